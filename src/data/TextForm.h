@@ -1,0 +1,355 @@
+#pragma once
+// The text form shared by every record, message and settings record:
+//   ClassName --key=value --other=value --nested="Inner --a=1"
+//
+// - utils::splitCommandLine / escapeVmString / checkRange: the helpers every
+//   text constructor uses.
+// - text::OptionSet: declares options (key, type, default, help) once.
+// - text::ParseRecord / VM_PARSE_RECORD: tokenises and parses a text against a
+//   description, wrapping parser errors as "<prefix><reason>" after logging them.
+// - text::TextBuilder: writes the text form, numbers in the classic locale.
+// - text::Fields<R>: binds options to a record's members, so the text
+//   constructor and ToString of a record are both driven by one declaration.
+//
+// All numbers are formatted and parsed in the classic locale, whatever locale
+// the host program sets.
+
+#include <boost/program_options.hpp>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <locale>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace velmora::utils {
+
+std::vector<std::wstring> splitCommandLine(const std::wstring& text, const wchar_t& separator);
+std::wstring escapeVmString(const std::wstring& text);
+std::wstring boolToString(bool value);
+std::wstring boolToYesNo(bool value);
+
+[[noreturn]] void throwOutOfRange(const std::string& value, const std::string& minimum,
+                                  const std::string& maximum);
+
+// Returns value when minimum <= value <= maximum, else throws
+// std::runtime_error "number=<v> out of range[<min>,<max>]" (numbers as a
+// classic narrow stream writes them). A NaN passes.
+template <class T>
+  requires std::is_arithmetic_v<T>
+T checkRange(T value, T minimum, T maximum) {
+  if (value < minimum || value > maximum) {
+    auto fmt = [](T v) {
+      std::ostringstream out;
+      out.imbue(std::locale::classic());
+      if constexpr (sizeof(T) == 1 && std::is_integral_v<T>) {
+        out << static_cast<int>(v);
+      } else {
+        out << v;
+      }
+      return out.str();
+    };
+    throwOutOfRange(fmt(value), fmt(minimum), fmt(maximum));
+  }
+  return value;
+}
+
+}  // namespace velmora::utils
+
+namespace velmora::text {
+
+namespace po = boost::program_options;
+
+// Classic-locale number text: integers in decimal, floating point like a
+// stream's default (six significant digits).
+std::wstring FormatNumber(double v);
+std::wstring FormatNumber(float v);
+std::wstring FormatNumber(int64_t v);
+std::wstring FormatNumber(uint64_t v);
+template <class T>
+  requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
+std::wstring FormatNumber(T v) {
+  if constexpr (std::is_signed_v<T>) {
+    return FormatNumber(static_cast<int64_t>(v));
+  } else {
+    return FormatNumber(static_cast<uint64_t>(v));
+  }
+}
+
+// Classic-locale parsing; false when the text is not a whole number of the
+// type (integers: optional sign and decimal digits; a minus sign on an
+// unsigned type wraps, as the option library has always accepted).
+bool ParseNumber(const std::wstring& s, uint64_t& out, uint64_t max);
+bool ParseNumber(const std::wstring& s, int64_t& out, int64_t min, int64_t max);
+bool ParseNumber(const std::wstring& s, double& out);
+
+// An option value parsed in the classic locale.
+template <class T>
+class ClassicValue : public po::typed_value<T, wchar_t> {
+public:
+  ClassicValue() : po::typed_value<T, wchar_t>(nullptr) {}
+  void xparse(boost::any& store, const std::vector<std::wstring>& tokens) const override {
+    po::validators::check_first_occurrence(store);
+    const std::wstring& s = po::validators::get_single_string(tokens);
+    T value{};
+    bool ok;
+    if constexpr (std::is_floating_point_v<T>) {
+      double d = 0;
+      ok = ParseNumber(s, d);
+      value = static_cast<T>(d);
+    } else if constexpr (std::is_signed_v<T>) {
+      int64_t v = 0;
+      ok = ParseNumber(s, v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+      value = static_cast<T>(v);
+    } else {
+      uint64_t v = 0;
+      ok = ParseNumber(s, v, std::numeric_limits<T>::max());
+      value = static_cast<T>(v);
+    }
+    if (!ok) {
+      throw po::invalid_option_value(s);
+    }
+    store = boost::any(value);
+  }
+};
+
+class OptionSet {
+public:
+  explicit OptionSet(const std::string& caption);
+
+  // T: bool, an arithmetic type or std::wstring.
+  template <class T>
+  OptionSet& Add(const char* key, const T& def, const char* help) {
+    if constexpr (std::is_same_v<T, bool>) {
+      desc_->add_options()(key, po::wvalue<bool>()->default_value(def, def ? "true" : "false"),
+                           help);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+      auto* v = new ClassicValue<T>();
+      v->default_value(def, Narrow(FormatNumber(def)));
+      desc_->add_options()(key, v, help);
+    } else {
+      static_assert(std::is_same_v<T, std::wstring>, "unsupported option type");
+      desc_->add_options()(key, po::wvalue<std::wstring>()->default_value(def, Narrow(def)), help);
+    }
+    return *this;
+  }
+  OptionSet& Add(const char* key, const wchar_t* def, const char* help) {
+    return Add(key, std::wstring(def), help);
+  }
+  // A list of wide texts, one element per occurrence; no default.
+  OptionSet& AddList(const char* key, const char* help);
+  // Adds every option of another description (a base record's, first).
+  OptionSet& AddAll(const po::options_description& other);
+
+  const po::options_description& Description() const { return *desc_; }
+
+private:
+  static std::string Narrow(const std::wstring& s);
+  std::shared_ptr<po::options_description> desc_;
+};
+
+// The parsed options of one text.
+class ParsedText {
+public:
+  explicit ParsedText(po::variables_map vm) : vm_(std::move(vm)) {}
+  // Present in the text or through its default.
+  bool Has(const char* key) const { return vm_.count(key) > 0; }
+  // Present in the text itself.
+  bool Given(const char* key) const { return Has(key) && !vm_[key].defaulted(); }
+  template <class T>
+  T Get(const char* key) const {
+    if (!Has(key)) {
+      throw std::runtime_error(std::string("missing option ") + key);
+    }
+    return vm_[key].as<T>();
+  }
+  std::vector<std::wstring> List(const char* key) const {
+    return Has(key) ? vm_[key].as<std::vector<std::wstring>>() : std::vector<std::wstring>{};
+  }
+  const po::variables_map& Map() const { return vm_; }
+
+private:
+  po::variables_map vm_;
+};
+
+// Splits at blanks and parses with unregistered options allowed. Throws the
+// option library's own exceptions.
+ParsedText Parse(const std::wstring& text, const po::options_description& desc);
+
+// Parse, with any failure turned into std::runtime_error("<prefix><reason>"),
+// logged first at `threshold` under the name `where` (the caller's pretty
+// function name). Use VM_PARSE_RECORD to fill in the location.
+ParsedText ParseRecord(const std::wstring& text, const po::options_description& desc,
+                       std::string_view prefix, int threshold, const char* file, int line,
+                       const char* where);
+
+// Runs `body`, turning any std::exception into std::runtime_error
+// "<prefix><reason>" logged at `threshold` (for constructors whose parse and
+// read steps are one unit).
+void WrapErrors(const std::function<void()>& body, std::string_view prefix, int threshold,
+                const char* file, int line, const char* where);
+
+class TextBuilder {
+public:
+  explicit TextBuilder(std::wstring_view className = L"") : out_(className) {}
+
+  TextBuilder& Add(std::string_view key, bool value);
+  template <class T>
+    requires std::is_arithmetic_v<T> && (!std::is_same_v<T, bool>)
+  TextBuilder& Add(std::string_view key, T value) {
+    return AddRaw(key, FormatNumber(value));
+  }
+  // Free text, single-quoted and escaped.
+  TextBuilder& Add(std::string_view key, const std::wstring& value);
+  TextBuilder& Add(std::string_view key, const wchar_t* value) {
+    return Add(key, std::wstring(value));
+  }
+  // Bytes as quoted hexadecimal text (read back with utils::fromHex).
+  TextBuilder& AddBytes(std::string_view key, const std::vector<uint8_t>& bytes);
+  // A nested record's full text inside double quotes.
+  TextBuilder& AddNested(std::string_view key, const std::wstring& nestedText);
+  // The value text exactly as given.
+  TextBuilder& AddRaw(std::string_view key, std::wstring_view valueText);
+  // Text appended as it stands (a base part's options, for example).
+  TextBuilder& Append(std::wstring_view text) {
+    out_ += text;
+    return *this;
+  }
+
+  const std::wstring& Str() const { return out_; }
+
+private:
+  void Key(std::string_view key);
+  std::wstring out_;
+};
+
+// Binds options to members of R: one declaration drives the option
+// description, the text constructor (Read) and ToString (Write). Options are
+// read and written in declaration order.
+template <class R>
+class Fields {
+public:
+  using Reader = std::function<void(const ParsedText&, R&)>;
+  using Writer = std::function<void(TextBuilder&, const R&)>;
+
+  explicit Fields(const std::string& caption) : options_(caption) {}
+
+  // Base record options first (their own Fields or description).
+  Fields& Base(const po::options_description& base) {
+    options_.AddAll(base);
+    return *this;
+  }
+
+  // Option of type T kept in a member of type F; values are cut to F.
+  template <class T, class F>
+  Fields& Add(const char* key, F R::*member, T def, const char* help) {
+    options_.Add(key, def, help);
+    entries_.push_back({[key, member](const ParsedText& p, R& r) {
+                          r.*member = static_cast<F>(p.Get<T>(key));
+                        },
+                        [key, member](TextBuilder& b, const R& r) {
+                          b.Add(key, static_cast<T>(r.*member));
+                        }});
+    return *this;
+  }
+
+  // As Add, with the value passed through utils::checkRange first.
+  template <class T, class F>
+  Fields& AddChecked(const char* key, F R::*member, T def, T minimum, T maximum,
+                     const char* help) {
+    options_.Add(key, def, help);
+    entries_.push_back({[key, member, minimum, maximum](const ParsedText& p, R& r) {
+                          r.*member = static_cast<F>(
+                              utils::checkRange(p.Get<T>(key), minimum, maximum));
+                        },
+                        [key, member](TextBuilder& b, const R& r) {
+                          b.Add(key, static_cast<T>(r.*member));
+                        }});
+    return *this;
+  }
+
+  Fields& AddText(const char* key, std::wstring R::*member, const wchar_t* def,
+                  const char* help) {
+    options_.Add(key, std::wstring(def), help);
+    entries_.push_back(
+        {[key, member](const ParsedText& p, R& r) { r.*member = p.Get<std::wstring>(key); },
+         [key, member](TextBuilder& b, const R& r) { b.Add(key, r.*member); }});
+    return *this;
+  }
+
+  Fields& AddBytes(const char* key, std::vector<uint8_t> R::*member, const char* help);
+
+  // A nested record N with a text constructor and ToString; an absent or
+  // empty option gives N's defaults.
+  template <class N>
+  Fields& AddNested(const char* key, N R::*member, const char* help) {
+    options_.Add(key, std::wstring(), help);
+    entries_.push_back({[key, member](const ParsedText& p, R& r) {
+                          const std::wstring t = p.Get<std::wstring>(key);
+                          r.*member = t.empty() ? N() : N(t);
+                        },
+                        [key, member](TextBuilder& b, const R& r) {
+                          b.AddNested(key, (r.*member).ToString());
+                        }});
+    return *this;
+  }
+
+  // Anything else: declare the option yourself and give the read and write steps.
+  Fields& AddCustom(const std::function<void(OptionSet&)>& declare, Reader read, Writer write) {
+    declare(options_);
+    entries_.push_back({std::move(read), std::move(write)});
+    return *this;
+  }
+
+  const po::options_description& Description() const { return options_.Description(); }
+
+  void Read(const ParsedText& parsed, R& record) const {
+    for (const auto& e : entries_) {
+      if (e.read) e.read(parsed, record);
+    }
+  }
+  void Write(TextBuilder& builder, const R& record) const {
+    for (const auto& e : entries_) {
+      if (e.write) e.write(builder, record);
+    }
+  }
+
+private:
+  struct Entry {
+    Reader read;
+    Writer write;
+  };
+  OptionSet options_;
+  std::vector<Entry> entries_;
+};
+
+std::vector<uint8_t> BytesFromText(const std::wstring& text);
+
+template <class R>
+Fields<R>& Fields<R>::AddBytes(const char* key, std::vector<uint8_t> R::*member,
+                               const char* help) {
+  options_.Add(key, std::wstring(), help);
+  entries_.push_back(
+      {[key, member](const ParsedText& p, R& r) {
+         r.*member = BytesFromText(p.Get<std::wstring>(key));
+       },
+       [key, member](TextBuilder& b, const R& r) { b.AddBytes(key, r.*member); }});
+  return *this;
+}
+
+}  // namespace velmora::text
+
+// Parses `text` against `desc` for a record's text constructor, logging and
+// rethrowing failures as "<prefix><reason>" under the enclosing function's name.
+#define VM_PARSE_RECORD(text, desc, prefix, threshold) \
+  ::velmora::text::ParseRecord((text), (desc), (prefix), (threshold), __FILE__, __LINE__, \
+                               __PRETTY_FUNCTION__)
+
+#define VM_WRAP_ERRORS(prefix, threshold, ...)                                                \
+  ::velmora::text::WrapErrors([&]() { __VA_ARGS__; }, (prefix), (threshold), __FILE__,        \
+                              __LINE__, __PRETTY_FUNCTION__)

@@ -1,0 +1,91 @@
+#pragma once
+// Process-wide diagnostics log: one level, three switchable destinations
+// (console, "velmoraStudio.log" in the working directory, debugger output).
+//
+// Every logging site goes through VM_LOG(threshold, a << b << c): the
+// threshold test comes first, so a statement below the level formats nothing.
+
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace velmora::debug {
+
+void SetLevel(int32_t level);
+int32_t GetLevel();
+void SetDest(bool console, bool file, bool debugger);
+bool GetDebugToCout();
+bool GetDebugToFile();
+bool GetDebugToDebugger();
+
+// True when a statement with this threshold would be written somewhere.
+bool IsEnabled(int32_t threshold);
+
+// Writes one statement to every active destination. `function` is the
+// compiler's pretty function name; it is reduced to the qualified name.
+void Write(int32_t threshold, const char* file, int line, const char* function,
+           const std::wstring& message);
+
+// Reduces a compiler pretty-function text ("void ns::C::f(int) const") to the
+// qualified name ("ns::C::f").
+std::string QualifiedName(std::string_view prettyFunction);
+
+enum class Destination { Console, File, Debugger };
+
+// Replaces the real destinations by a callback that receives each formatted
+// line (without the end of line), as UTF-8. The destination flags still
+// decide which lines are produced. Pass an empty function to restore the real
+// outputs. Meant for tests.
+using Sink = std::function<void(Destination, const std::string& line)>;
+void SetSink(Sink sink);
+
+// Message builder of the log statement: numbers in the classic locale, narrow
+// texts widened byte by byte, booleans as "true"/"false".
+class Message {
+public:
+  Message();
+  Message& operator<<(const std::wstring& s);
+  Message& operator<<(std::wstring_view s);
+  Message& operator<<(const wchar_t* s);
+  Message& operator<<(wchar_t c);
+  Message& operator<<(const std::string& s);
+  Message& operator<<(std::string_view s);
+  Message& operator<<(const char* s);
+  Message& operator<<(char c);
+  Message& operator<<(bool b);
+  template <class T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+             !std::is_same_v<T, wchar_t>)
+  Message& operator<<(T v) {
+    if constexpr (sizeof(T) == 1) {
+      out_ << static_cast<int>(v);  // bytes print as numbers, not characters
+    } else {
+      out_ << v;
+    }
+    return *this;
+  }
+  std::wstring str() const { return out_.str(); }
+
+private:
+  std::wostringstream out_;
+};
+
+}  // namespace velmora::debug
+
+namespace velmora::utils {
+// Local time of day with microseconds, "hh:mm:ss.ffffff".
+std::wstring GetTimeStrMillis();
+}  // namespace velmora::utils
+
+#define VM_LOG(threshold, ...)                                                              \
+  do {                                                                                      \
+    if (::velmora::debug::IsEnabled(threshold)) {                                           \
+      ::velmora::debug::Message vm_log_message_;                                            \
+      vm_log_message_ << __VA_ARGS__;                                                       \
+      ::velmora::debug::Write((threshold), __FILE__, __LINE__, __PRETTY_FUNCTION__,         \
+                              vm_log_message_.str());                                       \
+    }                                                                                       \
+  } while (0)

@@ -1,0 +1,60 @@
+#include "support/LogCapture.h"
+
+namespace velmora::test {
+
+namespace {
+// SetLevel and SetDest log their own change; apply them with the log silenced.
+void applyQuietly(int32_t level, bool console, bool file, bool debugger) {
+  debug::SetSink([](debug::Destination, const std::string&) {});
+  debug::SetLevel(level);
+  debug::SetDest(console, file, debugger);
+}
+}  // namespace
+
+LogCapture::LogCapture(int level, bool console, bool file, bool debugger)
+    : oldLevel_(debug::GetLevel()),
+      oldConsole_(debug::GetDebugToCout()),
+      oldFile_(debug::GetDebugToFile()),
+      oldDebugger_(debug::GetDebugToDebugger()) {
+  applyQuietly(level, console, file, debugger);
+  debug::SetSink([this](debug::Destination d, const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back({d, line});
+  });
+}
+
+LogCapture::~LogCapture() {
+  applyQuietly(oldLevel_, oldConsole_, oldFile_, oldDebugger_);
+  debug::SetSink(nullptr);
+}
+
+std::vector<LogCapture::Line> LogCapture::Lines() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lines_;
+}
+
+std::vector<std::string> LogCapture::Messages() const {
+  std::vector<std::string> out;
+  for (const auto& l : Lines()) {
+    if (l.destination != debug::Destination::Console) continue;
+    // "<time> <file>(<line>): <function>: <message>"
+    const size_t close = l.text.find("): ");
+    const size_t colon = close == std::string::npos ? close : l.text.find(": ", close + 3);
+    out.push_back(colon == std::string::npos ? l.text : l.text.substr(colon + 2));
+  }
+  return out;
+}
+
+bool LogCapture::Contains(const std::string& part) const {
+  for (const auto& m : Messages()) {
+    if (m.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void LogCapture::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lines_.clear();
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,41 @@
+#pragma once
+// Captures the diagnostics log for a test: the lines each destination would
+// have received, with the level and destinations set for the test and restored
+// afterwards.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dll/DebugLog.h"
+
+namespace velmora::test {
+
+class LogCapture {
+public:
+  // Sets the level and destinations (console only by default).
+  explicit LogCapture(int level = 3, bool console = true, bool file = false,
+                      bool debugger = false);
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  struct Line {
+    debug::Destination destination;
+    std::string text;
+  };
+  std::vector<Line> Lines() const;
+  // Console lines only, text after "<function>: " (the message).
+  std::vector<std::string> Messages() const;
+  // True when some console message contains `part`.
+  bool Contains(const std::string& part) const;
+  void Clear();
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<Line> lines_;
+  int32_t oldLevel_;
+  bool oldConsole_, oldFile_, oldDebugger_;
+};
+
+}  // namespace velmora::test
