@@ -346,10 +346,10 @@ Fields<R>& Fields<R>::AddBytes(const char* key, std::vector<uint8_t> R::*member,
 
 // Parses `text` against `desc` for a record's text constructor, logging and
 // rethrowing failures as "<prefix><reason>" under the enclosing function's name.
-#define VM_PARSE_RECORD(text, desc, prefix, threshold) \
-  ::velmora::text::ParseRecord((text), (desc), (prefix), (threshold), __FILE__, __LINE__, \
-                               __PRETTY_FUNCTION__)
+#define VM_PARSE_RECORD(vm_text_, vm_desc_, vm_prefix_, vm_threshold_)                       \
+  ::velmora::text::ParseRecord((vm_text_), (vm_desc_), (vm_prefix_), (vm_threshold_), __FILE__, \
+                               __LINE__, __PRETTY_FUNCTION__)
 
-#define VM_WRAP_ERRORS(prefix, threshold, ...)                                                \
-  ::velmora::text::WrapErrors([&]() { __VA_ARGS__; }, (prefix), (threshold), __FILE__,        \
+#define VM_WRAP_ERRORS(vm_prefix_, vm_threshold_, ...)                                      \
+  ::velmora::text::WrapErrors([&]() { __VA_ARGS__; }, (vm_prefix_), (vm_threshold_), __FILE__, \
                               __LINE__, __PRETTY_FUNCTION__)
