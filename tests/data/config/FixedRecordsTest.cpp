@@ -16,6 +16,7 @@
 #include "data/config/LoggingConfig.h"
 #include "data/config/RTCConfig.h"
 #include "data/config/RadioConfig.h"
+#include "data/config/StatusConfig.h"
 #include "data/config/TemperatureConfig.h"
 #include "support/Mutation.h"
 #include "ConfigTestUtil.h"
@@ -29,7 +30,7 @@ class FixedRecord : public ::testing::Test {};
 using Records = ::testing::Types<AccelConfig, AccelConfigExt, CompassConfig, ADCConfig,
                                  CorrelationConfig, DetectionConfig, GlobalSamplingConfig,
                                  GyroConfig, HeartBeatConfig, TemperatureConfig, IMAConfig,
-                                 RadioConfig, RTCConfig, LoggingConfig>;
+                                 RadioConfig, RTCConfig, LoggingConfig, StatusConfig>;
 TYPED_TEST_SUITE(FixedRecord, Records);
 
 // A record whose fields are far from the defaults, built through the text form.
@@ -49,6 +50,7 @@ template <> std::wstring NonDefaultText<IMAConfig>() { return L"IMAConfig --imaV
 template <> std::wstring NonDefaultText<RadioConfig>() { return L"RadioConfig --radioConfigVersion=1 --highGain=true --channel=26 --transmitPower=-20 --slotFrequency=1000 --nSlots=17 --radioChip=1 --transmissionRate=250 --enableRadio=false"; }
 template <> std::wstring NonDefaultText<RTCConfig>() { return L"RTCConfig --rtcVersion=1 --externalTrigger=true --samplingChannel=6 --mod=65536"; }
 template <> std::wstring NonDefaultText<LoggingConfig>() { return L"LoggingConfig --autoStart=true --type=1 --frameSize=200"; }
+template <> std::wstring NonDefaultText<StatusConfig>() { return L"StatusConfig --statusVersion=1 --enablePowerInput=false --samplingChannel=9 --interval=60"; }
 
 TYPED_TEST(FixedRecord, BytesRoundTripOfDefaultAndNonDefault) {
   for (const TypeParam& record : {TypeParam(), TypeParam(NonDefaultText<TypeParam>())}) {
