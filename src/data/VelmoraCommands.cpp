@@ -6,6 +6,8 @@
 #include "data/TextForm.h"
 #include "data/Utils.h"
 #include "data/command/FlashCommands.h"
+#include "data/command/LoggingCommands.h"
+#include "data/command/RemoteIOCommands.h"
 #include "data/command/ServiceCommands.h"
 #include "dll/DebugLog.h"
 
@@ -23,6 +25,8 @@ struct GroupParser {
 const GroupParser kGroupParsers[] = {
     {VelmoraCommandGroups::Service, &ServiceCommand::Parse, &ServiceCommand::Parse},
     {VelmoraCommandGroups::Flash, &FlashCommand::Parse, &FlashCommand::Parse},
+    {VelmoraCommandGroups::Logging, &LoggingCommand::Parse, &LoggingCommand::Parse},
+    {VelmoraCommandGroups::RemoteIO, &RemoteIOCommand::Parse, &RemoteIOCommand::Parse},
 };
 
 const GroupParser* FindGroup(uint32_t group) {

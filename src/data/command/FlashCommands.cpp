@@ -1,5 +1,6 @@
 #include "data/command/FlashCommands.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "data/Utils.h"
@@ -12,6 +13,10 @@ const CommandFactory kFlashTypes[] = {
     Factory<FlashStatusRequest, FlashStatusResponse>(FlashStatus, L"FlashStatus"),
     Factory<FlashCheckRequest, FlashCheckResponse>(FlashCheck, L"FlashCheck"),
     Factory<FlashFormatRequest, FlashFormatResponse>(FlashFormat, L"FlashFormat"),
+    Factory<FlashGetFirstFileRequest, FlashGetFirstFileResponse>(FlashGetFirstFile,
+                                                                 L"FlashGetFirstFile"),
+    Factory<FlashGetNextFileRequest, FlashGetNextFileResponse>(FlashGetNextFile,
+                                                               L"FlashGetNextFile"),
     Factory<FlashListRequest, FlashListResponse>(FlashList, L"FlashList"),
     Factory<FlashOpenRequest, FlashOpenResponse>(FlashOpen, L"FlashOpen"),
     Factory<FlashCloseRequest, FlashCloseResponse>(FlashClose, L"FlashClose"),
@@ -447,5 +452,124 @@ const text::Fields<FlashWriteRequest>& FlashWriteRequest::Text() {
 }
 void FlashWriteRequest::Decode(ByteReader& in) { data = in.Rest(); }
 void FlashWriteRequest::Encode(ByteWriter& out) const { out.Write(data); }
+
+// --- first-file and next-file walk ---------------------------------------------------
+
+const text::Fields<FlashGetFirstFileRequest>& FlashGetFirstFileRequest::Text() {
+  using R = FlashGetFirstFileRequest;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f(Caption());
+    f.Add<uint32_t>("sequenceID", &R::sequenceID, 0, "sequence identifier");
+    return f;
+  }();
+  return f;
+}
+void FlashGetFirstFileRequest::Decode(ByteReader& in) {
+  if (in.Size() != 1) {
+    command::ThrowSize(GetName(FlashGetFirstFile), false, static_cast<uint32_t>(in.Size()), "1");
+  }
+  sequenceID = in.U8();
+}
+void FlashGetFirstFileRequest::Encode(ByteWriter& out) const { out.U8(sequenceID); }
+
+const text::Fields<FlashGetFirstFileResponse>& FlashGetFirstFileResponse::Text() {
+  using R = FlashGetFirstFileResponse;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f(Caption());
+    f.Add<bool>("result", &R::result, false, "result 0=false, 1=true");
+    f.Add<uint32_t>("filePointer", &R::filePointer, 0, "file pointer");
+    return f;
+  }();
+  return f;
+}
+void FlashGetFirstFileResponse::Decode(ByteReader& in) {
+  if (in.Size() == 1) {
+    result = in.U8() != 0;
+  } else if (in.Size() == 4) {
+    result = true;
+    filePointer = in.U32();
+  } else {
+    command::ThrowSize(GetName(FlashGetFirstFile), true, static_cast<uint32_t>(in.Size()),
+                       "(1 or 4)");
+  }
+}
+void FlashGetFirstFileResponse::Encode(ByteWriter& out) const {
+  if (result) {
+    out.U32(filePointer);
+  } else {
+    out.U8(0);
+  }
+}
+
+const text::Fields<FlashGetNextFileRequest>& FlashGetNextFileRequest::Text() {
+  using R = FlashGetNextFileRequest;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f(Caption());
+    f.Add<uint32_t>("filePointer", &R::filePointer, 0, "file pointer");
+    f.Add<int32_t>("fileCount", &R::fileCount, 0, "file count");
+    return f;
+  }();
+  return f;
+}
+void FlashGetNextFileRequest::Decode(ByteReader& in) {
+  if (in.Size() != 8) {
+    command::ThrowSize(GetName(FlashGetNextFile), false, static_cast<uint32_t>(in.Size()), "8");
+  }
+  filePointer = in.U32();
+  fileCount = in.S32();
+}
+void FlashGetNextFileRequest::Encode(ByteWriter& out) const {
+  out.U32(filePointer);
+  out.S32(fileCount);
+}
+
+const text::Fields<FlashGetNextFileResponse>& FlashGetNextFileResponse::Text() {
+  using R = FlashGetNextFileResponse;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f(Caption());
+    f.Add<bool>("result", &R::result, false, "result 0=false, 1=true");
+    f.Add<uint32_t>("fileLength", &R::fileLength, 0, "file length");
+    f.Add<uint32_t>("sequenceID", &R::sequenceID, 0, "sequence identifier");
+    f.Add<uint32_t>("displacement", &R::displacement, 0, "file pointer displacement");
+    f.AddBytes("rawdata", &R::rawdata, "Raw data in hex format");
+    return f;
+  }();
+  return f;
+}
+void FlashGetNextFileResponse::Decode(ByteReader& in) {
+  const uint32_t length = static_cast<uint32_t>(in.Size());
+  if (length == 1) {
+    result = in.U8() != 0;
+    command::Log(0, command::ConstructorName(kName),
+                 std::wstring(L"FlashGetNextFileResponse result=") + (result ? L"1" : L"0"));
+    if (result) {
+      displacement = 255;
+    }
+    return;
+  }
+  if (length < 3) {
+    command::ThrowSize(GetName(FlashGetNextFile), true, length, "1 or >3");
+  }
+  result = true;
+  fileLength = in.U8();
+  sequenceID = in.U8();
+  displacement = in.U8();
+  if (displacement == 0) {
+    command::Log(0, command::ConstructorName(kName),
+                 L"Displacement=0, fileLength=" + std::to_wstring(fileLength) +
+                     L", sequenceID=" + std::to_wstring(sequenceID));
+  }
+  rawdata = in.Bytes(std::min<size_t>(in.Remaining(), fileLength));
+}
+void FlashGetNextFileResponse::Encode(ByteWriter& out) const {
+  if (rawdata.empty()) {
+    out.U8(0);
+    return;
+  }
+  out.U8(fileLength);
+  out.U8(sequenceID);
+  out.U8(displacement);
+  out.Write(rawdata);
+}
 
 }  // namespace velmora

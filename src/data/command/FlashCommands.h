@@ -183,4 +183,33 @@ struct FlashWriteRequest final : CommandFaces<FlashWriteRequest, FlashCommand> {
   VM_COMMAND_FACES(FlashWriteRequest, FlashWrite, false);
 };
 
+// The step-wise walk through a node's storage by file sequence and pointer.
+struct FlashGetFirstFileRequest final : CommandFaces<FlashGetFirstFileRequest, FlashCommand> {
+  uint8_t sequenceID = 0;
+  FlashGetFirstFileRequest() = default;
+  VM_COMMAND_FACES(FlashGetFirstFileRequest, FlashGetFirstFile, false);
+};
+
+struct FlashGetFirstFileResponse final : CommandFaces<FlashGetFirstFileResponse, FlashCommand> {
+  bool result = false;
+  uint32_t filePointer = 0;
+  VM_COMMAND_FACES(FlashGetFirstFileResponse, FlashGetFirstFile, true);
+};
+
+struct FlashGetNextFileRequest final : CommandFaces<FlashGetNextFileRequest, FlashCommand> {
+  uint32_t filePointer = 0;
+  int32_t fileCount = 0;
+  FlashGetNextFileRequest() = default;
+  VM_COMMAND_FACES(FlashGetNextFileRequest, FlashGetNextFile, false);
+};
+
+struct FlashGetNextFileResponse final : CommandFaces<FlashGetNextFileResponse, FlashCommand> {
+  bool result = false;
+  uint8_t fileLength = 0;  // raw bytes announced by the node
+  uint8_t sequenceID = 0;
+  uint8_t displacement = 0;
+  std::vector<uint8_t> rawdata;
+  VM_COMMAND_FACES(FlashGetNextFileResponse, FlashGetNextFile, true);
+};
+
 }  // namespace velmora

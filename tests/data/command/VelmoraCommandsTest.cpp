@@ -207,6 +207,15 @@ TEST(VelmoraCommands, MutatedFramesNeverReadOutside) {
       "0C E2 09 00 00 02 00 01 02 03 04 05",
       "07 C2 0B 5F 5E 10 00",
       "04 C2 03 07",
+      "0A C3 03 01 05 00 00 01 00 03",
+      "08 E3 03 07 00 00 10 00",
+      "0B E3 04 01 00 00 00 00 00 00 00",
+      "13 C3 05 00 00 00 01 00 00 00 04 00 00 00 0A 00 00 00 0C",
+      "09 E3 05 00 01 02 03 04 05",
+      "05 C4 01 E4 1B",
+      "05 E4 04 FF 38",
+      "0B C2 05 00 00 10 00 FF FF FF FF",
+      "0A E2 05 03 07 00 41 42 43 44",
   };
   for (const char* hex : frames) {
     const MutationStats stats = MutateAndParse(Hex(hex), [](const uint8_t* data, size_t n) {
