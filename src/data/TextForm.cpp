@@ -271,7 +271,8 @@ namespace {
                                  const char* file, int line, const char* where) {
   const std::string message = std::string(prefix) + e.what();
   if (debug::IsEnabled(threshold)) {
-    debug::Write(threshold, file, line, where, utils::str2wstr(message));
+    // The parser's message quotes the offending text, which comes from outside.
+    debug::Write(threshold, file, line, where, utils::textForLog(message));
   }
   throw std::runtime_error(message);
 }
