@@ -1,5 +1,6 @@
 #include "data/TextForm.h"
 
+#include <algorithm>
 #include <charconv>
 #include <locale>
 
@@ -68,6 +69,37 @@ std::vector<std::wstring> splitCommandLine(const std::wstring& text, const wchar
   }
   emit();
   return tokens;
+}
+
+std::wstring textForLog(const std::wstring& text, size_t maxChars) {
+  static const wchar_t* const kHex = L"0123456789ABCDEF";
+  std::wstring out;
+  const size_t kept = std::min(text.size(), maxChars);
+  out.reserve(kept + 8);
+  for (size_t i = 0; i < kept; ++i) {
+    const wchar_t c = text[i];
+    switch (c) {
+      case L'\n': out += L"\\n"; break;
+      case L'\r': out += L"\\r"; break;
+      case L'\t': out += L"\\t"; break;
+      default:
+        if ((c >= 0 && c < 0x20) || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+          out += L"\\x";
+          out.push_back(kHex[(c >> 4) & 0xF]);
+          out.push_back(kHex[c & 0xF]);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  if (kept < text.size()) {
+    out += L"...";
+  }
+  return out;
+}
+
+std::wstring textForLog(const std::string& utf8Text, size_t maxChars) {
+  return textForLog(str2wstr(utf8Text), maxChars);
 }
 
 std::wstring escapeVmString(const std::wstring& text) {
@@ -239,7 +271,8 @@ namespace {
                                  const char* file, int line, const char* where) {
   const std::string message = std::string(prefix) + e.what();
   if (debug::IsEnabled(threshold)) {
-    debug::Write(threshold, file, line, where, utils::str2wstr(message));
+    // The parser's message quotes the offending text, which comes from outside.
+    debug::Write(threshold, file, line, where, utils::textForLog(message));
   }
   throw std::runtime_error(message);
 }

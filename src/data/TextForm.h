@@ -34,6 +34,13 @@ std::wstring escapeVmString(const std::wstring& text);
 std::wstring boolToString(bool value);
 std::wstring boolToYesNo(bool value);
 
+// Outside text (a node's bytes, a caller's record text, a parser message that
+// quotes it) made fit for one diagnostics line: control characters are
+// escaped (\n, \r, \t, \xNN) and at most `maxChars` characters
+// of the text are kept, the cut marked by "...".
+std::wstring textForLog(const std::wstring& text, size_t maxChars = 256);
+std::wstring textForLog(const std::string& utf8Text, size_t maxChars = 256);
+
 [[noreturn]] void throwOutOfRange(const std::string& value, const std::string& minimum,
                                   const std::string& maximum);
 

@@ -58,6 +58,44 @@ TEST(EscapeVmString, QuotesAndRoundTripsThroughTheSplit) {
   EXPECT_EQ(inner, (Tokens{L"Inner", L"--t=" + raw}));
 }
 
+TEST(TextForLog, EscapesControlCharactersAndCapsTheLength) {
+  const struct {
+    std::wstring in;
+    size_t cap;
+    std::wstring out;
+  } rows[] = {
+      {L"plain 'text' \\ \"quoted\"", 256, L"plain 'text' \\ \"quoted\""},
+      {L"a\nb\rc\td", 256, L"a\\nb\\rc\\td"},
+      {std::wstring(L"\x01\x1F\x7F\x85") + L"\u00E9", 256, L"\\x01\\x1F\\x7F\\x85\u00E9"},
+      {L"abcdef", 4, L"abcd..."},
+      {L"abcd", 4, L"abcd"},
+      {L"", 4, L""},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(utils::textForLog(row.in, row.cap), row.out);
+  }
+  EXPECT_EQ(utils::textForLog(std::string("x\ny")), L"x\\ny");
+  EXPECT_EQ(utils::textForLog(std::wstring(1000, L'z')).size(), 256u + 3);
+}
+
+TEST(TextFields, ParserFailureLogLineIsMadeSafe) {
+  test::LogCapture log(-1);
+  text::OptionSet set("s");
+  set.Add<int32_t>("n", 0, "n");
+  const std::wstring text = L"--n=1\n" + std::wstring(600, L'9');
+  try {
+    VM_PARSE_RECORD(text, set.Description(), "Rec exception: ", -1);
+    ADD_FAILURE();
+  } catch (const std::runtime_error& e) {
+    // The exception keeps the whole message; the log line is escaped and cut.
+    EXPECT_NE(std::string(e.what()).find('\n'), std::string::npos);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].find('\n'), std::string::npos);
+    EXPECT_EQ(log.Messages()[0].rfind("Rec exception: ", 0), 0u);
+    EXPECT_LT(log.Messages()[0].size(), 300u);
+  }
+}
+
 TEST(CheckRange, MessageNamesValueAndLimits) {
   struct Case {
     std::function<void()> call;

@@ -1,0 +1,106 @@
+#include "data/config/IOCapabilityDescriptor.h"
+
+#include "data/TextForm.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+const std::array<IOCapabilityDescriptor::Flag, 30>& IOCapabilityDescriptor::Flags() {
+  using R = IOCapabilityDescriptor;
+  static const std::array<Flag, 30> flags = {{
+      {"capADC", &R::capADC},
+      {"capDAC", &R::capDAC},
+      {"capOutput10v", &R::capOutput10v},
+      {"capOutput6v6", &R::capOutput6v6},
+      {"capOutput5v", &R::capOutput5v},
+      {"capOutput5v50imp", &R::capOutput5v50imp},
+      {"capOutput3v3", &R::capOutput3v3},
+      {"capOutput3v350imp", &R::capOutput3v350imp},
+      {"capOutputNeg5v50imp", &R::capOutputNeg5v50imp},
+      {"capOutputNeg10v", &R::capOutputNeg10v},
+      {"capOutputPolarityInverse", &R::capOutputPolarityInverse},
+      {"capInputLowThreshold", &R::capInputLowThreshold},
+      {"capInputHighThreshold", &R::capInputHighThreshold},
+      {"capInputPolarityInverse", &R::capInputPolarityInverse},
+      {"capInput50imp", &R::capInput50imp},
+      {"capSyncInput", &R::capSyncInput},
+      {"capSyncOutput", &R::capSyncOutput},
+      {"capTriggerInputStartLog", &R::capTriggerInputStartLog},
+      {"capTriggerInputStopLog", &R::capTriggerInputStopLog},
+      {"capTriggerInputResetFrameCounter", &R::capTriggerInputResetFrameCounter},
+      {"capTriggerInputSendTimestamp", &R::capTriggerInputSendTimestamp},
+      {"capTriggerInputEdge", &R::capTriggerInputEdge},
+      {"capTriggerInputLevel", &R::capTriggerInputLevel},
+      {"capTriggerInputHoldOff", &R::capTriggerInputHoldOff},
+      {"capTriggerOutputPulse", &R::capTriggerOutputPulse},
+      {"capTriggerOutputLevel", &R::capTriggerOutputLevel},
+      {"capTriggerOutputToggle", &R::capTriggerOutputToggle},
+      {"capTriggerOutputStartLog", &R::capTriggerOutputStartLog},
+      {"capTriggerOutputStopLog", &R::capTriggerOutputStopLog},
+      {"capTriggerOutputResetFrameCounter", &R::capTriggerOutputResetFrameCounter},
+  }};
+  return flags;
+}
+
+namespace {
+const text::Fields<IOCapabilityDescriptor>& Options() {
+  using R = IOCapabilityDescriptor;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f("IOCapabilityDescriptor Options");
+    f.Add<uint32_t>("ioID", &R::ioID, 0u, "ioID");
+    for (const R::Flag& flag : R::Flags()) {
+      f.Add<bool>(flag.key, flag.member, false, flag.key);
+    }
+    return f;
+  }();
+  return f;
+}
+}  // namespace
+
+IOCapabilityDescriptor::IOCapabilityDescriptor(const uint8_t* data, unsigned length) {
+  if (length < kLength) {
+    VM_LOG(0, "_ioLength < ioLength: " << length << " < " << static_cast<unsigned>(kLength));
+    ioLength = 0;
+    return;
+  }
+  ByteReader in(data, length, "IOCapabilityDescriptor");
+  ioID = in.U8();
+  uint8_t bits[4];
+  in.Read(bits, sizeof bits);
+  const auto& flags = Flags();
+  for (size_t k = 0; k < flags.size(); ++k) {
+    this->*flags[k].member = ((bits[k / 8] >> (k % 8)) & 1) != 0;
+  }
+}
+
+IOCapabilityDescriptor::IOCapabilityDescriptor(const std::wstring& text) {
+  auto parsed =
+      VM_PARSE_RECORD(text, GetOptionDescription(), "IOCapabilityDescriptor exception: ", -1);
+  Options().Read(parsed, *this);
+}
+
+unsigned IOCapabilityDescriptor::GetBytes(ByteWriter& out) const {
+  uint8_t bits[4] = {0, 0, 0, 0};
+  const auto& flags = Flags();
+  for (size_t k = 0; k < flags.size(); ++k) {
+    if (this->*flags[k].member) {
+      bits[k / 8] = static_cast<uint8_t>(bits[k / 8] | (1u << (k % 8)));
+    }
+  }
+  out.U8(ioID);
+  out.Write(bits, sizeof bits);
+  out.Zeros(kLength - 5);
+  return static_cast<unsigned>(out.Position());
+}
+
+std::wstring IOCapabilityDescriptor::ToString() const {
+  text::TextBuilder b(L"IOCapabilityDescriptor");
+  Options().Write(b, *this);
+  return b.Str();
+}
+
+const boost::program_options::options_description& IOCapabilityDescriptor::GetOptionDescription() {
+  return Options().Description();
+}
+
+}  // namespace velmora

@@ -1,0 +1,107 @@
+#include "data/config/IOCommonDescriptor.h"
+
+#include "data/TextForm.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+IOCommonDescriptor::IOCommonDescriptor(IOCommonModeID mode) : commonID(mode), descrLength(0) {
+  SetDescrLength(commonID);
+}
+
+IOCommonDescriptor::IOCommonDescriptor(const uint8_t* data, unsigned length)
+    : commonID(IOCommonModeID::None), descrLength(0) {
+  if (length < 1) {
+    VM_LOG(0, "_ioLength=" << length << " < 1");
+  } else {
+    ByteReader in(data, length, "IOCommonDescriptor");
+    commonID = static_cast<IOCommonModeID>(in.U8() & 0x7F);
+  }
+  SetDescrLength(commonID);
+}
+
+IOCommonDescriptor::IOCommonDescriptor(const std::wstring& text)
+    : commonID(IOCommonModeID::None), descrLength(0) {
+  auto parsed =
+      VM_PARSE_RECORD(text, GetOptionDescription(), "IOCommonDescriptor exception: ", -1);
+  commonID = static_cast<IOCommonModeID>(parsed.Get<uint32_t>("commonID"));
+  SetDescrLength(commonID);
+}
+
+const boost::program_options::options_description& IOCommonDescriptor::GetOptionDescription() {
+  static const text::OptionSet set = [] {
+    text::OptionSet s("IOCommonDescriptor Options");
+    s.Add<uint32_t>("commonID", 0u, "commonID");
+    return s;
+  }();
+  return set.Description();
+}
+
+unsigned IOCommonDescriptor::GetBytes(ByteWriter& out) const {
+  out.U8(static_cast<uint8_t>(commonID));
+  return static_cast<unsigned>(out.Position());
+}
+
+std::wstring IOCommonDescriptor::ToString() const {
+  return text::TextBuilder().Add("commonID", static_cast<uint32_t>(commonID)).Str();
+}
+
+namespace {
+const text::Fields<IOCommonDescriptorAdvGWSync>& GWSyncOptions() {
+  using R = IOCommonDescriptorAdvGWSync;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f("IOCommonDescriptorAdvGWSync Options");
+    f.Base(IOCommonDescriptor::GetOptionDescription());
+    f.Add<uint32_t>("syncRev", &R::syncRev, 0u, "syncRev");
+    f.Add<uint32_t>("syncReserved", &R::syncReserved, 0u, "syncReserved");
+    f.Add<bool>("select6v6Over5v", &R::select6v6Over5v, false, "select6v6Over5v");
+    return f;
+  }();
+  return f;
+}
+}  // namespace
+
+IOCommonDescriptorAdvGWSync::IOCommonDescriptorAdvGWSync()
+    : IOCommonDescriptor(IOCommonModeID::AdvGWSync) {}
+
+IOCommonDescriptorAdvGWSync::IOCommonDescriptorAdvGWSync(const uint8_t* data, unsigned length)
+    : IOCommonDescriptor(IOCommonModeID::AdvGWSync) {
+  if (length < descrLength) {
+    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << descrLength);
+    return;
+  }
+  ByteReader in(data, length, "IOCommonDescriptorAdvGWSync");
+  const uint8_t sync = in.U8();
+  syncRev = static_cast<uint8_t>(sync >> 5);
+  syncReserved = static_cast<uint8_t>(sync & 0x1F);
+  select6v6Over5v = (in.U8() & 0x01) != 0;
+}
+
+IOCommonDescriptorAdvGWSync::IOCommonDescriptorAdvGWSync(const std::wstring& text)
+    : IOCommonDescriptor(text) {
+  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
+                                "IOCommonDescriptorAdvGWSync exception: ", -1);
+  GWSyncOptions().Read(parsed, *this);
+}
+
+unsigned IOCommonDescriptorAdvGWSync::GetBytes(ByteWriter& out) const {
+  IOCommonDescriptor::GetBytes(out);
+  out.U8(static_cast<uint8_t>((syncRev << 5) | (syncReserved & 0x1F)));
+  out.U8(select6v6Over5v ? 0x01 : 0x00);
+  out.U8(0);
+  return static_cast<unsigned>(out.Position());
+}
+
+std::wstring IOCommonDescriptorAdvGWSync::ToString() const {
+  text::TextBuilder b(L"IOCommonDescriptorAdvGWSync");
+  b.Append(IOCommonDescriptor::ToString());
+  GWSyncOptions().Write(b, *this);
+  return b.Str();
+}
+
+const boost::program_options::options_description&
+IOCommonDescriptorAdvGWSync::GetOptionDescription() {
+  return GWSyncOptions().Description();
+}
+
+}  // namespace velmora

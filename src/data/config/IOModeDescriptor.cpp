@@ -1,0 +1,579 @@
+#include "data/config/IOModeDescriptor.h"
+
+#include <algorithm>
+
+#include "data/TextForm.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr uint32_t kSyncLength = 9;
+constexpr uint32_t kTriggerLength = 8;
+constexpr uint32_t kDigitalLength = 7;
+constexpr uint32_t kTriggerDisabled = 0xFFFFFFFF;
+
+// Bytes 1-2 of the digital modes: one 16-bit field whose high byte holds the
+// flags, then the two levels.
+struct DigitalLayout {
+  bool invert, setLow, setHigh, imp50;
+  int16_t low, high;
+};
+
+void WriteDigital(ByteWriter& out, IOModeID mode, const DigitalLayout& d) {
+  out.U8(static_cast<uint8_t>(mode));
+  out.U8(static_cast<uint8_t>((d.invert ? 0x01 : 0) | (d.setLow ? 0x02 : 0) |
+                              (d.setHigh ? 0x04 : 0) | (d.imp50 ? 0x08 : 0)));
+  out.U8(0);
+  out.S16(d.low);
+  out.S16(d.high);
+}
+
+DigitalLayout ReadDigital(ByteReader& in) {
+  in.Seek(1);
+  const uint8_t flags = in.U8();
+  in.Skip(1);
+  DigitalLayout d{};
+  d.invert = (flags & 0x01) != 0;
+  d.setLow = (flags & 0x02) != 0;
+  d.setHigh = (flags & 0x04) != 0;
+  d.imp50 = (flags & 0x08) != 0;
+  d.low = in.S16();
+  d.high = in.S16();
+  return d;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// IOModeDescriptor
+
+IOModeDescriptor::IOModeDescriptor(IOModeID mode) : modeID(mode), descrLength(0) {
+  SetDescrLength(modeID);
+}
+
+IOModeDescriptor::IOModeDescriptor(const uint8_t* data, unsigned length)
+    : modeID(IOModeID::None), descrLength(0) {
+  if (length < 1) {
+    VM_LOG(0, "_ioLength=" << length << " < 1");
+  } else {
+    ByteReader in(data, length, "IOModeDescriptor");
+    modeID = static_cast<IOModeID>(in.U8());
+  }
+  SetDescrLength(modeID);
+}
+
+IOModeDescriptor::IOModeDescriptor(const std::wstring& text)
+    : IOModeDescriptor(text, IOModeID::None) {}
+
+IOModeDescriptor::IOModeDescriptor(const std::wstring& text, IOModeID whenAbsent)
+    : modeID(whenAbsent), descrLength(0) {
+  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptor exception: ", -1);
+  if (parsed.Given("modeID")) {
+    modeID = static_cast<IOModeID>(parsed.Get<uint32_t>("modeID"));
+  }
+  SetDescrLength(modeID);
+}
+
+const boost::program_options::options_description& IOModeDescriptor::GetOptionDescription() {
+  static const text::OptionSet set = [] {
+    text::OptionSet s("IOModeDescriptor Options");
+    s.Add<uint32_t>("modeID", static_cast<uint32_t>(IOModeID::None), "modeID");
+    return s;
+  }();
+  return set.Description();
+}
+
+unsigned IOModeDescriptor::GetBytes(ByteWriter& out) const {
+  out.U8(static_cast<uint8_t>(modeID));
+  return static_cast<unsigned>(out.Position());
+}
+
+std::wstring IOModeDescriptor::ToString() const {
+  return text::TextBuilder().Add("modeID", static_cast<uint32_t>(modeID)).Str();
+}
+
+std::wstring IOModeDescriptor::ToSimpleString() const { return {}; }
+
+// ---------------------------------------------------------------------------
+// ADC and DAC: a mode byte to read, nothing to write.
+
+namespace {
+text::OptionSet BareModeSet(const char* caption) {
+  text::OptionSet s(caption);
+  s.AddAll(IOModeDescriptor::GetOptionDescription());
+  return s;
+}
+}  // namespace
+
+IOModeDescriptorADC::IOModeDescriptorADC() : IOModeDescriptor(IOModeID::ADC) {}
+IOModeDescriptorADC::IOModeDescriptorADC(const uint8_t* data, unsigned length)
+    : IOModeDescriptor(data, length) {}
+IOModeDescriptorADC::IOModeDescriptorADC(const std::wstring& text)
+    : IOModeDescriptor(text, IOModeID::ADC) {
+  VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorADC exception: ", -1);
+}
+
+unsigned IOModeDescriptorADC::GetBytes(ByteWriter& out) const {
+  return static_cast<unsigned>(out.Position());
+}
+
+std::wstring IOModeDescriptorADC::ToString() const {
+  return L"IOModeDescriptorADC" + IOModeDescriptor::ToString();
+}
+
+const boost::program_options::options_description& IOModeDescriptorADC::GetOptionDescription() {
+  static const text::OptionSet set = BareModeSet("IOModeDescriptorADC Options");
+  return set.Description();
+}
+
+IOModeDescriptorDAC::IOModeDescriptorDAC() : IOModeDescriptor(IOModeID::DAC) {}
+IOModeDescriptorDAC::IOModeDescriptorDAC(const uint8_t* data, unsigned length)
+    : IOModeDescriptor(data, length) {}
+IOModeDescriptorDAC::IOModeDescriptorDAC(const std::wstring& text)
+    : IOModeDescriptor(text, IOModeID::DAC) {
+  VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorDAC exception: ", -1);
+}
+
+unsigned IOModeDescriptorDAC::GetBytes(ByteWriter& out) const {
+  return static_cast<unsigned>(out.Position());
+}
+
+std::wstring IOModeDescriptorDAC::ToString() const {
+  return L"IOModeDescriptorDAC" + IOModeDescriptor::ToString();
+}
+
+const boost::program_options::options_description& IOModeDescriptorDAC::GetOptionDescription() {
+  static const text::OptionSet set = BareModeSet("IOModeDescriptorDAC Options");
+  return set.Description();
+}
+
+// ---------------------------------------------------------------------------
+// Sync
+
+namespace {
+const text::Fields<IOModeDescriptorSync>& SyncOptions() {
+  static const text::Fields<IOModeDescriptorSync> f = [] {
+    text::Fields<IOModeDescriptorSync> f("IOModeDescriptorSync Options");
+    f.Base(IOModeDescriptor::GetOptionDescription());
+    f.Add<float>("syncFreq", &IOModeDescriptorSync::syncFreq, 0.0f, "syncFreq");
+    f.Add<float>("phaseShift", &IOModeDescriptorSync::phaseShift, 0.0f, "phaseShift");
+    return f;
+  }();
+  return f;
+}
+}  // namespace
+
+IOModeDescriptorSync::IOModeDescriptorSync() : IOModeDescriptor(IOModeID::Sync) {}
+
+IOModeDescriptorSync::IOModeDescriptorSync(const uint8_t* data, unsigned length)
+    : IOModeDescriptor(data, length) {
+  const uint32_t needed = std::max(descrLength, kSyncLength);
+  if (length < needed) {
+    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << needed);
+    return;
+  }
+  ByteReader in(data, length, "IOModeDescriptorSync");
+  in.Seek(1);
+  syncFreq = in.F32();
+  phaseShift = in.F32();
+}
+
+IOModeDescriptorSync::IOModeDescriptorSync(const std::wstring& text)
+    : IOModeDescriptor(text, IOModeID::Sync) {
+  auto parsed =
+      VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorSync exception: ", -1);
+  SyncOptions().Read(parsed, *this);
+}
+
+unsigned IOModeDescriptorSync::GetBytes(ByteWriter& out) const {
+  IOModeDescriptor::GetBytes(out);
+  out.F32(syncFreq);
+  out.F32(phaseShift);
+  return static_cast<unsigned>(out.Position());
+}
+
+std::wstring IOModeDescriptorSync::ToString() const {
+  text::TextBuilder b(L"IOModeDescriptorSync");
+  b.Append(IOModeDescriptor::ToString());
+  SyncOptions().Write(b, *this);
+  return b.Str();
+}
+
+std::wstring IOModeDescriptorSync::ToSimpleString() const {
+  return L"Sync Settings: Frequency: " + text::FormatNumber(syncFreq) + L" Hz, Phase Shift: " +
+         text::FormatNumber(phaseShift) + L" s";
+}
+
+const boost::program_options::options_description& IOModeDescriptorSync::GetOptionDescription() {
+  return SyncOptions().Description();
+}
+
+// ---------------------------------------------------------------------------
+// Trigger input
+
+namespace {
+const text::Fields<IOModeDescriptorTriggerInput>& TriggerInputOptions() {
+  using R = IOModeDescriptorTriggerInput;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f("IOModeDescriptorTriggerInput Options");
+    f.Base(IOModeDescriptor::GetOptionDescription());
+    f.Add<uint32_t>("triggerType", &R::triggerType, 0u, "triggerType");
+    f.Add<bool>("startLogging", &R::startLogging, false, "startLogging");
+    f.Add<bool>("stopLogging", &R::stopLogging, false, "stopLogging");
+    f.Add<bool>("resetFrameCounter", &R::resetFrameCounter, false, "resetFrameCounter");
+    f.Add<bool>("sendTimestampMessage", &R::sendTimestampMessage, true, "sendTimestampMessage");
+    f.Add<float>("holdOffTime", &R::holdOffTime, 0.0f, "holdOffTime");
+    return f;
+  }();
+  return f;
+}
+}  // namespace
+
+IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput()
+    : IOModeDescriptor(IOModeID::TriggerInput) {}
+
+IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput(const uint8_t* data, unsigned length)
+    : IOModeDescriptor(data, length) {
+  const uint32_t needed = std::max(descrLength, kTriggerLength);
+  if (length < needed) {
+    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << needed);
+    return;
+  }
+  ByteReader in(data, length, "IOModeDescriptorTriggerInput");
+  in.Seek(1);
+  triggerType = in.U8();
+  const uint8_t flags = in.U8();
+  in.Skip(1);
+  startLogging = (flags & 0x01) != 0;
+  stopLogging = (flags & 0x02) != 0;
+  resetFrameCounter = (flags & 0x04) != 0;
+  sendTimestampMessage = (flags & 0x08) != 0;
+  holdOffTime = in.F32();
+}
+
+IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput(const std::wstring& text)
+    : IOModeDescriptor(text, IOModeID::TriggerInput) {
+  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
+                                "IOModeDescriptorTriggerInput exception: ", -1);
+  TriggerInputOptions().Read(parsed, *this);
+}
+
+unsigned IOModeDescriptorTriggerInput::GetBytes(ByteWriter& out) const {
+  IOModeDescriptor::GetBytes(out);
+  out.U8(static_cast<uint8_t>(triggerType));
+  out.U8(static_cast<uint8_t>((startLogging ? 0x01 : 0) | (stopLogging ? 0x02 : 0) |
+                              (resetFrameCounter ? 0x04 : 0) |
+                              (sendTimestampMessage ? 0x08 : 0)));
+  out.U8(0);
+  out.F32(holdOffTime);
+  return static_cast<unsigned>(out.Position());
+}
+
+std::wstring IOModeDescriptorTriggerInput::ToString() const {
+  text::TextBuilder b(L"IOModeDescriptorTriggerInput");
+  b.Append(IOModeDescriptor::ToString());
+  TriggerInputOptions().Write(b, *this);
+  return b.Str();
+}
+
+std::wstring IOModeDescriptorTriggerInput::ToSimpleString() const {
+  std::wstring s = L"Trigger Settings: ";
+  if (triggerType == kTriggerDisabled) {
+    return s + L"Disabled";
+  }
+  if (triggerType == 0) {
+    s += L"Input Type: Edge";
+  } else if (triggerType == 1) {
+    s += L"Input Type: Level";
+  }
+  s += L", Start Logging: " + utils::boolToYesNo(startLogging);
+  s += L", Stop Logging: " + utils::boolToYesNo(stopLogging);
+  s += L", Reset Frame Counter: " + utils::boolToYesNo(resetFrameCounter);
+  s += L", Send Timestamp Message: " + utils::boolToYesNo(sendTimestampMessage);
+  s += L", Hold-off Time: " + text::FormatNumber(holdOffTime) + L" s";
+  return s;
+}
+
+const boost::program_options::options_description&
+IOModeDescriptorTriggerInput::GetOptionDescription() {
+  return TriggerInputOptions().Description();
+}
+
+// ---------------------------------------------------------------------------
+// Trigger output
+
+namespace {
+const text::Fields<IOModeDescriptorTriggerOutput>& TriggerOutputOptions() {
+  using R = IOModeDescriptorTriggerOutput;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f("IOModeDescriptorTriggerOutput Options");
+    f.Base(IOModeDescriptor::GetOptionDescription());
+    f.Add<uint32_t>("triggerType", &R::triggerType, 1u, "triggerType");
+    f.Add<float>("pulseDuration", &R::pulseDuration, 0.0f, "pulseDuration");
+    f.Add<bool>("startLogging", &R::startLogging, true, "startLogging");
+    f.Add<bool>("stopLogging", &R::stopLogging, false, "stopLogging");
+    f.Add<bool>("resetFrameCounter", &R::resetFrameCounter, false, "resetFrameCounter");
+    f.Add<bool>("levelResetStopLogging", &R::levelResetStopLogging, true,
+                "levelResetStopLogging");
+    f.Add<bool>("levelResetGPIOReset", &R::levelResetGPIOReset, false, "levelResetGPIOReset");
+    return f;
+  }();
+  return f;
+}
+}  // namespace
+
+IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput()
+    : IOModeDescriptor(IOModeID::TriggerOutput) {}
+
+IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const uint8_t* data,
+                                                             unsigned length)
+    : IOModeDescriptor(data, length),
+      startLogging(false),
+      stopLogging(true) {
+  const uint32_t needed = std::max(descrLength, kTriggerLength);
+  if (length < needed) {
+    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << needed);
+    return;
+  }
+  ByteReader in(data, length, "IOModeDescriptorTriggerOutput");
+  in.Seek(1);
+  triggerType = in.U8();
+  const uint8_t flags = in.U8();
+  in.Skip(1);
+  startLogging = (flags & 0x01) != 0;
+  stopLogging = (flags & 0x02) != 0;
+  resetFrameCounter = (flags & 0x04) != 0;
+  if (triggerType == 0) {
+    pulseDuration = in.F32();
+  } else if (triggerType == 1) {
+    const uint8_t level = in.U8();
+    levelResetStopLogging = (level & 0x01) != 0;
+    levelResetGPIOReset = (level & 0x02) != 0;
+  }
+}
+
+IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const std::wstring& text)
+    : IOModeDescriptor(text, IOModeID::TriggerOutput) {
+  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
+                                "IOModeDescriptorTriggerOutput exception: ", -1);
+  TriggerOutputOptions().Read(parsed, *this);
+}
+
+unsigned IOModeDescriptorTriggerOutput::GetBytes(ByteWriter& out) const {
+  IOModeDescriptor::GetBytes(out);
+  out.U8(static_cast<uint8_t>(triggerType));
+  out.U8(static_cast<uint8_t>((startLogging ? 0x01 : 0) | (stopLogging ? 0x02 : 0) |
+                              (resetFrameCounter ? 0x04 : 0)));
+  out.U8(0);
+  if (triggerType == 0) {
+    out.F32(pulseDuration);
+  } else if (triggerType == 1) {
+    out.U8(static_cast<uint8_t>((levelResetStopLogging ? 0x01 : 0) |
+                                (levelResetGPIOReset ? 0x02 : 0)));
+    out.Zeros(3);
+  } else {
+    out.Zeros(4);
+  }
+  return static_cast<unsigned>(out.Position());
+}
+
+std::wstring IOModeDescriptorTriggerOutput::ToString() const {
+  text::TextBuilder b(L"IOModeDescriptorTriggerOutput");
+  b.Append(IOModeDescriptor::ToString());
+  b.Add("triggerType", triggerType);
+  b.Add("startLogging", startLogging);
+  b.Add("stopLogging", stopLogging);
+  b.Add("resetFrameCounter", resetFrameCounter);
+  if (triggerType == 0) {
+    b.Add("pulseDuration", pulseDuration);
+  } else if (triggerType == 1) {
+    b.Add("levelResetStopLogging", levelResetStopLogging);
+    b.Add("levelResetGPIOReset", levelResetGPIOReset);
+  }
+  return b.Str();
+}
+
+std::wstring IOModeDescriptorTriggerOutput::ToSimpleString() const {
+  std::wstring s = L"Trigger Settings: ";
+  if (triggerType == kTriggerDisabled) {
+    return s + L"Disabled";
+  }
+  if (triggerType == 0) {
+    s += L"Output Type: Pulse";
+  } else if (triggerType == 1) {
+    s += L"Output Type: Level";
+  } else if (triggerType == 2) {
+    s += L"Output Type: Toggle";
+  }
+  s += L", Start of Flash Logging: " + utils::boolToYesNo(startLogging);
+  s += L", Stop of Flash Logging: " + utils::boolToYesNo(stopLogging);
+  s += L", Reset of Frame Counter: " + utils::boolToYesNo(resetFrameCounter);
+  if (triggerType == 0) {
+    s += L", Pulse Duration: " + text::FormatNumber(pulseDuration) + L" s";
+  } else if (triggerType == 1) {
+    s += L", Reset Stop Flash Logging: " + utils::boolToYesNo(levelResetStopLogging);
+    s += L", Reset GPIO: " + utils::boolToYesNo(levelResetGPIOReset);
+  }
+  return s;
+}
+
+const boost::program_options::options_description&
+IOModeDescriptorTriggerOutput::GetOptionDescription() {
+  return TriggerOutputOptions().Description();
+}
+
+// ---------------------------------------------------------------------------
+// Digital input
+
+namespace {
+const text::Fields<IOModeDescriptorInput>& InputOptions() {
+  using R = IOModeDescriptorInput;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f("IOModeDescriptorInput Options");
+    f.Base(IOModeDescriptor::GetOptionDescription());
+    // Texts give 32-bit numbers; the record keeps their low 16 bits.
+    f.Add<int32_t>("lowLevelThreshold", &R::lowLevelThreshold, 0, "lowLevelThreshold");
+    f.Add<int32_t>("highLevelThreshold", &R::highLevelThreshold, 0, "highLevelThreshold");
+    f.Add<bool>("invertPolarity", &R::invertPolarity, false, "invertPolarity");
+    f.Add<bool>("setLowLevelThreshold", &R::setLowLevelThreshold, false, "setLowLevelThreshold");
+    f.Add<bool>("setHighLevelThreshold", &R::setHighLevelThreshold, false,
+                "setHighLevelThreshold");
+    f.Add<bool>("enable50OhmImp", &R::enable50OhmImp, false, "enable50OhmImp");
+    return f;
+  }();
+  return f;
+}
+}  // namespace
+
+IOModeDescriptorInput::IOModeDescriptorInput() : IOModeDescriptor(IOModeID::Input) {}
+
+IOModeDescriptorInput::IOModeDescriptorInput(const uint8_t* data, unsigned length)
+    : IOModeDescriptor(data, length) {
+  const uint32_t needed = std::max(descrLength, kDigitalLength);
+  if (length < needed) {
+    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << needed);
+    return;
+  }
+  ByteReader in(data, length, "IOModeDescriptorInput");
+  const DigitalLayout d = ReadDigital(in);
+  invertPolarity = d.invert;
+  setLowLevelThreshold = d.setLow;
+  setHighLevelThreshold = d.setHigh;
+  enable50OhmImp = d.imp50;
+  lowLevelThreshold = d.low;
+  highLevelThreshold = d.high;
+}
+
+IOModeDescriptorInput::IOModeDescriptorInput(const std::wstring& text)
+    : IOModeDescriptor(text, IOModeID::Input) {
+  auto parsed =
+      VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorInput exception: ", -1);
+  InputOptions().Read(parsed, *this);
+}
+
+unsigned IOModeDescriptorInput::GetBytes(ByteWriter& out) const {
+  WriteDigital(out, modeID,
+               {invertPolarity, setLowLevelThreshold, setHighLevelThreshold, enable50OhmImp,
+                lowLevelThreshold, highLevelThreshold});
+  return static_cast<unsigned>(out.Position());
+}
+
+std::wstring IOModeDescriptorInput::ToString() const {
+  text::TextBuilder b(L"IOModeDescriptorInput");
+  b.Append(IOModeDescriptor::ToString());
+  InputOptions().Write(b, *this);
+  return b.Str();
+}
+
+std::wstring IOModeDescriptorInput::ToSimpleString() const {
+  std::wstring s = L"Input Settings:";
+  if (setLowLevelThreshold) {
+    s += L" Low threshold: " + text::FormatNumber(lowLevelThreshold) + L" V,";
+  }
+  if (setHighLevelThreshold) {
+    s += L" High threshold: " + text::FormatNumber(highLevelThreshold) + L" V,";
+  }
+  s += L" Invert Polarity: " + utils::boolToYesNo(invertPolarity);
+  s += L", 50 Ohm Impedance: " + utils::boolToYesNo(enable50OhmImp);
+  return s;
+}
+
+const boost::program_options::options_description& IOModeDescriptorInput::GetOptionDescription() {
+  return InputOptions().Description();
+}
+
+// ---------------------------------------------------------------------------
+// Digital output
+
+namespace {
+const text::Fields<IOModeDescriptorOutput>& OutputOptions() {
+  using R = IOModeDescriptorOutput;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f("IOModeDescriptorOutput Options");
+    f.Base(IOModeDescriptor::GetOptionDescription());
+    f.Add<int32_t>("lowLevelVoltage", &R::lowLevelVoltage, 0, "lowLevelVoltage");
+    f.Add<int32_t>("highlevelVoltage", &R::highlevelVoltage, 0, "highlevelVoltage");
+    f.Add<bool>("invertPolarity", &R::invertPolarity, false, "invertPolarity");
+    f.Add<bool>("setLowLevelVoltage", &R::setLowLevelVoltage, false, "setLowLevelVoltage");
+    f.Add<bool>("setHighLevelVoltage", &R::setHighLevelVoltage, false, "setHighLevelVoltage");
+    f.Add<bool>("enable50OhmImp", &R::enable50OhmImp, false, "enable50OhmImp");
+    return f;
+  }();
+  return f;
+}
+}  // namespace
+
+IOModeDescriptorOutput::IOModeDescriptorOutput() : IOModeDescriptor(IOModeID::Output) {}
+
+IOModeDescriptorOutput::IOModeDescriptorOutput(const uint8_t* data, unsigned length)
+    : IOModeDescriptor(data, length) {
+  const uint32_t needed = std::max(descrLength, kDigitalLength);
+  if (length < needed) {
+    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << needed);
+    return;
+  }
+  ByteReader in(data, length, "IOModeDescriptorOutput");
+  const DigitalLayout d = ReadDigital(in);
+  invertPolarity = d.invert;
+  setLowLevelVoltage = d.setLow;
+  setHighLevelVoltage = d.setHigh;
+  enable50OhmImp = d.imp50;
+  lowLevelVoltage = d.low;
+  highlevelVoltage = d.high;
+}
+
+IOModeDescriptorOutput::IOModeDescriptorOutput(const std::wstring& text)
+    : IOModeDescriptor(text, IOModeID::Output) {
+  auto parsed =
+      VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorOutput exception: ", -1);
+  OutputOptions().Read(parsed, *this);
+}
+
+unsigned IOModeDescriptorOutput::GetBytes(ByteWriter& out) const {
+  WriteDigital(out, modeID,
+               {invertPolarity, setLowLevelVoltage, setHighLevelVoltage, enable50OhmImp,
+                lowLevelVoltage, highlevelVoltage});
+  return static_cast<unsigned>(out.Position());
+}
+
+std::wstring IOModeDescriptorOutput::ToString() const {
+  text::TextBuilder b(L"IOModeDescriptorOutput");
+  b.Append(IOModeDescriptor::ToString());
+  OutputOptions().Write(b, *this);
+  return b.Str();
+}
+
+std::wstring IOModeDescriptorOutput::ToSimpleString() const {
+  return L"Output Settings: Voltage range: " + text::FormatNumber(lowLevelVoltage / 1000.0) +
+         L" V - " + text::FormatNumber(highlevelVoltage / 1000.0) + L" V, Invert Polarity: " +
+         utils::boolToYesNo(invertPolarity) + L", 50 Ohm Impedance: " +
+         utils::boolToYesNo(enable50OhmImp);
+}
+
+const boost::program_options::options_description& IOModeDescriptorOutput::GetOptionDescription() {
+  return OutputOptions().Description();
+}
+
+}  // namespace velmora

@@ -1,0 +1,168 @@
+#pragma once
+// Mode descriptors of one digital I/O port: the mode byte that leads every
+// wire form, and the parameters of each mode (analog input and output,
+// synchronisation, trigger input and output, digital input and output).
+//
+// Wire forms, offsets from the mode byte, big-endian:
+//   ADC, DAC        no bytes at all (descriptor length 0)
+//   Sync            0 mode | 1-4 syncFreq (float) | 5-8 phaseShift (float)
+//   TriggerInput    0 mode | 1 type | 2 flags | 3 0 | 4-7 holdOffTime (float)
+//   TriggerOutput   0 mode | 1 type | 2 flags | 3 0 | 4-7 pulse duration
+//                   (pulse) or reset flags in byte 4 (level), else zeros
+//   Input, Output   0 mode | 1 flags | 2 0 | 3-4 low level | 5-6 high level
+//
+// A mode built from text without "--modeID" takes its own class's mode; an
+// explicit "--modeID" is kept as given, even when it names another mode. The
+// plain IOModeDescriptor is the probe that tells the mode of bytes or text.
+
+#include <boost/program_options/options_description.hpp>
+#include <cstdint>
+#include <string>
+
+#include "data/ByteCodec.h"
+#include "data/config/IOModes.h"
+
+namespace velmora {
+
+struct IOModeDescriptor {
+  IOModeID modeID;
+  uint32_t descrLength;
+
+  explicit IOModeDescriptor(IOModeID mode);
+  // Reads the mode byte; with no byte at all logs and holds IOModeID::None.
+  IOModeDescriptor(const uint8_t* data, unsigned length);
+  // The mode of a text: its "--modeID", IOModeID::None when absent.
+  explicit IOModeDescriptor(const std::wstring& text);
+  virtual ~IOModeDescriptor() = default;
+  IOModeDescriptor(const IOModeDescriptor&) = default;
+  IOModeDescriptor& operator=(const IOModeDescriptor&) = default;
+  IOModeDescriptor(IOModeDescriptor&&) = default;
+  IOModeDescriptor& operator=(IOModeDescriptor&&) = default;
+
+  // Writes the wire form at the writer's position and returns the position
+  // after it. The base writes the mode byte alone.
+  virtual unsigned GetBytes(ByteWriter& out) const;
+  // " --modeID=<n>", without a class name.
+  virtual std::wstring ToString() const;
+  virtual std::wstring ToSimpleString() const;
+
+  IOModeID GetModeID() const { return modeID; }
+  uint32_t GetDescrLength() const { return descrLength; }
+  static const boost::program_options::options_description& GetOptionDescription();
+
+protected:
+  // Subclass text step: "--modeID" when given, else `whenAbsent`.
+  IOModeDescriptor(const std::wstring& text, IOModeID whenAbsent);
+  void SetDescrLength(IOModeID mode) { descrLength = IOModeDescrLength(mode); }
+};
+
+struct IOModeDescriptorADC : IOModeDescriptor {
+  IOModeDescriptorADC();
+  IOModeDescriptorADC(const uint8_t* data, unsigned length);
+  explicit IOModeDescriptorADC(const std::wstring& text);
+
+  unsigned GetBytes(ByteWriter& out) const override;  // writes nothing
+  std::wstring ToString() const override;
+  std::wstring ToSimpleString() const override { return {}; }
+  static const boost::program_options::options_description& GetOptionDescription();
+};
+
+struct IOModeDescriptorDAC : IOModeDescriptor {
+  IOModeDescriptorDAC();
+  IOModeDescriptorDAC(const uint8_t* data, unsigned length);
+  explicit IOModeDescriptorDAC(const std::wstring& text);
+
+  unsigned GetBytes(ByteWriter& out) const override;  // writes nothing
+  std::wstring ToString() const override;
+  std::wstring ToSimpleString() const override { return {}; }
+  static const boost::program_options::options_description& GetOptionDescription();
+};
+
+struct IOModeDescriptorSync : IOModeDescriptor {
+  float syncFreq = 0;    // Hz
+  float phaseShift = 0;  // s
+
+  IOModeDescriptorSync();
+  IOModeDescriptorSync(const uint8_t* data, unsigned length);
+  explicit IOModeDescriptorSync(const std::wstring& text);
+
+  unsigned GetBytes(ByteWriter& out) const override;
+  std::wstring ToString() const override;
+  std::wstring ToSimpleString() const override;
+  static const boost::program_options::options_description& GetOptionDescription();
+};
+
+struct IOModeDescriptorTriggerInput : IOModeDescriptor {
+  uint32_t triggerType = 0;  // 0 edge, 1 level, 0xFFFFFFFF disabled
+  float holdOffTime = 0;     // s
+  bool startLogging = false;
+  bool stopLogging = false;
+  bool resetFrameCounter = false;
+  bool sendTimestampMessage = true;
+
+  IOModeDescriptorTriggerInput();
+  IOModeDescriptorTriggerInput(const uint8_t* data, unsigned length);
+  explicit IOModeDescriptorTriggerInput(const std::wstring& text);
+
+  unsigned GetBytes(ByteWriter& out) const override;
+  std::wstring ToString() const override;
+  std::wstring ToSimpleString() const override;
+  static const boost::program_options::options_description& GetOptionDescription();
+};
+
+struct IOModeDescriptorTriggerOutput : IOModeDescriptor {
+  uint32_t triggerType = 1;  // 0 pulse, 1 level, 2 toggle, 0xFFFFFFFF disabled
+  float pulseDuration = 0;   // s, pulse triggers only
+  bool startLogging = true;
+  bool stopLogging = false;
+  bool resetFrameCounter = false;
+  bool levelResetStopLogging = true;  // level triggers only
+  bool levelResetGPIOReset = false;   // level triggers only
+
+  IOModeDescriptorTriggerOutput();
+  IOModeDescriptorTriggerOutput(const uint8_t* data, unsigned length);
+  explicit IOModeDescriptorTriggerOutput(const std::wstring& text);
+
+  unsigned GetBytes(ByteWriter& out) const override;
+  std::wstring ToString() const override;
+  std::wstring ToSimpleString() const override;
+  static const boost::program_options::options_description& GetOptionDescription();
+};
+
+struct IOModeDescriptorInput : IOModeDescriptor {
+  int16_t lowLevelThreshold = 0;
+  int16_t highLevelThreshold = 0;
+  bool invertPolarity = false;
+  bool setLowLevelThreshold = false;
+  bool setHighLevelThreshold = false;
+  bool enable50OhmImp = false;
+
+  IOModeDescriptorInput();
+  IOModeDescriptorInput(const uint8_t* data, unsigned length);
+  explicit IOModeDescriptorInput(const std::wstring& text);
+
+  unsigned GetBytes(ByteWriter& out) const override;
+  std::wstring ToString() const override;
+  std::wstring ToSimpleString() const override;
+  static const boost::program_options::options_description& GetOptionDescription();
+};
+
+struct IOModeDescriptorOutput : IOModeDescriptor {
+  int16_t lowLevelVoltage = 0;      // mV
+  int16_t highlevelVoltage = 5000;  // mV; a text without the key gives 0
+  bool invertPolarity = false;
+  bool setLowLevelVoltage = false;
+  bool setHighLevelVoltage = false;
+  bool enable50OhmImp = false;
+
+  IOModeDescriptorOutput();
+  IOModeDescriptorOutput(const uint8_t* data, unsigned length);
+  explicit IOModeDescriptorOutput(const std::wstring& text);
+
+  unsigned GetBytes(ByteWriter& out) const override;
+  std::wstring ToString() const override;
+  std::wstring ToSimpleString() const override;
+  static const boost::program_options::options_description& GetOptionDescription();
+};
+
+}  // namespace velmora
