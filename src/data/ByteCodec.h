@@ -74,6 +74,9 @@ class ByteWriter {
 public:
   // Writes into a caller buffer of `capacity` bytes.
   ByteWriter(uint8_t* data, size_t capacity, const char* owner);
+  // Continues a caller buffer whose first `written` bytes already hold data
+  // (they can be patched; writing goes on after them).
+  ByteWriter(uint8_t* data, size_t capacity, size_t written, const char* owner);
   // Appends to a growing vector (starting at its current end); never runs out of room.
   ByteWriter(std::vector<uint8_t>& out, const char* owner);
 
