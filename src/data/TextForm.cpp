@@ -212,6 +212,11 @@ OptionSet& OptionSet::AddList(const char* key, const char* help) {
   return *this;
 }
 
+OptionSet& OptionSet::AddRequiredText(const char* key, const char* help) {
+  desc_->add_options()(key, po::wvalue<std::wstring>()->required(), help);
+  return *this;
+}
+
 OptionSet& OptionSet::AddAll(const po::options_description& other) {
   for (const auto& opt : other.options()) {
     desc_->add(opt);

@@ -143,6 +143,9 @@ public:
   }
   // A list of wide texts, one element per occurrence; no default.
   OptionSet& AddList(const char* key, const char* help);
+  // A wide-text option without default that the text must give (a parse
+  // without it fails like any other parser error).
+  OptionSet& AddRequiredText(const char* key, const char* help);
   // Adds every option of another description (a base record's, first).
   OptionSet& AddAll(const po::options_description& other);
 
@@ -273,6 +276,40 @@ public:
     return *this;
   }
 
+  // As Add, with the value passed through `adjust` first (silent corrections,
+  // where a record keeps only some values and replaces the others).
+  template <class T, class F>
+  Fields& AddAdjusted(const char* key, F R::*member, T def, std::function<T(T)> adjust,
+                      const char* help) {
+    options_.Add(key, def, help);
+    entries_.push_back({[key, member, adjust](const ParsedText& p, R& r) {
+                          r.*member = static_cast<F>(adjust(p.Get<T>(key)));
+                        },
+                        [key, member](TextBuilder& b, const R& r) {
+                          b.Add(key, static_cast<T>(r.*member));
+                        }});
+    return *this;
+  }
+
+  // As Add, with the value silently clamped to [minimum, maximum].
+  template <class T, class F>
+  Fields& AddClamped(const char* key, F R::*member, T def, T minimum, T maximum,
+                     const char* help) {
+    return AddAdjusted<T, F>(
+        key, member, def,
+        [minimum, maximum](T v) { return v < minimum ? minimum : (v > maximum ? maximum : v); },
+        help);
+  }
+
+  // A wide-text option that the text must give (no default).
+  Fields& AddRequiredText(const char* key, std::wstring R::*member, const char* help) {
+    options_.AddRequiredText(key, help);
+    entries_.push_back(
+        {[key, member](const ParsedText& p, R& r) { r.*member = p.Get<std::wstring>(key); },
+         [key, member](TextBuilder& b, const R& r) { b.Add(key, r.*member); }});
+    return *this;
+  }
+
   Fields& AddText(const char* key, std::wstring R::*member, const wchar_t* def,
                   const char* help) {
     options_.Add(key, std::wstring(def), help);
@@ -284,17 +321,54 @@ public:
 
   Fields& AddBytes(const char* key, std::vector<uint8_t> R::*member, const char* help);
 
-  // A nested record N with a text constructor and ToString; an absent or
-  // empty option gives N's defaults.
+  // What an absent or empty nested option gives: N's default constructor, or
+  // N's text constructor from the empty text (for records whose text defaults
+  // differ from their constructor's on purpose).
+  enum class EmptyNested { Defaults, ParseEmpty };
+
+  // A nested record N with a text constructor and ToString, written inside
+  // double quotes. N is built after the outer parse, so its errors carry its
+  // own prefix.
   template <class N>
-  Fields& AddNested(const char* key, N R::*member, const char* help) {
+  Fields& AddNested(const char* key, N R::*member, const char* help,
+                    EmptyNested empty = EmptyNested::Defaults) {
     options_.Add(key, std::wstring(), help);
-    entries_.push_back({[key, member](const ParsedText& p, R& r) {
+    entries_.push_back({[key, member, empty](const ParsedText& p, R& r) {
                           const std::wstring t = p.Get<std::wstring>(key);
-                          r.*member = t.empty() ? N() : N(t);
+                          r.*member = (t.empty() && empty == EmptyNested::Defaults) ? N() : N(t);
                         },
                         [key, member](TextBuilder& b, const R& r) {
                           b.AddNested(key, (r.*member).ToString());
+                        }});
+    return *this;
+  }
+
+  // A repeatable option whose every occurrence is one nested record, built by
+  // `build` in the order given and written as one quoted option each. When
+  // `skip` is set, an element whose build throws is handed to it and left
+  // out; otherwise the error propagates.
+  using SkipElement = std::function<void(const std::wstring& text, const std::exception& error)>;
+  template <class N>
+  Fields& AddNestedList(const char* key, std::vector<N> R::*member, const char* help,
+                        std::function<N(const std::wstring&)> build, SkipElement skip = {}) {
+    options_.AddList(key, help);
+    entries_.push_back({[key, member, build, skip](const ParsedText& p, R& r) {
+                          std::vector<N> items;
+                          for (const std::wstring& t : p.List(key)) {
+                            if (!skip) {
+                              items.push_back(build(t));
+                              continue;
+                            }
+                            try {
+                              items.push_back(build(t));
+                            } catch (const std::exception& e) {
+                              skip(t, e);
+                            }
+                          }
+                          r.*member = std::move(items);
+                        },
+                        [key, member](TextBuilder& b, const R& r) {
+                          for (const N& n : r.*member) b.AddNested(key, n.ToString());
                         }});
     return *this;
   }
@@ -346,10 +420,10 @@ Fields<R>& Fields<R>::AddBytes(const char* key, std::vector<uint8_t> R::*member,
 
 // Parses `text` against `desc` for a record's text constructor, logging and
 // rethrowing failures as "<prefix><reason>" under the enclosing function's name.
-#define VM_PARSE_RECORD(text, desc, prefix, threshold) \
-  ::velmora::text::ParseRecord((text), (desc), (prefix), (threshold), __FILE__, __LINE__, \
-                               __PRETTY_FUNCTION__)
+#define VM_PARSE_RECORD(vm_text_, vm_desc_, vm_prefix_, vm_threshold_)                       \
+  ::velmora::text::ParseRecord((vm_text_), (vm_desc_), (vm_prefix_), (vm_threshold_), __FILE__, \
+                               __LINE__, __PRETTY_FUNCTION__)
 
-#define VM_WRAP_ERRORS(prefix, threshold, ...)                                                \
-  ::velmora::text::WrapErrors([&]() { __VA_ARGS__; }, (prefix), (threshold), __FILE__,        \
+#define VM_WRAP_ERRORS(vm_prefix_, vm_threshold_, ...)                                      \
+  ::velmora::text::WrapErrors([&]() { __VA_ARGS__; }, (vm_prefix_), (vm_threshold_), __FILE__, \
                               __LINE__, __PRETTY_FUNCTION__)

@@ -35,12 +35,13 @@ constexpr const char* kLogFileName = "velmoraStudio.log";
 // while a debugger (tracer) is attached. Whether one is attached is re-read at
 // most once a second, since the destination is on by default.
 bool DebuggerAttached() {
-  static std::atomic<int64_t> lastCheck{INT64_MIN};
+  static std::atomic<int64_t> lastCheck{-1};  // -1: never checked
   static std::atomic<bool> attached{false};
   const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count();
-  if (now - lastCheck.load(std::memory_order_relaxed) < 1000) {
+  const int64_t last = lastCheck.load(std::memory_order_relaxed);
+  if (last >= 0 && now - last < 1000) {
     return attached.load(std::memory_order_relaxed);
   }
   bool result = false;

@@ -1,0 +1,105 @@
+#pragma once
+// The sample record: one decoded sample of one node, with its place in the
+// node's stream, its time, the samples lost before it and every value group of
+// the node's sample message, each with a present flag.
+//
+// Samples are values. A plain copy shares the GNSS part; Merge copies it.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "data/GPSsample.h"
+#include "data/StatusValue.h"
+#include "dll/OrientationSettings.h"
+
+namespace velmora {
+
+struct Vector3 {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+};
+
+// Degrees.
+struct EulerAngles {
+  double roll = 0.0;
+  double pitch = 0.0;
+  double yaw = 0.0;
+};
+
+struct Sample {
+  Sample() = default;
+
+  void SetSeqNrSlotIndex(const uint32_t& seqNr, const uint32_t& slot, const uint32_t& index);
+  void SetTimestamp(const double& time, const bool& valid);
+  void SetLostSamples(const uint32_t& count);
+  void SetAccelerometer(const double& x, const double& y, const double& z);
+  void SetCompass(const double& x, const double& y, const double& z);
+  void SetGyroscope(const double& x, const double& y, const double& z);
+  void SetAccelerometerHighG(const double& x, const double& y, const double& z);
+  void SetPressure(const double& value);
+  void SetTemperature(const double& value);
+  void SetRssi(const double& value);
+  void SetRtc(const uint32_t& secondsSince1970);
+  // Stores the orientation and derives the Euler angles from it.
+  void SetQuaternion(const Quaternion& q);
+  // Derives `euler` from the quaternion when there is one; otherwise nothing.
+  void UpdateEuler();
+  void SetIma(const std::vector<double>& values);
+  void SetAdcValue(const uint32_t& channel, const double& value);
+  void SetIoValue(const uint32_t& channel, const double& value);
+  void SetCustomValues(const uint32_t& channel, const std::vector<double>& values);
+  void SetStatusValue(const int32_t& key, const StatusValue& value);
+
+  // Copies the source's stream position, time and loss count, and every value
+  // group the source has; groups it lacks stay as they are here. The GNSS part
+  // is copied, not shared.
+  void Merge(const Sample& source);
+
+  // A sample halfway between two samples (to stand in for a lost one). Time,
+  // loss count, orientation, I/O, status and GNSS are left at their defaults.
+  static Sample Midpoint(const Sample& previous, const Sample& next, const uint32_t& seqNr,
+                         const uint32_t& index);
+
+  // The mean of samples[first..last]; last is clamped to the final sample.
+  // A default sample when the range is empty.
+  static Sample Average(const std::vector<Sample>& samples, const uint32_t& first,
+                        const uint32_t& last);
+
+  bool timeValid = false;
+  double timestamp = 0.0;  // seconds
+  uint32_t lostSamples = 0;
+  bool hasAccelerometer = false;
+  Vector3 accelerometer;
+  bool hasCompass = false;
+  Vector3 compass;
+  bool hasGyroscope = false;
+  Vector3 gyroscope;
+  bool hasAccelerometerHighG = false;
+  Vector3 accelerometerHighG;
+  bool hasPressure = false;
+  double pressure = 0.0;
+  bool hasTemperature = false;
+  double temperature = 0.0;
+  bool hasRssi = false;
+  double rssi = 0.0;
+  bool hasRtc = false;
+  uint32_t rtc = 0;  // seconds since 1970
+  bool hasQuaternion = false;
+  Quaternion quaternion{0.0, 0.0, 0.0, 0.0};
+  bool hasEuler = false;
+  EulerAngles euler;
+  uint32_t seqNr = 0;
+  uint32_t index = 0;
+  uint32_t slot = 0;
+  std::vector<double> ima;
+  std::map<uint32_t, double> adc;
+  std::map<uint32_t, double> io;
+  std::map<uint32_t, std::vector<double>> custom;
+  std::shared_ptr<GPSsample> gps;
+  StatusMap status;
+};
+
+}  // namespace velmora

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "data/SensorInfo.h"
+
+namespace velmora {
+namespace {
+
+TEST(Sample, DefaultHasNothing) {
+  const Sample s;
+  EXPECT_FALSE(s.timeValid || s.hasAccelerometer || s.hasCompass || s.hasGyroscope ||
+               s.hasAccelerometerHighG || s.hasPressure || s.hasTemperature || s.hasRssi ||
+               s.hasRtc || s.hasQuaternion || s.hasEuler);
+  EXPECT_EQ(s.quaternion.w, 0.0);
+  EXPECT_EQ(s.quaternion.x, 0.0);
+  EXPECT_EQ(s.quaternion.y, 0.0);
+  EXPECT_EQ(s.quaternion.z, 0.0);
+  EXPECT_TRUE(s.ima.empty() && s.adc.empty() && s.io.empty() && s.custom.empty() &&
+              s.status.empty());
+  EXPECT_EQ(s.gps, nullptr);
+}
+
+TEST(Sample, QuaternionDerivesEuler) {
+  Sample s;
+  s.euler = {1.0, 2.0, 3.0};
+  s.UpdateEuler();  // no quaternion: nothing changes
+  EXPECT_FALSE(s.hasEuler);
+  EXPECT_EQ(s.euler.roll, 1.0);
+
+  s.SetQuaternion(Quaternion(1.0, 0.0, 0.0, 0.0));
+  EXPECT_TRUE(s.hasQuaternion);
+  EXPECT_TRUE(s.hasEuler);
+  EXPECT_DOUBLE_EQ(s.euler.roll, 0.0);
+  EXPECT_DOUBLE_EQ(s.euler.pitch, 0.0);
+  EXPECT_DOUBLE_EQ(s.euler.yaw, 0.0);
+
+  // 90 degrees about z.
+  s.SetQuaternion(Quaternion(std::sqrt(0.5), 0.0, 0.0, std::sqrt(0.5)));
+  EXPECT_NEAR(s.euler.yaw, 90.0, 1e-9);
+}
+
+TEST(Sample, CopiesShareTheGnssPart) {
+  Sample a;
+  a.gps = std::make_shared<GPSsample>();
+  const Sample b = a;
+  EXPECT_EQ(a.gps, b.gps);
+}
+
+class SampleMerge : public ::testing::Test {
+protected:
+  void SetUp() override {
+    target.SetSeqNrSlotIndex(1, 2, 3);
+    target.SetTimestamp(1.0, true);
+    target.SetLostSamples(4);
+    target.SetCompass(7, 8, 9);
+    target.SetAdcValue(1, 10.0);
+    target.SetAdcValue(2, 20.0);
+    target.SetStatusValue(0, StatusValue{1, 3.7, 740});
+    target.SetIma({1.0, 2.0});
+
+    source.SetSeqNrSlotIndex(11, 12, 13);
+    source.SetTimestamp(2.5, false);
+    source.SetAccelerometer(1, 2, 3);
+    source.SetAdcValue(2, 25.0);
+    source.SetCustomValues(5, {0.5, 0.25});
+    source.SetQuaternion(Quaternion(1, 0, 0, 0));
+    source.gps = std::make_shared<GPSsample>();
+    source.gps->SetHdop(7);
+  }
+  Sample target, source;
+};
+
+TEST_F(SampleMerge, ReplacesPositionAndTimeAndKeepsGroupsTheSourceLacks) {
+  target.Merge(source);
+  EXPECT_EQ(target.seqNr, 11u);
+  EXPECT_EQ(target.slot, 12u);
+  EXPECT_EQ(target.index, 13u);
+  EXPECT_EQ(target.timestamp, 2.5);
+  EXPECT_FALSE(target.timeValid);
+  EXPECT_EQ(target.lostSamples, 0u);  // always taken over, even 0
+
+  EXPECT_TRUE(target.hasCompass);
+  EXPECT_EQ(target.compass.z, 9.0);
+  EXPECT_TRUE(target.hasAccelerometer);
+  EXPECT_EQ(target.accelerometer.y, 2.0);
+  EXPECT_TRUE(target.hasEuler);
+
+  EXPECT_EQ(target.adc, (std::map<uint32_t, double>{{1, 10.0}, {2, 25.0}}));
+  EXPECT_EQ(target.custom.at(5), (std::vector<double>{0.5, 0.25}));
+  EXPECT_EQ(target.status.at(0).raw, 740u);
+  EXPECT_EQ(target.ima, (std::vector<double>{1.0, 2.0}));  // empty source ima keeps target's
+}
+
+TEST_F(SampleMerge, CopiesTheGnssPartInsteadOfSharingIt) {
+  target.Merge(source);
+  ASSERT_NE(target.gps, nullptr);
+  EXPECT_NE(target.gps, source.gps);
+  EXPECT_DOUBLE_EQ(target.gps->hdop, 1.4);
+}
+
+TEST(SampleMidpoint, MeansOfGroupsPresentInBoth) {
+  Sample a, b;
+  a.SetSeqNrSlotIndex(1, 6, 1);
+  b.SetSeqNrSlotIndex(3, 7, 3);
+  a.SetTimestamp(1.0, true);
+  b.SetTimestamp(3.0, true);
+  a.SetAccelerometer(1.0, 0, -2);
+  b.SetAccelerometer(3.0, 0, 2);
+  a.SetGyroscope(1, 1, 1);
+  a.SetRtc(1'700'000'000);
+  b.SetRtc(1'700'000'001);
+  a.SetRssi(-60);
+  b.SetRssi(-70);
+  a.SetIma({1, 2});
+  b.SetIma({3, 4});
+  a.SetAdcValue(1, 1.0);
+  b.SetAdcValue(1, 2.0);
+  b.SetAdcValue(2, 5.0);
+  a.SetCustomValues(3, {1, 1});
+  b.SetCustomValues(3, {2, 3});
+  a.SetCustomValues(4, {1});
+  b.SetCustomValues(4, {1, 2});
+  a.SetIoValue(1, 1.0);
+  b.SetIoValue(1, 1.0);
+  a.SetStatusValue(0, StatusValue{});
+  b.SetStatusValue(0, StatusValue{});
+  a.SetQuaternion(Quaternion(1, 0, 0, 0));
+  b.SetQuaternion(Quaternion(1, 0, 0, 0));
+
+  const Sample m = Sample::Midpoint(a, b, 2, 9);
+  EXPECT_EQ(m.seqNr, 2u);
+  EXPECT_EQ(m.index, 9u);
+  EXPECT_EQ(m.slot, 6u);
+  EXPECT_TRUE(m.hasAccelerometer);
+  EXPECT_DOUBLE_EQ(m.accelerometer.x, 2.0);
+  EXPECT_DOUBLE_EQ(m.accelerometer.z, 0.0);
+  EXPECT_FALSE(m.hasGyroscope);
+  EXPECT_EQ(m.rtc, 1'700'000'000u);  // rounded down
+  EXPECT_DOUBLE_EQ(m.rssi, -65.0);
+  EXPECT_EQ(m.ima, (std::vector<double>{2, 3}));
+  EXPECT_EQ(m.adc, (std::map<uint32_t, double>{{1, 1.5}}));
+  EXPECT_EQ(m.custom, (std::map<uint32_t, std::vector<double>>{{3, {1.5, 2.0}}}));
+  EXPECT_FALSE(m.timeValid);
+  EXPECT_EQ(m.timestamp, 0.0);
+  EXPECT_TRUE(m.io.empty() && m.status.empty());
+  EXPECT_FALSE(m.hasQuaternion || m.hasEuler);
+}
+
+TEST(SampleAverage, EmptyRangesGiveADefaultSample) {
+  std::vector<Sample> samples(10);
+  for (auto& s : samples) s.SetAccelerometer(1, 1, 1);
+  for (auto [first, last] : {std::pair{5u, 2u}, std::pair{10u, 12u}}) {
+    const Sample r = Sample::Average(samples, first, last);
+    EXPECT_FALSE(r.timeValid);
+    EXPECT_FALSE(r.hasAccelerometer);
+  }
+  EXPECT_FALSE(Sample::Average({}, 0, 0).timeValid);
+}
+
+TEST(SampleAverage, LastIsClampedAndCountersAreIntegerMeans) {
+  std::vector<Sample> samples(10);
+  for (uint32_t i = 0; i < 10; ++i) {
+    samples[i].SetSeqNrSlotIndex(i, 1, i * 2);
+    samples[i].SetTimestamp(i * 0.5, false);
+    samples[i].SetLostSamples(i % 2);
+  }
+  const Sample r = Sample::Average(samples, 0, 99);
+  EXPECT_EQ(r.seqNr, 4u);  // 45 / 10
+  EXPECT_EQ(r.index, 9u);
+  EXPECT_EQ(r.slot, 1u);
+  EXPECT_EQ(r.lostSamples, 0u);  // 5 / 10
+  EXPECT_DOUBLE_EQ(r.timestamp, 2.25);
+  EXPECT_TRUE(r.timeValid);
+}
+
+TEST(SampleAverage, SumsOfLargeCountersDoNotWrap) {
+  std::vector<Sample> samples(3);
+  for (auto& s : samples) {
+    s.SetRtc(1'700'000'000);
+    s.SetSeqNrSlotIndex(4'000'000'000u, 0, 0);
+    s.SetStatusValue(0, StatusValue{1, 1.0, 4'000'000'000u});
+  }
+  const Sample r = Sample::Average(samples, 0, 2);
+  EXPECT_TRUE(r.hasRtc);
+  EXPECT_EQ(r.rtc, 1'700'000'000u);
+  EXPECT_EQ(r.seqNr, 4'000'000'000u);
+  EXPECT_EQ(r.status.at(0).raw, 4'000'000'000u);
+}
+
+TEST(SampleAverage, GroupsAreAveragedOverTheSamplesThatHaveThem) {
+  std::vector<Sample> samples(2);
+  samples[0].SetCompass(2, 4, 6);
+  samples[0].SetIma({1, 2});
+  samples[1].SetIma({3, 4, 5});
+  samples[0].SetAdcValue(1, 1.0);
+  samples[1].SetAdcValue(1, 2.0);
+  samples[1].SetIoValue(3, 7.0);
+  samples[0].SetCustomValues(2, {1, 2});
+  samples[1].SetCustomValues(2, {3, 4, 6});
+  samples[0].SetQuaternion(Quaternion(1, 0, 0, 0));
+  samples[1].SetQuaternion(Quaternion(0, 0, 0, 1));
+  samples[0].SetStatusValue(0, StatusValue{1, 4.0, 800});
+  samples[1].SetStatusValue(0, StatusValue{1, 3.0, 601});
+  samples[0].SetStatusValue(4, StatusValue{1, 5.0, 1});
+  samples[1].SetStatusValue(4, StatusValue{1, 0.0, 0});
+  samples[0].SetStatusValue(5, StatusValue{1, 10.0, 20});
+  samples[0].gps = std::make_shared<GPSsample>();
+
+  const Sample r = Sample::Average(samples, 0, 1);
+  EXPECT_TRUE(r.hasCompass);
+  EXPECT_EQ(r.compass.x, 2.0);
+  EXPECT_EQ(r.compass.z, 6.0);
+  EXPECT_FALSE(r.hasAccelerometer || r.hasRtc || r.hasPressure);
+  EXPECT_EQ(r.ima, (std::vector<double>{2, 3, 5}));
+  EXPECT_EQ(r.adc, (std::map<uint32_t, double>{{1, 1.5}}));
+  EXPECT_EQ(r.io, (std::map<uint32_t, double>{{3, 7.0}}));
+  // The channel is counted once per sample: its third element is divided by 2 as well.
+  EXPECT_EQ(r.custom.at(2), (std::vector<double>{2, 3, 3}));
+  EXPECT_TRUE(r.hasQuaternion);
+  EXPECT_DOUBLE_EQ(r.quaternion.w, 0.5);
+  EXPECT_DOUBLE_EQ(r.quaternion.z, 0.5);
+  EXPECT_TRUE(r.hasEuler);
+  // Derived from the stored (not normalised) mean 0.5 + 0.5k.
+  Sample expected;
+  expected.SetQuaternion(Quaternion(0.5, 0, 0, 0.5));
+  EXPECT_DOUBLE_EQ(r.euler.yaw, expected.euler.yaw);
+  EXPECT_DOUBLE_EQ(r.status.at(0).value, 3.5);
+  EXPECT_EQ(r.status.at(0).raw, 700u);  // 1401 / 2
+  EXPECT_EQ(r.status.at(4).value, 0.0);  // last sample with key 4 wins
+  EXPECT_EQ(r.status.at(5).raw, 20u);
+  EXPECT_EQ(r.gps, nullptr);
+}
+
+TEST(GPSsample, SettersConvertAndFlag) {
+  GPSsample g;
+  g.SetValid(true, false);
+  EXPECT_TRUE(g.navValid);
+  EXPECT_FALSE(g.velValid || g.hasUtc || g.hasLatLon);
+
+  g.SetLatLon(10'000'000, -20'000'000);
+  EXPECT_TRUE(g.hasLatLon);
+  EXPECT_DOUBLE_EQ(g.latitude, 1.0);
+  EXPECT_DOUBLE_EQ(g.longitude, -2.0);
+  g.SetHdop(7);
+  EXPECT_DOUBLE_EQ(g.hdop, 1.4);
+  g.SetUtc(2024, 2, 29, 23, 59, 45'250);
+  EXPECT_TRUE(g.hasUtc);
+  EXPECT_EQ(g.year, 2024);
+  EXPECT_EQ(g.minute, 59);
+  EXPECT_DOUBLE_EQ(g.second, 45.25);
+  g.SetAltitudeEllipsoid(-1234);
+  EXPECT_DOUBLE_EQ(g.altitudeEllipsoid, -12.34);
+  g.SetAltitudeMSL(50'000);
+  EXPECT_DOUBLE_EQ(g.altitudeMSL, 500.0);
+  g.SetSpeedOverGround(65535);
+  EXPECT_DOUBLE_EQ(g.speedOverGround, 655.35);
+  g.SetCourseOverGround(18000);
+  EXPECT_DOUBLE_EQ(g.courseOverGround, 180.0);
+  g.SetNumberSvsInFix(12);
+  EXPECT_EQ(g.numberSvsInFix, 12);
+  g.SetEhpe(300, 400);
+  EXPECT_DOUBLE_EQ(g.ehpe, 5.0);
+  g.SetEhpe(250);
+  EXPECT_DOUBLE_EQ(g.ehpe, 2.5);
+  g.SetEvpe(4'000'000'000u);
+  EXPECT_DOUBLE_EQ(g.evpe, 40'000'000.0);
+  g.SetEte(150);
+  EXPECT_DOUBLE_EQ(g.ete, 1.5);
+  g.SetEhve(25);
+  EXPECT_DOUBLE_EQ(g.ehve, 0.25);
+  EXPECT_TRUE(g.hasAltitudeEllipsoid && g.hasAltitudeMSL && g.hasSpeedOverGround &&
+              g.hasCourseOverGround && g.hasNumberSvsInFix && g.hasHdop && g.hasEhpe &&
+              g.hasEvpe && g.hasEte && g.hasEhve);
+}
+
+}  // namespace
+}  // namespace velmora
