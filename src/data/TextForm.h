@@ -34,6 +34,12 @@ std::wstring escapeVmString(const std::wstring& text);
 std::wstring boolToString(bool value);
 std::wstring boolToYesNo(bool value);
 
+// A text that came from outside (a node, a file, a caller) made fit for one
+// line of the diagnostics log: control characters become "\xNN" (or "\n",
+// "\r", "\t"), and a text longer than `maxChars` is cut there and ends in
+// "...(<n> chars)" with its full length.
+std::wstring escapeForLog(const std::wstring& text, size_t maxChars = 256);
+
 [[noreturn]] void throwOutOfRange(const std::string& value, const std::string& minimum,
                                   const std::string& maximum);
 
