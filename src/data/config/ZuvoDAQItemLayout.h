@@ -21,6 +21,9 @@
 
 namespace velmora::zuvo {
 
+// No item kind is longer than this, kind byte included.
+constexpr unsigned kMaxItemLength = 16;
+
 // Where an unsigned field sits inside an item: a big-endian window of `bytes`
 // bytes from byte `offset` of the item (the kind byte is byte 0). Reading takes
 // `readBits` bits from bit `shift` of the window; writing ORs the value's low
@@ -59,6 +62,9 @@ public:
       : className_(className),
         wireLength_(wireLength),
         fields_(std::string(className) + " Options") {
+    if (wireLength < 1 || wireLength > kMaxItemLength) {
+      throw std::logic_error(std::string(className) + ": item length out of bounds");
+    }
     fields_.Base(base);
   }
 
