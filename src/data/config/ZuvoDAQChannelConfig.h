@@ -5,8 +5,8 @@
 // byte (descrID) followed by the kind's fields; its length follows from the
 // kind alone. The list that carries them is ZuvoDAQSettings.
 //
-// Items are created as their own kind and held through shared pointers made
-// for that kind.
+// Lists hold the items through shared pointers to this base; copies of a list
+// share its items.
 
 #include <cstdint>
 #include <string>

@@ -211,8 +211,9 @@ TEST(ZuvoDAQChannelConfigItems, LedPatternIsWrittenAsLongAsItIsRead) {
   ZuvoDAQChannelConfigLedBehavior five;
   five.ledBehavior = {1, 2, 3, 4, 5};
   EXPECT_NE(five.ToString().find(L" --ledBehavior='[0,5) 01020304 05'"), std::wstring::npos);
-  EXPECT_NE(ZuvoDAQChannelConfigLedBehavior().ToString().find(L" --ledBehavior='[0,0) '"),
-            std::wstring::npos);
+  const std::wstring empty = ZuvoDAQChannelConfigLedBehavior().ToString();
+  EXPECT_NE(empty.find(L" --ledBehavior='[0,0) '"), std::wstring::npos);
+  EXPECT_TRUE(ZuvoDAQChannelConfigLedBehavior(empty).ledBehavior.empty());
   // A span of two bytes holds no pattern.
   const uint8_t shortItem[] = {0x0C, 0x01};
   EXPECT_TRUE(ZuvoDAQChannelConfigLedBehavior(shortItem, 2).ledBehavior.empty());

@@ -218,6 +218,9 @@ TYPED_TEST(ZuvoDAQLists, ShortAreasEndTheListOrAreNothing) {
   const Bytes record = {0x0D, 0x01};
   EXPECT_TRUE(T::Items(typename T::List(record.data(), 2, 2)).empty());
   EXPECT_TRUE(T::Items(typename T::List(record.data(), 5, 2)).empty());
+  // The reader form reads to the reader's end.
+  const Bytes two = Concat({T::First(), T::Second()});
+  EXPECT_EQ(KindsOf<T>(typename T::List(ByteReader(two, "test"), 2)), (std::vector<unsigned>{13}));
 }
 
 TYPED_TEST(ZuvoDAQLists, BadEntriesAreLoggedAndLeftOut) {

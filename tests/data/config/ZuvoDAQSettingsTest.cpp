@@ -1,8 +1,7 @@
-#include "data/config/ZuvoDAQSettings.h"
-
 #include <gtest/gtest.h>
 
 #include "data/config/ZuvoDAQCapabilities.h"
+#include "data/config/ZuvoDAQSettings.h"
 
 namespace velmora {
 namespace {
