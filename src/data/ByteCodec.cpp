@@ -140,6 +140,16 @@ ByteReader ByteReader::Sub(size_t n) {
 ByteWriter::ByteWriter(uint8_t* data, size_t capacity, const char* owner)
     : data_(data), capacity_(data ? capacity : 0), owner_(owner ? owner : "ByteWriter") {}
 
+ByteWriter::ByteWriter(uint8_t* data, size_t capacity, size_t written, const char* owner)
+    : ByteWriter(data, capacity, owner) {
+  if (written > capacity_) {
+    throw std::runtime_error(std::string(owner_) + ": " + std::to_string(written) +
+                             " byte(s) written exceed the output buffer of " +
+                             std::to_string(capacity_) + " byte(s)");
+  }
+  pos_ = written;
+}
+
 ByteWriter::ByteWriter(std::vector<uint8_t>& out, const char* owner)
     : vec_(&out), base_(out.size()), owner_(owner ? owner : "ByteWriter") {}
 

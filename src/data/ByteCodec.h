@@ -74,6 +74,9 @@ class ByteWriter {
 public:
   // Writes into a caller buffer of `capacity` bytes.
   ByteWriter(uint8_t* data, size_t capacity, const char* owner);
+  // Continues a caller buffer whose first `written` bytes already hold data
+  // (they can be patched; writing goes on after them).
+  ByteWriter(uint8_t* data, size_t capacity, size_t written, const char* owner);
   // Appends to a growing vector (starting at its current end); never runs out of room.
   ByteWriter(std::vector<uint8_t>& out, const char* owner);
 
@@ -101,6 +104,8 @@ public:
   // Overwrites already written bytes (length fields written after the body).
   void PatchU8(size_t offset, uint8_t v);
   void PatchU16(size_t offset, uint16_t v);
+  // ORs bits into an already written byte (flag bits that a derived layout adds).
+  void OrU8(size_t offset, uint8_t bits) { PatchU8(offset, static_cast<uint8_t>(At(offset) | bits)); }
   // Reads back an already written byte.
   uint8_t At(size_t offset) const;
 

@@ -70,6 +70,18 @@ TEST(ByteWriter, FixedBufferRefusesToOverflow) {
   EXPECT_THROW(w.PatchU8(4, 0), std::runtime_error);
 }
 
+TEST(ByteWriter, ContinuesABufferWithBytesAlreadyWritten) {
+  uint8_t buf[4] = {0x01, 0x02, 0xEE, 0xEE};
+  ByteWriter w(buf, 3, 2, "Test");
+  w.OrU8(1, 0x80);
+  w.U8(0x33);
+  EXPECT_THROW(w.U8(0x44), std::runtime_error);
+  EXPECT_EQ(buf[1], 0x82);
+  EXPECT_EQ(buf[2], 0x33);
+  EXPECT_EQ(buf[3], 0xEE);
+  EXPECT_THROW(ByteWriter(buf, 3, 4, "Test"), std::runtime_error);
+}
+
 TEST(ByteWriter, VectorGrowsAndAppendsAfterExistingBytes) {
   std::vector<uint8_t> out = {0x99};
   ByteWriter w(out, "Test");
@@ -82,6 +94,10 @@ TEST(ByteWriter, VectorGrowsAndAppendsAfterExistingBytes) {
                                        0x80, 0x00, 0x00, 0x00, 0x00}));
   EXPECT_EQ(w.Position(), 13u);
   EXPECT_EQ(w.At(0), 0x11);
+  // Flag bits join a written byte relative to this writer's start.
+  w.OrU8(0, 0x80);
+  EXPECT_EQ(out[1], 0x91);
+  EXPECT_THROW(w.OrU8(13, 1), std::runtime_error);
 }
 
 TEST(ByteCodec, WriterAndReaderRoundTripEveryWidth) {
