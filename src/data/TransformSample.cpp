@@ -1,5 +1,7 @@
 #include "data/TransformSample.h"
 
+#include "data/SensorInfo.h"
+
 namespace velmora {
 
 namespace {
@@ -120,6 +122,14 @@ size_t TransformSample::ParseStatusV1Entries(ByteReader& payload,
     ++decoded;
   }
   return decoded;
+}
+
+bool TransformSample::ParseStatusData(ByteReader& block, Sample& sample, const Channel& channel) {
+  if (channel.nValues != 0) {
+    ParseStatusV0Data(block, channel.conversionFactors, sample.status);
+    return true;
+  }
+  return ParseStatusV1Data(block, channel.conversionFactors, sample.status);
 }
 
 }  // namespace velmora

@@ -8,8 +8,11 @@
 
 #include "data/ByteCodec.h"
 #include "data/StatusValue.h"
+#include "data/config/ConfigChannel.h"
 
 namespace velmora {
+
+struct Sample;
 
 class TransformSample {
 public:
@@ -45,6 +48,13 @@ public:
   // Never reads past the end; returns the number of entries decoded.
   static size_t ParseStatusV1Entries(ByteReader& payload, const std::vector<double>& factors,
                                      StatusMap& status);
+
+  // Decodes one status block of a sample message into the sample's status
+  // map with the channel's conversion factors: the legacy layout when the
+  // channel states a value count, else one measurement-id entry. Returns false
+  // for a measurement-id entry with an undefined id (nothing is stored).
+  // Throws std::runtime_error when the block is cut short.
+  static bool ParseStatusData(ByteReader& block, Sample& sample, const Channel& channel);
 };
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/SensorInfo.h"
 #include "data/TransformSample.h"
 #include "support/Mutation.h"
 
@@ -170,6 +171,45 @@ TEST(StatusDecoding, MutatedPayloadsNeverReadOutside) {
                          ByteReader legacy(p, n, "test");
                          if (n >= 3) TransformSample::ParseStatusV0Data(legacy, {}, status);
                        });
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(StatusDecoding, SampleBlockLayoutFollowsTheChannel) {
+  // A legacy channel (three values) and a measurement-id channel (no value
+  // count), each with the factors its record gave it.
+  Channel legacy(8, 3, ConfigType::StatusConfig);
+  legacy.conversionFactors = {0.02, 0.5, 0.1};
+  Channel byId(16, 0, ConfigType::StatusConfig);
+  byId.conversionFactors = TransformSample::getStatusFactors(1);
+
+  Sample sample;
+  const std::vector<uint8_t> legacyBlock = {200, 40, 1};
+  ByteReader r1(legacyBlock, "status");
+  EXPECT_TRUE(TransformSample::ParseStatusData(r1, sample, legacy));
+  EXPECT_TRUE(r1.AtEnd());
+  EXPECT_DOUBLE_EQ(sample.status.at(0).value, 4.0);
+  EXPECT_DOUBLE_EQ(sample.status.at(2).value, 20.0);
+  EXPECT_EQ(sample.status.at(4).raw, 1u);
+
+  const std::vector<uint8_t> entry = {0x0C, 0x80};  // battery voltage, raw 0xC80
+  ByteReader r2(entry, "status");
+  EXPECT_TRUE(TransformSample::ParseStatusData(r2, sample, byId));
+  EXPECT_EQ(sample.status.at(0).statusVersion, 1);
+  EXPECT_DOUBLE_EQ(sample.status.at(0).value, 0xC80 * 0.005);
+
+  const std::vector<uint8_t> undefined = {0x90, 0x00};
+  ByteReader r3(undefined, "status");
+  EXPECT_FALSE(TransformSample::ParseStatusData(r3, sample, byId));
+  EXPECT_EQ(r3.Position(), 0u);
+
+  const std::vector<uint8_t> cut = {0x0C};
+  ByteReader r4(cut, "status");
+  EXPECT_THROW(TransformSample::ParseStatusData(r4, sample, byId), std::runtime_error);
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ const boost::program_options::options_description& SamplerConfig::GetOptionDescr
   return Options().Description();
 }
 
-SamplerConfig::SamplerConfig(const ByteReader& record, size_t offset) {
+SamplerConfig::SamplerConfig(const ByteReader& record, size_t offset) { ReadSampler(record, offset); }
+
+void SamplerConfig::ReadSampler(const ByteReader& record, size_t offset) {
   ByteReader r = record;
   r.Seek(offset);
   instanceMask = r.U8();

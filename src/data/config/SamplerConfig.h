@@ -50,6 +50,9 @@ protected:
   SamplerConfig(const SamplerConfig&) = default;
   SamplerConfig& operator=(const SamplerConfig&) = default;
 
+  // Reads the sampler part at `offset` of `record` (for constructors that
+  // find the offset only after reading their header).
+  void ReadSampler(const ByteReader& record, size_t offset);
   // Writes the sampler part; returns its length, 5 or 7.
   uint32_t WriteSampler(ByteWriter& out) const;
   // The classic form into a buffer of at least 7 bytes.

@@ -1,0 +1,99 @@
+#pragma once
+// Command group 3 (Logging): a node's on-board logging to its flash storage,
+// and the read-back of logged frames.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/command/VelmoraCommand.h"
+
+namespace velmora {
+
+enum LoggingCommands : uint8_t {
+  LoggingStart = 1,
+  LoggingStop = 2,
+  LoggingGetFirst = 3,
+  LoggingState = 4,
+  LoggingReadRange = 5,
+  LoggingOpen = 6,
+  LoggingClose = 7,
+};
+
+struct LoggingCommand : VelmoraCommand {
+  VelmoraCommandGroups GetGroup() const override { return VelmoraCommandGroups::Logging; }
+  ~LoggingCommand() override = default;
+  LoggingCommand(const LoggingCommand&) = default;
+  LoggingCommand(LoggingCommand&&) = default;
+  LoggingCommand& operator=(const LoggingCommand&) = default;
+  LoggingCommand& operator=(LoggingCommand&&) = default;
+
+  static std::wstring GetName(uint32_t type);
+  static CommandPtr Parse(const uint8_t* frame, uint32_t length);
+  static CommandPtr Parse(const std::wstring& containerText);
+
+protected:
+  LoggingCommand() = default;
+};
+
+#define VM_LOGGING_EMPTY(Class, TypeId)                                            \
+  struct Class final : EmptyCommand<Class, LoggingCommand, TypeId, false> {       \
+    static constexpr const char* kName = #Class;                                   \
+    using EmptyCommand::EmptyCommand;                                              \
+  }
+#define VM_LOGGING_BOOL(Class, TypeId)                                             \
+  struct Class final : BoolResponse<Class, LoggingCommand, TypeId> {              \
+    static constexpr const char* kName = #Class;                                   \
+    using BoolResponse::BoolResponse;                                              \
+  }
+
+VM_LOGGING_EMPTY(LoggingStartRequest, LoggingStart);
+VM_LOGGING_BOOL(LoggingStartResponse, LoggingStart);
+VM_LOGGING_EMPTY(LoggingStopRequest, LoggingStop);
+VM_LOGGING_BOOL(LoggingStopResponse, LoggingStop);
+VM_LOGGING_EMPTY(LoggingStateRequest, LoggingState);
+VM_LOGGING_BOOL(LoggingOpenResponse, LoggingOpen);
+VM_LOGGING_EMPTY(LoggingCloseRequest, LoggingClose);
+VM_LOGGING_BOOL(LoggingCloseResponse, LoggingClose);
+
+struct LoggingGetFirstRequest final : CommandFaces<LoggingGetFirstRequest, LoggingCommand> {
+  uint32_t searchType = 255;  // 0 frame number, 1 timestamp, 255 none
+  uint8_t sequenceID = 255;
+  uint32_t searchParam = 0;
+  uint32_t condition = 2;  // 0 any, 1 before/equal, 2 after/equal, 3 equal
+  LoggingGetFirstRequest() = default;
+  VM_COMMAND_FACES(LoggingGetFirstRequest, LoggingGetFirst, false);
+};
+
+struct LoggingGetFirstResponse final : CommandFaces<LoggingGetFirstResponse, LoggingCommand> {
+  bool result = false;
+  uint8_t sequenceID = 255;
+  uint32_t filePointer = 0;
+  VM_COMMAND_FACES(LoggingGetFirstResponse, LoggingGetFirst, true);
+};
+
+struct LoggingStateResponse final : CommandFaces<LoggingStateResponse, LoggingCommand> {
+  bool loggingActive = false;
+  VM_COMMAND_FACES(LoggingStateResponse, LoggingState, true);
+};
+
+struct LoggingReadRangeRequest final : CommandFaces<LoggingReadRangeRequest, LoggingCommand> {
+  std::vector<std::pair<uint32_t, uint32_t>> frameRanges;  // start, end
+  LoggingReadRangeRequest() = default;
+  VM_COMMAND_FACES(LoggingReadRangeRequest, LoggingReadRange, false);
+};
+
+struct LoggingReadRangeResponse final : CommandFaces<LoggingReadRangeResponse, LoggingCommand> {
+  uint32_t statusCode = 1;  // 0 OK, 1 Invalid, 2 EOF
+  std::vector<uint8_t> rawdata;
+  VM_COMMAND_FACES(LoggingReadRangeResponse, LoggingReadRange, true);
+};
+
+struct LoggingOpenRequest final : CommandFaces<LoggingOpenRequest, LoggingCommand> {
+  std::wstring filename;
+  LoggingOpenRequest() = default;
+  VM_COMMAND_FACES(LoggingOpenRequest, LoggingOpen, false);
+};
+
+}  // namespace velmora

@@ -1,0 +1,97 @@
+// The four-axis record.
+
+#include <gtest/gtest.h>
+
+#include "ConfigTestUtil.h"
+#include "data/config/QuadAxisConfig.h"
+#include "support/LogCapture.h"
+#include "support/Mutation.h"
+
+namespace velmora::test {
+namespace {
+
+std::vector<uint8_t> Bytes(const AxisConfig& a) {
+  std::vector<uint8_t> out;
+  ByteWriter w(out, "test");
+  const uint32_t n = a.Write(w);
+  EXPECT_EQ(n, out.size());
+  return out;
+}
+
+TEST(QuadAxis, DefaultVectorAndLowByteScales) {
+  const QuadAxisConfig q(0, 0, 0);
+  const auto bytes = Bytes(q);
+  EXPECT_EQ(bytes, Hex({0x05, 0x00, 0x00, 0xFF, 0xF3, 0x03, 0x78, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
+                        0x01, 0, 0, 0}));
+  const QuadAxisConfig back(bytes.data(), 20);
+  EXPECT_EQ(back.scale1, 0.0f);
+  EXPECT_EQ(back.scale4, 0.0f);
+  QuadAxisConfig v(0, 0, 0);
+  v.scale2 = 0.0078125f;
+  v.offset1 = 300;
+  v.offset3 = -1;
+  v.sensitivity = 5000;
+  const auto vb = Bytes(v);
+  EXPECT_EQ(vb[7], 0x2C);
+  EXPECT_EQ(vb[9], 0xFF);
+  EXPECT_EQ(vb[15], 0x13);
+  EXPECT_EQ(vb[16], 0x88);
+  const QuadAxisConfig vr(vb.data(), static_cast<uint32_t>(vb.size()));
+  EXPECT_EQ(vr.scale2, 0.0078125f);
+  EXPECT_EQ(vr.offset1, 44);
+  EXPECT_EQ(vr.offset3, -1);
+  EXPECT_EQ(vr.sensitivity, 5000);
+}
+
+TEST(QuadAxis, DisabledAxisAndChannel) {
+  LogCapture log(1);
+  QuadAxisConfig q(3, 1, 0);
+  q.enable3 = false;
+  q.offset4 = 7;
+  q.samplingChannel = 2;
+  const auto bytes = Bytes(q);
+  EXPECT_EQ(bytes[6] & 0x01, 0);  // H+3 with a 3-byte header
+  EXPECT_EQ(bytes[10], 7);        // axes 1, 2, 4 carry values
+  const auto [n, ch] = q.GetChannel();
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(ch.disabledAxes, 4);
+  EXPECT_EQ(ch.nValues, 4);
+  EXPECT_EQ(ch.conversionFactors, std::vector<double>(4, 1.0));
+  EXPECT_EQ(ch.configType, ConfigType::QuadAxisConfig);
+  EXPECT_EQ(log.Messages().size(), 1u);
+  const QuadAxisConfig back(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  EXPECT_FALSE(back.enable3);
+  EXPECT_EQ(back.offset4, 7);
+}
+
+TEST(QuadAxis, TextForm) {
+  LogCapture log(-1);
+  const QuadAxisConfig q(L"QuadAxisConfig --sensorID=5 --enable4=false --scale3=0.5 "
+                         L"--specificSensorSettings=\"Anything --x=1\"");
+  EXPECT_EQ(q.specificSensorSettings, nullptr);
+  ASSERT_EQ(log.Messages().size(), 1u);
+  EXPECT_EQ(log.Messages()[0], "Anything --x=1");
+  const std::wstring text = q.ToString();
+  EXPECT_EQ(QuadAxisConfig(text).ToString(), text);
+  EXPECT_EQ(text.find(L"specificSensorSettings"), std::wstring::npos);
+  QuadAxisConfig with = q;
+  with.specificSensorSettings = std::make_shared<TemperatureMPUSpecificSettings>();
+  EXPECT_EQ(with.ToString(), text + L" --specificSensorSettings=\"\"");
+  EXPECT_EQ(q.ToSimpleString(100), L"\n");
+  EXPECT_EQ(ErrorOf([] { QuadAxisConfig(L"--offset1=x"); }).rfind("QuadAxisConfig exception: ", 0), 0u);
+}
+
+TEST(QuadAxis, MutatedBytesStayInBounds) {
+  QuadAxisConfig q(1, 1, 0);
+  q.adoptMod = true;
+  const auto valid = Bytes(q);
+  const auto stats = MutateAndParse(valid, [](const uint8_t* p, size_t n) {
+    QuadAxisConfig r(p, static_cast<uint32_t>(n));
+    (void)r;
+  });
+  EXPECT_GE(stats.rejected, valid.size());
+  EXPECT_GT(stats.accepted, 0u);
+}
+
+}  // namespace
+}  // namespace velmora::test
