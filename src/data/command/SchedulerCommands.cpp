@@ -209,6 +209,13 @@ uint32_t ChannelAction::GetBytes(uint8_t* out) const {
   return size;
 }
 
+std::vector<uint8_t> ChannelAction::Encoded() const {
+  std::vector<uint8_t> bytes;
+  ByteWriter out(bytes, "ChannelAction");
+  Encode(out);
+  return bytes;
+}
+
 void ChannelAction::Encode(ByteWriter& out) const {
   const std::string utf8 = utils::wstr2str(name);
   const size_t size = kFixedSize + utf8.size() + action.size();

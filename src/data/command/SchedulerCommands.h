@@ -72,6 +72,8 @@ struct ChannelAction {
   // Writes GetEncodedSize() bytes and returns their count; a record longer
   // than kMaxSize throws std::runtime_error and writes nothing.
   uint32_t GetBytes(uint8_t* out) const;
+  // The record in a vector of its own size (throws as GetBytes does).
+  std::vector<uint8_t> Encoded() const;
   void Encode(ByteWriter& out) const;
   std::wstring ToString() const;
   static const po::options_description GetOptionDescription();
