@@ -125,6 +125,19 @@ std::wstring str2wstr(const std::string& s) {
   return out;
 }
 
+std::wstring bytes2wstr(const std::string& s) {
+  std::wstring out;
+  if (decodeUtf8(s, out)) {
+    return out;
+  }
+  out.clear();
+  out.reserve(s.size());
+  for (char c : s) {
+    out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
 std::string wstr2str(const std::wstring& s) {
   std::string out;
   out.reserve(s.size());

@@ -15,6 +15,10 @@ namespace velmora::utils {
 // UTF-8 -> wide text. Invalid UTF-8 falls back to a byte-wise widening with
 // sign extension (0x41 0xE9 -> 0x0041 0xFFE9), as the text of older files expects.
 std::wstring str2wstr(const std::string& s);
+// Bytes from a node as wide text: valid UTF-8 is decoded as UTF-8; anything
+// else becomes one character per byte with the byte's value (0xE9 -> U+00E9,
+// never sign-extended), as such bytes have always been read.
+std::wstring bytes2wstr(const std::string& s);
 // Wide text -> UTF-8. Never fails: lone surrogates and values above U+10FFFF
 // are encoded as they stand.
 std::string wstr2str(const std::wstring& s);

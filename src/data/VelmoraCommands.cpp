@@ -6,8 +6,10 @@
 #include "data/TextForm.h"
 #include "data/Utils.h"
 #include "data/command/FlashCommands.h"
+#include "data/command/IOConfigCommands.h"
 #include "data/command/LoggingCommands.h"
 #include "data/command/RemoteIOCommands.h"
+#include "data/command/SchedulerCommands.h"
 #include "data/command/ServiceCommands.h"
 #include "dll/DebugLog.h"
 
@@ -27,6 +29,8 @@ const GroupParser kGroupParsers[] = {
     {VelmoraCommandGroups::Flash, &FlashCommand::Parse, &FlashCommand::Parse},
     {VelmoraCommandGroups::Logging, &LoggingCommand::Parse, &LoggingCommand::Parse},
     {VelmoraCommandGroups::RemoteIO, &RemoteIOCommand::Parse, &RemoteIOCommand::Parse},
+    {VelmoraCommandGroups::IOConfig, &IOConfigCommand::Parse, &IOConfigCommand::Parse},
+    {VelmoraCommandGroups::Scheduler, &SchedulerCommand::Parse, &SchedulerCommand::Parse},
 };
 
 const GroupParser* FindGroup(uint32_t group) {
@@ -84,7 +88,11 @@ uint32_t VelmoraCommands::GetEncodedSize() const {
   if (!command_) {
     return 0;
   }
-  return HeaderSize(command_->GetGroup()) + command_->GetEncodedSize();
+  try {
+    return HeaderSize(command_->GetGroup()) + command_->GetEncodedSize();
+  } catch (const std::exception&) {
+    return 0;  // the message refuses to be written (see GetBytes)
+  }
 }
 
 uint32_t VelmoraCommands::GetBytes(uint8_t* out) const {
@@ -92,7 +100,15 @@ uint32_t VelmoraCommands::GetBytes(uint8_t* out) const {
     return 0;
   }
   const VelmoraCommandGroups group = command_->GetGroup();
-  const std::vector<uint8_t> payload = command_->Encoded();
+  std::vector<uint8_t> payload;
+  try {
+    payload = command_->Encoded();
+  } catch (const std::exception& e) {
+    // A message whose fields cannot be written as they stand (a record too
+    // long for its length field) is not sent at all.
+    VM_LOG(0, "command not written: " << e.what());
+    return 0;
+  }
   const uint32_t header = HeaderSize(group);
   const size_t total = header + payload.size();
   if (total > kMaxMessageSize) {

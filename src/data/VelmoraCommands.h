@@ -27,8 +27,9 @@ struct VelmoraCommands {
   explicit VelmoraCommands(const std::wstring& text);
   explicit VelmoraCommands(std::shared_ptr<VelmoraCommand> command);
 
-  // Writes the wire form and returns its length; 0 for an empty container and
-  // for a message longer than kMaxMessageSize (nothing is written then).
+  // Writes the wire form and returns its length; 0 for an empty container, for
+  // a message longer than kMaxMessageSize and for a message that refuses to be
+  // written (nothing is written then; the last two are logged).
   uint32_t GetBytes(uint8_t* out) const;
   // The length GetBytes would write (0 when empty).
   uint32_t GetEncodedSize() const;

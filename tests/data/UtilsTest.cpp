@@ -36,6 +36,18 @@ TEST(Utf8, MalformedInputFallsBackWhole) {
   }
 }
 
+TEST(Utf8, BytesReadAsUtf8OrByByteValue) {
+  EXPECT_EQ(utils::bytes2wstr("A\xC3\xA9"), std::wstring(L"A\u00E9"));
+  EXPECT_EQ(utils::bytes2wstr(""), std::wstring());
+  // Not UTF-8: every byte is its own character, never sign-extended.
+  const std::wstring latin = utils::bytes2wstr("A\xE9\xFF\x80");
+  ASSERT_EQ(latin.size(), 4u);
+  EXPECT_EQ(static_cast<uint32_t>(latin[0]), 0x41u);
+  EXPECT_EQ(static_cast<uint32_t>(latin[1]), 0xE9u);
+  EXPECT_EQ(static_cast<uint32_t>(latin[2]), 0xFFu);
+  EXPECT_EQ(static_cast<uint32_t>(latin[3]), 0x80u);
+}
+
 TEST(Utf8, EncodingNeverFails) {
   // A lone surrogate and a value above U+10FFFF are written as they stand.
   std::wstring odd;

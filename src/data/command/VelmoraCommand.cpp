@@ -55,6 +55,11 @@ void ThrowSize(const std::wstring& typeName, bool response, uint32_t length,
                            std::to_string(length) + ", required size=" + required);
 }
 
+void ThrowClassSize(const char* className, size_t length, size_t required) {
+  throw std::runtime_error(std::string(className) + ", unexpected size=" + std::to_string(length) +
+                           ", required size=" + std::to_string(required));
+}
+
 std::wstring ReadZeroTerminated(ByteReader& in) {
   std::string bytes;
   while (!in.AtEnd()) {

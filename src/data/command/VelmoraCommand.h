@@ -77,6 +77,9 @@ text::ParsedText ParseMessageText(const std::wstring& text, const po::options_de
 // "response"), thrown as std::runtime_error.
 [[noreturn]] void ThrowSize(const std::wstring& typeName, bool response, uint32_t length,
                             const std::string& required);
+// "<className>, unexpected size=<n>, required size=<required>", thrown as
+// std::runtime_error (the wording of the groups without a type byte).
+[[noreturn]] void ThrowClassSize(const char* className, size_t length, size_t required);
 
 // A zero-terminated UTF-8 text: the bytes up to the first zero byte (which is
 // consumed) or up to the end.
@@ -127,6 +130,7 @@ struct CommandFaces : G {
 
 protected:
   CommandFaces() = default;
+  using G::G;  // the group base's constructors (identity bytes, subtype...)
   void FromBytes(const uint8_t* data, uint32_t length) {
     ByteReader in(data, length, D::kName);
     Self().Decode(in);

@@ -132,6 +132,15 @@ TEST(VelmoraCommands, UnknownGroupsAndTypes) {
       {"03 E1 10", "unknown service command, type=16", "velmora::ServiceCommand::Parse"},
       {"03 C2 0E", "unknown flash command, type=14", "velmora::FlashCommand::Parse"},
       {"03 C2 00", "unknown flash command, type=0", "velmora::FlashCommand::Parse"},
+      // Groups 5 and 6 have no type byte: their own identity decides.
+      {"06 C5 00 02 00 00", "IO specific command, unsupported modeID= 2",
+       "velmora::IOConfigCommand::Parse"},
+      {"05 E5 81 00 00", "IO common command, unsupported commonID= 1",
+       "velmora::IOConfigCommand::Parse"},
+      {"03 C6 85", "SchedulerCommand type unknown, SchedulerCommands= 2",
+       "velmora::SchedulerCommand::Parse"},
+      {"03 E6 46", "SchedulerChannelActionCommand type unknown, schedulerChannelActionType= 6",
+       "velmora::SchedulerCommand::Parse"},
   };
   for (const Row& r : rows) {
     LogCapture log(0);
@@ -216,6 +225,25 @@ TEST(VelmoraCommands, MutatedFramesNeverReadOutside) {
       "05 E4 04 FF 38",
       "0B C2 05 00 00 10 00 FF FF FF FF",
       "0A E2 05 03 07 00 41 42 43 44",
+      // I/O configuration.
+      "06 C5 02 04 00 01",
+      "09 E5 02 04 00 00 00 01 00",
+      "05 E5 02 04 01",
+      "0D E5 01 03 01 00 00 01 00 3F 00 00 00",
+      "06 E5 03 05 00 FF",
+      "06 C5 04 06 00 01",
+      "03 E5 FF",
+      "05 C5 80 00 00",
+      // Scheduler.
+      "0E C6 00 03 02 5F 5E 10 00 5F 5E 10 3C 07",
+      "04 E6 00 00",
+      "1A E6 01 02 03 02 5F 5E 10 00 5F 5E 10 3C 07 03 02 5F 5E 10 00 5F 5E 10 3C 07",
+      "0E E6 02 03 02 5F 5E 10 00 5F 5E 10 3C 07",
+      "12 C6 40 00 0F 02 01 00 00 00 05 12 34 41 42 00 01 02",
+      "13 E6 41 00 0F 02 01 00 00 00 05 12 34 C3 A9 00 01 02 EE",
+      "07 E6 42 01 02 03 04",
+      "04 C6 43 09",
+      "06 E6 44 01 05 07",
   };
   for (const char* hex : frames) {
     const MutationStats stats = MutateAndParse(Hex(hex), [](const uint8_t* data, size_t n) {

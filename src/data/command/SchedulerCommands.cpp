@@ -1,0 +1,608 @@
+#include "data/command/SchedulerCommands.h"
+
+#include <stdexcept>
+
+#include "data/Fields.h"
+#include "data/TextForm.h"
+#include "data/Utils.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kParseFunction = "velmora::SchedulerCommand::Parse";
+
+// The commands of both families; `type` of a row is its subtype.
+const CommandFactory kTimedEventTypes[] = {
+    Factory<SchedulerTimedEventAddItemRequest, SchedulerTimedEventAddItemResponse>(
+        SchedulerTimedEventAddItem, L""),
+    Factory<SchedulerTimedEventGetAllRequest, SchedulerTimedEventGetAllResponse>(
+        SchedulerTimedEventGetAll, L""),
+    Factory<SchedulerTimedEventGetLastRequest, SchedulerTimedEventGetLastResponse>(
+        SchedulerTimedEventGetLast, L""),
+    Factory<SchedulerTimedEventGetNextRequest, SchedulerTimedEventGetNextResponse>(
+        SchedulerTimedEventGetNext, L""),
+    Factory<SchedulerTimedEventClearRequest, SchedulerTimedEventClearResponse>(
+        SchedulerTimedEventClear, L""),
+};
+
+const CommandFactory kActionTypes[] = {
+    Factory<SchedulerActionAddChannelRequest, SchedulerActionAddChannelResponse>(
+        SchedulerActionAddChannel, L""),
+    Factory<SchedulerActionGetChannelRequest, SchedulerActionGetChannelResponse>(
+        SchedulerActionGetChannel, L""),
+    Factory<SchedulerActionGetActiveChannelRequest, SchedulerActionGetActiveChannelResponse>(
+        SchedulerActionGetActiveChannel, L""),
+    Factory<SchedulerActionDeleteChannelRequest, SchedulerActionDeleteChannelResponse>(
+        SchedulerActionDeleteChannel, L""),
+    Factory<SchedulerActionGetChannelListRequest, SchedulerActionGetChannelListResponse>(
+        SchedulerActionGetChannelList, L""),
+    Factory<SchedulerActionClearRequest, SchedulerActionClearResponse>(SchedulerActionClear,
+                                                                      L""),
+};
+
+// The row of a scheduler type and subtype; unknown ones are logged.
+const CommandFactory* FindCommand(uint32_t type, uint32_t subtype) {
+  std::span<const CommandFactory> rows;
+  const wchar_t* unknown = nullptr;
+  if (type == 0) {
+    rows = kTimedEventTypes;
+    unknown = L"SchedulerTimedEventCommand type unknown, schedulerTimedEventType= ";
+  } else if (type == 1) {
+    rows = kActionTypes;
+    unknown = L"SchedulerChannelActionCommand type unknown, schedulerChannelActionType= ";
+  } else {
+    command::Log(0, kParseFunction,
+                 L"SchedulerCommand type unknown, SchedulerCommands= " + std::to_wstring(type));
+    return nullptr;
+  }
+  for (const CommandFactory& f : rows) {
+    if (f.type == subtype) {
+      return &f;
+    }
+  }
+  command::Log(0, kParseFunction, unknown + std::to_wstring(subtype));
+  return nullptr;
+}
+
+// The length field holds 16 bits: a longer record would announce a wrong
+// length and corrupt everything behind it, so it is never written.
+void RefuseTooLong(size_t size) {
+  if (size > ChannelAction::kMaxSize) {
+    throw std::runtime_error("ChannelAction, record too long=" + std::to_string(size) +
+                             ", max size=" + std::to_string(ChannelAction::kMaxSize));
+  }
+}
+
+}  // namespace
+
+// --- TimedEvent ---------------------------------------------------------------------
+
+TimedEvent::TimedEvent(const uint8_t* data, uint32_t length) {
+  if (length < kSize) {
+    command::ThrowClassSize("TimedEvent", length, kSize);
+  }
+  ByteReader in(data, length, "TimedEvent");
+  intervalRecurrence = in.U8() & 0x0F;
+  interval = in.U8();
+  firstEventTimestamp = in.U32();
+  lastEventTimestamp = in.U32();
+  eventChannel = in.U8();
+}
+
+TimedEvent::TimedEvent(const std::wstring& text) {
+  const text::ParsedText parsed =
+      command::ParseMessageText(text, Text().Description(), "TimedEvent");
+  Text().Read(parsed, *this);
+}
+
+const text::Fields<TimedEvent>& TimedEvent::Text() {
+  using R = TimedEvent;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f("Allowed TimedEvent options");
+    f.Add<uint32_t>("intervalRecurrence", &R::intervalRecurrence, 0,
+                    "interval recurrence (0=single, 1=minute, 2=hour, 3=day, 4=week, 5=month "
+                    "(day-n), 6=year");
+    f.Add<uint32_t>("interval", &R::interval, 0, "interval");
+    f.Add<uint32_t>("firstEventTimestamp", &R::firstEventTimestamp, 0,
+                    "first event timestamp (Unix)");
+    f.Add<uint32_t>("lastEventTimestamp", &R::lastEventTimestamp, 0,
+                    "last event timestamp (Unix)");
+    f.Add<uint32_t>("eventChannel", &R::eventChannel, 0, "event channel");
+    return f;
+  }();
+  return f;
+}
+
+uint32_t TimedEvent::GetBytes(uint8_t* out) const {
+  ByteWriter w(out, kSize, "TimedEvent");
+  Encode(w);
+  return kSize;
+}
+
+void TimedEvent::Encode(ByteWriter& out) const {
+  out.U8(intervalRecurrence & 0x0F);
+  out.U8(interval);
+  out.U32(firstEventTimestamp);
+  out.U32(lastEventTimestamp);
+  out.U8(eventChannel);
+}
+
+std::wstring TimedEvent::ToString() const {
+  text::TextBuilder b(L"TimedEvent");
+  Text().Write(b, *this);
+  return b.Str();
+}
+
+const po::options_description TimedEvent::GetOptionDescription() { return Text().Description(); }
+
+// --- ChannelAction ------------------------------------------------------------------
+
+ChannelAction::ChannelAction(const uint8_t* data, uint32_t length) {
+  if (length < 2) {
+    command::ThrowClassSize("ChannelAction", length, 2);
+  }
+  ByteReader all(data, length, "ChannelAction");
+  const uint16_t recordLength = all.PeekU16(0);
+  if (recordLength > length || recordLength < 10) {
+    command::ThrowClassSize("ChannelAction", length, recordLength);
+  }
+  ByteReader in = all.Sub(recordLength);
+  in.Skip(2);
+  channelNumber = in.U8();
+  preserveAction = (in.U8() & 0x01) != 0;
+  timeOffset = in.U32();
+  address = in.U16();
+  std::string nameBytes;
+  while (!in.AtEnd()) {
+    const uint8_t c = in.U8();
+    if (c == 0) {
+      action = in.Rest();
+      break;
+    }
+    nameBytes.push_back(static_cast<char>(c));
+  }
+  name = utils::bytes2wstr(nameBytes);
+}
+
+ChannelAction::ChannelAction(const std::wstring& text) {
+  const text::ParsedText parsed =
+      command::ParseMessageText(text, Text().Description(), "ChannelAction");
+  Text().Read(parsed, *this);
+  const uint32_t size = GetEncodedSize();
+  if (size > kMaxSize) {
+    const std::string message = "ChannelAction exception: record too long=" +
+                                std::to_string(size) + ", max size=" + std::to_string(kMaxSize);
+    command::Log(-1, command::ConstructorName("ChannelAction"), utils::str2wstr(message));
+    throw std::runtime_error(message);
+  }
+}
+
+const text::Fields<ChannelAction>& ChannelAction::Text() {
+  using R = ChannelAction;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f("Allowed ChannelAction options");
+    f.Add<bool>("preserveAction", &R::preserveAction, false, "Preserve action");
+    f.Add<uint32_t>("channelNumber", &R::channelNumber, 0, "Event channel number");
+    f.Add<uint32_t>("timeOffset", &R::timeOffset, 0,
+                    "Time offset in seconds to execute action on. Relative to previous action "
+                    "or event");
+    f.Add<uint32_t>("address", &R::address, kLocalAddress,
+                    "Address to send action to (0xFFF8 for local)");
+    f.AddText("name", &R::name, L"", "Name string");
+    f.AddBytes("action", &R::action, "Action data in hex format");
+    return f;
+  }();
+  return f;
+}
+
+uint32_t ChannelAction::GetEncodedSize() const {
+  const size_t size = kFixedSize + utils::wstr2str(name).size() + action.size();
+  return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+}
+
+uint32_t ChannelAction::GetBytes(uint8_t* out) const {
+  const uint32_t size = GetEncodedSize();
+  RefuseTooLong(size);
+  ByteWriter w(out, size, "ChannelAction");
+  Encode(w);
+  return size;
+}
+
+std::vector<uint8_t> ChannelAction::Encoded() const {
+  std::vector<uint8_t> bytes;
+  ByteWriter out(bytes, "ChannelAction");
+  Encode(out);
+  return bytes;
+}
+
+void ChannelAction::Encode(ByteWriter& out) const {
+  const std::string utf8 = utils::wstr2str(name);
+  const size_t size = kFixedSize + utf8.size() + action.size();
+  RefuseTooLong(size);
+  out.U16(static_cast<uint16_t>(size));
+  out.U8(channelNumber);
+  out.U8(preserveAction ? 0x01 : 0x00);
+  out.U32(timeOffset);
+  out.U16(address);
+  out.Write(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+  out.U8(0);
+  out.Write(action);
+}
+
+std::wstring ChannelAction::ToString() const {
+  text::TextBuilder b(L"ChannelAction");
+  Text().Write(b, *this);
+  return b.Str();
+}
+
+const po::options_description ChannelAction::GetOptionDescription() {
+  return Text().Description();
+}
+
+// --- SchedulerCommand -------------------------------------------------------------
+
+SchedulerCommand::SchedulerCommand(const uint8_t* data, uint32_t length) {
+  if (length < 1) {
+    command::ThrowClassSize("SchedulerCommand", length, 1);
+  }
+  ByteReader in(data, length, "SchedulerCommand");
+  subtype = in.U8() & 0x3F;
+}
+
+SchedulerCommand::SchedulerCommand(const std::wstring& text) {
+  const text::ParsedText parsed =
+      command::ParseMessageText(text, GetOptionDescription(), "SchedulerCommand");
+  subtype = static_cast<uint8_t>(parsed.Get<uint32_t>("subtype"));
+}
+
+void SchedulerCommand::Encode(ByteWriter& out) const {
+  out.U8(static_cast<uint8_t>((subtype & 0x3F) | (GetType() << 6)));
+}
+
+std::wstring SchedulerCommand::ToString() const {
+  text::TextBuilder b;
+  b.Add("subtype", static_cast<uint32_t>(subtype));
+  return b.Str();
+}
+
+const po::options_description SchedulerCommand::GetOptionDescription() {
+  text::OptionSet set("Allowed SchedulerCommand options");
+  set.Add<uint32_t>("subtype", 0,
+                    "The sub-type of the Timed Event or Event-Channel Action Command");
+  return set.Description();
+}
+
+CommandPtr SchedulerCommand::Parse(const uint8_t* frame, uint32_t length) {
+  if (length < 3) {
+    return nullptr;
+  }
+  ByteReader in(frame, length, kParseFunction);
+  const bool response = (in.PeekU8(1) & 0x20) != 0;
+  const uint8_t identifier = in.PeekU8(2);
+  const CommandFactory* f = FindCommand(identifier >> 6, identifier & 0x3F);
+  if (!f) {
+    return nullptr;
+  }
+  return response ? f->responseFromBytes(frame + 2, length - 2)
+                  : f->requestFromBytes(frame + 2, length - 2);
+}
+
+CommandPtr SchedulerCommand::Parse(const std::wstring& containerText) {
+  const ContainerText c =
+      ReadContainerText(containerText, "SchedulerCommand::Parse exception: ", kParseFunction);
+  if (c.group != static_cast<uint32_t>(VelmoraCommandGroups::Scheduler)) {
+    return nullptr;
+  }
+  // The subtype of the message text decides, not the class name in front of it.
+  const text::ParsedText own = text::Parse(c.command, GetOptionDescription());
+  const uint8_t subtype = static_cast<uint8_t>(own.Get<uint32_t>("subtype"));
+  const CommandFactory* f = FindCommand(c.type & 0xFF, subtype);
+  if (!f) {
+    return nullptr;
+  }
+  return c.response ? f->responseFromText(c.command) : f->requestFromText(c.command);
+}
+
+// --- timed-event messages ------------------------------------------------------------
+
+namespace {
+// A text option without default that a message needs: absent, it fails
+// without a log line, as reading an absent option always has.
+std::wstring Required(const text::ParsedText& p, const char* key) {
+  return p.Get<std::wstring>(key);
+}
+}  // namespace
+
+const text::Fields<SchedulerTimedEventAddItemRequest>& SchedulerTimedEventAddItemRequest::Text() {
+  using R = SchedulerTimedEventAddItemRequest;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f = MessageFields<R>();
+    f.AddCustom(
+        [](text::OptionSet& o) { o.AddOptional<std::wstring>("timedEvent", "TimedEvent item"); },
+        [](const text::ParsedText& p, R& r) { r.timedEvent = TimedEvent(Required(p, "timedEvent")); },
+        [](text::TextBuilder& b, const R& r) { b.AddNested("timedEvent", r.timedEvent.ToString()); });
+    return f;
+  }();
+  return f;
+}
+void SchedulerTimedEventAddItemRequest::Decode(ByteReader& in) {
+  in.Skip(1);
+  timedEvent = TimedEvent(in.Current(), static_cast<uint32_t>(in.Remaining()));
+}
+void SchedulerTimedEventAddItemRequest::Encode(ByteWriter& out) const {
+  SchedulerCommand::Encode(out);
+  timedEvent.Encode(out);
+}
+
+const text::Fields<SchedulerTimedEventGetAllResponse>& SchedulerTimedEventGetAllResponse::Text() {
+  using R = SchedulerTimedEventGetAllResponse;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f = MessageFields<R>();
+    f.Add<uint32_t>("batchNumber", &R::batchNumber, 255, "batch number");
+    f.AddNestedList<TimedEvent>("timedEvent", &R::timedEvents, "list of TimedEvent items",
+                                [](const std::wstring& t) { return TimedEvent(t); });
+    return f;
+  }();
+  return f;
+}
+void SchedulerTimedEventGetAllResponse::Decode(ByteReader& in) {
+  if (in.Size() < 2) {
+    command::ThrowClassSize(kName, in.Size(), 2);
+  }
+  in.Skip(1);
+  batchNumber = in.U8();
+  while (in.Remaining() >= TimedEvent::kSize) {
+    timedEvents.emplace_back(in.Current(), TimedEvent::kSize);
+    in.Skip(TimedEvent::kSize);
+  }
+}
+void SchedulerTimedEventGetAllResponse::Encode(ByteWriter& out) const {
+  SchedulerCommand::Encode(out);
+  out.U8(batchNumber);
+  for (const TimedEvent& e : timedEvents) {
+    e.Encode(out);
+  }
+}
+
+template <class D>
+const text::Fields<D>& SchedulerTimedEventItemResponse<D>::Text() {
+  using R = SchedulerTimedEventItemResponse<D>;
+  static const text::Fields<D> f = [] {
+    text::Fields<D> f = SchedulerCommand::MessageFields<D>();
+    f.AddCustom(
+        [](text::OptionSet& o) {
+          o.Add<bool>("hasItem", false, "the timedEvent is valid");
+          o.AddOptional<std::wstring>("timedEvent", "TimedEvent item");
+        },
+        [](const text::ParsedText& p, D& r) {
+          r.hasItem = p.Get<bool>("hasItem");
+          if (r.hasItem) {
+            r.timedEvent = TimedEvent(Required(p, "timedEvent"));
+          }
+        },
+        [](text::TextBuilder& b, const D& r) {
+          const R& item = r;
+          b.Add("hasItem", item.hasItem);
+          if (item.hasItem) {
+            b.AddNested("timedEvent", item.timedEvent.ToString());
+          }
+        });
+    return f;
+  }();
+  return f;
+}
+
+template <class D>
+void SchedulerTimedEventItemResponse<D>::Decode(ByteReader& in) {
+  // One event when the payload holds all of it; a shorter one answers "none".
+  if (in.Size() >= 1 + TimedEvent::kSize) {
+    in.Skip(1);
+    hasItem = true;
+    timedEvent = TimedEvent(in.Current(), static_cast<uint32_t>(in.Remaining()));
+  }
+}
+
+template <class D>
+void SchedulerTimedEventItemResponse<D>::Encode(ByteWriter& out) const {
+  SchedulerCommand::Encode(out);
+  if (hasItem) {
+    timedEvent.Encode(out);
+  }
+}
+
+template struct SchedulerTimedEventItemResponse<SchedulerTimedEventGetLastResponse>;
+template struct SchedulerTimedEventItemResponse<SchedulerTimedEventGetNextResponse>;
+
+SchedulerTimedEventGetLastResponse::SchedulerTimedEventGetLastResponse(const uint8_t* data,
+                                                                       uint32_t length)
+    : SchedulerTimedEventItemResponse(data, length) {
+  FromBytes(data, length);
+}
+SchedulerTimedEventGetLastResponse::SchedulerTimedEventGetLastResponse(const std::wstring& text)
+    : SchedulerTimedEventItemResponse(text) {
+  FromText(text);
+}
+SchedulerTimedEventGetNextResponse::SchedulerTimedEventGetNextResponse(const uint8_t* data,
+                                                                       uint32_t length)
+    : SchedulerTimedEventItemResponse(data, length) {
+  FromBytes(data, length);
+}
+SchedulerTimedEventGetNextResponse::SchedulerTimedEventGetNextResponse(const std::wstring& text)
+    : SchedulerTimedEventItemResponse(text) {
+  FromText(text);
+}
+
+// --- channel-action messages ------------------------------------------------------------
+
+const text::Fields<SchedulerActionAddChannelRequest>& SchedulerActionAddChannelRequest::Text() {
+  using R = SchedulerActionAddChannelRequest;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f = MessageFields<R>();
+    f.AddCustom(
+        [](text::OptionSet& o) {
+          o.AddOptional<std::wstring>("channelAction", "ChannelAction item");
+        },
+        [](const text::ParsedText& p, R& r) {
+          r.channelAction = ChannelAction(Required(p, "channelAction"));
+        },
+        [](text::TextBuilder& b, const R& r) {
+          b.AddNested("channelAction", r.channelAction.ToString());
+        });
+    return f;
+  }();
+  return f;
+}
+void SchedulerActionAddChannelRequest::Decode(ByteReader& in) {
+  in.Skip(1);
+  channelAction = ChannelAction(in.Current(), static_cast<uint32_t>(in.Remaining()));
+}
+void SchedulerActionAddChannelRequest::Encode(ByteWriter& out) const {
+  SchedulerCommand::Encode(out);
+  channelAction.Encode(out);
+}
+
+template <class D, uint8_t Subtype>
+const text::Fields<D>& SchedulerActionChannelRequest<D, Subtype>::Text() {
+  using R = SchedulerActionChannelRequest<D, Subtype>;
+  static const text::Fields<D> f = [] {
+    text::Fields<D> f = SchedulerCommand::MessageFields<D>();
+    f.template Add<uint32_t, uint8_t>("channelNumber", &R::channelNumber, 0,
+                                      "Event channel number");
+    return f;
+  }();
+  return f;
+}
+template <class D, uint8_t Subtype>
+void SchedulerActionChannelRequest<D, Subtype>::Decode(ByteReader& in) {
+  if (in.Size() < 2) {
+    command::ThrowClassSize(D::kName, in.Size(), 2);
+  }
+  in.Skip(1);
+  channelNumber = in.U8();
+}
+template <class D, uint8_t Subtype>
+void SchedulerActionChannelRequest<D, Subtype>::Encode(ByteWriter& out) const {
+  SchedulerCommand::Encode(out);
+  out.U8(channelNumber);
+}
+
+template struct SchedulerActionChannelRequest<SchedulerActionGetChannelRequest,
+                                              SchedulerActionGetChannel>;
+template struct SchedulerActionChannelRequest<SchedulerActionDeleteChannelRequest,
+                                              SchedulerActionDeleteChannel>;
+
+SchedulerActionGetChannelRequest::SchedulerActionGetChannelRequest(const uint8_t* data,
+                                                                   uint32_t length)
+    : SchedulerActionChannelRequest(data, length) {
+  FromBytes(data, length);
+}
+SchedulerActionGetChannelRequest::SchedulerActionGetChannelRequest(const std::wstring& text)
+    : SchedulerActionChannelRequest(text) {
+  FromText(text);
+}
+SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(const uint8_t* data,
+                                                                         uint32_t length)
+    : SchedulerActionChannelRequest(data, length) {
+  FromBytes(data, length);
+}
+SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(
+    const std::wstring& text)
+    : SchedulerActionChannelRequest(text) {
+  FromText(text);
+}
+
+const text::Fields<SchedulerActionGetChannelResponse>& SchedulerActionGetChannelResponse::Text() {
+  using R = SchedulerActionGetChannelResponse;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f = MessageFields<R>();
+    f.Add<uint32_t>("batchNumber", &R::batchNumber, 255, "batch number");
+    f.AddNestedList<ChannelAction>("channelAction", &R::channelActions,
+                                   "list of ChannelAction items",
+                                   [](const std::wstring& t) { return ChannelAction(t); });
+    return f;
+  }();
+  return f;
+}
+void SchedulerActionGetChannelResponse::Decode(ByteReader& in) {
+  if (in.Size() < 2) {
+    command::ThrowClassSize(kName, in.Size(), 2);
+  }
+  in.Skip(1);
+  if (in.Remaining() == 1) {
+    batchNumber = in.U8();
+    return;
+  }
+  // Nodes send a record without a batch byte in front of it.
+  channelActions.emplace_back(in.Current(), static_cast<uint32_t>(in.Remaining()));
+}
+void SchedulerActionGetChannelResponse::Encode(ByteWriter& out) const {
+  SchedulerCommand::Encode(out);
+  out.U8(batchNumber);
+  for (const ChannelAction& a : channelActions) {
+    a.Encode(out);
+  }
+}
+
+const text::Fields<SchedulerActionGetActiveChannelResponse>&
+SchedulerActionGetActiveChannelResponse::Text() {
+  using R = SchedulerActionGetActiveChannelResponse;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f = MessageFields<R>();
+    f.Add<uint32_t>("batchNumber", &R::batchNumber, 255, "batch number");
+    f.AddBytes("channelData", &R::channelData, "channelData in hex format");
+    return f;
+  }();
+  return f;
+}
+void SchedulerActionGetActiveChannelResponse::Decode(ByteReader& in) {
+  if (in.Size() < 2) {
+    command::ThrowClassSize(kName, in.Size(), 2);
+  }
+  in.Skip(1);
+  if (in.Remaining() == 1) {
+    batchNumber = in.U8();
+    return;
+  }
+  // Nodes send the data without a batch byte in front of it.
+  channelData = in.Rest();
+}
+void SchedulerActionGetActiveChannelResponse::Encode(ByteWriter& out) const {
+  SchedulerCommand::Encode(out);
+  out.U8(batchNumber);
+  out.Write(channelData);
+}
+
+const text::Fields<SchedulerActionGetChannelListResponse>&
+SchedulerActionGetChannelListResponse::Text() {
+  using R = SchedulerActionGetChannelListResponse;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f = MessageFields<R>();
+    f.AddCustom(
+        [](text::OptionSet& o) {
+          o.AddNumberList<uint32_t>("channelNumber", "list of channel numbers");
+        },
+        [](const text::ParsedText& p, R& r) {
+          for (uint32_t n : p.NumberList<uint32_t>("channelNumber")) {
+            r.channelNumbers.push_back(static_cast<uint8_t>(n));
+          }
+        },
+        [](text::TextBuilder& b, const R& r) {
+          for (uint8_t n : r.channelNumbers) {
+            b.Add("channelNumber", static_cast<uint32_t>(n));
+          }
+        });
+    return f;
+  }();
+  return f;
+}
+void SchedulerActionGetChannelListResponse::Decode(ByteReader& in) {
+  in.Skip(1);
+  channelNumbers = in.Rest();
+}
+void SchedulerActionGetChannelListResponse::Encode(ByteWriter& out) const {
+  SchedulerCommand::Encode(out);
+  out.Write(channelNumbers);
+}
+
+}  // namespace velmora
