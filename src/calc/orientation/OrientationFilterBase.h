@@ -1,0 +1,76 @@
+#pragma once
+// The common ground of the orientation filters: the per-sample input record
+// and the abstract filter with the two helpers every algorithm shares (rate
+// rise detection and levelling from one accelerometer reading).
+//
+// Orientation convention: a quaternion rotates body-frame vectors into the
+// world frame; world z points up and, for levelling, world x points along the
+// horizontal magnetic field.
+
+#include <array>
+#include <cstdint>
+
+#include "dll/OrientationSettings.h"
+
+namespace velmora {
+
+using Vec3 = std::array<double, 3>;
+
+// Gravity in m/s².
+inline constexpr double kStandardGravity = 9.80665;
+
+// One filter step's input, built by the registry per sample. The bias
+// estimator fills `gravity` and `gyroBias`; every filter uses gyro - gyroBias.
+struct ImuInput {
+  ImuInput(double dt_, bool useCompass_) : dt(dt_), useCompass(useCompass_) {}
+
+  void setAcc(double x, double y, double z);
+  void setMag(double x, double y, double z);
+  void setGyro(double x, double y, double z);  // rad/s
+
+  double dt;            // seconds since the previous accepted sample
+  Vec3 acc{};           // m/s²
+  Vec3 mag{};           // node's compass unit; only the direction matters
+  Vec3 gyro{};          // rad/s
+  double gravity = kStandardGravity;
+  Vec3 gyroBias{};      // rad/s
+  bool hasAcc = false;
+  bool hasMag = false;
+  bool hasGyro = false;
+  bool useCompass;
+};
+
+class ImuFilter {
+public:
+  ImuFilter() = default;
+  ImuFilter(const ImuFilter&) = default;
+  ImuFilter& operator=(const ImuFilter&) = default;
+
+  // Levels the orientation from the input (fixPosition); adopts the result
+  // when `applied` comes back true. Returns the orientation afterwards.
+  virtual Quaternion resetOrientation(const ImuInput& in, bool& applied) = 0;
+  virtual ~ImuFilter() = default;
+  // Reacts to a rise of the sampling rate (at least: re-levels).
+  virtual void updateRate(const ImuInput& in) = 0;
+  // Takes the algorithm's block of the settings; the next update re-levels.
+  virtual void setSettings(const OrientationSettings& settings) = 0;
+  virtual Quaternion getQuaternion() = 0;
+  // One step; returns the new orientation.
+  virtual Quaternion update(const ImuInput& in) = 0;
+
+  uint32_t getMaxRate() const { return maxRate; }
+
+  // True when round(1/dt) exceeds every rate seen so far (stored then).
+  bool rateIncreased(const ImuInput& in);
+
+  // Orientation with the tilt of the input's accelerometer and the heading of
+  // the compass (when it is used and present) or of `current`. `applied` is
+  // false when the result should not be adopted: the compass is wanted but
+  // absent, or the accelerometer reading is all zero (no tilt to level to).
+  static Quaternion fixPosition(const ImuInput& in, const Quaternion& current, bool& applied);
+
+protected:
+  uint32_t maxRate = 0;  // highest rounded sampling rate (Hz) since the last setSettings
+};
+
+}  // namespace velmora

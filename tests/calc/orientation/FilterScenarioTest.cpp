@@ -1,0 +1,79 @@
+// Both filters on synthetic motion: settling to level, tracking rotations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "MotionSim.h"
+#include "calc/orientation/MadgwickFilter.h"
+#include "calc/orientation/ValentiFilter.h"
+
+namespace velmora {
+namespace {
+
+using test::angleBetween;
+using test::axisAngle;
+using test::kDeg;
+using test::toMath;
+
+struct Algo {
+  const char* name;
+  uint32_t algorithm;
+  double settleSeconds;  // to bring a 25 degree tilt below 0.5 degree
+};
+
+std::unique_ptr<ImuFilter> make(uint32_t algorithm) {
+  OrientationSettings s;
+  s.algorithm = algorithm;
+  if (algorithm == 0) {
+    return std::make_unique<MadgwickFilter>(s);
+  }
+  return std::make_unique<ValentiFilter>(s);
+}
+
+class FilterScenario : public ::testing::TestWithParam<Algo> {};
+
+TEST_P(FilterScenario, StaticNodeSettlesToLevel) {
+  auto f = make(GetParam().algorithm);
+  const double dt = 0.005;
+  // First reading tilted (the filter levels to it), then the node lies flat.
+  test::Motion m;
+  m.q = axisAngle(1, -1, 0, 25 * kDeg);
+  f->update(m.input(dt, false));
+  m.q = utils::MathQuaternion(1, 0, 0, 0);
+  const int steps = static_cast<int>(GetParam().settleSeconds / dt);
+  double first = 0;
+  for (int i = 0; i < steps; ++i) {
+    const double err = test::tiltError(m.q, toMath(f->update(m.input(dt, false))));
+    if (i == 0) first = err;
+  }
+  EXPECT_GT(first, 20.0);
+  EXPECT_LT(test::tiltError(m.q, toMath(f->getQuaternion())), 0.5);
+}
+
+TEST_P(FilterScenario, ConstantRateAboutEachAxisIsTracked) {
+  const double dt = 0.005;
+  for (int axis = 0; axis < 3; ++axis) {
+    SCOPED_TRACE(axis);
+    auto f = make(GetParam().algorithm);
+    test::Motion m;
+    m.q = axisAngle(0, 0, 1, 20 * kDeg) * axisAngle(1, 0, 0, 10 * kDeg);
+    m.rate[axis] = 60 * kDeg;
+    // The first sample levels at the filter's starting heading; start there.
+    f->update(m.input(dt, false));
+    m.q = toMath(f->getQuaternion());
+    double worst = 0;
+    for (int i = 0; i < 2000; ++i) {  // 10 s, more than a full turn
+      m.step(dt);
+      worst = std::max(worst, angleBetween(toMath(f->update(m.input(dt, false))), m.q));
+    }
+    EXPECT_LT(worst, 1.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, FilterScenario,
+                         ::testing::Values(Algo{"Madgwick", 0, 10.0}, Algo{"Valenti", 1, 80.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmora
