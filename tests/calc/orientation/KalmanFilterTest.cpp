@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "MotionSim.h"
+#include "NorthSim.h"
 #include "calc/orientation/KalmanFilter.h"
 #include "calc/orientation/QuaternionEkf.h"
 
@@ -13,23 +13,11 @@ namespace {
 using test::angleBetween;
 using test::axisAngle;
 using test::kDeg;
+using test::northInput;
 using test::toMath;
 using V3 = QuaternionEkf::Vector3;
 
 constexpr double kMax = std::numeric_limits<double>::max();
-
-// Ideal readings for the Kalman convention: field towards +y (north) with a dip.
-ImuInput northInput(const test::Motion& m, double dt, bool compass, const Vec3& bias = {0, 0, 0}) {
-  ImuInput in(dt, compass);
-  const Vec3 a = test::toBody(m.q, {0, 0, kStandardGravity});
-  in.setAcc(a[0], a[1], a[2]);
-  in.setGyro(m.rate[0] + bias[0], m.rate[1] + bias[1], m.rate[2] + bias[2]);
-  if (compass) {
-    const Vec3 f = test::toBody(m.q, {0, 0.4 * std::cos(m.dip), -0.4 * std::sin(m.dip)});
-    in.setMag(f[0], f[1], f[2]);
-  }
-  return in;
-}
 
 ImuInput levelInput(double dt, double ax = 0, double ay = 0, double az = kStandardGravity) {
   ImuInput in(dt, false);
