@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every test twice: a normal
 # build, then a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Then the concurrent tests (test suites whose name contains "Concurrent")
+# run once more under ThreadSanitizer, which sees the data races that
+# AddressSanitizer does not; only the test programs holding them are built.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +15,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 run_suite() {
   local dir=$1; shift
@@ -25,3 +29,17 @@ run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
+
+echo "== ThreadSanitizer build (concurrent tests)"
+# tests/foo/bar/XTest.cpp with a Concurrent suite -> test program test_foo_bar.
+mapfile -t tsan_targets < <(grep -rlE --include='*.cpp' 'TEST(_F|_P)?\(\w*Concurrent' tests \
+  | grep -v '^tests/support/' | xargs -r -n1 dirname | sort -u \
+  | sed -e 's|^tests/|test_|' -e 's|/|_|g')
+if [ "${#tsan_targets[@]}" -eq 0 ]; then
+  echo "no concurrent tests"
+else
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_TSAN=ON \
+        -DVELMORA_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
+  (cd build/tsan && ctest --output-on-failure -j "$jobs" -R Concurrent)
+fi

@@ -88,6 +88,27 @@ bool ParseNumber(const std::wstring& s, uint64_t& out, uint64_t max);
 bool ParseNumber(const std::wstring& s, int64_t& out, int64_t min, int64_t max);
 bool ParseNumber(const std::wstring& s, double& out);
 
+// Parses one option value of type T in the classic locale; false when the
+// text is not a value of T.
+template <class T>
+bool ParseClassic(const std::wstring& s, T& value) {
+  bool ok;
+  if constexpr (std::is_floating_point_v<T>) {
+    double d = 0;
+    ok = ParseNumber(s, d);
+    value = static_cast<T>(d);
+  } else if constexpr (std::is_signed_v<T>) {
+    int64_t v = 0;
+    ok = ParseNumber(s, v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    value = static_cast<T>(v);
+  } else {
+    uint64_t v = 0;
+    ok = ParseNumber(s, v, std::numeric_limits<T>::max());
+    value = static_cast<T>(v);
+  }
+  return ok;
+}
+
 // An option value parsed in the classic locale.
 template <class T>
 class ClassicValue : public po::typed_value<T, wchar_t> {
@@ -97,24 +118,31 @@ public:
     po::validators::check_first_occurrence(store);
     const std::wstring& s = po::validators::get_single_string(tokens);
     T value{};
-    bool ok;
-    if constexpr (std::is_floating_point_v<T>) {
-      double d = 0;
-      ok = ParseNumber(s, d);
-      value = static_cast<T>(d);
-    } else if constexpr (std::is_signed_v<T>) {
-      int64_t v = 0;
-      ok = ParseNumber(s, v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
-      value = static_cast<T>(v);
-    } else {
-      uint64_t v = 0;
-      ok = ParseNumber(s, v, std::numeric_limits<T>::max());
-      value = static_cast<T>(v);
-    }
-    if (!ok) {
+    if (!ParseClassic(s, value)) {
       throw po::invalid_option_value(s);
     }
     store = boost::any(value);
+  }
+};
+
+// A list of numbers, one element per occurrence of the option, each parsed in
+// the classic locale.
+template <class T>
+class ClassicListValue : public po::typed_value<std::vector<T>, wchar_t> {
+public:
+  ClassicListValue() : po::typed_value<std::vector<T>, wchar_t>(nullptr) { this->composing(); }
+  void xparse(boost::any& store, const std::vector<std::wstring>& tokens) const override {
+    if (store.empty()) {
+      store = std::vector<T>();
+    }
+    auto& list = boost::any_cast<std::vector<T>&>(store);
+    for (const std::wstring& s : tokens) {
+      T value{};
+      if (!ParseClassic(s, value)) {
+        throw po::invalid_option_value(s);
+      }
+      list.push_back(value);
+    }
   }
 };
 
@@ -141,11 +169,30 @@ public:
   OptionSet& Add(const char* key, const wchar_t* def, const char* help) {
     return Add(key, std::wstring(def), help);
   }
+  // An option without a default: absent from the parsed text unless given.
+  template <class T>
+  OptionSet& AddOptional(const char* key, const char* help) {
+    if constexpr (std::is_same_v<T, bool>) {
+      desc_->add_options()(key, po::wvalue<bool>(), help);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+      desc_->add_options()(key, new ClassicValue<T>(), help);
+    } else {
+      static_assert(std::is_same_v<T, std::wstring>, "unsupported option type");
+      desc_->add_options()(key, po::wvalue<std::wstring>(), help);
+    }
+    return *this;
+  }
   // A list of wide texts, one element per occurrence; no default.
   OptionSet& AddList(const char* key, const char* help);
   // A wide-text option without default that the text must give (a parse
   // without it fails like any other parser error).
   OptionSet& AddRequiredText(const char* key, const char* help);
+  // A list of numbers, one element per occurrence; no default.
+  template <class T>
+  OptionSet& AddNumberList(const char* key, const char* help) {
+    desc_->add_options()(key, new ClassicListValue<T>(), help);
+    return *this;
+  }
   // Adds every option of another description (a base record's, first).
   OptionSet& AddAll(const po::options_description& other);
 
@@ -173,6 +220,10 @@ public:
   }
   std::vector<std::wstring> List(const char* key) const {
     return Has(key) ? vm_[key].as<std::vector<std::wstring>>() : std::vector<std::wstring>{};
+  }
+  template <class T>
+  std::vector<T> NumberList(const char* key) const {
+    return Has(key) ? vm_[key].as<std::vector<T>>() : std::vector<T>{};
   }
   const po::variables_map& Map() const { return vm_; }
 

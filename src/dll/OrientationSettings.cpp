@@ -1,6 +1,6 @@
 #include "dll/OrientationSettings.h"
 
-#include "data/TextForm.h"
+#include "dll/SettingsText.h"
 
 namespace velmora {
 
@@ -180,31 +180,11 @@ const text::Fields<OrientationSettings>& orientationFields() {
 #undef SQUARED
 }  // namespace
 
-// Each record: parse its own options (errors logged and wrapped with its own
-// prefix), then read them; nested records are built after the outer parse by
-// their own constructors, so their errors keep their own prefix.
-#define VM_ORIENTATION_RECORD(Record, fields)                                           \
-  Record::Record(const std::wstring& text) {                                           \
-    auto parsed = VM_PARSE_RECORD(text, fields().Description(), #Record " exception: ", \
-                                  kErrorThreshold);                                    \
-    fields().Read(parsed, *this);                                                      \
-  }                                                                                    \
-  const boost::program_options::options_description& Record::GetOptionDescription() { \
-    return fields().Description();                                                     \
-  }                                                                                    \
-  const std::wstring Record::ToString() const {                                        \
-    text::TextBuilder b(L## #Record);                                                  \
-    fields().Write(b, *this);                                                          \
-    return b.Str();                                                                    \
-  }
-
-VM_ORIENTATION_RECORD(MadgwickAlgorithmSettings, madgwickFields)
-VM_ORIENTATION_RECORD(ValentiAlgorithmSettings, valentiFields)
-VM_ORIENTATION_RECORD(KalmanAlgorithmSettings, kalmanFields)
-VM_ORIENTATION_RECORD(VQFAlgorithmSettings, vqfFields)
-VM_ORIENTATION_RECORD(BiasEstimationSettings, biasFields)
-VM_ORIENTATION_RECORD(OrientationSettings, orientationFields)
-
-#undef VM_ORIENTATION_RECORD
+VM_SETTINGS_TEXT_FACES(MadgwickAlgorithmSettings, madgwickFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(ValentiAlgorithmSettings, valentiFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(KalmanAlgorithmSettings, kalmanFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(VQFAlgorithmSettings, vqfFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(BiasEstimationSettings, biasFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(OrientationSettings, orientationFields, kErrorThreshold)
 
 }  // namespace velmora

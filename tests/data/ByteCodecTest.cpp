@@ -82,6 +82,10 @@ TEST(ByteWriter, VectorGrowsAndAppendsAfterExistingBytes) {
                                        0x80, 0x00, 0x00, 0x00, 0x00}));
   EXPECT_EQ(w.Position(), 13u);
   EXPECT_EQ(w.At(0), 0x11);
+  // Flag bits join a written byte relative to this writer's start.
+  w.OrU8(0, 0x80);
+  EXPECT_EQ(out[1], 0x91);
+  EXPECT_THROW(w.OrU8(13, 1), std::runtime_error);
 }
 
 TEST(ByteCodec, WriterAndReaderRoundTripEveryWidth) {

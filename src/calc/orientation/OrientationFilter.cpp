@@ -1,0 +1,259 @@
+#include "calc/orientation/OrientationFilter.h"
+
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <numbers>
+
+#include "calc/orientation/BiasEstimator.h"
+#include "calc/orientation/MadgwickFilter.h"
+#include "calc/orientation/ValentiFilter.h"
+#include "calc/pdr/PDR_API.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr uint8_t kSwitchedOff = 10;
+constexpr uint8_t kUnknownState = 255;
+
+using NodeMap = std::map<uint32_t, std::shared_ptr<OrientationAlgorithmImpl>>;
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::wstring, NodeMap> entries;
+  bool enabled = true;
+  OrientationSettings current;
+  std::function<int64_t()> clock;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+// Lock held.
+int64_t now(const Registry& r) {
+  return r.clock ? r.clock() : static_cast<int64_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+OrientationAlgorithmImpl::OrientationAlgorithmImpl(const std::wstring& port_, uint32_t nodeID_,
+                                                   const OrientationSettings& settings_)
+    : port(port_), nodeID(nodeID_), settings(settings_) {
+  initImuFilter();
+}
+
+void OrientationAlgorithmImpl::initImuFilter() {
+  switch (settings.algorithm) {
+    case 0:
+      filter = std::make_shared<MadgwickFilter>(settings);
+      break;
+    case 1:
+      filter = std::make_shared<ValentiFilter>(settings);
+      break;
+    default:
+      VM_LOG(-1, "unsupported orientation algorithm");
+      break;
+  }
+  biasEstimator = std::make_shared<BiasEstimator>(settings);
+}
+
+Quaternion OrientationAlgorithmImpl::update(const Sample& sample) {
+  std::lock_guard lock(registry().mutex);
+  if (!filter) {
+    return Quaternion();
+  }
+  if (!sample.timeValid || !sample.hasAccelerometer || !std::isfinite(sample.timestamp)) {
+    // A time that is not a number would make every later step look
+    // non-increasing; such a sample is treated as one without a usable time.
+    return filter->getQuaternion();
+  }
+  const double dt = sample.timestamp - lastTime;
+  lastTime = sample.timestamp;
+  if (dt <= 0) {
+    return filter->getQuaternion();
+  }
+
+  ImuInput in(dt, settings.useCompass && compassState != kSwitchedOff);
+  in.setAcc(sample.accelerometer.x, sample.accelerometer.y, sample.accelerometer.z);
+  if (in.useCompass && sample.hasCompass) {
+    in.setMag(sample.compass.x, sample.compass.y, sample.compass.z);
+  }
+
+  if (!sample.hasGyroscope) {
+    if (gyroState == kSwitchedOff) {
+      bool applied = false;
+      return filter->resetOrientation(in, applied);
+    }
+    return filter->getQuaternion();
+  }
+
+  constexpr double kDegToRad = std::numbers::pi / 180.0;
+  in.setGyro(sample.gyroscope.x * kDegToRad, sample.gyroscope.y * kDegToRad,
+             sample.gyroscope.z * kDegToRad);
+  biasEstimator->update(in);
+
+  if (settings.resetInRest && biasEstimator->isAtRest() && biasEstimator->hasMoved()) {
+    bool applied = false;
+    const Quaternion q = filter->resetOrientation(in, applied);
+    if (applied) {
+      biasEstimator->clearMoved();
+      return q;
+    }
+  }
+
+  if (initialised) {
+    return filter->update(in);
+  }
+  const Quaternion q = filter->resetOrientation(in, initialised);
+  if (initCountdown-- <= 0) {
+    initialised = true;
+  }
+  return q;
+}
+
+void OrientationAlgorithmImpl::setSensorStates(uint8_t accel, uint8_t compass, uint8_t gyro) {
+  std::lock_guard lock(registry().mutex);
+  if (accel != kUnknownState) accelState = accel;
+  if (compass != kUnknownState) compassState = compass;
+  if (gyro != kUnknownState) gyroState = gyro;
+}
+
+OrientationSettings OrientationAlgorithmImpl::getSettings() {
+  std::lock_guard lock(registry().mutex);
+  return settings;
+}
+
+void OrientationAlgorithmImpl::updateSettings(const OrientationSettings& s) {
+  std::lock_guard lock(registry().mutex);
+  applySettings(s);
+}
+
+void OrientationAlgorithmImpl::applySettings(const OrientationSettings& s) {
+  settings = s;
+  if (filter) {
+    filter->setSettings(settings);
+  }
+  biasEstimator->updateSettings(settings);
+}
+
+void OrientationAlgorithmImpl::updateValentiGains(const ValentiAlgorithmSettings& gains) {
+  std::lock_guard lock(registry().mutex);
+  settings.valentiSettings = gains;
+  if (auto* valenti = dynamic_cast<ValentiFilter*>(filter.get())) {
+    valenti->setGains(gains);
+  }
+}
+
+bool OrientationAlgorithmImpl::isInitialised() {
+  std::lock_guard lock(registry().mutex);
+  return initialised;
+}
+
+bool OrientationAlgorithmImpl::hasFilter() {
+  std::lock_guard lock(registry().mutex);
+  return filter != nullptr;
+}
+
+std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wstring& port,
+                                                                  uint32_t node, bool reset) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (!r.enabled || port.empty()) {
+    return nullptr;
+  }
+  NodeMap& nodes = r.entries[port];
+  auto it = nodes.find(node);
+  if (it != nodes.end()) {
+    const int64_t expiry = it->second->expiry;
+    if (reset || (expiry != 0 && expiry < now(r))) {
+      nodes.erase(it);
+    } else {
+      it->second->expiry = 0;  // revived before it expired: keeps its filter state
+      return it->second;
+    }
+  }
+  std::shared_ptr<OrientationAlgorithmImpl> entry(
+      new OrientationAlgorithmImpl(port, node, r.current));
+  nodes.emplace(node, entry);
+  return entry;
+}
+
+void removeOrientationAlgorithms(const std::wstring& port) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (port.empty()) {
+    r.entries.clear();
+    return;
+  }
+  auto it = r.entries.find(port);
+  if (it == r.entries.end()) {
+    return;
+  }
+  // The dead-reckoning lock is the inner one; it is never held while the
+  // registry is called.
+  const uint32_t preserve = pdr::GetSettings(port, 0).preserveInterval;
+  if (pdr::IsEnabled() && preserve != 0) {
+    const int64_t expiry = now(r) + preserve;
+    for (auto& [node, entry] : it->second) {
+      entry->expiry = expiry;
+    }
+  } else {
+    r.entries.erase(it);
+  }
+}
+
+bool isOrientationEnabled() {
+  std::lock_guard lock(registry().mutex);
+  return registry().enabled;
+}
+
+void enableOrientation(bool enable) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.enabled = enable;
+  if (!enable) {
+    r.entries.clear();
+  }
+}
+
+void updateOrientationSettings(const OrientationSettings& settings) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  const uint32_t previous = r.current.algorithm;
+  r.current = settings;
+  if (previous == r.current.algorithm) {
+    for (auto& [port, nodes] : r.entries) {
+      for (auto& [node, entry] : nodes) {
+        entry->applySettings(r.current);
+      }
+    }
+  } else {
+    r.entries.clear();
+  }
+}
+
+void setOrientationClock(std::function<int64_t()> secondsSince1970) {
+  std::lock_guard lock(registry().mutex);
+  registry().clock = std::move(secondsSince1970);
+}
+
+void OrientationUpdate(const std::wstring& port, uint32_t node) {
+  getOrientationAlgorithm(port, node, true);
+}
+
+void OrientationRemove(const std::wstring& port) { removeOrientationAlgorithms(port); }
+
+bool OrientationIsEnabled() { return isOrientationEnabled(); }
+
+void OrientationEnable(bool enable) { enableOrientation(enable); }
+
+void OrientationUpdateSettings(const OrientationSettings& settings) {
+  updateOrientationSettings(settings);
+}
+
+}  // namespace velmora

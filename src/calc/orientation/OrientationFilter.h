@@ -1,0 +1,99 @@
+#pragma once
+// The orientation filter registry: one entry per data source (port) and node,
+// each owning the filter of the configured algorithm and a gyroscope bias
+// estimator. Decoders, log readers and dead reckoning ask it for a node's
+// entry and feed it samples; the library facade switches it and changes its
+// settings.
+//
+// One process-wide mutex serialises everything: the registry's maps, flag and
+// settings, and every call into an entry, its filter and its estimator. Entries
+// are shared pointers, so a caller may go on using one the registry dropped.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/SensorInfo.h"
+#include "dll/OrientationSettings.h"
+
+namespace velmora {
+
+class ImuFilter;
+class BiasEstimator;
+
+class OrientationAlgorithmImpl {
+public:
+  OrientationAlgorithmImpl(const OrientationAlgorithmImpl&) = delete;
+  OrientationAlgorithmImpl& operator=(const OrientationAlgorithmImpl&) = delete;
+
+  // The node's orientation after this sample (gyroscope in degrees per second,
+  // accelerometer in m/s²). Without a filter the default Quaternion.
+  Quaternion update(const Sample& sample);
+  // Sensor source states from the node's configuration: 10 switched off,
+  // 255 unknown (leaves the stored state).
+  void setSensorStates(uint8_t accelState, uint8_t compassState, uint8_t gyroState);
+  OrientationSettings getSettings();
+  // Takes the whole record: the filter re-levels at its next step and the
+  // estimator takes the new thresholds.
+  void updateSettings(const OrientationSettings& settings);
+  // Gains only, for callers that steer the Valenti gains while the node moves:
+  // replaces the Valenti block of the entry's settings and the Valenti filter's
+  // gains, and neither re-levels nor touches any other filter or the estimator.
+  void updateValentiGains(const ValentiAlgorithmSettings& gains);
+
+  bool isInitialised();
+  bool hasFilter();
+
+private:
+  friend std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(
+      const std::wstring& port, uint32_t node, bool reset);
+  friend void removeOrientationAlgorithms(const std::wstring& port);
+  friend void updateOrientationSettings(const OrientationSettings& settings);
+
+  // Only the registry creates entries, under its lock.
+  OrientationAlgorithmImpl(const std::wstring& port, uint32_t nodeID,
+                           const OrientationSettings& settings);
+  void initImuFilter();
+  void applySettings(const OrientationSettings& settings);  // lock held
+
+  std::shared_ptr<ImuFilter> filter;  // empty for an unsupported algorithm
+  std::shared_ptr<BiasEstimator> biasEstimator;
+  std::wstring port;
+  uint32_t nodeID;
+  uint8_t accelState = 255;
+  uint8_t gyroState = 255;
+  uint8_t compassState = 255;
+  bool initialised = false;
+  int32_t initCountdown = 25;  // levelling attempts before stepping regardless
+  double lastTime = 0.0;       // seconds, last accepted sample
+  OrientationSettings settings;
+  int64_t expiry = 0;  // seconds since 1970 after which a removed entry goes; 0 not removed
+};
+
+// The entry of (port, node), created on first use; empty when orientation is
+// off or the port is empty. reset: the node starts over with a fresh entry.
+std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wstring& port,
+                                                                  uint32_t node, bool reset);
+// Drops the port's entries, or keeps them for the dead-reckoning preserve
+// interval when dead reckoning is on; an empty port drops every entry.
+void removeOrientationAlgorithms(const std::wstring& port);
+bool isOrientationEnabled();
+// false also drops every entry.
+void enableOrientation(bool enable);
+// Same algorithm: every entry takes the settings (and re-levels at its next
+// step). Another algorithm: every entry is dropped.
+void updateOrientationSettings(const OrientationSettings& settings);
+
+// The registry's clock, whole seconds since 1970 (the system clock unless a
+// test installs its own; an empty function restores it).
+void setOrientationClock(std::function<int64_t()> secondsSince1970);
+
+// Library interface.
+void OrientationUpdate(const std::wstring& port, uint32_t node);  // the node starts over
+void OrientationRemove(const std::wstring& port);
+bool OrientationIsEnabled();
+void OrientationEnable(bool enable);
+void OrientationUpdateSettings(const OrientationSettings& settings);
+
+}  // namespace velmora

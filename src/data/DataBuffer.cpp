@@ -1,0 +1,136 @@
+#include "data/DataBuffer.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+// The registry keeps the buffers in order of creation; the index beside it
+// finds the buffer of a (source, node) without walking all of them.
+struct DataBuffer::Registry {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<DataBuffer>> buffers;
+  std::unordered_map<std::wstring, std::unordered_map<uint32_t, std::shared_ptr<DataBuffer>>> index;
+  std::map<std::wstring, uint32_t> capacities;
+
+  DataBuffer* Find(const std::wstring& source, uint32_t nodeID) const {
+    const auto s = index.find(source);
+    if (s == index.end()) return nullptr;
+    const auto n = s->second.find(nodeID);
+    return n == s->second.end() ? nullptr : n->second.get();
+  }
+};
+
+DataBuffer::Registry& DataBuffer::registry() {
+  static Registry r;
+  return r;
+}
+
+DataBuffer::DataBuffer(const std::wstring& src, uint32_t node, uint32_t cap)
+    : capacity(cap), source(src), nodeID(node) {}
+
+void DataBuffer::AddSample(const Sample& sample) {
+  ++receivedSamples;  // both counters wrap at 2^32
+  lostSamples += sample.lostSamples;
+  const uint64_t limit = uint64_t{capacity} + capacity / 10;
+  if (samples.size() > limit) {
+    VM_LOG(1, "Serial=" << source << " Size=" << samples.size() << " getting too high");
+    samples.erase(samples.begin() + capacity, samples.end());
+  }
+  samples.push_back(sample);
+}
+
+void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID,
+                         const Sample& sample) {
+  if (source.empty()) return;
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  DataBuffer* buffer = r.Find(source, nodeID);
+  if (buffer == nullptr) {
+    VM_LOG(1, "receive: adding node_id=" << nodeID);
+    const uint32_t cap = r.capacities.try_emplace(source, kDefaultCapacity).first->second;
+    auto created = std::make_shared<DataBuffer>(source, nodeID, cap);
+    r.buffers.push_back(created);
+    r.index[source][nodeID] = created;
+    buffer = created.get();
+  }
+  buffer->AddSample(sample);
+}
+
+void DataBuffer::SetBufferSize(const std::wstring& source, const uint32_t& capacity) {
+  if (source.empty()) return;
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  const uint32_t cap = capacity == 0 ? kDefaultCapacity : capacity;
+  r.capacities[source] = cap;
+  for (const auto& b : r.buffers) {
+    if (b->source == source) b->capacity = cap;
+  }
+}
+
+std::vector<Sample> DataBuffer::GetSamples(const std::wstring& source, const uint32_t& nodeID,
+                                           const uint32_t& n, const bool& newest) {
+  std::vector<Sample> result;
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  DataBuffer* buffer = r.Find(source, nodeID);
+  if (buffer == nullptr || buffer->samples.empty()) return result;
+
+  std::vector<Sample>& samples = buffer->samples;
+  if (n >= samples.size()) {
+    result = std::move(samples);
+    samples.clear();
+    return result;
+  }
+  // n is below the buffered count here: reserving it cannot fail on a count
+  // from outside that is far larger than anything buffered.
+  result.reserve(n);
+  if (newest) {
+    result.assign(std::make_move_iterator(samples.end() - n), std::make_move_iterator(samples.end()));
+    samples.clear();
+  } else {
+    result.assign(std::make_move_iterator(samples.begin()),
+                  std::make_move_iterator(samples.begin() + n));
+    samples.erase(samples.begin(), samples.begin() + n);
+  }
+  return result;
+}
+
+void DataBuffer::GetStats(const std::wstring& source, const uint32_t& nodeID, uint32_t& lost,
+                          uint32_t& received) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (const DataBuffer* buffer = r.Find(source, nodeID)) {
+    lost = buffer->lostSamples;
+    received = buffer->receivedSamples;
+  }
+}
+
+void DataBuffer::ClearStats(const std::wstring& source, const uint32_t& nodeID) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (DataBuffer* buffer = r.Find(source, nodeID)) {
+    buffer->lostSamples = 0;
+    buffer->receivedSamples = 0;
+  }
+}
+
+void DataBuffer::Remove(const std::wstring& source) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (source.empty()) {
+    r.buffers.clear();
+    r.index.clear();
+    return;
+  }
+  std::erase_if(r.buffers, [&](const auto& b) { return b->source == source; });
+  r.index.erase(source);
+}
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+#pragma once
+// Process-wide store of received samples: one bounded list per (source, node)
+// with counters of received and lost samples, for consumers that poll (the
+// GUI's plots, outside programs) rather than listen.
+//
+// All operations are static and serialised by one process-wide mutex.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/SensorInfo.h"
+
+namespace velmora {
+
+class DataBuffer {
+public:
+  static constexpr uint32_t kDefaultCapacity = 10000;
+
+  // Stores a copy of the sample in the buffer of (source, node), creating the
+  // buffer on the node's first sample. An empty source name stores nothing.
+  static void Receive(const std::wstring& source, const uint32_t& nodeID, const Sample& sample);
+  // Capacity of the source's buffers, present and future; 0 means the default.
+  static void SetBufferSize(const std::wstring& source, const uint32_t& capacity);
+  // Takes up to n samples out of the buffer: the oldest n (the rest stay), or
+  // with `newest` the newest n (the older ones are discarded).
+  static std::vector<Sample> GetSamples(const std::wstring& source, const uint32_t& nodeID,
+                                        const uint32_t& n, const bool& newest);
+  // Counters since the last clear; the out-arguments stay untouched for an
+  // unknown (source, node).
+  static void GetStats(const std::wstring& source, const uint32_t& nodeID, uint32_t& lost,
+                       uint32_t& received);
+  static void ClearStats(const std::wstring& source, const uint32_t& nodeID);
+  // Removes every buffer of the source; an empty name removes all buffers.
+  static void Remove(const std::wstring& source);
+
+  DataBuffer(const std::wstring& source, uint32_t nodeID, uint32_t capacity);
+
+  // Counts the sample and appends a copy. A list that has grown past its
+  // capacity by more than a tenth is first cut back to its oldest `capacity`
+  // samples, so trimming happens once per capacity/10 samples. The caller
+  // serialises access (Receive holds the store's mutex).
+  void AddSample(const Sample& sample);
+
+private:
+  struct Registry;
+  static Registry& registry();
+
+  std::vector<Sample> samples;  // oldest first
+  uint32_t lostSamples = 0;
+  uint32_t receivedSamples = 0;
+  uint32_t capacity;
+  std::wstring source;
+  uint32_t nodeID;
+};
+
+}  // namespace velmora

@@ -1,0 +1,186 @@
+#pragma once
+// Command group 2 (Flash): the state of a node's flash file system, check,
+// format, directory listings and file transfer.
+//
+// File names that nodes report are carried as data: nothing here turns them
+// into paths on the computer.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/command/VelmoraCommand.h"
+
+namespace velmora {
+
+enum FlashCommands : uint8_t {
+  FlashStatus = 1,
+  FlashCheck = 2,
+  FlashFormat = 3,
+  FlashGetFirstFile = 4,
+  FlashGetNextFile = 5,
+  FlashList = 6,
+  FlashOpen = 7,
+  FlashClose = 8,
+  FlashRead = 9,
+  FlashSeek = 10,
+  FlashListEx = 11,
+  FlashCreate = 12,
+  FlashWrite = 13,
+};
+
+enum FlashStateType : uint32_t {
+  FLASH_STATE_OK = 0,
+  FLASH_STATE_VERSION_INVALID = 1,
+  FLASH_STATE_UNSUPPORTED = 2,
+  FLASH_STATE_ERROR = 3,
+  FLASH_STATE_NOT_FOUND = 4,
+};
+
+struct FlashCommand : VelmoraCommand {
+  VelmoraCommandGroups GetGroup() const override { return VelmoraCommandGroups::Flash; }
+  ~FlashCommand() override = default;
+  FlashCommand(const FlashCommand&) = default;
+  FlashCommand(FlashCommand&&) = default;
+  FlashCommand& operator=(const FlashCommand&) = default;
+  FlashCommand& operator=(FlashCommand&&) = default;
+
+  static std::wstring GetName(uint32_t type);
+  static CommandPtr Parse(const uint8_t* frame, uint32_t length);
+  static CommandPtr Parse(const std::wstring& containerText);
+
+protected:
+  FlashCommand() = default;
+  FlashCommand(const uint8_t* data, uint32_t length) : VelmoraCommand(data, length) {}
+  explicit FlashCommand(const std::wstring& text) : VelmoraCommand(text) {}
+};
+
+#define VM_FLASH_EMPTY(Class, TypeId, Response)                                    \
+  struct Class final : EmptyCommand<Class, FlashCommand, TypeId, Response> {      \
+    static constexpr const char* kName = #Class;                                   \
+    using EmptyCommand::EmptyCommand;                                              \
+  }
+#define VM_FLASH_BOOL(Class, TypeId)                                               \
+  struct Class final : BoolResponse<Class, FlashCommand, TypeId> {                \
+    static constexpr const char* kName = #Class;                                   \
+    using BoolResponse::BoolResponse;                                              \
+  }
+
+VM_FLASH_EMPTY(FlashStatusRequest, FlashStatus, false);
+VM_FLASH_EMPTY(FlashCheckRequest, FlashCheck, false);
+VM_FLASH_BOOL(FlashCheckResponse, FlashCheck);
+VM_FLASH_BOOL(FlashFormatResponse, FlashFormat);
+VM_FLASH_EMPTY(FlashListRequest, FlashList, false);
+VM_FLASH_BOOL(FlashOpenResponse, FlashOpen);
+VM_FLASH_EMPTY(FlashCloseRequest, FlashClose, false);
+VM_FLASH_BOOL(FlashCloseResponse, FlashClose);
+VM_FLASH_BOOL(FlashSeekResponse, FlashSeek);
+VM_FLASH_BOOL(FlashCreateResponse, FlashCreate);
+VM_FLASH_BOOL(FlashWriteResponse, FlashWrite);
+
+struct FlashStatusResponse final : CommandFaces<FlashStatusResponse, FlashCommand> {
+  FlashStateType state = FLASH_STATE_OK;
+  uint8_t dataState = 0;  // version 0 only
+  uint8_t version = 0;    // payload layout: 0 (16 bytes) or 1 (22 bytes)
+  uint32_t code = 2;      // file system: 1 TarsynFS, 2 FAT16, 3 FAT32
+  uint8_t hardwareRevision = 0;
+  uint8_t softwareMajorRevision = 0;
+  uint8_t softwareMinorRevision = 0;
+  uint8_t softwareHotFix = 0;
+  uint64_t memorySize = 0;
+  uint64_t freeMemorySize = 0;
+  uint32_t nFileSequences = 0;
+  uint8_t reserved1 = 0;
+
+  static std::wstring FlashStateToString(FlashStateType state);
+  VM_COMMAND_FACES(FlashStatusResponse, FlashStatus, true);
+};
+
+struct FlashFormatRequest final : CommandFaces<FlashFormatRequest, FlashCommand> {
+  bool formatData = false;
+  bool formatConfig = false;
+  bool formatAsFAT16 = false;
+  FlashFormatRequest() = default;
+  VM_COMMAND_FACES(FlashFormatRequest, FlashFormat, false);
+};
+
+// One file of a node's flash storage; times are Unix seconds.
+struct FlashFileItem {
+  std::wstring filename;
+  uint32_t filesize = 0;
+  uint32_t createTime = 0;
+  uint32_t accessTime = 0;
+  uint32_t modifyTime = 0;
+  bool hasExtendedInfo = false;
+
+  FlashFileItem() = default;
+  explicit FlashFileItem(const std::wstring& text);
+  FlashFileItem(const std::wstring& filename, uint32_t filesize);
+  FlashFileItem(const std::wstring& filename, uint32_t filesize, uint32_t createTime,
+                uint32_t accessTime, uint32_t modifyTime);
+  std::wstring ToString() const;
+  static const po::options_description GetOptionDescription();
+  bool operator==(const FlashFileItem&) const = default;
+
+  static const text::Fields<FlashFileItem>& Text();
+};
+
+struct FlashListResponse final : CommandFaces<FlashListResponse, FlashCommand> {
+  std::vector<FlashFileItem> flashFile;
+  VM_COMMAND_FACES(FlashListResponse, FlashList, true);
+};
+
+struct FlashListExRequest final : CommandFaces<FlashListExRequest, FlashCommand> {
+  uint32_t fromTime = 0;  // only files created after this time; 0 for all
+  FlashListExRequest() = default;
+  VM_COMMAND_FACES(FlashListExRequest, FlashListEx, false);
+};
+
+struct FlashListExResponse final : CommandFaces<FlashListExResponse, FlashCommand> {
+  uint8_t listExVersion = 0;
+  uint8_t chunkIndex = 0;  // 0 to 15, the part of a listing in several responses
+  std::vector<FlashFileItem> flashFile;
+  VM_COMMAND_FACES(FlashListExResponse, FlashListEx, true);
+};
+
+struct FlashOpenRequest final : CommandFaces<FlashOpenRequest, FlashCommand> {
+  std::wstring filename;
+  FlashOpenRequest() = default;
+  VM_COMMAND_FACES(FlashOpenRequest, FlashOpen, false);
+};
+
+struct FlashCreateRequest final : CommandFaces<FlashCreateRequest, FlashCommand> {
+  std::wstring filename;
+  FlashCreateRequest() = default;
+  VM_COMMAND_FACES(FlashCreateRequest, FlashCreate, false);
+};
+
+struct FlashReadRequest final : CommandFaces<FlashReadRequest, FlashCommand> {
+  uint32_t readSize = 0;
+  FlashReadRequest() = default;
+  VM_COMMAND_FACES(FlashReadRequest, FlashRead, false);
+};
+
+struct FlashReadResponse final : CommandFaces<FlashReadResponse, FlashCommand> {
+  uint32_t filePointer = 0;  // position of rawdata's first byte in the file
+  std::vector<uint8_t> rawdata;
+  // False when the node's payload was too short to hold a file position, so
+  // that filePointer and rawdata carry nothing.
+  bool valid = true;
+  bool IsValid() const { return valid; }
+  VM_COMMAND_FACES(FlashReadResponse, FlashRead, true);
+};
+
+struct FlashSeekRequest final : CommandFaces<FlashSeekRequest, FlashCommand> {
+  uint32_t filePointer = 0;
+  FlashSeekRequest() = default;
+  VM_COMMAND_FACES(FlashSeekRequest, FlashSeek, false);
+};
+
+struct FlashWriteRequest final : CommandFaces<FlashWriteRequest, FlashCommand> {
+  std::vector<uint8_t> data;
+  FlashWriteRequest() = default;
+  VM_COMMAND_FACES(FlashWriteRequest, FlashWrite, false);
+};
+
+}  // namespace velmora

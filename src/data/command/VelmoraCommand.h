@@ -1,0 +1,247 @@
+#pragma once
+// The base of every node command message and the shared machinery of the
+// message classes:
+//
+// - VelmoraCommand: the six faces (group, type, direction, bytes, text) plus
+//   the encoded size, so that no writer ever has to guess the caller's room.
+// - BoolValue, the one-byte result that the plain responses carry.
+// - CommandFaces / EmptyCommand / BoolResponse: the faces of a message class
+//   built from one field list (text::Fields) and one payload codec
+//   (ByteReader/ByteWriter), so each class states only what is its own.
+// - CommandFactory / TypedGroup: the type tables of the groups with a type
+//   byte and their parsers from frames and from the container's text.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/ByteCodec.h"
+#include "data/TextForm.h"
+
+namespace velmora {
+
+namespace po = boost::program_options;
+
+enum class VelmoraCommandGroups : uint8_t {
+  Service = 1,
+  Flash = 2,
+  Logging = 3,
+  RemoteIO = 4,
+  IOConfig = 5,
+  Scheduler = 6,
+  None = 255,  // what an empty command container answers
+};
+
+struct VelmoraCommand {
+  virtual VelmoraCommandGroups GetGroup() const = 0;
+  virtual uint8_t GetType() const = 0;
+  virtual bool IsResponse() const = 0;
+  // Writes the payload (exactly GetEncodedSize() bytes) and returns its count.
+  // The caller provides the room; ask GetEncodedSize() first.
+  virtual uint32_t GetBytes(uint8_t* out) const;
+  virtual std::wstring ToString() const = 0;
+
+  // The number of bytes GetBytes writes.
+  uint32_t GetEncodedSize() const;
+  // The payload in a vector of its own size.
+  std::vector<uint8_t> Encoded() const;
+
+  // Writes the payload into a bounded writer.
+  virtual void Encode(ByteWriter& out) const = 0;
+
+protected:
+  VelmoraCommand() = default;
+  VelmoraCommand(const uint8_t* /*data*/, uint32_t /*length*/) {}
+  explicit VelmoraCommand(const std::wstring& /*text*/) {}
+  VelmoraCommand(const VelmoraCommand&) = default;
+  VelmoraCommand& operator=(const VelmoraCommand&) = default;
+  virtual ~VelmoraCommand() = default;
+};
+
+using CommandPtr = std::shared_ptr<VelmoraCommand>;
+
+namespace command {
+
+// "velmora::<name>::<name>", the function name under which a constructor of
+// that class logs.
+const char* ConstructorName(const char* className);
+
+// Parses a message's own text against its option set, logging (threshold -1)
+// and rethrowing a failure as "<className> exception: <reason>".
+text::ParsedText ParseMessageText(const std::wstring& text, const po::options_description& desc,
+                                  const char* className);
+
+// "<name> request, unexpected size=<n>, required size=<required>" (or
+// "response"), thrown as std::runtime_error.
+[[noreturn]] void ThrowSize(const std::wstring& typeName, bool response, uint32_t length,
+                            const std::string& required);
+
+// A zero-terminated UTF-8 text: the bytes up to the first zero byte (which is
+// consumed) or up to the end.
+std::wstring ReadZeroTerminated(ByteReader& in);
+void WriteZeroTerminated(ByteWriter& out, const std::wstring& text);
+
+// A log line under an explicit function name (the group parsers log as
+// "velmora::<Group>Command::Parse").
+void Log(int threshold, const char* function, const std::wstring& message);
+
+}  // namespace command
+
+// The one-byte result of the plain responses: any non-zero byte is true.
+struct BoolValue {
+  bool result = false;
+
+  uint32_t GetBytes(uint8_t* out) const;
+  std::wstring ToString() const;
+  static const po::options_description GetOptionDescription();
+
+  BoolValue& operator=(const BoolValue&) = default;
+  BoolValue& operator=(BoolValue&&) = default;
+
+protected:
+  BoolValue(const uint8_t* data, uint32_t length);
+  explicit BoolValue(const std::wstring& text);
+  BoolValue(const BoolValue&) = default;
+  BoolValue(BoolValue&&) = default;
+  ~BoolValue() = default;
+
+  static const text::Fields<BoolValue>& Text();
+};
+
+// Faces of a message class D of group base G. D provides:
+//   static constexpr const char* kName;            the class name
+//   static const text::Fields<D>& Text();           its options, in text order
+//   void Decode(ByteReader&);                       reads the payload
+//   void Encode(ByteWriter&) const override;        writes the payload
+// and calls FromBytes / FromText in its constructors.
+template <class D, class G>
+struct CommandFaces : G {
+  std::wstring ToString() const override {
+    text::TextBuilder b(Wide(D::kName));
+    D::Text().Write(b, Self());
+    return b.Str();
+  }
+  static const po::options_description GetOptionDescription() { return D::Text().Description(); }
+
+protected:
+  CommandFaces() = default;
+  void FromBytes(const uint8_t* data, uint32_t length) {
+    ByteReader in(data, length, D::kName);
+    Self().Decode(in);
+  }
+  void FromText(const std::wstring& text) {
+    const text::ParsedText parsed =
+        command::ParseMessageText(text, D::Text().Description(), D::kName);
+    D::Text().Read(parsed, Self());
+  }
+  static std::wstring Wide(const char* s) { return std::wstring(s, s + std::char_traits<char>::length(s)); }
+  static std::string Caption() { return std::string("Allowed ") + D::kName + " options"; }
+
+private:
+  D& Self() { return static_cast<D&>(*this); }
+  const D& Self() const { return static_cast<const D&>(*this); }
+};
+
+// Declares the constructors from bytes and text and the identity of a class
+// built on CommandFaces.
+#define VM_COMMAND_FACES(Class, TypeId, Response)                                   \
+  static constexpr const char* kName = #Class;                                      \
+  Class(const uint8_t* data, uint32_t length) { this->FromBytes(data, length); }   \
+  explicit Class(const std::wstring& text) { this->FromText(text); }               \
+  uint8_t GetType() const override { return TypeId; }                               \
+  bool IsResponse() const override { return Response; }                             \
+  static const ::velmora::text::Fields<Class>& Text();                              \
+  void Decode(::velmora::ByteReader& in);                                           \
+  void Encode(::velmora::ByteWriter& out) const override
+
+// A message without payload or options: any bytes and any text build it.
+template <class D, class G, uint8_t TypeId, bool Response>
+struct EmptyCommand : G {
+  EmptyCommand() = default;
+  EmptyCommand(const uint8_t* /*data*/, uint32_t /*length*/) {}
+  explicit EmptyCommand(const std::wstring& /*text*/) {}
+  uint8_t GetType() const override { return TypeId; }
+  bool IsResponse() const override { return Response; }
+  std::wstring ToString() const override {
+    return std::wstring(D::kName, D::kName + std::char_traits<char>::length(D::kName));
+  }
+  void Encode(ByteWriter& /*out*/) const override {}
+  static const po::options_description GetOptionDescription() {
+    return text::OptionSet(std::string("Allowed ") + D::kName + " options").Description();
+  }
+};
+
+// A response that carries nothing but a BoolValue result.
+template <class D, class G, uint8_t TypeId>
+struct BoolResponse : G, BoolValue {
+  BoolResponse(const uint8_t* data, uint32_t length) : BoolValue(data, length) {}
+  explicit BoolResponse(const std::wstring& text) : BoolValue(text) {}
+  uint8_t GetType() const override { return TypeId; }
+  bool IsResponse() const override { return true; }
+  uint32_t GetBytes(uint8_t* out) const override { return G::GetBytes(out); }
+  std::wstring ToString() const override {
+    return std::wstring(D::kName, D::kName + std::char_traits<char>::length(D::kName)) +
+           BoolValue::ToString();
+  }
+  void Encode(ByteWriter& out) const override { out.U8(result ? 1 : 0); }
+  static const po::options_description GetOptionDescription() {
+    text::OptionSet set(std::string("Allowed ") + D::kName + " options");
+    set.AddAll(BoolValue::GetOptionDescription());
+    return set.Description();
+  }
+};
+
+// One type of a group with a type byte: how its request and response are
+// built from payload bytes and from their own text.
+struct CommandFactory {
+  uint8_t type;
+  const wchar_t* name;  // the group's name of the type ("" for none)
+  CommandPtr (*requestFromBytes)(const uint8_t*, uint32_t);
+  CommandPtr (*responseFromBytes)(const uint8_t*, uint32_t);
+  CommandPtr (*requestFromText)(const std::wstring&);
+  CommandPtr (*responseFromText)(const std::wstring&);
+};
+
+template <class T>
+CommandPtr MakeFromBytes(const uint8_t* data, uint32_t length) {
+  return std::make_shared<T>(data, length);
+}
+template <class T>
+CommandPtr MakeFromText(const std::wstring& text) {
+  return std::make_shared<T>(text);
+}
+template <class Request, class Response>
+constexpr CommandFactory Factory(uint8_t type, const wchar_t* name) {
+  return {type, name, &MakeFromBytes<Request>, &MakeFromBytes<Response>, &MakeFromText<Request>,
+          &MakeFromText<Response>};
+}
+
+// A group whose frames carry a type byte (groups 1 to 4).
+struct TypedGroup {
+  VelmoraCommandGroups group;
+  const char* function;     // "velmora::ServiceCommand::Parse"
+  const char* unknownText;  // "unknown service command, type="
+  const char* textPrefix;   // "ServiceCommand::Parse exception: "
+  std::span<const CommandFactory> types;
+
+  const CommandFactory* Find(uint32_t type) const;
+  std::wstring GetName(uint32_t type) const;
+  CommandPtr Parse(const uint8_t* frame, uint32_t length) const;
+  CommandPtr Parse(const std::wstring& containerText) const;
+};
+
+// The options a group parser reads from the command container's text form.
+struct ContainerText {
+  uint32_t group = 255;
+  uint32_t type = 255;
+  bool response = false;
+  std::wstring command;
+};
+// Parses a container text; a failure is logged at threshold 0 under
+// `function` and rethrown as "<prefix><reason>".
+ContainerText ReadContainerText(const std::wstring& text, const char* prefix,
+                                const char* function);
+
+}  // namespace velmora

@@ -1,0 +1,58 @@
+#include "data/config/LoggingConfig.h"
+
+namespace velmora {
+
+const text::Fields<LoggingConfig>& LoggingConfig::Options() {
+  static const text::Fields<LoggingConfig> f = [] {
+    text::Fields<LoggingConfig> f("LoggingConfig allowed options");
+    f.Add<bool>("autoStart", &LoggingConfig::autoStart, false,
+                "auto start logging (true) or not (false)");
+    f.Add<uint32_t>("type", &LoggingConfig::type, 0u,
+                    "logging type: per frame (0) or per timestamp (1)");
+    f.AddChecked<uint32_t>("frameSize", &LoggingConfig::frameSize, 4u, 1u, 255u,
+                           "logging frame size( 1..255)");
+    return f;
+  }();
+  return f;
+}
+
+const boost::program_options::options_description& LoggingConfig::GetOptionDescription() {
+  return Options().Description();
+}
+
+LoggingConfig::LoggingConfig(const uint8_t* data) {
+  Read(ByteReader(data, GetLength(), "LoggingConfig"));
+}
+
+LoggingConfig::LoggingConfig(ByteReader& reader) {
+  Read(TakeBlock(reader, GetLength(), "LoggingConfig"));
+}
+
+LoggingConfig::LoggingConfig(const std::wstring& text) {
+  const auto parsed =
+      VM_PARSE_RECORD(text, GetOptionDescription(), "LoggingConfig exception: ", -1);
+  Options().Read(parsed, *this);
+}
+
+void LoggingConfig::Read(const ByteReader& block) {
+  autoStart = (block.PeekU8(0) & 0x01) != 0;
+  type = block.PeekU8(2);
+  frameSize = block.PeekU8(3);
+}
+
+uint32_t LoggingConfig::Write(ByteWriter& out) const {
+  out.U8(autoStart ? 0x01 : 0x00);
+  out.U8(0);
+  out.U8(static_cast<uint8_t>(type));
+  out.U8(frameSize);
+  out.Zeros(2);
+  return GetLength();
+}
+
+std::wstring LoggingConfig::ToString() const {
+  text::TextBuilder b(L"LoggingConfig");
+  Options().Write(b, *this);
+  return b.Str();
+}
+
+}  // namespace velmora

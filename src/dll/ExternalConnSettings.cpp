@@ -1,0 +1,28 @@
+#include "dll/ExternalConnSettings.h"
+
+#include "dll/SettingsText.h"
+
+namespace velmora {
+
+ExternalConnWriter::~ExternalConnWriter() = default;
+ExternalConnReader::~ExternalConnReader() = default;
+
+namespace {
+const text::Fields<ExternalConnSettings>& externalFields() {
+  using R = ExternalConnSettings;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f("Allowed ExternalConnSettings options");
+    f.AddText("name", &R::name, L"", "name of connection");
+    return f;
+  }();
+  return f;
+}
+}  // namespace
+
+ExternalConnSettings::ExternalConnSettings(const std::wstring& name_,
+                                           std::shared_ptr<ExternalConnWriter> writer_)
+    : name(name_), writer(std::move(writer_)) {}
+
+VM_SETTINGS_TEXT_FACES(ExternalConnSettings, externalFields, -1)
+
+}  // namespace velmora

@@ -1,0 +1,51 @@
+#pragma once
+// Which values of a sample a log writer puts into its output: one flag per
+// value, a mode for quaternions and Euler angles, and signed counts for the
+// multi-channel values (a negative count is a column group switched off but
+// sized).
+
+#include <cstdint>
+#include <string>
+
+namespace boost::program_options {
+class options_description;
+}
+
+namespace velmora {
+
+struct LogColumns {
+  LogColumns() = default;
+  LogColumns(bool seqNrSlotIndex, bool nodeID, bool lostSamples, bool accelerometer, bool compass,
+             bool gyroscope, bool rssi, bool rtc, int32_t quaternionEuler, int32_t adc,
+             bool status, bool accelerometerHighG, bool pressure, bool temperature, int32_t ima,
+             int32_t io, int32_t custom, bool gps);
+  explicit LogColumns(const std::wstring& text);
+  static const boost::program_options::options_description& GetOptionDescription();
+  const std::wstring ToString() const;
+
+  void SetIMUDefaults();
+  void SetAnalogDefaults();
+  void SetAllDefaults();
+
+  bool seqNrSlotIndex = false;
+  bool nodeID = true;
+  bool lostSamples = true;
+  bool accelerometer = true;
+  bool compass = true;
+  bool gyroscope = true;
+  bool rssi = true;
+  bool rtc = true;
+  int32_t quaternionEuler = 1;  // 1 quaternion, 2 Euler angles, 3 both, else neither
+  int32_t adc = 4;
+  bool status = false;
+  bool accelerometerHighG = false;
+  bool pressure = false;
+  bool temperature = false;
+  int32_t ima = -1;
+  int32_t io = -2;
+  int32_t custom = -1;
+  bool gps = false;
+  bool statusRaw = false;
+};
+
+}  // namespace velmora

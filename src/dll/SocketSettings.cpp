@@ -1,0 +1,60 @@
+#include "dll/SocketSettings.h"
+
+#include "dll/SettingsText.h"
+
+namespace velmora {
+
+namespace {
+const text::Fields<SocketSettings>& socketFields() {
+  using R = SocketSettings;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f("Allowed SocketSettings options");
+    f.AddText("hostname", &R::hostname, L"",
+              "hostname for remote communication, \"\" for listening socket)");
+    f.Add<uint32_t>("port", &R::port, 0,
+                    "port for communication, either local listening port when hostname=\"\", "
+                    "else remote host port");
+    f.AddClamped<uint32_t>("messageType", &R::messageType, 0, 0, 1,
+                           "type of messaging, 0:TEXT, 1:Binary");
+    f.Add<uint32_t>("reconnectDelay", &R::reconnectDelay, 0,
+                    "seconds after which to automatically reconnect client connection, don't "
+                    "reconnect when 0");
+    return f;
+  }();
+  return f;
+}
+
+const text::Fields<StreamFilter>& filterFields() {
+  using R = StreamFilter;
+  static const text::Fields<R> f = [] {
+    text::Fields<R> f("Allowed StreamFilter options");
+    f.AddClamped<uint32_t>("forwardSamples", &R::forwardSamples, 0, 0, 5,
+                           "forward samples over TCP connection: 0:none, 1:all, 2:velmoral, "
+                           "3:ADC, 4:activity, 5:velmoral+ADC");
+    f.Add<bool>("forwardConfig", &R::forwardConfig, true, "forward configs over connection)");
+    f.Add<bool>("forwardCommand", &R::forwardCommand, true, "forward commands over connection)");
+    f.Add<bool>("forwardState", &R::forwardState, true, "forward state over connection)");
+    f.Add<bool>("forwardProgress", &R::forwardProgress, false,
+                "forward progress over connection)");
+    return f;
+  }();
+  return f;
+}
+}  // namespace
+
+SocketSettings::SocketSettings(const std::wstring& hostname_, uint32_t port_,
+                               MessageType messageType_, uint32_t reconnectDelay_)
+    : hostname(hostname_), port(port_), messageType(messageType_), reconnectDelay(reconnectDelay_) {}
+
+StreamFilter::StreamFilter(SamplingType forwardSamples_, bool forwardConfig_, bool forwardCommand_,
+                           bool forwardState_, bool forwardProgress_)
+    : forwardConfig(forwardConfig_),
+      forwardCommand(forwardCommand_),
+      forwardState(forwardState_),
+      forwardProgress(forwardProgress_),
+      forwardSamples(forwardSamples_) {}
+
+VM_SETTINGS_TEXT_FACES(SocketSettings, socketFields, 0)
+VM_SETTINGS_TEXT_FACES(StreamFilter, filterFields, 0)
+
+}  // namespace velmora

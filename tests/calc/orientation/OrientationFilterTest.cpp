@@ -1,0 +1,382 @@
+// The registry: entries per port and node, initialisation, reset, expiry and
+// settings changes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MotionSim.h"
+#include "calc/orientation/OrientationFilter.h"
+#include "calc/pdr/PDR_API.h"
+#include "support/LogCapture.h"
+
+namespace velmora {
+namespace {
+
+using test::kDeg;
+
+constexpr double g = kStandardGravity;
+
+Sample sampleAt(double t, const Vec3& acc, const Vec3* gyroDeg = nullptr,
+                const Vec3* compass = nullptr) {
+  Sample s;
+  s.SetTimestamp(t, true);
+  s.SetAccelerometer(acc[0], acc[1], acc[2]);
+  if (gyroDeg) s.SetGyroscope((*gyroDeg)[0], (*gyroDeg)[1], (*gyroDeg)[2]);
+  if (compass) s.SetCompass((*compass)[0], (*compass)[1], (*compass)[2]);
+  return s;
+}
+
+const Vec3 kNoRate{0, 0, 0};
+
+Sample still(double t, const Vec3& acc = {0, 0, g}) { return sampleAt(t, acc, &kNoRate); }
+
+std::vector<double> euler(const Quaternion& q) { return utils::quat2euler(utils::iqtobq(q)); }
+
+bool same(const Quaternion& a, const Quaternion& b) {
+  return a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+class Registry : public ::testing::Test {
+protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  void reset() {
+    enableOrientation(true);
+    updateOrientationSettings(OrientationSettings());
+    removeOrientationAlgorithms(L"");
+    setOrientationClock([this] { return clock; });
+    pdr::internal::setEnabledFlag(false);
+    pdr::SetSettings(pdr::PDRSettings(), L"", 0);
+  }
+  void use(const OrientationSettings& s) {
+    updateOrientationSettings(s);
+    removeOrientationAlgorithms(L"");
+  }
+  int64_t clock = 1'700'000'000;
+};
+
+TEST_F(Registry, DisabledOrEmptyPortGivesNoEntryAndReenablingStartsAfresh) {
+  EXPECT_EQ(getOrientationAlgorithm(L"", 1, false), nullptr);
+  auto before = getOrientationAlgorithm(L"COM1", 1, false);
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(getOrientationAlgorithm(L"COM1", 1, false), before);
+
+  OrientationEnable(false);
+  EXPECT_FALSE(OrientationIsEnabled());
+  EXPECT_EQ(getOrientationAlgorithm(L"COM1", 1, false), nullptr);
+  OrientationEnable(true);
+  auto after = getOrientationAlgorithm(L"COM1", 1, false);
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+  // The dropped entry still works for a caller that holds it.
+  EXPECT_NEAR(euler(before->update(still(0.005, {0, g, 0})))[0], 90, 1e-6);
+}
+
+TEST_F(Registry, FirstSampleLevelsAndSecondIsTheFirstStep) {
+  OrientationSettings s;
+  s.initialYaw = 20;
+  use(s);
+  auto e = getOrientationAlgorithm(L"COM1", 3, false);
+  // First sample at its own time (dt = its time since lastTime starts at 0).
+  const Quaternion first = e->update(still(100.0, {0, g, 0}));
+  EXPECT_TRUE(e->isInitialised());
+  auto a = euler(first);
+  EXPECT_NEAR(a[0], 90, 1e-6);
+  EXPECT_NEAR(a[1], 0, 1e-6);
+  EXPECT_NEAR(a[2], 20, 1e-6);
+
+  // The second sample steps the filter: the gyroscope turns it about x.
+  const Vec3 rate{90, 0, 0};
+  const Quaternion second = e->update(sampleAt(100.01, {0, g, 0}, &rate));
+  EXPECT_NEAR(test::angleBetween(utils::iqtobq(first), utils::iqtobq(second)), 0.9, 0.05);
+}
+
+TEST_F(Registry, CompassWantedButMissingDelaysInitialisationBy26Samples) {
+  OrientationSettings s;
+  s.useCompass = true;
+  use(s);
+  auto e = getOrientationAlgorithm(L"COM1", 3, false);
+  const Quaternion start(1, 0, 0, 0);
+  for (int i = 1; i <= 26; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(same(e->update(still(0.005 * i, {0, g, 0})), start));
+    EXPECT_EQ(e->isInitialised(), i == 26);
+  }
+  EXPECT_FALSE(same(e->update(still(0.005 * 27, {0, g, 0})), start));
+}
+
+TEST_F(Registry, SwitchedOffGyroscopeLevelsEverySampleWithoutOne) {
+  auto e = getOrientationAlgorithm(L"COM1", 3, false);
+  e->setSensorStates(255, 255, 10);
+  e->setSensorStates(255, 255, 255);  // unknown leaves the state
+  EXPECT_NEAR(euler(e->update(sampleAt(0.01, {0, g, 0})))[0], 90, 1e-6);
+  EXPECT_NEAR(euler(e->update(sampleAt(0.02, {0, 0, g})))[0], 0, 1e-6);
+  EXPECT_NEAR(euler(e->update(sampleAt(0.03, {0, -g, 0})))[0], -90, 1e-6);
+
+  // Gyroscope on but missing from a sample: the previous orientation.
+  auto f = getOrientationAlgorithm(L"COM1", 4, false);
+  const Quaternion levelled = f->update(still(0.01, {0, g, 0}));
+  EXPECT_TRUE(same(f->update(sampleAt(0.02, {0, 0, g})), levelled));
+}
+
+TEST_F(Registry, SamplesThatCannotStepReturnTheCurrentOrientation) {
+  auto e = getOrientationAlgorithm(L"COM1", 3, false);
+  const Vec3 rate{50, 0, 0};
+  const Quaternion q = e->update(sampleAt(1.0, {0, 0, g}, &rate));
+  e->update(sampleAt(1.005, {0, 0, g}, &rate));
+  const Quaternion current = e->update(sampleAt(1.01, {0, 0, g}, &rate));
+  EXPECT_FALSE(same(q, current));
+
+  Sample sameTime = sampleAt(1.01, {0, 0, g}, &rate);
+  Sample earlier = sampleAt(0.5, {0, 0, g}, &rate);
+  Sample invalid = sampleAt(2.0, {0, 0, g}, &rate);
+  invalid.timeValid = false;
+  Sample noAcc;
+  noAcc.SetTimestamp(3.0, true);
+  noAcc.SetGyroscope(50, 0, 0);
+  Sample nanTime = sampleAt(std::nan(""), {0, 0, g}, &rate);
+  for (const Sample* s : {&sameTime, &invalid, &noAcc, &nanTime}) {
+    EXPECT_TRUE(same(e->update(*s), current));
+  }
+  // A non-increasing time still moves lastTime: the next step is measured from it.
+  EXPECT_TRUE(same(e->update(earlier), current));
+  EXPECT_FALSE(same(e->update(sampleAt(0.505, {0, 0, g}, &rate)), current));
+}
+
+TEST_F(Registry, ResetOfOneNodeLeavesTheOthers) {
+  auto a = getOrientationAlgorithm(L"COM1", 1, false);
+  auto b = getOrientationAlgorithm(L"COM1", 2, false);
+  auto c = getOrientationAlgorithm(L"COM2", 1, false);
+  OrientationUpdate(L"COM1", 1);
+  EXPECT_NE(getOrientationAlgorithm(L"COM1", 1, false), a);
+  EXPECT_EQ(getOrientationAlgorithm(L"COM1", 2, false), b);
+  EXPECT_EQ(getOrientationAlgorithm(L"COM2", 1, false), c);
+}
+
+TEST_F(Registry, RemovalKeepsEntriesForThePreserveIntervalWhileDeadReckoningRuns) {
+  pdr::PDRSettings p;
+  p.preserveInterval = 10;
+  pdr::SetSettings(p, L"COM1", 0);
+  pdr::internal::setEnabledFlag(true);
+
+  auto e = getOrientationAlgorithm(L"COM1", 1, false);
+  const Quaternion q = e->update(still(0.01, {0, g, 0}));
+  OrientationRemove(L"COM1");  // expires at clock + 10
+  clock += 10;
+  auto revived = getOrientationAlgorithm(L"COM1", 1, false);
+  EXPECT_EQ(revived, e);
+  EXPECT_TRUE(same(revived->update(still(0.01, {0, g, 0})), q));  // same time: no step
+
+  OrientationRemove(L"COM1");
+  clock += 11;
+  EXPECT_NE(getOrientationAlgorithm(L"COM1", 1, false), e);
+}
+
+TEST_F(Registry, RemovalDropsAtOnceWithoutDeadReckoningOrInterval) {
+  struct Row {
+    const char* name;
+    bool pdrOn;
+    uint32_t interval;
+  };
+  const Row rows[] = {{"dead reckoning off", false, 10}, {"no interval", true, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    pdr::PDRSettings p;
+    p.preserveInterval = r.interval;
+    pdr::SetSettings(p, L"COM1", 0);
+    pdr::internal::setEnabledFlag(r.pdrOn);
+    auto e = getOrientationAlgorithm(L"COM1", 1, false);
+    auto other = getOrientationAlgorithm(L"COM2", 1, false);
+    OrientationRemove(L"COM1");
+    EXPECT_NE(getOrientationAlgorithm(L"COM1", 1, false), e);
+    EXPECT_EQ(getOrientationAlgorithm(L"COM2", 1, false), other);
+  }
+}
+
+TEST_F(Registry, RemovalOfTheEmptyPortDropsEverything) {
+  pdr::PDRSettings p;
+  p.preserveInterval = 10;
+  pdr::SetSettings(p, L"", 0);
+  pdr::internal::setEnabledFlag(true);
+  auto a = getOrientationAlgorithm(L"COM1", 1, false);
+  auto b = getOrientationAlgorithm(L"log:x.vmlog", 7, false);
+  OrientationRemove(L"");
+  EXPECT_NE(getOrientationAlgorithm(L"COM1", 1, false), a);
+  EXPECT_NE(getOrientationAlgorithm(L"log:x.vmlog", 7, false), b);
+}
+
+TEST_F(Registry, SameAlgorithmSettingsRelevelExistingEntriesAndKeepTheirHeading) {
+  auto e = getOrientationAlgorithm(L"COM1", 1, false);
+  const Vec3 turn{0, 0, 90};
+  double t = 0.005;
+  e->update(still(t));
+  for (int i = 0; i < 100; ++i) e->update(sampleAt(t += 0.005, {0, 0, g}, &turn));
+  // The estimate has turned 45 degrees; now tilt the estimate away from the
+  // readings without letting the accelerometer catch up.
+  const Vec3 roll{200, 0, 0};
+  for (int i = 0; i < 20; ++i) e->update(sampleAt(t += 0.005, {0, 0, g}, &roll));
+  auto before = euler(e->update(still(t += 0.005)));
+  EXPECT_GT(before[0], 15);
+
+  OrientationSettings s;
+  s.initialYaw = -60;
+  OrientationUpdateSettings(s);
+  EXPECT_EQ(getOrientationAlgorithm(L"COM1", 1, false), e);
+  EXPECT_EQ(e->getSettings().initialYaw, -60);
+  auto after = euler(e->update(still(t += 0.005)));
+  EXPECT_NEAR(after[0], 0, 0.1);
+  EXPECT_NEAR(after[2], before[2], 1.0);
+  EXPECT_GT(std::fabs(after[2]), 30);  // still the old heading, not -60
+
+  auto fresh = getOrientationAlgorithm(L"COM1", 2, false);
+  EXPECT_NEAR(euler(fresh->update(still(0.005)))[2], -60, 1e-6);
+}
+
+TEST_F(Registry, OtherAlgorithmStartsEveryNodeAfresh) {
+  auto e = getOrientationAlgorithm(L"COM1", 1, false);
+  OrientationSettings s;
+  s.algorithm = 0;
+  OrientationUpdateSettings(s);
+  auto m = getOrientationAlgorithm(L"COM1", 1, false);
+  EXPECT_NE(m, e);
+  EXPECT_EQ(m->getSettings().algorithm, 0u);
+  EXPECT_TRUE(m->hasFilter());
+}
+
+TEST_F(Registry, UnsupportedAlgorithmIsLoggedPerEntryAndGivesTheDefaultQuaternion) {
+  for (uint32_t algorithm : {2u, 3u, 7u}) {
+    SCOPED_TRACE(algorithm);
+    OrientationSettings s;
+    s.algorithm = algorithm;
+    use(s);
+    test::LogCapture log(-1);
+    auto a = getOrientationAlgorithm(L"COM1", 1, false);
+    auto b = getOrientationAlgorithm(L"COM1", 2, false);
+    getOrientationAlgorithm(L"COM1", 1, false);
+    ASSERT_EQ(log.Messages().size(), 2u);
+    EXPECT_EQ(log.Messages()[0], "unsupported orientation algorithm");
+    EXPECT_FALSE(a->hasFilter());
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_TRUE(same(a->update(still(0.005 * i)), Quaternion()));
+    }
+    a->updateSettings(s);  // only the copy and the estimator
+    EXPECT_TRUE(same(b->update(still(0.005)), Quaternion()));
+  }
+}
+
+// Spin about one axis with readings that stay level, so the estimate ends up
+// tilted; then lie still for 2 s. Reports the tilt when the spin ends, the
+// largest change of tilt in one sample, and the tilt at the end.
+struct RestOutcome {
+  double tiltStart;
+  double largestJump;
+  double tiltEnd;
+};
+RestOutcome spinThenRest(const std::shared_ptr<OrientationAlgorithmImpl>& e, int axis) {
+  double t = 0.005;
+  for (int i = 0; i < 40; ++i) e->update(still(t += 0.005));
+  Vec3 rate{0, 0, 0};
+  rate[axis] = 60;  // deg/s, well above ten times the bias threshold about x
+  for (int i = 0; i < 100; ++i) e->update(sampleAt(t += 0.005, {0, 0, g}, &rate));
+  auto tilt = [](const Quaternion& q) {
+    return test::tiltError(utils::MathQuaternion(1, 0, 0, 0), utils::iqtobq(q));
+  };
+  RestOutcome o{tilt(e->update(still(t += 0.005))), 0, 0};
+  double previous = o.tiltStart;
+  for (int i = 0; i < 400; ++i) {
+    const double now = tilt(e->update(still(t += 0.005)));
+    o.largestJump = std::max(o.largestJump, std::fabs(now - previous));
+    previous = now;
+  }
+  o.tiltEnd = previous;
+  return o;
+}
+
+TEST_F(Registry, RestResetFollowsARotationAboutXOnly) {
+  struct Row {
+    const char* name;
+    int axis;
+    bool resetInRest;
+    bool estimate;
+    bool relevels;
+  };
+  const Row rows[] = {
+      {"about x", 0, true, true, true},
+      {"about y", 1, true, true, false},
+      {"about z", 2, true, true, false},  // no tilt to undo either
+      {"reset off", 0, false, true, false},
+      {"estimation off", 0, true, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    OrientationSettings s;
+    s.resetInRest = r.resetInRest;
+    s.biasSettings.enableBiasEstimation = r.estimate;
+    use(s);
+    auto e = getOrientationAlgorithm(L"COM1", 1, false);
+    const RestOutcome o = spinThenRest(e, r.axis);
+    if (r.axis != 2) {
+      EXPECT_GT(o.tiltStart, 25.0);
+    }
+    if (r.relevels) {
+      EXPECT_GT(o.largestJump, 25.0);
+      EXPECT_LT(o.tiltEnd, 0.01);
+    } else {
+      EXPECT_LT(o.largestJump, 0.1);
+    }
+  }
+}
+
+TEST_F(Registry, RestResetDisarmsUntilTheNextRotationAboutX) {
+  OrientationSettings s;
+  s.resetInRest = true;
+  use(s);
+  auto e = getOrientationAlgorithm(L"COM1", 1, false);
+  ASSERT_GT(spinThenRest(e, 0).largestJump, 25.0);
+  EXPECT_LT(spinThenRest(e, 1).largestJump, 0.1);  // y alone does not re-arm
+  EXPECT_GT(spinThenRest(e, 0).largestJump, 25.0);
+}
+
+TEST_F(Registry, GainsOnlyUpdateNeitherRelevelsNorTouchesOtherSettings) {
+  auto e = getOrientationAlgorithm(L"COM1", 1, false);
+  double t = 0.005;
+  e->update(still(t));
+  const Vec3 roll{200, 0, 0};
+  for (int i = 0; i < 20; ++i) e->update(sampleAt(t += 0.005, {0, 0, g}, &roll));
+  const double tilted = euler(e->update(still(t += 0.005)))[0];
+  ASSERT_GT(tilted, 15);
+
+  ValentiAlgorithmSettings gains;
+  gains.accelGain = 0.002;
+  gains.enableAdaptiveGain = false;
+  e->updateValentiGains(gains);
+  EXPECT_EQ(e->getSettings().valentiSettings.accelGain, 0.002);
+  EXPECT_FALSE(e->getSettings().valentiSettings.enableAdaptiveGain);
+  const double next = euler(e->update(still(t += 0.005)))[0];
+  EXPECT_LT(next, tilted);
+  EXPECT_GT(next, tilted - 1);  // blended a little, not re-levelled
+
+  // The general update re-levels.
+  e->updateSettings(e->getSettings());
+  EXPECT_NEAR(euler(e->update(still(t += 0.005)))[0], 0, 0.1);
+}
+
+TEST_F(Registry, GainsOnlyUpdateOfAMadgwickEntryKeepsItsFilterAsItIs) {
+  OrientationSettings s;
+  s.algorithm = 0;
+  use(s);
+  auto e = getOrientationAlgorithm(L"COM1", 1, false);
+  double t = 0.005;
+  e->update(still(t));
+  const Vec3 roll{200, 0, 0};
+  for (int i = 0; i < 20; ++i) e->update(sampleAt(t += 0.005, {0, 0, g}, &roll));
+  const double tilted = euler(e->update(still(t += 0.005)))[0];
+  ValentiAlgorithmSettings gains;
+  gains.accelGain = 0.3;
+  e->updateValentiGains(gains);
+  EXPECT_EQ(e->getSettings().valentiSettings.accelGain, 0.3);
+  EXPECT_GT(euler(e->update(still(t += 0.005)))[0], tilted - 1);
+}
+
+}  // namespace
+}  // namespace velmora

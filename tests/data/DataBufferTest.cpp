@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "data/DataBuffer.h"
+#include "support/LogCapture.h"
+
+namespace velmora {
+namespace {
+
+Sample numbered(uint32_t seqNr, uint32_t lost = 0) {
+  Sample s;
+  s.SetSeqNrSlotIndex(seqNr, 0, 0);
+  s.SetLostSamples(lost);
+  return s;
+}
+
+std::vector<uint32_t> seqNrs(const std::vector<Sample>& samples) {
+  std::vector<uint32_t> out;
+  for (const auto& s : samples) out.push_back(s.seqNr);
+  return out;
+}
+
+std::vector<uint32_t> range(uint32_t from, uint32_t to) {  // [from, to)
+  std::vector<uint32_t> out;
+  for (uint32_t i = from; i < to; ++i) out.push_back(i);
+  return out;
+}
+
+// Everything still buffered, taken out.
+std::vector<uint32_t> drain(const std::wstring& source, uint32_t node) {
+  return seqNrs(DataBuffer::GetSamples(source, node, std::numeric_limits<uint32_t>::max(), false));
+}
+
+class DataBufferTest : public ::testing::Test {
+protected:
+  void TearDown() override { DataBuffer::Remove(L""); }
+};
+
+TEST_F(DataBufferTest, StatsCountReceivedAndLostUntilCleared) {
+  test::LogCapture log(1);
+  for (uint32_t lost : {0u, 2u, 1u}) DataBuffer::Receive(L"COM3", 5, numbered(0, lost));
+  uint32_t lost = 99, received = 99;
+  DataBuffer::GetStats(L"COM3", 5, lost, received);
+  EXPECT_EQ(lost, 3u);
+  EXPECT_EQ(received, 3u);
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{"receive: adding node_id=5"});
+
+  DataBuffer::ClearStats(L"COM3", 5);
+  DataBuffer::GetStats(L"COM3", 5, lost, received);
+  EXPECT_EQ(lost, 0u);
+  EXPECT_EQ(received, 0u);
+  EXPECT_EQ(drain(L"COM3", 5).size(), 3u);  // samples stay
+
+  // Unknown buffers: untouched out-arguments, nothing returned; names are case-sensitive.
+  lost = received = 42;
+  DataBuffer::GetStats(L"com3", 5, lost, received);
+  DataBuffer::GetStats(L"COM3", 6, lost, received);
+  DataBuffer::ClearStats(L"COM4", 5);
+  EXPECT_EQ(lost, 42u);
+  EXPECT_EQ(received, 42u);
+  EXPECT_TRUE(DataBuffer::GetSamples(L"com3", 5, 10, false).empty());
+}
+
+TEST_F(DataBufferTest, LostCounterWraps) {
+  DataBuffer::Receive(L"COM3", 1, numbered(0, 0xFFFFFFFFu));
+  DataBuffer::Receive(L"COM3", 1, numbered(0, 2));
+  uint32_t lost = 0, received = 0;
+  DataBuffer::GetStats(L"COM3", 1, lost, received);
+  EXPECT_EQ(lost, 1u);
+}
+
+struct TakeRow {
+  uint32_t n;
+  bool newest;
+  std::vector<uint32_t> returned;
+  std::vector<uint32_t> left;
+};
+
+class DataBufferTake : public DataBufferTest, public ::testing::WithParamInterface<TakeRow> {};
+
+TEST_P(DataBufferTake, FromTenSamples) {
+  const TakeRow& row = GetParam();
+  for (uint32_t i = 0; i < 10; ++i) DataBuffer::Receive(L"COM3", 5, numbered(i));
+  EXPECT_EQ(seqNrs(DataBuffer::GetSamples(L"COM3", 5, row.n, row.newest)), row.returned);
+  EXPECT_EQ(drain(L"COM3", 5), row.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DataBufferTake,
+    ::testing::Values(TakeRow{4, false, range(0, 4), range(4, 10)},
+                      TakeRow{7, false, range(0, 7), range(7, 10)},
+                      TakeRow{4, true, range(6, 10), {}},
+                      TakeRow{9, true, range(1, 10), {}},
+                      TakeRow{10, false, range(0, 10), {}},
+                      TakeRow{10, true, range(0, 10), {}},
+                      TakeRow{11, true, range(0, 10), {}},
+                      TakeRow{0, true, {}, {}},
+                      TakeRow{0, false, {}, range(0, 10)},
+                      // A count from outside far beyond anything buffered.
+                      TakeRow{std::numeric_limits<uint32_t>::max(), false, range(0, 10), {}},
+                      TakeRow{std::numeric_limits<uint32_t>::max(), true, range(0, 10), {}}));
+
+TEST_F(DataBufferTest, ListIsCutOncePerTenthOverCapacityKeepingTheOldest) {
+  DataBuffer::SetBufferSize(L"COM3", 100);
+  test::LogCapture log(1);
+  for (uint32_t i = 0; i < 111; ++i) DataBuffer::Receive(L"COM3", 5, numbered(i));
+  EXPECT_FALSE(log.Contains("getting too high"));
+  DataBuffer::Receive(L"COM3", 5, numbered(111));
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"receive: adding node_id=5",
+                                                      "Serial=COM3 Size=111 getting too high"}));
+  std::vector<uint32_t> expected = range(0, 100);
+  expected.push_back(111);
+  EXPECT_EQ(drain(L"COM3", 5), expected);
+
+  // Not logged below level 1.
+  test::LogCapture quiet(0);
+  for (uint32_t i = 0; i < 112; ++i) DataBuffer::Receive(L"COM3", 5, numbered(i));
+  EXPECT_TRUE(quiet.Messages().empty());
+  EXPECT_EQ(drain(L"COM3", 5).size(), 101u);
+}
+
+TEST_F(DataBufferTest, BufferSizeAppliesToExistingBuffersAndZeroMeansDefault) {
+  for (uint32_t i = 0; i < 200; ++i) DataBuffer::Receive(L"COM3", 5, numbered(i));
+  DataBuffer::SetBufferSize(L"COM3", 100);  // the existing buffer is cut at its next sample
+  DataBuffer::Receive(L"COM3", 5, numbered(200));
+  EXPECT_EQ(drain(L"COM3", 5).size(), 101u);
+
+  DataBuffer::SetBufferSize(L"COM3", 0);
+  for (uint32_t i = 0; i < 11002; ++i) DataBuffer::Receive(L"COM3", 5, numbered(i));
+  EXPECT_EQ(drain(L"COM3", 5).size(), 10001u);
+
+  DataBuffer::SetBufferSize(L"", 5);  // ignored
+  DataBuffer::Receive(L"", 5, numbered(0));
+  EXPECT_TRUE(DataBuffer::GetSamples(L"", 5, 10, false).empty());
+}
+
+TEST_F(DataBufferTest, RemoveBySourceOrAll) {
+  for (uint32_t node : {1u, 2u}) {
+    DataBuffer::Receive(L"COM3", node, numbered(node));
+    DataBuffer::Receive(L"COM4", node, numbered(node));
+  }
+  DataBuffer::Remove(L"COM3");
+  uint32_t lost = 7, received = 7;
+  DataBuffer::GetStats(L"COM3", 1, lost, received);
+  EXPECT_EQ(received, 7u);
+  DataBuffer::GetStats(L"COM4", 2, lost, received);
+  EXPECT_EQ(received, 1u);
+
+  // A removed source starts a new buffer with fresh counters.
+  DataBuffer::Receive(L"COM3", 1, numbered(9));
+  DataBuffer::GetStats(L"COM3", 1, lost, received);
+  EXPECT_EQ(received, 1u);
+
+  DataBuffer::Remove(L"");
+  EXPECT_TRUE(DataBuffer::GetSamples(L"COM3", 1, 10, false).empty());
+  EXPECT_TRUE(DataBuffer::GetSamples(L"COM4", 1, 10, false).empty());
+}
+
+// One writer (a data source's thread) and one reader (the GUI's timer): every
+// sample arrives exactly once and in order. Runs under ThreadSanitizer too.
+TEST(DataBufferConcurrent, OneWriterOneReader) {
+  constexpr uint32_t kSamples = 20000;
+  const std::wstring source = L"Concurrent";
+  DataBuffer::SetBufferSize(source, kSamples);  // no cut: nothing may be lost
+
+  std::atomic<bool> writerDone{false};
+  std::thread writer([&] {
+    for (uint32_t i = 0; i < kSamples; ++i) DataBuffer::Receive(source, 3, numbered(i, 1));
+    writerDone = true;
+  });
+
+  std::vector<uint32_t> got;
+  got.reserve(kSamples);
+  uint32_t lost = 0, received = 0;
+  for (;;) {
+    // Read before taking: once the writer is done, one more take gets the rest.
+    const bool done = writerDone.load();
+    for (const Sample& s : DataBuffer::GetSamples(source, 3, done ? kSamples : 64, false)) {
+      got.push_back(s.seqNr);
+    }
+    DataBuffer::GetStats(source, 3, lost, received);
+    if (done) break;
+  }
+  writer.join();
+
+  EXPECT_EQ(got, range(0, kSamples));
+  EXPECT_EQ(received, kSamples);
+  EXPECT_EQ(lost, kSamples);
+  DataBuffer::Remove(source);
+}
+
+}  // namespace
+}  // namespace velmora
