@@ -1,6 +1,7 @@
 // Forward transforms at the smallest, the GUI's default and the largest size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,7 +17,8 @@ void BM_FFT(benchmark::State& state) {
   for (std::size_t i = 0; i < n; ++i) input[2 * i] = std::sin(0.37 * static_cast<double>(i));
   std::vector<double> data(2 * n);
   for (auto _ : state) {
-    data = input;  // the transform works in place; BM_CopyOnly measures this copy
+    // The transform works in place; BM_CopyOnly measures this copy.
+    std::copy(input.begin(), input.end(), data.begin());
     // As the spectrum code uses it: one transform object per computation.
     auto fft = velmora::TheFFTFactory().CreateObject(exponent);
     fft->Transform(data.data());
@@ -32,7 +34,7 @@ void BM_CopyOnly(benchmark::State& state) {
   std::vector<double> input(2 * n, 1.0);
   std::vector<double> data(2 * n);
   for (auto _ : state) {
-    data = input;
+    std::copy(input.begin(), input.end(), data.begin());
     benchmark::DoNotOptimize(data.data());
     benchmark::ClobberMemory();
   }
