@@ -7,8 +7,10 @@
 #include <numbers>
 
 #include "calc/orientation/BiasEstimator.h"
+#include "calc/orientation/KalmanFilter.h"
 #include "calc/orientation/MadgwickFilter.h"
 #include "calc/orientation/ValentiFilter.h"
+#include "calc/orientation/VersatileFilter.h"
 #include "calc/pdr/PDR_API.h"
 #include "dll/DebugLog.h"
 
@@ -54,6 +56,12 @@ void OrientationAlgorithmImpl::initImuFilter() {
       break;
     case 1:
       filter = std::make_shared<ValentiFilter>(settings);
+      break;
+    case 2:
+      filter = std::make_shared<KalmanFilter>(settings);
+      break;
+    case 3:
+      filter = std::make_shared<VersatileFilter>(settings);
       break;
     default:
       VM_LOG(-1, "unsupported orientation algorithm");

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "calc/orientation/RateChangeDetector.h"
 #include "dll/OrientationSettings.h"
 
 namespace velmora {
@@ -71,6 +72,23 @@ public:
 
 protected:
   uint32_t maxRate = 0;  // highest rounded sampling rate (Hz) since the last setSettings
+
+  // ---- Persistent rate changes -------------------------------------------
+  // For filters whose sample time or noise scaling derives from the rate
+  // (Kalman, VQF): unlike rateIncreased, a lowered rate is followed too, and
+  // jitter or a single odd step is not taken for a new rate.
+public:
+  // True when the input's rate settled at a new value (RateChangeDetector).
+  bool rateChanged(const ImuInput& in) { return rateDetector.Changed(in.dt); }
+  // The rate (Hz) such a filter is set up for; 0 before the first input.
+  uint32_t getActiveRate() const { return rateDetector.ActiveRate(); }
+
+protected:
+  // Called by such a filter's setSettings: the next input sets the rate up anew.
+  void restartRate() { rateDetector.Restart(); }
+
+private:
+  RateChangeDetector rateDetector;
 };
 
 }  // namespace velmora

@@ -244,7 +244,7 @@ TEST_F(Registry, OtherAlgorithmStartsEveryNodeAfresh) {
 }
 
 TEST_F(Registry, UnsupportedAlgorithmIsLoggedPerEntryAndGivesTheDefaultQuaternion) {
-  for (uint32_t algorithm : {2u, 3u, 7u}) {
+  for (uint32_t algorithm : {4u, 7u}) {
     SCOPED_TRACE(algorithm);
     OrientationSettings s;
     s.algorithm = algorithm;

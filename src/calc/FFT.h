@@ -1,0 +1,87 @@
+#pragma once
+// Forward radix-2 transforms of 2^6 to 2^17 complex values, one specialised
+// class per size, and the factory that creates them by size exponent.
+//
+// Data layout: N complex values interleaved as real, imaginary (element 2k is
+// the real part of value k, 2k+1 its imaginary part). The transform works in
+// place and leaves the unnormalised spectrum X(k) = sum x(n) e^(-2 pi i nk/N)
+// for k = 0 .. N-1 in the same layout.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace velmora {
+
+template <typename T>
+class AbstractFFT {
+ public:
+  // Transforms the 2^P complex values at data (2 * 2^P elements) in place.
+  virtual void Transform(T* data) = 0;
+  virtual ~AbstractFFT() = default;
+};
+
+// The transform of N = 2^P values. Holds no data; several instances may run
+// at once on different vectors.
+template <unsigned P, typename T = double>
+class GFFT : public AbstractFFT<T> {
+  static_assert(P >= 1 && P <= 30, "size exponent out of range");
+
+ public:
+  static constexpr unsigned long N = 1UL << P;
+
+  void Transform(T* data) override;
+
+  // A new instance; the caller owns it.
+  static AbstractFFT<T>* Create() { return new GFFT<P, T>(); }
+};
+
+// The sizes the library uses are compiled once, in FFT.cpp.
+extern template class GFFT<6, double>;
+extern template class GFFT<7, double>;
+extern template class GFFT<8, double>;
+extern template class GFFT<9, double>;
+extern template class GFFT<10, double>;
+extern template class GFFT<11, double>;
+extern template class GFFT<12, double>;
+extern template class GFFT<13, double>;
+extern template class GFFT<14, double>;
+extern template class GFFT<15, double>;
+extern template class GFFT<16, double>;
+extern template class GFFT<17, double>;
+
+// Thrown for an exponent that has no creator; what() is "Unknown Type".
+class FFTUnknownType : public std::runtime_error {
+ public:
+  FFTUnknownType() : std::runtime_error("Unknown Type") {}
+};
+
+// Ordered association from size exponent to creator. Registration and look-up
+// are internally serialised (a leaf lock: no call leaves the factory while it
+// is held), so a transform may be created on any thread.
+class FFTFactory {
+ public:
+  using Creator = AbstractFFT<double>* (*)();
+
+  // False (and nothing changes) when the exponent already has a creator.
+  bool Register(uint32_t exponent, Creator creator);
+  // A new transform for the exponent; throws FFTUnknownType without a creator.
+  std::unique_ptr<AbstractFFT<double>> CreateObject(uint32_t exponent) const;
+  std::vector<uint32_t> RegisteredExponents() const;
+
+ private:
+  mutable std::mutex mutex;
+  std::map<uint32_t, Creator> creators;
+};
+
+// The process-wide factory, filled by the first SetFFTSettings.
+FFTFactory& TheFFTFactory();
+
+// Registers GFFT<6> .. GFFT<17> (ascending) in the factory; false when they
+// were registered before. Call under the FFT settings mutex (SetFFTSettings does).
+bool RegisterFFTTransforms();
+
+}  // namespace velmora

@@ -1,0 +1,38 @@
+#pragma once
+// Orientation filter of algorithm 2: the quaternion extended Kalman filter with
+// the settings turned into covariances scaled by the sampling rate, and a gate
+// that ignores the accelerometer while the measured acceleration is too large.
+
+#include "calc/orientation/OrientationFilterBase.h"
+#include "calc/orientation/QuaternionEkf.h"
+
+namespace velmora {
+
+class KalmanFilter : public ImuFilter {
+ public:
+  explicit KalmanFilter(const OrientationSettings& settings);
+
+  Quaternion resetOrientation(const ImuInput& in, bool& applied) override;
+  // Re-derives the covariances when the rate settled at a new value (up or
+  // down) and re-levels.
+  void updateRate(const ImuInput& in) override;
+  void setSettings(const OrientationSettings& settings) override;
+  Quaternion getQuaternion() override;
+  Quaternion update(const ImuInput& in) override;
+
+  const QuaternionEkf& getEstimator() const { return ekf; }
+  bool isAccGated() const { return accGated; }
+
+ private:
+  // The covariance scale: the active rate when adjusting to it, else 1.
+  double rateFactor() const;
+  double ungatedAccNoise() const;
+  void applySettings();
+
+  QuaternionEkf ekf;
+  KalmanAlgorithmSettings settings;
+  bool accGated = false;
+  int32_t quietCount = 0;
+};
+
+}  // namespace velmora

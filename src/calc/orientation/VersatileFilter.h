@@ -1,0 +1,28 @@
+#pragma once
+// Orientation filter of algorithm 3: the VQF core with one sample time for all
+// sensors, derived from the node's settled sampling rate, and a complete
+// re-initialisation whenever that rate changes (up or down).
+
+#include "calc/orientation/OrientationFilterBase.h"
+#include "calc/orientation/VqfCore.h"
+
+namespace velmora {
+
+class VersatileFilter : public ImuFilter {
+ public:
+  explicit VersatileFilter(const OrientationSettings& settings);
+
+  Quaternion resetOrientation(const ImuInput& in, bool& applied) override;
+  void updateRate(const ImuInput& in) override;
+  void setSettings(const OrientationSettings& settings) override;
+  Quaternion getQuaternion() override;
+  Quaternion update(const ImuInput& in) override;
+
+  const VqfCore& getCore() const { return core; }
+
+ private:
+  VqfCore core;
+  VQFAlgorithmSettings settings;
+};
+
+}  // namespace velmora
