@@ -1,6 +1,7 @@
 #include "data/config/IOCommonDescriptor.h"
 
 #include "data/TextForm.h"
+#include "data/config/DescriptorLength.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -66,8 +67,7 @@ IOCommonDescriptorAdvGWSync::IOCommonDescriptorAdvGWSync()
 
 IOCommonDescriptorAdvGWSync::IOCommonDescriptorAdvGWSync(const uint8_t* data, unsigned length)
     : IOCommonDescriptor(IOCommonModeID::AdvGWSync) {
-  if (length < descrLength) {
-    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << descrLength);
+  if (!detail::HasDescriptorBytes(length, descrLength)) {
     return;
   }
   ByteReader in(data, length, "IOCommonDescriptorAdvGWSync");

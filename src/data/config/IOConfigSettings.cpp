@@ -4,28 +4,10 @@
 
 #include "data/TextForm.h"
 #include "data/config/EntryLog.h"
+#include "data/config/ItemList.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
-
-namespace {
-
-// Writes `body` to a scratch buffer first, so a refused element leaves `out`
-// as it was.
-template <class List>
-uint32_t WriteAll(const List& items, ByteWriter& out, size_t recordStart) {
-  std::vector<uint8_t> scratch;
-  ByteWriter w(scratch, "I/O list");
-  for (const auto& item : items) {
-    if (item) {
-      item->GetBytes(w);
-    }
-  }
-  out.Write(scratch);
-  return static_cast<uint32_t>(out.Position() - recordStart);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // IOConfiguration
@@ -94,17 +76,11 @@ const boost::program_options::options_description& IOConfiguration::GetOptionDes
 }
 
 uint32_t IOConfiguration::Write(ByteWriter& out, size_t recordStart) const {
-  return WriteAll(ioConfigs, out, recordStart);
+  return detail::WriteItemList(ioConfigs, out, recordStart, "I/O list");
 }
 
 std::wstring IOConfiguration::ToString() const {
-  text::TextBuilder b(L"IOConfiguration");
-  for (const auto& d : ioConfigs) {
-    if (d) {
-      b.AddNested("ioConfig", d->ToString());
-    }
-  }
-  return b.Str();
+  return detail::ItemListText(L"IOConfiguration", "ioConfig", ioConfigs);
 }
 
 std::wstring IOConfiguration::ToSimpleString() const {
@@ -162,17 +138,11 @@ const boost::program_options::options_description& IOCapability::GetOptionDescri
 }
 
 uint32_t IOCapability::Write(ByteWriter& out, size_t recordStart) const {
-  return WriteAll(ioCapabilities, out, recordStart);
+  return detail::WriteItemList(ioCapabilities, out, recordStart, "I/O list");
 }
 
 std::wstring IOCapability::ToString() const {
-  text::TextBuilder b(L"IOCapability");
-  for (const auto& d : ioCapabilities) {
-    if (d) {
-      b.AddNested("ioCapability", d->ToString());
-    }
-  }
-  return b.Str();
+  return detail::ItemListText(L"IOCapability", "ioCapability", ioCapabilities);
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/TextForm.h"
+#include "data/config/DescriptorLength.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -14,34 +15,64 @@ constexpr uint32_t kTriggerLength = 8;
 constexpr uint32_t kDigitalLength = 7;
 constexpr uint32_t kTriggerDisabled = 0xFFFFFFFF;
 
-// Bytes 1-2 of the digital modes: one 16-bit field whose high byte holds the
-// flags, then the two levels.
-struct DigitalLayout {
-  bool invert, setLow, setHigh, imp50;
-  int16_t low, high;
+// The digital modes share one layout: byte 1 flags (bit 0 invert polarity,
+// bit 1 set low level, bit 2 set high level, bit 3 50 Ohm impedance), byte 2
+// 0, then the low and the high level. Input and output name their level
+// members differently.
+template <class R>
+struct DigitalLevels {
+  bool R::*setLow;
+  bool R::*setHigh;
+  int16_t R::*low;
+  int16_t R::*high;
 };
 
-void WriteDigital(ByteWriter& out, IOModeID mode, const DigitalLayout& d) {
-  out.U8(static_cast<uint8_t>(mode));
-  out.U8(static_cast<uint8_t>((d.invert ? 0x01 : 0) | (d.setLow ? 0x02 : 0) |
-                              (d.setHigh ? 0x04 : 0) | (d.imp50 ? 0x08 : 0)));
+template <class R>
+void WriteDigital(const R& r, ByteWriter& out, const DigitalLevels<R>& m) {
+  out.U8(static_cast<uint8_t>(r.modeID));
+  out.U8(static_cast<uint8_t>((r.invertPolarity ? 0x01 : 0) | (r.*m.setLow ? 0x02 : 0) |
+                              (r.*m.setHigh ? 0x04 : 0) | (r.enable50OhmImp ? 0x08 : 0)));
   out.U8(0);
-  out.S16(d.low);
-  out.S16(d.high);
+  out.S16(r.*m.low);
+  out.S16(r.*m.high);
 }
 
-DigitalLayout ReadDigital(ByteReader& in) {
+template <class R>
+void ReadDigital(R& r, ByteReader& in, const DigitalLevels<R>& m) {
   in.Seek(1);
   const uint8_t flags = in.U8();
   in.Skip(1);
-  DigitalLayout d{};
-  d.invert = (flags & 0x01) != 0;
-  d.setLow = (flags & 0x02) != 0;
-  d.setHigh = (flags & 0x04) != 0;
-  d.imp50 = (flags & 0x08) != 0;
-  d.low = in.S16();
-  d.high = in.S16();
-  return d;
+  r.invertPolarity = (flags & 0x01) != 0;
+  r.*m.setLow = (flags & 0x02) != 0;
+  r.*m.setHigh = (flags & 0x04) != 0;
+  r.enable50OhmImp = (flags & 0x08) != 0;
+  r.*m.low = in.S16();
+  r.*m.high = in.S16();
+}
+
+// The trigger modes share bytes 1-3: the trigger type, flags (bit 0 start
+// logging, bit 1 stop logging, bit 2 reset frame counter, higher bits the
+// mode's own) and 0. Reading returns the flags byte.
+template <class R>
+uint8_t ReadTriggerHead(R& r, ByteReader& in) {
+  in.Seek(1);
+  r.triggerType = in.U8();
+  const uint8_t flags = in.U8();
+  in.Skip(1);
+  r.startLogging = (flags & 0x01) != 0;
+  r.stopLogging = (flags & 0x02) != 0;
+  r.resetFrameCounter = (flags & 0x04) != 0;
+  return flags;
+}
+
+// Writes the mode byte and bytes 1-3, `ownFlags` ORed into the flags.
+template <class R>
+void WriteTriggerHead(const R& r, ByteWriter& out, uint8_t ownFlags) {
+  r.IOModeDescriptor::GetBytes(out);
+  out.U8(static_cast<uint8_t>(r.triggerType));
+  out.U8(static_cast<uint8_t>((r.startLogging ? 0x01 : 0) | (r.stopLogging ? 0x02 : 0) |
+                              (r.resetFrameCounter ? 0x04 : 0) | ownFlags));
+  out.U8(0);
 }
 
 }  // namespace
@@ -169,9 +200,7 @@ IOModeDescriptorSync::IOModeDescriptorSync() : IOModeDescriptor(IOModeID::Sync) 
 
 IOModeDescriptorSync::IOModeDescriptorSync(const uint8_t* data, unsigned length)
     : IOModeDescriptor(data, length) {
-  const uint32_t needed = std::max(descrLength, kSyncLength);
-  if (length < needed) {
-    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << needed);
+  if (!detail::HasDescriptorBytes(length, std::max(descrLength, kSyncLength))) {
     return;
   }
   ByteReader in(data, length, "IOModeDescriptorSync");
@@ -236,20 +265,11 @@ IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput()
 
 IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput(const uint8_t* data, unsigned length)
     : IOModeDescriptor(data, length) {
-  const uint32_t needed = std::max(descrLength, kTriggerLength);
-  if (length < needed) {
-    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << needed);
+  if (!detail::HasDescriptorBytes(length, std::max(descrLength, kTriggerLength))) {
     return;
   }
   ByteReader in(data, length, "IOModeDescriptorTriggerInput");
-  in.Seek(1);
-  triggerType = in.U8();
-  const uint8_t flags = in.U8();
-  in.Skip(1);
-  startLogging = (flags & 0x01) != 0;
-  stopLogging = (flags & 0x02) != 0;
-  resetFrameCounter = (flags & 0x04) != 0;
-  sendTimestampMessage = (flags & 0x08) != 0;
+  sendTimestampMessage = (ReadTriggerHead(*this, in) & 0x08) != 0;
   holdOffTime = in.F32();
 }
 
@@ -261,12 +281,7 @@ IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput(const std::wstring& t
 }
 
 unsigned IOModeDescriptorTriggerInput::GetBytes(ByteWriter& out) const {
-  IOModeDescriptor::GetBytes(out);
-  out.U8(static_cast<uint8_t>(triggerType));
-  out.U8(static_cast<uint8_t>((startLogging ? 0x01 : 0) | (stopLogging ? 0x02 : 0) |
-                              (resetFrameCounter ? 0x04 : 0) |
-                              (sendTimestampMessage ? 0x08 : 0)));
-  out.U8(0);
+  WriteTriggerHead(*this, out, sendTimestampMessage ? 0x08 : 0);
   out.F32(holdOffTime);
   return static_cast<unsigned>(out.Position());
 }
@@ -332,19 +347,11 @@ IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const uint8_t* data
     : IOModeDescriptor(data, length),
       startLogging(false),
       stopLogging(true) {
-  const uint32_t needed = std::max(descrLength, kTriggerLength);
-  if (length < needed) {
-    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << needed);
+  if (!detail::HasDescriptorBytes(length, std::max(descrLength, kTriggerLength))) {
     return;
   }
   ByteReader in(data, length, "IOModeDescriptorTriggerOutput");
-  in.Seek(1);
-  triggerType = in.U8();
-  const uint8_t flags = in.U8();
-  in.Skip(1);
-  startLogging = (flags & 0x01) != 0;
-  stopLogging = (flags & 0x02) != 0;
-  resetFrameCounter = (flags & 0x04) != 0;
+  ReadTriggerHead(*this, in);
   if (triggerType == 0) {
     pulseDuration = in.F32();
   } else if (triggerType == 1) {
@@ -362,11 +369,7 @@ IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const std::wstring&
 }
 
 unsigned IOModeDescriptorTriggerOutput::GetBytes(ByteWriter& out) const {
-  IOModeDescriptor::GetBytes(out);
-  out.U8(static_cast<uint8_t>(triggerType));
-  out.U8(static_cast<uint8_t>((startLogging ? 0x01 : 0) | (stopLogging ? 0x02 : 0) |
-                              (resetFrameCounter ? 0x04 : 0)));
-  out.U8(0);
+  WriteTriggerHead(*this, out, 0);
   if (triggerType == 0) {
     out.F32(pulseDuration);
   } else if (triggerType == 1) {
@@ -445,25 +448,21 @@ const text::Fields<IOModeDescriptorInput>& InputOptions() {
   }();
   return f;
 }
+
+constexpr DigitalLevels<IOModeDescriptorInput> kInputLevels{
+    &IOModeDescriptorInput::setLowLevelThreshold, &IOModeDescriptorInput::setHighLevelThreshold,
+    &IOModeDescriptorInput::lowLevelThreshold, &IOModeDescriptorInput::highLevelThreshold};
 }  // namespace
 
 IOModeDescriptorInput::IOModeDescriptorInput() : IOModeDescriptor(IOModeID::Input) {}
 
 IOModeDescriptorInput::IOModeDescriptorInput(const uint8_t* data, unsigned length)
     : IOModeDescriptor(data, length) {
-  const uint32_t needed = std::max(descrLength, kDigitalLength);
-  if (length < needed) {
-    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << needed);
+  if (!detail::HasDescriptorBytes(length, std::max(descrLength, kDigitalLength))) {
     return;
   }
   ByteReader in(data, length, "IOModeDescriptorInput");
-  const DigitalLayout d = ReadDigital(in);
-  invertPolarity = d.invert;
-  setLowLevelThreshold = d.setLow;
-  setHighLevelThreshold = d.setHigh;
-  enable50OhmImp = d.imp50;
-  lowLevelThreshold = d.low;
-  highLevelThreshold = d.high;
+  ReadDigital(*this, in, kInputLevels);
 }
 
 IOModeDescriptorInput::IOModeDescriptorInput(const std::wstring& text)
@@ -474,9 +473,7 @@ IOModeDescriptorInput::IOModeDescriptorInput(const std::wstring& text)
 }
 
 unsigned IOModeDescriptorInput::GetBytes(ByteWriter& out) const {
-  WriteDigital(out, modeID,
-               {invertPolarity, setLowLevelThreshold, setHighLevelThreshold, enable50OhmImp,
-                lowLevelThreshold, highLevelThreshold});
+  WriteDigital(*this, out, kInputLevels);
   return static_cast<unsigned>(out.Position());
 }
 
@@ -523,25 +520,21 @@ const text::Fields<IOModeDescriptorOutput>& OutputOptions() {
   }();
   return f;
 }
+
+constexpr DigitalLevels<IOModeDescriptorOutput> kOutputLevels{
+    &IOModeDescriptorOutput::setLowLevelVoltage, &IOModeDescriptorOutput::setHighLevelVoltage,
+    &IOModeDescriptorOutput::lowLevelVoltage, &IOModeDescriptorOutput::highlevelVoltage};
 }  // namespace
 
 IOModeDescriptorOutput::IOModeDescriptorOutput() : IOModeDescriptor(IOModeID::Output) {}
 
 IOModeDescriptorOutput::IOModeDescriptorOutput(const uint8_t* data, unsigned length)
     : IOModeDescriptor(data, length) {
-  const uint32_t needed = std::max(descrLength, kDigitalLength);
-  if (length < needed) {
-    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << needed);
+  if (!detail::HasDescriptorBytes(length, std::max(descrLength, kDigitalLength))) {
     return;
   }
   ByteReader in(data, length, "IOModeDescriptorOutput");
-  const DigitalLayout d = ReadDigital(in);
-  invertPolarity = d.invert;
-  setLowLevelVoltage = d.setLow;
-  setHighLevelVoltage = d.setHigh;
-  enable50OhmImp = d.imp50;
-  lowLevelVoltage = d.low;
-  highlevelVoltage = d.high;
+  ReadDigital(*this, in, kOutputLevels);
 }
 
 IOModeDescriptorOutput::IOModeDescriptorOutput(const std::wstring& text)
@@ -552,9 +545,7 @@ IOModeDescriptorOutput::IOModeDescriptorOutput(const std::wstring& text)
 }
 
 unsigned IOModeDescriptorOutput::GetBytes(ByteWriter& out) const {
-  WriteDigital(out, modeID,
-               {invertPolarity, setLowLevelVoltage, setHighLevelVoltage, enable50OhmImp,
-                lowLevelVoltage, highlevelVoltage});
+  WriteDigital(*this, out, kOutputLevels);
   return static_cast<unsigned>(out.Position());
 }
 

@@ -1,18 +1,9 @@
 #include "data/config/PowerManagementCapability.h"
 
 #include "data/TextForm.h"
-#include "dll/DebugLog.h"
+#include "data/config/DescriptorLength.h"
 
 namespace velmora {
-
-namespace {
-
-// ORs a kind's bits into byte 2 of the header that starts at `start`.
-void OrKindBits(ByteWriter& out, size_t start, uint8_t bits) {
-  out.PatchU8(start + 2, static_cast<uint8_t>(out.At(start + 2) | bits));
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Base
@@ -22,10 +13,8 @@ PowerManagementCapability::PowerManagementCapability(PowerManagementDescriptorID
 
 PowerManagementCapability::PowerManagementCapability(const uint8_t* data, unsigned length)
     : descrID(PowerManagementDescriptorID::None) {
-  const auto h = detail::ReadPowerItemHeader(data, length, "PowerManagementCapability");
-  descrLength = h.length;
-  descrID = static_cast<PowerManagementDescriptorID>(h.id);
-  instance = h.instance;
+  detail::AssignPowerItemHeader(
+      *this, detail::ReadPowerItemHeader(data, length, "PowerManagementCapability"));
 }
 
 PowerManagementCapability::PowerManagementCapability(const std::wstring& text)
@@ -36,22 +25,13 @@ PowerManagementCapability::PowerManagementCapability(const std::wstring& text,
     : descrID(whenAbsent) {
   auto parsed =
       VM_PARSE_RECORD(text, GetOptionDescription(), "PowerManagementCapability exception: ", -1);
-  descrLength = static_cast<uint8_t>(parsed.Get<uint32_t>("descrLength"));
-  if (parsed.Given("descrID")) {
-    descrID = static_cast<PowerManagementDescriptorID>(parsed.Get<uint32_t>("descrID"));
-  }
-  instance = static_cast<uint8_t>(parsed.Get<uint32_t>("instance"));
+  detail::AssignPowerItemHeader(*this, detail::ReadPowerItemHeader(parsed, whenAbsent));
 }
 
 const boost::program_options::options_description&
 PowerManagementCapability::GetOptionDescription() {
-  static const text::OptionSet set = [] {
-    text::OptionSet s("PowerManagementCapability Options");
-    s.Add<uint32_t>("descrLength", 0u, "descrLength");
-    s.Add<uint32_t>("descrID", static_cast<uint32_t>(PowerManagementDescriptorID::None), "descrID");
-    s.Add<uint32_t>("instance", 0u, "instance");
-    return s;
-  }();
+  static const text::OptionSet set =
+      detail::PowerItemHeaderOptions("PowerManagementCapability Options");
   return set.Description();
 }
 
@@ -64,29 +44,56 @@ unsigned PowerManagementCapability::GetBytes(ByteWriter& out) const {
 }
 
 std::wstring PowerManagementCapability::ToString() const {
-  text::TextBuilder b;
-  b.Add("descrLength", GetLength());
-  b.Add("descrID", static_cast<uint32_t>(descrID));
-  b.Add("instance", static_cast<uint32_t>(instance));
-  return b.Str();
+  return detail::PowerItemHeaderText(GetLength(), static_cast<uint8_t>(descrID), instance);
 }
 
 // ---------------------------------------------------------------------------
-// Unipolar supply
+// Unipolar and bipolar supplies: one layout, hardwareID in byte 2, bitfield
+// and applicationID in byte 3.
 
 namespace {
-const text::Fields<PowerManagementCapabilityUniPolar>& PowerManagementCapabilityUniPolarOptions() {
-  using R = PowerManagementCapabilityUniPolar;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("PowerManagementCapabilityUniPolar Options");
-    f.Base(PowerManagementCapability::GetOptionDescription());
-    f.Add<uint32_t>("hardwareID", &R::hardwareID, 0u, "hardwareID");
-    f.Add<uint32_t>("bitfield", &R::bitfield, 0u, "bitfield");
-    f.Add<uint32_t>("applicationID", &R::applicationID, 0u, "applicationID");
-    return f;
-  }();
+
+template <class R>
+text::Fields<R> SupplyOptions(const char* caption) {
+  text::Fields<R> f(caption);
+  f.Base(PowerManagementCapability::GetOptionDescription());
+  f.template Add<uint32_t>("hardwareID", &R::hardwareID, 0u, "hardwareID");
+  f.template Add<uint32_t>("bitfield", &R::bitfield, 0u, "bitfield");
+  f.template Add<uint32_t>("applicationID", &R::applicationID, 0u, "applicationID");
   return f;
 }
+
+template <class R>
+void ReadSupply(R& r, const uint8_t* data, unsigned length, const char* owner) {
+  ByteReader in(data, length, owner);
+  in.Seek(2);
+  r.hardwareID = static_cast<uint8_t>(in.U8() & 0x1F);
+  const uint8_t b3 = in.U8();
+  r.bitfield = static_cast<uint8_t>(b3 >> 4);
+  r.applicationID = static_cast<uint8_t>(b3 & 0x0F);
+}
+
+template <class R>
+unsigned WriteSupply(const R& r, ByteWriter& out) {
+  const size_t start = out.Position();
+  r.PowerManagementCapability::GetBytes(out);
+  detail::OrPowerKindBits(out, start, static_cast<uint8_t>(r.hardwareID & 0x1F));
+  out.U8(static_cast<uint8_t>((r.bitfield << 4) | (r.applicationID & 0x0F)));
+  return static_cast<unsigned>(out.Position());
+}
+
+const text::Fields<PowerManagementCapabilityUniPolar>& UniPolarOptions() {
+  static const auto f =
+      SupplyOptions<PowerManagementCapabilityUniPolar>("PowerManagementCapabilityUniPolar Options");
+  return f;
+}
+
+const text::Fields<PowerManagementCapabilityBiPolar>& BiPolarOptions() {
+  static const auto f =
+      SupplyOptions<PowerManagementCapabilityBiPolar>("PowerManagementCapabilityBiPolar Options");
+  return f;
+}
+
 }  // namespace
 
 PowerManagementCapabilityUniPolar::PowerManagementCapabilityUniPolar()
@@ -95,62 +102,33 @@ PowerManagementCapabilityUniPolar::PowerManagementCapabilityUniPolar()
 PowerManagementCapabilityUniPolar::PowerManagementCapabilityUniPolar(const uint8_t* data,
                                                                      unsigned length)
     : PowerManagementCapability(data, length) {
-  if (length < kLength) {
-    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << kLength);
-    return;
+  if (detail::HasDescriptorBytes(length, kLength)) {
+    ReadSupply(*this, data, length, "PowerManagementCapabilityUniPolar");
   }
-  ByteReader in(data, length, "PowerManagementCapabilityUniPolar");
-  in.Seek(2);
-  hardwareID = static_cast<uint8_t>(in.U8() & 0x1F);
-  const uint8_t b3 = in.U8();
-  bitfield = static_cast<uint8_t>(b3 >> 4);
-  applicationID = static_cast<uint8_t>(b3 & 0x0F);
 }
 
 PowerManagementCapabilityUniPolar::PowerManagementCapabilityUniPolar(const std::wstring& text)
     : PowerManagementCapability(text, PowerManagementDescriptorID::UniPolar) {
   auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
                                 "PowerManagementCapabilityUniPolar exception: ", -1);
-  PowerManagementCapabilityUniPolarOptions().Read(parsed, *this);
+  UniPolarOptions().Read(parsed, *this);
 }
 
 unsigned PowerManagementCapabilityUniPolar::GetBytes(ByteWriter& out) const {
-  const size_t start = out.Position();
-  PowerManagementCapability::GetBytes(out);
-  OrKindBits(out, start, static_cast<uint8_t>(hardwareID & 0x1F));
-  out.U8(static_cast<uint8_t>((bitfield << 4) | (applicationID & 0x0F)));
-  return static_cast<unsigned>(out.Position());
+  return WriteSupply(*this, out);
 }
 
 std::wstring PowerManagementCapabilityUniPolar::ToString() const {
   text::TextBuilder b(L"PowerManagementCapabilityUniPolar");
   b.Append(PowerManagementCapability::ToString());
-  PowerManagementCapabilityUniPolarOptions().Write(b, *this);
+  UniPolarOptions().Write(b, *this);
   return b.Str();
 }
 
 const boost::program_options::options_description&
 PowerManagementCapabilityUniPolar::GetOptionDescription() {
-  return PowerManagementCapabilityUniPolarOptions().Description();
+  return UniPolarOptions().Description();
 }
-
-// ---------------------------------------------------------------------------
-// Bipolar supply
-
-namespace {
-const text::Fields<PowerManagementCapabilityBiPolar>& PowerManagementCapabilityBiPolarOptions() {
-  using R = PowerManagementCapabilityBiPolar;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("PowerManagementCapabilityBiPolar Options");
-    f.Base(PowerManagementCapability::GetOptionDescription());
-    f.Add<uint32_t>("hardwareID", &R::hardwareID, 0u, "hardwareID");
-    f.Add<uint32_t>("bitfield", &R::bitfield, 0u, "bitfield");
-    f.Add<uint32_t>("applicationID", &R::applicationID, 0u, "applicationID");
-    return f;
-  }();
-  return f;
-}
-}  // namespace
 
 PowerManagementCapabilityBiPolar::PowerManagementCapabilityBiPolar()
     : PowerManagementCapability(PowerManagementDescriptorID::BiPolar) {}
@@ -158,50 +136,39 @@ PowerManagementCapabilityBiPolar::PowerManagementCapabilityBiPolar()
 PowerManagementCapabilityBiPolar::PowerManagementCapabilityBiPolar(const uint8_t* data,
                                                                    unsigned length)
     : PowerManagementCapability(data, length) {
-  if (length < kLength) {
-    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << kLength);
-    return;
+  if (detail::HasDescriptorBytes(length, kLength)) {
+    ReadSupply(*this, data, length, "PowerManagementCapabilityBiPolar");
   }
-  ByteReader in(data, length, "PowerManagementCapabilityBiPolar");
-  in.Seek(2);
-  hardwareID = static_cast<uint8_t>(in.U8() & 0x1F);
-  const uint8_t b3 = in.U8();
-  bitfield = static_cast<uint8_t>(b3 >> 4);
-  applicationID = static_cast<uint8_t>(b3 & 0x0F);
 }
 
 PowerManagementCapabilityBiPolar::PowerManagementCapabilityBiPolar(const std::wstring& text)
     : PowerManagementCapability(text, PowerManagementDescriptorID::BiPolar) {
   auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
                                 "PowerManagementCapabilityBiPolar exception: ", -1);
-  PowerManagementCapabilityBiPolarOptions().Read(parsed, *this);
+  BiPolarOptions().Read(parsed, *this);
 }
 
 unsigned PowerManagementCapabilityBiPolar::GetBytes(ByteWriter& out) const {
-  const size_t start = out.Position();
-  PowerManagementCapability::GetBytes(out);
-  OrKindBits(out, start, static_cast<uint8_t>(hardwareID & 0x1F));
-  out.U8(static_cast<uint8_t>((bitfield << 4) | (applicationID & 0x0F)));
-  return static_cast<unsigned>(out.Position());
+  return WriteSupply(*this, out);
 }
 
 std::wstring PowerManagementCapabilityBiPolar::ToString() const {
   text::TextBuilder b(L"PowerManagementCapabilityBiPolar");
   b.Append(PowerManagementCapability::ToString());
-  PowerManagementCapabilityBiPolarOptions().Write(b, *this);
+  BiPolarOptions().Write(b, *this);
   return b.Str();
 }
 
 const boost::program_options::options_description&
 PowerManagementCapabilityBiPolar::GetOptionDescription() {
-  return PowerManagementCapabilityBiPolarOptions().Description();
+  return BiPolarOptions().Description();
 }
 
 // ---------------------------------------------------------------------------
 // Charger
 
 namespace {
-const text::Fields<PowerManagementCapabilityCharging>& PowerManagementCapabilityChargingOptions() {
+const text::Fields<PowerManagementCapabilityCharging>& ChargingOptions() {
   using R = PowerManagementCapabilityCharging;
   static const text::Fields<R> f = [] {
     text::Fields<R> f("PowerManagementCapabilityCharging Options");
@@ -221,8 +188,7 @@ PowerManagementCapabilityCharging::PowerManagementCapabilityCharging()
 PowerManagementCapabilityCharging::PowerManagementCapabilityCharging(const uint8_t* data,
                                                                      unsigned length)
     : PowerManagementCapability(data, length) {
-  if (length < kFixedLength) {
-    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << kFixedLength);
+  if (!detail::HasDescriptorBytes(length, kFixedLength)) {
     return;
   }
   ByteReader in(data, length, "PowerManagementCapabilityCharging");
@@ -236,13 +202,13 @@ PowerManagementCapabilityCharging::PowerManagementCapabilityCharging(const std::
     : PowerManagementCapability(text, PowerManagementDescriptorID::Charging) {
   auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
                                 "PowerManagementCapabilityCharging exception: ", -1);
-  PowerManagementCapabilityChargingOptions().Read(parsed, *this);
+  ChargingOptions().Read(parsed, *this);
 }
 
 unsigned PowerManagementCapabilityCharging::GetBytes(ByteWriter& out) const {
   const size_t start = out.Position();
   PowerManagementCapability::GetBytes(out);
-  OrKindBits(out, start, static_cast<uint8_t>(hardwareID & 0x1F));
+  detail::OrPowerKindBits(out, start, static_cast<uint8_t>(hardwareID & 0x1F));
   out.U16(maxChargeCurrent);
   out.Write(applicationData);
   return static_cast<unsigned>(out.Position());
@@ -251,13 +217,13 @@ unsigned PowerManagementCapabilityCharging::GetBytes(ByteWriter& out) const {
 std::wstring PowerManagementCapabilityCharging::ToString() const {
   text::TextBuilder b(L"PowerManagementCapabilityCharging");
   b.Append(PowerManagementCapability::ToString());
-  PowerManagementCapabilityChargingOptions().Write(b, *this);
+  ChargingOptions().Write(b, *this);
   return b.Str();
 }
 
 const boost::program_options::options_description&
 PowerManagementCapabilityCharging::GetOptionDescription() {
-  return PowerManagementCapabilityChargingOptions().Description();
+  return ChargingOptions().Description();
 }
 
 }  // namespace velmora

@@ -1,22 +1,9 @@
 #include "data/config/PowerManagementConfig.h"
 
 #include "data/TextForm.h"
-#include "dll/DebugLog.h"
+#include "data/config/DescriptorLength.h"
 
 namespace velmora {
-
-namespace {
-
-uint8_t SupplyBits(bool enable, bool onDemand, uint8_t dropout) {
-  return static_cast<uint8_t>((enable ? 0x01 : 0) | (onDemand ? 0x02 : 0) | ((dropout & 3) << 3));
-}
-
-// ORs a kind's bits into byte 2 of the header that starts at `start`.
-void OrKindBits(ByteWriter& out, size_t start, uint8_t bits) {
-  out.PatchU8(start + 2, static_cast<uint8_t>(out.At(start + 2) | bits));
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Base
@@ -25,10 +12,8 @@ PowerManagementConfig::PowerManagementConfig(PowerManagementDescriptorID id) : d
 
 PowerManagementConfig::PowerManagementConfig(const uint8_t* data, unsigned length)
     : descrID(PowerManagementDescriptorID::None) {
-  const auto h = detail::ReadPowerItemHeader(data, length, "PowerManagementConfig");
-  descrLength = h.length;
-  descrID = static_cast<PowerManagementDescriptorID>(h.id);
-  instance = h.instance;
+  detail::AssignPowerItemHeader(
+      *this, detail::ReadPowerItemHeader(data, length, "PowerManagementConfig"));
 }
 
 PowerManagementConfig::PowerManagementConfig(const std::wstring& text)
@@ -39,22 +24,11 @@ PowerManagementConfig::PowerManagementConfig(const std::wstring& text,
     : descrID(whenAbsent) {
   auto parsed =
       VM_PARSE_RECORD(text, GetOptionDescription(), "PowerManagementConfig exception: ", -1);
-  descrLength = static_cast<uint8_t>(parsed.Get<uint32_t>("descrLength"));
-  if (parsed.Given("descrID")) {
-    descrID = static_cast<PowerManagementDescriptorID>(parsed.Get<uint32_t>("descrID"));
-  }
-  instance = static_cast<uint8_t>(parsed.Get<uint32_t>("instance"));
+  detail::AssignPowerItemHeader(*this, detail::ReadPowerItemHeader(parsed, whenAbsent));
 }
 
 const boost::program_options::options_description& PowerManagementConfig::GetOptionDescription() {
-  static const text::OptionSet set = [] {
-    text::OptionSet s("PowerManagementConfig Options");
-    s.Add<uint32_t>("descrLength", 0u, "descrLength");
-    s.Add<uint32_t>("descrID", static_cast<uint32_t>(PowerManagementDescriptorID::None),
-                    "descrID");
-    s.Add<uint32_t>("instance", 0u, "instance");
-    return s;
-  }();
+  static const text::OptionSet set = detail::PowerItemHeaderOptions("PowerManagementConfig Options");
   return set.Description();
 }
 
@@ -67,30 +41,46 @@ unsigned PowerManagementConfig::GetBytes(ByteWriter& out) const {
 }
 
 std::wstring PowerManagementConfig::ToString() const {
-  text::TextBuilder b;
-  b.Add("descrLength", GetLength());
-  b.Add("descrID", static_cast<uint32_t>(descrID));
-  b.Add("instance", static_cast<uint32_t>(instance));
-  return b.Str();
+  return detail::PowerItemHeaderText(GetLength(), static_cast<uint8_t>(descrID), instance);
 }
 
 // ---------------------------------------------------------------------------
-// Unipolar supply
+// Unipolar and bipolar supplies: the same switches in byte 2.
 
 namespace {
+
+template <class R>
+void AddSupplySwitches(text::Fields<R>& f) {
+  f.template Add<bool>("enableSupply", &R::enableSupply, false, "enableSupply");
+  f.template Add<bool>("useSupplyOnDemand", &R::useSupplyOnDemand, false, "useSupplyOnDemand");
+  f.template Add<uint32_t>("dropoutVoltage", &R::dropoutVoltage, 0u, "dropoutVoltage");
+}
+
+template <class R>
+void ReadSupplySwitches(R& r, uint8_t bits) {
+  r.enableSupply = (bits & 0x01) != 0;
+  r.useSupplyOnDemand = (bits & 0x02) != 0;
+  r.dropoutVoltage = static_cast<uint8_t>((bits >> 3) & 3);
+}
+
+template <class R>
+uint8_t SupplySwitchBits(const R& r) {
+  return static_cast<uint8_t>((r.enableSupply ? 0x01 : 0) | (r.useSupplyOnDemand ? 0x02 : 0) |
+                              ((r.dropoutVoltage & 3) << 3));
+}
+
 const text::Fields<PowerManagementConfigUniPolar>& UniPolarOptions() {
   using R = PowerManagementConfigUniPolar;
   static const text::Fields<R> f = [] {
     text::Fields<R> f("PowerManagementConfigUniPolar Options");
     f.Base(PowerManagementConfig::GetOptionDescription());
-    f.Add<bool>("enableSupply", &R::enableSupply, false, "enableSupply");
-    f.Add<bool>("useSupplyOnDemand", &R::useSupplyOnDemand, false, "useSupplyOnDemand");
-    f.Add<uint32_t>("dropoutVoltage", &R::dropoutVoltage, 0u, "dropoutVoltage");
+    AddSupplySwitches(f);
     f.Add<float>("outputVoltage", &R::outputVoltage, 0.0f, "outputVoltage");
     return f;
   }();
   return f;
 }
+
 }  // namespace
 
 PowerManagementConfigUniPolar::PowerManagementConfigUniPolar()
@@ -99,16 +89,12 @@ PowerManagementConfigUniPolar::PowerManagementConfigUniPolar()
 PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const uint8_t* data,
                                                              unsigned length)
     : PowerManagementConfig(data, length) {
-  if (length < kLength) {
-    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << kLength);
+  if (!detail::HasDescriptorBytes(length, kLength)) {
     return;
   }
   ByteReader in(data, length, "PowerManagementConfigUniPolar");
   in.Seek(2);
-  const uint8_t bits = in.U8();
-  enableSupply = (bits & 0x01) != 0;
-  useSupplyOnDemand = (bits & 0x02) != 0;
-  dropoutVoltage = static_cast<uint8_t>((bits >> 3) & 3);
+  ReadSupplySwitches(*this, in.U8());
   outputVoltage = in.F32();
 }
 
@@ -122,7 +108,7 @@ PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const std::wstring&
 unsigned PowerManagementConfigUniPolar::GetBytes(ByteWriter& out) const {
   const size_t start = out.Position();
   PowerManagementConfig::GetBytes(out);
-  OrKindBits(out, start, SupplyBits(enableSupply, useSupplyOnDemand, dropoutVoltage));
+  detail::OrPowerKindBits(out, start, SupplySwitchBits(*this));
   out.F32(outputVoltage);
   return static_cast<unsigned>(out.Position());
 }
@@ -139,18 +125,13 @@ PowerManagementConfigUniPolar::GetOptionDescription() {
   return UniPolarOptions().Description();
 }
 
-// ---------------------------------------------------------------------------
-// Bipolar supply
-
 namespace {
 const text::Fields<PowerManagementConfigBiPolar>& BiPolarOptions() {
   using R = PowerManagementConfigBiPolar;
   static const text::Fields<R> f = [] {
     text::Fields<R> f("PowerManagementConfigBiPolar Options");
     f.Base(PowerManagementConfig::GetOptionDescription());
-    f.Add<bool>("enableSupply", &R::enableSupply, false, "enableSupply");
-    f.Add<bool>("useSupplyOnDemand", &R::useSupplyOnDemand, false, "useSupplyOnDemand");
-    f.Add<uint32_t>("dropoutVoltage", &R::dropoutVoltage, 0u, "dropoutVoltage");
+    AddSupplySwitches(f);
     f.Add<float>("posOutputVoltage", &R::posOutputVoltage, 0.0f, "posOutputVoltage");
     f.Add<float>("negOutputVoltage", &R::negOutputVoltage, 0.0f, "negOutputVoltage");
     return f;
@@ -164,16 +145,12 @@ PowerManagementConfigBiPolar::PowerManagementConfigBiPolar()
 
 PowerManagementConfigBiPolar::PowerManagementConfigBiPolar(const uint8_t* data, unsigned length)
     : PowerManagementConfig(data, length) {
-  if (length < kLength) {
-    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << kLength);
+  if (!detail::HasDescriptorBytes(length, kLength)) {
     return;
   }
   ByteReader in(data, length, "PowerManagementConfigBiPolar");
   in.Seek(2);
-  const uint8_t bits = in.U8();
-  enableSupply = (bits & 0x01) != 0;
-  useSupplyOnDemand = (bits & 0x02) != 0;
-  dropoutVoltage = static_cast<uint8_t>((bits >> 3) & 3);
+  ReadSupplySwitches(*this, in.U8());
   posOutputVoltage = in.F32();
   negOutputVoltage = in.F32();
 }
@@ -188,7 +165,7 @@ PowerManagementConfigBiPolar::PowerManagementConfigBiPolar(const std::wstring& t
 unsigned PowerManagementConfigBiPolar::GetBytes(ByteWriter& out) const {
   const size_t start = out.Position();
   PowerManagementConfig::GetBytes(out);
-  OrKindBits(out, start, SupplyBits(enableSupply, useSupplyOnDemand, dropoutVoltage));
+  detail::OrPowerKindBits(out, start, SupplySwitchBits(*this));
   out.F32(posOutputVoltage);
   out.F32(negOutputVoltage);
   return static_cast<unsigned>(out.Position());
@@ -232,8 +209,7 @@ PowerManagementConfigCharging::PowerManagementConfigCharging()
 PowerManagementConfigCharging::PowerManagementConfigCharging(const uint8_t* data,
                                                              unsigned length)
     : PowerManagementConfig(data, length) {
-  if (length < kFixedLength) {
-    VM_LOG(0, "_descrLength < descrLength: " << length << " < " << kFixedLength);
+  if (!detail::HasDescriptorBytes(length, kFixedLength)) {
     return;
   }
   ByteReader in(data, length, "PowerManagementConfigCharging");
@@ -255,9 +231,9 @@ PowerManagementConfigCharging::PowerManagementConfigCharging(const std::wstring&
 unsigned PowerManagementConfigCharging::GetBytes(ByteWriter& out) const {
   const size_t start = out.Position();
   PowerManagementConfig::GetBytes(out);
-  OrKindBits(out, start,
-             static_cast<uint8_t>((enableCharger ? 0x01 : 0) |
-                                  (enableTemperatureCompensation ? 0x02 : 0)));
+  detail::OrPowerKindBits(out, start,
+                          static_cast<uint8_t>((enableCharger ? 0x01 : 0) |
+                                               (enableTemperatureCompensation ? 0x02 : 0)));
   out.U16(chargeCurrentLimit);
   out.Write(applicationData);
   return static_cast<unsigned>(out.Position());

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "data/TextForm.h"
+
 namespace velmora::detail {
 
 PowerItemHeader ReadPowerItemHeader(const uint8_t* data, unsigned length, const char* owner) {
@@ -17,6 +19,16 @@ PowerItemHeader ReadPowerItemHeader(const uint8_t* data, unsigned length, const 
   return h;
 }
 
+PowerItemHeader ReadPowerItemHeader(const text::ParsedText& parsed,
+                                    PowerManagementDescriptorID whenAbsent) {
+  PowerItemHeader h;
+  h.length = static_cast<uint8_t>(parsed.Get<uint32_t>("descrLength"));
+  h.id = parsed.Given("descrID") ? static_cast<uint8_t>(parsed.Get<uint32_t>("descrID"))
+                                 : static_cast<uint8_t>(whenAbsent);
+  h.instance = static_cast<uint8_t>(parsed.Get<uint32_t>("instance"));
+  return h;
+}
+
 void WritePowerItemHeader(ByteWriter& out, unsigned itemLength, uint8_t id, uint8_t instance,
                           const char* owner) {
   if (itemLength > 0xFF) {
@@ -26,6 +38,26 @@ void WritePowerItemHeader(ByteWriter& out, unsigned itemLength, uint8_t id, uint
   out.U8(static_cast<uint8_t>(itemLength));
   out.U8(id);
   out.U8(static_cast<uint8_t>(instance << 5));
+}
+
+void OrPowerKindBits(ByteWriter& out, size_t start, uint8_t bits) {
+  out.PatchU8(start + 2, static_cast<uint8_t>(out.At(start + 2) | bits));
+}
+
+text::OptionSet PowerItemHeaderOptions(const char* caption) {
+  text::OptionSet s(caption);
+  s.Add<uint32_t>("descrLength", 0u, "descrLength");
+  s.Add<uint32_t>("descrID", static_cast<uint32_t>(PowerManagementDescriptorID::None), "descrID");
+  s.Add<uint32_t>("instance", 0u, "instance");
+  return s;
+}
+
+std::wstring PowerItemHeaderText(unsigned length, uint8_t id, uint8_t instance) {
+  text::TextBuilder b;
+  b.Add("descrLength", length);
+  b.Add("descrID", static_cast<uint32_t>(id));
+  b.Add("instance", static_cast<uint32_t>(instance));
+  return b.Str();
 }
 
 }  // namespace velmora::detail

@@ -2,6 +2,7 @@
 
 #include "data/TextForm.h"
 #include "data/config/EntryLog.h"
+#include "data/config/ItemList.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -52,20 +53,6 @@ std::shared_ptr<PowerManagementCapability> MakeCapability(PowerManagementDescrip
                                                           const std::wstring& text) {
   return MakeItem<PowerManagementCapability, PowerManagementCapabilityUniPolar,
                   PowerManagementCapabilityBiPolar, PowerManagementCapabilityCharging>(id, text);
-}
-
-// Writes to a scratch buffer first, so a refused item leaves `out` as it was.
-template <class List>
-uint32_t WriteAll(const List& items, ByteWriter& out, size_t recordStart) {
-  std::vector<uint8_t> scratch;
-  ByteWriter w(scratch, "power management list");
-  for (const auto& item : items) {
-    if (item) {
-      item->GetBytes(w);
-    }
-  }
-  out.Write(scratch);
-  return static_cast<uint32_t>(out.Position() - recordStart);
 }
 
 }  // namespace
@@ -133,17 +120,11 @@ PowerManagementSettings::GetOptionDescription() {
 }
 
 uint32_t PowerManagementSettings::Write(ByteWriter& out, size_t recordStart) const {
-  return WriteAll(powerConfigs, out, recordStart);
+  return detail::WriteItemList(powerConfigs, out, recordStart, "power management list");
 }
 
 std::wstring PowerManagementSettings::ToString() const {
-  text::TextBuilder b(L"PowerManagementSettings");
-  for (const auto& item : powerConfigs) {
-    if (item) {
-      b.AddNested("powerConfig", item->ToString());
-    }
-  }
-  return b.Str();
+  return detail::ItemListText(L"PowerManagementSettings", "powerConfig", powerConfigs);
 }
 
 // ---------------------------------------------------------------------------
@@ -209,17 +190,12 @@ PowerManagementCapabilities::GetOptionDescription() {
 }
 
 uint32_t PowerManagementCapabilities::Write(ByteWriter& out, size_t recordStart) const {
-  return WriteAll(powerCapabilities, out, recordStart);
+  return detail::WriteItemList(powerCapabilities, out, recordStart, "power management list");
 }
 
 std::wstring PowerManagementCapabilities::ToString() const {
-  text::TextBuilder b(L"PowerManagementCapabilities");
-  for (const auto& item : powerCapabilities) {
-    if (item) {
-      b.AddNested("powerCapability", item->ToString());
-    }
-  }
-  return b.Str();
+  return detail::ItemListText(L"PowerManagementCapabilities", "powerCapability",
+                              powerCapabilities);
 }
 
 }  // namespace velmora

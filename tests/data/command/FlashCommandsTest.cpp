@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "CommandTestUtil.h"
+#include "support/CommandTables.h"
 #include "data/command/ServiceCommands.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
 namespace {
-
-struct FrameRow {
-  const char* frame;
-  const wchar_t* text;
-  const char* written;  // "" when the same frame is written back
-};
 
 const FrameRow kFlashFrames[] = {
     {"03 C2 01", L"FlashStatusRequest", ""},
@@ -75,28 +69,11 @@ const FrameRow kFlashFrames[] = {
 };
 
 TEST(FlashCommands, FramesTextsAndRewrites) {
-  for (const FrameRow& row : kFlashFrames) {
-    SCOPED_TRACE(row.frame);
-    const VelmoraCommands c = ParseFrame(row.frame);
-    ASSERT_TRUE(c.GetCommand());
-    EXPECT_EQ(c.GetGroup(), VelmoraCommandGroups::Flash);
-    EXPECT_EQ(c.GetCommand()->ToString(), row.text);
-    const std::string written = *row.written ? row.written : row.frame;
-    EXPECT_EQ(ToHex(Frame(c.GetCommand())), written);
-
-    const VelmoraCommands fromText(c.ToString());
-    ASSERT_TRUE(fromText.GetCommand());
-    EXPECT_EQ(fromText.ToString(), c.ToString());
-    EXPECT_EQ(ToHex(Frame(fromText.GetCommand())), written);
-  }
+  ExpectFrameRows(kFlashFrames, VelmoraCommandGroups::Flash);
 }
 
 TEST(FlashCommands, PayloadErrors) {
-  struct Row {
-    const char* frame;
-    const char* error;
-  };
-  const Row rows[] = {
+  const ErrorRow rows[] = {
       {"03 E2 01", "FlashStatus response, unexpected size=0, required size>0"},
       {"13 E2 01 40 03 01 02 03 04 00 00 10 00 00 00 08 00 05 00",
        "FlashStatus response, unexpected size=16, required size=22"},
@@ -111,16 +88,7 @@ TEST(FlashCommands, PayloadErrors) {
       {"08 C2 0A 00 00 00 01 02", "FlashSeek request, unexpected size=5, required size=4"},
       {"03 E2 07", "BoolValue unexpected size=0, required size=1"},
   };
-  for (const Row& r : rows) {
-    LogCapture log(3);
-    try {
-      ParseFrame(r.frame);
-      ADD_FAILURE() << r.frame;
-    } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), r.error);
-    }
-    EXPECT_TRUE(log.Messages().empty()) << r.frame;
-  }
+  ExpectFrameErrors(rows);
 }
 
 TEST(FlashCommands, Names) {

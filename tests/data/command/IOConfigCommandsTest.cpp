@@ -5,17 +5,11 @@
 #include <functional>
 #include <typeinfo>
 
-#include "CommandTestUtil.h"
+#include "support/CommandTables.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
 namespace {
-
-struct FrameRow {
-  const char* frame;
-  const wchar_t* text;
-  const char* written;  // "" when the same frame is written back
-};
 
 const FrameRow kFrames[] = {
     {"06 C5 00 05 00 00", L"IOConfigInputReadRequest --modeID=5 --messageID=0 --ioID=0", ""},
@@ -54,20 +48,7 @@ const FrameRow kFrames[] = {
 
 TEST(IOConfigCommands, FramesTextsAndRewrites) {
   LogCapture quiet(-2);
-  for (const FrameRow& row : kFrames) {
-    SCOPED_TRACE(row.frame);
-    const VelmoraCommands c = ParseFrame(row.frame);
-    ASSERT_TRUE(c.GetCommand());
-    EXPECT_EQ(c.GetGroup(), VelmoraCommandGroups::IOConfig);
-    EXPECT_EQ(c.GetCommand()->ToString(), row.text);
-    const std::string written = *row.written ? row.written : row.frame;
-    EXPECT_EQ(ToHex(Frame(c.GetCommand())), written);
-
-    const VelmoraCommands fromText(c.ToString());
-    ASSERT_TRUE(fromText.GetCommand());
-    EXPECT_EQ(fromText.ToString(), c.ToString());
-    EXPECT_EQ(ToHex(Frame(fromText.GetCommand())), written);
-  }
+  ExpectFrameRows(kFrames, VelmoraCommandGroups::IOConfig);
 }
 
 TEST(IOConfigCommands, ContainerTypeComesFromTheForm) {
@@ -139,12 +120,7 @@ TEST(IOConfigCommands, UnsupportedIdentitiesLogOneLine) {
 }
 
 TEST(IOConfigCommands, ShortFramesAndPayloads) {
-  struct Row {
-    const char* frame;
-    const char* error;
-    const char* line;  // "" when nothing is logged
-  };
-  const Row rows[] = {
+  const ErrorRow rows[] = {
       {"03 C5 00", "VelmoraCommands: IO specific command, not enough bytes.",
        "IO specific command, not enough bytes!"},
       {"04 C5 00 05", "VelmoraCommands: IO specific command, not enough bytes.",
@@ -165,18 +141,7 @@ TEST(IOConfigCommands, ShortFramesAndPayloads) {
       {"0C E5 01 03 01 00 00 01 00 3F 00 00",
        "IOConfigTriggerInputEvent, unexpected size=10, required size=11", ""},
   };
-  for (const Row& r : rows) {
-    LogCapture log(0);
-    try {
-      ParseFrame(r.frame);
-      ADD_FAILURE() << r.frame;
-    } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), r.error);
-    }
-    const std::vector<std::string> lines =
-        *r.line ? std::vector<std::string>{r.line} : std::vector<std::string>{};
-    EXPECT_EQ(log.Messages(), lines) << r.frame;
-  }
+  ExpectFrameErrors(rows, 0);
 
   struct PayloadRow {
     std::function<void()> build;
@@ -294,11 +259,7 @@ TEST(IOConfigCommands, ContainerTextParser) {
   EXPECT_TRUE(As<IOCommandUnsupportedResponse>(
       VelmoraCommands(L"VelmoraCommands --group=5 --type=255")));
 
-  struct Row {
-    const wchar_t* text;
-    const char* line;
-  };
-  const Row rows[] = {
+  const UnknownTextRow rows[] = {
       {L"VelmoraCommands --group=5 --type=0 --command=\"IOConfigInputReadRequest\"",
        "IO specific command, unsupported modeID= 0"},
       {L"VelmoraCommands --group=5 --type=0 --command=\"--modeID=3\"",
@@ -310,11 +271,7 @@ TEST(IOConfigCommands, ContainerTextParser) {
        "IO common command, unsupported commonID= 2commandStr=--modeID=2"},
       {L"VelmoraCommands --group=5 --type=7", "Unknown IO type (no specific, common or error)"},
   };
-  for (const Row& r : rows) {
-    LogCapture log(0);
-    EXPECT_FALSE(VelmoraCommands(r.text).GetCommand());
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{r.line});
-  }
+  ExpectUnknownTexts(rows);
 
   // A rejected container text is logged and thrown with the group's prefix.
   LogCapture log(0);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CommandTestUtil.h"
+#include "support/CommandTables.h"
 #include "data/command/FlashCommands.h"
 #include "data/command/LoggingCommands.h"
 #include "data/command/RemoteIOCommands.h"
@@ -8,12 +8,6 @@
 
 namespace velmora::test {
 namespace {
-
-struct FrameRow {
-  const char* frame;
-  const wchar_t* text;
-  const char* written;  // "" when the same frame is written back
-};
 
 const FrameRow kFrames[] = {
     // Logging.
@@ -84,27 +78,11 @@ const FrameRow kFrames[] = {
 
 TEST(LoggingRemoteIOAndFlashWalk, FramesTextsAndRewrites) {
   LogCapture quiet(-2);
-  for (const FrameRow& row : kFrames) {
-    SCOPED_TRACE(row.frame);
-    const VelmoraCommands c = ParseFrame(row.frame);
-    ASSERT_TRUE(c.GetCommand());
-    EXPECT_EQ(c.GetCommand()->ToString(), row.text);
-    const std::string written = *row.written ? row.written : row.frame;
-    EXPECT_EQ(ToHex(Frame(c.GetCommand())), written);
-
-    const VelmoraCommands fromText(c.ToString());
-    ASSERT_TRUE(fromText.GetCommand());
-    EXPECT_EQ(fromText.ToString(), c.ToString());
-    EXPECT_EQ(ToHex(Frame(fromText.GetCommand())), written);
-  }
+  ExpectFrameRows(kFrames, std::nullopt);
 }
 
 TEST(LoggingRemoteIOAndFlashWalk, PayloadErrors) {
-  struct Row {
-    const char* frame;
-    const char* error;
-  };
-  const Row rows[] = {
+  const ErrorRow rows[] = {
       {"03 E3 01", "BoolValue unexpected size=0, required size=1"},
       {"08 C3 03 01 02 03 04 05", "LoggingGetFirst request, unexpected size=5, required size=6"},
       {"09 E3 03 01 02 03 04 05 06",
@@ -122,16 +100,7 @@ TEST(LoggingRemoteIOAndFlashWalk, PayloadErrors) {
       {"05 E2 05 00 00", "FlashGetNextFile response, unexpected size=2, required size=1 or >3"},
       {"03 E2 05", "FlashGetNextFile response, unexpected size=0, required size=1 or >3"},
   };
-  for (const Row& r : rows) {
-    LogCapture log(3);
-    try {
-      ParseFrame(r.frame);
-      ADD_FAILURE() << r.frame;
-    } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), r.error);
-    }
-    EXPECT_TRUE(log.Messages().empty()) << r.frame;
-  }
+  ExpectFrameErrors(rows);
 }
 
 TEST(LoggingRemoteIOAndFlashWalk, UnknownTypesAndNames) {

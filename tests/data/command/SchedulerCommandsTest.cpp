@@ -5,7 +5,7 @@
 #include <functional>
 #include <typeinfo>
 
-#include "CommandTestUtil.h"
+#include "support/CommandTables.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -32,12 +32,6 @@ std::wstring WCat(std::initializer_list<std::wstring> parts) {
   for (const std::wstring& p : parts) out += p;
   return out;
 }
-
-struct FrameRow {
-  std::string frame;
-  std::wstring text;
-  std::string written;  // "" when the same frame is written back
-};
 
 TEST(SchedulerCommands, FramesTextsAndRewrites) {
   const FrameRow rows[] = {
@@ -90,21 +84,10 @@ TEST(SchedulerCommands, FramesTextsAndRewrites) {
       {"04 E6 45 00", L"SchedulerActionClearResponse --subtype=5 --result=true", ""},
   };
   LogCapture quiet(-2);
-  for (const FrameRow& row : rows) {
-    SCOPED_TRACE(row.frame);
-    const VelmoraCommands c = ParseFrame(row.frame);
-    ASSERT_TRUE(c.GetCommand());
-    EXPECT_EQ(c.GetGroup(), VelmoraCommandGroups::Scheduler);
-    EXPECT_EQ(c.GetType(), static_cast<uint32_t>(Hex(row.frame)[2] >> 6));
-    EXPECT_EQ(c.GetCommand()->ToString(), row.text);
-    const std::string written = row.written.empty() ? row.frame : row.written;
-    EXPECT_EQ(ToHex(Frame(c.GetCommand())), written);
-
-    const VelmoraCommands fromText(c.ToString());
-    ASSERT_TRUE(fromText.GetCommand());
-    EXPECT_EQ(fromText.ToString(), c.ToString());
-    EXPECT_EQ(ToHex(Frame(fromText.GetCommand())), written);
-  }
+  ExpectFrameRows(rows, VelmoraCommandGroups::Scheduler,
+                  [](const FrameRow& row, const VelmoraCommands& c) {
+                    EXPECT_EQ(c.GetType(), static_cast<uint32_t>(Hex(row.frame)[2] >> 6));
+                  });
 }
 
 TEST(SchedulerCommands, DefaultRequests) {
@@ -279,11 +262,7 @@ TEST(SchedulerCommands, SubtypeAndNumbersFromText) {
 }
 
 TEST(SchedulerCommands, PayloadErrors) {
-  struct Row {
-    std::string frame;
-    const char* error;
-  };
-  const Row rows[] = {
+  const ErrorRow rows[] = {
       {"03 E6 00", "BoolValue unexpected size=0, required size=1"},
       {"03 E6 40", "BoolValue unexpected size=0, required size=1"},
       {"0D C6 00 00 00 00 00 00 00 00 00 00 00", "TimedEvent, unexpected size=10, required size=11"},
@@ -298,16 +277,7 @@ TEST(SchedulerCommands, PayloadErrors) {
       {"0E C6 40 00 09 00 00 00 00 00 00 FF F8 00",
        "ChannelAction, unexpected size=11, required size=9"},
   };
-  for (const Row& r : rows) {
-    LogCapture log(3);
-    try {
-      ParseFrame(r.frame);
-      ADD_FAILURE() << r.frame;
-    } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), r.error);
-    }
-    EXPECT_TRUE(log.Messages().empty()) << r.frame;
-  }
+  ExpectFrameErrors(rows);
   try {
     FromPayload<SchedulerTimedEventGetAllRequest>("");
     ADD_FAILURE();
@@ -367,11 +337,7 @@ TEST(SchedulerCommands, ContainerTextParser) {
   EXPECT_TRUE(As<SchedulerActionClearResponse>(VelmoraCommands(
       L"VelmoraCommands --group=6 --type=257 --response=true --command=\"--subtype=5\"")));
 
-  struct Row {
-    const wchar_t* text;
-    const char* line;
-  };
-  const Row rows[] = {
+  const UnknownTextRow rows[] = {
       {L"VelmoraCommands --group=6 --type=2 --command=\"--subtype=1\"",
        "SchedulerCommand type unknown, SchedulerCommands= 2"},
       {L"VelmoraCommands --group=6 --type=1 --command=\"--subtype=9\"",
@@ -379,11 +345,7 @@ TEST(SchedulerCommands, ContainerTextParser) {
       {L"VelmoraCommands --group=6 --type=0 --command=\"--subtype=65\"",
        "SchedulerTimedEventCommand type unknown, schedulerTimedEventType= 65"},
   };
-  for (const Row& r : rows) {
-    LogCapture log(0);
-    EXPECT_FALSE(VelmoraCommands(r.text).GetCommand());
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{r.line});
-  }
+  ExpectUnknownTexts(rows);
 
   LogCapture log(0);
   try {

@@ -4,20 +4,11 @@
 
 #include <ctime>
 
-#include "CommandTestUtil.h"
+#include "support/CommandTables.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
 namespace {
-
-// A frame, the text of the message it holds, and the frame written back
-// (empty: the same frame). Each row also goes through the container's text
-// form and must come back to the same message.
-struct FrameRow {
-  const char* frame;
-  const wchar_t* text;
-  const char* written;
-};
 
 const FrameRow kServiceFrames[] = {
     {"07 C1 01 00 00 01 02", L"ServiceSetRTCRequest --timestamp=258", ""},
@@ -66,21 +57,7 @@ const FrameRow kServiceFrames[] = {
 };
 
 TEST(ServiceCommands, FramesTextsAndRewrites) {
-  for (const FrameRow& row : kServiceFrames) {
-    SCOPED_TRACE(row.frame);
-    const VelmoraCommands c = ParseFrame(row.frame);
-    ASSERT_TRUE(c.GetCommand());
-    EXPECT_EQ(c.GetGroup(), VelmoraCommandGroups::Service);
-    EXPECT_EQ(c.GetCommand()->ToString(), row.text);
-    const std::string written = *row.written ? row.written : row.frame;
-    EXPECT_EQ(ToHex(Frame(c.GetCommand())), written);
-
-    // Through the container's text form and back.
-    const VelmoraCommands fromText(c.ToString());
-    ASSERT_TRUE(fromText.GetCommand());
-    EXPECT_EQ(fromText.ToString(), c.ToString());
-    EXPECT_EQ(ToHex(Frame(fromText.GetCommand())), written);
-  }
+  ExpectFrameRows(kServiceFrames, VelmoraCommandGroups::Service);
 }
 
 TEST(ServiceCommands, EveryTypeBuildsItsRequestAndResponse) {
@@ -105,11 +82,7 @@ TEST(ServiceCommands, EveryTypeBuildsItsRequestAndResponse) {
 }
 
 TEST(ServiceCommands, PayloadSizeErrors) {
-  struct Row {
-    const char* frame;
-    const char* error;
-  };
-  const Row rows[] = {
+  const ErrorRow rows[] = {
       {"06 E1 02 00 01 02", "RTCValue unexpected size=3, required size=4"},
       {"08 C1 01 00 00 01 02 03", "RTCValue unexpected size=5, required size=4"},
       {"03 E1 01", "BoolValue unexpected size=0, required size=1"},
@@ -118,16 +91,7 @@ TEST(ServiceCommands, PayloadSizeErrors) {
       {"03 C1 0B", "ServiceSetOperatingMode request, unexpected size=0, required size=1"},
       {"03 E1 0C", "ServiceGetOperatingMode response, unexpected size=0, required size=1"},
   };
-  for (const Row& r : rows) {
-    LogCapture log(3);
-    try {
-      ParseFrame(r.frame);
-      ADD_FAILURE() << r.frame;
-    } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), r.error);
-    }
-    EXPECT_TRUE(log.Messages().empty()) << r.frame;
-  }
+  ExpectFrameErrors(rows);
 }
 
 TEST(ServiceCommands, TextValuesAreCutToTheirFields) {

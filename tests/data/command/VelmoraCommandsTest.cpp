@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CommandTestUtil.h"
+#include "support/CommandTables.h"
 #include "data/command/FlashCommands.h"
 #include "data/command/ServiceCommands.h"
 #include "support/LogCapture.h"
