@@ -119,6 +119,34 @@ std::wstring escapeVmString(const std::wstring& text) {
 std::wstring boolToString(bool value) { return value ? L"true" : L"false"; }
 std::wstring boolToYesNo(bool value) { return value ? L"yes" : L"no"; }
 
+std::wstring escapeForLog(const std::wstring& text, size_t maxChars) {
+  static const wchar_t kHex[] = L"0123456789ABCDEF";
+  const size_t shown = text.size() > maxChars ? maxChars : text.size();
+  std::wstring out;
+  out.reserve(shown + 16);
+  for (size_t i = 0; i < shown; ++i) {
+    const wchar_t c = text[i];
+    if (c == L'\n') {
+      out += L"\\n";
+    } else if (c == L'\r') {
+      out += L"\\r";
+    } else if (c == L'\t') {
+      out += L"\\t";
+    } else if ((c >= 0 && c < 0x20) || (c >= 0x7F && c <= 0x9F)) {
+      const unsigned v = static_cast<unsigned>(c);
+      out += L"\\x";
+      out.push_back(kHex[(v >> 4) & 0xF]);
+      out.push_back(kHex[v & 0xF]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  if (shown < text.size()) {
+    out += L"...(" + std::to_wstring(text.size()) + L" chars)";
+  }
+  return out;
+}
+
 void throwOutOfRange(const std::string& value, const std::string& minimum,
                      const std::string& maximum) {
   throw std::runtime_error("number=" + value + " out of range[" + minimum + "," + maximum + "]");

@@ -40,6 +40,11 @@ std::wstring boolToYesNo(bool value);
 // of the text are kept, the cut marked by "...".
 std::wstring textForLog(const std::wstring& text, size_t maxChars = 256);
 std::wstring textForLog(const std::string& utf8Text, size_t maxChars = 256);
+// A text that came from outside (a node, a file, a caller) made fit for one
+// line of the diagnostics log: control characters become "\xNN" (or "\n",
+// "\r", "\t"), and a text longer than `maxChars` is cut there and ends in
+// "...(<n> chars)" with its full length.
+std::wstring escapeForLog(const std::wstring& text, size_t maxChars = 256);
 
 [[noreturn]] void throwOutOfRange(const std::string& value, const std::string& minimum,
                                   const std::string& maximum);

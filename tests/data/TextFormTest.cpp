@@ -293,5 +293,27 @@ TEST(TextFields, NumberParsingIsStrict) {
   EXPECT_FALSE(text::ParseNumber(L"", d));
 }
 
+TEST(EscapeForLog, KeepsALogLineOneLineAndBounded) {
+  struct Case {
+    std::wstring text;
+    size_t max;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {L"plain --gain=3 \"quoted\" \\ kept", 256, L"plain --gain=3 \"quoted\" \\ kept"},
+      {L"a\nb\rc\td", 256, L"a\\nb\\rc\\td"},
+      {std::wstring(L"x\0y", 3) + L"\x1B[2J\x7F\x85", 256, L"x\\x00y\\x1B[2J\\x7F\\x85"},
+      {L"\u00e9\u4e2d", 256, L"\u00e9\u4e2d"},
+      {L"abcdef", 6, L"abcdef"},
+      {L"abcdefg", 6, L"abcdef...(7 chars)"},
+      {L"", 0, L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utils::escapeForLog(c.text, c.max), c.expected);
+  }
+  // The cut counts source characters, so an escape is never split.
+  EXPECT_EQ(utils::escapeForLog(L"\n\n\n", 2), L"\\n\\n...(3 chars)");
+}
+
 }  // namespace
 }  // namespace velmora

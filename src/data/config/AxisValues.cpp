@@ -8,8 +8,10 @@
 namespace velmora::axis {
 
 namespace {
+// A signed big-endian field of 1 to 4 bytes, sign-extended.
 int32_t readSigned(ByteReader& in, size_t width) {
-  return width == 1 ? in.S8() : in.S16();
+  const unsigned shift = 32 - 8 * static_cast<unsigned>(width);
+  return static_cast<int32_t>(in.UBytes(width) << shift) >> shift;
 }
 }  // namespace
 

@@ -1,5 +1,5 @@
 #pragma once
-// The per-axis offsets and scales of the multi-axis records: one signed field
+// The per-axis offsets and scales of the axis records: one signed field
 // of `width` bytes per enabled axis, offsets first, then the scales in Q12
 // fixed point. Values keep the low bytes of their field.
 

@@ -50,12 +50,7 @@ SamplerConfig::SamplerConfig(const std::wstring& text) {
 uint32_t SamplerConfig::WriteSampler(ByteWriter& out) const {
   out.U8(instanceMask);
   out.U8(samplingChannel);
-  uint8_t flags = 0;
-  if (enableSampling) flags |= 0x01;
-  if (enableTransmit) flags |= 0x02;
-  if (enableLogging) flags |= 0x04;
-  if (adoptMod) flags |= 0x08;
-  out.U8(flags);
+  out.U8(FlagBits());
   out.U8(0);
   out.U8(static_cast<uint8_t>((wordSize - 1) << 3));
   if (!adoptMod) {
@@ -63,6 +58,11 @@ uint32_t SamplerConfig::WriteSampler(ByteWriter& out) const {
   }
   out.U16(static_cast<uint16_t>(mod));
   return 7;
+}
+
+uint8_t SamplerConfig::FlagBits() const {
+  return static_cast<uint8_t>((enableSampling ? 0x01 : 0) | (enableTransmit ? 0x02 : 0) |
+                              (enableLogging ? 0x04 : 0) | (adoptMod ? 0x08 : 0));
 }
 
 uint32_t SamplerConfig::GetBytes(uint8_t* out) const {

@@ -53,6 +53,8 @@ protected:
   // Reads the sampler part at `offset` of `record` (for constructors that
   // find the offset only after reading their header).
   void ReadSampler(const ByteReader& record, size_t offset);
+  // Bits 0-3 of byte 2: the sampling flags.
+  uint8_t FlagBits() const;
   // Writes the sampler part; returns its length, 5 or 7.
   uint32_t WriteSampler(ByteWriter& out) const;
   // The classic form into a buffer of at least 7 bytes.

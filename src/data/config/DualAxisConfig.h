@@ -1,0 +1,55 @@
+#pragma once
+// One two-axis sensor (ConfigType 20, axes X and Y).
+//
+//   header (H = 2 or 3 bytes), sampler part (5 or 7 bytes) with
+//     H+2 bit 4 offsets present, bit 5 scales present, bit 6 enable1, bit 7 enable2
+//     H+3 bit 0 wakeupFromLowPower
+//   per enabled axis: offsets, then scales, one byte each; a scale byte holds
+//   the low 8 bits of scale * 4096, so 1.0 travels as 0x00
+//   sensitivity (16 bits), padding of the header's length rule
+
+#include <memory>
+
+#include "data/config/AxisConfig.h"
+#include "data/config/SamplerConfig.h"
+#include "data/config/SensorSpecificSettings.h"
+
+namespace velmora {
+
+class DualAxisConfig : public AxisConfig, public SamplerConfig {
+public:
+  bool adoptOffset = false;  // text only
+  bool adoptScale = false;   // text only
+  bool enable1 = true;
+  bool enable2 = true;
+  bool wakeupFromLowPower = false;
+  int32_t offset1 = 0, offset2 = 0;
+  float scale1 = 1.0f, scale2 = 1.0f;
+  uint16_t sensitivity = 1;
+  // Never filled by this record.
+  std::shared_ptr<SpecificSensorSettings> specificSensorSettings;
+
+  DualAxisConfig(uint8_t sensorID, uint8_t headerRevision, uint8_t sensorRevision);
+  // Reads within the length the header states and within `length`.
+  DualAxisConfig(const uint8_t* data, uint32_t length);
+  explicit DualAxisConfig(const ByteReader& descriptor);
+  explicit DualAxisConfig(const std::wstring& text);
+
+  static const boost::program_options::options_description& GetOptionDescription();
+
+  uint32_t GetInstanceMask() const override { return instanceMask; }
+  uint32_t Write(ByteWriter& out) const override;
+  using AxisConfig::GetBytes;
+  std::wstring ToString() const override;
+  std::wstring ToSimpleString(uint16_t) const override { return L"\n"; }
+
+  ChannelPair GetChannel() const override;
+  double GetRangeFactor() const override { return 1.0; }
+  uint32_t GetResolution() const override { return 8; }
+  uint32_t GetMaxRate() const override { return 0; }
+
+private:
+  static const text::Fields<DualAxisConfig>& Options();
+};
+
+}  // namespace velmora

@@ -1,0 +1,202 @@
+#include "data/config/GenericSensorConfig.h"
+
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "data/Utils.h"
+#include "data/VelmoraConfig.h"
+#include "data/config/DualAxisConfig.h"
+#include "data/config/OtherAxisCapability.h"
+#include "data/config/OtherAxisConfig.h"
+#include "data/config/QuadAxisConfig.h"
+#include "data/config/SingleAxisCapability.h"
+#include "data/config/SingleAxisConfig.h"
+#include "data/config/TripleAxisConfig.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+namespace {
+enum class Build { Config, Capability, Header, None };
+
+// The class a descriptor of this block type and kind becomes.
+Build classFor(ConfigType type, AxisConfigDescriptorType kind) {
+  const bool config = kind == AxisConfigDescriptorType::Configuration;
+  const bool capability = kind == AxisConfigDescriptorType::Capability;
+  switch (type) {
+    case ConfigType::TripleAxisConfig:
+    case ConfigType::QuadAxisConfig:
+    case ConfigType::DualAxisConfig:
+      return config ? Build::Config : Build::Header;
+    case ConfigType::SingleAxisConfig:
+    case ConfigType::OtherAxisConfig:
+      return config ? Build::Config : capability ? Build::Capability : Build::Header;
+    default:
+      return Build::None;
+  }
+}
+
+// Builds the configuration or capability class of the block type from the
+// descriptor's bytes or text.
+template <class Source>
+std::shared_ptr<AxisConfig> make(ConfigType type, Build build, const Source& source) {
+  const bool config = build == Build::Config;
+  switch (type) {
+    case ConfigType::TripleAxisConfig: return std::make_shared<TripleAxisConfig>(source);
+    case ConfigType::QuadAxisConfig: return std::make_shared<QuadAxisConfig>(source);
+    case ConfigType::DualAxisConfig: return std::make_shared<DualAxisConfig>(source);
+    case ConfigType::SingleAxisConfig:
+      if (config) return std::make_shared<SingleAxisConfig>(source);
+      return std::make_shared<SingleAxisCapability>(source);
+    case ConfigType::OtherAxisConfig:
+      if (config) return std::make_shared<OtherAxisConfig>(source);
+      return std::make_shared<OtherAxisCapability>(source);
+    default:
+      return nullptr;
+  }
+}
+
+// Whether the whole header of the descriptor starting `rest` lies in it. A
+// header revision the reader refuses counts as fitting: reading it fails on
+// its first byte with the reader's own error.
+bool headerFits(ConfigType type, const ByteReader& rest) {
+  const unsigned revision = rest.PeekU8(0) >> 6;
+  if (revision > 1) return true;
+  if (rest.Size() < 2) return false;
+  const size_t idAt = revision == 0 ? 1 : 2;
+  if (rest.Size() <= idAt) return false;
+  const size_t size = idAt + 1 + (AxisConfig::HasDescriptorType(type, rest.PeekU8(idAt)) ? 1 : 0);
+  return rest.Size() >= size;
+}
+}  // namespace
+
+GenericSensorConfig::GenericSensorConfig(ConfigType type) : configType(type) {}
+
+GenericSensorConfig::GenericSensorConfig(const uint8_t* data, ConfigType type, uint32_t available)
+    : GenericSensorConfig(ByteReader(data, available, "GenericSensorConfig"), type) {}
+
+GenericSensorConfig::GenericSensorConfig(const ByteReader& input, ConfigType type)
+    : GenericConfig(input), configType(type) {
+  if (configRevision != 0) {
+    VM_LOG(0, "Unsupported generic chainable configuration version: "
+                  << static_cast<uint32_t>(configRevision) << ", max=" << 0);
+    throw std::runtime_error("Unsupported generic chainable configuration version");
+  }
+  const uint32_t total = GetLength(input);
+  if (total > input.Size()) {
+    VM_LOG(0, "GenericSensorConfig totalLength > input: " << total << " > " << input.Size());
+    return;
+  }
+  uint32_t offset = GetHeaderSize();
+  while (offset < total) {
+    const ByteReader rest(input.Data() + offset, total - offset, "GenericSensorConfig descriptor");
+    if (!headerFits(type, rest)) {
+      VM_LOG(0, "AxisConfig header does not fit: offset=" << offset << ", totalLength=" << total);
+      break;
+    }
+    auto header = std::make_shared<AxisConfigHeader>(type, rest);
+    const uint32_t length = header->GetLength();
+    if (length == 0 || offset + length > total) {
+      VM_LOG(0, "AxisConfig invalid length: configLength=" << length << ", offset=" << offset
+                                                            << ", totalLength=" << total);
+      break;
+    }
+    const Build build = classFor(type, header->GetDescriptorType());
+    if (build == Build::Header) {
+      axisConfigs.push_back(header);
+    } else if (build != Build::None) {
+      try {
+        axisConfigs.push_back(make(type, build, ByteReader(rest.Data(), length, "AxisConfig")));
+      } catch (const std::runtime_error&) {
+        // A descriptor its class refuses is dropped; the chain goes on.
+      }
+    }
+    offset += length;
+  }
+}
+
+const boost::program_options::options_description& GenericSensorConfig::GetOptionDescription(ConfigType type) {
+  static std::mutex mutex;
+  static std::map<ConfigType, text::OptionSet> sets;
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto it = sets.find(type);
+  if (it == sets.end()) {
+    text::OptionSet o("GenericSensorConfig allowed options");
+    o.AddAll(GenericConfig::GetOptionDescription());
+    const std::string help = "List of sensor configurations and capabilities of type " +
+                             utils::wstr2str(VelmoraConfig::GetName(type)) +
+                             ", surround its options with \"quotes\"";
+    o.AddList("sensorConfig", help.c_str());
+    o.AddList("sensorCapability", help.c_str());
+    it = sets.emplace(type, std::move(o)).first;
+  }
+  return it->second.Description();
+}
+
+GenericSensorConfig::GenericSensorConfig(const std::wstring& text, ConfigType type)
+    : GenericConfig(text), configType(type) {
+  const auto parsed =
+      VM_PARSE_RECORD(text, GetOptionDescription(type), "GenericSensorConfig exception: ", -1);
+  const std::vector<std::wstring> configs = parsed.List("sensorConfig");
+  const std::vector<std::wstring> capabilities = parsed.List("sensorCapability");
+  size_t nextConfig = 0;
+  size_t nextCapability = 0;
+  // The two lists keep their own order; the tokens tell how they interleave.
+  for (const std::wstring& token : utils::splitCommandLine(text, L' ')) {
+    const std::wstring* value = nullptr;
+    Build build = Build::None;
+    if (utils::hasPrefix(token, L"--sensorConfig=")) {
+      if (nextConfig < configs.size()) value = &configs[nextConfig++];
+      build = Build::Config;
+    } else if (utils::hasPrefix(token, L"--sensorCapability=")) {
+      if (nextCapability < capabilities.size()) value = &capabilities[nextCapability++];
+      build = Build::Capability;
+    } else {
+      continue;
+    }
+    if (value == nullptr || value->empty()) {
+      VM_LOG(0, "GenericSensorConfig no config or capability string available.");
+      continue;
+    }
+    const AxisConfigDescriptorType kind = build == Build::Config ? AxisConfigDescriptorType::Configuration
+                                                                 : AxisConfigDescriptorType::Capability;
+    if (classFor(type, kind) != build) continue;
+    try {
+      axisConfigs.push_back(make(type, build, *value));
+    } catch (const std::exception& e) {
+      VM_LOG(0, "GenericSensorConfig descriptor exception=" << e.what() << ", for arguments=\""
+                                                            << utils::textForLog(*value) << "\"");
+    }
+  }
+}
+
+uint32_t GenericSensorConfig::Write(ByteWriter& out) const {
+  const size_t start = out.Position();
+  WriteHeader(out);
+  for (const auto& entry : axisConfigs) {
+    if (entry) entry->Write(out);
+  }
+  return StampLength(out, start, "GenericSensorConfig");
+}
+
+std::wstring GenericSensorConfig::ToString() const {
+  text::TextBuilder b(VelmoraConfig::GetName(configType));
+  b.Append(GenericConfig::ToString());
+  for (const auto& entry : axisConfigs) {
+    if (!entry) continue;
+    const bool capability = entry->GetDescriptorType() == AxisConfigDescriptorType::Capability;
+    b.AddNested(capability ? "sensorCapability" : "sensorConfig", entry->ToString());
+  }
+  return b.Str();
+}
+
+std::wstring GenericSensorConfig::ToSimpleString(uint16_t rate) const {
+  std::wstring out;
+  for (const auto& entry : axisConfigs) {
+    if (entry) out += entry->ToSimpleString(rate);
+  }
+  return out;
+}
+
+}  // namespace velmora

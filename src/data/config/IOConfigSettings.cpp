@@ -1,0 +1,178 @@
+#include "data/config/IOConfigSettings.h"
+
+#include <map>
+
+#include "data/TextForm.h"
+#include "data/config/EntryLog.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+namespace {
+
+// Writes `body` to a scratch buffer first, so a refused element leaves `out`
+// as it was.
+template <class List>
+uint32_t WriteAll(const List& items, ByteWriter& out, size_t recordStart) {
+  std::vector<uint8_t> scratch;
+  ByteWriter w(scratch, "I/O list");
+  for (const auto& item : items) {
+    if (item) {
+      item->GetBytes(w);
+    }
+  }
+  out.Write(scratch);
+  return static_cast<uint32_t>(out.Position() - recordStart);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// IOConfiguration
+
+IOConfiguration::IOConfiguration(const ByteReader& record, uint32_t offset)
+    : IOConfiguration(record.Data(), offset, static_cast<uint32_t>(record.Size())) {}
+
+IOConfiguration::IOConfiguration(const uint8_t* data, uint32_t offset, uint32_t totalLength) {
+  while (offset < totalLength) {
+    const uint8_t* at = data + offset;
+    const unsigned remaining = totalLength - offset;
+    const IOConfigurationDescriptor probe(at, remaining);
+    std::shared_ptr<IOConfigurationDescriptor> descriptor;
+    switch (probe.GetConfDescriptorType()) {
+      case IOConfigurationDescriptorType::Specific:
+      case IOConfigurationDescriptorType::Common:
+        break;
+      default:
+        VM_LOG(0, "Unknown configuration descriptorType");
+        return;
+    }
+    if (probe.GetIOLength() > remaining) {
+      // The descriptor would run past the record: nothing after it can be trusted.
+      VM_LOG(0, "_ioLength=" << static_cast<unsigned>(probe.GetIOLength()) << " > "
+                             << remaining);
+      return;
+    }
+    if (probe.GetConfDescriptorType() == IOConfigurationDescriptorType::Specific) {
+      descriptor = std::make_shared<IOConfigurationDescriptorSpecific>(at, probe.GetIOLength());
+    } else {
+      descriptor = std::make_shared<IOConfigurationDescriptorCommon>(at, probe.GetIOLength());
+    }
+    const unsigned length = descriptor->GetIOLength();
+    if (length == 0) {
+      return;  // a length byte of 0 or 1: the descriptor has logged
+    }
+    ioConfigs.push_back(std::move(descriptor));
+    offset += length;
+  }
+}
+
+IOConfiguration::IOConfiguration(const std::wstring& text) {
+  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "IOConfiguration exception: ", -1);
+  for (const std::wstring& entry : parsed.List("ioConfig")) {
+    try {
+      const IOConfigurationDescriptor probe(entry);
+      if (probe.GetConfDescriptorType() == IOConfigurationDescriptorType::Specific) {
+        ioConfigs.push_back(std::make_shared<IOConfigurationDescriptorSpecific>(entry));
+      } else {
+        ioConfigs.push_back(std::make_shared<IOConfigurationDescriptorCommon>(entry));
+      }
+    } catch (const std::exception& e) {
+      VM_LOG_SKIPPED_ENTRY(e, entry);
+    }
+  }
+}
+
+const boost::program_options::options_description& IOConfiguration::GetOptionDescription() {
+  static const text::OptionSet set = [] {
+    text::OptionSet s("I/O Configuration Options");
+    s.AddList("ioConfig",
+              "Add I/O Configurations (see below), surround its options with \"quotes\"");
+    return s;
+  }();
+  return set.Description();
+}
+
+uint32_t IOConfiguration::Write(ByteWriter& out, size_t recordStart) const {
+  return WriteAll(ioConfigs, out, recordStart);
+}
+
+std::wstring IOConfiguration::ToString() const {
+  text::TextBuilder b(L"IOConfiguration");
+  for (const auto& d : ioConfigs) {
+    if (d) {
+      b.AddNested("ioConfig", d->ToString());
+    }
+  }
+  return b.Str();
+}
+
+std::wstring IOConfiguration::ToSimpleString() const {
+  // Ports in ascending order, each with its descriptors in list order.
+  std::map<uint8_t, std::wstring> ports;
+  for (const auto& d : ioConfigs) {
+    const auto* port = dynamic_cast<const IOConfigurationDescriptorSpecific*>(d.get());
+    if (port) {
+      ports[port->ioID] += port->ToSimpleString();
+    }
+  }
+  std::wstring s;
+  for (const auto& [ioID, summary] : ports) {
+    s += L"  I/O port " + text::FormatNumber(ioID + 1) + L": " + summary + L"\n";
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// IOCapability
+
+IOCapability::IOCapability(const ByteReader& record, uint32_t offset)
+    : IOCapability(record.Data(), offset, static_cast<uint32_t>(record.Size())) {}
+
+IOCapability::IOCapability(const uint8_t* data, uint32_t offset, uint32_t totalLength) {
+  while (offset < totalLength) {
+    auto descriptor = std::make_shared<IOCapabilityDescriptor>(data + offset, totalLength - offset);
+    if (descriptor->ioLength == 0) {
+      return;  // fewer than 17 bytes left: the descriptor has logged
+    }
+    ioCapabilities.push_back(descriptor);
+    offset += descriptor->ioLength;
+  }
+}
+
+IOCapability::IOCapability(const std::wstring& text) {
+  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "IOCapability exception: ", -1);
+  for (const std::wstring& entry : parsed.List("ioCapability")) {
+    try {
+      ioCapabilities.push_back(std::make_shared<IOCapabilityDescriptor>(entry));
+    } catch (const std::exception& e) {
+      VM_LOG_SKIPPED_ENTRY(e, entry);
+    }
+  }
+}
+
+const boost::program_options::options_description& IOCapability::GetOptionDescription() {
+  static const text::OptionSet set = [] {
+    text::OptionSet s("I/O Capability Options");
+    s.AddList("ioCapability",
+              "Add I/O Capabilities (see below), surround its options with \"quotes\"");
+    return s;
+  }();
+  return set.Description();
+}
+
+uint32_t IOCapability::Write(ByteWriter& out, size_t recordStart) const {
+  return WriteAll(ioCapabilities, out, recordStart);
+}
+
+std::wstring IOCapability::ToString() const {
+  text::TextBuilder b(L"IOCapability");
+  for (const auto& d : ioCapabilities) {
+    if (d) {
+      b.AddNested("ioCapability", d->ToString());
+    }
+  }
+  return b.Str();
+}
+
+}  // namespace velmora

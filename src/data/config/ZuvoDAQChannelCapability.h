@@ -1,0 +1,136 @@
+#pragma once
+// Channel capability items of a data-acquisition (ZuvoDAQ) channel: what the
+// channel's hardware can do, reported by the node, one item per stage. The
+// items use the kind numbering of the configuration items with lengths of
+// their own; the list that carries them is ZuvoDAQCapabilities. Plain structs
+// with public fields: the configuration editor reads them directly.
+
+#include <cstdint>
+#include <string>
+
+#include "data/config/ZuvoDAQDescriptorID.h"
+
+namespace velmora {
+
+struct ZuvoDAQChannelCapability {
+  explicit ZuvoDAQChannelCapability(ZuvoDAQDescriptorID id);
+  // descrID is the first byte, or None when length is 0.
+  ZuvoDAQChannelCapability(const uint8_t* data, unsigned length);
+  // descrID from the text's "descrID" option (None when absent; low 8 bits kept).
+  explicit ZuvoDAQChannelCapability(const std::wstring& text);
+  ZuvoDAQChannelCapability(const ZuvoDAQChannelCapability&) = default;
+  ZuvoDAQChannelCapability(ZuvoDAQChannelCapability&&) = default;
+  ZuvoDAQChannelCapability& operator=(const ZuvoDAQChannelCapability&) = default;
+  ZuvoDAQChannelCapability& operator=(ZuvoDAQChannelCapability&&) = default;
+
+  // Writes descrID at offset; returns offset + 1.
+  virtual unsigned GetBytes(uint8_t* buffer, unsigned offset) const;
+  // " --descrID=<n>", no class name.
+  virtual std::wstring ToString() const;
+  virtual ~ZuvoDAQChannelCapability() = default;
+
+  ZuvoDAQDescriptorID GetDescrID() const { return descrID; }
+  // Item length of the item's kind, kind byte included (1 for unknown kinds).
+  unsigned GetLength() const { return WireLength(descrID); }
+  static unsigned WireLength(ZuvoDAQDescriptorID id);
+  static const boost::program_options::options_description& GetOptionDescription();
+
+  ZuvoDAQDescriptorID descrID;
+
+protected:
+  // As the text constructor, with `whenAbsent` for a text without descrID.
+  ZuvoDAQChannelCapability(const std::wstring& text, ZuvoDAQDescriptorID whenAbsent);
+};
+
+// Kind 0: the couplings the input stage supports.
+struct ZuvoDAQChannelCapabilityInputStage : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityInputStage);
+  bool dcCouplingSupported = false;
+  bool acCouplingSupported = false;
+};
+
+// Kinds 1 to 3: the hardware variant of a front end. On the wire hardwareID
+// takes 4 bits and hardwareSpecific 20; a hardwareSpecific wider than 20 bits
+// spills into hardwareID's bits when written, as nodes expect.
+struct ZuvoDAQChannelCapabilitySEHVFrontEnd : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilitySEHVFrontEnd);
+  uint8_t hardwareID = 0;
+  uint32_t hardwareSpecific = 0;
+};
+
+struct ZuvoDAQChannelCapabilityDLVFrontEnd : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityDLVFrontEnd);
+  uint8_t hardwareID = 0;
+  uint32_t hardwareSpecific = 0;
+};
+
+struct ZuvoDAQChannelCapabilityDCAFrontEnd : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityDCAFrontEnd);
+  uint8_t hardwareID = 0;
+  uint32_t hardwareSpecific = 0;
+};
+
+// Kind 4: the editor accepts gains from 1 to 2^gainBits * gainStepSize.
+struct ZuvoDAQChannelCapabilityHardwareGain : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityHardwareGain);
+  uint8_t gainStepSize = 0;
+  uint8_t gainBits = 0;
+};
+
+// Kind 5.
+struct ZuvoDAQChannelCapabilityHardwareBias : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityHardwareBias);
+  uint8_t hardwareID = 0;
+};
+
+// Kind 6.
+struct ZuvoDAQChannelCapabilityCurrentSource : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityCurrentSource);
+  uint8_t hardwareID = 0;
+};
+
+// Kind 7: one reserved byte, carried as it comes.
+struct ZuvoDAQChannelCapabilityUserPower : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityUserPower);
+  uint8_t reserved = 0;
+};
+
+// Kind 8.
+struct ZuvoDAQChannelCapabilityTEDS : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityTEDS);
+  bool class1supported = false;
+  bool class2supported = false;
+  uint8_t maxBitRate = 0;
+};
+
+// Kind 9.
+struct ZuvoDAQChannelCapabilityAutoRail : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityAutoRail);
+  bool dynamicSignalAmplitudeFollowerSupported = false;
+};
+
+// Kind 10. The key spellings are the stored text form's.
+struct ZuvoDAQChannelCapabilityWakeupSource : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityWakeupSource);
+  bool thresholdDetectWhileOffSupportd = false;
+  bool lowResCapturewhileOffSupported = false;
+  uint8_t hardwareID = 0;  // four bits on the wire
+};
+
+// Kind 11: its presence reports the capability.
+struct ZuvoDAQChannelCapabilityTriggerSource : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityTriggerSource);
+};
+
+// Kind 12: its presence reports the capability.
+struct ZuvoDAQChannelCapabilityLedBehavior : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityLedBehavior);
+};
+
+// Kind 13.
+struct ZuvoDAQChannelCapabilityADC : ZuvoDAQChannelCapability {
+  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityADC);
+  uint8_t hardwareID = 0;
+};
+
+}  // namespace velmora

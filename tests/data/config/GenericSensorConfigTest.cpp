@@ -1,0 +1,292 @@
+// Generic blocks of the axis configuration types: the chain reader, the
+// descriptor classes it builds, text with interleaved configurations and
+// capabilities, and whole blocks holding every payload kind.
+
+#include <gtest/gtest.h>
+
+#include "ConfigTestUtil.h"
+#include "data/config/DualAxisConfig.h"
+#include "data/config/GPSConfigSettings.h"
+#include "data/config/GenericSensorConfig.h"
+#include "data/config/IOConfigSettings.h"
+#include "data/config/OtherAxisCapability.h"
+#include "data/config/OtherAxisConfig.h"
+#include "data/config/PowerManagementSettings.h"
+#include "data/config/QuadAxisConfig.h"
+#include "data/config/SchedulerSettings.h"
+#include "data/config/SingleAxisCapability.h"
+#include "data/config/SingleAxisConfig.h"
+#include "data/config/TripleAxisConfig.h"
+#include "data/config/ZuvoDAQCapabilities.h"
+#include "data/config/ZuvoDAQSettings.h"
+#include "support/LogCapture.h"
+#include "support/Mutation.h"
+
+namespace velmora::test {
+namespace {
+
+GenericSensorConfig Read(const std::vector<uint8_t>& bytes, ConfigType type) {
+  return GenericSensorConfig(bytes.data(), type, static_cast<uint32_t>(bytes.size()));
+}
+
+std::vector<uint8_t> Bytes(const AxisConfig& a) {
+  std::vector<uint8_t> out;
+  ByteWriter w(out, "test");
+  a.Write(w);
+  return out;
+}
+
+// A block of the given descriptors' bytes.
+std::vector<uint8_t> Block(std::initializer_list<std::vector<uint8_t>> descriptors) {
+  std::vector<uint8_t> out = {0x00, 0x00};
+  for (const auto& d : descriptors) out.insert(out.end(), d.begin(), d.end());
+  out[0] = static_cast<uint8_t>(out.size() >> 8);
+  out[1] = static_cast<uint8_t>(out.size());
+  return out;
+}
+
+TEST(GenericSensorConfig, HeaderAndEmptyBlocks) {
+  const auto empty = Read(Hex({0x00, 0x02}), ConfigType::TripleAxisConfig);
+  EXPECT_TRUE(empty.axisConfigs.empty());
+  EXPECT_EQ(empty.configRevision, 0);
+  EXPECT_EQ(BytesOf(empty), Hex({0x00, 0x02}));
+  std::vector<uint8_t> room(2048);
+  EXPECT_EQ(GenericSensorConfig(ConfigType::DualAxisConfig).GetBytes(room.data()), 2u);
+  EXPECT_EQ(GenericConfig::GetLength(Hex({0x1A, 0x2B}).data()), 0xA2Bu);
+
+  LogCapture log(0);
+  EXPECT_EQ(ErrorOf([] { Read(Hex({0x10, 0x02}), ConfigType::TripleAxisConfig); }),
+            "Unsupported generic chainable configuration version");
+  ASSERT_EQ(log.Messages().size(), 1u);
+  EXPECT_EQ(log.Messages()[0], "Unsupported generic chainable configuration version: 1, max=0");
+}
+
+TEST(GenericSensorConfig, LengthsBoundTheChain) {
+  const auto dual = Bytes(DualAxisConfig(0, 0, 0));  // 16 bytes
+  {
+    LogCapture log(0);
+    auto block = Block({dual});
+    const GenericSensorConfig g(block.data(), ConfigType::DualAxisConfig, 10);
+    EXPECT_TRUE(g.axisConfigs.empty());
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0], "GenericSensorConfig totalLength > input: 18 > 10");
+  }
+  {
+    // The second descriptor states length 0: the first stays.
+    LogCapture log(0);
+    const auto g = Read(Block({dual, Hex({0x00, 0x01, 0, 0})}), ConfigType::DualAxisConfig);
+    ASSERT_EQ(g.axisConfigs.size(), 1u);
+    EXPECT_NE(dynamic_cast<DualAxisConfig*>(g.axisConfigs[0].get()), nullptr);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0], "AxisConfig invalid length: configLength=0, offset=18, totalLength=22");
+  }
+  {
+    // A descriptor stating more than the block holds.
+    LogCapture log(0);
+    const auto g = Read(Block({dual, Hex({0x02, 0x01, 0, 0})}), ConfigType::DualAxisConfig);
+    EXPECT_EQ(g.axisConfigs.size(), 1u);
+    EXPECT_EQ(log.Messages()[0], "AxisConfig invalid length: configLength=8, offset=18, totalLength=22");
+  }
+  {
+    // One byte left: too little for any header; the chain ends there.
+    LogCapture log(0);
+    const auto g = Read(Block({dual, Hex({0x40})}), ConfigType::DualAxisConfig);
+    EXPECT_EQ(g.axisConfigs.size(), 1u);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0], "AxisConfig header does not fit: offset=18, totalLength=19");
+    // Two bytes of a revision-1 header that needs three.
+    log.Clear();
+    EXPECT_EQ(Read(Block({dual, Hex({0x40, 0x03})}), ConfigType::DualAxisConfig).axisConfigs.size(), 1u);
+    EXPECT_EQ(log.Messages().size(), 1u);
+  }
+  // Header and sensor revisions the reader refuses end the whole block.
+  LogCapture log(0);
+  EXPECT_EQ(ErrorOf([&] { Read(Block({dual, Hex({0x80})}), ConfigType::DualAxisConfig); }),
+            "Unsupported generic descriptor header version");
+  EXPECT_EQ(ErrorOf([&] { Read(Block({dual, Hex({0x11, 0x00, 0, 0})}), ConfigType::DualAxisConfig); }),
+            "Unsupported generic descriptor version");
+}
+
+TEST(GenericSensorConfig, DescriptorsItsClassRefusesAreDropped) {
+  // A three-axis descriptor of one word cannot hold its sampler part.
+  const auto triple = Bytes(TripleAxisConfig(0, 0, 0));
+  const auto g = Read(Block({Hex({0x01, 0x00, 0xFF, 0xFF}), triple}), ConfigType::TripleAxisConfig);
+  ASSERT_EQ(g.axisConfigs.size(), 1u);
+  EXPECT_EQ(g.axisConfigs[0]->ToString(), TripleAxisConfig(triple.data(), 24).ToString());
+}
+
+TEST(GenericSensorConfig, ClassByTypeAndKind) {
+  LogCapture quiet(-3);
+  const auto cap = Read(Block({Hex({0x01, 0x02, 0x01, 0x05})}), ConfigType::SingleAxisConfig);
+  ASSERT_EQ(cap.axisConfigs.size(), 1u);
+  const auto* single = dynamic_cast<SingleAxisCapability*>(cap.axisConfigs[0].get());
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->instanceMask, 5);
+
+  // Kind 3 is kept as its bare header: written back with a zero length field,
+  // printed as a configuration.
+  const auto odd = Read(Block({Hex({0x01, 0x02, 0x03, 0x05})}), ConfigType::SingleAxisConfig);
+  ASSERT_EQ(odd.axisConfigs.size(), 1u);
+  EXPECT_NE(dynamic_cast<AxisConfigHeader*>(odd.axisConfigs[0].get()), nullptr);
+  EXPECT_EQ(BytesOf(odd), Hex({0x00, 0x05, 0x00, 0x02, 0x03}));
+  EXPECT_EQ(odd.ToString(),
+            L"SingleAxisConfig --configRevision=0 --sensorConfig=\" --headerRevision=0"
+            L" --sensorRevision=0 --sensorID=2 --descriptorType=3\"");
+
+  // Types 4, 14 and 20 have no kind byte: always configurations.
+  const struct {
+    ConfigType type;
+    std::vector<uint8_t> descriptor;
+    const std::type_info& cls;
+  } rows[] = {
+      {ConfigType::TripleAxisConfig, Bytes(TripleAxisConfig(1, 1, 0)), typeid(TripleAxisConfig)},
+      {ConfigType::QuadAxisConfig, Bytes(QuadAxisConfig(1, 1, 0)), typeid(QuadAxisConfig)},
+      {ConfigType::DualAxisConfig, Bytes(DualAxisConfig(1, 1, 0)), typeid(DualAxisConfig)},
+      {ConfigType::SingleAxisConfig, Bytes(SingleAxisConfig(1, 1, 0)), typeid(SingleAxisConfig)},
+      {ConfigType::OtherAxisConfig, Bytes(OtherAxisCapability(0, 1, 0)), typeid(OtherAxisCapability)},
+      {ConfigType::OtherAxisConfig, Bytes(OtherAxisConfig(5, 0, 0)), typeid(OtherAxisConfig)},
+  };
+  for (const auto& r : rows) {
+    const auto g = Read(Block({r.descriptor, r.descriptor}), r.type);
+    ASSERT_EQ(g.axisConfigs.size(), 2u) << r.cls.name();
+    EXPECT_EQ(typeid(*g.axisConfigs[1]), r.cls);
+    EXPECT_EQ(BytesOf(g), Block({r.descriptor, r.descriptor}));
+  }
+  // Other block types walk their descriptors and keep none.
+  LogCapture log(0);
+  const auto status = Read(Block({rows[0].descriptor, rows[1].descriptor}), ConfigType::StatusConfig);
+  EXPECT_TRUE(status.axisConfigs.empty());
+  EXPECT_TRUE(log.Messages().empty());
+}
+
+TEST(GenericSensorConfig, TextInterleavesConfigurationsAndCapabilities) {
+  const GenericSensorConfig g(
+      L"OtherAxisConfig --sensorCapability=\"IOCapability --sensorID=1 --descriptorType=1\""
+      L" --sensorConfig=\"SchedulerConfig --sensorID=3\""
+      L" --sensorCapability=\"PowerManagementCapability --sensorID=0 --descriptorType=1\"",
+      ConfigType::OtherAxisConfig);
+  ASSERT_EQ(g.axisConfigs.size(), 3u);
+  EXPECT_EQ(typeid(*g.axisConfigs[0]), typeid(OtherAxisCapability));
+  EXPECT_EQ(g.axisConfigs[0]->GetSensorID(), 1);
+  EXPECT_EQ(typeid(*g.axisConfigs[1]), typeid(OtherAxisConfig));
+  EXPECT_EQ(typeid(*g.axisConfigs[2]), typeid(OtherAxisCapability));
+  EXPECT_EQ(g.axisConfigs[2]->GetSensorID(), 0);
+  EXPECT_EQ(GenericSensorConfig(g.ToString(), ConfigType::OtherAxisConfig).ToString(), g.ToString());
+
+  {
+    // The shared parser refuses an empty value after "=".
+    LogCapture log(-1);
+    EXPECT_EQ(ErrorOf([] { GenericSensorConfig(L"TripleAxisConfig --sensorConfig=", ConfigType::TripleAxisConfig); })
+                  .rfind("GenericConfig exception: ", 0),
+              0u);
+  }
+  {
+    // No capability class for three-axis blocks: nothing built, nothing logged.
+    LogCapture log(0);
+    const GenericSensorConfig caps(L"x --sensorCapability=\"AccelConfig --sensorID=0\"",
+                                   ConfigType::TripleAxisConfig);
+    EXPECT_TRUE(caps.axisConfigs.empty());
+    EXPECT_TRUE(log.Messages().empty());
+  }
+  LogCapture log(0);
+  const GenericSensorConfig bad(L"x --sensorConfig=\"AccelConfig --sensorID=900\" --sensorConfig=\"AccelConfig\"",
+                                ConfigType::TripleAxisConfig);
+  EXPECT_EQ(bad.axisConfigs.size(), 1u);
+  ASSERT_EQ(log.Messages().size(), 1u);
+  EXPECT_EQ(log.Messages()[0], "GenericSensorConfig descriptor exception=number=900 out of range[0,255], "
+                               "for arguments=\"AccelConfig --sensorID=900\"");
+  EXPECT_EQ(ErrorOf([] { GenericSensorConfig(L"--configRevision=x", ConfigType::TripleAxisConfig); })
+                .rfind("GenericConfig exception: ", 0),
+            0u);
+}
+
+// Every kind of payload in its descriptor, in both header revisions.
+GenericSensorConfig OtherAxisChain() {
+  GenericSensorConfig g(ConfigType::OtherAxisConfig);
+  // Power and I/O lists read to the end of the record: header revision 1
+  // leaves no padding for them to meet.
+  auto power = std::make_shared<OtherAxisConfig>(0, 1, 0);
+  power->specificSensorSettings = std::make_shared<PowerManagementSettings>(
+      L"x --powerConfig=\"PowerManagementConfigUniPolar --enableSupply=true\"");
+  auto io = std::make_shared<OtherAxisConfig>(1, 1, 0);
+  io->specificSensorSettings = std::make_shared<IOConfiguration>(
+      L"x --ioConfig=\"IOConfigurationDescriptorSpecific --ioID=3\"");
+  auto gps = std::make_shared<OtherAxisConfig>(2, 0, 0);
+  auto gpsSettings = std::make_shared<GPSConfiguration>();
+  gpsSettings->adoptMod = true;
+  gpsSettings->mod = 70000;
+  gpsSettings->wordSize = 0;
+  gps->specificSensorSettings = gpsSettings;
+  auto scheduler = std::make_shared<OtherAxisConfig>(3, 1, 0);
+  scheduler->specificSensorSettings = std::make_shared<SchedulerSettings>(L"x --enableScheduler=true");
+  auto powerCaps = std::make_shared<OtherAxisCapability>(0, 1, 0);
+  powerCaps->specificSensorSettings = std::make_shared<PowerManagementCapabilities>(
+      L"x --powerCapability=\"PowerManagementCapabilityBiPolar --descrID=1 --bitfield=3\"");
+  auto ioCaps = std::make_shared<OtherAxisCapability>(1, 1, 0);
+  ioCaps->specificSensorSettings = std::make_shared<IOCapability>(L"IOCapability");
+  g.axisConfigs = {power, io, gps, scheduler, powerCaps, ioCaps};
+  return g;
+}
+
+GenericSensorConfig SingleAxisChain() {
+  GenericSensorConfig g(ConfigType::SingleAxisConfig);
+  auto daq = std::make_shared<SingleAxisConfig>(2, 0, 0);
+  daq->specificSensorSettings = std::make_shared<ZuvoDAQSettings>(
+      L"x --channelConfig=\"ZuvoDAQChannelConfigHardwareGain --descrID=4 --gain=3\"");
+  auto caps = std::make_shared<SingleAxisCapability>(2, 0, 0);
+  caps->instanceMask = 1;
+  caps->specificSensorSettings = std::make_shared<ZuvoDAQCapabilities>(
+      L"x --channelCapability=\"ZuvoDAQChannelCapabilityInputStage --descrID=0 --acCouplingSupported=true\"");
+  auto baro = std::make_shared<SingleAxisConfig>(0, 1, 0);
+  baro->specificSensorSettings = std::make_shared<BarometerSpecificSettings>();
+  g.axisConfigs = {daq, caps, baro};
+  return g;
+}
+
+TEST(GenericSensorConfig, WholeChainsRoundTrip) {
+  for (const GenericSensorConfig& g : {OtherAxisChain(), SingleAxisChain()}) {
+    const auto bytes = BytesOf(g);
+    LogCapture log(0);
+    const auto back = Read(bytes, g.GetConfigType());
+    EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
+    ASSERT_EQ(back.axisConfigs.size(), g.axisConfigs.size());
+    EXPECT_EQ(back.ToString(), g.ToString());
+    EXPECT_EQ(BytesOf(back), bytes);
+    const GenericSensorConfig fromText(g.ToString(), g.GetConfigType());
+    EXPECT_EQ(fromText.ToString(), g.ToString());
+    EXPECT_EQ(BytesOf(fromText), bytes);
+    EXPECT_EQ(back.ToSimpleString(100), g.ToSimpleString(100));
+  }
+  const auto single = SingleAxisChain();
+  EXPECT_EQ(single.ToSimpleString(100),
+            L"  ZuvoDAQ Channel: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz\n"
+            L"  Barometer: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz, "
+            L"Range: 260 - 1260 hPa\n");
+}
+
+TEST(GenericSensorConfig, RefusesWhatItsLengthFieldCannotState) {
+  GenericSensorConfig g(ConfigType::DualAxisConfig);
+  for (int i = 0; i < 292; ++i) g.axisConfigs.push_back(std::make_shared<DualAxisConfig>(0, 1, 0));
+  EXPECT_EQ(BytesOf(g).size(), 2u + 292u * 14u);  // 4090: still fits
+  g.axisConfigs.push_back(std::make_shared<DualAxisConfig>(0, 1, 0));
+  std::vector<uint8_t> room(8192);
+  ByteWriter w(room.data(), room.size(), "test");
+  EXPECT_THROW(g.Write(w), std::runtime_error);
+}
+
+TEST(GenericSensorConfig, MutatedBlocksStayInBounds) {
+  LogCapture quiet(-3);
+  for (const GenericSensorConfig& g : {OtherAxisChain(), SingleAxisChain()}) {
+    const auto valid = BytesOf(g);
+    const ConfigType type = g.GetConfigType();
+    const auto stats = MutateAndParse(valid, [type](const uint8_t* p, size_t n) {
+      GenericSensorConfig r(p, type, static_cast<uint32_t>(n));
+      r.ToString();
+    });
+    EXPECT_GT(stats.rejected, 0u);
+    EXPECT_GT(stats.accepted, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
