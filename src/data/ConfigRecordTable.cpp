@@ -7,11 +7,14 @@
 #include "data/config/AccelExtConfig.h"
 #include "data/config/CompassConfig.h"
 #include "data/config/CorrelationConfig.h"
+#include "data/config/ADC2Config.h"
 #include "data/config/DetectionConfig.h"
+#include "data/config/GenericSensorConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/GyroConfig.h"
 #include "data/config/HeartBeatConfig.h"
 #include "data/config/IMAConfig.h"
+#include "data/config/KRynBoardConfig.h"
 #include "data/config/LoggingConfig.h"
 #include "data/config/RTCConfig.h"
 #include "data/config/RadioConfig.h"
@@ -46,10 +49,33 @@ constexpr Kind Fixed(ConfigType type, uint32_t length) {
               &OptionsOf<R>};
 }
 
-// A generic block whose class is not part of the library yet: its length is
-// known, so the parser steps over it.
+// Generic blocks state their own length; the set checks it against the
+// message and hands over exactly those bytes.
+template <class R>
+std::shared_ptr<AbstractConfig> GenericFromBytes(ConfigType, const ByteReader& block) {
+  return std::make_shared<R>(block);
+}
+
+std::shared_ptr<AbstractConfig> AxisFromBytes(ConfigType type, const ByteReader& block) {
+  return std::make_shared<GenericSensorConfig>(block, type);
+}
+
+std::shared_ptr<AbstractConfig> AxisFromText(ConfigType type, const std::wstring& text) {
+  return std::make_shared<GenericSensorConfig>(text, type);
+}
+
+const po::options_description& AxisOptions(ConfigType type) {
+  return GenericSensorConfig::GetOptionDescription(type);
+}
+
+constexpr Kind Axis(ConfigType type, const char* label) {
+  return Kind{type, Kind::Length::Generic, 0, label, &AxisFromBytes, &AxisFromText, &AxisOptions};
+}
+
+template <class R>
 constexpr Kind Generic(ConfigType type, const char* label) {
-  return Kind{type, Kind::Length::Generic, 0, label, nullptr, nullptr, nullptr};
+  return Kind{type,           Kind::Length::Generic, 0, label, &GenericFromBytes<R>,
+              &FromText<R>, &OptionsOf<R>};
 }
 
 const std::array<Kind, 22> kKinds = {{
@@ -69,13 +95,13 @@ const std::array<Kind, 22> kKinds = {{
     Fixed<ADCConfig>(ConfigType::ADCConfig, 16),
     Fixed<DetectionConfig>(ConfigType::DetectionConfig, 17),
     Fixed<AccelConfigExt>(ConfigType::AccelConfigExt, 22),
-    Generic(ConfigType::TripleAxisConfig, "GenericSensorConfig (triple axis)"),
-    Generic(ConfigType::SingleAxisConfig, "GenericSensorConfig (single axis)"),
-    Generic(ConfigType::QuadAxisConfig, "GenericSensorConfig (quad axis)"),
-    Generic(ConfigType::DualAxisConfig, "GenericSensorConfig (dual axis)"),
-    Generic(ConfigType::OtherAxisConfig, "GenericSensorConfig (other axis)"),
-    Generic(ConfigType::ADC2Config, "ADC2Config"),
-    Generic(ConfigType::KrynBoardConfig, "KrynBoardConfig"),
+    Axis(ConfigType::TripleAxisConfig, "GenericSensorConfig (triple axis)"),
+    Axis(ConfigType::SingleAxisConfig, "GenericSensorConfig (single axis)"),
+    Axis(ConfigType::QuadAxisConfig, "GenericSensorConfig (quad axis)"),
+    Axis(ConfigType::DualAxisConfig, "GenericSensorConfig (dual axis)"),
+    Axis(ConfigType::OtherAxisConfig, "GenericSensorConfig (other axis)"),
+    Generic<ADC2Config>(ConfigType::ADC2Config, "ADC2Config"),
+    Generic<KrynBoardConfig>(ConfigType::KrynBoardConfig, "KrynBoardConfig"),
 }};
 
 }  // namespace

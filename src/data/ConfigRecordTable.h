@@ -30,9 +30,7 @@ struct ConfigRecordKind {
   // Names the block in the "Empty or oversized" log line of generic blocks.
   const char* label;
   // Builds the record from a reader over exactly its block. Throws
-  // std::runtime_error for a block the class refuses. The three builders are
-  // null for a generic block whose class the library lacks: such a block is
-  // stepped over by its stated length.
+  // std::runtime_error for a block the class refuses.
   std::shared_ptr<AbstractConfig> (*fromBytes)(ConfigType type, const ByteReader& block);
   std::shared_ptr<AbstractConfig> (*fromText)(ConfigType type, const std::wstring& text);
   const boost::program_options::options_description& (*options)(ConfigType type);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "data/ConfigRecordTable.h"
+#include "data/config/ADC2Config.h"
 #include "data/config/ADCConfig.h"
 #include "data/config/AccelConfig.h"
 #include "data/config/AccelExtConfig.h"
@@ -15,6 +16,7 @@
 #include "data/config/GyroConfig.h"
 #include "data/config/HeartBeatConfig.h"
 #include "data/config/IMAConfig.h"
+#include "data/config/KRynBoardConfig.h"
 #include "data/config/LoggingConfig.h"
 #include "data/config/RTCConfig.h"
 #include "data/config/RadioConfig.h"
@@ -57,7 +59,7 @@ const R& Typed(const VelmoraConfigData& data, ConfigType type, const char* missi
 std::shared_ptr<AbstractConfig> CopyThroughBytes(const AbstractConfig& record) {
   const ConfigType type = record.GetConfigType();
   const ConfigRecordKind* kind = FindConfigRecordKind(type);
-  if (kind == nullptr || kind->fromBytes == nullptr) {
+  if (kind == nullptr) {
     throw std::runtime_error("VelmoraConfig: no record class to copy ConfigType=" +
                              std::to_string(static_cast<uint32_t>(type)));
   }
@@ -133,7 +135,7 @@ void VelmoraConfigData::Create(const uint8_t* data, uint32_t len) {
       if (kind->length == ConfigRecordKind::Length::Generic && !fits) {
         VM_LOG(0, "Empty or oversized " << kind->label << ", length=" << length
                                         << ", offset=" << pos << ", packetSize=" << len);
-      } else if (fits && kind->fromBytes != nullptr) {
+      } else if (fits) {
         try {
           record = kind->fromBytes(type, ByteReader(data + pos, length, kind->label));
         } catch (const std::runtime_error&) {
@@ -318,6 +320,9 @@ void VelmoraConfig::AddConfig(std::shared_ptr<AbstractConfig> config) {
   }
   const ConfigType type = config->GetConfigType();
   data_->dbf.Set(TypeBit(type), true);
+  if (IsAxisConfigType(type)) {
+    KeepOldDescriptors(*config);
+  }
   data_->configs[type] = std::move(config);
   data_->InvalidateCaches();
 }
@@ -432,6 +437,12 @@ const DetectionConfig& VelmoraConfig::GetDetectionConfig() const {
 const AccelConfigExt& VelmoraConfig::GetAccelConfigExt() const {
   return Typed<AccelConfigExt>(*data_, ConfigType::AccelConfigExt, "AccelConfigExt not found");
 }
+const ADC2Config& VelmoraConfig::GetADC2Config() const {
+  return Typed<ADC2Config>(*data_, ConfigType::ADC2Config, "ADC2Config not found");
+}
+const KrynBoardConfig& VelmoraConfig::GetKrynBoardConfig() const {
+  return Typed<KrynBoardConfig>(*data_, ConfigType::KrynBoardConfig, "KrynBoardConfig not found");
+}
 
 }  // namespace velmora
 
@@ -479,6 +490,7 @@ void VelmoraConfigData::BuildChannelMap() {
       if (sends(s->enableSampling, s->enableTransmit)) lower(s->mod);
     }
   }
+  BuildADC2Channels(globalOn);
   if (const auto* a = dynamic_cast<const AccelConfigExt*>(find(ConfigType::AccelConfigExt))) {
     if (a->enableSampling) {
       const ChannelPair c = a->GetChannel();
@@ -486,6 +498,7 @@ void VelmoraConfigData::BuildChannelMap() {
     }
     if (sends(a->enableSampling, a->enableTransmit)) lower(a->mod);
   }
+  BuildAxisChannels(globalOn);
   if (const auto* ima = dynamic_cast<const IMAConfig*>(find(ConfigType::IMAConfig))) {
     if (ima->enableSampling && ima->imaVersion >= 1) {
       const ChannelPair c = ima->GetChannel();
@@ -514,15 +527,4 @@ void VelmoraConfigData::BuildChannelMap() {
   }
 }
 
-}  // namespace velmora
-
-// Axis blocks arrive with the generic block classes.
-namespace velmora {
-bool VelmoraConfig::HasConfig(ConfigType type, int32_t, AxisConfigDescriptorType) const {
-  return !IsAxisConfigType(type) && data_->configs.count(type) > 0;
-}
-std::vector<uint32_t> VelmoraConfig::GetInstances(ConfigType, uint32_t, AxisConfigDescriptorType) const { return {}; }
-std::vector<uint32_t> VelmoraConfigData::ConfigurationSensorIDs(const AbstractConfig&) { return {}; }
-void VelmoraConfigData::AppendAxisSummaries(std::wstring&, uint16_t) const {}
-void VelmoraConfigData::AppendAnalogInputs(std::wstring&, uint16_t) const {}
 }  // namespace velmora

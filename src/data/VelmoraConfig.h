@@ -32,21 +32,31 @@
 namespace velmora {
 
 class AbstractConfig;
+class ADC2Config;
 class ADCConfig;
 class AccelConfig;
 class AccelConfigExt;
 class CompassConfig;
 class CorrelationConfig;
 class DetectionConfig;
+class DualAxisConfig;
+class GenericSensorConfig;
 class GlobalSamplingConfig;
 class GyroConfig;
 class HeartBeatConfig;
 class IMAConfig;
+class KrynBoardConfig;
 class LoggingConfig;
+class OtherAxisCapability;
+class OtherAxisConfig;
+class QuadAxisConfig;
 class RTCConfig;
 class RadioConfig;
+class SingleAxisCapability;
+class SingleAxisConfig;
 class StatusConfig;
 class TemperatureConfig;
+class TripleAxisConfig;
 
 using ConfigMap = std::map<ConfigType, std::shared_ptr<AbstractConfig>>;
 using ChannelMap = std::map<uint32_t, Channel>;
@@ -85,6 +95,9 @@ public:
   static std::vector<uint32_t> ConfigurationSensorIDs(const AbstractConfig& block);
 
   void BuildChannelMap();
+  // Steps of BuildChannelMap: the data-acquisition groups, the axis descriptors.
+  void BuildADC2Channels(bool globalOn);
+  void BuildAxisChannels(bool globalOn);
   // Adds a channel, or merges it into the one already under `number`.
   void MergeChannelMap(uint32_t number, const Channel& channel);
   void InvalidateCaches();
@@ -167,6 +180,20 @@ public:
   const ADCConfig& GetADCConfig() const;
   const DetectionConfig& GetDetectionConfig() const;
   const AccelConfigExt& GetAccelConfigExt() const;
+  const ADC2Config& GetADC2Config() const;
+  const KrynBoardConfig& GetKrynBoardConfig() const;
+
+  // The block of an axis type (4, 12, 14, 20, 22).
+  const GenericSensorConfig& GetGenericSensorConfig(ConfigType type) const;
+  // The first descriptor of the sensor; instance -1 any, n > 0 one whose
+  // instance mask has bit n-1.
+  const SingleAxisConfig& GetSingleAxisConfig(uint32_t sensorID, int32_t instance) const;
+  const SingleAxisCapability& GetSingleAxisCapability(uint32_t sensorID, int32_t instance) const;
+  const DualAxisConfig& GetDualAxisConfig(uint32_t sensorID) const;
+  const TripleAxisConfig& GetTripleAxisConfig(uint32_t sensorID) const;
+  const QuadAxisConfig& GetQuadAxisConfig(uint32_t sensorID) const;
+  const OtherAxisConfig& GetOtherAxisConfig(uint32_t sensorID) const;
+  const OtherAxisCapability& GetOtherAxisCapability(uint32_t sensorID) const;
 
   std::wstring ToString() const;
   std::wstring ToReadableString(bool full) const;
@@ -177,6 +204,9 @@ public:
 
 private:
   explicit VelmoraConfig(std::shared_ptr<VelmoraConfigData> data);
+  // Appends to an incoming axis block the stored block's descriptors that it
+  // does not replace (same sensor, kind and instance mask).
+  void KeepOldDescriptors(AbstractConfig& incoming) const;
 
   std::shared_ptr<VelmoraConfigData> data_;
 };

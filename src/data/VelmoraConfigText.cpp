@@ -35,7 +35,7 @@ const po::options_description& VelmoraConfig::GetOptionDescription() {
 
 const po::options_description& VelmoraConfig::GetOptionDescription(ConfigType type) {
   const ConfigRecordKind* kind = FindConfigRecordKind(type);
-  if (kind != nullptr && kind->options != nullptr) {
+  if (kind != nullptr) {
     return kind->options(type);
   }
   static const po::options_description empty(80, 40);
@@ -46,7 +46,7 @@ std::shared_ptr<AbstractConfig> VelmoraConfigData::ParseSensorConfig(ConfigType 
                                                                      const std::wstring& text) {
   const ConfigRecordKind* kind = FindConfigRecordKind(type);
   std::shared_ptr<AbstractConfig> record;
-  if (kind != nullptr && kind->fromText != nullptr) {
+  if (kind != nullptr) {
     record = kind->fromText(type, text);
   }
   if (!record) {
