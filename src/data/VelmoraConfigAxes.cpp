@@ -257,13 +257,16 @@ void VelmoraConfigData::AppendAnalogInputs(std::wstring& out, uint16_t rate) con
   const auto* boards = dynamic_cast<const KrynBoardConfig*>(boardIt->second.get());
   if (adc2 == nullptr || boards == nullptr) return;
 
-  // Each board once, by ascending stack position; boards of equal position
-  // keep their record order.
+  // Each board exactly once: stacked boards by ascending position (equal
+  // positions in record order), then boards without a position (0), so that
+  // the inputs of the stacked boards keep their numbers.
   std::vector<const IndustrialBoardNonDiff*> order;
   for (const auto& b : boards->nonDiffBoard) order.push_back(&b);
-  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
-    return a->stackPosition < b->stackPosition;
-  });
+  auto rank = [](const IndustrialBoardNonDiff* b) {
+    return b->stackPosition == 0 ? 256u : static_cast<uint32_t>(b->stackPosition);
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const auto* a, const auto* b) { return rank(a) < rank(b); });
 
   uint32_t input = 0;
   for (const IndustrialBoardNonDiff* board : order) {
