@@ -8,26 +8,66 @@
 #include <vector>
 
 #include "data/VelmoraConfig.h"
+#include "data/config/ADC2Config.h"
 #include "data/config/ADCConfig.h"
 #include "data/config/AccelConfig.h"
 #include "data/config/AccelExtConfig.h"
 #include "data/config/CompassConfig.h"
+#include "data/config/GPSConfigSettings.h"
+#include "data/config/GenericSensorConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/GyroConfig.h"
 #include "data/config/IMAConfig.h"
+#include "data/config/KRynBoardConfig.h"
 #include "data/config/LoggingConfig.h"
+#include "data/config/OtherAxisConfig.h"
 #include "data/config/RTCConfig.h"
 #include "data/config/RadioConfig.h"
 #include "data/config/StatusConfig.h"
+#include "data/config/TripleAxisConfig.h"
 #include "dll/DebugLog.h"
 
 namespace {
 
 using namespace velmora;
 
-// Radio, global sampling, motion sensors, I/O, time and power reporting.
+// Radio, global sampling, motion sensors (legacy blocks and axis descriptors),
+// GPS, data acquisition with its board stack, I/O, time and power reporting.
 std::vector<uint8_t> FullMessage() {
   VelmoraConfig set;
+  auto motion = std::make_shared<GenericSensorConfig>(ConfigType::TripleAxisConfig);
+  for (int id : {1, 2, 4}) {
+    auto d = std::make_shared<TripleAxisConfig>(
+        L"TripleAxisConfig --headerRevision=1 --descriptorType=0 --instanceMask=1 --samplingChannel=" +
+        std::to_wstring(7 + id) + L" --sensorID=" + std::to_wstring(id));
+    motion->axisConfigs.push_back(d);
+  }
+  set.AddConfig(motion);
+  auto other = std::make_shared<GenericSensorConfig>(ConfigType::OtherAxisConfig);
+  auto gpsAxis = std::make_shared<OtherAxisConfig>(2, 1, 0);
+  auto gps = std::make_shared<GPSConfiguration>();
+  gps->samplingChannel = 12;
+  gps->instanceMask = 1;
+  gpsAxis->specificSensorSettings = gps;
+  other->axisConfigs.push_back(gpsAxis);
+  set.AddConfig(other);
+  auto adc2 = std::make_shared<ADC2Config>();
+  ADCGroupDescriptor group;
+  group.samplingChannel = 13;
+  adc2->groups.push_back(group);
+  for (uint8_t i = 0; i < 8; ++i) {
+    ADCInputDescriptor input;
+    input.samplingChannel = 13;
+    input.channelPosition = i;
+    input.inputADCIndex = i;
+    adc2->inputs.push_back(input);
+  }
+  set.AddConfig(adc2);
+  auto boards = std::make_shared<KrynBoardConfig>();
+  boards->nonDiffBoard.resize(2);
+  boards->nonDiffBoard[0].stackPosition = 1;
+  boards->nonDiffBoard[1].stackPosition = 2;
+  set.AddConfig(boards);
   set.AddConfig(std::make_shared<RadioConfig>());
   set.AddConfig(std::make_shared<GlobalSamplingConfig>());
   set.AddConfig(std::make_shared<AccelConfig>());
