@@ -1,5 +1,18 @@
 #include "dll/LogColumns.h"
 
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "data/DeviceInfo.h"
+#include "data/VelmoraConfig.h"
+#include "data/config/ADC2Config.h"
+#include "data/config/IMAConfig.h"
+#include "data/config/IOConfigSettings.h"
+#include "data/config/OtherAxisCapability.h"
+#include "data/config/OtherAxisConfig.h"
+#include "dll/LogColumnsSource.h"
+
 #include "dll/SettingsText.h"
 
 namespace velmora {
@@ -80,6 +93,117 @@ void LogColumns::SetAnalogDefaults() {
 void LogColumns::SetAllDefaults() {
   *this = LogColumns(true, true, true, true, true, true, true, true, 3, 4, true, true, true, true,
                      1, 2, -1, true);
+}
+
+namespace {
+
+std::mutex g_sourceMutex;
+std::shared_ptr<const LogColumnsSource> g_source;  // guarded by g_sourceMutex
+
+// Distinct port numbers of the I/O capability or configuration that the
+// other-axis sensor 1 entries of a set carry; the larger of the two.
+uint32_t countIOPorts(const VelmoraConfig& config) {
+  constexpr uint32_t kIOSensor = 1;
+  uint32_t count = 0;
+  if (config.HasConfig(ConfigType::OtherAxisConfig, kIOSensor,
+                       AxisConfigDescriptorType::Capability)) {
+    const auto& entry = config.GetOtherAxisCapability(kIOSensor);
+    if (const auto io = std::dynamic_pointer_cast<IOCapability>(entry.specificSensorSettings)) {
+      std::set<uint32_t> ids;
+      for (const auto& d : io->ioCapabilities) {
+        if (d) ids.insert(d->ioID);
+      }
+      count = std::max(count, static_cast<uint32_t>(ids.size()));
+    }
+  }
+  if (config.HasConfig(ConfigType::OtherAxisConfig, kIOSensor,
+                       AxisConfigDescriptorType::Configuration)) {
+    const auto& entry = config.GetOtherAxisConfig(kIOSensor);
+    if (const auto io = std::dynamic_pointer_cast<IOConfiguration>(entry.specificSensorSettings)) {
+      std::set<uint32_t> ids;
+      for (const auto& d : io->ioConfigs) {
+        // Common descriptors name no port.
+        if (const auto port = std::dynamic_pointer_cast<IOConfigurationDescriptorSpecific>(d)) {
+          ids.insert(port->ioID);
+        }
+      }
+      count = std::max(count, static_cast<uint32_t>(ids.size()));
+    }
+  }
+  return count;
+}
+
+uint32_t countADC(const VelmoraConfig& config) {
+  constexpr uint32_t kAnalogSensor = 2;
+  if (config.HasConfig(ConfigType::ADC2Config)) {
+    return static_cast<uint32_t>(config.GetADC2Config().inputs.size());
+  }
+  if (config.HasConfig(ConfigType::ADCConfig)) {
+    return 2;
+  }
+  if (config.HasConfig(ConfigType::SingleAxisConfig, kAnalogSensor,
+                       AxisConfigDescriptorType::Configuration)) {
+    return static_cast<uint32_t>(config
+                                     .GetInstances(ConfigType::SingleAxisConfig, kAnalogSensor,
+                                                   AxisConfigDescriptorType::Configuration)
+                                     .size());
+  }
+  return 0;
+}
+
+// A field sized to a count: the magnitude becomes the count, the sign stays
+// (0 counts as switched on); a count of 0 changes nothing.
+void applyCount(int32_t& field, uint32_t count) {
+  if (count == 0) {
+    return;
+  }
+  const auto n = static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX));
+  field = field < 0 ? -n : n;
+}
+
+}  // namespace
+
+void LogColumnsSource::SetDefault(std::shared_ptr<const LogColumnsSource> source) {
+  std::lock_guard<std::mutex> lock(g_sourceMutex);
+  g_source = std::move(source);
+}
+
+std::shared_ptr<const LogColumnsSource> LogColumnsSource::GetDefault() {
+  std::lock_guard<std::mutex> lock(g_sourceMutex);
+  return g_source;
+}
+
+void LogColumns::UpdateCount(const std::wstring& port) {
+  if (const auto source = LogColumnsSource::GetDefault()) {
+    UpdateCount(port, *source);
+  }
+}
+
+void LogColumns::UpdateCount(const std::wstring& port, const LogColumnsSource& source) {
+  uint32_t adcCount = 0;
+  uint32_t imaCount = 0;
+  uint32_t ioCount = 0;
+  uint32_t customCount = 0;
+  for (const uint32_t node : source.GetNodeIDs(port)) {
+    const VelmoraConfig config = source.GetConfiguration(port, node);
+    // Every rule takes the larger value, so the order of the nodes never
+    // drops another node's columns.
+    adcCount = std::max(adcCount, countADC(config));
+    if (config.HasConfig(ConfigType::IMAConfig)) {
+      imaCount = std::max<uint32_t>(imaCount, config.GetIMAConfig().valuesPerMessage);
+    }
+    ioCount = std::max(ioCount, countIOPorts(config));
+    const DeviceInfo info = source.GetDeviceInfo(port, node);
+    uint32_t values = 0;
+    for (const Channel& ch : source.GetCustomChannels(info.serialNr)) {
+      values += ch.nValues;
+    }
+    customCount = std::max(customCount, values);
+  }
+  applyCount(adc, adcCount);
+  applyCount(ima, imaCount);
+  applyCount(io, ioCount);
+  applyCount(custom, customCount);
 }
 
 }  // namespace velmora

@@ -13,6 +13,8 @@ class options_description;
 
 namespace velmora {
 
+class LogColumnsSource;
+
 struct LogColumns {
   LogColumns() = default;
   LogColumns(bool seqNrSlotIndex, bool nodeID, bool lostSamples, bool accelerometer, bool compass,
@@ -22,6 +24,12 @@ struct LogColumns {
   explicit LogColumns(const std::wstring& text);
   static const boost::program_options::options_description& GetOptionDescription();
   const std::wstring ToString() const;
+
+  // Sizes adc, ima, io and custom to the nodes of a source (the magnitude
+  // becomes the largest count found, the sign is kept; a count of 0 leaves
+  // the field alone). The first form asks the process-wide lookup.
+  void UpdateCount(const std::wstring& port);
+  void UpdateCount(const std::wstring& port, const LogColumnsSource& source);
 
   void SetIMUDefaults();
   void SetAnalogDefaults();
