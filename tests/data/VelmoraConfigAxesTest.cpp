@@ -67,16 +67,16 @@ std::vector<uint32_t> SensorsOf(const GenericSensorConfig& block) {
 
 TEST(VelmoraConfigAxes, ChainOfDescriptorsFromAMessage) {
   VelmoraConfig sent;
-  sent.AddConfig(Block(ConfigType::TripleAxisConfig, {Triple(1, 1), Triple(4, 1)}));
+  sent.AddConfig(Block(ConfigType::TripleAxisConfig, {Triple(0, 1), Triple(5, 1)}));
   const VelmoraConfig received = Parse(sent.GetBytes());
 
   EXPECT_EQ(SensorsOf(received.GetGenericSensorConfig(ConfigType::TripleAxisConfig)),
-            (std::vector<uint32_t>{1, 4}));
-  EXPECT_TRUE(received.IsLastReceived(ConfigType::TripleAxisConfig, 1));
-  EXPECT_TRUE(received.IsLastReceived(ConfigType::TripleAxisConfig, 4));
+            (std::vector<uint32_t>{0, 5}));
+  EXPECT_TRUE(received.IsLastReceived(ConfigType::TripleAxisConfig, 0));
+  EXPECT_TRUE(received.IsLastReceived(ConfigType::TripleAxisConfig, 5));
   EXPECT_FALSE(received.IsLastReceived(ConfigType::TripleAxisConfig, 2));
   EXPECT_TRUE(received.IsLastReceived(ConfigType::SingleAxisConfig, 2));
-  EXPECT_EQ(received.GetTripleAxisConfig(4).GetSensorID(), 4);
+  EXPECT_EQ(received.GetTripleAxisConfig(5).GetSensorID(), 5);
   EXPECT_EQ(received.GetBytes(), sent.GetBytes());
 
   struct Case {

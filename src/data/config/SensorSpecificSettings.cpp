@@ -1,5 +1,7 @@
 #include "data/config/SensorSpecificSettings.h"
 
+#include "dll/DebugLog.h"
+
 namespace velmora {
 
 uint32_t SpecificSensorSettings::GetBytes(uint8_t* record, uint32_t offset) const {
@@ -21,6 +23,16 @@ uint32_t SpecificSensorSettings::ReadModeBits(const ByteReader& record, unsigned
 void SpecificSensorSettings::WriteModeBits(ByteWriter& out, size_t start, uint32_t mode) {
   out.OrU8(start + 5, static_cast<uint8_t>((mode & 1) << 7));
   out.OrU8(start + 6, static_cast<uint8_t>(mode >> 1));
+}
+
+std::shared_ptr<SpecificSensorSettings> ReadSettingsOrNone(
+    const char* owner, const std::function<std::shared_ptr<SpecificSensorSettings>()>& make) {
+  try {
+    return make();
+  } catch (const std::runtime_error& e) {
+    VM_LOG(0, owner << " settings left out: " << utils::textForLog(std::string(e.what())));
+    return nullptr;
+  }
 }
 
 ByteReader SpecificSensorSettings::At(const ByteReader& record, size_t offset) {

@@ -11,6 +11,7 @@
 
 #include <boost/program_options.hpp>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,14 @@ protected:
   // A reader over the record positioned at `offset`.
   static ByteReader At(const ByteReader& record, size_t offset);
 };
+
+// Builds a record's settings kind from its bytes with `make`. The mode bits
+// share record bytes 5 and 6 with the record's own flags, so a record can
+// announce a mode whose extra bytes it does not carry; such a kind is left
+// out (logged at 0) and the record itself is kept, rather than the whole
+// descriptor being dropped.
+std::shared_ptr<SpecificSensorSettings> ReadSettingsOrNone(
+    const char* owner, const std::function<std::shared_ptr<SpecificSensorSettings>()>& make);
 
 // Payload kinds of this family. Each has a default constructor, one from text
 // (the value of specificSensorSettings) and one from the record's bytes: a

@@ -79,10 +79,14 @@ SingleAxisConfig::SingleAxisConfig(const ByteReader& descriptor)
   const auto at = static_cast<uint32_t>(r.Position());
   switch (kindOf(sensorID)) {
     case Kind::Barometer:
-      specificSensorSettings = std::make_shared<BarometerSpecificSettings>(record, at);
+      specificSensorSettings = ReadSettingsOrNone("SingleAxisConfig", [&] {
+        return std::make_shared<BarometerSpecificSettings>(record, at);
+      });
       break;
     case Kind::Temperature:
-      specificSensorSettings = std::make_shared<TemperatureMPUSpecificSettings>(record, at);
+      specificSensorSettings = ReadSettingsOrNone("SingleAxisConfig", [&] {
+        return std::make_shared<TemperatureMPUSpecificSettings>(record, at);
+      });
       break;
     case Kind::DataAcquisition:
       // A revision-0 record is padded to whole words: its last bytes may be padding.

@@ -104,7 +104,9 @@ TripleAxisConfig::TripleAxisConfig(const ByteReader& descriptor)
   scale2 = scales[1];
   scale3 = scales[2];
   sensitivity = r.U16();
-  specificSensorSettings = makeSettings(sensorID, record, static_cast<uint32_t>(r.Position()));
+  const auto at = static_cast<uint32_t>(r.Position());
+  specificSensorSettings = ReadSettingsOrNone(
+      "TripleAxisConfig", [&] { return makeSettings(sensorID, record, at); });
 }
 
 TripleAxisConfig::TripleAxisConfig(const std::wstring& text)

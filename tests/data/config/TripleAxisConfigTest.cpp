@@ -165,6 +165,27 @@ TEST(TripleAxis, ModeBitsCollideWithFlagsInHeaderRevisionOne) {
   EXPECT_EQ(static_cast<AccelSpecificSettings*>(back0.specificSensorSettings.get())->aSensorMode, 1u);
 }
 
+TEST(TripleAxis, HeaderRevisionOneRecordsWithoutSettingsReadBack) {
+  // With the 3-byte header the enable bits sit where the settings' mode bits
+  // are read; a record written without settings can then announce a mode
+  // whose extra bytes it does not carry. The record must still read back
+  // (a node's sensor would otherwise vanish from every copied set).
+  for (const uint8_t sensor : {0, 1, 2, 3, 5}) {
+    SCOPED_TRACE(int(sensor));
+    TripleAxisConfig t(sensor, 1, 0);
+    t.scale2 = 0.5f;
+    const auto bytes = Bytes(t);
+    LogCapture log(0);
+    const TripleAxisConfig back(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    EXPECT_EQ(back.scale2, 0.5f);
+    EXPECT_TRUE(back.enable1 && back.enable2 && back.enable3);
+    if (!back.specificSensorSettings) {
+      EXPECT_TRUE(log.Contains("TripleAxisConfig settings left out: "));
+    }
+    EXPECT_EQ(Bytes(back), bytes);
+  }
+}
+
 TEST(TripleAxis, TextForm) {
   const TripleAxisConfig t(L"AccelConfig --sensorID=0 --instanceMask=3 --samplingChannel=4 --scale2=0.25");
   ASSERT_NE(dynamic_cast<AccelSpecificSettings*>(t.specificSensorSettings.get()), nullptr);
