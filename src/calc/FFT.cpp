@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -31,23 +32,41 @@ struct DanielsonLanczos {
   static constexpr T wpr = -2 * s * s;
   static constexpr T wpi = static_cast<T>(-ConstSin(2 * kPi / static_cast<double>(M)));
 
+  // The twiddle factors of this block size, advanced by the recurrence once
+  // and kept: the values are exactly those the recurrence gives in the loop,
+  // without its serial dependency on every butterfly.
+  static const T* Twiddles() {
+    static const std::vector<T> table = [] {
+      std::vector<T> t(M);
+      T wr = 1;
+      T wi = 0;
+      for (unsigned long i = 0; i < M; i += 2) {
+        t[i] = wr;
+        t[i + 1] = wi;
+        const T wtemp = wr;
+        wr += wr * wpr - wi * wpi;
+        wi += wi * wpr + wtemp * wpi;
+      }
+      return t;
+    }();
+    return table.data();
+  }
+
   static void Apply(T* data) {
     DanielsonLanczos<M / 2, T>::Apply(data);
     DanielsonLanczos<M / 2, T>::Apply(data + M);  // M/2 complex values = M elements
-    T wr = 1;
-    T wi = 0;
+    const T* w = Twiddles();
     T* lo = data;
     T* hi = data + M;
     for (unsigned long i = 0; i < M; i += 2) {
+      const T wr = w[i];
+      const T wi = w[i + 1];
       const T tr = hi[i] * wr - hi[i + 1] * wi;
       const T ti = hi[i] * wi + hi[i + 1] * wr;
       hi[i] = lo[i] - tr;
       hi[i + 1] = lo[i + 1] - ti;
       lo[i] += tr;
       lo[i + 1] += ti;
-      const T wtemp = wr;
-      wr += wr * wpr - wi * wpi;
-      wi += wi * wpr + wtemp * wpi;
     }
   }
 };
