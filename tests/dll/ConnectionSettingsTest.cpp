@@ -156,7 +156,7 @@ TEST(ConnectionSettings, TypeResolution) {
   EXPECT_EQ(d.GetName(), L"");
 }
 
-TEST(ConnectionSettings, SharedRecordSettlesOnce) {
+TEST(ConnectionSettingsConcurrent, SharedRecordSettlesOnce) {
   // Run under the thread sanitizer, this shows the lazy settling is race-free.
   ConnectionSettings s;
   s.externalConnSettings.name = L"pipe";
