@@ -171,6 +171,15 @@ TEST(DualAxis, RefusesWhatCannotBeWritten) {
   EXPECT_THROW(rev.GetBytes(room.data()), std::runtime_error);
 }
 
+TEST(DualAxis, StatedLengthBoundsTheReadWithinALongerBuffer) {
+  auto bytes = Bytes(DualAxisConfig(3, 0, 0));  // 13 bytes of content in 4 words
+  bytes.resize(24, 0x55);
+  bytes[0] = static_cast<uint8_t>((bytes[0] & 0xF0) | 3);  // 12 bytes: the sensitivity is cut
+  EXPECT_THROW(DualAxisConfig(bytes.data(), 24), std::runtime_error);
+  bytes[0] = static_cast<uint8_t>((bytes[0] & 0xF0) | 4);
+  EXPECT_EQ(DualAxisConfig(bytes.data(), 24).sensitivity, 1);
+}
+
 TEST(DualAxis, MutatedBytesStayWithinStatedLengthAndBuffer) {
   for (uint8_t headerRevision : {0, 1}) {
     DualAxisConfig d(2, headerRevision, 0);

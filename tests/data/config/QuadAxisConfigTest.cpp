@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ConfigTestUtil.h"
 #include "data/config/QuadAxisConfig.h"
 #include "support/LogCapture.h"
@@ -79,6 +81,33 @@ TEST(QuadAxis, TextForm) {
   EXPECT_EQ(with.ToString(), text + L" --specificSensorSettings=\"\"");
   EXPECT_EQ(q.ToSimpleString(100), L"\n");
   EXPECT_EQ(ErrorOf([] { QuadAxisConfig(L"--offset1=x"); }).rfind("QuadAxisConfig exception: ", 0), 0u);
+}
+
+TEST(QuadAxis, StatedLengthBoundsTheReadWithinALongerBuffer) {
+  struct Row {
+    uint8_t headerRevision;
+    size_t lengthByte;
+    uint8_t shortLength, fullLength;  // as the length field holds them
+  };
+  // Revision 0 counts 4-byte words in bits 3-0 of byte 0, revision 1 bytes in byte 1.
+  for (const Row& r : {Row{0, 0, 0x04, 0x05}, Row{1, 1, 17, 18}}) {
+    auto bytes = Bytes(QuadAxisConfig(0, r.headerRevision, 0));
+    bytes.resize(32, 0x7F);  // more bytes follow in the buffer
+    const uint8_t keep = r.headerRevision == 0 ? 0xF0 : 0x00;
+    bytes[r.lengthByte] = static_cast<uint8_t>((bytes[r.lengthByte] & keep) | r.shortLength);
+    EXPECT_THROW(QuadAxisConfig(bytes.data(), 32), std::runtime_error) << int(r.headerRevision);
+    bytes[r.lengthByte] = static_cast<uint8_t>((bytes[r.lengthByte] & keep) | r.fullLength);
+    EXPECT_EQ(QuadAxisConfig(bytes.data(), 32).sensitivity, 1) << int(r.headerRevision);
+  }
+}
+
+TEST(QuadAxis, UnwritableScalesAreRefused) {
+  std::vector<uint8_t> room(2048);
+  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e6f}) {
+    QuadAxisConfig q(0, 0, 0);
+    q.scale4 = bad;
+    EXPECT_THROW(q.GetBytes(room.data()), std::runtime_error) << bad;
+  }
 }
 
 TEST(QuadAxis, MutatedBytesStayInBounds) {

@@ -142,6 +142,9 @@ TEST(MotionBlock, ReadingClearsAdoptFlagsAndSubstitutesZeros) {
   const ADCConfig a = FromBytes<ADCConfig>(adc);
   EXPECT_EQ(a.mod, 0u);
   EXPECT_EQ(a.scale1, 0.0f);
+  const IMAConfig ima = FromBytes<IMAConfig>(Hex({0x03, 0, 0x00, 0x00, 0, 10, 6, 0}));
+  EXPECT_EQ(ima.mod, 0u);
+  EXPECT_NE(ima.ToSimpleString(100).find(L", Sampling Rate: 0 Hz, "), std::wstring::npos);
 }
 
 TEST(MotionBlock, AdoptFlagsAreWritten) {

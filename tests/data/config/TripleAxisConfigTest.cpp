@@ -127,6 +127,9 @@ TEST(TripleAxis, SensitivityAndChannelFactors) {
   TripleAxisConfig gyro6(6, 0, 0);
   gyro6.specificSensorSettings = debug;
   EXPECT_EQ(gyro6.GetChannel().second.nValues, 3);
+  TripleAxisConfig gyro9(9, 0, 0);
+  gyro9.specificSensorSettings = debug;
+  EXPECT_EQ(gyro9.GetChannel().second.nValues, 3);
 }
 
 TEST(TripleAxis, UnknownSensorUsesOneByteValues) {
@@ -212,6 +215,16 @@ TEST(TripleAxis, TextForm) {
   // The kind's own parse line, then the record's.
   ASSERT_EQ(log.Messages().size(), 2u);
   EXPECT_EQ(log.Messages()[1].rfind("TripleAxisConfig AccelSpecificSettings exception: ", 0), 0u);
+}
+
+TEST(TripleAxis, StatedLengthBoundsTheReadWithinALongerBuffer) {
+  // The buffer holds the whole record; the header states fewer words than its values need.
+  auto bytes = Bytes(TripleAxisConfig(0, 0, 0));
+  ASSERT_EQ(bytes.size(), 24u);
+  bytes[0] = static_cast<uint8_t>((bytes[0] & 0xF0) | 4);  // 16 bytes
+  EXPECT_THROW(TripleAxisConfig(bytes.data(), static_cast<uint32_t>(bytes.size())), std::runtime_error);
+  bytes[0] = static_cast<uint8_t>((bytes[0] & 0xF0) | 6);
+  EXPECT_EQ(TripleAxisConfig(bytes.data(), static_cast<uint32_t>(bytes.size())).sensitivity, 2);
 }
 
 TEST(TripleAxis, RefusesWhatTheReaderWouldRefuse) {
