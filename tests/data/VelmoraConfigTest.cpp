@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 #include "data/VelmoraConfig.h"
 #include "data/config/ADCConfig.h"
@@ -401,9 +402,21 @@ TEST(VelmoraConfigText, TextConstructorToleratesBadRecords) {
 
 TEST(VelmoraConfigText, OptionDescriptions) {
   const auto& desc = VelmoraConfig::GetOptionDescription();
-  for (const char* key : {"isRequest", "isDefault", "dbf", "requestData", "config"}) {
-    EXPECT_NE(desc.find_nothrow(key, false), nullptr) << key;
+  const std::pair<const char*, const char*> help[] = {
+      {"isRequest", "is this a request to get the config?"},
+      {"isDefault", "is this a request to set to default?"},
+      {"dbf", "config dynamic bitfield"},
+      {"requestData", "config request data"},
+      {"config", "list of configs"},
+  };
+  for (const auto& [key, text] : help) {
+    const auto* option = desc.find_nothrow(key, false);
+    ASSERT_NE(option, nullptr) << key;
+    EXPECT_EQ(option->description(), text) << key;
   }
+  std::ostringstream shown;
+  shown << desc;
+  EXPECT_EQ(shown.str().rfind("VelmoraConfig options:\n", 0), 0u) << shown.str();
   EXPECT_EQ(&VelmoraConfig::GetOptionDescription(ConfigType::AccelConfig),
             &AccelConfig::GetOptionDescription());
   EXPECT_TRUE(VelmoraConfig::GetOptionDescription(ConfigType::CompassConfigExt).options().empty());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "support/CommandTables.h"
 #include "data/command/FlashCommands.h"
 #include "data/command/ServiceCommands.h"
@@ -173,6 +175,26 @@ TEST(VelmoraCommands, TextForm) {
   EXPECT_FALSE(VelmoraCommands(L"VelmoraCommands --type=1").GetCommand());
   EXPECT_EQ(log.Messages(), (std::vector<std::string>{"unknown command group=9",
                                                       "unknown command group=255"}));
+}
+
+TEST(VelmoraCommands, OptionSetTexts) {
+  const auto desc = VelmoraCommands::GetOptionDescription();
+  const std::pair<const char*, const char*> help[] = {
+      {"group",
+       "The command group (Service=1, Flash=2, Logging=3, RemoteIO=4, IOCOnfig=5, Scheduler=6)"},
+      {"type", "The command type, depends on 'group'"},
+      {"response", "Command is a request or response"},
+      {"command", "The command description, surround its options with \"quotes\""},
+  };
+  ASSERT_EQ(desc.options().size(), std::size(help));
+  for (const auto& [key, text] : help) {
+    const auto* option = desc.find_nothrow(key, false);
+    ASSERT_NE(option, nullptr) << key;
+    EXPECT_EQ(option->description(), text) << key;
+  }
+  std::ostringstream shown;
+  shown << desc;
+  EXPECT_EQ(shown.str().rfind("Allowed VelmoraCommands options:\n", 0), 0u) << shown.str();
 }
 
 TEST(VelmoraCommands, TextErrorsArePrefixed) {
