@@ -233,8 +233,8 @@ ADC2Config::ADC2Config(const std::wstring& text) : GenericConfig(text) {
     try {
       groups.emplace_back(value);
     } catch (const std::exception& e) {
-      VM_LOG(0, "group descriptor exception=" << e.what() << ", for arguments=\""
-                                              << utils::textForLog(value) << "\"");
+      VM_LOG(0, "group descriptor exception=" << utils::textForLog(std::string(e.what()))
+                << ", for arguments=\"" << utils::textForLog(value) << "\"");
       errors += e.what();
     }
   }
@@ -242,8 +242,8 @@ ADC2Config::ADC2Config(const std::wstring& text) : GenericConfig(text) {
     try {
       inputs.emplace_back(value);
     } catch (const std::exception& e) {
-      VM_LOG(0, "input descriptor exception=" << e.what() << ", for arguments=\""
-                                              << utils::textForLog(value) << "\"");
+      VM_LOG(0, "input descriptor exception=" << utils::textForLog(std::string(e.what()))
+                << ", for arguments=\"" << utils::textForLog(value) << "\"");
       errors += e.what();
     }
   }

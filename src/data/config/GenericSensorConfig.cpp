@@ -165,8 +165,8 @@ GenericSensorConfig::GenericSensorConfig(const std::wstring& text, ConfigType ty
     try {
       axisConfigs.push_back(make(type, build, *value));
     } catch (const std::exception& e) {
-      VM_LOG(0, "GenericSensorConfig descriptor exception=" << e.what() << ", for arguments=\""
-                                                            << utils::textForLog(*value) << "\"");
+      VM_LOG(0, "GenericSensorConfig descriptor exception=" << utils::textForLog(std::string(e.what()))
+                << ", for arguments=\"" << utils::textForLog(*value) << "\"");
     }
   }
 }

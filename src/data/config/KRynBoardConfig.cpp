@@ -186,8 +186,8 @@ IndustrialBoardNonDiff::IndustrialBoardNonDiff(const std::wstring& text) {
     try {
       channelConfig[i] = ChannelConfig(channels[i]);
     } catch (const std::exception& e) {
-      VM_LOG(0, "ChannelConfig descriptor exception=" << e.what() << ", for arguments=\""
-                                                      << utils::textForLog(channels[i]) << "\"");
+      VM_LOG(0, "ChannelConfig descriptor exception=" << utils::textForLog(std::string(e.what()))
+                << ", for arguments=\"" << utils::textForLog(channels[i]) << "\"");
     }
   }
 }
@@ -333,7 +333,8 @@ KrynBoardConfig::KrynBoardConfig(const std::wstring& text) : GenericConfig(text)
   const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "KrynBoardConfig exception: ", -1);
   std::string errors;
   auto refused = [&errors](const std::wstring& value, const std::exception& e) {
-    VM_LOG(0, "exception=" << e.what() << ", for arguments=\"" << utils::textForLog(value) << "\"");
+    VM_LOG(0, "exception=" << utils::textForLog(std::string(e.what()))
+              << ", for arguments=\"" << utils::textForLog(value) << "\"");
     errors += e.what();
   };
   for (const std::wstring& value : parsed.List("nonDiffBoard")) {

@@ -1,5 +1,6 @@
 #include "data/config/OtherAxisCapability.h"
 
+#include "data/TextForm.h"
 #include "data/config/IOConfigSettings.h"
 #include "data/config/PowerManagementSettings.h"
 #include "dll/DebugLog.h"
@@ -53,7 +54,7 @@ OtherAxisCapability::OtherAxisCapability(const std::wstring& text)
   try {
     specificSensorSettings = makeCapabilities(sensorID, parsed.Get<std::wstring>("specificSensorSettings"));
   } catch (const std::exception& e) {
-    VM_LOG(0, "OtherAxisCapability " << e.what());
+    VM_LOG(0, "OtherAxisCapability " << utils::textForLog(std::string(e.what())));
     specificSensorSettings.reset();
   }
 }

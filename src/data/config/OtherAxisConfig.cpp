@@ -1,5 +1,6 @@
 #include "data/config/OtherAxisConfig.h"
 
+#include "data/TextForm.h"
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/IOConfigSettings.h"
 #include "data/config/PowerManagementSettings.h"
@@ -60,7 +61,7 @@ OtherAxisConfig::OtherAxisConfig(const std::wstring& text)
   try {
     specificSensorSettings = makeSettings(sensorID, parsed.Get<std::wstring>("specificSensorSettings"));
   } catch (const std::exception& e) {
-    VM_LOG(0, "OtherAxisConfig " << e.what());
+    VM_LOG(0, "OtherAxisConfig " << utils::textForLog(std::string(e.what())));
     specificSensorSettings.reset();
   }
 }

@@ -1,5 +1,6 @@
 #include "data/config/SingleAxisCapability.h"
 
+#include "data/TextForm.h"
 #include "data/config/ZuvoDAQCapabilities.h"
 #include "dll/DebugLog.h"
 
@@ -47,7 +48,7 @@ SingleAxisCapability::SingleAxisCapability(const std::wstring& text)
     specificSensorSettings =
         std::make_shared<ZuvoDAQCapabilities>(parsed.Get<std::wstring>("specificSensorSettings"));
   } catch (const std::exception& e) {
-    VM_LOG(0, "SingleAxisCapability " << e.what());
+    VM_LOG(0, "SingleAxisCapability " << utils::textForLog(std::string(e.what())));
     specificSensorSettings.reset();
   }
 }

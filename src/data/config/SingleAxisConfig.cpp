@@ -1,5 +1,6 @@
 #include "data/config/SingleAxisConfig.h"
 
+#include "data/TextForm.h"
 #include "data/config/AxisValues.h"
 #include "data/config/SingleSensorInfo.h"
 #include "data/config/ZuvoDAQSettings.h"
@@ -117,7 +118,7 @@ SingleAxisConfig::SingleAxisConfig(const std::wstring& text)
         break;
     }
   } catch (const std::exception& e) {
-    VM_LOG(0, "SingleAxisConfig " << e.what());
+    VM_LOG(0, "SingleAxisConfig " << utils::textForLog(std::string(e.what())));
     specificSensorSettings.reset();
   }
 }

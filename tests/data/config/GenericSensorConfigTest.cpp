@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ConfigTestUtil.h"
 #include "data/config/DualAxisConfig.h"
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/GenericSensorConfig.h"
+#include "data/config/ADC2Config.h"
+#include "data/config/KRynBoardConfig.h"
 #include "data/config/IOConfigSettings.h"
 #include "data/config/OtherAxisCapability.h"
 #include "data/config/OtherAxisConfig.h"
@@ -198,6 +202,44 @@ TEST(GenericSensorConfig, TextInterleavesConfigurationsAndCapabilities) {
   EXPECT_EQ(ErrorOf([] { GenericSensorConfig(L"--configRevision=x", ConfigType::TripleAxisConfig); })
                 .rfind("GenericConfig exception: ", 0),
             0u);
+}
+
+// A nested text that fails echoes its bad value into the parser's message;
+// the log line that reports it stays one line without raw control characters.
+TEST(GenericSensorConfig, EchoedErrorsStayOneLogLine) {
+  const std::wstring bad = L"\x1B[31m\nforged";
+  const struct {
+    const char* prefix;
+    std::function<void()> build;
+  } rows[] = {
+      {"GenericSensorConfig descriptor exception=",
+       [&] { GenericSensorConfig(L"x --sensorConfig=\"SchedulerConfig --sensorID=" + bad + L"\"",
+                                 ConfigType::OtherAxisConfig); }},
+      {"ChannelConfig descriptor exception=",
+       [&] { IndustrialBoardNonDiff(L"x --channelConfig=\"--injectCurrent=" + bad + L"\""); }},
+      {"exception=", [&] { KrynBoardConfig(L"x --nonDiffBoard=\"--stackPosition=" + bad + L"\""); }},
+      {"group descriptor exception=", [&] { ADC2Config(L"x --group=\"--mod=" + bad + L"\""); }},
+      {"input descriptor exception=", [&] { ADC2Config(L"x --input=\"--scale=" + bad + L"\""); }},
+      {"OtherAxisConfig ",
+       [&] { OtherAxisConfig(L"x --sensorID=3 --specificSensorSettings=\"--statusWakeupDuration=" + bad + L"\""); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.prefix);
+    LogCapture log(0);
+    try {
+      row.build();
+    } catch (const std::runtime_error&) {
+      // KRyn and ADC2 blocks refuse the text after logging each bad entry.
+    }
+    std::vector<std::string> lines;
+    for (const std::string& m : log.Messages()) {
+      if (m.rfind(row.prefix, 0) == 0) lines.push_back(m);
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find('\n'), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find('\x1B'), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\\x1B[31m\\nforged"), std::string::npos) << lines[0];
+  }
 }
 
 // Every kind of payload in its descriptor, in both header revisions.

@@ -222,7 +222,10 @@ TEST(PowerManagementCapabilityItems, TextValuesCutToTheirBits) {
   EXPECT_EQ(Write(u), (Bytes{0x04, 0x00, 0x01, 0x12}));
   EXPECT_EQ(Write(PowerManagementCapabilityCharging(L"PowerManagementCapabilityCharging")).size(),
             5u);
+  // Without "descrID" every kind writes its own kind into byte 1.
+  EXPECT_EQ(Write(PowerManagementCapabilityUniPolar(L"x"))[1], 0);
   EXPECT_EQ(Write(PowerManagementCapabilityBiPolar(L""))[1], 1);  // its own kind
+  EXPECT_EQ(Write(PowerManagementCapabilityCharging(L"x --maxChargeCurrent=5"))[1], 2);
   EXPECT_EQ(PowerManagementCapability(L"").GetDescrID(), PowerManagementDescriptorID::None);
 }
 

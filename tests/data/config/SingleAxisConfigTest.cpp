@@ -224,6 +224,28 @@ TEST(SingleAxisCapability, InstanceMaskAndCapabilities) {
             L" --instanceMask=1");
 }
 
+// The items of a data-acquisition channel end where its header says the
+// record ends, whatever bytes follow it in the buffer.
+TEST(SingleAxis, ItemsEndAtTheStatedLength) {
+  const std::vector<uint8_t> after = {0x0D, 0x01, 0x0D, 0x02};  // two valid ADC items
+  SingleAxisConfig daq(2, 1, 0);
+  daq.specificSensorSettings = std::make_shared<ZuvoDAQSettings>(
+      L"x --channelConfig=\"ZuvoDAQChannelConfigHardwareGain --descrID=4 --gain=3\"");
+  SingleAxisCapability caps(2, 1, 0);
+  caps.specificSensorSettings = std::make_shared<ZuvoDAQCapabilities>(
+      L"x --channelCapability=\"ZuvoDAQChannelCapabilityHardwareGain --descrID=4 --gainBits=3\"");
+  auto daqBytes = Bytes(daq);
+  auto capBytes = Bytes(caps);
+  daqBytes.insert(daqBytes.end(), after.begin(), after.end());
+  capBytes.insert(capBytes.end(), after.begin(), after.end());
+  LogCapture log(0);
+  EXPECT_EQ(SingleAxisConfig(daqBytes.data(), static_cast<uint32_t>(daqBytes.size())).ToString(),
+            daq.ToString());
+  EXPECT_EQ(SingleAxisCapability(capBytes.data(), static_cast<uint32_t>(capBytes.size())).ToString(),
+            caps.ToString());
+  EXPECT_TRUE(log.Messages().empty());
+}
+
 TEST(SingleAxis, MutatedBytesStayWithinStatedLengthAndBuffer) {
   LogCapture quiet(-3);
   for (uint8_t id : {0, 1, 2, 7}) {

@@ -23,6 +23,7 @@ struct SettingsList {
   static constexpr const wchar_t* kKey = L"channelConfig";
   static constexpr const char* kUnknown = "Unknown configuration type: ";
   static constexpr const wchar_t* kGainClass = L"ZuvoDAQChannelConfigHardwareGain";
+  static constexpr const wchar_t* kAdcClass = L"ZuvoDAQChannelConfigADC";
   static constexpr const char* kGainKey = "gain";
   // One item of every kind, in kind order, as written.
   static std::vector<Bytes> Samples() {
@@ -56,6 +57,7 @@ struct CapabilitiesList {
   static constexpr const wchar_t* kKey = L"channelCapability";
   static constexpr const char* kUnknown = "Unknown capability type: ";
   static constexpr const wchar_t* kGainClass = L"ZuvoDAQChannelCapabilityHardwareGain";
+  static constexpr const wchar_t* kAdcClass = L"ZuvoDAQChannelCapabilityADC";
   static constexpr const char* kGainKey = "gainBits";
   static std::vector<Bytes> Samples() {
     return {{0x00, 0x40},
@@ -234,10 +236,15 @@ TYPED_TEST(ZuvoDAQLists, BadEntriesAreLoggedAndLeftOut) {
                             key + L"\"   \"" +  // blank
                             key + L"\"" + gain + L" --descrID=4 --" + gainKey + L"=x\"" +  // bad
                             key + L"\"AnyName --descrID=260\"" +  // 260 is kind 4
-                            key + L"\"Name --descrID=15\"";
+                            key + L"\"Name --descrID=15\"" +
+                            // The kind follows descrID, not the class name.
+                            key + L"\"" + T::kAdcClass + L" --descrID=4 --" + gainKey + L"=5\"";
   test::LogCapture log(0);
   const typename T::List list(text);
-  EXPECT_EQ(KindsOf<T>(list), (std::vector<unsigned>{4, 4}));
+  EXPECT_EQ(KindsOf<T>(list), (std::vector<unsigned>{4, 4, 4}));
+  EXPECT_NE(list.ToString().find(L" --" + gainKey + L"=5\""),
+            std::wstring::npos)
+      << utils::wstr2str(list.ToString());
   std::vector<std::string> zeroLines;
   for (const std::string& m : log.Messages()) {
     if (m.find(" exception: ") == std::string::npos || m.rfind("exception=", 0) == 0) {
