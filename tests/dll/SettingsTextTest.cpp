@@ -5,6 +5,7 @@
 
 #include <boost/program_options.hpp>
 #include <functional>
+#include <sstream>
 
 #include "data/Utils.h"
 #include "dll/CalibrationSettings.h"
@@ -392,6 +393,91 @@ TEST(SettingsText, MatWritesColumnsLast) {
   const auto& options = LogWriterMATSettings::GetOptionDescription().options();
   ASSERT_EQ(options.size(), 5u);
   EXPECT_EQ(options.front()->long_name(), "columns");
+}
+
+// Stored settings and the console's help depend on the option sets: each is
+// captioned "Allowed <Record> options" and holds one option per travelling field.
+TEST(SettingsText, OptionSetCaptionsAndSizes) {
+  namespace po = boost::program_options;
+  struct Row {
+    const po::options_description& desc;
+    const char* caption;
+    size_t options;
+  };
+  const Row rows[] = {
+      {SerialSettings::GetOptionDescription(), "Allowed SerialSettings options", 5},
+      {EthernetSettings::GetOptionDescription(), "Allowed EthernetSettings options", 4},
+      {ExternalConnSettings::GetOptionDescription(), "Allowed ExternalConnSettings options", 1},
+      {BLEConnSettings::GetOptionDescription(), "Allowed BLEConnSettings options", 3},
+      {ConnectionSettings::GetOptionDescription(), "Allowed ConnectionSettings options", 12},
+      {SocketSettings::GetOptionDescription(), "Allowed SocketSettings options", 4},
+      {StreamFilter::GetOptionDescription(), "Allowed StreamFilter options", 5},
+      {LogColumns::GetOptionDescription(), "Allowed LogColumns options", 19},
+      {LogWriterFileSettings::GetOptionDescription(), "Allowed LogWriterFileSettings options", 8},
+      {LogWriterSourceInfo::GetOptionDescription(), "Allowed LogWriterSourceInfo options", 4},
+      {LogWriterSettings::GetOptionDescription(), "Allowed LogWriterSettings options", 6},
+      {LogReaderSettings::GetOptionDescription(), "Allowed LogReaderSettings options", 7},
+      {ValidateFileSettings::GetOptionDescription(), "Allowed ValidateFileSettings options", 3},
+      {LogWriterCSVSettings::GetOptionDescription(), "Allowed LogWriterCSVSettings options", 8},
+      {BVHJoint::GetOptionDescription(), "Allowed BVHJoint options", 10},
+      {LogWriterBVHSettings::GetOptionDescription(), "Allowed LogWriterBVHSettings options", 1},
+      {LogWriterMATSettings::GetOptionDescription(), "Allowed LogWriterMATSettings options", 5},
+      {LogWriterV3DSettings::GetOptionDescription(), "Allowed LogWriterV3DSettings options", 8},
+      {MadgwickAlgorithmSettings::GetOptionDescription(),
+       "Allowed MadgwickAlgorithmSettings options", 1},
+      {ValentiAlgorithmSettings::GetOptionDescription(),
+       "Allowed ValentiAlgorithmSettings options", 3},
+      {KalmanAlgorithmSettings::GetOptionDescription(), "Allowed KalmanAlgorithmSettings options",
+       6},
+      {VQFAlgorithmSettings::GetOptionDescription(), "Allowed VQFAlgorithmSettings options", 25},
+      {BiasEstimationSettings::GetOptionDescription(), "Allowed BiasEstimationSettings options",
+       5},
+      {OrientationSettings::GetOptionDescription(), "Allowed OrientationSettings options", 9},
+      {CalibrationSettings::GetOptionDescription(), "Allowed CalibrationSettings options", 11},
+  };
+  for (const auto& r : rows) {
+    std::ostringstream out;
+    out << r.desc;
+    EXPECT_EQ(out.str().rfind(std::string(r.caption) + ":\n", 0), 0u) << r.caption;
+    EXPECT_EQ(r.desc.options().size(), r.options) << r.caption;
+  }
+}
+
+// Help texts that callers read back literally, with the two double quotes
+// standing for an empty host or an empty nested record.
+TEST(SettingsText, HelpTextsWithQuotes) {
+  namespace po = boost::program_options;
+  struct Row {
+    const po::options_description& desc;
+    const char* key;
+    const char* help;
+  };
+  const Row rows[] = {
+      {SocketSettings::GetOptionDescription(), "hostname",
+       "hostname for remote communication, \"\" for listening socket)"},
+      {SocketSettings::GetOptionDescription(), "port",
+       "port for communication, either local listening port when hostname=\"\", else remote "
+       "host port"},
+      {StreamFilter::GetOptionDescription(), "forwardSamples",
+       "forward samples over TCP connection: 0:none, 1:all, 2:velmoral, 3:ADC, 4:activity, "
+       "5:velmoral+ADC"},
+      {ConnectionSettings::GetOptionDescription(), "serialSettings",
+       "Add serialSettings description, surround its options with \"quotes\""},
+      {ConnectionSettings::GetOptionDescription(), "bleConnSettings",
+       "Add bleConnSettings description, surround its options with \"quotes\""},
+      {ConnectionSettings::GetOptionDescription(), "paddingMultiple",
+       "number of bytes up to which to pad serial messages, e.g. 0 or 1 to disable padding, 4 "
+       "for padding up to 4-byte multiple"},
+      {LogWriterSettings::GetOptionDescription(), "bvhSettings",
+       "Add bvhSettings description (experimental), surround its options with \"quotes\""},
+      {EthernetSettings::GetOptionDescription(), "adapterName", "Name of network adapter)"},
+      {ExternalConnSettings::GetOptionDescription(), "name", "name of connection"},
+  };
+  for (const auto& r : rows) {
+    const auto* option = r.desc.find_nothrow(r.key, false);
+    ASSERT_NE(option, nullptr) << r.key;
+    EXPECT_EQ(option->description(), r.help) << r.key;
+  }
 }
 
 TEST(LogFileTypeUsed, ByNameAndExplicit) {
