@@ -12,7 +12,7 @@
 
 #include "data/config/AxisConfig.h"
 #include "data/config/SamplerConfig.h"
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/SensorSettingsKinds.h"
 
 namespace velmora {
 

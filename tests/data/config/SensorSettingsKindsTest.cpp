@@ -7,7 +7,7 @@
 
 #include "ConfigTestUtil.h"
 #include "data/Utils.h"
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/SensorSettingsKinds.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {

@@ -1,4 +1,4 @@
-#include "dll/ChannelSpec.h"
+#include "dll/ChannelSelection.h"
 
 #include <gtest/gtest.h>
 

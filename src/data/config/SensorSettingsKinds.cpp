@@ -1,4 +1,4 @@
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/SensorSettingsKinds.h"
 
 #include "dll/DebugLog.h"
 
