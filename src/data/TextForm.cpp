@@ -5,6 +5,7 @@
 #include <locale>
 
 #include "data/Fields.h"
+#include "data/ParserError.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 
@@ -261,8 +262,14 @@ std::string OptionSet::Narrow(const std::wstring& s) { return utils::wstr2str(s)
 ParsedText Parse(const std::wstring& text, const po::options_description& desc) {
   const std::vector<std::wstring> tokens = utils::splitCommandLine(text, L' ');
   po::variables_map vm;
-  po::store(po::wcommand_line_parser(tokens).options(desc).allow_unregistered().run(), vm);
-  po::notify(vm);
+  try {
+    po::store(po::wcommand_line_parser(tokens).options(desc).allow_unregistered().run(), vm);
+    po::notify(vm);
+  } catch (const po::error& e) {
+    // Never let the library format its own message: the tokens are outside
+    // text, and a placeholder among them makes that formatting loop.
+    throw ParserError(ParserMessage(e));
+  }
   return ParsedText(std::move(vm));
 }
 

@@ -238,8 +238,9 @@ private:
   po::variables_map vm_;
 };
 
-// Splits at blanks and parses with unregistered options allowed. Throws the
-// option library's own exceptions.
+// Splits at blanks and parses with unregistered options allowed. A parser
+// failure is thrown as text::ParserError (an option-library error whose
+// message is safe to read whatever the text holds; see ParserError.h).
 ParsedText Parse(const std::wstring& text, const po::options_description& desc);
 
 // Parse, with any failure turned into std::runtime_error("<prefix><reason>"),
