@@ -275,32 +275,29 @@ ParsedText Parse(const std::wstring& text, const po::options_description& desc) 
 
 namespace {
 [[noreturn]] void rethrowWrapped(const std::exception& e, std::string_view prefix, int threshold,
-                                 const char* file, int line, const char* where) {
+                                 const std::source_location& where) {
   const std::string message = std::string(prefix) + e.what();
-  if (debug::IsEnabled(threshold)) {
-    // The parser's message quotes the offending text, which comes from outside.
-    debug::Write(threshold, file, line, where, utils::textForLog(message));
-  }
+  // The parser's message quotes the offending text, which comes from outside.
+  VM_LOG_AT(where, threshold, utils::textForLog(message));
   throw std::runtime_error(message);
 }
 }  // namespace
 
 ParsedText ParseRecord(const std::wstring& text, const po::options_description& desc,
-                       std::string_view prefix, int threshold, const char* file, int line,
-                       const char* where) {
+                       std::string_view prefix, int threshold, std::source_location where) {
   try {
     return Parse(text, desc);
   } catch (const std::exception& e) {
-    rethrowWrapped(e, prefix, threshold, file, line, where);
+    rethrowWrapped(e, prefix, threshold, where);
   }
 }
 
 void WrapErrors(const std::function<void()>& body, std::string_view prefix, int threshold,
-                const char* file, int line, const char* where) {
+                std::source_location where) {
   try {
     body();
   } catch (const std::exception& e) {
-    rethrowWrapped(e, prefix, threshold, file, line, where);
+    rethrowWrapped(e, prefix, threshold, where);
   }
 }
 

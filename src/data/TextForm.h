@@ -5,8 +5,9 @@
 // - utils::splitCommandLine / escapeVmString / checkRange: the helpers every
 //   text constructor uses.
 // - text::OptionSet: declares options (key, type, default, help) once.
-// - text::ParseRecord / VM_PARSE_RECORD: tokenises and parses a text against a
-//   description, wrapping parser errors as "<prefix><reason>" after logging them.
+// - text::ParseRecord: tokenises and parses a text against a description,
+//   wrapping parser errors as "<prefix><reason>" after logging them under the
+//   caller's name.
 // - text::TextBuilder: writes the text form, numbers in the classic locale.
 // - text::Fields<R>: binds options to a record's members, so the text
 //   constructor and ToString of a record are both driven by one declaration.
@@ -20,6 +21,7 @@
 #include <limits>
 #include <locale>
 #include <memory>
+#include <source_location>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -244,17 +246,17 @@ private:
 ParsedText Parse(const std::wstring& text, const po::options_description& desc);
 
 // Parse, with any failure turned into std::runtime_error("<prefix><reason>"),
-// logged first at `threshold` under the name `where` (the caller's pretty
-// function name). Use VM_PARSE_RECORD to fill in the location.
+// logged first at `threshold` as coming from `where` (the caller: a record's
+// text constructor).
 ParsedText ParseRecord(const std::wstring& text, const po::options_description& desc,
-                       std::string_view prefix, int threshold, const char* file, int line,
-                       const char* where);
+                       std::string_view prefix, int threshold,
+                       std::source_location where = std::source_location::current());
 
 // Runs `body`, turning any std::exception into std::runtime_error
-// "<prefix><reason>" logged at `threshold` (for constructors whose parse and
-// read steps are one unit).
+// "<prefix><reason>" logged at `threshold` as coming from `where` (for
+// constructors whose parse and read steps are one unit).
 void WrapErrors(const std::function<void()>& body, std::string_view prefix, int threshold,
-                const char* file, int line, const char* where);
+                std::source_location where = std::source_location::current());
 
 class TextBuilder {
 public:
@@ -476,13 +478,3 @@ Fields<R>& Fields<R>::AddBytes(const char* key, std::vector<uint8_t> R::*member,
 }
 
 }  // namespace velmora::text
-
-// Parses `text` against `desc` for a record's text constructor, logging and
-// rethrowing failures as "<prefix><reason>" under the enclosing function's name.
-#define VM_PARSE_RECORD(vm_text_, vm_desc_, vm_prefix_, vm_threshold_)                       \
-  ::velmora::text::ParseRecord((vm_text_), (vm_desc_), (vm_prefix_), (vm_threshold_), __FILE__, \
-                               __LINE__, __PRETTY_FUNCTION__)
-
-#define VM_WRAP_ERRORS(vm_prefix_, vm_threshold_, ...)                                      \
-  ::velmora::text::WrapErrors([&]() { __VA_ARGS__; }, (vm_prefix_), (vm_threshold_), __FILE__, \
-                              __LINE__, __PRETTY_FUNCTION__)

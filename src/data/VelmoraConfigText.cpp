@@ -62,7 +62,7 @@ VelmoraConfig::VelmoraConfig(const std::wstring& text)
     try {
       return text::Parse(text, GetOptionDescription());
     } catch (const std::exception& e) {
-      VM_LOG(-1, "getConfig parsing " << utils::textForLog(std::string(e.what())));
+      VM_LOG(-1, "getConfig parsing " << e);
       throw std::runtime_error(std::string("getConfig parsing ") + e.what());
     }
   }();
@@ -90,7 +90,7 @@ VelmoraConfig::VelmoraConfig(const std::wstring& text)
       }
       d.configs[type] = std::move(record);
     } catch (const std::exception& e) {
-      VM_LOG(0, "getConfig " << utils::textForLog(std::string(e.what())));
+      VM_LOG(0, "getConfig " << e);
     }
   }
 }

@@ -79,7 +79,7 @@ ConnectionSettings::ConnectionSettings(const std::wstring& name_, ConnectionType
 }
 
 ConnectionSettings::ConnectionSettings(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, connectionFields().Description(),
+  const auto parsed = text::ParseRecord(text, connectionFields().Description(),
                                       "ConnectionSettings exception: ", -1);
   connectionFields().Read(parsed, *this);
   type = namedKind(*this);

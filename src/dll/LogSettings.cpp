@@ -1,5 +1,6 @@
 #include "dll/LogSettings.h"
 
+#include "data/EntryLog.h"
 #include "data/Utils.h"
 #include "data/Version.h"
 #include "dll/DebugLog.h"
@@ -111,8 +112,7 @@ BVHJoint jointOfList(const std::wstring& jointText) {
 }
 
 void skipBadJoint(const std::wstring& jointText, const std::exception& error) {
-  VM_LOG(kErrorThreshold,
-         "BVHJoint exception=" << error.what() << ", for arguments=\"" << jointText << "\"");
+  LogSkippedEntry(kErrorThreshold, "BVHJoint ", error, jointText);
 }
 
 const text::Fields<LogWriterBVHSettings>& bvhFields() {

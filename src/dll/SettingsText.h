@@ -15,8 +15,8 @@
 // their member initialisers).
 #define VM_SETTINGS_TEXT_CONSTRUCTOR(Record, fieldsFn, threshold)                        \
   Record::Record(const std::wstring& vm_record_text_) {                                 \
-    const auto parsed = VM_PARSE_RECORD(vm_record_text_, fieldsFn().Description(),      \
-                                        #Record " exception: ", (threshold));           \
+    const auto parsed = ::velmora::text::ParseRecord(                                   \
+        vm_record_text_, fieldsFn().Description(), #Record " exception: ", (threshold)); \
     fieldsFn().Read(parsed, *this);                                                     \
   }
 

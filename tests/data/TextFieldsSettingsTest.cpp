@@ -20,7 +20,7 @@ struct Inner {
     return f;
   }
   explicit Inner(const std::wstring& t) {
-    Options().Read(VM_PARSE_RECORD(t, Options().Description(), "Inner exception: ", 0), *this);
+    Options().Read(text::ParseRecord(t, Options().Description(), "Inner exception: ", 0), *this);
   }
   std::wstring ToString() const {
     text::TextBuilder b(L"Inner");
@@ -57,7 +57,7 @@ struct Outer {
   }
   Outer() = default;
   explicit Outer(const std::wstring& t) {
-    Options().Read(VM_PARSE_RECORD(t, Options().Description(), "Outer exception: ", 0), *this);
+    Options().Read(text::ParseRecord(t, Options().Description(), "Outer exception: ", 0), *this);
   }
   std::wstring ToString() const {
     text::TextBuilder b(L"Outer");

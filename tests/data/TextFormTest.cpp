@@ -84,7 +84,7 @@ TEST(TextFields, ParserFailureLogLineIsMadeSafe) {
   set.Add<int32_t>("n", 0, "n");
   const std::wstring text = L"--n=1\n" + std::wstring(600, L'9');
   try {
-    VM_PARSE_RECORD(text, set.Description(), "Rec exception: ", -1);
+    text::ParseRecord(text, set.Description(), "Rec exception: ", -1);
     ADD_FAILURE();
   } catch (const std::runtime_error& e) {
     // The exception keeps the whole message; the log line is escaped and cut.
@@ -148,7 +148,7 @@ struct Probe {
   }
   Probe() = default;
   explicit Probe(const std::wstring& t) {
-    const auto parsed = VM_PARSE_RECORD(t, Options().Description(), "Probe exception: ", -1);
+    const auto parsed = text::ParseRecord(t, Options().Description(), "Probe exception: ", -1);
     Options().Read(parsed, *this);
   }
   std::wstring ToString() const {

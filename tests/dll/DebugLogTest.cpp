@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <source_location>
+#include <stdexcept>
 
 #include "support/LogCapture.h"
 
@@ -71,6 +73,44 @@ TEST(DebugLog, SettersLogTheirChangeUnderTheNewState) {
   EXPECT_NE(lines[2].text.find(
                 "Setting debug destination to cout=false, file=true, debugger=false"),
             std::string::npos);
+}
+
+TEST(DebugLog, ExceptionTextsAreEscapedAndCapped) {
+  // Exception texts often quote outside input: one bounded line each.
+  struct Case {
+    std::string what;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"plain reason", "plain reason"},
+      {"two\nlines\tand\x01", "two\\nlines\\tand\\x01"},
+      {std::string(300, 'a'), std::string(256, 'a') + "..."},
+      {"50% of %value%", "50% of %value%"},
+  };
+  for (const auto& c : cases) {
+    LogCapture log(0);
+    VM_LOG(0, "refused: " << std::runtime_error(c.what));
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"refused: " + c.logged});
+  }
+}
+
+// A shared helper that logs for its caller names the caller's file, line and
+// function.
+void helperLoggingFor(std::source_location where = std::source_location::current()) {
+  VM_LOG_AT(where, 0, "on behalf");
+}
+
+TEST(DebugLog, HelpersLogUnderTheirCallersPlace) {
+  LogCapture log(0);
+  helperLoggingFor();
+  const int line = __LINE__ - 1;
+  const auto sites = log.Sites();
+  ASSERT_EQ(sites.size(), 1u);
+  EXPECT_EQ(sites[0].file, __FILE__);
+  EXPECT_EQ(sites[0].line, line);
+  EXPECT_EQ(sites[0].function,
+            "velmora::{anonymous}::DebugLog_HelpersLogUnderTheirCallersPlace_Test::TestBody");
+  EXPECT_EQ(sites[0].message, "on behalf");
 }
 
 TEST(DebugLog, QualifiedNameFromPrettyFunction) {

@@ -51,7 +51,7 @@ Store& store() {
 }  // namespace
 
 PDRSettings::PDRSettings(const std::wstring& text) {
-  auto parsed = VM_PARSE_RECORD(text, fields().Description(), "PDRSettings exception: ", -1);
+  auto parsed = text::ParseRecord(text, fields().Description(), "PDRSettings exception: ", -1);
   fields().Read(parsed, *this);
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "data/Utils.h"
+#include "dll/DebugLog.h"
 
 namespace velmora {
 
@@ -413,11 +414,10 @@ const text::Fields<FlashReadResponse>& FlashReadResponse::Text() {
   }();
   return f;
 }
-void FlashReadResponse::Decode(ByteReader& in) {
+void FlashReadResponse::Decode(ByteReader& in, const std::source_location& constructor) {
   if (in.Remaining() < 4) {
-    command::Log(0, command::ConstructorName(kName),
-                 L"FlashReadResponse: packet too small to have bytes, max_size=" +
-                     std::to_wstring(in.Size()));
+    VM_LOG_AT(constructor, 0,
+              "FlashReadResponse: packet too small to have bytes, max_size=" << in.Size());
     valid = false;
     return;
   }
@@ -536,12 +536,11 @@ const text::Fields<FlashGetNextFileResponse>& FlashGetNextFileResponse::Text() {
   }();
   return f;
 }
-void FlashGetNextFileResponse::Decode(ByteReader& in) {
+void FlashGetNextFileResponse::Decode(ByteReader& in, const std::source_location& constructor) {
   const uint32_t length = static_cast<uint32_t>(in.Size());
   if (length == 1) {
     result = in.U8() != 0;
-    command::Log(0, command::ConstructorName(kName),
-                 std::wstring(L"FlashGetNextFileResponse result=") + (result ? L"1" : L"0"));
+    VM_LOG_AT(constructor, 0, "FlashGetNextFileResponse result=" << (result ? "1" : "0"));
     if (result) {
       displacement = 255;
     }
@@ -555,9 +554,8 @@ void FlashGetNextFileResponse::Decode(ByteReader& in) {
   sequenceID = in.U8();
   displacement = in.U8();
   if (displacement == 0) {
-    command::Log(0, command::ConstructorName(kName),
-                 L"Displacement=0, fileLength=" + std::to_wstring(fileLength) +
-                     L", sequenceID=" + std::to_wstring(sequenceID));
+    VM_LOG_AT(constructor, 0,
+              "Displacement=0, fileLength=" << fileLength << ", sequenceID=" << sequenceID);
   }
   rawdata = in.Bytes(std::min<size_t>(in.Remaining(), fileLength));
 }

@@ -168,7 +168,9 @@ struct FlashReadResponse final : CommandFaces<FlashReadResponse, FlashCommand> {
   // that filePointer and rawdata carry nothing.
   bool valid = true;
   bool IsValid() const { return valid; }
-  VM_COMMAND_FACES(FlashReadResponse, FlashRead, true);
+  VM_COMMAND_FACES_WITHOUT_DECODE(FlashReadResponse, FlashRead, true);
+  // Logs under the byte constructor's name.
+  void Decode(ByteReader& in, const std::source_location& constructor);
 };
 
 struct FlashSeekRequest final : CommandFaces<FlashSeekRequest, FlashCommand> {
@@ -209,7 +211,9 @@ struct FlashGetNextFileResponse final : CommandFaces<FlashGetNextFileResponse, F
   uint8_t sequenceID = 0;
   uint8_t displacement = 0;
   std::vector<uint8_t> rawdata;
-  VM_COMMAND_FACES(FlashGetNextFileResponse, FlashGetNextFile, true);
+  VM_COMMAND_FACES_WITHOUT_DECODE(FlashGetNextFileResponse, FlashGetNextFile, true);
+  // Logs under the byte constructor's name.
+  void Decode(ByteReader& in, const std::source_location& constructor);
 };
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "data/Utils.h"
+#include "dll/DebugLog.h"
 
 namespace velmora {
 
@@ -136,15 +137,14 @@ const text::Fields<LoggingStateResponse>& LoggingStateResponse::Text() {
   return f;
 }
 
-void LoggingStateResponse::Decode(ByteReader& in) {
+void LoggingStateResponse::Decode(ByteReader& in, const std::source_location& constructor) {
   const uint32_t length = static_cast<uint32_t>(in.Size());
   if (length == 0) {
     command::ThrowSize(GetName(LoggingState), true, 0, "8");
   }
   if (length != 8) {
-    command::Log(-1, command::ConstructorName(kName),
-                 L"LoggingState response, incorrect size=" + std::to_wstring(length) +
-                     L", required size=8");
+    VM_LOG_AT(constructor, -1,
+              "LoggingState response, incorrect size=" << length << ", required size=8");
   }
   loggingActive = (in.U8() & 0x01) != 0;
 }

@@ -75,7 +75,9 @@ struct LoggingGetFirstResponse final : CommandFaces<LoggingGetFirstResponse, Log
 
 struct LoggingStateResponse final : CommandFaces<LoggingStateResponse, LoggingCommand> {
   bool loggingActive = false;
-  VM_COMMAND_FACES(LoggingStateResponse, LoggingState, true);
+  VM_COMMAND_FACES_WITHOUT_DECODE(LoggingStateResponse, LoggingState, true);
+  // Logs under the byte constructor's name.
+  void Decode(ByteReader& in, const std::source_location& constructor);
 };
 
 struct LoggingReadRangeRequest final : CommandFaces<LoggingReadRangeRequest, LoggingCommand> {

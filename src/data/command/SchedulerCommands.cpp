@@ -5,12 +5,14 @@
 #include "data/Fields.h"
 #include "data/TextForm.h"
 #include "data/Utils.h"
+#include "dll/DebugLog.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr const char* kParseFunction = "velmora::SchedulerCommand::Parse";
+// The name in the errors of the frame reader.
+constexpr const char* kReaderName = "velmora::SchedulerCommand::Parse";
 
 // The commands of both families; `type` of a row is its subtype.
 const CommandFactory kTimedEventTypes[] = {
@@ -41,8 +43,10 @@ const CommandFactory kActionTypes[] = {
                                                                       L""),
 };
 
-// The row of a scheduler type and subtype; unknown ones are logged.
-const CommandFactory* FindCommand(uint32_t type, uint32_t subtype) {
+// The row of a scheduler type and subtype; unknown ones are logged as coming
+// from `where`, the group's Parse.
+const CommandFactory* FindCommand(uint32_t type, uint32_t subtype,
+                                  std::source_location where = std::source_location::current()) {
   std::span<const CommandFactory> rows;
   const wchar_t* unknown = nullptr;
   if (type == 0) {
@@ -52,8 +56,7 @@ const CommandFactory* FindCommand(uint32_t type, uint32_t subtype) {
     rows = kActionTypes;
     unknown = L"SchedulerChannelActionCommand type unknown, schedulerChannelActionType= ";
   } else {
-    command::Log(0, kParseFunction,
-                 L"SchedulerCommand type unknown, SchedulerCommands= " + std::to_wstring(type));
+    VM_LOG_AT(where, 0, "SchedulerCommand type unknown, SchedulerCommands= " << type);
     return nullptr;
   }
   for (const CommandFactory& f : rows) {
@@ -61,7 +64,7 @@ const CommandFactory* FindCommand(uint32_t type, uint32_t subtype) {
       return &f;
     }
   }
-  command::Log(0, kParseFunction, unknown + std::to_wstring(subtype));
+  VM_LOG_AT(where, 0, unknown << subtype);
   return nullptr;
 }
 
@@ -173,7 +176,7 @@ ChannelAction::ChannelAction(const std::wstring& text) {
   if (size > kMaxSize) {
     const std::string message = "ChannelAction exception: record too long=" +
                                 std::to_string(size) + ", max size=" + std::to_string(kMaxSize);
-    command::Log(-1, command::ConstructorName("ChannelAction"), utils::str2wstr(message));
+    VM_LOG(-1, message);
     throw std::runtime_error(message);
   }
 }
@@ -277,7 +280,7 @@ CommandPtr SchedulerCommand::Parse(const uint8_t* frame, uint32_t length) {
   if (length < 3) {
     return nullptr;
   }
-  ByteReader in(frame, length, kParseFunction);
+  ByteReader in(frame, length, kReaderName);
   const bool response = (in.PeekU8(1) & 0x20) != 0;
   const uint8_t identifier = in.PeekU8(2);
   const CommandFactory* f = FindCommand(identifier >> 6, identifier & 0x3F);
@@ -289,8 +292,7 @@ CommandPtr SchedulerCommand::Parse(const uint8_t* frame, uint32_t length) {
 }
 
 CommandPtr SchedulerCommand::Parse(const std::wstring& containerText) {
-  const ContainerText c =
-      ReadContainerText(containerText, "SchedulerCommand::Parse exception: ", kParseFunction);
+  const ContainerText c = ReadContainerText(containerText, "SchedulerCommand::Parse exception: ");
   if (c.group != static_cast<uint32_t>(VelmoraCommandGroups::Scheduler)) {
     return nullptr;
   }

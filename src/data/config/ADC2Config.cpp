@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "data/EntryLog.h"
 #include "data/Fields.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
@@ -55,7 +56,7 @@ ADCGroupDescriptor::ADCGroupDescriptor(ByteReader& in) {
 }
 
 ADCGroupDescriptor::ADCGroupDescriptor(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "ADCGroupDescriptor exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "ADCGroupDescriptor exception: ", -1);
   Options().Read(parsed, *this);
 }
 
@@ -133,7 +134,7 @@ ADCInputDescriptor::ADCInputDescriptor(ByteReader& in) {
 }
 
 ADCInputDescriptor::ADCInputDescriptor(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "ADCInputDescriptor exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "ADCInputDescriptor exception: ", -1);
   Options().Read(parsed, *this);
 }
 
@@ -227,14 +228,13 @@ ADC2Config::ADC2Config(const ByteReader& input) : GenericConfig(input) {
 }
 
 ADC2Config::ADC2Config(const std::wstring& text) : GenericConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "ADC2Config exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "ADC2Config exception: ", -1);
   std::string errors;
   for (const std::wstring& value : parsed.List("group")) {
     try {
       groups.emplace_back(value);
     } catch (const std::exception& e) {
-      VM_LOG(0, "group descriptor exception=" << utils::textForLog(std::string(e.what()))
-                << ", for arguments=\"" << utils::textForLog(value) << "\"");
+      LogSkippedEntry(0, "group descriptor ", e, value);
       errors += e.what();
     }
   }
@@ -242,8 +242,7 @@ ADC2Config::ADC2Config(const std::wstring& text) : GenericConfig(text) {
     try {
       inputs.emplace_back(value);
     } catch (const std::exception& e) {
-      VM_LOG(0, "input descriptor exception=" << utils::textForLog(std::string(e.what()))
-                << ", for arguments=\"" << utils::textForLog(value) << "\"");
+      LogSkippedEntry(0, "input descriptor ", e, value);
       errors += e.what();
     }
   }

@@ -33,7 +33,7 @@ ADCConfig::ADCConfig(const uint8_t* data) { ReadADC(ByteReader(data, GetLength()
 ADCConfig::ADCConfig(ByteReader& reader) { ReadADC(TakeBlock(reader, GetLength(), "ADCConfig")); }
 
 ADCConfig::ADCConfig(const std::wstring& text) : SamplingConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "ADCConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "ADCConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

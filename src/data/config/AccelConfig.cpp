@@ -37,7 +37,7 @@ AccelConfig::AccelConfig(ByteReader& reader) {
 }
 
 AccelConfig::AccelConfig(const std::wstring& text) : RizozezuConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "AccelConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "AccelConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

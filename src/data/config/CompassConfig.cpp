@@ -34,7 +34,7 @@ CompassConfig::CompassConfig(ByteReader& reader) {
 
 CompassConfig::CompassConfig(const std::wstring& text) : RizozezuConfig(text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "CompassConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "CompassConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

@@ -63,7 +63,7 @@ DualAxisConfig::DualAxisConfig(const ByteReader& descriptor)
 
 DualAxisConfig::DualAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::DualAxisConfig, text), SamplerConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "DualAxisConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "DualAxisConfig exception: ", -1);
   Options().Read(parsed, *this);
   // No settings kind exists for this record; the value is only reported.
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");

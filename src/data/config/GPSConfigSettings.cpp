@@ -119,7 +119,7 @@ GPSConfiguration::GPSConfiguration(const ByteReader& record, uint32_t offset) {
 }
 
 GPSConfiguration::GPSConfiguration(const std::wstring& text) : SamplerConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "GPSConfiguration exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "GPSConfiguration exception: ", -1);
   Options().Read(parsed, *this);
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "data/EntryLog.h"
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/DualAxisConfig.h"
@@ -137,7 +138,7 @@ const boost::program_options::options_description& GenericSensorConfig::GetOptio
 GenericSensorConfig::GenericSensorConfig(const std::wstring& text, ConfigType type)
     : GenericConfig(text), configType(type) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(type), "GenericSensorConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(type), "GenericSensorConfig exception: ", -1);
   const std::vector<std::wstring> configs = parsed.List("sensorConfig");
   const std::vector<std::wstring> capabilities = parsed.List("sensorCapability");
   size_t nextConfig = 0;
@@ -165,8 +166,7 @@ GenericSensorConfig::GenericSensorConfig(const std::wstring& text, ConfigType ty
     try {
       axisConfigs.push_back(make(type, build, *value));
     } catch (const std::exception& e) {
-      VM_LOG(0, "GenericSensorConfig descriptor exception=" << utils::textForLog(std::string(e.what()))
-                << ", for arguments=\"" << utils::textForLog(*value) << "\"");
+      LogSkippedEntry(0, "GenericSensorConfig descriptor ", e, *value);
     }
   }
 }

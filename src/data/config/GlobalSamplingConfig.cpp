@@ -37,7 +37,7 @@ GlobalSamplingConfig::GlobalSamplingConfig(ByteReader& reader) {
 
 GlobalSamplingConfig::GlobalSamplingConfig(const std::wstring& text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "GlobalSamplingConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "GlobalSamplingConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

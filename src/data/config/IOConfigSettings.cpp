@@ -3,7 +3,7 @@
 #include <map>
 
 #include "data/TextForm.h"
-#include "data/config/EntryLog.h"
+#include "data/EntryLog.h"
 #include "data/config/ItemList.h"
 #include "dll/DebugLog.h"
 
@@ -50,7 +50,7 @@ IOConfiguration::IOConfiguration(const uint8_t* data, uint32_t offset, uint32_t 
 }
 
 IOConfiguration::IOConfiguration(const std::wstring& text) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "IOConfiguration exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(), "IOConfiguration exception: ", -1);
   for (const std::wstring& entry : parsed.List("ioConfig")) {
     try {
       const IOConfigurationDescriptor probe(entry);
@@ -60,7 +60,7 @@ IOConfiguration::IOConfiguration(const std::wstring& text) {
         ioConfigs.push_back(std::make_shared<IOConfigurationDescriptorCommon>(entry));
       }
     } catch (const std::exception& e) {
-      VM_LOG_SKIPPED_ENTRY(e, entry);
+      LogSkippedEntry(0, "", e, entry);
     }
   }
 }
@@ -117,12 +117,12 @@ IOCapability::IOCapability(const uint8_t* data, uint32_t offset, uint32_t totalL
 }
 
 IOCapability::IOCapability(const std::wstring& text) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "IOCapability exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(), "IOCapability exception: ", -1);
   for (const std::wstring& entry : parsed.List("ioCapability")) {
     try {
       ioCapabilities.push_back(std::make_shared<IOCapabilityDescriptor>(entry));
     } catch (const std::exception& e) {
-      VM_LOG_SKIPPED_ENTRY(e, entry);
+      LogSkippedEntry(0, "", e, entry);
     }
   }
 }

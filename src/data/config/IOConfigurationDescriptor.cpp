@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "data/TextForm.h"
-#include "data/config/EntryLog.h"
+#include "data/EntryLog.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -62,7 +62,7 @@ IOConfigurationDescriptor::IOConfigurationDescriptor(const uint8_t* data, unsign
 
 IOConfigurationDescriptor::IOConfigurationDescriptor(const std::wstring& text)
     : confDescriptorType(IOConfigurationDescriptorType::None) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
                                 "IOConfigurationDescriptor exception: ", -1);
   confDescriptorType = parsed.Has("ioSpecificDescriptor")
                            ? IOConfigurationDescriptorType::Specific
@@ -130,7 +130,7 @@ IOConfigurationDescriptorSpecific::IOConfigurationDescriptorSpecific(const std::
     : IOConfigurationDescriptor(text), ioID(0) {
   // The class decides the kind, whatever keys the text has.
   confDescriptorType = IOConfigurationDescriptorType::Specific;
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
                                 "IOConfigurationDescriptorSpecific exception: ", -1);
   ioID = static_cast<uint8_t>(parsed.Get<uint32_t>("ioID"));
   for (const std::wstring& entry : parsed.List("ioSpecificDescriptor")) {
@@ -143,7 +143,7 @@ IOConfigurationDescriptorSpecific::IOConfigurationDescriptorSpecific(const std::
       }
       ioSpecificDescriptors.push_back(std::move(mode));
     } catch (const std::exception& e) {
-      VM_LOG_SKIPPED_ENTRY(e, entry);
+      LogSkippedEntry(0, "", e, entry);
     }
   }
 }
@@ -225,7 +225,7 @@ IOConfigurationDescriptorCommon::IOConfigurationDescriptorCommon(const uint8_t* 
 IOConfigurationDescriptorCommon::IOConfigurationDescriptorCommon(const std::wstring& text)
     : IOConfigurationDescriptor(text) {
   confDescriptorType = IOConfigurationDescriptorType::Common;
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
                                 "IOConfigurationDescriptorCommon exception: ", -1);
   const std::wstring value = parsed.Get<std::wstring>("ioCommonDescriptor");
   try {
@@ -236,7 +236,7 @@ IOConfigurationDescriptorCommon::IOConfigurationDescriptorCommon(const std::wstr
     }
     ioCommonDescriptor = std::make_shared<IOCommonDescriptorAdvGWSync>(value);
   } catch (const std::exception& e) {
-    VM_LOG_SKIPPED_ENTRY(e, value);
+    LogSkippedEntry(0, "", e, value);
   }
 }
 

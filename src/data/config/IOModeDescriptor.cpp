@@ -100,7 +100,7 @@ IOModeDescriptor::IOModeDescriptor(const std::wstring& text)
 
 IOModeDescriptor::IOModeDescriptor(const std::wstring& text, IOModeID whenAbsent)
     : modeID(whenAbsent), descrLength(0) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptor exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptor exception: ", -1);
   if (parsed.Given("modeID")) {
     modeID = static_cast<IOModeID>(parsed.Get<uint32_t>("modeID"));
   }
@@ -143,7 +143,7 @@ IOModeDescriptorADC::IOModeDescriptorADC(const uint8_t* data, unsigned length)
     : IOModeDescriptor(data, length) {}
 IOModeDescriptorADC::IOModeDescriptorADC(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::ADC) {
-  VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorADC exception: ", -1);
+  text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorADC exception: ", -1);
 }
 
 unsigned IOModeDescriptorADC::GetBytes(ByteWriter& out) const {
@@ -164,7 +164,7 @@ IOModeDescriptorDAC::IOModeDescriptorDAC(const uint8_t* data, unsigned length)
     : IOModeDescriptor(data, length) {}
 IOModeDescriptorDAC::IOModeDescriptorDAC(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::DAC) {
-  VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorDAC exception: ", -1);
+  text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorDAC exception: ", -1);
 }
 
 unsigned IOModeDescriptorDAC::GetBytes(ByteWriter& out) const {
@@ -212,7 +212,7 @@ IOModeDescriptorSync::IOModeDescriptorSync(const uint8_t* data, unsigned length)
 IOModeDescriptorSync::IOModeDescriptorSync(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::Sync) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorSync exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorSync exception: ", -1);
   SyncOptions().Read(parsed, *this);
 }
 
@@ -275,7 +275,7 @@ IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput(const uint8_t* data, 
 
 IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::TriggerInput) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
                                 "IOModeDescriptorTriggerInput exception: ", -1);
   TriggerInputOptions().Read(parsed, *this);
 }
@@ -363,7 +363,7 @@ IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const uint8_t* data
 
 IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::TriggerOutput) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
                                 "IOModeDescriptorTriggerOutput exception: ", -1);
   TriggerOutputOptions().Read(parsed, *this);
 }
@@ -468,7 +468,7 @@ IOModeDescriptorInput::IOModeDescriptorInput(const uint8_t* data, unsigned lengt
 IOModeDescriptorInput::IOModeDescriptorInput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::Input) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorInput exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorInput exception: ", -1);
   InputOptions().Read(parsed, *this);
 }
 
@@ -540,7 +540,7 @@ IOModeDescriptorOutput::IOModeDescriptorOutput(const uint8_t* data, unsigned len
 IOModeDescriptorOutput::IOModeDescriptorOutput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::Output) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorOutput exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorOutput exception: ", -1);
   OutputOptions().Read(parsed, *this);
 }
 

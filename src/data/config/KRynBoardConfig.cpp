@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "data/EntryLog.h"
 #include "data/TextForm.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
@@ -67,7 +68,7 @@ ChannelConfig::ChannelConfig(ByteReader& in) {
 }
 
 ChannelConfig::ChannelConfig(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "ChannelConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "ChannelConfig exception: ", -1);
   channelOptions().Read(parsed, *this);
 }
 
@@ -172,7 +173,7 @@ IndustrialBoardNonDiff::IndustrialBoardNonDiff(ByteReader& in) {
 
 IndustrialBoardNonDiff::IndustrialBoardNonDiff(const std::wstring& text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "IndustrialBoardNonDiff exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "IndustrialBoardNonDiff exception: ", -1);
   stackPosition = static_cast<uint8_t>(parsed.Get<uint32_t>("stackPosition"));
   ibndRevision = static_cast<uint8_t>(parsed.Get<uint32_t>("ibndRevision"));
   const std::vector<std::wstring> channels = parsed.List("channelConfig");
@@ -186,8 +187,7 @@ IndustrialBoardNonDiff::IndustrialBoardNonDiff(const std::wstring& text) {
     try {
       channelConfig[i] = ChannelConfig(channels[i]);
     } catch (const std::exception& e) {
-      VM_LOG(0, "ChannelConfig descriptor exception=" << utils::textForLog(std::string(e.what()))
-                << ", for arguments=\"" << utils::textForLog(channels[i]) << "\"");
+      LogSkippedEntry(0, "ChannelConfig descriptor ", e, channels[i]);
     }
   }
 }
@@ -249,7 +249,7 @@ IEPE_voltage::IEPE_voltage(ByteReader& in) {
 }
 
 IEPE_voltage::IEPE_voltage(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "IEPE_voltage exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "IEPE_voltage exception: ", -1);
   iepeOptions().Read(parsed, *this);
 }
 
@@ -330,11 +330,10 @@ KrynBoardConfig::KrynBoardConfig(const ByteReader& input) : GenericConfig(input)
 }
 
 KrynBoardConfig::KrynBoardConfig(const std::wstring& text) : GenericConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "KrynBoardConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "KrynBoardConfig exception: ", -1);
   std::string errors;
   auto refused = [&errors](const std::wstring& value, const std::exception& e) {
-    VM_LOG(0, "exception=" << utils::textForLog(std::string(e.what()))
-              << ", for arguments=\"" << utils::textForLog(value) << "\"");
+    LogSkippedEntry(0, "", e, value);
     errors += e.what();
   };
   for (const std::wstring& value : parsed.List("nonDiffBoard")) {

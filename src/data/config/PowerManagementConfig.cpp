@@ -23,7 +23,7 @@ PowerManagementConfig::PowerManagementConfig(const std::wstring& text,
                                              PowerManagementDescriptorID whenAbsent)
     : descrID(whenAbsent) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "PowerManagementConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "PowerManagementConfig exception: ", -1);
   detail::AssignPowerItemHeader(*this, detail::ReadPowerItemHeader(parsed, whenAbsent));
 }
 
@@ -100,7 +100,7 @@ PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const uint8_t* data
 
 PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::UniPolar) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
                                 "PowerManagementConfigUniPolar exception: ", -1);
   UniPolarOptions().Read(parsed, *this);
 }
@@ -157,7 +157,7 @@ PowerManagementConfigBiPolar::PowerManagementConfigBiPolar(const uint8_t* data, 
 
 PowerManagementConfigBiPolar::PowerManagementConfigBiPolar(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::BiPolar) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
                                 "PowerManagementConfigBiPolar exception: ", -1);
   BiPolarOptions().Read(parsed, *this);
 }
@@ -223,7 +223,7 @@ PowerManagementConfigCharging::PowerManagementConfigCharging(const uint8_t* data
 
 PowerManagementConfigCharging::PowerManagementConfigCharging(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::Charging) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
                                 "PowerManagementConfigCharging exception: ", -1);
   ChargingOptions().Read(parsed, *this);
 }

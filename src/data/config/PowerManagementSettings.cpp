@@ -1,7 +1,7 @@
 #include "data/config/PowerManagementSettings.h"
 
 #include "data/TextForm.h"
-#include "data/config/EntryLog.h"
+#include "data/EntryLog.h"
 #include "data/config/ItemList.h"
 #include "dll/DebugLog.h"
 
@@ -88,7 +88,7 @@ PowerManagementSettings::PowerManagementSettings(const uint8_t* data, uint32_t o
 
 PowerManagementSettings::PowerManagementSettings(const std::wstring& text) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "PowerManagementSettings exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "PowerManagementSettings exception: ", -1);
   for (const std::wstring& value : parsed.List("powerConfig")) {
     if (utils::splitCommandLine(value, L' ').empty()) {
       continue;
@@ -102,7 +102,7 @@ PowerManagementSettings::PowerManagementSettings(const std::wstring& text) {
       }
       powerConfigs.push_back(std::move(item));
     } catch (const std::exception& e) {
-      VM_LOG_SKIPPED_ENTRY(e, value);
+      LogSkippedEntry(0, "", e, value);
     }
   }
 }
@@ -157,7 +157,7 @@ PowerManagementCapabilities::PowerManagementCapabilities(const uint8_t* data, ui
 }
 
 PowerManagementCapabilities::PowerManagementCapabilities(const std::wstring& text) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
                                 "PowerManagementCapabilities exception: ", -1);
   for (const std::wstring& value : parsed.List("powerCapability")) {
     if (utils::splitCommandLine(value, L' ').empty()) {
@@ -172,7 +172,7 @@ PowerManagementCapabilities::PowerManagementCapabilities(const std::wstring& tex
       }
       powerCapabilities.push_back(std::move(item));
     } catch (const std::exception& e) {
-      VM_LOG_SKIPPED_ENTRY(e, value);
+      LogSkippedEntry(0, "", e, value);
     }
   }
 }

@@ -76,7 +76,7 @@ QuadAxisConfig::QuadAxisConfig(const ByteReader& descriptor)
 
 QuadAxisConfig::QuadAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::QuadAxisConfig, text), SamplerConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "QuadAxisConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "QuadAxisConfig exception: ", -1);
   Options().Read(parsed, *this);
   // No settings kind exists for this record; the value is only reported.
   VM_LOG(-1, parsed.Get<std::wstring>("specificSensorSettings"));

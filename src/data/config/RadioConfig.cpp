@@ -60,7 +60,7 @@ RadioConfig::RadioConfig(ByteReader& reader) {
 }
 
 RadioConfig::RadioConfig(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "RadioConfig exception: ", -1);
+  const auto p = text::ParseRecord(text, GetOptionDescription(), "RadioConfig exception: ", -1);
   highGain = p.Get<bool>("highGain");
   listenAllSlots = p.Get<bool>("listenAllSlots");
   radioConfigVersion = utils::checkRange(p.Get<uint32_t>("radioConfigVersion"), 0u, 3u);

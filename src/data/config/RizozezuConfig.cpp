@@ -29,7 +29,7 @@ const boost::program_options::options_description& RizozezuConfig::GetOptionDesc
 
 RizozezuConfig::RizozezuConfig(const std::wstring& text) : SamplingConfig(text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "RizozezuConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "RizozezuConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

@@ -43,7 +43,7 @@ void SamplerConfig::ReadSampler(const ByteReader& record, size_t offset) {
 }
 
 SamplerConfig::SamplerConfig(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "SamplerConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "SamplerConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

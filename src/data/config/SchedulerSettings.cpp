@@ -27,7 +27,7 @@ const boost::program_options::options_description& SchedulerSettings::GetOptionD
 }
 
 SchedulerSettings::SchedulerSettings(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "SchedulerSettings exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "SchedulerSettings exception: ", -1);
   Options().Read(parsed, *this);
 }
 

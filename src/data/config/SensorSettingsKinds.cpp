@@ -30,7 +30,7 @@ std::shared_ptr<SpecificSensorSettings> ReadSettingsOrNone(
   try {
     return make();
   } catch (const std::runtime_error& e) {
-    VM_LOG(0, owner << " settings left out: " << utils::textForLog(std::string(e.what())));
+    VM_LOG(0, owner << " settings left out: " << e);
     return nullptr;
   }
 }
@@ -71,7 +71,7 @@ const boost::program_options::options_description& BarometerSpecificSettings::Ge
 }
 
 BarometerSpecificSettings::BarometerSpecificSettings(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "BarometerSpecificSettings exception: ", -1);
+  const auto p = text::ParseRecord(text, GetOptionDescription(), "BarometerSpecificSettings exception: ", -1);
   barometerOptions().Read(p, *this);
 }
 
@@ -144,7 +144,7 @@ const boost::program_options::options_description& AccelSpecificSettings::GetOpt
 }
 
 AccelSpecificSettings::AccelSpecificSettings(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "AccelSpecificSettings exception: ", -1);
+  const auto p = text::ParseRecord(text, GetOptionDescription(), "AccelSpecificSettings exception: ", -1);
   accelOptions().Read(p, *this);
 }
 
@@ -215,7 +215,7 @@ const boost::program_options::options_description& GyroSpecificSettings::GetOpti
 }
 
 GyroSpecificSettings::GyroSpecificSettings(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "GyroSpecificSettings exception: ", -1);
+  const auto p = text::ParseRecord(text, GetOptionDescription(), "GyroSpecificSettings exception: ", -1);
   gyroOptions().Read(p, *this);
 }
 
@@ -274,7 +274,7 @@ const boost::program_options::options_description& CompassSpecificSettings::GetO
 }
 
 CompassSpecificSettings::CompassSpecificSettings(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "CompassSpecificSettings exception: ", -1);
+  const auto p = text::ParseRecord(text, GetOptionDescription(), "CompassSpecificSettings exception: ", -1);
   compassOptions().Read(p, *this);
 }
 
@@ -338,7 +338,7 @@ const boost::program_options::options_description& AccelHighGSpecificSettings::G
 }
 
 AccelHighGSpecificSettings::AccelHighGSpecificSettings(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "AccelHighGSpecificSettings exception: ", -1);
+  const auto p = text::ParseRecord(text, GetOptionDescription(), "AccelHighGSpecificSettings exception: ", -1);
   highGOptions().Read(p, *this);
 }
 

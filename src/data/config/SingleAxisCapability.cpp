@@ -41,14 +41,14 @@ SingleAxisCapability::SingleAxisCapability(const ByteReader& descriptor)
 SingleAxisCapability::SingleAxisCapability(const std::wstring& text)
     : AxisConfig(ConfigType::SingleAxisConfig, text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "SingleAxisCapability exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "SingleAxisCapability exception: ", -1);
   instanceMask = static_cast<uint8_t>(parsed.Get<uint32_t>("instanceMask"));
   if (sensorID != 2) return;
   try {
     specificSensorSettings =
         std::make_shared<ZuvoDAQCapabilities>(parsed.Get<std::wstring>("specificSensorSettings"));
   } catch (const std::exception& e) {
-    VM_LOG(0, "SingleAxisCapability " << utils::textForLog(std::string(e.what())));
+    VM_LOG(0, "SingleAxisCapability " << e);
     specificSensorSettings.reset();
   }
 }

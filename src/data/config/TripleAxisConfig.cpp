@@ -111,13 +111,13 @@ TripleAxisConfig::TripleAxisConfig(const ByteReader& descriptor)
 
 TripleAxisConfig::TripleAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::TripleAxisConfig, text), SamplerConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "TripleAxisConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "TripleAxisConfig exception: ", -1);
   Options().Read(parsed, *this);
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");
   try {
     specificSensorSettings = makeSettings(sensorID, settings);
   } catch (const std::exception& e) {
-    VM_LOG(0, "TripleAxisConfig " << e.what());
+    VM_LOG(0, "TripleAxisConfig " << e);
     specificSensorSettings.reset();
   }
 }
