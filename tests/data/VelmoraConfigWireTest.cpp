@@ -210,7 +210,9 @@ TEST(VelmoraConfigWire, DamagedMessagesKeepWhatCanBeRead) {
     EXPECT_FALSE(set.HasConfig(ConfigType::RadioConfig));
     EXPECT_TRUE(set.GetDBF().Get(2));
     EXPECT_EQ(BytesOf(set.GetGlobalSamplingConfig()), BytesOf(*g));
-    EXPECT_TRUE(log.Contains("packet length exceeded, bit=2 configLen=12"));
+    // Reported with its reason, not as a length problem.
+    EXPECT_TRUE(log.Contains("RadioConfig left out, bit=2 configLen=12: "));
+    EXPECT_FALSE(log.Contains("packet length exceeded"));
   }
   {  // a type without a record class consumes nothing
     LogCapture log(1);

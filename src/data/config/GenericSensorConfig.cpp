@@ -6,7 +6,6 @@
 
 #include "data/EntryLog.h"
 #include "data/Utils.h"
-#include "data/VelmoraConfig.h"
 #include "data/config/DualAxisConfig.h"
 #include "data/config/OtherAxisCapability.h"
 #include "data/config/OtherAxisConfig.h"
@@ -110,7 +109,9 @@ GenericSensorConfig::GenericSensorConfig(const ByteReader& input, ConfigType typ
       try {
         axisConfigs.push_back(make(type, build, ByteReader(rest.Data(), length, "AxisConfig")));
       } catch (const std::runtime_error&) {
-        // A descriptor its class refuses is dropped; the chain goes on.
+        // A descriptor its class refuses is dropped and the chain goes on,
+        // without a log line: the block reader's reports are fixed to the
+        // chain's own problems (revision, lengths), not its descriptors'.
       }
     }
     offset += length;
@@ -126,7 +127,7 @@ const boost::program_options::options_description& GenericSensorConfig::GetOptio
     text::OptionSet o("GenericSensorConfig allowed options");
     o.AddAll(GenericConfig::GetOptionDescription());
     const std::string help = "List of sensor configurations and capabilities of type " +
-                             utils::wstr2str(VelmoraConfig::GetName(type)) +
+                             utils::wstr2str(ConfigTypeName(type)) +
                              ", surround its options with \"quotes\"";
     o.AddList("sensorConfig", help.c_str());
     o.AddList("sensorCapability", help.c_str());
@@ -181,7 +182,7 @@ uint32_t GenericSensorConfig::Write(ByteWriter& out) const {
 }
 
 std::wstring GenericSensorConfig::ToString() const {
-  text::TextBuilder b(VelmoraConfig::GetName(configType));
+  text::TextBuilder b(ConfigTypeName(configType));
   b.Append(GenericConfig::ToString());
   for (const auto& entry : axisConfigs) {
     if (!entry) continue;
