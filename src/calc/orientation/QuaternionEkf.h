@@ -5,9 +5,13 @@
 // along +y. predict and update are always called as a pair, with the same
 // useMag.
 
+//
+// Internal to the Kalman filter (and its tests): the only header of the
+// library that shows Eigen.
+
 #include <Eigen/Dense>
 
-#include "dll/OrientationSettings.h"
+#include "data/Quaternion.h"
 
 namespace velmora {
 
