@@ -43,9 +43,10 @@ const po::options_description& OptionsOf(ConfigType) {
   return R::GetOptionDescription();
 }
 
+// A record of one length, the one its class states.
 template <class R>
-constexpr Kind Fixed(ConfigType type, uint32_t length) {
-  return Kind{type, Kind::Length::Fixed, length, "", &FixedFromBytes<R>, &FromText<R>,
+constexpr Kind Fixed(ConfigType type) {
+  return Kind{type, Kind::Length::Fixed, R::GetLength(), "", &FixedFromBytes<R>, &FromText<R>,
               &OptionsOf<R>};
 }
 
@@ -81,20 +82,20 @@ constexpr Kind Generic(ConfigType type, const char* label) {
 const std::array<Kind, 22> kKinds = {{
     {ConfigType::RadioConfig, Kind::Length::Radio, 0, "", &FixedFromBytes<RadioConfig>,
      &FromText<RadioConfig>, &OptionsOf<RadioConfig>},
-    Fixed<GlobalSamplingConfig>(ConfigType::GlobalSamplingConfig, 10),
-    Fixed<AccelConfig>(ConfigType::AccelConfig, 16),
-    Fixed<CompassConfig>(ConfigType::CompassConfig, 16),
-    Fixed<StatusConfig>(ConfigType::StatusConfig, 6),
-    Fixed<HeartBeatConfig>(ConfigType::HeartBeatConfig, 2),
-    Fixed<TemperatureConfig>(ConfigType::TemperatureConfig, 2),
-    Fixed<CorrelationConfig>(ConfigType::CorrelationConfig, 6),
-    Fixed<LoggingConfig>(ConfigType::LoggingConfig, 6),
-    Fixed<IMAConfig>(ConfigType::IMAConfig, 8),
-    Fixed<RTCConfig>(ConfigType::RTCConfig, 8),
-    Fixed<GyroConfig>(ConfigType::GyroConfig, 18),
-    Fixed<ADCConfig>(ConfigType::ADCConfig, 16),
-    Fixed<DetectionConfig>(ConfigType::DetectionConfig, 17),
-    Fixed<AccelConfigExt>(ConfigType::AccelConfigExt, 22),
+    Fixed<GlobalSamplingConfig>(ConfigType::GlobalSamplingConfig),
+    Fixed<AccelConfig>(ConfigType::AccelConfig),
+    Fixed<CompassConfig>(ConfigType::CompassConfig),
+    Fixed<StatusConfig>(ConfigType::StatusConfig),
+    Fixed<HeartBeatConfig>(ConfigType::HeartBeatConfig),
+    Fixed<TemperatureConfig>(ConfigType::TemperatureConfig),
+    Fixed<CorrelationConfig>(ConfigType::CorrelationConfig),
+    Fixed<LoggingConfig>(ConfigType::LoggingConfig),
+    Fixed<IMAConfig>(ConfigType::IMAConfig),
+    Fixed<RTCConfig>(ConfigType::RTCConfig),
+    Fixed<GyroConfig>(ConfigType::GyroConfig),
+    Fixed<ADCConfig>(ConfigType::ADCConfig),
+    Fixed<DetectionConfig>(ConfigType::DetectionConfig),
+    Fixed<AccelConfigExt>(ConfigType::AccelConfigExt),
     Axis(ConfigType::TripleAxisConfig, "GenericSensorConfig (triple axis)"),
     Axis(ConfigType::SingleAxisConfig, "GenericSensorConfig (single axis)"),
     Axis(ConfigType::QuadAxisConfig, "GenericSensorConfig (quad axis)"),

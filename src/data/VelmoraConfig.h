@@ -121,9 +121,10 @@ public:
   explicit VelmoraConfig(const std::wstring& text);
 
   // The name of a type ("RadioConfig", "0xFF" for 255), empty for any value
-  // outside the table.
+  // outside the table (ConfigTypeName).
   static std::wstring GetName(ConfigType type);
-  // The type 0..22 whose name equals `name` exactly; 23 otherwise.
+  // The type 0..22 whose name equals `name` exactly; 23 otherwise
+  // (ConfigTypeFromName).
   static ConfigType GetConfigType(const std::wstring& name);
 
   // Writes the message into a buffer of kMessageRoom bytes and returns its

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data/QuaternionMath.h"
 #include "support/LogCapture.h"
 
 namespace velmora {

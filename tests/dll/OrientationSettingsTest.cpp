@@ -5,6 +5,7 @@
 #include <boost/program_options.hpp>
 #include <cmath>
 
+#include "data/QuaternionMath.h"
 #include "data/Utils.h"
 #include "support/LogCapture.h"
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "dll/DebugLog.h"
+#include "dll/OrientationSettings.h"
 
 namespace velmora {
 

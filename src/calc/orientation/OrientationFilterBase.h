@@ -11,9 +11,14 @@
 #include <cstdint>
 
 #include "calc/orientation/RateChangeDetector.h"
-#include "dll/OrientationSettings.h"
+#include "data/Quaternion.h"
 
 namespace velmora {
+
+// The settings records (dll/OrientationSettings.h): the filters take them by
+// reference; their .cpp files read them.
+struct OrientationSettings;
+struct ValentiAlgorithmSettings;
 
 using Vec3 = std::array<double, 3>;
 

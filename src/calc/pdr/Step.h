@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "data/Quaternion.h"
 #include "data/SensorInfo.h"
-#include "dll/OrientationSettings.h"
 
 namespace velmora::pdr {
 

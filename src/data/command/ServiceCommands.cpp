@@ -3,6 +3,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "data/StatusFactors.h"
 #include "data/TransformSample.h"
 #include "data/Utils.h"
 
@@ -285,11 +286,11 @@ ServiceStatusResponse::ServiceStatusResponse(const uint8_t* data, uint32_t lengt
   ByteReader in(data, length, "ServiceStatusResponse");
   if (type == ServiceStatus) {
     if (in.Remaining() >= 3) {
-      TransformSample::ParseStatusV0Data(in, TransformSample::getStatusFactors(0), status);
+      TransformSample::ParseStatusV0Data(in, StatusFactors(0), status);
     }
     return;
   }
-  TransformSample::ParseStatusV1Entries(in, TransformSample::getStatusFactors(1), status);
+  TransformSample::ParseStatusV1Entries(in, StatusFactors(1), status);
 }
 
 ServiceStatusResponse::ServiceStatusResponse(const std::wstring& text, ServiceCommands t)
@@ -297,7 +298,7 @@ ServiceStatusResponse::ServiceStatusResponse(const std::wstring& text, ServiceCo
   const text::ParsedText parsed =
       command::ParseMessageText(text, GetOptionDescription(), "ServiceStatusResponse");
   const uint8_t version = type == ServiceStatus ? 0 : 1;
-  const std::vector<double> factors = TransformSample::getStatusFactors(version);
+  const std::vector<double> factors = StatusFactors(version);
   auto read = [&](const StatusKey& k, double factor) {
     if (parsed.Given(k.name)) {
       const uint32_t raw = parsed.Get<uint32_t>(k.name);

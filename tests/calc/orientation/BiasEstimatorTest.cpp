@@ -5,6 +5,7 @@
 #include "MotionSim.h"
 #include "calc/orientation/BiasEstimator.h"
 #include "calc/orientation/ValentiFilter.h"
+#include "dll/OrientationSettings.h"
 
 namespace velmora {
 namespace {

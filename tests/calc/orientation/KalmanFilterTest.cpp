@@ -6,6 +6,7 @@
 #include "NorthSim.h"
 #include "calc/orientation/KalmanFilter.h"
 #include "calc/orientation/QuaternionEkf.h"
+#include "dll/OrientationSettings.h"
 
 namespace velmora {
 namespace {

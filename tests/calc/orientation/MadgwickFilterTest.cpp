@@ -4,6 +4,8 @@
 
 #include "MotionSim.h"
 #include "calc/orientation/MadgwickFilter.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 #include "support/LogCapture.h"
 
 namespace velmora {

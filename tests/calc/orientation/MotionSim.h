@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "calc/orientation/OrientationFilterBase.h"
+#include "data/QuaternionMath.h"
 #include "data/Utils.h"
 
 namespace velmora::test {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "MotionSim.h"
+#include "data/QuaternionMath.h"
 
 namespace velmora::test {
 

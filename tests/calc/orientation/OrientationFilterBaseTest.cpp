@@ -6,6 +6,8 @@
 #include "MotionSim.h"
 #include "calc/orientation/MadgwickFilter.h"
 #include "calc/orientation/ValentiFilter.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 #include "support/LogCapture.h"
 
 namespace velmora {

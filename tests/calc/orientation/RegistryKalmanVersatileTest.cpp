@@ -7,6 +7,8 @@
 #include "MotionSim.h"
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDR_API.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 #include "support/LogCapture.h"
 
 namespace velmora {

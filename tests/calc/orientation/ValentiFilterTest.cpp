@@ -5,6 +5,8 @@
 
 #include "MotionSim.h"
 #include "calc/orientation/ValentiFilter.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 
 namespace velmora {
 namespace {

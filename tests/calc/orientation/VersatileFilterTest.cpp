@@ -5,6 +5,8 @@
 #include "NorthSim.h"
 #include "calc/orientation/VersatileFilter.h"
 #include "calc/orientation/VqfCore.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 
 namespace velmora {
 namespace {
