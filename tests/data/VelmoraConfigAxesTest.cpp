@@ -22,6 +22,7 @@
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/StatusConfig.h"
 #include "data/config/TripleAxisConfig.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -30,12 +31,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes BytesOf(const AbstractConfig& record) {
-  Bytes out;
-  ByteWriter writer(out, "test");
-  record.Write(writer);
-  return out;
-}
 
 VelmoraConfig Parse(const Bytes& bytes) {
   auto block = std::make_unique<uint8_t[]>(bytes.size());

@@ -22,6 +22,7 @@
 #include "data/config/RadioConfig.h"
 #include "data/config/StatusConfig.h"
 #include "data/config/TemperatureConfig.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
@@ -29,12 +30,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes BytesOf(const AbstractConfig& record) {
-  Bytes out;
-  ByteWriter writer(out, "test");
-  record.Write(writer);
-  return out;
-}
 
 // A set as a node reports it: every fixed record, with values the text form
 // cannot carry (the extended accelerometer's revision, scales between two

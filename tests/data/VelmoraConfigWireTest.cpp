@@ -17,6 +17,7 @@
 #include "data/config/RadioConfig.h"
 #include "data/config/StatusConfig.h"
 #include "data/config/TemperatureConfig.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -25,12 +26,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes BytesOf(const AbstractConfig& record) {
-  Bytes out;
-  ByteWriter writer(out, "test");
-  record.Write(writer);
-  return out;
-}
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;

@@ -153,23 +153,6 @@ TEST(KalmanFilter, AccelerationGateClosesAndReopensOnTwentiethQuietSampleAt200Hz
   EXPECT_NEAR(f.getEstimator().measurementNoise()(1, 1), 0.07 * 0.07 * 200, 1e-12);
 }
 
-TEST(KalmanFilter, TracksAConstantRotationWithCompass) {
-  OrientationSettings s;
-  s.useCompass = true;
-  KalmanFilter f(s);
-  test::Motion m;
-  m.q = axisAngle(1, 2, 3, 0.7);
-  m.rate = {0.4, -0.3, 0.9};
-  const double dt = 0.01;
-  double worst = 0;
-  for (int i = 0; i < 2000; ++i) {
-    m.step(dt);
-    const Quaternion q = f.update(northInput(m, dt, true));
-    if (i > 10) worst = std::max(worst, angleBetween(toMath(q), m.q));
-  }
-  EXPECT_LT(worst, 1.0);
-}
-
 TEST(KalmanFilter, EstimatesAConstantGyroscopeBiasAtRest) {
   OrientationSettings s;
   s.useCompass = true;

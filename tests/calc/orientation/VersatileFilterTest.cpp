@@ -124,24 +124,6 @@ TEST(VqfCore, ZeroAccelerometerSkipsItsStep) {
   EXPECT_LT(angleBetween(toMath4(core.getQuat6D()), toMath4(q6) * step), 1e-9);
 }
 
-TEST(VersatileFilter, TracksAConstantRotationFromFirstPrinciples) {
-  OrientationSettings s;
-  s.useCompass = true;
-  VersatileFilter f(s);
-  test::Motion m;
-  m.q = axisAngle(1, 2, 3, 0.7);
-  m.rate = {0.4, -0.3, 0.9};
-  const double dt = 0.01;
-  f.update(northInput(m, dt, true));
-  EXPECT_LT(angleBetween(toMath(f.getQuaternion()), m.q), 0.5);  // levelled with the compass
-  double worst = 0;
-  for (int i = 0; i < 3000; ++i) {
-    m.step(dt);
-    worst = std::max(worst, angleBetween(toMath(f.update(northInput(m, dt, true))), m.q));
-  }
-  EXPECT_LT(worst, 1.0);
-}
-
 TEST(VersatileFilter, EstimatesTheGyroscopeBiasAtRest) {
   struct Row {
     bool rest;

@@ -66,10 +66,13 @@ const FrameRow kFrames[] = {
     {"07 E2 04 00 00 10 00", L"FlashGetFirstFileResponse --result=true --filePointer=4096", ""},
     {"0B C2 05 00 00 10 00 FF FF FF FF", L"FlashGetNextFileRequest --filePointer=4096 --fileCount=-1",
      ""},
+    // Without data the response is written as the bare "no next file" answer.
     {"06 E2 05 02 01 05",
      L"FlashGetNextFileResponse --result=true --fileLength=2 --sequenceID=1 --displacement=5 "
      L"--rawdata='[0,0) '",
-     "04 E2 05 00"},
+     "04 E2 05 00",
+     L"FlashGetNextFileResponse --result=false --fileLength=0 --sequenceID=0 --displacement=0 "
+     L"--rawdata='[0,0) '"},
     {"0A E2 05 03 07 00 41 42 43 44",
      L"FlashGetNextFileResponse --result=true --fileLength=3 --sequenceID=7 --displacement=0 "
      L"--rawdata='[0,3) 414243'",

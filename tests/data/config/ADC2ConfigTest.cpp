@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/config/ADC2Config.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -19,7 +20,7 @@ TEST(ADC2Config, DescriptorBytes) {
   g.reserved = 0xBEEF;
   uint8_t gb[8];
   EXPECT_EQ(g.GetBytes(gb), 8u);
-  EXPECT_EQ(std::vector<uint8_t>(gb, gb + 8), Hex({0x00, 0x0B, 0x03, 0x01, 0x02, 0x10, 0xBE, 0xEF}));
+  EXPECT_EQ(std::vector<uint8_t>(gb, gb + 8), ByteList({0x00, 0x0B, 0x03, 0x01, 0x02, 0x10, 0xBE, 0xEF}));
   EXPECT_EQ(ADCGroupDescriptor(gb).ToString(), g.ToString());
 
   ADCInputDescriptor in;
@@ -30,7 +31,7 @@ TEST(ADC2Config, DescriptorBytes) {
   in.reserved = 0x123456;
   uint8_t ib[16];
   EXPECT_EQ(in.GetBytes(ib), 16u);
-  EXPECT_EQ(std::vector<uint8_t>(ib, ib + 16), Hex({0x01, 0x10, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00,
+  EXPECT_EQ(std::vector<uint8_t>(ib, ib + 16), ByteList({0x01, 0x10, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00,
                                                     0x0C, 0x00, 0x00, 0x07, 0x12, 0x34, 0x56}));
   const ADCInputDescriptor back(ib);
   EXPECT_EQ(back.scale, 1.5f);
@@ -54,7 +55,7 @@ TEST(ADC2Config, BlockBytes) {
   EXPECT_EQ(back.inputs.size(), 1u);
   EXPECT_EQ(back.ToString(), c.ToString());
 
-  const auto empty = Hex({0x00, 0x02});
+  const auto empty = ByteList({0x00, 0x02});
   EXPECT_TRUE(ADC2Config(empty.data()).groups.empty());
 
   LogCapture log(0);

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/config/AxisConfig.h"
 #include "data/config/SamplerConfig.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
@@ -37,10 +38,10 @@ TEST(AxisHeader, ReadsBothRevisions) {
     AxisConfigDescriptorType kind;
   };
   const Row rows[] = {
-      {ConfigType::TripleAxisConfig, Hex({0x40, 0x05, 0x07}), 1, 7, 5, 3, AxisConfigDescriptorType::Configuration},
-      {ConfigType::SingleAxisConfig, Hex({0x02, 0x02, 0x01}), 0, 2, 8, 3, AxisConfigDescriptorType::Capability},
-      {ConfigType::TripleAxisConfig, Hex({0x02, 0x02}), 0, 2, 8, 2, AxisConfigDescriptorType::Configuration},
-      {ConfigType::OtherAxisConfig, Hex({0x41, 0x2C, 0x00, 0x01}), 1, 0, 300, 4, AxisConfigDescriptorType::Capability},
+      {ConfigType::TripleAxisConfig, ByteList({0x40, 0x05, 0x07}), 1, 7, 5, 3, AxisConfigDescriptorType::Configuration},
+      {ConfigType::SingleAxisConfig, ByteList({0x02, 0x02, 0x01}), 0, 2, 8, 3, AxisConfigDescriptorType::Capability},
+      {ConfigType::TripleAxisConfig, ByteList({0x02, 0x02}), 0, 2, 8, 2, AxisConfigDescriptorType::Configuration},
+      {ConfigType::OtherAxisConfig, ByteList({0x41, 0x2C, 0x00, 0x01}), 1, 0, 300, 4, AxisConfigDescriptorType::Capability},
   };
   for (const Row& r : rows) {
     // The reader spans exactly the bytes given, so reading byte 2 for type 4 would throw.
@@ -58,9 +59,9 @@ TEST(AxisHeader, ReadsBothRevisions) {
 
 TEST(AxisHeader, RefusedRevisionsAreLogged) {
   LogCapture log(0);
-  EXPECT_EQ(ErrorOf([] { AxisConfigHeader(ConfigType::TripleAxisConfig, ByteReader(Hex({0x80, 0, 0}), "t")); }),
+  EXPECT_EQ(ErrorOf([] { AxisConfigHeader(ConfigType::TripleAxisConfig, ByteReader(ByteList({0x80, 0, 0}), "t")); }),
             "Unsupported generic descriptor header version");
-  EXPECT_EQ(ErrorOf([] { AxisConfigHeader(ConfigType::TripleAxisConfig, ByteReader(Hex({0x10, 0}), "t")); }),
+  EXPECT_EQ(ErrorOf([] { AxisConfigHeader(ConfigType::TripleAxisConfig, ByteReader(ByteList({0x10, 0}), "t")); }),
             "Unsupported generic descriptor version");
   ASSERT_EQ(log.Messages().size(), 2u);
   EXPECT_EQ(log.Messages()[0], "Unsupported generic descriptor header version: 2, max=1");
@@ -149,11 +150,11 @@ struct Sampler : SamplerConfig {
 };
 
 TEST(Sampler, Layout) {
-  EXPECT_EQ(Sampler().Bytes(), Hex({0x00, 0xFF, 0x03, 0x00, 0x78}));
+  EXPECT_EQ(Sampler().Bytes(), ByteList({0x00, 0xFF, 0x03, 0x00, 0x78}));
   Sampler m;
   m.adoptMod = true;
   m.mod = 4;
-  EXPECT_EQ(m.Bytes(), Hex({0x00, 0xFF, 0x0B, 0x00, 0x78, 0x00, 0x04}));
+  EXPECT_EQ(m.Bytes(), ByteList({0x00, 0xFF, 0x0B, 0x00, 0x78, 0x00, 0x04}));
   uint8_t seven[7];
   EXPECT_EQ(m.GetBytes(seven), 7u);
   m.mod = 70000;
@@ -171,11 +172,11 @@ TEST(Sampler, Layout) {
     EXPECT_EQ(b[4], r.byte4);
     EXPECT_EQ(Sampler(ByteReader(b, "t"), 0).wordSize, r.readBack);
   }
-  EXPECT_EQ(Sampler(ByteReader(Hex({0, 0, 0, 0, 0x7F}), "t"), 0).wordSize, 16);
+  EXPECT_EQ(Sampler(ByteReader(ByteList({0, 0, 0, 0, 0x7F}), "t"), 0).wordSize, 16);
   // Without adoptMod the bytes after the part are not the part's.
-  EXPECT_EQ(Sampler(ByteReader(Hex({0, 0, 0x03, 0, 0x78, 0x12, 0x34}), "t"), 0).mod, 1u);
-  EXPECT_EQ(Sampler(ByteReader(Hex({1, 2, 0x0F, 0, 0x78, 0x12, 0x34}), "t"), 0).mod, 0x1234u);
-  EXPECT_THROW(Sampler(ByteReader(Hex({1, 2, 0x0F, 0, 0x78, 0x12}), "t"), 0), std::runtime_error);
+  EXPECT_EQ(Sampler(ByteReader(ByteList({0, 0, 0x03, 0, 0x78, 0x12, 0x34}), "t"), 0).mod, 1u);
+  EXPECT_EQ(Sampler(ByteReader(ByteList({1, 2, 0x0F, 0, 0x78, 0x12, 0x34}), "t"), 0).mod, 0x1234u);
+  EXPECT_THROW(Sampler(ByteReader(ByteList({1, 2, 0x0F, 0, 0x78, 0x12}), "t"), 0), std::runtime_error);
 }
 
 TEST(Sampler, TextAndChannel) {

@@ -18,8 +18,9 @@
 #include "data/config/RadioConfig.h"
 #include "data/config/StatusConfig.h"
 #include "data/config/TemperatureConfig.h"
+#include "support/Bytes.h"
+#include "support/GoldenRows.h"
 #include "support/Mutation.h"
-#include "ConfigTestUtil.h"
 
 namespace velmora::test {
 namespace {
@@ -96,6 +97,72 @@ TYPED_TEST(FixedRecord, MutatedAndTruncatedBytesStayInBounds) {
   // Every truncation is refused, never read past.
   EXPECT_GE(stats.rejected, valid.size());
   EXPECT_GT(stats.accepted, 0u);
+}
+
+
+// Records as nodes send them, through the shared golden-row runner.
+using RecordPtr = std::shared_ptr<AbstractConfig>;
+
+template <class R>
+GoldenFaces<RecordPtr> RecordFaces() {
+  return {[](const std::vector<uint8_t>& b) -> RecordPtr {
+            return std::make_shared<R>(FromBytes<R>(b));
+          },
+          [](const std::wstring& t) -> RecordPtr { return std::make_shared<R>(t); },
+          [](const RecordPtr& r) { return r->ToString(); },
+          [](const RecordPtr& r) { return BytesOf(*r); }};
+}
+
+TEST(FixedRecordGolden, BytesToTextToBytesToText) {
+  const struct {
+    GoldenRow row;
+    GoldenFaces<RecordPtr> faces;
+  } rows[] = {
+      {{"accelerometer defaults",
+        ByteList({0x83, 0x01, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x08, 0x00, 0x08, 0x00, 0x08, 0x00}),
+        L"AccelConfig --hardwareType=0 --hardwareRate0=2 --hardwareScale0=true "
+        L"--enableSampling=true --enableTransmit=true --enableLogging=false --adoptMod=false "
+        L"--mod=1 --adoptScale=false --scaleX=1 --scaleY=1 --scaleZ=1 --adoptOffset=false "
+        L"--offsetX=0 --offsetY=0 --offsetZ=0",
+        {}},
+       RecordFaces<AccelConfig>()},
+      {{"IMA version 1", ByteList({0x43, 0, 0, 1, 0, 10, 6, 0x52}),
+        L"IMAConfig --adoptInterval=false --interval=10 --adoptValuesPerMessage=false "
+        L"--valuesPerMessage=6 --imaVersion=1 --samplingChannel=2 --subscribedChannel=5 "
+        L"--enableSampling=true --enableTransmit=true --enableLogging=false --adoptMod=false "
+        L"--mod=1",
+        {}},
+       RecordFaces<IMAConfig>()},
+      // Version 0 has no radio switch: it reads as on and is written for every version.
+      {{"radio version 0", ByteList({0x06, 0x0A, 0x0B, 0xD0, 0x28, 0x07}),
+        L"RadioConfig --highGain=true --listenAllSlots=true --radioConfigVersion=0 --channel=11 "
+        L"--transmitPower=10 --slotFrequency=2000 --nSlots=40",
+        ByteList({0x0E, 0x0A, 0x0B, 0xD0, 0x28, 0x07})},
+       RecordFaces<RadioConfig>()},
+      {{"clock version 1", ByteList({0x51, 0, 0, 0, 0, 2, 9, 0}),
+        L"RTCConfig --externalTrigger=true --rtcVersion=1 --samplingChannel=9 "
+        L"--enableSampling=true --enableTransmit=false --enableLogging=false --adoptMod=false "
+        L"--mod=2",
+        {}},
+       RecordFaces<RTCConfig>()},
+      {{"status", ByteList({0x25, 0x03, 0x00, 0x0A, 0, 0}),
+        L"StatusConfig --enableBattery=true --enablePowerInput=false --enableTemperature=true "
+        L"--enablePowerConsumption=false --statusVersion=1 --samplingChannel=3 --interval=10",
+        {}},
+       RecordFaces<StatusConfig>()},
+      {{"heart beat", ByteList({0x0D, 0x00}),
+        L"HeartBeatConfig --enableSampling=true --enableTransmit=false --enableLogging=true "
+        L"--adoptMod=true --mod=1",
+        {}},
+       RecordFaces<HeartBeatConfig>()},
+      // The two-byte form carries no modulus: the second byte is not kept.
+      {{"temperature", ByteList({0x02, 0xFF}),
+        L"TemperatureConfig --enableSampling=false --enableTransmit=true --enableLogging=false "
+        L"--adoptMod=false --mod=1",
+        ByteList({0x02, 0x00})},
+       RecordFaces<TemperatureConfig>()},
+  };
+  for (const auto& r : rows) ExpectGoldenRow(r.row, r.faces);
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/Utils.h"
 #include "data/config/GPSConfigSettings.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -56,7 +57,7 @@ TEST(GPSConfiguration, FieldsRoundTripWithWideMod) {
   g.enableEHVE = true;
   const auto bytes = Record(g, 3);
   ASSERT_EQ(bytes.size(), 3u + 36u);
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 12), Hex({0x00, 0x01, 0x11, 0x70}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 12), ByteList({0x00, 0x01, 0x11, 0x70}));
   const size_t q = 3 + 9;
   EXPECT_EQ(bytes[q], 1);
   EXPECT_EQ(bytes[q + 1], 2);

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-#include "ConfigTestUtil.h"
 #include "data/config/DualAxisConfig.h"
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/GenericSensorConfig.h"
@@ -23,6 +22,8 @@
 #include "data/config/TripleAxisConfig.h"
 #include "data/config/ZuvoDAQCapabilities.h"
 #include "data/config/ZuvoDAQSettings.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -31,13 +32,6 @@ namespace {
 
 GenericSensorConfig Read(const std::vector<uint8_t>& bytes, ConfigType type) {
   return GenericSensorConfig(bytes.data(), type, static_cast<uint32_t>(bytes.size()));
-}
-
-std::vector<uint8_t> Bytes(const AxisConfig& a) {
-  std::vector<uint8_t> out;
-  ByteWriter w(out, "test");
-  a.Write(w);
-  return out;
 }
 
 // A block of the given descriptors' bytes.
@@ -50,23 +44,23 @@ std::vector<uint8_t> Block(std::initializer_list<std::vector<uint8_t>> descripto
 }
 
 TEST(GenericSensorConfig, HeaderAndEmptyBlocks) {
-  const auto empty = Read(Hex({0x00, 0x02}), ConfigType::TripleAxisConfig);
+  const auto empty = Read(ByteList({0x00, 0x02}), ConfigType::TripleAxisConfig);
   EXPECT_TRUE(empty.axisConfigs.empty());
   EXPECT_EQ(empty.configRevision, 0);
-  EXPECT_EQ(BytesOf(empty), Hex({0x00, 0x02}));
+  EXPECT_EQ(BytesOf(empty), ByteList({0x00, 0x02}));
   std::vector<uint8_t> room(2048);
   EXPECT_EQ(GenericSensorConfig(ConfigType::DualAxisConfig).GetBytes(room.data()), 2u);
-  EXPECT_EQ(GenericConfig::GetLength(Hex({0x1A, 0x2B}).data()), 0xA2Bu);
+  EXPECT_EQ(GenericConfig::GetLength(ByteList({0x1A, 0x2B}).data()), 0xA2Bu);
 
   LogCapture log(0);
-  EXPECT_EQ(ErrorOf([] { Read(Hex({0x10, 0x02}), ConfigType::TripleAxisConfig); }),
+  EXPECT_EQ(ErrorOf([] { Read(ByteList({0x10, 0x02}), ConfigType::TripleAxisConfig); }),
             "Unsupported generic chainable configuration version");
   ASSERT_EQ(log.Messages().size(), 1u);
   EXPECT_EQ(log.Messages()[0], "Unsupported generic chainable configuration version: 1, max=0");
 }
 
 TEST(GenericSensorConfig, LengthsBoundTheChain) {
-  const auto dual = Bytes(DualAxisConfig(0, 0, 0));  // 16 bytes
+  const auto dual = BytesOf(DualAxisConfig(0, 0, 0));  // 16 bytes
   {
     LogCapture log(0);
     auto block = Block({dual});
@@ -78,7 +72,7 @@ TEST(GenericSensorConfig, LengthsBoundTheChain) {
   {
     // The second descriptor states length 0: the first stays.
     LogCapture log(0);
-    const auto g = Read(Block({dual, Hex({0x00, 0x01, 0, 0})}), ConfigType::DualAxisConfig);
+    const auto g = Read(Block({dual, ByteList({0x00, 0x01, 0, 0})}), ConfigType::DualAxisConfig);
     ASSERT_EQ(g.axisConfigs.size(), 1u);
     EXPECT_NE(dynamic_cast<DualAxisConfig*>(g.axisConfigs[0].get()), nullptr);
     ASSERT_EQ(log.Messages().size(), 1u);
@@ -87,41 +81,41 @@ TEST(GenericSensorConfig, LengthsBoundTheChain) {
   {
     // A descriptor stating more than the block holds.
     LogCapture log(0);
-    const auto g = Read(Block({dual, Hex({0x02, 0x01, 0, 0})}), ConfigType::DualAxisConfig);
+    const auto g = Read(Block({dual, ByteList({0x02, 0x01, 0, 0})}), ConfigType::DualAxisConfig);
     EXPECT_EQ(g.axisConfigs.size(), 1u);
     EXPECT_EQ(log.Messages()[0], "AxisConfig invalid length: configLength=8, offset=18, totalLength=22");
   }
   {
     // One byte left: too little for any header; the chain ends there.
     LogCapture log(0);
-    const auto g = Read(Block({dual, Hex({0x40})}), ConfigType::DualAxisConfig);
+    const auto g = Read(Block({dual, ByteList({0x40})}), ConfigType::DualAxisConfig);
     EXPECT_EQ(g.axisConfigs.size(), 1u);
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0], "AxisConfig header does not fit: offset=18, totalLength=19");
     // Two bytes of a revision-1 header that needs three.
     log.Clear();
-    EXPECT_EQ(Read(Block({dual, Hex({0x40, 0x03})}), ConfigType::DualAxisConfig).axisConfigs.size(), 1u);
+    EXPECT_EQ(Read(Block({dual, ByteList({0x40, 0x03})}), ConfigType::DualAxisConfig).axisConfigs.size(), 1u);
     EXPECT_EQ(log.Messages().size(), 1u);
   }
   // Header and sensor revisions the reader refuses end the whole block.
   LogCapture log(0);
-  EXPECT_EQ(ErrorOf([&] { Read(Block({dual, Hex({0x80})}), ConfigType::DualAxisConfig); }),
+  EXPECT_EQ(ErrorOf([&] { Read(Block({dual, ByteList({0x80})}), ConfigType::DualAxisConfig); }),
             "Unsupported generic descriptor header version");
-  EXPECT_EQ(ErrorOf([&] { Read(Block({dual, Hex({0x11, 0x00, 0, 0})}), ConfigType::DualAxisConfig); }),
+  EXPECT_EQ(ErrorOf([&] { Read(Block({dual, ByteList({0x11, 0x00, 0, 0})}), ConfigType::DualAxisConfig); }),
             "Unsupported generic descriptor version");
 }
 
 TEST(GenericSensorConfig, DescriptorsItsClassRefusesAreDropped) {
   // A three-axis descriptor of one word cannot hold its sampler part.
-  const auto triple = Bytes(TripleAxisConfig(0, 0, 0));
-  const auto g = Read(Block({Hex({0x01, 0x00, 0xFF, 0xFF}), triple}), ConfigType::TripleAxisConfig);
+  const auto triple = BytesOf(TripleAxisConfig(0, 0, 0));
+  const auto g = Read(Block({ByteList({0x01, 0x00, 0xFF, 0xFF}), triple}), ConfigType::TripleAxisConfig);
   ASSERT_EQ(g.axisConfigs.size(), 1u);
   EXPECT_EQ(g.axisConfigs[0]->ToString(), TripleAxisConfig(triple.data(), 24).ToString());
 }
 
 TEST(GenericSensorConfig, ClassByTypeAndKind) {
   LogCapture quiet(-3);
-  const auto cap = Read(Block({Hex({0x01, 0x02, 0x01, 0x05})}), ConfigType::SingleAxisConfig);
+  const auto cap = Read(Block({ByteList({0x01, 0x02, 0x01, 0x05})}), ConfigType::SingleAxisConfig);
   ASSERT_EQ(cap.axisConfigs.size(), 1u);
   const auto* single = dynamic_cast<SingleAxisCapability*>(cap.axisConfigs[0].get());
   ASSERT_NE(single, nullptr);
@@ -129,10 +123,10 @@ TEST(GenericSensorConfig, ClassByTypeAndKind) {
 
   // Kind 3 is kept as its bare header: written back with a zero length field,
   // printed as a configuration.
-  const auto odd = Read(Block({Hex({0x01, 0x02, 0x03, 0x05})}), ConfigType::SingleAxisConfig);
+  const auto odd = Read(Block({ByteList({0x01, 0x02, 0x03, 0x05})}), ConfigType::SingleAxisConfig);
   ASSERT_EQ(odd.axisConfigs.size(), 1u);
   EXPECT_NE(dynamic_cast<AxisConfigHeader*>(odd.axisConfigs[0].get()), nullptr);
-  EXPECT_EQ(BytesOf(odd), Hex({0x00, 0x05, 0x00, 0x02, 0x03}));
+  EXPECT_EQ(BytesOf(odd), ByteList({0x00, 0x05, 0x00, 0x02, 0x03}));
   EXPECT_EQ(odd.ToString(),
             L"SingleAxisConfig --configRevision=0 --sensorConfig=\" --headerRevision=0"
             L" --sensorRevision=0 --sensorID=2 --descriptorType=3\"");
@@ -143,12 +137,12 @@ TEST(GenericSensorConfig, ClassByTypeAndKind) {
     std::vector<uint8_t> descriptor;
     const std::type_info& cls;
   } rows[] = {
-      {ConfigType::TripleAxisConfig, Bytes(TripleAxisConfig(1, 1, 0)), typeid(TripleAxisConfig)},
-      {ConfigType::QuadAxisConfig, Bytes(QuadAxisConfig(1, 1, 0)), typeid(QuadAxisConfig)},
-      {ConfigType::DualAxisConfig, Bytes(DualAxisConfig(1, 1, 0)), typeid(DualAxisConfig)},
-      {ConfigType::SingleAxisConfig, Bytes(SingleAxisConfig(1, 1, 0)), typeid(SingleAxisConfig)},
-      {ConfigType::OtherAxisConfig, Bytes(OtherAxisCapability(0, 1, 0)), typeid(OtherAxisCapability)},
-      {ConfigType::OtherAxisConfig, Bytes(OtherAxisConfig(5, 0, 0)), typeid(OtherAxisConfig)},
+      {ConfigType::TripleAxisConfig, BytesOf(TripleAxisConfig(1, 1, 0)), typeid(TripleAxisConfig)},
+      {ConfigType::QuadAxisConfig, BytesOf(QuadAxisConfig(1, 1, 0)), typeid(QuadAxisConfig)},
+      {ConfigType::DualAxisConfig, BytesOf(DualAxisConfig(1, 1, 0)), typeid(DualAxisConfig)},
+      {ConfigType::SingleAxisConfig, BytesOf(SingleAxisConfig(1, 1, 0)), typeid(SingleAxisConfig)},
+      {ConfigType::OtherAxisConfig, BytesOf(OtherAxisCapability(0, 1, 0)), typeid(OtherAxisCapability)},
+      {ConfigType::OtherAxisConfig, BytesOf(OtherAxisConfig(5, 0, 0)), typeid(OtherAxisConfig)},
   };
   for (const auto& r : rows) {
     const auto g = Read(Block({r.descriptor, r.descriptor}), r.type);

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/config/KRynBoardConfig.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -11,11 +12,11 @@ namespace velmora::test {
 namespace {
 
 TEST(KrynBoard, BlockBytes) {
-  const auto header = Hex({0x00, 0x02});
+  const auto header = ByteList({0x00, 0x02});
   const KrynBoardConfig empty(header.data());
   EXPECT_TRUE(empty.nonDiffBoard.empty());
   EXPECT_EQ(empty.voltageIEPE.boardType, 1u);
-  EXPECT_EQ(BytesOf(empty), Hex({0x00, 0x06, 0x01, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(BytesOf(empty), ByteList({0x00, 0x06, 0x01, 0x00, 0x00, 0x00}));
 
   KrynBoardConfig k;
   IndustrialBoardNonDiff board;
@@ -34,7 +35,7 @@ TEST(KrynBoard, BlockBytes) {
   EXPECT_EQ(back.voltageIEPE.ToSimpleString(), L"  IEPE Voltage: Enabled: yes, Voltage: 24 V");
 
   // A later IEPE entry wins, and only one is written.
-  auto twice = Hex({0x00, 0x0A, 0x01, 0x01, 0x10, 0x00, 0x01, 0x00, 0x20, 0x07});
+  auto twice = ByteList({0x00, 0x0A, 0x01, 0x01, 0x10, 0x00, 0x01, 0x00, 0x20, 0x07});
   const KrynBoardConfig second(twice.data());
   EXPECT_EQ(second.voltageIEPE.voltage, 0x20);
   EXPECT_EQ(second.voltageIEPE.reserved, 7);
@@ -43,9 +44,9 @@ TEST(KrynBoard, BlockBytes) {
 
 TEST(KrynBoard, RefusedAndCutBlocks) {
   LogCapture log(0);
-  const auto revised = Hex({0x10, 0x02});
+  const auto revised = ByteList({0x10, 0x02});
   EXPECT_EQ(ErrorOf([&] { KrynBoardConfig{revised.data()}; }), "Unsupported KRynBoard configuration version");
-  const auto unknown = Hex({0x00, 0x06, 0x02, 0, 0, 0});
+  const auto unknown = ByteList({0x00, 0x06, 0x02, 0, 0, 0});
   EXPECT_EQ(ErrorOf([&] { KrynBoardConfig{unknown.data()}; }), "Unknown board type for KRyn");
   EXPECT_EQ(log.Messages().back(), "Unknown KRyn board type=2");
 
@@ -58,7 +59,7 @@ TEST(KrynBoard, RefusedAndCutBlocks) {
 
   // An entry that runs past the stated length is not read.
   log.Clear();
-  auto cut = Hex({0x00, 0x0C, 0x01, 0x01, 0x10, 0x00, 0x00, 0x00, 0, 0, 0, 0});
+  auto cut = ByteList({0x00, 0x0C, 0x01, 0x01, 0x10, 0x00, 0x00, 0x00, 0, 0, 0, 0});
   const KrynBoardConfig partial(cut.data());
   EXPECT_TRUE(partial.nonDiffBoard.empty());
   EXPECT_TRUE(partial.voltageIEPE.enable);

@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/config/AccelExtConfig.h"
 #include "data/config/CompassConfig.h"
 #include "data/Utils.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
 namespace {
 
 TEST(Accel, DefaultBlock) {
-  EXPECT_EQ(BytesOf(AccelConfig()), Hex({0x83, 0x01, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x08, 0x00,
+  EXPECT_EQ(BytesOf(AccelConfig()), ByteList({0x83, 0x01, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x08, 0x00,
                                          0x08, 0x00, 0x08, 0x00}));
 }
 
@@ -109,7 +110,7 @@ TEST(AccelExt, DefaultsAndLayout) {
   EXPECT_EQ(e.hardwareType, 1);
   const auto bytes = BytesOf(e);
   ASSERT_EQ(bytes.size(), 22u);
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), Hex({0x00, 0xFF, 0x0F, 0x07}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), ByteList({0x00, 0xFF, 0x0F, 0x07}));
   AccelConfig inner;
   inner.hardwareType = 1;
   const auto innerBytes = BytesOf(inner);

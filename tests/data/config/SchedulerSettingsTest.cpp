@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/config/SchedulerSettings.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
@@ -59,14 +60,14 @@ TEST(SchedulerSettings, WireRows) {
     EXPECT_EQ(back.rebootEventChannel, r.channel);
   }
   // Only bit 0 of the first byte is the enable; the rest is dropped on writing.
-  const SchedulerSettings allOnes = Read(Hex({0xFF, 0x00, 0x00, 0xFF}));
+  const SchedulerSettings allOnes = Read(ByteList({0xFF, 0x00, 0x00, 0xFF}));
   EXPECT_TRUE(allOnes.enableScheduler);
   EXPECT_EQ(Payload(allOnes)[0], 0x01);
 }
 
 TEST(SchedulerSettings, PayloadLengthDecidesWhetherItIsRead) {
   // A 3-byte header followed by the payload: length 7 holds it, 6 does not.
-  const auto record = Hex({0x40, 0x07, 0x03, 0x01, 0x9E, 0x05, 0x02});
+  const auto record = ByteList({0x40, 0x07, 0x03, 0x01, 0x9E, 0x05, 0x02});
   {
     LogCapture log(-1);
     const SchedulerSettings s(record.data(), kOffset, 7);

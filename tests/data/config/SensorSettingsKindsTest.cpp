@@ -5,9 +5,10 @@
 
 #include <memory>
 
-#include "ConfigTestUtil.h"
 #include "data/Utils.h"
 #include "data/config/SensorSettingsKinds.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
