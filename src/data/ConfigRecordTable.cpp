@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "data/config/ADC2Config.h"
 #include "data/config/ADCConfig.h"
 #include "data/config/AccelConfig.h"
 #include "data/config/AccelExtConfig.h"
 #include "data/config/CompassConfig.h"
 #include "data/config/CorrelationConfig.h"
-#include "data/config/ADC2Config.h"
 #include "data/config/DetectionConfig.h"
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
@@ -46,8 +46,8 @@ const po::options_description& OptionsOf(ConfigType) {
 // A record of one length, the one its class states.
 template <class R>
 constexpr Kind Fixed(ConfigType type) {
-  return Kind{type, Kind::Length::Fixed, R::GetLength(), "", &FixedFromBytes<R>, &FromText<R>,
-              &OptionsOf<R>};
+  return Kind{type,         Kind::Length::Fixed, R::GetLength(), "", &FixedFromBytes<R>,
+              &FromText<R>, &OptionsOf<R>};
 }
 
 // Generic blocks state their own length; the set checks it against the
@@ -75,7 +75,7 @@ constexpr Kind Axis(ConfigType type, const char* label) {
 
 template <class R>
 constexpr Kind Generic(ConfigType type, const char* label) {
-  return Kind{type,           Kind::Length::Generic, 0, label, &GenericFromBytes<R>,
+  return Kind{type,         Kind::Length::Generic, 0, label, &GenericFromBytes<R>,
               &FromText<R>, &OptionsOf<R>};
 }
 
@@ -119,8 +119,7 @@ const ConfigRecordKind* FindConfigRecordKind(ConfigType type) {
 uint32_t ConfigRecordLength(const ConfigRecordKind& kind, const ByteReader& at) {
   const size_t pos = at.Position();
   switch (kind.length) {
-    case Kind::Length::Fixed:
-      return kind.fixedLength;
+    case Kind::Length::Fixed: return kind.fixedLength;
     case Kind::Length::Radio:
       return at.Remaining() < 1 ? 0 : RadioConfig::GetLength(at.PeekU8(pos));
     case Kind::Length::Generic:
@@ -135,10 +134,8 @@ bool IsAxisConfigType(ConfigType type) {
     case ConfigType::SingleAxisConfig:
     case ConfigType::QuadAxisConfig:
     case ConfigType::DualAxisConfig:
-    case ConfigType::OtherAxisConfig:
-      return true;
-    default:
-      return false;
+    case ConfigType::OtherAxisConfig: return true;
+    default: return false;
   }
 }
 

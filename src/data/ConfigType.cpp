@@ -6,12 +6,12 @@ namespace velmora {
 
 namespace {
 constexpr std::array<const wchar_t*, kConfigTypeCount> kNames = {
-    L"RadioConfig",     L"GlobalSamplingConfig", L"AccelConfig",      L"CompassConfig",
-    L"TripleAxisConfig", L"StatusConfig",        L"HeartBeatConfig",  L"TemperatureConfig",
-    L"CorrelationConfig", L"LoggingConfig",      L"IMAConfig",        L"RTCConfig",
-    L"SingleAxisConfig", L"GyroConfig",          L"QuadAxisConfig",   L"ADCConfig",
-    L"DetectionConfig", L"ADC2Config",           L"AccelConfigExt",   L"CompassConfigExt",
-    L"DualAxisConfig",  L"KrynBoardConfig",      L"OtherAxisConfig"};
+    L"RadioConfig",       L"GlobalSamplingConfig", L"AccelConfig",     L"CompassConfig",
+    L"TripleAxisConfig",  L"StatusConfig",         L"HeartBeatConfig", L"TemperatureConfig",
+    L"CorrelationConfig", L"LoggingConfig",        L"IMAConfig",       L"RTCConfig",
+    L"SingleAxisConfig",  L"GyroConfig",           L"QuadAxisConfig",  L"ADCConfig",
+    L"DetectionConfig",   L"ADC2Config",           L"AccelConfigExt",  L"CompassConfigExt",
+    L"DualAxisConfig",    L"KrynBoardConfig",      L"OtherAxisConfig"};
 }  // namespace
 
 std::wstring ConfigTypeName(ConfigType type) {

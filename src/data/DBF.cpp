@@ -37,8 +37,7 @@ bool DBF::Get(uint32_t bit) const { return bit < bits_.size() && bits_[bit]; }
 
 void DBF::Set(uint32_t bit, bool value) {
   // Smallest firstLen + 7*m greater than `bit`.
-  const uint32_t needed =
-      bit < firstLen_ ? firstLen_ : ((bit - firstLen_ + 7) / 7) * 7 + firstLen_;
+  const uint32_t needed = bit < firstLen_ ? firstLen_ : ((bit - firstLen_ + 7) / 7) * 7 + firstLen_;
   if (bits_.size() < needed) {
     bits_.resize(needed, false);
   }

@@ -7,9 +7,9 @@ namespace velmora {
 
 void LogSkippedEntry(int threshold, std::string_view kind, const std::exception& error,
                      const std::wstring& entry, std::source_location where) {
-  VM_LOG_AT(where, threshold,
-            kind << "exception=" << error << ", for arguments=\"" << utils::textForLog(entry)
-                 << "\"");
+  VM_LOG_AT(
+      where, threshold,
+      kind << "exception=" << error << ", for arguments=\"" << utils::textForLog(entry) << "\"");
 }
 
 }  // namespace velmora

@@ -25,9 +25,7 @@ struct ErrorState : po::error_with_option_name {
   static const Defaults& DefaultsOf(const po::error_with_option_name& e) {
     return e.*(&ErrorState::m_substitution_defaults);
   }
-  static int Style(const po::error_with_option_name& e) {
-    return e.*(&ErrorState::m_option_style);
-  }
+  static int Style(const po::error_with_option_name& e) { return e.*(&ErrorState::m_option_style); }
   static std::string CanonicalName(const po::error_with_option_name& e) {
     return (e.*(&ErrorState::get_canonical_option_name))();
   }

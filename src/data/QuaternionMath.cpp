@@ -37,8 +37,7 @@ std::vector<double> vrrotquat2vec(const MathQuaternion& q) {
   if (s == 0.0) {
     s = 1.0;
   }
-  return {q.R_component_2() / s, q.R_component_3() / s, q.R_component_4() / s,
-          2.0 * std::acos(w)};
+  return {q.R_component_2() / s, q.R_component_3() / s, q.R_component_4() / s, 2.0 * std::acos(w)};
 }
 
 }  // namespace velmora::utils

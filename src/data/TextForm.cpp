@@ -14,10 +14,10 @@ namespace velmora::utils {
 std::vector<std::wstring> splitCommandLine(const std::wstring& text, const wchar_t& separator) {
   std::vector<std::wstring> tokens;
   std::wstring token;
-  int depth = 0;          // double-quote nesting
-  bool single = false;    // inside single quotes
-  bool escape = false;    // previous character was a backslash
-  int quotedCount = 0;    // characters seen inside single quotes at depth 0
+  int depth = 0;        // double-quote nesting
+  bool single = false;  // inside single quotes
+  bool escape = false;  // previous character was a backslash
+  int quotedCount = 0;  // characters seen inside single quotes at depth 0
 
   auto emit = [&]() {
     // A token whose only single-quoted content is '' is left out, so an

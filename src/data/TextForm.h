@@ -313,27 +313,21 @@ public:
   template <class T, class F>
   Fields& Add(const char* key, F R::*member, T def, const char* help) {
     options_.Add(key, def, help);
-    entries_.push_back({[key, member](const ParsedText& p, R& r) {
-                          r.*member = static_cast<F>(p.Get<T>(key));
-                        },
-                        [key, member](TextBuilder& b, const R& r) {
-                          b.Add(key, static_cast<T>(r.*member));
-                        }});
+    entries_.push_back(
+        {[key, member](const ParsedText& p, R& r) { r.*member = static_cast<F>(p.Get<T>(key)); },
+         [key, member](TextBuilder& b, const R& r) { b.Add(key, static_cast<T>(r.*member)); }});
     return *this;
   }
 
   // As Add, with the value passed through utils::checkRange first.
   template <class T, class F>
-  Fields& AddChecked(const char* key, F R::*member, T def, T minimum, T maximum,
-                     const char* help) {
+  Fields& AddChecked(const char* key, F R::*member, T def, T minimum, T maximum, const char* help) {
     options_.Add(key, def, help);
-    entries_.push_back({[key, member, minimum, maximum](const ParsedText& p, R& r) {
-                          r.*member = static_cast<F>(
-                              utils::checkRange(p.Get<T>(key), minimum, maximum));
-                        },
-                        [key, member](TextBuilder& b, const R& r) {
-                          b.Add(key, static_cast<T>(r.*member));
-                        }});
+    entries_.push_back(
+        {[key, member, minimum, maximum](const ParsedText& p, R& r) {
+           r.*member = static_cast<F>(utils::checkRange(p.Get<T>(key), minimum, maximum));
+         },
+         [key, member](TextBuilder& b, const R& r) { b.Add(key, static_cast<T>(r.*member)); }});
     return *this;
   }
 
@@ -343,19 +337,17 @@ public:
   Fields& AddAdjusted(const char* key, F R::*member, T def, std::function<T(T)> adjust,
                       const char* help) {
     options_.Add(key, def, help);
-    entries_.push_back({[key, member, adjust](const ParsedText& p, R& r) {
-                          r.*member = static_cast<F>(adjust(p.Get<T>(key)));
-                        },
-                        [key, member](TextBuilder& b, const R& r) {
-                          b.Add(key, static_cast<T>(r.*member));
-                        }});
+    entries_.push_back(
+        {[key, member, adjust](const ParsedText& p, R& r) {
+           r.*member = static_cast<F>(adjust(p.Get<T>(key)));
+         },
+         [key, member](TextBuilder& b, const R& r) { b.Add(key, static_cast<T>(r.*member)); }});
     return *this;
   }
 
   // As Add, with the value silently clamped to [minimum, maximum].
   template <class T, class F>
-  Fields& AddClamped(const char* key, F R::*member, T def, T minimum, T maximum,
-                     const char* help) {
+  Fields& AddClamped(const char* key, F R::*member, T def, T minimum, T maximum, const char* help) {
     return AddAdjusted<T, F>(
         key, member, def,
         [minimum, maximum](T v) { return v < minimum ? minimum : (v > maximum ? maximum : v); },
@@ -371,8 +363,7 @@ public:
     return *this;
   }
 
-  Fields& AddText(const char* key, std::wstring R::*member, const wchar_t* def,
-                  const char* help) {
+  Fields& AddText(const char* key, std::wstring R::*member, const wchar_t* def, const char* help) {
     options_.Add(key, std::wstring(def), help);
     entries_.push_back(
         {[key, member](const ParsedText& p, R& r) { r.*member = p.Get<std::wstring>(key); },
@@ -394,13 +385,12 @@ public:
   Fields& AddNested(const char* key, N R::*member, const char* help,
                     EmptyNested empty = EmptyNested::Defaults) {
     options_.Add(key, std::wstring(), help);
-    entries_.push_back({[key, member, empty](const ParsedText& p, R& r) {
-                          const std::wstring t = p.Get<std::wstring>(key);
-                          r.*member = (t.empty() && empty == EmptyNested::Defaults) ? N() : N(t);
-                        },
-                        [key, member](TextBuilder& b, const R& r) {
-                          b.AddNested(key, (r.*member).ToString());
-                        }});
+    entries_.push_back(
+        {[key, member, empty](const ParsedText& p, R& r) {
+           const std::wstring t = p.Get<std::wstring>(key);
+           r.*member = (t.empty() && empty == EmptyNested::Defaults) ? N() : N(t);
+         },
+         [key, member](TextBuilder& b, const R& r) { b.AddNested(key, (r.*member).ToString()); }});
     return *this;
   }
 
@@ -466,14 +456,12 @@ private:
 std::vector<uint8_t> BytesFromText(const std::wstring& text);
 
 template <class R>
-Fields<R>& Fields<R>::AddBytes(const char* key, std::vector<uint8_t> R::*member,
-                               const char* help) {
+Fields<R>& Fields<R>::AddBytes(const char* key, std::vector<uint8_t> R::*member, const char* help) {
   options_.Add(key, std::wstring(), help);
-  entries_.push_back(
-      {[key, member](const ParsedText& p, R& r) {
-         r.*member = BytesFromText(p.Get<std::wstring>(key));
-       },
-       [key, member](TextBuilder& b, const R& r) { b.AddBytes(key, r.*member); }});
+  entries_.push_back({[key, member](const ParsedText& p, R& r) {
+                        r.*member = BytesFromText(p.Get<std::wstring>(key));
+                      },
+                      [key, member](TextBuilder& b, const R& r) { b.AddBytes(key, r.*member); }});
   return *this;
 }
 

@@ -118,7 +118,8 @@ std::wstring str2wstr(const std::string& s) {
   out.clear();
   out.reserve(s.size());
   for (char c : s) {
-    out.push_back(static_cast<wchar_t>(static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c)))));
+    out.push_back(static_cast<wchar_t>(
+        static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c)))));
   }
   return out;
 }

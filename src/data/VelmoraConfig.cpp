@@ -122,8 +122,8 @@ void VelmoraConfigData::Create(const uint8_t* data, uint32_t len) {
           // why, in place of the length report, which would point elsewhere.
           record.reset();
           refused = true;
-          VM_LOG(1, ConfigTypeName(type) << " left out, bit=" << w << " configLen=" << length
-                                         << ": " << e);
+          VM_LOG(1, ConfigTypeName(type)
+                        << " left out, bit=" << w << " configLen=" << length << ": " << e);
         }
       }
     }
@@ -328,8 +328,7 @@ void VelmoraConfig::Merge(const VelmoraConfig& other) {
 
 VelmoraConfig VelmoraConfig::GetDeepCopy() const {
   const std::vector<uint8_t> bytes = GetBytes();
-  VelmoraConfig copy(bytes.data(), static_cast<uint32_t>(bytes.size()),
-                     data_->dbf.GetFirstLen());
+  VelmoraConfig copy(bytes.data(), static_cast<uint32_t>(bytes.size()), data_->dbf.GetFirstLen());
   copy.data_->lastReceived = data_->lastReceived;
   copy.data_->BuildChannelMap();
   return copy;
@@ -447,8 +446,7 @@ void VelmoraConfigData::MergeChannelMap(uint32_t number, const Channel& channel)
   }
   stored.instanceMask = static_cast<uint8_t>(stored.instanceMask | channel.instanceMask);
   stored.nValues = static_cast<uint8_t>(stored.nValues + channel.nValues);
-  stored.conversionFactors.insert(stored.conversionFactors.end(),
-                                  channel.conversionFactors.begin(),
+  stored.conversionFactors.insert(stored.conversionFactors.end(), channel.conversionFactors.begin(),
                                   channel.conversionFactors.end());
 }
 
@@ -458,14 +456,17 @@ void VelmoraConfigData::BuildChannelMap() {
     const auto it = configs.find(type);
     return it == configs.end() ? nullptr : it->second.get();
   };
-  const auto* global = dynamic_cast<const GlobalSamplingConfig*>(find(ConfigType::GlobalSamplingConfig));
+  const auto* global =
+      dynamic_cast<const GlobalSamplingConfig*>(find(ConfigType::GlobalSamplingConfig));
   const bool globalOn = global != nullptr && global->globalEnable && global->transmitEnable;
   auto lower = [this](uint32_t value) {
     if (lowestModulo == 0 || value < lowestModulo) {
       lowestModulo = value;
     }
   };
-  auto sends = [globalOn](bool sampling, bool transmit) { return globalOn && sampling && transmit; };
+  auto sends = [globalOn](bool sampling, bool transmit) {
+    return globalOn && sampling && transmit;
+  };
 
   // Legacy sensors: laid out by the decoder's fixed table, so only their rates count.
   for (ConfigType t : {ConfigType::AccelConfig, ConfigType::CompassConfig, ConfigType::GyroConfig,

@@ -200,8 +200,7 @@ public:
   std::wstring ToReadableString(bool full) const;
   static const boost::program_options::options_description& GetOptionDescription();
   // The option set of the type's record class; empty for a type without one.
-  static const boost::program_options::options_description& GetOptionDescription(
-      ConfigType type);
+  static const boost::program_options::options_description& GetOptionDescription(ConfigType type);
 
 private:
   explicit VelmoraConfig(std::shared_ptr<VelmoraConfigData> data);

@@ -122,7 +122,8 @@ std::wstring VelmoraConfig::ToReadableString(bool full) const {
     const auto it = d.configs.find(type);
     return it == d.configs.end() ? nullptr : it->second.get();
   };
-  const auto* global = dynamic_cast<const GlobalSamplingConfig*>(find(ConfigType::GlobalSamplingConfig));
+  const auto* global =
+      dynamic_cast<const GlobalSamplingConfig*>(find(ConfigType::GlobalSamplingConfig));
   const auto* radio = dynamic_cast<const RadioConfig*>(find(ConfigType::RadioConfig));
   const uint16_t rate = global != nullptr ? global->freq : 0;
 

@@ -87,7 +87,7 @@ void SetDest(bool console, bool file, bool debugger) {
   g_toFile.store(file);
   g_toDebugger.store(debugger);
   VM_LOG(0, "Setting debug destination to cout=" << console << ", file=" << file
-                                                  << ", debugger=" << debugger);
+                                                 << ", debugger=" << debugger);
 }
 
 bool GetDebugToCout() { return g_toConsole.load(std::memory_order_relaxed); }

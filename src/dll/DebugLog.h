@@ -96,11 +96,11 @@ std::wstring GetTimeStrMillis();
 // As VM_LOG, reported at `location` (a std::source_location): for a shared
 // helper that logs on behalf of its caller, taking the caller's location as a
 // defaulted std::source_location::current() argument.
-#define VM_LOG_AT(location, threshold, ...)                                         \
-  do {                                                                              \
-    if (::velmora::debug::IsEnabled(threshold)) {                                   \
-      ::velmora::debug::Message vm_log_message_;                                    \
-      vm_log_message_ << __VA_ARGS__;                                               \
-      ::velmora::debug::Write((threshold), (location), vm_log_message_.str());      \
-    }                                                                               \
+#define VM_LOG_AT(location, threshold, ...)                                    \
+  do {                                                                         \
+    if (::velmora::debug::IsEnabled(threshold)) {                              \
+      ::velmora::debug::Message vm_log_message_;                               \
+      vm_log_message_ << __VA_ARGS__;                                          \
+      ::velmora::debug::Write((threshold), (location), vm_log_message_.str()); \
+    }                                                                          \
   } while (0)

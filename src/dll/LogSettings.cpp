@@ -12,8 +12,7 @@ namespace {
 // Parser errors of the log settings are logged at 0.
 constexpr int kErrorThreshold = 0;
 
-const char* const kColumnsHelp =
-    "Add logColumns description, surround its options with \"quotes\"";
+const char* const kColumnsHelp = "Add logColumns description, surround its options with \"quotes\"";
 
 const text::Fields<LogWriterFileSettings>& fileFields() {
   using R = LogWriterFileSettings;
@@ -330,7 +329,10 @@ VM_SETTINGS_TEXT_FACES(ValidateFileSettings, validateFields, kErrorThreshold)
 
 LogReaderSettings::LogReaderSettings(const std::wstring& logfile_, uint32_t readInterval_,
                                      bool autoRead_, LogFileType logFileType_)
-    : logfile(logfile_), readInterval(readInterval_), autoRead(autoRead_), logFileType(logFileType_) {}
+    : logfile(logfile_),
+      readInterval(readInterval_),
+      autoRead(autoRead_),
+      logFileType(logFileType_) {}
 
 LogFileType LogReaderSettings::GetLogFileTypeUsed() const {
   return ResolveLogFileType(logFileType, logfile);

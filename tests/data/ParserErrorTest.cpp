@@ -26,8 +26,8 @@ namespace {
 namespace po = boost::program_options;
 
 // Every placeholder name the option library substitutes in its messages.
-const char* const kPlaceholders[] = {"%value%",  "%canonical_option%", "%option%",
-                                     "%original_token%", "%prefix%", "%invalid_line%"};
+const char* const kPlaceholders[] = {"%value%",          "%canonical_option%", "%option%",
+                                     "%original_token%", "%prefix%",           "%invalid_line%"};
 
 const po::options_description& Options() {
   static const po::options_description desc = [] {
@@ -63,20 +63,19 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
 TEST(ParserMessage, IsTheLibrarysOwnMessageForTextWithoutPlaceholders) {
   // Each kind of error the command-line parser and the value checks raise.
   const std::vector<std::vector<std::wstring>> inputs = {
-      {L"--must=m", L"--count=abc"},              // a value that is not a number
-      {L"--must=m", L"--flag=maybe"},             // a value that is not a boolean
-      {L"--must=m", L"--name=a", L"--name=b"},    // a single option given twice
-      {L"--must=m", L"--count"},                  // an option without its value
-      {L"--must=m", L"--count="},                 // an empty value
-      {L"--must=m", L"--coun=3"},                 // an abbreviation of two options
-      {L"--count=3"},                             // a required option missing
+      {L"--must=m", L"--count=abc"},            // a value that is not a number
+      {L"--must=m", L"--flag=maybe"},           // a value that is not a boolean
+      {L"--must=m", L"--name=a", L"--name=b"},  // a single option given twice
+      {L"--must=m", L"--count"},                // an option without its value
+      {L"--must=m", L"--count="},               // an empty value
+      {L"--must=m", L"--coun=3"},               // an abbreviation of two options
+      {L"--count=3"},                           // a required option missing
   };
   for (const auto& tokens : inputs) {
     SCOPED_TRACE(utils::wstr2str(tokens.back()));
     try {
       po::variables_map vm;
-      po::store(po::wcommand_line_parser(tokens).options(Options()).allow_unregistered().run(),
-                vm);
+      po::store(po::wcommand_line_parser(tokens).options(Options()).allow_unregistered().run(), vm);
       po::notify(vm);
       ADD_FAILURE() << "parsed";
     } catch (const po::error& e) {
@@ -144,10 +143,14 @@ TEST(ParserMessage, TextConstructorsEndInTheirParseErrorForEveryPlaceholder) {
       {"bit field", [](const std::wstring& v) { return Build<DBF>(L"DBF --firstLen=" + v); },
        "DBF exception: the argument ('VALUE') for option '--firstLen' is invalid"},
       {"setting",
-       [](const std::wstring& v) { return Build<SerialSettings>(L"SerialSettings --baudrate=" + v); },
+       [](const std::wstring& v) {
+         return Build<SerialSettings>(L"SerialSettings --baudrate=" + v);
+       },
        "SerialSettings exception: the argument ('VALUE') for option '--baudrate' is invalid"},
       {"command container",
-       [](const std::wstring& v) { return Build<VelmoraCommands>(L"VelmoraCommands --group=" + v); },
+       [](const std::wstring& v) {
+         return Build<VelmoraCommands>(L"VelmoraCommands --group=" + v);
+       },
        "VelmoraCommands exception: the argument ('VALUE') for option '--group' is invalid"},
       {"command",
        [](const std::wstring& v) {

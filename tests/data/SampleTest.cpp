@@ -227,7 +227,7 @@ TEST(SampleAverage, GroupsAreAveragedOverTheSamplesThatHaveThem) {
   expected.SetQuaternion(Quaternion(0.5, 0, 0, 0.5));
   EXPECT_DOUBLE_EQ(r.euler.yaw, expected.euler.yaw);
   EXPECT_DOUBLE_EQ(r.status.at(0).value, 3.5);
-  EXPECT_EQ(r.status.at(0).raw, 700u);  // 1401 / 2
+  EXPECT_EQ(r.status.at(0).raw, 700u);   // 1401 / 2
   EXPECT_EQ(r.status.at(4).value, 0.0);  // last sample with key 4 wins
   EXPECT_EQ(r.status.at(5).raw, 20u);
   EXPECT_EQ(r.gps, nullptr);
@@ -333,8 +333,8 @@ TEST(GPSsample, SettersConvertAndFlag) {
   g.SetEhve(25);
   EXPECT_DOUBLE_EQ(g.ehve, 0.25);
   EXPECT_TRUE(g.hasAltitudeEllipsoid && g.hasAltitudeMSL && g.hasSpeedOverGround &&
-              g.hasCourseOverGround && g.hasNumberSvsInFix && g.hasHdop && g.hasEhpe &&
-              g.hasEvpe && g.hasEte && g.hasEhve);
+              g.hasCourseOverGround && g.hasNumberSvsInFix && g.hasHdop && g.hasEhpe && g.hasEvpe &&
+              g.hasEte && g.hasEhve);
 }
 
 }  // namespace

@@ -94,15 +94,16 @@ TEST(TextFields, ValueFormsTheParserAccepts) {
   EXPECT_FALSE(Probe(L"P --flag=no").flag);
   EXPECT_FALSE(Probe(L"P --flag=off").flag);
   EXPECT_TRUE(Probe(L"P --flag=1").flag);
-  EXPECT_EQ(Probe(L"P --count 9").count, 9u);    // key and value as two tokens
-  EXPECT_EQ(Probe(L"P --cou=9").count, 9u);      // unique abbreviation
+  EXPECT_EQ(Probe(L"P --count 9").count, 9u);  // key and value as two tokens
+  EXPECT_EQ(Probe(L"P --cou=9").count, 9u);    // unique abbreviation
   EXPECT_EQ(Probe(L"P --gain=1e-3").gain, 0.001);
   EXPECT_EQ(Probe(L"P --name=''").name, L"def");  // empty value keeps the default
 }
 
 TEST(TextFields, ParserErrorsCarryThePrefixAndAreLoggedAtTheThreshold) {
-  const std::wstring bad[] = {L"P --count=abc", L"P --count=1 --count=2", L"P --count=",
-                              L"P --offset=3000000000", L"P --scale=1,5", L"P --flag=maybe"};
+  const std::wstring bad[] = {L"P --count=abc", L"P --count=1 --count=2",
+                              L"P --count=",    L"P --offset=3000000000",
+                              L"P --scale=1,5", L"P --flag=maybe"};
   for (const auto& t : bad) {
     SCOPED_TRACE(std::string(t.begin(), t.end()));
     test::LogCapture log(-1);
@@ -163,7 +164,8 @@ TEST(TextFields, RoundTripsUnderACommaLocale) {
     return std::wstring();
   }();
   std::locale::global(old);
-  EXPECT_NE(text.find(L"--gain=1234.5 "), std::wstring::npos) << std::string(text.begin(), text.end());
+  EXPECT_NE(text.find(L"--gain=1234.5 "), std::wstring::npos)
+      << std::string(text.begin(), text.end());
   EXPECT_EQ(back.gain, 1234.5);
   EXPECT_EQ(back.scale, -1.25f);
   EXPECT_EQ(rangeMessage, L"number=1234.5 out of range[0,1.5]");
@@ -240,9 +242,9 @@ struct Outer {
   static const text::Fields<Outer>& Options() {
     static const text::Fields<Outer> f = [] {
       text::Fields<Outer> f("Allowed Outer options");
-      f.AddAdjusted<int32_t>("version", &Outer::version, -1,
-                             [](int32_t v) { return v == -1 ? v : (v < 3 ? 3 : (v > 4 ? 4 : v)); },
-                             "version");
+      f.AddAdjusted<int32_t>(
+          "version", &Outer::version, -1,
+          [](int32_t v) { return v == -1 ? v : (v < 3 ? 3 : (v > 4 ? 4 : v)); }, "version");
       f.AddClamped<uint32_t>("mode", &Outer::mode, 0, 0, 1, "mode");
       f.AddRequiredText("file", &Outer::file, "file");
       f.AddNested("keep", &Outer::keep, "keep");
@@ -339,9 +341,9 @@ TEST(TextFields, NestedListErrorPropagatesOrIsSkipped) {
   g.AddNestedList<Inner>(
       "item", &Lenient::items, "items", [](const std::wstring& t) { return Inner(t); },
       [&seen](const std::wstring& t, const std::exception&) { seen.push_back(t); });
-  g.Read(text::Parse(L"L --item=\"I --level=1\" --item=\"I --level=q\" --item=\"I\"",
-                     g.Description()),
-         l);
+  g.Read(
+      text::Parse(L"L --item=\"I --level=1\" --item=\"I --level=q\" --item=\"I\"", g.Description()),
+      l);
   ASSERT_EQ(l.items.size(), 2u);
   EXPECT_EQ(l.items[0].level, 1u);
   EXPECT_EQ(l.items[1].level, 0u);

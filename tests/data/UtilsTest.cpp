@@ -101,9 +101,14 @@ TEST(TextHelpers, SampleRateToString) {
     uint32_t num, den;
     std::wstring text;
   };
-  const Case cases[] = {{25, 2, L"12.5"},       {100, 1, L"100"},        {1, 3, L"0.33"},
-                        {5, 0, L"0"},           {0, 7, L"0"},            {2000000, 1, L"2000000"},
-                        {4294967295u, 1, L"4294967295"}, {4294967295u, 7, L"613566756.43"}};
+  const Case cases[] = {{25, 2, L"12.5"},
+                        {100, 1, L"100"},
+                        {1, 3, L"0.33"},
+                        {5, 0, L"0"},
+                        {0, 7, L"0"},
+                        {2000000, 1, L"2000000"},
+                        {4294967295u, 1, L"4294967295"},
+                        {4294967295u, 7, L"613566756.43"}};
   for (const auto& c : cases) {
     EXPECT_EQ(utils::sampleRateToString(c.num, c.den), c.text) << c.num << "/" << c.den;
   }

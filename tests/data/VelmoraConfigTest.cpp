@@ -30,7 +30,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-
 // A set as a node reports it: every fixed record, with values the text form
 // cannot carry (the extended accelerometer's revision, scales between two
 // six-digit texts, a frame size the text range check refuses).
@@ -381,7 +380,8 @@ TEST(VelmoraConfigText, TextConstructorToleratesBadRecords) {
         L"VelmoraConfig --isRequest=false --config=\"CompassConfigExt --mod=2\""
         L" --config=\"GlobalSamplingConfig --frameSize=0\" --config=\"LoggingConfig --frameSize=9\""
         L" --config=\"NoSuchConfig\"");
-    EXPECT_TRUE(log.Contains("Config not supported: ConfigType=19, argString=CompassConfigExt --mod=2"));
+    EXPECT_TRUE(
+        log.Contains("Config not supported: ConfigType=19, argString=CompassConfigExt --mod=2"));
     EXPECT_TRUE(log.Contains("Config not supported: ConfigType=23"));
     EXPECT_TRUE(log.Contains("getConfig number=0 out of range[1,255]"));
     EXPECT_FALSE(set.HasConfig(ConfigType::GlobalSamplingConfig));

@@ -26,7 +26,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -94,7 +93,8 @@ TEST(VelmoraConfigWire, RequestEntriesAndTheirRoundTrip) {
   LogCapture log(0);
   const DBF before = entries.GetDBF();
   entries.AddConfig(ConfigType::None, 0, AxisConfigDescriptorType::Configuration);
-  entries.AddConfig(static_cast<ConfigType>(0xFFFFFFFFu), 0, AxisConfigDescriptorType::Configuration);
+  entries.AddConfig(static_cast<ConfigType>(0xFFFFFFFFu), 0,
+                    AxisConfigDescriptorType::Configuration);
   EXPECT_EQ(entries.GetDBF(), before);
   EXPECT_EQ(entries.GetRequestData().size(), 7u);
 }
@@ -122,8 +122,8 @@ TEST(VelmoraConfigWire, DefaultMessageReadsItsRequestAreaBack) {
   reset.AddConfig(ConfigType::SingleAxisConfig, 7, AxisConfigDescriptorType::Configuration);
   const Bytes sent = Written(reset);
   // What goes to the node: flag bit 1, the type-12 bit, the area of two entries.
-  EXPECT_EQ(sent, (Bytes{0x0D, 0x85, 0x01, 0x08, 0x00, 0x09, 0x40, 0x04, 0x02, 0x00, 0x40,
-                         0x03, 0x07}));
+  EXPECT_EQ(sent,
+            (Bytes{0x0D, 0x85, 0x01, 0x08, 0x00, 0x09, 0x40, 0x04, 0x02, 0x00, 0x40, 0x03, 0x07}));
 
   const VelmoraConfig back = Parse(sent);
   EXPECT_TRUE(back.GetIsDefault());

@@ -70,9 +70,9 @@ TEST(DebugLog, SettersLogTheirChangeUnderTheNewState) {
   EXPECT_NE(lines[0].text.find("Setting debug level to 0"), std::string::npos);
   EXPECT_NE(lines[1].text.find("Setting debug level to 0"), std::string::npos);
   EXPECT_EQ(lines[2].destination, debug::Destination::File);
-  EXPECT_NE(lines[2].text.find(
-                "Setting debug destination to cout=false, file=true, debugger=false"),
-            std::string::npos);
+  EXPECT_NE(
+      lines[2].text.find("Setting debug destination to cout=false, file=true, debugger=false"),
+      std::string::npos);
 }
 
 TEST(DebugLog, ExceptionTextsAreEscapedAndCapped) {

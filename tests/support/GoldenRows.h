@@ -23,10 +23,10 @@ namespace velmora::test {
 
 struct GoldenRow {
   std::string name;
-  std::vector<uint8_t> in;         // as a node sends it
-  std::wstring text;               // the text of the object read from `in`
-  std::vector<uint8_t> out = {};   // what that object writes (empty: `in` again)
-  std::wstring rereadText = {};    // the text `out` reads back to (empty: `text`)
+  std::vector<uint8_t> in;        // as a node sends it
+  std::wstring text;              // the text of the object read from `in`
+  std::vector<uint8_t> out = {};  // what that object writes (empty: `in` again)
+  std::wstring rereadText = {};   // the text `out` reads back to (empty: `text`)
 };
 
 // How the runner sees one kind of object.
@@ -34,7 +34,7 @@ template <class Object>
 struct GoldenFaces {
   std::function<Object(const std::vector<uint8_t>&)> fromBytes;
   std::function<Object(const std::wstring&)> fromText;
-  std::function<std::wstring(const Object&)> text;          // compared with the row
+  std::function<std::wstring(const Object&)> text;           // compared with the row
   std::function<std::vector<uint8_t>(const Object&)> bytes;  // compared with the row
   // The text form fed to fromText (when empty: `text`); a container hands
   // over its own text, which holds the compared one.

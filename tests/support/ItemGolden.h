@@ -25,7 +25,7 @@ struct ItemGolden {
 
 template <class Base, class K>
 ItemGolden<Base> ItemRow(const char* name, std::vector<uint8_t> in, std::wstring text,
-                           std::vector<uint8_t> out = {}) {
+                         std::vector<uint8_t> out = {}) {
   return {test::GoldenRow{name, std::move(in), std::move(text), std::move(out)},
           [](const std::vector<uint8_t>& b) {
             return std::make_shared<K>(b.data(), static_cast<unsigned>(b.size()));

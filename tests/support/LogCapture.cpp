@@ -55,8 +55,8 @@ std::vector<LogCapture::Site> LogCapture::Sites() const {
     const size_t close = l.text.find("): ", start);
     const size_t open = l.text.rfind('(', close);
     const size_t colon = l.text.find(": ", close + 3);
-    if (start == 0 || close == std::string::npos || open == std::string::npos ||
-        open < start || colon == std::string::npos) {
+    if (start == 0 || close == std::string::npos || open == std::string::npos || open < start ||
+        colon == std::string::npos) {
       site.message = l.text;  // not a log line's shape: left for the test to show
     } else {
       site.file = l.text.substr(start, open - start);

@@ -14,8 +14,7 @@ namespace velmora::test {
 class LogCapture {
 public:
   // Sets the level and destinations (console only by default).
-  explicit LogCapture(int level = 3, bool console = true, bool file = false,
-                      bool debugger = false);
+  explicit LogCapture(int level = 3, bool console = true, bool file = false, bool debugger = false);
   ~LogCapture();
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;

@@ -87,7 +87,7 @@ Quaternion KalmanFilter::update(const ImuInput& in) {
                                      in.gyro[2] - in.gyroBias[2]);
   ekf->predict(useMag, omega, in.dt);
   ekf->update(useMag, QuaternionEkf::Vector3(in.acc[0], in.acc[1], in.acc[2]),
-             QuaternionEkf::Vector3(in.mag[0], in.mag[1], in.mag[2]));
+              QuaternionEkf::Vector3(in.mag[0], in.mag[1], in.mag[2]));
   return getQuaternion();
 }
 

@@ -13,7 +13,7 @@ namespace velmora {
 class QuaternionEkf;  // calc/orientation/QuaternionEkf.h: kept there, with Eigen
 
 class KalmanFilter : public ImuFilter {
- public:
+public:
   explicit KalmanFilter(const OrientationSettings& settings);
   ~KalmanFilter() override;
   KalmanFilter(const KalmanFilter&) = delete;
@@ -30,7 +30,7 @@ class KalmanFilter : public ImuFilter {
   const QuaternionEkf& getEstimator() const { return *ekf; }
   bool isAccGated() const { return accGated; }
 
- private:
+private:
   // The covariance scale: the active rate when adjusting to it, else 1.
   double rateFactor() const;
   double ungatedAccNoise() const;

@@ -16,7 +16,7 @@
 namespace velmora {
 
 class QuaternionEkf {
- public:
+public:
   using Vector7 = Eigen::Matrix<double, 7, 1>;
   using Vector6 = Eigen::Matrix<double, 6, 1>;
   using Vector3 = Eigen::Vector3d;
@@ -53,7 +53,7 @@ class QuaternionEkf {
   const Vector6& predictedMeasurement() const { return h; }
   const Vector6& lastMeasurement() const { return z; }
 
- private:
+private:
   Vector7 x;
   Vector7 xPred;
   Vector7 xPrev;

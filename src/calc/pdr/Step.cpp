@@ -33,9 +33,9 @@ std::wstring PDRStep::ToString() const {
   std::wstring line = timestampText(timestamp);
   line += L',';
   line += nodeId;
-  const double values[] = {location.x,     location.y,     location.z,     quaternion.w,
-                           quaternion.x,   quaternion.y,   quaternion.z,   displacement.x,
-                           displacement.y, displacement.z, error.x,        error.y,
+  const double values[] = {location.x,     location.y,     location.z,   quaternion.w,
+                           quaternion.x,   quaternion.y,   quaternion.z, displacement.x,
+                           displacement.y, displacement.z, error.x,      error.y,
                            error.z,        duration,       avgPressure};
   for (double v : values) {
     if (line.size() >= kMaxLine) break;

@@ -28,15 +28,24 @@ const CommandFactory kFlashTypes[] = {
     Factory<FlashWriteRequest, FlashWriteResponse>(FlashWrite, L"FlashWrite"),
 };
 
-const TypedGroup kFlashGroup{VelmoraCommandGroups::Flash, "velmora::FlashCommand::Parse",
-                             "unknown flash command, type=", "FlashCommand::Parse exception: ",
-                             kFlashTypes};
+const TypedGroup kFlashGroup{
+    VelmoraCommandGroups::Flash, "velmora::FlashCommand::Parse",
+    "unknown flash command, type=", "FlashCommand::Parse exception: ", kFlashTypes};
 
-const wchar_t* const kFlashNames[] = {L"",           L"FlashStatus",       L"FlashCheck",
-                                      L"FlashFormat", L"FlashGetFirstFile", L"FlashGetNextFile",
-                                      L"FlashList",  L"FlashOpen",         L"FlashClose",
-                                      L"FlashRead",  L"FlashSeek",         L"FlashListEx",
-                                      L"FlashCreate", L"FlashWrite"};
+const wchar_t* const kFlashNames[] = {L"",
+                                      L"FlashStatus",
+                                      L"FlashCheck",
+                                      L"FlashFormat",
+                                      L"FlashGetFirstFile",
+                                      L"FlashGetNextFile",
+                                      L"FlashList",
+                                      L"FlashOpen",
+                                      L"FlashClose",
+                                      L"FlashRead",
+                                      L"FlashSeek",
+                                      L"FlashListEx",
+                                      L"FlashCreate",
+                                      L"FlashWrite"};
 
 // A file list option: each occurrence is the text of one item.
 template <class R>
@@ -92,8 +101,7 @@ const text::Fields<FlashStatusResponse>& FlashStatusResponse::Text() {
                     "software major revision (only v0)");
     f.Add<uint32_t>("softwareMinorRevision", &R::softwareMinorRevision, 0,
                     "software minor revision (only v0)");
-    f.Add<uint32_t>("softwareHotFix", &R::softwareHotFix, 0,
-                    "software hot fix revision (only v0)");
+    f.Add<uint32_t>("softwareHotFix", &R::softwareHotFix, 0, "software hot fix revision (only v0)");
     f.Add<uint64_t>("memorySize", &R::memorySize, 0, "memory size");
     f.Add<uint64_t>("freeMemorySize", &R::freeMemorySize, 0, "free memory size");
     f.Add<uint32_t>("nFileSequences", &R::nFileSequences, 0, "number of file sequences");
@@ -227,9 +235,7 @@ std::wstring FlashFileItem::ToString() const {
   return b.Str();
 }
 
-const po::options_description FlashFileItem::GetOptionDescription() {
-  return Text().Description();
-}
+const po::options_description FlashFileItem::GetOptionDescription() { return Text().Description(); }
 
 const text::Fields<FlashListResponse>& FlashListResponse::Text() {
   using R = FlashListResponse;
@@ -288,8 +294,7 @@ void FlashListExRequest::Decode(ByteReader& in) {
   if (in.Size() == 4) {
     fromTime = in.U32();
   } else if (in.Size() != 0) {
-    command::ThrowSize(GetName(FlashListEx), false, static_cast<uint32_t>(in.Size()),
-                       "(0 or 4)");
+    command::ThrowSize(GetName(FlashListEx), false, static_cast<uint32_t>(in.Size()), "(0 or 4)");
   }
 }
 

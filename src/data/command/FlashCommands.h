@@ -55,15 +55,15 @@ protected:
   explicit FlashCommand(const std::wstring& text) : VelmoraCommand(text) {}
 };
 
-#define VM_FLASH_EMPTY(Class, TypeId, Response)                                    \
-  struct Class final : EmptyCommand<Class, FlashCommand, TypeId, Response> {      \
-    static constexpr const char* kName = #Class;                                   \
-    using EmptyCommand::EmptyCommand;                                              \
+#define VM_FLASH_EMPTY(Class, TypeId, Response)                              \
+  struct Class final : EmptyCommand<Class, FlashCommand, TypeId, Response> { \
+    static constexpr const char* kName = #Class;                             \
+    using EmptyCommand::EmptyCommand;                                        \
   }
-#define VM_FLASH_BOOL(Class, TypeId)                                               \
-  struct Class final : BoolResponse<Class, FlashCommand, TypeId> {                \
-    static constexpr const char* kName = #Class;                                   \
-    using BoolResponse::BoolResponse;                                              \
+#define VM_FLASH_BOOL(Class, TypeId)                               \
+  struct Class final : BoolResponse<Class, FlashCommand, TypeId> { \
+    static constexpr const char* kName = #Class;                   \
+    using BoolResponse::BoolResponse;                              \
   }
 
 VM_FLASH_EMPTY(FlashStatusRequest, FlashStatus, false);

@@ -103,8 +103,7 @@ CommandPtr IOConfigCommand::Parse(const uint8_t* frame, uint32_t length) {
   const uint32_t messageLength = length - 2;
   const uint8_t first = in.PeekU8(2);
   if (first == 0xFF) {
-    CommandPtr unsupported =
-        std::make_shared<IOCommandUnsupportedResponse>(message, messageLength);
+    CommandPtr unsupported = std::make_shared<IOCommandUnsupportedResponse>(message, messageLength);
     VM_LOG(0, "IO command, illegal or unsupported command");
     return unsupported;
   }
@@ -157,14 +156,11 @@ CommandPtr IOConfigCommand::Parse(const std::wstring& containerText) {
                         : row->make.requestFromText(c.command);
     }
     case 1:
-      VM_LOG(0, UnsupportedCommonLine(mode, message) << L"commandStr="
-                                                      << utils::textForLog(c.command));
+      VM_LOG(0, UnsupportedCommonLine(mode, message)
+                    << L"commandStr=" << utils::textForLog(c.command));
       return nullptr;
-    case 255:
-      return std::make_shared<IOCommandUnsupportedResponse>(c.command);
-    default:
-      VM_LOG(0, "Unknown IO type (no specific, common or error)");
-      return nullptr;
+    case 255: return std::make_shared<IOCommandUnsupportedResponse>(c.command);
+    default: VM_LOG(0, "Unknown IO type (no specific, common or error)"); return nullptr;
   }
 }
 
@@ -293,8 +289,7 @@ void IOConfigTriggerOutputForceRequest::Encode(ByteWriter& out) const {
   out.U8(forceState ? 1 : 0);
 }
 
-const text::Fields<IOConfigTriggerOutputForceResponse>&
-IOConfigTriggerOutputForceResponse::Text() {
+const text::Fields<IOConfigTriggerOutputForceResponse>& IOConfigTriggerOutputForceResponse::Text() {
   using R = IOConfigTriggerOutputForceResponse;
   static const text::Fields<R> f = [] {
     text::Fields<R> f = MessageFields<R>();
@@ -347,8 +342,7 @@ IOConfigInputReadRequest::IOConfigInputReadRequest(const uint8_t& ioID)
     : CommandFaces(ioID, IOModeID::Input, IOMessageID::Command) {}
 
 const text::Fields<IOConfigInputReadRequest>& IOConfigInputReadRequest::Text() {
-  static const text::Fields<IOConfigInputReadRequest> f =
-      MessageFields<IOConfigInputReadRequest>();
+  static const text::Fields<IOConfigInputReadRequest> f = MessageFields<IOConfigInputReadRequest>();
   return f;
 }
 void IOConfigInputReadRequest::Decode(ByteReader& /*in*/) {}

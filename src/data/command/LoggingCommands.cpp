@@ -21,9 +21,9 @@ const CommandFactory kLoggingTypes[] = {
     Factory<LoggingCloseRequest, LoggingCloseResponse>(LoggingClose, L"LoggingClose"),
 };
 
-const TypedGroup kLoggingGroup{VelmoraCommandGroups::Logging, "velmora::LoggingCommand::Parse",
-                               "unknown logging command, type=",
-                               "LoggingCommand::Parse exception: ", kLoggingTypes};
+const TypedGroup kLoggingGroup{
+    VelmoraCommandGroups::Logging, "velmora::LoggingCommand::Parse",
+    "unknown logging command, type=", "LoggingCommand::Parse exception: ", kLoggingTypes};
 
 // A frame number of a range text: leading blanks skipped, digits up to the
 // first other character (none give 0), saturating at the largest value; a

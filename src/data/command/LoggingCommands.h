@@ -37,15 +37,15 @@ protected:
   LoggingCommand() = default;
 };
 
-#define VM_LOGGING_EMPTY(Class, TypeId)                                            \
-  struct Class final : EmptyCommand<Class, LoggingCommand, TypeId, false> {       \
-    static constexpr const char* kName = #Class;                                   \
-    using EmptyCommand::EmptyCommand;                                              \
+#define VM_LOGGING_EMPTY(Class, TypeId)                                     \
+  struct Class final : EmptyCommand<Class, LoggingCommand, TypeId, false> { \
+    static constexpr const char* kName = #Class;                            \
+    using EmptyCommand::EmptyCommand;                                       \
   }
-#define VM_LOGGING_BOOL(Class, TypeId)                                             \
-  struct Class final : BoolResponse<Class, LoggingCommand, TypeId> {              \
-    static constexpr const char* kName = #Class;                                   \
-    using BoolResponse::BoolResponse;                                              \
+#define VM_LOGGING_BOOL(Class, TypeId)                               \
+  struct Class final : BoolResponse<Class, LoggingCommand, TypeId> { \
+    static constexpr const char* kName = #Class;                     \
+    using BoolResponse::BoolResponse;                                \
   }
 
 VM_LOGGING_EMPTY(LoggingStartRequest, LoggingStart);

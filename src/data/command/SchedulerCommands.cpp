@@ -39,8 +39,7 @@ const CommandFactory kActionTypes[] = {
         SchedulerActionDeleteChannel, L""),
     Factory<SchedulerActionGetChannelListRequest, SchedulerActionGetChannelListResponse>(
         SchedulerActionGetChannelList, L""),
-    Factory<SchedulerActionClearRequest, SchedulerActionClearResponse>(SchedulerActionClear,
-                                                                      L""),
+    Factory<SchedulerActionClearRequest, SchedulerActionClearResponse>(SchedulerActionClear, L""),
 };
 
 // The row of a scheduler type and subtype; unknown ones are logged as coming
@@ -109,8 +108,7 @@ const text::Fields<TimedEvent>& TimedEvent::Text() {
     f.Add<uint32_t>("interval", &R::interval, 0, "interval");
     f.Add<uint32_t>("firstEventTimestamp", &R::firstEventTimestamp, 0,
                     "first event timestamp (Unix)");
-    f.Add<uint32_t>("lastEventTimestamp", &R::lastEventTimestamp, 0,
-                    "last event timestamp (Unix)");
+    f.Add<uint32_t>("lastEventTimestamp", &R::lastEventTimestamp, 0, "last event timestamp (Unix)");
     f.Add<uint32_t>("eventChannel", &R::eventChannel, 0, "event channel");
     return f;
   }();
@@ -174,8 +172,8 @@ ChannelAction::ChannelAction(const std::wstring& text) {
   Text().Read(parsed, *this);
   const uint32_t size = GetEncodedSize();
   if (size > kMaxSize) {
-    const std::string message = "ChannelAction exception: record too long=" +
-                                std::to_string(size) + ", max size=" + std::to_string(kMaxSize);
+    const std::string message = "ChannelAction exception: record too long=" + std::to_string(size) +
+                                ", max size=" + std::to_string(kMaxSize);
     VM_LOG(-1, message);
     throw std::runtime_error(message);
   }
@@ -239,9 +237,7 @@ std::wstring ChannelAction::ToString() const {
   return b.Str();
 }
 
-const po::options_description ChannelAction::GetOptionDescription() {
-  return Text().Description();
-}
+const po::options_description ChannelAction::GetOptionDescription() { return Text().Description(); }
 
 // --- SchedulerCommand -------------------------------------------------------------
 
@@ -322,8 +318,12 @@ const text::Fields<SchedulerTimedEventAddItemRequest>& SchedulerTimedEventAddIte
     text::Fields<R> f = MessageFields<R>();
     f.AddCustom(
         [](text::OptionSet& o) { o.AddOptional<std::wstring>("timedEvent", "TimedEvent item"); },
-        [](const text::ParsedText& p, R& r) { r.timedEvent = TimedEvent(Required(p, "timedEvent")); },
-        [](text::TextBuilder& b, const R& r) { b.AddNested("timedEvent", r.timedEvent.ToString()); });
+        [](const text::ParsedText& p, R& r) {
+          r.timedEvent = TimedEvent(Required(p, "timedEvent"));
+        },
+        [](text::TextBuilder& b, const R& r) {
+          b.AddNested("timedEvent", r.timedEvent.ToString());
+        });
     return f;
   }();
   return f;
@@ -508,8 +508,7 @@ SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(const u
     : SchedulerActionChannelRequest(data, length) {
   FromBytes(data, length);
 }
-SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(
-    const std::wstring& text)
+SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(const std::wstring& text)
     : SchedulerActionChannelRequest(text) {
   FromText(text);
 }

@@ -35,9 +35,10 @@ text::ParsedText ParseMessageText(const std::wstring& text, const po::options_de
 
 void ThrowSize(const std::wstring& typeName, bool response, uint32_t length,
                const std::string& required) {
-  throw std::runtime_error(utils::wstr2str(typeName) +
-                           (response ? " response, unexpected size=" : " request, unexpected size=") +
-                           std::to_string(length) + ", required size=" + required);
+  throw std::runtime_error(
+      utils::wstr2str(typeName) +
+      (response ? " response, unexpected size=" : " request, unexpected size=") +
+      std::to_string(length) + ", required size=" + required);
 }
 
 void ThrowClassSize(const char* className, size_t length, size_t required) {
@@ -77,7 +78,8 @@ BoolValue::BoolValue(const uint8_t* data, uint32_t length) {
 }
 
 BoolValue::BoolValue(const std::wstring& text) {
-  const text::ParsedText parsed = command::ParseMessageText(text, Text().Description(), "BoolValue");
+  const text::ParsedText parsed =
+      command::ParseMessageText(text, Text().Description(), "BoolValue");
   Text().Read(parsed, *this);
 }
 

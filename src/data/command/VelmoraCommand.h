@@ -144,7 +144,9 @@ protected:
         command::ParseMessageText(text, D::Text().Description(), D::kName, constructor);
     D::Text().Read(parsed, Self());
   }
-  static std::wstring Wide(const char* s) { return std::wstring(s, s + std::char_traits<char>::length(s)); }
+  static std::wstring Wide(const char* s) {
+    return std::wstring(s, s + std::char_traits<char>::length(s));
+  }
   static std::string Caption() { return std::string("Allowed ") + D::kName + " options"; }
 
 private:
@@ -154,19 +156,19 @@ private:
 
 // Declares the constructors from bytes and text and the identity of a class
 // built on CommandFaces.
-#define VM_COMMAND_FACES(Class, TypeId, Response)   \
+#define VM_COMMAND_FACES(Class, TypeId, Response)           \
   VM_COMMAND_FACES_WITHOUT_DECODE(Class, TypeId, Response); \
   void Decode(::velmora::ByteReader& in)
 
 // As VM_COMMAND_FACES, for a class that declares the logging Decode itself
 // (void Decode(ByteReader&, const std::source_location& constructor)).
-#define VM_COMMAND_FACES_WITHOUT_DECODE(Class, TypeId, Response)                    \
-  static constexpr const char* kName = #Class;                                      \
-  Class(const uint8_t* data, uint32_t length) { this->FromBytes(data, length); }   \
-  explicit Class(const std::wstring& text) { this->FromText(text); }               \
-  uint8_t GetType() const override { return TypeId; }                               \
-  bool IsResponse() const override { return Response; }                             \
-  static const ::velmora::text::Fields<Class>& Text();                              \
+#define VM_COMMAND_FACES_WITHOUT_DECODE(Class, TypeId, Response)                 \
+  static constexpr const char* kName = #Class;                                   \
+  Class(const uint8_t* data, uint32_t length) { this->FromBytes(data, length); } \
+  explicit Class(const std::wstring& text) { this->FromText(text); }             \
+  uint8_t GetType() const override { return TypeId; }                            \
+  bool IsResponse() const override { return Response; }                          \
+  static const ::velmora::text::Fields<Class>& Text();                           \
   void Encode(::velmora::ByteWriter& out) const override
 
 // A message without payload or options: any bytes and any text build it.
@@ -227,7 +229,11 @@ CommandPtr MakeFromText(const std::wstring& text) {
 }
 template <class Request, class Response>
 constexpr CommandFactory Factory(uint8_t type, const wchar_t* name) {
-  return {type, name, &MakeFromBytes<Request>, &MakeFromBytes<Response>, &MakeFromText<Request>,
+  return {type,
+          name,
+          &MakeFromBytes<Request>,
+          &MakeFromBytes<Response>,
+          &MakeFromText<Request>,
           &MakeFromText<Response>};
 }
 

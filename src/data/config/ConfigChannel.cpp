@@ -7,8 +7,8 @@
 
 namespace velmora {
 
-Channel::Channel(uint8_t wordSize_, uint8_t nValues_, ConfigType configType_,
-                 uint8_t instanceMask_, uint8_t sensorID_, uint8_t disabledAxes_)
+Channel::Channel(uint8_t wordSize_, uint8_t nValues_, ConfigType configType_, uint8_t instanceMask_,
+                 uint8_t sensorID_, uint8_t disabledAxes_)
     : wordSize(wordSize_),
       nValues(nValues_),
       configType(configType_),

@@ -27,13 +27,11 @@ Build classFor(ConfigType type, AxisConfigDescriptorType kind) {
   switch (type) {
     case ConfigType::TripleAxisConfig:
     case ConfigType::QuadAxisConfig:
-    case ConfigType::DualAxisConfig:
-      return config ? Build::Config : Build::Header;
+    case ConfigType::DualAxisConfig: return config ? Build::Config : Build::Header;
     case ConfigType::SingleAxisConfig:
     case ConfigType::OtherAxisConfig:
       return config ? Build::Config : capability ? Build::Capability : Build::Header;
-    default:
-      return Build::None;
+    default: return Build::None;
   }
 }
 
@@ -52,8 +50,7 @@ std::shared_ptr<AxisConfig> make(ConfigType type, Build build, const Source& sou
     case ConfigType::OtherAxisConfig:
       if (config) return std::make_shared<OtherAxisConfig>(source);
       return std::make_shared<OtherAxisCapability>(source);
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 
@@ -99,7 +96,7 @@ GenericSensorConfig::GenericSensorConfig(const ByteReader& input, ConfigType typ
     const uint32_t length = header->GetLength();
     if (length == 0 || offset + length > total) {
       VM_LOG(0, "AxisConfig invalid length: configLength=" << length << ", offset=" << offset
-                                                            << ", totalLength=" << total);
+                                                           << ", totalLength=" << total);
       break;
     }
     const Build build = classFor(type, header->GetDescriptorType());
@@ -118,7 +115,8 @@ GenericSensorConfig::GenericSensorConfig(const ByteReader& input, ConfigType typ
   }
 }
 
-const boost::program_options::options_description& GenericSensorConfig::GetOptionDescription(ConfigType type) {
+const boost::program_options::options_description& GenericSensorConfig::GetOptionDescription(
+    ConfigType type) {
   static std::mutex mutex;
   static std::map<ConfigType, text::OptionSet> sets;
   const std::lock_guard<std::mutex> lock(mutex);
@@ -161,8 +159,9 @@ GenericSensorConfig::GenericSensorConfig(const std::wstring& text, ConfigType ty
       VM_LOG(0, "GenericSensorConfig no config or capability string available.");
       continue;
     }
-    const AxisConfigDescriptorType kind = build == Build::Config ? AxisConfigDescriptorType::Configuration
-                                                                 : AxisConfigDescriptorType::Capability;
+    const AxisConfigDescriptorType kind = build == Build::Config
+                                              ? AxisConfigDescriptorType::Configuration
+                                              : AxisConfigDescriptorType::Capability;
     if (classFor(type, kind) != build) continue;
     try {
       axisConfigs.push_back(make(type, build, *value));

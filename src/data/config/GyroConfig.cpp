@@ -19,9 +19,13 @@ const boost::program_options::options_description& GyroConfig::GetOptionDescript
   return Options().Description();
 }
 
-GyroConfig::GyroConfig(const uint8_t* data) { ReadGyro(ByteReader(data, GetLength(), "GyroConfig")); }
+GyroConfig::GyroConfig(const uint8_t* data) {
+  ReadGyro(ByteReader(data, GetLength(), "GyroConfig"));
+}
 
-GyroConfig::GyroConfig(ByteReader& reader) { ReadGyro(TakeBlock(reader, GetLength(), "GyroConfig")); }
+GyroConfig::GyroConfig(ByteReader& reader) {
+  ReadGyro(TakeBlock(reader, GetLength(), "GyroConfig"));
+}
 
 GyroConfig::GyroConfig(const std::wstring& text) : RizozezuConfig(text) {
   const auto parsed = text::ParseRecord(text, GetOptionDescription(), "GyroConfig exception: ", -1);

@@ -80,7 +80,7 @@ IOCommonDescriptorAdvGWSync::IOCommonDescriptorAdvGWSync(const uint8_t* data, un
 IOCommonDescriptorAdvGWSync::IOCommonDescriptorAdvGWSync(const std::wstring& text)
     : IOCommonDescriptor(text) {
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "IOCommonDescriptorAdvGWSync exception: ", -1);
+                                  "IOCommonDescriptorAdvGWSync exception: ", -1);
   GWSyncOptions().Read(parsed, *this);
 }
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "data/TextForm.h"
 #include "data/EntryLog.h"
+#include "data/TextForm.h"
 #include "data/config/ItemList.h"
 #include "dll/DebugLog.h"
 
@@ -23,16 +23,12 @@ IOConfiguration::IOConfiguration(const uint8_t* data, uint32_t offset, uint32_t 
     std::shared_ptr<IOConfigurationDescriptor> descriptor;
     switch (probe.GetConfDescriptorType()) {
       case IOConfigurationDescriptorType::Specific:
-      case IOConfigurationDescriptorType::Common:
-        break;
-      default:
-        VM_LOG(0, "Unknown configuration descriptorType");
-        return;
+      case IOConfigurationDescriptorType::Common: break;
+      default: VM_LOG(0, "Unknown configuration descriptorType"); return;
     }
     if (probe.GetIOLength() > remaining) {
       // The descriptor would run past the record: nothing after it can be trusted.
-      VM_LOG(0, "_ioLength=" << static_cast<unsigned>(probe.GetIOLength()) << " > "
-                             << remaining);
+      VM_LOG(0, "_ioLength=" << static_cast<unsigned>(probe.GetIOLength()) << " > " << remaining);
       return;
     }
     if (probe.GetConfDescriptorType() == IOConfigurationDescriptorType::Specific) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "data/TextForm.h"
 #include "data/EntryLog.h"
+#include "data/TextForm.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -20,8 +20,7 @@ std::shared_ptr<IOModeDescriptor> MakeMode(IOModeID mode, const Source&... sourc
     case IOModeID::DAC: return std::make_shared<IOModeDescriptorDAC>(source...);
     case IOModeID::Sync: return std::make_shared<IOModeDescriptorSync>(source...);
     case IOModeID::TriggerInput: return std::make_shared<IOModeDescriptorTriggerInput>(source...);
-    case IOModeID::TriggerOutput:
-      return std::make_shared<IOModeDescriptorTriggerOutput>(source...);
+    case IOModeID::TriggerOutput: return std::make_shared<IOModeDescriptorTriggerOutput>(source...);
     case IOModeID::Input: return std::make_shared<IOModeDescriptorInput>(source...);
     case IOModeID::Output: return std::make_shared<IOModeDescriptorOutput>(source...);
     default: return nullptr;
@@ -62,11 +61,10 @@ IOConfigurationDescriptor::IOConfigurationDescriptor(const uint8_t* data, unsign
 
 IOConfigurationDescriptor::IOConfigurationDescriptor(const std::wstring& text)
     : confDescriptorType(IOConfigurationDescriptorType::None) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "IOConfigurationDescriptor exception: ", -1);
-  confDescriptorType = parsed.Has("ioSpecificDescriptor")
-                           ? IOConfigurationDescriptorType::Specific
-                           : IOConfigurationDescriptorType::Common;
+  auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "IOConfigurationDescriptor exception: ", -1);
+  confDescriptorType = parsed.Has("ioSpecificDescriptor") ? IOConfigurationDescriptorType::Specific
+                                                          : IOConfigurationDescriptorType::Common;
 }
 
 const boost::program_options::options_description&
@@ -131,7 +129,7 @@ IOConfigurationDescriptorSpecific::IOConfigurationDescriptorSpecific(const std::
   // The class decides the kind, whatever keys the text has.
   confDescriptorType = IOConfigurationDescriptorType::Specific;
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "IOConfigurationDescriptorSpecific exception: ", -1);
+                                  "IOConfigurationDescriptorSpecific exception: ", -1);
   ioID = static_cast<uint8_t>(parsed.Get<uint32_t>("ioID"));
   for (const std::wstring& entry : parsed.List("ioSpecificDescriptor")) {
     try {
@@ -226,7 +224,7 @@ IOConfigurationDescriptorCommon::IOConfigurationDescriptorCommon(const std::wstr
     : IOConfigurationDescriptor(text) {
   confDescriptorType = IOConfigurationDescriptorType::Common;
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "IOConfigurationDescriptorCommon exception: ", -1);
+                                  "IOConfigurationDescriptorCommon exception: ", -1);
   const std::wstring value = parsed.Get<std::wstring>("ioCommonDescriptor");
   try {
     const IOCommonDescriptor probe(value);

@@ -276,7 +276,7 @@ IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput(const uint8_t* data, 
 IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::TriggerInput) {
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "IOModeDescriptorTriggerInput exception: ", -1);
+                                  "IOModeDescriptorTriggerInput exception: ", -1);
   TriggerInputOptions().Read(parsed, *this);
 }
 
@@ -330,8 +330,7 @@ const text::Fields<IOModeDescriptorTriggerOutput>& TriggerOutputOptions() {
     f.Add<bool>("startLogging", &R::startLogging, true, "startLogging");
     f.Add<bool>("stopLogging", &R::stopLogging, false, "stopLogging");
     f.Add<bool>("resetFrameCounter", &R::resetFrameCounter, false, "resetFrameCounter");
-    f.Add<bool>("levelResetStopLogging", &R::levelResetStopLogging, true,
-                "levelResetStopLogging");
+    f.Add<bool>("levelResetStopLogging", &R::levelResetStopLogging, true, "levelResetStopLogging");
     f.Add<bool>("levelResetGPIOReset", &R::levelResetGPIOReset, false, "levelResetGPIOReset");
     return f;
   }();
@@ -342,11 +341,8 @@ const text::Fields<IOModeDescriptorTriggerOutput>& TriggerOutputOptions() {
 IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput()
     : IOModeDescriptor(IOModeID::TriggerOutput) {}
 
-IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const uint8_t* data,
-                                                             unsigned length)
-    : IOModeDescriptor(data, length),
-      startLogging(false),
-      stopLogging(true) {
+IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const uint8_t* data, unsigned length)
+    : IOModeDescriptor(data, length), startLogging(false), stopLogging(true) {
   if (!detail::HasDescriptorBytes(length, std::max(descrLength, kTriggerLength))) {
     return;
   }
@@ -364,7 +360,7 @@ IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const uint8_t* data
 IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::TriggerOutput) {
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "IOModeDescriptorTriggerOutput exception: ", -1);
+                                  "IOModeDescriptorTriggerOutput exception: ", -1);
   TriggerOutputOptions().Read(parsed, *this);
 }
 
@@ -441,8 +437,7 @@ const text::Fields<IOModeDescriptorInput>& InputOptions() {
     f.Add<int32_t>("highLevelThreshold", &R::highLevelThreshold, 0, "highLevelThreshold");
     f.Add<bool>("invertPolarity", &R::invertPolarity, false, "invertPolarity");
     f.Add<bool>("setLowLevelThreshold", &R::setLowLevelThreshold, false, "setLowLevelThreshold");
-    f.Add<bool>("setHighLevelThreshold", &R::setHighLevelThreshold, false,
-                "setHighLevelThreshold");
+    f.Add<bool>("setHighLevelThreshold", &R::setHighLevelThreshold, false, "setHighLevelThreshold");
     f.Add<bool>("enable50OhmImp", &R::enable50OhmImp, false, "enable50OhmImp");
     return f;
   }();

@@ -110,7 +110,7 @@ PowerManagementCapabilityUniPolar::PowerManagementCapabilityUniPolar(const uint8
 PowerManagementCapabilityUniPolar::PowerManagementCapabilityUniPolar(const std::wstring& text)
     : PowerManagementCapability(text, PowerManagementDescriptorID::UniPolar) {
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "PowerManagementCapabilityUniPolar exception: ", -1);
+                                  "PowerManagementCapabilityUniPolar exception: ", -1);
   UniPolarOptions().Read(parsed, *this);
 }
 
@@ -144,7 +144,7 @@ PowerManagementCapabilityBiPolar::PowerManagementCapabilityBiPolar(const uint8_t
 PowerManagementCapabilityBiPolar::PowerManagementCapabilityBiPolar(const std::wstring& text)
     : PowerManagementCapability(text, PowerManagementDescriptorID::BiPolar) {
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "PowerManagementCapabilityBiPolar exception: ", -1);
+                                  "PowerManagementCapabilityBiPolar exception: ", -1);
   BiPolarOptions().Read(parsed, *this);
 }
 
@@ -201,7 +201,7 @@ PowerManagementCapabilityCharging::PowerManagementCapabilityCharging(const uint8
 PowerManagementCapabilityCharging::PowerManagementCapabilityCharging(const std::wstring& text)
     : PowerManagementCapability(text, PowerManagementDescriptorID::Charging) {
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "PowerManagementCapabilityCharging exception: ", -1);
+                                  "PowerManagementCapabilityCharging exception: ", -1);
   ChargingOptions().Read(parsed, *this);
 }
 

@@ -12,8 +12,8 @@ PowerManagementConfig::PowerManagementConfig(PowerManagementDescriptorID id) : d
 
 PowerManagementConfig::PowerManagementConfig(const uint8_t* data, unsigned length)
     : descrID(PowerManagementDescriptorID::None) {
-  detail::AssignPowerItemHeader(
-      *this, detail::ReadPowerItemHeader(data, length, "PowerManagementConfig"));
+  detail::AssignPowerItemHeader(*this,
+                                detail::ReadPowerItemHeader(data, length, "PowerManagementConfig"));
 }
 
 PowerManagementConfig::PowerManagementConfig(const std::wstring& text)
@@ -28,7 +28,8 @@ PowerManagementConfig::PowerManagementConfig(const std::wstring& text,
 }
 
 const boost::program_options::options_description& PowerManagementConfig::GetOptionDescription() {
-  static const text::OptionSet set = detail::PowerItemHeaderOptions("PowerManagementConfig Options");
+  static const text::OptionSet set =
+      detail::PowerItemHeaderOptions("PowerManagementConfig Options");
   return set.Description();
 }
 
@@ -86,8 +87,7 @@ const text::Fields<PowerManagementConfigUniPolar>& UniPolarOptions() {
 PowerManagementConfigUniPolar::PowerManagementConfigUniPolar()
     : PowerManagementConfig(PowerManagementDescriptorID::UniPolar) {}
 
-PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const uint8_t* data,
-                                                             unsigned length)
+PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const uint8_t* data, unsigned length)
     : PowerManagementConfig(data, length) {
   if (!detail::HasDescriptorBytes(length, kLength)) {
     return;
@@ -101,7 +101,7 @@ PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const uint8_t* data
 PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::UniPolar) {
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "PowerManagementConfigUniPolar exception: ", -1);
+                                  "PowerManagementConfigUniPolar exception: ", -1);
   UniPolarOptions().Read(parsed, *this);
 }
 
@@ -158,7 +158,7 @@ PowerManagementConfigBiPolar::PowerManagementConfigBiPolar(const uint8_t* data, 
 PowerManagementConfigBiPolar::PowerManagementConfigBiPolar(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::BiPolar) {
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "PowerManagementConfigBiPolar exception: ", -1);
+                                  "PowerManagementConfigBiPolar exception: ", -1);
   BiPolarOptions().Read(parsed, *this);
 }
 
@@ -206,8 +206,7 @@ const text::Fields<PowerManagementConfigCharging>& ChargingOptions() {
 PowerManagementConfigCharging::PowerManagementConfigCharging()
     : PowerManagementConfig(PowerManagementDescriptorID::Charging) {}
 
-PowerManagementConfigCharging::PowerManagementConfigCharging(const uint8_t* data,
-                                                             unsigned length)
+PowerManagementConfigCharging::PowerManagementConfigCharging(const uint8_t* data, unsigned length)
     : PowerManagementConfig(data, length) {
   if (!detail::HasDescriptorBytes(length, kFixedLength)) {
     return;
@@ -224,7 +223,7 @@ PowerManagementConfigCharging::PowerManagementConfigCharging(const uint8_t* data
 PowerManagementConfigCharging::PowerManagementConfigCharging(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::Charging) {
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "PowerManagementConfigCharging exception: ", -1);
+                                  "PowerManagementConfigCharging exception: ", -1);
   ChargingOptions().Read(parsed, *this);
 }
 

@@ -1,7 +1,7 @@
 #include "data/config/PowerManagementSettings.h"
 
-#include "data/TextForm.h"
 #include "data/EntryLog.h"
+#include "data/TextForm.h"
 #include "data/config/ItemList.h"
 #include "dll/DebugLog.h"
 
@@ -107,8 +107,7 @@ PowerManagementSettings::PowerManagementSettings(const std::wstring& text) {
   }
 }
 
-const boost::program_options::options_description&
-PowerManagementSettings::GetOptionDescription() {
+const boost::program_options::options_description& PowerManagementSettings::GetOptionDescription() {
   static const text::OptionSet set = [] {
     text::OptionSet s("Power Management Settings");
     s.AddList("powerConfig",
@@ -130,8 +129,7 @@ std::wstring PowerManagementSettings::ToString() const {
 // ---------------------------------------------------------------------------
 // PowerManagementCapabilities
 
-PowerManagementCapabilities::PowerManagementCapabilities(const ByteReader& record,
-                                                         uint32_t offset)
+PowerManagementCapabilities::PowerManagementCapabilities(const ByteReader& record, uint32_t offset)
     : PowerManagementCapabilities(record.Data(), offset, static_cast<uint32_t>(record.Size())) {}
 
 PowerManagementCapabilities::PowerManagementCapabilities(const uint8_t* data, uint32_t offset,
@@ -158,7 +156,7 @@ PowerManagementCapabilities::PowerManagementCapabilities(const uint8_t* data, ui
 
 PowerManagementCapabilities::PowerManagementCapabilities(const std::wstring& text) {
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                "PowerManagementCapabilities exception: ", -1);
+                                  "PowerManagementCapabilities exception: ", -1);
   for (const std::wstring& value : parsed.List("powerCapability")) {
     if (utils::splitCommandLine(value, L' ').empty()) {
       continue;
@@ -194,8 +192,7 @@ uint32_t PowerManagementCapabilities::Write(ByteWriter& out, size_t recordStart)
 }
 
 std::wstring PowerManagementCapabilities::ToString() const {
-  return detail::ItemListText(L"PowerManagementCapabilities", "powerCapability",
-                              powerCapabilities);
+  return detail::ItemListText(L"PowerManagementCapabilities", "powerCapability", powerCapabilities);
 }
 
 }  // namespace velmora

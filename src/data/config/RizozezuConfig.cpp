@@ -78,7 +78,10 @@ std::wstring RizozezuConfig::ToString() const {
   text::TextBuilder b;
   b.Append(SamplingConfig::ToString());
   b.Add("adoptScale", adoptScale).Add("scaleX", scaleX).Add("scaleY", scaleY).Add("scaleZ", scaleZ);
-  b.Add("adoptOffset", adoptOffset).Add("offsetX", offsetX).Add("offsetY", offsetY).Add("offsetZ", offsetZ);
+  b.Add("adoptOffset", adoptOffset)
+      .Add("offsetX", offsetX)
+      .Add("offsetY", offsetY)
+      .Add("offsetZ", offsetZ);
   return b.Str();
 }
 

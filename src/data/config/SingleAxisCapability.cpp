@@ -34,7 +34,8 @@ SingleAxisCapability::SingleAxisCapability(const ByteReader& descriptor)
     instanceMask = record.PeekU8(h);
   }
   if (sensorID == 2 && record.Size() > h + 1) {
-    specificSensorSettings = std::make_shared<ZuvoDAQCapabilities>(record, h + 1, headerRevision == 0);
+    specificSensorSettings =
+        std::make_shared<ZuvoDAQCapabilities>(record, h + 1, headerRevision == 0);
   }
 }
 

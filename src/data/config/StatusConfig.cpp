@@ -56,7 +56,8 @@ StatusConfig::StatusConfig(ByteReader& reader) {
 }
 
 StatusConfig::StatusConfig(const std::wstring& text) {
-  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "StatusConfig exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "StatusConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

@@ -17,7 +17,9 @@ public:
   static const boost::program_options::options_description& GetOptionDescription();
 
   ConfigType GetConfigType() const override { return ConfigType::TemperatureConfig; }
-  std::wstring ToString() const override { return L"TemperatureConfig" + SamplingConfig::ToString(); }
+  std::wstring ToString() const override {
+    return L"TemperatureConfig" + SamplingConfig::ToString();
+  }
 };
 
 }  // namespace velmora

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "data/ByteCodec.h"
-#include "data/TextForm.h"
 #include "data/EntryLog.h"
+#include "data/TextForm.h"
 #include "data/Utils.h"
 #include "data/config/ZuvoDAQDescriptorID.h"
 #include "data/config/ZuvoDAQItemLayout.h"

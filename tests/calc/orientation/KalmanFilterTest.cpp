@@ -48,7 +48,9 @@ TEST(QuaternionEkf, JacobianMatchesFiniteDifferences) {
     qp(c) += e;
     qm(c) -= e;
     // R(q)^T v as a polynomial in the (unnormalised) components.
-    const V3 d = (QuaternionEkf::Rotation(qp).transpose() * v - QuaternionEkf::Rotation(qm).transpose() * v) / (2 * e);
+    const V3 d = (QuaternionEkf::Rotation(qp).transpose() * v -
+                  QuaternionEkf::Rotation(qm).transpose() * v) /
+                 (2 * e);
     EXPECT_LT((d - j.col(c)).norm(), 1e-7) << "column " << c;
   }
 }

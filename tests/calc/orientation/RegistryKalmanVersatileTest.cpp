@@ -31,7 +31,7 @@ double tilt(const Quaternion& q) {
 }
 
 class RegistryAlgorithms : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   void reset() {

@@ -18,15 +18,15 @@ TEST(DualAxis, DefaultVectorsOfBothHeaderRevisions) {
   const DualAxisConfig rev0(3, 0, 0);
   // 13 bytes of content padded to 4 words; scale 1.0 keeps no low bits.
   const auto b0 = BytesOf(rev0);
-  EXPECT_EQ(b0, ByteList({0x04, 0x03, 0x00, 0xFF, 0xF3, 0x00, 0x78, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
-                     0, 0, 0}));
+  EXPECT_EQ(b0, ByteList({0x04, 0x03, 0x00, 0xFF, 0xF3, 0x00, 0x78, 0x00, 0x00, 0x00, 0x00, 0x00,
+                          0x01, 0, 0, 0}));
   std::vector<uint8_t> room(2048, 0xEE);
   EXPECT_EQ(rev0.GetBytes(room.data()), 16u);
   EXPECT_TRUE(std::equal(b0.begin(), b0.end(), room.begin()));
 
   const DualAxisConfig rev1(3, 1, 0);
-  EXPECT_EQ(BytesOf(rev1), ByteList({0x40, 0x0E, 0x03, 0x00, 0xFF, 0xF3, 0x00, 0x78, 0x00, 0x00, 0x00,
-                              0x00, 0x00, 0x01}));
+  EXPECT_EQ(BytesOf(rev1), ByteList({0x40, 0x0E, 0x03, 0x00, 0xFF, 0xF3, 0x00, 0x78, 0x00, 0x00,
+                                     0x00, 0x00, 0x00, 0x01}));
 
   const DualAxisConfig back(b0.data(), static_cast<uint32_t>(b0.size()));
   EXPECT_EQ(back.GetLength(), 16u);
@@ -51,7 +51,7 @@ TEST(DualAxis, ValuesFlagsAndMod) {
   d.sensitivity = 0x1234;
   const auto bytes = BytesOf(d);
   EXPECT_EQ(bytes, ByteList({0x40, 0x10, 0x01, 0x00, 0xFF, 0xFB, 0x01, 0x78, 0x00, 0x04, 0xFE, 0x2C,
-                        0x20, 0xE0, 0x12, 0x34}));
+                             0x20, 0xE0, 0x12, 0x34}));
   const DualAxisConfig back(bytes.data(), static_cast<uint32_t>(bytes.size()));
   EXPECT_TRUE(back.adoptMod);
   EXPECT_EQ(back.mod, 4u);
@@ -124,9 +124,10 @@ TEST(DualAxis, ChannelReportsDisabledAxes) {
 
 TEST(DualAxis, TextForm) {
   LogCapture log(-1);
-  const DualAxisConfig d(L"DualAxisConfig --sensorID=4 --headerRevision=1 --adoptScale=true "
-                         L"--scale1=0.5 --offset2=-3 --sensitivity=70000 --enable2=false "
-                         L"--specificSensorSettings=\"Something --x=1\"");
+  const DualAxisConfig d(
+      L"DualAxisConfig --sensorID=4 --headerRevision=1 --adoptScale=true "
+      L"--scale1=0.5 --offset2=-3 --sensitivity=70000 --enable2=false "
+      L"--specificSensorSettings=\"Something --x=1\"");
   EXPECT_EQ(d.GetSensorID(), 4);
   EXPECT_EQ(d.GetDescriptorType(), AxisConfigDescriptorType::Unknown);  // no descriptorType given
   EXPECT_EQ(d.sensitivity, 4464);
@@ -150,8 +151,8 @@ TEST(DualAxis, TextForm) {
 
 TEST(DualAxis, RefusesWhatCannotBeWritten) {
   std::vector<uint8_t> room(2048);
-  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
-                    1e6f}) {
+  for (float bad :
+       {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e6f}) {
     DualAxisConfig d(0, 0, 0);
     d.scale2 = bad;
     EXPECT_THROW(d.GetBytes(room.data()), std::runtime_error) << bad;
@@ -159,7 +160,7 @@ TEST(DualAxis, RefusesWhatCannotBeWritten) {
   DualAxisConfig disabled(0, 0, 0);
   disabled.enable2 = false;
   disabled.scale2 = std::numeric_limits<float>::infinity();  // not written, so not refused
-  EXPECT_EQ(disabled.GetBytes(room.data()), 12u);  // 11 bytes of content, padded
+  EXPECT_EQ(disabled.GetBytes(room.data()), 12u);            // 11 bytes of content, padded
   DualAxisConfig rev(0, 2, 0);
   EXPECT_THROW(rev.GetBytes(room.data()), std::runtime_error);
 }

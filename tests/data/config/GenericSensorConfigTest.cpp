@@ -6,12 +6,12 @@
 
 #include <functional>
 
+#include "data/config/ADC2Config.h"
 #include "data/config/DualAxisConfig.h"
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/GenericSensorConfig.h"
-#include "data/config/ADC2Config.h"
-#include "data/config/KRynBoardConfig.h"
 #include "data/config/IOConfigSettings.h"
+#include "data/config/KRynBoardConfig.h"
 #include "data/config/OtherAxisCapability.h"
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/PowerManagementSettings.h"
@@ -53,7 +53,9 @@ TEST(GenericSensorConfig, HeaderAndEmptyBlocks) {
   EXPECT_EQ(GenericConfig::GetLength(ByteList({0x1A, 0x2B}).data()), 0xA2Bu);
 
   LogCapture log(0);
-  EXPECT_EQ(ErrorOf([] { Read(ByteList({0x10, 0x02}), ConfigType::TripleAxisConfig); }),
+  EXPECT_EQ(ErrorOf([] {
+              Read(ByteList({0x10, 0x02}), ConfigType::TripleAxisConfig);
+            }),
             "Unsupported generic chainable configuration version");
   ASSERT_EQ(log.Messages().size(), 1u);
   EXPECT_EQ(log.Messages()[0], "Unsupported generic chainable configuration version: 1, max=0");
@@ -76,14 +78,16 @@ TEST(GenericSensorConfig, LengthsBoundTheChain) {
     ASSERT_EQ(g.axisConfigs.size(), 1u);
     EXPECT_NE(dynamic_cast<DualAxisConfig*>(g.axisConfigs[0].get()), nullptr);
     ASSERT_EQ(log.Messages().size(), 1u);
-    EXPECT_EQ(log.Messages()[0], "AxisConfig invalid length: configLength=0, offset=18, totalLength=22");
+    EXPECT_EQ(log.Messages()[0],
+              "AxisConfig invalid length: configLength=0, offset=18, totalLength=22");
   }
   {
     // A descriptor stating more than the block holds.
     LogCapture log(0);
     const auto g = Read(Block({dual, ByteList({0x02, 0x01, 0, 0})}), ConfigType::DualAxisConfig);
     EXPECT_EQ(g.axisConfigs.size(), 1u);
-    EXPECT_EQ(log.Messages()[0], "AxisConfig invalid length: configLength=8, offset=18, totalLength=22");
+    EXPECT_EQ(log.Messages()[0],
+              "AxisConfig invalid length: configLength=8, offset=18, totalLength=22");
   }
   {
     // One byte left: too little for any header; the chain ends there.
@@ -94,21 +98,28 @@ TEST(GenericSensorConfig, LengthsBoundTheChain) {
     EXPECT_EQ(log.Messages()[0], "AxisConfig header does not fit: offset=18, totalLength=19");
     // Two bytes of a revision-1 header that needs three.
     log.Clear();
-    EXPECT_EQ(Read(Block({dual, ByteList({0x40, 0x03})}), ConfigType::DualAxisConfig).axisConfigs.size(), 1u);
+    EXPECT_EQ(
+        Read(Block({dual, ByteList({0x40, 0x03})}), ConfigType::DualAxisConfig).axisConfigs.size(),
+        1u);
     EXPECT_EQ(log.Messages().size(), 1u);
   }
   // Header and sensor revisions the reader refuses end the whole block.
   LogCapture log(0);
-  EXPECT_EQ(ErrorOf([&] { Read(Block({dual, ByteList({0x80})}), ConfigType::DualAxisConfig); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Read(Block({dual, ByteList({0x80})}), ConfigType::DualAxisConfig);
+            }),
             "Unsupported generic descriptor header version");
-  EXPECT_EQ(ErrorOf([&] { Read(Block({dual, ByteList({0x11, 0x00, 0, 0})}), ConfigType::DualAxisConfig); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Read(Block({dual, ByteList({0x11, 0x00, 0, 0})}), ConfigType::DualAxisConfig);
+            }),
             "Unsupported generic descriptor version");
 }
 
 TEST(GenericSensorConfig, DescriptorsItsClassRefusesAreDropped) {
   // A three-axis descriptor of one word cannot hold its sampler part.
   const auto triple = BytesOf(TripleAxisConfig(0, 0, 0));
-  const auto g = Read(Block({ByteList({0x01, 0x00, 0xFF, 0xFF}), triple}), ConfigType::TripleAxisConfig);
+  const auto g =
+      Read(Block({ByteList({0x01, 0x00, 0xFF, 0xFF}), triple}), ConfigType::TripleAxisConfig);
   ASSERT_EQ(g.axisConfigs.size(), 1u);
   EXPECT_EQ(g.axisConfigs[0]->ToString(), TripleAxisConfig(triple.data(), 24).ToString());
 }
@@ -141,7 +152,8 @@ TEST(GenericSensorConfig, ClassByTypeAndKind) {
       {ConfigType::QuadAxisConfig, BytesOf(QuadAxisConfig(1, 1, 0)), typeid(QuadAxisConfig)},
       {ConfigType::DualAxisConfig, BytesOf(DualAxisConfig(1, 1, 0)), typeid(DualAxisConfig)},
       {ConfigType::SingleAxisConfig, BytesOf(SingleAxisConfig(1, 1, 0)), typeid(SingleAxisConfig)},
-      {ConfigType::OtherAxisConfig, BytesOf(OtherAxisCapability(0, 1, 0)), typeid(OtherAxisCapability)},
+      {ConfigType::OtherAxisConfig, BytesOf(OtherAxisCapability(0, 1, 0)),
+       typeid(OtherAxisCapability)},
       {ConfigType::OtherAxisConfig, BytesOf(OtherAxisConfig(5, 0, 0)), typeid(OtherAxisConfig)},
   };
   for (const auto& r : rows) {
@@ -152,7 +164,8 @@ TEST(GenericSensorConfig, ClassByTypeAndKind) {
   }
   // Other block types walk their descriptors and keep none.
   LogCapture log(0);
-  const auto status = Read(Block({rows[0].descriptor, rows[1].descriptor}), ConfigType::StatusConfig);
+  const auto status =
+      Read(Block({rows[0].descriptor, rows[1].descriptor}), ConfigType::StatusConfig);
   EXPECT_TRUE(status.axisConfigs.empty());
   EXPECT_TRUE(log.Messages().empty());
 }
@@ -169,13 +182,16 @@ TEST(GenericSensorConfig, TextInterleavesConfigurationsAndCapabilities) {
   EXPECT_EQ(typeid(*g.axisConfigs[1]), typeid(OtherAxisConfig));
   EXPECT_EQ(typeid(*g.axisConfigs[2]), typeid(OtherAxisCapability));
   EXPECT_EQ(g.axisConfigs[2]->GetSensorID(), 0);
-  EXPECT_EQ(GenericSensorConfig(g.ToString(), ConfigType::OtherAxisConfig).ToString(), g.ToString());
+  EXPECT_EQ(GenericSensorConfig(g.ToString(), ConfigType::OtherAxisConfig).ToString(),
+            g.ToString());
 
   {
     // The shared parser refuses an empty value after "=".
     LogCapture log(-1);
-    EXPECT_EQ(ErrorOf([] { GenericSensorConfig(L"TripleAxisConfig --sensorConfig=", ConfigType::TripleAxisConfig); })
-                  .rfind("GenericConfig exception: ", 0),
+    EXPECT_EQ(ErrorOf([] {
+                GenericSensorConfig(L"TripleAxisConfig --sensorConfig=",
+                                    ConfigType::TripleAxisConfig);
+              }).rfind("GenericConfig exception: ", 0),
               0u);
   }
   {
@@ -187,14 +203,17 @@ TEST(GenericSensorConfig, TextInterleavesConfigurationsAndCapabilities) {
     EXPECT_TRUE(log.Messages().empty());
   }
   LogCapture log(0);
-  const GenericSensorConfig bad(L"x --sensorConfig=\"AccelConfig --sensorID=900\" --sensorConfig=\"AccelConfig\"",
-                                ConfigType::TripleAxisConfig);
+  const GenericSensorConfig bad(
+      L"x --sensorConfig=\"AccelConfig --sensorID=900\" --sensorConfig=\"AccelConfig\"",
+      ConfigType::TripleAxisConfig);
   EXPECT_EQ(bad.axisConfigs.size(), 1u);
   ASSERT_EQ(log.Messages().size(), 1u);
-  EXPECT_EQ(log.Messages()[0], "GenericSensorConfig descriptor exception=number=900 out of range[0,255], "
-                               "for arguments=\"AccelConfig --sensorID=900\"");
-  EXPECT_EQ(ErrorOf([] { GenericSensorConfig(L"--configRevision=x", ConfigType::TripleAxisConfig); })
-                .rfind("GenericConfig exception: ", 0),
+  EXPECT_EQ(log.Messages()[0],
+            "GenericSensorConfig descriptor exception=number=900 out of range[0,255], "
+            "for arguments=\"AccelConfig --sensorID=900\"");
+  EXPECT_EQ(ErrorOf([] {
+              GenericSensorConfig(L"--configRevision=x", ConfigType::TripleAxisConfig);
+            }).rfind("GenericConfig exception: ", 0),
             0u);
 }
 
@@ -207,15 +226,21 @@ TEST(GenericSensorConfig, EchoedErrorsStayOneLogLine) {
     std::function<void()> build;
   } rows[] = {
       {"GenericSensorConfig descriptor exception=",
-       [&] { GenericSensorConfig(L"x --sensorConfig=\"SchedulerConfig --sensorID=" + bad + L"\"",
-                                 ConfigType::OtherAxisConfig); }},
+       [&] {
+         GenericSensorConfig(L"x --sensorConfig=\"SchedulerConfig --sensorID=" + bad + L"\"",
+                             ConfigType::OtherAxisConfig);
+       }},
       {"ChannelConfig descriptor exception=",
        [&] { IndustrialBoardNonDiff(L"x --channelConfig=\"--injectCurrent=" + bad + L"\""); }},
-      {"exception=", [&] { KrynBoardConfig(L"x --nonDiffBoard=\"--stackPosition=" + bad + L"\""); }},
+      {"exception=",
+       [&] { KrynBoardConfig(L"x --nonDiffBoard=\"--stackPosition=" + bad + L"\""); }},
       {"group descriptor exception=", [&] { ADC2Config(L"x --group=\"--mod=" + bad + L"\""); }},
       {"input descriptor exception=", [&] { ADC2Config(L"x --input=\"--scale=" + bad + L"\""); }},
       {"OtherAxisConfig ",
-       [&] { OtherAxisConfig(L"x --sensorID=3 --specificSensorSettings=\"--statusWakeupDuration=" + bad + L"\""); }},
+       [&] {
+         OtherAxisConfig(L"x --sensorID=3 --specificSensorSettings=\"--statusWakeupDuration=" +
+                         bad + L"\"");
+       }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.prefix);
@@ -254,7 +279,8 @@ GenericSensorConfig OtherAxisChain() {
   gpsSettings->wordSize = 0;
   gps->specificSensorSettings = gpsSettings;
   auto scheduler = std::make_shared<OtherAxisConfig>(3, 1, 0);
-  scheduler->specificSensorSettings = std::make_shared<SchedulerSettings>(L"x --enableScheduler=true");
+  scheduler->specificSensorSettings =
+      std::make_shared<SchedulerSettings>(L"x --enableScheduler=true");
   auto powerCaps = std::make_shared<OtherAxisCapability>(0, 1, 0);
   powerCaps->specificSensorSettings = std::make_shared<PowerManagementCapabilities>(
       L"x --powerCapability=\"PowerManagementCapabilityBiPolar --descrID=1 --bitfield=3\"");
@@ -272,7 +298,8 @@ GenericSensorConfig SingleAxisChain() {
   auto caps = std::make_shared<SingleAxisCapability>(2, 0, 0);
   caps->instanceMask = 1;
   caps->specificSensorSettings = std::make_shared<ZuvoDAQCapabilities>(
-      L"x --channelCapability=\"ZuvoDAQChannelCapabilityInputStage --descrID=0 --acCouplingSupported=true\"");
+      L"x --channelCapability=\"ZuvoDAQChannelCapabilityInputStage --descrID=0 "
+      L"--acCouplingSupported=true\"");
   auto baro = std::make_shared<SingleAxisConfig>(0, 1, 0);
   baro->specificSensorSettings = std::make_shared<BarometerSpecificSettings>();
   g.axisConfigs = {daq, caps, baro};
@@ -294,10 +321,12 @@ TEST(GenericSensorConfig, WholeChainsRoundTrip) {
     EXPECT_EQ(back.ToSimpleString(100), g.ToSimpleString(100));
   }
   const auto single = SingleAxisChain();
-  EXPECT_EQ(single.ToSimpleString(100),
-            L"  ZuvoDAQ Channel: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz\n"
-            L"  Barometer: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz, "
-            L"Range: 260 - 1260 hPa\n");
+  EXPECT_EQ(
+      single.ToSimpleString(100),
+      L"  ZuvoDAQ Channel: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 "
+      L"Hz\n"
+      L"  Barometer: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz, "
+      L"Range: 260 - 1260 hPa\n");
 }
 
 TEST(GenericSensorConfig, RefusesWhatItsLengthFieldCannotState) {

@@ -81,9 +81,8 @@ TEST(IOCapabilityDescriptor, Text) {
   EXPECT_EQ(BytesOf(d), With17({1, 0x02}));
   std::string expected = "IOCapabilityDescriptor --ioID=1";
   for (const auto& flag : IOCapabilityDescriptor::Flags()) {
-    expected += std::string(" --") + flag.key + (flag.member == &IOCapabilityDescriptor::capDAC
-                                                      ? "=true"
-                                                      : "=false");
+    expected += std::string(" --") + flag.key +
+                (flag.member == &IOCapabilityDescriptor::capDAC ? "=true" : "=false");
   }
   EXPECT_EQ(utils::wstr2str(d.ToString()), expected);
   EXPECT_NE(expected.find(" --capADC=false --capDAC=true --capOutput10v=false"), std::string::npos);

@@ -27,7 +27,7 @@ Bytes Write(const C& c, size_t head = 0) {
 std::string N(const std::wstring& s) { return utils::wstr2str(s); }
 
 std::shared_ptr<IOConfigurationDescriptorSpecific> Port(uint8_t id,
-                                                       std::shared_ptr<IOModeDescriptor> mode) {
+                                                        std::shared_ptr<IOModeDescriptor> mode) {
   auto p = std::make_shared<IOConfigurationDescriptorSpecific>(id);
   if (mode) p->ioSpecificDescriptors.push_back(std::move(mode));
   return p;
@@ -263,9 +263,8 @@ TEST(IOCapability, MutatedBytesNeverReadOutside) {
   c.ioCapabilities = {std::make_shared<IOCapabilityDescriptor>(),
                       std::make_shared<IOCapabilityDescriptor>()};
   test::LogCapture quiet(-3);
-  const auto stats = test::MutateAndParse(Write(c), [](const uint8_t* p, size_t n) {
-    IOCapability r(p, 0, static_cast<uint32_t>(n));
-  });
+  const auto stats = test::MutateAndParse(
+      Write(c), [](const uint8_t* p, size_t n) { IOCapability r(p, 0, static_cast<uint32_t>(n)); });
   EXPECT_EQ(stats.rejected, 0u);
 }
 

@@ -219,7 +219,8 @@ TEST(IOConfigurationDescriptorSpecific, MalformedBytes) {
 
 TEST(IOConfigurationDescriptorSpecific, TextForms) {
   IOConfigurationDescriptorSpecific port(0);
-  EXPECT_EQ(N(port.ToString()), "IOConfigurationDescriptorSpecific --ioID=0 --ioSpecificDescriptor=\"\"");
+  EXPECT_EQ(N(port.ToString()),
+            "IOConfigurationDescriptorSpecific --ioID=0 --ioSpecificDescriptor=\"\"");
   {
     // The empty entry keeps the kind; read back it names no mode and is skipped.
     test::LogCapture log;
@@ -234,12 +235,13 @@ TEST(IOConfigurationDescriptorSpecific, TextForms) {
   port.ioSpecificDescriptors.push_back(Sync(100, 0.25f));
   port.ioSpecificDescriptors.push_back(std::make_shared<IOModeDescriptorADC>());
   port.ioSpecificDescriptors.push_back(std::make_shared<IOModeDescriptorInput>());
-  EXPECT_EQ(N(port.ToString()),
-            "IOConfigurationDescriptorSpecific --ioID=5 --ioSpecificDescriptor=\"IOModeDescriptorSync"
-            " --modeID=2 --syncFreq=100 --phaseShift=0.25\" --ioSpecificDescriptor=\"IOModeDescriptorADC"
-            " --modeID=0\" --ioSpecificDescriptor=\"IOModeDescriptorInput --modeID=5"
-            " --lowLevelThreshold=0 --highLevelThreshold=0 --invertPolarity=false"
-            " --setLowLevelThreshold=false --setHighLevelThreshold=false --enable50OhmImp=false\"");
+  EXPECT_EQ(
+      N(port.ToString()),
+      "IOConfigurationDescriptorSpecific --ioID=5 --ioSpecificDescriptor=\"IOModeDescriptorSync"
+      " --modeID=2 --syncFreq=100 --phaseShift=0.25\" --ioSpecificDescriptor=\"IOModeDescriptorADC"
+      " --modeID=0\" --ioSpecificDescriptor=\"IOModeDescriptorInput --modeID=5"
+      " --lowLevelThreshold=0 --highLevelThreshold=0 --invertPolarity=false"
+      " --setLowLevelThreshold=false --setHighLevelThreshold=false --enable50OhmImp=false\"");
   const IOConfigurationDescriptorSpecific back(port.ToString());
   EXPECT_EQ(back.ToString(), port.ToString());
   EXPECT_EQ(N(back.ToSimpleString()),
@@ -331,9 +333,8 @@ TEST(IOConfigurationDescriptorCommon, ShortOrUnknownContent) {
     const IOConfigurationDescriptorCommon d(bytes.data(), length);
     ASSERT_TRUE(d.ioCommonDescriptor) << int(length);
     EXPECT_EQ(BytesOf(d), (Bytes{0x05, 0x80, 0, 0, 0})) << int(length);
-    EXPECT_EQ(log.Messages(),
-              std::vector<std::string>{"_descrLength < descrLength: " +
-                                       std::to_string(length - 2) + " < 3"});
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"_descrLength < descrLength: " +
+                                                       std::to_string(length - 2) + " < 3"});
   }
   {
     test::LogCapture log;

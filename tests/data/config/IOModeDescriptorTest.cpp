@@ -46,7 +46,8 @@ TEST(IOModeWire, DefaultsAndGoldenBodies) {
   } rows[] = {
       {"sync 1 Hz, 0.5 s", sync, {0x02, 0x3F, 0x80, 0, 0, 0x3F, 0, 0, 0}},
       {"default trigger input", IOModeDescriptorTriggerInput(), {0x03, 0x00, 0x08, 0, 0, 0, 0, 0}},
-      {"default trigger output", IOModeDescriptorTriggerOutput(),
+      {"default trigger output",
+       IOModeDescriptorTriggerOutput(),
        {0x04, 0x01, 0x01, 0, 0x01, 0, 0, 0}},
       {"pulse trigger output", pulse, {0x04, 0x00, 0x01, 0, 0x3F, 0, 0, 0}},
       {"toggle trigger output", toggle, {0x04, 0x02, 0x01, 0, 0, 0, 0, 0}},
@@ -144,10 +145,14 @@ TEST(IOModeWire, ProbeTellsModeAndLength) {
     uint8_t byte;
     IOModeID mode;
     uint32_t length;
-  } rows[] = {{0, IOModeID::ADC, 0},          {1, IOModeID::DAC, 0},
-              {2, IOModeID::Sync, 9},         {3, IOModeID::TriggerInput, 8},
-              {4, IOModeID::TriggerOutput, 8}, {5, IOModeID::Input, 7},
-              {6, IOModeID::Output, 7},        {7, IOModeID::None, 0},
+  } rows[] = {{0, IOModeID::ADC, 0},
+              {1, IOModeID::DAC, 0},
+              {2, IOModeID::Sync, 9},
+              {3, IOModeID::TriggerInput, 8},
+              {4, IOModeID::TriggerOutput, 8},
+              {5, IOModeID::Input, 7},
+              {6, IOModeID::Output, 7},
+              {7, IOModeID::None, 0},
               {200, static_cast<IOModeID>(200), 0}};
   for (const auto& row : rows) {
     const IOModeDescriptor probe(&row.byte, 1);
@@ -270,8 +275,9 @@ TEST(IOModeText, ModeIDWhenAbsentIsTheClassOwn) {
 }
 
 TEST(IOModeText, ValuesAreCutToTheirFields) {
-  const IOModeDescriptorInput in(L"IOModeDescriptorInput --lowLevelThreshold=70000"
-                                 L" --highLevelThreshold=-1");
+  const IOModeDescriptorInput in(
+      L"IOModeDescriptorInput --lowLevelThreshold=70000"
+      L" --highLevelThreshold=-1");
   EXPECT_EQ(in.lowLevelThreshold, 4464);
   EXPECT_EQ(in.highLevelThreshold, -1);
   // The text default of the high level is 0, unlike the default constructor.

@@ -115,17 +115,20 @@ TEST(OtherAxis, TextPicksTheKindBySensorID) {
     EXPECT_EQ(cap.ToSimpleString(1), L"");
   }
   const OtherAxisCapability power(L"x --sensorID=0 --descriptorType=1");
-  EXPECT_NE(dynamic_cast<PowerManagementCapabilities*>(power.specificSensorSettings.get()), nullptr);
+  EXPECT_NE(dynamic_cast<PowerManagementCapabilities*>(power.specificSensorSettings.get()),
+            nullptr);
 }
 
 TEST(OtherAxis, RefusedSettingsTextLeavesARecord) {
   LogCapture log(0);
-  const OtherAxisConfig s(L"x --sensorID=3 --specificSensorSettings=\"SchedulerSettings --statusWakeupDuration=soon\"");
+  const OtherAxisConfig s(
+      L"x --sensorID=3 --specificSensorSettings=\"SchedulerSettings --statusWakeupDuration=soon\"");
   EXPECT_EQ(s.specificSensorSettings, nullptr);
   // The kind's own parse line, then the record's.
   ASSERT_EQ(log.Messages().size(), 2u);
   EXPECT_EQ(log.Messages()[1].rfind("OtherAxisConfig SchedulerSettings exception: ", 0), 0u);
-  EXPECT_EQ(ErrorOf([] { OtherAxisConfig(L"--sensorID=x"); }).rfind("AxisConfig exception: ", 0), 0u);
+  EXPECT_EQ(ErrorOf([] { OtherAxisConfig(L"--sensorID=x"); }).rfind("AxisConfig exception: ", 0),
+            0u);
 }
 
 TEST(OtherAxis, MismatchedSettingsAreABadCast) {
@@ -139,9 +142,10 @@ TEST(OtherAxis, MutatedBytesStayWithinStatedLengthAndBuffer) {
   LogCapture quiet(-3);
   for (uint8_t id : {0, 1, 2, 3}) {
     OtherAxisConfig c(id, id % 2, 0);
-    c.specificSensorSettings = id == 2 ? std::shared_ptr<SpecificSensorSettings>(std::make_shared<GPSConfiguration>())
-                               : id == 3 ? std::shared_ptr<SpecificSensorSettings>(std::make_shared<SchedulerSettings>())
-                                         : nullptr;
+    c.specificSensorSettings =
+        id == 2   ? std::shared_ptr<SpecificSensorSettings>(std::make_shared<GPSConfiguration>())
+        : id == 3 ? std::shared_ptr<SpecificSensorSettings>(std::make_shared<SchedulerSettings>())
+                  : nullptr;
     const auto valid = BytesOf(c);
     const auto stats = MutateAndParse(valid, [](const uint8_t* p, size_t n) {
       OtherAxisConfig r(p, static_cast<uint32_t>(n));

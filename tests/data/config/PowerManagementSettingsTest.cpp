@@ -69,7 +69,8 @@ TEST(PowerManagementSettings, OrderAndUnknownKinds) {
     EXPECT_EQ(s.powerConfigs[0]->GetDescrID(), PowerManagementDescriptorID::Charging);
     EXPECT_EQ(Write(s), Join({kCharger, kUniPolar}));
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"Unknown configuration descriptorType"});
-    EXPECT_EQ(N(s.ToString()).find("PowerManagementSettings --powerConfig=\"PowerManagementConfigCharging"),
+    EXPECT_EQ(N(s.ToString())
+                  .find("PowerManagementSettings --powerConfig=\"PowerManagementConfigCharging"),
               0u);
   }
   {
@@ -93,7 +94,8 @@ TEST(PowerManagementSettings, MalformedLengthsEndTheList) {
       {"length 0", {0x00, 0x00, 0x00}, "channelLength=0, offset=7, totalLength=10"},
       {"two bytes left", {0x07, 0x00}, "channelLength=0, offset=7, totalLength=9"},
       {"runs past the end", {0x09, 0x01, 0x00, 0x00}, "channelLength=9, offset=7, totalLength=11"},
-      {"shorter than its kind", {0x04, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0, 0, 0, 0},
+      {"shorter than its kind",
+       {0x04, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0, 0, 0, 0},
        "channelLength=4, offset=7, totalLength=18"},
       {"shorter than a header", {0x02, 0x09, 0x00}, "channelLength=2, offset=7, totalLength=10"},
   };
@@ -179,7 +181,8 @@ TEST(PowerManagementSettings, CopiesShareItemsAndOversizedItemsAreRefused) {
 }
 
 TEST(PowerManagementSettings, MutatedBytesNeverReadOutside) {
-  const Bytes settings = Join({kCharger, kUniPolar, {0x0B, 0x01, 0x51, 0x41, 0x40, 0, 0, 0xC1, 0x40, 0, 0}});
+  const Bytes settings =
+      Join({kCharger, kUniPolar, {0x0B, 0x01, 0x51, 0x41, 0x40, 0, 0, 0xC1, 0x40, 0, 0}});
   const Bytes caps = {0x04, 0x01, 0x45, 0x93, 0x07, 0x02, 0x21, 0x07, 0xD0, 0x01, 0x02};
   test::LogCapture quiet(-3);
   auto stats = test::MutateAndParse(settings, [](const uint8_t* p, size_t n) {

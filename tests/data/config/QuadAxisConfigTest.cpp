@@ -16,8 +16,8 @@ namespace {
 TEST(QuadAxis, DefaultVectorAndLowByteScales) {
   const QuadAxisConfig q(0, 0, 0);
   const auto bytes = BytesOf(q);
-  EXPECT_EQ(bytes, ByteList({0x05, 0x00, 0x00, 0xFF, 0xF3, 0x03, 0x78, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
-                        0x01, 0, 0, 0}));
+  EXPECT_EQ(bytes, ByteList({0x05, 0x00, 0x00, 0xFF, 0xF3, 0x03, 0x78, 0, 0, 0,
+                             0,    0,    0,    0,    0,    0x00, 0x01, 0, 0, 0}));
   const QuadAxisConfig back(bytes.data(), 20);
   EXPECT_EQ(back.scale1, 0.0f);
   EXPECT_EQ(back.scale4, 0.0f);
@@ -61,8 +61,9 @@ TEST(QuadAxis, DisabledAxisAndChannel) {
 
 TEST(QuadAxis, TextForm) {
   LogCapture log(-1);
-  const QuadAxisConfig q(L"QuadAxisConfig --sensorID=5 --enable4=false --scale3=0.5 "
-                         L"--specificSensorSettings=\"Anything --x=1\"");
+  const QuadAxisConfig q(
+      L"QuadAxisConfig --sensorID=5 --enable4=false --scale3=0.5 "
+      L"--specificSensorSettings=\"Anything --x=1\"");
   EXPECT_EQ(q.specificSensorSettings, nullptr);
   ASSERT_EQ(log.Messages().size(), 1u);
   EXPECT_EQ(log.Messages()[0], "Anything --x=1");
@@ -73,7 +74,8 @@ TEST(QuadAxis, TextForm) {
   with.specificSensorSettings = std::make_shared<TemperatureMPUSpecificSettings>();
   EXPECT_EQ(with.ToString(), text + L" --specificSensorSettings=\"\"");
   EXPECT_EQ(q.ToSimpleString(100), L"\n");
-  EXPECT_EQ(ErrorOf([] { QuadAxisConfig(L"--offset1=x"); }).rfind("QuadAxisConfig exception: ", 0), 0u);
+  EXPECT_EQ(ErrorOf([] { QuadAxisConfig(L"--offset1=x"); }).rfind("QuadAxisConfig exception: ", 0),
+            0u);
 }
 
 TEST(QuadAxis, StatedLengthBoundsTheReadWithinALongerBuffer) {
@@ -96,7 +98,8 @@ TEST(QuadAxis, StatedLengthBoundsTheReadWithinALongerBuffer) {
 
 TEST(QuadAxis, UnwritableScalesAreRefused) {
   std::vector<uint8_t> room(2048);
-  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e6f}) {
+  for (float bad :
+       {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e6f}) {
     QuadAxisConfig q(0, 0, 0);
     q.scale4 = bad;
     EXPECT_THROW(q.GetBytes(room.data()), std::runtime_error) << bad;

@@ -64,10 +64,20 @@ TEST(SamplingPart, SummaryRates) {
 
 TEST(SamplingPart, ParseErrorOfSamplingKeyCarriesSamplingPrefixInEverySubclass) {
   LogCapture log(-1);
-  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --mod=abc"); }).rfind("SamplingConfig exception: ", 0), 0u);
-  EXPECT_EQ(ErrorOf([] { ADCConfig(L"ADCConfig --enableSampling=maybe"); }).rfind("SamplingConfig exception: ", 0), 0u);
-  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --offsetX=abc"); }).rfind("RizozezuConfig exception: ", 0), 0u);
-  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --filter=abc"); }).rfind("GyroConfig exception: ", 0), 0u);
+  EXPECT_EQ(
+      ErrorOf([] { GyroConfig(L"GyroConfig --mod=abc"); }).rfind("SamplingConfig exception: ", 0),
+      0u);
+  EXPECT_EQ(ErrorOf([] {
+              ADCConfig(L"ADCConfig --enableSampling=maybe");
+            }).rfind("SamplingConfig exception: ", 0),
+            0u);
+  EXPECT_EQ(ErrorOf([] {
+              GyroConfig(L"GyroConfig --offsetX=abc");
+            }).rfind("RizozezuConfig exception: ", 0),
+            0u);
+  EXPECT_EQ(
+      ErrorOf([] { GyroConfig(L"GyroConfig --filter=abc"); }).rfind("GyroConfig exception: ", 0),
+      0u);
   const auto messages = log.Messages();
   ASSERT_EQ(messages.size(), 4u);
   EXPECT_EQ(messages[0].rfind("SamplingConfig exception: ", 0), 0u);
@@ -78,7 +88,7 @@ TEST(MotionBlock, DefaultBlock) {
   GyroConfig g;
   g.fullscale = false;
   EXPECT_EQ(BytesOf(g), ByteList({0x03, 0x00, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x08, 0x00, 0x08, 0x00,
-                             0x08, 0x00, 0x00, 0x00}));
+                                  0x08, 0x00, 0x00, 0x00}));
 }
 
 TEST(MotionBlock, ScaleFixedPointRows) {
@@ -100,8 +110,10 @@ TEST(MotionBlock, ScaleFixedPointRows) {
 
 TEST(MotionBlock, ScaleRangeAndOffsetWidthOnText) {
   LogCapture log(3);
-  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --scaleX=16"); }), "number=16 out of range[-16,16]");
-  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --scaleZ=-16.5"); }), "number=-16.5 out of range[-16,16]");
+  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --scaleX=16"); }),
+            "number=16 out of range[-16,16]");
+  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --scaleZ=-16.5"); }),
+            "number=-16.5 out of range[-16,16]");
   EXPECT_TRUE(log.Messages().empty());  // range errors are not logged
   EXPECT_EQ(GyroConfig(L"GyroConfig --offsetX=40000").offsetX, -25536);
 }
@@ -165,7 +177,8 @@ TEST(Gyro, RateDividerAndFilterBytes) {
   EXPECT_EQ(BytesOf(g)[16], 0xFF);
   bytes[16] = 0x00;
   EXPECT_EQ(FromBytes<GyroConfig>(bytes).rateDivider, 1);
-  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --rateDivider=0"); }), "number=0 out of range[1,255]");
+  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --rateDivider=0"); }),
+            "number=0 out of range[1,255]");
   EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --filter=8"); }), "number=8 out of range[0,7]");
   EXPECT_DOUBLE_EQ(g.GetRangeFactor(), 1.0 / 14.375);
   EXPECT_EQ(g.GetMaxRate(), 400);

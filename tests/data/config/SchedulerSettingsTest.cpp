@@ -39,8 +39,8 @@ TEST(SchedulerSettings, WireRows) {
   const Row rows[] = {
       {false, 0, 0, 0, 255, {0x00, 0x00, 0x00, 0xFF}, 0, 0},
       {true, 2, 30, 10, 4, {0x01, 0x9E, 0x0A, 0x04}, 2, 30},
-      {false, 0, 64, 0, 255, {0x00, 0x00, 0x00, 0xFF}, 0, 0},   // 6 bits of interval
-      {false, 5, 1, 0, 255, {0x00, 0x41, 0x00, 0xFF}, 1, 1},    // 2 bits of recurrence
+      {false, 0, 64, 0, 255, {0x00, 0x00, 0x00, 0xFF}, 0, 0},  // 6 bits of interval
+      {false, 5, 1, 0, 255, {0x00, 0x41, 0x00, 0xFF}, 1, 1},   // 2 bits of recurrence
       {true, 3, 63, 255, 0, {0x01, 0xFF, 0xFF, 0x00}, 3, 63},
   };
   for (const Row& r : rows) {
@@ -99,8 +99,9 @@ TEST(SchedulerSettings, TextForm) {
   EXPECT_EQ(SchedulerSettings().ToString(),
             L"SchedulerSettings --enableScheduler=false --wakeupIntervalRecurrence=0 "
             L"--statusWakeupInterval=0 --statusWakeupDuration=0 --rebootEventChannel=255");
-  const SchedulerSettings s(L"SchedulerSettings --enableScheduler=true --wakeupIntervalRecurrence=2 "
-                            L"--statusWakeupInterval=300 --rebootEventChannel=7 --other=1");
+  const SchedulerSettings s(
+      L"SchedulerSettings --enableScheduler=true --wakeupIntervalRecurrence=2 "
+      L"--statusWakeupInterval=300 --rebootEventChannel=7 --other=1");
   EXPECT_TRUE(s.enableScheduler);
   EXPECT_EQ(s.wakeupIntervalRecurrence, 2);
   EXPECT_EQ(s.statusWakeupInterval, 44);  // low 8 bits

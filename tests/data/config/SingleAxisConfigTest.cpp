@@ -26,9 +26,14 @@ TEST(SingleSensorInfo, TableBySensorID) {
     uint8_t id;
     uint32_t rate, bits;
     double factor;
-  } rows[] = {{0, 25, 24, 0.000244140625}, {1, 2000, 16, 0.01}, {2, 0, 24, daq},
-              {3, 100, 24, 0.000244140625}, {4, 2000, 16, 0.01}, {5, 2000, 16, 0.01},
-              {6, 0, 8, 1.0}, {255, 0, 8, 1.0}};
+  } rows[] = {{0, 25, 24, 0.000244140625},
+              {1, 2000, 16, 0.01},
+              {2, 0, 24, daq},
+              {3, 100, 24, 0.000244140625},
+              {4, 2000, 16, 0.01},
+              {5, 2000, 16, 0.01},
+              {6, 0, 8, 1.0},
+              {255, 0, 8, 1.0}};
   for (const auto& r : rows) {
     const SingleSensorInfo info(r.id);
     EXPECT_EQ(info.maxRate, r.rate) << int(r.id);
@@ -44,21 +49,22 @@ TEST(SingleSensorInfo, TableBySensorID) {
 
 TEST(SingleAxis, BarometerVector) {
   SingleAxisConfig baro(0, 1, 0);
-  EXPECT_EQ(BytesOf(baro), ByteList({0x40, 0x10, 0x00, 0x00, 0xFF, 0x33, 0x00, 0x78, 0, 0, 0, 0x00, 0x10,
-                              0x00, 0x00, 0x01}));
+  EXPECT_EQ(BytesOf(baro), ByteList({0x40, 0x10, 0x00, 0x00, 0xFF, 0x33, 0x00, 0x78, 0, 0, 0, 0x00,
+                                     0x10, 0x00, 0x00, 0x01}));
   baro.specificSensorSettings = std::make_shared<BarometerSpecificSettings>();
   const auto bytes = BytesOf(baro);
-  EXPECT_EQ(bytes, ByteList({0x40, 0x10, 0x00, 0x00, 0xFF, 0x33, 0x08, 0x78, 0, 0, 0, 0x00, 0x10, 0x00,
-                        0x00, 0x01}));
+  EXPECT_EQ(bytes, ByteList({0x40, 0x10, 0x00, 0x00, 0xFF, 0x33, 0x08, 0x78, 0, 0, 0, 0x00, 0x10,
+                             0x00, 0x00, 0x01}));
   const SingleAxisConfig back(bytes.data(), 16);
   ASSERT_NE(dynamic_cast<BarometerSpecificSettings*>(back.specificSensorSettings.get()), nullptr);
   EXPECT_EQ(back.scale1, 1.0f);
   EXPECT_FALSE(back.adoptScale);
   EXPECT_EQ(back.ToString(), baro.ToString());
   EXPECT_EQ(back.ToString().rfind(L"BarometerConfig --headerRevision=1", 0), 0u);
-  EXPECT_EQ(back.ToSimpleString(100),
-            L"  Barometer: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz, "
-            L"Range: 260 - 1260 hPa\n");
+  EXPECT_EQ(
+      back.ToSimpleString(100),
+      L"  Barometer: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz, "
+      L"Range: 260 - 1260 hPa\n");
 }
 
 TEST(SingleAxis, InterpolationBitSharesTheWordSizeByteWithATwoByteHeader) {
@@ -71,7 +77,8 @@ TEST(SingleAxis, InterpolationBitSharesTheWordSizeByteWithATwoByteHeader) {
   EXPECT_EQ(bytes[6], 0x88);
   const SingleAxisConfig back(bytes.data(), static_cast<uint32_t>(bytes.size()));
   EXPECT_EQ(back.wordSize, 18);
-  EXPECT_TRUE(dynamic_cast<BarometerSpecificSettings&>(*back.specificSensorSettings).bInterpolation);
+  EXPECT_TRUE(
+      dynamic_cast<BarometerSpecificSettings&>(*back.specificSensorSettings).bInterpolation);
 }
 
 TEST(SingleAxis, ValueWidthFollowsTheSensor) {
@@ -81,7 +88,7 @@ TEST(SingleAxis, ValueWidthFollowsTheSensor) {
   temp.wakeupFromLowPower = true;
   const auto bytes = BytesOf(temp);
   EXPECT_EQ(bytes, ByteList({0x40, 0x0E, 0x01, 0x00, 0xFF, 0x73, 0x00, 0x78, 0xFF, 0xFD, 0x80, 0x00,
-                        0x00, 0x01}));
+                             0x00, 0x01}));
   const SingleAxisConfig back(bytes.data(), 14);
   EXPECT_EQ(back.scale1, -8.0f);  // 16 bits keep the sign bit only
   EXPECT_EQ(back.offset1, -3);
@@ -137,14 +144,16 @@ TEST(SingleAxis, ChannelAndSummary) {
   EXPECT_EQ(temp.GetInstanceMask(), 1u);
   EXPECT_EQ(temp.ToSimpleString(100).rfind(L"  Temperature: Enabled: yes", 0), 0u);
   EXPECT_NE(temp.ToSimpleString(100).find(L", Range: -40 - 85 \u00B0C\n"), std::wstring::npos);
-  EXPECT_EQ(SingleAxisConfig(2, 0, 0).ToSimpleString(100),
-            L"  ZuvoDAQ Channel: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: "
-            L"100 Hz\n");
+  EXPECT_EQ(
+      SingleAxisConfig(2, 0, 0).ToSimpleString(100),
+      L"  ZuvoDAQ Channel: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: "
+      L"100 Hz\n");
 }
 
 TEST(SingleAxis, TextForm) {
-  const SingleAxisConfig baro(L"BarometerConfig --sensorID=3 --headerRevision=1 --scale1=0.5 "
-                              L"--sensitivity=70000 --adoptOffset=true");
+  const SingleAxisConfig baro(
+      L"BarometerConfig --sensorID=3 --headerRevision=1 --scale1=0.5 "
+      L"--sensitivity=70000 --adoptOffset=true");
   EXPECT_NE(dynamic_cast<BarometerSpecificSettings*>(baro.specificSensorSettings.get()), nullptr);
   EXPECT_EQ(baro.sensitivity, 4464);
   EXPECT_EQ(baro.ToString(),
@@ -157,20 +166,26 @@ TEST(SingleAxis, TextForm) {
   EXPECT_EQ(SingleAxisConfig(baro.ToString()).ToString(), baro.ToString());
 
   LogCapture log(0);
-  const SingleAxisConfig bad(L"x --sensorID=0 --specificSensorSettings=\"BarometerSpecificSettings --bSensorMode=x\"");
+  const SingleAxisConfig bad(
+      L"x --sensorID=0 --specificSensorSettings=\"BarometerSpecificSettings --bSensorMode=x\"");
   EXPECT_EQ(bad.specificSensorSettings, nullptr);
   // The kind's own parse line, then the record's.
   ASSERT_EQ(log.Messages().size(), 2u);
-  EXPECT_EQ(log.Messages()[1].rfind("SingleAxisConfig BarometerSpecificSettings exception: ", 0), 0u);
-  EXPECT_EQ(ErrorOf([] { SingleAxisConfig(L"--offset1=x"); }).rfind("SingleAxisConfig exception: ", 0), 0u);
-  EXPECT_EQ(ErrorOf([] { SingleAxisConfig(L"--mod=x"); }).rfind("SamplerConfig exception: ", 0), 0u);
+  EXPECT_EQ(log.Messages()[1].rfind("SingleAxisConfig BarometerSpecificSettings exception: ", 0),
+            0u);
+  EXPECT_EQ(
+      ErrorOf([] { SingleAxisConfig(L"--offset1=x"); }).rfind("SingleAxisConfig exception: ", 0),
+      0u);
+  EXPECT_EQ(ErrorOf([] { SingleAxisConfig(L"--mod=x"); }).rfind("SamplerConfig exception: ", 0),
+            0u);
 }
 
 TEST(SingleAxis, DataAcquisitionChannelEndsInPadding) {
   for (uint8_t headerRevision : {0, 1}) {
     SingleAxisConfig daq(2, headerRevision, 0);
     daq.specificSensorSettings = std::make_shared<ZuvoDAQSettings>(
-        L"ZuvoDAQSettings --channelConfig=\"ZuvoDAQChannelConfigHardwareGain --descrID=4 --gain=3\"");
+        L"ZuvoDAQSettings --channelConfig=\"ZuvoDAQChannelConfigHardwareGain --descrID=4 "
+        L"--gain=3\"");
     const auto bytes = BytesOf(daq);
     if (headerRevision == 0) {
       // The items end off a word boundary, so the record ends in padding.
@@ -209,12 +224,14 @@ TEST(SingleAxisCapability, InstanceMaskAndCapabilities) {
   EXPECT_EQ(cr.ToString().rfind(L"ZuvoDAQChannel --", 0), 0u);
   EXPECT_EQ(SingleAxisCapability(cr.ToString()).ToString(), cr.ToString());
 
-  const SingleAxisCapability other(L"x --sensorID=0 --specificSensorSettings=\"ZuvoDAQCapabilities\"");
+  const SingleAxisCapability other(
+      L"x --sensorID=0 --specificSensorSettings=\"ZuvoDAQCapabilities\"");
   EXPECT_EQ(other.specificSensorSettings, nullptr);
   EXPECT_EQ(other.instanceMask, 1);
-  EXPECT_EQ(other.ToString(),
-            L"SingleAxisCapability --headerRevision=0 --sensorRevision=0 --sensorID=0 --descriptorType=2"
-            L" --instanceMask=1");
+  EXPECT_EQ(
+      other.ToString(),
+      L"SingleAxisCapability --headerRevision=0 --sensorRevision=0 --sensorID=0 --descriptorType=2"
+      L" --instanceMask=1");
 }
 
 // The items of a data-acquisition channel end where its header says the
@@ -234,8 +251,9 @@ TEST(SingleAxis, ItemsEndAtTheStatedLength) {
   LogCapture log(0);
   EXPECT_EQ(SingleAxisConfig(daqBytes.data(), static_cast<uint32_t>(daqBytes.size())).ToString(),
             daq.ToString());
-  EXPECT_EQ(SingleAxisCapability(capBytes.data(), static_cast<uint32_t>(capBytes.size())).ToString(),
-            caps.ToString());
+  EXPECT_EQ(
+      SingleAxisCapability(capBytes.data(), static_cast<uint32_t>(capBytes.size())).ToString(),
+      caps.ToString());
   EXPECT_TRUE(log.Messages().empty());
 }
 

@@ -28,10 +28,12 @@ TEST(VersionedBlocks, UnknownVersionsAreLoggedAndRefused) {
        "Unsupported IMA configuration version", "Unsupported IMA configuration version: 2, max=1"},
       {ByteList({0xC3, 0, 0, 1, 0, 0, 0, 0}), [](ByteReader& r) { RTCConfig c(r); },
        "Unsupported RTC configuration version", "Unsupported RTC configuration version: 3, max=1"},
-      {ByteList({0x80, 10, 11, 0xD0, 40, 7, 3, 0x0F, 0xA0, 0, 0, 0}), [](ByteReader& r) { RadioConfig c(r); },
-       "Unsupported radio configuration version", "Unsupported radio configuration version: 2, max=1"},
+      {ByteList({0x80, 10, 11, 0xD0, 40, 7, 3, 0x0F, 0xA0, 0, 0, 0}),
+       [](ByteReader& r) { RadioConfig c(r); }, "Unsupported radio configuration version",
+       "Unsupported radio configuration version: 2, max=1"},
       {ByteList({0x40, 3, 0, 10, 0, 0}), [](ByteReader& r) { StatusConfig c(r); },
-       "Unsupported status configuration version", "Unsupported status configuration version: 2, max=1"},
+       "Unsupported status configuration version",
+       "Unsupported status configuration version: 2, max=1"},
   };
   for (const Row& r : rows) {
     LogCapture log(0);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/ItemGolden.h"
 #include "data/config/ZuvoDAQChannelCapability.h"
+#include "support/ItemGolden.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 

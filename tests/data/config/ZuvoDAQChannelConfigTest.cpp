@@ -2,8 +2,8 @@
 
 #include <bit>
 
-#include "support/ItemGolden.h"
 #include "data/config/ZuvoDAQChannelConfig.h"
+#include "support/ItemGolden.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -59,7 +59,7 @@ TEST(ZuvoDAQChannelConfigItems, GoldenRowsRoundTripThroughBytesAndText) {
           L" --autoEnableUserPower=false --userPowerDuringSleep=true",
           {0x07, 0x05}),
       ItemRow<Base, ZuvoDAQChannelConfigTEDS>("TEDS", {0x08},
-                                                L"ZuvoDAQChannelConfigTEDS --descrID=8"),
+                                              L"ZuvoDAQChannelConfigTEDS --descrID=8"),
       ItemRow<Base, ZuvoDAQChannelConfigAutoRail>(
           "auto-rail", {0x09, 0x02, 0x40, 0x20, 0x00, 0x00, 0x3E, 0x80, 0x00, 0x00},
           L"ZuvoDAQChannelConfigAutoRail --descrID=9 --enableAutoRail=false"
