@@ -28,11 +28,12 @@ void ManualClock::Advance(std::chrono::milliseconds by, std::chrono::millisecond
 
 void ManualClock::Settle() {
   boost::asio::io_context& io = AsyncThread::GetIOContext(AsyncThread::Serial);
-  // A probe due now: arming it wakes the loop, which then collects every
-  // timer due by now in one pass, the probe among them. The probe posts a
-  // marker behind the handlers of that pass; when the marker runs, they have.
+  // A probe due before every other timer: arming the earliest timer wakes the
+  // loop, which then collects every timer due by now in one pass, the probe
+  // among them. The probe posts a marker behind the handlers of that pass;
+  // when the marker runs, they have run.
   DeadlineTimer probe(io);
-  probe.expires_at(TimerClock::now());
+  probe.expires_at(TimerClock::time_point(TimerClock::duration(-1)));
   std::promise<void> done;
   probe.async_wait([&io, &done](const boost::system::error_code&) {
     boost::asio::post(io, [&done] { done.set_value(); });
