@@ -112,7 +112,9 @@ void NodeValidator::setRandomFactor(std::function<double()> source) {
 std::wstring NodeValidator::quotedName() const { return L"\"" + name + L"\""; }
 
 std::wstring NodeValidator::getName() const {
-  std::lock_guard<std::mutex> guard(connectionLock);
+  // `name` is written under both locks, so either serves for reading; this
+  // one is never held across a write to the link.
+  std::lock_guard<std::mutex> state(stateLock);
   return name;
 }
 
@@ -123,12 +125,13 @@ void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
     VM_LOG(0, "NodeValidator initialized with invalid connection port=" << quotedName());
     return;
   }
-  name = connection->GetName();
+  const std::wstring portName = connection->GetName();
   boost::asio::io_context* context = &connection->GetTimerContext();
   {
     // A link that opens again binds the validator that its disconnect
     // stopped: validation resumes.
     std::lock_guard<std::mutex> state(stateLock);
+    name = portName;
     stopped = false;
     timerContext = context;
   }

@@ -196,6 +196,7 @@ private:
 
   // Guarded by connectionLock.
   std::shared_ptr<NodeConnection> connection;
+  // Written under both locks; read under either.
   std::wstring name;
   ValidInfo broadcast;
   std::vector<HeldBackConfig> heldBack;
