@@ -15,7 +15,8 @@ namespace velmora {
 // The process-wide registry. Entries are never erased; an entry may hold an
 // empty pointer (after DestroyAll, or after a stop of a type never created).
 // `retired` keeps replaced objects and objects whose join timed out until
-// their threads have been joined.
+// DestroyAll joins their threads: a caller may still hold a reference to a
+// replaced loop (and post to it; such work is dropped with the loop).
 struct AsyncThreadRegistry {
   std::mutex lock;
   std::map<int32_t, std::shared_ptr<AsyncThread>> threads;
@@ -24,17 +25,6 @@ struct AsyncThreadRegistry {
   static AsyncThreadRegistry& Get() {
     static AsyncThreadRegistry registry;
     return registry;
-  }
-
-  // Releases the retired objects whose threads have ended; with `lock` held.
-  void Prune() {
-    for (auto it = retired.begin(); it != retired.end();) {
-      if ((*it)->TryJoin()) {
-        it = retired.erase(it);
-      } else {
-        ++it;
-      }
-    }
   }
 };
 
@@ -110,20 +100,6 @@ bool AsyncThread::Stop() {
   return joined;
 }
 
-bool AsyncThread::TryJoin() {
-  if (!thread) {
-    return true;
-  }
-  if (thread->get_id() == boost::this_thread::get_id()) {
-    return false;
-  }
-  if (thread->try_join_for(boost::chrono::milliseconds(0))) {
-    thread.reset();
-    return true;
-  }
-  return false;
-}
-
 AsyncThread::~AsyncThread() {
   VM_LOG(1, "destruction type=" << GetTypeName(type));
   if (running) {
@@ -146,7 +122,6 @@ AsyncThread::~AsyncThread() {
 boost::asio::io_context& AsyncThread::GetIOContext(int32_t type) {
   AsyncThreadRegistry& registry = AsyncThreadRegistry::Get();
   std::lock_guard<std::mutex> guard(registry.lock);
-  registry.Prune();
   std::shared_ptr<AsyncThread>& entry = registry.threads[type];
   if (!entry || !entry->running) {
     // Create first: when the thread cannot start, the entry keeps what it held.

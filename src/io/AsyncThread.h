@@ -11,8 +11,9 @@
 //
 // Ownership: the registry holds each AsyncThread, and the thread running its
 // loop holds it too, until it has left Enter. A replaced object (its loop had
-// stopped) is kept by the registry until its thread is joined, so neither the
-// loop nor the object goes away under a thread that is still finishing.
+// stopped) is kept by the registry until DestroyAll joins its thread, so
+// neither the loop nor the object goes away under a thread that is still
+// finishing, and a loop reference handed out stays valid until DestroyAll.
 
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
@@ -31,6 +32,7 @@ public:
   // The event loop of `type`, creating its thread when there is none or when
   // the loop of the one held has stopped. Holds the registry lock meanwhile;
   // the thread library's resource error passes out when a thread cannot start.
+  // The reference stays valid until DestroyAll.
   static boost::asio::io_context& GetIOContext(int32_t type);
   // Stops the loop of `type` (the handler in progress finishes, queued
   // handlers stay queued); the thread is not joined.
@@ -64,8 +66,6 @@ private:
   // thread still runs (the object is kept). Throws the thread library's error
   // when called on the thread itself.
   bool Stop();
-  // True when the held thread has ended and was joined (or none is held).
-  bool TryJoin();
 
   friend struct AsyncThreadRegistry;
 
