@@ -243,8 +243,8 @@ private:
 
   std::shared_ptr<TransformListener> listener;
   std::shared_ptr<NodeValidator> nodeValidator;
-  bool firstTimingSettings = true;
-  bool interpolation = false;  // sampleLock
+  std::atomic<bool> firstTimingSettings{true};  // until the first timing of any node
+  bool interpolation = false;                   // sampleLock
   const ConnectionType connectionType;
 
   std::map<uint32_t, TimingInfo> timingInfo;                            // timingLock
