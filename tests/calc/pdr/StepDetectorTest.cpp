@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct StepSequence {
   double endsAt;    // the sample that returns 0
   double start;     // GetStart then
 };
+
+void PrintTo(const StepSequence& c, std::ostream* os) { *os << c.name; }
 
 class StepDetectorSequence : public ::testing::TestWithParam<StepSequence> {};
 
@@ -167,6 +170,8 @@ struct StepCase {
   Vector3 error;
   double duration;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class StepIntegration : public ::testing::TestWithParam<StepCase> {};
 

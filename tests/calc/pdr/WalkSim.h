@@ -4,8 +4,9 @@
 // would give. During a stride the foot moves by a known displacement with
 // zero velocity at both ends (a raised-cosine velocity profile), and the
 // gyroscope shows the leg's swing, which is what the step detector watches.
-// The orientation the samples carry is the true one: a yaw about the
-// vertical, so the walk tests measure the dead reckoning, not a filter.
+// The orientation the samples carry is the true one: the walking direction's
+// yaw about the vertical, then the node's mounting on the foot, so the walk
+// tests measure the dead reckoning, not a filter.
 
 #include <cmath>
 #include <numbers>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "data/SensorInfo.h"
+#include "data/Utils.h"
 
 namespace velmora::test {
 
@@ -73,6 +75,8 @@ public:
   Vector3 Foot() const { return foot; }
   double Time() const { return t; }
 
+  // Rotation of the node on the foot (body to foot frame).
+  Quaternion mount{1, 0, 0, 0};
   bool withPressure = false;
   double groundHeight = 100.0;  // height of the walk's start above sea level
 
@@ -80,15 +84,16 @@ private:
   // World acceleration without gravity; gyroscope in the body frame (deg/s).
   void emit(const Vector3& worldAccel, const Vector3& gyro) {
     t += dt;
-    // Body = R(yaw)^T world, with gravity's reaction added.
-    const double c = std::cos(yaw * std::numbers::pi / 180.0);
-    const double s = std::sin(yaw * std::numbers::pi / 180.0);
-    const Vector3 w{worldAccel.x, worldAccel.y, worldAccel.z + kGravity};
+    // Body = q^-1 world q, with gravity's reaction added.
+    const utils::MathQuaternion q = utils::iqtobq(yawQuaternion(yaw)) * utils::iqtobq(mount);
+    const utils::MathQuaternion b =
+        boost::math::conj(q) *
+        utils::MathQuaternion(0, worldAccel.x, worldAccel.y, worldAccel.z + kGravity) * q;
     Sample sample;
     sample.SetTimestamp(t, true);
-    sample.SetAccelerometer(c * w.x + s * w.y, -s * w.x + c * w.y, w.z);
+    sample.SetAccelerometer(b.R_component_2(), b.R_component_3(), b.R_component_4());
     sample.SetGyroscope(gyro.x, gyro.y, gyro.z);
-    sample.SetQuaternion(yawQuaternion(yaw));
+    sample.SetQuaternion(utils::bqtoiq(q));
     if (withPressure) {
       sample.SetPressure(pressureAt(groundHeight + foot.z));
     }
