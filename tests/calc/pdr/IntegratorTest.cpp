@@ -6,6 +6,8 @@
 #include <ostream>
 #include <memory>
 #include <optional>
+#include <latch>
+#include <thread>
 
 #include "WalkSim.h"
 #include "calc/orientation/OrientationFilter.h"
@@ -352,6 +354,40 @@ TEST_F(IntegratorFixture, WithoutAnEngineNoGainIsWritten) {
   enableOrientation(true);
   EXPECT_EQ(accelGain(), 0.0005);
   EXPECT_EQ(compassGain(), 0.001);
+}
+
+// The engine is fed by the source's decoder on its own thread while the
+// integrator steers its gains on the listener thread.
+class IntegratorConcurrent : public IntegratorFixture {};
+
+TEST_F(IntegratorConcurrent, DecoderAndSteeringShareTheEngine) {
+  auto entry = engine();
+  std::latch go(2);
+  std::thread decoder([&] {
+    go.arrive_and_wait();
+    double t = 0.005;
+    for (int k = 0; k < 3000; ++k) {
+      Sample s = quiet(t += 0.005, std::nullopt, 0.5);
+      s.SetGyroscope(k % 400 < 100 ? 300 : 0, 0, 0);
+      entry->update(s);
+    }
+  });
+  {
+    Integrator integrator(L"COM7", 1, PDRSettings(), 200);
+    go.arrive_and_wait();
+    double t = 1.0;
+    for (int k = 0; k < 3000; ++k) {
+      // A gap every 500 samples; movement in every fourth second.
+      t += (k % 500 == 250) ? 2.0 : kDt;
+      Sample s = quiet(t, 1000.0, 0.5 + (k % 2 ? 0.01 : -0.01));
+      if (k % 800 > 600) s.SetGyroscope(0, 3000, 0);
+      integrator.AddSample(s);
+    }
+    decoder.join();
+  }
+  // The last gap (at 2750) is still being skipped when the integrator goes:
+  // its destructor restores the gain.
+  EXPECT_EQ(accelGain(), 0.0005);
 }
 
 // --- pressure and altitude -------------------------------------------------------
