@@ -6,6 +6,7 @@
 // aborts with a message when something does not, so both a test run and a
 // fuzzer stop on it. Header-only and free of the test framework.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ByteCodec.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/RTFPHeader.h"
 #include "io/headers/SACPHeader.h"
@@ -70,13 +72,23 @@ inline bool hasLegacyStart(std::span<const uint8_t> bytes) {
   return false;
 }
 
-// Texts of the headers of a map, in key order.
-inline std::vector<std::wstring> texts(const HeaderMap& map) {
-  std::vector<std::wstring> out;
+// What a map holds, in key order: each header's type, length, version and
+// written bytes (a marker where it has no layout to write). Far cheaper than
+// the text forms, so that a million inputs stay quick under the sanitizers.
+inline std::vector<uint8_t> signature(const HeaderMap& map) {
+  std::vector<uint8_t> out;
+  ByteWriter w(out, "ProtocolInput");
   for (const auto& [type, header] : map) {
     expect(header != nullptr, "empty entry in a parsed map");
     expect(header->type == type, "header stored under another type");
-    out.push_back(header->ToString());
+    w.U32(static_cast<uint32_t>(type));
+    w.S32(header->length);
+    w.U8(header->version);
+    try {
+      header->GetBytes(w);
+    } catch (const std::runtime_error&) {
+      w.U32(0xFFFFFFFF);
+    }
   }
   return out;
 }
@@ -96,8 +108,8 @@ inline bool mayRefuseWriting(const HeaderMap& map) {
 
 // The frame cutter: every frame found is complete and checked, positions
 // stay inside the buffer, and the receive loop finds the same messages
-// whatever the chunks.
-inline void CheckSerialFrames(const uint8_t* data, size_t size) {
+// whatever the chunks. Returns the number of messages the loop handed on.
+inline size_t CheckSerialFrames(const uint8_t* data, size_t size) {
   using namespace protocol_input;
   const std::span<const uint8_t> buffer(data, size);
   size_t pos = 0;
@@ -125,24 +137,36 @@ inline void CheckSerialFrames(const uint8_t* data, size_t size) {
     expect(d.version == 3 || d.version == 4, "loop handed on another version");
   }
   if (size > 0 && !hasLegacyStart(buffer)) {
-    const size_t chunk = 1 + data[0] % 7;
+    // Varies with the input, so the fixed seeds are cut in many ways; at most
+    // about sixteen chunks, so long inputs stay quick under the sanitizers.
+    const size_t chunk = std::max<size_t>(1 + (size + data[size / 2]) % 16, size / 16);
     expect(receiveInChunks(buffer, chunk) == whole, "chunking changed the messages");
   }
+  return whole.size();
 }
 
 // The chain parser: bounded positions, the same map with and without a
 // connection, and maps that end in a data header written back byte for byte.
-inline void CheckHeaderChain(const uint8_t* data, size_t size) {
+// Returns the number of headers read.
+inline size_t CheckHeaderChain(const uint8_t* data, size_t size) {
   using namespace protocol_input;
   const std::span<const uint8_t> message(data, size);
 
-  auto connection = std::make_shared<FakeProtocolConnection>();
-  connection->requests = {{0, {ServiceGroup::General, 0}}, {1, {ServiceGroup::Device, 2}},
-                          {2, {ServiceGroup::Device, 3}},  {3, {ServiceGroup::Device, 4}},
-                          {4, {ServiceGroup::InterfaceList, 0}},
-                          {5, {ServiceGroup::AddressResolutionList, 0}},
-                          {6, {ServiceGroup::ForwarderList, 0}},
-                          {7, {ServiceGroup::ConnectorList, 0}}, {8, {ServiceGroup::Radio, 1}}};
+  // One connection for every input (a fuzzer calls this millions of times);
+  // what it recorded for the last input is dropped first.
+  static const auto connection = [] {
+    auto c = std::make_shared<FakeProtocolConnection>();
+    c->requests = {{0, {ServiceGroup::General, 0}}, {1, {ServiceGroup::Device, 2}},
+                   {2, {ServiceGroup::Device, 3}},  {3, {ServiceGroup::Device, 4}},
+                   {4, {ServiceGroup::InterfaceList, 0}},
+                   {5, {ServiceGroup::AddressResolutionList, 0}},
+                   {6, {ServiceGroup::ForwarderList, 0}},
+                   {7, {ServiceGroup::ConnectorList, 0}}, {8, {ServiceGroup::Radio, 1}}};
+    return c;
+  }();
+  connection->posted.clear();
+  connection->handlerKeys.clear();
+  connection->handlers.clear();
   std::shared_ptr<HeaderMap> live;
   const size_t pos = GeneralProtocolHeader::parse(connection, message, 0, size, live);
   expect(live != nullptr, "no map made");
@@ -159,7 +183,8 @@ inline void CheckHeaderChain(const uint8_t* data, size_t size) {
   std::shared_ptr<HeaderMap> stored;
   const size_t storedPos = GeneralProtocolHeader::parse(nullptr, message, 0, size, stored);
   expect(storedPos == pos, "a connection changed where parsing stops");
-  expect(texts(*stored) == texts(*live), "a connection changed the headers");
+  const auto storedSignature = signature(*stored);
+  expect(storedSignature == signature(*live), "a connection changed the headers");
 
   std::vector<uint8_t> chain;
   try {
@@ -167,7 +192,7 @@ inline void CheckHeaderChain(const uint8_t* data, size_t size) {
     GeneralProtocolHeader::serialize(*stored, true);
   } catch (const std::runtime_error&) {
     expect(mayRefuseWriting(*stored), "a readable chain could not be written");
-    return;
+    return stored->size();
   }
 
   if (stored->count(VelmoraProtocol::QDP) != 0 && stored->count(VelmoraProtocol::MSAP) == 0) {
@@ -176,8 +201,9 @@ inline void CheckHeaderChain(const uint8_t* data, size_t size) {
     std::shared_ptr<HeaderMap> reread;
     const size_t rereadPos = GeneralProtocolHeader::parse(nullptr, again, 0, again.size(), reread);
     expect(rereadPos == chain.size(), "written chain ends elsewhere");
-    expect(texts(*reread) == texts(*stored), "written chain reads back differently");
+    expect(signature(*reread) == storedSignature, "written chain reads back differently");
   }
+  return stored->size();
 }
 
 inline void FeedProtocolInput(const uint8_t* data, size_t size) {

@@ -20,6 +20,9 @@ public:
 
   // Throws std::runtime_error when fewer than 5 bytes are given.
   explicit AddressingProtocolHeader(std::span<const uint8_t> bytes);
+  // Bytes a header starting with `bytes` occupies; more than bytes.size()
+  // when they cannot hold it (or cannot yet tell its length).
+  static size_t WireLength(std::span<const uint8_t> bytes);
   AddressingProtocolHeader(uint32_t source, uint32_t dest, bool routed);
 
   size_t GetBytes(ByteWriter& out) const override;

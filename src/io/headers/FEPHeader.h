@@ -18,6 +18,9 @@ class FrameEncapsulationHeader : public SubProtocolHeader {
 public:
   // Throws std::runtime_error when the bytes end inside the header.
   explicit FrameEncapsulationHeader(std::span<const uint8_t> bytes);
+  // Bytes a header starting with `bytes` occupies; more than bytes.size()
+  // when they cannot hold it (or cannot yet tell its length).
+  static size_t WireLength(std::span<const uint8_t> bytes);
   // Version 0, slot 0, no RSSI (stored records of merged data).
   explicit FrameEncapsulationHeader(uint32_t sn);
 

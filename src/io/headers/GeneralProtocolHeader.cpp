@@ -1,7 +1,6 @@
 #include "io/headers/GeneralProtocolHeader.h"
 
 #include <algorithm>
-#include <optional>
 #include <stdexcept>
 
 #include "data/ByteCodec.h"
@@ -29,6 +28,12 @@ std::wstring hexOf(std::span<const uint8_t> bytes) {
 bool carriesResult(const RemoteReprogrammingProtocolHeader& h) {
   return h.msgType == RemoteReprogrammingProtocolHeader::RETURN ||
          h.msgType == RemoteReprogrammingProtocolHeader::RETURN_CODE;
+}
+
+// The map's addressing header, looked up quietly: a message without one is
+// simply not dispatched.
+std::shared_ptr<AddressingProtocolHeader> addressingOf(const HeaderMap& headers) {
+  return FindHeader<AddressingProtocolHeader>(headers, VelmoraProtocol::AP);
 }
 
 }  // namespace
@@ -74,39 +79,42 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
   const std::span<const uint8_t> message = buffer.first(end);
   size_t pos = start;
   while (pos < end) {
-    std::optional<GeneralProtocolHeader> field;
-    try {
-      field.emplace(message.subspan(pos));
-    } catch (const std::runtime_error&) {
+    // Two-byte form (bit 0 set) with its second byte beyond the message end.
+    if ((message[pos] & 1) && pos + 1 >= end) {
       VM_LOG(0, "Error parsing header: header=GenericProtocol type field cut short, pos="
                     << pos << ", buffer=" << hexOf(buffer));
       return pos;
     }
-    pos += field->length;
+    const GeneralProtocolHeader field(message.subspan(pos));
+    pos += field.length;
 
-    const auto type = static_cast<VelmoraProtocol>(field->type);
+    const auto type = static_cast<VelmoraProtocol>(field.type);
     std::shared_ptr<SubProtocolHeader> header =
         SubProtocolHeader::parse(type, message.subspan(pos));
-    if (auto rrp = std::dynamic_pointer_cast<RemoteReprogrammingProtocolHeader>(header);
-        rrp && carriesResult(*rrp) && pos + static_cast<size_t>(rrp->length) >= end) {
-      VM_LOG(0, "Reprogramming answer without its result byte: "
-                    << RemoteReprogrammingProtocolHeader::MsgTypeToString(rrp->msgType));
-      header.reset();
+    if (header && type == VelmoraProtocol::RRP) {
+      const auto& rrp = static_cast<const RemoteReprogrammingProtocolHeader&>(*header);
+      if (carriesResult(rrp) && pos + static_cast<size_t>(rrp.length) >= end) {
+        VM_LOG(0, "Reprogramming answer without its result byte: "
+                      << RemoteReprogrammingProtocolHeader::MsgTypeToString(rrp.msgType));
+        header.reset();
+      }
     }
     if (!header) {
-      VM_LOG(0, "Error parsing header: header=" << field->ToString() << ", pos=" << pos
+      VM_LOG(0, "Error parsing header: header=" << field.ToString() << ", pos=" << pos
                                                 << ", buffer=" << hexOf(buffer));
       return pos;
     }
     (*headers)[type] = header;
 
-    const auto addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
+    // Transport, service and reprogramming headers own the rest of the message.
     const auto rest = static_cast<int32_t>(end - pos);
-    if (auto transport = std::dynamic_pointer_cast<TransportProtocolHeader>(header)) {
-      // The rest of the message is the transport's frame data.
-      const size_t dataStart = pos + static_cast<size_t>(transport->length);
-      transport->length = rest;
-      if (connection && addressing) {
+    switch (type) {
+      case VelmoraProtocol::RTFP: {
+        auto& transport = static_cast<TransportProtocolHeader&>(*header);
+        const size_t dataStart = pos + static_cast<size_t>(transport.length);
+        transport.length = rest;
+        const auto addressing = addressingOf(*headers);
+        if (!connection || !addressing) break;
         if (auto handler = connection->getTransportHandler(*addressing)) {
           std::vector<uint8_t> bytes(message.begin() + static_cast<std::ptrdiff_t>(dataStart),
                                      message.end());
@@ -115,38 +123,50 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
                                                               << hexOf(buffer));
           }
         }
+        break;
       }
-    } else if (auto service = std::dynamic_pointer_cast<ServiceProtocolHeader>(header)) {
-      service->length = rest;
-      // An unsolicited message (request ID 255) answers nothing: it is only
-      // recorded in the map.
-      if (connection && addressing && service->requestID != ServiceProtocolHeader::kUnsolicited) {
+      case VelmoraProtocol::SACP: {
+        auto& service = static_cast<ServiceProtocolHeader&>(*header);
+        service.length = rest;
+        // An unsolicited message (request ID 255) answers nothing: it is only
+        // recorded in the map.
+        const auto addressing = addressingOf(*headers);
+        if (!connection || !addressing ||
+            service.requestID == ServiceProtocolHeader::kUnsolicited) {
+          break;
+        }
         try {
-          const auto request = connection->getServiceRequest(service->requestID);
-          auto response = service->GetServiceResponse(message.subspan(pos), request.first,
-                                                      request.second);
+          const auto request = connection->getServiceRequest(service.requestID);
+          auto response = service.GetServiceResponse(message.subspan(pos), request.first,
+                                                     request.second);
           if (response) connection->PostServiceResponse(addressing->source, std::move(response));
         } catch (const std::exception& e) {
           // An answer to a request that was never sent, or one that cannot be
           // decoded, is dropped; the link goes on with the next message.
           VM_LOG(0, "Exception parsing ServiceProtocol (requestID="
-                        << service->requestID << "): " << e.what() << ", buffer "
+                        << service.requestID << "): " << e.what() << ", buffer "
                         << hexOf(buffer));
         }
+        break;
       }
-    } else if (auto rrp = std::dynamic_pointer_cast<RemoteReprogrammingProtocolHeader>(header)) {
-      const size_t resultPos = pos + static_cast<size_t>(rrp->length);
-      rrp->length = rest;
-      if (connection && addressing && carriesResult(*rrp)) {
+      case VelmoraProtocol::RRP: {
+        auto& rrp = static_cast<RemoteReprogrammingProtocolHeader&>(*header);
+        const size_t resultPos = pos + static_cast<size_t>(rrp.length);
+        rrp.length = rest;
+        const auto addressing = addressingOf(*headers);
+        if (!connection || !addressing || !carriesResult(rrp)) break;
         const uint8_t b = message[resultPos];
         std::shared_ptr<ServiceResponse> response;
-        if (rrp->msgType == RemoteReprogrammingProtocolHeader::RETURN) {
+        if (rrp.msgType == RemoteReprogrammingProtocolHeader::RETURN) {
           response = std::make_shared<RRPResponse>(b != 0, -1);
         } else {
           response = std::make_shared<RRPResponse>(b < 2, static_cast<int32_t>(b));
         }
         connection->PostServiceResponse(addressing->source, std::move(response));
+        break;
       }
+      default:
+        break;  // addressing, data, framing and slot headers are only recorded
     }
 
     pos += static_cast<size_t>(header->length);

@@ -5,6 +5,8 @@
 
 namespace velmora {
 
+size_t SlotProtocolHeader::WireLength(std::span<const uint8_t>) { return 4; }
+
 SlotProtocolHeader::SlotProtocolHeader(std::span<const uint8_t> bytes)
     : SubProtocolHeader(VelmoraProtocol::MSAP, bytes) {
   ByteReader r(bytes.data(), bytes.size(), "SlotProtocolHeader");

@@ -19,6 +19,9 @@ class SlotProtocolHeader : public SubProtocolHeader {
 public:
   // Throws std::runtime_error when fewer than 4 bytes are given.
   explicit SlotProtocolHeader(std::span<const uint8_t> bytes);
+  // Bytes a header starting with `bytes` occupies; more than bytes.size()
+  // when they cannot hold it (or cannot yet tell its length).
+  static size_t WireLength(std::span<const uint8_t> bytes);
 
   std::wstring ToString() const override;
 

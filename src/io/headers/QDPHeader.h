@@ -19,6 +19,9 @@ namespace velmora {
 class DataProtocolHeader : public SubProtocolHeader {
 public:
   explicit DataProtocolHeader(std::span<const uint8_t> bytes);
+  // Bytes a header starting with `bytes` occupies; more than bytes.size()
+  // when they cannot hold it (or cannot yet tell its length).
+  static size_t WireLength(std::span<const uint8_t> bytes);
   // Version 0, for messages built to be sent or stored.
   DataProtocolHeader();
 

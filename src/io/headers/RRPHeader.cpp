@@ -5,6 +5,8 @@
 
 namespace velmora {
 
+size_t RemoteReprogrammingProtocolHeader::WireLength(std::span<const uint8_t>) { return 1; }
+
 RemoteReprogrammingProtocolHeader::RemoteReprogrammingProtocolHeader(
     std::span<const uint8_t> bytes)
     : SubProtocolHeader(VelmoraProtocol::RRP, bytes) {

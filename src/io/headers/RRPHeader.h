@@ -29,6 +29,9 @@ public:
 
   // Throws std::runtime_error when no byte is given.
   explicit RemoteReprogrammingProtocolHeader(std::span<const uint8_t> bytes);
+  // Bytes a header starting with `bytes` occupies; more than bytes.size()
+  // when they cannot hold it (or cannot yet tell its length).
+  static size_t WireLength(std::span<const uint8_t> bytes);
   // Version 0, for a request to a node.
   explicit RemoteReprogrammingProtocolHeader(uint8_t msgType);
 

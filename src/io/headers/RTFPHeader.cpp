@@ -11,6 +11,20 @@ namespace velmora {
 TransportProtocolHeader::TransportProtocolHeader()
     : SubProtocolHeader(VelmoraProtocol::RTFP, uint8_t{0}) {}
 
+size_t TransportProtocolHeader::WireLength(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return 1;
+  switch ((bytes[0] >> 3) & 7) {
+    case Data:
+      if (bytes.size() < 2) return 2;
+      return (bytes[1] & 0x80) ? 4 : 2;
+    case Ack:
+      if (bytes.size() < 2) return 2;
+      return (bytes[1] & 0x80) ? 3 : 2;
+    case Error: return 3;
+    default: return 1;
+  }
+}
+
 TransportProtocolHeader::TransportProtocolHeader(std::span<const uint8_t> bytes)
     : SubProtocolHeader(VelmoraProtocol::RTFP, bytes) {
   ByteReader r(bytes.data(), bytes.size(), "TransportProtocolHeader");

@@ -39,6 +39,9 @@ public:
   // Reads a received header. Every bit pattern gives a header; throws
   // std::runtime_error only when the bytes end before the header's length.
   explicit TransportProtocolHeader(std::span<const uint8_t> bytes);
+  // Bytes a header starting with `bytes` occupies; more than bytes.size()
+  // when they cannot hold it (or cannot yet tell its length).
+  static size_t WireLength(std::span<const uint8_t> bytes);
   TransportProtocolHeader(const TransportProtocolHeader&) = default;
   TransportProtocolHeader& operator=(const TransportProtocolHeader&) = default;
 

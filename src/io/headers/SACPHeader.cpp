@@ -18,6 +18,15 @@ std::wstring hexOf(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
+size_t ServiceProtocolHeader::WireLength(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return 1;
+  switch (bytes[0] >> 6) {
+    case 0: return 2;
+    case 1: return 3;
+    default: return 1;
+  }
+}
+
 ServiceProtocolHeader::ServiceProtocolHeader(std::span<const uint8_t> bytes)
     : SubProtocolHeader(VelmoraProtocol::SACP, bytes) {
   ByteReader r(bytes.data(), bytes.size(), "ServiceProtocolHeader");

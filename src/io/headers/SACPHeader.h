@@ -28,6 +28,9 @@ public:
   // Reads a received header; the payload stays empty. Throws
   // std::runtime_error when the bytes end inside the header.
   explicit ServiceProtocolHeader(std::span<const uint8_t> bytes);
+  // Bytes a header starting with `bytes` occupies; more than bytes.size()
+  // when they cannot hold it (or cannot yet tell its length).
+  static size_t WireLength(std::span<const uint8_t> bytes);
   // For sending: version 0 or 1.
   ServiceProtocolHeader(ServiceGroup msgGroup, uint8_t msgType, std::vector<uint8_t> payload,
                         uint8_t requestID, ServiceVersion version);

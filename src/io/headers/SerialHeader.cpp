@@ -19,11 +19,13 @@ std::wstring hexOf(std::span<const uint8_t> bytes) {
 // Size of the fixed header of a frame start of this version byte.
 size_t fixedHeaderSize(uint8_t version) { return version == 0 ? 3 : version <= 3 ? 4 : 5; }
 
-// The message of the frame at the start of `frame`, bounded by the span.
-ByteReader messageOf(std::span<const uint8_t> frame, const SerialHeader& h) {
+// The message of the frame at the start of `frame`; throws when the span
+// ends before it.
+std::span<const uint8_t> messageOf(std::span<const uint8_t> frame, const SerialHeader& h) {
   ByteReader r(frame.data(), frame.size(), "SerialHeader");
   r.Seek(h.GetHeaderSize());
-  return r.Sub(h.length);
+  r.Require(h.length);
+  return frame.subspan(h.GetHeaderSize(), h.length);
 }
 
 }  // namespace
@@ -70,17 +72,16 @@ uint32_t SerialHeader::calcFCSsum(std::span<const uint8_t> frame) {
   ByteReader probe(frame.data(), frame.size(), "SerialHeader");
   if (probe.PeekU8(2) < 3) return 0;
   const SerialHeader h(frame);
-  ByteReader m = messageOf(frame, h);
+  const std::span<const uint8_t> m = messageOf(frame, h);
+  uint32_t sum = 0;
   if (h.version == 3) {
-    uint32_t sum = 0;
-    while (!m.AtEnd()) sum += m.U8();
+    for (const uint8_t b : m) sum += b;
     sum &= 0xFF;
     VM_LOG(2, "calcFCSsum: sum=" << sum);
     return sum;
   }
-  uint32_t sum = 0;
-  while (m.Remaining() >= 2) sum += m.U16();
-  if (!m.AtEnd()) sum += static_cast<uint32_t>(m.U8()) << 8;
+  // Big-endian words; an odd last byte is the high byte of a last word.
+  for (size_t i = 0; i < m.size(); ++i) sum += (i % 2 == 0) ? (m[i] << 8) : m[i];
   sum &= 0xFFFF;
   VM_LOG(2, "calcFCSsum: sum16=" << sum);
   return sum;

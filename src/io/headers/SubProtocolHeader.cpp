@@ -1,5 +1,6 @@
 #include "io/headers/SubProtocolHeader.h"
 
+#include <cstddef>
 #include <stdexcept>
 
 #include "data/ByteCodec.h"
@@ -50,30 +51,69 @@ std::wstring SubProtocolHeader::ToString() const {
   return L"type=" + protocolToString(type) + L", version=" + std::to_wstring(version);
 }
 
+namespace {
+
+// How each header class is measured and read from the wire.
+struct HeaderKind {
+  size_t (*wireLength)(std::span<const uint8_t>);
+  std::shared_ptr<SubProtocolHeader> (*make)(std::span<const uint8_t>);
+};
+
+template <class Header>
+constexpr HeaderKind kindOf() {
+  return {&Header::WireLength, [](std::span<const uint8_t> bytes) {
+            return std::shared_ptr<SubProtocolHeader>(std::make_shared<Header>(bytes));
+          }};
+}
+
+const HeaderKind* findKind(VelmoraProtocol type) {
+  static constexpr HeaderKind kAP = kindOf<AddressingProtocolHeader>();
+  static constexpr HeaderKind kRTFP = kindOf<TransportProtocolHeader>();
+  static constexpr HeaderKind kQDP = kindOf<DataProtocolHeader>();
+  static constexpr HeaderKind kFEP = kindOf<FrameEncapsulationHeader>();
+  static constexpr HeaderKind kMSAP = kindOf<SlotProtocolHeader>();
+  static constexpr HeaderKind kSACP = kindOf<ServiceProtocolHeader>();
+  static constexpr HeaderKind kRRP = kindOf<RemoteReprogrammingProtocolHeader>();
+  switch (type) {
+    case VelmoraProtocol::AP: return &kAP;
+    case VelmoraProtocol::RTFP: return &kRTFP;
+    case VelmoraProtocol::QDP: return &kQDP;
+    case VelmoraProtocol::FEP: return &kFEP;
+    case VelmoraProtocol::MSAP: return &kMSAP;
+    case VelmoraProtocol::SACP: return &kSACP;
+    case VelmoraProtocol::RRP: return &kRRP;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<SubProtocolHeader> SubProtocolHeader::parse(VelmoraProtocol type,
                                                             std::span<const uint8_t> bytes) {
+  const HeaderKind* kind = findKind(type);
+  if (!kind) {
+    VM_LOG(0, "SubProtocol::parse invalid protocol type=" << static_cast<uint32_t>(type));
+    return nullptr;
+  }
+  // A header that its message cuts short is refused like one of an unknown
+  // type, so the chain parser stops here instead of reading past the message.
+  // Measured first, as cut messages are common on a noisy link; the readers'
+  // own bounds checks stay as the backstop.
+  const size_t needed = kind->wireLength(bytes);
+  if (needed > bytes.size()) {
+    VM_LOG(0, "SubProtocol::parse header cut short: type=" << static_cast<uint32_t>(type)
+                                                           << ", needs " << needed
+                                                           << " byte(s), the message has "
+                                                           << bytes.size());
+    return nullptr;
+  }
   try {
-    switch (type) {
-      case VelmoraProtocol::AP: return std::make_shared<AddressingProtocolHeader>(bytes);
-      case VelmoraProtocol::RTFP: return std::make_shared<TransportProtocolHeader>(bytes);
-      case VelmoraProtocol::QDP: return std::make_shared<DataProtocolHeader>(bytes);
-      case VelmoraProtocol::FEP: return std::make_shared<FrameEncapsulationHeader>(bytes);
-      case VelmoraProtocol::MSAP: return std::make_shared<SlotProtocolHeader>(bytes);
-      case VelmoraProtocol::SACP: return std::make_shared<ServiceProtocolHeader>(bytes);
-      case VelmoraProtocol::RRP:
-        return std::make_shared<RemoteReprogrammingProtocolHeader>(bytes);
-      default:
-        break;
-    }
+    return kind->make(bytes);
   } catch (const std::runtime_error& e) {
-    // The message ends inside the header: refused like a header of an unknown
-    // type, so the chain parser stops here instead of reading past the message.
     VM_LOG(0, "SubProtocol::parse header cut short: type=" << static_cast<uint32_t>(type)
                                                            << ", " << e.what());
     return nullptr;
   }
-  VM_LOG(0, "SubProtocol::parse invalid protocol type=" << static_cast<uint32_t>(type));
-  return nullptr;
 }
 
 }  // namespace velmora

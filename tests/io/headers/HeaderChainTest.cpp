@@ -199,8 +199,8 @@ TEST(HeaderChainParse, MessageEndBoundsTheHeadersNotTheBuffer) {
   test::LogCapture log(0);
   EXPECT_EQ(GeneralProtocolHeader::parse(nullptr, buffer, 0, 5, map), 1u);
   EXPECT_TRUE(map->empty());
-  EXPECT_TRUE(log.Contains("AddressingProtocolHeader: needs 5 byte(s) at offset 0 but the data "
-                           "has 4 byte(s)"));
+  EXPECT_TRUE(
+      log.Contains("SubProtocol::parse header cut short: type=1, needs 5 byte(s), the message has 4"));
 }
 
 TEST(HeaderChainParse, BufferDumpIsBuiltOnlyWhenItsLevelAsks) {

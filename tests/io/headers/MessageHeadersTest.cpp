@@ -429,6 +429,50 @@ TEST(DataHeader, OccupiesNoBytes) {
   EXPECT_EQ(n, 0u);
 }
 
+TEST(HeaderFactory, MeasuredLengthMatchesTheReadHeader) {
+  // The factory measures a header before reading it: what it measures must be
+  // what the header then occupies, and one byte less must be refused.
+  struct Row {
+    VelmoraProtocol type;
+    Bytes bytes;
+    int32_t length;
+  };
+  const Row rows[] = {
+      {VelmoraProtocol::AP, {0x60, 0x00, 0x01, 0x00, 0x02}, 5},
+      {VelmoraProtocol::FEP, {0x03, 0x00, 0x01, 0xE2, 0x40}, 5},
+      {VelmoraProtocol::FEP, {0x25, 0x00, 0x01, 0xE2, 0x40, 0xFF, 0xBA}, 7},
+      {VelmoraProtocol::MSAP, {0x28, 0x12, 0x34, 0x01}, 4},
+      {VelmoraProtocol::RRP, {0x61}, 1},
+      {VelmoraProtocol::QDP, {}, 0},
+      {VelmoraProtocol::SACP, {0x1B, 0x07}, 2},
+      {VelmoraProtocol::SACP, {0x43, 0x01, 0x07}, 3},
+      {VelmoraProtocol::SACP, {0x85}, 1},
+      {VelmoraProtocol::RTFP, {0x01, 0xE3, 0x4B, 0xE8}, 4},
+      {VelmoraProtocol::RTFP, {0x00, 0x41}, 2},
+      {VelmoraProtocol::RTFP, {0x0A, 0xC5, 0x0B}, 3},
+      {VelmoraProtocol::RTFP, {0x08, 0x49}, 2},
+      {VelmoraProtocol::RTFP, {0x10, 0x47, 0x02}, 3},
+      {VelmoraProtocol::RTFP, {0x15, 0x87, 0x03}, 3},
+      {VelmoraProtocol::RTFP, {0x28}, 1},
+  };
+  test::LogCapture log(0);
+  for (const Row& r : rows) {
+    const auto h = SubProtocolHeader::parse(r.type, r.bytes);
+    ASSERT_NE(h, nullptr) << static_cast<uint32_t>(r.type);
+    EXPECT_EQ(h->length, r.length) << h->ToString();
+    EXPECT_EQ(h->type, r.type);
+    if (r.length == 0) continue;
+    log.Clear();
+    EXPECT_EQ(SubProtocolHeader::parse(r.type, std::span<const uint8_t>(r.bytes).first(
+                                                   static_cast<size_t>(r.length) - 1)),
+              nullptr)
+        << h->ToString();
+    EXPECT_TRUE(log.Contains("SubProtocol::parse header cut short: type=" +
+                             std::to_string(static_cast<uint32_t>(r.type)) + ", needs "))
+        << h->ToString();
+  }
+}
+
 TEST(HeaderLookup, MissingOrEmptyEntriesAreLoggedAtTheirThresholds) {
   HeaderMap empty;
   HeaderMap nulls;
