@@ -65,7 +65,10 @@ private:
 // The fields of a row, read group by group from a moving position.
 class RowFields {
 public:
-  explicit RowFields(const std::string& text) : fields_(cutFields(text)) {}
+  // Keeps the text the fields point into.
+  explicit RowFields(std::string text) : text_(std::move(text)), fields_(cutFields(text_)) {}
+  RowFields(const RowFields&) = delete;
+  RowFields& operator=(const RowFields&) = delete;
 
   size_t Remaining() const { return fields_.size() - position_; }
   // The next field; the caller has checked Remaining.
@@ -86,6 +89,7 @@ public:
   }
 
 private:
+  std::string text_;
   std::vector<std::string_view> fields_;
   size_t position_ = 0;
   FieldNumbers numbers_;

@@ -133,7 +133,7 @@ void CSVLogWriter::WriteSideRow(std::map<uint32_t, std::shared_ptr<CompressedWri
                                 const std::wstring& units, const std::wstring& legend,
                                 uint32_t fileIndex, const Sample& sample, uint32_t node) {
   auto it = files.find(fileIndex);
-  if (it == files.end()) {
+  if (it == files.end() || !it->second) {
     (this->*create)(fileIndex);
     it = files.find(fileIndex);
     if (it->second) {
@@ -261,7 +261,9 @@ void CSVLogWriter::CreateFiles(uint32_t node) {
   const int32_t includeInfo = static_cast<int32_t>(csvSettings.includeInfo);
 
   for (const uint32_t candidate : candidates) {
-    if (streams.count(candidate) == 0) {
+    // A null entry is a file that could not be named or created: it is
+    // tried again, so a file that failed to open starts once it can.
+    if (!streams[candidate]) {
       Create(candidate, GetNodeName(IdentityOf(candidate)));
       if (lookup) csvSettings.columns.UpdateCount(sourceName, *lookup);
       // The file keeps this selection for its life: its legend says so.
