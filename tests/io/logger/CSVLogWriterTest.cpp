@@ -635,6 +635,34 @@ TEST(CSVLogWriter, AppendWritesANewHeaderAfterTheOldContent) {
             (std::vector<std::string>{legend, "1.0,3,3700,,,,,,,", legend, "2.0,3,3700,,,,,,,"}));
 }
 
+// A row of several hundred characters reaches the file whole.
+TEST(CSVLogWriter, WideRowsReachTheFileWhole) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3);
+  LogWriterSettings settings = settingsFor(dir.File("wide.csv"), 0);
+  settings.csvSettings.columns = bareColumns();
+  settings.csvSettings.columns.nodeID = true;
+  settings.csvSettings.columns.io = 80;
+  settings.csvSettings.columns.ima = 8;
+  Sample s;
+  s.SetTimestamp(86400.123456789, true);
+  std::vector<double> ima;
+  for (uint32_t k = 0; k < 80; ++k) s.SetIoValue(k, -123456.0 - k);
+  for (int k = 0; k < 8; ++k) ima.push_back(1e-7 * (k + 1));
+  s.SetIma(ima);
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    writer.ReceivedSample(3, s);
+  }
+  const auto lines = fileLines(dir.File("wide.csv"));
+  ASSERT_EQ(lines.size(), 2u);
+  std::string row = "86400.123456789,3,1e-07,2e-07,3e-07,4e-07,5e-07,6e-07,7e-07,8e-07";
+  for (int k = 0; k < 80; ++k) row += ",-" + std::to_string(123456 + k);
+  EXPECT_EQ(lines[1], row);
+  EXPECT_GT(lines[1].size(), 600u);
+}
+
 // A stream that fails (a full disk) is reported for each row; the writer
 // goes on.
 TEST(CSVLogWriter, FailedWritesAreReported) {
