@@ -13,6 +13,8 @@ packages=(
   libeigen3-dev nlohmann-json3-dev
   libmatio-dev libhdf5-dev zlib1g-dev libbz2-dev libpcap-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # Benchmark only: the FFT benchmark compares against it; the library never links it.
+  libfftw3-dev
 )
 
 missing=()
