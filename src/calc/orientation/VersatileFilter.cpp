@@ -18,9 +18,10 @@ Quaternion VersatileFilter::resetOrientation(const ImuInput& in, bool& applied) 
 }
 
 void VersatileFilter::updateRate(const ImuInput& in) {
-  // Nearly every input repeats the previous one's dt exactly. Once the checks
-  // below have come to rest for a dt (the highest rate taken in, no change
-  // being counted), the same dt again would change nothing: skip them.
+  // At a steady rate the inputs usually repeat the previous dt exactly. Once
+  // the checks below have come to rest for a dt (the highest rate taken in,
+  // no change being counted), the same dt again would change nothing: skip
+  // them.
   if (in.dt == settledDt) return;
   // The core integrates with a fixed sample time, one per input, so it must
   // follow the rate down as well as up; the input's own dt serves only here.
