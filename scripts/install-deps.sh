@@ -15,6 +15,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gzip bzip2
   python3 python3-pandas locales
+
+  # Benchmark only: the FFT benchmark compares against it; the library never links it.
+  libfftw3-dev
 )
 
 missing=()
