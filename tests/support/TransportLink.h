@@ -10,7 +10,9 @@
 // Header-only and free of the test framework, so the benchmark uses it too.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,8 +69,11 @@ public:
                     const std::vector<uint8_t>& payload) override {
     std::vector<uint8_t> frame = GeneralProtocolHeader::serialize(*headers, false);
     frame.insert(frame.end(), payload.begin(), payload.end());
-    std::lock_guard<std::mutex> lock(mutex_);
-    outbox_.push_back(std::move(frame));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      outbox_.push_back(std::move(frame));
+    }
+    outboxReady_.notify_all();
     return true;
   }
 
@@ -98,6 +103,18 @@ public:
   std::vector<std::vector<uint8_t>> TakeOutbox() {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::exchange(outbox_, {});
+  }
+  // For a link thread: waits until a frame was written or `stop` is set, then
+  // takes what was written.
+  std::vector<std::vector<uint8_t>> WaitOutbox(const std::atomic<bool>& stop) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    outboxReady_.wait(lock, [&] { return !outbox_.empty() || stop.load(); });
+    return std::exchange(outbox_, {});
+  }
+  // Wakes WaitOutbox after its `stop` was set.
+  void WakeWaiters() {
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    outboxReady_.notify_all();
   }
   size_t OutboxSize() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -137,6 +154,7 @@ private:
   bool open_ = true;
   std::shared_ptr<TransportHandler> handler_;
   std::vector<std::vector<uint8_t>> outbox_;
+  std::condition_variable outboxReady_;
   std::vector<Delivered> delivered_;
   std::function<void(const Delivered&)> onDeliver_;
 };
