@@ -166,6 +166,9 @@ struct LinkProfile {
   uint32_t lossPermille = 0;
   uint32_t duplicatePermille = 0;
   uint32_t reorderPermille = 0;  // swapped with the frame behind it
+  // Each tick carries only what was written before it (one hop per 10 ms)
+  // instead of every frame until the link is quiet.
+  bool hopPerTick = false;
 };
 
 struct TraceEntry {
@@ -225,10 +228,21 @@ public:
       pass(std::move(toHost), Direction::ToHost, *host);
     }
   }
+  // Hands across only the frames written so far; what they cause waits.
+  void PumpOnce() {
+    auto toNode = host->TakeOutbox();
+    auto toHost = node->TakeOutbox();
+    pass(std::move(toNode), Direction::ToNode, *node);
+    pass(std::move(toHost), Direction::ToHost, *host);
+  }
   // One retry-thread tick of both handlers, 10 ms later, then a pump.
   void Tick() {
     clock->Advance(TransportHandler::kTick);
-    Pump();
+    if (profile_.hopPerTick) {
+      PumpOnce();
+    } else {
+      Pump();
+    }
   }
   void Run(std::chrono::milliseconds d) {
     for (auto t = std::chrono::milliseconds(0); t < d; t += TransportHandler::kTick) Tick();
