@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <ostream>
 #include <memory>
 #include <numbers>
@@ -33,7 +34,7 @@ public:
     if (port == L"COM4" && node == 5) info.serialNr = (uint64_t{7} << 19) | 4321;
     return info;
   }
-  std::vector<Channel> GetCustomChannels(uint64_t) const override { return {}; }
+  std::map<uint32_t, Channel> GetCustomChannels(uint64_t) const override { return {}; }
 };
 
 class Generate : public ::testing::Test {
