@@ -46,8 +46,8 @@ void BM_Transport2047(benchmark::State& state) {
     int64_t lastFrame = 0;
     while (link.clock->NowMillis() - lastFrame <= 1000) {
       link.Tick();
-      if (link.Trace().size() != traced) {
-        traced = link.Trace().size();
+      if (link.TraceSize() != traced) {
+        traced = link.TraceSize();
         lastFrame = link.clock->NowMillis();
       }
     }

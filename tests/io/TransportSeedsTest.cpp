@@ -90,8 +90,8 @@ TEST(TransportSeeds, MessagesBothWaysOverAnUnreliableLink) {
       while (link.clock->NowMillis() - lastFrame <= 1000) {
         ASSERT_LT(link.clock->NowMillis(), 600000) << "the link never fell quiet";
         link.Tick();
-        if (link.Trace().size() != frames) {
-          frames = link.Trace().size();
+        if (link.TraceSize() != frames) {
+          frames = link.TraceSize();
           lastFrame = link.clock->NowMillis();
         }
       }

@@ -267,6 +267,10 @@ public:
     }
     return out;
   }
+  size_t TraceSize() const {
+    std::lock_guard<std::mutex> lock(traceMutex_);
+    return trace_.size();
+  }
   void ClearTrace() {
     std::lock_guard<std::mutex> lock(traceMutex_);
     trace_.clear();
