@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "data/Utils.h"
 #include "io/TransportHandler.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/QDPHeader.h"
@@ -392,6 +396,45 @@ TEST(TransportAbort, RepliesToTheAbortedSequenceBecomeErrorsUntilAnotherSequence
   ASSERT_EQ(delivered.size(), 3u);
   EXPECT_EQ(TagOf(delivered[1].payload), 2u);
   EXPECT_EQ(delivered[2].payload, PayloadOf(499, 3));
+}
+
+// Names of this process's threads, as the system shows them.
+std::vector<std::string> threadNames() {
+  std::vector<std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name)) names.push_back(name);
+  }
+  return names;
+}
+
+TEST(TransportLifecycle, TheRetryThreadIsNamedAndJoinedWithOrWithoutInterrupts) {
+  struct Row {
+    bool interrupts;
+    bool finishedLine;
+  };
+  const bool before = utils::useInterrupts();
+  for (const Row row : {Row{true, false}, Row{false, true}}) {
+    SCOPED_TRACE(row.interrupts);
+    utils::setUseInterrupts(row.interrupts);
+    auto clock = std::make_shared<ManualTransportClock>();
+    auto end = std::make_shared<LinkEnd>(L"COM7", 42, clock);
+    LogCapture log(1);
+    {
+      const auto handler = end->Handler();
+      clock->Settle();
+      const auto names = threadNames();
+      EXPECT_NE(std::find(names.begin(), names.end(), "RTFP retry 42-C"), names.end());
+      end->Close();
+    }
+    EXPECT_TRUE(log.Contains("Stopping transportHandler for serial=COM7, nodeID=42"));
+    EXPECT_TRUE(log.Contains("Stopped transportHandler for serial=COM7, nodeID=42"));
+    EXPECT_EQ(log.Contains("Thread finished, serial=COM7, nodeID=42"), row.finishedLine);
+    const auto names = threadNames();
+    EXPECT_EQ(std::find(names.begin(), names.end(), "RTFP retry 42-C"), names.end());
+  }
+  utils::setUseInterrupts(before);
 }
 
 }  // namespace
