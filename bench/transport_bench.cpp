@@ -8,6 +8,10 @@
 //                    last delivery)
 //   frames_per_msg   frames on the link (data, acknowledgements, errors) per
 //                    message written
+//   given_up_pct     messages the sender gave up after its retries, per
+//                    message written ("Number of retries exceeded")
+//   seq_resets_per_msg  times a sender took over another sequence ID from a
+//                    transport error ("Reset seqID to"), per message written
 // The benchmark's own time is the machine's cost of a batch (real threads:
 // the retry threads run every tick).
 
@@ -15,8 +19,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <atomic>
 #include <set>
+#include <string>
 #include <vector>
+
+#include "dll/DebugLog.h"
 
 #include "support/TransportFrames.h"
 #include "support/TransportLink.h"
@@ -29,8 +37,38 @@ using namespace velmora::test;
 constexpr uint32_t kBatch = 20;
 constexpr size_t kPayload = 2046;  // plus the data header's type field: 2047 message bytes
 
+// Counts the transport's give-up and sequence-reset lines while it lives;
+// nothing is printed.
+class LineCounter {
+public:
+  LineCounter()
+      : level_(debug::GetLevel()),
+        console_(debug::GetDebugToCout()),
+        file_(debug::GetDebugToFile()),
+        debugger_(debug::GetDebugToDebugger()) {
+    debug::SetSink([this](debug::Destination, const std::string& line) {
+      if (line.find("Number of retries exceeded") != std::string::npos) ++gaveUp;
+      if (line.find("Reset seqID to") != std::string::npos) ++resets;
+    });
+    debug::SetLevel(0);
+    debug::SetDest(true, false, false);
+  }
+  ~LineCounter() {
+    debug::SetDest(console_, file_, debugger_);
+    debug::SetLevel(level_);
+    debug::SetSink(nullptr);
+  }
+  std::atomic<size_t> gaveUp{0};
+  std::atomic<size_t> resets{0};
+
+private:
+  int32_t level_;
+  bool console_, file_, debugger_;
+};
+
 void BM_Transport2047(benchmark::State& state) {
   const auto lossPermille = static_cast<uint32_t>(state.range(0));
+  LineCounter lines;
   double written = 0;
   double delivered = 0;
   double deliveredBytes = 0;
@@ -62,6 +100,8 @@ void BM_Transport2047(benchmark::State& state) {
   state.counters["completion_pct"] = 100.0 * delivered / written;
   state.counters["sim_kB_per_s"] = linkSeconds > 0 ? deliveredBytes / 1000.0 / linkSeconds : 0.0;
   state.counters["frames_per_msg"] = frames / written;
+  state.counters["given_up_pct"] = 100.0 * static_cast<double>(lines.gaveUp) / written;
+  state.counters["seq_resets_per_msg"] = static_cast<double>(lines.resets) / written;
   state.SetItemsProcessed(static_cast<int64_t>(written));
 }
 BENCHMARK(BM_Transport2047)
