@@ -203,8 +203,12 @@ void TransportOutputHandler::process(const TransportProtocolHeader& r) {
     VM_LOG(0, "nodeID=" << owner_.GetNodeID() << ", Wrong seqID: " << r.ToString());
     // A plain error of another sequence: the node keeps its own sequence ID,
     // and the message in transfer goes on under it.
+    // A late "completed" for the message finished before is not a reset:
+    // taking over that ID would make the node discard this message as done.
+    const bool staleCompletion = r.error == TransportProtocolHeader::SeqIDCompleted &&
+                                 static_cast<int>(r.seqID) == finishedSeqID_;
     if (r.reliable && r.msgType == TransportProtocolHeader::Error && r.wnd == 0 &&
-        r.frameBits == 0) {
+        r.frameBits == 0 && !staleCompletion) {
       VM_LOG(-1, "Reset seqID to " << r.seqID);
       TransportProtocolHeader renamed = *t;
       renamed.seqID = r.seqID;
@@ -259,6 +263,7 @@ void TransportOutputHandler::process(const TransportProtocolHeader& r) {
       m.busy = true;
     }
   }
+  if (m.state == 2) finishedSeqID_ = t->seqID;
 }
 
 }  // namespace velmora

@@ -68,6 +68,10 @@ private:
   uint8_t seqCounter_ = 0;
   std::shared_ptr<MessageInfo> current_;
   std::deque<MessageInfo> queue_;
+  // Sequence ID of the last message the node finished (-1: none yet). The
+  // node answers every late copy of that message's fragments with error 2;
+  // such an answer says nothing about the message now in transfer.
+  int finishedSeqID_ = -1;
 };
 
 }  // namespace velmora

@@ -302,6 +302,42 @@ TEST_F(TransportSenderAlone, AcknowledgementsAndErrorsOfTheCurrentOrAnotherSeque
   }
 }
 
+// Late copies of a finished message's fragments draw one "completed" answer
+// each. Taking that sequence ID over would make the node discard the next
+// message as already done, so only a completion of another ID resets it.
+TEST_F(TransportSenderAlone, ALateCompletionOfTheFinishedMessageKeepsTheNextOnesSequence) {
+  struct Row {
+    const char* what;
+    uint8_t lateSeqID;
+    int resendSeqID;
+  };
+  const Row rows[] = {
+      {"late completion of the finished message", 1, 2},
+      {"completion of a third sequence", 9, 9},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TransportLink fresh;
+    fresh.drop = [](Direction d, const TransportProtocolHeader&) { return d == Direction::ToNode; };
+    LogCapture log(0);
+    ASSERT_TRUE(fresh.HostSends(PayloadOf(20, 1)));
+    ASSERT_TRUE(fresh.HostSends(PayloadOf(20, 2)));
+    fresh.Pump();
+    fresh.host->Deliver(FrameOf(kNode, kHost, T::MakeError(1, T::SeqIDCompleted)));
+    fresh.Pump();
+    fresh.host->Deliver(FrameOf(kNode, kHost, T::MakeError(row.lateSeqID, T::SeqIDCompleted)));
+    fresh.Pump();
+    fresh.Run(milliseconds(350));
+    const auto sent = DataFrames(fresh.Trace(Direction::ToNode));
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[1].header.seqID, 2);
+    EXPECT_EQ(sent[2].atMillis, 350);
+    EXPECT_EQ(sent[2].header.seqID, row.resendSeqID);
+    EXPECT_EQ(TagOf(Bytes(sent[2].data.begin() + 1, sent[2].data.end())), 2u);
+    EXPECT_TRUE(log.Contains("Wrong seqID: "));
+  }
+}
+
 TEST(TransportSender, AFragmentIsSentSixTimesBeforeTheMessageIsGivenUp) {
   struct Row {
     const char* what;
