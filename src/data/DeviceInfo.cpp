@@ -87,6 +87,28 @@ bool DeviceInfo::IsBluetooth() const {
   }
 }
 
+namespace {
+
+uint32_t firmwareNumber(const ServiceVersionNumbers& v) {
+  return v[0] * 10000u + v[1] * 100u + v[2];
+}
+
+// True for the V family, and for the mini family and hardware 32 from the
+// given firmware numbers on.
+bool supportsFrom(const DeviceInfo& d, uint32_t miniFrom, uint32_t daqFrom) {
+  if (d.IsTarsynV()) return true;
+  const uint32_t firmware = firmwareNumber(d.version);
+  if (d.IsTarsynMini()) return firmware >= miniFrom;
+  if (d.hardwareID == ServiceHardwareTypeID::ZuvoDAQ) return firmware >= daqFrom;
+  return false;
+}
+
+}  // namespace
+
+bool DeviceInfo::SupportsFillLoss() const { return supportsFrom(*this, 1003, 300); }
+
+bool DeviceInfo::SupportsLoggingType5() const { return supportsFrom(*this, 1100, 300); }
+
 ServiceHardwareTypeID DeviceInfo::ToHardwareID(const uint64_t& serial) {
   return static_cast<ServiceHardwareTypeID>((serial >> 19) & 0xFFFFFF);
 }

@@ -48,6 +48,11 @@ struct DeviceInfo : ServiceResponseGetVersion, ServiceResponseGetSerialNr {
   bool IsTarsynMini() const;
   bool IsTarsynV() const;
   bool IsBluetooth() const;
+  // Features that depend on the model and its firmware version (major x 10000
+  // + minor x 100 + patch): the V family always; the mini family from 0.10.3
+  // (lost-sample filling) or 0.11.0 (logging type 5); hardware 32 from 0.3.0.
+  bool SupportsFillLoss() const;
+  bool SupportsLoggingType5() const;
 
   // Serial number layout: bits 0-15 node number, bits 19-42 hardware type.
   static ServiceHardwareTypeID ToHardwareID(const uint64_t& serialNr);

@@ -1,18 +1,51 @@
 #pragma once
-// Per-source transformer of decoded samples. For now it holds the status value
-// decoding, which uses no state of a transformer and is shared by the sample
-// decoder, the status configuration record and the status service response.
+// Per-source transformer: everything the library has learned about the nodes
+// of one data source (configuration sets, identities, link kinds, flash
+// listings, logging state, battery state, timing caches), the source's node
+// validator and the listener that feeds both, the automatic sensor-rate
+// update, the paths for sending configurations and commands, and the channel
+// maps that sample decoding cuts messages with.
+//
+// The static status value decoding uses no state of a transformer and is
+// shared by the sample decoder, the status configuration record and the status
+// service response.
+//
+// State that several threads touch is split into small stores, each with its
+// own lock (see the lock order beside the locks). Operations lock only the
+// stores they need; no lock is held while a configuration or command is
+// written to a node.
 
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "data/BatteryState.h"
 #include "data/ByteCodec.h"
+#include "data/DeviceInfo.h"
+#include "data/SensorInfo.h"
+#include "data/ServiceMessage.h"
 #include "data/StatusValue.h"
+#include "data/TimingInfo.h"
+#include "data/VelmoraConfig.h"
+#include "data/command/FlashCommands.h"
 #include "data/config/ConfigChannel.h"
 
 namespace velmora {
 
 struct Sample;
+struct VelmoraCommands;
+class NodeConnection;
+class NodeValidator;
+class PortList;
+class TransformListener;
+// The kind of link of a source: 0 serial, 1 Ethernet, 2 external, 3 Bluetooth
+// LE, 4 unset (the settings records define it).
+enum class ConnectionType : uint32_t;
 
 class TransformSample {
 public:
@@ -55,6 +88,184 @@ public:
   // for a measurement-id entry with an undefined id (nothing is stored).
   // Throws std::runtime_error when the block is cut short.
   static bool ParseStatusData(ByteReader& block, Sample& sample, const Channel& channel);
+
+  // ---- the per-source transformer ----
+
+  static constexpr uint32_t kAllNodes = 0xFFFF;
+
+  // A source's transformer: a node connection's (its port name and type) or
+  // a log reader's, converter's, filler's or merger's (its source name, type
+  // 4). The validator stays unbound until initNodeValidator.
+  TransformSample(const std::wstring& sourceName, ConnectionType type);
+  // Stops the validator first.
+  ~TransformSample();
+  TransformSample(const TransformSample&) = delete;
+  TransformSample& operator=(const TransformSample&) = delete;
+
+  // Binds the validator to the live link; each link calls it when it opens.
+  void initNodeValidator(std::shared_ptr<NodeConnection> connection);
+  // On disconnect: the validator forgets every node and stops; the per-node
+  // state of the transformer stays.
+  void stop();
+  std::shared_ptr<TransformListener> getListener() const;
+  std::shared_ptr<NodeValidator> getNodeValidator() const;
+  // The validator's copy of the source name (the port name once bound).
+  std::wstring getName() const;
+
+  // Merges a configuration set into the node's stored set (an empty pointer
+  // merges nothing but refreshes what derives from it): drops the node's
+  // channel map, sizes its battery history and, when the global rate changed
+  // and the automatic update is on, sends the changed sensor dividers (after
+  // the stores are unlocked). Merge failures pass to the caller.
+  void addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> config);
+  // An independent copy of the stored set; an empty set for an unknown node.
+  VelmoraConfig getConfiguration(uint32_t node) const;
+
+  // Node identity. setVersion drops the node's cached timing.
+  void setVersion(uint32_t node, const ServiceResponseGetVersion& version);
+  ServiceResponseGetVersion getVersion(uint32_t node) const;
+  void setSerialNr(uint32_t node, const ServiceResponseGetSerialNr& serialNr);
+  ServiceResponseGetSerialNr getSerialNr(uint32_t node) const;
+  void setRouted(uint32_t node, bool routed);
+  bool isRouted(uint32_t node) const;
+  // Ascending: every node with a stored configuration or a version response
+  // with a payload.
+  std::vector<uint32_t> getNodeIDs() const;
+  // Identity and link kind of the node; a kind found is cached per node.
+  DeviceInfo getDeviceInfo(uint32_t node);
+
+  // Per-node flags and stores.
+  void setLogging(uint32_t node, bool logging);
+  bool isLogging(uint32_t node) const;
+  // Status values waiting for the node's next sample (same key: replaced).
+  void storeStatusValues(uint32_t node, const StatusMap& values);
+  // Takes the waiting values out (empty when none).
+  StatusMap takeStatusValues(uint32_t node);
+  void setGyroBiasTable(uint32_t node, const std::wstring& table);
+  std::wstring getGyroBiasTable(uint32_t node) const;
+  // Marks the node's sequence numbers as frame counters; a change drops the
+  // node's cached timing.
+  void setFrameCounter(uint32_t node, bool frameCounter);
+  // False for an unknown node, which is recorded as false.
+  bool hasFrameCounter(uint32_t node);
+
+  // Flash listings.
+  void addFlashFiles(uint32_t node, const FlashListExResponse& response);
+  void clearFlashFiles(uint32_t node);
+  // The listed item, or one of that name with file size 0xFFFFFFFF.
+  FlashFileItem getFlashFileItem(uint32_t node, const std::wstring& filename) const;
+  // The ".LOG" file created nearest `time` (Unix seconds), nearer than
+  // `tolerance` seconds; empty when none. `fresh`: a listing arrived within
+  // the last second.
+  FlashFileItem findFlashLogFile(uint32_t node, int64_t time, uint32_t tolerance,
+                                 bool& fresh) const;
+
+  // Forgets the node: with `validatorOnly` only the validator's record (so
+  // identity and configuration are asked for again); otherwise every store
+  // but the frame-counter flag and the gyroscope bias text, then the
+  // validator's record. Node 0xFFFF is an ordinary key here.
+  void clearNodeIDs(uint32_t node, bool validatorOnly);
+
+  // Timing cache. clearCachedInfo forgets the node's derived timing, ADC
+  // channel cache and radio version (0xFFFF: every node's).
+  void clearCachedInfo(uint32_t node);
+  std::optional<TimingInfo> getCachedTimingInfo(uint32_t node) const;
+  void storeTimingInfo(uint32_t node, const TimingInfo& info);
+
+  // A copy of the node's battery state; empty when it has none.
+  std::optional<BatteryState> getBatteryState(uint32_t node) const;
+
+  // Automatic sensor-rate update (process-wide; on when the library loads).
+  static void setAutoUpdateSensorSamplingRate(bool enabled);
+  static bool getAutoUpdateSensorSamplingRate();
+  // The divider of a sensor after the global rate went from `oldRate` to
+  // `newRate`: the sensor keeps its rate, or runs as fast as its maximum
+  // allows when it did before; with `keep` a sensor below its maximum keeps
+  // its old rate. A zero rate or maximum leaves `divider` as it is.
+  static uint32_t newSensorModulo(uint16_t newRate, uint16_t oldRate, uint32_t maxRate,
+                                  uint32_t divider, bool keep);
+
+  // Sending through the validator: false when no link is bound or the write
+  // fails (see NodeValidator::sendConfiguration and sendCommand).
+  bool sendConfiguration(uint32_t node, const VelmoraConfig& config);
+  bool sendCommand(uint32_t node, const VelmoraCommands& commands);
+  // The stored global transmit switch; false without a global sampling record.
+  bool isTransmitEnabled(uint32_t node) const;
+  // Sends the stored global sampling record with the switch changed; nothing
+  // without one.
+  void setTransmitEnabled(uint32_t node, bool enabled);
+
+  // The node's channel layout: its configuration's channels and the custom
+  // channels of its serial number. Cached per node; rebuilt after addConfig,
+  // after any custom-channel change, and while empty.
+  std::shared_ptr<const ChannelMap> getChannelMap(uint32_t node);
+  // Custom channels, per node serial number, process-wide. Serial number 0,
+  // or a channel outside 0 to 255, is ignored.
+  static void addCustomChannel(uint64_t serialNr, int32_t channel, const Channel& layout);
+  // Channel -1 removes all channels of the serial number.
+  static void removeCustomChannel(uint64_t serialNr, int32_t channel);
+  static ChannelMap getCustomChannels(uint64_t serialNr);
+
+  // Where serial port names are looked up to tell a USB or serial port from
+  // a Bluetooth one (process-wide; none until the port discovery sets it).
+  static void setPortList(std::shared_ptr<const PortList> ports);
+
+private:
+  struct CachedChannelMap {
+    std::shared_ptr<const ChannelMap> map;
+    uint64_t customChanges = 0;  // the custom-channel change count it was built at
+  };
+
+  // The configurations to send after the global rate of `stored` went from
+  // `oldRate`: the changed sensor dividers, GPS limits and logging type.
+  // Empty when nothing changed or the update is off. With configLock held.
+  VelmoraConfig updateSensorSamplingRates(uint32_t node, uint16_t oldRate,
+                                          const VelmoraConfig& stored);
+  // The link kind of a serial source's port, from the port lists.
+  DeviceConnection serialPortKind(const std::wstring& sourceName) const;
+
+  // Lock order (a lock is only ever taken while holding locks listed before
+  // it): sampleLock, radioLock, configLock, batteryLock, nodeInfoLock, the
+  // process-wide custom-channel lock, timingLock, snLock, timestampLock,
+  // nodeStateLock, parserLock, the process-wide port-list lock; then the
+  // validator's connectionLock and stateLock. Sends to a node happen with
+  // none of the transformer's locks held.
+  mutable std::mutex configLock;
+  mutable std::mutex nodeStateLock;
+  mutable std::mutex nodeInfoLock;
+  mutable std::mutex timingLock;
+  mutable std::mutex snLock;
+  mutable std::mutex sampleLock;
+  mutable std::mutex radioLock;
+  mutable std::mutex timestampLock;
+  mutable std::mutex batteryLock;
+  mutable std::mutex parserLock;
+
+  std::shared_ptr<TransformListener> listener;
+  std::shared_ptr<NodeValidator> nodeValidator;
+  std::atomic<bool> firstTimingSettings{true};  // until the first timing of any node
+  bool interpolation = false;                   // sampleLock
+  const ConnectionType connectionType;
+
+  std::map<uint32_t, TimingInfo> timingInfo;                            // timingLock
+  std::map<uint32_t, std::map<uint32_t, std::pair<uint32_t, uint32_t>>> adcChannels;  // radioLock
+  std::map<uint32_t, BatteryState> batteryState;                        // batteryLock
+  std::map<uint32_t, int32_t> radioVersion;                             // radioLock
+  std::map<uint32_t, double> lastTimestamp;                             // timestampLock
+  std::map<uint32_t, uint32_t> lastSn;                                  // snLock
+  std::map<uint32_t, Sample> lastSample;                                // sampleLock
+  std::map<uint32_t, bool> frameCounter;                                // parserLock
+  std::map<uint32_t, ServiceResponseGetVersion> versions;               // nodeInfoLock
+  std::map<uint32_t, ServiceResponseGetSerialNr> serialNumbers;         // nodeInfoLock
+  std::map<uint32_t, DeviceConnection> deviceConnection;                // nodeInfoLock
+  std::map<uint32_t, StatusMap> statusValues;                           // nodeInfoLock
+  std::map<uint32_t, bool> routed;                                      // nodeInfoLock
+  std::map<uint32_t, bool> logging;                                     // nodeStateLock
+  std::map<uint32_t, std::map<std::wstring, FlashFileItem>> flashFiles; // nodeStateLock
+  std::map<uint32_t, int64_t> flashFilesTime;                           // nodeStateLock
+  std::map<uint32_t, std::shared_ptr<VelmoraConfig>> configs;           // configLock
+  std::map<uint32_t, CachedChannelMap> channelMaps;                     // configLock
+  std::map<uint32_t, std::wstring> gyroBiasTable;                       // parserLock
 };
 
 }  // namespace velmora

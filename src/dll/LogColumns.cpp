@@ -163,6 +163,13 @@ void applyCount(int32_t& field, uint32_t count) {
 
 }  // namespace
 
+double LogColumnsSource::GetSamplingFrequency(const std::wstring&, uint32_t, ConfigType, int32_t,
+                                              int32_t) const {
+  return -1.0;
+}
+
+bool LogColumnsSource::ConvertFileIsActive(const std::wstring&) const { return false; }
+
 void LogColumnsSource::SetDefault(std::shared_ptr<const LogColumnsSource> source) {
   std::lock_guard<std::mutex> lock(g_sourceMutex);
   g_source = std::move(source);
@@ -195,7 +202,7 @@ void LogColumns::UpdateCount(const std::wstring& port, const LogColumnsSource& s
     ioCount = std::max(ioCount, countIOPorts(config));
     const DeviceInfo info = source.GetDeviceInfo(port, node);
     uint32_t values = 0;
-    for (const Channel& ch : source.GetCustomChannels(info.serialNr)) {
+    for (const auto& [number, ch] : source.GetCustomChannels(info.serialNr)) {
       values += ch.nValues;
     }
     customCount = std::max(customCount, values);

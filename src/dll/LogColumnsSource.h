@@ -1,13 +1,18 @@
 #pragma once
-// What LogColumns::UpdateCount needs to know about a data source: its nodes,
-// their configuration sets and identities, and the custom channel layouts
-// registered per serial number. The library facade provides the process-wide
-// lookup; tests provide their own.
+// What the log columns and the log writers need to know about a data source
+// (a connection, conversion or replay, named by its port name): its nodes,
+// their configuration sets, identities and sampling rates, the custom channel
+// layouts registered per serial number, and whether a conversion of that name
+// runs. The library facade provides the process-wide lookup; tests provide
+// their own.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "data/ConfigType.h"
 
 namespace velmora {
 
@@ -21,8 +26,18 @@ public:
   virtual std::vector<uint32_t> GetNodeIDs(const std::wstring& port) const = 0;
   virtual VelmoraConfig GetConfiguration(const std::wstring& port, uint32_t node) const = 0;
   virtual DeviceInfo GetDeviceInfo(const std::wstring& port, uint32_t node) const = 0;
-  // The custom channel layouts registered for a node's serial number.
-  virtual std::vector<Channel> GetCustomChannels(uint64_t serialNr) const = 0;
+  // The custom channel layouts registered for a node's serial number, by
+  // custom channel number; empty for serial number 0 or none registered.
+  virtual std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const = 0;
+  // Sampling frequency in Hz of the node's configuration of a type (for axis
+  // types `instance` is the sensor ID and `instanceBit` one bit of the
+  // instance mask, -1 any); -1.0 when the source or the configuration is
+  // unknown. A source without rates answers -1.0.
+  virtual double GetSamplingFrequency(const std::wstring& port, uint32_t node, ConfigType type,
+                                      int32_t instance, int32_t instanceBit) const;
+  // Whether a log conversion of that name runs; a source without
+  // conversions answers false.
+  virtual bool ConvertFileIsActive(const std::wstring& port) const;
 
   // The process-wide lookup that UpdateCount(port) uses; none until the
   // facade registers one, and then a port has no nodes.

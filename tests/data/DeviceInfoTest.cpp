@@ -112,5 +112,32 @@ TEST(DeviceInfo, DefaultAndParts) {
   EXPECT_EQ(copy.GetVersionString(), L"v1.2.3");
 }
 
+TEST(DeviceInfoFeatures, FillLossAndLoggingType5ByModelAndFirmware) {
+  struct Row {
+    ServiceHardwareTypeID hardware;
+    ServiceVersionNumbers version;
+    bool fillLoss, loggingType5;
+  };
+  const Row rows[] = {
+      {ServiceHardwareTypeID::TarsynV, {0, 0, 0}, true, true},
+      {ServiceHardwareTypeID::TarsynVGNSS2, {0, 0, 0}, true, true},
+      {ServiceHardwareTypeID::TarsynMini, {0, 10, 2}, false, false},
+      {ServiceHardwareTypeID::TarsynMini, {0, 10, 3}, true, false},
+      {ServiceHardwareTypeID::TarsynMiniBTLE, {0, 11, 0}, true, true},
+      {ServiceHardwareTypeID::TarsynMini, {1, 0, 0}, true, true},
+      {ServiceHardwareTypeID::ZuvoDAQ, {0, 2, 99}, false, false},
+      {ServiceHardwareTypeID::ZuvoDAQ, {0, 3, 0}, true, true},
+      {ServiceHardwareTypeID::Kavel, {9, 9, 9}, false, false},
+      {ServiceHardwareTypeID::Unknown, {9, 9, 9}, false, false},
+  };
+  for (const Row& r : rows) {
+    ServiceResponseGetVersion v(r.hardware, ServiceRevisionTypeID::Rev0);
+    v.version = r.version;
+    const DeviceInfo d(1, DeviceConnection::Serial, v, ServiceResponseGetSerialNr());
+    EXPECT_EQ(d.SupportsFillLoss(), r.fillLoss) << static_cast<int>(r.hardware);
+    EXPECT_EQ(d.SupportsLoggingType5(), r.loggingType5) << static_cast<int>(r.hardware);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -27,7 +27,7 @@ public:
     uint64_t serial = 0;
   };
   std::vector<Node> nodes;
-  std::map<uint64_t, std::vector<Channel>> custom;
+  std::map<uint64_t, std::map<uint32_t, Channel>> custom;
 
   std::vector<uint32_t> GetNodeIDs(const std::wstring& port) const override {
     std::vector<uint32_t> ids;
@@ -49,9 +49,9 @@ public:
     }
     return info;
   }
-  std::vector<Channel> GetCustomChannels(uint64_t serialNr) const override {
+  std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
     const auto it = custom.find(serialNr);
-    return it == custom.end() ? std::vector<Channel>{} : it->second;
+    return it == custom.end() ? std::map<uint32_t, Channel>{} : it->second;
   }
 };
 
@@ -154,8 +154,8 @@ TEST(LogColumnsUpdateCount, ImaAndCustomChannels) {
   config.AddConfig(ima);
   FakeSource source;
   source.nodes = {{1, config, 42}, {2, VelmoraConfig(), 43}};
-  source.custom[42] = {Channel(16, 2), Channel(16, 3)};
-  source.custom[43] = {Channel(16, 4)};
+  source.custom[42] = {{1, Channel(16, 2)}, {2, Channel(16, 3)}};
+  source.custom[43] = {{1, Channel(16, 4)}};
   LogColumns columns;
   columns.UpdateCount(L"COM3", source);
   EXPECT_EQ(columns.ima, -9);

@@ -1,0 +1,284 @@
+#include "data/BinaryReader.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/thread/thread.hpp>
+#include <cstring>
+#include <stdexcept>
+
+#include "data/LogRecord.h"
+#include "data/Utils.h"
+#include "dll/DebugLog.h"
+#include "io/logger/DecompressedReader.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr char kMagic[5] = {'V', 'M', 'L', 'O', 'G'};
+constexpr size_t kMagicSize = sizeof kMagic;
+constexpr size_t kCountBlock = 100;
+// A resynchronisation window: 4-byte length, type byte, 4-byte serial number
+// and the length byte of the record's first message.
+constexpr size_t kWindow = 10;
+// The smallest sample record holding one message: length byte of the message + 9.
+constexpr uint32_t kSampleRecordOverhead = 9;
+constexpr uint32_t kMaxSlidingLength = 2048;
+constexpr uint8_t kMessageRecordType = 2;
+constexpr uint8_t kConfigFileRecordType = 4;
+
+uint32_t bigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+void appendBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value >> 24));
+  out.push_back(static_cast<uint8_t>(value >> 16));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+  out.push_back(static_cast<uint8_t>(value));
+}
+
+std::shared_ptr<DecompressedReader> openInput(const std::wstring& path) {
+  try {
+    return std::make_shared<DecompressedReader>(path, std::ios_base::in | std::ios_base::binary);
+  } catch (const std::exception&) {
+    return nullptr;  // the input logged why; the caller reports the file
+  }
+}
+
+}  // namespace
+
+BinaryReader::BinaryReader(const std::wstring& path, bool strict) {
+  reader = openInput(path);
+  if (!Good()) {
+    VM_LOG(0, "file \"" << path << "\" could not be opened");
+    reader.reset();
+    return;
+  }
+  isDump = !strict && utils::hasSuffix(path, std::wstring(L".dump"));
+  isConfigFile = !strict && utils::hasSuffix(path, std::wstring(L"CONFIG.CFG"));
+
+  std::array<uint8_t, kMagicSize> magic{};
+  ReadInto(magic.data(), magic.size());
+  fileSize = kMagicSize;
+  const bool hasMagic = std::memcmp(magic.data(), kMagic, kMagicSize) == 0;
+  if (!hasMagic && strict) {
+    reader.reset();
+    VM_LOG(0, "\"" << path << "\": No VMLOG file format.");
+    throw std::runtime_error("No VMLOG file format.");
+  }
+
+  // A compressed file tells its decompressed size only by being read; the
+  // count goes in whole blocks, so it ends above the real size.
+  std::array<uint8_t, kCountBlock> block{};
+  while (Good()) {
+    ReadInto(block.data(), block.size());
+    fileSize += kCountBlock;
+  }
+
+  reader = openInput(path);
+  if (!Good()) {
+    VM_LOG(0, "file \"" << path << "\" could not be opened");
+    reader.reset();
+    return;
+  }
+  if (hasMagic) {
+    ReadInto(magic.data(), magic.size());
+    filePointer = kMagicSize;
+  }
+}
+
+BinaryReader::~BinaryReader() = default;
+
+bool BinaryReader::Good() const { return reader && reader->good(); }
+
+void BinaryReader::ReadInto(uint8_t* out, size_t n) {
+  std::fill(out, out + n, uint8_t{0});
+  if (Good()) {
+    reader->read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+  }
+}
+
+void BinaryReader::AppendRead(std::vector<uint8_t>& record, uint64_t n) {
+  const size_t at = record.size();
+  record.resize(at + static_cast<size_t>(n));
+  ReadInto(record.data() + at, static_cast<size_t>(n));
+}
+
+bool BinaryReader::ReadSegment(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped) {
+  if (isDump) {
+    return ReadSegmentSerial(record, withLength, skipped);
+  }
+  if (isConfigFile) {
+    return ReadSegmentConfig(record, withLength, skipped);
+  }
+  return ReadSegmentFlash(record, withLength, skipped);
+}
+
+bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLength,
+                                    uint64_t& skipped) {
+  skipped = 0;
+  if (!Good()) {
+    return false;
+  }
+  // The first record decides the width of every length field: a native log
+  // of 4-byte fields starts with 0, a 1-byte field is never 0.
+  std::array<uint8_t, 4> field{};
+  if (lengthBytes == 0) {
+    lengthBytes = 1;
+    ReadInto(field.data(), 1);
+    if (field[0] == 0) {
+      lengthBytes = 4;
+      ReadInto(field.data() + 1, 3);
+    }
+  } else {
+    ReadInto(field.data(), lengthBytes);
+  }
+  const uint32_t length = lengthBytes == 1 ? field[0] : bigEndian32(field.data());
+  filePointer += lengthBytes;
+  if (!Good()) {
+    filePointer = fileSize;
+    return false;
+  }
+  record.clear();
+
+  if (lengthBytes < length && length - lengthBytes <= kLogRecordMaxBody) {
+    VM_LOG(1, "filePointer=" << filePointer << ", length=" << length);
+    uint64_t n = length - lengthBytes;
+    if (filePointer + n > fileSize) {
+      VM_LOG(-1, "filePointer (" << filePointer << ") + packetLen (" << n << ") > fileSize ("
+                                 << fileSize << ")");
+      n = fileSize > filePointer ? fileSize - filePointer : 0;
+    }
+    if (withLength) {
+      record.insert(record.end(), field.begin(), field.begin() + lengthBytes);
+    }
+    AppendRead(record, n);
+    filePointer += n;
+    return true;
+  }
+
+  const uint64_t start = filePointer - lengthBytes;
+  VM_LOG(0, "SDcard flash block size invalid, packetSize="
+                << length << ", lengthBytes=" << lengthBytes << ", startFilePointer=" << start);
+  if (lengthBytes == 1 || filePointer + kWindow >= fileSize) {
+    // No resynchronisation for 1-byte length fields: the rest is given up.
+    skipped = fileSize - start;
+    return false;
+  }
+
+  // Resynchronise on what looks like the head of a sample record.
+  std::array<uint8_t, kWindow> window{};
+  ReadInto(window.data(), window.size());
+  filePointer += kWindow;
+  const auto windowLength = [&window] { return bigEndian32(window.data()); };
+  // The first window must match exactly. One stating 9 bytes (message
+  // length byte 0) would name a record shorter than the window itself: it
+  // is not taken, and nothing is read for it.
+  bool accepted =
+      windowLength() == window[kWindow - 1] + kSampleRecordOverhead && windowLength() >= kWindow;
+  while (!accepted && filePointer < fileSize && Good()) {
+    // A worker asked to stop leaves a long damaged stretch here.
+    boost::this_thread::interruption_point();
+    uint8_t next = 0;
+    ReadInto(&next, 1);
+    ++filePointer;
+    std::memmove(window.data(), window.data() + 1, kWindow - 1);
+    window[kWindow - 1] = next;
+    const uint32_t a = windowLength();
+    const uint8_t b = window[kWindow - 1];
+    accepted = b != 0 && a >= b + kSampleRecordOverhead && a < kMaxSlidingLength;
+  }
+  skipped = filePointer - start - kWindow;
+  if (!accepted) {
+    return false;
+  }
+  const uint64_t n = windowLength() - kWindow;
+  if (filePointer + n >= fileSize || !Good()) {
+    return false;
+  }
+  if (withLength) {
+    record.insert(record.end(), window.begin(), window.begin() + 4);
+  }
+  record.insert(record.end(), window.begin() + 4, window.end());
+  AppendRead(record, n);
+  filePointer += n;
+  return Good();
+}
+
+bool BinaryReader::ReadSegmentSerial(std::vector<uint8_t>& record, bool withLength,
+                                     uint64_t& skipped) {
+  skipped = 0;
+  if (!Good()) {
+    filePointer = fileSize;
+    return false;
+  }
+  record.clear();
+  const auto readByte = [this] {
+    uint8_t byte = 0;
+    ReadInto(&byte, 1);
+    ++filePointer;
+    return byte;
+  };
+  while (filePointer + 5 < fileSize && Good()) {
+    // 0x01 0x2F 0x04 opens a version-4 frame; a byte that breaks the pattern
+    // is consumed and the scan restarts after it.
+    if (readByte() != 0x01 || readByte() != 0x2F || readByte() != 0x04) {
+      continue;
+    }
+    std::array<uint8_t, 2> size{};
+    ReadInto(size.data(), size.size());
+    filePointer += size.size();
+    uint64_t n = (uint32_t{size[0]} << 8) | size[1];
+    if (filePointer + n > fileSize) {
+      VM_LOG(-1, "filePointer (" << filePointer << ") + packetLen (" << n << ") > fileSize ("
+                                 << fileSize << ")");
+      n = fileSize - filePointer;
+    }
+    record.clear();
+    if (withLength) {
+      appendBigEndian32(record, static_cast<uint32_t>(n + 5));
+    }
+    record.push_back(kMessageRecordType);
+    AppendRead(record, n);
+    filePointer += n;
+    // Two check-sum bytes (not checked) and the end byte.
+    std::array<uint8_t, 3> tail{};
+    ReadInto(tail.data(), tail.size());
+    filePointer += tail.size();
+    if (tail[2] == 0x03) {
+      return true;
+    }
+    VM_LOG(1, "frame without end byte dropped before filePointer=" << filePointer);
+    record.clear();
+  }
+  return false;
+}
+
+bool BinaryReader::ReadSegmentConfig(std::vector<uint8_t>& record, bool withLength,
+                                     uint64_t& skipped) {
+  skipped = 0;
+  if (!Good()) {
+    filePointer = fileSize;
+    return false;
+  }
+  // Exactly the file's bytes: padding the content to the counted size would
+  // make the zeros read as further (empty) configurations.
+  std::vector<uint8_t> content;
+  std::array<char, 4096> block{};
+  while (Good()) {
+    reader->read(block.data(), static_cast<std::streamsize>(block.size()));
+    content.insert(content.end(), block.begin(), block.begin() + reader->gcount());
+  }
+  record.clear();
+  if (withLength) {
+    appendBigEndian32(record, static_cast<uint32_t>(content.size() + 5));
+  }
+  record.push_back(kConfigFileRecordType);
+  record.insert(record.end(), content.begin(), content.end());
+  // The counted size stays the progress denominator; the file is consumed.
+  filePointer = fileSize;
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,75 @@
+#pragma once
+// Reads a log file record by record, for conversion, merging, the analysis
+// before lost samples are filled, and the replay of native logs. Three kinds
+// of input come out in one shape, a native-log record (type byte and body,
+// optionally behind its length field), so one record parser serves them all:
+// - a native log: "VMLOG", then records with 4-byte (or, in some node logs,
+//   1-byte) big-endian length fields; the first record tells which;
+// - a raw serial capture (name ending ".dump"): version-4 serial frames,
+//   each payload handed out as a type-2 record;
+// - a node configuration file (name ending "CONFIG.CFG"): the whole file as
+//   one type-4 record.
+// Compressed files are read through the decompressing log input, so they
+// read exactly like plain ones. Opening measures the decompressed size (the
+// progress denominator); damaged stretches of a native log are skipped up to
+// the next plausible record head and reported as skipped bytes.
+//
+// Log processing lives beside the data model, but it reads through the log
+// files' input stream, which the .cpp alone includes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class DecompressedReader;
+
+class BinaryReader {
+public:
+  // A file that cannot be opened logs one line and yields nothing (size 0).
+  // With strict set, a file that does not begin with "VMLOG" throws
+  // std::runtime_error("No VMLOG file format."), and names are not taken as
+  // captures or configuration files.
+  BinaryReader(const std::wstring& path, bool strict);
+  ~BinaryReader();
+  BinaryReader(const BinaryReader&) = delete;
+  BinaryReader& operator=(const BinaryReader&) = delete;
+
+  // The next record into `record` (emptied first unless the input had
+  // already ended), with its length field when `withLength` is set. False at
+  // the end of the input, after damage that cannot be resynchronised, or
+  // when nothing could be opened. `skipped` is the number of bytes dropped by
+  // this call (0 unless damage was met).
+  bool ReadSegment(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
+
+  // Bytes consumed so far, magic included.
+  uint64_t GetPosition() const { return filePointer; }
+  // The size counted on opening: 5, plus 100 per block read after the magic
+  // (so it exceeds the real size by 1 to 100); 0 when nothing opened.
+  uint64_t GetSize() const { return fileSize; }
+  // Width of the length field of a record as handed out: 1 or 4 for a native
+  // log once its first record is read, 4 before that and for the other kinds.
+  uint32_t GetLengthBytes() const { return lengthBytes == 0 ? 4 : lengthBytes; }
+
+private:
+  bool ReadSegmentFlash(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
+  bool ReadSegmentSerial(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
+  bool ReadSegmentConfig(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
+
+  // Reads up to n bytes into out; what the input no longer has reads as 0.
+  void ReadInto(uint8_t* out, size_t n);
+  // Appends n bytes read (zero where the input ended) to record.
+  void AppendRead(std::vector<uint8_t>& record, uint64_t n);
+  bool Good() const;
+
+  bool isDump = false;
+  bool isConfigFile = false;
+  std::shared_ptr<DecompressedReader> reader;
+  uint32_t lengthBytes = 0;
+  uint64_t filePointer = 0;
+  uint64_t fileSize = 0;
+};
+
+}  // namespace velmora

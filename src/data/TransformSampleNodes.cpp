@@ -1,0 +1,471 @@
+// TransformSample: lifecycle, the per-node stores, node identity and link
+// kind, flash listings, forgetting, and the timing cache.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "data/NodeConnection.h"
+#include "data/NodeValidator.h"
+#include "data/PortList.h"
+#include "data/TransformListener.h"
+#include "data/TransformSample.h"
+#include "data/Utils.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "data/config/StatusConfig.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+namespace {
+
+// Values of ConnectionType (the settings records own the enum).
+constexpr auto kSerialSource = static_cast<ConnectionType>(0);
+constexpr auto kEthernetSource = static_cast<ConnectionType>(1);
+constexpr auto kExternalSource = static_cast<ConnectionType>(2);
+constexpr auto kBluetoothLESource = static_cast<ConnectionType>(3);
+
+const std::wstring kLogSourcePrefix = L"log:";
+
+// 100-ns ticks of the system clock, the unit of flash listing times.
+int64_t systemTicks() {
+  return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+constexpr int64_t kFreshListingTicks = 10000000;  // one second
+
+// The process-wide port lists.
+struct PortListSlot {
+  std::mutex lock;
+  std::shared_ptr<const PortList> ports;
+
+  static PortListSlot& Get() {
+    static PortListSlot slot;
+    return slot;
+  }
+};
+
+template <class Map>
+auto valueOr(const Map& map, uint32_t node, typename Map::mapped_type fallback) {
+  const auto it = map.find(node);
+  return it == map.end() ? fallback : it->second;
+}
+
+}  // namespace
+
+// ---- lifecycle ----
+
+TransformSample::TransformSample(const std::wstring& sourceName, ConnectionType type)
+    : listener(std::make_shared<TransformListener>(this)),
+      nodeValidator(std::make_shared<NodeValidator>(sourceName)),
+      connectionType(type) {}
+
+TransformSample::~TransformSample() {
+  try {
+    stop();
+  } catch (const std::exception& e) {
+    // A destructor must not throw; the validator's teardown only logs.
+    VM_LOG(0, "stopping the transformer failed: " << e);
+  }
+}
+
+void TransformSample::initNodeValidator(std::shared_ptr<NodeConnection> connection) {
+  nodeValidator->Init(std::move(connection));
+}
+
+void TransformSample::stop() {
+  VM_LOG(1, "Stopping transformer");
+  nodeValidator->clearNodeInfo(kAllNodes);
+  nodeValidator->stop();
+}
+
+std::shared_ptr<TransformListener> TransformSample::getListener() const { return listener; }
+
+std::shared_ptr<NodeValidator> TransformSample::getNodeValidator() const { return nodeValidator; }
+
+std::wstring TransformSample::getName() const { return nodeValidator->getName(); }
+
+void TransformSample::setPortList(std::shared_ptr<const PortList> ports) {
+  PortListSlot& slot = PortListSlot::Get();
+  std::lock_guard<std::mutex> guard(slot.lock);
+  slot.ports = std::move(ports);
+}
+
+// ---- configuration store ----
+
+void TransformSample::addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> config) {
+  VelmoraConfig update;
+  {
+    std::lock_guard<std::mutex> guard(configLock);
+    std::shared_ptr<VelmoraConfig>& stored = configs[node];
+    if (!stored) {
+      stored = std::make_shared<VelmoraConfig>();
+    }
+    const bool hadRate = stored->HasConfig(ConfigType::GlobalSamplingConfig);
+    uint16_t oldRate = hadRate ? stored->GetGlobalSamplingConfig().freq : 0;
+    if (config) {
+      stored->Merge(*config);
+    }
+    if (oldRate == 0 && stored->HasConfig(ConfigType::GlobalSamplingConfig)) {
+      oldRate = stored->GetGlobalSamplingConfig().freq;  // a first rate counts as unchanged
+    }
+    channelMaps[node] = CachedChannelMap();
+    update = updateSensorSamplingRates(node, oldRate, *stored);
+
+    const StatusConfig* status = stored->HasConfig(ConfigType::StatusConfig)
+                                     ? &stored->GetStatusConfig()
+                                     : nullptr;
+    const size_t capacity = BatteryState::HistoryCapacity(status);
+    std::lock_guard<std::mutex> battery(batteryLock);
+    batteryState[node].SetHistoryCapacity(capacity);
+  }
+  // Sent with no store locked: the write path may call back into this
+  // transformer (the connection's listeners run the validator).
+  if (update.HasConfigs()) {
+    sendConfiguration(node, update);
+  }
+}
+
+VelmoraConfig TransformSample::getConfiguration(uint32_t node) const {
+  std::lock_guard<std::mutex> guard(configLock);
+  const auto it = configs.find(node);
+  if (it == configs.end() || !it->second) {
+    return VelmoraConfig();
+  }
+  return it->second->GetDeepCopy();
+}
+
+// ---- node identity ----
+
+void TransformSample::setVersion(uint32_t node, const ServiceResponseGetVersion& version) {
+  {
+    std::lock_guard<std::mutex> guard(nodeInfoLock);
+    versions.insert_or_assign(node, version);
+  }
+  // Cleared after nodeInfoLock is released: the timing caches are guarded by
+  // radioLock and timingLock, which come before nodeInfoLock in the order.
+  clearCachedInfo(node);
+}
+
+ServiceResponseGetVersion TransformSample::getVersion(uint32_t node) const {
+  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  return valueOr(versions, node, ServiceResponseGetVersion());
+}
+
+void TransformSample::setSerialNr(uint32_t node, const ServiceResponseGetSerialNr& serialNr) {
+  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  serialNumbers.insert_or_assign(node, serialNr);
+}
+
+ServiceResponseGetSerialNr TransformSample::getSerialNr(uint32_t node) const {
+  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  return valueOr(serialNumbers, node, ServiceResponseGetSerialNr());
+}
+
+void TransformSample::setRouted(uint32_t node, bool isRoutedNode) {
+  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  routed[node] = isRoutedNode;
+}
+
+bool TransformSample::isRouted(uint32_t node) const {
+  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  return valueOr(routed, node, false);
+}
+
+std::vector<uint32_t> TransformSample::getNodeIDs() const {
+  std::vector<uint32_t> nodes;
+  {
+    std::lock_guard<std::mutex> guard(configLock);
+    for (const auto& [node, config] : configs) {
+      nodes.push_back(node);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> guard(nodeInfoLock);
+    for (const auto& [node, version] : versions) {
+      if (!version.GetRawData().empty()) {
+        nodes.push_back(node);
+      }
+    }
+  }
+  std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  return nodes;
+}
+
+DeviceConnection TransformSample::serialPortKind(const std::wstring& sourceName) const {
+  std::shared_ptr<const PortList> ports;
+  {
+    PortListSlot& slot = PortListSlot::Get();
+    std::lock_guard<std::mutex> guard(slot.lock);
+    ports = slot.ports;
+  }
+  if (!ports) {
+    return DeviceConnection::Unknown;
+  }
+  // The lists are keyed by lower-case port names.
+  std::wstring port = sourceName;
+  utils::toLower(port);
+  if (ports->ListComPorts(false).count(port) > 0) {
+    return DeviceConnection::BluetoothSerial;
+  }
+  if (ports->ListComPorts(true).count(port) > 0) {
+    return DeviceConnection::Serial;
+  }
+  return DeviceConnection::Unknown;
+}
+
+DeviceInfo TransformSample::getDeviceInfo(uint32_t node) {
+  DeviceConnection kind = DeviceConnection::Unknown;
+  bool derive = false;
+  bool routedNode = false;
+  {
+    std::lock_guard<std::mutex> guard(nodeInfoLock);
+    const DeviceConnection cached = valueOr(deviceConnection, node, DeviceConnection::Unknown);
+    if (cached != DeviceConnection::Unknown) {
+      kind = cached;
+    } else if (routed.count(node) > 0 || versions.count(node) > 0) {
+      derive = true;
+      routedNode = valueOr(routed, node, false);
+    }
+  }
+  if (derive) {
+    // Derived without nodeInfoLock: the source name and the port lists have
+    // locks of their own. A concurrent derivation stores the same kind.
+    if (routedNode) {
+      kind = DeviceConnection::Routed;
+    } else if (connectionType == kEthernetSource) {
+      kind = DeviceConnection::Ethernet;
+    } else if (connectionType == kBluetoothLESource) {
+      kind = DeviceConnection::BluetoothLE;
+    } else if (connectionType == kExternalSource) {
+      kind = DeviceConnection::External;
+    } else {
+      const std::wstring sourceName = getName();
+      if (utils::hasPrefix(sourceName, kLogSourcePrefix)) {
+        kind = DeviceConnection::LogFile;
+      } else if (connectionType == kSerialSource) {
+        kind = serialPortKind(sourceName);
+      }
+    }
+    // A 0 counts as not cached: it is derived again next time.
+    std::lock_guard<std::mutex> guard(nodeInfoLock);
+    deviceConnection[node] = kind;
+  }
+  DeviceInfo info(node, kind, getVersion(node), getSerialNr(node));
+  if (info.hardwareID == ServiceHardwareTypeID::Unknown && info.serialNr != 0) {
+    info.hardwareID = DeviceInfo::ToHardwareID(info.serialNr);
+  }
+  return info;
+}
+
+// ---- per-node flags and stores ----
+
+void TransformSample::setLogging(uint32_t node, bool isLoggingNode) {
+  std::lock_guard<std::mutex> guard(nodeStateLock);
+  logging[node] = isLoggingNode;
+}
+
+bool TransformSample::isLogging(uint32_t node) const {
+  std::lock_guard<std::mutex> guard(nodeStateLock);
+  return valueOr(logging, node, false);
+}
+
+void TransformSample::storeStatusValues(uint32_t node, const StatusMap& values) {
+  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  StatusMap& waiting = statusValues[node];
+  for (const auto& [key, value] : values) {
+    waiting[key] = value;
+  }
+}
+
+StatusMap TransformSample::takeStatusValues(uint32_t node) {
+  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  const auto it = statusValues.find(node);
+  if (it == statusValues.end()) {
+    return StatusMap();
+  }
+  StatusMap taken = std::move(it->second);
+  statusValues.erase(it);
+  return taken;
+}
+
+void TransformSample::setGyroBiasTable(uint32_t node, const std::wstring& table) {
+  std::lock_guard<std::mutex> guard(parserLock);
+  gyroBiasTable[node] = table;
+}
+
+std::wstring TransformSample::getGyroBiasTable(uint32_t node) const {
+  std::lock_guard<std::mutex> guard(parserLock);
+  return valueOr(gyroBiasTable, node, std::wstring());
+}
+
+void TransformSample::setFrameCounter(uint32_t node, bool isFrameCounter) {
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> guard(parserLock);
+    bool& stored = frameCounter[node];
+    changed = stored != isFrameCounter;
+    stored = isFrameCounter;
+  }
+  if (changed) {
+    clearCachedInfo(node);
+  }
+}
+
+bool TransformSample::hasFrameCounter(uint32_t node) {
+  std::lock_guard<std::mutex> guard(parserLock);
+  return frameCounter[node];
+}
+
+// ---- flash listings ----
+
+void TransformSample::addFlashFiles(uint32_t node, const FlashListExResponse& response) {
+  std::lock_guard<std::mutex> guard(nodeStateLock);
+  std::map<std::wstring, FlashFileItem>& listing = flashFiles[node];
+  for (const FlashFileItem& item : response.flashFile) {
+    listing.insert_or_assign(item.filename, item);
+  }
+  flashFilesTime[node] = systemTicks();
+}
+
+void TransformSample::clearFlashFiles(uint32_t node) {
+  std::lock_guard<std::mutex> guard(nodeStateLock);
+  flashFiles.erase(node);
+  flashFilesTime.erase(node);
+}
+
+FlashFileItem TransformSample::getFlashFileItem(uint32_t node, const std::wstring& filename) const {
+  std::lock_guard<std::mutex> guard(nodeStateLock);
+  const auto n = flashFiles.find(node);
+  if (n != flashFiles.end()) {
+    const auto it = n->second.find(filename);
+    if (it != n->second.end()) {
+      return it->second;
+    }
+  }
+  return FlashFileItem(filename, 0xFFFFFFFF);
+}
+
+FlashFileItem TransformSample::findFlashLogFile(uint32_t node, int64_t time, uint32_t tolerance,
+                                                bool& fresh) const {
+  fresh = false;
+  FlashFileItem found;
+  std::lock_guard<std::mutex> guard(nodeStateLock);
+  const auto n = flashFiles.find(node);
+  if (n != flashFiles.end()) {
+    int64_t best = tolerance;
+    for (const auto& [filename, item] : n->second) {
+      if (!utils::hasSuffix(filename, std::wstring(L".LOG"))) {
+        continue;
+      }
+      const int64_t distance = std::llabs(time - static_cast<int64_t>(item.createTime));
+      if (distance < best) {  // ties keep the earlier name
+        found = item;
+        best = distance;
+      }
+    }
+  }
+  const auto listed = flashFilesTime.find(node);
+  if (listed != flashFilesTime.end()) {
+    fresh = systemTicks() - listed->second < kFreshListingTicks;
+  }
+  return found;
+}
+
+// ---- forgetting ----
+
+void TransformSample::clearNodeIDs(uint32_t node, bool validatorOnly) {
+  if (!validatorOnly) {
+    // One store at a time; the frame-counter flag and the gyroscope bias
+    // text come from the log being read and stay.
+    {
+      std::lock_guard<std::mutex> guard(timingLock);
+      timingInfo.erase(node);
+    }
+    {
+      std::lock_guard<std::mutex> guard(radioLock);
+      adcChannels.erase(node);
+      radioVersion.erase(node);
+    }
+    {
+      std::lock_guard<std::mutex> guard(timestampLock);
+      lastTimestamp.erase(node);
+    }
+    {
+      std::lock_guard<std::mutex> guard(snLock);
+      lastSn.erase(node);
+    }
+    {
+      std::lock_guard<std::mutex> guard(sampleLock);
+      lastSample.erase(node);
+    }
+    {
+      std::lock_guard<std::mutex> guard(nodeStateLock);
+      logging.erase(node);
+      flashFiles.erase(node);
+      flashFilesTime.erase(node);
+    }
+    {
+      std::lock_guard<std::mutex> guard(configLock);
+      configs.erase(node);
+      channelMaps.erase(node);
+    }
+    {
+      std::lock_guard<std::mutex> guard(nodeInfoLock);
+      versions.erase(node);
+      serialNumbers.erase(node);
+      deviceConnection.erase(node);
+      statusValues.erase(node);
+      routed.erase(node);
+    }
+    {
+      std::lock_guard<std::mutex> guard(batteryLock);
+      batteryState.erase(node);
+    }
+  }
+  nodeValidator->clearNodeInfo(node);
+}
+
+// ---- timing cache and battery state ----
+
+void TransformSample::clearCachedInfo(uint32_t node) {
+  VM_LOG(1, "Clearing timingInfo, nodeID=" << node);
+  std::lock_guard<std::mutex> radio(radioLock);
+  std::lock_guard<std::mutex> timing(timingLock);
+  if (node == kAllNodes) {
+    timingInfo.clear();
+    adcChannels.clear();
+    radioVersion.clear();
+  } else {
+    timingInfo.erase(node);
+    adcChannels.erase(node);
+    radioVersion.erase(node);
+  }
+}
+
+std::optional<TimingInfo> TransformSample::getCachedTimingInfo(uint32_t node) const {
+  std::lock_guard<std::mutex> guard(timingLock);
+  const auto it = timingInfo.find(node);
+  if (it == timingInfo.end()) {
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+void TransformSample::storeTimingInfo(uint32_t node, const TimingInfo& info) {
+  std::lock_guard<std::mutex> guard(timingLock);
+  timingInfo.insert_or_assign(node, info);
+}
+
+std::optional<BatteryState> TransformSample::getBatteryState(uint32_t node) const {
+  std::lock_guard<std::mutex> guard(batteryLock);
+  const auto it = batteryState.find(node);
+  if (it == batteryState.end()) {
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+}  // namespace velmora

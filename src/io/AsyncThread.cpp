@@ -1,0 +1,208 @@
+#include "io/AsyncThread.h"
+
+#include <boost/chrono/duration.hpp>
+#include <boost/chrono/system_clocks.hpp>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "data/Utils.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+// The process-wide registry. Entries are never erased; an entry may hold an
+// empty pointer (after DestroyAll, or after a stop of a type never created).
+// `retired` keeps replaced objects and objects whose join timed out until
+// DestroyAll joins their threads: a caller may still hold a reference to a
+// replaced loop (and post to it; such work is dropped with the loop).
+struct AsyncThreadRegistry {
+  std::mutex lock;
+  std::map<int32_t, std::shared_ptr<AsyncThread>> threads;
+  std::vector<std::shared_ptr<AsyncThread>> retired;
+
+  static AsyncThreadRegistry& Get() {
+    static AsyncThreadRegistry registry;
+    return registry;
+  }
+};
+
+namespace {
+constexpr int kJoinSeconds = 5;
+}  // namespace
+
+std::wstring AsyncThread::GetTypeName(int32_t type) {
+  switch (type) {
+    case Listen: return L"Listen";
+    case Logging: return L"Logging";
+    case Serial: return L"Serial";
+    case Network: return L"Network";
+    case Replay: return L"Replay";
+    case FFT: return L"FFT";
+    default: return L"Unknown";
+  }
+}
+
+AsyncThread::AsyncThread(int32_t t) : type(t) {
+  VM_LOG(1, "type=" << GetTypeName(type) << " creation");
+}
+
+std::shared_ptr<AsyncThread> AsyncThread::Create(int32_t type) {
+  std::shared_ptr<AsyncThread> created(new AsyncThread(type));
+  created->Start();
+  return created;
+}
+
+void AsyncThread::Start() {
+  if (thread) {
+    return;
+  }
+  // The thread owns a reference until it has left Enter; it moves the
+  // reference out of the functor, so the thread object (which keeps the
+  // functor) never holds the AsyncThread alive in a cycle.
+  thread = std::make_shared<boost::thread>([holder = shared_from_this()]() mutable {
+    const std::shared_ptr<AsyncThread> self = std::move(holder);
+    self->Enter();
+  });
+  utils::setThreadName(utils::getThreadId(thread->get_id()), GetTypeName(type));
+}
+
+void AsyncThread::Enter() {
+  work.reset();
+  work = std::make_unique<WorkGuard>(io.get_executor());
+  for (;;) {
+    try {
+      const size_t handlers = io.run();
+      VM_LOG(1, "type=" << GetTypeName(type) << " stopped with " << handlers << " handlers");
+      running = false;
+      return;
+    } catch (const std::exception& e) {
+      // A handler's failure never ends the loop: log it and run again; the
+      // handlers still queued stay queued.
+      VM_LOG(0, "type=" << GetTypeName(type) << " exception " << e);
+    } catch (...) {
+      VM_LOG(0, "type=" << GetTypeName(type) << " unknown exception ");
+    }
+  }
+}
+
+bool AsyncThread::Stop() {
+  if (!thread) {
+    return true;
+  }
+  VM_LOG(1, "Resetting thread type=" << GetTypeName(type));
+  const bool joined = thread->try_join_until(boost::chrono::steady_clock::now() +
+                                             boost::chrono::seconds(kJoinSeconds));
+  if (joined) {
+    thread.reset();
+  }
+  return joined;
+}
+
+AsyncThread::~AsyncThread() {
+  VM_LOG(1, "destruction type=" << GetTypeName(type));
+  if (running) {
+    io.stop();
+  }
+  work.reset();
+  VM_LOG(2, "destruction finished type=" << GetTypeName(type));
+  if (thread && thread->joinable()) {
+    // The thread shares ownership, so it has left Enter when this runs on
+    // another thread and the join ends at once. This runs on the thread
+    // itself only when the process ends with the loop still running.
+    if (thread->get_id() == boost::this_thread::get_id()) {
+      thread->detach();
+    } else {
+      thread->join();
+    }
+  }
+}
+
+boost::asio::io_context& AsyncThread::GetIOContext(int32_t type) {
+  AsyncThreadRegistry& registry = AsyncThreadRegistry::Get();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  std::shared_ptr<AsyncThread>& entry = registry.threads[type];
+  if (!entry || !entry->running) {
+    // Create first: when the thread cannot start, the entry keeps what it held.
+    std::shared_ptr<AsyncThread> created = Create(type);
+    if (entry) {
+      registry.retired.push_back(std::move(entry));
+    }
+    entry = std::move(created);
+  }
+  return entry->io;
+}
+
+void AsyncThread::StopIOContext(int32_t type) {
+  VM_LOG(1, "type=" << GetTypeName(type) << " stopping IO on user request");
+  AsyncThreadRegistry& registry = AsyncThreadRegistry::Get();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  const std::shared_ptr<AsyncThread>& entry = registry.threads[type];
+  if (entry && entry->running) {
+    entry->running = false;
+    entry->io.stop();
+    VM_LOG(2, "type=" << GetTypeName(type) << " stop issued");
+  } else {
+    VM_LOG(2, "type=" << GetTypeName(type) << " already stopped");
+  }
+}
+
+void AsyncThread::StopAllIOContexts() {
+  std::vector<int32_t> types;
+  {
+    // The walk copies the keys under the lock; each stop takes it again.
+    AsyncThreadRegistry& registry = AsyncThreadRegistry::Get();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (const auto& [type, entry] : registry.threads) {
+      types.push_back(type);
+    }
+  }
+  for (int32_t type : types) {
+    StopIOContext(type);
+  }
+}
+
+void AsyncThread::DestroyAll() {
+  AsyncThreadRegistry& registry = AsyncThreadRegistry::Get();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  // Objects retired earlier first, so one that times out below is not waited
+  // for twice in one call.
+  for (auto it = registry.retired.begin(); it != registry.retired.end();) {
+    if ((*it)->Stop()) {
+      it = registry.retired.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [type, entry] : registry.threads) {
+    if (!entry) {
+      continue;
+    }
+    if (!entry->Stop()) {
+      // The loop still runs a handler after 5 s. Stop the loop so the thread
+      // ends when the handler returns, and keep the object (its thread shares
+      // it anyway) to be joined later rather than detaching the thread.
+      entry->running = false;
+      entry->io.stop();
+      registry.retired.push_back(entry);
+    }
+    entry.reset();
+  }
+}
+
+namespace utils {
+
+uint32_t getThreadId(const boost::thread::id& id) {
+  std::ostringstream text;
+  text << id;
+  try {
+    return static_cast<uint32_t>(std::stoull(text.str(), nullptr, 16));
+  } catch (const std::exception&) {
+    return 0;  // "{Not-any-thread}"
+  }
+}
+
+}  // namespace utils
+
+}  // namespace velmora

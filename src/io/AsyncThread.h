@@ -1,0 +1,87 @@
+#pragma once
+// The named I/O threads. Each thread type has one event loop (an io_context)
+// run by one thread; a process-wide registry creates the pair on first use and
+// hands out the loop by reference. Work posted to the loop of a type runs on
+// that type's thread, one handler after another.
+//
+// Thread types: 0 "Listen" (listener calls), 1 "Logging" (log-file writes),
+// 2 "Serial" (links, link timers, node validation timers), 3 "Network" (TCP),
+// 4 "Replay" (replay pacing), 5 "FFT" (spectra); any other number is accepted
+// and named "Unknown".
+//
+// Ownership: the registry holds each AsyncThread, and the thread running its
+// loop holds it too, until it has left Enter. A replaced object (its loop had
+// stopped) is kept by the registry until DestroyAll joins its thread, so
+// neither the loop nor the object goes away under a thread that is still
+// finishing, and a loop reference handed out stays valid until DestroyAll.
+
+#include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/thread/thread.hpp>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+class AsyncThread : public std::enable_shared_from_this<AsyncThread> {
+public:
+  enum Type : int32_t { Listen = 0, Logging = 1, Serial = 2, Network = 3, Replay = 4, FFT = 5 };
+
+  // The event loop of `type`, creating its thread when there is none or when
+  // the loop of the one held has stopped. Holds the registry lock meanwhile;
+  // the thread library's resource error passes out when a thread cannot start.
+  // The reference stays valid until DestroyAll.
+  static boost::asio::io_context& GetIOContext(int32_t type);
+  // Stops the loop of `type` (the handler in progress finishes, queued
+  // handlers stay queued); the thread is not joined.
+  static void StopIOContext(int32_t type);
+  // StopIOContext for every registered type, in ascending order.
+  static void StopAllIOContexts();
+  // Joins (at most 5 s each) and releases every registered AsyncThread. A
+  // thread that does not end in time has its loop stopped and is kept for the
+  // next DestroyAll instead of being detached.
+  static void DestroyAll();
+
+  // "Listen", "Logging", "Serial", "Network", "Replay", "FFT" or "Unknown".
+  static std::wstring GetTypeName(int32_t type);
+
+  ~AsyncThread();
+  AsyncThread(const AsyncThread&) = delete;
+  AsyncThread& operator=(const AsyncThread&) = delete;
+
+private:
+  using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
+
+  explicit AsyncThread(int32_t type);
+  // Constructs and starts the thread, which then shares ownership.
+  static std::shared_ptr<AsyncThread> Create(int32_t type);
+  void Start();
+  // The thread's body: runs the loop until it stops, logging and resuming
+  // after every exception a handler throws.
+  void Enter();
+  // Joins the thread with a deadline of 5 s. True when no thread is held or
+  // the join succeeded (the thread object is released then); false when the
+  // thread still runs (the object is kept). Throws the thread library's error
+  // when called on the thread itself.
+  bool Stop();
+
+  friend struct AsyncThreadRegistry;
+
+  const int32_t type;
+  std::shared_ptr<boost::thread> thread;
+  boost::asio::io_context io;
+  std::unique_ptr<WorkGuard> work;
+  // True from construction until the loop returns or a stop is issued; read
+  // and written on the I/O thread and by the registry's callers.
+  std::atomic<bool> running{true};
+};
+
+namespace utils {
+// The numeric system thread ID of a thread identifier: its hexadecimal text
+// read back as a number; 0 for an empty identifier ("{Not-any-thread}").
+uint32_t getThreadId(const boost::thread::id& id);
+}  // namespace utils
+
+}  // namespace velmora

@@ -1,0 +1,59 @@
+#pragma once
+// The data protocol header (sub-protocol type 3, "QDP"). It occupies no bytes:
+// its type field (0x06) is followed directly by the data payload, which runs
+// to the end of the message, so the header chain ends at it.
+//
+// The version is read, like every header's, from bits 7-6 of the byte at the
+// header's position, here the first payload byte (not consumed); it means
+// nothing and only the text form shows it. An empty payload gives version 0.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "io/headers/SubProtocolHeader.h"
+
+namespace velmora {
+
+struct LogWriterSourceInfo;
+
+class DataProtocolHeader : public SubProtocolHeader {
+public:
+  explicit DataProtocolHeader(std::span<const uint8_t> bytes);
+  // Bytes a header starting with `bytes` occupies; more than bytes.size()
+  // when they cannot hold it (or cannot yet tell its length).
+  static size_t WireLength(std::span<const uint8_t> bytes);
+  // Version 0, for messages built to be sent or stored.
+  DataProtocolHeader();
+
+  // Writes nothing; returns 0.
+  size_t GetBytes(ByteWriter& out) const override;
+
+  // The map's data header; empty (and a line at threshold 1) when there is
+  // none.
+  static std::shared_ptr<DataProtocolHeader> getHeader(const HeaderMap& headers);
+
+  // The source-information block of a log file (its provenance):
+  //   byte 0 version 0, byte 1 flags (bit 0 creation time low part, bit 1
+  //   description, bit 2 versionInfo, bit 3 originalFilename, bit 4 creation
+  //   time high part, bit 7 a further flags byte follows), then the present
+  //   fields in that order: 32-bit halves of the creation time, texts as a
+  //   32-bit length and Base64 of their UTF-8 form. Big-endian.
+  // The high part is written for a date above 2^31 - 1 and for a negative
+  // one (whose low part alone would read back as another date). Empty info
+  // gives no bytes at all.
+  static std::vector<uint8_t> encodeInfo(const LogWriterSourceInfo& info);
+  // Reads a block from `position` into `info` (cleared first). Returns the
+  // size of `bytes` when the block was read to its end (bytes behind it are
+  // logged and ignored) or is not a version-0 block; the position of a
+  // field that the bytes cut short otherwise (fields read before it stay
+  // set). Further flags bytes are skipped. Throws std::runtime_error for a
+  // text that is not Base64.
+  static size_t decodeInfo(const std::vector<uint8_t>& bytes, size_t position,
+                           LogWriterSourceInfo& info);
+};
+
+}  // namespace velmora

@@ -1,0 +1,49 @@
+#pragma once
+// The output stream every log file is written through: at most one compressor
+// (chosen by the file name, or given) in front of the file. A compressed file
+// is complete only once the stream is closed or destroyed, when the
+// compressor writes its trailer. Opened with append, a compressed file gets a
+// second complete stream behind the existing one; DecompressedReader reads
+// both.
+
+#include <boost/iostreams/filtering_stream.hpp>
+#include <boost/iostreams/filtering_streambuf.hpp>
+#include <ios>
+#include <string>
+
+#include "io/logger/CompressionType.h"
+
+namespace velmora {
+
+class CompressedWriter : public boost::iostreams::filtering_ostream {
+public:
+  // Compression by the name; `mode` adds append (else the file is truncated)
+  // and binary. Bytes are written unchanged whatever the flags. A file that
+  // cannot be created throws std::ios_base::failure (after a log line).
+  CompressedWriter(const std::wstring& fileName, std::ios_base::openmode mode);
+  // Compression given, whatever the name says; the file is truncated.
+  CompressedWriter(const std::wstring& fileName, CompressionType type);
+  // Closes when Close was not called.
+  ~CompressedWriter() override;
+  CompressedWriter(const CompressedWriter&) = delete;
+  CompressedWriter& operator=(const CompressedWriter&) = delete;
+
+  const std::wstring& GetFileName() const { return fileName; }
+
+  // Flushes, completes the compressed stream and closes the file. Failures are
+  // logged, never thrown; afterwards the stream is bad and writes nothing.
+  // A second call does nothing.
+  void Close();
+
+  // Pushes the compressor of a type onto this stream (nothing for None).
+  void PushCompressor(CompressionType type);
+  // The same for a plain output filter buffer (compressing a finished file).
+  static void PushCompressor(boost::iostreams::filtering_ostreambuf& buffer, CompressionType type);
+
+private:
+  void OpenFile(std::ios_base::openmode mode);
+
+  std::wstring fileName;
+};
+
+}  // namespace velmora

@@ -1,0 +1,215 @@
+#include "io/AsyncThread.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/post.hpp>
+#include <future>
+#include <latch>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+
+namespace velmora {
+namespace {
+
+// The thread that runs the loop of `type`, seen from a handler posted to it.
+boost::thread::id loopThread(boost::asio::io_context& io) {
+  std::promise<boost::thread::id> id;
+  boost::asio::post(io, [&id] { id.set_value(boost::this_thread::get_id()); });
+  return id.get_future().get();
+}
+
+size_t count(const test::LogCapture& log, const std::string& text) {
+  size_t n = 0;
+  for (const auto& m : log.Messages()) {
+    if (m.find(text) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+class AsyncThreadTest : public ::testing::Test {
+protected:
+  test::IoThreadsGuard threads;  // goes last
+  test::LogCapture log{3};
+};
+
+TEST_F(AsyncThreadTest, FirstUseCreatesTheNamedThreadOnce) {
+  boost::asio::io_context& first = AsyncThread::GetIOContext(AsyncThread::Serial);
+  boost::asio::io_context& again = AsyncThread::GetIOContext(AsyncThread::Serial);
+  EXPECT_EQ(&first, &again);
+  EXPECT_EQ(count(log, "type=Serial creation"), 1u);
+  EXPECT_NE(loopThread(first), boost::this_thread::get_id());
+
+  AsyncThread::GetIOContext(9);
+  EXPECT_EQ(count(log, "type=Unknown creation"), 1u);
+}
+
+TEST_F(AsyncThreadTest, TypeNames) {
+  const std::pair<int32_t, std::wstring> names[] = {
+      {0, L"Listen"}, {1, L"Logging"}, {2, L"Serial"},  {3, L"Network"},
+      {4, L"Replay"}, {5, L"FFT"},     {6, L"Unknown"}, {-1, L"Unknown"}};
+  for (const auto& [type, name] : names) {
+    EXPECT_EQ(AsyncThread::GetTypeName(type), name) << type;
+  }
+}
+
+TEST_F(AsyncThreadTest, AStoppedLoopIsReplacedByANewOneOnANewThread) {
+  boost::asio::io_context& old = AsyncThread::GetIOContext(AsyncThread::Serial);
+  const boost::thread::id oldThread = loopThread(old);
+  AsyncThread::StopIOContext(AsyncThread::Serial);
+  EXPECT_TRUE(log.Contains("type=Serial stopping IO on user request"));
+  EXPECT_TRUE(log.Contains("type=Serial stop issued"));
+
+  boost::asio::io_context& fresh = AsyncThread::GetIOContext(AsyncThread::Serial);
+  EXPECT_NE(&fresh, &old);
+  EXPECT_NE(loopThread(fresh), oldThread);
+  EXPECT_EQ(count(log, "type=Serial creation"), 2u);
+
+  // The replaced object goes once its thread has been joined.
+  AsyncThread::StopAllIOContexts();
+  AsyncThread::DestroyAll();
+  EXPECT_EQ(count(log, "destruction type=Serial"), 2u);
+}
+
+TEST_F(AsyncThreadTest, StoppingATypeNeverCreatedOrAlreadyStopped) {
+  AsyncThread::StopIOContext(7);
+  EXPECT_EQ(count(log, "type=Unknown already stopped"), 1u);
+  EXPECT_EQ(count(log, "creation"), 0u);
+
+  AsyncThread::GetIOContext(AsyncThread::FFT);
+  AsyncThread::StopIOContext(AsyncThread::FFT);
+  AsyncThread::StopIOContext(AsyncThread::FFT);
+  EXPECT_EQ(count(log, "type=FFT stop issued"), 1u);
+  EXPECT_EQ(count(log, "type=FFT already stopped"), 1u);
+}
+
+TEST_F(AsyncThreadTest, AThrowingHandlerIsLoggedAndTheLoopGoesOn) {
+  boost::asio::io_context& io = AsyncThread::GetIOContext(AsyncThread::Listen);
+  const boost::thread::id thread = loopThread(io);
+  std::promise<boost::thread::id> after;
+  boost::asio::post(io, [] { throw std::runtime_error("handler failed"); });
+  boost::asio::post(io, [] { throw 42; });
+  boost::asio::post(io, [] {});
+  boost::asio::post(io, [&after] { after.set_value(boost::this_thread::get_id()); });
+  EXPECT_EQ(after.get_future().get(), thread);
+  EXPECT_TRUE(log.Contains("type=Listen exception handler failed"));
+  EXPECT_TRUE(log.Contains("type=Listen unknown exception "));
+
+  // Only the handlers of the last run count: the two after the exceptions.
+  AsyncThread::StopIOContext(AsyncThread::Listen);
+  AsyncThread::DestroyAll();
+  EXPECT_TRUE(log.Contains("type=Listen stopped with 2 handlers"));
+}
+
+TEST_F(AsyncThreadTest, DestroyAllTwiceFindsOnlyEmptyEntries) {
+  AsyncThread::GetIOContext(AsyncThread::Logging);
+  AsyncThread::GetIOContext(AsyncThread::Replay);
+  AsyncThread::StopAllIOContexts();
+  AsyncThread::DestroyAll();
+  EXPECT_EQ(count(log, "Resetting thread type="), 2u);
+  EXPECT_EQ(count(log, "destruction type="), 2u);
+  log.Clear();
+  AsyncThread::DestroyAll();
+  EXPECT_TRUE(log.Messages().empty());
+
+  // An emptied entry gets a fresh thread on its next use.
+  AsyncThread::GetIOContext(AsyncThread::Logging);
+  EXPECT_EQ(count(log, "type=Logging creation"), 1u);
+}
+
+TEST_F(AsyncThreadTest, AReplacedObjectOutlivesAHandlerStillRunningOnItsThread) {
+  boost::asio::io_context& old = AsyncThread::GetIOContext(AsyncThread::Network);
+  std::latch entered(1);
+  std::promise<void> release;
+  std::promise<void> done;
+  boost::asio::post(old, [&] {
+    entered.count_down();
+    release.get_future().wait();
+    // The loop and its object are still there after the replacement.
+    boost::asio::post(old, [] {});
+    done.set_value();
+  });
+  entered.wait();
+  AsyncThread::StopIOContext(AsyncThread::Network);
+  boost::asio::io_context& fresh = AsyncThread::GetIOContext(AsyncThread::Network);
+  EXPECT_NE(&fresh, &old);
+  EXPECT_EQ(count(log, "destruction type=Network"), 0u);
+
+  release.set_value();
+  done.get_future().wait();
+  AsyncThread::StopAllIOContexts();
+  AsyncThread::DestroyAll();
+  EXPECT_EQ(count(log, "destruction type=Network"), 2u);
+}
+
+TEST_F(AsyncThreadTest, AJoinThatTimesOutLeavesTheObjectToItsThread) {
+  boost::asio::io_context& io = AsyncThread::GetIOContext(AsyncThread::Replay);
+  std::latch entered(1);
+  std::promise<void> release;
+  std::promise<void> done;
+  boost::asio::post(io, [&] {
+    entered.count_down();
+    release.get_future().wait();
+    boost::asio::post(io, [] {});  // its loop is still alive
+    done.set_value();
+  });
+  entered.wait();
+  // Nothing stopped the loop: the join runs into its 5 s limit.
+  AsyncThread::DestroyAll();
+  EXPECT_EQ(count(log, "Resetting thread type=Replay"), 1u);
+  EXPECT_EQ(count(log, "destruction type=Replay"), 0u);
+
+  release.set_value();
+  done.get_future().wait();
+  AsyncThread::DestroyAll();  // joins it now
+  EXPECT_EQ(count(log, "destruction type=Replay"), 1u);
+  EXPECT_TRUE(log.Contains("type=Replay stopped with"));
+}
+
+TEST_F(AsyncThreadTest, ThreadIds) {
+  EXPECT_EQ(utils::getThreadId(boost::thread::id()), 0u);
+  const boost::thread::id here = boost::this_thread::get_id();
+  EXPECT_NE(utils::getThreadId(here), 0u);
+  EXPECT_EQ(utils::getThreadId(here), utils::getThreadId(boost::this_thread::get_id()));
+}
+
+TEST(AsyncThreadConcurrent, GetAndStopFromManyThreadsLosesNoObject) {
+  test::IoThreadsGuard threads;
+  test::LogCapture log{3};
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 40;
+  std::latch start(kThreads);
+  std::atomic<int> ran{0};
+  std::vector<std::thread> callers;
+  for (int t = 0; t < kThreads; ++t) {
+    callers.emplace_back([&, t] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kRounds; ++i) {
+        const int32_t type = (t + i) % 3;
+        if (i % 7 == t) {
+          AsyncThread::StopIOContext(type);
+        } else {
+          // A concurrent stop may leave this queued on a loop that no longer
+          // runs; it is then destroyed with its loop, never run late.
+          boost::asio::post(AsyncThread::GetIOContext(type), [&ran] { ++ran; });
+        }
+      }
+    });
+  }
+  for (auto& c : callers) c.join();
+  for (int32_t type = 0; type < 3; ++type) {
+    EXPECT_NE(loopThread(AsyncThread::GetIOContext(type)), boost::this_thread::get_id());
+  }
+  AsyncThread::StopAllIOContexts();
+  AsyncThread::DestroyAll();
+  // Every object made, replaced ones included, was joined and destroyed.
+  const size_t created = count(log, " creation");
+  EXPECT_GE(created, 3u);
+  EXPECT_EQ(count(log, "destruction type="), created);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,356 @@
+// Compressed log streams: the compressor is chosen by the name, appending
+// adds a complete stream behind the existing one, and the reader returns the
+// bytes of every stream. Standard gzip and bzip2 tools read what the writer
+// produces, independently of the library's own reader.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <boost/iostreams/device/file_descriptor.hpp>
+#include <boost/iostreams/filtering_streambuf.hpp>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/Utils.h"
+#include "io/logger/CompressedWriter.h"
+#include "io/logger/CompressionType.h"
+#include "io/logger/DecompressedReader.h"
+#include "support/LogCapture.h"
+#include "support/Mutation.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using test::LogCapture;
+using test::ReadFileBytes;
+using test::RunCommand;
+using test::TempDir;
+using test::WriteFileBytes;
+
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> out(n);
+  for (auto& b : out) b = static_cast<uint8_t>(rng());
+  return out;
+}
+
+// Text with line ends of both kinds, so any translation would show.
+std::vector<uint8_t> textBytes(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void writeSession(const std::wstring& name, const std::vector<uint8_t>& bytes, bool append) {
+  std::ios_base::openmode mode = std::ios_base::out | std::ios_base::binary;
+  if (append) mode |= std::ios_base::app;
+  CompressedWriter writer(name, mode);
+  writer.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(writer.good());
+  writer.Close();
+}
+
+std::vector<uint8_t> readAll(const std::wstring& name,
+                             std::ios_base::openmode mode = std::ios_base::binary) {
+  DecompressedReader reader(name, mode);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(reader), {});
+}
+
+std::string shellQuoted(const std::wstring& path) { return "'" + utils::wstr2str(path) + "'"; }
+
+std::vector<uint8_t> concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(CompressionType, ChosenByTheEndOfTheNameInAnyCase) {
+  const struct {
+    const wchar_t* name;
+    CompressionType type;
+  } cases[] = {
+      {L"run.csv.gz", CompressionType::Gzip},
+      {L"run.CSV.GZ", CompressionType::Gzip},
+      {L"run.gz", CompressionType::Gzip},
+      {L"run.tgz", CompressionType::None},
+      {L"run.gz.csv", CompressionType::None},
+      {L"run.Z", CompressionType::Zlib},
+      {L"run.vmlog.z", CompressionType::Zlib},
+      {L"run.zip", CompressionType::None},
+      {L"run.bz2", CompressionType::Bzip2},
+      {L"RUN.VMLOG.BZ2", CompressionType::Bzip2},
+      {L"run.bz", CompressionType::None},
+      {L"run.vmlog", CompressionType::None},
+      {L"", CompressionType::None},
+      {L"C:\\logs\\run.gz", CompressionType::Gzip},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetCompressionType(c.name), c.type) << utils::wstr2str(c.name);
+  }
+}
+
+// The compressor parameters show in the first bytes of a stream: gzip without
+// a stored name (flags 0), zlib with its header (deflate, 32 KiB window,
+// default level), bzip2 with block size 9.
+TEST(CompressedWriter, StreamHeadersShowTheParameters) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> head;
+  } cases[] = {
+      {"a.gz", {0x1F, 0x8B, 0x08, 0x00}},
+      {"a.z", {0x78, 0x9C}},
+      {"a.bz2", {'B', 'Z', 'h', '9'}},
+      {"a.csv", {'a', 'b', 'c'}},
+  };
+  for (const auto& c : cases) {
+    writeSession(dir.File(c.name), textBytes("abc"), false);
+    const auto bytes = ReadFileBytes(dir.File(c.name));
+    ASSERT_GE(bytes.size(), c.head.size()) << c.name;
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(c.head.size())),
+              c.head)
+        << c.name;
+  }
+}
+
+// Two writer sessions on one name, the second appending: the file holds two
+// complete streams (the first one's bytes untouched) and reads back as both
+// sessions' bytes in order, carriage returns included.
+TEST(CompressedStreams, TwoAppendedSessionsReadBackWhole) {
+  TempDir dir;
+  const auto first = concat(textBytes("time,x\r\n1.0,2\n"), randomBytes(3000, 1));
+  const auto second = concat(textBytes("2.0,3\r\n"), randomBytes(70000, 2));
+  for (const char* name : {"run.csv", "run.csv.gz", "run.csv.bz2", "run.csv.z"}) {
+    SCOPED_TRACE(name);
+    const std::wstring file = dir.File(name);
+    writeSession(file, first, false);
+    const auto afterFirst = ReadFileBytes(file);
+    writeSession(file, second, true);
+    const auto afterSecond = ReadFileBytes(file);
+    ASSERT_GT(afterSecond.size(), afterFirst.size());
+    EXPECT_TRUE(std::equal(afterFirst.begin(), afterFirst.end(), afterSecond.begin()));
+
+    EXPECT_EQ(readAll(file), concat(first, second));
+    // A text reading flag gives the same bytes.
+    EXPECT_EQ(readAll(file, std::ios_base::in), concat(first, second));
+  }
+}
+
+// The standard tools read both streams too.
+TEST(CompressedStreams, StandardToolsReadTheAppendedFile) {
+  TempDir dir;
+  const auto first = concat(textBytes("first session\r\n"), randomBytes(5000, 3));
+  const auto second = concat(textBytes("second session\n"), randomBytes(40000, 4));
+  const struct {
+    const char* name;
+    const char* tool;
+  } cases[] = {{"run.vmlog.gz", "gzip -dc "}, {"run.vmlog.bz2", "bzip2 -dc "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring file = dir.File(c.name);
+    writeSession(file, first, false);
+    writeSession(file, second, true);
+    int status = -1;
+    const auto out = RunCommand(c.tool + shellQuoted(file), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, concat(first, second));
+  }
+}
+
+// Where the first stream ends relative to the reader's input blocks must not
+// matter: first sessions whose compressed size lies within a few bytes of 4,
+// 8 and 16 KiB, input one byte longer each time, each followed by a second
+// stream.
+TEST(CompressedStreams, FirstStreamEndingAtAnyBlockBoundary) {
+  TempDir dir;
+  const auto second = randomBytes(300, 9);
+  const auto pool = randomBytes(20000, 10);
+  for (const char* name : {"b.gz", "b.z", "b.bz2"}) {
+    const std::wstring file = dir.File(name);
+    for (const size_t target : {size_t{4096}, size_t{8192}, size_t{16384}}) {
+      size_t n = target / 2;
+      size_t checked = 0;
+      while (true) {
+        // Random bytes do not compress: the stream grows with its input
+        // (bzip2's by a few bytes more or less each time).
+        const std::vector<uint8_t> first(pool.begin(), pool.begin() + static_cast<long>(n));
+        writeSession(file, first, false);
+        const size_t streamSize = ReadFileBytes(file).size();
+        if (streamSize > target + 48) break;
+        if (streamSize + 24 < target) {
+          n += (target - streamSize) / 2;  // approach quickly
+          continue;
+        }
+        ++n;
+        if (streamSize + 8 < target || streamSize > target + 8) continue;
+        writeSession(file, second, true);
+        ASSERT_EQ(readAll(file), concat(first, second))
+            << name << " first stream " << streamSize << " bytes";
+        ++checked;
+      }
+      EXPECT_GE(checked, 3u) << name << " around " << target;
+    }
+  }
+}
+
+TEST(CompressedStreams, EmptySessionsAndEmptyFiles) {
+  TempDir dir;
+  for (const char* name : {"e.gz", "e.bz2", "e.z", "e.csv"}) {
+    SCOPED_TRACE(name);
+    const std::wstring file = dir.File(name);
+    writeSession(file, {}, false);
+    EXPECT_TRUE(readAll(file).empty());
+    writeSession(file, textBytes("x"), true);
+    writeSession(file, {}, true);
+    EXPECT_EQ(readAll(file), textBytes("x"));
+    // A zero-length file is no stream at all and reads as nothing.
+    WriteFileBytes(file, {});
+    EXPECT_TRUE(readAll(file).empty());
+  }
+}
+
+// The trailer is written at Close: before it the standard tool refuses the
+// file; after it the file is complete. Writes after Close go nowhere.
+TEST(CompressedWriter, CompleteOnlyAfterClose) {
+  TempDir dir;
+  const std::wstring file = dir.File("run.csv.gz");
+  CompressedWriter writer(file, std::ios_base::out);
+  writer << "abc";
+  writer.flush();
+  int status = -1;
+  RunCommand("gzip -t " + shellQuoted(file) + " 2>/dev/null", status);
+  EXPECT_NE(status, 0);
+
+  writer.Close();
+  EXPECT_EQ(RunCommand("gzip -dc " + shellQuoted(file), status), textBytes("abc"));
+  EXPECT_EQ(status, 0);
+
+  const auto closed = ReadFileBytes(file);
+  writer << "more";
+  writer.flush();
+  writer.Close();
+  EXPECT_FALSE(writer.good());
+  EXPECT_EQ(ReadFileBytes(file), closed);
+  EXPECT_EQ(writer.GetFileName(), file);
+}
+
+TEST(CompressedWriter, DestructionCompletesTheStream) {
+  TempDir dir;
+  const std::wstring file = dir.File("run.bz2");
+  {
+    CompressedWriter writer(file, std::ios_base::out);
+    writer << "line\n";
+  }
+  int status = -1;
+  EXPECT_EQ(RunCommand("bzip2 -dc " + shellQuoted(file), status), textBytes("line\n"));
+  EXPECT_EQ(status, 0);
+}
+
+// The given-type form compresses whatever the name says, truncating; the
+// buffer form compresses into any output device.
+TEST(CompressedWriter, CompressionGivenInsteadOfTheName) {
+  TempDir dir;
+  const std::wstring part = dir.File("run.tmp");
+  WriteFileBytes(part, textBytes("old content that must go"));
+  {
+    CompressedWriter writer(part, CompressionType::Gzip);
+    writer << "new";
+  }
+  int status = -1;
+  EXPECT_EQ(RunCommand("gzip -dc < " + shellQuoted(part), status), textBytes("new"));
+  EXPECT_EQ(status, 0);
+
+  const std::wstring viaBuffer = dir.File("finished.mat");
+  {
+    boost::iostreams::filtering_ostreambuf buffer;
+    CompressedWriter::PushCompressor(buffer, CompressionType::Bzip2);
+    buffer.push(
+        boost::iostreams::file_descriptor_sink(utils::wstr2str(viaBuffer), std::ios_base::out));
+    std::ostream out(&buffer);
+    out << "matrix";
+  }
+  EXPECT_EQ(RunCommand("bzip2 -dc < " + shellQuoted(viaBuffer), status), textBytes("matrix"));
+  EXPECT_EQ(status, 0);
+}
+
+TEST(CompressedStreams, FilesThatCannotBeOpenedFailAtConstruction) {
+  TempDir dir;
+  LogCapture log(0);
+  EXPECT_THROW(CompressedWriter(dir.File("missing/run.csv.gz"), std::ios_base::out),
+               std::ios_base::failure);
+  EXPECT_TRUE(log.Contains("for writing"));
+  EXPECT_THROW(DecompressedReader(dir.File("absent.vmlog"), std::ios_base::binary),
+               std::ios_base::failure);
+  EXPECT_TRUE(log.Contains("for reading"));
+}
+
+// A session that never closed its stream leaves a file that ends inside a
+// stream: the reader hands out what it can decode, then ends with a log line.
+// Corrupt data makes the stream bad, also with a log line.
+TEST(DecompressedReader, CutAndCorruptStreams) {
+  TempDir dir;
+  const auto content = randomBytes(20000, 5);
+  for (const char* name : {"c.gz", "c.bz2", "c.z"}) {
+    SCOPED_TRACE(name);
+    const std::wstring file = dir.File(name);
+    writeSession(file, content, false);
+    const auto whole = ReadFileBytes(file);
+
+    WriteFileBytes(file, std::vector<uint8_t>(whole.begin(), whole.end() - 30));
+    {
+      LogCapture log(0);
+      const auto got = readAll(file);
+      EXPECT_LT(got.size(), content.size());
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), content.begin()));
+      EXPECT_TRUE(log.Contains("ends inside a stream"));
+    }
+
+    auto corrupt = whole;
+    for (size_t i = 20; i < 60; ++i) corrupt[i] ^= 0x5A;
+    WriteFileBytes(file, corrupt);
+    {
+      LogCapture log(0);
+      DecompressedReader reader(file, std::ios_base::binary);
+      std::vector<char> sink(content.size() + 100);
+      reader.read(sink.data(), static_cast<std::streamsize>(sink.size()));
+      EXPECT_TRUE(reader.bad());
+      EXPECT_TRUE(log.Contains("failed"));
+    }
+  }
+}
+
+// Damaged compressed files of every type: reading never goes wrong, whatever
+// the bytes.
+TEST(DecompressedReader, MutatedCompressedFiles) {
+  TempDir dir;
+  const auto first = concat(textBytes("VMLOG"), randomBytes(200, 6));
+  const auto second = textBytes("second stream, compressible compressible compressible");
+  for (const char* name : {"m.gz", "m.bz2", "m.z"}) {
+    SCOPED_TRACE(name);
+    const std::wstring file = dir.File(name);
+    writeSession(file, first, false);
+    writeSession(file, second, true);
+    const auto valid = ReadFileBytes(file);
+    LogCapture quiet(-2);
+    const auto stats = test::MutateAndParse(
+        valid,
+        [&](const uint8_t* data, size_t size) {
+          WriteFileBytes(file, std::vector<uint8_t>(data, data + size));
+          DecompressedReader reader(file, std::ios_base::binary);
+          std::vector<char> block(512);
+          size_t total = 0;
+          while (reader.good()) {
+            reader.read(block.data(), static_cast<std::streamsize>(block.size()));
+            total += static_cast<size_t>(reader.gcount());
+          }
+          // Nothing decodes to more than the input could hold.
+          EXPECT_LT(total, size_t{10} * 1024 * 1024);
+        },
+        200);
+    EXPECT_EQ(stats.rejected, 0u);  // errors end the stream, they do not escape
+  }
+}
+
+}  // namespace
+}  // namespace velmora
