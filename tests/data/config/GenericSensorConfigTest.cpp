@@ -226,6 +226,11 @@ TEST(GenericSensorConfig, EchoedErrorsStayOneLogLine) {
       {"input descriptor exception=", [&] { ADC2Config(L"x --input=\"--scale=" + bad + L"\""); }},
       {"OtherAxisConfig ",
        [&] { OtherAxisConfig(L"x --sensorID=3 --specificSensorSettings=\"--statusWakeupDuration=" + bad + L"\""); }},
+      {"TripleAxisConfig ",
+       [&] { TripleAxisConfig(L"x --sensorID=0 --specificSensorSettings=\"--aSensorMode=" + bad + L"\""); }},
+      // Records without a settings kind report the value itself.
+      {"\\x1B[31m", [&] { DualAxisConfig(L"x --specificSensorSettings=\"" + bad + L"\""); }},
+      {"\\x1B[31m", [&] { QuadAxisConfig(L"x --specificSensorSettings=\"" + bad + L"\""); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.prefix);
