@@ -13,6 +13,7 @@ packages=(
   libeigen3-dev nlohmann-json3-dev
   libmatio-dev libhdf5-dev zlib1g-dev libbz2-dev libpcap-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-16 libclang-rt-16-dev llvm-16
 )
 
 missing=()
