@@ -18,6 +18,8 @@ packages=(
 
   # Benchmark only: the FFT benchmark compares against it; the library never links it.
   libfftw3-dev
+
+  clang-16 libclang-rt-16-dev llvm-16
 )
 
 missing=()
