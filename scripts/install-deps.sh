@@ -14,7 +14,36 @@ packages=(
   libmatio-dev libhdf5-dev zlib1g-dev libbz2-dev libpcap-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gzip bzip2
+  python3 python3-numpy python3-h5py
+  python3-decorator libblas3 liblapack3 libgfortran5 liblbfgsb0
 )
+
+# Debian's python3-scipy, the independent reader of version 5 MAT files in the
+# tests. Installing it through apt would pull in libboost1.74-dev (through
+# python3-pythran, a compiler scipy does not need to read files), which
+# conflicts with libboost1.81-dev; so the package is unpacked into its own
+# directory instead, its run-time libraries installed above. The tests put
+# this directory on PYTHONPATH.
+SCIPY_DIR=/opt/velmora/python3-scipy
+install_scipy() {
+  if [ -d "$SCIPY_DIR/usr/lib/python3/dist-packages/scipy/io" ]; then
+    return 0
+  fi
+  local work
+  work=$(mktemp -d)
+  chmod 777 "$work"  # apt downloads as its own user
+  if ! (cd "$work" && apt-get download -qq python3-scipy); then
+    $SUDO apt-get update -qq
+    (cd "$work" && apt-get download -qq python3-scipy)
+  fi
+  $SUDO mkdir -p "$SCIPY_DIR"
+  $SUDO dpkg-deb -x "$work"/python3-scipy_*.deb "$SCIPY_DIR"
+  rm -rf "$work"
+  echo "install-deps: python3-scipy unpacked into $SCIPY_DIR"
+}
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,12 +54,12 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all packages present"
+  install_scipy
   exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_scipy
