@@ -157,18 +157,10 @@ std::string MATLogWriter::HeaderText() const {
 }
 
 bool MATLogWriter::CreateMatFile(const std::wstring& target) {
-  std::lock_guard<std::mutex> lock(matioMutex());
-  const bool v73 = matSettings.matVersion >= 7;
-  const std::string header = HeaderText();
-  const std::string file = utils::wstr2str(target);
-  mat_t* mat = Mat_CreateVer(file.c_str(), header.c_str(), v73 ? MAT_FT_MAT73 : MAT_FT_MAT5);
-  if (mat == nullptr) {
-    VM_LOG(-1, "Error creating MAT file");
-    return false;
-  }
-
   // Field names per node; a name taken already (two nodes reporting the same
-  // node ID) gets the node ID the samples came under appended.
+  // node ID) gets the node ID the samples came under appended. The lookups
+  // take the source registries' locks, so they run before matioMutex is
+  // taken: it stays a leaf.
   std::vector<std::pair<std::string, uint32_t>> nodeFields;
   std::set<std::string> taken{"sourceInfo"};
   for (const auto& [node, matrix] : nodeData) {
@@ -183,6 +175,16 @@ bool MATLogWriter::CreateMatFile(const std::wstring& target) {
   std::vector<std::string> topFields;
   for (const auto& [name, node] : nodeFields) topFields.push_back(name);
   topFields.emplace_back("sourceInfo");
+
+  std::lock_guard<std::mutex> lock(matioMutex());
+  const bool v73 = matSettings.matVersion >= 7;
+  const std::string header = HeaderText();
+  const std::string file = utils::wstr2str(target);
+  mat_t* mat = Mat_CreateVer(file.c_str(), header.c_str(), v73 ? MAT_FT_MAT73 : MAT_FT_MAT5);
+  if (mat == nullptr) {
+    VM_LOG(-1, "Error creating MAT file");
+    return false;
+  }
 
   const std::string structName = utils::wstr2str(matSettings.structName);
   MatVarPtr top(createStruct(structName.c_str(), 1, topFields));
