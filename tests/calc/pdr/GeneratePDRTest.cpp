@@ -33,7 +33,7 @@ public:
     if (port == L"COM4" && node == 5) info.serialNr = (uint64_t{7} << 19) | 4321;
     return info;
   }
-  std::vector<Channel> GetCustomChannels(uint64_t) const override { return {}; }
+  std::map<uint32_t, Channel> GetCustomChannels(uint64_t) const override { return {}; }
 };
 
 class Generate : public ::testing::Test {
