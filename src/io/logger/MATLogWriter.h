@@ -120,6 +120,8 @@ private:
   void WriteConfigurations(matvar_t* parent, uint32_t node, const std::string& fieldName);
   void WriteSourceInfo(matvar_t* parent, const std::string& fieldName);
   bool VerifyMatFile(const std::wstring& target) const;
+  // An upper bound of the size of the version 7.3 file.
+  uint64_t EstimatedMat73Bytes() const;
 
   std::map<uint32_t, SampleMatrix> nodeData;
   std::map<uint32_t, SampleMatrix> gpsData;

@@ -21,6 +21,7 @@
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
 #include "io/logger/MATLogWriter.h"
+#include "io/platform/FileSpace.h"
 
 namespace velmora {
 
@@ -176,8 +177,21 @@ bool MATLogWriter::CreateMatFile(const std::wstring& target) {
   for (const auto& [name, node] : nodeFields) topFields.push_back(name);
   topFields.emplace_back("sourceInfo");
 
-  std::lock_guard<std::mutex> lock(matioMutex());
   const bool v73 = matSettings.matVersion >= 7;
+  if (v73) {
+    // HDF5 does not recover from a write that fails (a full disk, a file
+    // size limit): the file stays half open and the process crashes when
+    // HDF5 shuts down at exit. A file that might not fit is not begun.
+    const uint64_t needed = EstimatedMat73Bytes();
+    const uint64_t room = platform::WritableBytes(target);
+    if (room < needed) {
+      VM_LOG(-1, "Error creating MAT file " << target << ": it may need up to " << needed
+                                            << " bytes, and " << room << " can be written there");
+      return false;
+    }
+  }
+
+  std::lock_guard<std::mutex> lock(matioMutex());
   const std::string header = HeaderText();
   const std::string file = utils::wstr2str(target);
   mat_t* mat = Mat_CreateVer(file.c_str(), header.c_str(), v73 ? MAT_FT_MAT73 : MAT_FT_MAT5);
@@ -219,6 +233,33 @@ bool MATLogWriter::CreateMatFile(const std::wstring& target) {
     return false;
   }
   return true;
+}
+
+uint64_t MATLogWriter::EstimatedMat73Bytes() const {
+  // Each HDF5 object (dataset or group with its attributes) takes well under
+  // 4 KiB besides its data; compressed data can grow by a tenth of a percent
+  // when it does not compress, plus its chunk index.
+  constexpr uint64_t kPerObject = 4096;
+  constexpr uint64_t kBase = 1 << 20;
+  const LogColumns& c = matSettings.columns;
+  uint64_t data = 0;
+  uint64_t objects = 8;  // top structure and source information
+  for (const auto* table : {&nodeData, &gpsData, &statusData}) {
+    for (const auto& [node, matrix] : *table) data += matrix.Bytes();
+  }
+  for (const auto& [node, matrix] : nodeData) {
+    objects += GetColumnCount() + 16;  // column directory, groups, data, rate
+    if (c.gps) objects += GetGPSColumnNames().size() + 4;
+    if (c.statusRaw) objects += GetStatusColumnNames().size() + 3;
+    const auto info = nodeInfo.find(node);
+    if (info != nodeInfo.end()) {
+      for (const auto& [row, text] : info->second.configurations) {
+        objects += 3;
+        data += 2 * utils::wstr2str(text).size();
+      }
+    }
+  }
+  return kBase + data + data / 100 + objects * kPerObject;
 }
 
 bool MATLogWriter::VerifyMatFile(const std::wstring& target) const {

@@ -741,7 +741,8 @@ TEST(MATLogWriterFailure, ATargetInAMissingDirectoryIsNotCreated) {
   EXPECT_TRUE(log.Contains("Error creating MAT file"));
 }
 
-// Writes past a file size limit fail (EFBIG) the way a full disk does.
+// Writes past a file size limit fail (EFBIG) the way a full disk does; the
+// limit also counts as the room left for a file.
 class FileSizeLimit {
 public:
   explicit FileSizeLimit(rlim_t bytes) {
@@ -781,6 +782,15 @@ TEST(MATLogWriterFailure, AFailedWriteIsReportedAndRemovesTheFile) {
         }
       }
       EXPECT_TRUE(log.Contains("Error writing MAT file"));
+      if (version == 7) {
+        // A version 7.3 file that might not fit is not begun: HDF5 leaves a
+        // failed file half open and crashes the process at exit.
+        EXPECT_TRUE(log.Contains("can be written there"));
+      } else {
+        // matio reports no failed write in version 5; the check of the
+        // finished file finds it.
+        EXPECT_TRUE(log.Contains("is incomplete after writing"));
+      }
       EXPECT_FALSE(fileExists(file));
     }
   }
