@@ -14,9 +14,43 @@ packages=(
   libmatio-dev libhdf5-dev zlib1g-dev libbz2-dev libpcap-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gzip bzip2
-  python3 python3-numpy python3-h5py
+  python3 python3-pandas locales
+  # Independent readers of MAT files in the tests (h5py for 7.3; scipy's
+  # run-time libraries, see below, for version 5).
+  python3-numpy python3-h5py
   python3-decorator libblas3 liblapack3 libgfortran5 liblbfgsb0
+
+  # Benchmark only: the FFT benchmark compares against it; the library never links it.
+  libfftw3-dev
 )
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+else
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The log file tests run with a decimal-comma locale (as a GUI toolkit sets
+# it) to show that numbers keep the "C" conventions.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "install-deps: generating the de_DE.UTF-8 locale"
+  $SUDO sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
+fi
 
 # Debian's python3-scipy, the independent reader of version 5 MAT files in the
 # tests. Installing it through apt would pull in libboost1.74-dev (through
@@ -25,11 +59,7 @@ packages=(
 # directory instead, its run-time libraries installed above. The tests put
 # this directory on PYTHONPATH.
 SCIPY_DIR=/opt/velmora/python3-scipy
-install_scipy() {
-  if [ -d "$SCIPY_DIR/usr/lib/python3/dist-packages/scipy/io" ]; then
-    return 0
-  fi
-  local work
+if [ ! -d "$SCIPY_DIR/usr/lib/python3/dist-packages/scipy/io" ]; then
   work=$(mktemp -d)
   chmod 777 "$work"  # apt downloads as its own user
   if ! (cd "$work" && apt-get download -qq python3-scipy); then
@@ -40,26 +70,4 @@ install_scipy() {
   $SUDO dpkg-deb -x "$work"/python3-scipy_*.deb "$SCIPY_DIR"
   rm -rf "$work"
   echo "install-deps: python3-scipy unpacked into $SCIPY_DIR"
-}
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: all packages present"
-  install_scipy
-  exit 0
 fi
-
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-install_scipy

@@ -24,8 +24,10 @@ class AbstractFFT {
   virtual ~AbstractFFT() = default;
 };
 
-// The transform of N = 2^P values. Holds no data; several instances may run
-// at once on different vectors.
+// The transform of N = 2^P values. Holds no data (its twiddle and index
+// tables are built once per size, on first use, and shared); several
+// instances may run at once on different vectors, which need no particular
+// alignment.
 template <unsigned P, typename T = double>
 class GFFT : public AbstractFFT<T> {
   static_assert(P >= 1 && P <= 30, "size exponent out of range");
@@ -39,7 +41,13 @@ class GFFT : public AbstractFFT<T> {
   static AbstractFFT<T>* Create() { return new GFFT<P, T>(); }
 };
 
-// The sizes the library uses are compiled once, in FFT.cpp.
+// The sizes the library uses (and the smaller ones, for tests) are compiled
+// once, in FFT.cpp.
+extern template class GFFT<1, double>;
+extern template class GFFT<2, double>;
+extern template class GFFT<3, double>;
+extern template class GFFT<4, double>;
+extern template class GFFT<5, double>;
 extern template class GFFT<6, double>;
 extern template class GFFT<7, double>;
 extern template class GFFT<8, double>;

@@ -80,6 +80,8 @@ protected:
 public:
   // True when the input's rate settled at a new value (RateChangeDetector).
   bool rateChanged(const ImuInput& in) { return rateDetector.Changed(in.dt); }
+  // True while inputs at another rate are being counted towards a change.
+  bool rateChangePending() const { return rateDetector.Pending(); }
   // The rate (Hz) such a filter is set up for; 0 before the first input.
   uint32_t getActiveRate() const { return rateDetector.ActiveRate(); }
 

@@ -27,6 +27,10 @@ class RateChangeDetector {
   // rate 0 (dt <= 0 or above 2 s) never count and break a run.
   bool Changed(double dt);
 
+  // True while steps disagreeing with the active rate are being counted.
+  // When it is false after a step, the same dt again changes nothing.
+  bool Pending() const { return count != 0; }
+
   // The rate the filter is set up for; 0 before the first step with a rate.
   uint32_t ActiveRate() const { return active; }
 

@@ -18,11 +18,18 @@ Quaternion VersatileFilter::resetOrientation(const ImuInput& in, bool& applied) 
 }
 
 void VersatileFilter::updateRate(const ImuInput& in) {
+  // At a steady rate the inputs usually repeat the previous dt exactly. Once
+  // the checks below have come to rest for a dt (the highest rate taken in,
+  // no change being counted), the same dt again would change nothing: skip
+  // them.
+  if (in.dt == settledDt) return;
   // The core integrates with a fixed sample time, one per input, so it must
   // follow the rate down as well as up; the input's own dt serves only here.
   rateIncreased(in);  // keeps maxRate meaning "highest rate seen"
-  if (!rateChanged(in)) return;
-  core.setParams(VqfCore::Params::FromSettings(settings));
+  const bool changed = rateChanged(in);
+  settledDt = rateChangePending() ? kNoDt : in.dt;
+  if (!changed) return;
+  core.setParams(settings);
   const double ts = 1.0 / static_cast<double>(getActiveRate());
   core.setSampleTimes(ts, -1.0, -1.0);
   bool applied = false;
@@ -33,6 +40,7 @@ void VersatileFilter::setSettings(const OrientationSettings& s) {
   settings = s.vqfSettings;
   maxRate = 0;
   restartRate();
+  settledDt = kNoDt;
 }
 
 Quaternion VersatileFilter::getQuaternion() {

@@ -3,6 +3,8 @@
 // sensors, derived from the node's settled sampling rate, and a complete
 // re-initialisation whenever that rate changes (up or down).
 
+#include <limits>
+
 #include "calc/orientation/OrientationFilterBase.h"
 #include "calc/orientation/VqfCore.h"
 
@@ -21,8 +23,12 @@ class VersatileFilter : public ImuFilter {
   const VqfCore& getCore() const { return core; }
 
  private:
+  // Compares unequal to every dt.
+  static constexpr double kNoDt = std::numeric_limits<double>::quiet_NaN();
+
   VqfCore core;
   VQFAlgorithmSettings settings;
+  double settledDt = kNoDt;  // the dt for which the rate checks are at rest
 };
 
 }  // namespace velmora

@@ -54,62 +54,93 @@ void clip(double* v, std::size_t n, double lo, double hi) {
 }
 
 // Second-order low-pass step for one value with state (s0, s1).
-double filterStep(double x, const double b[3], const double a[2], double state[2]) {
-  const double y = b[0] * x + state[0];
-  state[0] = b[1] * x - a[0] * y + state[1];
-  state[1] = b[2] * x - a[1] * y;
+inline double filterStep(double x, const VqfCore::LowPass& lp, double state[2]) {
+  const double y = lp.b[0] * x + state[0];
+  state[0] = lp.b[1] * x - lp.a[0] * y + state[1];
+  state[1] = lp.b[2] * x - lp.a[1] * y;
   return y;
 }
 
-// Filters n >= 2 values (state of 2n doubles). While the first state value is
-// NaN the filter is starting: the running mean is returned until tau has
-// passed, then every value's state is set to the steady state of its mean.
-void filterVec(const double* x, std::size_t n, double tau, double ts, const double b[3], const double a[2],
-               double* state, double* out) {
-  if (std::isnan(state[0])) {
+// Filters N >= 2 values (state of 2N doubles); x and out may be the same
+// array. While the first state value is NaN the filter is starting: the
+// running mean is returned until tau has passed, then every value's state is
+// set to the steady state of its mean.
+template <std::size_t N>
+inline void filterVec(const double* x, double tau, double ts, const VqfCore::LowPass& lp, double* state,
+                      double* out) {
+  static_assert(N >= 2, "the start-up count and sums need two state values");
+  if (std::isnan(state[0])) [[unlikely]] {
     if (std::isnan(state[1])) {
       state[1] = 0;
-      for (std::size_t i = 0; i < n; ++i) state[2 + i] = 0;
+      for (std::size_t i = 0; i < N; ++i) state[2 + i] = 0;
     }
     state[1]++;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < N; ++i) {
       state[2 + i] += x[i];
       out[i] = state[2 + i] / state[1];
     }
     if (state[1] * ts >= tau) {
-      for (std::size_t i = 0; i < n; ++i) {
-        state[2 * i] = out[i] * (1 - b[0]);
-        state[2 * i + 1] = out[i] * (b[2] - a[1]);
+      for (std::size_t i = 0; i < N; ++i) {
+        state[2 * i] = out[i] * (1 - lp.b[0]);
+        state[2 * i + 1] = out[i] * (lp.b[2] - lp.a[1]);
       }
     }
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) out[i] = filterStep(x[i], b, a, state + 2 * i);
+  for (std::size_t i = 0; i < N; ++i) out[i] = filterStep(x[i], lp, state + 2 * i);
 }
 
-// out = a * b (3x3, row-major).
-void matMul(const double a[9], const double b[9], double out[9]) {
-  double t[9];
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) t[3 * r + c] = a[3 * r] * b[c] + a[3 * r + 1] * b[3 + c] + a[3 * r + 2] * b[6 + c];
-  std::copy(t, t + 9, out);
+// The 3x3 products (row-major) are written out element by element: as loops
+// the compiler keeps them rolled, at nearly twice the instructions. Each
+// element is summed in the same order as a[r][0]b[0][c] + a[r][1]b[1][c] +
+// a[r][2]b[2][c]. The output may be one of the inputs.
+
+// out = a * b.
+inline void matMul(const double a[9], const double b[9], double out[9]) {
+  const double t0 = a[0] * b[0] + a[1] * b[3] + a[2] * b[6];
+  const double t1 = a[0] * b[1] + a[1] * b[4] + a[2] * b[7];
+  const double t2 = a[0] * b[2] + a[1] * b[5] + a[2] * b[8];
+  const double t3 = a[3] * b[0] + a[4] * b[3] + a[5] * b[6];
+  const double t4 = a[3] * b[1] + a[4] * b[4] + a[5] * b[7];
+  const double t5 = a[3] * b[2] + a[4] * b[5] + a[5] * b[8];
+  const double t6 = a[6] * b[0] + a[7] * b[3] + a[8] * b[6];
+  const double t7 = a[6] * b[1] + a[7] * b[4] + a[8] * b[7];
+  const double t8 = a[6] * b[2] + a[7] * b[5] + a[8] * b[8];
+  out[0] = t0, out[1] = t1, out[2] = t2;
+  out[3] = t3, out[4] = t4, out[5] = t5;
+  out[6] = t6, out[7] = t7, out[8] = t8;
 }
 
 // out = a * b^T.
-void matMulTpsSecond(const double a[9], const double b[9], double out[9]) {
-  double t[9];
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      t[3 * r + c] = a[3 * r] * b[3 * c] + a[3 * r + 1] * b[3 * c + 1] + a[3 * r + 2] * b[3 * c + 2];
-  std::copy(t, t + 9, out);
+inline void matMulTpsSecond(const double a[9], const double b[9], double out[9]) {
+  const double t0 = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  const double t1 = a[0] * b[3] + a[1] * b[4] + a[2] * b[5];
+  const double t2 = a[0] * b[6] + a[1] * b[7] + a[2] * b[8];
+  const double t3 = a[3] * b[0] + a[4] * b[1] + a[5] * b[2];
+  const double t4 = a[3] * b[3] + a[4] * b[4] + a[5] * b[5];
+  const double t5 = a[3] * b[6] + a[4] * b[7] + a[5] * b[8];
+  const double t6 = a[6] * b[0] + a[7] * b[1] + a[8] * b[2];
+  const double t7 = a[6] * b[3] + a[7] * b[4] + a[8] * b[5];
+  const double t8 = a[6] * b[6] + a[7] * b[7] + a[8] * b[8];
+  out[0] = t0, out[1] = t1, out[2] = t2;
+  out[3] = t3, out[4] = t4, out[5] = t5;
+  out[6] = t6, out[7] = t7, out[8] = t8;
 }
 
 // out = a^T * b.
-void matMulTpsFirst(const double a[9], const double b[9], double out[9]) {
-  double t[9];
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) t[3 * r + c] = a[r] * b[c] + a[3 + r] * b[3 + c] + a[6 + r] * b[6 + c];
-  std::copy(t, t + 9, out);
+inline void matMulTpsFirst(const double a[9], const double b[9], double out[9]) {
+  const double t0 = a[0] * b[0] + a[3] * b[3] + a[6] * b[6];
+  const double t1 = a[0] * b[1] + a[3] * b[4] + a[6] * b[7];
+  const double t2 = a[0] * b[2] + a[3] * b[5] + a[6] * b[8];
+  const double t3 = a[1] * b[0] + a[4] * b[3] + a[7] * b[6];
+  const double t4 = a[1] * b[1] + a[4] * b[4] + a[7] * b[7];
+  const double t5 = a[1] * b[2] + a[4] * b[5] + a[7] * b[8];
+  const double t6 = a[2] * b[0] + a[5] * b[3] + a[8] * b[6];
+  const double t7 = a[2] * b[1] + a[5] * b[4] + a[8] * b[7];
+  const double t8 = a[2] * b[2] + a[5] * b[5] + a[8] * b[8];
+  out[0] = t0, out[1] = t1, out[2] = t2;
+  out[3] = t3, out[4] = t4, out[5] = t5;
+  out[6] = t6, out[7] = t7, out[8] = t8;
 }
 
 // Adjugate over determinant; a determinant within +-eps gives the zero matrix.
@@ -134,34 +165,8 @@ void matInv(const double in[9], double out[9]) {
 
 }  // namespace
 
-VqfCore::Params VqfCore::Params::FromSettings(const VQFAlgorithmSettings& s) {
-  Params p;
-  p.tauAcc = s.tauAcc;
-  p.tauMag = s.tauMag;
-  p.motionBiasEstEnabled = s.motionBiasEstEnabled;
-  p.restBiasEstEnabled = s.restBiasEstEnabled;
-  p.magDistRejectionEnabled = s.magDistRejectionEnabled;
-  p.biasSigmaInit = s.biasSigmaInit;
-  p.biasForgettingTime = s.biasForgettingTime;
-  p.biasClip = s.biasClip;
-  p.biasSigmaMotion = s.biasSigmaMotion;
-  p.biasVerticalForgettingFactor = s.biasVerticalForgettingFactor;
-  p.biasSigmaRest = s.biasSigmaRest;
-  p.restMinTh = s.restMinTh;
-  p.restFilterTau = s.restFilterTau;
-  p.restThGyr = s.restThGyr;
-  p.restThAcc = s.restThAcc;
-  p.magCurrentTau = s.magCurrentTau;
-  p.magRefTau = s.magRefTau;
-  p.magNormTh = s.magNormTh;
-  p.magDipTh = s.magDipTh;
-  p.magNewTime = s.magNewTime;
-  p.magNewFirstTime = s.magNewFirstTime;
-  p.magNewMinGyr = s.magNewMinGyr;
-  p.magMinUndisturbedTime = s.magMinUndisturbedTime;
-  p.magMaxRejectionTime = s.magMaxRejectionTime;
-  p.magRejectionFactor = s.magRejectionFactor;
-  return p;
+VqfCore::State::State(double biasP0, double magMaxRejectionTime) : magRejectT(magMaxRejectionTime) {
+  biasP[0] = biasP[4] = biasP[8] = biasP0;
 }
 
 VqfCore::VqfCore(double gyrTs, double accTs, double magTs) {
@@ -171,7 +176,7 @@ VqfCore::VqfCore(double gyrTs, double accTs, double magTs) {
   setup();
 }
 
-void VqfCore::setParams(const Params& p) {
+void VqfCore::setParams(const VQFAlgorithmSettings& p) {
   params = p;
   setup();
 }
@@ -189,20 +194,29 @@ double VqfCore::gainFromTau(double tau, double ts) {
   return 1 - std::exp(-ts / tau);
 }
 
-void VqfCore::filterCoeffs(double tau, double ts, double b[3], double a[2]) {
+VqfCore::LowPass VqfCore::filterCoeffs(double tau, double ts) {
+  LowPass lp;
+  // Below half the sample time the cut-off lies beyond the Nyquist frequency
+  // and the design below would put a pole outside the unit circle (the filter
+  // would diverge): such a short time constant means no filtering at all.
+  if (tau < ts / 2) {
+    lp.b[0] = 1;
+    return lp;
+  }
   const double fc = (std::numbers::sqrt2 / (2.0 * kPi)) / tau;
   const double c = std::tan(kPi * fc * ts);
   const double d = c * c + std::numbers::sqrt2 * c + 1;
   const double b0 = c * c / d;
-  b[0] = b0;
-  b[1] = 2 * b0;
-  b[2] = b0;
-  a[0] = 2 * (c * c - 1) / d;
-  a[1] = (1 - std::numbers::sqrt2 * c + c * c) / d;
+  lp.b[0] = b0;
+  lp.b[1] = 2 * b0;
+  lp.b[2] = b0;
+  lp.a[0] = 2 * (c * c - 1) / d;
+  lp.a[1] = (1 - std::numbers::sqrt2 * c + c * c) / d;
+  return lp;
 }
 
 void VqfCore::setup() {
-  filterCoeffs(params.tauAcc, coeffs.accTs, coeffs.accLpB, coeffs.accLpA);
+  coeffs.accLp = filterCoeffs(params.tauAcc, coeffs.accTs);
   coeffs.kMag = gainFromTau(params.tauMag, coeffs.magTs);
 
   coeffs.biasP0 = square(params.biasSigmaInit * 100.0);
@@ -214,51 +228,17 @@ void VqfCore::setup() {
   const double pRest = square(params.biasSigmaRest * 100.0);
   coeffs.biasRestW = square(pRest) / coeffs.biasV + pRest;
 
-  filterCoeffs(params.restFilterTau, coeffs.gyrTs, coeffs.restGyrLpB, coeffs.restGyrLpA);
-  filterCoeffs(params.restFilterTau, coeffs.accTs, coeffs.restAccLpB, coeffs.restAccLpA);
+  coeffs.restGyrLp = filterCoeffs(params.restFilterTau, coeffs.gyrTs);
+  coeffs.restAccLp = filterCoeffs(params.restFilterTau, coeffs.accTs);
 
   coeffs.kMagRef = gainFromTau(params.magRefTau, coeffs.magTs);
   if (params.magCurrentTau > 0) {
-    filterCoeffs(params.magCurrentTau, coeffs.magTs, coeffs.magNormDipLpB, coeffs.magNormDipLpA);
+    coeffs.magNormDipLp = filterCoeffs(params.magCurrentTau, coeffs.magTs);
   } else {
-    std::fill(coeffs.magNormDipLpB, coeffs.magNormDipLpB + 3, kNaN);
-    std::fill(coeffs.magNormDipLpA, coeffs.magNormDipLpA + 2, kNaN);
+    std::fill(std::begin(coeffs.magNormDipLp.b), std::end(coeffs.magNormDipLp.b), kNaN);
+    std::fill(std::begin(coeffs.magNormDipLp.a), std::end(coeffs.magNormDipLp.a), kNaN);
   }
-  resetState();
-}
-
-void VqfCore::resetState() {
-  gyrQuat = {1, 0, 0, 0};
-  accQuat = {1, 0, 0, 0};
-  delta = 0;
-  restDetected = false;
-  magDistDetected = true;
-  lastAccLp = {0, 0, 0};
-  std::fill(std::begin(accLpState), std::end(accLpState), kNaN);
-  lastAccCorrAngularRate = 0;
-  kMagInit = 1;
-  lastMagDisAngle = 0;
-  lastMagCorrAngularRate = 0;
-  bias = {0, 0, 0};
-  std::fill(std::begin(biasP), std::end(biasP), 0.0);
-  biasP[0] = biasP[4] = biasP[8] = coeffs.biasP0;
-  std::fill(std::begin(motionBiasEstRLpState), std::end(motionBiasEstRLpState), kNaN);
-  std::fill(std::begin(motionBiasEstBiasLpState), std::end(motionBiasEstBiasLpState), kNaN);
-  restLastSquaredDeviations[0] = restLastSquaredDeviations[1] = 0;
-  restT = 0;
-  restLastGyrLp = {0, 0, 0};
-  std::fill(std::begin(restGyrLpState), std::end(restGyrLpState), kNaN);
-  restLastAccLp = {0, 0, 0};
-  std::fill(std::begin(restAccLpState), std::end(restAccLpState), kNaN);
-  magRefNorm = 0;
-  magRefDip = 0;
-  magUndisturbedT = 0;
-  magRejectT = params.magMaxRejectionTime;
-  magCandidateNorm = -1;
-  magCandidateDip = 0;
-  magCandidateT = 0;
-  magNormDip[0] = magNormDip[1] = 0;
-  std::fill(std::begin(magNormDipLpState), std::end(magNormDipLpState), kNaN);
+  state = State(coeffs.biasP0, params.magMaxRejectionTime);
 }
 
 void VqfCore::update(const Vec3& gyr, const Vec3& acc, const Vec3& mag) {
@@ -268,53 +248,55 @@ void VqfCore::update(const Vec3& gyr, const Vec3& acc, const Vec3& mag) {
 }
 
 void VqfCore::updateGyr(const Vec3& gyr) {
+  State& st = state;
   if (params.restBiasEstEnabled || params.magDistRejectionEnabled) {
-    filterVec(gyr.data(), 3, params.restFilterTau, coeffs.gyrTs, coeffs.restGyrLpB, coeffs.restGyrLpA,
-              restGyrLpState, restLastGyrLp.data());
-    restLastSquaredDeviations[0] =
-        square(gyr[0] - restLastGyrLp[0]) + square(gyr[1] - restLastGyrLp[1]) + square(gyr[2] - restLastGyrLp[2]);
+    filterVec<3>(gyr.data(), params.restFilterTau, coeffs.gyrTs, coeffs.restGyrLp, st.restGyrLpState,
+                 st.restLastGyrLp.data());
+    st.restLastSquaredDeviations[0] = square(gyr[0] - st.restLastGyrLp[0]) + square(gyr[1] - st.restLastGyrLp[1]) +
+                                      square(gyr[2] - st.restLastGyrLp[2]);
     const double biasClip = params.biasClip * kDeg;
-    if (restLastSquaredDeviations[0] >= square(params.restThGyr * kDeg) || std::fabs(restLastGyrLp[0]) > biasClip ||
-        std::fabs(restLastGyrLp[1]) > biasClip || std::fabs(restLastGyrLp[2]) > biasClip) {
-      restT = 0;
-      restDetected = false;
+    if (st.restLastSquaredDeviations[0] >= square(params.restThGyr * kDeg) ||
+        std::fabs(st.restLastGyrLp[0]) > biasClip || std::fabs(st.restLastGyrLp[1]) > biasClip ||
+        std::fabs(st.restLastGyrLp[2]) > biasClip) {
+      st.restT = 0;
+      st.restDetected = false;
     }
   }
 
-  const Vec3 u = {gyr[0] - bias[0], gyr[1] - bias[1], gyr[2] - bias[2]};
+  const Vec3 u = {gyr[0] - st.bias[0], gyr[1] - st.bias[1], gyr[2] - st.bias[2]};
   const double n = norm(u);
   if (n > kEps) {
     const double angle = n * coeffs.gyrTs;
     const double c = std::cos(angle / 2);
     const double s = std::sin(angle / 2) / n;
-    gyrQuat = quatMultiply(gyrQuat, {c, s * u[0], s * u[1], s * u[2]});
-    normalize(gyrQuat);
+    st.gyrQuat = quatMultiply(st.gyrQuat, {c, s * u[0], s * u[1], s * u[2]});
+    normalize(st.gyrQuat);
   }
 }
 
 void VqfCore::updateAcc(const Vec3& acc) {
   if (acc[0] == 0.0 && acc[1] == 0.0 && acc[2] == 0.0) return;
+  State& st = state;
 
   if (params.restBiasEstEnabled) {
-    filterVec(acc.data(), 3, params.restFilterTau, coeffs.accTs, coeffs.restAccLpB, coeffs.restAccLpA,
-              restAccLpState, restLastAccLp.data());
-    restLastSquaredDeviations[1] =
-        square(acc[0] - restLastAccLp[0]) + square(acc[1] - restLastAccLp[1]) + square(acc[2] - restLastAccLp[2]);
-    if (restLastSquaredDeviations[1] >= square(params.restThAcc)) {
-      restT = 0;
-      restDetected = false;
+    filterVec<3>(acc.data(), params.restFilterTau, coeffs.accTs, coeffs.restAccLp, st.restAccLpState,
+                 st.restLastAccLp.data());
+    st.restLastSquaredDeviations[1] = square(acc[0] - st.restLastAccLp[0]) + square(acc[1] - st.restLastAccLp[1]) +
+                                      square(acc[2] - st.restLastAccLp[2]);
+    if (st.restLastSquaredDeviations[1] >= square(params.restThAcc)) {
+      st.restT = 0;
+      st.restDetected = false;
     } else {
-      restT += coeffs.accTs;
-      if (restT >= params.restMinTh) restDetected = true;
+      st.restT += coeffs.accTs;
+      if (st.restT >= params.restMinTh) st.restDetected = true;
     }
   }
 
   // Low-pass in the frame that follows the gyroscope integration, so that
   // rotation does not smear the filtered vertical.
-  Vec3 accEarth = quatRotate(gyrQuat, acc);
-  filterVec(accEarth.data(), 3, params.tauAcc, coeffs.accTs, coeffs.accLpB, coeffs.accLpA, accLpState,
-            lastAccLp.data());
-  accEarth = quatRotate(accQuat, lastAccLp);
+  Vec3 accEarth = quatRotate(st.gyrQuat, acc);
+  filterVec<3>(accEarth.data(), params.tauAcc, coeffs.accTs, coeffs.accLp, st.accLpState, st.lastAccLp.data());
+  accEarth = quatRotate(st.accQuat, st.lastAccLp);
   normalize(accEarth);
 
   Quat corr;
@@ -324,9 +306,9 @@ void VqfCore::updateAcc(const Vec3& acc) {
   } else {
     corr = {0, 1, 0, 0};  // correction of nearly 180 degrees
   }
-  accQuat = quatMultiply(corr, accQuat);
-  normalize(accQuat);
-  lastAccCorrAngularRate = std::acos(accEarth[2]) / coeffs.accTs;
+  st.accQuat = quatMultiply(corr, st.accQuat);
+  normalize(st.accQuat);
+  st.lastAccCorrAngularRate = std::acos(accEarth[2]) / coeffs.accTs;
 
   if (!(params.motionBiasEstEnabled || params.restBiasEstEnabled)) return;
 
@@ -341,16 +323,16 @@ void VqfCore::updateAcc(const Vec3& acc) {
                  2 * (q[3] * q[1] - q[0] * q[2]),
                  2 * (q[0] * q[1] + q[3] * q[2]),
                  1 - 2 * square(q[1]) - 2 * square(q[2])};
+  const Vec3& bias = st.bias;
   double biasLp[2] = {R[0] * bias[0] + R[1] * bias[1] + R[2] * bias[2],
                       R[3] * bias[0] + R[4] * bias[1] + R[5] * bias[2]};
-  filterVec(R, 9, params.tauAcc, coeffs.accTs, coeffs.accLpB, coeffs.accLpA, motionBiasEstRLpState, R);
-  filterVec(biasLp, 2, params.tauAcc, coeffs.accTs, coeffs.accLpB, coeffs.accLpA, motionBiasEstBiasLpState,
-            biasLp);
+  filterVec<9>(R, params.tauAcc, coeffs.accTs, coeffs.accLp, st.motionBiasEstRLpState, R);
+  filterVec<2>(biasLp, params.tauAcc, coeffs.accTs, coeffs.accLp, st.motionBiasEstBiasLpState, biasLp);
 
   double w[3];
   double e[3];
-  if (restDetected && params.restBiasEstEnabled) {
-    for (int i = 0; i < 3; ++i) e[i] = restLastGyrLp[i] - bias[i];
+  if (st.restDetected && params.restBiasEstEnabled) {
+    for (int i = 0; i < 3; ++i) e[i] = st.restLastGyrLp[i] - bias[i];
     std::fill(R, R + 9, 0.0);
     R[0] = R[4] = R[8] = 1.0;
     std::fill(w, w + 3, coeffs.biasRestW);
@@ -366,127 +348,132 @@ void VqfCore::updateAcc(const Vec3& acc) {
   }
 
   // The uncertainty grows also when no measurement follows.
+  double* P = st.biasP;
   for (int i : {0, 4, 8})
-    if (biasP[i] < coeffs.biasP0) biasP[i] += coeffs.biasV;
+    if (P[i] < coeffs.biasP0) P[i] += coeffs.biasV;
 
   if (w[0] >= 0) {
     clip(e, 3, -biasClip, biasClip);
     double K[9];
-    matMulTpsSecond(biasP, R, K);  // P R^T
-    matMul(R, K, K);               // R P R^T
+    matMulTpsSecond(P, R, K);  // P R^T
+    matMul(R, K, K);           // R P R^T
     K[0] += w[0];
     K[4] += w[1];
     K[8] += w[2];
-    matInv(K, K);                  // (W + R P R^T)^-1
-    matMulTpsFirst(R, K, K);       // R^T (...)^-1
-    matMul(biasP, K, K);           // P R^T (...)^-1
-    for (int i = 0; i < 3; ++i) bias[i] += K[3 * i] * e[0] + K[3 * i + 1] * e[1] + K[3 * i + 2] * e[2];
+    matInv(K, K);              // (W + R P R^T)^-1
+    matMulTpsFirst(R, K, K);   // R^T (...)^-1
+    matMul(P, K, K);           // P R^T (...)^-1
+    for (int i = 0; i < 3; ++i) st.bias[i] += K[3 * i] * e[0] + K[3 * i + 1] * e[1] + K[3 * i + 2] * e[2];
     matMul(K, R, K);
-    matMul(K, biasP, K);
-    for (int i = 0; i < 9; ++i) biasP[i] -= K[i];
-    clip(bias.data(), 3, -biasClip, biasClip);
+    matMul(K, P, K);
+    for (int i = 0; i < 9; ++i) P[i] -= K[i];
+    clip(st.bias.data(), 3, -biasClip, biasClip);
   }
 }
 
 void VqfCore::updateMag(const Vec3& mag) {
   if (mag[0] == 0.0 && mag[1] == 0.0 && mag[2] == 0.0) return;
+  State& st = state;
 
   const Vec3 magEarth = quatRotate(getQuat6D(), mag);
 
   if (params.magDistRejectionEnabled) {
-    magNormDip[0] = norm(magEarth);
-    magNormDip[1] = -std::asin(magEarth[2] / magNormDip[0]);
+    double* normDip = st.magNormDip;
+    normDip[0] = norm(magEarth);
+    normDip[1] = -std::asin(magEarth[2] / normDip[0]);
     if (params.magCurrentTau > 0) {
-      filterVec(magNormDip, 2, params.magCurrentTau, coeffs.magTs, coeffs.magNormDipLpB, coeffs.magNormDipLpA,
-                magNormDipLpState, magNormDip);
+      filterVec<2>(normDip, params.magCurrentTau, coeffs.magTs, coeffs.magNormDipLp, st.magNormDipLpState, normDip);
     }
 
     // Disturbance detection against the reference field.
-    if (std::fabs(magNormDip[0] - magRefNorm) < params.magNormTh * magRefNorm &&
-        std::fabs(magNormDip[1] - magRefDip) < params.magDipTh * kDeg) {
-      magUndisturbedT += coeffs.magTs;
-      if (magUndisturbedT >= params.magMinUndisturbedTime) {
-        magDistDetected = false;
-        magRefNorm += coeffs.kMagRef * (magNormDip[0] - magRefNorm);
-        magRefDip += coeffs.kMagRef * (magNormDip[1] - magRefDip);
+    if (std::fabs(normDip[0] - st.magRefNorm) < params.magNormTh * st.magRefNorm &&
+        std::fabs(normDip[1] - st.magRefDip) < params.magDipTh * kDeg) {
+      st.magUndisturbedT += coeffs.magTs;
+      if (st.magUndisturbedT >= params.magMinUndisturbedTime) {
+        st.magDistDetected = false;
+        st.magRefNorm += coeffs.kMagRef * (normDip[0] - st.magRefNorm);
+        st.magRefDip += coeffs.kMagRef * (normDip[1] - st.magRefDip);
       }
     } else {
-      magUndisturbedT = 0;
-      magDistDetected = true;
+      st.magUndisturbedT = 0;
+      st.magDistDetected = true;
     }
 
     // Acceptance of a new homogeneous field.
-    if (std::fabs(magNormDip[0] - magCandidateNorm) < params.magNormTh * magCandidateNorm &&
-        std::fabs(magNormDip[1] - magCandidateDip) < params.magDipTh * kDeg) {
-      if (norm(restLastGyrLp) >= params.magNewMinGyr * kDeg) magCandidateT += coeffs.magTs;
-      magCandidateNorm += coeffs.kMagRef * (magNormDip[0] - magCandidateNorm);
-      magCandidateDip += coeffs.kMagRef * (magNormDip[1] - magCandidateDip);
-      if (magDistDetected && (magCandidateT >= params.magNewTime ||
-                              (magRefNorm == 0.0 && magCandidateT >= params.magNewFirstTime))) {
-        magRefNorm = magCandidateNorm;
-        magRefDip = magCandidateDip;
-        magDistDetected = false;
-        magUndisturbedT = params.magMinUndisturbedTime;
+    if (std::fabs(normDip[0] - st.magCandidateNorm) < params.magNormTh * st.magCandidateNorm &&
+        std::fabs(normDip[1] - st.magCandidateDip) < params.magDipTh * kDeg) {
+      if (norm(st.restLastGyrLp) >= params.magNewMinGyr * kDeg) st.magCandidateT += coeffs.magTs;
+      st.magCandidateNorm += coeffs.kMagRef * (normDip[0] - st.magCandidateNorm);
+      st.magCandidateDip += coeffs.kMagRef * (normDip[1] - st.magCandidateDip);
+      if (st.magDistDetected && (st.magCandidateT >= params.magNewTime ||
+                                 (st.magRefNorm == 0.0 && st.magCandidateT >= params.magNewFirstTime))) {
+        st.magRefNorm = st.magCandidateNorm;
+        st.magRefDip = st.magCandidateDip;
+        st.magDistDetected = false;
+        st.magUndisturbedT = params.magMinUndisturbedTime;
       }
     } else {
-      magCandidateT = 0;
-      magCandidateNorm = magNormDip[0];
-      magCandidateDip = magNormDip[1];
+      st.magCandidateT = 0;
+      st.magCandidateNorm = normDip[0];
+      st.magCandidateDip = normDip[1];
     }
   }
 
-  lastMagDisAngle = std::atan2(magEarth[0], magEarth[1]) - delta;
-  if (lastMagDisAngle > kPi) {
-    lastMagDisAngle -= 2 * kPi;
-  } else if (lastMagDisAngle < -kPi) {
-    lastMagDisAngle += 2 * kPi;
+  st.lastMagDisAngle = std::atan2(magEarth[0], magEarth[1]) - st.delta;
+  if (st.lastMagDisAngle > kPi) {
+    st.lastMagDisAngle -= 2 * kPi;
+  } else if (st.lastMagDisAngle < -kPi) {
+    st.lastMagDisAngle += 2 * kPi;
   }
 
   double k = coeffs.kMag;
   if (params.magDistRejectionEnabled) {
-    if (magDistDetected) {
-      if (magRejectT <= params.magMaxRejectionTime) {
-        magRejectT += coeffs.magTs;
+    if (st.magDistDetected) {
+      if (st.magRejectT <= params.magMaxRejectionTime) {
+        st.magRejectT += coeffs.magTs;
         k = 0;
       } else {
         k /= params.magRejectionFactor;
       }
     } else {
-      magRejectT = std::max(magRejectT - params.magRejectionFactor * coeffs.magTs, 0.0);
+      st.magRejectT = std::max(st.magRejectT - params.magRejectionFactor * coeffs.magTs, 0.0);
     }
   }
 
   // Fast start: gains of at least 1, 1/2, 1/3, ... until the time constant is reached.
-  if (kMagInit != 0.0) {
-    if (k < kMagInit) k = kMagInit;
-    kMagInit = kMagInit / (kMagInit + 1);
-    if (kMagInit * params.tauMag < coeffs.magTs) kMagInit = 0.0;
+  if (st.kMagInit != 0.0) {
+    if (k < st.kMagInit) k = st.kMagInit;
+    st.kMagInit = st.kMagInit / (st.kMagInit + 1);
+    if (st.kMagInit * params.tauMag < coeffs.magTs) st.kMagInit = 0.0;
   }
 
-  delta += k * lastMagDisAngle;
-  lastMagCorrAngularRate = k * lastMagDisAngle / coeffs.magTs;
-  if (delta > kPi) {
-    delta -= 2 * kPi;
-  } else if (delta < -kPi) {
-    delta += 2 * kPi;
+  st.delta += k * st.lastMagDisAngle;
+  st.lastMagCorrAngularRate = k * st.lastMagDisAngle / coeffs.magTs;
+  if (st.delta > kPi) {
+    st.delta -= 2 * kPi;
+  } else if (st.delta < -kPi) {
+    st.delta += 2 * kPi;
   }
 }
 
 void VqfCore::setOrientation(const Quat& q) {
-  const double c = std::cos(delta / 2);
-  const double s = std::sin(delta / 2);
+  const double c = std::cos(state.delta / 2);
+  const double s = std::sin(state.delta / 2);
   const Quat headingInverse = {c, 0, 0, -s};
-  const Quat gyrInverse = {gyrQuat[0], -gyrQuat[1], -gyrQuat[2], -gyrQuat[3]};
-  accQuat = quatMultiply(quatMultiply(headingInverse, q), gyrInverse);
-  normalize(accQuat);
+  const Quat& g = state.gyrQuat;
+  const Quat gyrInverse = {g[0], -g[1], -g[2], -g[3]};
+  state.accQuat = quatMultiply(quatMultiply(headingInverse, q), gyrInverse);
+  normalize(state.accQuat);
 }
 
-Quat VqfCore::getQuat6D() const { return quatMultiply(accQuat, gyrQuat); }
+Quat VqfCore::getQuat6D() const { return quatMultiply(state.accQuat, state.gyrQuat); }
 
 Quat VqfCore::getQuaternion() const {
   const Quat q = getQuat6D();
-  const double c = std::cos(delta / 2);
-  const double s = std::sin(delta / 2);
+  // Without magnetometer samples the heading rotation is the identity.
+  if (state.delta == 0.0) return q;
+  const double c = std::cos(state.delta / 2);
+  const double s = std::sin(state.delta / 2);
   return {c * q[0] - s * q[3], c * q[1] - s * q[2], c * q[2] + s * q[1], c * q[3] + s * q[0]};
 }
 

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <random>
 
 #include "MotionSim.h"
+#include "NorthSim.h"
 #include "calc/orientation/MadgwickFilter.h"
 #include "calc/orientation/ValentiFilter.h"
+#include "calc/orientation/VersatileFilter.h"
 
 namespace velmora {
 namespace {
@@ -74,6 +78,78 @@ TEST_P(FilterScenario, ConstantRateAboutEachAxisIsTracked) {
 INSTANTIATE_TEST_SUITE_P(Algorithms, FilterScenario,
                          ::testing::Values(Algo{"Madgwick", 0, 10.0}, Algo{"Valenti", 1, 80.0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The versatile filter through motion and rest at rates and time constants
+// where a low-pass filter's time constant falls below half the sample time
+// (there it must pass its input through: the second-order design would have a
+// pole outside the unit circle). Defaults where a field is NaN.
+struct VersatileRow {
+  const char* name;
+  double rateHz;
+  bool compass;
+  double tauAcc;
+};
+
+void PrintTo(const VersatileRow& row, std::ostream* os) { *os << row.name; }
+
+class VersatileScenario : public ::testing::TestWithParam<VersatileRow> {};
+
+TEST_P(VersatileScenario, EndsWithinOneDegreeOfTheTruthAfterRest) {
+  const VersatileRow& row = GetParam();
+  OrientationSettings s;
+  s.algorithm = 3;
+  s.useCompass = row.compass;
+  if (!std::isnan(row.tauAcc)) s.vqfSettings.tauAcc = row.tauAcc;
+  VersatileFilter f(s);
+  const double dt = 1.0 / row.rateHz;
+
+  test::Motion m;
+  m.q = axisAngle(1, -1, 0.5, 30 * kDeg);
+  f.update(test::northInput(m, dt, row.compass));
+  // Without compass the heading is the filter's own: start the truth there.
+  if (!row.compass) m.q = toMath(f.getQuaternion());
+
+  // Motion in a clean field (long enough for the field to be accepted as the
+  // reference), then rest beside a magnet: a stronger field turned by 60
+  // degrees, which must be rejected rather than followed.
+  struct Segment {
+    Vec3 rateDeg;
+    double seconds;
+    double fieldNorm;
+    double fieldTurnDeg;
+  };
+  const Segment segments[] = {{{30, -20, 45}, 4, 0.4, 0},
+                              {{0, 40, 0}, 2, 0.4, 0},
+                              {{-35, 0, -25}, 3, 0.4, 0},
+                              {{0, 0, 50}, 12, 0.4, 0},
+                              {{0, 0, 0}, 10, 0.64, 60}};
+  // A compass is never noise-free: 1 % of the field on each axis.
+  std::mt19937 rng(5);
+  std::normal_distribution<double> noise(0.0, 0.004);
+  for (const Segment& seg : segments) {
+    m.rate = {seg.rateDeg[0] * kDeg, seg.rateDeg[1] * kDeg, seg.rateDeg[2] * kDeg};
+    const int steps = static_cast<int>(std::lround(seg.seconds * row.rateHz));
+    for (int i = 0; i < steps; ++i) {
+      m.step(dt);
+      ImuInput in = test::northInput(m, dt, row.compass, {0, 0, 0}, seg.fieldNorm, seg.fieldTurnDeg * kDeg);
+      if (row.compass) in.setMag(in.mag[0] + noise(rng), in.mag[1] + noise(rng), in.mag[2] + noise(rng));
+      f.update(in);
+    }
+  }
+  EXPECT_LT(angleBetween(toMath(f.getQuaternion()), m.q), 1.0);
+}
+
+constexpr double kDefault = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, VersatileScenario,
+    ::testing::Values(VersatileRow{"Compass100HzDefaults", 100, true, kDefault},
+                      VersatileRow{"NoCompass100HzDefaults", 100, false, kDefault},
+                      // magCurrentTau 0.05 s is below half of 125 ms
+                      VersatileRow{"Compass8HzDefaults", 8, true, kDefault},
+                      VersatileRow{"NoCompass100HzTauAccBelowHalfTs", 100, false, 0.004},
+                      VersatileRow{"NoCompass100HzTauAccNegative", 100, false, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora

@@ -75,6 +75,46 @@ TEST(VersatileFilter, FollowsTheRateDownAndUpButNotASingleShortStep) {
   EXPECT_NEAR(turnOf(f.getCore().getQuat3D()), 3.6, 1e-9);
 }
 
+TEST(VersatileFilter, NewSettingsTakeEffectAtTheNextInputAtTheSameRate) {
+  OrientationSettings s;
+  VersatileFilter f(s);
+  const double rate = 90 * kDeg;
+  for (int i = 0; i < 30; ++i) f.update(turningLevel(0.01, rate));
+  s.vqfSettings.tauAcc = 1.5;
+  f.setSettings(s);
+  f.update(turningLevel(0.01, rate));
+  EXPECT_EQ(f.getCore().getParams().tauAcc, 1.5);
+  EXPECT_NEAR(turnOf(f.getCore().getQuat3D()), 0.9, 1e-9);  // restarted, one step
+}
+
+TEST(VqfCore, LowPassIsStableWithUnitGainAndPassesThroughBelowHalfTheSampleTime) {
+  struct Row {
+    double tauOverTs;
+    bool passThrough;
+  };
+  const Row rows[] = {{-1, true},   {0, true},     {0.1, true},  {0.4999, true}, {0.5, false},
+                      {0.6, false}, {1.0, false},  {3.0, false}, {300, false}};
+  for (double ts : {0.001, 0.01, 0.125}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << "tau/Ts " << row.tauOverTs << ", Ts " << ts);
+      const VqfCore::LowPass lp = VqfCore::filterCoeffs(row.tauOverTs * ts, ts);
+      if (row.passThrough) {
+        EXPECT_EQ(lp.b[0], 1.0);
+        EXPECT_EQ(lp.b[1], 0.0);
+        EXPECT_EQ(lp.b[2], 0.0);
+        EXPECT_EQ(lp.a[0], 0.0);
+        EXPECT_EQ(lp.a[1], 0.0);
+        continue;
+      }
+      // Poles of z^2 + a1 z + a2 inside the unit circle (Jury's conditions).
+      EXPECT_LT(std::fabs(lp.a[1]), 1.0);
+      EXPECT_LT(std::fabs(lp.a[0]), 1.0 + lp.a[1]);
+      // A constant passes unchanged in the steady state.
+      EXPECT_NEAR((lp.b[0] + lp.b[1] + lp.b[2]) / (1.0 + lp.a[0] + lp.a[1]), 1.0, 1e-9);
+    }
+  }
+}
+
 TEST(VqfCore, FastStartPullsTheHeadingWithGainsOneHalfThird) {
   VqfCore core(0.01);
   const VqfCore::Vec3 zero{0, 0, 0};

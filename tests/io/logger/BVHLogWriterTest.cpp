@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <locale>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -175,6 +177,23 @@ TEST(BVHLogWriterFile, GoldenFilePlainAndCompressed) {
     EXPECT_EQ(readAll(file), kHierarchy + kGoldenMotion);
     EXPECT_FALSE(fileExists(file + L".temp"));
   }
+}
+
+// Numbers keep "." while the process runs in a locale with a decimal comma
+// (as a GUI toolkit sets it).
+TEST(BVHLogWriterFile, NumbersIgnoreTheProcessLocale) {
+  TempDir dir;
+  const std::wstring file = dir.File("comma.bvh");
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+      << "the de_DE.UTF-8 locale is missing (scripts/install-deps.sh generates it)";
+  const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
+  {
+    BVHLogWriter writer(bvhSettings(file, skeleton()), kSource, sourceAt(200));
+    feedGolden(writer);
+  }
+  std::locale::global(previous);
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(readAll(file), kHierarchy + kGoldenMotion);
 }
 
 TEST(BVHLogWriterFile, AnExistingTemporaryNameIsLeftAlone) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <future>
+#include <locale>
 #include <sstream>
 
 #include "data/DeviceInfo.h"
@@ -155,6 +157,30 @@ TEST(V3DLogWriterFile, WorkedExamplePlainAndCompressed) {
     }
     EXPECT_EQ(readAll(file), kWorkedExample);
   }
+}
+
+// Numbers keep "." while the process runs in a locale with a decimal comma
+// (as a GUI toolkit sets it).
+TEST(V3DLogWriterFile, NumbersIgnoreTheProcessLocale) {
+  TempDir dir;
+  const std::wstring file = dir.File("comma.v3d");
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+      << "the de_DE.UTF-8 locale is missing (scripts/install-deps.sh generates it)";
+  const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
+  {
+    V3DLogWriter writer(
+        v3dSettings(file, only([](LogColumns& c) { c.nodeID = c.accelerometer = true; })),
+        kSource, oneNode(3, 5, 100));
+    Sample s = at(0.25);
+    s.SetAccelerometer(1.5, -2, 0.000125);
+    writer.ReceivedSample(3, s);
+    Sample t = at(0.26);
+    t.SetAccelerometer(1000000, 0, -0.0000325);
+    writer.ReceivedSample(3, t);
+  }
+  std::locale::global(previous);
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(readAll(file), kWorkedExample);
 }
 
 TEST(V3DLogWriterFile, ColumnLayoutCases) {

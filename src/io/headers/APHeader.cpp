@@ -1,0 +1,45 @@
+#include "io/headers/APHeader.h"
+
+#include "data/ByteCodec.h"
+#include "data/TextForm.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+size_t AddressingProtocolHeader::WireLength(std::span<const uint8_t>) { return 5; }
+
+AddressingProtocolHeader::AddressingProtocolHeader(std::span<const uint8_t> bytes)
+    : SubProtocolHeader(VelmoraProtocol::AP, bytes) {
+  ByteReader r(bytes.data(), bytes.size(), "AddressingProtocolHeader");
+  r.Require(5);
+  routed = (r.U8() & 0x20) != 0;
+  dest = r.U16();
+  source = r.U16();
+  length = 5;
+}
+
+AddressingProtocolHeader::AddressingProtocolHeader(uint32_t s, uint32_t d, bool r)
+    : SubProtocolHeader(VelmoraProtocol::AP, uint8_t{0}), dest(d), source(s), routed(r) {
+  length = 5;
+}
+
+size_t AddressingProtocolHeader::GetBytes(ByteWriter& out) const {
+  out.U8(static_cast<uint8_t>((version << 6) | (routed ? 0x20 : 0)));
+  out.U16(static_cast<uint16_t>(dest));
+  out.U16(static_cast<uint16_t>(source));
+  return 5;
+}
+
+std::wstring AddressingProtocolHeader::ToString() const {
+  return SubProtocolHeader::ToString() + L", dest=" + std::to_wstring(dest) + L", source=" +
+         std::to_wstring(source) + L", routed=" + utils::boolToString(routed);
+}
+
+std::shared_ptr<AddressingProtocolHeader> AddressingProtocolHeader::getHeader(
+    const HeaderMap& headers) {
+  auto h = FindHeader<AddressingProtocolHeader>(headers, VelmoraProtocol::AP);
+  if (!h) VM_LOG(1, "getHeader: no addressing header available");
+  return h;
+}
+
+}  // namespace velmora

@@ -1,0 +1,40 @@
+#pragma once
+// The addressing header (sub-protocol type 1, "AP"): source and destination
+// node of a message, and whether it came routed. 5 bytes:
+//   byte 0: version in bits 7-6, routed in bit 5 (bits 4-0 written 0, ignored)
+//   bytes 1-2: dest, bytes 3-4: source (big-endian).
+// Destination 0xFFFF addresses every node.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "io/headers/SubProtocolHeader.h"
+
+namespace velmora {
+
+class AddressingProtocolHeader : public SubProtocolHeader {
+public:
+  static constexpr uint32_t kBroadcast = 0xFFFF;
+
+  // Throws std::runtime_error when fewer than 5 bytes are given.
+  explicit AddressingProtocolHeader(std::span<const uint8_t> bytes);
+  // Bytes a header starting with `bytes` occupies; more than bytes.size()
+  // when they cannot hold it (or cannot yet tell its length).
+  static size_t WireLength(std::span<const uint8_t> bytes);
+  AddressingProtocolHeader(uint32_t source, uint32_t dest, bool routed);
+
+  size_t GetBytes(ByteWriter& out) const override;
+  std::wstring ToString() const override;
+
+  // The map's addressing header; empty (and a line at threshold 1) when there
+  // is none.
+  static std::shared_ptr<AddressingProtocolHeader> getHeader(const HeaderMap& headers);
+
+  uint32_t dest = 0;    // 16 significant bits
+  uint32_t source = 0;  // 16 significant bits
+  bool routed = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+#include "io/headers/FEPHeader.h"
+
+#include "data/ByteCodec.h"
+#include "data/TextForm.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+size_t FrameEncapsulationHeader::WireLength(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return 1;
+  return (bytes[0] & 0x20) ? 7 : 5;
+}
+
+FrameEncapsulationHeader::FrameEncapsulationHeader(std::span<const uint8_t> bytes)
+    : SubProtocolHeader(VelmoraProtocol::FEP, bytes) {
+  ByteReader r(bytes.data(), bytes.size(), "FrameEncapsulationHeader");
+  const uint8_t b0 = r.PeekU8(0);
+  hasRSSI = (b0 & 0x20) != 0;
+  r.Require(hasRSSI ? 7 : 5);
+  slot = static_cast<uint8_t>(r.U8() & 0x0F);
+  sn = r.U32();
+  if (hasRSSI) rssi = r.S16();
+  length = hasRSSI ? 7 : 5;
+}
+
+FrameEncapsulationHeader::FrameEncapsulationHeader(uint32_t s)
+    : SubProtocolHeader(VelmoraProtocol::FEP, uint8_t{0}), sn(s) {
+  length = 5;
+}
+
+size_t FrameEncapsulationHeader::GetBytes(ByteWriter& out) const {
+  out.U8(static_cast<uint8_t>((version << 6) | (hasRSSI ? 0x20 : 0) | (slot & 0x0F)));
+  out.U32(sn);
+  if (!hasRSSI) return 5;
+  out.S16(rssi);
+  return 7;
+}
+
+std::wstring FrameEncapsulationHeader::ToString() const {
+  return SubProtocolHeader::ToString() + L", sn=" + std::to_wstring(sn) + L", slot=" +
+         std::to_wstring(slot) + L", hasRSSI=" + utils::boolToString(hasRSSI) + L", rssi=" +
+         std::to_wstring(rssi);
+}
+
+std::shared_ptr<FrameEncapsulationHeader> FrameEncapsulationHeader::getHeader(
+    const HeaderMap& headers) {
+  auto h = FindHeader<FrameEncapsulationHeader>(headers, VelmoraProtocol::FEP);
+  if (!h) VM_LOG(1, "getHeader: no framing header available");
+  return h;
+}
+
+}  // namespace velmora

@@ -1,0 +1,200 @@
+#include "io/headers/GeneralProtocolHeader.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "data/ByteCodec.h"
+#include "data/Fields.h"
+#include "data/ServiceMessage.h"
+#include "data/TextForm.h"
+#include "dll/DebugLog.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/ProtocolConnection.h"
+#include "io/headers/RRPHeader.h"
+#include "io/headers/RTFPHeader.h"
+#include "io/headers/SACPHeader.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr uint32_t kMaxType = 0xFFF;  // 12 bits in the two-byte form
+
+std::wstring hexOf(std::span<const uint8_t> bytes) {
+  return utils::toHexString(std::vector<uint8_t>(bytes.begin(), bytes.end()), 0);
+}
+
+// A reprogramming answer whose result byte lies behind its header.
+bool carriesResult(const RemoteReprogrammingProtocolHeader& h) {
+  return h.msgType == RemoteReprogrammingProtocolHeader::RETURN ||
+         h.msgType == RemoteReprogrammingProtocolHeader::RETURN_CODE;
+}
+
+// The map's addressing header, looked up quietly: a message without one is
+// simply not dispatched.
+std::shared_ptr<AddressingProtocolHeader> addressingOf(const HeaderMap& headers) {
+  return FindHeader<AddressingProtocolHeader>(headers, VelmoraProtocol::AP);
+}
+
+}  // namespace
+
+GeneralProtocolHeader::GeneralProtocolHeader(std::span<const uint8_t> bytes) {
+  ByteReader r(bytes.data(), bytes.size(), "GeneralProtocolHeader");
+  const uint8_t b0 = r.U8();
+  realtime = (b0 & 0x20) != 0;
+  type = (b0 >> 1) & 0x0F;
+  if (b0 & 1) {
+    type = (type << 8) | r.U8();
+    length = 2;
+  }
+}
+
+GeneralProtocolHeader::GeneralProtocolHeader(uint32_t t) : type(t), length(t < 16 ? 1 : 2) {}
+
+size_t GeneralProtocolHeader::GetBytes(ByteWriter& out) const {
+  if (type > kMaxType) throw std::runtime_error("GeneralProtocolHeader: type is too high");
+  if (type < 16) {
+    out.U8(static_cast<uint8_t>(type << 1));
+    return 1;
+  }
+  out.U8(static_cast<uint8_t>((((type >> 8) & 0x0F) << 1) | 1));
+  out.U8(static_cast<uint8_t>(type & 0xFF));
+  return 2;
+}
+
+std::wstring GeneralProtocolHeader::ToString() const {
+  return L"GenericProtocol type=" + protocolToString(static_cast<VelmoraProtocol>(type)) +
+         L", realtime=" + utils::boolToString(realtime);
+}
+
+size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& connection,
+                                    std::span<const uint8_t> buffer, size_t start, size_t end,
+                                    std::shared_ptr<HeaderMap>& headers) {
+  VM_LOG(2, "GeneralProtocolHeader::parse: " << hexOf(buffer));
+  if (!headers) headers = std::make_shared<HeaderMap>();
+  if (end > buffer.size()) return buffer.size();
+
+  // Every read below is bounded by the message end, not by the buffer: a
+  // receive buffer holds more than this message.
+  const std::span<const uint8_t> message = buffer.first(end);
+  size_t pos = start;
+  while (pos < end) {
+    // Two-byte form (bit 0 set) with its second byte beyond the message end.
+    if ((message[pos] & 1) && pos + 1 >= end) {
+      VM_LOG(0, "Error parsing header: header=GenericProtocol type field cut short, pos="
+                    << pos << ", buffer=" << hexOf(buffer));
+      return pos;
+    }
+    const GeneralProtocolHeader field(message.subspan(pos));
+    pos += field.length;
+
+    const auto type = static_cast<VelmoraProtocol>(field.type);
+    std::shared_ptr<SubProtocolHeader> header =
+        SubProtocolHeader::parse(type, message.subspan(pos));
+    if (header && type == VelmoraProtocol::RRP) {
+      const auto& rrp = static_cast<const RemoteReprogrammingProtocolHeader&>(*header);
+      if (carriesResult(rrp) && pos + static_cast<size_t>(rrp.length) >= end) {
+        VM_LOG(0, "Reprogramming answer without its result byte: "
+                      << RemoteReprogrammingProtocolHeader::MsgTypeToString(rrp.msgType));
+        header.reset();
+      }
+    }
+    if (!header) {
+      VM_LOG(0, "Error parsing header: header=" << field.ToString() << ", pos=" << pos
+                                                << ", buffer=" << hexOf(buffer));
+      return pos;
+    }
+    (*headers)[type] = header;
+
+    // Transport, service and reprogramming headers own the rest of the message.
+    const auto rest = static_cast<int32_t>(end - pos);
+    switch (type) {
+      case VelmoraProtocol::RTFP: {
+        auto& transport = static_cast<TransportProtocolHeader&>(*header);
+        const size_t dataStart = pos + static_cast<size_t>(transport.length);
+        transport.length = rest;
+        const auto addressing = addressingOf(*headers);
+        if (!connection || !addressing) break;
+        if (auto handler = connection->getTransportHandler(*addressing)) {
+          std::vector<uint8_t> bytes(message.begin() + static_cast<std::ptrdiff_t>(dataStart),
+                                     message.end());
+          if (!handler->Receive(headers, std::move(bytes))) {
+            VM_LOG(0, "transportHandler->Receive, dataStart=" << dataStart << ", buffer="
+                                                              << hexOf(buffer));
+          }
+        }
+        break;
+      }
+      case VelmoraProtocol::SACP: {
+        auto& service = static_cast<ServiceProtocolHeader&>(*header);
+        service.length = rest;
+        // An unsolicited message (request ID 255) answers nothing: it is only
+        // recorded in the map.
+        const auto addressing = addressingOf(*headers);
+        if (!connection || !addressing ||
+            service.requestID == ServiceProtocolHeader::kUnsolicited) {
+          break;
+        }
+        try {
+          const auto request = connection->getServiceRequest(service.requestID);
+          auto response = service.GetServiceResponse(message.subspan(pos), request.first,
+                                                     request.second);
+          if (response) connection->PostServiceResponse(addressing->source, std::move(response));
+        } catch (const std::exception& e) {
+          // An answer to a request that was never sent, or one that cannot be
+          // decoded, is dropped; the link goes on with the next message.
+          VM_LOG(0, "Exception parsing ServiceProtocol (requestID="
+                        << service.requestID << "): " << e.what() << ", buffer "
+                        << hexOf(buffer));
+        }
+        break;
+      }
+      case VelmoraProtocol::RRP: {
+        auto& rrp = static_cast<RemoteReprogrammingProtocolHeader&>(*header);
+        const size_t resultPos = pos + static_cast<size_t>(rrp.length);
+        rrp.length = rest;
+        const auto addressing = addressingOf(*headers);
+        if (!connection || !addressing || !carriesResult(rrp)) break;
+        const uint8_t b = message[resultPos];
+        std::shared_ptr<ServiceResponse> response;
+        if (rrp.msgType == RemoteReprogrammingProtocolHeader::RETURN) {
+          response = std::make_shared<RRPResponse>(b != 0, -1);
+        } else {
+          response = std::make_shared<RRPResponse>(b < 2, static_cast<int32_t>(b));
+        }
+        connection->PostServiceResponse(addressing->source, std::move(response));
+        break;
+      }
+      default:
+        break;  // addressing, data, framing and slot headers are only recorded
+    }
+
+    pos += static_cast<size_t>(header->length);
+    if (header->length == 0) break;
+  }
+  return std::min(pos, end);
+}
+
+std::vector<uint8_t> GeneralProtocolHeader::serialize(const HeaderMap& headers,
+                                                      bool leaveOutHandled) {
+  static constexpr VelmoraProtocol kAll[] = {VelmoraProtocol::AP,   VelmoraProtocol::RTFP,
+                                             VelmoraProtocol::FEP,  VelmoraProtocol::QDP,
+                                             VelmoraProtocol::SACP, VelmoraProtocol::RRP};
+  static constexpr VelmoraProtocol kUnhandled[] = {VelmoraProtocol::AP, VelmoraProtocol::FEP,
+                                                   VelmoraProtocol::QDP};
+  std::vector<uint8_t> out;
+  // A growing buffer: a service header writes its whole payload.
+  ByteWriter w(out, "GeneralProtocolHeader");
+  const std::span<const VelmoraProtocol> order =
+      leaveOutHandled ? std::span<const VelmoraProtocol>(kUnhandled)
+                      : std::span<const VelmoraProtocol>(kAll);
+  for (const VelmoraProtocol type : order) {
+    const auto it = headers.find(type);
+    if (it == headers.end() || !it->second) continue;
+    GeneralProtocolHeader(static_cast<uint32_t>(type)).GetBytes(w);
+    it->second->GetBytes(w);
+  }
+  return out;
+}
+
+}  // namespace velmora

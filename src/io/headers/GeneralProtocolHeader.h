@@ -1,0 +1,64 @@
+#pragma once
+// The type field in front of each header of the chain, the chain parser and
+// the chain writer.
+//
+// Type field: one byte (bit 0 clear; bits 4-1 the type 0 to 15) or two bytes
+// (bit 0 set; bits 4-1 of the first byte the high four bits of a 12-bit type,
+// the second byte its low eight bits); bit 5 is the real-time flag (read and
+// shown, always written 0); bits 7-6 are written 0 and ignored.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "io/headers/SubProtocolHeader.h"
+
+namespace velmora {
+
+class ByteWriter;
+class ProtocolConnection;
+
+class GeneralProtocolHeader {
+public:
+  // Reads the type field at the start of `bytes`; throws std::runtime_error
+  // when the bytes end inside it.
+  explicit GeneralProtocolHeader(std::span<const uint8_t> bytes);
+  // realtime off; length 1 below 16, else 2.
+  explicit GeneralProtocolHeader(uint32_t type);
+
+  // Writes 1 or 2 bytes; throws "GeneralProtocolHeader: type is too high" for
+  // a type above 4095.
+  size_t GetBytes(ByteWriter& out) const;
+  // "GenericProtocol type=<name>, realtime=<bool>".
+  std::wstring ToString() const;
+
+  // Parses the header chain of the message buffer[start, end) into `headers`
+  // (a new map when it is empty) and returns where parsing stopped, never
+  // more than `end`: after a data header, the first payload byte. Transport,
+  // service and reprogramming traffic is handed to `connection` (when given,
+  // and when the map holds an addressing header); with an empty `connection`
+  // (a log file) the map is only filled. A header that the message cuts short
+  // or that has no class ends the chain with "Error parsing header" at
+  // threshold 0. Exceptions of the connection's transport handler or of its
+  // PostServiceResponse for a reprogramming answer are passed on; those of
+  // the service road are logged and the answer dropped.
+  static size_t parse(const std::shared_ptr<ProtocolConnection>& connection,
+                      std::span<const uint8_t> buffer, size_t start, size_t end,
+                      std::shared_ptr<HeaderMap>& headers);
+
+  // The header chain of `headers` in the order addressing, transport, frame
+  // encapsulation, data, service, reprogramming (each with its type field);
+  // with `leaveOutHandled` only addressing, frame encapsulation and data.
+  // Other headers (slot) are never written. Passes on the exceptions of the
+  // headers' GetBytes.
+  static std::vector<uint8_t> serialize(const HeaderMap& headers, bool leaveOutHandled);
+
+  uint32_t type = 0;
+  bool realtime = false;
+  uint32_t length = 1;  // 1 or 2
+};
+
+}  // namespace velmora

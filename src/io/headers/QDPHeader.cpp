@@ -1,0 +1,27 @@
+#include "io/headers/QDPHeader.h"
+
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+size_t DataProtocolHeader::WireLength(std::span<const uint8_t>) { return 0; }
+
+DataProtocolHeader::DataProtocolHeader(std::span<const uint8_t> bytes)
+    : SubProtocolHeader(VelmoraProtocol::QDP, bytes.empty() ? uint8_t{0}
+                                                            : static_cast<uint8_t>(bytes[0] >> 6)) {
+  length = 0;
+}
+
+DataProtocolHeader::DataProtocolHeader() : SubProtocolHeader(VelmoraProtocol::QDP, uint8_t{0}) {
+  length = 0;
+}
+
+size_t DataProtocolHeader::GetBytes(ByteWriter&) const { return 0; }
+
+std::shared_ptr<DataProtocolHeader> DataProtocolHeader::getHeader(const HeaderMap& headers) {
+  auto h = FindHeader<DataProtocolHeader>(headers, VelmoraProtocol::QDP);
+  if (!h) VM_LOG(1, "getHeader: no data protocol header available");
+  return h;
+}
+
+}  // namespace velmora

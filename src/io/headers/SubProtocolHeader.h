@@ -1,0 +1,93 @@
+#pragma once
+// The base of the message headers of the header chain, the sub-protocol type
+// numbers and their names, the factory that reads a header of a given type,
+// and the HeaderMap that holds the headers of one message.
+//
+// Every header read from the wire is read through the bounded ByteReader over
+// the bytes from the header's first byte to the end of its message: a header
+// that the message cuts short is refused (the constructors throw, the factory
+// logs and returns an empty pointer), it is never read past the message.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace velmora {
+
+class ByteWriter;
+
+// Sub-protocol types. Those without a header class have a name only; a chain
+// that uses them cannot be parsed past them.
+enum class VelmoraProtocol : uint32_t {
+  Invalid = 0,
+  AP = 1,     // addressing
+  RTFP = 2,   // real-time transport
+  QDP = 3,    // data
+  FEP = 4,    // frame encapsulation
+  MSAP = 5,   // slot
+  RSTP = 6,
+  SACP = 16,  // service access
+  RRP = 17,   // remote reprogramming
+  MAC = 32,
+  Serial = 33,
+  QDP_Encap = 129,
+};
+
+// "AP", "RTFP", ...; a type without a name as its decimal number.
+std::wstring protocolToString(VelmoraProtocol type);
+
+class SubProtocolHeader;
+
+// The headers of one message, one per type (a later header of a type replaces
+// an earlier one). An entry with an empty pointer counts as absent. Shared by
+// the chain parser, the reliable transport and the payload decoder; filled by
+// one thread and only read afterwards, so it is not locked.
+using HeaderMap = std::map<VelmoraProtocol, std::shared_ptr<SubProtocolHeader>>;
+
+class SubProtocolHeader {
+public:
+  // `bytes` runs from the header's first byte to the end of its message;
+  // the version is bits 7-6 of the first byte. Throws std::runtime_error when
+  // there is no first byte.
+  SubProtocolHeader(VelmoraProtocol type, std::span<const uint8_t> bytes);
+  SubProtocolHeader(VelmoraProtocol type, uint8_t version);
+  virtual ~SubProtocolHeader() = default;
+
+  // Writes the header (without its type field) and returns the byte count.
+  // The base writes one byte holding the version in bits 7-6.
+  virtual size_t GetBytes(ByteWriter& out) const;
+  // "type=<name>, version=<v>"; subclasses append their fields.
+  virtual std::wstring ToString() const;
+
+  // The factory: a new header of `type` read from `bytes` (header's first
+  // byte to the end of the message). Empty, with a line at threshold 0, for a
+  // type without a header class or a header that the message cuts short.
+  static std::shared_ptr<SubProtocolHeader> parse(VelmoraProtocol type,
+                                                   std::span<const uint8_t> bytes);
+
+  VelmoraProtocol type;
+  // Bytes the header occupies in its message, not counting its type field.
+  // The chain parser gives transport, service and reprogramming headers the
+  // rest of the message.
+  int32_t length = 1;
+  uint8_t version = 0;  // 0 to 3
+
+protected:
+  SubProtocolHeader(const SubProtocolHeader&) = default;
+  SubProtocolHeader& operator=(const SubProtocolHeader&) = default;
+};
+
+// The entry of `type` in `headers` cast to `Header`; empty when the entry is
+// absent, empty or of another class. Logs nothing: for readers that test for
+// a header quietly (the getHeader functions log the miss).
+template <class Header>
+std::shared_ptr<Header> FindHeader(const HeaderMap& headers, VelmoraProtocol type) {
+  const auto it = headers.find(type);
+  if (it == headers.end()) return nullptr;
+  return std::dynamic_pointer_cast<Header>(it->second);
+}
+
+}  // namespace velmora

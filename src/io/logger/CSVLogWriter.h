@@ -1,0 +1,153 @@
+#pragma once
+// The CSV log writer: the samples of a data source as comma-separated text,
+// one main file per file index (a combined file, index 0, or one per node ID
+// with `perNode`), each opened by comment lines describing the source and the
+// nodes' configurations, a commented unit line and the legend, then one row
+// per sample. GNSS fixes and raw status values go to side files ("-gps",
+// "-status") when the column selection asks for them. This file format is
+// the one the CSV reader reads back.
+//
+// Text is UTF-8 with a single line feed after every line, numbers in the "C"
+// conventions whatever the process locale. Rows grow as wide as their columns
+// need.
+//
+// Threads: the receive operations only try the writer lock and drop their
+// input with "mutex already locked" when another thread holds it, so a
+// receiving thread never waits behind a closing writer; Close waits for it.
+// Source lookups (node list, identities, configurations, custom channels,
+// bias tables) are made under the writer lock.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/DeviceInfo.h"
+#include "data/SensorInfo.h"
+#include "io/logger/LogWriter.h"
+
+namespace velmora {
+
+struct Channel;
+class GyroBiasTableSource;
+
+class CSVLogWriter : public LogWriter {
+public:
+  // Opens no file. `lookup` answers about the source's nodes (else the
+  // process-wide LogColumnsSource), `biasTables` about the conversions' bias
+  // tables (else the process-wide GyroBiasTableSource).
+  CSVLogWriter(const LogWriterSettings& settings, const std::wstring& sourceName,
+               std::shared_ptr<const LogColumnsSource> lookup = nullptr,
+               std::shared_ptr<const GyroBiasTableSource> biasTables = nullptr);
+  // Close, then the files go with the members.
+  ~CSVLogWriter() override;
+
+  // Writes the main row and, when selected, the GPS and status rows of a
+  // sample. A main file that cannot be created throws std::ios_base::failure
+  // to the caller (the sample is not written; the next one tries again).
+  void ReceivedSample(uint32_t node, const Sample& sample) override;
+  // Registers the node (Close makes sure it has a file) and, with
+  // `includeAllConfigurations` once its file's header is written, appends the
+  // node's updated configuration as a comment block.
+  void ReceivedConfig(uint32_t node, const VelmoraConfig& config) override;
+  // One text line into the node's main file (not while `usePrevious` is set).
+  void ReceivedString(uint32_t node, const std::wstring& text);
+  // Creates the main files still owed to nodes that delivered a configuration,
+  // then finishes every main, GPS and status file. Later calls do nothing.
+  void Close() override;
+
+  // The main-file row of a sample, without the line end. The first form takes
+  // the custom channel layouts from the process-wide LogColumnsSource, the
+  // second is given them (by custom channel number). Touches no writer.
+  static std::wstring SampleToString(const DeviceInfo& identity, const Sample& sample,
+                                     const LogColumns& columns);
+  static std::wstring SampleToString(const DeviceInfo& identity, const Sample& sample,
+                                     const LogColumns& columns,
+                                     const std::map<uint32_t, Channel>& customChannels);
+  // Rows of the side files, without the line end.
+  static std::wstring GPSToString(const DeviceInfo& identity, const Sample& sample);
+  static std::wstring StatusToString(const DeviceInfo& identity, const Sample& sample);
+
+  // Legend and unit texts of the main file for a column selection, and the
+  // fixed ones of the side files.
+  static std::wstring CreateLegend(const LogColumns& columns);
+  static std::wstring CreateUnits(const LogColumns& columns);
+  static std::wstring CreateGPSLegend();
+  static std::wstring CreateGPSUnits();
+  static std::wstring CreateStatusLegend();
+  static std::wstring CreateStatusUnits();
+
+  // Whether the sample carries any of the selected values (sequence, node,
+  // lost-sample and RSSI columns do not count).
+  static bool HasSelectedData(const Sample& sample, const LogColumns& columns);
+  // The node ID in decimal, with "(gw)" for a gateway.
+  static std::wstring GetNodeName(const DeviceInfo& identity);
+
+private:
+  // Row composition in UTF-8 (rows hold ASCII only); `custom` is consulted
+  // only when the sample has custom values.
+  static void AppendSampleRow(std::string& out, uint32_t nodeID, const Sample& sample,
+                              const LogColumns& columns,
+                              const std::map<uint32_t, Channel>* custom);
+  static void AppendGPSRow(std::string& out, uint32_t nodeID, const Sample& sample);
+  static void AppendStatusRow(std::string& out, uint32_t nodeID, const Sample& sample);
+
+  // All of these run under the writer lock.
+  void CreateFiles(uint32_t node);
+  bool CreateGPSFile(uint32_t fileIndex);
+  bool CreateStatusFile(uint32_t fileIndex);
+  std::wstring CreateSourceHeader() const;
+  std::wstring CreateConfigHeader(uint32_t node, const VelmoraConfig& config) const;
+  std::wstring CreateBiasTable(uint32_t node) const;
+  uint32_t FileIndexOf(uint32_t node) const;
+  // The column selection the file of an index was started with; the current
+  // selection for an index without a file.
+  const LogColumns& ColumnsOf(uint32_t fileIndex) const;
+  // Moves the nodes registered by ReceivedConfig into `configWritten`.
+  void TakeRegisteredNodes();
+  // The name of a side file of an index, and opening it into its map entry
+  // (append or truncate by `existBehaviour`): true when the file is new.
+  std::wstring SideFileName(uint32_t fileIndex, const std::wstring& postfix) const;
+  bool OpenSideFile(std::shared_ptr<CompressedWriter>& entry, const std::wstring& name);
+  // Writes a side file's row, creating the file with its header first.
+  void WriteSideRow(std::map<uint32_t, std::shared_ptr<CompressedWriter>>& files,
+                    bool (CSVLogWriter::*create)(uint32_t), const std::wstring& units,
+                    const std::wstring& legend, uint32_t fileIndex, const Sample& sample,
+                    uint32_t node);
+  // Writes text to a stream and flushes; false when the stream failed.
+  static bool WriteLine(CompressedWriter& stream, const std::string& text);
+
+  DeviceInfo IdentityOf(uint32_t node) const;
+  // The source's node IDs in ascending order.
+  std::vector<uint32_t> SortedNodeIDs() const;
+
+  std::shared_ptr<const GyroBiasTableSource> biasTables_;
+
+  // Guarded by the writer lock (`mutex`).
+  std::map<uint32_t, std::shared_ptr<CompressedWriter>> gpsFiles;
+  std::map<uint32_t, std::shared_ptr<CompressedWriter>> statusFiles;
+  std::map<uint32_t, Sample> previousSamples;
+  std::set<uint32_t> preparedFiles;
+  // By file index: the configuration blocks were written into that file; by
+  // node ID: the node delivered a configuration (false until its file's
+  // blocks are written). A missing entry counts as false.
+  std::map<uint32_t, bool> configWritten;
+  // The column selection each main file's legend was written with, so that
+  // a file's rows keep its legend's columns when a later node widens the
+  // selection for the files created after it.
+  std::map<uint32_t, LogColumns> fileColumns_;
+  // Row text of the sample being written, kept to reuse its storage.
+  std::string row_;
+
+  // Nodes that delivered a configuration, noted without the writer lock (a
+  // registration must not be lost to a busy writer) and taken into
+  // `configWritten` by the next holder of the writer lock. A leaf lock held
+  // only to append or swap.
+  std::mutex registrationMutex_;
+  std::set<uint32_t> registeredNodes_;
+};
+
+}  // namespace velmora

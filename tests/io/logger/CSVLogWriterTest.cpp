@@ -1,0 +1,698 @@
+// The CSV writer's files: the header of comment lines, the unit line and the
+// legend, rows, side files, per-node files, configurations arriving late,
+// text lines, closing, appending and write failures.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <filesystem>
+#include <locale>
+#include <string>
+#include <vector>
+
+#include "data/Utils.h"
+#include "data/Version.h"
+#include "data/VelmoraConfig.h"
+#include "data/config/ADC2Config.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "dll/Velmora.h"
+#include "io/logger/CSVLogWriter.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "CSVTestSource.h"
+
+namespace velmora {
+namespace {
+
+using test::CSVTestBiasTables;
+using test::CSVTestSource;
+using test::LogCapture;
+using test::ReadFileBytes;
+using test::RunCommand;
+using test::TempDir;
+
+std::string n(const std::wstring& s) { return utils::wstr2str(s); }
+
+LogWriterSettings settingsFor(const std::wstring& logfile, uint32_t includeInfo = 2) {
+  LogWriterSettings s;
+  s.fileSettings.enableLogging = true;
+  s.fileSettings.logfile = logfile;
+  s.fileSettings.existBehaviour = ExistBehaviour::Overwrite;
+  s.csvSettings.includeInfo = includeInfo;
+  return s;
+}
+
+// Only the time column and what the test switches on.
+LogColumns bareColumns() {
+  return LogColumns(false, false, false, false, false, false, false, false, 0, 0, false, false,
+                    false, false, 0, 0, 0, false);
+}
+
+std::string readText(const std::wstring& path) {
+  if (utils::hasSuffix(path, std::wstring(L".gz"))) {
+    int status = -1;
+    const auto bytes = RunCommand("gzip -dc '" + n(path) + "'", status);
+    EXPECT_EQ(status, 0) << n(path);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  const auto bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The lines of a text that ends with a line feed.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "text does not end with a line feed";
+  return lines;
+}
+
+std::vector<std::string> fileLines(const std::wstring& path) { return linesOf(readText(path)); }
+
+bool exists(const std::wstring& path) { return std::filesystem::exists(n(path)); }
+
+VelmoraConfig samplingAt(uint16_t hz) {
+  auto global = std::make_shared<GlobalSamplingConfig>();
+  global->freq = hz;
+  VelmoraConfig config;
+  config.AddConfig(global);
+  return config;
+}
+
+VelmoraConfig withADC2Inputs(size_t inputs) {
+  auto adc2 = std::make_shared<ADC2Config>();
+  adc2->inputs.resize(inputs);
+  VelmoraConfig config;
+  config.AddConfig(adc2);
+  return config;
+}
+
+Sample accel(double time, double x = 0.1, double y = -9.81, double z = 0.02) {
+  Sample s;
+  s.SetTimestamp(time, true);
+  s.SetAccelerometer(x, y, z);
+  return s;
+}
+
+const std::string kShortSampling =
+    "#   Global: Transmit Data: yes, Sampling Rate: 100 Hz, Sampling Mode: Synchronous, Transmit "
+    "Type: Radio";
+const std::string kFullSampling =
+    "#   GlobalSamplingConfig --globalEnable=true --transmitEnable=true --zeroPackets=true "
+    "--freq=100 --timerSource=0 --triggerSource=0 --frameSize=4 --transmitTypes=1";
+const std::string kDefaultUnits =
+    "# s,-,-,m/s\xC2\xB2,m/s\xC2\xB2,m/s\xC2\xB2,\xC2\xB5T,\xC2\xB5T,\xC2\xB5T,\xC2\xB0/s,"
+    "\xC2\xB0/s,\xC2\xB0/s,dBm,s,-,-,-,-,-,-,-,-";
+const std::string kDefaultLegend =
+    "timestamp,node-id,lostSamples,ax,ay,az,cx,cy,cz,gx,gy,gz,rssi,rtc,quat1,quat2,quat3,quat4,"
+    "adc1,adc2,adc3,adc4";
+
+std::string createdWith() {
+  return "# Created with " + n(version::GetDescription()) + " v" + n(GetLibraryVersionFull());
+}
+
+// A conversion's file with every part of the header: source information with
+// a description, the full configuration block and the node's bias table.
+TEST(CSVLogWriter, WholeFileOfAConversion) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3, samplingAt(100));
+  source->SetConverting(true);
+  auto bias = std::make_shared<CSVTestBiasTables>();
+  bias->tables[L"conv"][3] = L"x: 0.1\ny: -0.2";
+  LogWriterSettings settings = settingsFor(dir.File("run.csv"));
+  settings.sourceInfo.originalFilename = L"run.vmlog";
+  settings.sourceInfo.createDate = 1700000000;
+  settings.sourceInfo.versionInfo = L"Velmora Studio (x64) v3.7.1";
+  settings.sourceInfo.description = L"first line\nsecond line";
+  {
+    auto writer = std::make_shared<CSVLogWriter>(settings, L"conv", source, bias);
+    writer->ReceivedSample(3, accel(12.5));
+    Sample later = accel(13, 1, 2, 3);
+    later.SetRssi(-70.125);  // printf rounds the exact tie to even
+    later.SetAdcValue(2, 0.5);
+    writer->ReceivedSample(3, later);
+  }
+  const std::vector<std::string> expected = {
+      createdWith(),
+      "# Converted from conv",
+      "# Source file info: run.vmlog, 2023-11-14 22:13:20, Velmora Studio (x64) v3.7.1",
+      "# ",
+      "# Description:",
+      "# first line",
+      "# second line",
+      "# ",
+      "# Node 3 (Tarsyn-3D rev0, v0.0.0)",
+      kFullSampling,
+      "# ",
+      "# Gyroscope Bias Table:",
+      "#   x: 0.1",
+      "#   y: -0.2",
+      "# ",
+      "# Unit of measurement",
+      kDefaultUnits,
+      kDefaultLegend,
+      "12.5,3,0,0.1,-9.81,0.02,,,,,,,,,,,,,,,,",
+      "13.0,3,0,1,2,3,,,,,,,-70.12,,,,,,,0.5,,",
+  };
+  EXPECT_EQ(fileLines(dir.File("run.csv")), expected);
+}
+
+// includeInfo 0 writes the legend alone, 1 the short configuration form, 2
+// the full form and the bias table; other values act as 1. A live source
+// says "Logged" and gets no bias table (only conversions have one).
+TEST(CSVLogWriter, HeaderByIncludeInfo) {
+  const std::vector<std::string> logged = {createdWith(), "# Logged from COM3",
+                                           "# Source file info: Velmora Studio (x64) v3.7.1", "# "};
+  const auto concat = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<std::string> tail = {"# Unit of measurement", kDefaultUnits, kDefaultLegend,
+                                         "12.5,3,0,0.1,-9.81,0.02,,,,,,,,,,,,,,,,"};
+  const struct {
+    uint32_t includeInfo;
+    const wchar_t* source;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {0, L"COM3", {kDefaultLegend, "12.5,3,0,0.1,-9.81,0.02,,,,,,,,,,,,,,,,"}},
+      {1, L"COM3", concat(concat(logged, {"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kShortSampling, "# "}), tail)},
+      {7, L"COM3", concat(concat(logged, {"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kShortSampling, "# "}), tail)},
+      {2, L"COM3", concat(concat(logged, {"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kFullSampling, "# "}), tail)},
+      // Without a source name: no source header, the rest as usual.
+      {2, L"", concat({"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kFullSampling, "# "}, tail)},
+  };
+  auto bias = std::make_shared<CSVTestBiasTables>();
+  bias->tables[L"conv"][3] = L"x: 1";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "includeInfo " << c.includeInfo << " source '"
+                                    << n(c.source) << "'");
+    TempDir dir;
+    auto source = std::make_shared<CSVTestSource>();
+    source->AddNode(3, samplingAt(100));
+    LogWriterSettings settings = settingsFor(dir.File("run.csv"), c.includeInfo);
+    settings.sourceInfo.versionInfo = L"Velmora Studio (x64) v3.7.1";
+    {
+      CSVLogWriter writer(settings, c.source, source, bias);
+      writer.ReceivedSample(3, accel(12.5));
+    }
+    EXPECT_EQ(fileLines(dir.File("run.csv")), c.lines);
+  }
+}
+
+// Every line ends in a single line feed, and the header's texts go out as
+// UTF-8 whatever they hold.
+TEST(CSVLogWriter, UTF8TextAndLineFeedsOnly) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3, samplingAt(100));
+  LogWriterSettings settings = settingsFor(dir.File("run.csv"));
+  settings.sourceInfo.description = L"Messung bei 21 \u00B0C\r\nzweite Zeile";
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    writer.ReceivedSample(3, accel(1));
+    writer.ReceivedString(3, L"step \u00B5 \u00B2");
+  }
+  const std::string text = readText(dir.File("run.csv"));
+  const auto lines = linesOf(text);
+  EXPECT_EQ(lines.back(), "step \xC2\xB5 \xC2\xB2");
+  EXPECT_NE(text.find("# Messung bei 21 \xC2\xB0" "C\r\n# zweite Zeile\n"), std::string::npos);
+  // The only carriage return is the one the description brought.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 1);
+}
+
+// Numbers keep the "C" conventions while the process runs in a locale with
+// a decimal comma and digit grouping (as a GUI toolkit sets it).
+TEST(CSVLogWriter, RowsIgnoreTheProcessLocale) {
+  const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  ASSERT_NE(german, nullptr) << "the de_DE.UTF-8 locale is missing (scripts/install-deps.sh "
+                                "generates it)";
+  const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3);
+  {
+    LogWriterSettings settings = settingsFor(dir.File("run.csv"), 0);
+    settings.csvSettings.columns.status = true;
+    CSVLogWriter writer(settings, L"COM3", source);
+    Sample s = accel(1234567.5, 1234.5, -0.25, 1e-5);
+    s.SetRssi(-1234.5);
+    s.SetStatusValue(2, StatusValue{0, 1234.25, 0});
+    writer.ReceivedSample(3, s);
+  }
+  std::locale::global(previous);
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(fileLines(dir.File("run.csv"))[1],
+            "1234567.5,3,0,1234.5,-0.25,1e-05,,,,,,,-1234.50,,,,,,,,,,1234.25,,");
+}
+
+TEST(CSVLogWriter, OnlyValidTimesAndOnlySamplesWithSelectedValues) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3);
+  LogWriterSettings settings = settingsFor(dir.File("run.csv"), 0);
+  settings.csvSettings.columns.gps = true;
+  settings.csvSettings.columns.statusRaw = true;
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    Sample rssiOnly;
+    rssiOnly.SetTimestamp(1, true);
+    rssiOnly.SetRssi(-40);
+    writer.ReceivedSample(3, rssiOnly);
+    Sample invalidTime = accel(2);
+    invalidTime.timeValid = false;
+    invalidTime.gps = std::make_shared<GPSsample>();
+    invalidTime.SetStatusValue(0, StatusValue{1, 3.7, 3700});
+    writer.ReceivedSample(3, invalidTime);
+    writer.ReceivedSample(3, accel(3));
+  }
+  // The first sample still created the file with its legend.
+  EXPECT_EQ(fileLines(dir.File("run.csv")),
+            (std::vector<std::string>{kDefaultLegend, "3.0,3,0,0.1,-9.81,0.02,,,,,,,,,,,,,,,,"}));
+  EXPECT_FALSE(exists(dir.File("run-gps.csv")));
+  EXPECT_FALSE(exists(dir.File("run-status.csv")));
+
+  // With both filters off every sample is written.
+  TempDir all;
+  settings = settingsFor(all.File("run.csv"), 0);
+  settings.csvSettings.onlyValidTimestamps = false;
+  settings.csvSettings.onlyWithSamples = false;
+  settings.csvSettings.columns = bareColumns();
+  settings.csvSettings.columns.rssi = true;
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    Sample s;
+    s.SetTimestamp(4, false);
+    s.SetRssi(-40);
+    writer.ReceivedSample(3, s);
+  }
+  EXPECT_EQ(fileLines(all.File("run.csv")),
+            (std::vector<std::string>{"timestamp,rssi", "4.0,-40.00"}));
+}
+
+// With usePrevious each row shows the last known value of every group, and
+// text lines are not written.
+TEST(CSVLogWriter, UsePreviousRepeatsTheLastValues) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3);
+  source->AddNode(4);
+  LogWriterSettings settings = settingsFor(dir.File("run.csv"), 0);
+  settings.csvSettings.usePrevious = true;
+  settings.csvSettings.columns = bareColumns();
+  settings.csvSettings.columns.nodeID = true;
+  settings.csvSettings.columns.accelerometer = true;
+  settings.csvSettings.columns.gyroscope = true;
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    writer.ReceivedSample(3, accel(1, 1, 2, 3));
+    Sample gyro;
+    gyro.SetTimestamp(2, true);
+    gyro.SetGyroscope(4, 5, 6);
+    writer.ReceivedSample(3, gyro);
+    writer.ReceivedString(3, L"not written");
+    // Each node has its own previous values.
+    gyro.SetTimestamp(2.5, true);
+    writer.ReceivedSample(4, gyro);
+  }
+  EXPECT_EQ(fileLines(dir.File("run.csv")),
+            (std::vector<std::string>{"timestamp,node-id,ax,ay,az,gx,gy,gz", "1.0,3,1,2,3,,,",
+                                      "2.0,3,1,2,3,4,5,6", "2.5,4,,,,4,5,6"}));
+}
+
+// The GPS file appears with the first sample that has a fix and gets rows
+// only for samples with a fix; the status file holds raw values.
+TEST(CSVLogWriter, SideFiles) {
+  for (const uint32_t includeInfo : {0u, 2u}) {
+    SCOPED_TRACE(includeInfo);
+    TempDir dir;
+    auto source = std::make_shared<CSVTestSource>();
+    source->AddNode(3);
+    LogWriterSettings settings = settingsFor(dir.File("run.csv.gz"), includeInfo);
+    settings.fileSettings.logfilePostfix = L"-a";
+    settings.csvSettings.columns.gps = true;
+    settings.csvSettings.columns.statusRaw = true;
+    const auto withFix = [](double time, int32_t latitude) {
+      Sample s = accel(time);
+      s.gps = std::make_shared<GPSsample>();
+      s.gps->SetValid(true, true);
+      s.gps->SetLatLon(latitude, 0);
+      return s;
+    };
+    {
+      LogCapture log(0);
+      CSVLogWriter writer(settings, L"COM3", source);
+      writer.ReceivedSample(3, accel(1));
+      writer.ReceivedSample(3, accel(2));
+      EXPECT_FALSE(exists(dir.File("run-a-gps.csv.gz")));
+      writer.ReceivedSample(3, withFix(3, 500000000));
+      EXPECT_TRUE(log.Contains("nodeID=0, logfile=" + n(dir.File("run-a-gps.csv.gz"))));
+      writer.ReceivedSample(3, accel(4));
+      writer.ReceivedSample(3, withFix(5, -10000000));
+      Sample status = accel(6);
+      status.SetStatusValue(0, StatusValue{1, 3.7, 3700});
+      status.SetStatusValue(4, StatusValue{1, 1, 1});
+      writer.ReceivedSample(3, status);
+      EXPECT_TRUE(log.Contains("nodeID=0, logfile=" + n(dir.File("run-a-status.csv.gz"))));
+    }
+    std::vector<std::string> gps;
+    std::vector<std::string> status;
+    if (includeInfo != 0) {
+      gps = {"# Unit of measurement", "# " + n(CSVLogWriter::CreateGPSUnits())};
+      status = {"# Unit of measurement", "# s,-,-,-,-,-,-,-,-,-"};
+    }
+    gps.push_back(n(CSVLogWriter::CreateGPSLegend()));
+    gps.push_back("3.0,3,1,1,,,,,,,50.0000000,0.0000000,,,,,,,,,,");
+    gps.push_back("5.0,3,1,1,,,,,,,-1.0000000,0.0000000,,,,,,,,,,");
+    status.push_back(n(CSVLogWriter::CreateStatusLegend()));
+    status.push_back("6.0,3,3700,,,,1,,,");
+    EXPECT_EQ(fileLines(dir.File("run-a-gps.csv.gz")), gps);
+    EXPECT_EQ(fileLines(dir.File("run-a-status.csv.gz")), status);
+    EXPECT_EQ(fileLines(dir.File("run-a.csv.gz")).size(), includeInfo == 0 ? 7u : 13u);
+  }
+}
+
+// perNode: the first sample creates the files of every node the source
+// lists, each with its own header; a node the source does not list gets no
+// main file, while its GPS rows are written (with an empty identity).
+TEST(CSVLogWriter, PerNodeFiles) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  for (const uint32_t node : {12u, 5u, 8u}) source->AddNode(node, samplingAt(100));
+  source->AddNode(8);  // no configuration: no block
+  LogWriterSettings settings = settingsFor(dir.File("run.csv"), 1);
+  settings.csvSettings.perNode = true;
+  settings.csvSettings.columns.gps = true;
+  settings.sourceInfo.versionInfo.clear();
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    writer.ReceivedSample(5, accel(1));
+    for (const char* file : {"run-5.csv", "run-8.csv", "run-12.csv"}) {
+      EXPECT_TRUE(exists(dir.File(file))) << file;
+    }
+    Sample stranger = accel(2);
+    stranger.gps = std::make_shared<GPSsample>();
+    writer.ReceivedSample(99, stranger);
+    writer.ReceivedSample(12, accel(3));
+  }
+  const auto header = [](const std::vector<std::string>& block) {
+    std::vector<std::string> lines = {createdWith(), "# Logged from COM3", "# Source file info: ",
+                                      "# "};
+    lines.insert(lines.end(), block.begin(), block.end());
+    lines.insert(lines.end(), {"# Unit of measurement", kDefaultUnits, kDefaultLegend});
+    return lines;
+  };
+  auto five = header({"# Node 5 (Tarsyn-3D rev0, v0.0.0)", kShortSampling, "# "});
+  five.push_back("1.0,5,0,0.1,-9.81,0.02,,,,,,,,,,,,,,,,");
+  auto twelve = header({"# Node 12 (Tarsyn-3D rev0, v0.0.0)", kShortSampling, "# "});
+  twelve.push_back("3.0,12,0,0.1,-9.81,0.02,,,,,,,,,,,,,,,,");
+  EXPECT_EQ(fileLines(dir.File("run-5.csv")), five);
+  EXPECT_EQ(fileLines(dir.File("run-8.csv")), header({}));
+  EXPECT_EQ(fileLines(dir.File("run-12.csv")), twelve);
+  EXPECT_FALSE(exists(dir.File("run-99.csv")));
+  const auto gps = fileLines(dir.File("run-0-gps.csv"));
+  ASSERT_EQ(gps.size(), 4u);
+  EXPECT_EQ(gps[3], "2.0,0,0,0,,,,,,,,,,,,,,,,,,");
+}
+
+// A node that joins later and needs more columns gets a file with the wider
+// legend; the files started before keep the columns their legends name, so
+// every file can still be read by position.
+TEST(CSVLogWriter, PerNodeFilesKeepTheirLegendsColumns) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(1);
+  LogWriterSettings settings = settingsFor(dir.File("run.csv"), 0);
+  settings.csvSettings.perNode = true;
+  settings.csvSettings.columns = bareColumns();
+  settings.csvSettings.columns.nodeID = true;
+  settings.csvSettings.columns.adc = 2;
+  settings.csvSettings.columns.ima = 1;
+  const auto analog = [](double time) {
+    Sample s;
+    s.SetTimestamp(time, true);
+    for (uint32_t k = 1; k <= 6; ++k) s.SetAdcValue(k, k);
+    s.SetIma({9, 8, 7});
+    return s;
+  };
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    writer.ReceivedSample(1, analog(1));
+    source->AddNode(7, withADC2Inputs(6));
+    writer.ReceivedSample(7, analog(2));
+    writer.ReceivedSample(1, analog(3));
+  }
+  EXPECT_EQ(fileLines(dir.File("run-1.csv")),
+            (std::vector<std::string>{"timestamp,node-id,adc1,adc2,ima1", "1.0,1,1,2,9",
+                                      "3.0,1,1,2,9"}));
+  EXPECT_EQ(fileLines(dir.File("run-7.csv")),
+            (std::vector<std::string>{"timestamp,node-id,adc1,adc2,adc3,adc4,adc5,adc6,ima1",
+                                      "2.0,7,1,2,3,4,5,6,9"}));
+}
+
+// The combined file has blocks for the nodes known at its first sample. A
+// later node gets one only with includeAllConfigurations, when it delivers a
+// configuration: the block stands between the rows, without a "# " line.
+// Before the header a configuration only registers the node.
+TEST(CSVLogWriter, ConfigurationsAfterTheHeader) {
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all);
+    TempDir dir;
+    auto source = std::make_shared<CSVTestSource>();
+    source->AddNode(3, samplingAt(100));
+    LogWriterSettings settings = settingsFor(dir.File("run.csv"), 1);
+    settings.csvSettings.includeAllConfigurations = all;
+    settings.csvSettings.columns = bareColumns();
+    settings.csvSettings.columns.nodeID = true;
+    settings.csvSettings.columns.accelerometer = true;
+    {
+      CSVLogWriter writer(settings, L"", source);
+      writer.ReceivedConfig(3, samplingAt(50));  // before the header
+      writer.ReceivedSample(3, accel(1));
+      source->AddNode(4, samplingAt(100));
+      writer.ReceivedSample(4, accel(2));
+      // The block shows the source's set with the received records merged in.
+      writer.ReceivedConfig(4, samplingAt(25));
+      writer.ReceivedSample(4, accel(3));
+    }
+    std::vector<std::string> expected = {"# Node 3 (Tarsyn-3D rev0, v0.0.0)",
+                                         kShortSampling,
+                                         "# ",
+                                         "# Unit of measurement",
+                                         "# s,-,m/s\xC2\xB2,m/s\xC2\xB2,m/s\xC2\xB2",
+                                         "timestamp,node-id,ax,ay,az",
+                                         "1.0,3,0.1,-9.81,0.02",
+                                         "2.0,4,0.1,-9.81,0.02"};
+    if (all) {
+      expected.push_back("# Node 4 (Tarsyn-3D rev0, v0.0.0)");
+      expected.push_back(
+          "#   Global: Transmit Data: yes, Sampling Rate: 25 Hz, Sampling Mode: Synchronous, "
+          "Transmit Type: Radio");
+    }
+    expected.push_back("3.0,4,0.1,-9.81,0.02");
+    EXPECT_EQ(fileLines(dir.File("run.csv")), expected);
+  }
+}
+
+// A node that delivered a configuration but no sample has its file created
+// at Close, with header and legend and no rows; a writer that does not log
+// creates none.
+TEST(CSVLogWriter, CloseCreatesTheFilesOwedToConfiguredNodes) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(1);
+  LogWriterSettings settings = settingsFor(dir.File("node.csv"), 1);
+  settings.csvSettings.perNode = true;
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    writer.ReceivedSample(1, accel(1));
+    source->AddNode(4, samplingAt(100));
+    writer.ReceivedConfig(4, samplingAt(100));
+    EXPECT_FALSE(exists(dir.File("node-4.csv")));
+    writer.Close();
+    writer.Close();
+    writer.ReceivedSample(4, accel(2));  // closed: nothing
+  }
+  const auto four = fileLines(dir.File("node-4.csv"));
+  ASSERT_EQ(four.size(), 10u);
+  EXPECT_EQ(four[4], "# Node 4 (Tarsyn-3D rev0, v0.0.0)");
+  EXPECT_EQ(four.back(), kDefaultLegend);
+
+  // The combined file, with no sample at all.
+  settings = settingsFor(dir.File("all.csv"), 0);
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    writer.ReceivedConfig(4, samplingAt(100));
+  }
+  EXPECT_EQ(fileLines(dir.File("all.csv")), std::vector<std::string>{kDefaultLegend});
+
+  settings = settingsFor(dir.File("off.csv"), 0);
+  settings.fileSettings.enableLogging = false;
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    writer.ReceivedConfig(4, samplingAt(100));
+    writer.ReceivedSample(4, accel(1));
+  }
+  EXPECT_FALSE(exists(dir.File("off.csv")));
+}
+
+// A node whose identity the source learns after its first rows shows its
+// node ID from then on.
+TEST(CSVLogWriter, NodeIDLearnedLaterShows) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3);
+  source->SetIdentity(3, DeviceInfo());
+  LogWriterSettings settings = settingsFor(dir.File("run.csv"), 0);
+  settings.csvSettings.columns = bareColumns();
+  settings.csvSettings.columns.nodeID = true;
+  settings.csvSettings.columns.accelerometer = true;
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    writer.ReceivedSample(3, accel(1));
+    source->SetIdentity(3, CSVTestSource::NodeIdentity(3));
+    writer.ReceivedSample(3, accel(2));
+  }
+  EXPECT_EQ(fileLines(dir.File("run.csv")),
+            (std::vector<std::string>{"timestamp,node-id,ax,ay,az", "1.0,0,0.1,-9.81,0.02",
+                                      "2.0,3,0.1,-9.81,0.02"}));
+}
+
+// Custom columns take the layouts of the node's serial number from the
+// writer's source.
+TEST(CSVLogWriter, CustomColumnsFromTheSource) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3);
+  source->SetCustomChannels(CSVTestSource::NodeIdentity(3).serialNr,
+                            {{5, Channel(16, 3)}, {9, Channel(16, 2)}});
+  LogWriterSettings settings = settingsFor(dir.File("run.csv"), 0);
+  settings.csvSettings.columns = bareColumns();
+  settings.csvSettings.columns.custom = -1;  // switched off but sized by the source
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    Sample s;
+    s.SetTimestamp(1, true);
+    s.SetCustomValues(9, {1.5, 2.5});
+    writer.ReceivedSample(3, s);
+  }
+  EXPECT_EQ(fileLines(dir.File("run.csv")), (std::vector<std::string>{"timestamp"}));
+
+  settings.csvSettings.columns.custom = 1;
+  settings.fileSettings.logfile = dir.File("wide.csv");
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    Sample s;
+    s.SetTimestamp(1, true);
+    s.SetCustomValues(9, {1.5, 2.5});
+    writer.ReceivedSample(3, s);
+  }
+  EXPECT_EQ(fileLines(dir.File("wide.csv")),
+            (std::vector<std::string>{"timestamp,custom1,custom2,custom3,custom4,custom5",
+                                      "1.0,,,,1.5,2.5"}));
+}
+
+// The dead-reckoning step output: no header, its own text lines.
+TEST(CSVLogWriter, TextLinesWithoutHeader) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3, samplingAt(100));
+  {
+    CSVLogWriter writer(settingsFor(dir.File("steps.csv")), L"COM3", source);
+    writer.SkipHeader();
+    writer.ReceivedString(3, L"time,x,y");
+    writer.ReceivedString(3, L"0.5,1.25,-2");
+  }
+  EXPECT_EQ(fileLines(dir.File("steps.csv")),
+            (std::vector<std::string>{"time,x,y", "0.5,1.25,-2"}));
+}
+
+// Appending continues the files: a new header follows the old content.
+TEST(CSVLogWriter, AppendWritesANewHeaderAfterTheOldContent) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3);
+  LogWriterSettings settings = settingsFor(dir.File("run.csv"), 0);
+  settings.fileSettings.existBehaviour = ExistBehaviour::Append;
+  settings.csvSettings.columns = bareColumns();
+  settings.csvSettings.columns.accelerometer = true;
+  settings.csvSettings.columns.statusRaw = true;
+  for (const double time : {1.0, 2.0}) {
+    CSVLogWriter writer(settings, L"COM3", source);
+    Sample s = accel(time);
+    s.SetStatusValue(0, StatusValue{1, 3.7, 3700});
+    writer.ReceivedSample(3, s);
+  }
+  EXPECT_EQ(fileLines(dir.File("run.csv")),
+            (std::vector<std::string>{"timestamp,ax,ay,az", "1.0,0.1,-9.81,0.02",
+                                      "timestamp,ax,ay,az", "2.0,0.1,-9.81,0.02"}));
+  const std::string legend = n(CSVLogWriter::CreateStatusLegend());
+  EXPECT_EQ(fileLines(dir.File("run-status.csv")),
+            (std::vector<std::string>{legend, "1.0,3,3700,,,,,,,", legend, "2.0,3,3700,,,,,,,"}));
+}
+
+// A row of several hundred characters reaches the file whole.
+TEST(CSVLogWriter, WideRowsReachTheFileWhole) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3);
+  LogWriterSettings settings = settingsFor(dir.File("wide.csv"), 0);
+  settings.csvSettings.columns = bareColumns();
+  settings.csvSettings.columns.nodeID = true;
+  settings.csvSettings.columns.io = 80;
+  settings.csvSettings.columns.ima = 8;
+  Sample s;
+  s.SetTimestamp(86400.123456789, true);
+  std::vector<double> ima;
+  for (uint32_t k = 0; k < 80; ++k) s.SetIoValue(k, -123456.0 - k);
+  for (int k = 0; k < 8; ++k) ima.push_back(1e-7 * (k + 1));
+  s.SetIma(ima);
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    writer.ReceivedSample(3, s);
+  }
+  const auto lines = fileLines(dir.File("wide.csv"));
+  ASSERT_EQ(lines.size(), 2u);
+  std::string row = "86400.123456789,3,1e-07,2e-07,3e-07,4e-07,5e-07,6e-07,7e-07,8e-07";
+  for (int k = 0; k < 80; ++k) row += ",-" + std::to_string(123456 + k);
+  EXPECT_EQ(lines[1], row);
+  EXPECT_GT(lines[1].size(), 600u);
+}
+
+// A stream that fails (a full disk) is reported for each row; the writer
+// goes on.
+TEST(CSVLogWriter, FailedWritesAreReported) {
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3);
+  LogWriterSettings settings = settingsFor(L"/dev/full", 0);
+  CSVLogWriter writer(settings, L"COM3", source);
+  LogCapture log(0);
+  writer.ReceivedSample(3, accel(12.5));
+  writer.ReceivedSample(3, accel(13.25));
+  writer.ReceivedString(3, L"text");
+  EXPECT_TRUE(log.Contains("Problem logging sample with timestamp=12.5, nodeID=3"));
+  EXPECT_TRUE(log.Contains("Problem logging sample with timestamp=13.25, nodeID=3"));
+  EXPECT_TRUE(log.Contains("Problem logging string, nodeID=3"));
+}
+
+// A main file that cannot be created reaches the caller; the next sample
+// tries again.
+TEST(CSVLogWriter, MissingDirectoryThrowsToTheCaller) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3);
+  CSVLogWriter writer(settingsFor(dir.File("missing/run.csv"), 0), L"COM3", source);
+  LogCapture quiet(-2);
+  EXPECT_THROW(writer.ReceivedSample(3, accel(1)), std::ios_base::failure);
+  std::filesystem::create_directory(dir.Path() / "missing");
+  writer.ReceivedSample(3, accel(2));
+  writer.Close();
+  EXPECT_EQ(fileLines(dir.File("missing/run.csv")).size(), 2u);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,98 @@
+#pragma once
+// A data source for the CSV tests: the nodes, configurations, identities and
+// custom channel layouts that a connection would report, changeable while a
+// writer runs (the lookups take a lock, as the registries do), and the bias
+// tables of a conversion.
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "data/DeviceInfo.h"
+#include "data/VelmoraConfig.h"
+#include "data/config/ConfigChannel.h"
+#include "dll/LogColumnsSource.h"
+#include "io/logger/GyroBiasTableSource.h"
+
+namespace velmora::test {
+
+class CSVTestSource : public LogColumnsSource {
+public:
+  // A node of the source: a Tarsyn 3D node whose serial number carries the
+  // node ID, unless `identity` says otherwise.
+  void AddNode(uint32_t id, const VelmoraConfig& config = VelmoraConfig()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nodes_[id] = {config, NodeIdentity(id)};
+  }
+  void SetIdentity(uint32_t id, const DeviceInfo& identity) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nodes_[id].identity = identity;
+  }
+  void SetCustomChannels(uint64_t serialNr, const std::map<uint32_t, Channel>& channels) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    custom_[serialNr] = channels;
+  }
+  void SetConverting(bool converting) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    converting_ = converting;
+  }
+
+  static DeviceInfo NodeIdentity(uint32_t id) {
+    DeviceInfo info;
+    info.hardwareID = ServiceHardwareTypeID::Tarsyn3D;
+    info.serialNr = DeviceInfo::ToSerialNr(ServiceHardwareTypeID::Tarsyn3D, id);
+    return info;
+  }
+
+  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<uint32_t> ids;
+    for (const auto& [id, node] : nodes_) ids.push_back(id);
+    return ids;
+  }
+  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t id) const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = nodes_.find(id);
+    return it == nodes_.end() ? VelmoraConfig() : it->second.config;
+  }
+  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t id) const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = nodes_.find(id);
+    return it == nodes_.end() ? DeviceInfo() : it->second.identity;
+  }
+  std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = custom_.find(serialNr);
+    return it == custom_.end() ? std::map<uint32_t, Channel>{} : it->second;
+  }
+  bool ConvertFileIsActive(const std::wstring&) const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return converting_;
+  }
+
+private:
+  struct Node {
+    VelmoraConfig config;
+    DeviceInfo identity;
+  };
+  mutable std::mutex mutex_;
+  std::map<uint32_t, Node> nodes_;
+  std::map<uint64_t, std::map<uint32_t, Channel>> custom_;
+  bool converting_ = false;
+};
+
+// The bias tables of the conversions running under some source names.
+class CSVTestBiasTables : public GyroBiasTableSource {
+public:
+  std::map<std::wstring, std::map<uint32_t, std::wstring>> tables;
+
+  std::wstring FindGyroBiasTable(const std::wstring& source, uint32_t node) const override {
+    const auto conversion = tables.find(source);
+    if (conversion == tables.end()) return L"";
+    const auto table = conversion->second.find(node);
+    return table == conversion->second.end() ? L"" : table->second;
+  }
+};
+
+}  // namespace velmora::test
