@@ -11,10 +11,13 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "io/headers/SubProtocolHeader.h"
 
 namespace velmora {
+
+struct LogWriterSourceInfo;
 
 class DataProtocolHeader : public SubProtocolHeader {
 public:
@@ -31,6 +34,21 @@ public:
   // The map's data header; empty (and a line at threshold 1) when there is
   // none.
   static std::shared_ptr<DataProtocolHeader> getHeader(const HeaderMap& headers);
+
+  // The source-information block of a log (its provenance): version byte 0,
+  // a flags byte, then the fields the flags announce: bit 0 the low 32 bits
+  // of createDate, bits 1-3 description, versionInfo and originalFilename
+  // (each a u32 length and the Base64 text of its UTF-8 form), bit 4 the high
+  // 32 bits of createDate. Empty when createDate is 0 and the texts are empty.
+  static std::vector<uint8_t> encodeInfo(const LogWriterSourceInfo& info);
+  // Reads a block from `position` into `info` (cleared first) and returns the
+  // position after it. A block whose first byte is not 0 (or a position
+  // without two bytes behind it) reads as empty and returns the size. A field
+  // cut short by the end returns its own position (a text: the position of
+  // its first text byte), keeping the fields read before it; a text that is
+  // no Base64 stays empty, with a log line. Never reads outside `bytes`.
+  static size_t decodeInfo(std::span<const uint8_t> bytes, size_t position,
+                           LogWriterSourceInfo& info);
 };
 
 }  // namespace velmora
