@@ -86,7 +86,7 @@ VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& 
   const std::vector<uint8_t> identity = CreateDeviceInfoRecords(nodeID, deviceInfo, false);
   if (!identity.empty()) {
     headerDone = true;
-    writeBytes(*it->second, identity.data(), identity.size());
+    Put(*it->second, identity.data(), identity.size());
     rawFileInfo.dataOffset += identity.size();
   }
   if (flashFile.filename == L"CONFIG.CFG") {
@@ -95,7 +95,7 @@ VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& 
     ByteWriter w(head, "VmlogWriter");
     w.U32(flashFile.filesize + 5);
     w.U8(kConfigFileRecord);
-    writeBytes(*it->second, head.data(), head.size());
+    Put(*it->second, head.data(), head.size());
     rawFileInfo.dataOffset += head.size();
   }
 }
@@ -195,6 +195,11 @@ void VmlogWriter::OpenStream(const std::wstring& name, std::ios_base::openmode m
   entry = std::make_shared<CompressedWriter>(name, mode);
 }
 
+void VmlogWriter::Put(CompressedWriter& out, const uint8_t* data, size_t size) {
+  writeBytes(out, data, size);
+  fileBytes_ += size;
+}
+
 std::wstring VmlogWriter::RotationFileName() const {
   const std::wstring postfix = fileSettings.logfilePostfix;
   switch (fileSettings.existBehaviour) {
@@ -227,6 +232,7 @@ std::wstring VmlogWriter::RotationFileName() const {
 void VmlogWriter::OpenVmlogFile(bool rotation) {
   headerDone = false;
   startTime = 0;
+  fileBytes_ = 0;
   bool created = false;
   std::wstring name;
   if (rotation) {
@@ -272,13 +278,21 @@ void VmlogWriter::OpenVmlogFile(bool rotation) {
     VM_LOG(0, "no output");
     return;
   }
+  if (!created && fileSettings.existBehaviour == ExistBehaviour::Append) {
+    std::error_code error;
+    fileBytes_ = std::filesystem::file_size(std::filesystem::path(it->second->GetFileName()), error);
+    if (error) {
+      VM_LOG(0, "std::filesystem::file_size failed: " << error.message());
+      fileBytes_ = 0;
+    }
+  }
   if (created || fileSettings.existBehaviour != ExistBehaviour::Append) {
-    writeBytes(*it->second, reinterpret_cast<const uint8_t*>(kMagic), sizeof kMagic);
+    Put(*it->second, reinterpret_cast<const uint8_t*>(kMagic), sizeof kMagic);
     rawFileInfo.dataOffset += sizeof kMagic;
     const std::vector<uint8_t> info = DataProtocolHeader::encodeInfo(sourceInfo);
     if (writeSourceInfo && !info.empty()) {
       const std::vector<uint8_t> record = CreateRecord(info, kSourceInfoRecord);
-      writeBytes(*it->second, record.data(), record.size());
+      Put(*it->second, record.data(), record.size());
       rawFileInfo.dataOffset += record.size();
     }
   }
@@ -358,16 +372,21 @@ bool VmlogWriter::LimitReached() {
   if (fileSettings.maxFileSize > 0) {
     const auto it = streams.find(0);
     if (it != streams.end() && it->second) {
-      // What the stream still buffers counts: the limit is on the records.
-      it->second->flush();
-      std::error_code error;
-      const auto size =
-          std::filesystem::file_size(std::filesystem::path(it->second->GetFileName()), error);
-      if (error) {
-        VM_LOG(0, "std::filesystem::file_size failed: " << error.message());
-      } else if (size >= static_cast<uint64_t>(fileSettings.maxFileSize)) {
-        rotate = true;
+      uint64_t size = fileBytes_;
+      const std::wstring& name = it->second->GetFileName();
+      if (GetCompressionType(name) != CompressionType::None) {
+        // A compressed file's size is what the compressor has put on disk so
+        // far (it holds back what it has not yet compressed).
+        std::error_code error;
+        size = std::filesystem::file_size(std::filesystem::path(name), error);
+        if (error) {
+          VM_LOG(0, "std::filesystem::file_size failed: " << error.message());
+          size = 0;
+        }
       }
+      // A plain file is what was written to it, buffered or not: counted
+      // without a query of the file system.
+      rotate = rotate || size >= static_cast<uint64_t>(fileSettings.maxFileSize);
     }
   }
   return rotate;
@@ -383,7 +402,7 @@ void VmlogWriter::AppendToStream(const std::vector<uint8_t>& bytes) {
     VM_LOG(0, "no output");
     return;
   }
-  writeBytes(*it->second, bytes.data(), bytes.size());
+  Put(*it->second, bytes.data(), bytes.size());
 }
 
 void VmlogWriter::WriteNodeInfo() {

@@ -37,6 +37,7 @@
 
 namespace velmora {
 
+class CompressedWriter;
 class VelmoraConfig;
 
 class VmlogWriter : public LogWriter {
@@ -120,6 +121,8 @@ private:
   std::wstring RotationFileName() const;
   // Whether a size or duration limit asks for the next file.
   bool LimitReached();
+  // Writes to the end of stream 0 and counts the file's bytes.
+  void Put(CompressedWriter& out, const uint8_t* data, size_t size);
   // Appends bytes to stream 0, logging when there is none.
   void AppendToStream(const std::vector<uint8_t>& bytes);
   void WriteChunk(const std::vector<uint8_t>& bytes, uint64_t offset);
@@ -133,6 +136,9 @@ private:
   bool writeSourceInfo = false;
   RawFileInfo rawFileInfo;
   double startTime = 0;
+  // Bytes of the current file behind its start (what it held when appended
+  // to, and what this writer put at its end): the size of a plain file.
+  uint64_t fileBytes_ = 0;
   // A download under a compressed name: its final name (fixed at
   // construction) and the plain file it is assembled in until it is closed.
   std::wstring finalName_;
