@@ -40,7 +40,12 @@ LogWriterSettings settingsFor(const std::wstring& logfile, int32_t maxFileSize) 
 std::vector<Bytes> dataRecords(const TempDir& dir, uint64_t& skipped) {
   std::vector<Bytes> out;
   skipped = 0;
-  for (const auto& name : FileNames(dir.Path())) {
+  // In the order written: run_2 before run_10.
+  auto names = FileNames(dir.Path());
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return a.size() < b.size();
+  });
+  for (const auto& name : names) {
     uint64_t s = 0;
     for (const Bytes& r : ReadRecords(dir.File(name), &s)) {
       // Node information is addressed from node 1; the data from node 2.
