@@ -170,7 +170,10 @@ uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p,
       }
       serviceResponse =
           service->GetServiceResponse(record.subspan(o - covered, covered), group, msgType);
-      if (const auto listener = transform.getListener()) {
+      // A message without a response class (logged by the header) tells the
+      // transformer nothing.
+      const auto listener = serviceResponse ? transform.getListener() : nullptr;
+      if (listener) {
         listener->ReceivedServiceResponse(portName, nodeID, serviceResponse);
       }
     }

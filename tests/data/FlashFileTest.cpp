@@ -186,6 +186,11 @@ TEST(FlashFile, ServiceRecordsBecomeResponsesForTheTransformer) {
   EXPECT_EQ(p->transform.listener->responses[0].response, f.serviceResponse);
   EXPECT_TRUE(p->transform.dataCalls.empty());
 
+  // A service message without a response class tells the transformer nothing.
+  const auto radio = parse({0x02, 0x01, 0x10, 0x41, 0x10, 0xFF, 0x01, 0x02}, 0, 12);
+  EXPECT_FALSE(radio->file->serviceResponse);
+  EXPECT_TRUE(radio->transform.listener->responses.empty());
+
   // The identity records the native writer puts in front of a node's data.
   const DeviceInfo info(0, DeviceConnection::Routed,
                         ServiceResponseGetVersion(version, 0, static_cast<uint32_t>(version.size())),

@@ -83,7 +83,7 @@ Bytes shortLengthLog() {
           0x08, 0x02, 0x02, 0x00, 0x00, 0x00, 0x00, 0x05, 0x06, 0x05, 0x00, 0, 0, 0};
 }
 
-TEST(VmlogMutation, SeedsReadAsTheirKind) {
+TEST(VmlogMutationSeeds, ReadAsTheirKind) {
   const Bytes log = nativeLog();
   EXPECT_EQ(test::CheckLogFile(log.data(), log.size(), "seed.vmlog", true), 9u);
   const Bytes frames = capture();
@@ -92,17 +92,20 @@ TEST(VmlogMutation, SeedsReadAsTheirKind) {
   EXPECT_EQ(test::CheckLogFile(shortLog.data(), shortLog.size(), "seed.vmlog", false), 3u);
 }
 
-TEST(VmlogMutation, MutatedInputsThroughReaderAndParser) {
+// One seed per run, so the sanitizer build runs them side by side.
+class VmlogMutation : public testing::TestWithParam<Bytes (*)()> {};
+
+TEST_P(VmlogMutation, MutatedInputsThroughReaderAndParser) {
   // The parser's log lines (hexadecimal dumps included) are formatted too.
   test::LogCapture log(0);
-  for (const Bytes& seed : {nativeLog(), capture(), shortLengthLog()}) {
-    const auto stats = test::MutateAndParse(
-        seed, [](const uint8_t* data, size_t size) { test::FeedVmlogInput(data, size); });
-    EXPECT_EQ(stats.rejected, 0u);
-    EXPECT_GT(stats.runs, 2000u);
-    log.Clear();
-  }
+  const auto stats = test::MutateAndParse(
+      GetParam()(), [](const uint8_t* data, size_t size) { test::FeedVmlogInput(data, size); });
+  EXPECT_EQ(stats.rejected, 0u);
+  EXPECT_GT(stats.runs, 2000u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, VmlogMutation,
+                         testing::Values(&nativeLog, &capture, &shortLengthLog));
 
 }  // namespace
 }  // namespace velmora
