@@ -113,7 +113,8 @@ void BM_VmlogWrite(benchmark::State& state) {
   state.SetLabel(std::string(kind.name) + (kind.maxFileSize ? " size-limited" : ""));
   std::filesystem::remove(std::filesystem::path(utils::wstr2str(path)));
 }
-BENCHMARK(BM_VmlogWrite)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+// Wall time: the writes and reads are file I/O.
+BENCHMARK(BM_VmlogWrite)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VmlogRead(benchmark::State& state) {
   const Kind& kind = kKinds[state.range(0)];
@@ -138,6 +139,6 @@ void BM_VmlogRead(benchmark::State& state) {
   state.SetLabel(kind.name);
   std::filesystem::remove(std::filesystem::path(utils::wstr2str(path)));
 }
-BENCHMARK(BM_VmlogRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VmlogRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
