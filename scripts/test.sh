@@ -5,6 +5,8 @@
 # (CTest label Concurrent: test suites whose name contains "Concurrent") run
 # once more under ThreadSanitizer, which sees the data races that
 # AddressSanitizer does not; only the test programs holding them are built.
+# Last, the libFuzzer targets are built with clang 16 and each runs for a
+# short fixed time plus every saved reproducer (scripts/fuzz.sh).
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,3 +67,6 @@ else
   cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
   (cd build/tsan && ctest --output-on-failure -j "$jobs" -L Concurrent)
 fi
+
+echo "== libFuzzer targets (clang 16)"
+VELMORA_FUZZ_JOBS="$jobs" bash scripts/fuzz.sh

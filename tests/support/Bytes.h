@@ -3,7 +3,9 @@
 // - ByteList({0x01, 0x80}): bytes from a list of byte values;
 // - Hex("01 80"): bytes from hexadecimal text, ToHex: the same text back;
 // - BytesOf(record): the wire form a record or item writes through the
-//   size-checked writer; FromBytes<R>(bytes): R read from exactly those bytes.
+//   size-checked writer; FromBytes<R>(bytes): R read from exactly those bytes;
+// - PayloadBytes(settings, head): what a settings part writes after a record
+//   header of `head` bytes, the payload alone.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,18 @@ R FromBytes(const std::vector<uint8_t>& bytes) {
   R record(reader);
   EXPECT_TRUE(reader.AtEnd());
   return record;
+}
+
+// The payload a settings part writes behind a record header of `head` bytes,
+// as its record does (Write(writer, 0) returns the end it reached).
+template <class C>
+std::vector<uint8_t> PayloadBytes(const C& c, size_t head = 0) {
+  std::vector<uint8_t> record(2048, 0xEE);
+  ByteWriter w(record.data(), record.size(), head, "test");
+  const uint32_t end = c.Write(w, 0);
+  EXPECT_EQ(end, w.Position());
+  return std::vector<uint8_t>(record.begin() + static_cast<long>(head),
+                              record.begin() + static_cast<long>(end));
 }
 
 }  // namespace velmora::test

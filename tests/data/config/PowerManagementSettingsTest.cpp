@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/Utils.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -12,15 +13,6 @@ namespace velmora {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-template <class C>
-Bytes Write(const C& c, size_t head = 0) {
-  Bytes record(2048, 0xEE);
-  ByteWriter w(record.data(), record.size(), head, "test");
-  const uint32_t end = c.Write(w, 0);
-  EXPECT_EQ(end, w.Position());
-  return Bytes(record.begin() + static_cast<long>(head), record.begin() + static_cast<long>(end));
-}
 
 std::string N(const std::wstring& s) { return utils::wstr2str(s); }
 
@@ -41,7 +33,7 @@ TEST(PowerManagementSettings, OneUnipolarItem) {
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->instance, 1);
   EXPECT_EQ(u->outputVoltage, 5.0f);
-  EXPECT_EQ(Write(s), kUniPolar);
+  EXPECT_EQ(test::PayloadBytes(s), kUniPolar);
   EXPECT_EQ(N(s.ToString()),
             "PowerManagementSettings --powerConfig=\"PowerManagementConfigUniPolar --descrLength=7"
             " --descrID=0 --instance=1 --enableSupply=true --useSupplyOnDemand=true"
@@ -56,7 +48,7 @@ TEST(PowerManagementSettings, OneUnipolarItem) {
   longer.insert(longer.end(), {0x12, 0x34});
   const PowerManagementSettings l(longer.data(), 0, 9);
   ASSERT_EQ(l.powerConfigs.size(), 1u);
-  EXPECT_EQ(Write(l), kUniPolar);
+  EXPECT_EQ(test::PayloadBytes(l), kUniPolar);
 }
 
 TEST(PowerManagementSettings, OrderAndUnknownKinds) {
@@ -67,7 +59,7 @@ TEST(PowerManagementSettings, OrderAndUnknownKinds) {
     const PowerManagementSettings s(bytes.data(), 0, static_cast<uint32_t>(bytes.size()));
     ASSERT_EQ(s.powerConfigs.size(), 2u);
     EXPECT_EQ(s.powerConfigs[0]->GetDescrID(), PowerManagementDescriptorID::Charging);
-    EXPECT_EQ(Write(s), Join({kCharger, kUniPolar}));
+    EXPECT_EQ(test::PayloadBytes(s), Join({kCharger, kUniPolar}));
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"Unknown configuration descriptorType"});
     EXPECT_EQ(N(s.ToString())
                   .find("PowerManagementSettings --powerConfig=\"PowerManagementConfigCharging"),
@@ -80,7 +72,7 @@ TEST(PowerManagementSettings, OrderAndUnknownKinds) {
     const Bytes caps = Join({capUnknown, capCharger});
     const PowerManagementCapabilities c(caps.data(), 0, static_cast<uint32_t>(caps.size()));
     ASSERT_EQ(c.powerCapabilities.size(), 1u);
-    EXPECT_EQ(Write(c), capCharger);
+    EXPECT_EQ(test::PayloadBytes(c), capCharger);
     EXPECT_TRUE(log.Messages().empty());
   }
 }
@@ -128,7 +120,7 @@ TEST(PowerManagementSettings, TextForm) {
   const PowerManagementSettings s(bytes.data(), 0, static_cast<uint32_t>(bytes.size()));
   const PowerManagementSettings back(s.ToString());
   EXPECT_EQ(back.ToString(), s.ToString());
-  EXPECT_EQ(Write(back), bytes);
+  EXPECT_EQ(test::PayloadBytes(back), bytes);
 
   test::LogCapture log;
   const PowerManagementSettings mixed(
