@@ -38,7 +38,7 @@ protected:
     enableOrientation(true);
     updateOrientationSettings(OrientationSettings());
     removeOrientationAlgorithms(L"");
-    pdr::internal::setEnabledFlag(false);
+    pdr::Enable(false);
   }
   void use(const OrientationSettings& s) {
     updateOrientationSettings(s);
