@@ -10,7 +10,7 @@
 #include "calc/pdr/PDRstreamListener.h"
 #include "calc/pdr/Step.h"
 #include "data/TextForm.h"
-#include "data/Utils.h"
+#include "data/QuaternionMath.h"
 #include "dll/ChannelSelection.h"
 
 namespace velmora::pdr {
