@@ -68,6 +68,10 @@ void ExternalConnHandler::Started() {
 }
 
 void ExternalConnHandler::Connect(bool /*firstAttempt*/) {
+  // Not while a Disconnect runs, and not after the last one: a validator
+  // bound to a closed link would hold it for ever.
+  std::lock_guard<std::mutex> lock(lifeMutex);
+  if (IsClosing()) return;
   getTransformer()->initNodeValidator(self());
   PostStatusUpdate(true, L"opened");
 }
@@ -75,6 +79,7 @@ void ExternalConnHandler::Connect(bool /*firstAttempt*/) {
 void ExternalConnHandler::Disconnect(bool notify) {
   ++stopping;
   {
+    std::lock_guard<std::mutex> life(lifeMutex);
     std::lock_guard<std::mutex> lock(stopMutex);
     Teardown(notify, L"");
     receiveLoop.Clear();  // a reopened link starts with an empty buffer

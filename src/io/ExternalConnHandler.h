@@ -16,7 +16,8 @@
 // Threads: Read (and all of the receive road) runs on the host's thread;
 // WriteMessage on the sender's thread (a registry caller, the "Serial"
 // thread, a transport retry thread, or the host's thread inside Read).
-// Locks: the reader's lock before stopMutex (a Read); stopMutex before the
+// Locks: lifeMutex (Connect, Disconnect) before stopMutex; the reader's lock
+// before stopMutex (a Read); stopMutex before the
 // node connection's locks; writerMutex last, held only around the host's
 // Write. A running Disconnect is seen by WriteMessage through a flag, so a
 // reply written from inside Read goes out while the receive road holds
@@ -75,6 +76,8 @@ protected:
   void Started() override;
 
 private:
+  // Connect and Disconnect one at a time (taken before stopMutex).
+  std::mutex lifeMutex;
   std::mutex stopMutex;  // Disconnect's whole run; the receive road
   std::atomic<int32_t> stopping{0};  // Disconnects running
   std::mutex writerMutex;

@@ -10,7 +10,9 @@
 //
 // What a link implements (the seam for the serial, Ethernet and Bluetooth LE
 // links):
-// - Connect(firstAttempt): open the channel, bind node validation
+// - Connect(firstAttempt): unless IsClosing() (checked under the lock that
+//   serialises it with Disconnect: a validator bound to a closed link would
+//   keep it alive), open the channel, bind node validation
 //   (getTransformer()->initNodeValidator(self)) and report
 //   PostStatusUpdate(true, "opened"); a channel that cannot open reports
 //   PostStatusUpdate(false, error) when firstAttempt or reconnectInterval is
@@ -225,7 +227,7 @@ private:
   void armReOpen(uint32_t seconds);
 
   // The handler that sends to `nodeID` (outgoing traffic is keyed by its
-  // destination), made on first use.
+  // destination), made on first use; empty once the link is closing.
   std::shared_ptr<TransportHandler> handlerFor(uint32_t nodeID);
   std::shared_ptr<TransportHandler> makeHandler(uint32_t key);  // transportMutex held
   bool reliableTo(uint32_t nodeID, const Options& o) const;

@@ -53,6 +53,7 @@ std::shared_ptr<TransportHandler> QDPConnection::handlerFor(uint32_t nodeID) {
   std::lock_guard<std::mutex> lock(transportMutex);
   const auto it = transportHandlers.find(nodeID);
   if (it != transportHandlers.end()) return it->second;
+  if (closing) return nullptr;  // see getTransportHandler
   auto handler = makeHandler(nodeID);
   transportHandlers.emplace(nodeID, handler);
   return handler;
@@ -64,6 +65,14 @@ std::shared_ptr<TransportReceiver> QDPConnection::getTransportHandler(
   std::lock_guard<std::mutex> lock(transportMutex);
   const auto it = transportHandlers.find(key);
   if (it != transportHandlers.end()) return it->second;
+  if (closing) {
+    // A link closed for good has run its last Teardown: a handler made now
+    // would hold the link (and its thread) for ever. Checked under the lock
+    // that Teardown empties the map under, after `closing` was set.
+    VM_LOG(1, "getTransportHandler: " << name << " is closing, frame of nodeID=" << key
+                                      << " dropped");
+    return nullptr;
+  }
   if (receivedHandlers >= kMaxReceivedHandlers) {
     // Each handler is a thread: addresses heard on the link must not make
     // them without bound.
@@ -79,7 +88,9 @@ std::shared_ptr<TransportReceiver> QDPConnection::getTransportHandler(
   return handler;
 }
 
-void QDPConnection::AbortTransmission(uint32_t nodeID) { handlerFor(nodeID)->AbortTransmission(); }
+void QDPConnection::AbortTransmission(uint32_t nodeID) {
+  if (const auto handler = handlerFor(nodeID)) handler->AbortTransmission();
+}
 
 bool QDPConnection::WritePayload(const std::vector<uint8_t>& payload, uint32_t nodeID) {
   const Options o = options();
@@ -93,7 +104,8 @@ bool QDPConnection::WritePayload(const std::vector<uint8_t>& payload, uint32_t n
   }
   // A longer unreliable payload goes too: the transport cuts it into
   // fragments and sends them once.
-  return handlerFor(nodeID)->Write(headers, payload, reliable);
+  const auto handler = handlerFor(nodeID);
+  return handler && handler->Write(headers, payload, reliable);
 }
 
 bool QDPConnection::WriteConfig(const VelmoraConfig& config, uint32_t nodeID) {
@@ -151,7 +163,8 @@ bool QDPConnection::WriteServiceRequest(const ServiceRequest& request, uint32_t 
       request.GetGroup(), request.GetType(), request.payload, requestID, request.version);
   // The request travels inside the service header; no payload follows it.
   if (nodeID != kAllNodes && reliableTo(nodeID, o)) {
-    return handlerFor(nodeID)->Write(headers, {}, true);
+    const auto handler = handlerFor(nodeID);
+    return handler && handler->Write(headers, {}, true);
   }
   return WriteMessage(headers, {});
 }
@@ -174,7 +187,8 @@ bool QDPConnection::WriteRRP(const RemoteReprogrammingProtocolHeader& header,
   auto headers = addressedTo(nodeID, options());
   (*headers)[VelmoraProtocol::RRP] = std::make_shared<RemoteReprogrammingProtocolHeader>(header);
   // Firmware-update messages always travel reliably.
-  return handlerFor(nodeID)->Write(headers, payload, true);
+  const auto handler = handlerFor(nodeID);
+  return handler && handler->Write(headers, payload, true);
 }
 
 void QDPConnection::PostServiceResponse(uint32_t nodeID,
