@@ -20,7 +20,7 @@
 #include "io/headers/DataPayload.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/QDPHeader.h"
-#include "io/logger/LogRecordBuilder.h"
+#include "io/logger/VmlogWriter.h"
 #include "io/logger/LogWriter.h"
 
 namespace velmora {
@@ -71,7 +71,7 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
                bytes.begin() + static_cast<std::ptrdiff_t>(end));
   // Built once; the queued calls share it.
   const auto record = std::make_shared<const std::vector<uint8_t>>(
-      LogRecordBuilder::CreateRecord(block, LogRecordBuilder::kMessageRecord));
+      VmlogWriter::CreateRecord(block, VmlogWriter::kMessageRecord));
   {
     std::lock_guard<std::mutex> lock(logWriterMutex);
     if (logWriter && logWriter->fileSettings.enableLogging &&

@@ -86,9 +86,13 @@ protected:
   // What the Listen thread had queued has run.
   void Drain() { test::DrainIoThread(AsyncThread::Listen); }
   size_t StatusCount(bool open, const std::wstring& text) const {
-    const auto events = listener->Of(Kind::Status);
+    return StatusIn(listener->All(), open, text);
+  }
+  // For WaitFor predicates, which run under the listener's lock.
+  static size_t StatusIn(const RecordingListener::Events& events, bool open,
+                         const std::wstring& text) {
     return static_cast<size_t>(std::count_if(events.begin(), events.end(), [&](const auto& e) {
-      return e.open == open && e.text == text;
+      return e.kind == Kind::Status && e.open == open && e.text == text;
     }));
   }
 
@@ -321,7 +325,7 @@ TEST_F(QDPConnectionTest, SilentGatewayIsReopenedAndPingedAgain) {
 
   // Reopened 2 s later; a second later the link is pinged again.
   clock.Advance(2000ms, 100ms);
-  ASSERT_TRUE(listener->WaitFor([&](const auto&) { return StatusCount(true, L"opened") == 2; }));
+  ASSERT_TRUE(listener->WaitFor([&](const auto& events) { return StatusIn(events, true, L"opened") == 2; }));
   clock.Advance(1000ms, 100ms);
   EXPECT_EQ(pings(), 4u);
   log.Clear();
@@ -358,12 +362,13 @@ TEST_F(QDPConnectionTest, TwoAsynchronousClosesDisconnectOnce) {
   link->Close(true, true);
   clock.Advance(20ms);
   link->Close(true, true);  // cancels the first wait
+  test::DrainIoThread(AsyncThread::Serial);  // the cancelled wait's completion
   EXPECT_TRUE(log.Contains("error=Operation canceled"));
   clock.Advance(49ms, 49ms);
   Drain();
   EXPECT_EQ(StatusCount(false, L"stopped"), 0u);
   clock.Advance(1ms);
-  ASSERT_TRUE(listener->WaitFor([&](const auto&) { return StatusCount(false, L"stopped") == 1; }));
+  ASSERT_TRUE(listener->WaitFor([&](const auto& events) { return StatusIn(events, false, L"stopped") == 1; }));
   clock.Advance(200ms, 50ms);
   Drain();
   EXPECT_EQ(StatusCount(false, L"stopped"), 1u);
@@ -375,12 +380,13 @@ TEST_F(QDPConnectionTest, CloseCancelsAPendingReopen) {
   settings.reconnectInterval = 5;
   Make(settings);
   clock.Advance(50ms);
-  ASSERT_TRUE(listener->WaitFor([&](const auto&) { return StatusCount(true, L"opened") == 1; }));
+  ASSERT_TRUE(listener->WaitFor([&](const auto& events) { return StatusIn(events, true, L"opened") == 1; }));
   link->TimedReOpen();
   link->Close(true, true);
+  test::DrainIoThread(AsyncThread::Serial);
   EXPECT_TRUE(log.Contains("TimedReOpen: canceled, "));
   clock.Advance(6s, 100ms);
-  ASSERT_TRUE(listener->WaitFor([&](const auto&) { return StatusCount(false, L"stopped") == 1; }));
+  ASSERT_TRUE(listener->WaitFor([&](const auto& events) { return StatusIn(events, false, L"stopped") == 1; }));
   Drain();
   EXPECT_EQ(StatusCount(true, L"opened"), 1u) << "the reopen never came";
 }
@@ -391,7 +397,7 @@ TEST_F(QDPConnectionTest, EventsQueuedBeforeADisconnectArriveBeforeStopped) {
     test::PushBytes(Reader(), test::DataFrame(kNode, 0, sn, {}));
   }
   link->Close(false, true);
-  ASSERT_TRUE(listener->WaitFor([&](const auto&) { return StatusCount(false, L"stopped") == 1; }));
+  ASSERT_TRUE(listener->WaitFor([&](const auto& events) { return StatusIn(events, false, L"stopped") == 1; }));
   const auto events = listener->All();
   ASSERT_EQ(events.size(), 7u);
   for (size_t i = 0; i < 6; i += 2) {

@@ -4,7 +4,11 @@
 #include <mutex>
 #include <utility>
 
+#include "io/logger/BVHLogWriter.h"
 #include "io/logger/CSVLogWriter.h"
+#include "io/logger/MATLogWriter.h"
+#include "io/logger/V3DLogWriter.h"
+#include "io/logger/VmlogWriter.h"
 
 namespace velmora {
 
@@ -17,8 +21,28 @@ struct Table {
   static Table& Get() {
     static Table table = [] {
       Table t;
-      t.rows[LogFileType::CSV] = [](const LogWriterSettings& settings, const std::wstring& port) {
+      // A live source's native log: node 0, no flash file, with the
+      // source-information record.
+      t.rows[LogFileType::VMLog] = [](const LogWriterSettings& settings,
+                                      const std::wstring& port) -> std::shared_ptr<LogWriter> {
+        return std::make_shared<VmlogWriter>(settings, port, 0, FlashFileItem(), DeviceInfo(),
+                                             true);
+      };
+      t.rows[LogFileType::CSV] = [](const LogWriterSettings& settings,
+                                    const std::wstring& port) -> std::shared_ptr<LogWriter> {
         return std::make_shared<CSVLogWriter>(settings, port);
+      };
+      t.rows[LogFileType::BVH] = [](const LogWriterSettings& settings,
+                                    const std::wstring& port) -> std::shared_ptr<LogWriter> {
+        return std::make_shared<BVHLogWriter>(settings, port);
+      };
+      t.rows[LogFileType::MAT] = [](const LogWriterSettings& settings,
+                                    const std::wstring& port) -> std::shared_ptr<LogWriter> {
+        return std::make_shared<MATLogWriter>(settings, port);
+      };
+      t.rows[LogFileType::V3D] = [](const LogWriterSettings& settings,
+                                    const std::wstring& port) -> std::shared_ptr<LogWriter> {
+        return std::make_shared<V3DLogWriter>(settings, port);
       };
       return t;
     }();
