@@ -16,6 +16,7 @@
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/ExternalConnHandler.h"
+#include "io/QDPConnection.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
@@ -159,6 +160,83 @@ TEST_F(ConnectionEndToEnd, StreamedSampleMessagesReachTheListenersInOrderDecoded
     EXPECT_EQ(order[i], Kind::Decoded) << "message " << i / 2;
     EXPECT_EQ(order[i + 1], Kind::Bytes) << "message " << i / 2;
   }
+}
+
+// Configurations and commands reach a node on the pipe directly and a node
+// behind the gateway through the reliable transport. The library has a
+// nonzero address here: outgoing traffic must be keyed by its destination,
+// or the routed node's acknowledgements would find no sender waiting.
+TEST_F(ConnectionEndToEnd, ConfigurationsAndCommandsReachDirectAndRoutedNodes) {
+  constexpr uint32_t kHost = 0x10;
+  gateway = std::make_shared<SimulatedGateway>(0xF0, kHost);
+  gateway->AddNode(test::SimulatedNodeSpec(kNode));
+  gateway->AddNode(test::SimulatedNodeSpec(kRoutedNode, true));
+  auto settings = test::PipeSettings(port, gateway);
+  settings.sourceID = kHost;
+  settings.reliableUnrouted = false;
+  Open(settings);
+  ASSERT_TRUE(NodeValidated(kNode));
+  ASSERT_TRUE(NodeValidated(kRoutedNode));
+
+  VelmoraConfig radio;
+  radio.AddConfig(std::make_shared<RadioConfig>());
+  const VelmoraCommands command(std::make_shared<LoggingGetFirstRequest>());
+  // A payload too long for one frame goes through the transport even to the
+  // direct node (unreliably, in fragments).
+  std::vector<uint8_t> longPayload(600);
+  for (size_t i = 0; i < longPayload.size(); ++i) longPayload[i] = static_cast<uint8_t>(i * 7);
+  const auto before = gateway->Snapshot().deliveries.size();
+  for (const uint32_t node : {kNode, kRoutedNode}) {
+    ASSERT_TRUE(ConnectionHandler::WriteConfig(port, radio, node));
+    ASSERT_TRUE(ConnectionHandler::WriteCommand(port, command, node));
+    ASSERT_TRUE(ConnectionHandler::GetConnection(port)->WritePayload(longPayload, node));
+  }
+
+  // Each node got each message once, whole, on its road.
+  ASSERT_TRUE(gateway->WaitFor([&](const State& s) {
+    return std::count_if(s.deliveries.begin() + static_cast<std::ptrdiff_t>(before),
+                         s.deliveries.end(),
+                         [&](const auto& d) { return d.payload == longPayload; }) == 2;
+  }));
+  // The routed node's reliable messages are all acknowledged: none is
+  // sent again (a retry would deliver it twice).
+  ASSERT_TRUE(gateway->WaitFor([&](const State& s) {
+    return s.configsWritten.count(kRoutedNode) && s.configsWritten.at(kRoutedNode).size() == 1;
+  }));
+  test::DrainIoThread(AsyncThread::Listen);
+  const auto state = gateway->Snapshot();
+  for (const uint32_t node : {kNode, kRoutedNode}) {
+    SCOPED_TRACE(node);
+    std::vector<SimulatedGateway::Delivery> got;
+    for (size_t i = before; i < state.deliveries.size(); ++i) {
+      if (state.deliveries[i].node == node) got.push_back(state.deliveries[i]);
+    }
+    // (Validation may still be talking to the node meanwhile.)
+    EXPECT_EQ(std::count_if(got.begin(), got.end(),
+                            [&](const auto& d) { return d.payload == longPayload; }),
+              1);
+    ASSERT_EQ(state.configsWritten.at(node).size(), 1u);
+    EXPECT_TRUE(state.configsWritten.at(node)[0].HasConfig(ConfigType::RadioConfig));
+    const auto& commands = state.commands.at(node);
+    EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                            [](const VelmoraCommands& c) {
+                              return c.GetGroup() == VelmoraCommandGroups::Logging &&
+                                     c.GetType() == LoggingGetFirst;
+                            }),
+              1);
+    for (const auto& d : got) {
+      EXPECT_EQ(d.source, kHost);
+      if (node == kRoutedNode) {
+        EXPECT_TRUE(d.viaTransport && d.reliable);
+      } else {
+        EXPECT_EQ(d.viaTransport, d.payload.size() > QDPConnection::kDirectPayloadMax);
+        EXPECT_FALSE(d.reliable);
+      }
+    }
+  }
+  // One transport handler per node the library sent to (the routed node's
+  // received traffic uses the same one).
+  EXPECT_EQ(ConnectionHandler::GetConnection(port)->TransportHandlerCount(), 2u);
 }
 
 }  // namespace
