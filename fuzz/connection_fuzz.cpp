@@ -32,12 +32,12 @@ using namespace velmora::fuzz;
 namespace {
 
 // Made once; closed, with the I/O threads, at exit.
-std::shared_ptr<ExternalConnHandler>* link = nullptr;
+std::shared_ptr<ExternalConnHandler>* pipeLink = nullptr;
 
 void Shutdown() {
-  if (link) {
-    (*link)->Close(false, false);
-    link->reset();
+  if (pipeLink) {
+    (*pipeLink)->Close(false, false);
+    pipeLink->reset();
   }
   AsyncThread::StopAllIOContexts();
   AsyncThread::DestroyAll();
@@ -76,15 +76,15 @@ SeedList Seeds() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   const int result = Setup(argc, argv, Seeds);
-  link = new std::shared_ptr<ExternalConnHandler>(
+  pipeLink = new std::shared_ptr<ExternalConnHandler>(
       test::MakeInputLink(L"fuzz", std::make_shared<test::DroppingWriter>()));
   std::atexit(Shutdown);
   return result;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  test::FeedConnectionInput(**link, data, size);
-  Check((*link)->TransportHandlerCount() <= QDPConnection::kMaxReceivedHandlers,
+  test::FeedConnectionInput(**pipeLink, data, size);
+  Check((*pipeLink)->TransportHandlerCount() <= QDPConnection::kMaxReceivedHandlers,
         "transport handlers beyond the bound");
   std::promise<void> drained;
   boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Listen),
