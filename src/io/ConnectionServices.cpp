@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "calc/pdr/PDRHandler.h"
+
 namespace velmora {
 
 namespace {
@@ -10,7 +12,6 @@ namespace {
 struct Hooks {
   std::mutex lock;
   ConnectionServices::FlashRemoveAll flashRemoveAll;
-  ConnectionServices::PdrUpdateLogging pdrUpdateLogging;
 
   static Hooks& Get() {
     static Hooks hooks;
@@ -26,13 +27,6 @@ ConnectionServices::FlashRemoveAll ConnectionServices::SetFlashRemoveAll(FlashRe
   return std::exchange(hooks.flashRemoveAll, std::move(hook));
 }
 
-ConnectionServices::PdrUpdateLogging ConnectionServices::SetPdrUpdateLogging(
-    PdrUpdateLogging hook) {
-  Hooks& hooks = Hooks::Get();
-  std::lock_guard<std::mutex> guard(hooks.lock);
-  return std::exchange(hooks.pdrUpdateLogging, std::move(hook));
-}
-
 void ConnectionServices::RemoveFlashTransfers(const std::wstring& port) {
   FlashRemoveAll hook;
   {
@@ -45,13 +39,7 @@ void ConnectionServices::RemoveFlashTransfers(const std::wstring& port) {
 
 bool ConnectionServices::UpdatePdrLogging(const std::wstring& port,
                                           const LogWriterSettings& settings) {
-  PdrUpdateLogging hook;
-  {
-    Hooks& hooks = Hooks::Get();
-    std::lock_guard<std::mutex> guard(hooks.lock);
-    hook = hooks.pdrUpdateLogging;
-  }
-  return hook ? hook(port, settings) : false;
+  return pdr::PDRHandler::UpdateLogging(port, settings);
 }
 
 }  // namespace velmora
