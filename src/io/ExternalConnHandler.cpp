@@ -113,6 +113,10 @@ bool ExternalConnHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
     VM_LOG(0, "mutex already locked");
     return false;
   }
+  // A link closed for good takes nothing more: its listeners have heard
+  // "stopped". Checked under stopMutex, which its last Disconnect held after
+  // `closing` was set.
+  if (IsClosing()) return false;
   receiveLoop.Receive(bytes);
   return true;
 }
