@@ -407,5 +407,27 @@ TEST_F(QDPConnectionTest, EventsQueuedBeforeADisconnectArriveBeforeStopped) {
   EXPECT_EQ(events[6].kind, Kind::Status);
 }
 
+// A data message from source 0 to every node is nobody's and is dropped;
+// source 0 to one node, and any node to every node, are handled.
+TEST_F(QDPConnectionTest, OnlyADataMessageFromSource0ToEveryNodeIsDropped) {
+  struct Case {
+    uint32_t source, dest;
+    bool handled;
+  };
+  const Case cases[] = {{0, kAll, false}, {0, kNode, true}, {kNode, kAll, true}, {kNode, 0, true}};
+  Make();
+  uint32_t sn = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.source << " to " << c.dest);
+    listener->Clear();
+    log.Clear();
+    test::PushBytes(Reader(), test::DataFrame(c.source, c.dest, ++sn, {}));
+    Drain();
+    EXPECT_EQ(listener->Count(Kind::Bytes), c.handled ? 1u : 0u);
+    EXPECT_EQ(listener->Count(Kind::Decoded), c.handled ? 1u : 0u);
+    EXPECT_EQ(log.Contains("srcID=0. destID=broadcast"), !c.handled);
+  }
+}
+
 }  // namespace
 }  // namespace velmora
