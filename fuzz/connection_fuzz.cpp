@@ -60,11 +60,11 @@ SeedList Seeds() {
   for (int i = 0; i < 4 * 6; ++i) samples.push_back(static_cast<uint8_t>(i));
   seeds.push_back(Frame(5, {std::make_shared<FrameEncapsulationHeader>(1), data}, samples));
   seeds.push_back(Frame(5, {std::make_shared<FrameEncapsulationHeader>(2), data}, {}));
-  seeds.push_back(Frame(9,
-                        {std::make_shared<ServiceProtocolHeader>(
-                            ServiceGroup::General, 1, Bytes{0, 0, 0, 0, 0, 0, 0x30, 0x39}, 1,
-                            ServiceVersion::V1)},
-                        {}));
+  seeds.push_back(Frame(
+      9,
+      {std::make_shared<ServiceProtocolHeader>(
+          ServiceGroup::General, 1, Bytes{0, 0, 0, 0, 0, 0, 0x30, 0x39}, 1, ServiceVersion::V1)},
+      {}));
   seeds.push_back(Frame(7,
                         {std::make_shared<TransportProtocolHeader>(
                             TransportProtocolHeader::MakeData(false, true, 1, 5, 1, 0, 0))},

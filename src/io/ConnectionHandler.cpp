@@ -30,9 +30,7 @@ public:
                std::chrono::system_clock::now().time_since_epoch())
         .count();
   }
-  void Sleep(std::chrono::milliseconds duration) override {
-    std::this_thread::sleep_for(duration);
-  }
+  void Sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
 };
 
 // The registry's state. Lock order: connectionLock, then closingLock or
@@ -245,8 +243,8 @@ bool ConnectionHandler::WriteCommand(const std::wstring& port, const VelmoraComm
   return link->WriteCommand(commands, nodeID);
 }
 
-bool ConnectionHandler::WriteServiceRequest(const std::wstring& port,
-                                            const ServiceRequest& request, uint32_t nodeID) {
+bool ConnectionHandler::WriteServiceRequest(const std::wstring& port, const ServiceRequest& request,
+                                            uint32_t nodeID) {
   VM_LOG(1, "WriteServiceRequest: port=" << port);
   const Link link = find(Registry::Get(), port);
   if (!link) {

@@ -91,7 +91,8 @@ public:
   static std::wstring CheckFileName(const std::wstring& port, const LogWriterSettings& settings);
 
   // An empty port means all ports.
-  static void AddListener(const std::wstring& port, const std::shared_ptr<StreamListener>& listener);
+  static void AddListener(const std::wstring& port,
+                          const std::shared_ptr<StreamListener>& listener);
   // Once this returns, no link calls the listener for the port again.
   static void RemoveListener(const std::wstring& port,
                              const std::shared_ptr<StreamListener>& listener);

@@ -48,11 +48,11 @@ void MyExternalConnReader::Detach() {
 
 ExternalConnHandler::ExternalConnHandler(const ConnectionSettings& s)
     : QDPConnection(s),
-      receiveLoop([this](const std::vector<uint8_t>& buffer, size_t start, size_t end,
-                         int32_t version) {
-        lastVersion = version;
-        ParseFastMAC4(buffer, start, end);
-      }),
+      receiveLoop(
+          [this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t version) {
+            lastVersion = version;
+            ParseFastMAC4(buffer, start, end);
+          }),
       reader(std::make_shared<MyExternalConnReader>()) {
   std::lock_guard<std::mutex> lock(settingsMutex);
   settings.externalConnSettings.reader = reader;

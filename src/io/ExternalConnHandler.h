@@ -78,7 +78,7 @@ protected:
 private:
   // Connect and Disconnect one at a time (taken before stopMutex).
   std::mutex lifeMutex;
-  std::mutex stopMutex;  // Disconnect's whole run; the receive road
+  std::mutex stopMutex;              // Disconnect's whole run; the receive road
   std::atomic<int32_t> stopping{0};  // Disconnects running
   std::mutex writerMutex;
   SerialReceiveLoop receiveLoop;  // stopMutex

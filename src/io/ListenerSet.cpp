@@ -66,8 +66,8 @@ ListenerSet::CallGuard::~CallGuard() {
   {
     std::lock_guard<std::mutex> lock(set.mutex_);
     const auto self = std::this_thread::get_id();
-    const auto it = std::find(set.inCall_.begin(), set.inCall_.end(),
-                              std::make_pair(listener, self));
+    const auto it =
+        std::find(set.inCall_.begin(), set.inCall_.end(), std::make_pair(listener, self));
     if (it != set.inCall_.end()) set.inCall_.erase(it);
   }
   set.callEnded_.notify_all();

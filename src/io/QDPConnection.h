@@ -150,8 +150,7 @@ public:
   bool ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end);
   // The data path of a message whose chain is in `headers`; throws on.
   bool ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& headers,
-                            const std::vector<uint8_t>& bytes, size_t start,
-                            size_t end) override;
+                            const std::vector<uint8_t>& bytes, size_t start, size_t end) override;
 
   // ---- protocol stack ----
   // The receive road's handler of the node that sends `addressing` (its

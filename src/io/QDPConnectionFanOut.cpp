@@ -40,9 +40,8 @@ void QDPConnection::Received(const std::wstring& port, uint32_t node,
                              std::shared_ptr<std::vector<VelmoraCommands>> commands,
                              std::shared_ptr<std::vector<Sample>> samples) const {
   // Every listener gets the same shared vectors: nothing is copied per listener.
-  fanOut("QDPConnection:Received error=", [&](const StreamListener& l) {
-    l.Received(port, node, configs, commands, samples);
-  });
+  fanOut("QDPConnection:Received error=",
+         [&](const StreamListener& l) { l.Received(port, node, configs, commands, samples); });
 }
 
 void QDPConnection::SendConfig(const std::wstring& port, uint32_t node,
@@ -57,9 +56,8 @@ void QDPConnection::SendCommand(const std::wstring& port, uint32_t node,
          [&](const StreamListener& l) { l.SendCommand(port, node, commands); });
 }
 
-void QDPConnection::ProgressUpdate(const std::wstring& port, uint32_t node,
-                                   ProgressUpdateType type, int value,
-                                   const std::wstring& text) const {
+void QDPConnection::ProgressUpdate(const std::wstring& port, uint32_t node, ProgressUpdateType type,
+                                   int value, const std::wstring& text) const {
   fanOut("QDPConnection:ProgressUpdate error=",
          [&](const StreamListener& l) { l.ProgressUpdate(port, node, type, value, text); });
 }

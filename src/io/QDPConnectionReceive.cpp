@@ -20,8 +20,8 @@
 #include "io/headers/DataPayload.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/QDPHeader.h"
-#include "io/logger/VmlogWriter.h"
 #include "io/logger/LogWriter.h"
+#include "io/logger/VmlogWriter.h"
 
 namespace velmora {
 
@@ -114,10 +114,10 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
       } else if (logWriter->fileSettings.GetLogFileTypeUsed() != LogFileType::VMLog) {
         // The native writer has its record already; the others write the
         // samples and configurations on the "Logging" thread.
-        boost::asio::post(loggingIo, [writer = logWriter, port = name, node, configs, commands,
-                                      samples] {
-          writer->Received(port, node, configs, commands, samples);
-        });
+        boost::asio::post(loggingIo,
+                          [writer = logWriter, port = name, node, configs, commands, samples] {
+                            writer->Received(port, node, configs, commands, samples);
+                          });
       }
     }
     postListen([owner = self(), node, configs, commands, samples] {

@@ -42,9 +42,8 @@ bool QDPConnection::reliableTo(uint32_t nodeID, const Options& o) const {
 std::shared_ptr<TransportHandler> QDPConnection::makeHandler(uint32_t key) {
   VM_LOG(1, "getTransportHandler: creating new transportHandler for nodeID=" << key);
   std::shared_ptr<ProtocolConnection> connection = self();
-  return std::make_shared<TransportHandler>(std::move(connection), key,
-                                            transportClock ? transportClock
-                                                           : TransportClock::Steady());
+  return std::make_shared<TransportHandler>(
+      std::move(connection), key, transportClock ? transportClock : TransportClock::Steady());
 }
 
 std::shared_ptr<TransportHandler> QDPConnection::handlerFor(uint32_t nodeID) {
@@ -69,8 +68,8 @@ std::shared_ptr<TransportReceiver> QDPConnection::getTransportHandler(
     // A link closed for good has run its last Teardown: a handler made now
     // would hold the link (and its thread) for ever. Checked under the lock
     // that Teardown empties the map under, after `closing` was set.
-    VM_LOG(1, "getTransportHandler: " << name << " is closing, frame of nodeID=" << key
-                                      << " dropped");
+    VM_LOG(1,
+           "getTransportHandler: " << name << " is closing, frame of nodeID=" << key << " dropped");
     return nullptr;
   }
   if (receivedHandlers >= kMaxReceivedHandlers) {
@@ -129,8 +128,7 @@ bool QDPConnection::WriteConfig(const VelmoraConfig& config, uint32_t nodeID) {
 }
 
 bool QDPConnection::WriteCommand(const VelmoraCommands& commands, uint32_t nodeID) {
-  const bool flashWrite =
-      commands.GetGroup() == kFlashGroup && commands.GetType() == kFlashWrite;
+  const bool flashWrite = commands.GetGroup() == kFlashGroup && commands.GetType() == kFlashWrite;
   VM_LOG(flashWrite ? 1 : 0, "nodeID=" << nodeID << ", command=" << commands.ToString());
   postListen([owner = self(), nodeID, copy = std::make_shared<VelmoraCommands>(commands)] {
     owner->SendCommand(owner->name, nodeID, copy);

@@ -113,8 +113,7 @@ TEST_F(ConnectionEndToEnd, ANodeOnThePipeIsValidated) {
       });
     };
     return has(VelmoraCommandGroups::Service, ServiceSetRTC) &&
-           has(VelmoraCommandGroups::Logging, LoggingState) &&
-           has(VelmoraCommandGroups::Flash, 1);
+           has(VelmoraCommandGroups::Logging, LoggingState) && has(VelmoraCommandGroups::Flash, 1);
   }));
 }
 

@@ -32,9 +32,9 @@ using Bytes = std::vector<uint8_t>;
 Bytes TransportFrame(uint32_t source, uint8_t seqID, const Bytes& message) {
   HeaderMap headers;
   headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(source, 0, true);
-  headers[VelmoraProtocol::RTFP] = std::make_shared<TransportProtocolHeader>(
-      TransportProtocolHeader::MakeData(false, true, seqID,
-                                        static_cast<uint16_t>(message.size()), 1, 0, 0));
+  headers[VelmoraProtocol::RTFP] =
+      std::make_shared<TransportProtocolHeader>(TransportProtocolHeader::MakeData(
+          false, true, seqID, static_cast<uint16_t>(message.size()), 1, 0, 0));
   return test::NodeFrame(headers, message);
 }
 
@@ -65,13 +65,12 @@ TEST_F(ConnectionReceive, MutatedTrafficNeitherCrashesNorStopsTheLink) {
   };
   size_t runs = 0;
   for (size_t i = 0; i < seeds.size(); ++i) {
-    runs += test::MutateAndParse(
-                seeds[i],
-                [&](const uint8_t* data, size_t size) {
-                  test::FeedConnectionInput(*link, data, size);
-                },
-                600, 300 + static_cast<uint32_t>(i))
-                .runs;
+    runs +=
+        test::MutateAndParse(
+            seeds[i],
+            [&](const uint8_t* data, size_t size) { test::FeedConnectionInput(*link, data, size); },
+            600, 300 + static_cast<uint32_t>(i))
+            .runs;
   }
   EXPECT_GT(runs, 3000u);
   test::DrainIoThread(AsyncThread::Listen);
@@ -103,7 +102,8 @@ TEST_F(ConnectionReceive, TransportHandlersForHeardAddressesStopAt1024) {
     link->GetReader()->Read(TransportFrame(source, 1, message));
   }
   EXPECT_EQ(link->TransportHandlerCount(), QDPConnection::kMaxReceivedHandlers);
-  EXPECT_TRUE(capture.Contains("transport handlers made for received traffic, frame of nodeID=1025 dropped"));
+  EXPECT_TRUE(capture.Contains(
+      "transport handlers made for received traffic, frame of nodeID=1025 dropped"));
   link->GetReader()->Read(TransportFrame(3, 2, message));  // known: no new handler
   EXPECT_EQ(link->TransportHandlerCount(), QDPConnection::kMaxReceivedHandlers);
   // The library's own traffic to a further node still gets its handler.

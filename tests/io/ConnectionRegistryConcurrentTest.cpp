@@ -118,9 +118,9 @@ TEST_F(ConnectionRegistryConcurrent, RemoveAllWhileListenersLoggingAndRegistrati
       for (int round = 0; !stop; ++round) {
         for (int i = 0; i < kLinks; ++i) {
           LogWriterSettings settings;
-          settings.fileSettings = LogWriterFileSettings(
-              round % 2 == 0, dir.File("run" + std::to_string(i) + ".vmlog"),
-              ExistBehaviour::Overwrite, L"", LogFileType::VMLog);
+          settings.fileSettings =
+              LogWriterFileSettings(round % 2 == 0, dir.File("run" + std::to_string(i) + ".vmlog"),
+                                    ExistBehaviour::Overwrite, L"", LogFileType::VMLog);
           ConnectionHandler::SetLoggingSettings(Port(i), settings);
         }
       }

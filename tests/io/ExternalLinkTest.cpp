@@ -60,9 +60,8 @@ TEST_F(ExternalLink, AReopenedLinkStillWritesAndReadsAClosedOneLetsBothGo) {
   for (int reopen = 0; reopen < 2; ++reopen) {
     link->TimedReOpen();
     clock.Advance(1000ms, 100ms);
-    ASSERT_TRUE(listener->WaitFor([&](const auto& events) {
-      return Opened(events) == static_cast<size_t>(reopen) + 2;
-    }));
+    ASSERT_TRUE(listener->WaitFor(
+        [&](const auto& events) { return Opened(events) == static_cast<size_t>(reopen) + 2; }));
   }
   writer->Clear();
   EXPECT_TRUE(link->WritePayload({1, 2, 3}, QDPConnection::kAllNodes));

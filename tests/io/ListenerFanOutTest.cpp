@@ -32,9 +32,7 @@ using Kind = RecordingListener::Kind;
 // only the events a test makes reach the listeners.
 class ListenerFanOut : public ::testing::Test {
 protected:
-  ListenerFanOut() {
-    link = test::MakeInputLink(L"fan", std::make_shared<test::DroppingWriter>());
-  }
+  ListenerFanOut() { link = test::MakeInputLink(L"fan", std::make_shared<test::DroppingWriter>()); }
   ~ListenerFanOut() override { link->Close(false, false); }
 
   test::IoThreadsGuard threads;

@@ -45,8 +45,7 @@ constexpr uint32_t kNode = 5;
 constexpr uint32_t kAll = 0xFFFF;
 
 std::shared_ptr<ServiceProtocolHeader> serviceOf(const Captured& m) {
-  return m.headers ? FindHeader<ServiceProtocolHeader>(*m.headers, VelmoraProtocol::SACP)
-                   : nullptr;
+  return m.headers ? FindHeader<ServiceProtocolHeader>(*m.headers, VelmoraProtocol::SACP) : nullptr;
 }
 std::shared_ptr<TransportProtocolHeader> transportOf(const Captured& m) {
   return m.headers ? FindHeader<TransportProtocolHeader>(*m.headers, VelmoraProtocol::RTFP)
@@ -124,7 +123,8 @@ TEST_F(QDPConnectionTest, FirstConnectComes50msAfterStartAndNotForALinkGoneBefor
   // A link destroyed within its first 50 ms: its completion finds it gone.
   listener->Clear();
   writer->Clear();
-  auto early = ConnectionHandler::MakeLink<ExternalConnHandler>(test::PipeSettings(L"com10", writer));
+  auto early =
+      ConnectionHandler::MakeLink<ExternalConnHandler>(test::PipeSettings(L"com10", writer));
   early.reset();
   clock.Advance(100ms, 10ms);
   Drain();
@@ -161,7 +161,8 @@ TEST_F(QDPConnectionTest, ServiceRequestIDsRunFrom1To254Then0AndNever255) {
   // A disconnect clears the table; the counter goes on.
   link->Teardown(false, L"");
   EXPECT_THROW(link->getServiceRequest(1), std::runtime_error);
-  ASSERT_TRUE(link->WriteServiceRequest(ServiceRequest(ServiceGroup::General, 0, ServiceVersion::V1, {}), kAll));
+  ASSERT_TRUE(link->WriteServiceRequest(
+      ServiceRequest(ServiceGroup::General, 0, ServiceVersion::V1, {}), kAll));
   EXPECT_EQ(serviceOf(writer->Messages().back())->requestID, 2);
 }
 
@@ -174,7 +175,8 @@ struct RoadCase {
   bool reliable;  // of the transport frames
 };
 
-class WritePayloadRoad : public QDPConnectionTest, public ::testing::WithParamInterface<RoadCase> {};
+class WritePayloadRoad : public QDPConnectionTest,
+                         public ::testing::WithParamInterface<RoadCase> {};
 
 TEST_P(WritePayloadRoad, TakesTheRoadItsSizeAndReliabilityAskFor) {
   const RoadCase c = GetParam();
@@ -223,14 +225,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(QDPConnectionTest, ServiceRequestsAndReprogrammingChooseTheirRoad) {
   Make();  // reliableUnrouted by default
-  ASSERT_TRUE(link->WriteServiceRequest(ServiceRequest(ServiceGroup::Device, 3, ServiceVersion::V1, {}), kNode));
-  ASSERT_TRUE(link->WriteServiceRequest(ServiceRequest(ServiceGroup::Device, 3, ServiceVersion::V1, {}), kAll));
+  ASSERT_TRUE(link->WriteServiceRequest(
+      ServiceRequest(ServiceGroup::Device, 3, ServiceVersion::V1, {}), kNode));
+  ASSERT_TRUE(link->WriteServiceRequest(
+      ServiceRequest(ServiceGroup::Device, 3, ServiceVersion::V1, {}), kAll));
   auto messages = writer->Messages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_TRUE(transportOf(messages[0])) << "unicast with reliableUnrouted";
   EXPECT_FALSE(transportOf(messages[1])) << "a broadcast never goes reliably";
 
-  EXPECT_FALSE(link->WriteRRP(RemoteReprogrammingProtocolHeader(RemoteReprogrammingProtocolHeader::LOCK_FLASH), {}, kAll));
+  EXPECT_FALSE(link->WriteRRP(
+      RemoteReprogrammingProtocolHeader(RemoteReprogrammingProtocolHeader::LOCK_FLASH), {}, kAll));
   EXPECT_TRUE(log.Contains("WriteRRP: Broadcasting RRP not supported"));
   EXPECT_EQ(writer->Count(), 2u);
 
@@ -241,7 +246,9 @@ TEST_F(QDPConnectionTest, ServiceRequestsAndReprogrammingChooseTheirRoad) {
   auto other = std::static_pointer_cast<ExternalConnHandler>(
       ConnectionHandler::MakeLink<ExternalConnHandler>(settings));
   other->SetTransportClock(transportClock);
-  EXPECT_TRUE(other->WriteRRP(RemoteReprogrammingProtocolHeader(RemoteReprogrammingProtocolHeader::LOCK_FLASH), {1, 2}, kNode));
+  EXPECT_TRUE(other->WriteRRP(
+      RemoteReprogrammingProtocolHeader(RemoteReprogrammingProtocolHeader::LOCK_FLASH), {1, 2},
+      kNode));
   messages = writer->Messages();
   ASSERT_EQ(messages.size(), 1u);
   ASSERT_TRUE(transportOf(messages[0]));
@@ -257,7 +264,8 @@ TEST_F(QDPConnectionTest, RefusedConfigurationsAndCommandsSayWhyAndListenersStil
   // A set that needs more than the 2048-byte message buffer.
   auto block = std::make_shared<GenericSensorConfig>(ConfigType::TripleAxisConfig);
   for (uint32_t id = 0; id < 200; ++id) {
-    block->axisConfigs.push_back(std::make_shared<TripleAxisConfig>(static_cast<uint8_t>(id), 1, 0));
+    block->axisConfigs.push_back(
+        std::make_shared<TripleAxisConfig>(static_cast<uint8_t>(id), 1, 0));
   }
   VelmoraConfig huge;
   huge.AddConfig(block);
@@ -325,7 +333,8 @@ TEST_F(QDPConnectionTest, SilentGatewayIsReopenedAndPingedAgain) {
 
   // Reopened 2 s later; a second later the link is pinged again.
   clock.Advance(2000ms, 100ms);
-  ASSERT_TRUE(listener->WaitFor([&](const auto& events) { return StatusIn(events, true, L"opened") == 2; }));
+  ASSERT_TRUE(listener->WaitFor(
+      [&](const auto& events) { return StatusIn(events, true, L"opened") == 2; }));
   clock.Advance(1000ms, 100ms);
   EXPECT_EQ(pings(), 4u);
   log.Clear();
@@ -361,14 +370,15 @@ TEST_F(QDPConnectionTest, TwoAsynchronousClosesDisconnectOnce) {
   clock.Advance(50ms);  // opened
   link->Close(true, true);
   clock.Advance(20ms);
-  link->Close(true, true);  // cancels the first wait
+  link->Close(true, true);                   // cancels the first wait
   test::DrainIoThread(AsyncThread::Serial);  // the cancelled wait's completion
   EXPECT_TRUE(log.Contains("error=Operation canceled"));
   clock.Advance(49ms, 49ms);
   Drain();
   EXPECT_EQ(StatusCount(false, L"stopped"), 0u);
   clock.Advance(1ms);
-  ASSERT_TRUE(listener->WaitFor([&](const auto& events) { return StatusIn(events, false, L"stopped") == 1; }));
+  ASSERT_TRUE(listener->WaitFor(
+      [&](const auto& events) { return StatusIn(events, false, L"stopped") == 1; }));
   clock.Advance(200ms, 50ms);
   Drain();
   EXPECT_EQ(StatusCount(false, L"stopped"), 1u);
@@ -380,13 +390,15 @@ TEST_F(QDPConnectionTest, CloseCancelsAPendingReopen) {
   settings.reconnectInterval = 5;
   Make(settings);
   clock.Advance(50ms);
-  ASSERT_TRUE(listener->WaitFor([&](const auto& events) { return StatusIn(events, true, L"opened") == 1; }));
+  ASSERT_TRUE(listener->WaitFor(
+      [&](const auto& events) { return StatusIn(events, true, L"opened") == 1; }));
   link->TimedReOpen();
   link->Close(true, true);
   test::DrainIoThread(AsyncThread::Serial);
   EXPECT_TRUE(log.Contains("TimedReOpen: canceled, "));
   clock.Advance(6s, 100ms);
-  ASSERT_TRUE(listener->WaitFor([&](const auto& events) { return StatusIn(events, false, L"stopped") == 1; }));
+  ASSERT_TRUE(listener->WaitFor(
+      [&](const auto& events) { return StatusIn(events, false, L"stopped") == 1; }));
   Drain();
   EXPECT_EQ(StatusCount(true, L"opened"), 1u) << "the reopen never came";
 }
@@ -397,7 +409,8 @@ TEST_F(QDPConnectionTest, EventsQueuedBeforeADisconnectArriveBeforeStopped) {
     test::PushBytes(Reader(), test::DataFrame(kNode, 0, sn, {}));
   }
   link->Close(false, true);
-  ASSERT_TRUE(listener->WaitFor([&](const auto& events) { return StatusIn(events, false, L"stopped") == 1; }));
+  ASSERT_TRUE(listener->WaitFor(
+      [&](const auto& events) { return StatusIn(events, false, L"stopped") == 1; }));
   const auto events = listener->All();
   ASSERT_EQ(events.size(), 7u);
   for (size_t i = 0; i < 6; i += 2) {

@@ -29,7 +29,8 @@ void RecordingListener::StatusUpdate(const std::wstring& port, bool open,
   add(std::move(e));
 }
 
-void RecordingListener::Received(const std::wstring& port, const std::vector<uint8_t>& bytes) const {
+void RecordingListener::Received(const std::wstring& port,
+                                 const std::vector<uint8_t>& bytes) const {
   Event e;
   e.kind = Kind::Bytes;
   e.port = port;

@@ -43,7 +43,8 @@ public:
   };
   using Events = std::vector<Event>;
 
-  void StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) const override;
+  void StatusUpdate(const std::wstring& port, bool open,
+                    const std::wstring& message) const override;
   void Received(const std::wstring& port, const std::vector<uint8_t>& bytes) const override;
   void Received(const std::wstring& port, uint32_t node,
                 std::shared_ptr<std::vector<VelmoraConfig>> configs,

@@ -134,8 +134,8 @@ uint32_t framesInWindow(uint32_t window, uint32_t fCount) {
 
 struct SimulatedGateway::Node {
   SimulatedNodeSpec spec;
-  uint32_t sn = 0;          // running frame counter of the node's data messages
-  uint8_t seqCounter = 0;   // the node's transport sequence IDs
+  uint32_t sn = 0;         // running frame counter of the node's data messages
+  uint8_t seqCounter = 0;  // the node's transport sequence IDs
   // The node's receiving side of the host's transport.
   struct Incoming {
     bool active = false;
@@ -152,8 +152,7 @@ struct SimulatedGateway::Node {
   uint32_t lastCompletedFCount = 1;
 };
 
-SimulatedGateway::SimulatedGateway(uint32_t gatewayAddress, uint32_t hostAddress,
-                                   uint32_t padding)
+SimulatedGateway::SimulatedGateway(uint32_t gatewayAddress, uint32_t hostAddress, uint32_t padding)
     : gatewayAddress_(gatewayAddress), hostAddress_(hostAddress), padding_(padding) {}
 
 SimulatedGateway::~SimulatedGateway() { Stop(); }
@@ -265,12 +264,12 @@ std::vector<uint8_t> SimulatedGateway::SamplePayload(uint32_t sn, uint32_t count
 // ---- the gateway thread ----
 
 void SimulatedGateway::run() {
-  SerialReceiveLoop frames([this](const std::vector<uint8_t>& buffer, size_t start, size_t end,
-                                  int32_t) {
-    std::vector<Bytes> out;
-    handleMessage(buffer, start, end, out);
-    for (const Bytes& bytes : out) reader_->Read(bytes);
-  });
+  SerialReceiveLoop frames(
+      [this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t) {
+        std::vector<Bytes> out;
+        handleMessage(buffer, start, end, out);
+        for (const Bytes& bytes : out) reader_->Read(bytes);
+      });
   for (;;) {
     std::deque<Bytes> inbox;
     std::deque<std::pair<uint32_t, Bytes>> toSend;
@@ -333,8 +332,8 @@ void SimulatedGateway::run() {
   }
 }
 
-void SimulatedGateway::handleMessage(const std::vector<uint8_t>& buffer, size_t start,
-                                     size_t end, std::vector<std::vector<uint8_t>>& out) {
+void SimulatedGateway::handleMessage(const std::vector<uint8_t>& buffer, size_t start, size_t end,
+                                     std::vector<std::vector<uint8_t>>& out) {
   const Chain chain = readChain(buffer, start, end);
   const auto ap = FindHeader<AddressingProtocolHeader>(chain.headers, VelmoraProtocol::AP);
   if (!ap) return;
@@ -372,14 +371,13 @@ void SimulatedGateway::handleMessage(const std::vector<uint8_t>& buffer, size_t 
     Delivery d;
     d.node = node->spec.id;
     d.source = ap->source;
-    deliver(*node, Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(end)),
-            start, d, out);
+    deliver(*node, Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(end)), start,
+            d, out);
   }
 }
 
-void SimulatedGateway::deliver(Node& node, const std::vector<uint8_t>& message,
-                               size_t start, Delivery delivery,
-                               std::vector<std::vector<uint8_t>>& out) {
+void SimulatedGateway::deliver(Node& node, const std::vector<uint8_t>& message, size_t start,
+                               Delivery delivery, std::vector<std::vector<uint8_t>>& out) {
   const Chain chain = readChain(message, start, message.size());
   if (chain.headers.count(VelmoraProtocol::QDP)) {
     delivery.content = VelmoraProtocol::QDP;
@@ -402,8 +400,8 @@ void SimulatedGateway::deliver(Node& node, const std::vector<uint8_t>& message,
     record([&](State& s) { s.deliveries.push_back(delivery); });
     // Every reprogramming message is answered with success.
     auto inner = std::make_shared<HeaderMap>();
-    (*inner)[VelmoraProtocol::RRP] =
-        std::make_shared<RemoteReprogrammingProtocolHeader>(RemoteReprogrammingProtocolHeader::RETURN);
+    (*inner)[VelmoraProtocol::RRP] = std::make_shared<RemoteReprogrammingProtocolHeader>(
+        RemoteReprogrammingProtocolHeader::RETURN);
     sendFromNode(node, inner, Bytes{1}, out);
   }
 }
@@ -502,8 +500,7 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
         case DataPayload::Kind::Command:
           commands.emplace_back(bytes.data() + pos, static_cast<uint32_t>(len));
           break;
-        case DataPayload::Kind::Sample:
-          break;
+        case DataPayload::Kind::Sample: break;
       }
     } catch (const std::exception&) {
       // A sub-message the node cannot read is ignored, as a node would.
@@ -538,9 +535,10 @@ std::optional<VelmoraCommands> SimulatedGateway::answer(const VelmoraCommands& r
       return VelmoraCommands(std::make_shared<ServiceSetRTCResponse>(&yes, 1));
     }
     if (type == ServiceGetRTC) {
-      const auto now = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                                 std::chrono::system_clock::now().time_since_epoch())
-                                                 .count());
+      const auto now =
+          static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count());
       const uint8_t t[4] = {uint8_t(now >> 24), uint8_t(now >> 16), uint8_t(now >> 8),
                             uint8_t(now)};
       return VelmoraCommands(std::make_shared<ServiceGetRTCResponse>(t, 4));
@@ -588,9 +586,9 @@ void SimulatedGateway::handleService(Node& node, const HeaderMap& headers,
     return;
   }
   auto inner = std::make_shared<HeaderMap>();
-  (*inner)[VelmoraProtocol::SACP] = std::make_shared<ServiceProtocolHeader>(
-      ServiceGroup::General, 1, payload, service->requestID,
-      static_cast<ServiceVersion>(service->version));
+  (*inner)[VelmoraProtocol::SACP] =
+      std::make_shared<ServiceProtocolHeader>(ServiceGroup::General, 1, payload, service->requestID,
+                                              static_cast<ServiceVersion>(service->version));
   sendFromNode(node, inner, {}, out);
 }
 
@@ -644,9 +642,10 @@ void SimulatedGateway::sendFromNode(Node& node, const std::shared_ptr<HeaderMap>
     for (size_t k = 0; k < plan.frmSize && i * plan.frmSize + k < message.size(); ++k) {
       data[k] = message[i * plan.frmSize + k];
     }
-    frame(T::MakeData(true, true, seq, size, plan.fCount, static_cast<uint8_t>(i / kFramesPerWindow),
-                      static_cast<uint8_t>(i % kFramesPerWindow)),
-          std::move(data));
+    frame(
+        T::MakeData(true, true, seq, size, plan.fCount, static_cast<uint8_t>(i / kFramesPerWindow),
+                    static_cast<uint8_t>(i % kFramesPerWindow)),
+        std::move(data));
   }
 }
 

@@ -67,7 +67,7 @@ public:
     uint32_t node = 0;
     bool viaTransport = false;  // reassembled by the node's transport receiver
     bool reliable = false;
-    uint32_t fragments = 0;     // transport fragments (0: one unfragmented frame or direct)
+    uint32_t fragments = 0;  // transport fragments (0: one unfragmented frame or direct)
     VelmoraProtocol content = VelmoraProtocol::Invalid;  // QDP, SACP or RRP
     std::vector<uint8_t> payload;  // after the data header; the service payload for SACP
     uint32_t source = 0;           // the sender's address in the addressing header
@@ -82,8 +82,8 @@ public:
     std::map<uint32_t, std::vector<std::pair<ServiceGroup, uint8_t>>> serviceRequests;
     std::vector<uint8_t> requestIDs;  // every service request's ID, in order
     uint32_t echoRequests = 0;
-    std::map<uint32_t, uint32_t> acksFromHost;        // transport acknowledgements per node
-    std::map<uint32_t, uint32_t> dataMessagesSent;    // stream and reply data messages per node
+    std::map<uint32_t, uint32_t> acksFromHost;      // transport acknowledgements per node
+    std::map<uint32_t, uint32_t> dataMessagesSent;  // stream and reply data messages per node
   };
 
   // `hostAddress`: the library's sourceID (the destination of every message
@@ -149,8 +149,8 @@ private:
                        std::vector<std::vector<uint8_t>>& out);
   // A whole message for a node (inner chain and payload), with the outer
   // addressing.
-  void deliver(Node& node, const std::vector<uint8_t>& message, size_t start,
-               Delivery delivery, std::vector<std::vector<uint8_t>>& out);
+  void deliver(Node& node, const std::vector<uint8_t>& message, size_t start, Delivery delivery,
+               std::vector<std::vector<uint8_t>>& out);
   void handleData(Node& node, const std::vector<uint8_t>& bytes, size_t start, size_t end,
                   std::vector<std::vector<uint8_t>>& out);
   void handleService(Node& node, const HeaderMap& headers, std::vector<std::vector<uint8_t>>& out);

@@ -9,8 +9,8 @@
 #include "calc/pdr/PDRHandler.h"
 #include "calc/pdr/PDRstreamListener.h"
 #include "calc/pdr/Step.h"
-#include "data/TextForm.h"
 #include "data/QuaternionMath.h"
+#include "data/TextForm.h"
 #include "dll/ChannelSelection.h"
 
 namespace velmora::pdr {

@@ -23,7 +23,7 @@ public:
   // Makes the writer of a live source (its settings and port name). A file
   // that cannot be created throws (a std::ios_base::failure).
   using Factory = std::function<std::shared_ptr<LogWriter>(const LogWriterSettings& settings,
-                                                          const std::wstring& port)>;
+                                                           const std::wstring& port)>;
 
   // Sets the row of `type` (an empty factory removes it); returns the row it
   // replaces.
