@@ -33,6 +33,7 @@
 #include "support/FakePcap.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/Mutation.h"
 #include "support/RecordingListener.h"
 #include "support/ThreadBlocked.h"
 
@@ -437,6 +438,22 @@ TEST_F(EthernetHandlerTest, ACaptureLoopThatEndsByItselfIsAReadError) {
   EXPECT_FALSE(ConnectionHandler::HasConnection(port));
   EXPECT_TRUE(WaitStatus(false, L"stopped"));
   EXPECT_EQ(fake.Captures().size(), 2u);
+}
+
+TEST_F(EthernetHandlerTest, DamagedAndCutFramesAreDroppedWithoutAnError) {
+  Open();
+  const auto link = Link();
+  // Locked first, so mutated frames meet every filter, the sender's too.
+  ASSERT_TRUE(link->HandleIncoming(Frame(kGateway, NodeMessage(5, 1, {1, 2, 3})), {}));
+  size_t refused = 0;
+  const auto stats = test::MutateAndParse(
+      Frame(kGateway, NodeMessage(5, 2, {4, 5, 6, 7, 8, 9})), [&](const uint8_t* data, size_t n) {
+        if (!link->HandleIncoming(Bytes(data, data + n), {})) ++refused;
+      });
+  // Nothing escapes the receive road, and no frame counts as a read error.
+  EXPECT_EQ(stats.accepted, stats.runs);
+  EXPECT_EQ(refused, 0u);
+  EXPECT_TRUE(ConnectionHandler::HasConnection(port));
 }
 
 // Suites named Concurrent run under ThreadSanitizer too.
