@@ -15,6 +15,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gzip bzip2
   clang-format-16
+
+  # The raw Ethernet tests make a network namespace with a veth pair ("ip").
+  iproute2
   python3 python3-pandas locales
   # Independent readers of MAT files in the tests (h5py for 7.3; scipy's
   # run-time libraries, see below, for version 5).
