@@ -64,13 +64,14 @@ TEST(SerialPortTest, OpeningFailsWithTheSystemsText) {
     const char* what;
     std::wstring device;
     int error;
+    int otherError;  // what an unprivileged process meets first, if different
   };
   const Row rows[] = {
-      // A held port: the exclusive lock is refused (TIOCEXCL alone would
-      // not stop a privileged process).
-      {"held port", pty.Device(), EWOULDBLOCK},
-      {"missing device", L"/dev/velmora-no-such-port", ENOENT},
-      {"not a terminal", L"/dev/null", ENOTTY},
+      // A held port: TIOCEXCL refuses the open to an unprivileged process,
+      // the exclusive lock refuses it to a privileged one.
+      {"held port", pty.Device(), EWOULDBLOCK, EBUSY},
+      {"missing device", L"/dev/velmora-no-such-port", ENOENT, ENOENT},
+      {"not a terminal", L"/dev/null", ENOTTY, ENOTTY},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -78,7 +79,8 @@ TEST(SerialPortTest, OpeningFailsWithTheSystemsText) {
       SerialPort port(r.device);
       ADD_FAILURE() << "opened";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), systemText(r.error));
+      EXPECT_TRUE(e.what() == systemText(r.error) || e.what() == systemText(r.otherError))
+          << e.what();
     }
   }
   // The holder is untouched by the refused opens.
