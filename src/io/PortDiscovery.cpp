@@ -361,8 +361,8 @@ std::shared_ptr<KnownPorts> KnownPorts::Default() {
   return known;
 }
 
-PortMap ListComPorts(bool serial) {
-  PortMap ports = PortDiscovery().ListComPorts(serial);
+PortMap ListComPorts(bool serial, const PortDiscovery& discovery) {
+  PortMap ports = discovery.ListComPorts(serial);
   const std::shared_ptr<KnownPorts> known = KnownPorts::Default();
   known->Update(serial, ports);
   // The transformer answers from these lists from now on.

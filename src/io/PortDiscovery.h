@@ -106,9 +106,10 @@ private:
   PortMap bluetoothPorts;
 };
 
-// The library's port lists: a fresh walk of the system's tree, which also
-// refreshes KnownPorts::Default().
-PortMap ListComPorts(bool serial);
+// The library's port lists: a fresh walk (of the system's tree unless another
+// root is given), which also refreshes KnownPorts::Default() and makes it the
+// transformer's port list.
+PortMap ListComPorts(bool serial, const PortDiscovery& discovery = PortDiscovery());
 uint32_t ReadSerialDriverVersion();
 
 }  // namespace velmora
