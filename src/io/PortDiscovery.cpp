@@ -73,17 +73,7 @@ std::string driverOf(const fs::path& device) {
 }
 
 int32_t readHexId(const fs::path& file) {
-  const std::optional<std::string> text = readLine(file);
-  if (!text || text->empty() || text->size() > 4) {
-    return -1;
-  }
-  try {
-    size_t used = 0;
-    const unsigned long value = std::stoul(*text, &used, 16);
-    return used == text->size() ? static_cast<int32_t>(value) : -1;
-  } catch (const std::exception&) {
-    return -1;
-  }
+  return PortDiscovery::ParseUsbId(readLine(file).value_or(""));
 }
 
 // What sysfs tells of one terminal: its device directory, the USB device
@@ -125,21 +115,50 @@ std::wstring lowered(std::wstring text) {
   return text;
 }
 
-// A Bluetooth address as written in sysfs or BlueZ ("00:1a:7d:da:71:13")
-// in the form of the lists: twelve upper-case hexadecimal digits.
-std::wstring compactAddress(const std::string& text) {
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+PortDiscovery::PortDiscovery(fs::path r) : root(std::move(r)) {}
+
+int32_t PortDiscovery::ParseUsbId(const std::string& raw) {
+  std::string text = raw;
+  utils::trim(text);
+  if (text.empty() || text.size() > 4) {
+    return -1;
+  }
+  int32_t value = 0;
+  for (char c : text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) {
+      return -1;
+    }
+    const int digit = std::isdigit(static_cast<unsigned char>(c))
+                          ? c - '0'
+                          : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+std::wstring PortDiscovery::CompactAddress(const std::string& raw) {
+  std::string text = raw;
+  utils::trim(text);
   std::wstring out;
   for (char c : text) {
     if (c == ':') continue;
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
+    if (!std::isxdigit(static_cast<unsigned char>(c)) || out.size() == 12) return {};
     out.push_back(static_cast<wchar_t>(std::toupper(static_cast<unsigned char>(c))));
   }
   return out.size() == 12 ? out : std::wstring();
 }
 
-// "Name=" of the [General] group of a BlueZ device's info file.
-std::wstring bluezName(const fs::path& info) {
-  std::ifstream in(info);
+std::wstring PortDiscovery::DeviceNameFromInfo(const std::string& text) {
+  std::istringstream in(text);
   std::string line;
   bool general = false;
   while (std::getline(in, line)) {
@@ -152,10 +171,6 @@ std::wstring bluezName(const fs::path& info) {
   }
   return {};
 }
-
-}  // namespace
-
-PortDiscovery::PortDiscovery(fs::path r) : root(std::move(r)) {}
 
 void PortDiscovery::ListSerialPorts(std::vector<std::wstring>& names,
                                     std::vector<std::wstring>& descriptions) const {
@@ -268,9 +283,9 @@ bool PortDiscovery::ListBluetoothPorts(std::map<std::wstring, BluetoothPortInfo>
   for (const fs::path& adapter :
        listDirectory(root / "var" / "lib" / "bluetooth").value_or(std::vector<fs::path>())) {
     for (const fs::path& device : listDirectory(adapter).value_or(std::vector<fs::path>())) {
-      const std::wstring address = compactAddress(device.filename().string());
+      const std::wstring address = CompactAddress(device.filename().string());
       if (address.empty() || names.count(address)) continue;
-      const std::wstring name = bluezName(device / "info");
+      const std::wstring name = DeviceNameFromInfo(readFile(device / "info"));
       if (!name.empty()) names[address] = name;
     }
   }
@@ -278,7 +293,7 @@ bool PortDiscovery::ListBluetoothPorts(std::map<std::wstring, BluetoothPortInfo>
        listDirectory(root / "sys" / "class" / "tty").value_or(std::vector<fs::path>())) {
     const std::string port = tty.filename().string();
     if (port.rfind("rfcomm", 0) != 0) continue;
-    const std::wstring address = compactAddress(readLine(tty / "address").value_or(""));
+    const std::wstring address = CompactAddress(readLine(tty / "address").value_or(""));
     if (address.empty() || address == L"000000000000") continue;
     const auto name = names.find(address);
     if (name == names.end() || lowered(name->second).find(L"tarsyn") == std::wstring::npos) {

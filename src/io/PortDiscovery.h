@@ -86,6 +86,16 @@ public:
   // "a.b.c.d" -> a*1000000 + b*10000 + c*100 + d (unsigned 32-bit); 0 when
   // it has fewer than four parts or a part is not a number.
   static uint32_t ParseDriverVersion(const std::wstring& text);
+  // The readers of the texts found in the tree, each total (any text in,
+  // an answer out):
+  // a USB id attribute ("16d0"): up to four hexadecimal digits, else -1;
+  static int32_t ParseUsbId(const std::string& text);
+  // a Bluetooth address ("00:1a:7d:da:71:13") as twelve upper-case
+  // hexadecimal digits, empty when it is not one;
+  static std::wstring CompactAddress(const std::string& text);
+  // the "Name" of the [General] group of a BlueZ device's info file, empty
+  // when there is none.
+  static std::wstring DeviceNameFromInfo(const std::string& text);
 
 private:
   std::filesystem::path root;

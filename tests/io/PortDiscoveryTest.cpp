@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "data/TransformSample.h"
+#include "data/Utils.h"
 #include "dll/ConnectionSettings.h"
+#include "support/Mutation.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -247,6 +250,73 @@ TEST_F(PortDiscoveryTest, AWalkTellsTheTransformerWhichPortsAreBluetooth) {
     TransformSample source(r.port, ConnectionType::Serial);
     source.setRouted(kNode, false);
     EXPECT_EQ(source.getDeviceInfo(kNode).GetConnectionType(), r.kind);
+  }
+}
+
+TEST(PortDiscoveryTextTest, TheTreesTextsAreReadStrictly) {
+  struct IdRow {
+    const char* text;
+    int32_t id;
+  };
+  for (const IdRow& r : {IdRow{"16d0\n", 0x16D0}, IdRow{"090E", 0x090E}, IdRow{"0", 0},
+                         IdRow{"", -1}, IdRow{"16d0x", -1}, IdRow{"12345", -1},
+                         IdRow{"-1", -1}, IdRow{"g000", -1}}) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(PortDiscovery::ParseUsbId(r.text), r.id);
+  }
+  struct AddressRow {
+    const char* text;
+    const wchar_t* address;
+  };
+  for (const AddressRow& r :
+       {AddressRow{"00:1a:7d:da:71:13\n", L"001A7DDA7113"}, AddressRow{"001A7DDA7113", L"001A7DDA7113"},
+        AddressRow{"00:1a:7d:da:71", L""}, AddressRow{"00:1a:7d:da:71:13:14", L""},
+        AddressRow{"00:1a:7d:da:71:1g", L""}, AddressRow{"", L""}}) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(PortDiscovery::CompactAddress(r.text), r.address);
+  }
+  struct InfoRow {
+    const char* text;
+    const wchar_t* name;
+  };
+  for (const InfoRow& r : {
+           InfoRow{"[General]\nName=TARSYN 12\n", L"TARSYN 12"},
+           InfoRow{"[General]\r\nAlias=x\r\nName=Tarsyn \xc3\xa9\r\n", L"Tarsyn \u00e9"},
+           InfoRow{"[LinkKey]\nName=key group\n[General]\nClass=1\n", L""},
+           InfoRow{"Name=before any group\n", L""},
+           InfoRow{"[General]\nName=\n", L""},
+       }) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(PortDiscovery::DeviceNameFromInfo(r.text), r.name);
+  }
+}
+
+// The texts come from files anyone with a device or a pairing can shape:
+// every reader takes any bytes without failing.
+TEST(PortDiscoveryTextTest, MutatedTextsNeverBreakTheReaders) {
+  const auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  const auto text = [](const uint8_t* data, size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+  };
+  const auto versionStats = test::MutateAndParse(bytes("2.12.24.0\n"), [&](const uint8_t* d, size_t n) {
+    PortDiscovery::ParseDriverVersion(utils::str2wstr(text(d, n)));
+  });
+  const auto idStats = test::MutateAndParse(bytes("16d0\n"), [&](const uint8_t* d, size_t n) {
+    const int32_t id = PortDiscovery::ParseUsbId(text(d, n));
+    if (id < -1 || id > 0xFFFF) throw std::logic_error("id out of range");
+  });
+  const auto addressStats =
+      test::MutateAndParse(bytes("00:1a:7d:da:71:13\n"), [&](const uint8_t* d, size_t n) {
+        const std::wstring address = PortDiscovery::CompactAddress(text(d, n));
+        if (!address.empty() && address.size() != 12) throw std::logic_error("bad address");
+      });
+  const auto infoStats = test::MutateAndParse(
+      bytes("[General]\nName=TARSYN 12\nClass=0x001f00\n[LinkKey]\nKey=00\n"),
+      [&](const uint8_t* d, size_t n) { PortDiscovery::DeviceNameFromInfo(text(d, n)); });
+  // The readers are total: nothing is ever refused with an exception.
+  for (const auto& stats : {versionStats, idStats, addressStats, infoStats}) {
+    EXPECT_GT(stats.runs, 0u);
+    EXPECT_EQ(stats.rejected, 0u);
   }
 }
 
