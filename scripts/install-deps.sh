@@ -14,6 +14,7 @@ packages=(
   libmatio-dev libhdf5-dev zlib1g-dev libbz2-dev libpcap-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gzip bzip2
+  clang-format-16
   python3 python3-pandas locales
   # Independent readers of MAT files in the tests (h5py for 7.3; scipy's
   # run-time libraries, see below, for version 5).
