@@ -51,7 +51,8 @@ void Address(Input& in) {
   const std::wstring address = PortDiscovery::CompactAddress(StringOf(in.Rest()));
   Check(address.empty() || address.size() == 12, "address is empty or twelve digits");
   for (wchar_t ch : address) {
-    Check((ch >= L'0' && ch <= L'9') || (ch >= L'A' && ch <= L'F'), "address digits upper-case hex");
+    Check((ch >= L'0' && ch <= L'9') || (ch >= L'A' && ch <= L'F'),
+          "address digits upper-case hex");
   }
 }
 
@@ -71,7 +72,8 @@ SeedList Seeds() {
   return {
       WithSelector(0, {1, 2, 3, 4}),
       WithSelector(0, Bytes{2, 12, 24, 0}),
-      WithSelector(1, Text("\x16\xd0" "16d0\n")),
+      WithSelector(1, Text("\x16\xd0"
+                           "16d0\n")),
       WithSelector(2, Text("00:1a:7d:da:71:13\n")),
       WithSelector(3, Text("[General]\nName=TARSYN 12\nClass=0x001f00\n[LinkKey]\nKey=00\n")),
   };

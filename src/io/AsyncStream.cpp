@@ -116,11 +116,11 @@ bool TypedStream<IoObject>::write(const StreamCallback& callback, const Bytes& d
   writeBuffer = data;
   try {
     std::lock_guard<std::mutex> io(ioMutex);
-    boost::asio::async_write(stream, boost::asio::buffer(writeBuffer),
-                             [self, callback](const boost::system::error_code& error,
-                                              size_t count) {
-                               self->handle_write(callback, error, count);
-                             });
+    boost::asio::async_write(
+        stream, boost::asio::buffer(writeBuffer),
+        [self, callback](const boost::system::error_code& error, size_t count) {
+          self->handle_write(callback, error, count);
+        });
   } catch (...) {
     writing = false;
     throw;
@@ -155,7 +155,7 @@ void TypedStream<IoObject>::safe_callback(const StreamCallback& callback, const 
   } catch (const std::exception& e) {
     // The event loop must keep running for the other streams and timers.
     VM_LOG(0, "serial_AsyncStream:safe_callback exception: " << e.what()
-                                                            << " error=" << error.message());
+                                                             << " error=" << error.message());
   }
 }
 

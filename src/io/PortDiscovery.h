@@ -43,8 +43,8 @@ struct UsbDeviceInfo {
   std::wstring deviceDesc;             // the USB interface's text, else the driver's name
   std::wstring busReportedDeviceDesc;  // the product text the device reports
   std::wstring manufacturer;
-  std::wstring friendlyName;   // product text and " (<port>)" when a port is bound
-  std::wstring driverVersion;  // /sys/module/<driver>/version as written
+  std::wstring friendlyName;    // product text and " (<port>)" when a port is bound
+  std::wstring driverVersion;   // /sys/module/<driver>/version as written
   std::wstring driverProvider;  // the bound driver's name
   std::wstring serial;          // the device's serial-number text
   int32_t vid = -1;             // -1 when unreadable

@@ -199,8 +199,8 @@ int32_t SerialPort::write(const uint8_t* bytes, size_t count) {
     return -1;
   }
   // 1 ms per byte, as slow as 9600 baud; then the bytes that went out count.
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(std::max<size_t>(count, 1));
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<size_t>(count, 1));
   size_t done = 0;
   while (done < count) {
     const ssize_t n = ::write(handle, bytes + done, count - done);

@@ -43,8 +43,7 @@ public:
   // Opens the device at `device` (a path, as listed by the port discovery)
   // or throws std::runtime_error with the system's text. `readWait` is how
   // long a read waits for a first byte (tests lengthen it).
-  explicit SerialPort(const std::wstring& device,
-                      std::chrono::milliseconds readWait = kReadWait);
+  explicit SerialPort(const std::wstring& device, std::chrono::milliseconds readWait = kReadWait);
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
@@ -71,9 +70,9 @@ private:
   bool checkDTR();
 
   const std::chrono::milliseconds readWait;
-  std::atomic<int> fd{-1};          // written under readLock and portLock
-  int wakeFd = -1;                  // eventfd, open for the object's life
-  std::atomic<bool> opened{false};  // set after a successful open
+  std::atomic<int> fd{-1};               // written under readLock and portLock
+  int wakeFd = -1;                       // eventfd, open for the object's life
+  std::atomic<bool> opened{false};       // set after a successful open
   std::atomic<int64_t> lastDtrCheck{0};  // seconds since 1970
   std::mutex readLock;
   std::mutex portLock;

@@ -366,8 +366,10 @@ TEST_F(TcpStreamTest, AnUnconnectedStreamRefusesAndStopComesFirst) {
       EXPECT_EQ(e.what(), r.text);
     }
   };
-  check({"read", [&] { stream->read(handle(), 1024); }, "TypedStream::read Connection is closed, peer="});
-  check({"write", [&] { stream->write(handle(), Bytes{1}); }, "TypedStream::write Connection is closed"});
+  check({"read", [&] { stream->read(handle(), 1024); },
+         "TypedStream::read Connection is closed, peer="});
+  check({"write", [&] { stream->write(handle(), Bytes{1}); },
+         "TypedStream::write Connection is closed"});
   stream->stop();
   stream->stop();
   check({"read stopped", [&] { stream->read(handle(), 1024); },
@@ -381,8 +383,7 @@ TEST_F(TcpStreamTest, AnUnconnectedStreamRefusesAndStopComesFirst) {
 TEST_F(TcpStreamTest, BytesBothWaysEndOfFileAndNamesKeptAfterStop) {
   auto stream = std::make_shared<tcp_AsyncStream>(loop.io);
   tcp::socket peer = connect(*stream);
-  const std::wstring remote =
-      L"127.0.0.1:" + std::to_wstring(peer.local_endpoint().port());
+  const std::wstring remote = L"127.0.0.1:" + std::to_wstring(peer.local_endpoint().port());
   const std::wstring local = L"127.0.0.1:" + std::to_wstring(peer.remote_endpoint().port());
   EXPECT_EQ(stream->GetRemoteName(), remote);
   EXPECT_EQ(stream->GetLocalName(), local);

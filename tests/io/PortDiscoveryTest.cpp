@@ -167,9 +167,14 @@ TEST(PortDiscoveryVersionTest, DriverVersionsReadAsOneNumber) {
     uint32_t version;
   };
   const Row rows[] = {
-      {L"1.2.3.4", 1020304u},   {L"2.12.24.0", 2122400u}, {L"1.0.0.0", 1000000u},
-      {L"1.2.3", 0u},           {L"", 0u},                {L"1.2.x.4", 0u},
-      {L"1.2.3.4.5", 1020304u}, {L"1..3.4", 0u},
+      {L"1.2.3.4", 1020304u},
+      {L"2.12.24.0", 2122400u},
+      {L"1.0.0.0", 1000000u},
+      {L"1.2.3", 0u},
+      {L"", 0u},
+      {L"1.2.x.4", 0u},
+      {L"1.2.3.4.5", 1020304u},
+      {L"1..3.4", 0u},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(r.text)));
@@ -217,8 +222,7 @@ TEST(PortDiscoveryFallbackTest, WithoutTheTtyClassTheDevicesAreListedUndescribed
   for (const char* name : {"ttyUSB3", "ttyACM0", "null", "tty", "ttyS", "rfcomm0"}) {
     sys.File(fs::path("dev") / name, "");
   }
-  const PortMap expected = {
-      {L"/dev/rfcomm0", L""}, {L"/dev/ttyACM0", L""}, {L"/dev/ttyUSB3", L""}};
+  const PortMap expected = {{L"/dev/rfcomm0", L""}, {L"/dev/ttyACM0", L""}, {L"/dev/ttyUSB3", L""}};
   EXPECT_EQ(PortDiscovery(sys.Root()).ListComPorts(true), expected);
   EXPECT_TRUE(PortDiscovery(sys.Root()).ListComPorts(false).empty());
   std::map<std::wstring, UsbDeviceInfo> devices;
@@ -258,9 +262,9 @@ TEST(PortDiscoveryTextTest, TheTreesTextsAreReadStrictly) {
     const char* text;
     int32_t id;
   };
-  for (const IdRow& r : {IdRow{"16d0\n", 0x16D0}, IdRow{"090E", 0x090E}, IdRow{"0", 0},
-                         IdRow{"", -1}, IdRow{"16d0x", -1}, IdRow{"12345", -1},
-                         IdRow{"-1", -1}, IdRow{"g000", -1}}) {
+  for (const IdRow& r :
+       {IdRow{"16d0\n", 0x16D0}, IdRow{"090E", 0x090E}, IdRow{"0", 0}, IdRow{"", -1},
+        IdRow{"16d0x", -1}, IdRow{"12345", -1}, IdRow{"-1", -1}, IdRow{"g000", -1}}) {
     SCOPED_TRACE(r.text);
     EXPECT_EQ(PortDiscovery::ParseUsbId(r.text), r.id);
   }
@@ -269,9 +273,10 @@ TEST(PortDiscoveryTextTest, TheTreesTextsAreReadStrictly) {
     const wchar_t* address;
   };
   for (const AddressRow& r :
-       {AddressRow{"00:1a:7d:da:71:13\n", L"001A7DDA7113"}, AddressRow{"001A7DDA7113", L"001A7DDA7113"},
-        AddressRow{"00:1a:7d:da:71", L""}, AddressRow{"00:1a:7d:da:71:13:14", L""},
-        AddressRow{"00:1a:7d:da:71:1g", L""}, AddressRow{"", L""}}) {
+       {AddressRow{"00:1a:7d:da:71:13\n", L"001A7DDA7113"},
+        AddressRow{"001A7DDA7113", L"001A7DDA7113"}, AddressRow{"00:1a:7d:da:71", L""},
+        AddressRow{"00:1a:7d:da:71:13:14", L""}, AddressRow{"00:1a:7d:da:71:1g", L""},
+        AddressRow{"", L""}}) {
     SCOPED_TRACE(r.text);
     EXPECT_EQ(PortDiscovery::CompactAddress(r.text), r.address);
   }
@@ -298,9 +303,10 @@ TEST(PortDiscoveryTextTest, MutatedTextsNeverBreakTheReaders) {
   const auto text = [](const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
   };
-  const auto versionStats = test::MutateAndParse(bytes("2.12.24.0\n"), [&](const uint8_t* d, size_t n) {
-    PortDiscovery::ParseDriverVersion(utils::str2wstr(text(d, n)));
-  });
+  const auto versionStats =
+      test::MutateAndParse(bytes("2.12.24.0\n"), [&](const uint8_t* d, size_t n) {
+        PortDiscovery::ParseDriverVersion(utils::str2wstr(text(d, n)));
+      });
   const auto idStats = test::MutateAndParse(bytes("16d0\n"), [&](const uint8_t* d, size_t n) {
     const int32_t id = PortDiscovery::ParseUsbId(text(d, n));
     if (id < -1 || id > 0xFFFF) throw std::logic_error("id out of range");

@@ -154,9 +154,8 @@ TEST(SerialPortTest, InterruptEndsTheWaitingReadWithNothing) {
     return port.read(buffer);
   });
   while (readerId == 0) std::this_thread::yield();
-  ASSERT_TRUE(test::WaitUntilBlocked(readerId, [&] {
-    return reader.wait_for(0s) == std::future_status::ready;
-  }));
+  ASSERT_TRUE(test::WaitUntilBlocked(
+      readerId, [&] { return reader.wait_for(0s) == std::future_status::ready; }));
   port.interruptRead();
   ASSERT_EQ(reader.wait_for(test::PseudoTerminal::kWaitLimit), std::future_status::ready);
   EXPECT_EQ(reader.get(), 0);
@@ -181,9 +180,8 @@ TEST(SerialPortTest, AWriteDoesNotWaitBehindAWaitingRead) {
     return port.read(buffer);
   });
   while (readerId == 0) std::this_thread::yield();
-  ASSERT_TRUE(test::WaitUntilBlocked(readerId, [&] {
-    return reader.wait_for(0s) == std::future_status::ready;
-  }));
+  ASSERT_TRUE(test::WaitUntilBlocked(
+      readerId, [&] { return reader.wait_for(0s) == std::future_status::ready; }));
   const Bytes frame = {0x01, 0x2F, 0x03};
   EXPECT_EQ(port.write(frame.data(), frame.size()), 3);
   EXPECT_EQ(pty.Receive(3), frame);
@@ -224,9 +222,8 @@ TEST(SerialPortTest, CloseEndsAWaitingReadOnAnotherThread) {
     return port.read(buffer);
   });
   while (readerId == 0) std::this_thread::yield();
-  ASSERT_TRUE(test::WaitUntilBlocked(readerId, [&] {
-    return reader.wait_for(0s) == std::future_status::ready;
-  }));
+  ASSERT_TRUE(test::WaitUntilBlocked(
+      readerId, [&] { return reader.wait_for(0s) == std::future_status::ready; }));
   EXPECT_TRUE(port.close());
   EXPECT_EQ(reader.get(), 0);
   uint8_t buffer[SerialPort::kReadSize];
