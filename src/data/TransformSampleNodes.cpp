@@ -204,13 +204,24 @@ DeviceConnection TransformSample::serialPortKind(const std::wstring& sourceName)
   if (!ports) {
     return DeviceConnection::Unknown;
   }
-  // The lists are keyed by lower-case port names.
-  std::wstring port = sourceName;
-  utils::toLower(port);
-  if (ports->ListComPorts(false).count(port) > 0) {
+  // The lists are keyed by the names that open the ports; a name that
+  // differs only in case (a port name typed by hand on a system whose
+  // device names ignore case) still counts.
+  const auto listed = [&sourceName](const PortMap& list) {
+    if (list.count(sourceName) > 0) return true;
+    std::wstring wanted = sourceName;
+    utils::toLower(wanted);
+    for (const auto& [name, description] : list) {
+      std::wstring key = name;
+      utils::toLower(key);
+      if (key == wanted) return true;
+    }
+    return false;
+  };
+  if (listed(ports->ListComPorts(false))) {
     return DeviceConnection::BluetoothSerial;
   }
-  if (ports->ListComPorts(true).count(port) > 0) {
+  if (listed(ports->ListComPorts(true))) {
     return DeviceConnection::Serial;
   }
   return DeviceConnection::Unknown;
