@@ -118,10 +118,8 @@ void TransformSample::updateNodeStatus(uint32_t node, StatusMap& status) {
 
   // The model decides the curve; only the hardware type of the device info
   // is needed (nodeInfoLock inside batteryLock).
-  DeviceInfo device;
-  device.hardwareID = hardwareIDOf(node);
   double estimate = 0.0;
-  if (device.IsTarsynV() && state.statusVersion != -1) {
+  if (DeviceInfo::IsTarsynV(hardwareIDOf(node)) && state.statusVersion != -1) {
     estimate = batteryPercentageV(state);
   } else {
     const double v = state.batteryVoltage;

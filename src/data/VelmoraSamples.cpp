@@ -33,32 +33,57 @@ bool isStatusEntryChannel(const Channel& channel) {
 
 bool supportedWidth(uint8_t bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
-// One value field of `bits` bits at `offset` of the sample, by data type. A
-// field outside the sample reads 0 (a layout that needs more bytes than its
-// size, or a block pushed out by a longer count than the first sample's);
-// an unsupported width is logged by the field function and reads 0.
-double readField(const uint8_t* sample, size_t sampleSize, size_t offset, const Channel& channel) {
+// One value field of the channel's word size at `offset` of the sample, by
+// data type. A field outside the sample reads 0 (a layout that needs more
+// bytes than its size, or a block pushed out by a longer count than the first
+// sample's); a width other than 8, 16, 24 or 32 bits is logged by the field
+// function and reads 0. Inline: it runs for every value of every sample.
+inline double readField(const uint8_t* sample, size_t sampleSize, size_t offset,
+                        const Channel& channel) {
   const uint8_t bits = channel.wordSize;
   if (!supportedWidth(bits)) {
     return utils::getSigned(sample, bits);  // logs the width; reads nothing
   }
-  if (offset + bits / 8 > sampleSize) {
+  const size_t bytes = bits / 8u;
+  if (offset + bytes > sampleSize) {
     return 0.0;
   }
   const uint8_t* field = sample + offset;
+  uint32_t word = field[0];
+  for (size_t i = 1; i < bytes; ++i) {
+    word = (word << 8) | field[i];
+  }
+  const int shift = 32 - bits;
+  const int32_t signedWord = static_cast<int32_t>(word << shift) >> shift;
   switch (channel.dataType) {
     case 0:
-      return utils::getSigned(field, bits);
+      return signedWord;
     case 1:
-      return utils::getUnsigned(field, bits);
+      return word;
     case 2: {
       // Fraction bits beyond a double's range scale every value to 0.
       const int q = static_cast<int>(std::min<uint32_t>(channel.fixedPointQ, 2048));
-      return std::ldexp(static_cast<double>(utils::getSigned(field, bits)), -q);
+      return std::ldexp(static_cast<double>(signedWord), -q);
     }
     default:
       return 0.0;
   }
+}
+
+// The native resolution of a channel's sensor, from the sensor tables for
+// three- and single-axis channels, else the word size.
+uint32_t resolutionOf(const Channel& channel) {
+  if (channel.configType == ConfigType::TripleAxisConfig) {
+    return TripleSensorInfo(channel.sensorID, 0).resolution;
+  }
+  if (channel.configType == ConfigType::SingleAxisConfig) {
+    return SingleSensorInfo(channel.sensorID).resolution;
+  }
+  return channel.wordSize;
+}
+
+double scaleOf(const Channel& channel) {
+  return std::ldexp(1.0, static_cast<int>(resolutionOf(channel)) - static_cast<int>(channel.wordSize));
 }
 
 int16_t s16(const uint8_t* p) { return static_cast<int16_t>(utils::getSigned(p, 16)); }
@@ -132,14 +157,12 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
         sampleSize = packetSize;  // more than the sample area: the message is rejected
         break;
       }
-      sampleSize += kStatusEntrySize;
+      block = mappedBlock(i, mapped->second);
       block.kind = BlockKind::StatusEntry;
       block.size = kStatusEntrySize;
-      block.layout = &mapped->second;
+      sampleSize += block.size;
     } else if (inMap) {
-      block.kind = BlockKind::Mapped;
-      block.size = static_cast<uint32_t>(std::max(mapped->second.Size(), 0));
-      block.layout = &mapped->second;
+      block = mappedBlock(i, mapped->second);
       sampleSize += block.size;
     } else if (i < kLegacySizes.size()) {
       if (i == kLegacyCountedChannel) {
@@ -196,12 +219,57 @@ void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
   }
 }
 
+VelmoraSamples::Block VelmoraSamples::mappedBlock(uint32_t number, const Channel& layout) {
+  Block block;
+  block.channel = number;
+  block.kind = BlockKind::Mapped;
+  block.size = static_cast<uint32_t>(std::max(layout.Size(), 0));
+  block.layout = &layout;
+  switch (layout.configType) {
+    case ConfigType::TripleAxisConfig:
+    case ConfigType::AccelConfigExt:
+      block.store = Store::Triple;
+      break;
+    case ConfigType::StatusConfig:
+      block.store = Store::Status;
+      break;
+    case ConfigType::IMAConfig:
+      block.store = Store::Ima;
+      break;
+    case ConfigType::RTCConfig:
+      block.store = Store::Rtc;
+      break;
+    case ConfigType::SingleAxisConfig:
+      block.store = Store::Single;
+      break;
+    case ConfigType::ADC2Config:
+      block.store = Store::Adc2;
+      break;
+    case ConfigType::OtherAxisConfig:
+      block.store = Store::Gps;
+      break;
+    case ConfigType::Custom:
+      block.store = Store::Custom;
+      break;
+    default:
+      block.store = Store::Unexpected;
+      break;
+  }
+  block.unknownSensor =
+      (layout.configType == ConfigType::TripleAxisConfig && !TripleSensorInfo::IsKnown(layout.sensorID)) ||
+      (layout.configType == ConfigType::SingleAxisConfig && !SingleSensorInfo::IsKnown(layout.sensorID));
+  if (!block.unknownSensor) {
+    block.scale = scaleOf(layout);
+  }
+  return block;
+}
+
 size_t VelmoraSamples::decodeMapped(TransformSample& transformer, const Block& block,
                                     const uint8_t* sample, size_t offset, Sample& out) const {
   const Channel& channel = *block.layout;
   const size_t rest = sampleSize - offset;
 
-  if (channel.configType == ConfigType::StatusConfig) {
+  if (block.store == Store::Status) {
     // The raw block: one measurement-id entry, or the legacy three bytes.
     const size_t needed = channel.nValues != 0 ? kLegacyStatusSize : kStatusEntrySize;
     if (rest < needed) {
@@ -213,7 +281,7 @@ size_t VelmoraSamples::decodeMapped(TransformSample& transformer, const Block& b
     }
     return block.size;
   }
-  if (channel.configType == ConfigType::OtherAxisConfig) {
+  if (block.store == Store::Gps) {
     transformer.setOther(nodeID,
                          ByteReader(sample + offset, std::min<size_t>(block.size, rest),
                                     "VelmoraSamples"),
@@ -221,19 +289,12 @@ size_t VelmoraSamples::decodeMapped(TransformSample& transformer, const Block& b
     return block.size;
   }
 
-  // Values are brought to the sensor's native resolution.
-  uint32_t resolution = channel.wordSize;
-  if (channel.configType == ConfigType::TripleAxisConfig) {
-    resolution = TripleSensorInfo(channel.sensorID, 0).resolution;
-  } else if (channel.configType == ConfigType::SingleAxisConfig) {
-    resolution = SingleSensorInfo(channel.sensorID).resolution;
-  }
-  const double divisor =
-      std::ldexp(1.0, static_cast<int>(channel.wordSize) - static_cast<int>(resolution));
-
+  // A sensor the tables do not know logs its line with every sample.
+  const double scale = block.unknownSensor ? scaleOf(channel) : block.scale;
   // IMA blocks start with a count byte, and every position of them is sent.
-  const bool ima = channel.configType == ConfigType::IMAConfig;
+  const bool ima = block.store == Store::Ima;
   const size_t first = offset + (ima ? 1 : 0);
+  const size_t factors = channel.conversionFactors.size();
   std::array<double, 256> values;
   size_t n = 0;
   uint32_t word = 0;
@@ -242,34 +303,31 @@ size_t VelmoraSamples::decodeMapped(TransformSample& transformer, const Block& b
       values[n++] = 0.0;
       continue;
     }
-    const double raw =
-        readField(sample, sampleSize, first + word * channel.wordSize / 8, channel);
+    const double raw = readField(sample, sampleSize, first + word * channel.wordSize / 8, channel);
     // A layout from outside may carry fewer factors than values.
-    const double factor =
-        j < channel.conversionFactors.size() ? channel.conversionFactors[j] : 1.0;
-    values[n++] = raw * factor / divisor;
+    const double factor = j < factors ? channel.conversionFactors[j] : 1.0;
+    values[n++] = raw * factor * scale;
     ++word;
   }
   const std::span<const double> decoded(values.data(), n);
 
-  switch (channel.configType) {
-    case ConfigType::TripleAxisConfig:
-    case ConfigType::AccelConfigExt:
+  switch (block.store) {
+    case Store::Triple:
       TransformSample::setTriple(decoded, out, block.channel, channel);
       break;
-    case ConfigType::IMAConfig:
+    case Store::Ima:
       out.SetIma(std::vector<double>(decoded.begin(), decoded.end()));
       break;
-    case ConfigType::RTCConfig:
+    case Store::Rtc:
       TransformSample::setRtc(decoded, out);
       break;
-    case ConfigType::SingleAxisConfig:
+    case Store::Single:
       TransformSample::setSingle(decoded, out, channel);
       break;
-    case ConfigType::ADC2Config:
+    case Store::Adc2:
       transformer.setADC2(nodeID, decoded, out, channel);
       break;
-    case ConfigType::Custom:
+    case Store::Custom:
       out.SetCustomValues(block.channel, std::vector<double>(decoded.begin(), decoded.end()));
       break;
     default:

@@ -63,13 +63,25 @@ private:
     Legacy,          // another legacy channel, the table's size
     NoBytes,         // channel 13 or above without a map entry
   };
+  // Where a mapped channel's values go, by its configuration type.
+  enum class Store : uint8_t { Triple, Ima, Rtc, Single, Adc2, Custom, Status, Gps, Unexpected };
   struct Block {
     uint32_t channel = 0;
     BlockKind kind = BlockKind::NoBytes;
+    Store store = Store::Unexpected;
+    // A sensor the tables do not know: its table line is logged, and its
+    // resolution taken, for every sample.
+    bool unknownSensor = false;
     uint32_t size = 0;
     const Channel* layout = nullptr;  // into channelMap, for mapped channels
+    // 2 to the power (resolution - wordSize): brings words to the sensor's
+    // native resolution (multiplying by it is dividing by its inverse, a
+    // power of two, to the bit).
+    double scale = 1.0;
   };
 
+  // The plan of a mapped channel.
+  static Block mappedBlock(uint32_t number, const Channel& layout);
   // Decode one block at `offset` of the sample; return the bytes it took.
   size_t decodeMapped(TransformSample& transformer, const Block& block, const uint8_t* sample,
                       size_t offset, Sample& out) const;

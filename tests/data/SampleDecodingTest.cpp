@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <latch>
+#include <thread>
 
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
@@ -15,6 +17,9 @@
 #include "data/config/OtherAxisConfig.h"
 #include "dll/ConnectionSettings.h"
 #include "support/LogCapture.h"
+#include "support/Mutation.h"
+#include "support/SampleDataPath.h"
+#include "support/SampleDecodingInput.h"
 #include "support/SampleMessages.h"
 
 namespace velmora {
@@ -446,6 +451,107 @@ TEST_F(SampleDecodingTest, MotionNodeMessageEndToEnd) {
   EXPECT_DOUBLE_EQ(s.gyroscope.x, 15 * 2000 * 2 / 65536.0);
   EXPECT_DOUBLE_EQ(s.compass.y, -1297 * 0.0014990234375);
   EXPECT_EQ(s.status.at(0).raw, 770u);
+}
+
+
+// Seeds for the mutations: a motion node's message, one that sets several
+// odd layouts of the mapped node, and one of legacy channels.
+std::vector<Bytes> mutationSeeds() {
+  std::vector<Bytes> motion;
+  for (int i = 0; i < 4; ++i) motion.push_back(test::motionSample(i, 3900));
+  const Bytes mapped = concat({words({1, 2, 3}), {0x03, 0x10}, {2}, words({4, 5}),
+                               {0, 0, 0, 9}, {3, 1, 2, 3, 4, 5}, words({6, 7})});
+  const Bytes legacy = concat({words({1, 2, 3, 4, 5, 6, 7, 8, 9}), {2}, words({10, 11}),
+                               words({12, 13}), {0x65, 0, 0, 0}, words({16384, 0, 0, 0})});
+  return {sampleMessage(test::motionChannels(), motion),
+          sampleMessage({0, 3, 6, 7, 9, 12}, {mapped, mapped}),
+          sampleMessage({0, 1, 2, 7, 8, 9, 11}, {legacy, legacy})};
+}
+
+TEST(SampleDecodingMutation, OutsideBytesNeverThrowNorReadOutside) {
+  // Decoding never throws for bad bytes: every input is accepted (with no
+  // samples when it cannot be cut), and the sanitizers see any stray read.
+  uint32_t seed = 1;
+  for (const Bytes& valid : mutationSeeds()) {
+    const test::MutationStats stats =
+        test::MutateAndParse(valid, test::FeedSampleMessage, 30000, seed++);
+    EXPECT_EQ(stats.rejected, 0u);
+    EXPECT_EQ(stats.accepted, stats.runs);
+  }
+}
+
+TEST(SampleDecodingMutation, LogLinesOfBadMessagesAreWritten) {
+  // The same inputs with every log line formatted.
+  test::LogCapture log{3};
+  uint32_t seed = 100;
+  for (const Bytes& valid : mutationSeeds()) {
+    test::MutateAndParse(valid, test::FeedSampleMessage, 1500, seed++);
+  }
+  EXPECT_TRUE(log.Contains("Invalid sampleSize"));
+}
+
+
+TEST(SampleDecodingConcurrent, DataPathBesideConfigurationAndFacadeCalls) {
+  // The receive thread decodes the messages of four motion nodes while the
+  // listener thread merges configurations and drops cached timing, and a
+  // facade caller reads rates, channel maps and battery states.
+  auto transformer = std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+  transformer->enableInterpolation();
+  constexpr uint32_t kNodes = 4;
+  for (uint32_t node = 1; node <= kNodes; ++node) {
+    transformer->setVersion(node, test::versionReply(ServiceHardwareTypeID::TarsynMini));
+    transformer->addConfig(node, test::motionNodeConfig(200));
+  }
+  std::vector<Bytes> motion;
+  for (int i = 0; i < 4; ++i) motion.push_back(test::motionSample(i, 3800 + 10 * i));
+  const Bytes message = sampleMessage(test::motionChannels(), motion);
+
+  constexpr int kMessages = 400;
+  std::latch start(3);
+  size_t decoded = 0;
+  bool finite = true;
+  std::thread receive([&] {
+    start.arrive_and_wait();
+    std::vector<Sample> samples;
+    for (int m = 0; m < kMessages; ++m) {
+      const uint32_t node = 1 + m % kNodes;
+      // Every node skips a frame now and then, so interpolation runs too.
+      const uint32_t sn = 81 + 40 * static_cast<uint32_t>(m / kNodes + m / 40);
+      test::DecodeMessage(*transformer, node, sn, message.data(),
+                          static_cast<uint32_t>(message.size()), -6000, samples);
+      decoded += samples.size();
+      for (const Sample& s : samples) finite = finite && std::isfinite(s.timestamp);
+    }
+  });
+  std::thread listener([&] {
+    start.arrive_and_wait();
+    for (int i = 0; i < kMessages / 4; ++i) {
+      const uint32_t node = 1 + i % kNodes;
+      transformer->addConfig(node, test::motionNodeConfig(i % 2 ? 200 : 100));
+      transformer->clearCachedInfo(i % 3 ? node : TransformSample::kAllNodes);
+      transformer->setVersion(node, test::versionReply(ServiceHardwareTypeID::TarsynMini));
+    }
+  });
+  std::thread facade([&] {
+    start.arrive_and_wait();
+    for (int i = 0; i < kMessages / 2; ++i) {
+      const uint32_t node = 1 + i % kNodes;
+      transformer->getSamplingFrequency(node, ConfigType::TripleAxisConfig, 0, -1);
+      transformer->getChannelMap(node);
+      transformer->getBatteryState(node);
+      transformer->getSnInRange(node, 81, 201);
+      transformer->getLatestTimestamp();
+    }
+  });
+  receive.join();
+  listener.join();
+  facade.join();
+  EXPECT_GE(decoded, static_cast<size_t>(kMessages) * 4);
+  EXPECT_TRUE(finite);
+  for (uint32_t node = 1; node <= kNodes; ++node) {
+    EXPECT_TRUE(transformer->getBatteryState(node)->history.size() > 0);
+    EXPECT_TRUE(transformer->getTimingInfo(node).valid);
+  }
 }
 
 }  // namespace
