@@ -15,9 +15,15 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gzip bzip2
   python3 python3-pandas locales
+  # Independent readers of MAT files in the tests (h5py for 7.3; scipy's
+  # run-time libraries, see below, for version 5).
+  python3-numpy python3-h5py
+  python3-decorator libblas3 liblapack3 libgfortran5 liblbfgsb0
 
   # Benchmark only: the FFT benchmark compares against it; the library never links it.
   libfftw3-dev
+
+  clang-16 libclang-rt-16-dev llvm-16
 )
 
 missing=()
@@ -46,4 +52,24 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   $SUDO sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
   $SUDO locale-gen >/dev/null
+fi
+
+# Debian's python3-scipy, the independent reader of version 5 MAT files in the
+# tests. Installing it through apt would pull in libboost1.74-dev (through
+# python3-pythran, a compiler scipy does not need to read files), which
+# conflicts with libboost1.81-dev; so the package is unpacked into its own
+# directory instead, its run-time libraries installed above. The tests put
+# this directory on PYTHONPATH.
+SCIPY_DIR=/opt/velmora/python3-scipy
+if [ ! -d "$SCIPY_DIR/usr/lib/python3/dist-packages/scipy/io" ]; then
+  work=$(mktemp -d)
+  chmod 777 "$work"  # apt downloads as its own user
+  if ! (cd "$work" && apt-get download -qq python3-scipy); then
+    $SUDO apt-get update -qq
+    (cd "$work" && apt-get download -qq python3-scipy)
+  fi
+  $SUDO mkdir -p "$SCIPY_DIR"
+  $SUDO dpkg-deb -x "$work"/python3-scipy_*.deb "$SCIPY_DIR"
+  rm -rf "$work"
+  echo "install-deps: python3-scipy unpacked into $SCIPY_DIR"
 fi

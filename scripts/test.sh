@@ -4,6 +4,8 @@
 # Then the concurrent tests (test suites whose name contains "Concurrent")
 # run once more under ThreadSanitizer, which sees the data races that
 # AddressSanitizer does not; only the test programs holding them are built.
+# Last, the libFuzzer targets are built with clang 16 and each runs for a
+# short fixed time plus every saved reproducer (scripts/fuzz.sh).
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,3 +48,6 @@ else
   cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
   (cd build/tsan && ctest --output-on-failure -j "$jobs" -R Concurrent)
 fi
+
+echo "== libFuzzer targets (clang 16)"
+VELMORA_FUZZ_JOBS="$jobs" bash scripts/fuzz.sh

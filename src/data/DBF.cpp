@@ -59,17 +59,19 @@ uint32_t DBF::GetBytes(ByteWriter& out) const {
   uint32_t capacity = firstLen_;
   uint32_t written = 0;
   for (size_t j = 0; j < bits_.size(); ++j) {
-    if (bits_[j]) {
-      current |= static_cast<uint8_t>(1u << position);
-    }
-    ++position;
-    if (position > capacity && j + 1 < bits_.size()) {
+    // A full byte goes out before the next bit: with firstLen 0 the first
+    // byte holds no bit at all, as the parser reads it.
+    if (position > capacity) {
       out.U8(current | 0x01);
       ++written;
       current = 0;
       position = 1;
       capacity = 7;
     }
+    if (bits_[j]) {
+      current |= static_cast<uint8_t>(1u << position);
+    }
+    ++position;
   }
   out.U8(current);
   return written + 1;
@@ -114,7 +116,10 @@ std::wstring DBF::ToString() const {
   }
   text::TextBuilder out(L"DBF");
   out.Add("firstLen", firstLen_);
-  out.AddRaw("dbf", bits);
+  // An empty field is written as the text form's empty value: a bare
+  // "--dbf=" is refused by the option parser, and inside a configuration
+  // set's text its closing quote would read as an opening one.
+  out.AddRaw("dbf", bits.empty() ? std::wstring(L"''") : bits);
   return out.Str();
 }
 

@@ -51,7 +51,9 @@ private:
   uint32_t receivedSamples = 0;
   uint32_t capacity;
   std::wstring source;
-  uint32_t nodeID;
+  // Names the buffer beside `source`; the registry's index is what finds it,
+  // so nothing reads it yet.
+  [[maybe_unused]] uint32_t nodeID;
 };
 
 }  // namespace velmora

@@ -31,6 +31,11 @@ std::vector<std::wstring> splitCommandLine(const std::wstring& text, const wchar
   for (wchar_t c : text) {
     if (escape) {
       escape = false;
+      // An escaped character inside single quotes is content too: a value
+      // made of escaped characters only ("'\''") is not the empty value.
+      if (depth == 0 && single) {
+        ++quotedCount;
+      }
     } else {
       if (c == L'\\') {
         escape = true;

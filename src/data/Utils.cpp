@@ -53,7 +53,11 @@ bool decodeUtf8(const std::string& s, std::wstring& out) {
       }
       cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp > 0x10FFFF) {
+    // An overlong form (a character in more bytes than it needs, such as
+    // 0xC0 0x80 for NUL or 0xC0 0xAF for '/') is malformed: read as UTF-8 it
+    // would smuggle a character past a check on the bytes.
+    static constexpr uint32_t kShortestAt[] = {0, 0x80, 0x800, 0x10000};
+    if (cp > 0x10FFFF || cp < kShortestAt[extra]) {
       return false;
     }
     out.push_back(static_cast<wchar_t>(cp));

@@ -106,7 +106,7 @@ uint32_t VelmoraCommands::GetBytes(uint8_t* out) const {
   } catch (const std::exception& e) {
     // A message whose fields cannot be written as they stand (a record too
     // long for its length field) is not sent at all.
-    VM_LOG(0, "command not written: " << e.what());
+    VM_LOG(0, "command not written: " << utils::textForLog(std::string(e.what())));
     return 0;
   }
   const uint32_t header = HeaderSize(group);

@@ -100,7 +100,17 @@ bool IsEnabled(int32_t threshold) {
   return GetDebugToCout() || GetDebugToFile() || GetDebugToDebugger();
 }
 
-std::string QualifiedName(std::string_view pretty) {
+std::string QualifiedName(std::string_view prettyFunction) {
+  // clang spells the unnamed namespace "(anonymous namespace)", whose
+  // parenthesis and blank would be taken for the parameter list and the end
+  // of the return type; gcc's spelling "{anonymous}" is used for both.
+  std::string spelled(prettyFunction);
+  static constexpr std::string_view kClangAnonymous = "(anonymous namespace)";
+  for (size_t at = spelled.find(kClangAnonymous); at != std::string::npos;
+       at = spelled.find(kClangAnonymous, at)) {
+    spelled.replace(at, kClangAnonymous.size(), "{anonymous}");
+  }
+  const std::string_view pretty = spelled;
   // Find the parameter list: the first '(' outside template brackets that is
   // not part of "operator()".
   int depth = 0;

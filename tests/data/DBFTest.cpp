@@ -46,6 +46,35 @@ TEST(DBF, SetGrowsInStepsOfSevenAndWritesTheWireForm) {
   EXPECT_FALSE(d.Get(1000));
 }
 
+// Every first length, including 0 (a first byte without data bits) and 7:
+// the written form is the one the parser reads back bit for bit.
+TEST(DBF, EveryFirstLengthWritesWhatItParses) {
+  struct Case {
+    uint32_t firstLen;
+    std::vector<uint32_t> bits;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {0, {}, {0x00}},
+      {0, {0}, {0x01, 0x02}},
+      {0, {6}, {0x01, 0x80}},
+      {0, {7}, {0x01, 0x01, 0x02}},
+      {0, {0, 13}, {0x01, 0x03, 0x80}},
+      {7, {6}, {0x80}},
+      {7, {7}, {0x01, 0x02}},
+      {1, {0, 1}, {0x03, 0x02}},
+  };
+  for (const auto& c : cases) {
+    DBF d(c.firstLen);
+    for (uint32_t b : c.bits) d.Set(b, true);
+    const std::vector<uint8_t> bytes = bytesOf(d);
+    EXPECT_EQ(bytes, c.bytes) << c.firstLen;
+    DBF back(c.firstLen);
+    EXPECT_EQ(back.Parse(bytes.data(), bytes.size()), bytes.size()) << c.firstLen;
+    EXPECT_EQ(back, d) << c.firstLen;
+  }
+}
+
 TEST(DBF, ParsesWireFormBoundedByTheData) {
   const std::vector<uint8_t> bytes = {0x83, 0x04};
   DBF d(6);
@@ -80,6 +109,18 @@ TEST(DBF, TextForm) {
   EXPECT_EQ(DBF(fromWire.ToString()), fromWire);
   EXPECT_EQ(DBF(L"DBF --dbf=1x1").Size(), 3u);  // other characters are clear bits
   EXPECT_FALSE(DBF(L"DBF --dbf=1x1").Get(1));
+
+  // An empty field (a fresh one, or firstLen 0 read from one byte) writes the
+  // empty value, which reads back.
+  for (uint32_t firstLen : {5u, 0u}) {
+    DBF empty(firstLen);
+    const uint8_t zero = 0x00;
+    empty.Parse(&zero, 1);
+    EXPECT_EQ(empty.ToString(), L"DBF --firstLen=" + std::to_wstring(firstLen) + (firstLen ? L" --dbf=00000" : L" --dbf=''"));
+    EXPECT_EQ(DBF(empty.ToString()), empty);
+  }
+  EXPECT_EQ(DBF(5).ToString(), L"DBF --firstLen=5 --dbf=''");
+  EXPECT_EQ(DBF(DBF(5).ToString()), DBF(5));
 }
 
 TEST(DBF, TextErrors) {

@@ -56,6 +56,13 @@ TEST(EscapeVmString, QuotesAndRoundTripsThroughTheSplit) {
   ASSERT_EQ(outer.size(), 2u);
   const Tokens inner = utils::splitCommandLine(outer[1].substr(4), L' ');
   EXPECT_EQ(inner, (Tokens{L"Inner", L"--t=" + raw}));
+
+  // Values made of characters that need escaping only are not the empty value.
+  for (const std::wstring value : {L"'", L"\"", L"\\", L"''", L"\\'\""}) {
+    SCOPED_TRACE(std::string(value.begin(), value.end()));
+    EXPECT_EQ(utils::splitCommandLine(L"X --t=" + utils::escapeVmString(value), L' '),
+              (Tokens{L"X", L"--t=" + value}));
+  }
 }
 
 TEST(TextForLog, EscapesControlCharactersAndCapsTheLength) {

@@ -372,6 +372,11 @@ TEST(VelmoraConfigText, TextFormAndItsReadBack) {
   VelmoraConfig withEntries;
   withEntries.AddConfig(ConfigType::SingleAxisConfig, 2, AxisConfigDescriptorType::Capability);
   EXPECT_EQ(VelmoraConfig(withEntries.ToString()).GetRequestData(), withEntries.GetRequestData());
+
+  // An empty set: its empty type field reads back as it is.
+  const VelmoraConfig empty;
+  EXPECT_EQ(VelmoraConfig(empty.ToString()).ToString(), empty.ToString());
+  EXPECT_EQ(VelmoraConfig(empty.ToString()).GetBytes(), empty.GetBytes());
 }
 
 TEST(VelmoraConfigText, TextConstructorToleratesBadRecords) {

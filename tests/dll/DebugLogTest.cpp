@@ -35,9 +35,10 @@ TEST(DebugLog, NothingWhenAllDestinationsAreOff) {
 
 TEST(DebugLog, LineFormatsPerDestination) {
   LogCapture log(0, true, true, true);
-  VM_LOG(0, "value=" << 42 << ", f=" << 1.5 << ", b=" << true << ", n=" << std::string("x")
-                     << ", w=" << std::wstring(L"\u00E9") << ", byte=" << uint8_t{7});
-  const int line = __LINE__ - 2;
+  // One line: compilers differ in the __LINE__ of a macro call spread over several.
+  const std::wstring w = L"\u00E9";
+  const int line = __LINE__ + 1;
+  VM_LOG(0, "value=" << 42 << ", f=" << 1.5 << ", b=" << true << ", n=" << std::string("x") << ", w=" << w << ", byte=" << uint8_t{7});
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 3u);
   const std::string where = std::string(__FILE__) + "(" + std::to_string(line) + "): ";
@@ -85,6 +86,10 @@ TEST(DebugLog, QualifiedNameFromPrettyFunction) {
       {"std::vector<int, std::allocator<int> > ns::f(int)", "ns::f"},
       {"void ns::C::operator()(int) const", "ns::C::operator()"},
       {"plain", "plain"},
+      // clang spells the unnamed namespace in parentheses, gcc in braces.
+      {"virtual void velmora::(anonymous namespace)::T_Test::TestBody()", "velmora::{anonymous}::T_Test::TestBody"},
+      {"void (anonymous namespace)::f(int)", "{anonymous}::f"},
+      {"void velmora::{anonymous}::f(int)", "velmora::{anonymous}::f"},
   };
   for (const auto& c : cases) EXPECT_EQ(debug::QualifiedName(c.pretty), c.name);
 }

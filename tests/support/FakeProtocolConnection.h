@@ -3,10 +3,12 @@
 // hands it: transport frames, service-request lookups and posted answers.
 // Header-only and free of the test framework, so a fuzz target can use it.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,11 +57,29 @@ public:
     posted.emplace_back(nodeID, std::move(response));
   }
 
+  bool WriteMessage(const std::shared_ptr<HeaderMap>& headers,
+                    const std::vector<uint8_t>& payload) override {
+    written.push_back({headers, payload});
+    return true;
+  }
+
+  bool ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& headers,
+                            const std::vector<uint8_t>& bytes, size_t start,
+                            size_t end) override {
+    payloads.push_back({headers, std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                                                      bytes.begin() + static_cast<std::ptrdiff_t>(end))});
+    return true;
+  }
+
+  std::wstring GetName() const override { return L"fake"; }
+
   bool giveHandler = true;
   std::vector<uint32_t> handlerKeys;
   std::map<uint32_t, std::shared_ptr<FakeTransportReceiver>> handlers;
   std::map<uint8_t, std::pair<ServiceGroup, uint8_t>> requests;
   std::vector<std::pair<uint32_t, std::shared_ptr<ServiceResponse>>> posted;
+  std::vector<FakeTransportReceiver::Frame> written;   // WriteMessage
+  std::vector<FakeTransportReceiver::Frame> payloads;  // ParseFastMAC4Payload
 };
 
 }  // namespace velmora::test

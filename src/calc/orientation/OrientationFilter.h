@@ -60,7 +60,9 @@ private:
   std::shared_ptr<ImuFilter> filter;  // empty for an unsupported algorithm
   std::shared_ptr<BiasEstimator> biasEstimator;
   std::wstring port;
-  uint32_t nodeID;
+  // Names the entry beside `port`; the registry's map key is what finds it,
+  // so nothing reads it yet.
+  [[maybe_unused]] uint32_t nodeID;
   uint8_t accelState = 255;
   uint8_t gyroState = 255;
   uint8_t compassState = 255;

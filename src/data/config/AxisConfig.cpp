@@ -156,7 +156,26 @@ std::wstring AxisConfig::ToString() const {
 
 std::wstring AxisConfig::ToSimpleString(uint16_t) const { return L""; }
 
+AxisConfigHeader::AxisConfigHeader(ConfigType type, const ByteReader& d) : AxisConfig(type, d) {
+  const size_t header = GetHeaderSize();
+  const size_t end = std::min<size_t>(d.Size(), length);
+  if (end > header) {
+    body_.assign(d.Data() + header, d.Data() + end);
+  }
+}
+
 AxisConfigHeader::AxisConfigHeader(ConfigType type, const uint8_t* data)
     : AxisConfig(type, ByteReader(data, 4, "AxisConfigHeader")) {}
+
+AxisConfigHeader::AxisConfigHeader(ConfigType type, AxisConfigDescriptorType kind, uint8_t id,
+                                   uint8_t headerRev, uint8_t sensorRev)
+    : AxisConfig(type, kind, id, headerRev, sensorRev) {}
+
+uint32_t AxisConfigHeader::Write(ByteWriter& out) const {
+  const size_t start = out.Position();
+  WriteHeader(out);
+  out.Write(body_);
+  return SetLength(out, start);
+}
 
 }  // namespace velmora

@@ -83,16 +83,35 @@ protected:
   static const boost::program_options::options_description& GetOptionDescription();
 };
 
-// A header alone: what the chain reader keeps when no descriptor class fits.
+// A descriptor of a kind no class models: what the chain reader keeps when no
+// descriptor class fits. It keeps the bytes it was read with behind its header
+// and writes them back under its stated length, so a copy of the chain through
+// its wire form (deep copies, merges) loses neither this descriptor nor the
+// ones after it; a zero length would end the chain for the next reader.
 class AxisConfigHeader : public AxisConfig {
 public:
+  // Reads the header; the bytes behind it up to its stated length (as far as
+  // the reader holds them) are kept.
+  AxisConfigHeader(ConfigType type, const ByteReader& descriptor);
+  // The header alone, four bytes at `data`; nothing behind it is kept.
   AxisConfigHeader(ConfigType type, const uint8_t* data);
-  AxisConfigHeader(ConfigType type, const ByteReader& descriptor) : AxisConfig(type, descriptor) {}
+  // A header with nothing behind it, written with its own size as its length.
+  AxisConfigHeader(ConfigType type, AxisConfigDescriptorType kind, uint8_t sensorID,
+                   uint8_t headerRevision, uint8_t sensorRevision);
+  // The header options of a text form; nothing behind the header.
+  AxisConfigHeader(ConfigType type, const std::wstring& text) : AxisConfig(type, text) {}
 
   uint32_t GetInstanceMask() const override { return 0; }
   std::wstring ToString() const override { return AxisConfig::ToString(); }
   std::wstring ToSimpleString(uint16_t rate) const override { return AxisConfig::ToSimpleString(rate); }
-  uint32_t Write(ByteWriter& out) const override { return WriteHeader(out); }
+  // The header, the kept bytes, the length stamped over both.
+  uint32_t Write(ByteWriter& out) const override;
+
+  // The bytes behind the header that this descriptor was read with.
+  const std::vector<uint8_t>& GetBody() const { return body_; }
+
+private:
+  std::vector<uint8_t> body_;
 };
 
 }  // namespace velmora

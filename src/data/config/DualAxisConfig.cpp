@@ -1,5 +1,6 @@
 #include "data/config/DualAxisConfig.h"
 
+#include "data/TextForm.h"
 #include "data/config/AxisValues.h"
 #include "dll/DebugLog.h"
 
@@ -68,7 +69,8 @@ DualAxisConfig::DualAxisConfig(const std::wstring& text)
   // No settings kind exists for this record; the value is only reported.
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");
   if (!settings.empty()) {
-    VM_LOG(-1, settings);
+    // Text from outside: one log line, control characters escaped.
+    VM_LOG(-1, utils::textForLog(settings));
   }
 }
 

@@ -104,7 +104,14 @@ GenericSensorConfig::GenericSensorConfig(const ByteReader& input, ConfigType typ
     }
     const Build build = classFor(type, header->GetDescriptorType());
     if (build == Build::Header) {
-      axisConfigs.push_back(header);
+      // Kept with its bytes up to its stated length, so that writing the chain
+      // back keeps it and everything after it. A stated length shorter than
+      // the header itself cannot be written back as read: like a descriptor
+      // its class refuses, it is dropped and the chain goes on.
+      if (length >= header->GetHeaderSize()) {
+        axisConfigs.push_back(
+            std::make_shared<AxisConfigHeader>(type, ByteReader(rest.Data(), length, "AxisConfigHeader")));
+      }
     } else if (build != Build::None) {
       try {
         axisConfigs.push_back(make(type, build, ByteReader(rest.Data(), length, "AxisConfig")));

@@ -6,8 +6,8 @@
 // Which class a descriptor becomes, by block type and descriptor kind:
 //   4 TripleAxisConfig   12 SingleAxisConfig / SingleAxisCapability
 //   14 QuadAxisConfig    20 DualAxisConfig    22 OtherAxisConfig / OtherAxisCapability
-// Any other kind of these types is kept as its bare header (AxisConfigHeader);
-// descriptors of other block types are stepped over.
+// Any other kind of these types is kept as an AxisConfigHeader holding the
+// descriptor's bytes; descriptors of other block types are stepped over.
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "data/config/QuadAxisConfig.h"
 
+#include "data/TextForm.h"
 #include "data/config/AxisValues.h"
 #include "dll/DebugLog.h"
 
@@ -78,8 +79,9 @@ QuadAxisConfig::QuadAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::QuadAxisConfig, text), SamplerConfig(text) {
   const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "QuadAxisConfig exception: ", -1);
   Options().Read(parsed, *this);
-  // No settings kind exists for this record; the value is only reported.
-  VM_LOG(-1, parsed.Get<std::wstring>("specificSensorSettings"));
+  // No settings kind exists for this record; the value is only reported, as
+  // text from outside: one log line, control characters escaped.
+  VM_LOG(-1, utils::textForLog(parsed.Get<std::wstring>("specificSensorSettings")));
 }
 
 uint32_t QuadAxisConfig::Write(ByteWriter& out) const {

@@ -1,5 +1,6 @@
 #include "data/config/TripleAxisConfig.h"
 
+#include "data/TextForm.h"
 #include "data/config/AxisValues.h"
 #include "data/config/TripleSensorInfo.h"
 #include "dll/DebugLog.h"
@@ -117,7 +118,8 @@ TripleAxisConfig::TripleAxisConfig(const std::wstring& text)
   try {
     specificSensorSettings = makeSettings(sensorID, settings);
   } catch (const std::exception& e) {
-    VM_LOG(0, "TripleAxisConfig " << e.what());
+    // The parser's message quotes the settings text: made fit for one log line.
+    VM_LOG(0, "TripleAxisConfig " << utils::textForLog(std::string(e.what())));
     specificSensorSettings.reset();
   }
 }

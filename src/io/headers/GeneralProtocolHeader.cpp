@@ -69,7 +69,8 @@ std::wstring GeneralProtocolHeader::ToString() const {
 
 size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& connection,
                                     std::span<const uint8_t> buffer, size_t start, size_t end,
-                                    std::shared_ptr<HeaderMap>& headers) {
+                                    std::shared_ptr<HeaderMap>& headers,
+                                    ChainSource source) {
   VM_LOG(2, "GeneralProtocolHeader::parse: " << hexOf(buffer));
   if (!headers) headers = std::make_shared<HeaderMap>();
   if (end > buffer.size()) return buffer.size();
@@ -89,6 +90,13 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
     pos += field.length;
 
     const auto type = static_cast<VelmoraProtocol>(field.type);
+    if (type == VelmoraProtocol::RTFP && source == ChainSource::Reassembled) {
+      VM_LOG(0, "Error parsing header: nested transport header, header=" << field.ToString()
+                                                                         << ", pos=" << pos
+                                                                         << ", buffer="
+                                                                         << hexOf(buffer));
+      return pos;
+    }
     std::shared_ptr<SubProtocolHeader> header =
         SubProtocolHeader::parse(type, message.subspan(pos));
     if (header && type == VelmoraProtocol::RRP) {

@@ -23,6 +23,12 @@ class ProtocolConnection;
 
 class GeneralProtocolHeader {
 public:
+  // Where a chain comes from. A message that the reliable transport has
+  // reassembled was itself carried by a transport header: a transport header
+  // inside it is refused like an unreadable header (the chain ends there),
+  // so the parse never re-enters the transport that delivers it.
+  enum class ChainSource { Link, Reassembled };
+
   // Reads the type field at the start of `bytes`; throws std::runtime_error
   // when the bytes end inside it.
   explicit GeneralProtocolHeader(std::span<const uint8_t> bytes);
@@ -47,7 +53,8 @@ public:
   // the service road are logged and the answer dropped.
   static size_t parse(const std::shared_ptr<ProtocolConnection>& connection,
                       std::span<const uint8_t> buffer, size_t start, size_t end,
-                      std::shared_ptr<HeaderMap>& headers);
+                      std::shared_ptr<HeaderMap>& headers,
+                      ChainSource source = ChainSource::Link);
 
   // The header chain of `headers` in the order addressing, transport, frame
   // encapsulation, data, service, reprogramming (each with its type field);

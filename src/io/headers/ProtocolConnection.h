@@ -1,15 +1,18 @@
 #pragma once
-// What the header chain parser needs of the connection that received a
-// message: the node's reliable-transport handler, the request that a service
-// answer belongs to, and the way typed service and reprogramming answers go
-// to the listeners. The node connection implements it; the chain parser only
-// calls it, so the protocol stack does not depend on the connection layer.
+// What the protocol stack needs of the connection that carries a node's
+// traffic: the node's reliable-transport handler, the request that a service
+// answer belongs to, the way typed service and reprogramming answers go to the
+// listeners, and for the reliable transport the link's writer, the data path
+// of a reassembled message and the port name. The node connection implements
+// it; the stack only calls it, so it does not depend on the connection layer.
 //
 // The parser calls these on the thread that delivers the message and holds no
 // lock of its own while it does.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +47,23 @@ public:
   // Hands a service or reprogramming answer of node `nodeID` to the
   // listeners; returns at once (the listeners run on their own thread).
   virtual void PostServiceResponse(uint32_t nodeID, std::shared_ptr<ServiceResponse> response) = 0;
+
+  // Frames and sends one message: the chain of `headers` followed by
+  // `payload`. False when the link cannot carry it. A transport handler calls
+  // it with one of its own locks held, and its two sides may call it from two
+  // threads at once, so it must neither block on the handler nor call back
+  // into it.
+  virtual bool WriteMessage(const std::shared_ptr<HeaderMap>& headers,
+                            const std::vector<uint8_t>& payload) = 0;
+  // The data path of one message whose header chain is already in `headers`:
+  // its payload is bytes[start, end). Called by the transport handler for
+  // each reassembled message, holding none of its locks. True when handled;
+  // may throw (the exception reaches the caller of the receive road).
+  virtual bool ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& headers,
+                                    const std::vector<uint8_t>& bytes, size_t start,
+                                    size_t end) = 0;
+  // The port name: part of a transport handler's thread name and log lines.
+  virtual std::wstring GetName() const = 0;
 };
 
 }  // namespace velmora

@@ -1,6 +1,13 @@
 #include "io/headers/QDPHeader.h"
 
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "data/ByteCodec.h"
+#include "data/Utils.h"
 #include "dll/DebugLog.h"
+#include "dll/LogSettings.h"
 
 namespace velmora {
 

@@ -7,14 +7,18 @@
 // header's position, here the first payload byte (not consumed); it means
 // nothing and only the text form shows it. An empty payload gives version 0.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "io/headers/SubProtocolHeader.h"
 
 namespace velmora {
+
+struct LogWriterSourceInfo;
 
 class DataProtocolHeader : public SubProtocolHeader {
 public:
@@ -31,6 +35,25 @@ public:
   // The map's data header; empty (and a line at threshold 1) when there is
   // none.
   static std::shared_ptr<DataProtocolHeader> getHeader(const HeaderMap& headers);
+
+  // The source-information block of a log file (its provenance):
+  //   byte 0 version 0, byte 1 flags (bit 0 creation time low part, bit 1
+  //   description, bit 2 versionInfo, bit 3 originalFilename, bit 4 creation
+  //   time high part, bit 7 a further flags byte follows), then the present
+  //   fields in that order: 32-bit halves of the creation time, texts as a
+  //   32-bit length and Base64 of their UTF-8 form. Big-endian.
+  // The high part is written for a date above 2^31 - 1 and for a negative
+  // one (whose low part alone would read back as another date). Empty info
+  // gives no bytes at all.
+  static std::vector<uint8_t> encodeInfo(const LogWriterSourceInfo& info);
+  // Reads a block from `position` into `info` (cleared first) and returns the
+  // position after it. A block whose first byte is not 0 (or a position
+  // without two bytes behind it) reads as empty and returns the size. A field
+  // cut short by the end returns its own position (a text: the position of
+  // its first text byte), keeping the fields read before it; a text that is
+  // no Base64 stays empty, with a log line. Never reads outside `bytes`.
+  static size_t decodeInfo(std::span<const uint8_t> bytes, size_t position,
+                           LogWriterSourceInfo& info);
 };
 
 }  // namespace velmora

@@ -82,7 +82,8 @@ TEST(IOConfigCommands, DispatchByModeMessageAndFlag) {
   for (const Row& r : rows) {
     const CommandPtr c = ParseFrame(r.frame).GetCommand();
     ASSERT_TRUE(c) << r.frame;
-    EXPECT_EQ(typeid(*c), r.type) << r.frame;
+    const VelmoraCommand& command = *c;
+    EXPECT_EQ(typeid(command), r.type) << r.frame;
   }
 }
 

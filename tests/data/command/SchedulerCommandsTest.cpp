@@ -307,7 +307,8 @@ TEST(SchedulerCommands, DispatchAndUnknownIdentifiers) {
     const CommandPtr c = ParseFrame(r.frame).GetCommand();
     if (r.type) {
       ASSERT_TRUE(c) << r.frame;
-      EXPECT_EQ(typeid(*c), *r.type) << r.frame;
+      const VelmoraCommand& command = *c;
+      EXPECT_EQ(typeid(command), *r.type) << r.frame;
     } else {
       EXPECT_FALSE(c) << r.frame;
     }

@@ -127,12 +127,12 @@ TEST(GenericSensorConfig, ClassByTypeAndKind) {
   ASSERT_NE(single, nullptr);
   EXPECT_EQ(single->instanceMask, 5);
 
-  // Kind 3 is kept as its bare header: written back with a zero length field,
+  // Kind 3 is kept as a header holding its bytes: written back as read,
   // printed as a configuration.
   const auto odd = Read(Block({Hex({0x01, 0x02, 0x03, 0x05})}), ConfigType::SingleAxisConfig);
   ASSERT_EQ(odd.axisConfigs.size(), 1u);
   EXPECT_NE(dynamic_cast<AxisConfigHeader*>(odd.axisConfigs[0].get()), nullptr);
-  EXPECT_EQ(BytesOf(odd), Hex({0x00, 0x05, 0x00, 0x02, 0x03}));
+  EXPECT_EQ(BytesOf(odd), Hex({0x00, 0x06, 0x01, 0x02, 0x03, 0x05}));
   EXPECT_EQ(odd.ToString(),
             L"SingleAxisConfig --configRevision=0 --sensorConfig=\" --headerRevision=0"
             L" --sensorRevision=0 --sensorID=2 --descriptorType=3\"");
@@ -153,7 +153,8 @@ TEST(GenericSensorConfig, ClassByTypeAndKind) {
   for (const auto& r : rows) {
     const auto g = Read(Block({r.descriptor, r.descriptor}), r.type);
     ASSERT_EQ(g.axisConfigs.size(), 2u) << r.cls.name();
-    EXPECT_EQ(typeid(*g.axisConfigs[1]), r.cls);
+    const AxisConfig& second = *g.axisConfigs[1];
+    EXPECT_EQ(typeid(second), r.cls);
     EXPECT_EQ(BytesOf(g), Block({r.descriptor, r.descriptor}));
   }
   // Other block types walk their descriptors and keep none.
@@ -170,10 +171,13 @@ TEST(GenericSensorConfig, TextInterleavesConfigurationsAndCapabilities) {
       L" --sensorCapability=\"PowerManagementCapability --sensorID=0 --descriptorType=1\"",
       ConfigType::OtherAxisConfig);
   ASSERT_EQ(g.axisConfigs.size(), 3u);
-  EXPECT_EQ(typeid(*g.axisConfigs[0]), typeid(OtherAxisCapability));
+  const AxisConfig& first = *g.axisConfigs[0];
+  const AxisConfig& second = *g.axisConfigs[1];
+  const AxisConfig& third = *g.axisConfigs[2];
+  EXPECT_EQ(typeid(first), typeid(OtherAxisCapability));
   EXPECT_EQ(g.axisConfigs[0]->GetSensorID(), 1);
-  EXPECT_EQ(typeid(*g.axisConfigs[1]), typeid(OtherAxisConfig));
-  EXPECT_EQ(typeid(*g.axisConfigs[2]), typeid(OtherAxisCapability));
+  EXPECT_EQ(typeid(second), typeid(OtherAxisConfig));
+  EXPECT_EQ(typeid(third), typeid(OtherAxisCapability));
   EXPECT_EQ(g.axisConfigs[2]->GetSensorID(), 0);
   EXPECT_EQ(GenericSensorConfig(g.ToString(), ConfigType::OtherAxisConfig).ToString(), g.ToString());
 
@@ -222,6 +226,11 @@ TEST(GenericSensorConfig, EchoedErrorsStayOneLogLine) {
       {"input descriptor exception=", [&] { ADC2Config(L"x --input=\"--scale=" + bad + L"\""); }},
       {"OtherAxisConfig ",
        [&] { OtherAxisConfig(L"x --sensorID=3 --specificSensorSettings=\"--statusWakeupDuration=" + bad + L"\""); }},
+      {"TripleAxisConfig ",
+       [&] { TripleAxisConfig(L"x --sensorID=0 --specificSensorSettings=\"--aSensorMode=" + bad + L"\""); }},
+      // Records without a settings kind report the value itself.
+      {"\\x1B[31m", [&] { DualAxisConfig(L"x --specificSensorSettings=\"" + bad + L"\""); }},
+      {"\\x1B[31m", [&] { QuadAxisConfig(L"x --specificSensorSettings=\"" + bad + L"\""); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.prefix);

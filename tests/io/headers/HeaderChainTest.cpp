@@ -221,6 +221,29 @@ Bytes fromNode(const Bytes& content, uint16_t source = 0x0304, uint16_t dest = 0
   return m;
 }
 
+TEST(HeaderChainDispatch, AReassembledMessageCannotCarryATransportHeader) {
+  // What a transport handler hands back after reassembly: the inner chain.
+  // A transport header in it ends the chain, like an unreadable header, and
+  // reaches no handler; the headers before it are kept.
+  // Frame encapsulation (5 bytes), transport (unfragmented data), data.
+  const Bytes inner{0x08, 0x00, 0x00, 0x00, 0x00, 0x01, 0x04, 0x00, 0x41, 0x06, 0x01};
+  auto connection = std::make_shared<FakeProtocolConnection>();
+  test::LogCapture log(0);
+  auto map = std::make_shared<HeaderMap>();
+  EXPECT_EQ(GeneralProtocolHeader::parse(connection, inner, 0, inner.size(), map,
+                                         GeneralProtocolHeader::ChainSource::Reassembled),
+            7u);
+  EXPECT_EQ(keysOf(*map), std::vector<VelmoraProtocol>{VelmoraProtocol::FEP});
+  EXPECT_TRUE(connection->handlerKeys.empty());
+  EXPECT_TRUE(log.Contains("Error parsing header: nested transport header, header=GenericProtocol "
+                           "type=RTFP, realtime=false, pos=7"));
+
+  // The same bytes from a link: the transport header is read as usual.
+  std::shared_ptr<HeaderMap> fromLink;
+  GeneralProtocolHeader::parse(connection, inner, 0, inner.size(), fromLink);
+  EXPECT_NE(fromLink->count(VelmoraProtocol::RTFP), 0u);
+}
+
 TEST(HeaderChainDispatch, TransportFramesGoToTheNodesHandler) {
   auto connection = std::make_shared<FakeProtocolConnection>();
   // Fragmented data header (4 bytes) and three frame bytes.

@@ -1,0 +1,192 @@
+#include "io/TransportHandler.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "data/Utils.h"
+#include "dll/DebugLog.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/GeneralProtocolHeader.h"
+#include "io/headers/RTFPHeader.h"
+
+namespace velmora {
+
+namespace {
+
+// Names the calling thread for debuggers and `ps` (the system keeps 15
+// characters) and hands its numeric ID and full name to the library's hook.
+void nameThisThread(const std::wstring& name) {
+  std::string shortName = utils::wstr2str(name).substr(0, 15);
+  pthread_setname_np(pthread_self(), shortName.c_str());
+  utils::setThreadName(static_cast<uint32_t>(gettid()), name);
+}
+
+}  // namespace
+
+TransportHandler::TransportHandler(std::shared_ptr<ProtocolConnection> connection,
+                                   uint32_t nodeID, std::shared_ptr<TransportClock> clock)
+    : connection_(std::move(connection)),
+      name_(connection_ ? connection_->GetName() : std::wstring()),
+      nodeID_(nodeID),
+      clock_(std::move(clock)),
+      input_(*this),
+      output_(*this),
+      sleeper_(clock_->MakeSleeper()) {
+  retryThread_ = std::thread([this] {
+    nameThisThread(L"RTFP retry " + std::to_wstring(nodeID_) + L"-" + name_);
+    retryCheck();
+  });
+}
+
+TransportHandler::~TransportHandler() {
+  VM_LOG(1, "Stopping transportHandler for serial=" << name_ << ", nodeID=" << nodeID_);
+  stopRequested_ = true;
+  // An interrupted thread ends at its next check without its closing line;
+  // otherwise it finishes the tick it is in and logs. Either way its sleep
+  // ends now.
+  if (utils::useInterrupts()) interrupted_ = true;
+  sleeper_->Wake();
+  if (retryThread_.joinable()) retryThread_.join();
+  connection_.reset();
+  VM_LOG(1, "Stopped transportHandler for serial=" << name_ << ", nodeID=" << nodeID_);
+}
+
+void TransportHandler::retryCheck() {
+  while (true) {
+    if (interrupted_) return;
+    if (stopRequested_) {
+      VM_LOG(1, "Thread finished, serial=" << name_ << ", nodeID=" << nodeID_);
+      return;
+    }
+    // A failing link write must not end the thread: the next tick tries again.
+    try {
+      std::lock_guard<std::mutex> lock(outputLock_);
+      output_.retry();
+    } catch (const std::exception& e) {
+      VM_LOG(0, "Exception in sending pass, nodeID=" << nodeID_ << ": " << e.what());
+    }
+    if (interrupted_) return;
+    try {
+      std::lock_guard<std::mutex> lock(inputLock_);
+      input_.ackCheck();
+    } catch (const std::exception& e) {
+      VM_LOG(0, "Exception in receive check, nodeID=" << nodeID_ << ": " << e.what());
+    }
+    if (interrupted_) return;
+    sleeper_->Sleep(kTick);
+  }
+}
+
+bool TransportHandler::Receive(const std::shared_ptr<HeaderMap>& headers,
+                               std::vector<uint8_t> bytes) {
+  if (!headers) {
+    VM_LOG(0, "No HeaderMap");
+    return false;
+  }
+  const auto transport = TransportProtocolHeader::getHeader(*headers);
+  if (!transport) return false;
+  VM_LOG(1, "Received message, nrBytes=" << bytes.size()
+                                         << ", transport=" << transport->ToString());
+  const auto addressing = AddressingProtocolHeader::getHeader(*headers);
+  if (!addressing) {
+    VM_LOG(0, "No addressing header");
+    return false;
+  }
+  if (addressing->source != nodeID_) {
+    VM_LOG(0, "Addressing header source mismatch: addr->sourceID=" << addressing->source
+                                                                   << ", expected=" << nodeID_);
+    return false;
+  }
+
+  switch (transport->msgType) {
+    case TransportProtocolHeader::Data: {
+      std::optional<TransportInputHandler::Completed> completed;
+      {
+        std::lock_guard<std::mutex> lock(inputLock_);
+        completed = input_.process(headers, bytes);
+        input_.ackCheck();
+      }
+      // Handed on without the input lock: the data path may send through
+      // this handler, and a nested chain cannot reach it again.
+      if (completed) ProcessMessage(*completed->addressing, completed->bytes);
+      return true;
+    }
+    case TransportProtocolHeader::Ack:
+    case TransportProtocolHeader::Error: {
+      std::lock_guard<std::mutex> lock(outputLock_);
+      output_.process(*transport);
+      // A freed window or the next message goes out at once.
+      output_.retry();
+      return true;
+    }
+    default:
+      return true;  // transport message types this system does not use
+  }
+}
+
+bool TransportHandler::Write(const std::shared_ptr<HeaderMap>& headers,
+                             const std::vector<uint8_t>& payload, bool reliable) {
+  std::lock_guard<std::mutex> lock(outputLock_);
+  const bool queued = output_.process(headers, payload, reliable);
+  output_.retry();
+  return queued;
+}
+
+void TransportHandler::AbortTransmission() {
+  std::lock_guard<std::mutex> lock(inputLock_);
+  abortArmed_ = true;
+  abortSeqID_ = kNoSeqID;
+}
+
+void TransportHandler::ScheduleMessage(const std::shared_ptr<HeaderMap>& headers,
+                                       const std::vector<uint8_t>& payload) {
+  if (!headers) {
+    VM_LOG(0, "HeaderMap=nullptr");
+    return;
+  }
+  if (debug::IsEnabled(1)) {
+    const auto t = FindHeader<TransportProtocolHeader>(*headers, VelmoraProtocol::RTFP);
+    VM_LOG(1, "Writing message, nrBytes=" << payload.size()
+                                          << ", transport=" << (t ? t->ToString() : L""));
+  }
+  // A frame the link cannot carry counts as lost: the resend rules cover it.
+  if (connection_) connection_->WriteMessage(headers, payload);
+}
+
+void TransportHandler::SendReply(const TransportProtocolHeader& reply,
+                                 const AddressingProtocolHeader& addressing) {
+  auto map = std::make_shared<HeaderMap>();
+  (*map)[VelmoraProtocol::AP] =
+      std::make_shared<AddressingProtocolHeader>(addressing.dest, addressing.source, false);
+  TransportProtocolHeader sent = reply;
+  if (abortArmed_) {
+    if (abortSeqID_ != kNoSeqID && abortSeqID_ != reply.seqID) {
+      abortArmed_ = false;
+      abortSeqID_ = kNoSeqID;
+    } else if (reply.msgType != TransportProtocolHeader::Error) {
+      if (abortSeqID_ == kNoSeqID) abortSeqID_ = reply.seqID;
+      sent = TransportProtocolHeader::MakeError(reply.seqID, TransportProtocolHeader::Aborted);
+    }
+  }
+  (*map)[VelmoraProtocol::RTFP] = std::make_shared<TransportProtocolHeader>(sent);
+  ScheduleMessage(map, {});
+}
+
+void TransportHandler::ProcessMessage(const AddressingProtocolHeader& addressing,
+                                      const std::vector<uint8_t>& bytes) {
+  if (addressing.source == 0) {
+    VM_LOG(0, "Source address is 0, ignoring message");
+    return;
+  }
+  auto map = std::make_shared<HeaderMap>();
+  (*map)[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(addressing);
+  const size_t pos = GeneralProtocolHeader::parse(connection_, bytes, 0, bytes.size(), map,
+                                                  GeneralProtocolHeader::ChainSource::Reassembled);
+  if (connection_) connection_->ParseFastMAC4Payload(map, bytes, pos, bytes.size());
+}
+
+}  // namespace velmora

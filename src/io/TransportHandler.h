@@ -1,0 +1,110 @@
+#pragma once
+// Reliable transport of one node of one connection: a reliable, ordered
+// exchange of whole messages of up to 2047 bytes over a link that may lose,
+// duplicate or delay frames. A message travels as one data frame or as up to
+// 32 fragments in windows of four; the receiver acknowledges whole messages
+// and complete windows, the sender resends what stays unacknowledged, and both
+// sides answer out-of-order traffic with transport errors.
+//
+// Wire form of every frame: addressing header, transport header, the frame's
+// bytes. A message's bytes are its inner header chain followed by its payload;
+// fragment n carries bytes [n * frmSize, (n + 1) * frmSize), the last one
+// filled up with zero bytes.
+//
+// Threads and locks:
+// - `Receive` runs on the link's receiving thread (one at a time: messages
+//   are handed on in the order they complete). Data frames take the input
+//   lock, acknowledgements and errors the output lock. A completed message is
+//   handed on (chain parse, then the connection's data path) after the input
+//   lock is released, so the data path may send through this handler.
+// - `Write` runs on any thread, under the output lock.
+// - The retry thread, named "RTFP retry <node>-<port>", wakes every 10 ms and
+//   runs one sending pass under the output lock, then the receiving side's
+//   periodic check under the input lock.
+// - The two locks are never held together. The connection's WriteMessage is
+//   called with one of them held (so it may be entered from two threads).
+// - The destructor stops and joins the retry thread; it must not run on it.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "io/TransportClock.h"
+#include "io/TransportInputHandler.h"
+#include "io/TransportOutputHandler.h"
+#include "io/headers/ProtocolConnection.h"
+
+namespace velmora {
+
+class AddressingProtocolHeader;
+class TransportProtocolHeader;
+
+class TransportHandler : public TransportReceiver {
+public:
+  static constexpr uint8_t kNoSeqID = 0xFF;
+  static constexpr std::chrono::milliseconds kTick{10};
+
+  // Starts the retry thread; a failure to start it throws the thread
+  // library's exception.
+  TransportHandler(std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
+                   std::shared_ptr<TransportClock> clock = TransportClock::Steady());
+  ~TransportHandler() override;
+  TransportHandler(const TransportHandler&) = delete;
+  TransportHandler& operator=(const TransportHandler&) = delete;
+
+  // One received frame: `headers` holds its addressing and transport header,
+  // `bytes` what follows the transport header. False when refused (no map, no
+  // transport or addressing header, a source other than this node).
+  bool Receive(const std::shared_ptr<HeaderMap>& headers, std::vector<uint8_t> bytes) override;
+  // Queues a message to the node (`headers` holds the addressing header and
+  // the inner headers) and sends what can go at once. False when refused.
+  bool Write(const std::shared_ptr<HeaderMap>& headers, const std::vector<uint8_t>& payload,
+             bool reliable);
+  // Arms the abort of the node's current transmission: every reply to that
+  // sequence becomes the error "Aborted" and its partial message is dropped,
+  // until a reply for another sequence disarms the abort.
+  void AbortTransmission();
+
+  uint32_t GetNodeID() const { return nodeID_; }
+
+private:
+  friend class TransportInputHandler;
+  friend class TransportOutputHandler;
+
+  // Writes one frame through the connection.
+  void ScheduleMessage(const std::shared_ptr<HeaderMap>& headers,
+                       const std::vector<uint8_t>& payload);
+  // Hands a reassembled message on; runs without either lock.
+  void ProcessMessage(const AddressingProtocolHeader& addressing,
+                      const std::vector<uint8_t>& bytes);
+  // Sends an acknowledgement or error answering a frame that carried
+  // `addressing`; runs under the input lock (it guards the abort state).
+  void SendReply(const TransportProtocolHeader& reply, const AddressingProtocolHeader& addressing);
+  void retryCheck();
+
+  const std::shared_ptr<TransportClock>& clock() const { return clock_; }
+
+  std::shared_ptr<ProtocolConnection> connection_;
+  const std::wstring name_;
+  const uint32_t nodeID_;
+  const std::shared_ptr<TransportClock> clock_;
+
+  std::mutex inputLock_;
+  TransportInputHandler input_;  // guarded by inputLock_
+  bool abortArmed_ = false;      // guarded by inputLock_
+  uint8_t abortSeqID_ = kNoSeqID;  // guarded by inputLock_
+
+  std::mutex outputLock_;
+  TransportOutputHandler output_;  // guarded by outputLock_
+
+  std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> interrupted_{false};
+  std::unique_ptr<TransportClock::Sleeper> sleeper_;
+  std::thread retryThread_;
+};
+
+}  // namespace velmora

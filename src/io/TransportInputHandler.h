@@ -1,0 +1,58 @@
+#pragma once
+// The receiving side of a node's reliable transport: reassembles the messages
+// that the node sends, acknowledges whole messages and complete windows,
+// answers out-of-order traffic with transport errors, acknowledges a window
+// that stays incomplete every 250 ms, and drops a message that gets no
+// fragment for 10 s.
+//
+// Every operation runs under the owner's input lock. A completed message is
+// not handed on from here: `process` returns it, and the owner hands it on
+// once the lock is released (the data path it runs may send and may look up
+// handlers).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "io/TransportClock.h"
+#include "io/TransportMessage.h"
+#include "io/headers/SubProtocolHeader.h"
+
+namespace velmora {
+
+class AddressingProtocolHeader;
+class TransportHandler;
+class TransportProtocolHeader;
+
+class TransportInputHandler {
+public:
+  // A reassembled message: the addressing header of the frame that completed
+  // it and the message bytes (inner header chain, then the payload).
+  struct Completed {
+    std::shared_ptr<AddressingProtocolHeader> addressing;
+    std::vector<uint8_t> bytes;
+  };
+
+  explicit TransportInputHandler(TransportHandler& owner);
+
+  // Takes one received data frame (`bytes` follow its transport header).
+  // Returns the message that this frame completed, if any.
+  std::optional<Completed> process(const std::shared_ptr<HeaderMap>& headers,
+                                   const std::vector<uint8_t>& bytes);
+  // Periodic work: forgets the completed sequence after 2 s, acknowledges
+  // pending windows, drops a stalled or aborted message.
+  void ackCheck();
+
+private:
+  // True when the frame fits the message being received (or, with no message
+  // yet, the one it would start); otherwise logs why (threshold 0).
+  bool fits(const TransportProtocolHeader& t, size_t byteCount) const;
+
+  TransportHandler& owner_;
+  std::shared_ptr<MessageInfo> current_;
+  uint8_t prevSeqID_ = 0xFF;
+  TransportClock::TimePoint prevTime_{};
+};
+
+}  // namespace velmora

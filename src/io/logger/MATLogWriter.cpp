@@ -1,0 +1,556 @@
+#include "io/logger/MATLogWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+#include <boost/iostreams/device/file_descriptor.hpp>
+#include <boost/iostreams/filtering_streambuf.hpp>
+
+#include "data/DeviceInfo.h"
+#include "data/SensorInfo.h"
+#include "data/Utils.h"
+#include "data/VelmoraConfig.h"
+#include "data/config/ConfigChannel.h"
+#include "data/config/GPSConfigSettings.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "data/config/OtherAxisConfig.h"
+#include "dll/DebugLog.h"
+#include "io/logger/CompressedWriter.h"
+#include "io/logger/CompressionType.h"
+#include "io/logger/FileExists.h"
+#include "io/platform/PhysicalMemory.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr uint32_t kGPSSensorID = 2;
+// The first rows a growing matrix gets; it doubles from there.
+constexpr uint64_t kFirstGrowthRows = 256;
+
+int32_t positive(int32_t count) { return count > 0 ? count : 0; }
+
+bool hasQuaternion(int32_t mode) { return mode == 1 || mode == 3; }
+bool hasEuler(int32_t mode) { return mode == 2 || mode == 3; }
+
+}  // namespace
+
+MATLogWriter::MATLogWriter(const LogWriterSettings& settings, const std::wstring& source,
+                           std::shared_ptr<const LogColumnsSource> lookup)
+    : LogWriter(settings, source, std::move(lookup)),
+      countOnly(settings.matSettings.sampleCount == 0),
+      run_(Run::Live),
+      growing_(settings.matSettings.sampleCount == 0),
+      memoryLimit_(DefaultMemoryLimit()) {}
+
+MATLogWriter::~MATLogWriter() {
+  try {
+    Close();
+  } catch (const std::exception& e) {
+    // A destructor must not throw; the owner releasing the writer learns of
+    // the lost file only from the log.
+    VM_LOG(0, "closing " << GetSourceName() << " failed: " << e.what());
+  }
+}
+
+uint64_t MATLogWriter::DefaultMemoryLimit() {
+  const uint64_t physical = platform::PhysicalMemoryBytes();
+  // A system that does not tell its memory size gets no limit.
+  return physical == 0 ? std::numeric_limits<uint64_t>::max() : physical / 2;
+}
+
+// ---------------------------------------------------------------------------
+// Column vocabulary
+
+std::vector<std::string> MATLogWriter::GetColumnNames() const {
+  const LogColumns& c = matSettings.columns;
+  std::vector<std::string> names{"timestamp"};
+  auto add = [&names](std::initializer_list<const char*> list) {
+    for (const char* n : list) names.emplace_back(n);
+  };
+  auto numbered = [&names](const char* prefix, int32_t count) {
+    for (int32_t k = 1; k <= count; ++k) names.push_back(prefix + std::to_string(k));
+  };
+  if (c.seqNrSlotIndex) add({"seqNr", "slot", "index"});
+  if (c.nodeID) add({"nodeID"});
+  if (c.lostSamples) add({"lostSamples"});
+  if (c.accelerometer) add({"ax", "ay", "az"});
+  if (c.compass) add({"cx", "cy", "cz"});
+  if (c.gyroscope) add({"gx", "gy", "gz"});
+  if (c.rssi) add({"rssi"});
+  if (c.rtc) add({"rtc"});
+  if (hasQuaternion(c.quaternionEuler)) add({"quat1", "quat2", "quat3", "quat4"});
+  if (hasEuler(c.quaternionEuler)) add({"roll", "pitch", "yaw"});
+  numbered("adc", c.adc);
+  if (c.status) add({"cpuTemp", "bat", "extIn"});
+  if (c.accelerometerHighG) add({"axhg", "ayhg", "azhg"});
+  if (c.pressure) add({"pressure"});
+  if (c.temperature) add({"temp"});
+  numbered("ima", c.ima);
+  numbered("io", c.io);
+  numbered("custom", c.custom);
+  return names;
+}
+
+size_t MATLogWriter::GetColumnCount() const {
+  const LogColumns& c = matSettings.columns;
+  size_t n = 1;
+  n += c.seqNrSlotIndex ? 3 : 0;
+  n += c.nodeID ? 1 : 0;
+  n += c.lostSamples ? 1 : 0;
+  n += c.accelerometer ? 3 : 0;
+  n += c.compass ? 3 : 0;
+  n += c.gyroscope ? 3 : 0;
+  n += c.rssi ? 1 : 0;
+  n += c.rtc ? 1 : 0;
+  n += hasQuaternion(c.quaternionEuler) ? 4 : 0;
+  n += hasEuler(c.quaternionEuler) ? 3 : 0;
+  n += static_cast<size_t>(positive(c.adc));
+  n += c.status ? 3 : 0;
+  n += c.accelerometerHighG ? 3 : 0;
+  n += c.pressure ? 1 : 0;
+  n += c.temperature ? 1 : 0;
+  n += static_cast<size_t>(positive(c.ima));
+  n += static_cast<size_t>(positive(c.io));
+  n += static_cast<size_t>(positive(c.custom));
+  return n;
+}
+
+const std::vector<std::string>& MATLogWriter::GetGPSColumnNames() {
+  static const std::vector<std::string> names{
+      "timestamp",        "navigationValid",  "velocityValid",   "year",
+      "month",            "day",              "hour",            "minute",
+      "second",           "latitude",         "longitude",       "altitudeEllipsoid",
+      "altitudeMSL",      "speedOverGround",  "courseOverGround", "numberSvsInFix",
+      "horDilutionOfPrecision", "horPosError", "vertPosError",   "timeError",
+      "horVelocityError"};
+  return names;
+}
+
+const std::vector<std::string>& MATLogWriter::GetStatusColumnNames() {
+  static const std::vector<std::string> names{
+      "timestamp",         "batVoltage",        "socVoltage",       "tempInside",
+      "tempAmbient",       "powerInputPresent", "powerInputVoltage", "powerConsumption",
+      "chargeCurrent"};
+  return names;
+}
+
+double MATLogWriter::GetColumnIndex(const std::string& name) const {
+  const std::vector<std::string> names = GetColumnNames();
+  const auto it = std::find(names.begin(), names.end(), name);
+  return it == names.end() ? 0.0 : static_cast<double>(it - names.begin() + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Receiving
+
+bool MATLogWriter::IsValid() {
+  const uint64_t rowBytes = static_cast<uint64_t>(GetColumnCount()) * sizeof(double);
+  return matSettings.sampleCount <= memoryLimit_ / rowBytes;
+}
+
+void MATLogWriter::SetInputIndex(int index) {
+  countOnly = index == 0;
+  run_ = countOnly ? Run::Counting : Run::Writing;
+  growing_ = false;
+}
+
+DeviceInfo MATLogWriter::LookupDeviceInfo(uint32_t node) const {
+  const auto source = SourceLookup();
+  return source ? source->GetDeviceInfo(sourceName, node) : DeviceInfo();
+}
+
+void MATLogWriter::CreateFileOnFirstSample() {
+  if (!countsUpdated_) {
+    // The counts of the ADC, IMA, I/O and custom groups follow the source's
+    // nodes as they are at the first sample, once: every matrix is sized by
+    // them, so they never change afterwards.
+    countsUpdated_ = true;
+    if (const auto source = SourceLookup()) {
+      matSettings.columns.UpdateCount(sourceName, *source);
+    }
+    columnCount_ = GetColumnCount();
+  }
+  std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    // Only the naming and creation of the file wait for a later sample; the
+    // sample itself is kept.
+    return;
+  }
+  const auto it = streams.find(0);
+  if (it != streams.end() && it->second) {
+    return;
+  }
+  Create(0, L"");
+}
+
+uint64_t MATLogWriter::HeldBytes() const {
+  uint64_t bytes = 0;
+  for (const auto* table : {&nodeData, &gpsData, &statusData}) {
+    for (const auto& [node, matrix] : *table) bytes += matrix.Bytes();
+  }
+  return bytes;
+}
+
+uint64_t MATLogWriter::RowsWithinLimit(const SampleMatrix& matrix) const {
+  const uint64_t others = HeldBytes() - matrix.Bytes();
+  if (matrix.columns == 0) {
+    return std::numeric_limits<uint64_t>::max();
+  }
+  if (others >= memoryLimit_) {
+    return 0;
+  }
+  return (memoryLimit_ - others) / (matrix.columns * sizeof(double));
+}
+
+void MATLogWriter::MakeMatrices(uint32_t node) {
+  const uint64_t rows = run_ == Run::Live ? matSettings.sampleCount : 0;
+  const LogColumns& c = matSettings.columns;
+  auto make = [&](std::map<uint32_t, SampleMatrix>& table, uint64_t columns) {
+    if (table.count(node) != 0) return;
+    SampleMatrix& matrix = table[node];
+    matrix.columns = columns;
+    if (run_ == Run::Counting) {
+      // Counted rows need no storage yet.
+      matrix.rows = rows;
+      return;
+    }
+    matrix.rows = std::min(rows, RowsWithinLimit(matrix));
+    matrix.memoryLimited = matrix.rows < rows;
+    matrix.Resize();
+  };
+  make(nodeData, columnCount_);
+  if (c.gps) make(gpsData, GetGPSColumnNames().size());
+  if (c.statusRaw) make(statusData, GetStatusColumnNames().size());
+}
+
+bool MATLogWriter::RoomForRow(SampleMatrix& matrix, uint32_t node, const char* what) {
+  if (matrix.count == 0 && matrix.data.size() != matrix.rows * matrix.columns) {
+    // First sample of the writing run: the rows counted in the counting run
+    // come into existence.
+    const uint64_t counted = matrix.rows;
+    matrix.rows = std::min(counted, RowsWithinLimit(matrix));
+    matrix.memoryLimited = matrix.rows < counted;
+    matrix.Resize();
+  }
+  if (!matrix.Full()) {
+    return true;
+  }
+  if (growing_) {
+    const uint64_t fit = RowsWithinLimit(matrix);
+    const uint64_t wanted = std::max<uint64_t>(kFirstGrowthRows, matrix.rows * 2);
+    const uint64_t newRows = std::min(wanted, fit);
+    if (newRows > matrix.rows) {
+      matrix.Grow(newRows);
+      return true;
+    }
+    matrix.memoryLimited = true;
+  }
+  if (!matrix.dropReported) {
+    matrix.dropReported = true;
+    VM_LOG(0, "node " << node << ": " << what << " samples beyond " << matrix.rows
+                      << " rows are dropped"
+                      << (matrix.memoryLimited
+                              ? " (memory limit of " + std::to_string(memoryLimit_) + " bytes)"
+                              : std::string()));
+  }
+  return false;
+}
+
+void MATLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
+  if (!IsValid() || closed) {
+    return;
+  }
+  CreateFileOnFirstSample();
+  MakeMatrices(node);
+  if (!sample.timeValid) {
+    return;
+  }
+  const LogColumns& c = matSettings.columns;
+  const bool withGPS = c.gps && sample.gps != nullptr;
+  const bool withStatus = c.statusRaw && !sample.status.empty();
+
+  if (run_ == Run::Counting) {
+    ++nodeData[node].rows;
+    if (withGPS) ++gpsData[node].rows;
+    if (withStatus) ++statusData[node].rows;
+    return;
+  }
+
+  SampleMatrix& main = nodeData[node];
+  if (main.count == 0 && nodeInfo.count(node) == 0) {
+    // The node's rates and its first configuration text exist before its
+    // first row.
+    const auto source = SourceLookup();
+    HandleConfig(node, source ? source->GetConfiguration(sourceName, node) : VelmoraConfig());
+  }
+  if (RoomForRow(main, node, "main")) {
+    FillMainRow(node, main, sample);
+    ++main.count;
+  }
+  if (withGPS) {
+    SampleMatrix& gps = gpsData[node];
+    if (RoomForRow(gps, node, "GNSS")) {
+      FillGPSRow(gps, sample);
+      ++gps.count;
+    }
+  }
+  if (withStatus) {
+    SampleMatrix& status = statusData[node];
+    if (RoomForRow(status, node, "status")) {
+      FillStatusRow(status, sample);
+      ++status.count;
+    }
+  }
+}
+
+void MATLogWriter::FillMainRow(uint32_t node, SampleMatrix& m, const Sample& s) {
+  const LogColumns& c = matSettings.columns;
+  uint64_t col = 0;
+  auto put = [&m, &col](bool present, double value) {
+    if (present && col < m.columns) m.Set(col, value);
+    ++col;
+  };
+  auto triple = [&put](bool present, const Vector3& v) {
+    put(present, v.x);
+    put(present, v.y);
+    put(present, v.z);
+  };
+
+  put(true, s.timestamp);
+  if (c.seqNrSlotIndex) {
+    put(true, s.seqNr);
+    put(true, s.slot);
+    put(true, s.index);
+  }
+  if (c.nodeID) {
+    MATNodeInfo& info = nodeInfo[node];
+    if (info.nodeID == 0) {
+      info.nodeID = LookupDeviceInfo(node).GetNodeID();
+    }
+    put(true, info.nodeID);
+  }
+  if (c.lostSamples) put(true, s.lostSamples);
+  if (c.accelerometer) triple(s.hasAccelerometer, s.accelerometer);
+  if (c.compass) triple(s.hasCompass, s.compass);
+  if (c.gyroscope) triple(s.hasGyroscope, s.gyroscope);
+  if (c.rssi) put(s.hasRssi, s.rssi);
+  if (c.rtc) put(s.hasRtc, s.rtc);
+  if (hasQuaternion(c.quaternionEuler)) {
+    put(s.hasQuaternion, s.quaternion.w);
+    put(s.hasQuaternion, s.quaternion.x);
+    put(s.hasQuaternion, s.quaternion.y);
+    put(s.hasQuaternion, s.quaternion.z);
+  }
+  if (hasEuler(c.quaternionEuler)) {
+    put(s.hasEuler, s.euler.roll);
+    put(s.hasEuler, s.euler.pitch);
+    put(s.hasEuler, s.euler.yaw);
+  }
+  for (int32_t k = 1; k <= c.adc; ++k) {
+    const auto it = s.adc.find(static_cast<uint32_t>(k));
+    put(it != s.adc.end(), it != s.adc.end() ? it->second : 0.0);
+  }
+  if (c.status) {
+    for (const int32_t id : {2, 0, 4}) {
+      const auto it = s.status.find(id);
+      put(it != s.status.end(), it != s.status.end() ? it->second.value : 0.0);
+    }
+  }
+  if (c.accelerometerHighG) triple(s.hasAccelerometerHighG, s.accelerometerHighG);
+  if (c.pressure) put(s.hasPressure, s.pressure);
+  if (c.temperature) put(s.hasTemperature, s.temperature);
+  for (int32_t k = 1; k <= c.ima; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    put(i < s.ima.size(), i < s.ima.size() ? s.ima[i] : 0.0);
+  }
+  for (int32_t k = 1; k <= c.io; ++k) {
+    const auto it = s.io.find(static_cast<uint32_t>(k - 1));
+    put(it != s.io.end(), it != s.io.end() ? it->second : 0.0);
+  }
+  if (c.custom > 0 && !s.custom.empty()) {
+    // Each laid-out channel owns nValues columns in ascending channel order;
+    // a channel without values in this sample leaves its columns NaN.
+    const uint64_t first = col;
+    const uint64_t total = static_cast<uint64_t>(c.custom);
+    uint64_t used = 0;
+    const auto source = SourceLookup();
+    const auto layouts = source ? source->GetCustomChannels(LookupDeviceInfo(node).serialNr)
+                                : std::map<uint32_t, Channel>();
+    for (const auto& [number, layout] : layouts) {
+      if (used >= total) break;
+      uint64_t taken = 0;
+      const auto values = s.custom.find(number);
+      if (values != s.custom.end()) {
+        for (const double v : values->second) {
+          if (used >= total) break;
+          if (first + used < m.columns) m.Set(first + used, v);
+          ++used;
+          ++taken;
+        }
+      }
+      while (taken < layout.nValues && used < total) {
+        ++used;
+        ++taken;
+      }
+    }
+  }
+}
+
+void MATLogWriter::FillGPSRow(SampleMatrix& m, const Sample& s) {
+  const GPSsample& g = *s.gps;
+  auto put = [&m](uint64_t column, bool present, double value) {
+    if (present) m.Set(column, value);
+  };
+  put(0, true, s.timestamp);
+  put(1, true, g.navValid ? 1.0 : 0.0);
+  put(2, true, g.velValid ? 1.0 : 0.0);
+  put(3, g.hasUtc, g.year);
+  put(4, g.hasUtc, g.month);
+  put(5, g.hasUtc, g.day);
+  put(6, g.hasUtc, g.hour);
+  put(7, g.hasUtc, g.minute);
+  put(8, g.hasUtc, g.second);
+  put(9, g.hasLatLon, g.latitude);
+  put(10, g.hasLatLon, g.longitude);
+  put(11, g.hasAltitudeEllipsoid, g.altitudeEllipsoid);
+  put(12, g.hasAltitudeMSL, g.altitudeMSL);
+  put(13, g.hasSpeedOverGround, g.speedOverGround);
+  put(14, g.hasCourseOverGround, g.courseOverGround);
+  put(15, g.hasNumberSvsInFix, g.numberSvsInFix);
+  put(16, g.hasHdop, g.hdop);
+  put(17, g.hasEhpe, g.ehpe);
+  put(18, g.hasEvpe, g.evpe);
+  put(19, g.hasEte, g.ete);
+  put(20, g.hasEhve, g.ehve);
+}
+
+void MATLogWriter::FillStatusRow(SampleMatrix& m, const Sample& s) {
+  m.Set(0, s.timestamp);
+  for (int32_t id = 0; id <= 7; ++id) {
+    const auto it = s.status.find(id);
+    if (it != s.status.end()) m.Set(static_cast<uint64_t>(id) + 1, it->second.raw);
+  }
+}
+
+void MATLogWriter::ReceivedConfig(uint32_t node, const VelmoraConfig& config) {
+  if (run_ == Run::Counting || closed) {
+    return;
+  }
+  HandleConfig(node, config);
+}
+
+void MATLogWriter::HandleConfig(uint32_t node, const VelmoraConfig& config) {
+  const auto main = nodeData.find(node);
+  const uint64_t row = main == nodeData.end() ? 0 : main->second.count;
+  auto info = nodeInfo.find(node);
+  if (info == nodeInfo.end()) {
+    // The rates come from the first configuration handled and stay.
+    MATNodeInfo made;
+    made.samplingRate = kNaN;
+    made.gpsSamplingRate = kNaN;
+    if (config.HasConfig(ConfigType::GlobalSamplingConfig)) {
+      made.samplingRate = config.GetGlobalSamplingConfig().freq;
+    }
+    if (config.HasConfig(ConfigType::OtherAxisConfig, kGPSSensorID)) {
+      const auto& settings = config.GetOtherAxisConfig(kGPSSensorID).specificSensorSettings;
+      if (const auto* gps = dynamic_cast<const GPSConfiguration*>(settings.get())) {
+        made.gpsSamplingRate = made.samplingRate / static_cast<double>(gps->mod);
+      }
+    }
+    info = nodeInfo.emplace(node, std::move(made)).first;
+  }
+  info->second.configurations[row] = config.ToString();
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void MATLogWriter::Close() {
+  if (closed || !IsValid()) {
+    return;
+  }
+  std::wstring name;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    name = GetFileName();
+  }
+  LogWriter::Close();
+  if (name.empty()) {
+    return;
+  }
+  for (auto it = nodeData.begin(); it != nodeData.end();) {
+    it = it->second.data.empty() ? nodeData.erase(it) : std::next(it);
+  }
+  if (run_ == Run::Counting) {
+    // A conversion that never reached its writing run: nothing to keep.
+    utils::removeFile(name);
+    return;
+  }
+  if (growing_) {
+    for (auto* table : {&nodeData, &gpsData, &statusData}) {
+      for (auto& [node, matrix] : *table) matrix.Trim();
+    }
+  }
+
+  const CompressionType compression = GetCompressionType(name);
+  std::wstring target = name;
+  if (compression != CompressionType::None) {
+    for (uint64_t n = 0;; ++n) {
+      target = name + L".temp" + std::to_wstring(n);
+      if (!fileExists(target)) break;
+    }
+  }
+  if (!CreateMatFile(target)) {
+    utils::removeFile(target);
+    utils::removeFile(name);
+    VM_LOG(0, "Error writing MAT file " << name);
+    throw std::runtime_error("Error writing MAT file");
+  }
+  if (compression != CompressionType::None) {
+    try {
+      CompressInto(target, name);
+    } catch (const std::exception& e) {
+      // The uncompressed file is complete: keep it, so the data survives.
+      VM_LOG(0, "Error writing MAT file " << name << ": " << e.what() << "; the uncompressed file "
+                                          << target << " is kept");
+      throw std::runtime_error("Error writing MAT file");
+    }
+    utils::removeFile(target);
+  }
+}
+
+void MATLogWriter::CompressInto(const std::wstring& temporary, const std::wstring& name) const {
+  namespace bio = boost::iostreams;
+  std::ifstream in(utils::wstr2str(temporary), std::ios_base::in | std::ios_base::binary);
+  if (!in) {
+    throw std::runtime_error("cannot open " + utils::wstr2str(temporary));
+  }
+  bio::filtering_ostreambuf out;
+  CompressedWriter::PushCompressor(out, GetCompressionType(name));
+  out.push(bio::file_descriptor_sink(utils::wstr2str(name), std::ios_base::out |
+                                                                std::ios_base::trunc |
+                                                                std::ios_base::binary));
+  std::vector<char> buffer(1 << 20);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const std::streamsize got = in.gcount();
+    if (got > 0 && out.sputn(buffer.data(), got) != got) {
+      throw std::runtime_error("writing " + utils::wstr2str(name) + " failed");
+    }
+  }
+  if (in.bad()) {
+    throw std::runtime_error("reading " + utils::wstr2str(temporary) + " failed");
+  }
+  if (out.pubsync() != 0) {
+    throw std::runtime_error("writing " + utils::wstr2str(name) + " failed");
+  }
+  // Writes the compressor's trailer and closes the file; failures throw.
+  out.reset();
+}
+
+}  // namespace velmora

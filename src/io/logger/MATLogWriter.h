@@ -1,0 +1,140 @@
+#pragma once
+// Log writer of MAT files (MATLAB's binary format, version 5 or 7.3, written
+// through matio). It does not stream: every node's values are kept in memory
+// in matrices of doubles, one row per sample and one column per selected
+// value, and the whole file is written when the writer is closed: one
+// structure variable with a sub-structure per node (data, column directory,
+// column groups, rates, configuration texts) and the source information.
+//
+// How rows are provided:
+// - live logging with a sampleCount above 0: each node's matrices get that
+//   many rows at its first sample; later samples are dropped (logged once);
+// - live logging with sampleCount 0 (samples arrive before any
+//   SetInputIndex): the matrices grow with the samples and the file holds
+//   exactly the rows filled;
+// - conversion: SetInputIndex(0), the input (rows are only counted),
+//   SetInputIndex(1), the same input again (matrices of exactly the counted
+//   size are filled), then Close.
+// All matrices of one writer together stay within a memory limit (half the
+// machine's physical memory unless set lower); samples that would need more
+// are dropped, logged once per node.
+//
+// Calls into one writer (samples, configurations, Close, destruction) must not
+// overlap; the only lock on the sample path is the base's writer lock around
+// creating the file. Files are written one at a time process-wide (matio and
+// HDF5 are not entered by two threads at once).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "io/logger/LogWriter.h"
+#include "io/logger/SampleMatrix.h"
+
+struct matvar_t;
+
+namespace velmora {
+
+struct MATNodeInfo {
+  uint32_t nodeID = 0;           // DeviceInfo::GetNodeID; 0 while not looked up
+  double samplingRate = 0.0;     // Hz; NaN while no rate is known
+  double gpsSamplingRate = 0.0;  // Hz; NaN while no rate is known
+  // The text of each configuration received, keyed by the node's number of
+  // main rows filled at that moment.
+  std::map<uint64_t, std::wstring> configurations;
+};
+
+class MATLogWriter : public LogWriter {
+public:
+  MATLogWriter(const LogWriterSettings& settings, const std::wstring& sourceName,
+               std::shared_ptr<const LogColumnsSource> lookup = nullptr);
+  // Closes as Close does; a failure is logged at threshold 0, never thrown.
+  ~MATLogWriter() override;
+
+  void ReceivedSample(uint32_t node, const Sample& sample) override;
+  void ReceivedConfig(uint32_t node, const VelmoraConfig& config) override;
+  // 0: the counting run of a conversion; any other: the writing run.
+  void SetInputIndex(int index) override;
+  // False when one node's main matrix of sampleCount rows alone exceeds the
+  // memory limit: a source then refuses the settings.
+  bool IsValid() override;
+  // Writes the MAT file and closes the writer, once. Throws
+  // std::runtime_error "Error writing MAT file" when the file could not be
+  // written completely (the data is lost; a compressed file whose copy failed
+  // keeps its uncompressed temporary file).
+  void Close() override;
+
+  // The most bytes all matrices of this writer may hold together.
+  uint64_t GetMemoryLimit() const { return memoryLimit_; }
+  void SetMemoryLimit(uint64_t bytes) { memoryLimit_ = bytes; }
+  // Half the machine's physical memory.
+  static uint64_t DefaultMemoryLimit();
+
+  // The columns of the main matrix for the current column settings.
+  std::vector<std::string> GetColumnNames() const;
+  size_t GetColumnCount() const;
+  static const std::vector<std::string>& GetGPSColumnNames();
+  static const std::vector<std::string>& GetStatusColumnNames();
+  // Position of a name in GetColumnNames from 1; 0.0 when absent.
+  double GetColumnIndex(const std::string& name) const;
+
+  const std::map<uint32_t, SampleMatrix>& GetNodeData() const { return nodeData; }
+  const std::map<uint32_t, SampleMatrix>& GetGPSData() const { return gpsData; }
+  const std::map<uint32_t, SampleMatrix>& GetStatusData() const { return statusData; }
+  const std::map<uint32_t, MATNodeInfo>& GetNodeInfo() const { return nodeInfo; }
+
+  // Writes what was gathered as one MAT file under `target`; false (logged)
+  // when the file or its variable could not be created or written whole.
+  bool CreateMatFile(const std::wstring& target);
+
+private:
+  enum class Run { Live, Counting, Writing };
+
+  // Lookups of the source; an empty answer when there is no lookup.
+  DeviceInfo LookupDeviceInfo(uint32_t node) const;
+
+  void CreateFileOnFirstSample();
+  void MakeMatrices(uint32_t node);
+  // Makes room for the row `count` of a matrix in a writing or live run:
+  // false when the sample cannot be kept (logged once per matrix).
+  bool RoomForRow(SampleMatrix& matrix, uint32_t node, const char* what);
+  // Rows that fit into the memory limit for a matrix of `columns` beside
+  // what the writer holds already (not counting `matrix` itself).
+  uint64_t RowsWithinLimit(const SampleMatrix& matrix) const;
+  void FillMainRow(uint32_t node, SampleMatrix& matrix, const Sample& sample);
+  void FillGPSRow(SampleMatrix& matrix, const Sample& sample);
+  void FillStatusRow(SampleMatrix& matrix, const Sample& sample);
+  void HandleConfig(uint32_t node, const VelmoraConfig& config);
+  uint64_t HeldBytes() const;
+  // Compresses the finished temporary file into the named file.
+  void CompressInto(const std::wstring& temporary, const std::wstring& name) const;
+
+  // MAT file layout (MATLogWriterFile.cpp).
+  std::string HeaderText() const;
+  void WriteNodeStruct(matvar_t* parent, uint32_t node, const std::string& fieldName);
+  void WriteColumnIndices(matvar_t* parent, const std::string& fieldName,
+                          const std::vector<std::string>& columns);
+  void WriteFieldGroups(matvar_t* parent, const std::string& fieldName);
+  void WriteConfigurations(matvar_t* parent, uint32_t node, const std::string& fieldName);
+  void WriteSourceInfo(matvar_t* parent, const std::string& fieldName);
+  bool VerifyMatFile(const std::wstring& target) const;
+  // An upper bound of the size of the version 7.3 file.
+  uint64_t EstimatedMat73Bytes() const;
+
+  std::map<uint32_t, SampleMatrix> nodeData;
+  std::map<uint32_t, SampleMatrix> gpsData;
+  std::map<uint32_t, SampleMatrix> statusData;
+  bool countOnly = false;
+  std::map<uint32_t, MATNodeInfo> nodeInfo;
+
+  Run run_;
+  // Live logging with sampleCount 0: the matrices grow with the samples.
+  bool growing_;
+  uint64_t memoryLimit_;
+  bool countsUpdated_ = false;
+  size_t columnCount_ = 0;  // of the main matrix, fixed at the first sample
+};
+
+}  // namespace velmora

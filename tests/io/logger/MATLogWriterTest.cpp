@@ -1,0 +1,857 @@
+// The MAT log writer: the files it writes in versions 5 and 7.3, compressed
+// and not, read back through matio and checked against SciPy's loadmat
+// (version 5) and h5py (7.3); its three ways of sizing matrices (live with a
+// sample count, live growing, conversion in two runs); its memory limit; and
+// how its failures end.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <latch>
+#include <limits>
+#include <sstream>
+#include <thread>
+
+#include "data/DeviceInfo.h"
+#include "data/SensorInfo.h"
+#include "data/Utils.h"
+#include "data/VelmoraConfig.h"
+#include "data/config/ConfigChannel.h"
+#include "data/config/GPSConfigSettings.h"
+#include "data/config/GenericSensorConfig.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "data/config/OtherAxisConfig.h"
+#include "io/logger/DecompressedReader.h"
+#include "io/logger/FileExists.h"
+#include "io/logger/MATLogWriter.h"
+#include "io/logger/MatFileReader.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using test::DumpWithIndependentReader;
+using test::LogCapture;
+using test::MatFileReader;
+using test::TempDir;
+
+const std::wstring kSource = L"COM7";
+
+// A source whose nodes the test lays out: configuration, identity and the
+// custom channel layouts per serial number.
+class FakeSource : public LogColumnsSource {
+public:
+  struct Node {
+    VelmoraConfig config;
+    DeviceInfo info;
+  };
+  std::map<uint32_t, Node> nodes;
+  std::map<uint64_t, std::map<uint32_t, Channel>> custom;
+
+  std::vector<uint32_t> GetNodeIDs(const std::wstring& port) const override {
+    std::vector<uint32_t> ids;
+    if (port == kSource) {
+      for (const auto& [id, n] : nodes) ids.push_back(id);
+    }
+    return ids;
+  }
+  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t node) const override {
+    const auto it = nodes.find(node);
+    return it == nodes.end() ? VelmoraConfig() : it->second.config;
+  }
+  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t node) const override {
+    const auto it = nodes.find(node);
+    return it == nodes.end() ? DeviceInfo() : it->second.info;
+  }
+  std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
+    const auto it = custom.find(serialNr);
+    return it == custom.end() ? std::map<uint32_t, Channel>{} : it->second;
+  }
+};
+
+DeviceInfo identity(uint32_t number, bool gateway = false) {
+  DeviceInfo info;
+  info.serialNr = DeviceInfo::ToSerialNr(
+      gateway ? ServiceHardwareTypeID::TarsynGateway : ServiceHardwareTypeID::TarsynMini, number);
+  return info;
+}
+
+// A configuration set with the global sampling rate and, with gpsMod, the
+// GNSS receiver's settings.
+VelmoraConfig rateConfig(uint16_t freq, uint32_t gpsMod = 0) {
+  VelmoraConfig c;
+  auto global = std::make_shared<GlobalSamplingConfig>();
+  global->freq = freq;
+  c.AddConfig(global);
+  if (gpsMod != 0) {
+    auto gps = std::make_shared<GPSConfiguration>();
+    gps->mod = gpsMod;
+    auto axis = std::make_shared<OtherAxisConfig>(2, 1, 0);
+    axis->specificSensorSettings = gps;
+    auto block = std::make_shared<GenericSensorConfig>(ConfigType::OtherAxisConfig);
+    block->axisConfigs.push_back(axis);
+    c.AddConfig(block);
+  }
+  return c;
+}
+
+std::shared_ptr<FakeSource> twoNodeSource() {
+  auto source = std::make_shared<FakeSource>();
+  source->nodes[3] = {rateConfig(100), identity(3)};
+  source->nodes[7] = {rateConfig(50), identity(7)};
+  return source;
+}
+
+LogWriterSettings matSettings(const std::wstring& file, uint32_t version, bool compression,
+                              uint64_t sampleCount) {
+  LogWriterSettings s;
+  s.fileSettings.enableLogging = true;
+  s.fileSettings.logfile = file;
+  s.fileSettings.existBehaviour = ExistBehaviour::Overwrite;
+  s.matSettings.matVersion = version;
+  s.matSettings.matCompression = compression;
+  s.matSettings.sampleCount = sampleCount;
+  s.sourceInfo.createDate = 1700000000;
+  s.sourceInfo.description = L"Messung \u00b5 \u20ac";
+  s.sourceInfo.versionInfo = L"Velmora Studio v3";
+  s.sourceInfo.originalFilename = L"";
+  return s;
+}
+
+// A motion sample whose values tell its node and position: timestamp
+// node + i / 100, accelerometer i, i + 0.5, -i and so on.
+Sample motion(uint32_t node, uint32_t i) {
+  Sample s;
+  s.SetTimestamp(node + i / 100.0, true);
+  s.SetLostSamples(i % 3);
+  s.SetAccelerometer(i, i + 0.5, -static_cast<double>(i));
+  s.SetCompass(0.25 * i, 1, 2);
+  s.SetGyroscope(3, 4, 5 + i);
+  s.SetRssi(-40.0 - i % 10);
+  s.SetRtc(1700000000u + i);
+  s.SetQuaternion(Quaternion(1, 0, 0, 0));
+  s.SetAdcValue(1, 0.5 * i);
+  s.SetAdcValue(2, 1.5);
+  s.SetAdcValue(3, 2.5);
+  s.SetAdcValue(4, 3.5);
+  return s;
+}
+
+void feed(MATLogWriter& writer, uint32_t node, uint32_t count, uint32_t start = 0) {
+  for (uint32_t i = start; i < start + count; ++i) writer.ReceivedSample(node, motion(node, i));
+}
+
+bool isNaN(double v) { return std::isnan(v); }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) result.push_back(line);
+  return result;
+}
+
+// The file as matio reads it equals the file as the independent reader reads
+// it: every name, size, value and text.
+void expectIndependentReaderAgrees(const std::wstring& path, int version) {
+  MatFileReader mat(path);
+  const auto ours = lines(mat.Dump());
+  const auto theirs = lines(DumpWithIndependentReader(path, version));
+  ASSERT_EQ(ours.size(), theirs.size()) << "independent reader:\n"
+                                        << theirs.front().substr(0, 2000);
+  for (size_t i = 0; i < ours.size(); ++i) {
+    ASSERT_EQ(ours[i].substr(0, 400), theirs[i].substr(0, 400)) << "line " << i;
+    ASSERT_EQ(ours[i], theirs[i]) << "line " << i;
+  }
+}
+
+std::vector<uint16_t> utf16(const std::wstring& text) {
+  std::vector<uint16_t> units;
+  for (const wchar_t c : text) {
+    const auto cp = static_cast<uint32_t>(c);
+    if (cp >= 0x10000) {
+      units.push_back(static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      units.push_back(static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<uint16_t>(cp));
+    }
+  }
+  return units;
+}
+
+std::vector<double> seq(double from, double to) {
+  std::vector<double> v;
+  for (double x = from; x <= to; ++x) v.push_back(x);
+  return v;
+}
+
+struct FileKind {
+  uint32_t version;
+  bool compression;
+  int readerVersion;
+  const char* header;
+};
+
+const FileKind kFileKinds[] = {
+    {6, false, 5, "MATLAB 5.0 MAT-file, Created with "},
+    {6, true, 5, "MATLAB 5.0 MAT-file, Created with "},
+    {7, false, 7, "MATLAB 7.3 MAT-file, Created with "},
+    {7, true, 7, "MATLAB 7.3 MAT-file, Created with "},
+};
+
+// Live recording, default columns, sampleCount 1000, nodes 3 and 7 each with
+// one configuration before their first sample.
+TEST(MATLogWriterFile, WorkedExampleInEveryFileKind) {
+  for (const FileKind& kind : kFileKinds) {
+    SCOPED_TRACE("version " + std::to_string(kind.version) + " compression " +
+                 std::to_string(kind.compression));
+    TempDir dir;
+    const std::wstring file = dir.File("live.mat");
+    auto source = twoNodeSource();
+    {
+      MATLogWriter writer(matSettings(file, kind.version, kind.compression, 1000), kSource, source);
+      writer.ReceivedConfig(3, source->nodes[3].config);
+      writer.ReceivedConfig(7, source->nodes[7].config);
+      feed(writer, 3, 40);
+      feed(writer, 7, 25);
+      writer.Close();
+    }
+    MatFileReader mat(file);
+    EXPECT_EQ(mat.Version(), kind.readerVersion);
+    EXPECT_EQ(mat.Header().rfind(kind.header, 0), 0u) << mat.Header();
+    EXPECT_NE(mat.Header().find(", libmatio 1.5.23, on 20"), std::string::npos) << mat.Header();
+    EXPECT_EQ(mat.Name(), "velmora");
+    EXPECT_EQ(mat.FieldNames("velmora"),
+              (std::vector<std::string>{"node_3", "node_7", "sourceInfo"}));
+    EXPECT_EQ(mat.FieldNames("velmora.node_3"),
+              (std::vector<std::string>{"columns", "fields", "data", "samplingRate",
+                                        "configurations"}));
+    const std::vector<std::string> columns{
+        "timestamp", "nodeID", "lostSamples", "ax",    "ay",    "az",    "cx",   "cy",
+        "cz",        "gx",     "gy",          "gz",    "rssi",  "rtc",   "quat1", "quat2",
+        "quat3",     "quat4",  "adc1",        "adc2",  "adc3",  "adc4"};
+    EXPECT_EQ(mat.FieldNames("velmora.node_3.columns"), columns);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      EXPECT_EQ(mat.Scalar("velmora.node_3.columns." + columns[i]), i + 1.0) << columns[i];
+    }
+    EXPECT_EQ(mat.FieldNames("velmora.node_3.fields"),
+              (std::vector<std::string>{"time", "accel", "compass", "gyro", "quat", "adc"}));
+    EXPECT_EQ(mat.Doubles("velmora.node_3.fields.time"), std::vector<double>{1});
+    EXPECT_EQ(mat.Doubles("velmora.node_3.fields.accel"), seq(4, 6));
+    EXPECT_EQ(mat.Doubles("velmora.node_3.fields.compass"), seq(7, 9));
+    EXPECT_EQ(mat.Doubles("velmora.node_3.fields.gyro"), seq(10, 12));
+    EXPECT_EQ(mat.Doubles("velmora.node_3.fields.quat"), seq(15, 18));
+    EXPECT_EQ(mat.Doubles("velmora.node_3.fields.adc"), seq(19, 22));
+
+    EXPECT_EQ(mat.Dims("velmora.node_3.data"), (std::vector<size_t>{1000, 22}));
+    EXPECT_EQ(mat.Dims("velmora.node_7.data"), (std::vector<size_t>{1000, 22}));
+    const std::vector<double> row5 = mat.Row("velmora.node_3.data", 5);
+    const std::vector<double> expected5{3 + 5 / 100.0, 3,    2,    5,    5.5,  -5,   1.25, 1,
+                                        2,    3,    4,    10,   -45,  1700000005,
+                                        1,    0,    0,    0,    2.5,  1.5,  2.5,  3.5};
+    EXPECT_EQ(row5, expected5);
+    EXPECT_EQ(mat.Row("velmora.node_7.data", 24)[0], 7 + 24 / 100.0);
+    // Rows never filled stay NaN in every column.
+    for (const double v : mat.Row("velmora.node_3.data", 40)) EXPECT_TRUE(isNaN(v));
+    for (const double v : mat.Row("velmora.node_7.data", 999)) EXPECT_TRUE(isNaN(v));
+
+    EXPECT_EQ(mat.Scalar("velmora.node_3.samplingRate"), 100);
+    EXPECT_EQ(mat.Scalar("velmora.node_7.samplingRate"), 50);
+    EXPECT_EQ(mat.Dims("velmora.node_3.configurations"), (std::vector<size_t>{1, 1}));
+    EXPECT_EQ(mat.Scalar("velmora.node_3.configurations.index"), 0);
+    EXPECT_EQ(mat.Chars("velmora.node_3.configurations.config"),
+              utf16(source->nodes[3].config.ToString()));
+
+    EXPECT_EQ(mat.Scalar("velmora.sourceInfo.createDate"), 1700000000);
+    EXPECT_EQ(mat.Chars("velmora.sourceInfo.description"), utf16(L"Messung \u00b5 \u20ac"));
+    EXPECT_EQ(mat.Text("velmora.sourceInfo.versionInfo"), "Velmora Studio v3");
+    EXPECT_EQ(mat.Dims("velmora.sourceInfo.originalFilename"), (std::vector<size_t>{1, 0}));
+    EXPECT_EQ(mat.ClassName("velmora.sourceInfo.originalFilename"), "char");
+
+    expectIndependentReaderAgrees(file, kind.readerVersion);
+  }
+}
+
+// A conversion: run 0 counts, run 1 fills matrices of exactly that size. A
+// configuration after 250 rows applies from row 251 on.
+TEST(MATLogWriterFile, ConversionSizesEachNodeToItsSamples) {
+  for (const uint32_t version : {5u, 7u}) {
+    SCOPED_TRACE(version);
+    TempDir dir;
+    const std::wstring file = dir.File("converted.mat");
+    auto source = twoNodeSource();
+    const VelmoraConfig later = rateConfig(400);
+    {
+      MATLogWriter writer(matSettings(file, version, true, 0), kSource, source);
+      for (int run = 0; run < 2; ++run) {
+        writer.SetInputIndex(run);
+        feed(writer, 3, 250);
+        writer.ReceivedConfig(3, later);
+        feed(writer, 3, 750, 250);
+        feed(writer, 7, 500);
+        Sample invalid = motion(7, 9999);
+        invalid.timeValid = false;
+        writer.ReceivedSample(7, invalid);  // never a row
+      }
+      EXPECT_EQ(writer.GetNodeData().at(3).rows, 1000u);
+      EXPECT_EQ(writer.GetNodeData().at(3).count, 1000u);
+      EXPECT_EQ(writer.GetNodeData().at(7).rows, 500u);
+      EXPECT_EQ(writer.GetNodeData().at(7).count, 500u);
+      writer.Close();
+    }
+    MatFileReader mat(file);
+    EXPECT_EQ(mat.Dims("velmora.node_3.data"), (std::vector<size_t>{1000, 22}));
+    EXPECT_EQ(mat.Dims("velmora.node_7.data"), (std::vector<size_t>{500, 22}));
+    EXPECT_EQ(mat.Row("velmora.node_3.data", 999)[0], 3 + 999 / 100.0);
+    EXPECT_EQ(mat.Row("velmora.node_7.data", 499)[3], 499);
+    for (const double v : mat.Doubles("velmora.node_3.data")) ASSERT_FALSE(isNaN(v));
+    // The first configuration (looked up at the first row) and the later one.
+    EXPECT_EQ(mat.Dims("velmora.node_3.configurations"), (std::vector<size_t>{1, 2}));
+    EXPECT_EQ(mat.Scalar("velmora.node_3.configurations(1).index"), 0);
+    EXPECT_EQ(mat.Scalar("velmora.node_3.configurations(2).index"), 250);
+    EXPECT_EQ(mat.Chars("velmora.node_3.configurations(2).config"), utf16(later.ToString()));
+    // The rate stays the first configuration's.
+    EXPECT_EQ(mat.Scalar("velmora.node_3.samplingRate"), 100);
+    expectIndependentReaderAgrees(file, version == 7 ? 7 : 5);
+  }
+}
+
+struct LayoutCase {
+  const char* name;
+  void (*columns)(LogColumns&);
+  void (*sample)(Sample&);
+  // Expected values by column name; every other column but "timestamp" NaN.
+  std::vector<std::pair<std::string, double>> values;
+  std::vector<std::string> groups;
+};
+
+void none(LogColumns& c) {
+  c = LogColumns();
+  c.nodeID = c.lostSamples = c.accelerometer = c.compass = c.gyroscope = c.rssi = c.rtc = false;
+  c.quaternionEuler = 0;
+  c.adc = 0;
+}
+
+// Which columns and groups each setting gives, and which cells a sample fills.
+TEST(MATLogWriterColumns, LayoutCases) {
+  const LayoutCase cases[] = {
+      {"accelerometer absent keeps NaN, later columns in place",
+       [](LogColumns& c) { none(c); c.accelerometer = c.gyroscope = true; },
+       [](Sample& s) { s.SetGyroscope(1, 2, 3); },
+       {{"gx", 1}, {"gy", 2}, {"gz", 3}},
+       {"time", "accel", "gyro"}},
+      {"adc 4 with channels 1 and 3",
+       [](LogColumns& c) { none(c); c.adc = 4; },
+       [](Sample& s) { s.SetAdcValue(1, 0.25); s.SetAdcValue(3, 0.75); },
+       {{"adc1", 0.25}, {"adc3", 0.75}},
+       {"time", "adc"}},
+      {"custom 5: channel 10 (3 values) absent, channel 12 (2 values) present",
+       [](LogColumns& c) { none(c); c.custom = 1; },
+       [](Sample& s) { s.SetCustomValues(12, {8, 9}); },
+       {{"custom4", 8}, {"custom5", 9}},
+       {"time"}},
+      {"quaternion and Euler angles, status, seqNr, ima, io",
+       [](LogColumns& c) {
+         none(c);
+         c.quaternionEuler = 3;
+         c.status = true;
+         c.seqNrSlotIndex = true;
+         c.ima = 2;
+         c.io = 2;
+       },
+       [](Sample& s) {
+         s.SetSeqNrSlotIndex(11, 12, 13);
+         s.SetQuaternion(Quaternion(1, 0, 0, 0));
+         s.SetStatusValue(2, StatusValue{1, 36.5, 365});
+         s.SetStatusValue(0, StatusValue{1, 3.7, 37});
+         s.SetIma({0.5});
+         s.SetIoValue(1, 1);
+       },
+       {{"seqNr", 11}, {"slot", 12}, {"index", 13}, {"quat1", 1}, {"quat2", 0}, {"quat3", 0},
+        {"quat4", 0}, {"roll", 0}, {"pitch", 0}, {"yaw", 0}, {"cpuTemp", 36.5}, {"bat", 3.7},
+        {"ima1", 0.5}, {"io2", 1}},
+       {"time", "quat", "euler", "status"}},
+      {"high-g, pressure, temperature",
+       [](LogColumns& c) {
+         none(c);
+         c.accelerometerHighG = c.pressure = c.temperature = true;
+       },
+       [](Sample& s) {
+         s.SetAccelerometerHighG(100, 200, 300);
+         s.SetPressure(1013.25);
+         s.SetTemperature(21.5);
+       },
+       {{"axhg", 100}, {"ayhg", 200}, {"azhg", 300}, {"pressure", 1013.25}, {"temp", 21.5}},
+       {"time", "accel_hg", "pressure"}},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::wstring file = dir.File("layout.mat");
+    auto source = std::make_shared<FakeSource>();
+    source->nodes[3] = {rateConfig(100), identity(3)};
+    source->custom[identity(3).serialNr] = {{10, Channel(16, 3)}, {12, Channel(16, 2)}};
+    LogWriterSettings settings = matSettings(file, 5, false, 2);
+    c.columns(settings.matSettings.columns);
+    {
+      MATLogWriter writer(settings, kSource, source);
+      Sample s;
+      s.SetTimestamp(0.5, true);
+      c.sample(s);
+      writer.ReceivedSample(3, s);
+      writer.Close();
+    }
+    MatFileReader mat(file);
+    const auto names = mat.FieldNames("velmora.node_3.columns");
+    const auto row = mat.Row("velmora.node_3.data", 0);
+    ASSERT_EQ(row.size(), names.size());
+    EXPECT_EQ(row[0], 0.5);
+    for (size_t i = 1; i < names.size(); ++i) {
+      const auto it = std::find_if(c.values.begin(), c.values.end(),
+                                   [&](const auto& v) { return v.first == names[i]; });
+      if (it == c.values.end()) {
+        EXPECT_TRUE(isNaN(row[i])) << names[i];
+      } else {
+        EXPECT_EQ(row[i], it->second) << names[i];
+      }
+    }
+    for (const auto& [name, value] : c.values) {
+      EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+    EXPECT_EQ(mat.FieldNames("velmora.node_3.fields"), c.groups);
+    // Every group lists the column numbers of its columns.
+    for (const std::string& group : c.groups) {
+      for (const double index : mat.Doubles("velmora.node_3.fields." + group)) {
+        EXPECT_GE(index, 1);
+        EXPECT_LE(index, static_cast<double>(names.size()));
+      }
+    }
+    // Row 2 of 2 was never filled.
+    for (const double v : mat.Row("velmora.node_3.data", 1)) EXPECT_TRUE(isNaN(v));
+    expectIndependentReaderAgrees(file, 5);
+  }
+}
+
+// GNSS and raw status matrices beside the main one; a node without GNSS
+// samples in a conversion gets an empty 0 x 21 matrix.
+TEST(MATLogWriterColumns, GnssAndRawStatusMatrices) {
+  for (const uint32_t version : {5u, 7u}) {
+    SCOPED_TRACE(version);
+    TempDir dir;
+    const std::wstring file = dir.File("gps.mat");
+    auto source = std::make_shared<FakeSource>();
+    source->nodes[3] = {rateConfig(100, 10), identity(3)};
+    source->nodes[7] = {rateConfig(50), identity(7)};
+    LogWriterSettings settings = matSettings(file, version, false, 0);
+    none(settings.matSettings.columns);
+    settings.matSettings.columns.gps = true;
+    settings.matSettings.columns.statusRaw = true;
+    {
+      MATLogWriter writer(settings, kSource, source);
+      for (int run = 0; run < 2; ++run) {
+        writer.SetInputIndex(run);
+        Sample s;
+        s.SetTimestamp(1.5, true);
+        s.gps = std::make_shared<GPSsample>();
+        s.gps->SetValid(true, false);
+        s.gps->SetUtc(2024, 5, 6, 7, 8, 9500);
+        s.gps->SetLatLon(520000000, 45000000);
+        s.SetStatusValue(0, StatusValue{1, 3.7, 3700});
+        s.SetStatusValue(7, StatusValue{1, 0.1, 17});
+        writer.ReceivedSample(3, s);
+        Sample plain;
+        plain.SetTimestamp(2.0, true);
+        writer.ReceivedSample(7, plain);
+      }
+      writer.Close();
+    }
+    MatFileReader mat(file);
+    EXPECT_EQ(mat.FieldNames("velmora.node_3"),
+              (std::vector<std::string>{"columns", "fields", "data", "samplingRate",
+                                        "configurations", "gps_columns", "gps_data",
+                                        "gps_samplingRate", "status_columns", "status_data"}));
+    EXPECT_EQ(mat.FieldNames("velmora.node_3.gps_columns"), MATLogWriter::GetGPSColumnNames());
+    const auto gps = mat.Row("velmora.node_3.gps_data", 0);
+    ASSERT_EQ(gps.size(), 21u);
+    EXPECT_EQ(std::vector<double>(gps.begin(), gps.begin() + 11),
+              (std::vector<double>{1.5, 1, 0, 2024, 5, 6, 7, 8, 9.5, 52, 4.5}));
+    for (size_t i = 11; i < 21; ++i) EXPECT_TRUE(isNaN(gps[i])) << i;
+    EXPECT_EQ(mat.Scalar("velmora.node_3.gps_samplingRate"), 10);
+    const auto status = mat.Row("velmora.node_3.status_data", 0);
+    EXPECT_EQ(status[0], 1.5);
+    EXPECT_EQ(status[1], 3700);
+    EXPECT_EQ(status[8], 17);
+    for (size_t i = 2; i < 8; ++i) EXPECT_TRUE(isNaN(status[i])) << i;
+    EXPECT_EQ(mat.Dims("velmora.node_7.gps_data"), (std::vector<size_t>{0, 21}));
+    EXPECT_EQ(mat.Dims("velmora.node_7.status_data"), (std::vector<size_t>{0, 9}));
+    EXPECT_TRUE(isNaN(mat.Scalar("velmora.node_7.gps_samplingRate")));
+    expectIndependentReaderAgrees(file, version == 7 ? 7 : 5);
+  }
+}
+
+// A compressed name: the MAT file goes to the first free name.temp<N>, is
+// compressed into the name, and the temporary file is removed.
+TEST(MATLogWriterFile, GzipNameGoesThroughTheFirstFreeTemporaryFile) {
+  for (const bool temp0Exists : {false, true}) {
+    SCOPED_TRACE(temp0Exists);
+    TempDir dir;
+    const std::wstring file = dir.File("run.mat.gz");
+    if (temp0Exists) test::WriteFileBytes(file + L".temp0", {'k', 'e', 'e', 'p'});
+    {
+      MATLogWriter writer(matSettings(file, 5, false, 10), kSource, twoNodeSource());
+      feed(writer, 3, 4);
+      writer.Close();
+    }
+    EXPECT_FALSE(fileExists(file + (temp0Exists ? L".temp1" : L".temp0")));
+    if (temp0Exists) {
+      EXPECT_EQ(test::ReadFileBytes(file + L".temp0"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    }
+    const auto gz = test::ReadFileBytes(file);
+    ASSERT_GE(gz.size(), 2u);
+    EXPECT_EQ(gz[0], 0x1f);
+    EXPECT_EQ(gz[1], 0x8b);
+    // What the gzip stream holds is the MAT file.
+    const std::wstring plain = dir.File("unpacked.mat");
+    {
+      DecompressedReader in(file, std::ios_base::binary);
+      std::ofstream out(utils::wstr2str(plain), std::ios_base::binary);
+      out << in.rdbuf();
+    }
+    MatFileReader mat(plain);
+    EXPECT_EQ(mat.Dims("velmora.node_3.data"), (std::vector<size_t>{10, 22}));
+    EXPECT_EQ(mat.Row("velmora.node_3.data", 3)[3], 3);
+    expectIndependentReaderAgrees(plain, 5);
+  }
+}
+
+// Live logging with sampleCount 0: the matrices grow, and the file holds
+// exactly the rows filled (before, such a writer recorded nothing and deleted
+// its file).
+TEST(MATLogWriterLive, SampleCountZeroGrowsTheMatrices) {
+  for (const uint32_t version : {5u, 7u}) {
+    SCOPED_TRACE(version);
+    TempDir dir;
+    const std::wstring file = dir.File("growing.mat");
+    auto source = twoNodeSource();
+    {
+      MATLogWriter writer(matSettings(file, version, true, 0), kSource, source);
+      feed(writer, 3, 1300);  // past several growth steps
+      writer.ReceivedConfig(7, source->nodes[7].config);
+      feed(writer, 7, 3);
+      writer.Close();
+    }
+    ASSERT_TRUE(fileExists(file));
+    MatFileReader mat(file);
+    EXPECT_EQ(mat.Dims("velmora.node_3.data"), (std::vector<size_t>{1300, 22}));
+    EXPECT_EQ(mat.Dims("velmora.node_7.data"), (std::vector<size_t>{3, 22}));
+    const auto data = mat.Doubles("velmora.node_3.data");
+    for (uint32_t i = 0; i < 1300; ++i) {
+      ASSERT_EQ(data[i], 3 + i / 100.0) << i;            // timestamp
+      ASSERT_EQ(data[3 * 1300 + i], i) << i;             // ax
+      ASSERT_EQ(data[21 * 1300 + i], 3.5) << i;          // adc4
+    }
+    EXPECT_EQ(mat.Row("velmora.node_7.data", 2)[5], -2);  // az
+    EXPECT_EQ(mat.Scalar("velmora.node_7.configurations.index"), 0);
+    expectIndependentReaderAgrees(file, version == 7 ? 7 : 5);
+  }
+}
+
+TEST(MATLogWriterLive, FixedRowsDropTheRestWithOneLogLineAndLeaveUnfilledRowsNaN) {
+  TempDir dir;
+  const std::wstring file = dir.File("fixed.mat");
+  LogCapture log(0);
+  {
+    MATLogWriter writer(matSettings(file, 5, false, 100), kSource, twoNodeSource());
+    feed(writer, 3, 150);
+    feed(writer, 7, 30);
+    writer.Close();
+  }
+  size_t dropLines = 0;
+  for (const auto& m : log.Messages()) dropLines += m.find("dropped") != std::string::npos;
+  EXPECT_EQ(dropLines, 1u);
+  EXPECT_TRUE(log.Contains("node 3: main samples beyond 100 rows are dropped"));
+  MatFileReader mat(file);
+  EXPECT_EQ(mat.Row("velmora.node_3.data", 99)[0], 3 + 99 / 100.0);
+  EXPECT_EQ(mat.Row("velmora.node_7.data", 29)[0], 7 + 29 / 100.0);
+  for (size_t r = 30; r < 100; ++r) {
+    for (const double v : mat.Row("velmora.node_7.data", r)) ASSERT_TRUE(isNaN(v)) << r;
+  }
+}
+
+// Two nodes whose identities give the same node ID get distinct fields; a
+// gateway's field says so.
+TEST(MATLogWriterFile, NodeFieldNamesAreUniqueAndMarkGateways) {
+  for (const uint32_t version : {5u, 7u}) {
+    SCOPED_TRACE(version);
+    TempDir dir;
+    const std::wstring file = dir.File("names.mat");
+    auto source = std::make_shared<FakeSource>();
+    source->nodes[12] = {rateConfig(100), identity(3)};
+    source->nodes[13] = {rateConfig(100), identity(3)};
+    source->nodes[20] = {rateConfig(100), identity(1, true)};
+    {
+      MATLogWriter writer(matSettings(file, version, false, 5), kSource, source);
+      feed(writer, 12, 1);
+      feed(writer, 13, 2);
+      feed(writer, 20, 3);
+      writer.Close();
+    }
+    MatFileReader mat(file);
+    EXPECT_EQ(mat.FieldNames("velmora"),
+              (std::vector<std::string>{"node_3", "node_3_13", "gateway_1", "sourceInfo"}));
+    EXPECT_EQ(mat.Row("velmora.node_3_13.data", 1)[0], 13 + 1 / 100.0);
+    EXPECT_EQ(mat.Row("velmora.node_3_13.data", 1)[1], 3);  // the node ID column
+    expectIndependentReaderAgrees(file, version == 7 ? 7 : 5);
+  }
+}
+
+TEST(MATLogWriterFile, WithoutRowsOnlyTheSourceInformationIsWritten) {
+  TempDir dir;
+  const std::wstring file = dir.File("empty.mat");
+  {
+    MATLogWriter writer(matSettings(file, 7, false, 0), kSource, twoNodeSource());
+    Sample invalid = motion(3, 1);
+    invalid.timeValid = false;
+    writer.ReceivedSample(3, invalid);
+    writer.ReceivedConfig(7, rateConfig(10));  // configurations alone make no node
+    writer.Close();
+    writer.Close();  // a second Close does nothing
+  }
+  MatFileReader mat(file);
+  EXPECT_EQ(mat.FieldNames("velmora"), std::vector<std::string>{"sourceInfo"});
+  expectIndependentReaderAgrees(file, 7);
+}
+
+TEST(MATLogWriterFile, ACountingRunThatNeverWritesLeavesNoFile) {
+  TempDir dir;
+  const std::wstring file = dir.File("counted.mat");
+  {
+    MATLogWriter writer(matSettings(file, 5, false, 0), kSource, twoNodeSource());
+    writer.SetInputIndex(0);
+    feed(writer, 3, 10);
+    EXPECT_TRUE(fileExists(file));  // named and created at the first sample
+    writer.Close();
+  }
+  EXPECT_FALSE(fileExists(file));
+}
+
+TEST(MATLogWriterFile, TextsAreUtf16CodeUnits) {
+  TempDir dir;
+  const std::wstring file = dir.File("texts.mat");
+  LogWriterSettings settings = matSettings(file, 7, false, 1);
+  settings.sourceInfo.description = L"a\u00e9\u20ac\U0001F600z";
+  {
+    MATLogWriter writer(settings, kSource, twoNodeSource());
+    feed(writer, 3, 1);
+    writer.Close();
+  }
+  MatFileReader mat(file);
+  EXPECT_EQ(mat.Chars("velmora.sourceInfo.description"),
+            (std::vector<uint16_t>{'a', 0xE9, 0x20AC, 0xD83D, 0xDE00, 'z'}));
+  // h5py reads the same six code units (SciPy's loadmat cannot decode a
+  // surrogate pair in a version 5 file, so this text is checked in 7.3).
+  expectIndependentReaderAgrees(file, 7);
+}
+
+// ---------------------------------------------------------------------------
+// Memory limit
+
+TEST(MATLogWriterLimits, SampleCountBeyondTheLimitIsRefused) {
+  LogWriterSettings settings = matSettings(L"", 5, false, 1000);
+  MATLogWriter writer(settings, kSource, twoNodeSource());
+  EXPECT_GE(MATLogWriter::DefaultMemoryLimit(), 1u << 20);
+  EXPECT_EQ(writer.GetMemoryLimit(), MATLogWriter::DefaultMemoryLimit());
+  writer.SetMemoryLimit(1000 * 22 * 8);
+  EXPECT_TRUE(writer.IsValid());
+  writer.SetMemoryLimit(1000 * 22 * 8 - 1);
+  EXPECT_FALSE(writer.IsValid());
+  // The default settings' sampleCount 0 is always accepted.
+  MATLogWriter counting(matSettings(L"", 5, false, 0), kSource, twoNodeSource());
+  counting.SetMemoryLimit(0);
+  EXPECT_TRUE(counting.IsValid());
+  // A count whose byte size overflows 64 bits is refused, not wrapped.
+  MATLogWriter huge(matSettings(L"", 5, false, std::numeric_limits<uint64_t>::max() / 8),
+                    kSource, twoNodeSource());
+  EXPECT_FALSE(huge.IsValid());
+}
+
+TEST(MATLogWriterLimits, GrowthStopsAtTheLimitWithOneLogLinePerNode) {
+  TempDir dir;
+  const std::wstring file = dir.File("limited.mat");
+  LogCapture log(0);
+  {
+    MATLogWriter writer(matSettings(file, 5, false, 0), kSource, twoNodeSource());
+    // Room for 700 rows of 22 columns across all matrices.
+    writer.SetMemoryLimit(700 * 22 * 8);
+    feed(writer, 3, 500);
+    feed(writer, 7, 300);
+    feed(writer, 3, 300, 500);
+    writer.Close();
+  }
+  size_t dropLines = 0;
+  for (const auto& m : log.Messages()) dropLines += m.find("dropped") != std::string::npos;
+  EXPECT_EQ(dropLines, 2u);
+  EXPECT_TRUE(log.Contains("(memory limit of 123200 bytes)"));
+  MatFileReader mat(file);
+  const size_t rows3 = mat.Dims("velmora.node_3.data")[0];
+  const size_t rows7 = mat.Dims("velmora.node_7.data")[0];
+  EXPECT_LE(rows3 + rows7, 700u);
+  EXPECT_GE(rows3, 500u);  // grown before node 7 came
+  EXPECT_LT(rows3, 800u);
+  EXPECT_LT(rows7, 300u);
+  EXPECT_EQ(mat.Row("velmora.node_3.data", rows3 - 1)[0], 3 + (rows3 - 1) / 100.0);
+  // The rows kept are the first samples, in order.
+  EXPECT_EQ(mat.Row("velmora.node_7.data", rows7 - 1)[0], 7 + (rows7 - 1) / 100.0);
+}
+
+TEST(MATLogWriterLimits, AConversionKeepsTheRowsThatFit) {
+  TempDir dir;
+  const std::wstring file = dir.File("limitedconv.mat");
+  LogCapture log(0);
+  {
+    MATLogWriter writer(matSettings(file, 5, false, 0), kSource, twoNodeSource());
+    writer.SetMemoryLimit(100 * 22 * 8);
+    for (int run = 0; run < 2; ++run) {
+      writer.SetInputIndex(run);
+      feed(writer, 3, 150);
+    }
+    writer.Close();
+  }
+  EXPECT_TRUE(log.Contains("node 3: main samples beyond 100 rows are dropped"));
+  MatFileReader mat(file);
+  EXPECT_EQ(mat.Dims("velmora.node_3.data"), (std::vector<size_t>{100, 22}));
+  EXPECT_EQ(mat.Row("velmora.node_3.data", 99)[0], 3 + 99 / 100.0);
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+TEST(MATLogWriterFailure, ATargetInAMissingDirectoryIsNotCreated) {
+  TempDir dir;
+  LogCapture log(-1);
+  MATLogWriter writer(matSettings(L"", 5, false, 1), kSource, twoNodeSource());
+  EXPECT_FALSE(writer.CreateMatFile(dir.File("missing/run.mat")));
+  EXPECT_TRUE(log.Contains("Error creating MAT file"));
+}
+
+// Writes past a file size limit fail (EFBIG) the way a full disk does; the
+// limit also counts as the room left for a file.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, oldHandler_);
+  }
+
+private:
+  rlimit old_{};
+  sighandler_t oldHandler_;
+};
+
+TEST(MATLogWriterFailure, AFailedWriteIsReportedAndRemovesTheFile) {
+  for (const uint32_t version : {5u, 7u}) {
+    for (const bool compression : {false, true}) {
+      SCOPED_TRACE(std::to_string(version) + (compression ? " compressed" : ""));
+      TempDir dir;
+      const std::wstring file = dir.File("full.mat");
+      LogCapture log(0);
+      MATLogWriter writer(matSettings(file, version, compression, 20000), kSource,
+                          twoNodeSource());
+      feed(writer, 3, 20000);
+      {
+        FileSizeLimit limit(4096);
+        try {
+          writer.Close();
+          FAIL() << "Close did not throw";
+        } catch (const std::runtime_error& e) {
+          EXPECT_STREQ(e.what(), "Error writing MAT file");
+        }
+      }
+      EXPECT_TRUE(log.Contains("Error writing MAT file"));
+      if (version == 7) {
+        // A version 7.3 file that might not fit is not begun: HDF5 leaves a
+        // failed file half open and crashes the process at exit.
+        EXPECT_TRUE(log.Contains("can be written there"));
+      } else {
+        // matio reports no failed write in version 5; the check of the
+        // finished file finds it.
+        EXPECT_TRUE(log.Contains("is incomplete after writing"));
+      }
+      EXPECT_FALSE(fileExists(file));
+    }
+  }
+}
+
+TEST(MATLogWriterFailure, TheDestructorLogsWhatCloseThrows) {
+  TempDir dir;
+  const std::wstring file = dir.File("full.mat");
+  LogCapture log(0);
+  {
+    auto writer = std::make_unique<MATLogWriter>(matSettings(file, 5, false, 20000), kSource,
+                                                 twoNodeSource());
+    feed(*writer, 3, 20000);
+    FileSizeLimit limit(4096);
+    EXPECT_NO_THROW(writer.reset());
+  }
+  EXPECT_TRUE(log.Contains("Error writing MAT file"));
+  EXPECT_FALSE(fileExists(file));
+}
+
+TEST(MATLogWriterFailure, AFailedCompressedCopyKeepsTheTemporaryFile) {
+  TempDir dir;
+  const std::wstring file = dir.File("run.mat.bz2");
+  LogCapture log(0);
+  MATLogWriter writer(matSettings(file, 5, false, 10), kSource, twoNodeSource());
+  feed(writer, 3, 10);
+  // The named file cannot be written any more: a directory took its place.
+  std::filesystem::remove(utils::wstr2str(file));
+  std::filesystem::create_directory(utils::wstr2str(file));
+  EXPECT_THROW(writer.Close(), std::runtime_error);
+  EXPECT_TRUE(log.Contains("is kept"));
+  MatFileReader mat(file + L".temp0");
+  EXPECT_EQ(mat.Row("velmora.node_3.data", 9)[0], 3 + 9 / 100.0);
+}
+
+// ---------------------------------------------------------------------------
+// Two writers closing at the same time write their files one after the
+// other (matio and HDF5 are entered by one thread at a time).
+TEST(MATLogWriterConcurrent, TwoWritersCloseAtOnce) {
+  TempDir dir;
+  std::vector<std::unique_ptr<MATLogWriter>> writers;
+  for (int i = 0; i < 2; ++i) {
+    writers.push_back(std::make_unique<MATLogWriter>(
+        matSettings(dir.File("w" + std::to_string(i) + ".mat"), 7, true, 500), kSource,
+        twoNodeSource()));
+    feed(*writers.back(), 3, 500);
+  }
+  std::latch start(2);
+  auto close = [&](MATLogWriter& w) {
+    start.arrive_and_wait();
+    w.Close();
+  };
+  auto a = std::async(std::launch::async, close, std::ref(*writers[0]));
+  auto b = std::async(std::launch::async, close, std::ref(*writers[1]));
+  a.get();
+  b.get();
+  for (int i = 0; i < 2; ++i) {
+    MatFileReader mat(dir.File("w" + std::to_string(i) + ".mat"));
+    EXPECT_EQ(mat.Row("velmora.node_3.data", 499)[0], 3 + 499 / 100.0);
+  }
+}
+
+}  // namespace
+}  // namespace velmora
