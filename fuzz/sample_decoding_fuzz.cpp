@@ -6,6 +6,11 @@
 #include <cstdint>
 
 #include "../tests/support/SampleDecodingInput.h"
+#include "support/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  return velmora::fuzz::Setup(argc, argv, velmora::test::SampleDecodingSeeds);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   velmora::test::FeedSampleMessage(data, size);

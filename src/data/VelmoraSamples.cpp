@@ -137,6 +137,12 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
   };
 
   blocks.clear();
+  if (maskRead) {
+    // One allocation for the plan, not one per doubling.
+    uint32_t set = 0;
+    for (uint32_t i = 0; i < channelMask.Size(); ++i) set += channelMask.Get(i) ? 1u : 0u;
+    blocks.reserve(set);
+  }
   for (uint32_t i = 0; maskRead && i < channelMask.Size() && !cut; ++i) {
     if (!channelMask.Get(i)) {
       continue;

@@ -453,26 +453,11 @@ TEST_F(SampleDecodingTest, MotionNodeMessageEndToEnd) {
   EXPECT_EQ(s.status.at(0).raw, 770u);
 }
 
-
-// Seeds for the mutations: a motion node's message, one that sets several
-// odd layouts of the mapped node, and one of legacy channels.
-std::vector<Bytes> mutationSeeds() {
-  std::vector<Bytes> motion;
-  for (int i = 0; i < 4; ++i) motion.push_back(test::motionSample(i, 3900));
-  const Bytes mapped = concat({words({1, 2, 3}), {0x03, 0x10}, {2}, words({4, 5}),
-                               {0, 0, 0, 9}, {3, 1, 2, 3, 4, 5}, words({6, 7})});
-  const Bytes legacy = concat({words({1, 2, 3, 4, 5, 6, 7, 8, 9}), {2}, words({10, 11}),
-                               words({12, 13}), {0x65, 0, 0, 0}, words({16384, 0, 0, 0})});
-  return {sampleMessage(test::motionChannels(), motion),
-          sampleMessage({0, 3, 6, 7, 9, 12}, {mapped, mapped}),
-          sampleMessage({0, 1, 2, 7, 8, 9, 11}, {legacy, legacy})};
-}
-
 TEST(SampleDecodingMutation, OutsideBytesNeverThrowNorReadOutside) {
   // Decoding never throws for bad bytes: every input is accepted (with no
   // samples when it cannot be cut), and the sanitizers see any stray read.
   uint32_t seed = 1;
-  for (const Bytes& valid : mutationSeeds()) {
+  for (const Bytes& valid : test::SampleDecodingSeeds()) {
     const test::MutationStats stats =
         test::MutateAndParse(valid, test::FeedSampleMessage, 30000, seed++);
     EXPECT_EQ(stats.rejected, 0u);
@@ -484,12 +469,11 @@ TEST(SampleDecodingMutation, LogLinesOfBadMessagesAreWritten) {
   // The same inputs with every log line formatted.
   test::LogCapture log{3};
   uint32_t seed = 100;
-  for (const Bytes& valid : mutationSeeds()) {
+  for (const Bytes& valid : test::SampleDecodingSeeds()) {
     test::MutateAndParse(valid, test::FeedSampleMessage, 1500, seed++);
   }
   EXPECT_TRUE(log.Contains("Invalid sampleSize"));
 }
-
 
 TEST(SampleDecodingConcurrent, DataPathBesideConfigurationAndFacadeCalls) {
   // The receive thread decodes the messages of four motion nodes while the

@@ -177,4 +177,19 @@ inline void FeedSampleMessage(const uint8_t* data, size_t size) {
   }
 }
 
+// Valid messages to start from: a motion node's message, one that sets
+// several odd layouts of the mapped node, and one of legacy channels.
+inline std::vector<std::vector<uint8_t>> SampleDecodingSeeds() {
+  std::vector<std::vector<uint8_t>> motion;
+  for (int i = 0; i < 4; ++i) motion.push_back(motionSample(i, 3900));
+  const std::vector<uint8_t> mapped = concat({words({1, 2, 3}), {0x03, 0x10}, {2}, words({4, 5}),
+                                              {0, 0, 0, 9}, {3, 1, 2, 3, 4, 5}, words({6, 7})});
+  const std::vector<uint8_t> legacy =
+      concat({words({1, 2, 3, 4, 5, 6, 7, 8, 9}), {2}, words({10, 11}), words({12, 13}),
+              {0x65, 0, 0, 0}, words({16384, 0, 0, 0})});
+  return {sampleMessage(motionChannels(), motion),
+          sampleMessage({0, 3, 6, 7, 9, 12}, {mapped, mapped}),
+          sampleMessage({0, 1, 2, 7, 8, 9, 11}, {legacy, legacy})};
+}
+
 }  // namespace velmora::test
