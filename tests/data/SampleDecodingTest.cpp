@@ -453,27 +453,31 @@ TEST_F(SampleDecodingTest, MotionNodeMessageEndToEnd) {
   EXPECT_EQ(s.status.at(0).raw, 770u);
 }
 
-TEST(SampleDecodingMutation, OutsideBytesNeverThrowNorReadOutside) {
+// One seed per test, so that the sanitizer build runs them side by side.
+class SampleDecodingMutation : public ::testing::TestWithParam<size_t> {
+protected:
+  Bytes Seed() const { return test::SampleDecodingSeeds().at(GetParam()); }
+  uint32_t Salt() const { return static_cast<uint32_t>(GetParam()); }
+};
+
+TEST_P(SampleDecodingMutation, OutsideBytesNeverThrowNorReadOutside) {
   // Decoding never throws for bad bytes: every input is accepted (with no
   // samples when it cannot be cut), and the sanitizers see any stray read.
-  uint32_t seed = 1;
-  for (const Bytes& valid : test::SampleDecodingSeeds()) {
-    const test::MutationStats stats =
-        test::MutateAndParse(valid, test::FeedSampleMessage, 30000, seed++);
-    EXPECT_EQ(stats.rejected, 0u);
-    EXPECT_EQ(stats.accepted, stats.runs);
-  }
+  const test::MutationStats stats =
+      test::MutateAndParse(Seed(), test::FeedSampleMessage, 30000, 1 + Salt());
+  EXPECT_EQ(stats.rejected, 0u);
+  EXPECT_EQ(stats.accepted, stats.runs);
 }
 
-TEST(SampleDecodingMutation, LogLinesOfBadMessagesAreWritten) {
+TEST_P(SampleDecodingMutation, LogLinesOfBadMessagesAreWritten) {
   // The same inputs with every log line formatted.
   test::LogCapture log{3};
-  uint32_t seed = 100;
-  for (const Bytes& valid : test::SampleDecodingSeeds()) {
-    test::MutateAndParse(valid, test::FeedSampleMessage, 1500, seed++);
-  }
+  test::MutateAndParse(Seed(), test::FeedSampleMessage, 1500, 100 + Salt());
   EXPECT_TRUE(log.Contains("Invalid sampleSize"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SampleDecodingMutation,
+                         testing::Range<size_t>(0, test::SampleDecodingSeeds().size()));
 
 TEST(SampleDecodingConcurrent, DataPathBesideConfigurationAndFacadeCalls) {
   // The receive thread decodes the messages of four motion nodes while the
