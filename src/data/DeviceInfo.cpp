@@ -72,8 +72,10 @@ bool DeviceInfo::IsTarsynMini() const {
   }
 }
 
-bool DeviceInfo::IsTarsynV() const {
-  const uint32_t t = static_cast<uint32_t>(hardwareID);
+bool DeviceInfo::IsTarsynV() const { return IsTarsynV(hardwareID); }
+
+bool DeviceInfo::IsTarsynV(ServiceHardwareTypeID hardware) {
+  const uint32_t t = static_cast<uint32_t>(hardware);
   return t >= 64 && t <= 67;
 }
 

@@ -47,6 +47,9 @@ struct DeviceInfo : ServiceResponseGetVersion, ServiceResponseGetSerialNr {
   // Model predicates; they read the version reply's hardware type only.
   bool IsTarsynMini() const;
   bool IsTarsynV() const;
+  // The same question of a bare hardware type, for callers that have no
+  // device info at hand.
+  static bool IsTarsynV(ServiceHardwareTypeID hardwareID);
   bool IsBluetooth() const;
   // Features that depend on the model and its firmware version (major x 10000
   // + minor x 100 + patch): the V family always; the mini family from 0.10.3

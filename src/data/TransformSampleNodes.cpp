@@ -111,6 +111,7 @@ void TransformSample::addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> co
       oldRate = stored->GetGlobalSamplingConfig().freq;  // a first rate counts as unchanged
     }
     channelMaps[node] = CachedChannelMap();
+    configFaultsLogged.erase(node);  // a changed configuration is reported again
     update = updateSensorSamplingRates(node, oldRate, *stored);
 
     const StatusConfig* status = stored->HasConfig(ConfigType::StatusConfig)
@@ -422,6 +423,7 @@ void TransformSample::clearNodeIDs(uint32_t node, bool validatorOnly) {
       std::lock_guard<std::mutex> guard(configLock);
       configs.erase(node);
       channelMaps.erase(node);
+      configFaultsLogged.erase(node);
     }
     {
       std::lock_guard<std::mutex> guard(nodeInfoLock);
