@@ -156,6 +156,10 @@ public:
     cv_.wait_for(lock, std::chrono::minutes(1), [&] { return EndedLocked(port); });
     return ForLocked(port);
   }
+  std::vector<Report> All() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reports_;
+  }
   std::vector<Report> For(const std::wstring& port) const {
     std::lock_guard<std::mutex> lock(mutex_);
     return ForLocked(port);
