@@ -277,6 +277,20 @@ TEST_F(BinaryMergeTest, FrameCountersWithoutTimingAreDropped) {
   EXPECT_EQ(sns, (std::vector<uint32_t>{30}));
 }
 
+// A record whose decoding throws is skipped with a log line; the merge goes on
+// with the records behind it.
+TEST_F(BinaryMergeTest, RecordThatFailsToParseIsSkipped) {
+  test::LogCapture capture(0);
+  WriteLog(dir.File("a.vmlog"),
+           {SampleRecord(1, 1, {1}),
+            VmlogWriter::CreateMessageRecord(1, 2, false, {test::kUndecodable, 1, 2}),
+            SampleRecord(1, 3, {3})});
+  EXPECT_EQ(Merge({dir.File("a.vmlog")}).back().text, L"Finished.");
+  using K = std::vector<std::pair<uint32_t, std::vector<double>>>;
+  EXPECT_EQ(Keys(), (K{{1, {1}}, {3, {3}}}));
+  EXPECT_TRUE(capture.Contains("undecodable payload"));
+}
+
 // Logging switched off: the merge runs and reports as usual, the file keeps
 // only the writer's opening (the magic).
 TEST_F(BinaryMergeTest, LoggingOffWritesNoRecords) {

@@ -4,7 +4,8 @@
 // logs written by the library's own writer, and the reading back of a log.
 //
 // Payload format of the test decoding: 0xA5, a count n, then n value bytes;
-// each value v becomes one sample (accelerometer x = v, time v / 100 s).
+// each value v becomes one sample (accelerometer x = v, time v / 100 s); a
+// payload beginning 0xEE throws.
 // Frame counters: sequence number = index * 10 + phase, with a timing whose
 // `valid` flag and samples per message the test sets.
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,8 @@
 namespace velmora::test {
 
 constexpr uint8_t kSampleMarker = 0xA5;
+// A payload the test decoding refuses with an exception.
+constexpr uint8_t kUndecodable = 0xEE;
 
 class TestDecoding : public LogDecoding {
 public:
@@ -83,6 +87,9 @@ public:
 private:
   static size_t Decode(std::span<const uint8_t> record, size_t start, size_t end,
                        std::vector<Sample>& samples) {
+    if (end > start && record[start] == kUndecodable) {
+      throw std::runtime_error("undecodable payload");
+    }
     if (end - start < 2 || record[start] != kSampleMarker) return start;
     const size_t n = std::min<size_t>(record[start + 1], end - start - 2);
     for (size_t i = 0; i < n; ++i) {
