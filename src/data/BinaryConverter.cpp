@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "calc/orientation/OrientationFilter.h"
+#include "calc/pdr/PDRHandler.h"
 #include "data/BinaryReader.h"
 #include "data/DeviceInfo.h"
 #include "data/FlashFile.h"
@@ -201,7 +202,7 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
   const uint32_t passes = outputType == LogFileType::MAT ? 2 : 1;
   outputName = writer->GetFileName();
   if (outputName.empty()) outputName = LogWriter::CheckFileName(out, L"", L"");
-  LongOperationHooks::Get().PdrUpdateLogging(name, out);
+  pdr::PDRHandler::UpdateLogging(name, out);
 
   threadStoredFuture = threadStored.get_future();
   {
@@ -332,7 +333,7 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
           for (const auto& sample : *f.samples) writer->ReceivedSample(node, sample);
           for (const auto& config : *f.configs) writer->ReceivedConfig(node, config);
           written = written || !f.samples->empty() || !f.configs->empty();
-          hooks.PdrReceive(name, node, f.configs, f.samples);
+          pdr::PDRHandler::Receive(name, node, f.configs, f.samples);
           for (const auto& config : *f.configs) {
             VM_LOG(-1, "parsing configuration at sn=" << f.sn << "\n" << config.ToString());
           }
@@ -375,7 +376,7 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
     // The writer stays with the converter until it goes.
     report(last, utils::str2wstr(e.what()));
   }
-  hooks.PdrRemove(name);
+  pdr::PDRHandler::Remove(name);
   settings.reset();
   {
     std::lock_guard<std::mutex> lock(transformerMutex);

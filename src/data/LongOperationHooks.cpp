@@ -34,21 +34,6 @@ void LongOperationHooks::Progress(const std::wstring& port, uint32_t node,
   }
 }
 
-void LongOperationHooks::PdrUpdateLogging(const std::wstring& source,
-                                          const LogWriterSettings& settings) const {
-  if (pdrUpdateLogging) pdrUpdateLogging(source, settings);
-}
-
-void LongOperationHooks::PdrReceive(const std::wstring& source, uint32_t node,
-                                    std::shared_ptr<std::vector<VelmoraConfig>> configs,
-                                    std::shared_ptr<std::vector<Sample>> samples) const {
-  if (pdrReceive) pdrReceive(source, node, std::move(configs), std::move(samples));
-}
-
-void LongOperationHooks::PdrRemove(const std::wstring& source) const {
-  if (pdrRemove) pdrRemove(source);
-}
-
 void LongOperationHooks::Set(LongOperationHooks hooks) {
   std::lock_guard<std::mutex> lock(hooksMutex());
   hooksSlot() = std::move(hooks);
