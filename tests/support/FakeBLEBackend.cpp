@@ -170,7 +170,8 @@ void FakeBLEBackend::deliver() {
       {
         std::lock_guard<std::mutex> guard(mutex);
         for (const auto& [handle, registration] : registrations) {
-          if (registration.handle == delivery.handle) targets.push_back(registration);
+          const uint16_t wanted = delivery.registered != 0 ? delivery.registered : delivery.handle;
+          if (registration.handle == wanted) targets.push_back(registration);
         }
       }
       GattValue value;
@@ -188,21 +189,35 @@ void FakeBLEBackend::deliver() {
   }
 }
 
-void FakeBLEBackend::Notify(const BLEUuid& characteristic, const std::vector<uint8_t>& value) {
+uint16_t FakeBLEBackend::handleOf(const BLEUuid& characteristic) const {
+  std::lock_guard<std::mutex> guard(mutex);
   uint16_t handle = 0;
-  {
-    std::lock_guard<std::mutex> guard(mutex);
-    for (const auto& [deviceHandle, index] : opened) {
-      if (const Characteristic* c = devices[index].Find(characteristic)) handle = c->handle;
+  for (const auto& [deviceHandle, index] : opened) {
+    for (const Characteristic& c : devices[index].characteristics) {
+      if (c.uuid == characteristic) handle = c.handle;
     }
   }
-  NotifyHandle(handle, value);
+  return handle;
+}
+
+void FakeBLEBackend::Notify(const BLEUuid& characteristic, const std::vector<uint8_t>& value) {
+  NotifyHandle(handleOf(characteristic), value);
 }
 
 void FakeBLEBackend::NotifyHandle(uint16_t handle, const std::vector<uint8_t>& value) {
+  deliverAndWait({handle, 0, value, nullptr});
+}
+
+void FakeBLEBackend::NotifyStray(const BLEUuid& through, uint16_t handle,
+                                 const std::vector<uint8_t>& value) {
+  deliverAndWait({handle, handleOf(through), value, nullptr});
+}
+
+void FakeBLEBackend::deliverAndWait(Delivery delivery) {
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> delivered = done->get_future();
-  enqueue({handle, value, done});
+  delivery.done = done;
+  enqueue(std::move(delivery));
   delivered.wait();
 }
 
@@ -450,7 +465,7 @@ FakeBLEBackend::Result FakeBLEBackend::SetCharacteristicValue(
     const std::vector<uint8_t> answer = reply(written);
     for (size_t at = 0; at < answer.size(); at += size) {
       const size_t n = std::min(size, answer.size() - at);
-      enqueue({txHandle,
+      enqueue({txHandle, 0,
                std::vector<uint8_t>(answer.begin() + static_cast<std::ptrdiff_t>(at),
                                     answer.begin() + static_cast<std::ptrdiff_t>(at + n)),
                nullptr});

@@ -103,6 +103,10 @@ public:
   // once it was delivered (or found no registration).
   void Notify(const platform::BLEUuid& characteristic, const std::vector<uint8_t>& value);
   void NotifyHandle(uint16_t handle, const std::vector<uint8_t>& value);
+  // Delivers, through the registrations of `through`, an event that names
+  // another attribute handle (a stack's stray event).
+  void NotifyStray(const platform::BLEUuid& through, uint16_t handle,
+                   const std::vector<uint8_t>& value);
   // Returns once everything queued for delivery has been delivered.
   void Flush();
 
@@ -168,6 +172,7 @@ private:
   };
   struct Delivery {
     uint16_t handle = 0;
+    uint16_t registered = 0;  // the registrations it goes to; 0: those of `handle`
     std::vector<uint8_t> value;
     std::shared_ptr<std::promise<void>> done;
   };
@@ -177,6 +182,8 @@ private:
   Device* deviceLocked(platform::BLEDeviceHandle handle);
   void noteCall();  // mutex held
   void enqueue(Delivery delivery);
+  void deliverAndWait(Delivery delivery);
+  uint16_t handleOf(const platform::BLEUuid& characteristic) const;
   void deliver();
 
   mutable std::mutex mutex;
