@@ -16,6 +16,7 @@ packages=(
   libsystemd-dev dbus-daemon
   libgtest-dev libgmock-dev libbenchmark-dev
   gzip bzip2
+  clang-format-16
   python3 python3-pandas locales
   # Independent readers of MAT files in the tests (h5py for 7.3; scipy's
   # run-time libraries, see below, for version 5).

@@ -16,9 +16,9 @@ enum class DeviceConnection : int32_t {
   Routed = 2,           // through a gateway
   BluetoothSerial = 3,  // Bluetooth serial port
   BluetoothLE = 4,
-  Ethernet = 5,         // raw Ethernet
-  LogFile = 6,          // replayed log file
-  External = 7,         // byte pipe of a host program
+  Ethernet = 5,  // raw Ethernet
+  LogFile = 6,   // replayed log file
+  External = 7,  // byte pipe of a host program
 };
 
 struct DeviceInfo : ServiceResponseGetVersion, ServiceResponseGetSerialNr {

@@ -66,7 +66,7 @@ TransformSample::~TransformSample() {
     stop();
   } catch (const std::exception& e) {
     // A destructor must not throw; the validator's teardown only logs.
-    VM_LOG(0, "stopping the transformer failed: " << e.what());
+    VM_LOG(0, "stopping the transformer failed: " << e);
   }
 }
 

@@ -17,8 +17,8 @@ struct EthernetSettings {
   static const boost::program_options::options_description& GetOptionDescription();
   const std::wstring ToString() const;
 
-  std::wstring adapterName;  // the connection's name
-  std::wstring macAddress;   // 12 hex characters
+  std::wstring adapterName;      // the connection's name
+  std::wstring macAddress;       // 12 hex characters
   uint32_t protocolID = 0xBABE;  // sent in every frame, the only one accepted
   uint32_t gatewayID = 0;        // 0: the first gateway seen
 };

@@ -7,6 +7,8 @@
 #include "MotionSim.h"
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDR_API.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 #include "support/LogCapture.h"
 
 namespace velmora {
@@ -45,7 +47,7 @@ protected:
     updateOrientationSettings(OrientationSettings());
     removeOrientationAlgorithms(L"");
     setOrientationClock([this] { return clock; });
-    pdr::internal::setEnabledFlag(false);
+    pdr::Enable(false);
     pdr::SetSettings(pdr::PDRSettings(), L"", 0);
   }
   void use(const OrientationSettings& s) {
@@ -157,7 +159,7 @@ TEST_F(Registry, RemovalKeepsEntriesForThePreserveIntervalWhileDeadReckoningRuns
   pdr::PDRSettings p;
   p.preserveInterval = 10;
   pdr::SetSettings(p, L"COM1", 0);
-  pdr::internal::setEnabledFlag(true);
+  pdr::Enable(true);
 
   auto e = getOrientationAlgorithm(L"COM1", 1, false);
   const Quaternion q = e->update(still(0.01, {0, g, 0}));
@@ -184,7 +186,7 @@ TEST_F(Registry, RemovalDropsAtOnceWithoutDeadReckoningOrInterval) {
     pdr::PDRSettings p;
     p.preserveInterval = r.interval;
     pdr::SetSettings(p, L"COM1", 0);
-    pdr::internal::setEnabledFlag(r.pdrOn);
+    pdr::Enable(r.pdrOn);
     auto e = getOrientationAlgorithm(L"COM1", 1, false);
     auto other = getOrientationAlgorithm(L"COM2", 1, false);
     OrientationRemove(L"COM1");
@@ -197,7 +199,7 @@ TEST_F(Registry, RemovalOfTheEmptyPortDropsEverything) {
   pdr::PDRSettings p;
   p.preserveInterval = 10;
   pdr::SetSettings(p, L"", 0);
-  pdr::internal::setEnabledFlag(true);
+  pdr::Enable(true);
   auto a = getOrientationAlgorithm(L"COM1", 1, false);
   auto b = getOrientationAlgorithm(L"log:x.vmlog", 7, false);
   OrientationRemove(L"");
@@ -301,11 +303,9 @@ TEST_F(Registry, RestResetFollowsARotationAboutXOnly) {
     bool relevels;
   };
   const Row rows[] = {
-      {"about x", 0, true, true, true},
-      {"about y", 1, true, true, false},
+      {"about x", 0, true, true, true},     {"about y", 1, true, true, false},
       {"about z", 2, true, true, false},  // no tilt to undo either
-      {"reset off", 0, false, true, false},
-      {"estimation off", 0, true, false, false},
+      {"reset off", 0, false, true, false}, {"estimation off", 0, true, false, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
