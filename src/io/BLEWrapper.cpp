@@ -50,9 +50,7 @@ std::shared_ptr<BLEBackend> initialisedBackend() {
   std::shared_ptr<BLEBackend>& backend = library.backendLocked();
   if (library.initialised) return backend;
   switch (backend->Load()) {
-    case BLEBackend::LoadResult::Ready:
-      library.initialised = true;
-      return backend;
+    case BLEBackend::LoadResult::Ready: library.initialised = true; return backend;
     case BLEBackend::LoadResult::LibraryMissing:
       VM_LOG(-1, "BluetoothApis library not available");
       return nullptr;
@@ -123,10 +121,11 @@ std::shared_ptr<BLEWrapper> BLEWrapper::Create(BLEWrapperHost& host) {
   // is disconnected, which ends its threads; the object itself goes with the
   // last reference, which may be a worker thread's.
   BLEWrapper* raw = object.get();
-  return std::shared_ptr<BLEWrapper>(raw, [object = std::move(object)](BLEWrapper* wrapper) mutable {
-    wrapper->Disconnect();
-    object.reset();
-  });
+  return std::shared_ptr<BLEWrapper>(raw,
+                                     [object = std::move(object)](BLEWrapper* wrapper) mutable {
+                                       wrapper->Disconnect();
+                                       object.reset();
+                                     });
 }
 
 BLEWrapper::BLEWrapper(BLEWrapperHost& host) : handler(host) {}
@@ -281,9 +280,8 @@ void BLEWrapper::wakeSender() {
 
 bool BLEWrapper::WaitUntilSendIdle(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(sendMutex);
-  const bool settled = sendIdleChanged.wait_for(lock, timeout, [&] {
-    return stopping || (sendWaiting && sendWakesSeen == sendWakes);
-  });
+  const bool settled = sendIdleChanged.wait_for(
+      lock, timeout, [&] { return stopping || (sendWaiting && sendWakesSeen == sendWakes); });
   return settled && !stopping;
 }
 
@@ -331,8 +329,7 @@ bool BLEWrapper::GetServices() {
 bool BLEWrapper::GetCharacteristics() {
   if (!serialService) return false;
   uint16_t count = 0;
-  BLEBackend::Result result =
-      backend->GetCharacteristics(deviceHandle, *serialService, {}, count);
+  BLEBackend::Result result = backend->GetCharacteristics(deviceHandle, *serialService, {}, count);
   if (result != BLEBackend::kMoreData) {
     VM_LOG(-1, "BluetoothGATTGetCharacteristics - Error getting buffer size " << result);
     return false;
@@ -434,10 +431,9 @@ bool BLEWrapper::GetDescriptor(const std::optional<GattCharacteristic>& characte
   // The handle is listed before the call fills it, so Disconnect ends every
   // registration attempted.
   eventHandles.push_back(0);
-  result = backend->RegisterEvent(deviceHandle,
-                                  platform::GattEventType::CharacteristicValueChangedEvent,
-                                  registration, &BLEWrapper::GattCallback, this,
-                                  eventHandles.back());
+  result =
+      backend->RegisterEvent(deviceHandle, platform::GattEventType::CharacteristicValueChangedEvent,
+                             registration, &BLEWrapper::GattCallback, this, eventHandles.back());
   if (result != BLEBackend::kOk) {
     VM_LOG(-1, "BluetoothGATTRegisterEvent - error registering callback " << result);
     return false;
@@ -535,8 +531,8 @@ void BLEWrapper::ProcessSend() {
       // The bytes stay queued for the next pass; the link decides whether to
       // reconnect or close.
       try {
-        handler.HandleIncoming({}, boost::system::error_code(ECONNABORTED,
-                                                             boost::system::system_category()));
+        handler.HandleIncoming(
+            {}, boost::system::error_code(ECONNABORTED, boost::system::system_category()));
       } catch (const std::exception& e) {
         VM_LOG(0, "HandleIncoming failed: " << e.what());
       }
@@ -561,8 +557,7 @@ void BLEWrapper::ProcessReceive() {
   }
 }
 
-void BLEWrapper::GattCallback(platform::GattEventType, const void* eventParameter,
-                              void* context) {
+void BLEWrapper::GattCallback(platform::GattEventType, const void* eventParameter, void* context) {
   if (eventParameter == nullptr || context == nullptr) return;
   auto* wrapper = static_cast<BLEWrapper*>(context);
   const auto* event = static_cast<const platform::GattValueChangedEvent*>(eventParameter);

@@ -115,8 +115,7 @@ public:
   bool IsClosed() const { return stopping.load(); }
 
   // The backend's value-change callback; `context` is the wrapper.
-  static void GattCallback(platform::GattEventType type, const void* eventParameter,
-                           void* context);
+  static void GattCallback(platform::GattEventType type, const void* eventParameter, void* context);
 
   // ---- observation, for tests ----
   // Waits until the send thread is waiting with every wake-up seen, that is,

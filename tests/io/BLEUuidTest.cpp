@@ -25,12 +25,12 @@ TEST(BLEUuidTest, StoresTheFirstThreeGroupsLittleEndianAsAGuidRecord) {
 TEST(BLEUuidTest, RefusesEveryOtherForm) {
   const char* bad[] = {
       "",
-      "DA2B84F1627948DEBDC0AFBEA0226079",       // no dashes
+      "DA2B84F1627948DEBDC0AFBEA0226079",        // no dashes
       "{DA2B84F1-6279-48DE-BDC0-AFBEA0226079}",  // braces
-      "DA2B84F1-6279-48DE-BDC0-AFBEA022607",    // one digit short
-      "DA2B84F1-6279-48DE-BDC0-AFBEA02260790",  // one digit long
-      "DA2B84F16-279-48DE-BDC0-AFBEA0226079",   // dash moved
-      "DA2B84F1-6279-48DE-BDC0-AFBEA02260G9",   // not a digit
+      "DA2B84F1-6279-48DE-BDC0-AFBEA022607",     // one digit short
+      "DA2B84F1-6279-48DE-BDC0-AFBEA02260790",   // one digit long
+      "DA2B84F16-279-48DE-BDC0-AFBEA0226079",    // dash moved
+      "DA2B84F1-6279-48DE-BDC0-AFBEA02260G9",    // not a digit
       "DA2B84F1-6279-48DE-BDC0-AFBEA0226 79",
   };
   for (const char* text : bad) {

@@ -72,7 +72,8 @@ TEST_F(BLEWrapperTest, ConnectReadsWritesTheModeByteAndSubscribesTxAndRts) {
   const auto subscriptions = fake->DescriptorWrites();
   ASSERT_EQ(subscriptions.size(), 2u);
   for (const auto& value : subscriptions) {
-    EXPECT_EQ(value.descriptorType, platform::GattDescriptorType::ClientCharacteristicConfiguration);
+    EXPECT_EQ(value.descriptorType,
+              platform::GattDescriptorType::ClientCharacteristicConfiguration);
     EXPECT_TRUE(value.isSubscribeToNotification);
     EXPECT_FALSE(value.isSubscribeToIndication);
   }
@@ -164,8 +165,7 @@ TEST_F(BLEWrapperTest, FailedRtsReadAtConnectLeavesSendingAllowed) {
   // Reads at connect: info, mode, rts, cts; the third read fails.
   fake->Fail(Op::ReadValue, -EIO, 1, 2);
   ASSERT_EQ(Open(), L"");
-  EXPECT_TRUE(log.Contains("BluetoothGATTGetCharacteristicValue - failed " +
-                           std::to_string(-EIO)));
+  EXPECT_TRUE(log.Contains("BluetoothGATTGetCharacteristicValue - failed " + std::to_string(-EIO)));
   EXPECT_TRUE(log.Contains("read rtsChar ERROR"));
   ASSERT_TRUE(wrapper->Send({1, 2}));
   ASSERT_TRUE(fake->WaitForWrites(ble::kRxChar, 1));
@@ -184,8 +184,7 @@ TEST_F(BLEWrapperTest, FiveFailedWritesAreSilentAndEachLaterOneIsReported) {
     EXPECT_EQ(error, boost::system::error_code(ECONNABORTED, boost::system::system_category()));
   }
   EXPECT_TRUE(log.Contains("sending data ERROR"));
-  EXPECT_TRUE(log.Contains("BluetoothGATTSetCharacteristicValue - failed " +
-                           std::to_string(-EIO)));
+  EXPECT_TRUE(log.Contains("BluetoothGATTSetCharacteristicValue - failed " + std::to_string(-EIO)));
   EXPECT_TRUE(host.Received().empty());
 
   // A success reset the count: five more failures are silent again.
@@ -261,10 +260,9 @@ TEST_F(BLEWrapperTest, ThePeerBehindRxAnswersThroughTxNotifications) {
   ASSERT_TRUE(host.WaitForBytes(60));
   std::vector<uint8_t> expected;
   for (size_t at = 0; at < bytes.size(); at += 20) {
-    const auto chunk = std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                            bytes.begin() +
-                                                static_cast<std::ptrdiff_t>(std::min<size_t>(
-                                                    at + 20, bytes.size())));
+    const auto chunk = std::vector<uint8_t>(
+        bytes.begin() + static_cast<std::ptrdiff_t>(at),
+        bytes.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(at + 20, bytes.size())));
     expected.insert(expected.end(), chunk.begin(), chunk.end());
     expected.insert(expected.end(), chunk.begin(), chunk.end());
   }
@@ -371,21 +369,19 @@ const std::string kEio = std::to_string(-EIO);
 INSTANTIATE_TEST_SUITE_P(
     Faults, BLEWrapperDiscoveryTest,
     ::testing::Values(
-        DiscoveryFault{"DeviceCannotOpen",
-                       [](auto& f, auto&) { f.Fail(Op::OpenDevice, 0); },
-                       "BluetoothGATTGetServices - Error getting buffer size " +
-                           std::to_string(-EBADF)},
+        DiscoveryFault{
+            "DeviceCannotOpen", [](auto& f, auto&) { f.Fail(Op::OpenDevice, 0); },
+            "BluetoothGATTGetServices - Error getting buffer size " + std::to_string(-EBADF)},
         DiscoveryFault{"ServiceSizeQuery", [](auto& f, auto&) { f.Fail(Op::ServicesSize, -EIO); },
                        "BluetoothGATTGetServices - Error getting buffer size " + kEio},
         DiscoveryFault{"ServiceRead", [](auto& f, auto&) { f.Fail(Op::Services, -EIO); },
                        "BluetoothGATTGetServices - Error getting services " + kEio},
-        DiscoveryFault{"ServiceMissing",
-                       [](auto& f, auto&) { f.ShortenNextRead(Op::Services); }, ""},
+        DiscoveryFault{"ServiceMissing", [](auto& f, auto&) { f.ShortenNextRead(Op::Services); },
+                       ""},
         DiscoveryFault{"CharacteristicSizeQuery",
                        [](auto& f, auto&) { f.Fail(Op::CharacteristicsSize, -EIO); },
                        "BluetoothGATTGetCharacteristics - Error getting buffer size " + kEio},
-        DiscoveryFault{"NoCharacteristics",
-                       [](auto&, auto& d) { d.characteristics.clear(); },
+        DiscoveryFault{"NoCharacteristics", [](auto&, auto& d) { d.characteristics.clear(); },
                        "BluetoothGATTGetCharacteristics - Buffer size empty 0"},
         DiscoveryFault{"CharacteristicRead",
                        [](auto& f, auto&) { f.Fail(Op::Characteristics, -EIO); },

@@ -128,9 +128,9 @@ TEST_F(BlueZStandInTest, AWrapperMovesBytesBothWaysThroughBlueZ) {
   EXPECT_TRUE(log.Contains("read infoChar OK: [0,3) 564D31"));
   EXPECT_EQ(bluez.Writes(node, ble::kBrspModeChar), std::vector<std::vector<uint8_t>>{{0x01}});
   const std::string service = node + "/service0010";
-  EXPECT_EQ(bluez.Calls(), (std::vector<std::string>{"Connect " + node,
-                                                     "StartNotify " + service + "/char001a",
-                                                     "StartNotify " + service + "/char0020"}));
+  EXPECT_EQ(bluez.Calls(),
+            (std::vector<std::string>{"Connect " + node, "StartNotify " + service + "/char001a",
+                                      "StartNotify " + service + "/char0020"}));
 
   ASSERT_TRUE(wrapper->Send(counting(45)));
   ASSERT_TRUE(bluez.WaitForWrites(node, ble::kRxChar, 3));
@@ -164,9 +164,9 @@ TEST_F(BlueZStandInTest, AServiceWithTwoDescriptorsOnRtsCannotBeOpened) {
   node.uuids = {"DA2B84F1-6279-48DE-BDC0-AFBEA0226079"};
   node.service = ble::kSerialService;
   node.characteristics = {
-      {ble::kInfoChar, {"read"}, 0, {}},    {ble::kBrspModeChar, {"read", "write"}, 0, {0}},
-      {ble::kRxChar, {"write"}, 0, {}},     {ble::kTxChar, {"notify"}, 1, {}},
-      {ble::kCtsChar, {"read"}, 0, {0}},    {ble::kRtsChar, {"read", "notify"}, 2, {0}},
+      {ble::kInfoChar, {"read"}, 0, {}}, {ble::kBrspModeChar, {"read", "write"}, 0, {0}},
+      {ble::kRxChar, {"write"}, 0, {}},  {ble::kTxChar, {"notify"}, 1, {}},
+      {ble::kCtsChar, {"read"}, 0, {0}}, {ble::kRtsChar, {"read", "notify"}, 2, {0}},
   };
   const std::string path = bluez.AddDevice(node);
   test::BLETestHost host(L"E0:D4:F5:A1:B2:C3");

@@ -110,12 +110,12 @@ struct BlueZStandIn::Impl {
 
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
-  std::deque<Dev> devices;  // mutex
-  std::vector<std::string> calls;  // mutex
-  Peer peer;  // mutex
-  size_t notifySize = 20;  // mutex
+  std::deque<Dev> devices;                  // mutex
+  std::vector<std::string> calls;           // mutex
+  Peer peer;                                // mutex
+  size_t notifySize = 20;                   // mutex
   std::deque<std::function<void()>> tasks;  // mutex
-  bool stopping = false;  // mutex
+  bool stopping = false;                    // mutex
 
   void startDaemon();
   void run();
@@ -141,7 +141,7 @@ void BlueZStandIn::Impl::startDaemon() {
   ::close(fds[1]);
   fds[1] = writeEnd;
   const std::string listen = "--address=unix:path=" + (dir.Path() / "bus").string();
-  std::vector<std::string> args = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
+  std::vector<std::string> args = {"dbus-daemon", "--session", "--nofork",         "--nopidfile",
                                    "--nosyslog",  listen,      "--print-address=3"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -217,8 +217,7 @@ BlueZStandIn::Impl::Dev* BlueZStandIn::Impl::device(const std::string& path) {
   return nullptr;
 }
 
-BlueZStandIn::Impl::Char* BlueZStandIn::Impl::characteristic(const std::string& path,
-                                                             Dev** owner) {
+BlueZStandIn::Impl::Char* BlueZStandIn::Impl::characteristic(const std::string& path, Dev** owner) {
   for (Dev& d : devices) {
     for (Char& c : d.chars) {
       if (c.path == path) {
@@ -245,8 +244,7 @@ void BlueZStandIn::Impl::emitValue(const std::string& path, const std::vector<ui
   sd_bus_message_unref(m);
 }
 
-int BlueZStandIn::Impl::reply(sd_bus_message* m,
-                              const std::function<void(sd_bus_message*)>& fill) {
+int BlueZStandIn::Impl::reply(sd_bus_message* m, const std::function<void(sd_bus_message*)>& fill) {
   sd_bus_message* answer = nullptr;
   check(sd_bus_message_new_method_return(m, &answer), "return");
   if (fill) fill(answer);
@@ -339,8 +337,7 @@ int BlueZStandIn::Impl::handle(sd_bus_message* m, void* userdata, sd_bus_error*)
   if (!sd_bus_message_is_method_call(m, nullptr, nullptr)) return 0;
   const std::string path = sd_bus_message_get_path(m);
   const std::string member = sd_bus_message_get_member(m);
-  if (sd_bus_message_is_method_call(m, "org.freedesktop.DBus.ObjectManager",
-                                    "GetManagedObjects")) {
+  if (sd_bus_message_is_method_call(m, "org.freedesktop.DBus.ObjectManager", "GetManagedObjects")) {
     return path == "/" ? self->managedObjects(m) : 0;
   }
   if (sd_bus_message_is_method_call(m, "org.freedesktop.DBus.Properties", "Get")) {
@@ -395,7 +392,8 @@ int BlueZStandIn::Impl::handle(sd_bus_message* m, void* userdata, sd_bus_error*)
   }
   self->changed.notify_all();
   const int r = self->reply(m, [&](sd_bus_message* a) {
-    if (member == "ReadValue") check(sd_bus_message_append_array(a, 'y', value.data(), value.size()), "ay");
+    if (member == "ReadValue")
+      check(sd_bus_message_append_array(a, 'y', value.data(), value.size()), "ay");
   });
   if (!txPath.empty()) {
     for (const auto& piece : notifications) self->emitValue(txPath, piece);

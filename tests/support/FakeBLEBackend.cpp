@@ -345,8 +345,7 @@ void FakeBLEBackend::CloseDevice(BLEDeviceHandle handle) {
 }
 
 FakeBLEBackend::Result FakeBLEBackend::GetServices(BLEDeviceHandle handle,
-                                                   std::span<GattService> buffer,
-                                                   uint16_t& count) {
+                                                   std::span<GattService> buffer, uint16_t& count) {
   std::lock_guard<std::mutex> guard(mutex);
   noteCall();
   if (auto r = scripted(buffer.empty() ? Op::ServicesSize : Op::Services)) return *r;

@@ -133,8 +133,7 @@ public:
   void CloseDevice(platform::BLEDeviceHandle device) override;
   Result GetServices(platform::BLEDeviceHandle device, std::span<platform::GattService> buffer,
                      uint16_t& count) override;
-  Result GetCharacteristics(platform::BLEDeviceHandle device,
-                            const platform::GattService& service,
+  Result GetCharacteristics(platform::BLEDeviceHandle device, const platform::GattService& service,
                             std::span<platform::GattCharacteristic> buffer,
                             uint16_t& count) override;
   Result GetDescriptors(platform::BLEDeviceHandle device,

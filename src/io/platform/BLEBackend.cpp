@@ -31,8 +31,7 @@ bool isDash(size_t pos) {
 
 BLEUuid BLEUuid::Parse(std::string_view text) {
   if (text.size() != kTextLength) {
-    throw std::runtime_error("BLEUuid: not a UUID of 36 characters: \"" + std::string(text) +
-                             "\"");
+    throw std::runtime_error("BLEUuid: not a UUID of 36 characters: \"" + std::string(text) + "\"");
   }
   BLEUuid uuid;
   size_t written = 0;

@@ -180,8 +180,8 @@ struct BlueZBackend::Impl {
     bool connectedByUs = false;
     std::map<std::string, uint16_t> handles;  // object path -> attribute handle
     std::map<uint16_t, std::string> paths;
-    std::map<uint16_t, std::string> descriptorOwner;  // descriptor -> characteristic path
-    std::set<std::string> notifying;                  // characteristics we started
+    std::map<uint16_t, std::string> descriptorOwner;         // descriptor -> characteristic path
+    std::set<std::string> notifying;                         // characteristics we started
     std::map<uint16_t, std::vector<uint8_t>> pendingValues;  // read at a size query
   };
 
@@ -363,7 +363,9 @@ void BlueZBackend::Impl::run(std::promise<LoadResult>& opened) {
       uint64_t until = 0;
       if (sd_bus_get_timeout(bus, &until) >= 0 && until != UINT64_MAX) {
         const uint64_t now = monotonicUsec();
-        timeoutMs = until <= now ? 0 : static_cast<int>(std::min<uint64_t>((until - now + 999) / 1000, 60'000));
+        timeoutMs = until <= now
+                        ? 0
+                        : static_cast<int>(std::min<uint64_t>((until - now + 999) / 1000, 60'000));
       }
     }
     if (::poll(fds, count, timeoutMs) > 0 && (fds[0].revents & POLLIN)) {
@@ -443,8 +445,8 @@ const std::string* BlueZBackend::Impl::pathOf(Device& dev, uint16_t handle) {
 int BlueZBackend::Impl::callNoReply(const std::string& path, const char* interface,
                                     const char* member) {
   BusError error;
-  const int r = sd_bus_call_method(bus, kService, path.c_str(), interface, member, &error.e,
-                                   nullptr, "");
+  const int r =
+      sd_bus_call_method(bus, kService, path.c_str(), interface, member, &error.e, nullptr, "");
   if (r < 0) VM_LOG(1, "BlueZ: " << member << " " << path << " failed: " << error.text());
   return r;
 }
@@ -584,7 +586,8 @@ BLEDeviceHandle BlueZBackend::OpenDevice(const std::wstring& widePath) {
           BusMessage reply;
           int r = sd_bus_message_new_method_call(impl->bus, &message.m, kService, path.c_str(),
                                                  kDevice, "Connect");
-          if (r >= 0) r = sd_bus_call(impl->bus, message.m, kConnectTimeoutUsec, &error.e, &reply.m);
+          if (r >= 0)
+            r = sd_bus_call(impl->bus, message.m, kConnectTimeoutUsec, &error.e, &reply.m);
           if (r < 0) {
             VM_LOG(1, "BlueZ: Connect " << path << " failed: " << error.text());
             return kInvalidDevice;
@@ -620,8 +623,8 @@ void BlueZBackend::CloseDevice(BLEDeviceHandle handle) {
       false);
 }
 
-BLEBackend::Result BlueZBackend::GetServices(BLEDeviceHandle handle,
-                                             std::span<GattService> buffer, uint16_t& count) {
+BLEBackend::Result BlueZBackend::GetServices(BLEDeviceHandle handle, std::span<GattService> buffer,
+                                             uint16_t& count) {
   return impl->call(
       [&]() -> Result {
         Impl::Device* dev = impl->device(handle);
@@ -697,8 +700,7 @@ BLEBackend::Result BlueZBackend::GetCharacteristics(BLEDeviceHandle handle,
 
 BLEBackend::Result BlueZBackend::GetDescriptors(BLEDeviceHandle handle,
                                                 const GattCharacteristic& characteristic,
-                                                std::span<GattDescriptor> buffer,
-                                                uint16_t& count) {
+                                                std::span<GattDescriptor> buffer, uint16_t& count) {
   return impl->call(
       [&]() -> Result {
         Impl::Device* dev = impl->device(handle);
@@ -862,9 +864,9 @@ BLEBackend::Result BlueZBackend::RegisterEvent(BLEDeviceHandle handle, GattEvent
         record->callback = callback;
         record->context = context;
         record->attributeHandle = characteristic.attributeHandle;
-        const int r = sd_bus_match_signal(impl->bus, &record->slot, nullptr, path->c_str(),
-                                          kProperties, "PropertiesChanged",
-                                          &Impl::onPropertiesChanged, record.get());
+        const int r =
+            sd_bus_match_signal(impl->bus, &record->slot, nullptr, path->c_str(), kProperties,
+                                "PropertiesChanged", &Impl::onPropertiesChanged, record.get());
         if (r < 0) return r;
         eventHandle = impl->nextEvent++;
         impl->registrations.emplace(eventHandle, std::move(record));

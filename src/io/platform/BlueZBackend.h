@@ -54,8 +54,7 @@ public:
   Result GetDescriptors(BLEDeviceHandle device, const GattCharacteristic& characteristic,
                         std::span<GattDescriptor> buffer, uint16_t& count) override;
   Result GetCharacteristicValue(BLEDeviceHandle device, const GattCharacteristic& characteristic,
-                                uint32_t size, GattValue* value,
-                                uint32_t& sizeRequired) override;
+                                uint32_t size, GattValue* value, uint32_t& sizeRequired) override;
   Result SetCharacteristicValue(BLEDeviceHandle device, const GattCharacteristic& characteristic,
                                 const GattValue& value) override;
   Result GetDescriptorValue(BLEDeviceHandle device, const GattDescriptor& descriptor,
@@ -63,9 +62,8 @@ public:
   Result SetDescriptorValue(BLEDeviceHandle device, const GattDescriptor& descriptor,
                             const GattDescriptorValue& value) override;
   Result RegisterEvent(BLEDeviceHandle device, GattEventType type,
-                       const GattValueChangedRegistration& registration,
-                       GattEventCallback callback, void* context,
-                       BLEEventHandle& handle) override;
+                       const GattValueChangedRegistration& registration, GattEventCallback callback,
+                       void* context, BLEEventHandle& handle) override;
   Result UnregisterEvent(BLEEventHandle handle) override;
 
   // How long opening waits for a device's services to be resolved.
