@@ -12,6 +12,8 @@ packages=(
   libboost-date-time1.81-dev libboost-chrono1.81-dev libboost-system1.81-dev
   libeigen3-dev nlohmann-json3-dev
   libmatio-dev libhdf5-dev zlib1g-dev libbz2-dev libpcap-dev
+  # Bluetooth LE over BlueZ (sd-bus); the tests run a private bus daemon.
+  libsystemd-dev dbus-daemon
   libgtest-dev libgmock-dev libbenchmark-dev
   gzip bzip2
   clang-format-16
