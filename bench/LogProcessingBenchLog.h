@@ -69,9 +69,9 @@ inline std::wstring GeneratedLog(const std::string& name, uint32_t index, bool w
     if ((sn + index) % 5 == 0) continue;
     for (uint32_t node = 1; node <= kNodes; ++node) {
       // One network-wide sequence-number count: each node its own slot.
-      const auto r = test::SampleRecord(node, sn * kNodes + node,
-                                        {static_cast<uint8_t>(sn), static_cast<uint8_t>(node),
-                                         static_cast<uint8_t>(sn >> 8), 7});
+      const auto r = test::SampleRecord(
+          node, sn * kNodes + node,
+          {static_cast<uint8_t>(sn), static_cast<uint8_t>(node), static_cast<uint8_t>(sn >> 8), 7});
       block.insert(block.end(), r.begin(), r.end());
     }
     if (block.size() >= (1u << 20)) {

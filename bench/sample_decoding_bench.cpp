@@ -91,8 +91,8 @@ void run(benchmark::State& state, bool store) {
   velmora::DataBuffer::SetBufferSize(kSource, kBufferCapacity);
   auto transformer = std::make_shared<TransformSample>(kSource, velmora::ConnectionType::Serial);
   for (uint32_t node = 1; node <= nodes; ++node) {
-    transformer->setVersion(node,
-                            velmora::test::versionReply(velmora::ServiceHardwareTypeID::TarsynMini));
+    transformer->setVersion(
+        node, velmora::test::versionReply(velmora::ServiceHardwareTypeID::TarsynMini));
     transformer->addConfig(node, velmora::test::motionNodeConfig(kRate));
   }
   const auto messages = motionMessages();
@@ -129,8 +129,9 @@ void run(benchmark::State& state, bool store) {
   const uint64_t allocated = allocations.load() - allocationsBefore;
 
   state.SetItemsProcessed(static_cast<int64_t>(decoded));
-  state.counters["ns_per_sample"] = benchmark::Counter(
-      static_cast<double>(decoded) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_sample"] =
+      benchmark::Counter(static_cast<double>(decoded) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_sample"] =
       decoded == 0 ? 0.0 : static_cast<double>(allocated) / static_cast<double>(decoded);
   velmora::DataBuffer::Remove(L"");

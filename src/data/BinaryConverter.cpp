@@ -97,14 +97,10 @@ std::shared_ptr<LogWriter> createWriter(LogFileType type, const LogWriterSetting
       // The input's own source-information records are copied instead.
       return std::make_shared<VmlogWriter>(settings, source, 0, FlashFileItem{}, DeviceInfo{},
                                            false, lookup);
-    case LogFileType::BVH:
-      return std::make_shared<BVHLogWriter>(settings, source, lookup);
-    case LogFileType::MAT:
-      return std::make_shared<MATLogWriter>(settings, source, lookup);
-    case LogFileType::V3D:
-      return std::make_shared<V3DLogWriter>(settings, source, lookup);
-    default:
-      return std::make_shared<CSVLogWriter>(settings, source, lookup, lookup);
+    case LogFileType::BVH: return std::make_shared<BVHLogWriter>(settings, source, lookup);
+    case LogFileType::MAT: return std::make_shared<MATLogWriter>(settings, source, lookup);
+    case LogFileType::V3D: return std::make_shared<V3DLogWriter>(settings, source, lookup);
+    default: return std::make_shared<CSVLogWriter>(settings, source, lookup, lookup);
   }
 }
 
@@ -190,7 +186,8 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
                                        std::wstring& outputName) {
   // Two starts racing for one converter: only the first one runs it.
   if (started_.exchange(true)) return false;
-  VM_LOG(1, "Converting " << source << " to " << convertSettings.logWriterSettings.fileSettings.logfile);
+  VM_LOG(1, "Converting " << source << " to "
+                          << convertSettings.logWriterSettings.fileSettings.logfile);
   name = source;
   settings = std::make_shared<const ConvertFileSettings>(convertSettings);
   const LogWriterSettings& out = settings->logWriterSettings;

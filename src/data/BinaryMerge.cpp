@@ -129,7 +129,8 @@ void BinaryMerge::RemoveAll() {
 uint64_t BinaryMerge::PeakPendingBytes() { return peakPending.load(); }
 void BinaryMerge::ResetPeakPendingBytes() { peakPending.store(0); }
 
-BinaryMerge::BinaryMerge(const LogWriterSettings& settings_, const std::vector<std::wstring>& files_)
+BinaryMerge::BinaryMerge(const LogWriterSettings& settings_,
+                         const std::vector<std::wstring>& files_)
     : fileName(settings_.fileSettings.logfile), files(files_), settings(settings_) {
   writer = std::make_shared<VmlogWriter>(settings, L"", 0, FlashFileItem{}, DeviceInfo{}, true);
   writer->SkipHeader();
@@ -320,8 +321,7 @@ void BinaryMerge::StartMerge() {
           const uint32_t spm = decoding->getSamplesPerMessage(*ref.transform, node);
           // Without a number of samples per message there is no phase.
           const uint8_t phase =
-              spm == 0 ? 0
-                       : static_cast<uint8_t>(decoding->getLastSn(*ref.transform, node) % spm);
+              spm == 0 ? 0 : static_cast<uint8_t>(decoding->getLastSn(*ref.transform, node) % spm);
           const TimingInfo refTiming = decoding->getTimingInfo(*ref.transform, node);
           if (refTiming.valid) {
             sn = decoding->sampleIndexToSn(sn, phase, refTiming);
@@ -335,8 +335,7 @@ void BinaryMerge::StartMerge() {
         if (sn != 0) in.sn = sn;
         if (node != 0) in.nodeID = node;
 
-        if (f.sourceInfo &&
-            (f.sourceInfo->description.empty() || !ownDescription.empty())) {
+        if (f.sourceInfo && (f.sourceInfo->description.empty() || !ownDescription.empty())) {
           continue;
         }
 

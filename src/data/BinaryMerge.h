@@ -48,8 +48,8 @@ struct MergeInput {
   std::shared_ptr<BinaryReader> reader;
   std::shared_ptr<TransformSample> transform;
   std::shared_ptr<LogSourceTransform> source;  // the parser's view of `transform`
-  uint32_t sn = 0;      // key of the last record taken, 0 while none
-  uint32_t nodeID = 0;  // node of the last record that named one
+  uint32_t sn = 0;                             // key of the last record taken, 0 while none
+  uint32_t nodeID = 0;                         // node of the last record that named one
   bool configWritten = false;
   bool finished = false;
 };

@@ -21,8 +21,8 @@ std::shared_ptr<const LogDecoding>& currentSlot() {
 }  // namespace
 
 size_t LogDecoding::parseData(TransformSample&, std::span<const uint8_t>, size_t start, size_t,
-                              uint32_t, uint32_t, std::vector<Sample>&,
-                              std::vector<VelmoraConfig>&, std::vector<VelmoraCommands>&) const {
+                              uint32_t, uint32_t, std::vector<Sample>&, std::vector<VelmoraConfig>&,
+                              std::vector<VelmoraCommands>&) const {
   return start;
 }
 

@@ -23,9 +23,8 @@ LongOperationHooks& hooksSlot() {
 
 // A listener's failure must not end the operation that reports: it is logged
 // and the operation goes on, as the connection registry's listener loop does.
-void LongOperationHooks::Progress(const std::wstring& port, uint32_t node,
-                                  ProgressUpdateType type, int value,
-                                  const std::wstring& text) const {
+void LongOperationHooks::Progress(const std::wstring& port, uint32_t node, ProgressUpdateType type,
+                                  int value, const std::wstring& text) const {
   if (!progress) return;
   try {
     progress(port, node, type, value, text);

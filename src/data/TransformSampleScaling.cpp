@@ -110,8 +110,8 @@ std::optional<double> TransformSample::legacyRangeFactor(uint32_t node, ConfigTy
     // hardware type 2 or 3). Its triple stays absent; letting the error out
     // would abandon the rest of every message of the node.
     if (firstConfigFault(node, rangeFault(type))) {
-      VM_LOG(1, "no range factor: nodeID=" << node << ", " << VelmoraConfig::GetName(type)
-                                           << ": " << e.what());
+      VM_LOG(1, "no range factor: nodeID=" << node << ", " << VelmoraConfig::GetName(type) << ": "
+                                           << e.what());
     }
   }
   return std::nullopt;
@@ -172,9 +172,7 @@ void TransformSample::setSingle(std::span<const double> values, Sample& sample,
       }
       break;
     }
-    default:
-      VM_LOG(3, "unknown sensorID");
-      break;
+    default: VM_LOG(3, "unknown sensorID"); break;
   }
 }
 
@@ -187,16 +185,10 @@ void TransformSample::setTriple(std::span<const double> values, Sample& sample,
   switch (channel.sensorID) {
     case 0:
     case 5:
-    case 8:
-      storeTriple(values, sample.hasAccelerometer, sample.accelerometer);
-      break;
-    case 3:
-      storeTriple(values, sample.hasAccelerometerHighG, sample.accelerometerHighG);
-      break;
+    case 8: storeTriple(values, sample.hasAccelerometer, sample.accelerometer); break;
+    case 3: storeTriple(values, sample.hasAccelerometerHighG, sample.accelerometerHighG); break;
     case 2:
-    case 7:
-      storeTriple(values, sample.hasCompass, sample.compass);
-      break;
+    case 7: storeTriple(values, sample.hasCompass, sample.compass); break;
     case 1:
     case 6:
     case 9:
@@ -208,9 +200,7 @@ void TransformSample::setTriple(std::span<const double> values, Sample& sample,
         extra.insert(extra.end(), values.begin() + 3, values.end());
       }
       break;
-    default:
-      VM_LOG(3, "unknown sensorID");
-      break;
+    default: VM_LOG(3, "unknown sensorID"); break;
   }
 }
 

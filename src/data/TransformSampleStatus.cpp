@@ -81,8 +81,8 @@ ServiceHardwareTypeID TransformSample::hardwareIDOf(uint32_t node) const {
     hardware = version->second.hardwareID;
   }
   if (hardware == ServiceHardwareTypeID::Unknown) {
-    if (const auto serial = serialNumbers.find(node); serial != serialNumbers.end() &&
-                                                      serial->second.serialNr != 0) {
+    if (const auto serial = serialNumbers.find(node);
+        serial != serialNumbers.end() && serial->second.serialNr != 0) {
       hardware = DeviceInfo::ToHardwareID(serial->second.serialNr);
     }
   }
@@ -138,13 +138,11 @@ void TransformSample::updateNodeStatus(uint32_t node, StatusMap& status) {
   }
   state.history.push_back(entry);
   // A history without room (capacity 0) keeps nothing: the entry stands alone.
-  const double mean =
-      state.history.empty()
-          ? entry
-          : std::accumulate(state.history.begin(), state.history.end(), 0.0) /
-                static_cast<double>(state.history.size());
-  status[kBatteryPercentageKey] =
-      StatusValue{1, mean, utils::saturatingCast<uint32_t>(estimate)};
+  const double mean = state.history.empty()
+                          ? entry
+                          : std::accumulate(state.history.begin(), state.history.end(), 0.0) /
+                                static_cast<double>(state.history.size());
+  status[kBatteryPercentageKey] = StatusValue{1, mean, utils::saturatingCast<uint32_t>(estimate)};
 }
 
 void TransformSample::setRssi(uint32_t node, int16_t raw, Sample& sample) {

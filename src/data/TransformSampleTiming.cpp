@@ -220,9 +220,8 @@ TimingInfo TransformSample::getTimingInfo(uint32_t node) {
   uint32_t slots = radio.nSlots;
   const double rate =
       static_cast<double>(global.freq) / static_cast<double>(global.zeroPackets ? 1 : modulo);
-  if (global.triggerSource == 1 &&
-      !(radio.radioConfigVersion != 0 && global.CheckTransmitType(TransmitType::Radio) &&
-        routedNode)) {
+  if (global.triggerSource == 1 && !(radio.radioConfigVersion != 0 &&
+                                     global.CheckTransmitType(TransmitType::Radio) && routedNode)) {
     // Stand-alone sampling: a frame is a message of frameSize samples.
     slots = global.frameSize;
     slotFrequency = rate;
@@ -265,8 +264,7 @@ TimingInfo TransformSample::getTimingInfo(uint32_t node) {
     info.valid = haveRadio && haveGlobal && frameKnown && hardware != 0;
     info.zeroPackets = haveGlobal && modulo > 1 && global.zeroPackets;
   }
-  info.addFrameToSn = frameKnown && phase <= 1 &&
-                      global.CheckTransmitType(TransmitType::Serial) &&
+  info.addFrameToSn = frameKnown && phase <= 1 && global.CheckTransmitType(TransmitType::Serial) &&
                       global.triggerSource == 0 && !routedNode;
   applyTimingOffsets(node, info);
 
@@ -361,8 +359,8 @@ TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t sample
   return settings;
 }
 
-void TransformSample::setTimeAndLost(uint32_t node, Sample& sample,
-                                     const TimingSettings& settings, bool store) {
+void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings,
+                                     bool store) {
   // A record without a rate (a gateway's) places every sample of a message
   // at the message's time.
   const double withinMessage =
@@ -485,8 +483,8 @@ double TransformSample::getSamplingFrequency(uint32_t node, ConfigType type, uin
   std::lock_guard<std::mutex> guard(configLock);
   const auto stored = configs.find(node);
   if (stored == configs.end() || !stored->second) {
-    VM_LOG(0, "getSamplingFrequency config=nullptr for nodeID=" << node
-                                                                << ", type=" << static_cast<uint32_t>(type));
+    VM_LOG(0, "getSamplingFrequency config=nullptr for nodeID=" << node << ", type="
+                                                                << static_cast<uint32_t>(type));
     return -1.0;
   }
   const VelmoraConfig& config = *stored->second;
@@ -546,8 +544,8 @@ double TransformSample::getSamplingFrequency(uint32_t node, ConfigType type, uin
       break;
   }
   const double result = divider && *divider != 0 ? base / *divider : base;
-  VM_LOG(2, "getSamplingFrequency(" << node << "," << static_cast<uint32_t>(type)
-                                    << ")=" << result);
+  VM_LOG(2,
+         "getSamplingFrequency(" << node << "," << static_cast<uint32_t>(type) << ")=" << result);
   return result;
 }
 

@@ -56,17 +56,14 @@ inline double readField(const uint8_t* sample, size_t sampleSize, size_t offset,
   const int shift = 32 - bits;
   const int32_t signedWord = static_cast<int32_t>(word << shift) >> shift;
   switch (channel.dataType) {
-    case 0:
-      return signedWord;
-    case 1:
-      return word;
+    case 0: return signedWord;
+    case 1: return word;
     case 2: {
       // Fraction bits beyond a double's range scale every value to 0.
       const int q = static_cast<int>(std::min<uint32_t>(channel.fixedPointQ, 2048));
       return std::ldexp(static_cast<double>(signedWord), -q);
     }
-    default:
-      return 0.0;
+    default: return 0.0;
   }
 }
 
@@ -83,7 +80,8 @@ uint32_t resolutionOf(const Channel& channel) {
 }
 
 double scaleOf(const Channel& channel) {
-  return std::ldexp(1.0, static_cast<int>(resolutionOf(channel)) - static_cast<int>(channel.wordSize));
+  return std::ldexp(1.0,
+                    static_cast<int>(resolutionOf(channel)) - static_cast<int>(channel.wordSize));
 }
 
 int16_t s16(const uint8_t* p) { return static_cast<int16_t>(utils::getSigned(p, 16)); }
@@ -159,7 +157,7 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
       const uint8_t id = TransformSample::getStatusMeasurementID(first);
       if (id >= kStatusMeasurementIdCount) {
         VM_LOG(-1, "Unknown StatusMeasurementID nodeID=" << nodeID << ", sn=" << sn
-                                                          << ", statusID=" << id);
+                                                         << ", statusID=" << id);
         sampleSize = packetSize;  // more than the sample area: the message is rejected
         break;
       }
@@ -200,11 +198,11 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
     std::memcpy(payload.get(), packet + maskBytes, area);
     return;
   }
-  VM_LOG(1, "Invalid sampleSize: packetSize="
-                << packetSize << ", sampleSize=" << sampleSize << ", dbfPackLen=" << maskBytes
-                << ", DBF=" << channelMask.ToString() << ", packet="
-                << utils::toHexString(std::vector<uint8_t>(packet, packet + packetSize),
-                                      packetSize));
+  VM_LOG(1,
+         "Invalid sampleSize: packetSize="
+             << packetSize << ", sampleSize=" << sampleSize << ", dbfPackLen=" << maskBytes
+             << ", DBF=" << channelMask.ToString() << ", packet="
+             << utils::toHexString(std::vector<uint8_t>(packet, packet + packetSize), packetSize));
 }
 
 void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
@@ -233,37 +231,20 @@ VelmoraSamples::Block VelmoraSamples::mappedBlock(uint32_t number, const Channel
   block.layout = &layout;
   switch (layout.configType) {
     case ConfigType::TripleAxisConfig:
-    case ConfigType::AccelConfigExt:
-      block.store = Store::Triple;
-      break;
-    case ConfigType::StatusConfig:
-      block.store = Store::Status;
-      break;
-    case ConfigType::IMAConfig:
-      block.store = Store::Ima;
-      break;
-    case ConfigType::RTCConfig:
-      block.store = Store::Rtc;
-      break;
-    case ConfigType::SingleAxisConfig:
-      block.store = Store::Single;
-      break;
-    case ConfigType::ADC2Config:
-      block.store = Store::Adc2;
-      break;
-    case ConfigType::OtherAxisConfig:
-      block.store = Store::Gps;
-      break;
-    case ConfigType::Custom:
-      block.store = Store::Custom;
-      break;
-    default:
-      block.store = Store::Unexpected;
-      break;
+    case ConfigType::AccelConfigExt: block.store = Store::Triple; break;
+    case ConfigType::StatusConfig: block.store = Store::Status; break;
+    case ConfigType::IMAConfig: block.store = Store::Ima; break;
+    case ConfigType::RTCConfig: block.store = Store::Rtc; break;
+    case ConfigType::SingleAxisConfig: block.store = Store::Single; break;
+    case ConfigType::ADC2Config: block.store = Store::Adc2; break;
+    case ConfigType::OtherAxisConfig: block.store = Store::Gps; break;
+    case ConfigType::Custom: block.store = Store::Custom; break;
+    default: block.store = Store::Unexpected; break;
   }
-  block.unknownSensor =
-      (layout.configType == ConfigType::TripleAxisConfig && !TripleSensorInfo::IsKnown(layout.sensorID)) ||
-      (layout.configType == ConfigType::SingleAxisConfig && !SingleSensorInfo::IsKnown(layout.sensorID));
+  block.unknownSensor = (layout.configType == ConfigType::TripleAxisConfig &&
+                         !TripleSensorInfo::IsKnown(layout.sensorID)) ||
+                        (layout.configType == ConfigType::SingleAxisConfig &&
+                         !SingleSensorInfo::IsKnown(layout.sensorID));
   if (!block.unknownSensor) {
     block.scale = scaleOf(layout);
   }
@@ -279,8 +260,8 @@ size_t VelmoraSamples::decodeMapped(TransformSample& transformer, const Block& b
     // The raw block: one measurement-id entry, or the legacy three bytes.
     const size_t needed = channel.nValues != 0 ? kLegacyStatusSize : kStatusEntrySize;
     if (rest < needed) {
-      VM_LOG(0, "status block outside the sample: nodeID=" << nodeID << ", channel="
-                                                           << block.channel);
+      VM_LOG(0,
+             "status block outside the sample: nodeID=" << nodeID << ", channel=" << block.channel);
     } else {
       ByteReader status(sample + offset, rest, "VelmoraSamples");
       TransformSample::ParseStatusData(status, out, channel);
@@ -288,10 +269,9 @@ size_t VelmoraSamples::decodeMapped(TransformSample& transformer, const Block& b
     return block.size;
   }
   if (block.store == Store::Gps) {
-    transformer.setOther(nodeID,
-                         ByteReader(sample + offset, std::min<size_t>(block.size, rest),
-                                    "VelmoraSamples"),
-                         out, channel);
+    transformer.setOther(
+        nodeID, ByteReader(sample + offset, std::min<size_t>(block.size, rest), "VelmoraSamples"),
+        out, channel);
     return block.size;
   }
 
@@ -318,27 +298,15 @@ size_t VelmoraSamples::decodeMapped(TransformSample& transformer, const Block& b
   const std::span<const double> decoded(values.data(), n);
 
   switch (block.store) {
-    case Store::Triple:
-      TransformSample::setTriple(decoded, out, block.channel, channel);
-      break;
-    case Store::Ima:
-      out.SetIma(std::vector<double>(decoded.begin(), decoded.end()));
-      break;
-    case Store::Rtc:
-      TransformSample::setRtc(decoded, out);
-      break;
-    case Store::Single:
-      TransformSample::setSingle(decoded, out, channel);
-      break;
-    case Store::Adc2:
-      transformer.setADC2(nodeID, decoded, out, channel);
-      break;
+    case Store::Triple: TransformSample::setTriple(decoded, out, block.channel, channel); break;
+    case Store::Ima: out.SetIma(std::vector<double>(decoded.begin(), decoded.end())); break;
+    case Store::Rtc: TransformSample::setRtc(decoded, out); break;
+    case Store::Single: TransformSample::setSingle(decoded, out, channel); break;
+    case Store::Adc2: transformer.setADC2(nodeID, decoded, out, channel); break;
     case Store::Custom:
       out.SetCustomValues(block.channel, std::vector<double>(decoded.begin(), decoded.end()));
       break;
-    default:
-      VM_LOG(0, "Unexpected configType, channel=" << channel.ToString());
-      break;
+    default: VM_LOG(0, "Unexpected configType, channel=" << channel.ToString()); break;
   }
   return block.size;
 }
@@ -403,8 +371,7 @@ size_t VelmoraSamples::decodeLegacy(TransformSample& transformer, const Block& b
                                      s16(at + 6) * kQuaternionScale));
       }
       return block.size;
-    default:
-      return block.size;  // not decoded
+    default: return block.size;  // not decoded
   }
 }
 

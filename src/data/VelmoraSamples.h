@@ -57,11 +57,11 @@ public:
 private:
   // How parse cut one channel's block; getSample walks these per sample.
   enum class BlockKind : uint8_t {
-    Mapped,          // a channel of the map, `size` bytes
-    StatusEntry,     // a status channel of the measurement-id layout, 2 bytes
-    LegacyCounted,   // legacy channel 7: a count byte, then count 16-bit values
-    Legacy,          // another legacy channel, the table's size
-    NoBytes,         // channel 13 or above without a map entry
+    Mapped,         // a channel of the map, `size` bytes
+    StatusEntry,    // a status channel of the measurement-id layout, 2 bytes
+    LegacyCounted,  // legacy channel 7: a count byte, then count 16-bit values
+    Legacy,         // another legacy channel, the table's size
+    NoBytes,        // channel 13 or above without a map entry
   };
   // Where a mapped channel's values go, by its configuration type.
   enum class Store : uint8_t { Triple, Ima, Rtc, Single, Adc2, Custom, Status, Gps, Unexpected };

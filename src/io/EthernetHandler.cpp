@@ -75,7 +75,8 @@ void EthernetHandler::Connect(bool firstAttempt) {
     reconnectInterval = settings.reconnectInterval;
   }
   // The list PcapWrapper last built; it is not refreshed here.
-  const NetworkAdapter chosen = PcapWrapper::FindNetworkAdapter(ethernet.macAddress, ethernet.adapterName);
+  const NetworkAdapter chosen =
+      PcapWrapper::FindNetworkAdapter(ethernet.macAddress, ethernet.adapterName);
   {
     std::lock_guard<std::mutex> lock(addressMutex);
     adapter = chosen;
@@ -94,8 +95,8 @@ void EthernetHandler::Connect(bool firstAttempt) {
     if (captureHandle == nullptr) {
       const auto functions = PcapWrapper::GetFunctions();
       std::array<char, PCAP_ERRBUF_SIZE> error{};
-      pcap_t* handle = functions->open_live(utils::wstr2str(chosen.device).c_str(), kSnapLength,
-                                            1, kReadTimeoutMs, error.data());
+      pcap_t* handle = functions->open_live(utils::wstr2str(chosen.device).c_str(), kSnapLength, 1,
+                                            kReadTimeoutMs, error.data());
       if (handle == nullptr) {
         error.back() = '\0';
         openError = error[0] != '\0' ? error.data() : "pcap_open_live failed";
@@ -151,9 +152,8 @@ void EthernetHandler::StartReading(const boost::system::error_code& error) {
   try {
     captureThread = std::make_unique<std::thread>(
         [this, owner = std::weak_ptr<QDPConnection>(self()), functions = pcap,
-         handle = captureHandle, generation = captureGeneration] {
-          StartPcapLoop(owner, functions, handle, generation);
-        });
+         handle = captureHandle,
+         generation = captureGeneration] { StartPcapLoop(owner, functions, handle, generation); });
   } catch (...) {
     loopRunning = false;
     throw;  // the thread library's resource error; logged by the I/O thread
@@ -161,13 +161,13 @@ void EthernetHandler::StartReading(const boost::system::error_code& error) {
 }
 
 void EthernetHandler::StartPcapLoop(std::weak_ptr<QDPConnection> owner,
-                                    std::shared_ptr<const PcapFunctions> functions,
-                                    pcap_t* handle, uint64_t generation) {
+                                    std::shared_ptr<const PcapFunctions> functions, pcap_t* handle,
+                                    uint64_t generation) {
   nameThisThread(L"pcap " + GetName());
   // The handle stays open while this thread runs: Disconnect joins it
   // before closing.
   const int result = functions->loop(handle, 0, &EthernetHandler::CaptureCallback,
-                                reinterpret_cast<u_char*>(this));
+                                     reinterpret_cast<u_char*>(this));
   VM_LOG(0, "pcap_loop finished result=" << result);
   loopRunning = false;
   if (stopRequested) return;
@@ -235,7 +235,8 @@ bool EthernetHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
   // The 16-bit ID is compared with the whole setting: one above 0xFFFF
   // matches nothing.
   if (header.protocolID != protocolID) {
-    VM_LOG(0, "Ignore message with protocolID=" << header.protocolID << ", expected=" << protocolID);
+    VM_LOG(0,
+           "Ignore message with protocolID=" << header.protocolID << ", expected=" << protocolID);
     return true;
   }
   MacAddress own{};

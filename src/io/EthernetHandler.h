@@ -109,8 +109,8 @@ private:
   uint64_t captureGeneration = 0;             // with captureHandle: counts opens
 
   mutable std::mutex addressMutex;
-  NetworkAdapter adapter;          // addressMutex: device, name, MAC text, own MAC
-  bool gatewayLocked = false;      // addressMutex; set once, never cleared
+  NetworkAdapter adapter;           // addressMutex: device, name, MAC text, own MAC
+  bool gatewayLocked = false;       // addressMutex; set once, never cleared
   MacAddress destMac = kBroadcast;  // addressMutex
 };
 

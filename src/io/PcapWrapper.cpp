@@ -93,8 +93,7 @@ bool updateLocked(PcapState& s) {
   if (devices != nullptr) s.functions->freealldevs(devices);
 
   std::string reason;
-  const auto interfaces =
-      s.lister ? s.lister(reason) : platform::ListNetworkInterfaces(reason);
+  const auto interfaces = s.lister ? s.lister(reason) : platform::ListNetworkInterfaces(reason);
   if (!interfaces) {
     // The devices alone make no adapter; the answer still tells whether
     // the capture library listed any.

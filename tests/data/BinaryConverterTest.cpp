@@ -16,9 +16,9 @@
 #include <latch>
 #include <thread>
 
+#include "LogProcessingFixture.h"
 #include "data/BinaryConverter.h"
 #include "data/Utils.h"
-#include "LogProcessingFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -233,8 +233,8 @@ TEST_F(BinaryConverterTest, VmlogConversionCopiesRecords) {
 
 TEST_F(BinaryConverterTest, BvhAndV3dConversionsFinish) {
   const std::wstring input = NodeLog("in.vmlog", 50);
-  for (const auto& [type, name] : {std::pair{LogFileType::BVH, "out.bvh"},
-                                   std::pair{LogFileType::V3D, "out.v3d"}}) {
+  for (const auto& [type, name] :
+       {std::pair{LogFileType::BVH, "out.bvh"}, std::pair{LogFileType::V3D, "out.v3d"}}) {
     SCOPED_TRACE(name);
     ProgressRecorder recorder;
     Start(input, Settings(dir.File(name), type));
@@ -251,9 +251,11 @@ TEST_F(BinaryConverterTest, FailedInputsStillFinish) {
     std::vector<std::pair<int, std::wstring>> reports;
   } cases[] = {
       {"nomagic.vmlog",
-       {{0, L"Error converting file: No VMLOG file format."}, {0, L"Writing file..."},
+       {{0, L"Error converting file: No VMLOG file format."},
+        {0, L"Writing file..."},
         {0, L"Finished."}}},
-      {"missing.vmlog", {{0, L"Error opening file."}, {100, L"Writing file..."}, {100, L"Finished."}}},
+      {"missing.vmlog",
+       {{0, L"Error opening file."}, {100, L"Writing file..."}, {100, L"Finished."}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -304,8 +306,8 @@ TEST_F(BinaryConverterTest, StopWithoutInterruptsFinishesThePass) {
     }
   });
   std::wstring output;
-  ASSERT_TRUE(converter->StartConvertFile(input, Settings(dir.File("out.mat"), LogFileType::MAT),
-                                          output));
+  ASSERT_TRUE(
+      converter->StartConvertFile(input, Settings(dir.File("out.mat"), LogFileType::MAT), output));
   const auto reports = progress.WaitForEnd(input);
   EXPECT_EQ(reports.back().text, L"Aborted.");
   int highest = 0;

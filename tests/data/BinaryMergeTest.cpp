@@ -13,9 +13,9 @@
 #include <set>
 #include <thread>
 
+#include "LogProcessingFixture.h"
 #include "data/BinaryMerge.h"
 #include "data/Utils.h"
-#include "LogProcessingFixture.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 #include "support/TempDir.h"
@@ -113,12 +113,12 @@ TEST_F(BinaryMergeTest, OneMergePerNameUntilItFinished) {
 // never thinned), then every key once in ascending order, a longer record
 // replacing a single shorter one; a sequence number that wrapped sorts first.
 TEST_F(BinaryMergeTest, OrdersKeysThinsAndPutsConfigurationsFirst) {
-  WriteLog(dir.File("a.vmlog"), {ConfigRecord(1), SampleRecord(1, 10, {10}),
-                                 SampleRecord(1, 20, {20}), SampleRecord(1, 30, {30}),
-                                 SampleRecord(1, 0xFFFFFFF0u, {99})});
-  WriteLog(dir.File("b.vmlog"), {ConfigRecord(2), SampleRecord(2, 10, {11}),
-                                 SampleRecord(2, 20, {21, 22}), SampleRecord(2, 30, {}),
-                                 SampleRecord(2, 40, {40}), SampleRecord(2, 5, {5})});
+  WriteLog(dir.File("a.vmlog"),
+           {ConfigRecord(1), SampleRecord(1, 10, {10}), SampleRecord(1, 20, {20}),
+            SampleRecord(1, 30, {30}), SampleRecord(1, 0xFFFFFFF0u, {99})});
+  WriteLog(dir.File("b.vmlog"),
+           {ConfigRecord(2), SampleRecord(2, 10, {11}), SampleRecord(2, 20, {21, 22}),
+            SampleRecord(2, 30, {}), SampleRecord(2, 40, {40}), SampleRecord(2, 5, {5})});
   const auto reports = Merge({dir.File("a.vmlog"), dir.File("b.vmlog")});
   ASSERT_GE(reports.size(), 3u);
   EXPECT_EQ(reports.front(), (Report{Out(), ProgressUpdateType::Merge, 0, L"Merging..."}));
@@ -140,9 +140,9 @@ TEST_F(BinaryMergeTest, OrdersKeysThinsAndPutsConfigurationsFirst) {
   EXPECT_EQ(configs, 2u);
   using K = std::vector<std::pair<uint32_t, std::vector<double>>>;
   EXPECT_EQ(keys, (K{{5, {5}},
-                     {10, {10}},        // same length: the first queued stays
-                     {20, {21, 22}},    // longer: replaces the single first one
-                     {30, {30}},        // shorter: dropped
+                     {10, {10}},      // same length: the first queued stays
+                     {20, {21, 22}},  // longer: replaces the single first one
+                     {30, {30}},      // shorter: dropped
                      {40, {40}},
                      {0xFFFFFFF0u, {99}}}));
   for (const auto& r : records) EXPECT_EQ(r.lengthBytes, 4u);
@@ -174,8 +174,8 @@ TEST_F(BinaryMergeTest, SourceInformationDescriptionRule) {
     std::vector<std::wstring> expected;
     if (!c.ownDescription.empty()) expected.push_back(c.ownDescription);  // the writer's own
     if (c.copied) expected.push_back(c.inputDescription);
-    EXPECT_EQ(descriptions, expected) << utils::wstr2str(c.inputDescription) << " / "
-                                      << utils::wstr2str(c.ownDescription);
+    EXPECT_EQ(descriptions, expected)
+        << utils::wstr2str(c.inputDescription) << " / " << utils::wstr2str(c.ownDescription);
     std::filesystem::remove(dir.Path() / "info.vmlog");
     std::filesystem::remove(dir.Path() / "a.vmlog");
   }
@@ -224,8 +224,10 @@ TEST_F(BinaryMergeTest, InputsWithoutKeyAreReadInEitherOrder) {
     std::vector<uint32_t> sns;
     size_t configs = 0;
     for (const auto& r : ReadLog(Out())) {
-      if (r.configs) ++configs;
-      else sns.push_back(r.sn);
+      if (r.configs)
+        ++configs;
+      else
+        sns.push_back(r.sn);
     }
     EXPECT_EQ(configs, 2u) << aFirst;
     EXPECT_EQ(sns, (std::vector<uint32_t>{5, 6, 7})) << aFirst;
@@ -267,8 +269,8 @@ TEST_F(BinaryMergeTest, FrameCountersWithoutSingleReference) {
 // once its input has a key or when it holds samples.
 TEST_F(BinaryMergeTest, FrameCountersWithoutTimingAreDropped) {
   decoding.decoding->timingValid = false;
-  WriteLog(dir.File("a.vmlog"), {ConfigRecord(1), FrameRecord(3, {}), FrameRecord(4, {4}),
-                                 FrameRecord(5, {})});
+  WriteLog(dir.File("a.vmlog"),
+           {ConfigRecord(1), FrameRecord(3, {}), FrameRecord(4, {4}), FrameRecord(5, {})});
   Merge({dir.File("a.vmlog")});
   std::vector<uint32_t> sns;
   for (const auto& r : ReadLog(Out())) {
@@ -367,9 +369,9 @@ TEST_F(BinaryMergeTest, PeriodicWritingWithoutConfigurationRecords) {
 TEST_F(BinaryMergeTest, MutatedInputs) {
   std::vector<uint8_t> valid;
   {
-    WriteLog(dir.File("seed.vmlog"), {ConfigRecord(1), SourceInfoRecord(L"x"),
-                                      SampleRecord(1, 1, {1, 2}), FrameRecord(2, {3}),
-                                      SampleRecord(1, 3, {4})});
+    WriteLog(dir.File("seed.vmlog"),
+             {ConfigRecord(1), SourceInfoRecord(L"x"), SampleRecord(1, 1, {1, 2}),
+              FrameRecord(2, {3}), SampleRecord(1, 3, {4})});
     valid = test::ReadFileBytes(dir.File("seed.vmlog"));
   }
   WriteLog(dir.File("other.vmlog"), {SampleRecord(1, 2, {9})});

@@ -217,8 +217,9 @@ inline std::vector<uint8_t> ConfigRecord(uint32_t node) {
 // payload with `values` (without values a payload byte that decodes to no
 // sample).
 inline std::vector<uint8_t> FrameRecord(uint32_t counter, const std::vector<uint8_t>& values) {
-  std::vector<uint8_t> body{static_cast<uint8_t>(counter >> 24), static_cast<uint8_t>(counter >> 16),
-                            static_cast<uint8_t>(counter >> 8), static_cast<uint8_t>(counter)};
+  std::vector<uint8_t> body{static_cast<uint8_t>(counter >> 24),
+                            static_cast<uint8_t>(counter >> 16), static_cast<uint8_t>(counter >> 8),
+                            static_cast<uint8_t>(counter)};
   if (values.empty()) {
     body.push_back(0);
   } else {
@@ -297,7 +298,8 @@ inline std::vector<ReadRecord> ReadLog(const std::wstring& path) {
     r.lengthBytes = lb;
     r.node = f.nodeID;
     r.sn = f.sn;
-    for (const auto& s : *f.samples) r.values.push_back(s.hasAccelerometer ? s.accelerometer.x : -1);
+    for (const auto& s : *f.samples)
+      r.values.push_back(s.hasAccelerometer ? s.accelerometer.x : -1);
     r.configs = f.configs->size();
     r.sourceInfo = f.sourceInfo != nullptr;
     if (f.sourceInfo) r.description = f.sourceInfo->description;

@@ -98,7 +98,8 @@ TEST_F(NodeStatusTest, VFamilyUsesItsChargerState) {
   other.updateNodeStatus(kNode, first);
   const double before = first.at(9).value;
   EXPECT_EQ(before, 58.0);
-  StatusMap onPower = {{0, StatusValue{1, 4.1, 0}}, {4, powerInput(0x100)}, {7, StatusValue{1, 0.0, 0}}};
+  StatusMap onPower = {
+      {0, StatusValue{1, 4.1, 0}}, {4, powerInput(0x100)}, {7, StatusValue{1, 0.0, 0}}};
   other.updateNodeStatus(kNode, onPower);
   EXPECT_EQ(onPower.at(9).value, before);
 

@@ -112,8 +112,12 @@ TEST_F(SampleDecodingTest, MessagesWithoutASampleAreaAreRejected) {
   };
   Layout(0, statusEntryChannel());
   const Row rows[] = {
-      {"no mask bit set", {4, 0x00, 1, 2}, "Invalid sampleSize: packetSize=3, sampleSize=0, dbfPackLen=1"},
-      {"mask runs to the end", {3, 0x03, 0x01}, "Invalid sampleSize: packetSize=2, sampleSize=0, dbfPackLen=2"},
+      {"no mask bit set",
+       {4, 0x00, 1, 2},
+       "Invalid sampleSize: packetSize=3, sampleSize=0, dbfPackLen=1"},
+      {"mask runs to the end",
+       {3, 0x03, 0x01},
+       "Invalid sampleSize: packetSize=2, sampleSize=0, dbfPackLen=2"},
       {"length byte only", {1}, "Invalid sampleSize: packetSize=0"},
       {"status byte past the end", {2, 0x02}, "ends inside its first sample"},
       {"count byte past the end", {3, 0x01, 0x04}, "ends inside its first sample"},
@@ -131,9 +135,9 @@ TEST_F(SampleDecodingTest, CountedChannelIsCutByTheFirstSamplesCount) {
   // Legacy channel 7: a count byte, then that many 16-bit values. The first
   // sample's count fixes the sample size at 5; later counts are their own,
   // but never reach past their sample.
-  const Bytes message = sampleMessage(
-      {7}, {concat({{2}, words({1, 2})}), concat({{1}, words({7}), {0xAA, 0xBB}}),
-            concat({{3}, words({4, 5})})});
+  const Bytes message =
+      sampleMessage({7}, {concat({{2}, words({1, 2})}), concat({{1}, words({7}), {0xAA, 0xBB}}),
+                          concat({{3}, words({4, 5})})});
   const Decoded d = Decode(message);
   ASSERT_EQ(d.sampleSize, 5u);
   ASSERT_EQ(d.count, 3u);
@@ -256,8 +260,11 @@ TEST_F(SampleDecodingTest, LegacyChannels) {
   };
   const Row rows[] = {
       {8, words({-3, 7}),
-       [](const Sample& s) { EXPECT_EQ(s.adc, (std::map<uint32_t, double>{{1, -3}, {2, 7}})); }},
-      {9, {0xFF, 0xFF, 0xFF, 0xFE},
+       [](const Sample& s) {
+         EXPECT_EQ(s.adc, (std::map<uint32_t, double>{{1, -3}, {2, 7}}));
+       }},
+      {9,
+       {0xFF, 0xFF, 0xFF, 0xFE},
        [](const Sample& s) {
          EXPECT_TRUE(s.hasRtc);
          EXPECT_EQ(s.rtc, 0xFFFFFFFEu);
@@ -305,7 +312,8 @@ TEST_F(SampleDecodingTest, AChannelOfAnotherTypeIsSkippedBySize) {
   const Decoded d = Decode(sampleMessage({20, 21}, {words({1, 2, 3})}));
   ASSERT_EQ(d.count, 1u);
   EXPECT_EQ(d.samples[0].custom.at(21), (std::vector<double>{3}));
-  EXPECT_TRUE(log.Contains("Unexpected configType, channel=Channel --wordSize=16 --nValues=2 --configType=0"));
+  EXPECT_TRUE(log.Contains(
+      "Unexpected configType, channel=Channel --wordSize=16 --nValues=2 --configType=0"));
 }
 
 TEST_F(SampleDecodingTest, LongMessageKeepsTheLengthItWasGiven) {

@@ -318,8 +318,10 @@ TEST_F(SampleTimingTest, LossesDuplicatesAndRollbacks) {
       {"two lost", 0.03, 1, 2, "lost samples: nodeID=5, lostSamples=2, timestamp=10.03, sn=7"},
       {"the next sample of a channel at half the rate", 0.02, 2, 0, nullptr},
       {"a gap of less than a sample", 0.004, 1, 0, nullptr},
-      {"the same time", 0.0, 1, 0, "duplicate: nodeID=5, timestamp=00010, lastTimestamp=00010, sn=7, index=0"},
-      {"half a second back", -0.5, 1, 0, "(small) rollback: nodeID=5, timestamp=009.5, lastTimestamp=00010"},
+      {"the same time", 0.0, 1, 0,
+       "duplicate: nodeID=5, timestamp=00010, lastTimestamp=00010, sn=7, index=0"},
+      {"half a second back", -0.5, 1, 0,
+       "(small) rollback: nodeID=5, timestamp=009.5, lastTimestamp=00010"},
       {"two seconds back", -2.0, 1, 0, nullptr},
   };
   for (const Row& row : rows) {
@@ -429,9 +431,9 @@ TEST_F(SampleTimingTest, SamplingFrequencyOfASensor) {
   auto triple = test::tripleAxis(0, 0, 4);
   triple->mod = 4;
   triple->adoptMod = true;  // the divider is on the wire only when adopted
-  transformer->addConfig(
-      kNode, test::setOf({test::globalSampling(200), test::radio(1000, 4), adc, accel,
-                          test::axisBlock(ConfigType::TripleAxisConfig, {triple})}));
+  transformer->addConfig(kNode,
+                         test::setOf({test::globalSampling(200), test::radio(1000, 4), adc, accel,
+                                      test::axisBlock(ConfigType::TripleAxisConfig, {triple})}));
   struct Row {
     ConfigType type;
     uint32_t id;
@@ -439,16 +441,16 @@ TEST_F(SampleTimingTest, SamplingFrequencyOfASensor) {
     double rate;
   };
   const Row rows[] = {
-      {ConfigType::RadioConfig, 0, -1, 250.0},          // slot frequency over slots
+      {ConfigType::RadioConfig, 0, -1, 250.0},  // slot frequency over slots
       {ConfigType::AccelConfig, 0, -1, 40.0},
       {ConfigType::TripleAxisConfig, 0, -1, 50.0},
       {ConfigType::TripleAxisConfig, 0, 1, 50.0},
-      {ConfigType::TripleAxisConfig, 0, 2, 200.0},      // another instance: divider 1
-      {ConfigType::TripleAxisConfig, 3, -1, 200.0},     // another sensor
+      {ConfigType::TripleAxisConfig, 0, 2, 200.0},   // another instance: divider 1
+      {ConfigType::TripleAxisConfig, 3, -1, 200.0},  // another sensor
       {ConfigType::ADC2Config, 0, -1, 25.0},
-      {ConfigType::ADC2Config, 1, -1, 200.0},           // a divider of 0 divides nothing
-      {ConfigType::ADC2Config, 2, -1, 200.0},           // no such group
-      {ConfigType::CompassConfig, 0, -1, 200.0},        // not configured
+      {ConfigType::ADC2Config, 1, -1, 200.0},     // a divider of 0 divides nothing
+      {ConfigType::ADC2Config, 2, -1, 200.0},     // no such group
+      {ConfigType::CompassConfig, 0, -1, 200.0},  // not configured
       {ConfigType::GlobalSamplingConfig, 0, -1, 200.0},
   };
   for (const Row& row : rows) {

@@ -144,7 +144,8 @@ TEST_F(SensorScalingTest, TriplesBySensor) {
 
   // A gyroscope's values beyond three are custom values of its channel.
   Sample s;
-  TransformSample::setTriple(Values{1, 2, 3, 4, 5}, s, 7, channelOf(ConfigType::TripleAxisConfig, 1));
+  TransformSample::setTriple(Values{1, 2, 3, 4, 5}, s, 7,
+                             channelOf(ConfigType::TripleAxisConfig, 1));
   EXPECT_TRUE(is(s.gyroscope));
   EXPECT_EQ(s.custom.at(7), (Values{4, 5}));
   Sample empty;
@@ -180,12 +181,8 @@ TEST_F(SensorScalingTest, ClockValuesAreTruncatedIntoThirtyTwoBits) {
     uint32_t rtc;
   };
   const Row rows[] = {
-      {1.9, 1u},
-      {-1.9, 0xFFFFFFFFu},
-      {1700000000.0, 1700000000u},
-      {1e12, 0x7FFFFFFFu},
-      {-1e12, 0x80000000u},
-      {std::nan(""), 0u},
+      {1.9, 1u},           {-1.9, 0xFFFFFFFFu},  {1700000000.0, 1700000000u},
+      {1e12, 0x7FFFFFFFu}, {-1e12, 0x80000000u}, {std::nan(""), 0u},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.value);
@@ -344,12 +341,12 @@ TEST_F(GpsRecordTest, NoReceiverRecordNoGpsPart) {
                         Channel(0, 2, ConfigType::OtherAxisConfig, 1, 2));
   EXPECT_FALSE(s.gps);  // no configuration at all
 
-  transformer->addConfig(kNode, test::setOf({test::axisBlock(
-                                    ConfigType::OtherAxisConfig,
-                                    {std::make_shared<OtherAxisConfig>(5, 1, 0)})}));
-  EXPECT_NO_THROW(transformer->setOther(
-      kNode, ByteReader(std::vector<uint8_t>{1, 2}, "GpsRecordTest"), s,
-      Channel(0, 2, ConfigType::OtherAxisConfig, 1, 2)));
+  transformer->addConfig(
+      kNode, test::setOf({test::axisBlock(ConfigType::OtherAxisConfig,
+                                          {std::make_shared<OtherAxisConfig>(5, 1, 0)})}));
+  EXPECT_NO_THROW(transformer->setOther(kNode,
+                                        ByteReader(std::vector<uint8_t>{1, 2}, "GpsRecordTest"), s,
+                                        Channel(0, 2, ConfigType::OtherAxisConfig, 1, 2)));
   EXPECT_FALSE(s.gps);
   EXPECT_TRUE(log.Contains("OtherAxisConfig for sensorID not found: nodeID=5"));
 

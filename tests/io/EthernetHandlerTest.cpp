@@ -13,9 +13,9 @@
 #include <chrono>
 #include <functional>
 #include <future>
-#include <optional>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,9 +84,7 @@ class EthernetHandlerTest : public ::testing::Test {
 protected:
   EthernetHandlerTest() {
     PcapWrapper::SetPlatform(std::shared_ptr<platform::LibraryLoader>(&fake, [](auto*) {}),
-                             [this](std::string&) {
-                               return std::optional(interfaces);
-                             });
+                             [this](std::string&) { return std::optional(interfaces); });
     fake.SetDevices({"lo", "eth0"});
   }
   ~EthernetHandlerTest() override { PcapWrapper::SetPlatform(nullptr, nullptr); }
@@ -194,7 +192,8 @@ TEST_F(EthernetHandlerTest, FramesAreFilteredByProtocolOwnAddressAndLengthBefore
     if (!c.logged.empty()) {
       EXPECT_TRUE(log.Contains(c.logged));
     }
-    EXPECT_FALSE(log.Contains("incorrect payload size") && c.logged.find("own") != std::string::npos);
+    EXPECT_FALSE(log.Contains("incorrect payload size") &&
+                 c.logged.find("own") != std::string::npos);
     EXPECT_FALSE(log.Contains("Using destAddr"));
   }
   EXPECT_TRUE(HandedOn().empty());
@@ -228,7 +227,9 @@ TEST_F(EthernetHandlerTest, TheGatewayLockOnWithAndWithoutAPinnedGatewayID) {
   const std::vector<Case> cases{
       {"first sender wins", 0, {{kOther, true}, {kGateway, false}, {kOther, true}}, kOther},
       // A pinned ID ignores other senders before the lock as after it.
-      {"pinned 0x0102", 0x0102, {{kOther, false}, {kGateway, true}, {kOther, false}, {kGateway, true}},
+      {"pinned 0x0102",
+       0x0102,
+       {{kOther, false}, {kGateway, true}, {kOther, false}, {kGateway, true}},
        kGateway},
   };
   for (const auto& c : cases) {
@@ -446,10 +447,11 @@ TEST_F(EthernetHandlerTest, DamagedAndCutFramesAreDroppedWithoutAnError) {
   // Locked first, so mutated frames meet every filter, the sender's too.
   ASSERT_TRUE(link->HandleIncoming(Frame(kGateway, NodeMessage(5, 1, {1, 2, 3})), {}));
   size_t refused = 0;
-  const auto stats = test::MutateAndParse(
-      Frame(kGateway, NodeMessage(5, 2, {4, 5, 6, 7, 8, 9})), [&](const uint8_t* data, size_t n) {
-        if (!link->HandleIncoming(Bytes(data, data + n), {})) ++refused;
-      });
+  const auto stats = test::MutateAndParse(Frame(kGateway, NodeMessage(5, 2, {4, 5, 6, 7, 8, 9})),
+                                          [&](const uint8_t* data, size_t n) {
+                                            if (!link->HandleIncoming(Bytes(data, data + n), {}))
+                                              ++refused;
+                                          });
   // Nothing escapes the receive road, and no frame counts as a read error.
   EXPECT_EQ(stats.accepted, stats.runs);
   EXPECT_EQ(refused, 0u);
@@ -471,7 +473,8 @@ TEST_F(EthernetHandlerConcurrentTest, FramesThroughTheCaptureLoopReachTheListene
   // loop has ended, the handle is closed and nothing more is handed on.
   std::atomic<bool> feeding{true};
   std::thread feeder([&] {
-    for (uint32_t sn = 10; feeding; ++sn) capture->Deliver(Frame(kGateway, NodeMessage(5, sn, {9})));
+    for (uint32_t sn = 10; feeding; ++sn)
+      capture->Deliver(Frame(kGateway, NodeMessage(5, sn, {9})));
   });
   link->Disconnect(true);
   const size_t afterClose = HandedOn().size();

@@ -64,13 +64,14 @@ protected:
     // opens the capture, in it too.
     PcapWrapper::SetPlatform(nullptr, nullptr);
     ASSERT_TRUE(PcapWrapper::PcapInit()) << "libpcap.so.0.8 (libpcap0.8) is missing";
-    RunOn(AsyncThread::Serial, [&] { serialInside = std::make_unique<test::TestNetNamespace::Inside>(*ns); });
+    RunOn(AsyncThread::Serial,
+          [&] { serialInside = std::make_unique<test::TestNetNamespace::Inside>(*ns); });
     ASSERT_TRUE(serialInside->Ok()) << serialInside->Problem();
 
     gateway = std::make_shared<SimulatedGateway>();
     gateway->AddNode(test::SimulatedNodeSpec(kNode));
-    bridge = std::make_shared<test::EthernetGatewayBridge>(*socket, *gateway, kGatewayMac,
-                                                           kHostMac, kProtocol);
+    bridge = std::make_shared<test::EthernetGatewayBridge>(*socket, *gateway, kGatewayMac, kHostMac,
+                                                           kProtocol);
     gateway->Attach(bridge);
     bridge->Start();
   }
@@ -109,8 +110,8 @@ protected:
 
   test::IoThreadsGuard threads;
   test::LogCapture log{0};
-  std::unique_ptr<test::TestNetNamespace> ns;             // deleted last, with the pair
-  std::unique_ptr<test::TestNetNamespace::Inside> inside;  // the test thread goes back first
+  std::unique_ptr<test::TestNetNamespace> ns;                    // deleted last, with the pair
+  std::unique_ptr<test::TestNetNamespace::Inside> inside;        // the test thread goes back first
   std::unique_ptr<test::TestNetNamespace::Inside> serialInside;  // on the "Serial" thread
   std::unique_ptr<test::RawEthernetSocket> socket;
   std::shared_ptr<SimulatedGateway> gateway;

@@ -52,7 +52,7 @@ protected:
   void TearDown() override { PcapWrapper::SetPlatform(nullptr, nullptr); }
 
   test::LogCapture log{3};
-  std::unique_ptr<test::TestNetNamespace> ns;             // deleted last, with the pair
+  std::unique_ptr<test::TestNetNamespace> ns;              // deleted last, with the pair
   std::unique_ptr<test::TestNetNamespace::Inside> inside;  // the test thread goes back first
   std::unique_ptr<test::RawEthernetSocket> gateway;
 };

@@ -19,23 +19,24 @@ using platform::NetworkInterface;
 
 constexpr uint32_t kUpRunning = IFF_UP | IFF_RUNNING;
 
-const char* const kEntryPoints[] = {
-    "pcap_open_live",   "pcap_close",  "pcap_loop",        "pcap_breakloop",  "pcap_sendpacket",
-    "pcap_geterr",      "pcap_findalldevs", "pcap_freealldevs", "pcap_lib_version"};
+const char* const kEntryPoints[] = {"pcap_open_live",   "pcap_close",       "pcap_loop",
+                                    "pcap_breakloop",   "pcap_sendpacket",  "pcap_geterr",
+                                    "pcap_findalldevs", "pcap_freealldevs", "pcap_lib_version"};
 
 // PcapWrapper over the fake library and a fake interface list, both put back
 // to the system's afterwards.
 class PcapWrapperTest : public ::testing::Test {
 protected:
   PcapWrapperTest() {
-    PcapWrapper::SetPlatform(std::shared_ptr<platform::LibraryLoader>(&fake, [](auto*) {}),
-                             [this](std::string& error) -> std::optional<std::vector<NetworkInterface>> {
-                               if (!listFails.empty()) {
-                                 error = listFails;
-                                 return std::nullopt;
-                               }
-                               return interfaces;
-                             });
+    PcapWrapper::SetPlatform(
+        std::shared_ptr<platform::LibraryLoader>(&fake, [](auto*) {}),
+        [this](std::string& error) -> std::optional<std::vector<NetworkInterface>> {
+          if (!listFails.empty()) {
+            error = listFails;
+            return std::nullopt;
+          }
+          return interfaces;
+        });
   }
   ~PcapWrapperTest() override { PcapWrapper::SetPlatform(nullptr, nullptr); }
 
@@ -117,10 +118,10 @@ TEST_F(PcapWrapperTest, LoadsOnceByDebiansNameLogsTheVersionAndFillsTheList) {
 
   const auto f = PcapWrapper::GetFunctions();
   ASSERT_NE(f, nullptr);
-  for (const void* p : {(const void*)f->open_live, (const void*)f->close, (const void*)f->loop,
-                        (const void*)f->breakloop, (const void*)f->sendpacket,
-                        (const void*)f->geterr, (const void*)f->findalldevs,
-                        (const void*)f->freealldevs, (const void*)f->lib_version}) {
+  for (const void* p :
+       {(const void*)f->open_live, (const void*)f->close, (const void*)f->loop,
+        (const void*)f->breakloop, (const void*)f->sendpacket, (const void*)f->geterr,
+        (const void*)f->findalldevs, (const void*)f->freealldevs, (const void*)f->lib_version}) {
     EXPECT_NE(p, nullptr);
   }
 }
@@ -132,9 +133,9 @@ TEST_F(PcapWrapperTest, AdaptersAreInterfacesThatAreUpAndRunningWithADeviceOfThe
   interfaces = {
       iface("eth0", kUpRunning, {0x02, 0x00, 0x00, 0x00, 0x00, 0x01}),
       iface("veth0", kUpRunning, {0x02, 0x00, 0x00, 0x00, 0x00, 0x02}),
-      iface("wlan0", IFF_UP, {0x02, 0x00, 0x00, 0x00, 0x00, 0x03}),       // no link
-      iface("eth1", IFF_RUNNING, {0x02, 0x00, 0x00, 0x00, 0x00, 0x04}),   // down
-      iface("usb0", kUpRunning, {0x02, 0x00, 0x00, 0x00, 0x00, 0x05}),    // no device
+      iface("wlan0", IFF_UP, {0x02, 0x00, 0x00, 0x00, 0x00, 0x03}),      // no link
+      iface("eth1", IFF_RUNNING, {0x02, 0x00, 0x00, 0x00, 0x00, 0x04}),  // down
+      iface("usb0", kUpRunning, {0x02, 0x00, 0x00, 0x00, 0x00, 0x05}),   // no device
       iface("ib0", kUpRunning, {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7}),
       iface("tun0", kUpRunning, {}),
       iface("lo", kUpRunning | IFF_LOOPBACK, {0, 0, 0, 0, 0, 0}),
@@ -171,11 +172,10 @@ TEST_F(PcapWrapperTest, AdaptersAreInterfacesThatAreUpAndRunningWithADeviceOfThe
 
 TEST_F(PcapWrapperTest, TheMapIsOrderedByNameAndTheLaterOfTwoNamesWins) {
   fake.SetDevices({"zeta", "alpha", "dup", "mid"});
-  interfaces = {iface("zeta", kUpRunning, {0, 0, 0, 0, 0, 1}),
-                iface("dup", kUpRunning, {0, 0, 0, 0, 0, 2}),
-                iface("alpha", kUpRunning, {0, 0, 0, 0, 0, 3}),
-                iface("dup", kUpRunning, {0, 0, 0, 0, 0, 4}),
-                iface("mid", kUpRunning, {0, 0, 0, 0, 0, 5})};
+  interfaces = {
+      iface("zeta", kUpRunning, {0, 0, 0, 0, 0, 1}), iface("dup", kUpRunning, {0, 0, 0, 0, 0, 2}),
+      iface("alpha", kUpRunning, {0, 0, 0, 0, 0, 3}), iface("dup", kUpRunning, {0, 0, 0, 0, 0, 4}),
+      iface("mid", kUpRunning, {0, 0, 0, 0, 0, 5})};
   const auto map = GetNetworkAdapterList();
   std::vector<std::pair<std::wstring, std::wstring>> inOrder(map.begin(), map.end());
   const std::vector<std::pair<std::wstring, std::wstring>> expected{
@@ -204,9 +204,9 @@ TEST_F(PcapWrapperTest, FindingAnAdapterTestsEachEntryForTheMacTextFirstThenTheN
       {L"00:11:22:33:44:02", L"", L"eth1"},
       {L"00:11:22:33:44:02", L"nothing", L"eth1"},
       {L"", L"eth2", L"eth2"},
-      {L"001122334402", L"", L""},              // without colons: never the MAC text
-      {L"001122334402", L"eth1", L"eth1"},      // ... only the name
-      {L"00:11:22:33:44:0a", L"", L""},         // exact: upper case only
+      {L"001122334402", L"", L""},          // without colons: never the MAC text
+      {L"001122334402", L"eth1", L"eth1"},  // ... only the name
+      {L"00:11:22:33:44:0a", L"", L""},     // exact: upper case only
       {L"", L"ETH0", L""},
       {L"", L"", L""},
   };

@@ -26,8 +26,7 @@ namespace velmora::test {
 class EthernetGatewayBridge : public ExternalConnReader {
 public:
   EthernetGatewayBridge(RawEthernetSocket& socket, SimulatedGateway& gateway,
-                        const MacAddress& gatewayMac, const MacAddress& hostMac,
-                        uint16_t protocol);
+                        const MacAddress& gatewayMac, const MacAddress& hostMac, uint16_t protocol);
   ~EthernetGatewayBridge() override;
   EthernetGatewayBridge(const EthernetGatewayBridge&) = delete;
   EthernetGatewayBridge& operator=(const EthernetGatewayBridge&) = delete;

@@ -80,7 +80,8 @@ struct FakePcapEntryPoints {
     c.changed_.notify_all();
     int result = 0;
     while (true) {
-      c.changed_.wait(lock, [&] { return c.breakRequested_ || c.endResult_ || !c.inbound_.empty(); });
+      c.changed_.wait(lock,
+                      [&] { return c.breakRequested_ || c.endResult_ || !c.inbound_.empty(); });
       if (c.breakRequested_) {
         c.breakRequested_ = false;
         result = PCAP_ERROR_BREAK;

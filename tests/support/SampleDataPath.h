@@ -15,9 +15,9 @@
 namespace velmora::test {
 
 // Appends the message's samples to `samples` (cleared first); returns them.
-inline std::vector<Sample>& DecodeMessage(TransformSample& transformer, uint32_t node,
-                                          uint32_t sn, const uint8_t* message, uint32_t length,
-                                          int16_t rssi, std::vector<Sample>& samples) {
+inline std::vector<Sample>& DecodeMessage(TransformSample& transformer, uint32_t node, uint32_t sn,
+                                          const uint8_t* message, uint32_t length, int16_t rssi,
+                                          std::vector<Sample>& samples) {
   samples.clear();
   const TimingInfo timing = transformer.getTimingInfo(node);
   VelmoraSamples decoder(sn, 0, node, transformer);

@@ -81,7 +81,7 @@ inline void addMappedLayouts() {
   fixedPoint.fixedPointQ = 40;
   c.push_back(fixedPoint);
   c.push_back(layout(16, 3, ConfigType::TripleAxisConfig, 4));  // unknown sensor
-  c.push_back(layout(16, 2, ConfigType::RadioConfig));         // not a sample layout
+  c.push_back(layout(16, 2, ConfigType::RadioConfig));          // not a sample layout
   c.push_back(layout(0, 5, ConfigType::Custom));
   c.push_back(layout(16, 1, ConfigType::SingleAxisConfig, 1));
   c.push_back(layout(32, 255, ConfigType::Custom));  // 1020 bytes
@@ -111,8 +111,8 @@ inline std::shared_ptr<VelmoraConfig> mappedNodeConfig() {
   gps->enableETE = gps->enableEHVE = true;
   auto other = std::make_shared<OtherAxisConfig>(2, 1, 0);
   other->specificSensorSettings = gps;
-  return setOf({radio(2000, 40), globalSampling(500), adc,
-                axisBlock(ConfigType::OtherAxisConfig, {other})});
+  return setOf(
+      {radio(2000, 40), globalSampling(500), adc, axisBlock(ConfigType::OtherAxisConfig, {other})});
 }
 
 // One source with its three nodes, set up once.
@@ -150,9 +150,9 @@ inline void FeedSampleMessage(const uint8_t* data, size_t size) {
     VelmoraSamples decoder(sn, 3, node, t);
     decoder.parse(data, length);
     const uint32_t samplesBytes = decoder.count * decoder.sampleSize;
-    expect(decoder.count == 0 ||
-               1 + decoder.GetChannelMask().EncodedSize() + samplesBytes == length,
-           "the samples and the mask do not fill the message");
+    expect(
+        decoder.count == 0 || 1 + decoder.GetChannelMask().EncodedSize() + samplesBytes == length,
+        "the samples and the mask do not fill the message");
 
     std::vector<Sample> samples;
     for (uint32_t k = 0; k < decoder.count; ++k) decoder.getSample(t, k, samples);
@@ -182,11 +182,19 @@ inline void FeedSampleMessage(const uint8_t* data, size_t size) {
 inline std::vector<std::vector<uint8_t>> SampleDecodingSeeds() {
   std::vector<std::vector<uint8_t>> motion;
   for (int i = 0; i < 4; ++i) motion.push_back(motionSample(i, 3900));
-  const std::vector<uint8_t> mapped = concat({words({1, 2, 3}), {0x03, 0x10}, {2}, words({4, 5}),
-                                              {0, 0, 0, 9}, {3, 1, 2, 3, 4, 5}, words({6, 7})});
-  const std::vector<uint8_t> legacy =
-      concat({words({1, 2, 3, 4, 5, 6, 7, 8, 9}), {2}, words({10, 11}), words({12, 13}),
-              {0x65, 0, 0, 0}, words({16384, 0, 0, 0})});
+  const std::vector<uint8_t> mapped = concat({words({1, 2, 3}),
+                                              {0x03, 0x10},
+                                              {2},
+                                              words({4, 5}),
+                                              {0, 0, 0, 9},
+                                              {3, 1, 2, 3, 4, 5},
+                                              words({6, 7})});
+  const std::vector<uint8_t> legacy = concat({words({1, 2, 3, 4, 5, 6, 7, 8, 9}),
+                                              {2},
+                                              words({10, 11}),
+                                              words({12, 13}),
+                                              {0x65, 0, 0, 0},
+                                              words({16384, 0, 0, 0})});
   return {sampleMessage(motionChannels(), motion),
           sampleMessage({0, 3, 6, 7, 9, 12}, {mapped, mapped}),
           sampleMessage({0, 1, 2, 7, 8, 9, 11}, {legacy, legacy})};

@@ -24,8 +24,21 @@ namespace velmora::test {
 inline ServiceResponseGetVersion versionReply(ServiceHardwareTypeID hardware, uint8_t major = 0,
                                               uint8_t minor = 0, uint8_t patch = 0) {
   const auto hw = static_cast<uint32_t>(hardware);
-  const std::vector<uint8_t> m{0, 0, 0, 0x41, uint8_t(hw >> 24), uint8_t(hw >> 16),
-                               uint8_t(hw >> 8), uint8_t(hw), 0, 0, 0, 0, 0, major, minor,
+  const std::vector<uint8_t> m{0,
+                               0,
+                               0,
+                               0x41,
+                               uint8_t(hw >> 24),
+                               uint8_t(hw >> 16),
+                               uint8_t(hw >> 8),
+                               uint8_t(hw),
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               major,
+                               minor,
                                patch};
   return ServiceResponseGetVersion(m, 3, static_cast<uint32_t>(m.size()));
 }
@@ -129,7 +142,8 @@ inline const std::vector<uint32_t>& motionChannels() {
 
 inline std::vector<uint8_t> motionSample(int32_t step, uint16_t millivolts) {
   const uint16_t battery = static_cast<uint16_t>((millivolts / 5) & 0x0FFF);
-  return concat({words({120 + step, -340, 16384 - step}), words({5 * step, -7, 31}),
+  return concat({words({120 + step, -340, 16384 - step}),
+                 words({5 * step, -7, 31}),
                  words({2100, -1300 + step, 450}),
                  {static_cast<uint8_t>(battery >> 8), static_cast<uint8_t>(battery)}});
 }
