@@ -49,7 +49,7 @@ Bytes Write(const VelmoraCommands& c) {
   return out;
 }
 
-// Fields whose text reads differently from their bytes, as specified: the
+// Fields whose text reads differently from their bytes by design: the
 // logging search condition is capped at 3 in text; a clock value of 0 in
 // text means the current time.
 bool TextReadsAFieldOtherwise(const VelmoraCommand& c) {
