@@ -17,7 +17,7 @@
 #include <string>
 
 #include "data/config/SamplerConfig.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 

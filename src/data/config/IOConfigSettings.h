@@ -17,7 +17,7 @@
 #include "data/ByteCodec.h"
 #include "data/config/IOCapabilityDescriptor.h"
 #include "data/config/IOConfigurationDescriptor.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 

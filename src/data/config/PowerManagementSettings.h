@@ -19,7 +19,7 @@
 #include "data/ByteCodec.h"
 #include "data/config/PowerManagementCapability.h"
 #include "data/config/PowerManagementConfig.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 

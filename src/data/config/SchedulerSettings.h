@@ -12,7 +12,7 @@
 #include <string>
 
 #include "data/ByteCodec.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 

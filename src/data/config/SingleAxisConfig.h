@@ -13,7 +13,7 @@
 
 #include "data/config/AxisConfig.h"
 #include "data/config/SamplerConfig.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 

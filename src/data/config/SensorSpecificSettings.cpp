@@ -1,4 +1,4 @@
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 #include "dll/DebugLog.h"
 
