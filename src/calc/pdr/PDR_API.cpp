@@ -9,6 +9,7 @@
 #include "calc/pdr/PDRHandler.h"
 #include "calc/pdr/PDRstreamListener.h"
 #include "calc/pdr/Step.h"
+#include "data/QuaternionMath.h"
 #include "data/TextForm.h"
 #include "data/Utils.h"
 #include "dll/ChannelSelection.h"
