@@ -47,7 +47,7 @@ public:
   uint32_t GetMaxRate() const override { return 0; }
 
 private:
-  static const text::Fields<QuadAxisConfig>& Options();
+  static const text::RecordText<QuadAxisConfig>& Options();
 };
 
 }  // namespace velmora

@@ -50,7 +50,7 @@ struct SingleAxisConfig : AxisConfig, SamplerConfig {
   uint32_t GetMaxRate() const override;
 
 private:
-  static const text::Fields<SingleAxisConfig>& Options();
+  static const text::RecordText<SingleAxisConfig>& Options();
 };
 
 }  // namespace velmora

@@ -52,7 +52,7 @@ public:
   uint32_t GetMaxRate() const override;
 
 private:
-  static const text::Fields<TripleAxisConfig>& Options();
+  static const text::RecordText<TripleAxisConfig>& Options();
 };
 
 }  // namespace velmora
