@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "data/DeviceInfo.h"
+#include "data/QuaternionMath.h"
 #include "data/SensorInfo.h"
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
