@@ -54,7 +54,7 @@
 #include "data/config/PowerManagementConfig.h"
 #include "data/config/PowerManagementSettings.h"
 #include "data/config/SchedulerSettings.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 #include "data/config/ZuvoDAQCapabilities.h"
 #include "data/config/ZuvoDAQSettings.h"
 #include "support/FuzzSupport.h"

@@ -49,7 +49,7 @@
 #include "data/config/PowerManagementSettings.h"
 #include "data/config/QuadAxisConfig.h"
 #include "data/config/SchedulerSettings.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 #include "data/config/SingleAxisCapability.h"
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/TripleAxisConfig.h"

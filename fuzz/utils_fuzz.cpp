@@ -26,7 +26,7 @@
 #include <string>
 
 #include "data/Fields.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/Utils.h"
 #include "support/FuzzSupport.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 

@@ -1,5 +1,7 @@
 #include "data/ConfigRecordTable.h"
 
+#include "data/RecordText.h"
+
 #include <array>
 
 #include "data/config/ADC2Config.h"

@@ -4,10 +4,10 @@
 // its option set. One row per type that has a record class; the set itself
 // never names a record class when it parses, writes or copies records.
 
-#include <boost/program_options/options_description.hpp>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
 #include "data/ConfigType.h"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "data/ByteCodec.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 
 namespace velmora {
 

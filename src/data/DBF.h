@@ -3,10 +3,10 @@
 // Byte 0 carries `firstLen` bits in bits 1..firstLen, each further byte seven
 // bits in bits 1..7; bit 0 of a byte says that another byte follows.
 
-#include <boost/program_options/options_description.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "data/TextFwd.h"
 
 namespace velmora {
 

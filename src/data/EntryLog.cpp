@@ -1,6 +1,6 @@
 #include "data/EntryLog.h"
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {

@@ -4,7 +4,7 @@
 
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 
 namespace velmora {
 

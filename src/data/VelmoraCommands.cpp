@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/Utils.h"
 #include "data/command/FlashCommands.h"
 #include "data/command/IOConfigCommands.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include <boost/program_options/options_description.hpp>
+#include "data/TextFwd.h"
 
 #include "data/command/VelmoraCommand.h"
 

@@ -1,5 +1,7 @@
 #include "data/VelmoraConfig.h"
 
+#include "data/RecordText.h"
+
 #include <array>
 #include <cstring>
 #include <stdexcept>

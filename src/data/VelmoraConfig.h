@@ -16,12 +16,12 @@
 // makes an independent set. Nothing here locks: an owner that lets several
 // threads reach one set guards it.
 
-#include <boost/program_options/options_description.hpp>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
 #include "data/ConfigType.h"

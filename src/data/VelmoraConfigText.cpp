@@ -4,7 +4,7 @@
 
 #include "data/ConfigRecordTable.h"
 #include "data/Fields.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/AccelConfig.h"

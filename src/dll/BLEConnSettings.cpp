@@ -5,10 +5,10 @@
 namespace velmora {
 
 namespace {
-const text::Fields<BLEConnSettings>& bleFields() {
+const text::RecordText<BLEConnSettings>& bleFields() {
   using R = BLEConnSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed BLEConnSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed BLEConnSettings options");
     f.AddText("macAddress", &R::macAddress, L"", "MAC address of device");
     f.AddText("deviceName", &R::deviceName, L"", "name of device");
     f.Add<uint32_t>("payloadSize", &R::payloadSize, 20, "payload size");

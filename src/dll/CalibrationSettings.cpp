@@ -5,10 +5,10 @@
 namespace velmora {
 
 namespace {
-const text::Fields<CalibrationSettings>& calibrationFields() {
+const text::RecordText<CalibrationSettings>& calibrationFields() {
   using R = CalibrationSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed CalibrationSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed CalibrationSettings options");
     f.AddRequiredText("logfile", &R::logfile, "log filename (e.g. logfile.csv or logfile.vmlog)");
     f.Add<uint32_t>("maxBurst", &R::maxBurst, 100,
                     "max number of samples to reading from log file in sequence");

@@ -9,10 +9,10 @@
 namespace velmora {
 
 namespace {
-const text::Fields<ConnectionSettings>& connectionFields() {
+const text::RecordText<ConnectionSettings>& connectionFields() {
   using R = ConnectionSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed ConnectionSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed ConnectionSettings options");
     f.Add<bool>("reliableUnrouted", &R::reliableUnrouted, true,
                 "send unrouted messages (i.e. without gateway) reliable (true) or unreliable "
                 "(false)");

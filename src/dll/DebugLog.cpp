@@ -13,7 +13,7 @@
 #include <locale>
 #include <mutex>
 
-#include "data/TextForm.h"
+#include "data/TextEscape.h"
 #include "data/Utils.h"
 
 namespace velmora::debug {

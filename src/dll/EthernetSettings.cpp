@@ -5,10 +5,10 @@
 namespace velmora {
 
 namespace {
-const text::Fields<EthernetSettings>& ethernetFields() {
+const text::RecordText<EthernetSettings>& ethernetFields() {
   using R = EthernetSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed EthernetSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed EthernetSettings options");
     f.AddText("adapterName", &R::adapterName, L"", "Name of network adapter)");
     f.AddText("macAddress", &R::macAddress, L"", "MAC Address, string of 12 hex characters)");
     f.Add<uint32_t>("protocolID", &R::protocolID, 47806,

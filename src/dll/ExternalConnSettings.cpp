@@ -8,10 +8,10 @@ ExternalConnWriter::~ExternalConnWriter() = default;
 ExternalConnReader::~ExternalConnReader() = default;
 
 namespace {
-const text::Fields<ExternalConnSettings>& externalFields() {
+const text::RecordText<ExternalConnSettings>& externalFields() {
   using R = ExternalConnSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed ExternalConnSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed ExternalConnSettings options");
     f.AddText("name", &R::name, L"", "name of connection");
     return f;
   }();

@@ -18,10 +18,10 @@
 namespace velmora {
 
 namespace {
-const text::Fields<LogColumns>& columnFields() {
+const text::RecordText<LogColumns>& columnFields() {
   using R = LogColumns;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed LogColumns options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed LogColumns options");
     f.Add<bool>("seqNrSlotIndex", &R::seqNrSlotIndex, false,
                 "enable logging of sequence/frame number and slot index.");
     f.Add<bool>("nodeID", &R::nodeID, true, "enable logging of nodeID");

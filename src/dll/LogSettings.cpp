@@ -14,10 +14,10 @@ constexpr int kErrorThreshold = 0;
 
 const char* const kColumnsHelp = "Add logColumns description, surround its options with \"quotes\"";
 
-const text::Fields<LogWriterFileSettings>& fileFields() {
+const text::RecordText<LogWriterFileSettings>& fileFields() {
   using R = LogWriterFileSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed LogWriterFileSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed LogWriterFileSettings options");
     f.Add<bool>("enableLogging", &R::enableLogging, false,
                 "enable logging(true) or disable(false)");
     f.AddText("logfile", &R::logfile, L"", "logfile for writing samples");
@@ -40,10 +40,10 @@ const text::Fields<LogWriterFileSettings>& fileFields() {
   return f;
 }
 
-const text::Fields<LogWriterSourceInfo>& sourceInfoFields() {
+const text::RecordText<LogWriterSourceInfo>& sourceInfoFields() {
   using R = LogWriterSourceInfo;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed LogWriterSourceInfo options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed LogWriterSourceInfo options");
     f.Add<int64_t>("createDate", &R::createDate, 0, "timestamp the file was created");
     f.AddText("description", &R::description, L"", "base64 encoded description of the file");
     f.AddText("versionInfo", &R::versionInfo, L"",
@@ -55,10 +55,10 @@ const text::Fields<LogWriterSourceInfo>& sourceInfoFields() {
   return f;
 }
 
-const text::Fields<LogWriterCSVSettings>& csvFields() {
+const text::RecordText<LogWriterCSVSettings>& csvFields() {
   using R = LogWriterCSVSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed LogWriterCSVSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed LogWriterCSVSettings options");
     f.Add<bool>("perNode", &R::perNode, false, "logfile per node (true) or a combined one (false)");
     f.AddClamped<uint32_t>("includeInfo", &R::includeInfo, 0, 0, 2,
                            "Add the configuration of the node(s) to the beginning of the logfile");
@@ -79,10 +79,10 @@ const text::Fields<LogWriterCSVSettings>& csvFields() {
   return f;
 }
 
-const text::Fields<BVHJoint>& jointFields() {
+const text::RecordText<BVHJoint>& jointFields() {
   using R = BVHJoint;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed BVHJoint options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed BVHJoint options");
     f.AddText("name", &R::name, L"", "name of the joint");
     f.Add<uint32_t>("nodeID", &R::nodeID, 0, "nodeID of the joint");
     f.Add<uint32_t>("parentID", &R::parentID, 0, "parent nodeID of the joint");
@@ -114,10 +114,10 @@ void skipBadJoint(const std::wstring& jointText, const std::exception& error) {
   LogSkippedEntry(kErrorThreshold, "BVHJoint ", error, jointText);
 }
 
-const text::Fields<LogWriterBVHSettings>& bvhFields() {
+const text::RecordText<LogWriterBVHSettings>& bvhFields() {
   using R = LogWriterBVHSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed LogWriterBVHSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed LogWriterBVHSettings options");
     f.AddNestedList<BVHJoint>("BVHJoint", &R::bvhJoints,
                               "list of bvhJoints, surround its options with \"quotes\"",
                               jointOfList, skipBadJoint);
@@ -126,10 +126,10 @@ const text::Fields<LogWriterBVHSettings>& bvhFields() {
   return f;
 }
 
-const text::Fields<LogWriterMATSettings>& matFields() {
+const text::RecordText<LogWriterMATSettings>& matFields() {
   using R = LogWriterMATSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed LogWriterMATSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed LogWriterMATSettings options");
     // Described first but written last (see ToString).
     f.AddCustom([](text::OptionSet& o) { o.Add("columns", std::wstring(), kColumnsHelp); },
                 [](const text::ParsedText& p, R& r) {
@@ -148,10 +148,10 @@ const text::Fields<LogWriterMATSettings>& matFields() {
   return f;
 }
 
-const text::Fields<LogWriterV3DSettings>& v3dFields() {
+const text::RecordText<LogWriterV3DSettings>& v3dFields() {
   using R = LogWriterV3DSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed LogWriterV3DSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed LogWriterV3DSettings options");
     f.AddNested("columns", &R::columns, kColumnsHelp);
     f.Add<bool>("usePrevious", &R::usePrevious, false,
                 "when value is missing: use previous value(true) or use emptyValue (false)");
@@ -168,11 +168,11 @@ const text::Fields<LogWriterV3DSettings>& v3dFields() {
   return f;
 }
 
-const text::Fields<LogWriterSettings>& writerFields() {
+const text::RecordText<LogWriterSettings>& writerFields() {
   using R = LogWriterSettings;
-  constexpr auto parseEmpty = text::Fields<R>::EmptyNested::ParseEmpty;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed LogWriterSettings options");
+  constexpr auto parseEmpty = text::RecordText<R>::EmptyNested::ParseEmpty;
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed LogWriterSettings options");
     f.AddNested("fileSettings", &R::fileSettings,
                 "Add fileSettings description, surround its options with \"quotes\"", parseEmpty);
     f.AddNested("csvSettings", &R::csvSettings,
@@ -192,10 +192,10 @@ const text::Fields<LogWriterSettings>& writerFields() {
   return f;
 }
 
-const text::Fields<ValidateFileSettings>& validateFields() {
+const text::RecordText<ValidateFileSettings>& validateFields() {
   using R = ValidateFileSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed ValidateFileSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed ValidateFileSettings options");
     f.Add<bool>("validateHeader", &R::validateHeader, true, "Validate the (VMLOG) header.");
     f.Add<uint32_t>("nodeID", &R::nodeID, 0, "NodeID to use when it is not encoded in the file");
     f.Add<uint32_t>("hardwareType", &R::hardwareType, 0,
@@ -205,10 +205,10 @@ const text::Fields<ValidateFileSettings>& validateFields() {
   return f;
 }
 
-const text::Fields<LogReaderSettings>& readerFields() {
+const text::RecordText<LogReaderSettings>& readerFields() {
   using R = LogReaderSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed LogReaderSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed LogReaderSettings options");
     f.AddText("logfile", &R::logfile, L"", "logfile with samples");
     f.Add<bool>("autoRead", &R::autoRead, true,
                 "automatic read with given readInterval (true), or synchronously (false)");

@@ -13,10 +13,10 @@ constexpr int kErrorThreshold = -1;
 #define DEG "\xB0"
 #define SQUARED "\xB2"
 
-const text::Fields<MadgwickAlgorithmSettings>& madgwickFields() {
+const text::RecordText<MadgwickAlgorithmSettings>& madgwickFields() {
   using R = MadgwickAlgorithmSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed MadgwickAlgorithmSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed MadgwickAlgorithmSettings options");
     f.Add<double>("gainBeta", &R::gainBeta, 0.1,
                   "Adjust the influence of the gyroscope (higher) versus accelerometer (lower) "
                   "(0 <= value <= 1).");
@@ -25,10 +25,10 @@ const text::Fields<MadgwickAlgorithmSettings>& madgwickFields() {
   return f;
 }
 
-const text::Fields<ValentiAlgorithmSettings>& valentiFields() {
+const text::RecordText<ValentiAlgorithmSettings>& valentiFields() {
   using R = ValentiAlgorithmSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed ValentiAlgorithmSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed ValentiAlgorithmSettings options");
     f.Add<double>("accelGain", &R::accelGain, 0.0005,
                   "Influence of accelerometer, used when adaptive gain is disabled "
                   "(0 <= value <= 1).");
@@ -40,10 +40,10 @@ const text::Fields<ValentiAlgorithmSettings>& valentiFields() {
   return f;
 }
 
-const text::Fields<KalmanAlgorithmSettings>& kalmanFields() {
+const text::RecordText<KalmanAlgorithmSettings>& kalmanFields() {
   using R = KalmanAlgorithmSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed KalmanAlgorithmSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed KalmanAlgorithmSettings options");
     f.Add<double>("accNoise", &R::accNoise, 0.07, "Accelerometer noise.");
     f.Add<double>("compNoise", &R::compNoise, 0.0205, "Compass noise.");
     f.Add<double>("gyroNoise", &R::gyroNoise, 0.0038, "Gyroscope noise.");
@@ -57,10 +57,10 @@ const text::Fields<KalmanAlgorithmSettings>& kalmanFields() {
   return f;
 }
 
-const text::Fields<VQFAlgorithmSettings>& vqfFields() {
+const text::RecordText<VQFAlgorithmSettings>& vqfFields() {
   using R = VQFAlgorithmSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed VQFAlgorithmSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed VQFAlgorithmSettings options");
     f.Add<double>("tauAcc", &R::tauAcc, 3,
                   "Time constant for accelerometer low-pass filtering in seconds.");
     f.Add<double>("tauMag", &R::tauMag, 9, "Time constant for magnetometer update in seconds.");
@@ -129,10 +129,10 @@ const text::Fields<VQFAlgorithmSettings>& vqfFields() {
   return f;
 }
 
-const text::Fields<BiasEstimationSettings>& biasFields() {
+const text::RecordText<BiasEstimationSettings>& biasFields() {
   using R = BiasEstimationSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed BiasEstimationSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed BiasEstimationSettings options");
     f.Add<bool>("enableBiasEstimation", &R::enableBiasEstimation, true,
                 "Enable gyroscope bias estimation.");
     f.Add<double>("biasAlpha", &R::biasAlpha, 0.01,
@@ -148,10 +148,10 @@ const text::Fields<BiasEstimationSettings>& biasFields() {
   return f;
 }
 
-const text::Fields<OrientationSettings>& orientationFields() {
+const text::RecordText<OrientationSettings>& orientationFields() {
   using R = OrientationSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed OrientationSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed OrientationSettings options");
     f.Add<uint32_t>("algorithm", &R::algorithm, 1,
                     "Orientation algorithm (0=Madgwick, 1=Valenti, 2=Kalman, 3=VQF)");
     f.Add<bool>("useCompass", &R::useCompass, false,

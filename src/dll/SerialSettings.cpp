@@ -5,10 +5,10 @@
 namespace velmora {
 
 namespace {
-const text::Fields<SerialSettings>& serialFields() {
+const text::RecordText<SerialSettings>& serialFields() {
   using R = SerialSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed SerialSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed SerialSettings options");
     f.AddText("device", &R::device, L"", "serial device name (e.g. com1 or /dev/ttyUSB0)");
     f.AddText("deviceName", &R::deviceName, L"", "Description of device name");
     f.Add<uint32_t>("baudrate", &R::baudrate, 460800, "baudrate (e.g. 460800)");

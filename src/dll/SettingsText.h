@@ -1,7 +1,7 @@
 #pragma once
 // The three text faces that every settings record shares: the constructor
 // from text, the static option description and ToString, all driven by the
-// record's text::Fields. Parser errors are logged at `threshold` under the
+// record's text::RecordText. Parser errors are logged at `threshold` under the
 // constructor's name and thrown as "<Record> exception: <reason>"; errors of
 // nested records come from their own constructors, after the outer parse.
 //
@@ -9,7 +9,7 @@
 
 #include <boost/program_options/options_description.hpp>
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 
 // The constructor from text alone (fields that do not travel as text keep
 // their member initialisers).

@@ -5,10 +5,10 @@
 namespace velmora {
 
 namespace {
-const text::Fields<SocketSettings>& socketFields() {
+const text::RecordText<SocketSettings>& socketFields() {
   using R = SocketSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed SocketSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed SocketSettings options");
     f.AddText("hostname", &R::hostname, L"",
               "hostname for remote communication, \"\" for listening socket)");
     f.Add<uint32_t>("port", &R::port, 0,
@@ -24,10 +24,10 @@ const text::Fields<SocketSettings>& socketFields() {
   return f;
 }
 
-const text::Fields<StreamFilter>& filterFields() {
+const text::RecordText<StreamFilter>& filterFields() {
   using R = StreamFilter;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed StreamFilter options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed StreamFilter options");
     f.AddClamped<uint32_t>("forwardSamples", &R::forwardSamples, 0, 0, 5,
                            "forward samples over TCP connection: 0:none, 1:all, 2:velmoral, "
                            "3:ADC, 4:activity, 5:velmoral+ADC");

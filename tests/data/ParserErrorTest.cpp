@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/DBF.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
 #include "data/command/ServiceCommands.h"

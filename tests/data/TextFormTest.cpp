@@ -1,4 +1,4 @@
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 
 #include <gtest/gtest.h>
 

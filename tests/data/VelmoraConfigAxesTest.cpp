@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "data/RecordText.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/ADC2Config.h"
 #include "data/config/AccelConfig.h"

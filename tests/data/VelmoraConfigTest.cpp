@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "data/RecordText.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/ADCConfig.h"
 #include "data/config/AccelConfig.h"

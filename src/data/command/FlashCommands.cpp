@@ -49,7 +49,7 @@ const wchar_t* const kFlashNames[] = {L"",
 
 // A file list option: each occurrence is the text of one item.
 template <class R>
-void AddFileList(text::Fields<R>& f, std::vector<FlashFileItem> R::*member) {
+void AddFileList(text::RecordText<R>& f, std::vector<FlashFileItem> R::*member) {
   f.AddCustom([](text::OptionSet& o) { o.AddList("flashFile", "list of flashFile items"); },
               [member](const text::ParsedText& p, R& r) {
                 for (const std::wstring& item : p.List("flashFile")) {
@@ -88,10 +88,10 @@ std::wstring FlashStatusResponse::FlashStateToString(FlashStateType state) {
   return L"Unknown state";
 }
 
-const text::Fields<FlashStatusResponse>& FlashStatusResponse::Text() {
+const text::RecordText<FlashStatusResponse>& FlashStatusResponse::Text() {
   using R = FlashStatusResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.AddChecked<uint32_t>("state", &R::state, 0, 0, 4, "state code");
     f.Add<uint32_t>("dataState", &R::dataState, 0, "dataState 0-15 (only v0)");
     f.Add<uint32_t>("version", &R::version, 0, "version, 0 or 1");
@@ -166,10 +166,10 @@ void FlashStatusResponse::Encode(ByteWriter& out) const {
 
 // --- format -----------------------------------------------------------------------
 
-const text::Fields<FlashFormatRequest>& FlashFormatRequest::Text() {
+const text::RecordText<FlashFormatRequest>& FlashFormatRequest::Text() {
   using R = FlashFormatRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<bool>("formatData", &R::formatData, false, "formatData 0=false or 1=true");
     f.Add<bool>("formatConfig", &R::formatConfig, false, "formatConfig 0=false or 1=true");
     f.Add<bool>("formatAsFAT16", &R::formatAsFAT16, false, "formatAsFAT16 0=false or 1=true");
@@ -213,10 +213,10 @@ FlashFileItem::FlashFileItem(const std::wstring& name, uint32_t size, uint32_t c
       modifyTime(modified),
       hasExtendedInfo(true) {}
 
-const text::Fields<FlashFileItem>& FlashFileItem::Text() {
+const text::RecordText<FlashFileItem>& FlashFileItem::Text() {
   using R = FlashFileItem;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed FlashFileItem options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed FlashFileItem options");
     f.AddText("filename", &R::filename, L"", "name of the flash file");
     f.Add<uint32_t>("filesize", &R::filesize, 0, "size of the flash file");
     f.Add<uint32_t>("createTime", &R::createTime, 0, "the created time of the flash file");
@@ -237,10 +237,10 @@ std::wstring FlashFileItem::ToString() const {
 
 const po::options_description FlashFileItem::GetOptionDescription() { return Text().Description(); }
 
-const text::Fields<FlashListResponse>& FlashListResponse::Text() {
+const text::RecordText<FlashListResponse>& FlashListResponse::Text() {
   using R = FlashListResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     AddFileList(f, &R::flashFile);
     return f;
   }();
@@ -273,10 +273,10 @@ void FlashListResponse::Encode(ByteWriter& out) const {
   out.U8(0);
 }
 
-const text::Fields<FlashListExRequest>& FlashListExRequest::Text() {
+const text::RecordText<FlashListExRequest>& FlashListExRequest::Text() {
   using R = FlashListExRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.AddCustom(
         [](text::OptionSet& o) {
           o.AddOptional<uint32_t>("fromTime", "list files created after this timestamp");
@@ -304,10 +304,10 @@ void FlashListExRequest::Encode(ByteWriter& out) const {
   }
 }
 
-const text::Fields<FlashListExResponse>& FlashListExResponse::Text() {
+const text::RecordText<FlashListExResponse>& FlashListExResponse::Text() {
   using R = FlashListExResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("listExVersion", &R::listExVersion, 0, "version of listEx response");
     f.Add<uint32_t>("chunkIndex", &R::chunkIndex, 0, "index of listEx response");
     AddFileList(f, &R::flashFile);
@@ -356,10 +356,10 @@ void FlashListExResponse::Encode(ByteWriter& out) const {
 
 // --- file transfer ------------------------------------------------------------------
 
-const text::Fields<FlashOpenRequest>& FlashOpenRequest::Text() {
+const text::RecordText<FlashOpenRequest>& FlashOpenRequest::Text() {
   using R = FlashOpenRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.AddText("filename", &R::filename, L"", "file name to open");
     return f;
   }();
@@ -370,10 +370,10 @@ void FlashOpenRequest::Encode(ByteWriter& out) const {
   command::WriteZeroTerminated(out, filename);
 }
 
-const text::Fields<FlashCreateRequest>& FlashCreateRequest::Text() {
+const text::RecordText<FlashCreateRequest>& FlashCreateRequest::Text() {
   using R = FlashCreateRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.AddText("filename", &R::filename, L"", "file name to create");
     return f;
   }();
@@ -393,10 +393,10 @@ uint32_t ReadExactU32(ByteReader& in, FlashCommands type) {
 }
 }  // namespace
 
-const text::Fields<FlashReadRequest>& FlashReadRequest::Text() {
+const text::RecordText<FlashReadRequest>& FlashReadRequest::Text() {
   using R = FlashReadRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.AddCustom(
         [](text::OptionSet& o) { o.AddOptional<uint32_t>("readSize", "number of bytes to read"); },
         // The size has no default: a text without it is refused.
@@ -409,10 +409,10 @@ const text::Fields<FlashReadRequest>& FlashReadRequest::Text() {
 void FlashReadRequest::Decode(ByteReader& in) { readSize = ReadExactU32(in, FlashRead); }
 void FlashReadRequest::Encode(ByteWriter& out) const { out.U32(readSize); }
 
-const text::Fields<FlashReadResponse>& FlashReadResponse::Text() {
+const text::RecordText<FlashReadResponse>& FlashReadResponse::Text() {
   using R = FlashReadResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("filePointer", &R::filePointer, 0, "pointer to location within file");
     f.AddBytes("rawdata", &R::rawdata, "Raw data in hex format");
     return f;
@@ -434,10 +434,10 @@ void FlashReadResponse::Encode(ByteWriter& out) const {
   out.Write(rawdata);
 }
 
-const text::Fields<FlashSeekRequest>& FlashSeekRequest::Text() {
+const text::RecordText<FlashSeekRequest>& FlashSeekRequest::Text() {
   using R = FlashSeekRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("filePointer", &R::filePointer, 0, "pointer to location within file");
     return f;
   }();
@@ -446,10 +446,10 @@ const text::Fields<FlashSeekRequest>& FlashSeekRequest::Text() {
 void FlashSeekRequest::Decode(ByteReader& in) { filePointer = ReadExactU32(in, FlashSeek); }
 void FlashSeekRequest::Encode(ByteWriter& out) const { out.U32(filePointer); }
 
-const text::Fields<FlashWriteRequest>& FlashWriteRequest::Text() {
+const text::RecordText<FlashWriteRequest>& FlashWriteRequest::Text() {
   using R = FlashWriteRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.AddBytes("data", &R::data, "Data in hex format");
     return f;
   }();
@@ -460,10 +460,10 @@ void FlashWriteRequest::Encode(ByteWriter& out) const { out.Write(data); }
 
 // --- first-file and next-file walk ---------------------------------------------------
 
-const text::Fields<FlashGetFirstFileRequest>& FlashGetFirstFileRequest::Text() {
+const text::RecordText<FlashGetFirstFileRequest>& FlashGetFirstFileRequest::Text() {
   using R = FlashGetFirstFileRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("sequenceID", &R::sequenceID, 0, "sequence identifier");
     return f;
   }();
@@ -477,10 +477,10 @@ void FlashGetFirstFileRequest::Decode(ByteReader& in) {
 }
 void FlashGetFirstFileRequest::Encode(ByteWriter& out) const { out.U8(sequenceID); }
 
-const text::Fields<FlashGetFirstFileResponse>& FlashGetFirstFileResponse::Text() {
+const text::RecordText<FlashGetFirstFileResponse>& FlashGetFirstFileResponse::Text() {
   using R = FlashGetFirstFileResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<bool>("result", &R::result, false, "result 0=false, 1=true");
     f.Add<uint32_t>("filePointer", &R::filePointer, 0, "file pointer");
     return f;
@@ -506,10 +506,10 @@ void FlashGetFirstFileResponse::Encode(ByteWriter& out) const {
   }
 }
 
-const text::Fields<FlashGetNextFileRequest>& FlashGetNextFileRequest::Text() {
+const text::RecordText<FlashGetNextFileRequest>& FlashGetNextFileRequest::Text() {
   using R = FlashGetNextFileRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("filePointer", &R::filePointer, 0, "file pointer");
     f.Add<int32_t>("fileCount", &R::fileCount, 0, "file count");
     return f;
@@ -528,10 +528,10 @@ void FlashGetNextFileRequest::Encode(ByteWriter& out) const {
   out.S32(fileCount);
 }
 
-const text::Fields<FlashGetNextFileResponse>& FlashGetNextFileResponse::Text() {
+const text::RecordText<FlashGetNextFileResponse>& FlashGetNextFileResponse::Text() {
   using R = FlashGetNextFileResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<bool>("result", &R::result, false, "result 0=false, 1=true");
     f.Add<uint32_t>("fileLength", &R::fileLength, 0, "file length");
     f.Add<uint32_t>("sequenceID", &R::sequenceID, 0, "sequence identifier");

@@ -122,7 +122,7 @@ struct FlashFileItem {
   static const po::options_description GetOptionDescription();
   bool operator==(const FlashFileItem&) const = default;
 
-  static const text::Fields<FlashFileItem>& Text();
+  static const text::RecordText<FlashFileItem>& Text();
 };
 
 struct FlashListResponse final : CommandFaces<FlashListResponse, FlashCommand> {

@@ -3,7 +3,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 
@@ -271,10 +271,11 @@ IOConfigTriggerOutputForceRequest::IOConfigTriggerOutputForceRequest(const uint8
                                                                      bool forceState)
     : CommandFaces(ioID, IOModeID::TriggerOutput, IOMessageID::Command), forceState(forceState) {}
 
-const text::Fields<IOConfigTriggerOutputForceRequest>& IOConfigTriggerOutputForceRequest::Text() {
+const text::RecordText<IOConfigTriggerOutputForceRequest>&
+IOConfigTriggerOutputForceRequest::Text() {
   using R = IOConfigTriggerOutputForceRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f = MessageFields<R>();
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f = MessageText<R>();
     f.Add<bool>("forceState", &R::forceState, false, "state to set");
     return f;
   }();
@@ -289,10 +290,11 @@ void IOConfigTriggerOutputForceRequest::Encode(ByteWriter& out) const {
   out.U8(forceState ? 1 : 0);
 }
 
-const text::Fields<IOConfigTriggerOutputForceResponse>& IOConfigTriggerOutputForceResponse::Text() {
+const text::RecordText<IOConfigTriggerOutputForceResponse>&
+IOConfigTriggerOutputForceResponse::Text() {
   using R = IOConfigTriggerOutputForceResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f = MessageFields<R>();
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f = MessageText<R>();
     f.Add<uint32_t>("frameNumber", &R::frameNumber, 0, "framenumber when IO was set");
     return f;
   }();
@@ -307,9 +309,9 @@ void IOConfigTriggerOutputForceResponse::Encode(ByteWriter& out) const {
   out.U32(frameNumber);
 }
 
-const text::Fields<IOConfigTriggerOutputEvent>& IOConfigTriggerOutputEvent::Text() {
-  static const text::Fields<IOConfigTriggerOutputEvent> f =
-      MessageFields<IOConfigTriggerOutputEvent>();
+const text::RecordText<IOConfigTriggerOutputEvent>& IOConfigTriggerOutputEvent::Text() {
+  static const text::RecordText<IOConfigTriggerOutputEvent> f =
+      MessageText<IOConfigTriggerOutputEvent>();
   return f;
 }
 void IOConfigTriggerOutputEvent::Decode(ByteReader& /*in*/) {}
@@ -317,10 +319,10 @@ void IOConfigTriggerOutputEvent::Encode(ByteWriter& out) const {
   IOConfigSpecificCommand::Encode(out);
 }
 
-const text::Fields<IOConfigTriggerInputEvent>& IOConfigTriggerInputEvent::Text() {
+const text::RecordText<IOConfigTriggerInputEvent>& IOConfigTriggerInputEvent::Text() {
   using R = IOConfigTriggerInputEvent;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f = MessageFields<R>();
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f = MessageText<R>();
     f.Add<uint32_t>("frameNumber", &R::frameNumber, 0, "framenumber when IO was set");
     f.Add<float>("phaseShift", &R::phaseShift, 0.0f, "offset from framenumber in s");
     return f;
@@ -341,8 +343,9 @@ void IOConfigTriggerInputEvent::Encode(ByteWriter& out) const {
 IOConfigInputReadRequest::IOConfigInputReadRequest(const uint8_t& ioID)
     : CommandFaces(ioID, IOModeID::Input, IOMessageID::Command) {}
 
-const text::Fields<IOConfigInputReadRequest>& IOConfigInputReadRequest::Text() {
-  static const text::Fields<IOConfigInputReadRequest> f = MessageFields<IOConfigInputReadRequest>();
+const text::RecordText<IOConfigInputReadRequest>& IOConfigInputReadRequest::Text() {
+  static const text::RecordText<IOConfigInputReadRequest> f =
+      MessageText<IOConfigInputReadRequest>();
   return f;
 }
 void IOConfigInputReadRequest::Decode(ByteReader& /*in*/) {}
@@ -351,10 +354,10 @@ void IOConfigInputReadRequest::Encode(ByteWriter& out) const {
   out.U8(0);  // reserved; nodes expect the byte
 }
 
-const text::Fields<IOConfigInputReadResponse>& IOConfigInputReadResponse::Text() {
+const text::RecordText<IOConfigInputReadResponse>& IOConfigInputReadResponse::Text() {
   using R = IOConfigInputReadResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f = MessageFields<R>();
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f = MessageText<R>();
     f.Add<bool>("state", &R::state, false, "state of IO");
     f.Add<bool>("error", &R::error, false, "IO is in error state");
     return f;
@@ -375,10 +378,10 @@ void IOConfigInputReadResponse::Encode(ByteWriter& out) const {
 IOConfigOutputWriteRequest::IOConfigOutputWriteRequest(const uint8_t& ioID, bool state)
     : CommandFaces(ioID, IOModeID::Output, IOMessageID::Command), state(state) {}
 
-const text::Fields<IOConfigOutputWriteRequest>& IOConfigOutputWriteRequest::Text() {
+const text::RecordText<IOConfigOutputWriteRequest>& IOConfigOutputWriteRequest::Text() {
   using R = IOConfigOutputWriteRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f = MessageFields<R>();
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f = MessageText<R>();
     f.Add<bool>("state", &R::state, false, "state to set");
     return f;
   }();
@@ -393,10 +396,10 @@ void IOConfigOutputWriteRequest::Encode(ByteWriter& out) const {
   out.U8(state ? 1 : 0);
 }
 
-const text::Fields<IOConfigOutputWriteResponse>& IOConfigOutputWriteResponse::Text() {
+const text::RecordText<IOConfigOutputWriteResponse>& IOConfigOutputWriteResponse::Text() {
   using R = IOConfigOutputWriteResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f = MessageFields<R>();
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f = MessageText<R>();
     f.Add<bool>("success", &R::success, false, "sucess response");
     return f;
   }();

@@ -72,8 +72,8 @@ protected:
   // The option list of a message D: this class's options, the identity in
   // front of D's own keys in the text form.
   template <class D>
-  static text::Fields<D> MessageFields() {
-    text::Fields<D> f(std::string("Allowed ") + D::kName + " options");
+  static text::RecordText<D> MessageText() {
+    text::RecordText<D> f(std::string("Allowed ") + D::kName + " options");
     f.Base(GetOptionDescription());
     f.AddCustom(
         [](text::OptionSet&) {}, nullptr,
@@ -121,7 +121,7 @@ struct IOCommandUnsupportedResponse final : IOConfigCommand {
   }                                                                                       \
   explicit Class(const std::wstring& text) : CommandFaces(text) { this->FromText(text); } \
   bool IsResponse() const override { return Response; }                                   \
-  static const ::velmora::text::Fields<Class>& Text();                                    \
+  static const ::velmora::text::RecordText<Class>& Text();                                \
   void Decode(::velmora::ByteReader& in);                                                 \
   void Encode(::velmora::ByteWriter& out) const override
 

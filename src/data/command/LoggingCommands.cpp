@@ -58,10 +58,10 @@ CommandPtr LoggingCommand::Parse(const std::wstring& containerText) {
 
 // --- GetFirst -----------------------------------------------------------------------
 
-const text::Fields<LoggingGetFirstRequest>& LoggingGetFirstRequest::Text() {
+const text::RecordText<LoggingGetFirstRequest>& LoggingGetFirstRequest::Text() {
   using R = LoggingGetFirstRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("searchType", &R::searchType, 255,
                     "search type 0:FrameNumber, 1:Timestamp, 255:none");
     f.Add<uint32_t>("sequenceID", &R::sequenceID, 255, "sequence identifier");
@@ -90,10 +90,10 @@ void LoggingGetFirstRequest::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>(condition));
 }
 
-const text::Fields<LoggingGetFirstResponse>& LoggingGetFirstResponse::Text() {
+const text::RecordText<LoggingGetFirstResponse>& LoggingGetFirstResponse::Text() {
   using R = LoggingGetFirstResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<bool>("result", &R::result, false, "result 0:false, 1:true");
     f.Add<uint32_t>("sequenceID", &R::sequenceID, 255, "sequence identifier");
     f.Add<uint32_t>("filePointer", &R::filePointer, 0, "file pointer");
@@ -126,10 +126,10 @@ void LoggingGetFirstResponse::Encode(ByteWriter& out) const {
 
 // --- State ------------------------------------------------------------------------------
 
-const text::Fields<LoggingStateResponse>& LoggingStateResponse::Text() {
+const text::RecordText<LoggingStateResponse>& LoggingStateResponse::Text() {
   using R = LoggingStateResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<bool>("loggingActive", &R::loggingActive, false,
                 "loggingActive false:inactive, true:active");
     return f;
@@ -157,10 +157,10 @@ void LoggingStateResponse::Encode(ByteWriter& out) const {
 
 // --- ReadRange --------------------------------------------------------------------------
 
-const text::Fields<LoggingReadRangeRequest>& LoggingReadRangeRequest::Text() {
+const text::RecordText<LoggingReadRangeRequest>& LoggingReadRangeRequest::Text() {
   using R = LoggingReadRangeRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.AddCustom(
         [](text::OptionSet& o) {
           o.AddList("frameRanges",
@@ -199,10 +199,10 @@ void LoggingReadRangeRequest::Encode(ByteWriter& out) const {
   }
 }
 
-const text::Fields<LoggingReadRangeResponse>& LoggingReadRangeResponse::Text() {
+const text::RecordText<LoggingReadRangeResponse>& LoggingReadRangeResponse::Text() {
   using R = LoggingReadRangeResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("statusCode", &R::statusCode, 1, "Status code (0=OK, 1=Invalid, 2=EOF)");
     f.AddBytes("rawdata", &R::rawdata, "Raw data in hex format");
     return f;
@@ -225,10 +225,10 @@ void LoggingReadRangeResponse::Encode(ByteWriter& out) const {
 
 // --- Open -------------------------------------------------------------------------------
 
-const text::Fields<LoggingOpenRequest>& LoggingOpenRequest::Text() {
+const text::RecordText<LoggingOpenRequest>& LoggingOpenRequest::Text() {
   using R = LoggingOpenRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.AddText("filename", &R::filename, L"", "file name to open");
     return f;
   }();

@@ -36,10 +36,10 @@ CommandPtr RemoteIOCommand::Parse(const std::wstring& containerText) {
   return kRemoteIOGroup.Parse(containerText);
 }
 
-const text::Fields<RemoteIOportRequest>& RemoteIOportRequest::Text() {
+const text::RecordText<RemoteIOportRequest>& RemoteIOportRequest::Text() {
   using R = RemoteIOportRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.AddCustom(
         [](text::OptionSet& o) {
           o.AddNumberList<int32_t>("setting",
@@ -74,10 +74,10 @@ void RemoteIOportRequest::Encode(ByteWriter& out) const {
   out.Write(packed, 2);
 }
 
-const text::Fields<RemoteIOsetRequest>& RemoteIOsetRequest::Text() {
+const text::RecordText<RemoteIOsetRequest>& RemoteIOsetRequest::Text() {
   using R = RemoteIOsetRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("setting", &R::setting, 0, kPinsHelp);
     return f;
   }();
@@ -89,10 +89,10 @@ void RemoteIOsetRequest::Decode(ByteReader& in) {
 }
 void RemoteIOsetRequest::Encode(ByteWriter& out) const { out.U8(setting); }
 
-const text::Fields<RemoteIOgetResponse>& RemoteIOgetResponse::Text() {
+const text::RecordText<RemoteIOgetResponse>& RemoteIOgetResponse::Text() {
   using R = RemoteIOgetResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("setting", &R::setting, 0, kPinsHelp);
     return f;
   }();
@@ -104,10 +104,10 @@ void RemoteIOgetResponse::Decode(ByteReader& in) {
 }
 void RemoteIOgetResponse::Encode(ByteWriter& out) const { out.U8(setting); }
 
-const text::Fields<RemoteIOgetADCResponse>& RemoteIOgetADCResponse::Text() {
+const text::RecordText<RemoteIOgetADCResponse>& RemoteIOgetADCResponse::Text() {
   using R = RemoteIOgetADCResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<int32_t>("value", &R::value, 0, "ADC value");
     return f;
   }();

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "data/Fields.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 
@@ -98,10 +98,10 @@ TimedEvent::TimedEvent(const std::wstring& text) {
   Text().Read(parsed, *this);
 }
 
-const text::Fields<TimedEvent>& TimedEvent::Text() {
+const text::RecordText<TimedEvent>& TimedEvent::Text() {
   using R = TimedEvent;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed TimedEvent options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed TimedEvent options");
     f.Add<uint32_t>("intervalRecurrence", &R::intervalRecurrence, 0,
                     "interval recurrence (0=single, 1=minute, 2=hour, 3=day, 4=week, 5=month "
                     "(day-n), 6=year");
@@ -179,10 +179,10 @@ ChannelAction::ChannelAction(const std::wstring& text) {
   }
 }
 
-const text::Fields<ChannelAction>& ChannelAction::Text() {
+const text::RecordText<ChannelAction>& ChannelAction::Text() {
   using R = ChannelAction;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed ChannelAction options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed ChannelAction options");
     f.Add<bool>("preserveAction", &R::preserveAction, false, "Preserve action");
     f.Add<uint32_t>("channelNumber", &R::channelNumber, 0, "Event channel number");
     f.Add<uint32_t>("timeOffset", &R::timeOffset, 0,
@@ -312,10 +312,11 @@ std::wstring Required(const text::ParsedText& p, const char* key) {
 }
 }  // namespace
 
-const text::Fields<SchedulerTimedEventAddItemRequest>& SchedulerTimedEventAddItemRequest::Text() {
+const text::RecordText<SchedulerTimedEventAddItemRequest>&
+SchedulerTimedEventAddItemRequest::Text() {
   using R = SchedulerTimedEventAddItemRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f = MessageFields<R>();
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f = MessageText<R>();
     f.AddCustom(
         [](text::OptionSet& o) { o.AddOptional<std::wstring>("timedEvent", "TimedEvent item"); },
         [](const text::ParsedText& p, R& r) {
@@ -337,10 +338,11 @@ void SchedulerTimedEventAddItemRequest::Encode(ByteWriter& out) const {
   timedEvent.Encode(out);
 }
 
-const text::Fields<SchedulerTimedEventGetAllResponse>& SchedulerTimedEventGetAllResponse::Text() {
+const text::RecordText<SchedulerTimedEventGetAllResponse>&
+SchedulerTimedEventGetAllResponse::Text() {
   using R = SchedulerTimedEventGetAllResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f = MessageFields<R>();
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f = MessageText<R>();
     f.Add<uint32_t>("batchNumber", &R::batchNumber, 255, "batch number");
     f.AddNestedList<TimedEvent>("timedEvent", &R::timedEvents, "list of TimedEvent items",
                                 [](const std::wstring& t) { return TimedEvent(t); });
@@ -368,10 +370,10 @@ void SchedulerTimedEventGetAllResponse::Encode(ByteWriter& out) const {
 }
 
 template <class D>
-const text::Fields<D>& SchedulerTimedEventItemResponse<D>::Text() {
+const text::RecordText<D>& SchedulerTimedEventItemResponse<D>::Text() {
   using R = SchedulerTimedEventItemResponse<D>;
-  static const text::Fields<D> f = [] {
-    text::Fields<D> f = SchedulerCommand::MessageFields<D>();
+  static const text::RecordText<D> f = [] {
+    text::RecordText<D> f = SchedulerCommand::MessageText<D>();
     f.AddCustom(
         [](text::OptionSet& o) {
           o.Add<bool>("hasItem", false, "the timedEvent is valid");
@@ -437,10 +439,10 @@ SchedulerTimedEventGetNextResponse::SchedulerTimedEventGetNextResponse(const std
 
 // --- channel-action messages ------------------------------------------------------------
 
-const text::Fields<SchedulerActionAddChannelRequest>& SchedulerActionAddChannelRequest::Text() {
+const text::RecordText<SchedulerActionAddChannelRequest>& SchedulerActionAddChannelRequest::Text() {
   using R = SchedulerActionAddChannelRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f = MessageFields<R>();
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f = MessageText<R>();
     f.AddCustom(
         [](text::OptionSet& o) {
           o.AddOptional<std::wstring>("channelAction", "ChannelAction item");
@@ -465,10 +467,10 @@ void SchedulerActionAddChannelRequest::Encode(ByteWriter& out) const {
 }
 
 template <class D, uint8_t Subtype>
-const text::Fields<D>& SchedulerActionChannelRequest<D, Subtype>::Text() {
+const text::RecordText<D>& SchedulerActionChannelRequest<D, Subtype>::Text() {
   using R = SchedulerActionChannelRequest<D, Subtype>;
-  static const text::Fields<D> f = [] {
-    text::Fields<D> f = SchedulerCommand::MessageFields<D>();
+  static const text::RecordText<D> f = [] {
+    text::RecordText<D> f = SchedulerCommand::MessageText<D>();
     f.template Add<uint32_t, uint8_t>("channelNumber", &R::channelNumber, 0,
                                       "Event channel number");
     return f;
@@ -513,10 +515,11 @@ SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(const s
   FromText(text);
 }
 
-const text::Fields<SchedulerActionGetChannelResponse>& SchedulerActionGetChannelResponse::Text() {
+const text::RecordText<SchedulerActionGetChannelResponse>&
+SchedulerActionGetChannelResponse::Text() {
   using R = SchedulerActionGetChannelResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f = MessageFields<R>();
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f = MessageText<R>();
     f.Add<uint32_t>("batchNumber", &R::batchNumber, 255, "batch number");
     f.AddNestedList<ChannelAction>("channelAction", &R::channelActions,
                                    "list of ChannelAction items",
@@ -545,11 +548,11 @@ void SchedulerActionGetChannelResponse::Encode(ByteWriter& out) const {
   }
 }
 
-const text::Fields<SchedulerActionGetActiveChannelResponse>&
+const text::RecordText<SchedulerActionGetActiveChannelResponse>&
 SchedulerActionGetActiveChannelResponse::Text() {
   using R = SchedulerActionGetActiveChannelResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f = MessageFields<R>();
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f = MessageText<R>();
     f.Add<uint32_t>("batchNumber", &R::batchNumber, 255, "batch number");
     f.AddBytes("channelData", &R::channelData, "channelData in hex format");
     return f;
@@ -574,11 +577,11 @@ void SchedulerActionGetActiveChannelResponse::Encode(ByteWriter& out) const {
   out.Write(channelData);
 }
 
-const text::Fields<SchedulerActionGetChannelListResponse>&
+const text::RecordText<SchedulerActionGetChannelListResponse>&
 SchedulerActionGetChannelListResponse::Text() {
   using R = SchedulerActionGetChannelListResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f = MessageFields<R>();
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f = MessageText<R>();
     f.AddCustom(
         [](text::OptionSet& o) {
           o.AddNumberList<uint32_t>("channelNumber", "list of channel numbers");

@@ -42,7 +42,7 @@ struct TimedEvent {
   std::wstring ToString() const;
   static const po::options_description GetOptionDescription();
 
-  static const text::Fields<TimedEvent>& Text();
+  static const text::RecordText<TimedEvent>& Text();
 };
 
 // One action of an event channel. On the wire: a 16-bit total length, the
@@ -78,7 +78,7 @@ struct ChannelAction {
   std::wstring ToString() const;
   static const po::options_description GetOptionDescription();
 
-  static const text::Fields<ChannelAction>& Text();
+  static const text::RecordText<ChannelAction>& Text();
 };
 
 struct SchedulerCommand : VelmoraCommand {
@@ -111,8 +111,8 @@ protected:
   // The option list of a message D: "subtype" first, in the options and in
   // the text form, then D's own keys.
   template <class D>
-  static text::Fields<D> MessageFields() {
-    text::Fields<D> f(std::string("Allowed ") + D::kName + " options");
+  static text::RecordText<D> MessageText() {
+    text::RecordText<D> f(std::string("Allowed ") + D::kName + " options");
     f.Base(GetOptionDescription());
     f.AddCustom([](text::OptionSet&) {}, nullptr,
                 [](text::TextBuilder& b, const D& r) { b.Append(r.SchedulerCommand::ToString()); });
@@ -158,7 +158,7 @@ protected:
     this->FromBytes(data, length);                                                        \
   }                                                                                       \
   explicit Class(const std::wstring& text) : CommandFaces(text) { this->FromText(text); } \
-  static const ::velmora::text::Fields<Class>& Text();                                    \
+  static const ::velmora::text::RecordText<Class>& Text();                                \
   void Decode(::velmora::ByteReader& in);                                                 \
   void Encode(::velmora::ByteWriter& out) const override
 
@@ -254,7 +254,7 @@ template <class D>
 struct SchedulerTimedEventItemResponse : CommandFaces<D, SchedulerTimedEventResponse> {
   bool hasItem = false;
   TimedEvent timedEvent;
-  static const text::Fields<D>& Text();
+  static const text::RecordText<D>& Text();
   void Decode(ByteReader& in);
   void Encode(ByteWriter& out) const override;
 
@@ -303,7 +303,7 @@ template <class D, uint8_t Subtype>
 struct SchedulerActionChannelRequest : CommandFaces<D, SchedulerActionRequest> {
   uint8_t channelNumber = 0;
   SchedulerActionChannelRequest() : CommandFaces<D, SchedulerActionRequest>(Subtype) {}
-  static const text::Fields<D>& Text();
+  static const text::RecordText<D>& Text();
   void Decode(ByteReader& in);
   void Encode(ByteWriter& out) const override;
 

@@ -117,10 +117,10 @@ const po::options_description RTCValue::GetOptionDescription() {
 
 // --- ServiceSendEventRequest --------------------------------------------------
 
-const text::Fields<ServiceSendEventRequest>& ServiceSendEventRequest::Text() {
+const text::RecordText<ServiceSendEventRequest>& ServiceSendEventRequest::Text() {
   using R = ServiceSendEventRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("sampler", &R::sampler, 0, "bit number of sampler to send event to");
     f.Add<uint32_t>("event", &R::event, 0, "event number to send");
     f.Add<int32_t>("param1", &R::param1, 0, "event specific param 1");
@@ -159,10 +159,10 @@ uint8_t ReadOneByte(ByteReader& in, ServiceCommands type, bool response) {
 }
 }  // namespace
 
-const text::Fields<ServiceRadioRequest>& ServiceRadioRequest::Text() {
+const text::RecordText<ServiceRadioRequest>& ServiceRadioRequest::Text() {
   using R = ServiceRadioRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("setting", &R::setting, 0, "setting for turning radio, off=1, on=0");
     return f;
   }();
@@ -171,10 +171,10 @@ const text::Fields<ServiceRadioRequest>& ServiceRadioRequest::Text() {
 void ServiceRadioRequest::Decode(ByteReader& in) { setting = ReadOneByte(in, ServiceRadio, false); }
 void ServiceRadioRequest::Encode(ByteWriter& out) const { out.U8(setting); }
 
-const text::Fields<ServiceSetOperatingModeRequest>& ServiceSetOperatingModeRequest::Text() {
+const text::RecordText<ServiceSetOperatingModeRequest>& ServiceSetOperatingModeRequest::Text() {
   using R = ServiceSetOperatingModeRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("operatingMode", &R::operatingMode, 0, kModeHelp);
     return f;
   }();
@@ -185,10 +185,10 @@ void ServiceSetOperatingModeRequest::Decode(ByteReader& in) {
 }
 void ServiceSetOperatingModeRequest::Encode(ByteWriter& out) const { out.U8(operatingMode); }
 
-const text::Fields<ServiceGetOperatingModeResponse>& ServiceGetOperatingModeResponse::Text() {
+const text::RecordText<ServiceGetOperatingModeResponse>& ServiceGetOperatingModeResponse::Text() {
   using R = ServiceGetOperatingModeResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.Add<uint32_t>("operatingMode", &R::operatingMode, 0, kModeHelp);
     return f;
   }();
@@ -201,11 +201,11 @@ void ServiceGetOperatingModeResponse::Encode(ByteWriter& out) const { out.U8(ope
 
 // --- ServiceGetOperatingModeLevelsResponse -----------------------------------------
 
-const text::Fields<ServiceGetOperatingModeLevelsResponse>&
+const text::RecordText<ServiceGetOperatingModeLevelsResponse>&
 ServiceGetOperatingModeLevelsResponse::Text() {
   using R = ServiceGetOperatingModeLevelsResponse;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.AddCustom([](text::OptionSet& o) { o.AddNumberList<uint32_t>("operatingMode", kModeHelp); },
                 [](const text::ParsedText& p, R& r) {
                   for (uint32_t mode : p.NumberList<uint32_t>("operatingMode")) {
@@ -228,10 +228,10 @@ void ServiceGetOperatingModeLevelsResponse::Encode(ByteWriter& out) const {
 
 // --- ServiceSetTimeZoneRequest ------------------------------------------------------
 
-const text::Fields<ServiceSetTimeZoneRequest>& ServiceSetTimeZoneRequest::Text() {
+const text::RecordText<ServiceSetTimeZoneRequest>& ServiceSetTimeZoneRequest::Text() {
   using R = ServiceSetTimeZoneRequest;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f(Caption());
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f(Caption());
     f.AddText("timezone", &R::timezone, L"", "timezone");
     return f;
   }();

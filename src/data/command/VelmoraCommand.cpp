@@ -83,9 +83,9 @@ BoolValue::BoolValue(const std::wstring& text) {
   Text().Read(parsed, *this);
 }
 
-const text::Fields<BoolValue>& BoolValue::Text() {
-  static const text::Fields<BoolValue> f = [] {
-    text::Fields<BoolValue> f("Allowed BoolValue options");
+const text::RecordText<BoolValue>& BoolValue::Text() {
+  static const text::RecordText<BoolValue> f = [] {
+    text::RecordText<BoolValue> f("Allowed BoolValue options");
     f.Add<bool>("result", &BoolValue::result, false, "result 0=false or 1=true");
     return f;
   }();

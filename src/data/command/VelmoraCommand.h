@@ -6,7 +6,7 @@
 //   the encoded size, so that no writer ever has to guess the caller's room.
 // - BoolValue, the one-byte result that the plain responses carry.
 // - CommandFaces / EmptyCommand / BoolResponse: the faces of a message class
-//   built from one field list (text::Fields) and one payload codec
+//   built from one field list (text::RecordText) and one payload codec
 //   (ByteReader/ByteWriter), so each class states only what is its own.
 // - CommandFactory / TypedGroup: the type tables of the groups with a type
 //   byte and their parsers from frames and from the container's text.
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "data/ByteCodec.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 
 namespace velmora {
 
@@ -105,12 +105,12 @@ protected:
   BoolValue(BoolValue&&) = default;
   ~BoolValue() = default;
 
-  static const text::Fields<BoolValue>& Text();
+  static const text::RecordText<BoolValue>& Text();
 };
 
 // Faces of a message class D of group base G. D provides:
 //   static constexpr const char* kName;            the class name
-//   static const text::Fields<D>& Text();           its options, in text order
+//   static const text::RecordText<D>& Text();           its options, in text order
 //   void Decode(ByteReader&);                       reads the payload
 //   void Encode(ByteWriter&) const override;        writes the payload
 // and calls FromBytes / FromText in its constructors, which are then where
@@ -168,7 +168,7 @@ private:
   explicit Class(const std::wstring& text) { this->FromText(text); }             \
   uint8_t GetType() const override { return TypeId; }                            \
   bool IsResponse() const override { return Response; }                          \
-  static const ::velmora::text::Fields<Class>& Text();                           \
+  static const ::velmora::text::RecordText<Class>& Text();                       \
   void Encode(::velmora::ByteWriter& out) const override
 
 // A message without payload or options: any bytes and any text build it.

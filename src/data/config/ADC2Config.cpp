@@ -1,5 +1,7 @@
 #include "data/config/ADC2Config.h"
 
+#include "data/RecordText.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -12,10 +14,10 @@ namespace velmora {
 
 // Group descriptor ------------------------------------------------------------
 
-const text::Fields<ADCGroupDescriptor>& ADCGroupDescriptor::Options() {
+const text::RecordText<ADCGroupDescriptor>& ADCGroupDescriptor::Options() {
   using G = ADCGroupDescriptor;
-  static const text::Fields<G> f = [] {
-    text::Fields<G> f("ADC2Config.group allowed options");
+  static const text::RecordText<G> f = [] {
+    text::RecordText<G> f("ADC2Config.group allowed options");
     f.AddCustom(
         [](text::OptionSet& o) {
           o.Add<uint32_t>("type", 0u, "ADC Descriptor type, 0:group, 1:input");
@@ -97,10 +99,10 @@ std::wstring ADCGroupDescriptor::ToSimpleString(uint16_t rate) const {
 
 // Input descriptor ------------------------------------------------------------
 
-const text::Fields<ADCInputDescriptor>& ADCInputDescriptor::Options() {
+const text::RecordText<ADCInputDescriptor>& ADCInputDescriptor::Options() {
   using I = ADCInputDescriptor;
-  static const text::Fields<I> f = [] {
-    text::Fields<I> f("ADC2Config.input allowed options");
+  static const text::RecordText<I> f = [] {
+    text::RecordText<I> f("ADC2Config.input allowed options");
     f.AddCustom(
         [](text::OptionSet& o) {
           o.Add<uint32_t>("type", 1u, "ADC Descriptor type, 0:group, 1:input");

@@ -10,13 +10,12 @@
 //         2 samplingChannel  3 channelPosition  4 inputADCIndex
 //         5-7 offset (s24)  8-10 scale (s24, Q11)  11-12 mode  13-15 reserved
 
-#include <boost/program_options.hpp>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+#include "data/TextFwd.h"
 
-#include "data/TextForm.h"
 #include "data/config/ConfigChannel.h"
 #include "data/config/GenericConfig.h"
 
@@ -54,7 +53,7 @@ struct ADCGroupDescriptor {
   std::wstring ToSimpleString(uint16_t rate) const;
 
 private:
-  static const text::Fields<ADCGroupDescriptor>& Options();
+  static const text::RecordText<ADCGroupDescriptor>& Options();
 };
 
 struct ADCInputDescriptor {
@@ -85,7 +84,7 @@ struct ADCInputDescriptor {
   std::wstring ToSimpleString() const;
 
 private:
-  static const text::Fields<ADCInputDescriptor>& Options();
+  static const text::RecordText<ADCInputDescriptor>& Options();
 };
 
 class ADC2Config : public GenericConfig {

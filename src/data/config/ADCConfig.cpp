@@ -1,12 +1,13 @@
 #include "data/config/ADCConfig.h"
 
 #include "data/Fields.h"
+#include "data/RecordText.h"
 
 namespace velmora {
 
-const text::Fields<ADCConfig>& ADCConfig::Options() {
-  static const text::Fields<ADCConfig> f = [] {
-    text::Fields<ADCConfig> f("ADCConfig allowed options");
+const text::RecordText<ADCConfig>& ADCConfig::Options() {
+  static const text::RecordText<ADCConfig> f = [] {
+    text::RecordText<ADCConfig> f("ADCConfig allowed options");
     f.Base(SamplingConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &ADCConfig::adoptOffset, false, "adopt offset");
     f.Add<bool>("adoptScale", &ADCConfig::adoptScale, false, "adopt scale");

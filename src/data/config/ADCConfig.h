@@ -55,7 +55,7 @@ public:
 
 private:
   void ReadADC(const ByteReader& block);
-  static const text::Fields<ADCConfig>& Options();
+  static const text::RecordText<ADCConfig>& Options();
 };
 
 }  // namespace velmora

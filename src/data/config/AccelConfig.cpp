@@ -1,13 +1,14 @@
 #include "data/config/AccelConfig.h"
+#include "data/RecordText.h"
 
 #include <array>
 #include <stdexcept>
 
 namespace velmora {
 
-const text::Fields<AccelConfig>& AccelConfig::Options() {
-  static const text::Fields<AccelConfig> f = [] {
-    text::Fields<AccelConfig> f("AccelConfig allowed options");
+const text::RecordText<AccelConfig>& AccelConfig::Options() {
+  static const text::RecordText<AccelConfig> f = [] {
+    text::RecordText<AccelConfig> f("AccelConfig allowed options");
     f.Base(RizozezuConfig::GetOptionDescription());
     f.AddChecked<uint32_t>("hardwareType", &AccelConfig::hardwareType, 0u, 0u, 1u,
                            "Accelerometer hardware type 0 or 1");

@@ -42,7 +42,7 @@ protected:
   void ReadAccel(const ByteReader& block);
   // The text of the accelerometer part without the class name.
   std::wstring AccelText() const;
-  static const text::Fields<AccelConfig>& Options();
+  static const text::RecordText<AccelConfig>& Options();
 };
 
 }  // namespace velmora

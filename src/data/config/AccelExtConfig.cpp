@@ -1,12 +1,13 @@
 #include "data/config/AccelExtConfig.h"
 
+#include "data/RecordText.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
 
-const text::Fields<AccelConfigExt>& AccelConfigExt::Options() {
-  static const text::Fields<AccelConfigExt> f = [] {
-    text::Fields<AccelConfigExt> f("AccelConfigExt allowed options");
+const text::RecordText<AccelConfigExt>& AccelConfigExt::Options() {
+  static const text::RecordText<AccelConfigExt> f = [] {
+    text::RecordText<AccelConfigExt> f("AccelConfigExt allowed options");
     f.Base(AccelConfig::GetOptionDescription());
     f.Add<uint32_t>("instance", &AccelConfigExt::instance, 0u,
                     "Instance of this sensor, 0 represents first sensor of this type");

@@ -36,7 +36,7 @@ public:
 
 private:
   void ReadExt(const ByteReader& block);
-  static const text::Fields<AccelConfigExt>& Options();
+  static const text::RecordText<AccelConfigExt>& Options();
 };
 
 }  // namespace velmora

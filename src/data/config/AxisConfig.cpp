@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {

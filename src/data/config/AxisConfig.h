@@ -10,11 +10,11 @@
 //   byte 1: length bits 7-0 (bytes)   byte 2: sensorID   [byte 3: descriptor kind]
 // Only the pairs of GetConfigsWithCapabilities carry the kind byte.
 
-#include <boost/program_options.hpp>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
 #include "data/ConfigType.h"

@@ -1,13 +1,14 @@
 #include "data/config/CompassConfig.h"
+#include "data/RecordText.h"
 
 #include <array>
 #include <stdexcept>
 
 namespace velmora {
 
-const text::Fields<CompassConfig>& CompassConfig::Options() {
-  static const text::Fields<CompassConfig> f = [] {
-    text::Fields<CompassConfig> f("CompassConfig allowed options");
+const text::RecordText<CompassConfig>& CompassConfig::Options() {
+  static const text::RecordText<CompassConfig> f = [] {
+    text::RecordText<CompassConfig> f("CompassConfig allowed options");
     f.Base(RizozezuConfig::GetOptionDescription());
     f.AddChecked<uint32_t>("hardwareRate", &CompassConfig::hardwareRate, 6u, 0u, 6u,
                            "hardware rate index 0-6");

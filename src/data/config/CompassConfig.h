@@ -33,7 +33,7 @@ public:
 
 private:
   void ReadCompass(const ByteReader& block);
-  static const text::Fields<CompassConfig>& Options();
+  static const text::RecordText<CompassConfig>& Options();
 };
 
 }  // namespace velmora

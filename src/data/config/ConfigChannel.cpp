@@ -3,7 +3,7 @@
 #include <bit>
 #include <cwchar>
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 
 namespace velmora {
 

@@ -3,11 +3,11 @@
 // values it carries, how wide each is, which positions are left out, how raw
 // numbers become physical values and which record describes it.
 
-#include <boost/program_options.hpp>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+#include "data/TextFwd.h"
 
 #include "data/ConfigType.h"
 

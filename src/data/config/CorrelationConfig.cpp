@@ -1,10 +1,12 @@
 #include "data/config/CorrelationConfig.h"
 
+#include "data/RecordText.h"
+
 namespace velmora {
 
-const text::Fields<CorrelationConfig>& CorrelationConfig::Options() {
-  static const text::Fields<CorrelationConfig> f = [] {
-    text::Fields<CorrelationConfig> f("CorrelationConfig allowed options");
+const text::RecordText<CorrelationConfig>& CorrelationConfig::Options() {
+  static const text::RecordText<CorrelationConfig> f = [] {
+    text::RecordText<CorrelationConfig> f("CorrelationConfig allowed options");
     f.Add<uint32_t>("windowSize", &CorrelationConfig::windowSize, 1u, "window size 1-24");
     f.Add<uint32_t>("windowOverlap", &CorrelationConfig::windowOverlap, 1u, "window overlap 1-24");
     f.Add<uint32_t>("history", &CorrelationConfig::history, 4u, "correlation history (N) 4..12");

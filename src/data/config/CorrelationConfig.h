@@ -3,9 +3,8 @@
 // (ConfigType 8, 6 bytes): bytes 0-3 windowSize, windowOverlap, history,
 // minimumHistory; bytes 4-5 zero.
 
-#include <boost/program_options.hpp>
+#include "data/TextFwd.h"
 
-#include "data/TextForm.h"
 #include "data/config/AbstractConfig.h"
 
 namespace velmora {
@@ -31,7 +30,7 @@ public:
 
 private:
   void Read(const ByteReader& block);
-  static const text::Fields<CorrelationConfig>& Options();
+  static const text::RecordText<CorrelationConfig>& Options();
 };
 
 }  // namespace velmora

@@ -1,10 +1,11 @@
 #include "data/config/DetectionConfig.h"
+#include "data/RecordText.h"
 
 namespace velmora {
 
-const text::Fields<DetectionConfig>& DetectionConfig::Options() {
-  static const text::Fields<DetectionConfig> f = [] {
-    text::Fields<DetectionConfig> f("DetectionConfig allowed options");
+const text::RecordText<DetectionConfig>& DetectionConfig::Options() {
+  static const text::RecordText<DetectionConfig> f = [] {
+    text::RecordText<DetectionConfig> f("DetectionConfig allowed options");
     f.Base(SamplingConfig::GetOptionDescription());
     f.Add<uint32_t>("type", &DetectionConfig::type, 0u,
                     "type, 0:All, 1:Accel, 2:Gyro, 3:PIR, 4:Pressure");

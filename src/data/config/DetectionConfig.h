@@ -41,7 +41,7 @@ public:
 
 private:
   void ReadDetection(const ByteReader& block);
-  static const text::Fields<DetectionConfig>& Options();
+  static const text::RecordText<DetectionConfig>& Options();
 };
 
 }  // namespace velmora

@@ -1,15 +1,15 @@
 #include "data/config/DualAxisConfig.h"
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/AxisValues.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
 
-const text::Fields<DualAxisConfig>& DualAxisConfig::Options() {
+const text::RecordText<DualAxisConfig>& DualAxisConfig::Options() {
   using D = DualAxisConfig;
-  static const text::Fields<D> f = [] {
-    text::Fields<D> f("DualAxisConfig allowed options");
+  static const text::RecordText<D> f = [] {
+    text::RecordText<D> f("DualAxisConfig allowed options");
     f.Base(AxisConfig::GetOptionDescription());
     f.Base(SamplerConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &D::adoptOffset, false, "adopt offset");

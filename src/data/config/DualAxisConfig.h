@@ -12,7 +12,7 @@
 
 #include "data/config/AxisConfig.h"
 #include "data/config/SamplerConfig.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 
@@ -49,7 +49,7 @@ public:
   uint32_t GetMaxRate() const override { return 0; }
 
 private:
-  static const text::Fields<DualAxisConfig>& Options();
+  static const text::RecordText<DualAxisConfig>& Options();
 };
 
 }  // namespace velmora

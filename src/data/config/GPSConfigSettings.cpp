@@ -1,5 +1,7 @@
 #include "data/config/GPSConfigSettings.h"
 
+#include "data/RecordText.h"
+
 #include <stdexcept>
 
 #include "data/Utils.h"
@@ -20,10 +22,10 @@ namespace {
 constexpr uint32_t kFieldBytes = 27;  // from Q on
 }  // namespace
 
-const text::Fields<GPSConfiguration>& GPSConfiguration::Options() {
+const text::RecordText<GPSConfiguration>& GPSConfiguration::Options() {
   using G = GPSConfiguration;
-  static const text::Fields<G> f = [] {
-    text::Fields<G> f("GPSConfiguration (id=2) allowed options");
+  static const text::RecordText<G> f = [] {
+    text::RecordText<G> f("GPSConfiguration (id=2) allowed options");
     f.Base(SamplerConfig::GetOptionDescription());
     f.Add<uint32_t>("gpsVersion", &G::gpsVersion, 0u, "version of the configuration");
     f.Add<uint32_t>("gpsType", &G::gpsType, 0u,

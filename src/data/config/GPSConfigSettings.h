@@ -12,12 +12,12 @@
 //   Q+24..25 output flags  Q+26 reserved
 // 32 bytes, 36 with adoptMod.
 
-#include <boost/program_options.hpp>
 #include <cstdint>
 #include <string>
+#include "data/TextFwd.h"
 
 #include "data/config/SamplerConfig.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 
@@ -92,7 +92,7 @@ struct GPSConfiguration : SpecificSensorSettings, SamplerConfig {
   }
 
 private:
-  static const text::Fields<GPSConfiguration>& Options();
+  static const text::RecordText<GPSConfiguration>& Options();
 };
 
 }  // namespace velmora

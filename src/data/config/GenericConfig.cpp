@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 
 namespace velmora {
 

@@ -5,11 +5,10 @@
 //   byte 0: bits 7-4 configRevision, bits 3-0 total length bits 11-8
 //   byte 1: total length bits 7-0 (bytes, these two included; at most 4095)
 
-#include <boost/program_options.hpp>
 #include <cstdint>
 #include <string>
+#include "data/TextFwd.h"
 
-#include "data/TextForm.h"
 #include "data/config/AbstractConfig.h"
 
 namespace velmora {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "data/EntryLog.h"
+#include "data/RecordText.h"
 #include "data/Utils.h"
 #include "data/config/DualAxisConfig.h"
 #include "data/config/OtherAxisCapability.h"

@@ -1,13 +1,15 @@
 #include "data/config/GlobalSamplingConfig.h"
 
+#include "data/RecordText.h"
+
 #include "data/Utils.h"
 
 namespace velmora {
 
-const text::Fields<GlobalSamplingConfig>& GlobalSamplingConfig::Options() {
+const text::RecordText<GlobalSamplingConfig>& GlobalSamplingConfig::Options() {
   using G = GlobalSamplingConfig;
-  static const text::Fields<G> f = [] {
-    text::Fields<G> f("GlobalSamplingConfig allowed options");
+  static const text::RecordText<G> f = [] {
+    text::RecordText<G> f("GlobalSamplingConfig allowed options");
     f.Add<bool>("globalEnable", &G::globalEnable, true, "globally enable sampling");
     f.Add<bool>("transmitEnable", &G::transmitEnable, true, "globally enable transmission");
     f.Add<bool>("zeroPackets", &G::zeroPackets, true, "insert zero packets");

@@ -7,9 +7,8 @@
 //   bytes 2-3: freq   4: timerSource   5: triggerSource   6: frameSize
 //   7: transmitTypes  8-9: 0
 
-#include <boost/program_options.hpp>
+#include "data/TextFwd.h"
 
-#include "data/TextForm.h"
 #include "data/config/AbstractConfig.h"
 
 namespace velmora {
@@ -44,7 +43,7 @@ public:
 
 private:
   void Read(const ByteReader& block);
-  static const text::Fields<GlobalSamplingConfig>& Options();
+  static const text::RecordText<GlobalSamplingConfig>& Options();
 };
 
 }  // namespace velmora

@@ -1,10 +1,11 @@
 #include "data/config/GyroConfig.h"
+#include "data/RecordText.h"
 
 namespace velmora {
 
-const text::Fields<GyroConfig>& GyroConfig::Options() {
-  static const text::Fields<GyroConfig> f = [] {
-    text::Fields<GyroConfig> f("GyroConfig allowed options");
+const text::RecordText<GyroConfig>& GyroConfig::Options() {
+  static const text::RecordText<GyroConfig> f = [] {
+    text::RecordText<GyroConfig> f("GyroConfig allowed options");
     f.Base(RizozezuConfig::GetOptionDescription());
     f.AddChecked<uint32_t>("rateDivider", &GyroConfig::rateDivider, 1u, 1u, 255u,
                            "Sample rate divider 1-255");

@@ -31,7 +31,7 @@ public:
 
 private:
   void ReadGyro(const ByteReader& block);
-  static const text::Fields<GyroConfig>& Options();
+  static const text::RecordText<GyroConfig>& Options();
 };
 
 }  // namespace velmora

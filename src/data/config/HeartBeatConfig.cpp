@@ -1,4 +1,5 @@
 #include "data/config/HeartBeatConfig.h"
+#include "data/RecordText.h"
 
 namespace velmora {
 

@@ -2,13 +2,14 @@
 
 #include <stdexcept>
 
+#include "data/RecordText.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
 
-const text::Fields<IMAConfig>& IMAConfig::Options() {
-  static const text::Fields<IMAConfig> f = [] {
-    text::Fields<IMAConfig> f("IMAConfig allowed options");
+const text::RecordText<IMAConfig>& IMAConfig::Options() {
+  static const text::RecordText<IMAConfig> f = [] {
+    text::RecordText<IMAConfig> f("IMAConfig allowed options");
     f.Base(SamplingConfig::GetOptionDescription());
     f.Add<bool>("adoptInterval", &IMAConfig::adoptInterval, false, "adopt interval");
     f.Add<bool>("adoptValuesPerMessage", &IMAConfig::adoptValuesPerMessage, false,

@@ -37,7 +37,7 @@ public:
   ChannelPair GetChannel() const;
 
 private:
-  static const text::Fields<IMAConfig>& Options();
+  static const text::RecordText<IMAConfig>& Options();
 };
 
 }  // namespace velmora

@@ -1,6 +1,6 @@
 #include "data/config/IOCapabilityDescriptor.h"
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -43,10 +43,10 @@ const std::array<IOCapabilityDescriptor::Flag, 30>& IOCapabilityDescriptor::Flag
 }
 
 namespace {
-const text::Fields<IOCapabilityDescriptor>& Options() {
+const text::RecordText<IOCapabilityDescriptor>& Options() {
   using R = IOCapabilityDescriptor;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("IOCapabilityDescriptor Options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("IOCapabilityDescriptor Options");
     f.Add<uint32_t>("ioID", &R::ioID, 0u, "ioID");
     for (const R::Flag& flag : R::Flags()) {
       f.Add<bool>(flag.key, flag.member, false, flag.key);

@@ -8,9 +8,9 @@
 //   5-16   reserved, written 0 and ignored
 
 #include <array>
-#include <boost/program_options/options_description.hpp>
 #include <cstdint>
 #include <string>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
 

@@ -1,6 +1,6 @@
 #include "data/config/IOCommonDescriptor.h"
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/DescriptorLength.h"
 #include "dll/DebugLog.h"
 
@@ -48,10 +48,10 @@ std::wstring IOCommonDescriptor::ToString() const {
 }
 
 namespace {
-const text::Fields<IOCommonDescriptorAdvGWSync>& GWSyncOptions() {
+const text::RecordText<IOCommonDescriptorAdvGWSync>& GWSyncOptions() {
   using R = IOCommonDescriptorAdvGWSync;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("IOCommonDescriptorAdvGWSync Options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("IOCommonDescriptorAdvGWSync Options");
     f.Base(IOCommonDescriptor::GetOptionDescription());
     f.Add<uint32_t>("syncRev", &R::syncRev, 0u, "syncRev");
     f.Add<uint32_t>("syncReserved", &R::syncReserved, 0u, "syncReserved");

@@ -10,9 +10,9 @@
 //   2     bit 0 select6v6Over5v, other bits 0
 //   3     0
 
-#include <boost/program_options/options_description.hpp>
 #include <cstdint>
 #include <string>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
 #include "data/config/IOModes.h"

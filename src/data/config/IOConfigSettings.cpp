@@ -3,7 +3,7 @@
 #include <map>
 
 #include "data/EntryLog.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/ItemList.h"
 #include "dll/DebugLog.h"
 

@@ -8,16 +8,16 @@
 // open with their own length byte, capability descriptors are 17 bytes each.
 // Elements are shared: a copy of a container shares its descriptors.
 
-#include <boost/program_options/options_description.hpp>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
 #include "data/config/IOCapabilityDescriptor.h"
 #include "data/config/IOConfigurationDescriptor.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 

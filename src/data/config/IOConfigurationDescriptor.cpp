@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "data/EntryLog.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {

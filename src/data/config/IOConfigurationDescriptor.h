@@ -11,11 +11,11 @@
 // The length byte written is always the number of bytes written; a port
 // whose modes need more than 255 bytes is refused.
 
-#include <boost/program_options/options_description.hpp>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
 #include "data/config/IOCommonDescriptor.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/DescriptorLength.h"
 #include "dll/DebugLog.h"
 
@@ -184,9 +184,9 @@ const boost::program_options::options_description& IOModeDescriptorDAC::GetOptio
 // Sync
 
 namespace {
-const text::Fields<IOModeDescriptorSync>& SyncOptions() {
-  static const text::Fields<IOModeDescriptorSync> f = [] {
-    text::Fields<IOModeDescriptorSync> f("IOModeDescriptorSync Options");
+const text::RecordText<IOModeDescriptorSync>& SyncOptions() {
+  static const text::RecordText<IOModeDescriptorSync> f = [] {
+    text::RecordText<IOModeDescriptorSync> f("IOModeDescriptorSync Options");
     f.Base(IOModeDescriptor::GetOptionDescription());
     f.Add<float>("syncFreq", &IOModeDescriptorSync::syncFreq, 0.0f, "syncFreq");
     f.Add<float>("phaseShift", &IOModeDescriptorSync::phaseShift, 0.0f, "phaseShift");
@@ -243,10 +243,10 @@ const boost::program_options::options_description& IOModeDescriptorSync::GetOpti
 // Trigger input
 
 namespace {
-const text::Fields<IOModeDescriptorTriggerInput>& TriggerInputOptions() {
+const text::RecordText<IOModeDescriptorTriggerInput>& TriggerInputOptions() {
   using R = IOModeDescriptorTriggerInput;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("IOModeDescriptorTriggerInput Options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("IOModeDescriptorTriggerInput Options");
     f.Base(IOModeDescriptor::GetOptionDescription());
     f.Add<uint32_t>("triggerType", &R::triggerType, 0u, "triggerType");
     f.Add<bool>("startLogging", &R::startLogging, false, "startLogging");
@@ -320,10 +320,10 @@ IOModeDescriptorTriggerInput::GetOptionDescription() {
 // Trigger output
 
 namespace {
-const text::Fields<IOModeDescriptorTriggerOutput>& TriggerOutputOptions() {
+const text::RecordText<IOModeDescriptorTriggerOutput>& TriggerOutputOptions() {
   using R = IOModeDescriptorTriggerOutput;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("IOModeDescriptorTriggerOutput Options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("IOModeDescriptorTriggerOutput Options");
     f.Base(IOModeDescriptor::GetOptionDescription());
     f.Add<uint32_t>("triggerType", &R::triggerType, 1u, "triggerType");
     f.Add<float>("pulseDuration", &R::pulseDuration, 0.0f, "pulseDuration");
@@ -427,10 +427,10 @@ IOModeDescriptorTriggerOutput::GetOptionDescription() {
 // Digital input
 
 namespace {
-const text::Fields<IOModeDescriptorInput>& InputOptions() {
+const text::RecordText<IOModeDescriptorInput>& InputOptions() {
   using R = IOModeDescriptorInput;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("IOModeDescriptorInput Options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("IOModeDescriptorInput Options");
     f.Base(IOModeDescriptor::GetOptionDescription());
     // Texts give 32-bit numbers; the record keeps their low 16 bits.
     f.Add<int32_t>("lowLevelThreshold", &R::lowLevelThreshold, 0, "lowLevelThreshold");
@@ -500,10 +500,10 @@ const boost::program_options::options_description& IOModeDescriptorInput::GetOpt
 // Digital output
 
 namespace {
-const text::Fields<IOModeDescriptorOutput>& OutputOptions() {
+const text::RecordText<IOModeDescriptorOutput>& OutputOptions() {
   using R = IOModeDescriptorOutput;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("IOModeDescriptorOutput Options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("IOModeDescriptorOutput Options");
     f.Base(IOModeDescriptor::GetOptionDescription());
     f.Add<int32_t>("lowLevelVoltage", &R::lowLevelVoltage, 0, "lowLevelVoltage");
     f.Add<int32_t>("highlevelVoltage", &R::highlevelVoltage, 0, "highlevelVoltage");

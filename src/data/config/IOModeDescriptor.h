@@ -15,9 +15,9 @@
 // explicit "--modeID" is kept as given, even when it names another mode. The
 // plain IOModeDescriptor is the probe that tells the mode of bytes or text.
 
-#include <boost/program_options/options_description.hpp>
 #include <cstdint>
 #include <string>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
 #include "data/config/IOModes.h"

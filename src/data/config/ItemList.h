@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/ByteCodec.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 
 namespace velmora::detail {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "data/EntryLog.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 
@@ -14,10 +14,10 @@ namespace velmora {
 // Channel -------------------------------------------------------------------
 
 namespace {
-const text::Fields<ChannelConfig>& channelOptions() {
+const text::RecordText<ChannelConfig>& channelOptions() {
   using C = ChannelConfig;
-  static const text::Fields<C> f = [] {
-    text::Fields<C> f("ChannelConfig options");
+  static const text::RecordText<C> f = [] {
+    text::RecordText<C> f("ChannelConfig options");
     f.Add<bool>("inputSelectEnable", &C::inputSelectEnable, false, "Input select enable");
     f.Add<bool>("resistiveFeedbackSelectEnable", &C::resistiveFeedbackSelectEnable, false,
                 "Resistive feedback select enable");
@@ -224,10 +224,10 @@ std::wstring IndustrialBoardNonDiff::ToString() const {
 // IEPE supply -----------------------------------------------------------------
 
 namespace {
-const text::Fields<IEPE_voltage>& iepeOptions() {
+const text::RecordText<IEPE_voltage>& iepeOptions() {
   using V = IEPE_voltage;
-  static const text::Fields<V> f = [] {
-    text::Fields<V> f("voltageIEPE allowed options");
+  static const text::RecordText<V> f = [] {
+    text::RecordText<V> f("voltageIEPE allowed options");
     f.Add<bool>("enable", &V::enable, false, "Enable IEPE voltage");
     f.Add<bool>("potEnable", &V::potEnable, false, "Enable pot for IEPE voltage");
     f.Add<uint32_t>("voltage", &V::voltage, 0u, "voltage");

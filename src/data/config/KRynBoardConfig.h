@@ -13,10 +13,10 @@
 // The IEPE entry is always written, last.
 
 #include <array>
-#include <boost/program_options.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "data/TextFwd.h"
 
 #include "data/config/GenericConfig.h"
 

@@ -1,10 +1,12 @@
 #include "data/config/LoggingConfig.h"
 
+#include "data/RecordText.h"
+
 namespace velmora {
 
-const text::Fields<LoggingConfig>& LoggingConfig::Options() {
-  static const text::Fields<LoggingConfig> f = [] {
-    text::Fields<LoggingConfig> f("LoggingConfig allowed options");
+const text::RecordText<LoggingConfig>& LoggingConfig::Options() {
+  static const text::RecordText<LoggingConfig> f = [] {
+    text::RecordText<LoggingConfig> f("LoggingConfig allowed options");
     f.Add<bool>("autoStart", &LoggingConfig::autoStart, false,
                 "auto start logging (true) or not (false)");
     f.Add<uint32_t>("type", &LoggingConfig::type, 0u,

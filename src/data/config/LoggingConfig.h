@@ -2,9 +2,8 @@
 // On-node flash logging (ConfigType 9, 6 bytes): byte 0 bit 0 autoStart,
 // byte 2 type (low 8 bits), byte 3 frameSize, the rest zero.
 
-#include <boost/program_options.hpp>
+#include "data/TextFwd.h"
 
-#include "data/TextForm.h"
 #include "data/config/AbstractConfig.h"
 
 namespace velmora {
@@ -29,7 +28,7 @@ public:
 
 private:
   void Read(const ByteReader& block);
-  static const text::Fields<LoggingConfig>& Options();
+  static const text::RecordText<LoggingConfig>& Options();
 };
 
 }  // namespace velmora

@@ -1,6 +1,6 @@
 #include "data/config/OtherAxisCapability.h"
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/IOConfigSettings.h"
 #include "data/config/PowerManagementSettings.h"
 #include "dll/DebugLog.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "data/config/AxisConfig.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "data/config/OtherAxisConfig.h"
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/IOConfigSettings.h"
 #include "data/config/PowerManagementSettings.h"

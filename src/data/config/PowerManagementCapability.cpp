@@ -1,6 +1,6 @@
 #include "data/config/PowerManagementCapability.h"
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/DescriptorLength.h"
 
 namespace velmora {
@@ -54,8 +54,8 @@ std::wstring PowerManagementCapability::ToString() const {
 namespace {
 
 template <class R>
-text::Fields<R> SupplyOptions(const char* caption) {
-  text::Fields<R> f(caption);
+text::RecordText<R> SupplyOptions(const char* caption) {
+  text::RecordText<R> f(caption);
   f.Base(PowerManagementCapability::GetOptionDescription());
   f.template Add<uint32_t>("hardwareID", &R::hardwareID, 0u, "hardwareID");
   f.template Add<uint32_t>("bitfield", &R::bitfield, 0u, "bitfield");
@@ -82,13 +82,13 @@ unsigned WriteSupply(const R& r, ByteWriter& out) {
   return static_cast<unsigned>(out.Position());
 }
 
-const text::Fields<PowerManagementCapabilityUniPolar>& UniPolarOptions() {
+const text::RecordText<PowerManagementCapabilityUniPolar>& UniPolarOptions() {
   static const auto f =
       SupplyOptions<PowerManagementCapabilityUniPolar>("PowerManagementCapabilityUniPolar Options");
   return f;
 }
 
-const text::Fields<PowerManagementCapabilityBiPolar>& BiPolarOptions() {
+const text::RecordText<PowerManagementCapabilityBiPolar>& BiPolarOptions() {
   static const auto f =
       SupplyOptions<PowerManagementCapabilityBiPolar>("PowerManagementCapabilityBiPolar Options");
   return f;
@@ -168,10 +168,10 @@ PowerManagementCapabilityBiPolar::GetOptionDescription() {
 // Charger
 
 namespace {
-const text::Fields<PowerManagementCapabilityCharging>& ChargingOptions() {
+const text::RecordText<PowerManagementCapabilityCharging>& ChargingOptions() {
   using R = PowerManagementCapabilityCharging;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("PowerManagementCapabilityCharging Options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("PowerManagementCapabilityCharging Options");
     f.Base(PowerManagementCapability::GetOptionDescription());
     f.Add<uint32_t>("hardwareID", &R::hardwareID, 0u, "hardwareID");
     f.Add<uint32_t>("maxChargeCurrent", &R::maxChargeCurrent, 0u, "maxChargeCurrent");

@@ -1,6 +1,6 @@
 #include "data/config/PowerManagementConfig.h"
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/DescriptorLength.h"
 
 namespace velmora {
@@ -51,7 +51,7 @@ std::wstring PowerManagementConfig::ToString() const {
 namespace {
 
 template <class R>
-void AddSupplySwitches(text::Fields<R>& f) {
+void AddSupplySwitches(text::RecordText<R>& f) {
   f.template Add<bool>("enableSupply", &R::enableSupply, false, "enableSupply");
   f.template Add<bool>("useSupplyOnDemand", &R::useSupplyOnDemand, false, "useSupplyOnDemand");
   f.template Add<uint32_t>("dropoutVoltage", &R::dropoutVoltage, 0u, "dropoutVoltage");
@@ -70,10 +70,10 @@ uint8_t SupplySwitchBits(const R& r) {
                               ((r.dropoutVoltage & 3) << 3));
 }
 
-const text::Fields<PowerManagementConfigUniPolar>& UniPolarOptions() {
+const text::RecordText<PowerManagementConfigUniPolar>& UniPolarOptions() {
   using R = PowerManagementConfigUniPolar;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("PowerManagementConfigUniPolar Options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("PowerManagementConfigUniPolar Options");
     f.Base(PowerManagementConfig::GetOptionDescription());
     AddSupplySwitches(f);
     f.Add<float>("outputVoltage", &R::outputVoltage, 0.0f, "outputVoltage");
@@ -126,10 +126,10 @@ PowerManagementConfigUniPolar::GetOptionDescription() {
 }
 
 namespace {
-const text::Fields<PowerManagementConfigBiPolar>& BiPolarOptions() {
+const text::RecordText<PowerManagementConfigBiPolar>& BiPolarOptions() {
   using R = PowerManagementConfigBiPolar;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("PowerManagementConfigBiPolar Options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("PowerManagementConfigBiPolar Options");
     f.Base(PowerManagementConfig::GetOptionDescription());
     AddSupplySwitches(f);
     f.Add<float>("posOutputVoltage", &R::posOutputVoltage, 0.0f, "posOutputVoltage");
@@ -187,10 +187,10 @@ PowerManagementConfigBiPolar::GetOptionDescription() {
 // Charger
 
 namespace {
-const text::Fields<PowerManagementConfigCharging>& ChargingOptions() {
+const text::RecordText<PowerManagementConfigCharging>& ChargingOptions() {
   using R = PowerManagementConfigCharging;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("PowerManagementConfigCharging Options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("PowerManagementConfigCharging Options");
     f.Base(PowerManagementConfig::GetOptionDescription());
     f.Add<bool>("enableCharger", &R::enableCharger, false, "enableCharger");
     f.Add<bool>("enableTemperatureCompensation", &R::enableTemperatureCompensation, false,

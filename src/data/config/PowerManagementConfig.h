@@ -14,10 +14,10 @@
 // The length byte written is always the kind's own length; the descrLength
 // field only records what the input stated.
 
-#include <boost/program_options/options_description.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
 #include "data/config/PowerManagementItem.h"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 
 namespace velmora::detail {
 

@@ -1,7 +1,7 @@
 #include "data/config/PowerManagementSettings.h"
 
 #include "data/EntryLog.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/ItemList.h"
 #include "dll/DebugLog.h"
 

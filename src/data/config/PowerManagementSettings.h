@@ -10,16 +10,16 @@
 // fixed part ends the list with an "invalid length" log line. Items are
 // shared: a copy of a container shares its items.
 
-#include <boost/program_options/options_description.hpp>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
 #include "data/config/PowerManagementCapability.h"
 #include "data/config/PowerManagementConfig.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 

@@ -1,15 +1,15 @@
 #include "data/config/QuadAxisConfig.h"
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/AxisValues.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
 
-const text::Fields<QuadAxisConfig>& QuadAxisConfig::Options() {
+const text::RecordText<QuadAxisConfig>& QuadAxisConfig::Options() {
   using Q = QuadAxisConfig;
-  static const text::Fields<Q> f = [] {
-    text::Fields<Q> f("QuadAxisConfig allowed options");
+  static const text::RecordText<Q> f = [] {
+    text::RecordText<Q> f("QuadAxisConfig allowed options");
     f.Base(AxisConfig::GetOptionDescription());
     f.Base(SamplerConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &Q::adoptOffset, false, "adopt offset");

@@ -11,7 +11,7 @@
 
 #include "data/config/AxisConfig.h"
 #include "data/config/SamplerConfig.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 
@@ -47,7 +47,7 @@ public:
   uint32_t GetMaxRate() const override { return 0; }
 
 private:
-  static const text::Fields<QuadAxisConfig>& Options();
+  static const text::RecordText<QuadAxisConfig>& Options();
 };
 
 }  // namespace velmora

@@ -2,14 +2,15 @@
 
 #include <stdexcept>
 
+#include "data/RecordText.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
 
-const text::Fields<RTCConfig>& RTCConfig::Options() {
-  static const text::Fields<RTCConfig> f = [] {
-    text::Fields<RTCConfig> f("RTCConfig allowed options");
+const text::RecordText<RTCConfig>& RTCConfig::Options() {
+  static const text::RecordText<RTCConfig> f = [] {
+    text::RecordText<RTCConfig> f("RTCConfig allowed options");
     f.Base(SamplingConfig::GetOptionDescription());
     f.Add<bool>("externalTrigger", &RTCConfig::externalTrigger, false, "external trigger");
     f.AddChecked<uint32_t>("rtcVersion", &RTCConfig::rtcVersion, 0u, 0u, 8u,

@@ -31,7 +31,7 @@ public:
   ChannelPair GetChannel() const;
 
 private:
-  static const text::Fields<RTCConfig>& Options();
+  static const text::RecordText<RTCConfig>& Options();
 };
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "data/config/RadioConfig.h"
 
+#include "data/RecordText.h"
+
 #include <stdexcept>
 
 #include "dll/DebugLog.h"

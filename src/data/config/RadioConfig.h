@@ -7,9 +7,8 @@
 //   byte 3: slotFrequency low byte  byte 4: nSlots  byte 5: slotFrequency high byte
 //   version 1: byte 6 radioChip (7 bits), bytes 7-8 transmissionRate, 9-11 zero
 
-#include <boost/program_options.hpp>
+#include "data/TextFwd.h"
 
-#include "data/TextForm.h"
 #include "data/config/AbstractConfig.h"
 
 namespace velmora {

@@ -1,14 +1,15 @@
 #include "data/config/RizozezuConfig.h"
 
 #include "data/Fields.h"
+#include "data/RecordText.h"
 
 namespace velmora {
 
 float checkScale(float value) { return utils::checkRange(value, -16.0f, 15.999999f); }
 
-const text::Fields<RizozezuConfig>& RizozezuConfig::Options() {
-  static const text::Fields<RizozezuConfig> f = [] {
-    text::Fields<RizozezuConfig> f("RizozezuConfig allowed options");
+const text::RecordText<RizozezuConfig>& RizozezuConfig::Options() {
+  static const text::RecordText<RizozezuConfig> f = [] {
+    text::RecordText<RizozezuConfig> f("RizozezuConfig allowed options");
     f.Base(SamplingConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &RizozezuConfig::adoptOffset, false, "adopt offset");
     f.Add<bool>("adoptScale", &RizozezuConfig::adoptScale, false, "adopt scale");

@@ -1,13 +1,15 @@
 #include "data/config/SamplerConfig.h"
 
+#include "data/RecordText.h"
+
 #include "data/Utils.h"
 
 namespace velmora {
 
-const text::Fields<SamplerConfig>& SamplerConfig::Options() {
+const text::RecordText<SamplerConfig>& SamplerConfig::Options() {
   using S = SamplerConfig;
-  static const text::Fields<S> f = [] {
-    text::Fields<S> f("SamplerConfig allowed options");
+  static const text::RecordText<S> f = [] {
+    text::RecordText<S> f("SamplerConfig allowed options");
     f.Add<uint32_t>("instanceMask", &S::instanceMask, 1u, "instance mask");
     f.Add<uint32_t>("samplingChannel", &S::samplingChannel, 255u, "sampling channel");
     f.Add<uint32_t>("wordSize", &S::wordSize, 16u, "word size");

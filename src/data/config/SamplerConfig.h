@@ -9,12 +9,11 @@
 //   byte 4: bits 7-3 wordSize - 1
 //   bytes 5-6: mod, only when adoptMod is set
 
-#include <boost/program_options.hpp>
 #include <cstdint>
 #include <string>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
-#include "data/TextForm.h"
 #include "data/config/ConfigChannel.h"
 
 namespace velmora {
@@ -63,7 +62,7 @@ protected:
   std::wstring ToString() const;
   std::wstring ToSimpleString(uint16_t rate) const;
 
-  static const text::Fields<SamplerConfig>& Options();
+  static const text::RecordText<SamplerConfig>& Options();
 };
 
 }  // namespace velmora

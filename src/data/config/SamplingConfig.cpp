@@ -1,12 +1,14 @@
 #include "data/config/SamplingConfig.h"
 
+#include "data/RecordText.h"
+
 #include "data/Utils.h"
 
 namespace velmora {
 
-const text::Fields<SamplingConfig>& SamplingConfig::Options() {
-  static const text::Fields<SamplingConfig> f = [] {
-    text::Fields<SamplingConfig> f("SamplingConfig allowed options");
+const text::RecordText<SamplingConfig>& SamplingConfig::Options() {
+  static const text::RecordText<SamplingConfig> f = [] {
+    text::RecordText<SamplingConfig> f("SamplingConfig allowed options");
     f.Add<bool>("enableSampling", &SamplingConfig::enableSampling, true, "enable sampling");
     f.Add<bool>("enableTransmit", &SamplingConfig::enableTransmit, true, "enable transmission");
     f.Add<bool>("enableLogging", &SamplingConfig::enableLogging, false, "enable logging");

@@ -7,10 +7,9 @@
 //   byte 1:          0 (the derived block's)
 //   bytes 2-3:       mod, low 16 bits (absent in the 2-byte form of types 6, 7)
 
-#include <boost/program_options.hpp>
 #include <string>
+#include "data/TextFwd.h"
 
-#include "data/TextForm.h"
 #include "data/config/AbstractConfig.h"
 
 namespace velmora {
@@ -39,7 +38,7 @@ protected:
   std::wstring ToSimpleString(uint16_t rate) const;
 
   static const boost::program_options::options_description& GetOptionDescription();
-  static const text::Fields<SamplingConfig>& Options();
+  static const text::RecordText<SamplingConfig>& Options();
 };
 
 }  // namespace velmora

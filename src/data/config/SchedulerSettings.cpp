@@ -1,13 +1,15 @@
 #include "data/config/SchedulerSettings.h"
 
+#include "data/RecordText.h"
+
 #include "dll/DebugLog.h"
 
 namespace velmora {
 
-const text::Fields<SchedulerSettings>& SchedulerSettings::Options() {
+const text::RecordText<SchedulerSettings>& SchedulerSettings::Options() {
   using S = SchedulerSettings;
-  static const text::Fields<S> f = [] {
-    text::Fields<S> f("Scheduler Settings");
+  static const text::RecordText<S> f = [] {
+    text::RecordText<S> f("Scheduler Settings");
     f.Add<bool>("enableScheduler", &S::enableScheduler, false, "enable the scheduler");
     f.Add<uint32_t>(
         "wakeupIntervalRecurrence", &S::wakeupIntervalRecurrence, 0u,

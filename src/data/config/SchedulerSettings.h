@@ -7,12 +7,12 @@
 //   offset+2: statusWakeupDuration (seconds)
 //   offset+3: rebootEventChannel (0xFF: none)
 
-#include <boost/program_options.hpp>
 #include <cstdint>
 #include <string>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 
@@ -36,7 +36,7 @@ struct SchedulerSettings : SpecificSensorSettings {
   std::wstring ToSimpleString() const { return L""; }
 
 private:
-  static const text::Fields<SchedulerSettings>& Options();
+  static const text::RecordText<SchedulerSettings>& Options();
 };
 
 }  // namespace velmora

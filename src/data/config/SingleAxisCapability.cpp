@@ -1,6 +1,6 @@
 #include "data/config/SingleAxisCapability.h"
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/ZuvoDAQCapabilities.h"
 #include "dll/DebugLog.h"
 

@@ -1,6 +1,6 @@
 #include "data/config/SingleAxisConfig.h"
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/AxisValues.h"
 #include "data/config/SingleSensorInfo.h"
 #include "data/config/ZuvoDAQSettings.h"
@@ -30,10 +30,10 @@ const wchar_t* textName(uint8_t id) {
 }
 }  // namespace
 
-const text::Fields<SingleAxisConfig>& SingleAxisConfig::Options() {
+const text::RecordText<SingleAxisConfig>& SingleAxisConfig::Options() {
   using S = SingleAxisConfig;
-  static const text::Fields<S> f = [] {
-    text::Fields<S> f("SingleAxisConfig allowed options");
+  static const text::RecordText<S> f = [] {
+    text::RecordText<S> f("SingleAxisConfig allowed options");
     f.Base(AxisConfig::GetOptionDescription());
     f.Base(SamplerConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &S::adoptOffset, false, "adopt offset");

@@ -13,7 +13,7 @@
 
 #include "data/config/AxisConfig.h"
 #include "data/config/SamplerConfig.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 
@@ -50,7 +50,7 @@ struct SingleAxisConfig : AxisConfig, SamplerConfig {
   uint32_t GetMaxRate() const override;
 
 private:
-  static const text::Fields<SingleAxisConfig>& Options();
+  static const text::RecordText<SingleAxisConfig>& Options();
 };
 
 }  // namespace velmora

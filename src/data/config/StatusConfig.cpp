@@ -1,5 +1,7 @@
 #include "data/config/StatusConfig.h"
 
+#include "data/RecordText.h"
+
 #include <stdexcept>
 
 #include "data/StatusFactors.h"
@@ -7,10 +9,10 @@
 
 namespace velmora {
 
-const text::Fields<StatusConfig>& StatusConfig::Options() {
+const text::RecordText<StatusConfig>& StatusConfig::Options() {
   using S = StatusConfig;
-  static const text::Fields<S> f = [] {
-    text::Fields<S> f("StatusConfig allowed options");
+  static const text::RecordText<S> f = [] {
+    text::RecordText<S> f("StatusConfig allowed options");
     f.Add<bool>("enableBattery", &S::enableBattery, true,
                 "Automatically append battery status readings to the sensor data stream");
     f.Add<bool>("enablePowerInput", &S::enablePowerInput, true,

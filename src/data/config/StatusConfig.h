@@ -6,9 +6,8 @@
 //           bit 3 power consumption, bits 7-5 statusVersion
 //   byte 1: samplingChannel   bytes 2-3: interval   bytes 4-5: 0
 
-#include <boost/program_options.hpp>
+#include "data/TextFwd.h"
 
-#include "data/TextForm.h"
 #include "data/config/AbstractConfig.h"
 #include "data/config/ConfigChannel.h"
 
@@ -41,7 +40,7 @@ public:
   ChannelPair GetChannel() const;
 
 private:
-  static const text::Fields<StatusConfig>& Options();
+  static const text::RecordText<StatusConfig>& Options();
 };
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
 #include "data/config/TemperatureConfig.h"
+#include "data/RecordText.h"
 
 namespace velmora {
 

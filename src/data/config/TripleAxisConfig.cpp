@@ -1,6 +1,6 @@
 #include "data/config/TripleAxisConfig.h"
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/config/AxisValues.h"
 #include "data/config/TripleSensorInfo.h"
 #include "dll/DebugLog.h"
@@ -48,10 +48,10 @@ const wchar_t* textName(uint8_t id) {
 }
 }  // namespace
 
-const text::Fields<TripleAxisConfig>& TripleAxisConfig::Options() {
+const text::RecordText<TripleAxisConfig>& TripleAxisConfig::Options() {
   using T = TripleAxisConfig;
-  static const text::Fields<T> f = [] {
-    text::Fields<T> f("TripleAxisConfig allowed options");
+  static const text::RecordText<T> f = [] {
+    text::RecordText<T> f("TripleAxisConfig allowed options");
     f.Base(AxisConfig::GetOptionDescription());
     f.Base(SamplerConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &T::adoptOffset, false, "adopt offset");

@@ -14,7 +14,7 @@
 
 #include "data/config/AxisConfig.h"
 #include "data/config/SamplerConfig.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 
@@ -52,7 +52,7 @@ public:
   uint32_t GetMaxRate() const override;
 
 private:
-  static const text::Fields<TripleAxisConfig>& Options();
+  static const text::RecordText<TripleAxisConfig>& Options();
 };
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "data/config/ZuvoDAQCapabilities.h"
 
+#include "data/RecordText.h"
 #include "data/config/ZuvoDAQItemList.h"
 
 namespace velmora {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data/ByteCodec.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 #include "data/config/ZuvoDAQChannelCapability.h"
 
 namespace velmora {

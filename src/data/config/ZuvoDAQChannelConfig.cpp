@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "data/RecordText.h"
 #include "data/config/ZuvoDAQItemLayout.h"
 
 namespace velmora {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "data/ByteCodec.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/Utils.h"
 
 namespace velmora::zuvo {
@@ -191,7 +191,7 @@ private:
 
   const char* className_;
   unsigned wireLength_;
-  text::Fields<K> fields_;
+  text::RecordText<K> fields_;
   std::vector<Codec> codecs_;
 };
 

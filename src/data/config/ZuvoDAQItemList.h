@@ -16,7 +16,7 @@
 
 #include "data/ByteCodec.h"
 #include "data/EntryLog.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "data/Utils.h"
 #include "data/config/ZuvoDAQDescriptorID.h"
 #include "data/config/ZuvoDAQItemLayout.h"

@@ -1,5 +1,6 @@
 #include "data/config/ZuvoDAQSettings.h"
 
+#include "data/RecordText.h"
 #include "data/config/ZuvoDAQItemList.h"
 
 namespace velmora {

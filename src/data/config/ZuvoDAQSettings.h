@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/ByteCodec.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 #include "data/config/ZuvoDAQChannelConfig.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-// The field bindings of text::Fields, one declaration driving a record's
+// The field bindings of text::RecordText, one declaration driving a record's
 // option set, text constructor and ToString: defaults, values and their
 // classic-locale forms, parser and range errors, and what settings records
 // need beyond plain options (silent clamping, required texts, nested records
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <locale>
 
-#include "data/TextForm.h"
+#include "data/RecordText.h"
 #include "support/LogCapture.h"
 
 namespace velmora {
@@ -26,9 +26,9 @@ struct Probe {
   std::wstring name;
   std::vector<uint8_t> blob;
 
-  static const text::Fields<Probe>& Options() {
-    static const text::Fields<Probe> f = [] {
-      text::Fields<Probe> f("Probe allowed options");
+  static const text::RecordText<Probe>& Options() {
+    static const text::RecordText<Probe> f = [] {
+      text::RecordText<Probe> f("Probe allowed options");
       f.AddChecked<uint32_t>("count", &Probe::count, 1, 0, 100, "count");
       f.Add<uint32_t>("narrow", &Probe::narrow, 7, "cut to 8 bits");
       f.Add<int32_t>("offset", &Probe::offset, -3, "offset");
@@ -53,7 +53,7 @@ struct Probe {
   }
 };
 
-TEST(TextFields, DefaultsRoundTripAndUnknownOptionsAreIgnored) {
+TEST(RecordText, DefaultsRoundTripAndUnknownOptionsAreIgnored) {
   const Probe p(L"Other --unknown=5 stray");
   EXPECT_EQ(p.count, 1u);
   EXPECT_EQ(p.narrow, 7);
@@ -67,7 +67,7 @@ TEST(TextFields, DefaultsRoundTripAndUnknownOptionsAreIgnored) {
             L"--name='def' --blob='[0,0) '");
 }
 
-TEST(TextFields, ValuesRoundTrip) {
+TEST(RecordText, ValuesRoundTrip) {
   Probe p;
   p.count = 42;
   p.narrow = 200;
@@ -89,7 +89,7 @@ TEST(TextFields, ValuesRoundTrip) {
   EXPECT_EQ(back.ToString(), p.ToString());
 }
 
-TEST(TextFields, ValueFormsTheParserAccepts) {
+TEST(RecordText, ValueFormsTheParserAccepts) {
   EXPECT_EQ(Probe(L"P --narrow=300").narrow, 44);  // cut to the field's width
   EXPECT_FALSE(Probe(L"P --flag=no").flag);
   EXPECT_FALSE(Probe(L"P --flag=off").flag);
@@ -100,7 +100,7 @@ TEST(TextFields, ValueFormsTheParserAccepts) {
   EXPECT_EQ(Probe(L"P --name=''").name, L"def");  // empty value keeps the default
 }
 
-TEST(TextFields, ParserErrorsCarryThePrefixAndAreLoggedAtTheThreshold) {
+TEST(RecordText, ParserErrorsCarryThePrefixAndAreLoggedAtTheThreshold) {
   const std::wstring bad[] = {L"P --count=abc", L"P --count=1 --count=2",
                               L"P --count=",    L"P --offset=3000000000",
                               L"P --scale=1,5", L"P --flag=maybe"};
@@ -122,7 +122,7 @@ TEST(TextFields, ParserErrorsCarryThePrefixAndAreLoggedAtTheThreshold) {
   EXPECT_TRUE(quiet.Messages().empty());
 }
 
-TEST(TextFields, RangeErrorsAreNeitherPrefixedNorLogged) {
+TEST(RecordText, RangeErrorsAreNeitherPrefixedNorLogged) {
   test::LogCapture log(3);
   try {
     Probe p(L"P --count=101");
@@ -146,7 +146,7 @@ struct CommaPunctNarrow : std::numpunct<char> {
   std::string do_grouping() const override { return "\3"; }
 };
 
-TEST(TextFields, RoundTripsUnderACommaLocale) {
+TEST(RecordText, RoundTripsUnderACommaLocale) {
   const std::locale old = std::locale::global(
       std::locale(std::locale(std::locale::classic(), new CommaPunct), new CommaPunctNarrow));
   Probe p;
@@ -171,7 +171,7 @@ TEST(TextFields, RoundTripsUnderACommaLocale) {
   EXPECT_EQ(rangeMessage, L"number=1234.5 out of range[0,1.5]");
 }
 
-TEST(TextFields, NumberParsingIsStrict) {
+TEST(RecordText, NumberParsingIsStrict) {
   uint64_t u = 0;
   EXPECT_TRUE(text::ParseNumber(L"4294967295", u, 0xFFFFFFFFu));
   EXPECT_FALSE(text::ParseNumber(L"4294967296", u, 0xFFFFFFFFu));
@@ -190,7 +190,7 @@ TEST(TextFields, NumberParsingIsStrict) {
   EXPECT_FALSE(text::ParseNumber(L"", d));
 }
 
-TEST(TextFields, ParserFailureLogLineIsMadeSafe) {
+TEST(RecordText, ParserFailureLogLineIsMadeSafe) {
   test::LogCapture log(-1);
   text::OptionSet set("s");
   set.Add<int32_t>("n", 0, "n");
@@ -212,9 +212,9 @@ TEST(TextFields, ParserFailureLogLineIsMadeSafe) {
 struct Inner {
   uint32_t level = 2;
   Inner() = default;
-  static const text::Fields<Inner>& Options() {
-    static const text::Fields<Inner> f = [] {
-      text::Fields<Inner> f("Allowed Inner options");
+  static const text::RecordText<Inner>& Options() {
+    static const text::RecordText<Inner> f = [] {
+      text::RecordText<Inner> f("Allowed Inner options");
       f.AddClamped<uint32_t>("level", &Inner::level, 0, 0, 2, "level");
       return f;
     }();
@@ -239,9 +239,9 @@ struct Outer {
   Inner reparse;  // empty option: Inner(L"")
   std::vector<Inner> items;
 
-  static const text::Fields<Outer>& Options() {
-    static const text::Fields<Outer> f = [] {
-      text::Fields<Outer> f("Allowed Outer options");
+  static const text::RecordText<Outer>& Options() {
+    static const text::RecordText<Outer> f = [] {
+      text::RecordText<Outer> f("Allowed Outer options");
       f.AddAdjusted<int32_t>(
           "version", &Outer::version, -1,
           [](int32_t v) { return v == -1 ? v : (v < 3 ? 3 : (v > 4 ? 4 : v)); }, "version");
@@ -249,7 +249,7 @@ struct Outer {
       f.AddRequiredText("file", &Outer::file, "file");
       f.AddNested("keep", &Outer::keep, "keep");
       f.AddNested("reparse", &Outer::reparse, "reparse",
-                  text::Fields<Outer>::EmptyNested::ParseEmpty);
+                  text::RecordText<Outer>::EmptyNested::ParseEmpty);
       f.AddNestedList<Inner>("item", &Outer::items, "items",
                              [](const std::wstring& t) { return Inner(t); });
       return f;
@@ -267,7 +267,7 @@ struct Outer {
   }
 };
 
-TEST(TextFields, ClampsAndAdjustmentsAreSilent) {
+TEST(RecordText, ClampsAndAdjustmentsAreSilent) {
   struct Case {
     const wchar_t* text;
     int32_t version;
@@ -287,7 +287,7 @@ TEST(TextFields, ClampsAndAdjustmentsAreSilent) {
   }
 }
 
-TEST(TextFields, RequiredTextMissingIsAParserError) {
+TEST(RecordText, RequiredTextMissingIsAParserError) {
   try {
     Outer o(L"Outer --version=3");
     FAIL() << "no error";
@@ -296,14 +296,14 @@ TEST(TextFields, RequiredTextMissingIsAParserError) {
   }
 }
 
-TEST(TextFields, EmptyNestedOptionDefaultsOrParsesEmptyText) {
+TEST(RecordText, EmptyNestedOptionDefaultsOrParsesEmptyText) {
   const Outer o(L"Outer --file=x");
   EXPECT_EQ(o.keep.level, 2u);     // Inner()
   EXPECT_EQ(o.reparse.level, 0u);  // Inner(L"")
   EXPECT_TRUE(o.items.empty());
 }
 
-TEST(TextFields, NestedListRoundTripsInOrder) {
+TEST(RecordText, NestedListRoundTripsInOrder) {
   Outer o;
   o.file = L"a b";
   o.items.resize(3);
@@ -321,14 +321,14 @@ TEST(TextFields, NestedListRoundTripsInOrder) {
   EXPECT_EQ(r.ToString(), o.ToString());
 }
 
-TEST(TextFields, NestedListErrorPropagatesOrIsSkipped) {
+TEST(RecordText, NestedListErrorPropagatesOrIsSkipped) {
   EXPECT_THROW(Outer(L"O --file=f --item=\"I --level=x\""), std::runtime_error);
 
   struct Lenient {
     std::vector<Inner> items;
     std::vector<std::wstring> skipped;
   };
-  text::Fields<Lenient> f("Allowed Lenient options");
+  text::RecordText<Lenient> f("Allowed Lenient options");
   f.AddNestedList<Inner>(
       "item", &Lenient::items, "items", [](const std::wstring& t) { return Inner(t); },
       [](const std::wstring&, const std::exception&) { throw std::invalid_argument("x"); });
@@ -337,7 +337,7 @@ TEST(TextFields, NestedListErrorPropagatesOrIsSkipped) {
                std::invalid_argument);
 
   std::vector<std::wstring> seen;
-  text::Fields<Lenient> g("Allowed Lenient options");
+  text::RecordText<Lenient> g("Allowed Lenient options");
   g.AddNestedList<Inner>(
       "item", &Lenient::items, "items", [](const std::wstring& t) { return Inner(t); },
       [&seen](const std::wstring& t, const std::exception&) { seen.push_back(t); });

@@ -9,15 +9,14 @@
 // Mode bits: a kind's mode value m has its bit 0 in bit 7 of record byte 5 and
 // its higher bits from bit 0 of record byte 6 up.
 
-#include <boost/program_options.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
 #include "data/ConfigType.h"
-#include "data/TextForm.h"
 
 namespace velmora {
 

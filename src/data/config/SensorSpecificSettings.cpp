@@ -1,4 +1,6 @@
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
+
+#include "data/RecordText.h"
 
 #include "dll/DebugLog.h"
 
@@ -50,10 +52,10 @@ uint32_t end(const ByteWriter& out, size_t start) {
 // Barometer ------------------------------------------------------------------
 
 namespace {
-const text::Fields<BarometerSpecificSettings>& barometerOptions() {
+const text::RecordText<BarometerSpecificSettings>& barometerOptions() {
   using S = BarometerSpecificSettings;
-  static const text::Fields<S> f = [] {
-    text::Fields<S> f("Specific Barometer (id=0) Options");
+  static const text::RecordText<S> f = [] {
+    text::RecordText<S> f("Specific Barometer (id=0) Options");
     f.Add<uint32_t>(
         "bSensorMode", &S::bSensorMode, 0u,
         "Operating mode: normal (0), low-power (1), wake-on-motion (3) or auto-zero (4)");
@@ -132,10 +134,10 @@ uint32_t TemperatureMPUSpecificSettings::Write(ByteWriter& out, size_t start) co
 // Accelerometer --------------------------------------------------------------
 
 namespace {
-const text::Fields<AccelSpecificSettings>& accelOptions() {
+const text::RecordText<AccelSpecificSettings>& accelOptions() {
   using S = AccelSpecificSettings;
-  static const text::Fields<S> f = [] {
-    text::Fields<S> f("Specific Accelerometer (id=0) Options");
+  static const text::RecordText<S> f = [] {
+    text::RecordText<S> f("Specific Accelerometer (id=0) Options");
     f.Add<uint32_t>(
         "aSensorMode", &S::aSensorMode, 0u,
         "Operating mode: normal (0), low-power (1), self-test (2) or wake-on-motion (3)");
@@ -208,10 +210,10 @@ std::wstring AccelSpecificSettings::ToString() const {
 // Gyroscope ------------------------------------------------------------------
 
 namespace {
-const text::Fields<GyroSpecificSettings>& gyroOptions() {
+const text::RecordText<GyroSpecificSettings>& gyroOptions() {
   using S = GyroSpecificSettings;
-  static const text::Fields<S> f = [] {
-    text::Fields<S> f("Specific Gyroscope (id=1) Options");
+  static const text::RecordText<S> f = [] {
+    text::RecordText<S> f("Specific Gyroscope (id=1) Options");
     f.Add<uint32_t>(
         "gSensorMode", &S::gSensorMode, 0u,
         "Operating mode: normal (0), self-test (2) or temperature compensation debug (4)");
@@ -275,10 +277,10 @@ std::wstring GyroSpecificSettings::ToString() const {
 // Compass --------------------------------------------------------------------
 
 namespace {
-const text::Fields<CompassSpecificSettings>& compassOptions() {
+const text::RecordText<CompassSpecificSettings>& compassOptions() {
   using S = CompassSpecificSettings;
-  static const text::Fields<S> f = [] {
-    text::Fields<S> f("Specific Compass (id=2) Options");
+  static const text::RecordText<S> f = [] {
+    text::RecordText<S> f("Specific Compass (id=2) Options");
     f.Add<uint32_t>("cSensorMode", &S::cSensorMode, 0u,
                     "Operating mode: normal (0) or self-test (2)");
     return f;
@@ -319,15 +321,15 @@ std::wstring CompassSpecificSettings::ToString() const {
 // High-g accelerometer -------------------------------------------------------
 
 namespace {
-const text::Fields<AccelHighGSpecificSettings>& highGOptions() {
+const text::RecordText<AccelHighGSpecificSettings>& highGOptions() {
   using S = AccelHighGSpecificSettings;
-  static const text::Fields<S> f = [] {
+  static const text::RecordText<S> f = [] {
     const char* compare =
         "-Axis compare select: disabled (0), ChannelA High (1), ChannelA Low (2), ChannelB High "
         "(3), ChannelB Low (4)";
     static const std::string cx = std::string("X") + compare, cy = std::string("Y") + compare,
                              cz = std::string("Z") + compare;
-    text::Fields<S> f("Specific Accelerometer High-G (id=3) Options");
+    text::RecordText<S> f("Specific Accelerometer High-G (id=3) Options");
     f.Add<uint32_t>("ahgSensorMode", &S::ahgSensorMode, 0u,
                     "Operating mode: normal (0), low-power (1) or wake-on-motion (3)");
     f.Add<uint32_t>(

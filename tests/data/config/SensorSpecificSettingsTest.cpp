@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "data/Utils.h"
-#include "data/config/SensorSettingsKinds.h"
+#include "data/config/SensorSpecificSettings.h"
 #include "support/Bytes.h"
 #include "support/ErrorOf.h"
 #include "support/LogCapture.h"
