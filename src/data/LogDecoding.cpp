@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "data/TransformSample.h"
+#include "data/VelmoraLogDecoding.h"
 
 namespace velmora {
 
@@ -55,7 +56,9 @@ void LogDecoding::SetCurrent(std::shared_ptr<const LogDecoding> decoding) {
 }
 
 std::shared_ptr<const LogDecoding> LogDecoding::GetCurrent() {
-  static const auto fallback = std::make_shared<const LogDecoding>();
+  // The sample decoding, so that conversions need no set-up of their own.
+  static const std::shared_ptr<const LogDecoding> fallback =
+      std::make_shared<const VelmoraLogDecoding>();
   std::lock_guard<std::mutex> lock(currentMutex());
   return currentSlot() ? currentSlot() : fallback;
 }

@@ -5,9 +5,10 @@
 //
 // The decoders live with the sample decoding; they are handed in through the
 // process-wide current instance, so the log processing stays independent of
-// how a payload is cut into samples. The default instance decodes no payload
+// how a payload is cut into samples. The process default is the sample
+// decoding (VelmoraLogDecoding). The members of this base decode no payload
 // (a record still yields its node, sequence number, source information and
-// configuration records) and leaves frame counters as they are.
+// configuration records) and leave frame counters as they are.
 
 #include <cstddef>
 #include <cstdint>
@@ -60,8 +61,8 @@ public:
   // Default: the index itself.
   virtual uint32_t sampleIndexToSn(int64_t index, uint8_t phase, const TimingInfo& info) const;
 
-  // The process-wide instance (the default one until another is set; an
-  // empty pointer restores the default).
+  // The process-wide instance (the sample decoding until another is set; an
+  // empty pointer restores it).
   static void SetCurrent(std::shared_ptr<const LogDecoding> decoding);
   static std::shared_ptr<const LogDecoding> GetCurrent();
 };

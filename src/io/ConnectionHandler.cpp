@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "data/LongOperationHooks.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
 #include "dll/DebugLog.h"
@@ -73,6 +74,18 @@ void markClosing(Registry& r, const std::wstring& port) {
     r.closing.push_back(port);
   }
 }
+
+// The long operations of log processing (conversion, merging) sit below the
+// registry and cannot call it; their progress hook is pointed at it when the
+// library is loaded, so that no caller has to set it up. Both sides keep
+// their state in function-local statics, so the order of static
+// initialisation does not matter.
+[[maybe_unused]] const bool progressHookInstalled = [] {
+  LongOperationHooks hooks;
+  hooks.progress = &ConnectionHandler::ProgressUpdate;
+  LongOperationHooks::Set(std::move(hooks));
+  return true;
+}();
 
 std::shared_ptr<ConnectionHandler::WaitClock> waitClock(Registry& r) {
   std::lock_guard<std::mutex> lock(r.clockLock);

@@ -17,7 +17,7 @@
 #include "dll/DebugLog.h"
 #include "io/QDPConnection.h"
 #include "io/headers/APHeader.h"
-#include "io/headers/DataPayload.h"
+#include "io/headers/DataMessageDecoder.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/QDPHeader.h"
 #include "io/logger/LogWriter.h"
@@ -94,11 +94,10 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
 
     const auto addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
     const uint32_t node = addressing ? addressing->source : 0;
-    if (addressing) transformer->setRouted(node, addressing->routed);
-    // Configurations and commands are decoded here; sample messages are
-    // handed to the sample decoder of the data payload (none yet: they pass
-    // as records only).
-    DataPayload::Walk(bytes, start, end, node, nullptr, *configs, *commands);
+    // Samples are cut, timed and scaled with the source's transformer; a
+    // sample message the decoder refuses is dropped (and logged by it).
+    DataMessageDecoder::Decode(bytes, start, end, *headers, *transformer, *samples, *configs,
+                               *commands);
 
     // The writer cannot be replaced or released while the message is
     // offered to it.

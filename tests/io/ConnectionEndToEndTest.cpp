@@ -12,6 +12,8 @@
 #include "data/TransformSample.h"
 #include "data/command/LoggingCommands.h"
 #include "data/command/ServiceCommands.h"
+#include "data/config/AccelConfig.h"
+#include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
@@ -158,6 +160,84 @@ TEST_F(ConnectionEndToEnd, StreamedSampleMessagesReachTheListenersInOrderDecoded
   for (size_t i = 0; i < order.size(); i += 2) {
     EXPECT_EQ(order[i], Kind::Decoded) << "message " << i / 2;
     EXPECT_EQ(order[i + 1], Kind::Bytes) << "message " << i / 2;
+  }
+}
+
+// The samples of streamed messages are cut, scaled by the node's own
+// accelerometer record and timed before they reach the listeners and the
+// sample buffer; a sample message the decoder refuses brings no values.
+TEST_F(ConnectionEndToEnd, StreamedSamplesAreDecodedScaledAndTimed) {
+  test::SimulatedNodeSpec spec(kNode);
+  auto accel = std::make_shared<AccelConfig>();
+  const double factor = accel->GetRangeFactor();
+  spec.config.AddConfig(std::make_shared<RadioConfig>());
+  spec.config.AddConfig(std::make_shared<GlobalSamplingConfig>());
+  spec.config.AddConfig(accel);
+  gateway->AddNode(spec);
+  Open();
+  ASSERT_TRUE(NodeValidated(kNode));
+  const auto transformer = ConnectionHandler::getTransformer(port);
+  ASSERT_TRUE(transformer);
+  ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events&) {
+    return transformer->getConfiguration(kNode).HasConfig(ConfigType::AccelConfig);
+  }));
+
+  // 9 bytes of samples: not a whole number of 6-byte accelerometer samples.
+  gateway->SendData(kNode, {11, 0x02, 0, 1, 0, 2, 0, 3, 4, 5, 6});
+  constexpr uint32_t kMessages = 10;
+  constexpr uint32_t kPerMessage = 4;
+  gateway->StreamSamples(kNode, 0, kPerMessage, kMessages);
+
+  const auto decoded = [](const RecordingListener::Events& events) {
+    std::vector<Sample> out;
+    for (const auto& e : events) {
+      if (e.kind != Kind::Decoded || !e.samples) continue;
+      for (const Sample& s : *e.samples) {
+        if (s.hasAccelerometer) out.push_back(s);
+      }
+    }
+    return out;
+  };
+  ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
+    return decoded(events).size() >= kMessages * kPerMessage;
+  }));
+  const std::vector<Sample> samples = decoded(listener->All());
+  // The refused message adds no sample with values: only the stream's.
+  ASSERT_EQ(samples.size(), kMessages * kPerMessage);
+  const double period = 1.0 / transformer->getTimingInfo(kNode).rate;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const Sample& s = samples[i];
+    SCOPED_TRACE(i);
+    // x carries the message's sequence number, y the sample's place in it.
+    EXPECT_NE(s.seqNr, 0u);
+    EXPECT_DOUBLE_EQ(s.accelerometer.x, (s.seqNr & 0x7FFF) * factor);
+    EXPECT_DOUBLE_EQ(s.accelerometer.y, static_cast<double>(i % kPerMessage) * factor);
+    EXPECT_DOUBLE_EQ(s.accelerometer.z, 0.0);
+    EXPECT_EQ(s.index, i % kPerMessage);
+    // Timed by the node's timing: valid, one sampling period apart within
+    // a message.
+    EXPECT_TRUE(s.timeValid);
+    EXPECT_NE(s.timestamp, 0.0);
+    if (i % kPerMessage != 0) {
+      EXPECT_NEAR(s.timestamp - samples[i - 1].timestamp, period, 1e-9);
+      EXPECT_EQ(s.seqNr, samples[i - 1].seqNr);
+    } else if (i > 0) {
+      EXPECT_GT(s.seqNr, samples[i - 1].seqNr);
+    }
+  }
+
+  // The sample buffer holds the same decoded values, in the same order.
+  test::DrainIoThread(AsyncThread::Listen);
+  std::vector<Sample> buffered;
+  for (const Sample& s : DataBuffer::GetSamples(port, kNode, 1000, false)) {
+    if (s.hasAccelerometer) buffered.push_back(s);
+  }
+  ASSERT_EQ(buffered.size(), samples.size());
+  for (size_t i = 0; i < buffered.size(); ++i) {
+    EXPECT_EQ(buffered[i].seqNr, samples[i].seqNr);
+    EXPECT_DOUBLE_EQ(buffered[i].accelerometer.x, samples[i].accelerometer.x);
+    EXPECT_DOUBLE_EQ(buffered[i].accelerometer.y, samples[i].accelerometer.y);
+    EXPECT_DOUBLE_EQ(buffered[i].timestamp, samples[i].timestamp);
   }
 }
 

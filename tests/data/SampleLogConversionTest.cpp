@@ -1,0 +1,124 @@
+// A native log of real sample messages converted with the process's own
+// decoding (no decoding set by the test): the samples, scaled by the node's
+// accelerometer record, come back out of the CSV file.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogProcessingFixture.h"
+#include "data/BinaryConverter.h"
+#include "data/Utils.h"
+#include "data/config/AccelConfig.h"
+#include "support/LogCapture.h"
+#include "support/SampleMessages.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint32_t kNode = 1;
+constexpr uint32_t kMessages = 30;
+constexpr uint32_t kPerMessage = 4;
+
+std::string narrow(const std::wstring& s) { return utils::wstr2str(s); }
+
+// The records a node's log starts with: its identity (a known model, so its
+// timing is known) and its configuration: a radio, global sampling and a
+// legacy accelerometer on channel 0.
+std::vector<std::vector<uint8_t>> nodeRecords(const AccelConfig& accel) {
+  const DeviceInfo info(kNode, DeviceConnection::Serial,
+                        test::versionReply(ServiceHardwareTypeID::Tarsyn3D),
+                        test::serialReply(0xA1B2C3D4));
+  VelmoraConfig set;
+  set.AddConfig(test::radio(2000, 40));
+  set.AddConfig(test::globalSampling(200));
+  set.AddConfig(std::make_shared<AccelConfig>(accel));
+  return {VmlogWriter::CreateDeviceInfoRecords(kNode, info, false),
+          VmlogWriter::CreateConfigRecord(kNode, set, false)};
+}
+
+// Raw accelerometer words of sample k of message m.
+int32_t rawX(uint32_t m, uint32_t k) { return static_cast<int32_t>(m * 10 + k) - 100; }
+int32_t rawY(uint32_t m) { return static_cast<int32_t>(m) * 3; }
+
+TEST(SampleLogConversion, CsvHoldsTheDecodedAndScaledSamples) {
+  test::LogCapture quiet{-3};
+  test::TempDir dir;
+  test::ProgressRecorder progress;
+  LogDecoding::SetCurrent(nullptr);  // the process default
+
+  const AccelConfig accel;
+  const double factor = accel.GetRangeFactor();
+  std::vector<std::vector<uint8_t>> records = nodeRecords(accel);
+  for (uint32_t m = 0; m < kMessages; ++m) {
+    std::vector<std::vector<uint8_t>> samples;
+    for (uint32_t k = 0; k < kPerMessage; ++k) {
+      samples.push_back(test::words({rawX(m, k), rawY(m), 7}));
+    }
+    records.push_back(VmlogWriter::CreateMessageRecord(kNode, 40 * (m + 1), false,
+                                                       test::sampleMessage({0}, samples)));
+  }
+  const std::wstring input = dir.File("node.vmlog");
+  test::WriteLog(input, records);
+
+  ConvertFileSettings settings;
+  settings.validateFileSettings.validateHeader = true;
+  settings.logWriterSettings = test::VmlogSettings(dir.File("out.csv"));
+  settings.logWriterSettings.fileSettings.logFileType = LogFileType::CSV;
+  std::wstring output;
+  ASSERT_TRUE(BinaryConverter::GetConverter(input)->StartConvertFile(input, settings, output));
+  const auto reports = progress.WaitForEnd(input);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().text, L"Finished.");
+  BinaryConverter::RemoveAll();
+
+  const std::string script = R"(import json, sys
+import pandas as pd
+frame = pd.read_csv(sys.argv[1], comment='#', encoding='utf-8')
+print(json.dumps({c: frame[c].tolist() for c in ('timestamp', 'ax', 'ay', 'az')}))
+)";
+  test::WriteFileBytes(dir.File("read.py"), std::vector<uint8_t>(script.begin(), script.end()));
+  int status = -1;
+  const auto text = test::RunCommand(
+      "/usr/bin/python3 '" + narrow(dir.File("read.py")) + "' '" + narrow(output) + "' 2>&1",
+      status);
+  const std::string out(text.begin(), text.end());
+  ASSERT_EQ(status, 0) << out;
+  const auto result = nlohmann::json::parse(out);
+
+  std::vector<double> ax, ay, az;
+  for (uint32_t m = 0; m < kMessages; ++m) {
+    for (uint32_t k = 0; k < kPerMessage; ++k) {
+      ax.push_back(rawX(m, k) * factor);
+      ay.push_back(rawY(m) * factor);
+      az.push_back(7 * factor);
+    }
+  }
+  const auto near = [](const std::vector<double>& got, const std::vector<double>& want) {
+    if (got.size() != want.size()) return false;
+    for (size_t i = 0; i < got.size(); ++i) {
+      if (std::abs(got[i] - want[i]) > 1e-4) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(near(result["ax"].get<std::vector<double>>(), ax)) << out;
+  EXPECT_TRUE(near(result["ay"].get<std::vector<double>>(), ay)) << out;
+  EXPECT_TRUE(near(result["az"].get<std::vector<double>>(), az)) << out;
+  // Timed: within a message one sampling period (1/200 s) apart.
+  const auto times = result["timestamp"].get<std::vector<double>>();
+  ASSERT_EQ(times.size(), ax.size());
+  for (size_t i = 1; i < times.size(); ++i) {
+    if (i % kPerMessage != 0) {
+      EXPECT_NEAR(times[i] - times[i - 1], 0.005, 1e-4) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
