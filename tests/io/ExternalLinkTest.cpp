@@ -152,6 +152,9 @@ TEST_F(ExternalLink, RemoveAllWaitsAtMost2501MillisecondsForLinksStillHeld) {
   EXPECT_FALSE(ConnectionHandler::HasConnection(L"a"));
 
   held.reset();  // the last holder lets it go: its port leaves the list
+  // Listener calls the link queued while it closed hold it too; let them run.
+  test::DrainIoThread(AsyncThread::Serial);
+  test::DrainIoThread(AsyncThread::Listen);
   EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
   stepClock->sleeps = 0;
   ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"c", writer)));
