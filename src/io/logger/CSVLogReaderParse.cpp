@@ -1,4 +1,5 @@
-// The legend and row parsing of CSV log files (see CSVLogReader.h).
+// The legend and row parsing of CSV log files, and the number reading of the
+// comment header (see CSVLogReader.h).
 
 #include <algorithm>
 #include <array>
@@ -288,6 +289,21 @@ uint32_t CSVLogReader::parseCSVLine(const std::string& line, Sample& sample,
   }
   // Custom columns are not read: their layout is not in the file.
   return node;
+}
+
+bool CSVLogReader::parseUnsignedAfter(const std::string& text, const std::string& key,
+                                      uint32_t& value) {
+  const size_t found = text.find(key);
+  if (found == std::string::npos) {
+    return false;
+  }
+  const size_t start = found + key.size();
+  const size_t blank = text.find(' ', start);
+  if (blank == std::string::npos) {
+    return false;  // also when the key ends the text
+  }
+  FieldNumbers numbers;
+  return numbers.Read(std::string_view(text).substr(start, blank - start), value);
 }
 
 }  // namespace velmora
