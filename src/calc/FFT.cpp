@@ -75,7 +75,7 @@ static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= sizeof(V2Table), "twiddle tabl
 
 VM_FFT_INLINE V2 LoadTwiddle(const double* p) { return *reinterpret_cast<const V2Table*>(p); }
 
-VM_FFT_INLINE V2 SwapHalves(V2 v) { return __builtin_shuffle(v, V2Mask{1, 0}); }
+VM_FFT_INLINE V2 SwapHalves(V2 v) { return __builtin_shufflevector(v, v, 1, 0); }
 
 // (re, im) -> (im, -re): multiplication by -i, exact (a swap and a sign flip).
 VM_FFT_INLINE V2 TimesMinusI(V2 v) {
@@ -178,13 +178,14 @@ VM_FFT_INLINE void StorePair(double* p, const Pair& v) {
 }
 
 VM_FFT_INLINE void StoreInterleaved(double* p, const Pair& v) {
-  Store(p, __builtin_shuffle(v.re, v.im, V2Mask{0, 2}));
-  Store(p + 2, __builtin_shuffle(v.re, v.im, V2Mask{1, 3}));
+  Store(p, __builtin_shufflevector(v.re, v.im, 0, 2));
+  Store(p + 2, __builtin_shufflevector(v.re, v.im, 1, 3));
 }
 
 // Two interleaved values (re, im) as a pair.
 VM_FFT_INLINE Pair ToPair(V2 first, V2 second) {
-  return {__builtin_shuffle(first, second, V2Mask{0, 2}), __builtin_shuffle(first, second, V2Mask{1, 3})};
+  return {__builtin_shufflevector(first, second, 0, 2),
+          __builtin_shufflevector(first, second, 1, 3)};
 }
 
 // x * w with w as (wr k, wr k+1, wi k, wi k+1): the scalar complex product's
@@ -455,8 +456,9 @@ void BitReverseByCopyWithFirstStages(double* data) {
   constexpr unsigned long N = 1UL << P;
   constexpr unsigned B = 1u << F;
   static const std::vector<uint16_t> reversed = [] {
-    std::vector<uint16_t> t(N);
-    for (unsigned long i = 0; i < N; ++i) t[i] = static_cast<uint16_t>(2 * ReverseBits(i, P));
+    constexpr size_t n = size_t{1} << P;
+    std::vector<uint16_t> t(n, 0);
+    for (unsigned long i = 0; i < n; ++i) t[i] = static_cast<uint16_t>(2 * ReverseBits(i, P));
     return t;
   }();
   double copy[2 * N];

@@ -170,6 +170,10 @@ double LogColumnsSource::GetSamplingFrequency(const std::wstring&, uint32_t, Con
 
 bool LogColumnsSource::ConvertFileIsActive(const std::wstring&) const { return false; }
 
+std::optional<double> LogColumnsSource::GetLatestTimestamp(const std::wstring&) const {
+  return std::nullopt;
+}
+
 void LogColumnsSource::SetDefault(std::shared_ptr<const LogColumnsSource> source) {
   std::lock_guard<std::mutex> lock(g_sourceMutex);
   g_source = std::move(source);

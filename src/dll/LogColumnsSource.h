@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
   // Whether a log conversion of that name runs; a source without
   // conversions answers false.
   virtual bool ConvertFileIsActive(const std::wstring& port) const;
+  // The latest sample time (seconds) over all nodes of the source, as its
+  // sample transformer knows it; none when the source has no transformer
+  // (then a log has no duration limit). A source without one answers none.
+  virtual std::optional<double> GetLatestTimestamp(const std::wstring& port) const;
 
   // The process-wide lookup that UpdateCount(port) uses; none until the
   // facade registers one, and then a port has no nodes.

@@ -11,9 +11,9 @@
 namespace velmora {
 
 class VelmoraConfig;
-class VelmoraCommands;
+struct VelmoraCommands;
 struct Sample;
-class ServiceResponse;
+struct ServiceResponse;
 
 // Kinds of long operation that report through ProgressUpdate.
 enum class ProgressUpdateType : int32_t {

@@ -11,7 +11,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kEps = std::numeric_limits<double>::epsilon();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDeg = kPi / 180.0;
 
 double square(double x) { return x * x; }

@@ -46,13 +46,13 @@ public:
   // one (whose low part alone would read back as another date). Empty info
   // gives no bytes at all.
   static std::vector<uint8_t> encodeInfo(const LogWriterSourceInfo& info);
-  // Reads a block from `position` into `info` (cleared first). Returns the
-  // size of `bytes` when the block was read to its end (bytes behind it are
-  // logged and ignored) or is not a version-0 block; the position of a
-  // field that the bytes cut short otherwise (fields read before it stay
-  // set). Further flags bytes are skipped. Throws std::runtime_error for a
-  // text that is not Base64.
-  static size_t decodeInfo(const std::vector<uint8_t>& bytes, size_t position,
+  // Reads a block from `position` into `info` (cleared first) and returns the
+  // position after it. A block whose first byte is not 0 (or a position
+  // without two bytes behind it) reads as empty and returns the size. A field
+  // cut short by the end returns its own position (a text: the position of
+  // its first text byte), keeping the fields read before it; a text that is
+  // no Base64 stays empty, with a log line. Never reads outside `bytes`.
+  static size_t decodeInfo(std::span<const uint8_t> bytes, size_t position,
                            LogWriterSourceInfo& info);
 };
 

@@ -1,6 +1,8 @@
 // gcc 12 reports a false -Wrestrict inside std::string code that Boost's gzip
 // header instantiates (a known compiler fault); it is off for this file only.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 
 #include "io/logger/CompressedWriter.h"
 

@@ -87,8 +87,9 @@ public:
   // caller holds `mutex` where streams may change concurrently.
   bool Create(uint32_t fileIndex, const std::wstring& nodeText);
   // Name of the combined file (index 0); empty when there is none. No lock,
-  // as Create.
-  std::wstring GetFileName() const;
+  // as Create. A format that assembles its file under another name first
+  // (a compressed download) names the file it ends up in.
+  virtual std::wstring GetFileName() const;
 
   const std::wstring& GetSourceName() const { return sourceName; }
   bool IsClosed() const { return closed.load(); }
