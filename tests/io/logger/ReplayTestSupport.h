@@ -113,14 +113,35 @@ public:
   void Release() { release_.set_value(); }
 
   DeviceInfo GetDeviceInfo(const std::wstring& port, uint32_t node) const override {
+    Asked(port);
     if (armed_.exchange(false)) {
       holding_.set_value(CurrentThreadId());
       released_.wait();
     }
     return ReplayColumnsSource::GetDeviceInfo(port, node);
   }
+  std::vector<uint32_t> GetNodeIDs(const std::wstring& port) const override {
+    Asked(port);
+    return ReplayColumnsSource::GetNodeIDs(port);
+  }
+  VelmoraConfig GetConfiguration(const std::wstring& port, uint32_t node) const override {
+    Asked(port);
+    return ReplayColumnsSource::GetConfiguration(port, node);
+  }
+  // The source names the lookups were asked about.
+  std::set<std::wstring> AskedNames() const {
+    std::lock_guard<std::mutex> lock(askedMutex_);
+    return asked_;
+  }
 
 private:
+  void Asked(const std::wstring& port) const {
+    std::lock_guard<std::mutex> lock(askedMutex_);
+    asked_.insert(port);
+  }
+
+  mutable std::mutex askedMutex_;
+  mutable std::set<std::wstring> asked_;
   mutable std::atomic<bool> armed_{false};
   mutable std::promise<pid_t> holding_;
   std::shared_future<pid_t> held_ = holding_.get_future().share();
