@@ -13,6 +13,7 @@
 #include "io/logger/FileExists.h"
 #include "io/logger/LogReader.h"
 #include "io/logger/ReplayRegistry.h"
+#include "io/logger/VmlogReader.h"
 
 namespace velmora {
 
@@ -33,6 +34,7 @@ namespace {
 // A new reader of the file's type; empty for a type replay does not read.
 std::shared_ptr<LogReader> createReader(const LogReaderSettings& settings) {
   switch (settings.GetLogFileTypeUsed()) {
+    case LogFileType::VMLog: return std::make_shared<VmlogReader>(settings);
     case LogFileType::CSV: return std::make_shared<CSVLogReader>(settings);
     default: return nullptr;
   }

@@ -35,7 +35,7 @@ using test::GateSource;
 using test::LogCapture;
 using test::ManualClock;
 using test::Paced;
-using test::RecordingListener;
+using test::ReplayListener;
 using test::ReplayTest;
 using test::Synchronous;
 using test::WaitUntilBlocked;
@@ -162,7 +162,7 @@ TEST_F(ReplayTest, WrittenFileReplayedPacedWithACopy) {
   LogColumnsSource::SetDefault(lookup);
   const std::wstring file = dir_.File("run.csv");
   writeLog(file, 2, 0);
-  auto listener = std::make_shared<RecordingListener>(L"log:" + file);
+  auto listener = std::make_shared<ReplayListener>(L"log:" + file);
   ReplayAddListener(listener, file);
   ASSERT_TRUE(ReplayUpdate(withCopy(Paced(file, 5000))));
   for (const uint32_t expected : {25u, 50u, 75u, 100u}) {
@@ -315,7 +315,7 @@ TEST_F(CSVReplayConcurrent, CopyWriterLookupDuringATick) {
   LogColumnsSource::SetDefault(gate);
   const std::wstring file = dir_.File("run.csv");
   WriteText(file, test::CsvRows(40));
-  auto listener = std::make_shared<RecordingListener>(L"log:" + file);
+  auto listener = std::make_shared<ReplayListener>(L"log:" + file);
   ReplayAddListener(listener, file);
   gate->HoldNext();
   ASSERT_TRUE(ReplayUpdate(withCopy(Paced(file, 1000))));

@@ -27,7 +27,7 @@ using test::DrainLoop;
 using test::LogCapture;
 using test::ManualClock;
 using test::Paced;
-using test::RecordingListener;
+using test::ReplayListener;
 using test::ReplayTest;
 using test::Synchronous;
 using test::WriteText;
@@ -126,7 +126,7 @@ TEST_F(ReplayTest, NameWithOrWithoutPrefixIsTheSameReplay) {
   const std::wstring file = dir_.File("run.csv");
   const std::wstring port = L"log:" + file;
   WriteText(file, CsvRows(2));
-  auto listener = std::make_shared<RecordingListener>(port);
+  auto listener = std::make_shared<ReplayListener>(port);
   ReplayAddListener(listener, L"");
 
   ASSERT_TRUE(ReplayUpdate(Synchronous(file)));
@@ -147,9 +147,9 @@ TEST_F(ReplayTest, PendingListenersAreTakenByTheExactName) {
   const std::wstring file = dir_.File("run.csv");
   const std::wstring port = L"log:" + file;
   WriteText(file, CsvRows(2));
-  auto byName = std::make_shared<RecordingListener>(port);
-  auto byPort = std::make_shared<RecordingListener>(port);
-  auto removed = std::make_shared<RecordingListener>(port);
+  auto byName = std::make_shared<ReplayListener>(port);
+  auto byPort = std::make_shared<ReplayListener>(port);
+  auto removed = std::make_shared<ReplayListener>(port);
   ReplayAddListener(byName, file);
   ReplayAddListener(byPort, port);  // pending under "log:..." and never taken
   ReplayAddListener(removed, file);
@@ -177,7 +177,7 @@ TEST_F(ReplayTest, ListenerForAllReplaysHearsEachCallOnce) {
   const std::wstring b = dir_.File("b.csv");
   WriteText(a, CsvRows(1));
   WriteText(b, CsvRows(1));
-  auto listener = std::make_shared<RecordingListener>(L"log:" + a);
+  auto listener = std::make_shared<ReplayListener>(L"log:" + a);
   ASSERT_TRUE(ReplayUpdate(Synchronous(a)));
   ReplayAddListener(listener, L"");  // an existing replay
   ReplayAddListener(listener, a);    // and by name as well
@@ -205,7 +205,7 @@ TEST_F(ReplayTest, PacedReplayReportsProgressPerTick) {
   LogCapture log(0);
   const std::wstring file = dir_.File("run.csv");
   WriteText(file, "timestamp,node-id,ax,ay,az\n1.0,3,1,2,3\n2.0,4,4,5,6\n");
-  auto listener = std::make_shared<RecordingListener>(L"log:" + file);
+  auto listener = std::make_shared<ReplayListener>(L"log:" + file);
   ReplayAddListener(listener, file);
   ASSERT_TRUE(ReplayUpdate(Paced(file, 5000)));  // one line every 5 ms
 
@@ -317,7 +317,7 @@ TEST_F(ReplayTest, SynchronousReplayReadsOnlyWhenAsked) {
   LogCapture quiet(-2);
   const std::wstring file = dir_.File("run.csv");
   WriteText(file, "# a comment of the header\n# Unit of measurement\n" + CsvRows(30));
-  auto listener = std::make_shared<RecordingListener>(L"log:" + file);
+  auto listener = std::make_shared<ReplayListener>(L"log:" + file);
   ReplayAddListener(listener, file);
   ASSERT_TRUE(ReplayUpdate(Synchronous(file)));
 
@@ -367,7 +367,7 @@ TEST_F(ReplayTest, FinishedReplayKeepsItsNodesUntilRemoved) {
             "# Node 3 (Tarsyn 3D rev0, v1.0.0)\n#   Global: Transmit Data: yes, Sampling Rate: "
             "100 Hz, Sampling Mode: x\n" +
                 CsvRows(4));
-  auto listener = std::make_shared<RecordingListener>(L"log:" + file);
+  auto listener = std::make_shared<ReplayListener>(L"log:" + file);
   ReplayAddListener(listener, file);
   ASSERT_TRUE(ReplayUpdate(Paced(file, 0)));  // as fast as ticks come
   listener->Stopped().wait();
@@ -395,7 +395,7 @@ TEST_F(ReplayTest, TickArmedBeforeRemovalReadsNothing) {
   LogCapture log(2);
   const std::wstring file = dir_.File("run.csv");
   WriteText(file, CsvRows(10));
-  auto listener = std::make_shared<RecordingListener>(L"log:" + file);
+  auto listener = std::make_shared<ReplayListener>(L"log:" + file);
   ReplayAddListener(listener, file);
   ASSERT_TRUE(ReplayUpdate(Paced(file, 5000)));
   ReplayRemove(file);

@@ -43,9 +43,9 @@ inline void DrainLoop(int32_t type) {
 // "status closed stopped". Calls on a port other than `port` (when set) or
 // with an unexpected progress form are recorded as such, so they fail the
 // comparison.
-class RecordingListener : public StreamListener {
+class ReplayListener : public StreamListener {
 public:
-  explicit RecordingListener(std::wstring port = L"") : port_(std::move(port)) {}
+  explicit ReplayListener(std::wstring port = L"") : port_(std::move(port)) {}
 
   void StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) const override {
     Add(port, std::string("status ") + (open ? "open " : "closed ") + utils::wstr2str(message));
