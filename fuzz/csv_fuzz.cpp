@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/DeviceInfo.h"
 #include "data/SensorInfo.h"
 #include "data/Utils.h"
 #include "dll/LogColumns.h"
@@ -31,7 +32,7 @@ SeedList Seeds() {
   text += "#  GlobalSamplingConfig --freq=100 --tx=1\n";
   text += "# Unit of measurement\n# " + utils::wstr2str(CSVLogWriter::CreateUnits(columns)) + "\n";
   text += utils::wstr2str(CSVLogWriter::CreateLegend(columns)) + "\n";
-  text += utils::wstr2str(CSVLogWriter::SampleToString(DeviceInfo(), sample, columns, {})) + "\n";
+  text += utils::wstr2str(CSVLogWriter::SampleToString(DeviceInfo(), sample, columns)) + "\n";
   return {textBytes(text)};
 }
 

@@ -152,6 +152,14 @@ TEST(CSVReplayNumbers, UnsignedNumberAfterAKey) {
   }
 }
 
+// A file's line in the diagnostics log cannot break or forge log lines.
+TEST(CSVReplayNumbers, SkippedLinesAreLoggedWithoutControlCharacters) {
+  LogCapture log(0);
+  Sample sample;
+  EXPECT_EQ(CSVLogReader::parseCSVLine("# x\x1b[2J\r\xC2\x85\xC2\xB0", sample, LogColumns(), 0), 0u);
+  EXPECT_TRUE(log.Contains("skipping line'# x\\x1B[2J\\x0D\\xC2\\x85\xC2\xB0'"));
+}
+
 // Legend, two rows and the final empty read, one line per tick: progress
 // 25, 50, 75, 100; the copy carries the rows with their node IDs and the
 // quaternion and Euler columns added.
