@@ -245,6 +245,11 @@ void updateOrientationSettings(const OrientationSettings& settings) {
   }
 }
 
+int64_t orientationClockNow() {
+  std::lock_guard lock(registry().mutex);
+  return now(registry());
+}
+
 void setOrientationClock(std::function<int64_t()> secondsSince1970) {
   std::lock_guard lock(registry().mutex);
   registry().clock = std::move(secondsSince1970);

@@ -90,6 +90,9 @@ void updateOrientationSettings(const OrientationSettings& settings);
 // The registry's clock, whole seconds since 1970 (the system clock unless a
 // test installs its own; an empty function restores it).
 void setOrientationClock(std::function<int64_t()> secondsSince1970);
+// That clock's present time; dead reckoning keeps a closed source's tracks by
+// it, so both expire together.
+int64_t orientationClockNow();
 
 // Library interface.
 void OrientationUpdate(const std::wstring& port, uint32_t node);  // the node starts over

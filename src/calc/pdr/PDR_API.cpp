@@ -1,9 +1,17 @@
 #include "calc/pdr/PDR_API.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
+#include "calc/orientation/OrientationFilter.h"
+#include "calc/pdr/PDRHandler.h"
+#include "calc/pdr/PDRstreamListener.h"
+#include "calc/pdr/Step.h"
 #include "data/TextForm.h"
+#include "data/Utils.h"
+#include "dll/ChannelSelection.h"
 
 namespace velmora::pdr {
 
@@ -39,6 +47,9 @@ const text::Fields<PDRSettings>& fields() {
 struct Store {
   std::mutex mutex;
   bool enabled = false;
+  // Set once by the facade; read by Enable outside the PDR lock.
+  std::mutex registrationMutex;
+  internal::ListenerRegistration registration;
   PDRSettings global;
   std::map<std::pair<std::wstring, uint32_t>, PDRSettings> perNode;
 };
@@ -90,13 +101,75 @@ void SetSettings(const PDRSettings& settings, const std::wstring& source, const 
   }
 }
 
+PDRListener::~PDRListener() = default;
+
+void PDRListener::StepDetected(const std::wstring&, uint32_t, const std::shared_ptr<PDRStep>&) const {}
+
+void Enable(bool on) {
+  Store& s = store();
+  {
+    std::lock_guard lock(s.mutex);
+    s.enabled = on;
+  }
+  internal::ListenerRegistration registration;
+  {
+    std::lock_guard lock(s.registrationMutex);
+    registration = s.registration;
+  }
+  // Registration waits for the sources' listener locks, whose holders deliver
+  // samples into the handlers: no dead-reckoning lock is held here.
+  if (registration) {
+    registration(PDRstreamListener::Instance(), on);
+  }
+  if (!on) {
+    PDRHandler::RemoveAll();
+  }
+}
+
+void Reset(const std::wstring& source, uint32_t node) {
+  std::lock_guard lock(PDRHandler::HandlersMutex());
+  PDRHandler::ResetLocked(source, node);
+  OrientationRemove(source);
+}
+
+void AddListener(const std::shared_ptr<PDRListener>& listener) { PDRHandler::AddListener(listener); }
+
+void RemoveListener(const std::shared_ptr<PDRListener>& listener) {
+  PDRHandler::RemoveListener(listener);
+}
+
+bool DataGetValue(const PDRStep& step, const ChannelSpec& spec, double& value) {
+  value = std::numeric_limits<double>::quiet_NaN();
+  if (spec.valueType != ValueType::PDR || spec.valueFunction != ValueFunction::None ||
+      spec.groupFunction != GroupFunction::None) {
+    return false;
+  }
+  switch (spec.index) {
+    case 0: value = step.location.x; return true;
+    case 1: value = step.location.y; return true;
+    case 2: value = step.location.z; return true;
+    case 3: value = utils::quat2euler(utils::iqtobq(step.quaternion))[2]; return true;
+    case 4: value = step.displacement.x; return true;
+    case 5: value = step.displacement.y; return true;
+    case 6: value = step.displacement.z; return true;
+    case 7: value = step.error.x; return true;
+    case 8: value = step.error.y; return true;
+    case 9: value = step.error.z; return true;
+    case 10: value = step.duration; return true;
+    case 11: value = step.avgPressure; return true;
+    default: return false;
+  }
+}
+
 namespace internal {
 
 std::mutex& pdrMutex() { return store().mutex; }
 
-void setEnabledFlag(bool enabled) {
-  std::lock_guard lock(store().mutex);
-  store().enabled = enabled;
+bool isEnabledLocked() { return store().enabled; }
+
+void setListenerRegistration(ListenerRegistration registration) {
+  std::lock_guard lock(store().registrationMutex);
+  store().registration = std::move(registration);
 }
 
 }  // namespace internal

@@ -3,6 +3,8 @@
 // store (global settings, and settings per source and node).
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -10,7 +12,14 @@ namespace boost::program_options {
 class options_description;
 }
 
+namespace velmora {
+struct ChannelSpec;
+struct StreamListener;
+}  // namespace velmora
+
 namespace velmora::pdr {
+
+struct PDRStep;
 
 struct PDRSettings {
   PDRSettings() = default;
@@ -45,12 +54,50 @@ PDRSettings GetSettings(const std::wstring& source, const uint32_t& nodeId);
 // An empty source replaces the global settings (the node is ignored).
 void SetSettings(const PDRSettings& settings, const std::wstring& source, const uint32_t& nodeId);
 
+// Receives every new step record of every source. Called on the thread that
+// delivered the samples, with the dead-reckoning handlers and listeners locks
+// held: it must return quickly and must not call Enable, Reset, AddListener or
+// RemoveListener.
+class PDRListener : public std::enable_shared_from_this<PDRListener> {
+public:
+  PDRListener() = default;
+  // A copy never shares ownership with its source; assignment changes nothing.
+  PDRListener(const PDRListener&) : std::enable_shared_from_this<PDRListener>() {}
+  PDRListener& operator=(const PDRListener&) { return *this; }
+  virtual ~PDRListener();
+  virtual void StepDetected(const std::wstring& source, uint32_t node,
+                            const std::shared_ptr<PDRStep>& step) const;
+};
+
+// Switches dead reckoning on or off. On registers the library's stream
+// listener with every present and future replay and connection; off removes
+// it and drops every source's tracks and step log. Settings and listeners stay.
+void Enable(bool on);
+// Drops the tracks of one node (0: every node) of one source (empty: every
+// source) and ends the source's orientation engines.
+void Reset(const std::wstring& source, uint32_t node);
+// Each listener object is held at most once.
+void AddListener(const std::shared_ptr<PDRListener>& listener);
+void RemoveListener(const std::shared_ptr<PDRListener>& listener);
+// A step's value for a plot channel: value type PDR (14), no value or group
+// function; index 0-2 location, 3 yaw (degrees), 4-6 displacement, 7-9 error,
+// 10 duration, 11 average pressure. False (and `value` a quiet NaN) otherwise.
+bool DataGetValue(const PDRStep& step, const ChannelSpec& spec, double& value);
+
 namespace internal {
+// How Enable reaches the replays and connections: called with the library's
+// stream listener and true to register it with every present and future
+// source (the empty source name), false to remove it. The library facade
+// installs it; without one Enable switches only the flag.
+using ListenerRegistration =
+    std::function<void(const std::shared_ptr<StreamListener>& listener, bool add)>;
+void setListenerRegistration(ListenerRegistration registration);
+
 // The dead-reckoning lock: innermost of the library's locks, never held while
 // calling into the orientation registry or the step listeners.
 std::mutex& pdrMutex();
-// Writes the enabled flag (under the lock); the switch of dead reckoning uses it.
-void setEnabledFlag(bool enabled);
+// The enabled flag; the caller holds pdrMutex().
+bool isEnabledLocked();
 }  // namespace internal
 
 }  // namespace velmora::pdr

@@ -45,7 +45,7 @@ protected:
     updateOrientationSettings(OrientationSettings());
     removeOrientationAlgorithms(L"");
     setOrientationClock([this] { return clock; });
-    pdr::internal::setEnabledFlag(false);
+    pdr::Enable(false);
     pdr::SetSettings(pdr::PDRSettings(), L"", 0);
   }
   void use(const OrientationSettings& s) {
@@ -157,7 +157,7 @@ TEST_F(Registry, RemovalKeepsEntriesForThePreserveIntervalWhileDeadReckoningRuns
   pdr::PDRSettings p;
   p.preserveInterval = 10;
   pdr::SetSettings(p, L"COM1", 0);
-  pdr::internal::setEnabledFlag(true);
+  pdr::Enable(true);
 
   auto e = getOrientationAlgorithm(L"COM1", 1, false);
   const Quaternion q = e->update(still(0.01, {0, g, 0}));
@@ -184,7 +184,7 @@ TEST_F(Registry, RemovalDropsAtOnceWithoutDeadReckoningOrInterval) {
     pdr::PDRSettings p;
     p.preserveInterval = r.interval;
     pdr::SetSettings(p, L"COM1", 0);
-    pdr::internal::setEnabledFlag(r.pdrOn);
+    pdr::Enable(r.pdrOn);
     auto e = getOrientationAlgorithm(L"COM1", 1, false);
     auto other = getOrientationAlgorithm(L"COM2", 1, false);
     OrientationRemove(L"COM1");
@@ -197,7 +197,7 @@ TEST_F(Registry, RemovalOfTheEmptyPortDropsEverything) {
   pdr::PDRSettings p;
   p.preserveInterval = 10;
   pdr::SetSettings(p, L"", 0);
-  pdr::internal::setEnabledFlag(true);
+  pdr::Enable(true);
   auto a = getOrientationAlgorithm(L"COM1", 1, false);
   auto b = getOrientationAlgorithm(L"log:x.vmlog", 7, false);
   OrientationRemove(L"");

@@ -36,7 +36,7 @@ class RegistryAlgorithms : public ::testing::Test {
     enableOrientation(true);
     updateOrientationSettings(OrientationSettings());
     removeOrientationAlgorithms(L"");
-    pdr::internal::setEnabledFlag(false);
+    pdr::Enable(false);
   }
   void use(const OrientationSettings& s) {
     updateOrientationSettings(s);

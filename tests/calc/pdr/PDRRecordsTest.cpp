@@ -73,9 +73,9 @@ TEST(PDRSettings, BadValueIsLoggedAndThrown) {
 
 TEST(PDRStore, SwitchIsOffAfterLoadingAndFollowsTheSetter) {
   EXPECT_FALSE(IsEnabled());
-  internal::setEnabledFlag(true);
+  Enable(true);
   EXPECT_TRUE(IsEnabled());
-  internal::setEnabledFlag(false);
+  Enable(false);
   EXPECT_FALSE(IsEnabled());
 }
 

@@ -1,0 +1,84 @@
+#pragma once
+// One data source's dead reckoning: a track generator per node, the source's
+// step log (a CSV file beside the source's own CSV log, postfix "-pdr"), and
+// the tracks of a closed source kept for the preserve interval so that a quick
+// reconnection continues them.
+//
+// Every handler lives in one process-wide registry under the handlers lock,
+// and all generator work of all sources runs under that lock. Lock order:
+// handlers lock, then the orientation registry's lock, then the dead-reckoning
+// (PDR) lock; the listeners lock is taken under the handlers lock and never
+// together with the PDR lock.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace velmora {
+class VelmoraConfig;
+class CSVLogWriter;
+struct Sample;
+struct LogWriterSettings;
+}  // namespace velmora
+
+namespace velmora::pdr {
+
+class GeneratePDR;
+class PDRListener;
+struct PDRStep;
+
+class PDRHandler {
+public:
+  // The entry for data: samples (and possibly configurations) of one node of
+  // a source. Nothing while dead reckoning is off.
+  static void Receive(const std::wstring& source, uint32_t node,
+                      const std::shared_ptr<std::vector<VelmoraConfig>>& configs,
+                      const std::shared_ptr<std::vector<Sample>>& samples);
+  // The source has closed: its handler goes, or stays (tracks, no step log)
+  // for the preserve interval while dead reckoning is on.
+  static void Remove(const std::wstring& source);
+  // The source's logging settings changed; true when a step log was
+  // (re)opened.
+  static bool UpdateLogging(const std::wstring& source, const LogWriterSettings& settings);
+
+  // Drops every handler (dead reckoning switched off).
+  static void RemoveAll();
+  static void AddListener(const std::shared_ptr<PDRListener>& listener);
+  static void RemoveListener(const std::shared_ptr<PDRListener>& listener);
+  // The handlers lock, for callers that reset handlers and the orientation
+  // engines in one step.
+  static std::mutex& HandlersMutex();
+  // Drops generators: `node` 0 every node of the source, else that node;
+  // an empty source means every source. The caller holds the handlers lock.
+  static void ResetLocked(const std::wstring& source, uint32_t node);
+
+  explicit PDRHandler(const std::wstring& source);
+  ~PDRHandler();
+  PDRHandler(const PDRHandler&) = delete;
+  PDRHandler& operator=(const PDRHandler&) = delete;
+
+  void AddSamples(uint32_t node, const std::vector<Sample>& samples);
+  void OnStep(uint32_t node, const std::shared_ptr<PDRStep>& step);
+  void Reset(uint32_t node);
+  // Makes (or releases) the step writer from the source's stored log
+  // settings; see the .cpp for the result.
+  bool OpenLog();
+  void CloseLog();
+  uint32_t GetRate(uint32_t node) const;
+  uint32_t GetConfiguredRate(uint32_t node) const;
+
+  // The step log's header line.
+  static const std::wstring& StepLogHeader();
+
+private:
+  std::map<uint32_t, std::shared_ptr<GeneratePDR>> nodes;
+  std::wstring source;
+  std::shared_ptr<CSVLogWriter> stepWriter;
+  std::map<uint32_t, bool> headerWritten;
+  int64_t expiry = 0;  // seconds since 1970; 0 none
+};
+
+}  // namespace velmora::pdr
