@@ -38,7 +38,8 @@ std::vector<uint8_t> FullMessage() {
   auto motion = std::make_shared<GenericSensorConfig>(ConfigType::TripleAxisConfig);
   for (int id : {1, 2, 4}) {
     auto d = std::make_shared<TripleAxisConfig>(
-        L"TripleAxisConfig --headerRevision=1 --descriptorType=0 --instanceMask=1 --samplingChannel=" +
+        L"TripleAxisConfig --headerRevision=1 --descriptorType=0 --instanceMask=1 "
+        L"--samplingChannel=" +
         std::to_wstring(7 + id) + L" --sensorID=" + std::to_wstring(id));
     motion->axisConfigs.push_back(d);
   }

@@ -164,9 +164,7 @@ void BM_WriteRows(benchmark::State& state) {
   state.SetLabel(std::string(gzip ? "gzip" : "plain") + (wide ? ", wide" : ", default"));
   std::filesystem::remove(utils::wstr2str(settings.fileSettings.logfile));
 }
-BENCHMARK(BM_WriteRows)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRows)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The identity lookup every row makes.
 void BM_DeviceInfoLookup(benchmark::State& state) {

@@ -52,9 +52,9 @@ void BM_Receive(benchmark::State& state) {
     if (++node == nodes) node = 0;
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["per_sample"] = benchmark::Counter(
-      static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_sample"] =
+      benchmark::Counter(static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   DataBuffer::Remove(L"");
 }
 

@@ -7,6 +7,7 @@
 
 #include "calc/orientation/KalmanFilter.h"
 #include "calc/orientation/VersatileFilter.h"
+#include "dll/OrientationSettings.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/orientation/OrientationFilter.h"
+#include "dll/OrientationSettings.h"
 
 namespace {
 

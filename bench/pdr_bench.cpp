@@ -67,8 +67,8 @@ void BM_IntegratorAddSample(benchmark::State& state) {
   benchmark::DoNotOptimize(steps);
   state.SetItemsProcessed(state.iterations());
   // Steps per second of samples: 1 while walking.
-  state.counters["steps_per_s"] = static_cast<double>(steps) * kRate /
-                                  static_cast<double>(state.iterations());
+  state.counters["steps_per_s"] =
+      static_cast<double>(steps) * kRate / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_IntegratorAddSample)->ArgName("walking")->Arg(1)->Arg(0);

@@ -65,7 +65,8 @@ void BM_ParseHeaderChain(benchmark::State& state) {
   message.insert(message.end(), p.begin(), p.end());
   for (auto _ : state) {
     std::shared_ptr<HeaderMap> map;
-    benchmark::DoNotOptimize(GeneralProtocolHeader::parse(nullptr, message, 0, message.size(), map));
+    benchmark::DoNotOptimize(
+        GeneralProtocolHeader::parse(nullptr, message, 0, message.size(), map));
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }

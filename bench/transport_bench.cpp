@@ -17,9 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <atomic>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,7 +78,8 @@ void BM_Transport2047(benchmark::State& state) {
   for (auto _ : state) {
     TransportLink link(seed++, LinkProfile{lossPermille, 0, 0, true});
     int64_t lastDelivery = 0;
-    link.node->OnDeliver([&](const LinkEnd::Delivered&) { lastDelivery = link.clock->NowMillis(); });
+    link.node->OnDeliver(
+        [&](const LinkEnd::Delivered&) { lastDelivery = link.clock->NowMillis(); });
     for (uint32_t k = 1; k <= kBatch; ++k) link.HostSends(PayloadOf(kPayload, k));
     size_t traced = 0;
     int64_t lastFrame = 0;

@@ -29,8 +29,10 @@ std::vector<ImuInput> Inputs(bool compass) {
     ImuInput in(kDt, compass);
     in.setAcc(9.80665 * std::sin(a) + 0.05 * noise(rng), 0.3 * std::cos(t) + 0.05 * noise(rng),
               9.80665 * std::cos(a) + 0.05 * noise(rng));
-    in.setGyro(0.3 * std::cos(0.5 * t) + 0.002 * noise(rng), 0.8 * std::sin(0.3 * t), 0.5 + 0.002 * noise(rng));
-    if (compass) in.setMag(0.2 * std::cos(0.5 * t), 0.2 * std::sin(0.5 * t), -0.35 + 0.002 * noise(rng));
+    in.setGyro(0.3 * std::cos(0.5 * t) + 0.002 * noise(rng), 0.8 * std::sin(0.3 * t),
+               0.5 + 0.002 * noise(rng));
+    if (compass)
+      in.setMag(0.2 * std::cos(0.5 * t), 0.2 * std::sin(0.5 * t), -0.35 + 0.002 * noise(rng));
     inputs.push_back(in);
   }
   return inputs;

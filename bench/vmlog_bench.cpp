@@ -35,10 +35,8 @@ struct Kind {
   const char* name;
   int32_t maxFileSize;
 };
-const Kind kKinds[] = {{"bench.vmlog", 0},
-                       {"bench.vmlog.gz", 0},
-                       {"bench.vmlog.bz2", 0},
-                       {"bench.vmlog", 1 << 30}};
+const Kind kKinds[] = {
+    {"bench.vmlog", 0}, {"bench.vmlog.gz", 0}, {"bench.vmlog.bz2", 0}, {"bench.vmlog", 1 << 30}};
 
 std::wstring pathFor(const char* name) {
   const auto path = std::filesystem::temp_directory_path() /

@@ -31,8 +31,8 @@
 
 #include "data/VelmoraCommands.h"
 #include "data/command/LoggingCommands.h"
-#include "data/command/ServiceCommands.h"
 #include "data/command/SchedulerCommands.h"
+#include "data/command/ServiceCommands.h"
 #include "support/FuzzSupport.h"
 #include "support/Samples.h"
 
@@ -59,8 +59,10 @@ bool TextReadsAFieldOtherwise(const VelmoraCommand& c) {
 }
 
 bool WrittenBatchReadsAsData(const VelmoraCommand& c) {
-  if (const auto* r = dynamic_cast<const SchedulerActionGetChannelResponse*>(&c)) return !r->channelActions.empty();
-  if (const auto* r = dynamic_cast<const SchedulerActionGetActiveChannelResponse*>(&c)) return !r->channelData.empty();
+  if (const auto* r = dynamic_cast<const SchedulerActionGetChannelResponse*>(&c))
+    return !r->channelActions.empty();
+  if (const auto* r = dynamic_cast<const SchedulerActionGetActiveChannelResponse*>(&c))
+    return !r->channelData.empty();
   return false;
 }
 
@@ -87,7 +89,6 @@ void Container(const Bytes& input) {
     SameText(text, VelmoraCommands(again.data(), static_cast<uint32_t>(again.size())).ToString(),
              "text of the message read back from its bytes");
   }
-  if (SkipKnownParserHang(text)) return;
   std::unique_ptr<VelmoraCommands> read;
   try {
     read = std::make_unique<VelmoraCommands>(text);
@@ -96,7 +97,8 @@ void Container(const Bytes& input) {
     return;
   }
   const VelmoraCommands& fromText = *read;
-  if (!TextReadsAFieldOtherwise(*first->GetCommand())) SameText(text, fromText.ToString(), "message read back from its text");
+  if (!TextReadsAFieldOtherwise(*first->GetCommand()))
+    SameText(text, fromText.ToString(), "message read back from its text");
   const VelmoraCommands again(fromText.ToString());
   SameBytes(Write(fromText), Write(again), "bytes of the message stable after a text round trip");
 }
@@ -115,7 +117,6 @@ void Event(const Bytes& input) {
   again.resize(second.GetBytes(again.data()));
   SameBytes(written, again, "timed event read back from its bytes");
   const std::wstring text = first->ToString();
-  if (SkipKnownParserHang(text)) return;
   const TimedEvent fromText(text);
   SameText(text, fromText.ToString(), "timed event read back from its text");
 }
@@ -127,12 +128,12 @@ void Action(const Bytes& input) {
   } catch (const std::runtime_error&) {
     return;
   }
-  Check(first->GetEncodedSize() <= ChannelAction::kMaxSize, "channel action within its maximum size");
+  Check(first->GetEncodedSize() <= ChannelAction::kMaxSize,
+        "channel action within its maximum size");
   const Bytes written = first->Encoded();
   const ChannelAction second(written.data(), static_cast<uint32_t>(written.size()));
   SameBytes(written, second.Encoded(), "channel action read back from its bytes");
   const std::wstring text = first->ToString();
-  if (SkipKnownParserHang(text)) return;
   const ChannelAction fromText(text);
   SameText(text, fromText.ToString(), "channel action read back from its text");
   SameBytes(written, fromText.Encoded(), "bytes of the channel action read back from its text");

@@ -74,8 +74,8 @@ void DescriptorRoundTrip(const Bytes& input) {
   const D second{ByteReader(written, "fuzz")};
   SameBytes(written, Write(second), "descriptor read back from its bytes");
   const std::wstring text = second.ToString();
-  SameText(text, D{ByteReader(Write(second), "fuzz")}.ToString(), "text of the descriptor read back from its bytes");
-  if (SkipKnownParserHang(text)) return;
+  SameText(text, D{ByteReader(Write(second), "fuzz")}.ToString(),
+           "text of the descriptor read back from its bytes");
   const uint64_t refusals = RangeRefusalsLogged();
   std::unique_ptr<D> read;
   try {
@@ -86,10 +86,13 @@ void DescriptorRoundTrip(const Bytes& input) {
   }
   const D& fromText = *read;
   const bool narrowed = RangeRefusalsLogged() != refusals;
-  if (TextRebuilds(second) && !narrowed) SameText(text, fromText.ToString(), "descriptor read back from its text");
+  if (TextRebuilds(second) && !narrowed)
+    SameText(text, fromText.ToString(), "descriptor read back from its text");
   const D again(fromText.ToString());
-  SameText(fromText.ToString(), again.ToString(), "text of the descriptor stable after a round trip");
-  SameBytes(Write(fromText), Write(again), "bytes of the descriptor stable after a text round trip");
+  SameText(fromText.ToString(), again.ToString(),
+           "text of the descriptor stable after a round trip");
+  SameBytes(Write(fromText), Write(again),
+            "bytes of the descriptor stable after a text round trip");
 }
 
 // The unmodelled-kind header, read for one block type.
@@ -116,7 +119,6 @@ void RecordRoundTrip(ConfigType type, const Bytes& input) {
   const std::wstring text = second->ToString();
   SameText(text, kind->fromBytes(type, ByteReader(WriteRecord(*second), "fuzz"))->ToString(),
            "text of the record read back from its bytes");
-  if (SkipKnownParserHang(text)) return;
   const uint64_t refusals = RangeRefusalsLogged();
   std::shared_ptr<AbstractConfig> fromText;
   try {
@@ -126,10 +128,12 @@ void RecordRoundTrip(ConfigType type, const Bytes& input) {
     return;
   }
   const bool narrowed = RangeRefusalsLogged() != refusals;
-  if (TextRebuilds(*second) && !narrowed) SameText(text, fromText->ToString(), "record read back from its text");
+  if (TextRebuilds(*second) && !narrowed)
+    SameText(text, fromText->ToString(), "record read back from its text");
   const auto again = kind->fromText(type, fromText->ToString());
   SameText(fromText->ToString(), again->ToString(), "text of the record stable after a round trip");
-  SameBytes(WriteRecord(*fromText), WriteRecord(*again), "bytes of the record stable after a text round trip");
+  SameBytes(WriteRecord(*fromText), WriteRecord(*again),
+            "bytes of the record stable after a text round trip");
 }
 
 SeedList Seeds() {
@@ -140,7 +144,8 @@ SeedList Seeds() {
   for (const auto& block : SampleAxisBlocks()) {
     for (const auto& d : block->axisConfigs) {
       // Each descriptor under every descriptor selector: the classes read each other's bytes too.
-      for (uint8_t s = kDescriptorBase; s < kDescriptorBase + 8; ++s) seeds.push_back(WithSelector(s, Write(*d)));
+      for (uint8_t s = kDescriptorBase; s < kDescriptorBase + 8; ++s)
+        seeds.push_back(WithSelector(s, Write(*d)));
     }
   }
   return seeds;

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Bytes written = set.GetBytes();
   const VelmoraConfig back = Read(written, firstLen);
   SameBytes(written, back.GetBytes(), "written set read back and written again");
-  Check(back.GetConfigs().size() == set.GetConfigs().size(), "written set read back holds every record");
+  Check(back.GetConfigs().size() == set.GetConfigs().size(),
+        "written set read back holds every record");
   const std::wstring text = back.ToString();
   SameText(text, Read(back.GetBytes(), firstLen).ToString(), "text of the set read back again");
 
@@ -82,13 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SameBytes(BytesOf(*record), BytesOf(*merged.GetConfig(type)), "merged record");
   }
 
-  if (SkipKnownParserHang(text)) return 0;
   const uint64_t refusals = RangeRefusalsLogged();
   const VelmoraConfig fromText(text);
   const bool narrowed = RangeRefusalsLogged() != refusals;
-  if (TextRebuilds(back) && !narrowed) SameText(text, fromText.ToString(), "set read back from its text");
+  if (TextRebuilds(back) && !narrowed)
+    SameText(text, fromText.ToString(), "set read back from its text");
   const VelmoraConfig again(fromText.ToString());
   SameText(fromText.ToString(), again.ToString(), "text of the set stable after a round trip");
-  SameBytes(fromText.GetBytes(), again.GetBytes(), "bytes of the set stable after a text round trip");
+  SameBytes(fromText.GetBytes(), again.GetBytes(),
+            "bytes of the set stable after a text round trip");
   return 0;
 }

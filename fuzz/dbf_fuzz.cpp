@@ -60,9 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Check(used >= 1 && used <= field.size(), "field consumed within the input");
-  for (uint32_t i = 0; i + 1 < used; ++i) Check((field[i] & 1) != 0, "continuation flags up to the last byte");
+  for (uint32_t i = 0; i + 1 < used; ++i)
+    Check((field[i] & 1) != 0, "continuation flags up to the last byte");
   Check((field[used - 1] & 1) == 0, "field ends at the first byte without continuation");
-  Check(d.Size() == firstLen + 7 * (used - 1), "field holds firstLen bits plus seven per further byte");
+  Check(d.Size() == firstLen + 7 * (used - 1),
+        "field holds firstLen bits plus seven per further byte");
 
   const Bytes written = Write(d);
   Check(written.size() == used, "field writes as many bytes as it read");

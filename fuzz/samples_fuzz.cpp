@@ -39,7 +39,8 @@ void Status(Input& in) {
   const std::vector<double> factors = TransformSample::getStatusFactors(version);
   Channel channel(16, nValues, ConfigType::StatusConfig);
   const uint8_t extra = in.U8() % 10;
-  for (uint8_t i = 0; i < extra; ++i) channel.conversionFactors.push_back(static_cast<int8_t>(in.U8()) / 8.0);
+  for (uint8_t i = 0; i < extra; ++i)
+    channel.conversionFactors.push_back(static_cast<int8_t>(in.U8()) / 8.0);
   const Bytes payload = in.Rest();
 
   {
@@ -59,9 +60,11 @@ void Status(Input& in) {
     try {
       TransformSample::ParseStatusV0Data(r, factors, status);
       Check(r.Position() == 3, "legacy block is three bytes");
-      Check(status.size() == 3 && status.count(0) && status.count(2) && status.count(4), "legacy keys 0, 2, 4");
+      Check(status.size() == 3 && status.count(0) && status.count(2) && status.count(4),
+            "legacy keys 0, 2, 4");
     } catch (const std::runtime_error&) {
-      Check(payload.size() < 3 && r.Position() == 0, "legacy block refused only when short, reader unchanged");
+      Check(payload.size() < 3 && r.Position() == 0,
+            "legacy block refused only when short, reader unchanged");
     }
   }
   {
@@ -137,7 +140,8 @@ void Store(Input& in) {
           ModelBuffer& b = it->second;
           ++b.received;
           b.lost += lost;
-          if (b.samples.size() > uint64_t{b.capacity} + b.capacity / 10) b.samples.resize(b.capacity);
+          if (b.samples.size() > uint64_t{b.capacity} + b.capacity / 10)
+            b.samples.resize(b.capacity);
           b.samples.push_back(next++);
         }
         break;
@@ -206,8 +210,8 @@ SeedList Seeds() {
   seeds.push_back({0x00, 1, 0, 0, 0x0C, 0x80, 0x2F, 0xFF, 0x41, 0x00, 0x53, 0x14, 0x77, 0xFF});
   seeds.push_back({0x00, 0, 3, 3, 8, 16, 24, 0x10, 0x20, 0x30});
   // Store: receive bursts on two sources, shrink a capacity, take, count, clear, remove.
-  seeds.push_back({0x01, 0x01, 30, 1, 0x11, 12, 0, 0x03, 10, 0x01, 40, 2, 0x02, 5, 0, 0x02, 0xFF, 1,
-                   0x04, 0x14, 0x05, 0x04, 0x06, 0, 0x02, 0x00, 1});
+  seeds.push_back({0x01, 0x01, 30,   1, 0x11, 12,   0,    0x03, 10,   0x01, 40,   2,    0x02, 5,
+                   0,    0x02, 0xFF, 1, 0x04, 0x14, 0x05, 0x04, 0x06, 0,    0x02, 0x00, 1});
   return seeds;
 }
 

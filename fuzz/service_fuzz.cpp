@@ -58,7 +58,8 @@ std::wstring Reply(uint32_t kind, std::span<const uint8_t> d, uint32_t start, ui
   }
 }
 
-void Identity(std::span<const uint8_t> d, uint32_t start, uint32_t end, uint32_t addressing, uint8_t link) {
+void Identity(std::span<const uint8_t> d, uint32_t start, uint32_t end, uint32_t addressing,
+              uint8_t link) {
   const ServiceResponseGetVersion version(d, start, end);
   const ServiceResponseGetSerialNr serial(d, start, end);
   const DeviceInfo info(addressing, static_cast<DeviceConnection>(link % 8), version, serial);
@@ -74,7 +75,8 @@ void Identity(std::span<const uint8_t> d, uint32_t start, uint32_t end, uint32_t
   const auto hardware = static_cast<ServiceHardwareTypeID>(addressing & 0xFFFFFF);
   const uint32_t number = addressing >> 16;
   const uint64_t serialNr = DeviceInfo::ToSerialNr(hardware, number);
-  Check(DeviceInfo::ToHardwareID(serialNr) == hardware, "hardware type read back from a serial number");
+  Check(DeviceInfo::ToHardwareID(serialNr) == hardware,
+        "hardware type read back from a serial number");
 
   const auto group = static_cast<ServiceGroup>(link);
   const uint8_t type = static_cast<uint8_t>(addressing);
@@ -117,7 +119,9 @@ SeedList Seeds() {
       w.U8(0);
     }
     add(0, p);
-    add(0, {0x05, static_cast<uint8_t>(static_cast<uint32_t>(ServiceHardwareTypeID::TarsynMini) << 3 | 1), 1, 2, 3});
+    add(0, {0x05,
+            static_cast<uint8_t>(static_cast<uint32_t>(ServiceHardwareTypeID::TarsynMini) << 3 | 1),
+            1, 2, 3});
   }
   {
     Bytes p;

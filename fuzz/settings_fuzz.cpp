@@ -99,7 +99,6 @@ void PayloadRoundTrip(const Bytes& record, uint32_t offset, Extra... extra) {
   const std::wstring text = second.ToString();
   SameText(text, P(ByteReader(WritePayload(second, offset), "fuzz"), offset, extra...).ToString(),
            "text of the payload read back from its bytes");
-  if (SkipKnownParserHang(text)) return;
   const uint64_t refusals = RangeRefusalsLogged();
   std::unique_ptr<P> read;
   try {
@@ -110,10 +109,13 @@ void PayloadRoundTrip(const Bytes& record, uint32_t offset, Extra... extra) {
   }
   const P& fromText = *read;
   const bool narrowed = RangeRefusalsLogged() != refusals;
-  if (TextRebuilds(second) && !narrowed) SameText(text, fromText.ToString(), "payload read back from its text");
-  SameText(fromText.ToString(), P(fromText.ToString()).ToString(), "text of the payload stable after a round trip");
+  if (TextRebuilds(second) && !narrowed)
+    SameText(text, fromText.ToString(), "payload read back from its text");
+  SameText(fromText.ToString(), P(fromText.ToString()).ToString(),
+           "text of the payload stable after a round trip");
   const P again(fromText.ToString());
-  SameBytes(WritePayload(fromText, offset), WritePayload(again, offset), "bytes of the payload stable after a text round trip");
+  SameBytes(WritePayload(fromText, offset), WritePayload(again, offset),
+            "bytes of the payload stable after a text round trip");
 }
 
 // ---- items: (data, length), written through a ByteWriter ----
@@ -156,14 +158,16 @@ void ItemRoundTrip(const Bytes& input, bool writesItself = true, size_t writtenI
   if (writesItself) {
     const Bytes written = WriteItem(*first);
     Check(written.size() >= writtenInFront, "item writes the bytes in front of its content");
-    const T second(written.data() + writtenInFront, static_cast<unsigned>(written.size() - writtenInFront));
+    const T second(written.data() + writtenInFront,
+                   static_cast<unsigned>(written.size() - writtenInFront));
     SameBytes(written, WriteItem(second), "item read back from its bytes");
     text = second.ToString();
     const Bytes again = WriteItem(second);
-    SameText(text, T(again.data() + writtenInFront, static_cast<unsigned>(again.size() - writtenInFront)).ToString(),
+    SameText(text,
+             T(again.data() + writtenInFront, static_cast<unsigned>(again.size() - writtenInFront))
+                 .ToString(),
              "text of the item read back from its bytes");
   }
-  if (SkipKnownParserHang(text)) return;
   std::unique_ptr<T> read;
   try {
     read = std::make_unique<T>(text);
@@ -175,11 +179,15 @@ void ItemRoundTrip(const Bytes& input, bool writesItself = true, size_t writtenI
   // A common descriptor without its common part is the text difference of
   // support/TextRebuild.h: its bare name reads back with a default part.
   bool rebuilds = true;
-  if constexpr (std::is_same_v<T, IOConfigurationDescriptorCommon>) rebuilds = first->ioCommonDescriptor != nullptr;
+  if constexpr (std::is_same_v<T, IOConfigurationDescriptorCommon>)
+    rebuilds = first->ioCommonDescriptor != nullptr;
   if (rebuilds) SameText(text, fromText.ToString(), "item read back from its text");
-  SameText(fromText.ToString(), T(fromText.ToString()).ToString(), "text of the item stable after a round trip");
+  SameText(fromText.ToString(), T(fromText.ToString()).ToString(),
+           "text of the item stable after a round trip");
   const T again(fromText.ToString());
-  if (writesItself) SameBytes(WriteItem(fromText), WriteItem(again), "bytes of the item stable after a text round trip");
+  if (writesItself)
+    SameBytes(WriteItem(fromText), WriteItem(again),
+              "bytes of the item stable after a text round trip");
 }
 
 constexpr uint8_t kItemBase = 32;
@@ -250,9 +258,10 @@ SeedList Seeds() {
     add(5, GPSConfiguration(), offset);
     add(6, SchedulerSettings(L"x --enableScheduler=true"), offset);
   }
-  const ZuvoDAQSettings daq(L"x --channelConfig=\"ZuvoDAQChannelConfigHardwareGain --descrID=4 --gain=3\""
-                            L" --channelConfig=\"ZuvoDAQChannelConfigTEDS\""
-                            L" --channelConfig=\"ZuvoDAQChannelConfigADC\"");
+  const ZuvoDAQSettings daq(
+      L"x --channelConfig=\"ZuvoDAQChannelConfigHardwareGain --descrID=4 --gain=3\""
+      L" --channelConfig=\"ZuvoDAQChannelConfigTEDS\""
+      L" --channelConfig=\"ZuvoDAQChannelConfigADC\"");
   add(7, daq, 12);
   add(8, daq, 12);
   const ZuvoDAQCapabilities caps(
@@ -260,14 +269,16 @@ SeedList Seeds() {
       L" --channelCapability=\"ZuvoDAQChannelCapabilityADC\"");
   add(9, caps, 7);
   add(10, caps, 7);
-  const PowerManagementSettings power(L"x --powerConfig=\"PowerManagementConfigUniPolar --enableSupply=true\""
-                                      L" --powerConfig=\"PowerManagementConfigCharging\"");
+  const PowerManagementSettings power(
+      L"x --powerConfig=\"PowerManagementConfigUniPolar --enableSupply=true\""
+      L" --powerConfig=\"PowerManagementConfigCharging\"");
   add(11, power, 7);
   const PowerManagementCapabilities powerCaps(
       L"x --powerCapability=\"PowerManagementCapabilityBiPolar --bitfield=3\"");
   add(12, powerCaps, 7);
-  const IOConfiguration io(L"x --ioConfig=\"IOConfigurationDescriptorSpecific --ioID=3\""
-                           L" --ioConfig=\"IOConfigurationDescriptorCommon\"");
+  const IOConfiguration io(
+      L"x --ioConfig=\"IOConfigurationDescriptorSpecific --ioID=3\""
+      L" --ioConfig=\"IOConfigurationDescriptorCommon\"");
   add(13, io, 7);
   add(14, IOCapability(L"IOCapability --ioCapability=\"IOCapabilityDescriptor --ioID=4\""), 7);
 
@@ -277,7 +288,8 @@ SeedList Seeds() {
   addItem(3, WriteItem(PowerManagementCapabilityUniPolar()));
   addItem(4, WriteItem(PowerManagementCapabilityBiPolar()));
   addItem(5, WriteItem(PowerManagementCapabilityCharging()));
-  addItem(6, WriteItem(IOConfigurationDescriptorSpecific(L"IOConfigurationDescriptorSpecific --ioID=3")));
+  addItem(6, WriteItem(
+                 IOConfigurationDescriptorSpecific(L"IOConfigurationDescriptorSpecific --ioID=3")));
   addItem(7, WriteItem(IOConfigurationDescriptorCommon(L"IOConfigurationDescriptorCommon")));
   addItem(8, WriteItem(IOModeDescriptorADC()));
   addItem(9, WriteItem(IOModeDescriptorDAC()));

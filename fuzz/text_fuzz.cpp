@@ -27,6 +27,7 @@
 #include "calc/pdr/PDR_API.h"
 #include "data/ConfigRecordTable.h"
 #include "data/DBF.h"
+#include "data/Utils.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
 #include "data/command/SchedulerCommands.h"
@@ -54,7 +55,6 @@
 #include "data/config/TripleAxisConfig.h"
 #include "data/config/ZuvoDAQCapabilities.h"
 #include "data/config/ZuvoDAQSettings.h"
-#include "data/Utils.h"
 #include "dll/BLEConnSettings.h"
 #include "dll/CalibrationSettings.h"
 #include "dll/ConnectionSettings.h"
@@ -96,7 +96,7 @@ template <class T>
 struct Faces {
   std::function<std::shared_ptr<T>(const std::wstring&)> read;
   std::function<void(const T&, ByteWriter&)> write;  // empty for a class without a wire form
-  std::function<bool(const T&)> rebuilds;           // empty: the text always rebuilds
+  std::function<bool(const T&)> rebuilds;            // empty: the text always rebuilds
 };
 
 // The object a text builds prints a text that builds the same text again
@@ -112,9 +112,9 @@ void RoundTrip(const Faces<T>& f, const std::wstring& text, const std::string& n
   }
   if (!first) return;
   const std::wstring own = first->ToString();
-  if (SkipKnownParserHang(own)) return;
   const auto second = f.read(own);
-  if (!f.rebuilds || f.rebuilds(*first)) SameText(own, second->ToString(), name + " read back from its text");
+  if (!f.rebuilds || f.rebuilds(*first))
+    SameText(own, second->ToString(), name + " read back from its text");
   const std::wstring again = second->ToString();
   const auto third = f.read(again);
   SameText(again, third->ToString(), name + " text stable after a round trip");
@@ -132,7 +132,8 @@ Faces<T> Built() {
 
 template <class T>
 Entry Plain(const char* name) {
-  return {[name](const std::wstring& t) { RoundTrip(Built<T>(), t, name); }, [] { return T().ToString(); }};
+  return {[name](const std::wstring& t) { RoundTrip(Built<T>(), t, name); },
+          [] { return T().ToString(); }};
 }
 
 template <class T>
@@ -184,8 +185,8 @@ Entry Item(const char* name) {
           [] { return T().ToString(); }};
 }
 
-std::wstring SampleText(const std::vector<std::shared_ptr<GenericSensorConfig>>& blocks, size_t block,
-                        size_t entry) {
+std::wstring SampleText(const std::vector<std::shared_ptr<GenericSensorConfig>>& blocks,
+                        size_t block, size_t entry) {
   return blocks.at(block)->axisConfigs.at(entry)->ToString();
 }
 
@@ -222,37 +223,57 @@ const std::vector<Entry>& Entries() {
                  },
                  [] { return SampleCommands().at(12).ToString(); }});
     const auto blocks = SampleAxisBlocks();
-    e.push_back(Descriptor<TripleAxisConfig>("TripleAxisConfig", [blocks] { return SampleText(blocks, 0, 3); }));
-    e.push_back(Descriptor<SingleAxisConfig>("SingleAxisConfig", [blocks] { return SampleText(blocks, 1, 0); }));
-    e.push_back(Descriptor<SingleAxisCapability>("SingleAxisCapability", [blocks] { return SampleText(blocks, 1, 1); }));
-    e.push_back(Descriptor<OtherAxisConfig>("OtherAxisConfig", [blocks] { return SampleText(blocks, 2, 1); }));
-    e.push_back(Descriptor<OtherAxisCapability>("OtherAxisCapability", [blocks] { return SampleText(blocks, 2, 4); }));
-    e.push_back(Descriptor<QuadAxisConfig>("QuadAxisConfig", [blocks] { return SampleText(blocks, 3, 1); }));
-    e.push_back(Descriptor<DualAxisConfig>("DualAxisConfig", [blocks] { return SampleText(blocks, 4, 1); }));
-    e.push_back(Payload<BarometerSpecificSettings>("BarometerSpecificSettings", [] { return BarometerSpecificSettings().ToString(); }));
-    e.push_back(Payload<AccelSpecificSettings>("AccelSpecificSettings", [] { return AccelSpecificSettings().ToString(); }));
-    e.push_back(Payload<AccelHighGSpecificSettings>("AccelHighGSpecificSettings", [] { return AccelHighGSpecificSettings().ToString(); }));
-    e.push_back(Payload<GyroSpecificSettings>("GyroSpecificSettings", [] { return GyroSpecificSettings().ToString(); }));
-    e.push_back(Payload<CompassSpecificSettings>("CompassSpecificSettings", [] { return CompassSpecificSettings().ToString(); }));
-    e.push_back(Payload<GPSConfiguration>("GPSConfiguration", [] { return GPSConfiguration().ToString(); }));
-    e.push_back(Payload<SchedulerSettings>("SchedulerSettings", [] { return SchedulerSettings().ToString(); }));
+    e.push_back(Descriptor<TripleAxisConfig>("TripleAxisConfig",
+                                             [blocks] { return SampleText(blocks, 0, 3); }));
+    e.push_back(Descriptor<SingleAxisConfig>("SingleAxisConfig",
+                                             [blocks] { return SampleText(blocks, 1, 0); }));
+    e.push_back(Descriptor<SingleAxisCapability>("SingleAxisCapability",
+                                                 [blocks] { return SampleText(blocks, 1, 1); }));
+    e.push_back(Descriptor<OtherAxisConfig>("OtherAxisConfig",
+                                            [blocks] { return SampleText(blocks, 2, 1); }));
+    e.push_back(Descriptor<OtherAxisCapability>("OtherAxisCapability",
+                                                [blocks] { return SampleText(blocks, 2, 4); }));
+    e.push_back(Descriptor<QuadAxisConfig>("QuadAxisConfig",
+                                           [blocks] { return SampleText(blocks, 3, 1); }));
+    e.push_back(Descriptor<DualAxisConfig>("DualAxisConfig",
+                                           [blocks] { return SampleText(blocks, 4, 1); }));
+    e.push_back(Payload<BarometerSpecificSettings>(
+        "BarometerSpecificSettings", [] { return BarometerSpecificSettings().ToString(); }));
+    e.push_back(Payload<AccelSpecificSettings>("AccelSpecificSettings",
+                                               [] { return AccelSpecificSettings().ToString(); }));
+    e.push_back(Payload<AccelHighGSpecificSettings>(
+        "AccelHighGSpecificSettings", [] { return AccelHighGSpecificSettings().ToString(); }));
+    e.push_back(Payload<GyroSpecificSettings>("GyroSpecificSettings",
+                                              [] { return GyroSpecificSettings().ToString(); }));
+    e.push_back(Payload<CompassSpecificSettings>(
+        "CompassSpecificSettings", [] { return CompassSpecificSettings().ToString(); }));
+    e.push_back(Payload<GPSConfiguration>("GPSConfiguration",
+                                          [] { return GPSConfiguration().ToString(); }));
+    e.push_back(Payload<SchedulerSettings>("SchedulerSettings",
+                                           [] { return SchedulerSettings().ToString(); }));
     e.push_back(Payload<ZuvoDAQSettings>("ZuvoDAQSettings", [blocks] {
-      return dynamic_cast<const SingleAxisConfig&>(*blocks.at(1)->axisConfigs.at(0)).specificSensorSettings->ToString();
+      return dynamic_cast<const SingleAxisConfig&>(*blocks.at(1)->axisConfigs.at(0))
+          .specificSensorSettings->ToString();
     }));
     e.push_back(Payload<ZuvoDAQCapabilities>("ZuvoDAQCapabilities", [blocks] {
-      return dynamic_cast<const SingleAxisCapability&>(*blocks.at(1)->axisConfigs.at(1)).specificSensorSettings->ToString();
+      return dynamic_cast<const SingleAxisCapability&>(*blocks.at(1)->axisConfigs.at(1))
+          .specificSensorSettings->ToString();
     }));
     e.push_back(Payload<PowerManagementSettings>("PowerManagementSettings", [blocks] {
-      return dynamic_cast<const OtherAxisConfig&>(*blocks.at(2)->axisConfigs.at(0)).specificSensorSettings->ToString();
+      return dynamic_cast<const OtherAxisConfig&>(*blocks.at(2)->axisConfigs.at(0))
+          .specificSensorSettings->ToString();
     }));
     e.push_back(Payload<PowerManagementCapabilities>("PowerManagementCapabilities", [blocks] {
-      return dynamic_cast<const OtherAxisCapability&>(*blocks.at(2)->axisConfigs.at(4)).specificSensorSettings->ToString();
+      return dynamic_cast<const OtherAxisCapability&>(*blocks.at(2)->axisConfigs.at(4))
+          .specificSensorSettings->ToString();
     }));
     e.push_back(Payload<IOConfiguration>("IOConfiguration", [blocks] {
-      return dynamic_cast<const OtherAxisConfig&>(*blocks.at(2)->axisConfigs.at(1)).specificSensorSettings->ToString();
+      return dynamic_cast<const OtherAxisConfig&>(*blocks.at(2)->axisConfigs.at(1))
+          .specificSensorSettings->ToString();
     }));
     e.push_back(Payload<IOCapability>("IOCapability", [blocks] {
-      return dynamic_cast<const OtherAxisCapability&>(*blocks.at(2)->axisConfigs.at(5)).specificSensorSettings->ToString();
+      return dynamic_cast<const OtherAxisCapability&>(*blocks.at(2)->axisConfigs.at(5))
+          .specificSensorSettings->ToString();
     }));
     e.push_back(Item<PowerManagementConfigUniPolar>("PowerManagementConfigUniPolar"));
     e.push_back(Item<PowerManagementConfigBiPolar>("PowerManagementConfigBiPolar"));
@@ -318,7 +339,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const auto& entries = Entries();
   const std::wstring text = TextOf(Bytes(data + 1, data + size));
-  if (SkipKnownParserHang(text)) return 0;
   entries[data[0] % entries.size()].run(text);
   return 0;
 }

@@ -45,7 +45,8 @@ void Utf8(const Bytes& input) {
     // Both decoders took the input as UTF-8: it comes back exactly.
     SameBytes(input, Bytes(back.begin(), back.end()), "UTF-8 text back from wide text");
   }
-  SameText(asBytes, utils::bytes2wstr(utils::wstr2str(asBytes)), "node text after a round trip through UTF-8");
+  SameText(asBytes, utils::bytes2wstr(utils::wstr2str(asBytes)),
+           "node text after a round trip through UTF-8");
 }
 
 void Base64(const Bytes& input) {
@@ -81,7 +82,8 @@ void LogText(const Bytes& input) {
   const size_t max = input.empty() ? 0 : input[0];
   const std::wstring safe = utils::textForLog(text, max);
   for (wchar_t c : safe) {
-    Check(!((c >= 0 && c < 0x20) || c == 0x7F || (c >= 0x80 && c < 0xA0)), "log text without control characters");
+    Check(!((c >= 0 && c < 0x20) || c == 0x7F || (c >= 0x80 && c < 0xA0)),
+          "log text without control characters");
   }
   Check(safe.size() <= 4 * max + 3, "log text bounded");
 }
@@ -94,10 +96,12 @@ void Numbers(Input& in) {
   try {
     const int32_t fixed = utils::CheckedFloatToFixedPoint(value, q, "fuzz");
     const double scaled = std::ldexp(static_cast<double>(value), q);
-    Check(std::fabs(scaled - fixed) < 1.0 + std::fabs(scaled) * 1e-6, "fixed point within a step of the value");
+    Check(std::fabs(scaled - fixed) < 1.0 + std::fabs(scaled) * 1e-6,
+          "fixed point within a step of the value");
     (void)utils::FixedPointToFloat(fixed, q);
   } catch (const std::runtime_error&) {
-    Check(!std::isfinite(value) || std::fabs(std::ldexp(static_cast<double>(value), q)) >= 2147483648.0 * 0.999,
+    Check(!std::isfinite(value) ||
+              std::fabs(std::ldexp(static_cast<double>(value), q)) >= 2147483648.0 * 0.999,
           "fixed point refused only outside the 32-bit range");
   }
   // Widths other than 8, 16, 24 and 32 read as 0 (logged) and write by
@@ -114,7 +118,8 @@ void Numbers(Input& in) {
     Check(utils::getUnsigned(field, bits) == (v & mask), "unsigned field back");
     utils::setSigned(field, static_cast<int32_t>(v), bits);
     const int shift = 32 - bits;
-    Check(utils::getSigned(field, bits) == static_cast<int32_t>(v << shift) >> shift, "signed field back");
+    Check(utils::getSigned(field, bits) == static_cast<int32_t>(v << shift) >> shift,
+          "signed field back");
   }
   (void)utils::sampleRateToString(in.U32(), in.U32());
 }
@@ -124,9 +129,14 @@ SeedList Seeds() {
   const Bytes text(utf8.begin(), utf8.end());
   const std::string base64 = utils::encode64(L"velmora \u00E9");
   const std::string hex = utils::wstr2str(utils::toHexString({0x01, 0x2F, 0xAB, 0x00, 0x03}, 0));
-  return {WithSelector(0, text), WithSelector(1, text), WithSelector(1, Bytes(base64.begin(), base64.end())),
-          WithSelector(2, Bytes(hex.begin(), hex.end())), WithSelector(3, text), WithSelector(4, text),
-          WithSelector(5, {0x3F, 0xC0, 0, 0, 11, 24, 0x12, 0x34, 0x56, 0x78, 0, 0, 0, 100, 0, 0, 0, 3})};
+  return {WithSelector(0, text),
+          WithSelector(1, text),
+          WithSelector(1, Bytes(base64.begin(), base64.end())),
+          WithSelector(2, Bytes(hex.begin(), hex.end())),
+          WithSelector(3, text),
+          WithSelector(4, text),
+          WithSelector(
+              5, {0x3F, 0xC0, 0, 0, 11, 24, 0x12, 0x34, 0x56, 0x78, 0, 0, 0, 100, 0, 0, 0, 3})};
 }
 
 }  // namespace

@@ -12,8 +12,14 @@ packages=(
   libboost-date-time1.81-dev libboost-chrono1.81-dev libboost-system1.81-dev
   libeigen3-dev nlohmann-json3-dev
   libmatio-dev libhdf5-dev zlib1g-dev libbz2-dev libpcap-dev
+  # Bluetooth LE over BlueZ (sd-bus); the tests run a private bus daemon.
+  libsystemd-dev dbus-daemon
   libgtest-dev libgmock-dev libbenchmark-dev
   gzip bzip2
+  clang-format-16
+
+  # The raw Ethernet tests make a network namespace with a veth pair ("ip").
+  iproute2
   python3 python3-pandas locales
   # Independent readers of MAT files in the tests (h5py for 7.3; scipy's
   # run-time libraries, see below, for version 5).

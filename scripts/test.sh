@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds, and runs every test twice: a normal
-# build, then a build with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Then the concurrent tests (test suites whose name contains "Concurrent")
-# run once more under ThreadSanitizer, which sees the data races that
+# Installs the dependencies, checks the formatting of the project's sources,
+# builds, and runs every test twice: a normal build, then a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Then the concurrent tests
+# (CTest label Concurrent: test suites whose name contains "Concurrent") run
+# once more under ThreadSanitizer, which sees the data races that
 # AddressSanitizer does not; only the test programs holding them are built.
 # Last, the libFuzzer targets are built with clang 16 and each runs for a
 # short fixed time plus every saved reproducer (scripts/fuzz.sh).
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=4 on a shared machine
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # Paths relative to the checkout, so a fresh clone elsewhere reuses the cache.
@@ -29,24 +30,42 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 }
 
+echo "== formatting (clang-format-16 with .clang-format)"
+# Sources that branches in flight are rewriting; they are formatted when those
+# branches land, and leave this list then.
+pending=(
+  bench/fft_bench.cpp
+  src/calc/FFT.cpp src/calc/FFT.h src/calc/FFTSettings.h src/calc/FFTWindow.cpp
+  src/calc/orientation/OrientationFilter.h src/calc/orientation/VersatileFilter.h
+  src/calc/orientation/VqfCore.cpp src/calc/orientation/VqfCore.h
+  src/data/TransformSample.cpp src/data/TransformSample.h
+  src/data/TransformSampleNodes.cpp src/data/TransformSampleRates.cpp
+  src/data/config/OtherAxisConfig.cpp src/data/config/SingleAxisConfig.cpp
+  src/io/logger/LogWriter.h
+  tests/calc/FFTTest.cpp tests/calc/orientation/VersatileFilterTest.cpp
+)
+mapfile -t sources < <(find src tests bench fuzz -type f \( -name '*.h' -o -name '*.cpp' \) | sort \
+  | grep -vxF -f <(printf '%s\n' "${pending[@]}"))
+clang-format-16 --dry-run --Werror "${sources[@]}"
+
 echo "== normal build"
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
 
-echo "== ThreadSanitizer build (concurrent tests)"
-# tests/foo/bar/XTest.cpp with a Concurrent suite -> test program test_foo_bar.
-mapfile -t tsan_targets < <(grep -rlE --include='*.cpp' 'TEST(_F|_P)?\(\w*Concurrent' tests \
-  | grep -v '^tests/support/' | xargs -r -n1 dirname | sort -u \
-  | sed -e 's|^tests/|test_|' -e 's|/|_|g')
+echo "== ThreadSanitizer build (tests labelled Concurrent)"
+# The normal build's CTest knows which test programs hold tests labelled
+# Concurrent; only those are built again under ThreadSanitizer.
+mapfile -t tsan_targets < <(cd build/release && ctest -N -V -L Concurrent \
+  | sed -n 's|^.*Test command: \([^ ]*\).*$|\1|p' | xargs -r -n1 basename | sort -u)
 if [ "${#tsan_targets[@]}" -eq 0 ]; then
   echo "no concurrent tests"
 else
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_TSAN=ON \
         -DVELMORA_BUILD_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
-  (cd build/tsan && ctest --output-on-failure -j "$jobs" -R Concurrent)
+  (cd build/tsan && ctest --output-on-failure -j "$jobs" -L Concurrent)
 fi
 
 echo "== libFuzzer targets (clang 16)"

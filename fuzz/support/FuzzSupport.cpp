@@ -58,7 +58,8 @@ void WriteSeeds(const char* dir, const SeedList& seeds) {
   for (size_t i = 0; i < seeds.size(); ++i) {
     const std::filesystem::path path = std::filesystem::path(dir) / ("seed-" + std::to_string(i));
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+    out.write(reinterpret_cast<const char*>(seeds[i].data()),
+              static_cast<std::streamsize>(seeds[i].size()));
     if (!out) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       std::exit(1);
@@ -127,18 +128,12 @@ std::string HexOf(const Bytes& bytes) {
   return out;
 }
 
-std::string Printable(const std::wstring& text) { return utils::wstr2str(utils::textForLog(text, 4096)); }
+std::string Printable(const std::wstring& text) {
+  return utils::wstr2str(utils::textForLog(text, 4096));
+}
 
-std::wstring TextOf(const Bytes& bytes) { return utils::bytes2wstr(std::string(bytes.begin(), bytes.end())); }
-
-bool SkipKnownParserHang(const std::wstring& text) {
-  static const bool noSkips = std::getenv("VELMORA_FUZZ_NO_SKIPS") != nullptr;
-  if (noSkips) return false;
-  for (std::wstring_view token : {L"%value%", L"%canonical_option%", L"%option%", L"%prefix%",
-                                  L"%original_token%", L"%invalid_line%"}) {
-    if (text.find(token) != std::wstring::npos) return true;
-  }
-  return false;
+std::wstring TextOf(const Bytes& bytes) {
+  return utils::bytes2wstr(std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace velmora::fuzz

@@ -76,11 +76,4 @@ std::string Printable(const std::wstring& text);
 // Text from fuzz bytes: the bytes as UTF-8 where they are, else byte by byte.
 std::wstring TextOf(const Bytes& bytes);
 
-// Text that names one of the placeholders the option parser substitutes into
-// its error messages ("%value%" and the like). A value holding one makes the
-// parser's substitution loop forever; the text constructors are being mended
-// for it separately, and until then the text targets step over such inputs
-// unless VELMORA_FUZZ_NO_SKIPS is set.
-bool SkipKnownParserHang(const std::wstring& text);
-
 }  // namespace velmora::fuzz

@@ -31,7 +31,8 @@ namespace velmora::fuzz {
 
 namespace {
 
-std::shared_ptr<GenericSensorConfig> Block(ConfigType type, std::vector<std::shared_ptr<AxisConfig>> entries) {
+std::shared_ptr<GenericSensorConfig> Block(ConfigType type,
+                                           std::vector<std::shared_ptr<AxisConfig>> entries) {
   auto b = std::make_shared<GenericSensorConfig>(type);
   b->axisConfigs = std::move(entries);
   return b;
@@ -52,7 +53,8 @@ std::shared_ptr<GenericSensorConfig> OtherAxisChain() {
   gpsSettings->mod = 70000;
   gps->specificSensorSettings = gpsSettings;
   auto scheduler = std::make_shared<OtherAxisConfig>(3, 1, 0);
-  scheduler->specificSensorSettings = std::make_shared<SchedulerSettings>(L"x --enableScheduler=true");
+  scheduler->specificSensorSettings =
+      std::make_shared<SchedulerSettings>(L"x --enableScheduler=true");
   auto powerCaps = std::make_shared<OtherAxisCapability>(0, 1, 0);
   powerCaps->specificSensorSettings = std::make_shared<PowerManagementCapabilities>(
       L"x --powerCapability=\"PowerManagementCapabilityBiPolar --descrID=1 --bitfield=3\"");
@@ -71,7 +73,8 @@ std::shared_ptr<GenericSensorConfig> SingleAxisChain() {
   caps->descriptorType = AxisConfigDescriptorType::Capability;
   caps->instanceMask = 1;
   caps->specificSensorSettings = std::make_shared<ZuvoDAQCapabilities>(
-      L"x --channelCapability=\"ZuvoDAQChannelCapabilityInputStage --descrID=0 --acCouplingSupported=true\"");
+      L"x --channelCapability=\"ZuvoDAQChannelCapabilityInputStage --descrID=0 "
+      L"--acCouplingSupported=true\"");
   auto baro = std::make_shared<SingleAxisConfig>(0, 1, 0);
   baro->specificSensorSettings = std::make_shared<BarometerSpecificSettings>();
   auto temperature = std::make_shared<SingleAxisConfig>(1, 1, 0);
@@ -102,10 +105,10 @@ Bytes BytesOf(const AbstractConfig& record) {
 
 std::vector<std::shared_ptr<GenericSensorConfig>> SampleAxisBlocks() {
   return {TripleAxisChain(), SingleAxisChain(), OtherAxisChain(),
-          Block(ConfigType::QuadAxisConfig,
-                {std::make_shared<QuadAxisConfig>(0, 0, 0), std::make_shared<QuadAxisConfig>(1, 1, 0)}),
-          Block(ConfigType::DualAxisConfig,
-                {std::make_shared<DualAxisConfig>(0, 0, 0), std::make_shared<DualAxisConfig>(2, 1, 0)})};
+          Block(ConfigType::QuadAxisConfig, {std::make_shared<QuadAxisConfig>(0, 0, 0),
+                                             std::make_shared<QuadAxisConfig>(1, 1, 0)}),
+          Block(ConfigType::DualAxisConfig, {std::make_shared<DualAxisConfig>(0, 0, 0),
+                                             std::make_shared<DualAxisConfig>(2, 1, 0)})};
 }
 
 std::vector<std::shared_ptr<AbstractConfig>> SampleRecords() {
@@ -174,7 +177,8 @@ std::vector<VelmoraConfig> SampleConfigSets() {
     // temperature configuration.
     const Bytes message = {0x18, 0x81, 0x01, 0x08, 0x00, 0x14, 0x40, 0x04, 0x02, 0x05, 0x40, 0x0e,
                            0x01, 0x01, 0xff, 0x33, 0x00, 0x78, 0x00, 0x00, 0x10, 0x00, 0x00, 0x01};
-    sets.push_back(VelmoraConfig(VelmoraConfig(message.data(), static_cast<uint32_t>(message.size()), 5)));
+    sets.push_back(
+        VelmoraConfig(VelmoraConfig(message.data(), static_cast<uint32_t>(message.size()), 5)));
   }
   return sets;
 }
@@ -183,27 +187,51 @@ std::vector<VelmoraCommands> SampleCommands() {
   // One message of each kind the command tests know, read and kept only when
   // the library reads it; the seeds are what GetBytes writes of them.
   static const char* const kFrames[] = {
-      "07 C1 01 00 00 01 02", "09 C1 06 02 07 FF FE 00 10", "06 E1 08 C8 32 78",
-      "09 E1 0F 03 20 2F F0 41 00", "07 C1 0E 55 54 43 00", "06 E1 0D 00 01 03",
+      "07 C1 01 00 00 01 02",
+      "09 C1 06 02 07 FF FE 00 10",
+      "06 E1 08 C8 32 78",
+      "09 E1 0F 03 20 2F F0 41 00",
+      "07 C1 0E 55 54 43 00",
+      "06 E1 0D 00 01 03",
       "13 E2 01 21 03 01 02 03 04 00 00 10 00 00 00 08 00 05 00",
       "19 E2 01 40 02 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
       "11 E2 06 61 62 00 00 00 01 00 63 00 00 00 00 02 00",
       "1B E2 0B 01 5F 5E 10 00 5F 5E 10 0A 5F 5E 10 14 00 00 04 00 41 2E 4C 4F 47 00 00",
-      "07 C2 07 61 62 63 00", "0C E2 09 00 00 02 00 01 02 03 04 05", "07 C2 0B 5F 5E 10 00",
-      "04 C2 03 07", "0A C3 03 01 05 00 00 01 00 03", "08 E3 03 07 00 00 10 00",
-      "0B E3 04 01 00 00 00 00 00 00 00", "13 C3 05 00 00 00 01 00 00 00 04 00 00 00 0A 00 00 00 0C",
-      "09 E3 05 00 01 02 03 04 05", "05 C4 01 E4 1B", "05 E4 04 FF 38", "0B C2 05 00 00 10 00 FF FF FF FF",
-      "0A E2 05 03 07 00 41 42 43 44", "06 C5 02 04 00 01", "09 E5 02 04 00 00 00 01 00", "05 E5 02 04 01",
-      "0D E5 01 03 01 00 00 01 00 3F 00 00 00", "06 E5 03 05 00 FF", "06 C5 04 06 00 01", "03 E5 FF",
-      "05 C5 80 00 00", "0E C6 00 03 02 5F 5E 10 00 5F 5E 10 3C 07", "04 E6 00 00",
+      "07 C2 07 61 62 63 00",
+      "0C E2 09 00 00 02 00 01 02 03 04 05",
+      "07 C2 0B 5F 5E 10 00",
+      "04 C2 03 07",
+      "0A C3 03 01 05 00 00 01 00 03",
+      "08 E3 03 07 00 00 10 00",
+      "0B E3 04 01 00 00 00 00 00 00 00",
+      "13 C3 05 00 00 00 01 00 00 00 04 00 00 00 0A 00 00 00 0C",
+      "09 E3 05 00 01 02 03 04 05",
+      "05 C4 01 E4 1B",
+      "05 E4 04 FF 38",
+      "0B C2 05 00 00 10 00 FF FF FF FF",
+      "0A E2 05 03 07 00 41 42 43 44",
+      "06 C5 02 04 00 01",
+      "09 E5 02 04 00 00 00 01 00",
+      "05 E5 02 04 01",
+      "0D E5 01 03 01 00 00 01 00 3F 00 00 00",
+      "06 E5 03 05 00 FF",
+      "06 C5 04 06 00 01",
+      "03 E5 FF",
+      "05 C5 80 00 00",
+      "0E C6 00 03 02 5F 5E 10 00 5F 5E 10 3C 07",
+      "04 E6 00 00",
       "1A E6 01 02 03 02 5F 5E 10 00 5F 5E 10 3C 07 03 02 5F 5E 10 00 5F 5E 10 3C 07",
-      "0E E6 02 03 02 5F 5E 10 00 5F 5E 10 3C 07", "12 C6 40 00 0F 02 01 00 00 00 05 12 34 41 42 00 01 02",
-      "13 E6 41 00 0F 02 01 00 00 00 05 12 34 C3 A9 00 01 02 EE", "07 E6 42 01 02 03 04", "04 C6 43 09",
+      "0E E6 02 03 02 5F 5E 10 00 5F 5E 10 3C 07",
+      "12 C6 40 00 0F 02 01 00 00 00 05 12 34 41 42 00 01 02",
+      "13 E6 41 00 0F 02 01 00 00 00 05 12 34 C3 A9 00 01 02 EE",
+      "07 E6 42 01 02 03 04",
+      "04 C6 43 09",
       "06 E6 44 01 05 07",
   };
   std::vector<VelmoraCommands> out;
   for (const char* hex : kFrames) {
-    const Bytes frame = utils::fromHex(std::wstring(hex, hex + std::char_traits<char>::length(hex)));
+    const Bytes frame =
+        utils::fromHex(std::wstring(hex, hex + std::char_traits<char>::length(hex)));
     try {
       out.emplace_back(frame.data(), static_cast<uint32_t>(frame.size()));
     } catch (const std::runtime_error&) {

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "data/config/DualAxisConfig.h"
+#include "data/config/GenericSensorConfig.h"
 #include "data/config/IOConfigSettings.h"
 #include "data/config/IOConfigurationDescriptor.h"
-#include "data/config/GenericSensorConfig.h"
 #include "data/config/OtherAxisCapability.h"
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/QuadAxisConfig.h"
@@ -33,7 +33,8 @@ bool GainsSettingsFromText(const AxisConfig& d) {
 template <class D>
 bool PayloadRebuilds(const AxisConfig& d) {
   const auto* typed = dynamic_cast<const D*>(&d);
-  return typed == nullptr || !typed->specificSensorSettings || TextRebuilds(*typed->specificSensorSettings);
+  return typed == nullptr || !typed->specificSensorSettings ||
+         TextRebuilds(*typed->specificSensorSettings);
 }
 
 }  // namespace
@@ -54,8 +55,10 @@ bool TextRebuilds(const AxisConfig& d) {
                                dynamic_cast<const OtherAxisCapability*>(&d) != nullptr;
   const bool printedAsCapability = d.GetDescriptorType() == AxisConfigDescriptorType::Capability;
   if (capabilityClass != printedAsCapability) return false;
-  return !GainsSettingsFromText<TripleAxisConfig>(d) && !GainsSettingsFromText<SingleAxisConfig>(d) &&
-         !GainsSettingsFromText<SingleAxisCapability>(d) && !GainsSettingsFromText<OtherAxisConfig>(d) &&
+  return !GainsSettingsFromText<TripleAxisConfig>(d) &&
+         !GainsSettingsFromText<SingleAxisConfig>(d) &&
+         !GainsSettingsFromText<SingleAxisCapability>(d) &&
+         !GainsSettingsFromText<OtherAxisConfig>(d) &&
          !GainsSettingsFromText<OtherAxisCapability>(d) && PayloadRebuilds<OtherAxisConfig>(d);
 }
 

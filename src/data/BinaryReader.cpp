@@ -159,9 +159,8 @@ bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLengt
   }
 
   const uint64_t start = filePointer - lengthBytes;
-  VM_LOG(0, "SDcard flash block size invalid, packetSize=" << length << ", lengthBytes="
-                                                           << lengthBytes
-                                                           << ", startFilePointer=" << start);
+  VM_LOG(0, "SDcard flash block size invalid, packetSize="
+                << length << ", lengthBytes=" << lengthBytes << ", startFilePointer=" << start);
   if (lengthBytes == 1 || filePointer + kWindow >= fileSize) {
     // No resynchronisation for 1-byte length fields: the rest is given up.
     skipped = fileSize - start;
@@ -176,8 +175,8 @@ bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLengt
   // The first window must match exactly. One stating 9 bytes (message
   // length byte 0) would name a record shorter than the window itself: it
   // is not taken, and nothing is read for it.
-  bool accepted = windowLength() == window[kWindow - 1] + kSampleRecordOverhead &&
-                  windowLength() >= kWindow;
+  bool accepted =
+      windowLength() == window[kWindow - 1] + kSampleRecordOverhead && windowLength() >= kWindow;
   while (!accepted && filePointer < fileSize && Good()) {
     // A worker asked to stop leaves a long damaged stretch here.
     boost::this_thread::interruption_point();

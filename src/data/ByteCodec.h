@@ -105,7 +105,9 @@ public:
   void PatchU8(size_t offset, uint8_t v);
   void PatchU16(size_t offset, uint16_t v);
   // ORs bits into an already written byte (flag bits that a derived layout adds).
-  void OrU8(size_t offset, uint8_t bits) { PatchU8(offset, static_cast<uint8_t>(At(offset) | bits)); }
+  void OrU8(size_t offset, uint8_t bits) {
+    PatchU8(offset, static_cast<uint8_t>(At(offset) | bits));
+  }
   // Reads back an already written byte.
   uint8_t At(size_t offset) const;
 

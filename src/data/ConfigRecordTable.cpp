@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "data/config/ADC2Config.h"
 #include "data/config/ADCConfig.h"
 #include "data/config/AccelConfig.h"
 #include "data/config/AccelExtConfig.h"
 #include "data/config/CompassConfig.h"
 #include "data/config/CorrelationConfig.h"
-#include "data/config/ADC2Config.h"
 #include "data/config/DetectionConfig.h"
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
@@ -43,10 +43,11 @@ const po::options_description& OptionsOf(ConfigType) {
   return R::GetOptionDescription();
 }
 
+// A record of one length, the one its class states.
 template <class R>
-constexpr Kind Fixed(ConfigType type, uint32_t length) {
-  return Kind{type, Kind::Length::Fixed, length, "", &FixedFromBytes<R>, &FromText<R>,
-              &OptionsOf<R>};
+constexpr Kind Fixed(ConfigType type) {
+  return Kind{type,         Kind::Length::Fixed, R::GetLength(), "", &FixedFromBytes<R>,
+              &FromText<R>, &OptionsOf<R>};
 }
 
 // Generic blocks state their own length; the set checks it against the
@@ -74,27 +75,27 @@ constexpr Kind Axis(ConfigType type, const char* label) {
 
 template <class R>
 constexpr Kind Generic(ConfigType type, const char* label) {
-  return Kind{type,           Kind::Length::Generic, 0, label, &GenericFromBytes<R>,
+  return Kind{type,         Kind::Length::Generic, 0, label, &GenericFromBytes<R>,
               &FromText<R>, &OptionsOf<R>};
 }
 
 const std::array<Kind, 22> kKinds = {{
     {ConfigType::RadioConfig, Kind::Length::Radio, 0, "", &FixedFromBytes<RadioConfig>,
      &FromText<RadioConfig>, &OptionsOf<RadioConfig>},
-    Fixed<GlobalSamplingConfig>(ConfigType::GlobalSamplingConfig, 10),
-    Fixed<AccelConfig>(ConfigType::AccelConfig, 16),
-    Fixed<CompassConfig>(ConfigType::CompassConfig, 16),
-    Fixed<StatusConfig>(ConfigType::StatusConfig, 6),
-    Fixed<HeartBeatConfig>(ConfigType::HeartBeatConfig, 2),
-    Fixed<TemperatureConfig>(ConfigType::TemperatureConfig, 2),
-    Fixed<CorrelationConfig>(ConfigType::CorrelationConfig, 6),
-    Fixed<LoggingConfig>(ConfigType::LoggingConfig, 6),
-    Fixed<IMAConfig>(ConfigType::IMAConfig, 8),
-    Fixed<RTCConfig>(ConfigType::RTCConfig, 8),
-    Fixed<GyroConfig>(ConfigType::GyroConfig, 18),
-    Fixed<ADCConfig>(ConfigType::ADCConfig, 16),
-    Fixed<DetectionConfig>(ConfigType::DetectionConfig, 17),
-    Fixed<AccelConfigExt>(ConfigType::AccelConfigExt, 22),
+    Fixed<GlobalSamplingConfig>(ConfigType::GlobalSamplingConfig),
+    Fixed<AccelConfig>(ConfigType::AccelConfig),
+    Fixed<CompassConfig>(ConfigType::CompassConfig),
+    Fixed<StatusConfig>(ConfigType::StatusConfig),
+    Fixed<HeartBeatConfig>(ConfigType::HeartBeatConfig),
+    Fixed<TemperatureConfig>(ConfigType::TemperatureConfig),
+    Fixed<CorrelationConfig>(ConfigType::CorrelationConfig),
+    Fixed<LoggingConfig>(ConfigType::LoggingConfig),
+    Fixed<IMAConfig>(ConfigType::IMAConfig),
+    Fixed<RTCConfig>(ConfigType::RTCConfig),
+    Fixed<GyroConfig>(ConfigType::GyroConfig),
+    Fixed<ADCConfig>(ConfigType::ADCConfig),
+    Fixed<DetectionConfig>(ConfigType::DetectionConfig),
+    Fixed<AccelConfigExt>(ConfigType::AccelConfigExt),
     Axis(ConfigType::TripleAxisConfig, "GenericSensorConfig (triple axis)"),
     Axis(ConfigType::SingleAxisConfig, "GenericSensorConfig (single axis)"),
     Axis(ConfigType::QuadAxisConfig, "GenericSensorConfig (quad axis)"),
@@ -118,8 +119,7 @@ const ConfigRecordKind* FindConfigRecordKind(ConfigType type) {
 uint32_t ConfigRecordLength(const ConfigRecordKind& kind, const ByteReader& at) {
   const size_t pos = at.Position();
   switch (kind.length) {
-    case Kind::Length::Fixed:
-      return kind.fixedLength;
+    case Kind::Length::Fixed: return kind.fixedLength;
     case Kind::Length::Radio:
       return at.Remaining() < 1 ? 0 : RadioConfig::GetLength(at.PeekU8(pos));
     case Kind::Length::Generic:
@@ -134,10 +134,8 @@ bool IsAxisConfigType(ConfigType type) {
     case ConfigType::SingleAxisConfig:
     case ConfigType::QuadAxisConfig:
     case ConfigType::DualAxisConfig:
-    case ConfigType::OtherAxisConfig:
-      return true;
-    default:
-      return false;
+    case ConfigType::OtherAxisConfig: return true;
+    default: return false;
   }
 }
 

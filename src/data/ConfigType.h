@@ -3,6 +3,7 @@
 // configuration message and its key in a configuration set.
 
 #include <cstdint>
+#include <string>
 
 namespace velmora {
 
@@ -36,5 +37,11 @@ enum class ConfigType : uint32_t {
 };
 
 constexpr uint32_t kConfigTypeCount = 23;  // types 0..22
+
+// The name of a type ("RadioConfig" ... "OtherAxisConfig"), "0xFF" for None,
+// "" for any other value.
+std::wstring ConfigTypeName(ConfigType type);
+// The type of a name; ConfigType::Unknown for a name that is not a type's.
+ConfigType ConfigTypeFromName(const std::wstring& name);
 
 }  // namespace velmora

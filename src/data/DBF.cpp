@@ -15,7 +15,7 @@ DBF::DBF(uint32_t firstLen) : firstLen_(utils::checkRange<uint32_t>(firstLen, 0,
 
 DBF::DBF(const std::wstring& text) : firstLen_(5) {
   const text::ParsedText parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "DBF exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "DBF exception: ", -1);
   // A first length above 7 cannot be written: byte 0 has only seven data bits.
   firstLen_ = utils::checkRange<uint32_t>(parsed.Get<uint32_t>("firstLen"), 0, kMaxFirstLen);
   for (wchar_t c : parsed.Get<std::wstring>("dbf")) {
@@ -37,8 +37,7 @@ bool DBF::Get(uint32_t bit) const { return bit < bits_.size() && bits_[bit]; }
 
 void DBF::Set(uint32_t bit, bool value) {
   // Smallest firstLen + 7*m greater than `bit`.
-  const uint32_t needed =
-      bit < firstLen_ ? firstLen_ : ((bit - firstLen_ + 7) / 7) * 7 + firstLen_;
+  const uint32_t needed = bit < firstLen_ ? firstLen_ : ((bit - firstLen_ + 7) / 7) * 7 + firstLen_;
   if (bits_.size() < needed) {
     bits_.resize(needed, false);
   }

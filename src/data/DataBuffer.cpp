@@ -46,8 +46,7 @@ void DataBuffer::AddSample(const Sample& sample) {
   samples.push_back(sample);
 }
 
-void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID,
-                         const Sample& sample) {
+void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID, const Sample& sample) {
   if (source.empty()) return;
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
@@ -92,7 +91,8 @@ std::vector<Sample> DataBuffer::GetSamples(const std::wstring& source, const uin
   // from outside that is far larger than anything buffered.
   result.reserve(n);
   if (newest) {
-    result.assign(std::make_move_iterator(samples.end() - n), std::make_move_iterator(samples.end()));
+    result.assign(std::make_move_iterator(samples.end() - n),
+                  std::make_move_iterator(samples.end()));
     samples.clear();
   } else {
     result.assign(std::make_move_iterator(samples.begin()),

@@ -14,8 +14,8 @@ TimerClock::time_point TimerClock::now() noexcept {
   if (manualMode.load(std::memory_order_acquire)) {
     return time_point(duration(manualNanoseconds.load(std::memory_order_acquire)));
   }
-  return time_point(std::chrono::duration_cast<duration>(
-      std::chrono::steady_clock::now().time_since_epoch()));
+  return time_point(
+      std::chrono::duration_cast<duration>(std::chrono::steady_clock::now().time_since_epoch()));
 }
 
 void TimerClock::SetManual(bool manual, time_point start) {

@@ -6,16 +6,19 @@ namespace {
 
 constexpr uint32_t kGatewayPattern = 0x8000;  // bits 15-12 of a gateway's address
 constexpr uint32_t kHighNibble = 0xF000;
-constexpr uint32_t kNotANodeAddress = 0x2;    // bit 1
+constexpr uint32_t kNotANodeAddress = 0x2;  // bit 1
 
 bool isGatewayType(uint32_t t, uint8_t firmwareID) {
   switch (t) {
-    case 4: case 12: case 13: case 42: case 48: case 49:
-      return true;
+    case 4:
+    case 12:
+    case 13:
+    case 42:
+    case 48:
+    case 49: return true;
     case 10:  // the K-Ryn 4000 board runs either node or gateway firmware
       return firmwareID == 6;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -60,26 +63,29 @@ uint32_t DeviceInfo::GetNodeID() const {
 
 bool DeviceInfo::IsTarsynMini() const {
   switch (static_cast<uint32_t>(hardwareID)) {
-    case 11: case 14: case 15: case 16: case 17:
-      return true;
-    default:
-      return false;
+    case 11:
+    case 14:
+    case 15:
+    case 16:
+    case 17: return true;
+    default: return false;
   }
 }
 
-bool DeviceInfo::IsTarsynV() const {
-  const uint32_t t = static_cast<uint32_t>(hardwareID);
+bool DeviceInfo::IsTarsynV() const { return IsTarsynV(hardwareID); }
+
+bool DeviceInfo::IsTarsynV(ServiceHardwareTypeID hardware) {
+  const uint32_t t = static_cast<uint32_t>(hardware);
   return t >= 64 && t <= 67;
 }
 
 bool DeviceInfo::IsBluetooth() const {
   switch (static_cast<uint32_t>(hardwareID)) {
-    case 14: case 16: case 17:
-      return true;
-    case 11:
-      return firmwareID == 2;
-    default:
-      return false;
+    case 14:
+    case 16:
+    case 17: return true;
+    case 11: return firmwareID == 2;
+    default: return false;
   }
 }
 

@@ -16,9 +16,9 @@ enum class DeviceConnection : int32_t {
   Routed = 2,           // through a gateway
   BluetoothSerial = 3,  // Bluetooth serial port
   BluetoothLE = 4,
-  Ethernet = 5,         // raw Ethernet
-  LogFile = 6,          // replayed log file
-  External = 7,         // byte pipe of a host program
+  Ethernet = 5,  // raw Ethernet
+  LogFile = 6,   // replayed log file
+  External = 7,  // byte pipe of a host program
 };
 
 struct DeviceInfo : ServiceResponseGetVersion, ServiceResponseGetSerialNr {
@@ -47,6 +47,9 @@ struct DeviceInfo : ServiceResponseGetVersion, ServiceResponseGetSerialNr {
   // Model predicates; they read the version reply's hardware type only.
   bool IsTarsynMini() const;
   bool IsTarsynV() const;
+  // The same question of a bare hardware type, for callers that have no
+  // device info at hand.
+  static bool IsTarsynV(ServiceHardwareTypeID hardwareID);
   bool IsBluetooth() const;
   // Features that depend on the model and its firmware version (major x 10000
   // + minor x 100 + patch): the V family always; the mini family from 0.10.3

@@ -12,31 +12,22 @@ namespace velmora::utils {
 
 uint32_t getUnsigned(const uint8_t* p, const uint8_t& bits) {
   switch (bits) {
-    case 8:
-      return p[0];
-    case 16:
-      return (uint32_t{p[0]} << 8) | p[1];
-    case 24:
-      return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-    case 32:
-      return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-    default:
-      VM_LOG(1, "unsupported sample size: " << static_cast<unsigned>(bits));
-      return 0;
+    case 8: return p[0];
+    case 16: return (uint32_t{p[0]} << 8) | p[1];
+    case 24: return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    case 32: return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    default: VM_LOG(1, "unsupported sample size: " << static_cast<unsigned>(bits)); return 0;
   }
 }
 
 int32_t getSigned(const uint8_t* p, const uint8_t& bits) {
   const uint32_t u = getUnsigned(p, bits);
   switch (bits) {
-    case 8:
-      return static_cast<int8_t>(u);
-    case 16:
-      return static_cast<int16_t>(u);
+    case 8: return static_cast<int8_t>(u);
+    case 16: return static_cast<int16_t>(u);
     case 24:
       return (u & 0x800000u) ? static_cast<int32_t>(u | 0xFF000000u) : static_cast<int32_t>(u);
-    default:
-      return static_cast<int32_t>(u);
+    default: return static_cast<int32_t>(u);
   }
 }
 
@@ -96,8 +87,9 @@ int32_t CheckedFloatToFixedPoint(float value, int32_t q, const char* what) {
   const float scaled = std::pow(2.0f, static_cast<float>(q)) * value;
   if (!std::isfinite(value) || !(scaled > -2147483904.0f) || !(scaled < 2147483648.0f)) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%s: value %g cannot be written as fixed point with %d fraction bits",
-                  what, static_cast<double>(value), static_cast<int>(q));
+    std::snprintf(buf, sizeof buf,
+                  "%s: value %g cannot be written as fixed point with %d fraction bits", what,
+                  static_cast<double>(value), static_cast<int>(q));
     throw std::runtime_error(buf);
   }
   return static_cast<int32_t>(scaled);

@@ -33,8 +33,8 @@ bool parseText(ByteReader& reader, std::string& out) {
 // The position-based form of each Parse: a reader over all the bytes, placed
 // at `position`, and the position written back wherever reading stopped.
 template <class Element, class... Args>
-bool parseAt(Element& element, const char* owner, std::span<const uint8_t> bytes,
-             size_t& position, Args... args) {
+bool parseAt(Element& element, const char* owner, std::span<const uint8_t> bytes, size_t& position,
+             Args... args) {
   if (position > bytes.size()) {
     return false;
   }
@@ -191,8 +191,8 @@ FirmwareUpdateFile FirmwareUpdateFile::FromFileBytes(std::span<const uint8_t> fi
   static constexpr const char* kInvalid = "Invalid fwu file.";
   if (fileBytes.size() < kMagicSize ||
       !std::equal(fileBytes.begin(), fileBytes.begin() + kMagicSize, kMagic)) {
-    VM_LOG(0, kInvalid << " The file does not start with \"" << kMagic << "\" ("
-                       << fileBytes.size() << " bytes)");
+    VM_LOG(0, kInvalid << " The file does not start with \"" << kMagic << "\" (" << fileBytes.size()
+                       << " bytes)");
     throw std::runtime_error(kInvalid);
   }
   // Parsed into a local: a body that fails hands out nothing, not even the

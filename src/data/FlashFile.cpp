@@ -92,22 +92,14 @@ FlashFile::FlashFile(const std::vector<uint8_t>& bytes, uint64_t typeOffset,
   switch (type) {
     case kNodeData:
     case kNodeDataToo:
-    case kNodeDataFrames:
-      o = ParseNodeData(record, p, type, transform);
-      break;
-    case kMessage:
-      o = ParseMessage(record, p, transform);
-      break;
+    case kNodeDataFrames: o = ParseNodeData(record, p, type, transform); break;
+    case kMessage: o = ParseMessage(record, p, transform); break;
     case kSourceInfo:
       sourceInfo = std::make_shared<LogWriterSourceInfo>();
       o = DataProtocolHeader::decodeInfo(record, p + 1, *sourceInfo);
       break;
-    case kConfig:
-      o = ParseConfig(record, p, transform);
-      break;
-    default:
-      VM_LOG(0, "Unsupported fileType: " << type);
-      break;
+    case kConfig: o = ParseConfig(record, p, transform); break;
+    default: VM_LOG(0, "Unsupported fileType: " << type); break;
   }
   if (!configs->empty()) {
     // The transformer learns the node's configuration from the log as it

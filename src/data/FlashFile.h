@@ -68,8 +68,7 @@ private:
   // Each returns the offset after what it read.
   uint64_t ParseNodeData(std::span<const uint8_t> record, uint64_t p, uint8_t type,
                          FlashFileTransform& transform);
-  uint64_t ParseMessage(std::span<const uint8_t> record, uint64_t p,
-                        FlashFileTransform& transform);
+  uint64_t ParseMessage(std::span<const uint8_t> record, uint64_t p, FlashFileTransform& transform);
   uint64_t ParseConfig(std::span<const uint8_t> record, uint64_t p, FlashFileTransform& transform);
   uint64_t ParseGyroBiasBlocks(std::span<const uint8_t> record, uint64_t o,
                                FlashFileTransform& transform);

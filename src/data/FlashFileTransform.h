@@ -43,8 +43,8 @@ public:
   // Decodes the data payload record[start, end) of `node` (a node data
   // record: the node and the serial number it stores) and appends what it
   // finds. Returns the position after what it decoded, at most `end`.
-  virtual size_t parseData(std::span<const uint8_t> record, size_t start, size_t end,
-                           uint32_t node, uint32_t sn, std::vector<Sample>& samples,
+  virtual size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, uint32_t node,
+                           uint32_t sn, std::vector<Sample>& samples,
                            std::vector<VelmoraConfig>& configs,
                            std::vector<VelmoraCommands>& commands) = 0;
   // The same for the payload of a received message, whose node, sequence

@@ -54,8 +54,7 @@ VelmoraConfig allTypesRequest() {
 
 // Logging commands whose response is waited for: Start, Stop, Open, Close.
 bool isWatchedLogging(uint32_t type) {
-  return type == LoggingStart || type == LoggingStop || type == LoggingOpen ||
-         type == LoggingClose;
+  return type == LoggingStart || type == LoggingStop || type == LoggingOpen || type == LoggingClose;
 }
 
 bool isIdentity(Item item) { return item == Item::Version || item == Item::SerialNr; }
@@ -246,8 +245,8 @@ void NodeValidator::growTimeout(ValidInfo& info) {
 bool NodeValidator::broadcastPending() const { return broadcast.timer && broadcast.pending; }
 
 void NodeValidator::armBroadcast() {
-  VM_LOG(0, "start BroadcastTimer=" << static_cast<int>(kBroadcastWaitMs) << " on "
-                                    << quotedName());
+  VM_LOG(0,
+         "start BroadcastTimer=" << static_cast<int>(kBroadcastWaitMs) << " on " << quotedName());
   boost::asio::io_context* context = nullptr;
   {
     std::lock_guard<std::mutex> state(stateLock);
@@ -592,8 +591,8 @@ void NodeValidator::checkCapabilityValidity(uint32_t node) {
 void NodeValidator::capabilityValidTimeout(uint32_t node, ConfigType type, uint8_t sensorID,
                                            uint64_t armed, const ErrorCode& error) {
   if (error) {
-    VM_LOG(0, VelmoraConfig::GetName(type) << " timeout: nodeID=" << node
-                                           << ", error=" << error.message());
+    VM_LOG(0, VelmoraConfig::GetName(type)
+                  << " timeout: nodeID=" << node << ", error=" << error.message());
     return;
   }
   if (!shouldValidate(node)) {
@@ -791,8 +790,8 @@ void NodeValidator::ReceivedCommand(uint32_t node, const VelmoraCommands& comman
       } else if (type == ServiceGetRTC) {
         updateNodeValidInfo(node, Item::GetRTC);
         const auto got = std::dynamic_pointer_cast<ServiceGetRTCResponse>(command);
-        if (got && std::llabs(static_cast<int64_t>(got->timestamp) - unixNow()) >
-                       kClockToleranceSeconds) {
+        if (got &&
+            std::llabs(static_cast<int64_t>(got->timestamp) - unixNow()) > kClockToleranceSeconds) {
           rearmNodeValidInfo(node, Item::SetRTC);  // still off: set it again
         }
       } else if (type == ServiceStatus || type == ServiceStatusMeasurementID) {
@@ -805,8 +804,7 @@ void NodeValidator::ReceivedCommand(uint32_t node, const VelmoraCommands& comman
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-// Lower-case port name -> description.
+// Port name, exactly as it opens the port (/dev/ttyACM0) -> description.
 using PortMap = std::map<std::wstring, std::wstring>;
 
 class PortList {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "data/GPSsample.h"
+#include "data/Quaternion.h"
 #include "data/StatusValue.h"
-#include "dll/OrientationSettings.h"
 
 namespace velmora {
 

@@ -98,8 +98,7 @@ ServiceV0ID ServiceMessage::ServiceV1toV0(const ServiceGroup& g, const uint8_t& 
     case ServiceGroup::Mac:
       if (t <= 7) return id(52 + t);
       break;
-    default:
-      break;
+    default: break;
   }
   return ServiceV0ID::Default;
 }
@@ -129,10 +128,9 @@ ServiceRequest::ServiceRequest(const ServiceGroup& g, const uint8_t& t, const Se
     : ServiceMessage(g, t), version(v), payload(p) {}
 
 std::wstring ServiceRequest::ToString() const {
-  return L"ServiceRequest version=" + FormatNumber(static_cast<int32_t>(version)) +
-         L", msgGroup=" + FormatNumber(static_cast<int32_t>(group)) +
-         L", msgType=" + FormatNumber(type) + L", payload='" +
-         utils::toHexString(payload, 0) + L"'";
+  return L"ServiceRequest version=" + FormatNumber(static_cast<int32_t>(version)) + L", msgGroup=" +
+         FormatNumber(static_cast<int32_t>(group)) + L", msgType=" + FormatNumber(type) +
+         L", payload='" + utils::toHexString(payload, 0) + L"'";
 }
 
 ServiceResponse::ServiceResponse(const ServiceGroup& g, const uint8_t& t) : ServiceMessage(g, t) {}
@@ -168,8 +166,7 @@ std::wstring ServiceResponseError::ToString() const {
 
 std::wstring ServiceResponseGetVersionExtended::ToString() const {
   return L"type=" + FormatNumber(type) + L", name='" + name + L"', version=" +
-         versionText(version) + L", versionInfo='" + versionInfo + L"', options='" + options +
-         L"'";
+         versionText(version) + L", versionInfo='" + versionInfo + L"', options='" + options + L"'";
 }
 
 std::wstring ServiceResponseGetVersionExtended::GetEntryTypeString() const {
@@ -178,15 +175,14 @@ std::wstring ServiceResponseGetVersionExtended::GetEntryTypeString() const {
   return type < std::size(kNames) ? kNames[type] : L"Unknown";
 }
 
-ServiceResponseGetVersion::ServiceResponseGetVersion()
-    : ServiceResponse(ServiceGroup::Device, 3) {}
+ServiceResponseGetVersion::ServiceResponseGetVersion() : ServiceResponse(ServiceGroup::Device, 3) {}
 
 ServiceResponseGetVersion::ServiceResponseGetVersion(const ServiceHardwareTypeID& hw,
                                                      const ServiceRevisionTypeID& revision)
     : ServiceResponse(ServiceGroup::Device, 3), hardwareID(hw), hardwareRevisionID(revision) {}
 
-ServiceResponseGetVersion::ServiceResponseGetVersion(std::span<const uint8_t> data,
-                                                     uint32_t start, uint32_t end)
+ServiceResponseGetVersion::ServiceResponseGetVersion(std::span<const uint8_t> data, uint32_t start,
+                                                     uint32_t end)
     : ServiceResponse(ServiceGroup::Device, 3) {
   const auto payload = payloadOf(data, start, end);
   if (payload.empty()) return;
@@ -231,13 +227,11 @@ ServiceResponseGetVersion::ServiceResponseGetVersion(std::span<const uint8_t> da
 
 std::wstring ServiceResponseGetVersion::ToString() const {
   std::wstring s = L"ServiceResponseGetVersion hardwareID=" +
-                   FormatNumber(static_cast<uint32_t>(hardwareID)) +
-                   L", hardwareRevisionID=" +
+                   FormatNumber(static_cast<uint32_t>(hardwareID)) + L", hardwareRevisionID=" +
                    FormatNumber(static_cast<uint8_t>(hardwareRevisionID)) +
                    L", hardwareOptionCode=" + FormatNumber(hardwareOptionCode) +
-                   L", hardwarePCANumber=" + FormatNumber(hardwarePCANumber) +
-                   L", firmwareID=" + FormatNumber(firmwareID) + L", version=" +
-                   versionText(version);
+                   L", hardwarePCANumber=" + FormatNumber(hardwarePCANumber) + L", firmwareID=" +
+                   FormatNumber(firmwareID) + L", version=" + versionText(version);
   for (const auto& e : extended) s += L", '" + e.ToString() + L"'";
   return s;
 }
@@ -282,8 +276,8 @@ std::wstring ServiceResponseGetVersion::GetRevisionString() const {
 
 std::wstring ServiceResponseGetVersion::GetVersionString() const {
   std::wstring s = L"v" + versionText(version);
-  const auto app = std::find_if(extended.begin(), extended.end(),
-                                [](const auto& e) { return e.type == 0; });
+  const auto app =
+      std::find_if(extended.begin(), extended.end(), [](const auto& e) { return e.type == 0; });
   if (app != extended.end() && !app->versionInfo.empty()) {
     s += L"+" + app->versionInfo.substr(0, app->versionInfo.find(L'-'));
   }
@@ -362,8 +356,8 @@ std::wstring ServiceResponseListInterfaces::ToString() const {
 
 std::wstring ServiceARPentry::ToString() const {
   return L"interfaceID=" + FormatNumber(interfaceID) + L", flags=" + FormatNumber(flags) +
-         L", address=" + FormatNumber(address) + L", age=" + FormatNumber(age) +
-         L", linkType=" + FormatNumber(linkType) + L", linkAddress=" + FormatNumber(linkAddress);
+         L", address=" + FormatNumber(address) + L", age=" + FormatNumber(age) + L", linkType=" +
+         FormatNumber(linkType) + L", linkAddress=" + FormatNumber(linkAddress);
 }
 
 ServiceResponseListARPs::ServiceResponseListARPs(std::span<const uint8_t> data, uint32_t start,

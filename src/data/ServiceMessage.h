@@ -18,8 +18,8 @@
 namespace velmora {
 
 enum class ServiceGroup : int32_t {
-  General = 0,          // 0 ping, 1 reply, 2 error reply
-  Device = 1,           // address, serial number, version, process statistics
+  General = 0,  // 0 ping, 1 reply, 2 error reply
+  Device = 1,   // address, serial number, version, process statistics
   InterfaceList = 2,
   AddressResolutionList = 3,
   ForwarderList = 4,
@@ -70,7 +70,14 @@ enum class ServiceHardwareTypeID : uint32_t {
 };
 
 enum class ServiceRevisionTypeID : uint8_t {
-  Rev0 = 0, RevA = 1, RevB = 2, RevC = 3, RevD = 4, RevE = 5, RevF = 6, RevG = 7,
+  Rev0 = 0,
+  RevA = 1,
+  RevB = 2,
+  RevC = 3,
+  RevD = 4,
+  RevE = 5,
+  RevF = 6,
+  RevG = 7,
 };
 
 // Kind of a firmware-update progress report; the values are the firmware

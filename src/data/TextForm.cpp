@@ -5,6 +5,7 @@
 #include <locale>
 
 #include "data/Fields.h"
+#include "data/ParserError.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 
@@ -13,10 +14,10 @@ namespace velmora::utils {
 std::vector<std::wstring> splitCommandLine(const std::wstring& text, const wchar_t& separator) {
   std::vector<std::wstring> tokens;
   std::wstring token;
-  int depth = 0;          // double-quote nesting
-  bool single = false;    // inside single quotes
-  bool escape = false;    // previous character was a backslash
-  int quotedCount = 0;    // characters seen inside single quotes at depth 0
+  int depth = 0;        // double-quote nesting
+  bool single = false;  // inside single quotes
+  bool escape = false;  // previous character was a backslash
+  int quotedCount = 0;  // characters seen inside single quotes at depth 0
 
   auto emit = [&]() {
     // A token whose only single-quoted content is '' is left out, so an
@@ -266,39 +267,42 @@ std::string OptionSet::Narrow(const std::wstring& s) { return utils::wstr2str(s)
 ParsedText Parse(const std::wstring& text, const po::options_description& desc) {
   const std::vector<std::wstring> tokens = utils::splitCommandLine(text, L' ');
   po::variables_map vm;
-  po::store(po::wcommand_line_parser(tokens).options(desc).allow_unregistered().run(), vm);
-  po::notify(vm);
+  try {
+    po::store(po::wcommand_line_parser(tokens).options(desc).allow_unregistered().run(), vm);
+    po::notify(vm);
+  } catch (const po::error& e) {
+    // Never let the library format its own message: the tokens are outside
+    // text, and a placeholder among them makes that formatting loop.
+    throw ParserError(ParserMessage(e));
+  }
   return ParsedText(std::move(vm));
 }
 
 namespace {
 [[noreturn]] void rethrowWrapped(const std::exception& e, std::string_view prefix, int threshold,
-                                 const char* file, int line, const char* where) {
+                                 const std::source_location& where) {
   const std::string message = std::string(prefix) + e.what();
-  if (debug::IsEnabled(threshold)) {
-    // The parser's message quotes the offending text, which comes from outside.
-    debug::Write(threshold, file, line, where, utils::textForLog(message));
-  }
+  // The parser's message quotes the offending text, which comes from outside.
+  VM_LOG_AT(where, threshold, utils::textForLog(message));
   throw std::runtime_error(message);
 }
 }  // namespace
 
 ParsedText ParseRecord(const std::wstring& text, const po::options_description& desc,
-                       std::string_view prefix, int threshold, const char* file, int line,
-                       const char* where) {
+                       std::string_view prefix, int threshold, std::source_location where) {
   try {
     return Parse(text, desc);
   } catch (const std::exception& e) {
-    rethrowWrapped(e, prefix, threshold, file, line, where);
+    rethrowWrapped(e, prefix, threshold, where);
   }
 }
 
 void WrapErrors(const std::function<void()>& body, std::string_view prefix, int threshold,
-                const char* file, int line, const char* where) {
+                std::source_location where) {
   try {
     body();
   } catch (const std::exception& e) {
-    rethrowWrapped(e, prefix, threshold, file, line, where);
+    rethrowWrapped(e, prefix, threshold, where);
   }
 }
 

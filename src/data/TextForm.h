@@ -5,8 +5,9 @@
 // - utils::splitCommandLine / escapeVmString / checkRange: the helpers every
 //   text constructor uses.
 // - text::OptionSet: declares options (key, type, default, help) once.
-// - text::ParseRecord / VM_PARSE_RECORD: tokenises and parses a text against a
-//   description, wrapping parser errors as "<prefix><reason>" after logging them.
+// - text::ParseRecord: tokenises and parses a text against a description,
+//   wrapping parser errors as "<prefix><reason>" after logging them under the
+//   caller's name.
 // - text::TextBuilder: writes the text form, numbers in the classic locale.
 // - text::Fields<R>: binds options to a record's members, so the text
 //   constructor and ToString of a record are both driven by one declaration.
@@ -20,6 +21,7 @@
 #include <limits>
 #include <locale>
 #include <memory>
+#include <source_location>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -238,22 +240,23 @@ private:
   po::variables_map vm_;
 };
 
-// Splits at blanks and parses with unregistered options allowed. Throws the
-// option library's own exceptions.
+// Splits at blanks and parses with unregistered options allowed. A parser
+// failure is thrown as text::ParserError (an option-library error whose
+// message is safe to read whatever the text holds; see ParserError.h).
 ParsedText Parse(const std::wstring& text, const po::options_description& desc);
 
 // Parse, with any failure turned into std::runtime_error("<prefix><reason>"),
-// logged first at `threshold` under the name `where` (the caller's pretty
-// function name). Use VM_PARSE_RECORD to fill in the location.
+// logged first at `threshold` as coming from `where` (the caller: a record's
+// text constructor).
 ParsedText ParseRecord(const std::wstring& text, const po::options_description& desc,
-                       std::string_view prefix, int threshold, const char* file, int line,
-                       const char* where);
+                       std::string_view prefix, int threshold,
+                       std::source_location where = std::source_location::current());
 
 // Runs `body`, turning any std::exception into std::runtime_error
-// "<prefix><reason>" logged at `threshold` (for constructors whose parse and
-// read steps are one unit).
+// "<prefix><reason>" logged at `threshold` as coming from `where` (for
+// constructors whose parse and read steps are one unit).
 void WrapErrors(const std::function<void()>& body, std::string_view prefix, int threshold,
-                const char* file, int line, const char* where);
+                std::source_location where = std::source_location::current());
 
 class TextBuilder {
 public:
@@ -310,27 +313,21 @@ public:
   template <class T, class F>
   Fields& Add(const char* key, F R::*member, T def, const char* help) {
     options_.Add(key, def, help);
-    entries_.push_back({[key, member](const ParsedText& p, R& r) {
-                          r.*member = static_cast<F>(p.Get<T>(key));
-                        },
-                        [key, member](TextBuilder& b, const R& r) {
-                          b.Add(key, static_cast<T>(r.*member));
-                        }});
+    entries_.push_back(
+        {[key, member](const ParsedText& p, R& r) { r.*member = static_cast<F>(p.Get<T>(key)); },
+         [key, member](TextBuilder& b, const R& r) { b.Add(key, static_cast<T>(r.*member)); }});
     return *this;
   }
 
   // As Add, with the value passed through utils::checkRange first.
   template <class T, class F>
-  Fields& AddChecked(const char* key, F R::*member, T def, T minimum, T maximum,
-                     const char* help) {
+  Fields& AddChecked(const char* key, F R::*member, T def, T minimum, T maximum, const char* help) {
     options_.Add(key, def, help);
-    entries_.push_back({[key, member, minimum, maximum](const ParsedText& p, R& r) {
-                          r.*member = static_cast<F>(
-                              utils::checkRange(p.Get<T>(key), minimum, maximum));
-                        },
-                        [key, member](TextBuilder& b, const R& r) {
-                          b.Add(key, static_cast<T>(r.*member));
-                        }});
+    entries_.push_back(
+        {[key, member, minimum, maximum](const ParsedText& p, R& r) {
+           r.*member = static_cast<F>(utils::checkRange(p.Get<T>(key), minimum, maximum));
+         },
+         [key, member](TextBuilder& b, const R& r) { b.Add(key, static_cast<T>(r.*member)); }});
     return *this;
   }
 
@@ -340,19 +337,17 @@ public:
   Fields& AddAdjusted(const char* key, F R::*member, T def, std::function<T(T)> adjust,
                       const char* help) {
     options_.Add(key, def, help);
-    entries_.push_back({[key, member, adjust](const ParsedText& p, R& r) {
-                          r.*member = static_cast<F>(adjust(p.Get<T>(key)));
-                        },
-                        [key, member](TextBuilder& b, const R& r) {
-                          b.Add(key, static_cast<T>(r.*member));
-                        }});
+    entries_.push_back(
+        {[key, member, adjust](const ParsedText& p, R& r) {
+           r.*member = static_cast<F>(adjust(p.Get<T>(key)));
+         },
+         [key, member](TextBuilder& b, const R& r) { b.Add(key, static_cast<T>(r.*member)); }});
     return *this;
   }
 
   // As Add, with the value silently clamped to [minimum, maximum].
   template <class T, class F>
-  Fields& AddClamped(const char* key, F R::*member, T def, T minimum, T maximum,
-                     const char* help) {
+  Fields& AddClamped(const char* key, F R::*member, T def, T minimum, T maximum, const char* help) {
     return AddAdjusted<T, F>(
         key, member, def,
         [minimum, maximum](T v) { return v < minimum ? minimum : (v > maximum ? maximum : v); },
@@ -368,8 +363,7 @@ public:
     return *this;
   }
 
-  Fields& AddText(const char* key, std::wstring R::*member, const wchar_t* def,
-                  const char* help) {
+  Fields& AddText(const char* key, std::wstring R::*member, const wchar_t* def, const char* help) {
     options_.Add(key, std::wstring(def), help);
     entries_.push_back(
         {[key, member](const ParsedText& p, R& r) { r.*member = p.Get<std::wstring>(key); },
@@ -391,13 +385,12 @@ public:
   Fields& AddNested(const char* key, N R::*member, const char* help,
                     EmptyNested empty = EmptyNested::Defaults) {
     options_.Add(key, std::wstring(), help);
-    entries_.push_back({[key, member, empty](const ParsedText& p, R& r) {
-                          const std::wstring t = p.Get<std::wstring>(key);
-                          r.*member = (t.empty() && empty == EmptyNested::Defaults) ? N() : N(t);
-                        },
-                        [key, member](TextBuilder& b, const R& r) {
-                          b.AddNested(key, (r.*member).ToString());
-                        }});
+    entries_.push_back(
+        {[key, member, empty](const ParsedText& p, R& r) {
+           const std::wstring t = p.Get<std::wstring>(key);
+           r.*member = (t.empty() && empty == EmptyNested::Defaults) ? N() : N(t);
+         },
+         [key, member](TextBuilder& b, const R& r) { b.AddNested(key, (r.*member).ToString()); }});
     return *this;
   }
 
@@ -463,25 +456,13 @@ private:
 std::vector<uint8_t> BytesFromText(const std::wstring& text);
 
 template <class R>
-Fields<R>& Fields<R>::AddBytes(const char* key, std::vector<uint8_t> R::*member,
-                               const char* help) {
+Fields<R>& Fields<R>::AddBytes(const char* key, std::vector<uint8_t> R::*member, const char* help) {
   options_.Add(key, std::wstring(), help);
-  entries_.push_back(
-      {[key, member](const ParsedText& p, R& r) {
-         r.*member = BytesFromText(p.Get<std::wstring>(key));
-       },
-       [key, member](TextBuilder& b, const R& r) { b.AddBytes(key, r.*member); }});
+  entries_.push_back({[key, member](const ParsedText& p, R& r) {
+                        r.*member = BytesFromText(p.Get<std::wstring>(key));
+                      },
+                      [key, member](TextBuilder& b, const R& r) { b.AddBytes(key, r.*member); }});
   return *this;
 }
 
 }  // namespace velmora::text
-
-// Parses `text` against `desc` for a record's text constructor, logging and
-// rethrowing failures as "<prefix><reason>" under the enclosing function's name.
-#define VM_PARSE_RECORD(vm_text_, vm_desc_, vm_prefix_, vm_threshold_)                       \
-  ::velmora::text::ParseRecord((vm_text_), (vm_desc_), (vm_prefix_), (vm_threshold_), __FILE__, \
-                               __LINE__, __PRETTY_FUNCTION__)
-
-#define VM_WRAP_ERRORS(vm_prefix_, vm_threshold_, ...)                                      \
-  ::velmora::text::WrapErrors([&]() { __VA_ARGS__; }, (vm_prefix_), (vm_threshold_), __FILE__, \
-                              __LINE__, __PRETTY_FUNCTION__)

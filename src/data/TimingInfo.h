@@ -24,4 +24,13 @@ struct TimingInfo {
   bool operator==(const TimingInfo&) const = default;
 };
 
+// The timing of one data message: the node's timing with the time of the
+// message's sequence number and the samples per message the timing expects.
+struct TimingSettings : TimingInfo {
+  double snTime = 0.0;   // seconds
+  uint32_t nodeSPM = 0;  // samples per message by the node's timing
+
+  bool operator==(const TimingSettings&) const = default;
+};
+
 }  // namespace velmora

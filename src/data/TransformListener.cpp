@@ -136,8 +136,7 @@ void TransformListener::receivedCommand(uint32_t node,
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
   transformer->getNodeValidator()->ReceivedCommand(node, *commands);
 }

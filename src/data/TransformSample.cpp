@@ -1,6 +1,7 @@
 #include "data/TransformSample.h"
 
 #include "data/SensorInfo.h"
+#include "data/StatusFactors.h"
 
 namespace velmora {
 
@@ -34,14 +35,7 @@ double factorAt(const std::vector<double>& factors, size_t i, double missing) {
 }  // namespace
 
 std::vector<double> TransformSample::getStatusFactors(uint8_t statusVersion) {
-  switch (statusVersion) {
-    case 0:
-      return {0.02, 0.5, 0.1};
-    case 1:
-      return {0.005, 0.025, 0.0635, 0.0635, 1.0, 0.5, 0.005, 0.005};
-    default:
-      return {};
-  }
+  return StatusFactors(statusVersion);
 }
 
 uint8_t TransformSample::getStatusMeasurementID(uint8_t firstByte) {

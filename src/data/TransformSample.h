@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,88 @@ public:
   // A copy of the node's battery state; empty when it has none.
   std::optional<BatteryState> getBatteryState(uint32_t node) const;
 
+  // ---- sample timing and loss accounting ----
+  //
+  // A node's timing says how its sequence numbers map to time. A record with
+  // no slots, no slot frequency or no rate (a gateway's, or one whose frame
+  // size 0 was copied into the slots) cannot be used for sequence-number
+  // arithmetic: its times are 0, its ranges empty, and nothing divides,
+  // takes a modulo or steps by zero.
+
+  // Ticks of the slot computation per second.
+  static constexpr double kTicksPerSecond = 60000000.0;
+
+  // The cached timing when it is valid, else a newly derived one (cached
+  // whether valid or not).
+  TimingInfo getTimingInfo(uint32_t node);
+  // The timing of one message of `samplesInMessage` samples with sequence
+  // number `sn`; records `sn` as the node's last one when the message has
+  // samples.
+  TimingSettings getTimingSettings(uint32_t node, uint32_t samplesInMessage, uint32_t sn);
+  // Stamps the sample's time and validity and its count of lost samples,
+  // logs losses, duplicates and small rollbacks, and with `store` keeps its
+  // time as the node's last one.
+  void setTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings, bool store);
+  // Times an event sample by a slot counter and an offset in seconds; a
+  // repeated time with a non-zero counter is marked not valid.
+  void setTime(uint32_t node, Sample& sample, uint32_t counter, float offset);
+  // The sequence numbers after `first`, one frame apart and below `last`,
+  // whose frames carry samples.
+  std::vector<uint32_t> getSnInRange(uint32_t node, uint32_t first, uint32_t last);
+  // 0 when the node sent no message with samples yet.
+  uint32_t getLastSn(uint32_t node) const;
+  // The latest last time over all nodes, at least 0.0.
+  double getLatestTimestamp() const;
+  void setLastSample(uint32_t node, const Sample& sample);
+  void enableInterpolation();
+  bool isInterpolationEnabled() const;
+  // A sample halfway between the node's last sample and `next`, standing in
+  // for the one lost between them; false (out unchanged) when interpolation
+  // is off or the node has no last sample.
+  bool interpolate(uint32_t node, Sample& out, const Sample& next);
+  // The rate of a sensor (type, sensor ID or group index, instance; -1 any
+  // instance) from the node's configuration; negative without one.
+  double getSamplingFrequency(uint32_t node, ConfigType type, uint32_t id, int32_t instance);
+
+  // Seconds of a sequence number; `spm` receives the samples per message of
+  // slotted timings.
+  static double snToTime(uint32_t sn, const TimingInfo& info, uint32_t& spm);
+  static double snToTimeOnSampleGrid(uint32_t sn, const TimingInfo& info, uint32_t& spm);
+  static int64_t snToSampleIndex(uint32_t sn, const TimingInfo& info);
+  static uint32_t sampleIndexToSn(int64_t index, uint8_t phase, const TimingInfo& info);
+
+  // ---- sensor value scaling ----
+  //
+  // The legacy sensor channels, scaled by the range factor of the node's own
+  // record; without the record the triple stays absent.
+  void setAccel(uint32_t node, std::span<const int32_t> raw, Sample& sample);
+  void setCompass(uint32_t node, std::span<const int32_t> raw, Sample& sample);
+  void setGyro(uint32_t node, std::span<const int32_t> raw, Sample& sample);
+  // Values the decoder already scaled, stored by the channel's sensor ID.
+  static void setSingle(std::span<const double> values, Sample& sample, const Channel& channel);
+  static void setTriple(std::span<const double> values, Sample& sample, uint32_t channelNumber,
+                        const Channel& channel);
+  static void setRtc(std::span<const double> values, Sample& sample);
+  // The values of a data-acquisition group as ADC values, numbered by the
+  // node's ADC2 configuration (built on the node's first such sample).
+  void setADC2(uint32_t node, std::span<const double> values, Sample& sample,
+               const Channel& channel);
+  // The GPS record of an other-axis channel, read only inside `block`; the
+  // parts that fit are stored.
+  void setOther(uint32_t node, ByteReader block, Sample& sample, const Channel& channel);
+
+  // ---- node status: battery percentage and signal strength ----
+
+  // Updates the node's battery state from a status map and, when a
+  // percentage can be estimated, writes it into the map as status key 9.
+  void updateNodeStatus(uint32_t node, StatusMap& status);
+  // The charge curve of the V family.
+  static double batteryPercentageV(const BatteryState& state);
+  // Maps x, clamped to [lo, hi], linearly onto [outLow, outHigh].
+  static double mapRange(double x, double lo, double hi, double outLow, double outHigh);
+  // The signal strength of the message, when the node's radio version is known.
+  void setRssi(uint32_t node, int16_t raw, Sample& sample);
+
   // Automatic sensor-rate update (process-wide; on when the library loads).
   static void setAutoUpdateSensorSamplingRate(bool enabled);
   static bool getAutoUpdateSensorSamplingRate();
@@ -224,6 +307,23 @@ private:
   // The link kind of a serial source's port, from the port lists.
   DeviceConnection serialPortKind(const std::wstring& sourceName) const;
 
+  // Sets the timing offsets of the node's model (valid records only).
+  void applyTimingOffsets(uint32_t node, TimingInfo& info);
+  // The frame-counter flag without recording an unknown node.
+  bool frameCounterOf(uint32_t node) const;
+  // The node's hardware type as its device info reports it, without
+  // building the device info.
+  ServiceHardwareTypeID hardwareIDOf(uint32_t node) const;
+  // The range factor of a legacy sensor record of the node; empty without
+  // the record, or when the record cannot give one (logged once per node).
+  std::optional<double> legacyRangeFactor(uint32_t node, ConfigType type);
+  // True the first time a fault of `kind` (a bit) shows for the node's
+  // current configuration, so that it is logged once. With configLock held.
+  bool firstConfigFault(uint32_t node, uint32_t kind);
+  // The smallest modulo of the custom channels of a serial number (a modulo
+  // of 0 counting as 1); 0 when it has none.
+  static uint32_t lowestCustomModulo(uint64_t serialNr);
+
   // Lock order (a lock is only ever taken while holding locks listed before
   // it): sampleLock, radioLock, configLock, batteryLock, nodeInfoLock, the
   // process-wide custom-channel lock, timingLock, snLock, timestampLock,
@@ -265,6 +365,9 @@ private:
   std::map<uint32_t, int64_t> flashFilesTime;                           // nodeStateLock
   std::map<uint32_t, std::shared_ptr<VelmoraConfig>> configs;           // configLock
   std::map<uint32_t, CachedChannelMap> channelMaps;                     // configLock
+  // Faults of the node's configuration already logged (bit per kind), until
+  // the configuration changes.
+  std::map<uint32_t, uint32_t> configFaultsLogged;                      // configLock
   std::map<uint32_t, std::wstring> gyroBiasTable;                       // parserLock
 };
 

@@ -66,7 +66,7 @@ TransformSample::~TransformSample() {
     stop();
   } catch (const std::exception& e) {
     // A destructor must not throw; the validator's teardown only logs.
-    VM_LOG(0, "stopping the transformer failed: " << e.what());
+    VM_LOG(0, "stopping the transformer failed: " << e);
   }
 }
 
@@ -111,6 +111,7 @@ void TransformSample::addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> co
       oldRate = stored->GetGlobalSamplingConfig().freq;  // a first rate counts as unchanged
     }
     channelMaps[node] = CachedChannelMap();
+    configFaultsLogged.erase(node);  // a changed configuration is reported again
     update = updateSensorSamplingRates(node, oldRate, *stored);
 
     const StatusConfig* status = stored->HasConfig(ConfigType::StatusConfig)
@@ -204,13 +205,24 @@ DeviceConnection TransformSample::serialPortKind(const std::wstring& sourceName)
   if (!ports) {
     return DeviceConnection::Unknown;
   }
-  // The lists are keyed by lower-case port names.
-  std::wstring port = sourceName;
-  utils::toLower(port);
-  if (ports->ListComPorts(false).count(port) > 0) {
+  // The lists are keyed by the names that open the ports; a name that
+  // differs only in case (a port name typed by hand on a system whose
+  // device names ignore case) still counts.
+  const auto listed = [&sourceName](const PortMap& list) {
+    if (list.count(sourceName) > 0) return true;
+    std::wstring wanted = sourceName;
+    utils::toLower(wanted);
+    for (const auto& [name, description] : list) {
+      std::wstring key = name;
+      utils::toLower(key);
+      if (key == wanted) return true;
+    }
+    return false;
+  };
+  if (listed(ports->ListComPorts(false))) {
     return DeviceConnection::BluetoothSerial;
   }
-  if (ports->ListComPorts(true).count(port) > 0) {
+  if (listed(ports->ListComPorts(true))) {
     return DeviceConnection::Serial;
   }
   return DeviceConnection::Unknown;
@@ -411,6 +423,7 @@ void TransformSample::clearNodeIDs(uint32_t node, bool validatorOnly) {
       std::lock_guard<std::mutex> guard(configLock);
       configs.erase(node);
       channelMaps.erase(node);
+      configFaultsLogged.erase(node);
     }
     {
       std::lock_guard<std::mutex> guard(nodeInfoLock);

@@ -328,6 +328,27 @@ void TransformSample::removeCustomChannel(uint64_t serialNr, int32_t channel) {
   }
 }
 
+uint32_t TransformSample::lowestCustomModulo(uint64_t serialNr) {
+  if (serialNr == 0) {
+    return 0;
+  }
+  CustomChannelRegistry& custom = CustomChannelRegistry::Get();
+  std::lock_guard<std::mutex> guard(custom.lock);
+  const auto it = custom.channels.find(serialNr);
+  if (it == custom.channels.end()) {
+    return 0;
+  }
+  uint32_t lowest = 0;
+  for (const auto& [number, channel] : it->second) {
+    // A modulo of 0 counts as 1, as the configuration's lowest modulo does.
+    const uint32_t modulo = channel.modulo == 0 ? 1 : channel.modulo;
+    if (lowest == 0 || modulo < lowest) {
+      lowest = modulo;
+    }
+  }
+  return lowest;
+}
+
 ChannelMap TransformSample::getCustomChannels(uint64_t serialNr) {
   if (serialNr == 0) {
     return ChannelMap();

@@ -1,14 +1,12 @@
 #pragma once
 // General helpers of the library and the GUI: text conversion, trimming and
-// comparing, case, replacing, time, files, Base64, quaternions, thread switches.
+// comparing, case, replacing, time, files, Base64, thread switches. The
+// quaternion helpers are in data/QuaternionMath.h.
 
-#include <boost/math/quaternion.hpp>
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
-
-#include "dll/OrientationSettings.h"
 
 namespace velmora::utils {
 
@@ -46,13 +44,6 @@ std::wstring removeFile(const std::wstring& path);
 
 std::string encode64(const std::wstring& text);
 std::wstring decode64(const std::string& base64);  // throws on characters outside the alphabet
-
-using MathQuaternion = boost::math::quaternion<double>;
-MathQuaternion iqtobq(const Quaternion& q);
-Quaternion bqtoiq(const MathQuaternion& q);
-std::vector<double> quat2euler(const MathQuaternion& q);  // roll, pitch, yaw in degrees
-MathQuaternion quatDiff(const MathQuaternion& a, const MathQuaternion& b);  // a^-1 * b
-std::vector<double> vrrotquat2vec(const MathQuaternion& q);  // axis x, y, z, angle (rad)
 
 bool useInterrupts();
 void setUseInterrupts(bool use);

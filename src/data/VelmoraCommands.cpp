@@ -71,14 +71,14 @@ VelmoraCommands::VelmoraCommands(const uint8_t* data, uint32_t length) {
 
 VelmoraCommands::VelmoraCommands(const std::wstring& text) {
   static constexpr const char* kPrefix = "VelmoraCommands exception: ";
-  const text::ParsedText parsed = VM_PARSE_RECORD(text, GetOptionDescription(), kPrefix, 0);
+  const text::ParsedText parsed = text::ParseRecord(text, GetOptionDescription(), kPrefix, 0);
   const uint32_t group = parsed.Get<uint32_t>("group");
   const GroupParser* parser = FindGroup(group);
   if (!parser) {
     VM_LOG(0, "unknown command group=" << group);
     return;
   }
-  VM_WRAP_ERRORS(kPrefix, 0, command_ = parser->fromText(text));
+  text::WrapErrors([&] { command_ = parser->fromText(text); }, kPrefix, 0);
 }
 
 VelmoraCommands::VelmoraCommands(std::shared_ptr<VelmoraCommand> command)
@@ -106,7 +106,7 @@ uint32_t VelmoraCommands::GetBytes(uint8_t* out) const {
   } catch (const std::exception& e) {
     // A message whose fields cannot be written as they stand (a record too
     // long for its length field) is not sent at all.
-    VM_LOG(0, "command not written: " << utils::textForLog(std::string(e.what())));
+    VM_LOG(0, "command not written: " << e);
     return 0;
   }
   const uint32_t header = HeaderSize(group);

@@ -27,14 +27,6 @@
 namespace velmora {
 namespace {
 
-constexpr std::array<const wchar_t*, kConfigTypeCount> kNames = {
-    L"RadioConfig",     L"GlobalSamplingConfig", L"AccelConfig",      L"CompassConfig",
-    L"TripleAxisConfig", L"StatusConfig",        L"HeartBeatConfig",  L"TemperatureConfig",
-    L"CorrelationConfig", L"LoggingConfig",      L"IMAConfig",        L"RTCConfig",
-    L"SingleAxisConfig", L"GyroConfig",          L"QuadAxisConfig",   L"ADCConfig",
-    L"DetectionConfig", L"ADC2Config",           L"AccelConfigExt",   L"CompassConfigExt",
-    L"DualAxisConfig",  L"KrynBoardConfig",      L"OtherAxisConfig"};
-
 // The axis types in the order the request-area reader looks at them.
 constexpr std::array<ConfigType, 5> kRequestAxisTypes = {
     ConfigType::SingleAxisConfig, ConfigType::DualAxisConfig, ConfigType::TripleAxisConfig,
@@ -73,24 +65,10 @@ std::shared_ptr<AbstractConfig> CopyThroughBytes(const AbstractConfig& record) {
 
 // ---- type names ----
 
-std::wstring VelmoraConfig::GetName(ConfigType type) {
-  const auto v = static_cast<uint32_t>(type);
-  if (v < kNames.size()) {
-    return kNames[v];
-  }
-  if (type == ConfigType::None) {
-    return L"0xFF";
-  }
-  return {};
-}
+std::wstring VelmoraConfig::GetName(ConfigType type) { return ConfigTypeName(type); }
 
 ConfigType VelmoraConfig::GetConfigType(const std::wstring& name) {
-  for (uint32_t i = 0; i < kNames.size(); ++i) {
-    if (name == kNames[i]) {
-      return static_cast<ConfigType>(i);
-    }
-  }
-  return ConfigType::Unknown;
+  return ConfigTypeFromName(name);
 }
 
 // ---- data: parsing ----
@@ -124,6 +102,7 @@ void VelmoraConfigData::Create(const uint8_t* data, uint32_t len) {
 
     uint32_t length = 0;
     std::shared_ptr<AbstractConfig> record;
+    bool refused = false;
     const ConfigRecordKind* kind = FindConfigRecordKind(type);
     if (kind == nullptr) {
       VM_LOG(1, "Unsupported config type, bit=" << w);
@@ -138,8 +117,13 @@ void VelmoraConfigData::Create(const uint8_t* data, uint32_t len) {
       } else if (fits) {
         try {
           record = kind->fromBytes(type, ByteReader(data + pos, length, kind->label));
-        } catch (const std::runtime_error&) {
-          record.reset();  // refused by its class: stepped over by its length
+        } catch (const std::runtime_error& e) {
+          // Refused by its class: stepped over by its length. The report says
+          // why, in place of the length report, which would point elsewhere.
+          record.reset();
+          refused = true;
+          VM_LOG(1, ConfigTypeName(type)
+                        << " left out, bit=" << w << " configLen=" << length << ": " << e);
         }
       }
     }
@@ -149,7 +133,7 @@ void VelmoraConfigData::Create(const uint8_t* data, uint32_t len) {
       if (IsAxisConfigType(type)) {
         lastReceived[type] = ConfigurationSensorIDs(*record);
       }
-    } else {
+    } else if (!refused) {
       VM_LOG(1, "packet length exceeded, bit=" << w << " configLen=" << length);
     }
     pos += length;
@@ -344,8 +328,7 @@ void VelmoraConfig::Merge(const VelmoraConfig& other) {
 
 VelmoraConfig VelmoraConfig::GetDeepCopy() const {
   const std::vector<uint8_t> bytes = GetBytes();
-  VelmoraConfig copy(bytes.data(), static_cast<uint32_t>(bytes.size()),
-                     data_->dbf.GetFirstLen());
+  VelmoraConfig copy(bytes.data(), static_cast<uint32_t>(bytes.size()), data_->dbf.GetFirstLen());
   copy.data_->lastReceived = data_->lastReceived;
   copy.data_->BuildChannelMap();
   return copy;
@@ -463,8 +446,7 @@ void VelmoraConfigData::MergeChannelMap(uint32_t number, const Channel& channel)
   }
   stored.instanceMask = static_cast<uint8_t>(stored.instanceMask | channel.instanceMask);
   stored.nValues = static_cast<uint8_t>(stored.nValues + channel.nValues);
-  stored.conversionFactors.insert(stored.conversionFactors.end(),
-                                  channel.conversionFactors.begin(),
+  stored.conversionFactors.insert(stored.conversionFactors.end(), channel.conversionFactors.begin(),
                                   channel.conversionFactors.end());
 }
 
@@ -474,14 +456,17 @@ void VelmoraConfigData::BuildChannelMap() {
     const auto it = configs.find(type);
     return it == configs.end() ? nullptr : it->second.get();
   };
-  const auto* global = dynamic_cast<const GlobalSamplingConfig*>(find(ConfigType::GlobalSamplingConfig));
+  const auto* global =
+      dynamic_cast<const GlobalSamplingConfig*>(find(ConfigType::GlobalSamplingConfig));
   const bool globalOn = global != nullptr && global->globalEnable && global->transmitEnable;
   auto lower = [this](uint32_t value) {
     if (lowestModulo == 0 || value < lowestModulo) {
       lowestModulo = value;
     }
   };
-  auto sends = [globalOn](bool sampling, bool transmit) { return globalOn && sampling && transmit; };
+  auto sends = [globalOn](bool sampling, bool transmit) {
+    return globalOn && sampling && transmit;
+  };
 
   // Legacy sensors: laid out by the decoder's fixed table, so only their rates count.
   for (ConfigType t : {ConfigType::AccelConfig, ConfigType::CompassConfig, ConfigType::GyroConfig,

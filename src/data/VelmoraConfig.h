@@ -121,9 +121,10 @@ public:
   explicit VelmoraConfig(const std::wstring& text);
 
   // The name of a type ("RadioConfig", "0xFF" for 255), empty for any value
-  // outside the table.
+  // outside the table (ConfigTypeName).
   static std::wstring GetName(ConfigType type);
-  // The type 0..22 whose name equals `name` exactly; 23 otherwise.
+  // The type 0..22 whose name equals `name` exactly; 23 otherwise
+  // (ConfigTypeFromName).
   static ConfigType GetConfigType(const std::wstring& name);
 
   // Writes the message into a buffer of kMessageRoom bytes and returns its
@@ -199,8 +200,7 @@ public:
   std::wstring ToReadableString(bool full) const;
   static const boost::program_options::options_description& GetOptionDescription();
   // The option set of the type's record class; empty for a type without one.
-  static const boost::program_options::options_description& GetOptionDescription(
-      ConfigType type);
+  static const boost::program_options::options_description& GetOptionDescription(ConfigType type);
 
 private:
   explicit VelmoraConfig(std::shared_ptr<VelmoraConfigData> data);

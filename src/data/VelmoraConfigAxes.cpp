@@ -57,9 +57,8 @@ const R& SingleAxisDescriptor(const VelmoraConfigData& data, AxisConfigDescripto
   for (const auto& d : block->axisConfigs) {
     if (!d || d->GetDescriptorType() != kind || d->GetSensorID() != sensorID) continue;
     sensorSeen = true;
-    const bool fits = instance == -1 ||
-                      (instance > 0 && instance <= 32 &&
-                       (d->GetInstanceMask() & (1u << (instance - 1))) != 0);
+    const bool fits = instance == -1 || (instance > 0 && instance <= 32 &&
+                                         (d->GetInstanceMask() & (1u << (instance - 1))) != 0);
     if (fits) {
       return dynamic_cast<const R&>(*d);
     }
@@ -108,11 +107,13 @@ void VelmoraConfigData::BuildAxisChannels(bool globalOn) {
   if (const GenericSensorConfig* block = Block(*this, ConfigType::OtherAxisConfig)) {
     for (const auto& d : block->axisConfigs) {
       const auto* other = dynamic_cast<const OtherAxisConfig*>(d.get());
-      if (other == nullptr || other->GetDescriptorType() != AxisConfigDescriptorType::Configuration ||
+      if (other == nullptr ||
+          other->GetDescriptorType() != AxisConfigDescriptorType::Configuration ||
           other->GetSensorID() != 2) {
         continue;
       }
-      if (const auto* gps = dynamic_cast<const GPSConfiguration*>(other->specificSensorSettings.get())) {
+      if (const auto* gps =
+              dynamic_cast<const GPSConfiguration*>(other->specificSensorSettings.get())) {
         AddSamplerChannel(*this, *gps, globalOn, lowestModulo);
       }
     }
@@ -121,7 +122,8 @@ void VelmoraConfigData::BuildAxisChannels(bool globalOn) {
 
 void VelmoraConfigData::BuildADC2Channels(bool globalOn) {
   const auto it = configs.find(ConfigType::ADC2Config);
-  const auto* adc2 = it == configs.end() ? nullptr : dynamic_cast<const ADC2Config*>(it->second.get());
+  const auto* adc2 =
+      it == configs.end() ? nullptr : dynamic_cast<const ADC2Config*>(it->second.get());
   if (adc2 == nullptr) return;
   for (const auto& [number, channel] : adc2->GetChannelMap()) {
     MergeChannelMap(number, channel);
@@ -205,7 +207,8 @@ const GenericSensorConfig& VelmoraConfig::GetGenericSensorConfig(ConfigType type
   return *block;
 }
 
-const SingleAxisConfig& VelmoraConfig::GetSingleAxisConfig(uint32_t sensorID, int32_t instance) const {
+const SingleAxisConfig& VelmoraConfig::GetSingleAxisConfig(uint32_t sensorID,
+                                                           int32_t instance) const {
   return SingleAxisDescriptor<SingleAxisConfig>(*data_, AxisConfigDescriptorType::Configuration,
                                                 sensorID, instance, "SingleAxisConfig");
 }
@@ -241,8 +244,8 @@ const OtherAxisCapability& VelmoraConfig::GetOtherAxisCapability(uint32_t sensor
 }
 
 void VelmoraConfigData::AppendAxisSummaries(std::wstring& out, uint16_t rate) const {
-  for (ConfigType t : {ConfigType::TripleAxisConfig, ConfigType::SingleAxisConfig,
-                       ConfigType::OtherAxisConfig}) {
+  for (ConfigType t :
+       {ConfigType::TripleAxisConfig, ConfigType::SingleAxisConfig, ConfigType::OtherAxisConfig}) {
     if (const GenericSensorConfig* block = Block(*this, t)) {
       out += block->ToSimpleString(rate);
     }
@@ -274,9 +277,9 @@ void VelmoraConfigData::AppendAnalogInputs(std::wstring& out, uint16_t rate) con
       const auto in = std::find_if(adc2->inputs.begin(), adc2->inputs.end(),
                                    [&](const auto& d) { return d.inputADCIndex == input; });
       if (in != adc2->inputs.end()) {
-        const auto group = std::find_if(adc2->groups.begin(), adc2->groups.end(), [&](const auto& g) {
-          return g.samplingChannel == in->samplingChannel;
-        });
+        const auto group =
+            std::find_if(adc2->groups.begin(), adc2->groups.end(),
+                         [&](const auto& g) { return g.samplingChannel == in->samplingChannel; });
         if (group != adc2->groups.end()) {
           out += L"  Analog Input " + std::to_wstring(input + 1) + L": " +
                  group->ToSimpleString(rate) + in->ToSimpleString() + channel.ToSimpleString() +

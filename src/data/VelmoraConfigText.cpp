@@ -62,7 +62,7 @@ VelmoraConfig::VelmoraConfig(const std::wstring& text)
     try {
       return text::Parse(text, GetOptionDescription());
     } catch (const std::exception& e) {
-      VM_LOG(-1, "getConfig parsing " << utils::textForLog(std::string(e.what())));
+      VM_LOG(-1, "getConfig parsing " << e);
       throw std::runtime_error(std::string("getConfig parsing ") + e.what());
     }
   }();
@@ -90,7 +90,7 @@ VelmoraConfig::VelmoraConfig(const std::wstring& text)
       }
       d.configs[type] = std::move(record);
     } catch (const std::exception& e) {
-      VM_LOG(0, "getConfig " << utils::textForLog(std::string(e.what())));
+      VM_LOG(0, "getConfig " << e);
     }
   }
 }
@@ -122,7 +122,8 @@ std::wstring VelmoraConfig::ToReadableString(bool full) const {
     const auto it = d.configs.find(type);
     return it == d.configs.end() ? nullptr : it->second.get();
   };
-  const auto* global = dynamic_cast<const GlobalSamplingConfig*>(find(ConfigType::GlobalSamplingConfig));
+  const auto* global =
+      dynamic_cast<const GlobalSamplingConfig*>(find(ConfigType::GlobalSamplingConfig));
   const auto* radio = dynamic_cast<const RadioConfig*>(find(ConfigType::RadioConfig));
   const uint16_t rate = global != nullptr ? global->freq : 0;
 

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <iterator>
 
+#include "data/QuaternionMath.h"
 #include "data/SensorInfo.h"
 #include "data/Utils.h"
 
@@ -9,6 +12,38 @@ namespace {
 
 Vector3 mean(const Vector3& a, const Vector3& b) {
   return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5};
+}
+
+// The value groups that are a present flag and a value, walked alike by
+// Merge, Midpoint and Average. The clock (an integer mean) and the
+// orientation (Euler angles follow it) are handled on their own.
+template <class T>
+struct ValueGroup {
+  bool Sample::*present;
+  T Sample::*value;
+};
+
+constexpr ValueGroup<Vector3> kTripleGroups[] = {
+    {&Sample::hasAccelerometer, &Sample::accelerometer},
+    {&Sample::hasCompass, &Sample::compass},
+    {&Sample::hasGyroscope, &Sample::gyroscope},
+    {&Sample::hasAccelerometerHighG, &Sample::accelerometerHighG},
+};
+
+constexpr ValueGroup<double> kScalarGroups[] = {
+    {&Sample::hasPressure, &Sample::pressure},
+    {&Sample::hasTemperature, &Sample::temperature},
+    {&Sample::hasRssi, &Sample::rssi},
+};
+
+template <class T, size_t N>
+void MergeGroups(const ValueGroup<T> (&groups)[N], const Sample& source, Sample& target) {
+  for (const ValueGroup<T>& g : groups) {
+    if (source.*g.present) {
+      target.*g.value = source.*g.value;
+      target.*g.present = true;
+    }
+  }
 }
 
 // Running sums of the averaging; integers in 64 bits so that long ranges of
@@ -150,18 +185,9 @@ void Sample::Merge(const Sample& source) {
   timeValid = source.timeValid;
   lostSamples = source.lostSamples;
 
-  if (source.hasAccelerometer) SetAccelerometer(source.accelerometer.x, source.accelerometer.y,
-                                                source.accelerometer.z);
-  if (source.hasCompass) SetCompass(source.compass.x, source.compass.y, source.compass.z);
-  if (source.hasGyroscope) SetGyroscope(source.gyroscope.x, source.gyroscope.y, source.gyroscope.z);
-  if (source.hasAccelerometerHighG) {
-    SetAccelerometerHighG(source.accelerometerHighG.x, source.accelerometerHighG.y,
-                          source.accelerometerHighG.z);
-  }
-  if (source.hasRssi) SetRssi(source.rssi);
+  MergeGroups(kTripleGroups, source, *this);
+  MergeGroups(kScalarGroups, source, *this);
   if (source.hasRtc) SetRtc(source.rtc);
-  if (source.hasPressure) SetPressure(source.pressure);
-  if (source.hasTemperature) SetTemperature(source.temperature);
   if (source.hasQuaternion) SetQuaternion(source.quaternion);
 
   for (const auto& [key, value] : source.status) status[key] = value;
@@ -179,29 +205,18 @@ Sample Sample::Midpoint(const Sample& previous, const Sample& next, const uint32
   m.index = index;
   m.slot = previous.slot;
 
-  const auto triple = [](bool a, bool b, const Vector3& va, const Vector3& vb, bool& has,
-                         Vector3& out) {
-    if (a && b) {
-      out = mean(va, vb);
-      has = true;
+  for (const ValueGroup<Vector3>& g : kTripleGroups) {
+    if (previous.*g.present && next.*g.present) {
+      m.*g.value = mean(previous.*g.value, next.*g.value);
+      m.*g.present = true;
     }
-  };
-  triple(previous.hasAccelerometer, next.hasAccelerometer, previous.accelerometer,
-         next.accelerometer, m.hasAccelerometer, m.accelerometer);
-  triple(previous.hasCompass, next.hasCompass, previous.compass, next.compass, m.hasCompass,
-         m.compass);
-  triple(previous.hasGyroscope, next.hasGyroscope, previous.gyroscope, next.gyroscope,
-         m.hasGyroscope, m.gyroscope);
-  triple(previous.hasAccelerometerHighG, next.hasAccelerometerHighG, previous.accelerometerHighG,
-         next.accelerometerHighG, m.hasAccelerometerHighG, m.accelerometerHighG);
-
-  if (previous.hasPressure && next.hasPressure) {
-    m.SetPressure((previous.pressure + next.pressure) * 0.5);
   }
-  if (previous.hasTemperature && next.hasTemperature) {
-    m.SetTemperature((previous.temperature + next.temperature) * 0.5);
+  for (const ValueGroup<double>& g : kScalarGroups) {
+    if (previous.*g.present && next.*g.present) {
+      m.*g.value = (previous.*g.value + next.*g.value) * 0.5;
+      m.*g.present = true;
+    }
   }
-  if (previous.hasRssi && next.hasRssi) m.SetRssi((previous.rssi + next.rssi) * 0.5);
 
   if (!previous.ima.empty() && previous.ima.size() == next.ima.size()) {
     m.ima.resize(next.ima.size());
@@ -232,8 +247,8 @@ Sample Sample::Average(const std::vector<Sample>& samples, const uint32_t& first
 
   uint64_t n = 0, seqNrSum = 0, slotSum = 0, indexSum = 0, lostSum = 0;
   double timeSum = 0.0;
-  TripleSum accelerometer, compass, gyroscope, highG;
-  ScalarSum pressure, temperature, rssi;
+  std::array<TripleSum, std::size(kTripleGroups)> tripleSums;
+  std::array<ScalarSum, std::size(kScalarGroups)> scalarSums;
   uint64_t rtcSum = 0, rtcCount = 0;
   std::map<int32_t, StatusSum> statusSums;
   StatusMap copiedStatus;
@@ -253,13 +268,12 @@ Sample Sample::Average(const std::vector<Sample>& samples, const uint32_t& first
     lostSum += s.lostSamples;
     timeSum += s.timestamp;
 
-    accelerometer.Add(s.hasAccelerometer, s.accelerometer);
-    compass.Add(s.hasCompass, s.compass);
-    gyroscope.Add(s.hasGyroscope, s.gyroscope);
-    highG.Add(s.hasAccelerometerHighG, s.accelerometerHighG);
-    pressure.Add(s.hasPressure, s.pressure);
-    temperature.Add(s.hasTemperature, s.temperature);
-    rssi.Add(s.hasRssi, s.rssi);
+    for (size_t g = 0; g < tripleSums.size(); ++g) {
+      tripleSums[g].Add(s.*kTripleGroups[g].present, s.*kTripleGroups[g].value);
+    }
+    for (size_t g = 0; g < scalarSums.size(); ++g) {
+      scalarSums[g].Add(s.*kScalarGroups[g].present, s.*kScalarGroups[g].value);
+    }
     if (s.hasRtc) {
       rtcSum += s.rtc;
       ++rtcCount;
@@ -311,13 +325,12 @@ Sample Sample::Average(const std::vector<Sample>& samples, const uint32_t& first
   r.timestamp = timeSum / static_cast<double>(n);
   r.timeValid = true;
 
-  accelerometer.Store(r.hasAccelerometer, r.accelerometer);
-  compass.Store(r.hasCompass, r.compass);
-  gyroscope.Store(r.hasGyroscope, r.gyroscope);
-  highG.Store(r.hasAccelerometerHighG, r.accelerometerHighG);
-  pressure.Store(r.hasPressure, r.pressure);
-  temperature.Store(r.hasTemperature, r.temperature);
-  rssi.Store(r.hasRssi, r.rssi);
+  for (size_t g = 0; g < tripleSums.size(); ++g) {
+    tripleSums[g].Store(r.*kTripleGroups[g].present, r.*kTripleGroups[g].value);
+  }
+  for (size_t g = 0; g < scalarSums.size(); ++g) {
+    scalarSums[g].Store(r.*kScalarGroups[g].present, r.*kScalarGroups[g].value);
+  }
   if (rtcCount > 0) r.SetRtc(static_cast<uint32_t>(rtcSum / rtcCount));
 
   for (const auto& [key, sum] : statusSums) {

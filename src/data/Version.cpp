@@ -20,8 +20,8 @@ int32_t GetUpdateVersion() { return kUpdate; }
 int32_t GetBuildVersion() { return kBuild; }
 
 std::wstring GetVersion(bool withBuild, bool withSuffix) {
-  std::wstring v = std::to_wstring(kMajor) + L"." + std::to_wstring(kMinor) + L"." +
-                   std::to_wstring(kUpdate);
+  std::wstring v =
+      std::to_wstring(kMajor) + L"." + std::to_wstring(kMinor) + L"." + std::to_wstring(kUpdate);
   if (withBuild) {
     v += L"." + std::to_wstring(kBuild);
   }

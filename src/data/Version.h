@@ -14,7 +14,7 @@ int32_t GetBuildVersion();
 std::wstring GetVersion(bool withBuild, bool withSuffix);
 std::wstring GetBuildSuffix();
 std::wstring GetBranch();
-std::wstring GetRevision();  // "<branch>-<8 hex digits>"
+std::wstring GetRevision();   // "<branch>-<8 hex digits>"
 std::wstring GetBuildDate();  // "dd Mon yyyy hh:mm:ss"
 std::wstring GetProductName();
 std::wstring GetDescription();  // "Velmora Studio (x64)"

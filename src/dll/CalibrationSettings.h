@@ -18,15 +18,15 @@ enum class CalibrationSensor : int32_t { Accelerometer = 0, Compass = 1, Gyrosco
 struct CalibrationSettings {
   // No default constructor: a record is made from its fields or from text.
   CalibrationSettings(const std::wstring& logfile, uint32_t maxBurst, bool accelFilter,
-                      bool compassFilter, bool gyroFilter, double accelThresh,
-                      double compassThresh, double gyroThresh, double accelTarget,
-                      double compassTarget, double gyroTarget);
+                      bool compassFilter, bool gyroFilter, double accelThresh, double compassThresh,
+                      double gyroThresh, double accelTarget, double compassTarget,
+                      double gyroTarget);
   // `logfile` must be given; every other option has its default.
   explicit CalibrationSettings(const std::wstring& text);
   static const boost::program_options::options_description& GetOptionDescription();
   const std::wstring ToString() const;
 
-  std::wstring logfile;   // the file to read and the calibration's key (exact match)
+  std::wstring logfile;     // the file to read and the calibration's key (exact match)
   uint32_t maxBurst = 100;  // samples per read
   bool accelFilter = true;
   bool compassFilter = false;

@@ -53,10 +53,10 @@ Maybe statusElement(const Sample& s, uint32_t index, uint32_t channel) {
     case 2: return statusKey(s, 4, channel);  // external power input
     case 3: return s.hasRssi ? Maybe(s.rssi) : std::nullopt;
     case 5: return static_cast<double>(s.lostSamples);
-    case 6: return statusKey(s, 1, channel);  // state-of-charge voltage
-    case 7: return statusKey(s, 3, channel);  // ambient temperature
-    case 8: return statusKey(s, 5, channel);  // power input voltage
-    case 9: return statusKey(s, 6, channel);  // power consumption
+    case 6: return statusKey(s, 1, channel);   // state-of-charge voltage
+    case 7: return statusKey(s, 3, channel);   // ambient temperature
+    case 8: return statusKey(s, 5, channel);   // power input voltage
+    case 9: return statusKey(s, 6, channel);   // power consumption
     case 10: return statusKey(s, 9, channel);  // battery charge in percent
     case 11: return statusKey(s, 7, channel);  // charge current
     default: return std::nullopt;
@@ -106,9 +106,7 @@ public:
   Maybe NormOf(std::initializer_list<double> values) const {
     return NormOf(std::vector<double>(values));
   }
-  Maybe NormOfOne(const Maybe& one) const {
-    return one ? NormOf({*one}) : std::nullopt;
-  }
+  Maybe NormOfOne(const Maybe& one) const { return one ? NormOf({*one}) : std::nullopt; }
 
 private:
   uint32_t index_;
@@ -131,7 +129,8 @@ Maybe select(const Sample& s, const ChannelSpec& spec) {
     case ValueType::Acceleration: return vector3(s.hasAccelerometer, s.accelerometer);
     case ValueType::Compass: return vector3(s.hasCompass, s.compass);
     case ValueType::Gyroscope: return vector3(s.hasGyroscope, s.gyroscope);
-    case ValueType::AccelerationHighG: return vector3(s.hasAccelerometerHighG, s.accelerometerHighG);
+    case ValueType::AccelerationHighG:
+      return vector3(s.hasAccelerometerHighG, s.accelerometerHighG);
     case ValueType::Temperature: return scalar(s.hasTemperature, s.temperature);
     case ValueType::Pressure: return scalar(s.hasPressure, s.pressure);
     case ValueType::IMA:
@@ -169,8 +168,7 @@ Maybe select(const Sample& s, const ChannelSpec& spec) {
       if (it == s.custom.end()) return std::nullopt;
       return sel.Norm() ? sel.NormOf(it->second) : at(it->second, index);
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

@@ -63,24 +63,18 @@ ConnectionSettings::ConnectionSettings(const std::wstring& name_, ConnectionType
       serialSettings =
           SerialSettings(name_, 460800, FlowControl::Hardware, L"", ProtocolVersion::None);
       break;
-    case ConnectionType::Ethernet:
-      ethernetSettings = EthernetSettings(name_, 0xBABE);
-      break;
+    case ConnectionType::Ethernet: ethernetSettings = EthernetSettings(name_, 0xBABE); break;
     case ConnectionType::External:
       externalConnSettings = ExternalConnSettings(name_, nullptr);
       break;
-    case ConnectionType::BLE:
-      bleConnSettings = BLEConnSettings(name_, L"");
-      break;
-    default:
-      VM_LOG(-1, "Unknown connectionType: " << static_cast<uint32_t>(type_));
-      break;
+    case ConnectionType::BLE: bleConnSettings = BLEConnSettings(name_, L""); break;
+    default: VM_LOG(-1, "Unknown connectionType: " << static_cast<uint32_t>(type_)); break;
   }
 }
 
 ConnectionSettings::ConnectionSettings(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, connectionFields().Description(),
-                                      "ConnectionSettings exception: ", -1);
+  const auto parsed = text::ParseRecord(text, connectionFields().Description(),
+                                        "ConnectionSettings exception: ", -1);
   connectionFields().Read(parsed, *this);
   type = namedKind(*this);
   if (type == ConnectionType::Unset) {
@@ -107,16 +101,11 @@ ConnectionType ConnectionSettings::Settle() const {
 
 std::wstring ConnectionSettings::GetName() const {
   switch (Settle()) {
-    case ConnectionType::Serial:
-      return serialSettings.device;
-    case ConnectionType::Ethernet:
-      return ethernetSettings.adapterName;
-    case ConnectionType::External:
-      return externalConnSettings.name;
-    case ConnectionType::BLE:
-      return bleConnSettings.macAddress;
-    default:
-      return name;
+    case ConnectionType::Serial: return serialSettings.device;
+    case ConnectionType::Ethernet: return ethernetSettings.adapterName;
+    case ConnectionType::External: return externalConnSettings.name;
+    case ConnectionType::BLE: return bleConnSettings.macAddress;
+    default: return name;
   }
 }
 

@@ -50,7 +50,7 @@ struct ConnectionSettings {
   uint32_t sourceID = 0;
   uint32_t maxDataBuffer = 0;  // samples per node; 0 means 10000
   std::wstring lastOpened;
-  uint32_t paddingMultiple = 4;  // 0 and 1: no padding
+  uint32_t paddingMultiple = 4;    // 0 and 1: no padding
   uint32_t reconnectInterval = 0;  // seconds; 0 disables
   uint32_t keepAliveInterval = 0;  // seconds; 0 disables
   SerialSettings serialSettings;

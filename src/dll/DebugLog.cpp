@@ -13,6 +13,7 @@
 #include <locale>
 #include <mutex>
 
+#include "data/TextForm.h"
 #include "data/Utils.h"
 
 namespace velmora::debug {
@@ -86,7 +87,7 @@ void SetDest(bool console, bool file, bool debugger) {
   g_toFile.store(file);
   g_toDebugger.store(debugger);
   VM_LOG(0, "Setting debug destination to cout=" << console << ", file=" << file
-                                                  << ", debugger=" << debugger);
+                                                 << ", debugger=" << debugger);
 }
 
 bool GetDebugToCout() { return g_toConsole.load(std::memory_order_relaxed); }
@@ -148,15 +149,15 @@ std::string QualifiedName(std::string_view prettyFunction) {
   return std::string(head.substr(start));
 }
 
-void Write(int32_t threshold, const char* file, int line, const char* function,
-           const std::wstring& message) {
+void Write(int32_t threshold, const std::source_location& site, const std::wstring& message) {
   if (!IsEnabled(threshold)) {
     return;
   }
   const std::string time = utils::wstr2str(utils::GetTimeStrMillis());
-  const std::string name = QualifiedName(function);
+  const std::string name = QualifiedName(site.function_name());
   const std::string text = utils::wstr2str(message);
-  const std::string where = std::string(file) + "(" + std::to_string(line) + "): ";
+  const std::string where =
+      std::string(site.file_name()) + "(" + std::to_string(site.line()) + "): ";
 
   if (GetDebugToCout()) {
     const std::string l = time + " " + where + name + ": " + text;
@@ -221,6 +222,10 @@ Message& Message::operator<<(char c) {
 }
 Message& Message::operator<<(bool b) {
   out_ << (b ? L"true" : L"false");
+  return *this;
+}
+Message& Message::operator<<(const std::exception& e) {
+  out_ << utils::textForLog(std::string(e.what()));
   return *this;
 }
 

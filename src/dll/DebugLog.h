@@ -4,9 +4,18 @@
 //
 // Every logging site goes through VM_LOG(threshold, a << b << c): the
 // threshold test comes first, so a statement below the level formats nothing.
+//
+// Where a line comes from (file, line, function) travels one way only: as a
+// std::source_location. VM_LOG takes the statement's own; a shared helper
+// that logs on behalf of its caller takes the caller's as a defaulted last
+// parameter (std::source_location where = std::source_location::current())
+// and logs through VM_LOG_AT(where, ...), so every line names the file and
+// line of the function it names.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <source_location>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -24,10 +33,9 @@ bool GetDebugToDebugger();
 // True when a statement with this threshold would be written somewhere.
 bool IsEnabled(int32_t threshold);
 
-// Writes one statement to every active destination. `function` is the
-// compiler's pretty function name; it is reduced to the qualified name.
-void Write(int32_t threshold, const char* file, int line, const char* function,
-           const std::wstring& message);
+// Writes one statement to every active destination, as coming from `where`
+// (its function name is reduced to the qualified name).
+void Write(int32_t threshold, const std::source_location& where, const std::wstring& message);
 
 // Reduces a compiler pretty-function text ("void ns::C::f(int) const") to the
 // qualified name ("ns::C::f").
@@ -43,7 +51,9 @@ using Sink = std::function<void(Destination, const std::string& line)>;
 void SetSink(Sink sink);
 
 // Message builder of the log statement: numbers in the classic locale, narrow
-// texts widened byte by byte, booleans as "true"/"false".
+// texts widened byte by byte, booleans as "true"/"false", an exception as its
+// what() made fit for one line (utils::textForLog): exception texts often
+// quote outside input.
 class Message {
 public:
   Message();
@@ -56,6 +66,7 @@ public:
   Message& operator<<(const char* s);
   Message& operator<<(char c);
   Message& operator<<(bool b);
+  Message& operator<<(const std::exception& e);
   template <class T>
     requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
              !std::is_same_v<T, wchar_t>)
@@ -80,26 +91,16 @@ namespace velmora::utils {
 std::wstring GetTimeStrMillis();
 }  // namespace velmora::utils
 
-#define VM_LOG(threshold, ...)                                                              \
-  do {                                                                                      \
-    if (::velmora::debug::IsEnabled(threshold)) {                                           \
-      ::velmora::debug::Message vm_log_message_;                                            \
-      vm_log_message_ << __VA_ARGS__;                                                       \
-      ::velmora::debug::Write((threshold), __FILE__, __LINE__, __PRETTY_FUNCTION__,         \
-                              vm_log_message_.str());                                       \
-    }                                                                                       \
-  } while (0)
+#define VM_LOG(threshold, ...) VM_LOG_AT(::std::source_location::current(), threshold, __VA_ARGS__)
 
 // As VM_LOG, reported at `location` (a std::source_location): for a shared
 // helper that logs on behalf of its caller, taking the caller's location as a
 // defaulted std::source_location::current() argument.
-#define VM_LOG_AT(location, threshold, ...)                                                 \
-  do {                                                                                      \
-    if (::velmora::debug::IsEnabled(threshold)) {                                           \
-      ::velmora::debug::Message vm_log_message_;                                            \
-      vm_log_message_ << __VA_ARGS__;                                                       \
-      ::velmora::debug::Write((threshold), (location).file_name(),                          \
-                              static_cast<int>((location).line()),                          \
-                              (location).function_name(), vm_log_message_.str());           \
-    }                                                                                       \
+#define VM_LOG_AT(location, threshold, ...)                                    \
+  do {                                                                         \
+    if (::velmora::debug::IsEnabled(threshold)) {                              \
+      ::velmora::debug::Message vm_log_message_;                               \
+      vm_log_message_ << __VA_ARGS__;                                          \
+      ::velmora::debug::Write((threshold), (location), vm_log_message_.str()); \
+    }                                                                          \
   } while (0)

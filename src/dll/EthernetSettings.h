@@ -17,10 +17,14 @@ struct EthernetSettings {
   static const boost::program_options::options_description& GetOptionDescription();
   const std::wstring ToString() const;
 
-  std::wstring adapterName;  // the connection's name
-  std::wstring macAddress;   // 12 hex characters
+  std::wstring adapterName;      // the connection's name
+  std::wstring macAddress;       // 12 hex characters
   uint32_t protocolID = 0xBABE;  // sent in every frame, the only one accepted
-  uint32_t gatewayID = 0;        // 0: the first gateway seen
+  // The gateway the link locks onto: the last two bytes of its hardware
+  // address, big-endian. Set, it pins the gateway: frames of other senders
+  // are ignored before the lock-on as after it. 0 trusts the first sender
+  // heard (the protocol cannot authenticate a gateway).
+  uint32_t gatewayID = 0;
 };
 
 }  // namespace velmora

@@ -43,7 +43,7 @@ struct ExternalConnSettings {
   static const boost::program_options::options_description& GetOptionDescription();
   const std::wstring ToString() const;
 
-  std::wstring name;  // the connection's name
+  std::wstring name;                           // the connection's name
   std::shared_ptr<ExternalConnWriter> writer;  // supplied by the host
   std::shared_ptr<ExternalConnReader> reader;  // filled by the library in the link's copy
 };

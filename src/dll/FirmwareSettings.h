@@ -17,7 +17,7 @@ struct FirmwareSettings {
   bool validateHwID = true;
   bool validateHwRev = true;
   bool validateFwID = true;
-  bool validateComponents = true;  // stop when a listed component is not in the package
+  bool validateComponents = true;    // stop when a listed component is not in the package
   std::vector<uint32_t> components;  // empty: every component of the package
 };
 

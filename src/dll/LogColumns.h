@@ -18,9 +18,9 @@ class LogColumnsSource;
 struct LogColumns {
   LogColumns() = default;
   LogColumns(bool seqNrSlotIndex, bool nodeID, bool lostSamples, bool accelerometer, bool compass,
-             bool gyroscope, bool rssi, bool rtc, int32_t quaternionEuler, int32_t adc,
-             bool status, bool accelerometerHighG, bool pressure, bool temperature, int32_t ima,
-             int32_t io, int32_t custom, bool gps);
+             bool gyroscope, bool rssi, bool rtc, int32_t quaternionEuler, int32_t adc, bool status,
+             bool accelerometerHighG, bool pressure, bool temperature, int32_t ima, int32_t io,
+             int32_t custom, bool gps);
   explicit LogColumns(const std::wstring& text);
   static const boost::program_options::options_description& GetOptionDescription();
   const std::wstring ToString() const;

@@ -1,5 +1,6 @@
 #include "dll/LogSettings.h"
 
+#include "data/EntryLog.h"
 #include "data/Utils.h"
 #include "data/Version.h"
 #include "dll/DebugLog.h"
@@ -11,8 +12,7 @@ namespace {
 // Parser errors of the log settings are logged at 0.
 constexpr int kErrorThreshold = 0;
 
-const char* const kColumnsHelp =
-    "Add logColumns description, surround its options with \"quotes\"";
+const char* const kColumnsHelp = "Add logColumns description, surround its options with \"quotes\"";
 
 const text::Fields<LogWriterFileSettings>& fileFields() {
   using R = LogWriterFileSettings;
@@ -111,8 +111,7 @@ BVHJoint jointOfList(const std::wstring& jointText) {
 }
 
 void skipBadJoint(const std::wstring& jointText, const std::exception& error) {
-  VM_LOG(kErrorThreshold,
-         "BVHJoint exception=" << error.what() << ", for arguments=\"" << jointText << "\"");
+  LogSkippedEntry(kErrorThreshold, "BVHJoint ", error, jointText);
 }
 
 const text::Fields<LogWriterBVHSettings>& bvhFields() {
@@ -330,7 +329,10 @@ VM_SETTINGS_TEXT_FACES(ValidateFileSettings, validateFields, kErrorThreshold)
 
 LogReaderSettings::LogReaderSettings(const std::wstring& logfile_, uint32_t readInterval_,
                                      bool autoRead_, LogFileType logFileType_)
-    : logfile(logfile_), readInterval(readInterval_), autoRead(autoRead_), logFileType(logFileType_) {}
+    : logfile(logfile_),
+      readInterval(readInterval_),
+      autoRead(autoRead_),
+      logFileType(logFileType_) {}
 
 LogFileType LogReaderSettings::GetLogFileTypeUsed() const {
   return ResolveLogFileType(logFileType, logfile);

@@ -32,8 +32,7 @@ const text::Fields<ValentiAlgorithmSettings>& valentiFields() {
     f.Add<double>("accelGain", &R::accelGain, 0.0005,
                   "Influence of accelerometer, used when adaptive gain is disabled "
                   "(0 <= value <= 1).");
-    f.Add<double>("compassGain", &R::compassGain, 0.001,
-                  "Influence of compass (0 <= value <= 1).");
+    f.Add<double>("compassGain", &R::compassGain, 0.001, "Influence of compass (0 <= value <= 1).");
     f.Add<bool>("enableAdaptiveGain", &R::enableAdaptiveGain, true,
                 "Enable automatic accelerometer gain adjustment.");
     return f;

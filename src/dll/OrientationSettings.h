@@ -1,9 +1,8 @@
 #pragma once
-// Orientation value records: the quaternion that filters return and samples
-// carry, and the settings of the orientation computation (one record per
-// algorithm, the bias estimator's, and the record that holds them all). The
-// GUI stores the settings as text, so keys, defaults and the order of
-// ToString are a stored format.
+// The settings of the orientation computation (one record per algorithm, the
+// bias estimator's, and the record that holds them all). The GUI stores the
+// settings as text, so keys, defaults and the order of ToString are a stored
+// format. The orientation itself is data/Quaternion.h.
 
 #include <cstdint>
 #include <string>
@@ -13,19 +12,6 @@ class options_description;
 }
 
 namespace velmora {
-
-// An orientation: w is the scalar part. A default-constructed one is
-// (0.5, 0.5, 0.5, 0.5), which is a unit quaternion.
-struct Quaternion {
-  Quaternion() = default;
-  Quaternion(const double& w_, const double& x_, const double& y_, const double& z_)
-      : w(w_), x(x_), y(y_), z(z_) {}
-
-  double w = 0.5;
-  double x = 0.5;
-  double y = 0.5;
-  double z = 0.5;
-};
 
 struct MadgwickAlgorithmSettings {
   MadgwickAlgorithmSettings() = default;

@@ -34,8 +34,7 @@ const text::Fields<StreamFilter>& filterFields() {
     f.Add<bool>("forwardConfig", &R::forwardConfig, true, "forward configs over connection)");
     f.Add<bool>("forwardCommand", &R::forwardCommand, true, "forward commands over connection)");
     f.Add<bool>("forwardState", &R::forwardState, true, "forward state over connection)");
-    f.Add<bool>("forwardProgress", &R::forwardProgress, false,
-                "forward progress over connection)");
+    f.Add<bool>("forwardProgress", &R::forwardProgress, false, "forward progress over connection)");
     return f;
   }();
   return f;
@@ -44,7 +43,10 @@ const text::Fields<StreamFilter>& filterFields() {
 
 SocketSettings::SocketSettings(const std::wstring& hostname_, uint32_t port_,
                                MessageType messageType_, uint32_t reconnectDelay_)
-    : hostname(hostname_), port(port_), messageType(messageType_), reconnectDelay(reconnectDelay_) {}
+    : hostname(hostname_),
+      port(port_),
+      messageType(messageType_),
+      reconnectDelay(reconnectDelay_) {}
 
 StreamFilter::StreamFilter(SamplingType forwardSamples_, bool forwardConfig_, bool forwardCommand_,
                            bool forwardState_, bool forwardProgress_)

@@ -33,8 +33,7 @@ struct StreamListener : public std::enable_shared_from_this<StreamListener> {
   StreamListener(const StreamListener&) = default;
   StreamListener& operator=(const StreamListener&) = default;
 
-  virtual void StatusUpdate(const std::wstring& port, bool open,
-                            const std::wstring& message) const;
+  virtual void StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) const;
   virtual void Received(const std::wstring& port, const std::vector<uint8_t>& bytes) const;
   virtual void Received(const std::wstring& port, uint32_t node,
                         std::shared_ptr<std::vector<VelmoraConfig>> configs,

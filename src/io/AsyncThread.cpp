@@ -80,7 +80,7 @@ void AsyncThread::Enter() {
     } catch (const std::exception& e) {
       // A handler's failure never ends the loop: log it and run again; the
       // handlers still queued stay queued.
-      VM_LOG(0, "type=" << GetTypeName(type) << " exception " << e.what());
+      VM_LOG(0, "type=" << GetTypeName(type) << " exception " << e);
     } catch (...) {
       VM_LOG(0, "type=" << GetTypeName(type) << " unknown exception ");
     }

@@ -27,8 +27,8 @@ void nameThisThread(const std::wstring& name) {
 
 }  // namespace
 
-TransportHandler::TransportHandler(std::shared_ptr<ProtocolConnection> connection,
-                                   uint32_t nodeID, std::shared_ptr<TransportClock> clock)
+TransportHandler::TransportHandler(std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
+                                   std::shared_ptr<TransportClock> clock)
     : connection_(std::move(connection)),
       name_(connection_ ? connection_->GetName() : std::wstring()),
       nodeID_(nodeID),
@@ -67,14 +67,14 @@ void TransportHandler::retryCheck() {
       std::lock_guard<std::mutex> lock(outputLock_);
       output_.retry();
     } catch (const std::exception& e) {
-      VM_LOG(0, "Exception in sending pass, nodeID=" << nodeID_ << ": " << e.what());
+      VM_LOG(0, "Exception in sending pass, nodeID=" << nodeID_ << ": " << e);
     }
     if (interrupted_) return;
     try {
       std::lock_guard<std::mutex> lock(inputLock_);
       input_.ackCheck();
     } catch (const std::exception& e) {
-      VM_LOG(0, "Exception in receive check, nodeID=" << nodeID_ << ": " << e.what());
+      VM_LOG(0, "Exception in receive check, nodeID=" << nodeID_ << ": " << e);
     }
     if (interrupted_) return;
     sleeper_->Sleep(kTick);
@@ -89,8 +89,8 @@ bool TransportHandler::Receive(const std::shared_ptr<HeaderMap>& headers,
   }
   const auto transport = TransportProtocolHeader::getHeader(*headers);
   if (!transport) return false;
-  VM_LOG(1, "Received message, nrBytes=" << bytes.size()
-                                         << ", transport=" << transport->ToString());
+  VM_LOG(1,
+         "Received message, nrBytes=" << bytes.size() << ", transport=" << transport->ToString());
   const auto addressing = AddressingProtocolHeader::getHeader(*headers);
   if (!addressing) {
     VM_LOG(0, "No addressing header");
@@ -123,8 +123,7 @@ bool TransportHandler::Receive(const std::shared_ptr<HeaderMap>& headers,
       output_.retry();
       return true;
     }
-    default:
-      return true;  // transport message types this system does not use
+    default: return true;  // transport message types this system does not use
   }
 }
 

@@ -94,8 +94,8 @@ private:
   const std::shared_ptr<TransportClock> clock_;
 
   std::mutex inputLock_;
-  TransportInputHandler input_;  // guarded by inputLock_
-  bool abortArmed_ = false;      // guarded by inputLock_
+  TransportInputHandler input_;    // guarded by inputLock_
+  bool abortArmed_ = false;        // guarded by inputLock_
   uint8_t abortSeqID_ = kNoSeqID;  // guarded by inputLock_
 
   std::mutex outputLock_;

@@ -30,12 +30,11 @@ bool TransportInputHandler::fits(const TransportProtocolHeader& t, size_t byteCo
   const size_t frmSize = current_ ? current_->frmSize : byteCount;
   const uint32_t fCount = current_ ? current_->fCount : t.fCount;
   const size_t bufferSize =
-      current_ ? current_->payload.size()
-               : std::max<size_t>(frmSize * fCount, t.packetSize);
+      current_ ? current_->payload.size() : std::max<size_t>(frmSize * fCount, t.packetSize);
 
   if (byteCount > 0xFFFF) {
-    VM_LOG(0, "Dropped frame: " << byteCount << " bytes do not fit a fragment size, seqID="
-                                << t.seqID);
+    VM_LOG(0, "Dropped frame: " << byteCount
+                                << " bytes do not fit a fragment size, seqID=" << t.seqID);
     return false;
   }
   if (!t.fragmented) {
@@ -140,8 +139,8 @@ std::optional<TransportInputHandler::Completed> TransportInputHandler::process(
     // Every fragment of a complete window is answered, repeats included: the
     // sender may have missed the first acknowledgement.
     if (t->reliable && window.state == 2) {
-      owner_.SendReply(TransportProtocolHeader::MakeWindowAck(t->seqID, static_cast<uint8_t>(w), bits),
-                       *a);
+      owner_.SendReply(
+          TransportProtocolHeader::MakeWindowAck(t->seqID, static_cast<uint8_t>(w), bits), *a);
     }
     const uint32_t needed = MessageInfo::WindowsNeeded(t->fCount);
     bool complete = true;

@@ -68,10 +68,10 @@ struct MessageInfo {
   std::array<WindowInfo, kWindows> windows{};
   uint8_t fCount = 0;
   uint16_t frmSize = 0;
-  uint8_t windowBase = 0;                        // sending side
-  bool busy = false;                             // sending side
-  int32_t busyInterval = kFirstBusyInterval;     // sending side, ms
-  TransportClock::TimePoint lastReceived{};      // receiving side
+  uint8_t windowBase = 0;                     // sending side
+  bool busy = false;                          // sending side
+  int32_t busyInterval = kFirstBusyInterval;  // sending side, ms
+  TransportClock::TimePoint lastReceived{};   // receiving side
 };
 
 }  // namespace velmora

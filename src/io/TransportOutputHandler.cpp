@@ -59,8 +59,7 @@ uint8_t TransportOutputHandler::nextSeqID() {
   return seqCounter_;
 }
 
-bool TransportOutputHandler::fragment(const HeaderMap& headers,
-                                      const std::vector<uint8_t>& payload,
+bool TransportOutputHandler::fragment(const HeaderMap& headers, const std::vector<uint8_t>& payload,
                                       std::shared_ptr<MessageInfo>& message) const {
   auto addressing = FindHeader<AddressingProtocolHeader>(headers, VelmoraProtocol::AP);
   if (!addressing) return false;
@@ -80,8 +79,7 @@ bool TransportOutputHandler::fragment(const HeaderMap& headers,
   message->frmSize = plan.frmSize;
   message->state = 1;
   const auto now = owner_.clock()->Now();
-  const uint32_t maxRetries =
-      reprogramming ? kMaxRetries * kReprogrammingRetryFactor : kMaxRetries;
+  const uint32_t maxRetries = reprogramming ? kMaxRetries * kReprogrammingRetryFactor : kMaxRetries;
   for (uint32_t i = 0; i < message->fCount; ++i) {
     WindowInfo& window = message->windows[i / WindowInfo::kFrames];
     window.state = 1;
@@ -121,11 +119,10 @@ void TransportOutputHandler::send(MessageInfo& m, const TransportProtocolHeader&
     std::copy(m.payload.begin() + static_cast<std::ptrdiff_t>(begin),
               m.payload.begin() + static_cast<std::ptrdiff_t>(end), bytes.begin());
   }
-  m.headers = withTransport(
-      m, TransportProtocolHeader::MakeData(
-             t.fragmented, t.reliable, t.seqID, t.packetSize, t.fCount,
-             static_cast<uint8_t>(index / WindowInfo::kFrames),
-             static_cast<uint8_t>(index % WindowInfo::kFrames)));
+  m.headers = withTransport(m, TransportProtocolHeader::MakeData(
+                                   t.fragmented, t.reliable, t.seqID, t.packetSize, t.fCount,
+                                   static_cast<uint8_t>(index / WindowInfo::kFrames),
+                                   static_cast<uint8_t>(index % WindowInfo::kFrames)));
   owner_.ScheduleMessage(m.headers, bytes);
 }
 

@@ -53,7 +53,9 @@ Bytes sampleRecord(uint8_t messageLength, uint8_t fill = 0x5A) {
   return r;
 }
 
-Bytes tail(const Bytes& r, size_t from) { return Bytes(r.begin() + static_cast<long>(from), r.end()); }
+Bytes tail(const Bytes& r, size_t from) {
+  return Bytes(r.begin() + static_cast<long>(from), r.end());
+}
 
 struct Read {
   std::vector<Bytes> records;
@@ -88,7 +90,7 @@ TEST(BinaryReader, SizeCountedInBlocksAndPositionInBytes) {
     size_t fileBytes;
     bool magic;
     uint64_t size;
-  } cases[] = {{1000, true, 1005}, {105, true, 205}, {5, true, 105}, {1000, false, 1005},
+  } cases[] = {{1000, true, 1005}, {105, true, 205}, {5, true, 105},  {1000, false, 1005},
                {0, false, 5},      {3, false, 5},    {104, true, 105}};
   for (const auto& c : cases) {
     Bytes content = c.magic ? kMagic : Bytes{0x7F};
@@ -143,8 +145,9 @@ TEST(BinaryReader, BadLengthFollowedBySampleRecordSkipsFour) {
   LogCapture log(0);
   BinaryReader reader(dir.File("bad.vmlog"), true);
   readAll(reader, true);
-  EXPECT_TRUE(log.Contains("SDcard flash block size invalid, packetSize=8197, lengthBytes=4, "
-                           "startFilePointer=25"));
+  EXPECT_TRUE(
+      log.Contains("SDcard flash block size invalid, packetSize=8197, lengthBytes=4, "
+                   "startFilePointer=25"));
 }
 
 // Damage the first window does not match: the window slides byte by byte up
@@ -157,12 +160,13 @@ TEST(BinaryReader, DamagedStretchSkippedUpToTheNextSampleRecord) {
   Bytes damage(37, 0x00);
   damage[3] = 0x77;
   damage[20] = 0xFF;
-  const Read r = readFile(dir, "damaged.vmlog", kMagic + before + u32(9999) + damage + sample + after);
+  const Read r =
+      readFile(dir, "damaged.vmlog", kMagic + before + u32(9999) + damage + sample + after);
   EXPECT_EQ(r.records, (std::vector<Bytes>{before, sample, after}));
   EXPECT_EQ(r.skipped, (std::vector<uint64_t>{0, 41, 0, 0}));
   // Without the length field the record starts at its type byte.
-  const Read bare = readFile(dir, "damaged.vmlog", kMagic + before + u32(9999) + damage + sample,
-                             false);
+  const Read bare =
+      readFile(dir, "damaged.vmlog", kMagic + before + u32(9999) + damage + sample, false);
   ASSERT_EQ(bare.records.size(), 2u);
   EXPECT_EQ(bare.records[1], tail(sample, 4));
 }
@@ -227,8 +231,8 @@ TEST(BinaryReader, OneByteLengthFields) {
   const Bytes second = {0x03, 0x05, 0x99};
   for (const uint8_t bad : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(static_cast<int>(bad));
-    WriteFileBytes(dir.File("one.vmlog"), kMagic + first + second + Bytes{bad, 0x02, 0x03} +
-                                              Bytes{0x03, 0x02, 0x01});
+    WriteFileBytes(dir.File("one.vmlog"),
+                   kMagic + first + second + Bytes{bad, 0x02, 0x03} + Bytes{0x03, 0x02, 0x01});
     LogCapture quiet(-2);
     BinaryReader reader(dir.File("one.vmlog"), true);
     const Read r = readAll(reader, true);
@@ -410,8 +414,7 @@ TEST(BinaryReaderConcurrent, InterruptionEndsTheScan) {
 TEST(BinaryReader, MutatedInputs) {
   TempDir dir;
   const Bytes nativeLog = kMagic + record(12, 2, 0x21) + sampleRecord(14) + u32(8300) +
-                          Bytes(6, 0x00) + sampleRecord(9) + record(5, 3, 0) +
-                          record(40, 2, 0x66);
+                          Bytes(6, 0x00) + sampleRecord(9) + record(5, 3, 0) + record(40, 2, 0x66);
   const Bytes capture = Bytes{0x01, 0x2F, 0x04, 0x00, 0x03, 0xAA, 0xBB, 0xCC, 0x12, 0x34, 0x03} +
                         Bytes{0x7E, 0x01, 0x2F, 0x04, 0x00, 0x01, 0xDD, 0x00, 0x00, 0x03};
   const struct {

@@ -116,7 +116,8 @@ TEST(DBF, TextForm) {
     DBF empty(firstLen);
     const uint8_t zero = 0x00;
     empty.Parse(&zero, 1);
-    EXPECT_EQ(empty.ToString(), L"DBF --firstLen=" + std::to_wstring(firstLen) + (firstLen ? L" --dbf=00000" : L" --dbf=''"));
+    EXPECT_EQ(empty.ToString(), L"DBF --firstLen=" + std::to_wstring(firstLen) +
+                                    (firstLen ? L" --dbf=00000" : L" --dbf=''"));
     EXPECT_EQ(DBF(empty.ToString()), empty);
   }
   EXPECT_EQ(DBF(5).ToString(), L"DBF --firstLen=5 --dbf=''");

@@ -25,8 +25,8 @@ struct Row {
 };
 
 void PrintTo(const Row& r, std::ostream* os) {
-  *os << "hw=" << r.hardware << " fw=" << int(r.firmware) << " sn=" << r.serial
-      << " addr=0x" << std::hex << r.address;
+  *os << "hw=" << r.hardware << " fw=" << int(r.firmware) << " sn=" << r.serial << " addr=0x"
+      << std::hex << r.address;
 }
 
 class DeviceIdentity : public ::testing::TestWithParam<Row> {};
@@ -42,15 +42,15 @@ const uint64_t kSerialType12 = DeviceInfo::ToSerialNr(H::AdvancedVelmoraGateway,
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, DeviceIdentity,
-    ::testing::Values(Row{10, 6, 0, 0, true, 0},          // K-Ryn gateway firmware
-                      Row{10, 0, 0, 0, false, 0},         // K-Ryn node firmware
-                      Row{9, 0, 0, 0, false, 0},          // Kavel Gateway is not one
+    ::testing::Values(Row{10, 6, 0, 0, true, 0},   // K-Ryn gateway firmware
+                      Row{10, 0, 0, 0, false, 0},  // K-Ryn node firmware
+                      Row{9, 0, 0, 0, false, 0},   // Kavel Gateway is not one
                       Row{4, 0, 0, 0, true, 0}, Row{13, 0, 0, 0, true, 0},
                       Row{42, 0, 0, 0, true, 0}, Row{48, 0, 0, 0, true, 0},
                       Row{49, 0, 0, 0, true, 0}, Row{11, 0, 0, 0, false, 0},
-                      Row{0, 0, 0, 0x8120, true, 72},     // gateway address
-                      Row{0, 0, 0, 0x8122, true, 0},      // bit 1: no node id
-                      Row{0, 0, 0, 0xA800, true, 0},      // type 42 in bits 15-10
+                      Row{0, 0, 0, 0x8120, true, 72},  // gateway address
+                      Row{0, 0, 0, 0x8122, true, 0},   // bit 1: no node id
+                      Row{0, 0, 0, 0xA800, true, 0},   // type 42 in bits 15-10
                       Row{0, 0, kSerialType12, 0, true, 0},
                       Row{0, 0, kSerialType12, 0x0010, true, 4},  // whatever the address
                       Row{0, 0, 0, 4, false, 1}, Row{0, 0, 0, 6, false, 0},
@@ -74,12 +74,11 @@ TEST(DeviceInfo, ModelPredicates) {
     uint8_t fw;
     bool mini, v, bluetooth;
   };
-  const M rows[] = {{11, 0, true, false, false}, {11, 2, true, false, true},
-                    {14, 0, true, false, true},  {15, 0, true, false, false},
-                    {16, 0, true, false, true},  {17, 0, true, false, true},
-                    {64, 0, false, true, false}, {67, 0, false, true, false},
-                    {68, 0, false, false, false}, {63, 0, false, false, false},
-                    {0, 2, false, false, false}};
+  const M rows[] = {
+      {11, 0, true, false, false},  {11, 2, true, false, true},  {14, 0, true, false, true},
+      {15, 0, true, false, false},  {16, 0, true, false, true},  {17, 0, true, false, true},
+      {64, 0, false, true, false},  {67, 0, false, true, false}, {68, 0, false, false, false},
+      {63, 0, false, false, false}, {0, 2, false, false, false}};
   for (const M& m : rows) {
     const DeviceInfo d = device(m.hw, m.fw, DeviceInfo::ToSerialNr(H::TarsynMiniBTLE, 1), 0);
     EXPECT_EQ(d.IsTarsynMini(), m.mini) << m.hw;
@@ -120,11 +119,16 @@ TEST(DeviceInfoFeatures, FillLossAndLoggingType5ByModelAndFirmware) {
     bool fillLoss, loggingType5;
   };
   const Row rows[] = {
-      {ServiceHardwareTypeID::TarsynV, {0, 0, 0}, true, true},       {ServiceHardwareTypeID::TarsynVGNSS2, {0, 0, 0}, true, true},
-      {ServiceHardwareTypeID::TarsynMini, {0, 10, 2}, false, false}, {ServiceHardwareTypeID::TarsynMini, {0, 10, 3}, true, false},
-      {ServiceHardwareTypeID::TarsynMiniBTLE, {0, 11, 0}, true, true}, {ServiceHardwareTypeID::TarsynMini, {1, 0, 0}, true, true},
-      {ServiceHardwareTypeID::ZuvoDAQ, {0, 2, 99}, false, false},    {ServiceHardwareTypeID::ZuvoDAQ, {0, 3, 0}, true, true},
-      {ServiceHardwareTypeID::Kavel, {9, 9, 9}, false, false},       {ServiceHardwareTypeID::Unknown, {9, 9, 9}, false, false},
+      {ServiceHardwareTypeID::TarsynV, {0, 0, 0}, true, true},
+      {ServiceHardwareTypeID::TarsynVGNSS2, {0, 0, 0}, true, true},
+      {ServiceHardwareTypeID::TarsynMini, {0, 10, 2}, false, false},
+      {ServiceHardwareTypeID::TarsynMini, {0, 10, 3}, true, false},
+      {ServiceHardwareTypeID::TarsynMiniBTLE, {0, 11, 0}, true, true},
+      {ServiceHardwareTypeID::TarsynMini, {1, 0, 0}, true, true},
+      {ServiceHardwareTypeID::ZuvoDAQ, {0, 2, 99}, false, false},
+      {ServiceHardwareTypeID::ZuvoDAQ, {0, 3, 0}, true, true},
+      {ServiceHardwareTypeID::Kavel, {9, 9, 9}, false, false},
+      {ServiceHardwareTypeID::Unknown, {9, 9, 9}, false, false},
   };
   for (const Row& r : rows) {
     ServiceResponseGetVersion v(r.hardware, ServiceRevisionTypeID::Rev0);

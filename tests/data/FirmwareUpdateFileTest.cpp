@@ -45,8 +45,8 @@ FirmwareUpdateFile threeTargets(uint32_t formatVersion) {
   main.updateTime = 45;
   main.name = "main board \xC3\xA9";
   main.loaderImage = {7, {{5, 0x08000000, {0xDE, 0xAD, 0xBE, 0xEF}}, {0, 0x08000100, {1}}}};
-  main.firmwareImage = {8, {{0, 0x08001000, std::vector<uint8_t>(300, 0x5A)},
-                            {3, 0xFFFFFFFF, {0x12, 0x34}}}};
+  main.firmwareImage = {
+      8, {{0, 0x08001000, std::vector<uint8_t>(300, 0x5A)}, {3, 0xFFFFFFFF, {0x12, 0x34}}}};
   main.dataFile = BinaryFile{};
   p.targets.push_back(main);
 
@@ -151,7 +151,8 @@ TEST(FirmwareUpdateFile, ReadsAGoldenPackageOfFormat130) {
       {0x00, 0x00, 0x00, 0x04},  // legacy code 4
       {0xFF, 0xFF, 0xFF, 0xFF},  // every revision
       {0x00, 0x00, 0x00, 0x01},
-      {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A},
+      {0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+       0x0A},
       {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00},  // loader without segments
       {0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01},
       {0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x77},  // kind 0 at 0x200, 1 byte
@@ -179,14 +180,19 @@ TEST(FirmwareUpdateFile, ReadsAGoldenPackageOfFormat130) {
 TEST(FirmwareUpdateFile, FormatVersionGatesTheOptionalFields) {
   struct Case {
     uint32_t formatVersion;
-    size_t countOffset;   // after the magic and the header
-    size_t fixedTarget;   // bytes of the first target before its loader image
+    size_t countOffset;  // after the magic and the header
+    size_t fixedTarget;  // bytes of the first target before its loader image
   };
   const size_t nameField = 4 + threeTargets(0).targets[0].name.size();
   const Case cases[] = {
-      {0, 25, 16},          {0x10300, 25, 16},           {0x103FF, 25, 16},
-      {0x10400, 26, 16},    {0x10500, 30, 16},           {0x10700, 30, 16 + nameField},
-      {0x10800, 30, 16 + nameField}, {0x10900, 30, 16 + nameField},
+      {0, 25, 16},
+      {0x10300, 25, 16},
+      {0x103FF, 25, 16},
+      {0x10400, 26, 16},
+      {0x10500, 30, 16},
+      {0x10700, 30, 16 + nameField},
+      {0x10800, 30, 16 + nameField},
+      {0x10900, 30, 16 + nameField},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "formatVersion 0x" << std::hex << c.formatVersion);
@@ -311,7 +317,7 @@ TEST(FirmwareUpdateFile, HostileCountsAndLengthsFail) {
   // An image whose count claims far more segments than it holds keeps only
   // the segments there are; its list is not sized from the count.
   const std::vector<uint8_t> image = {0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF,  // id 1, 2^32-1 segments
-                                      0, 0, 0, 0, 9, 0, 0, 0, 1, 0x33};
+                                      0, 0, 0, 0, 9,    0,    0,    0,    1, 0x33};
   HexFile hex;
   size_t position = 0;
   EXPECT_FALSE(hex.Parse(image, position));
@@ -345,8 +351,12 @@ TEST(FirmwareUpdateFile, APartThatDoesNotFitLeavesThePositionWhereItsReadBegan) 
   } cases[] = {
       {"segment: 8 bytes", segment, Bytes(8, 0), 0, false, 0},
       {"segment: data cut", segment, {0, 0, 0, 0, 0, 0, 0, 0, 5, 1, 2, 3, 4}, 0, false, 9},
-      {"segment: exact, after a prefix", segment, {0xEE, 0xEE, 0, 0, 0, 0, 0, 0, 0, 0, 1, 7}, 2,
-       true, 12},
+      {"segment: exact, after a prefix",
+       segment,
+       {0xEE, 0xEE, 0, 0, 0, 0, 0, 0, 0, 0, 1, 7},
+       2,
+       true,
+       12},
       {"segment: start past the end", segment, Bytes(9, 0), 10, false, 10},
       {"image: 7 bytes", image, Bytes(7, 0), 0, false, 0},
       {"image: second segment missing", image,
@@ -365,8 +375,8 @@ TEST(FirmwareUpdateFile, APartThatDoesNotFitLeavesThePositionWhereItsReadBegan) 
       {"target: no data file", target(0x10800),
        concat({fixed16, {0, 0, 0, 0}, emptyImage, emptyImage}), 0, false, 36},
       {"package: 19 header bytes", package, Bytes(19, 0), 0, false, 0},
-      {"package 1.4.0: kind missing", package, concat({{0, 0, 0, 0, 0, 1, 4, 0}, Bytes(12, 0)}),
-       0, false, 16},
+      {"package 1.4.0: kind missing", package, concat({{0, 0, 0, 0, 0, 1, 4, 0}, Bytes(12, 0)}), 0,
+       false, 16},
       {"package 1.5.0: firmware ID cut", package,
        concat({{0, 0, 0, 0, 0, 1, 5, 0}, Bytes(8, 0), {7}, Bytes(7, 0)}), 0, false, 17},
   };
@@ -386,9 +396,9 @@ TEST(FirmwareUpdateFile, BothImagesOfATargetAreAttempted) {
   // taken from the bytes that follow.
   const std::vector<uint8_t> bytes = concat({
       std::vector<uint8_t>(16, 0),
-      {0, 0, 0, 1, 0, 0, 0, 1},                  // loader: id 1, one segment
+      {0, 0, 0, 1, 0, 0, 0, 1},                 // loader: id 1, one segment
       {0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},  // segment: length too large
-      {0, 0, 0, 5, 0, 0, 0, 0},                  // read as the firmware image
+      {0, 0, 0, 5, 0, 0, 0, 0},                 // read as the firmware image
   });
   TargetComponent t;
   size_t position = 0;

@@ -41,8 +41,8 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 
 Bytes u16(uint32_t v) { return {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}; }
 Bytes u32(uint32_t v) {
-  return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-          static_cast<uint8_t>(v)};
+  return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 
 // A configuration container of the native log (7 type bits in its first
@@ -84,16 +84,28 @@ TEST(FlashFile, RecordsTooShortForTheirTypeAreReportedAndNotRead) {
     uint32_t sn;
   };
   const Case cases[] = {
-      {"node data of 5 bytes", {0x00, 0x00, 0x00, 0x01, 0x02}, 0, "FlashFrame no payload, size=5, sn=258",
+      {"node data of 5 bytes",
+       {0x00, 0x00, 0x00, 0x01, 0x02},
+       0,
+       "FlashFrame no payload, size=5, sn=258",
        258},
-      {"node data of 4 bytes", {0x00, 0xAA, 0xBB, 0xCC}, 0, "not enough header bytes for sn, size=4",
+      {"node data of 4 bytes",
+       {0x00, 0xAA, 0xBB, 0xCC},
+       0,
+       "not enough header bytes for sn, size=4",
        0},
       {"type byte only", {0x00}, 0, "not enough header bytes, size=1", 0},
       {"empty", {}, 0, "not enough header bytes, size=0", 0},
-      {"node data with length field", {0x00, 0x00, 0x00, 0x07, 0x01, 0xAA, 0xBB}, 4,
-       "not enough header bytes for sn, size=7", 0},
-      {"length field and type only", {0x00, 0x00, 0x00, 0x05, 0x02}, 4,
-       "not enough header bytes, size=5", 0},
+      {"node data with length field",
+       {0x00, 0x00, 0x00, 0x07, 0x01, 0xAA, 0xBB},
+       4,
+       "not enough header bytes for sn, size=7",
+       0},
+      {"length field and type only",
+       {0x00, 0x00, 0x00, 0x05, 0x02},
+       4,
+       "not enough header bytes, size=5",
+       0},
       {"type offset beyond the record", {0x02, 0x00}, 4, "not enough header bytes, size=2", 0},
       {"unsupported type", {0x06, 0x01, 0x02}, 0, "Unsupported fileType: 6", 0},
       {"highest type", {0xFF, 0x01}, 0, "Unsupported fileType: 255", 0},
@@ -119,18 +131,18 @@ TEST(FlashFile, NodeDataRecordsHandTheirPayloadToTheDecoder) {
   const Bytes payload = concat({configMessage(), {0x03, 0x10, 0x55}});
   for (const uint64_t typeOffset : {0u, 4u}) {
     const Bytes body = concat({{0x01}, u32(42), payload});
-    const Bytes record = typeOffset == 0 ? body
-                                         : concat({u32(static_cast<uint32_t>(body.size() + 4)), body});
+    const Bytes record =
+        typeOffset == 0 ? body : concat({u32(static_cast<uint32_t>(body.size() + 4)), body});
     LogCapture log(0);
     const auto p = parse(record, typeOffset, 9);
     const FlashFile& f = *p->file;
     EXPECT_EQ(f.sn, 42u);
     EXPECT_EQ(f.nodeID, 9u);
     EXPECT_EQ(f.payloadOffset, static_cast<int64_t>(typeOffset + 5));
-    EXPECT_EQ(p->transform.dataCalls,
-              (std::vector<FakeFlashFileTransform::DataCall>{
-                  {typeOffset + 5, record.size(), false, 9, 42}}));
-    EXPECT_EQ(p->transform.frameCounterChanges, (std::vector<std::pair<uint32_t, bool>>{{9, false}}));
+    EXPECT_EQ(p->transform.dataCalls, (std::vector<FakeFlashFileTransform::DataCall>{
+                                          {typeOffset + 5, record.size(), false, 9, 42}}));
+    EXPECT_EQ(p->transform.frameCounterChanges,
+              (std::vector<std::pair<uint32_t, bool>>{{9, false}}));
     // The decoded configuration reaches the transformer's listener.
     ASSERT_EQ(f.configs->size(), 1u);
     ASSERT_EQ(p->transform.listener->configCalls.size(), 1u);
@@ -192,9 +204,10 @@ TEST(FlashFile, ServiceRecordsBecomeResponsesForTheTransformer) {
   EXPECT_TRUE(radio->transform.listener->responses.empty());
 
   // The identity records the native writer puts in front of a node's data.
-  const DeviceInfo info(0, DeviceConnection::Routed,
-                        ServiceResponseGetVersion(version, 0, static_cast<uint32_t>(version.size())),
-                        ServiceResponseGetSerialNr(Bytes{0, 0, 0, 0, 0, 0x30, 0, 5}, 0, 8));
+  const DeviceInfo info(
+      0, DeviceConnection::Routed,
+      ServiceResponseGetVersion(version, 0, static_cast<uint32_t>(version.size())),
+      ServiceResponseGetSerialNr(Bytes{0, 0, 0, 0, 0, 0x30, 0, 5}, 0, 8));
   const Bytes records = VmlogWriter::CreateDeviceInfoRecords(5, info, true);
   ASSERT_EQ(records.size(), (16 + 5) + (16 + 8u));
   const Bytes first(records.begin(), records.begin() + 21);
@@ -218,8 +231,7 @@ TEST(FlashFile, SourceInformationRecord) {
   info.createDate = 1700000000;
   info.description = L"field test";
   info.originalFilename = L"run.vmlog";
-  const auto p =
-      parse(VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info), 3), 4);
+  const auto p = parse(VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info), 3), 4);
   ASSERT_TRUE(p->file->sourceInfo);
   EXPECT_EQ(p->file->sourceInfo->createDate, 1700000000);
   EXPECT_EQ(p->file->sourceInfo->description, L"field test");
@@ -272,20 +284,24 @@ TEST(FlashFile, ConfigurationRecordsCheckEveryLengthBeforeReading) {
        "configuration container runs past the record"},
       {"long form, two bias blocks", concat({{0x04}, longForm, {0x03}, u16(9), blockA, blockB}), 9,
        true, 2, ""},
-      {"long form, version 2 keeps blocks unread", concat({{0x04}, longForm, {0x02}, u16(9), blockA}),
-       9, true, 0, "reading left some bytes"},
+      {"long form, version 2 keeps blocks unread",
+       concat({{0x04}, longForm, {0x02}, u16(9), blockA}), 9, true, 0, "reading left some bytes"},
       {"long form without version", concat({{0x04}, longForm}), 3, true, 0, ""},
-      {"block length 0 ends the list", concat({{0x04}, longForm, {0x03}, u16(9), u16(0), blockA}), 9,
-       true, 0, "reading left some bytes"},
+      {"block length 0 ends the list", concat({{0x04}, longForm, {0x03}, u16(9), u16(0), blockA}),
+       9, true, 0, "reading left some bytes"},
       {"block past the end ends the list",
        concat({{0x04}, longForm, {0x03}, u16(9), blockA, u16(200), {1, 2, 3}}), 9, true, 1,
        "reading left some bytes"},
       {"block under 10 bytes ends the list",
-       concat({{0x04}, longForm, {0x03}, u16(9), u16(9), {1, 2, 3, 4, 5, 6, 7}, blockA}), 9, true, 0,
-       "gyro bias block too short"},
-      {"block length cut short", concat({{0x04}, longForm, {0x03}, u16(9), blockA, {0x00}}), 9, true,
-       1, "gyro bias block length cut short"},
-      {"long length cut short", {0x04, 0x00, 0x00, 0x0B}, 3, false, 0,
+       concat({{0x04}, longForm, {0x03}, u16(9), u16(9), {1, 2, 3, 4, 5, 6, 7}, blockA}), 9, true,
+       0, "gyro bias block too short"},
+      {"block length cut short", concat({{0x04}, longForm, {0x03}, u16(9), blockA, {0x00}}), 9,
+       true, 1, "gyro bias block length cut short"},
+      {"long length cut short",
+       {0x04, 0x00, 0x00, 0x0B},
+       3,
+       false,
+       0,
        "configuration length cut short"},
       {"long length past the end", concat({{0x04}, u32(0xFFFFFFF0), body}), 3, false, 0,
        "configuration container runs past the record"},
@@ -303,7 +319,8 @@ TEST(FlashFile, ConfigurationRecordsCheckEveryLengthBeforeReading) {
     }
     const std::wstring table = p->transform.getGyroBiasTable(c.node);
     size_t headers = 0;
-    for (size_t at = table.find(L"idx:"); at != std::wstring::npos; at = table.find(L"idx:", at + 1)) {
+    for (size_t at = table.find(L"idx:"); at != std::wstring::npos;
+         at = table.find(L"idx:", at + 1)) {
       ++headers;
     }
     EXPECT_EQ(headers, static_cast<size_t>(c.tables)) << c.what;

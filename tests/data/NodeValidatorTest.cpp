@@ -253,8 +253,8 @@ TEST_F(NodeValidatorTest, VersionRequestsSixTimesWithWaitsOfAtMostFiveSeconds) {
   validator->checkValidity(kNode);
   validator->ReceivedServiceResponse(kNode, ServiceResponseGetVersion());
   clock.Advance(10s, 10ms);
-  EXPECT_EQ(select(WritesTo(kNode), [](auto& w) { return isVersion(w, ServiceVersion::V1); }).size(),
-            1u);
+  EXPECT_EQ(
+      select(WritesTo(kNode), [](auto& w) { return isVersion(w, ServiceVersion::V1); }).size(), 1u);
 }
 
 TEST_F(NodeValidatorTest, ConfigurationRequestsThreeTimesThenGivesTheTypesUp) {
@@ -343,13 +343,21 @@ TEST_F(NodeValidatorTest, AnswersEndTheRequestsOfTheirItem) {
   const uint8_t goodStatus[3] = {10, 20, 30};
   const uint8_t emptyBattery[3] = {0, 20, 30};
   const Row rows[] = {
-      {"logging state", [] { const uint8_t on = 1; return wrap(std::make_shared<LoggingStateResponse>(&on, 1)); },
+      {"logging state",
+       [] {
+         const uint8_t on = 1;
+         return wrap(std::make_shared<LoggingStateResponse>(&on, 1));
+       },
        isLoggingState, true},
       {"flash status", [&] { return wrap(std::make_shared<FlashStatusResponse>(flashStatus, 16)); },
        isFlashStatus, true},
-      {"valid status", [&] { return wrap(std::make_shared<ServiceStatusResponse>(goodStatus, 3, ServiceStatus)); },
+      {"valid status",
+       [&] { return wrap(std::make_shared<ServiceStatusResponse>(goodStatus, 3, ServiceStatus)); },
        isStatus, true},
-      {"invalid status", [&] { return wrap(std::make_shared<ServiceStatusResponse>(emptyBattery, 3, ServiceStatus)); },
+      {"invalid status",
+       [&] {
+         return wrap(std::make_shared<ServiceStatusResponse>(emptyBattery, 3, ServiceStatus));
+       },
        isStatus, false},
       {"a request is no answer", [] { return wrap(std::make_shared<LoggingStateRequest>()); },
        isLoggingState, false},
@@ -376,10 +384,12 @@ TEST_F(NodeValidatorTest, LoggingCommandsAreWrittenFourTimesUntilAnswered) {
   FixRandom(0.0);  // 1500 ms between writes
   BindPastBroadcast();
   auto starts = [&] {
-    return select(WritesTo(kNode), [](auto& w) { return w.IsCommand(Group::Logging, LoggingStart); });
+    return select(WritesTo(kNode),
+                  [](auto& w) { return w.IsCommand(Group::Logging, LoggingStart); });
   };
   auto stops = [&] {
-    return select(WritesTo(kNode), [](auto& w) { return w.IsCommand(Group::Logging, LoggingStop); });
+    return select(WritesTo(kNode),
+                  [](auto& w) { return w.IsCommand(Group::Logging, LoggingStop); });
   };
   EXPECT_TRUE(validator->sendCommand(kNode, wrap(std::make_shared<LoggingStartRequest>())));
   clock.Advance(10s, 10ms);
@@ -503,9 +513,8 @@ TEST_F(NodeValidatorTest, CapabilitiesOfConfiguredSensorsAreAskedForThreeTimes) 
   validator->ReceivedConfig(kNode, set);
   EXPECT_TRUE(log.Contains("enabling capability OtherAxisConfig, nodeID=5"));
   clock.Advance(5s, 10ms);
-  const Writes asked = select(WritesTo(kNode), [](auto& w) {
-    return asksCapability(w, ConfigType::OtherAxisConfig, 1);
-  });
+  const Writes asked = select(
+      WritesTo(kNode), [](auto& w) { return asksCapability(w, ConfigType::OtherAxisConfig, 1); });
   EXPECT_EQ(times(asked), (std::vector<int64_t>{2500, 3000, 3500}));
   EXPECT_TRUE(log.Contains("Config request sent for config=OtherAxisConfig nodeID=5"));
   EXPECT_TRUE(log.Contains("nodeID=5 OtherAxisConfig retries exceeded"));
@@ -553,7 +562,9 @@ TEST(NodeValidatorConcurrent, ChecksAnswersAndTimersOnSeveralThreads) {
           case 0: validator->checkValidity(node); break;
           case 1: validator->ReceivedConfig(node, radioSet()); break;
           case 2: validator->clearSensorConfig(node, ConfigType::RadioConfig, 0); break;
-          case 3: validator->sendCommand(node, wrap(std::make_shared<LoggingStartRequest>())); break;
+          case 3:
+            validator->sendCommand(node, wrap(std::make_shared<LoggingStartRequest>()));
+            break;
           case 4: validator->sendConfiguration(node, radioSet()); break;
           default:
             validator->ReceivedCommand(node, resultResponse<ServiceSetRTCResponse>(true));

@@ -227,10 +227,72 @@ TEST(SampleAverage, GroupsAreAveragedOverTheSamplesThatHaveThem) {
   expected.SetQuaternion(Quaternion(0.5, 0, 0, 0.5));
   EXPECT_DOUBLE_EQ(r.euler.yaw, expected.euler.yaw);
   EXPECT_DOUBLE_EQ(r.status.at(0).value, 3.5);
-  EXPECT_EQ(r.status.at(0).raw, 700u);  // 1401 / 2
+  EXPECT_EQ(r.status.at(0).raw, 700u);   // 1401 / 2
   EXPECT_EQ(r.status.at(4).value, 0.0);  // last sample with key 4 wins
   EXPECT_EQ(r.status.at(5).raw, 20u);
   EXPECT_EQ(r.gps, nullptr);
+}
+
+// Every value group with a present flag, set to v (a triple to v, v+1, v+2).
+struct ValueGroupRow {
+  const char* name;
+  void (*set)(Sample&, double v);
+  bool (*has)(const Sample&);
+  std::vector<double> (*values)(const Sample&);
+};
+
+std::vector<double> xyz(const Vector3& v) { return {v.x, v.y, v.z}; }
+
+const ValueGroupRow kValueGroups[] = {
+    {"accelerometer", [](Sample& s, double v) { s.SetAccelerometer(v, v + 1, v + 2); },
+     [](const Sample& s) { return s.hasAccelerometer; },
+     [](const Sample& s) { return xyz(s.accelerometer); }},
+    {"compass", [](Sample& s, double v) { s.SetCompass(v, v + 1, v + 2); },
+     [](const Sample& s) { return s.hasCompass; }, [](const Sample& s) { return xyz(s.compass); }},
+    {"gyroscope", [](Sample& s, double v) { s.SetGyroscope(v, v + 1, v + 2); },
+     [](const Sample& s) { return s.hasGyroscope; },
+     [](const Sample& s) { return xyz(s.gyroscope); }},
+    {"high-g accelerometer", [](Sample& s, double v) { s.SetAccelerometerHighG(v, v + 1, v + 2); },
+     [](const Sample& s) { return s.hasAccelerometerHighG; },
+     [](const Sample& s) { return xyz(s.accelerometerHighG); }},
+    {"pressure", [](Sample& s, double v) { s.SetPressure(v); },
+     [](const Sample& s) { return s.hasPressure; },
+     [](const Sample& s) { return std::vector<double>{s.pressure}; }},
+    {"temperature", [](Sample& s, double v) { s.SetTemperature(v); },
+     [](const Sample& s) { return s.hasTemperature; },
+     [](const Sample& s) { return std::vector<double>{s.temperature}; }},
+    {"signal strength", [](Sample& s, double v) { s.SetRssi(v); },
+     [](const Sample& s) { return s.hasRssi; },
+     [](const Sample& s) { return std::vector<double>{s.rssi}; }},
+};
+
+TEST(SampleValueGroups, EachIsMergedMeanedAndAveragedOnItsOwn) {
+  for (const ValueGroupRow& g : kValueGroups) {
+    SCOPED_TRACE(g.name);
+    Sample a, b, mean;
+    g.set(a, 2.0);
+    g.set(b, 4.0);
+    g.set(mean, 3.0);
+    const auto onlyThisGroup = [&g](const Sample& s) {
+      for (const ValueGroupRow& other : kValueGroups) {
+        EXPECT_EQ(other.has(s), &other == &g) << other.name;
+      }
+    };
+
+    Sample merged;
+    merged.Merge(a);
+    onlyThisGroup(merged);
+    EXPECT_EQ(g.values(merged), g.values(a));
+
+    const Sample mid = Sample::Midpoint(a, b, 0, 0);
+    onlyThisGroup(mid);
+    EXPECT_EQ(g.values(mid), g.values(mean));
+    EXPECT_FALSE(g.has(Sample::Midpoint(a, Sample{}, 0, 0)));  // both must have it
+
+    const Sample average = Sample::Average({a, Sample{}, b}, 0, 2);
+    onlyThisGroup(average);
+    EXPECT_EQ(g.values(average), g.values(mean));  // over the samples that have it
+  }
 }
 
 TEST(GPSsample, SettersConvertAndFlag) {
@@ -271,8 +333,8 @@ TEST(GPSsample, SettersConvertAndFlag) {
   g.SetEhve(25);
   EXPECT_DOUBLE_EQ(g.ehve, 0.25);
   EXPECT_TRUE(g.hasAltitudeEllipsoid && g.hasAltitudeMSL && g.hasSpeedOverGround &&
-              g.hasCourseOverGround && g.hasNumberSvsInFix && g.hasHdop && g.hasEhpe &&
-              g.hasEvpe && g.hasEte && g.hasEhve);
+              g.hasCourseOverGround && g.hasNumberSvsInFix && g.hasHdop && g.hasEhpe && g.hasEvpe &&
+              g.hasEte && g.hasEhve);
 }
 
 }  // namespace

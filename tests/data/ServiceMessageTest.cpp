@@ -25,36 +25,52 @@ TEST(ServiceV0Mapping, WritingAndReading) {
     uint8_t type;
     int id;
   };
-  const Row writes[] = {{ServiceGroup::General, 0, 10}, {ServiceGroup::General, 1, 11},
-                        {ServiceGroup::General, 2, 12}, {ServiceGroup::Device, 0, 20},
-                        {ServiceGroup::Device, 1, 21},  {ServiceGroup::Device, 2, 26},
-                        {ServiceGroup::Device, 3, 27},  {ServiceGroup::Device, 4, 10},
+  const Row writes[] = {{ServiceGroup::General, 0, 10},
+                        {ServiceGroup::General, 1, 11},
+                        {ServiceGroup::General, 2, 12},
+                        {ServiceGroup::Device, 0, 20},
+                        {ServiceGroup::Device, 1, 21},
+                        {ServiceGroup::Device, 2, 26},
+                        {ServiceGroup::Device, 3, 27},
+                        {ServiceGroup::Device, 4, 10},
                         {ServiceGroup::InterfaceList, 0, 30},
                         {ServiceGroup::InterfaceList, 1, 10},
                         {ServiceGroup::AddressResolutionList, 3, 37},
                         {ServiceGroup::AddressResolutionList, 4, 10},
                         {ServiceGroup::ForwarderList, 2, 42},
                         {ServiceGroup::ConnectorList, 0, 44},
-                        {ServiceGroup::ConnectorList, 3, 10}, {ServiceGroup::Radio, 0, 48},
-                        {ServiceGroup::Radio, 3, 51},   {ServiceGroup::Radio, 4, 10},
-                        {ServiceGroup::Mac, 0, 52},     {ServiceGroup::Mac, 7, 59},
-                        {ServiceGroup::Mac, 8, 10},     {ServiceGroup::Reprogramming, 0, 10}};
+                        {ServiceGroup::ConnectorList, 3, 10},
+                        {ServiceGroup::Radio, 0, 48},
+                        {ServiceGroup::Radio, 3, 51},
+                        {ServiceGroup::Radio, 4, 10},
+                        {ServiceGroup::Mac, 0, 52},
+                        {ServiceGroup::Mac, 7, 59},
+                        {ServiceGroup::Mac, 8, 10},
+                        {ServiceGroup::Reprogramming, 0, 10}};
   for (const Row& r : writes) {
     EXPECT_EQ(static_cast<int>(ServiceMessage::ServiceV1toV0(r.group, r.type)), r.id)
         << static_cast<int>(r.group) << "," << int(r.type);
   }
-  const Row reads[] = {{ServiceGroup::General, 0, 10},   {ServiceGroup::General, 0, 13},
-                       {ServiceGroup::General, 1, 11},   {ServiceGroup::General, 2, 12},
-                       {ServiceGroup::Device, 0, 20},    {ServiceGroup::Device, 1, 21},
-                       {ServiceGroup::Device, 2, 26},    {ServiceGroup::Device, 3, 27},
+  const Row reads[] = {{ServiceGroup::General, 0, 10},
+                       {ServiceGroup::General, 0, 13},
+                       {ServiceGroup::General, 1, 11},
+                       {ServiceGroup::General, 2, 12},
+                       {ServiceGroup::Device, 0, 20},
+                       {ServiceGroup::Device, 1, 21},
+                       {ServiceGroup::Device, 2, 26},
+                       {ServiceGroup::Device, 3, 27},
                        {ServiceGroup::InterfaceList, 0, 30},
                        {ServiceGroup::AddressResolutionList, 0, 34},
                        {ServiceGroup::AddressResolutionList, 3, 37},
                        {ServiceGroup::ForwarderList, 2, 42},
-                       {ServiceGroup::ConnectorList, 2, 46}, {ServiceGroup::Mac, 0, 48},
-                       {ServiceGroup::Mac, 7, 55},       {ServiceGroup::Radio, 1, 56},
-                       {ServiceGroup::Radio, 0, 57},     {ServiceGroup::Radio, 2, 58},
-                       {ServiceGroup::Radio, 3, 59},     {ServiceGroup::General, 0, 60},
+                       {ServiceGroup::ConnectorList, 2, 46},
+                       {ServiceGroup::Mac, 0, 48},
+                       {ServiceGroup::Mac, 7, 55},
+                       {ServiceGroup::Radio, 1, 56},
+                       {ServiceGroup::Radio, 0, 57},
+                       {ServiceGroup::Radio, 2, 58},
+                       {ServiceGroup::Radio, 3, 59},
+                       {ServiceGroup::General, 0, 60},
                        {ServiceGroup::General, 0, 63}};
   for (const Row& r : reads) {
     const auto p = ServiceMessage::ServiceV0toV1(static_cast<ServiceV0ID>(r.id));
@@ -87,19 +103,29 @@ TEST(ServiceResponseGetVersion, ShortFormAndModelNames) {
 
 TEST(ServiceResponseGetVersion, HardwareStringTable) {
   using H = ServiceHardwareTypeID;
-  const std::pair<uint32_t, const wchar_t*> rows[] = {
-      {4, L"Tarsyn Gateway"},        {6, L"Tarsyn-3D"},
-      {8, L"Kavel"},                 {9, L"Kavel Gateway"},
-      {10, L"K-Ryn 4000"},           {11, L"Tarsyn-mini"},
-      {12, L"Advanced Velmora Gateway"}, {13, L"Basic Velmora Gateway"},
-      {14, L"Tarsyn-mini Bluetooth"}, {15, L"Tarsyn-mini GNSS"},
-      {16, L"Tarsyn-mini Bluetooth GNSS"}, {17, L"Tarsyn-mini BTLE"},
-      {32, L"zuvoDAQ"},              {42, L"K-Ryn 4000 Gateway"},
-      {48, L"Basic Hova-Pro Gateway"}, {49, L"Advanced Hova-Pro Gateway"},
-      {64, L"Tarsyn-V"},             {65, L"Tarsyn-V GNSS"},
-      {66, L"Tarsyn-V"},             {67, L"Tarsyn-V GNSS"},
-      {0, L"Unknown"},               {5, L"Unknown"},
-      {0x80000000u, L"Unknown"}};
+  const std::pair<uint32_t, const wchar_t*> rows[] = {{4, L"Tarsyn Gateway"},
+                                                      {6, L"Tarsyn-3D"},
+                                                      {8, L"Kavel"},
+                                                      {9, L"Kavel Gateway"},
+                                                      {10, L"K-Ryn 4000"},
+                                                      {11, L"Tarsyn-mini"},
+                                                      {12, L"Advanced Velmora Gateway"},
+                                                      {13, L"Basic Velmora Gateway"},
+                                                      {14, L"Tarsyn-mini Bluetooth"},
+                                                      {15, L"Tarsyn-mini GNSS"},
+                                                      {16, L"Tarsyn-mini Bluetooth GNSS"},
+                                                      {17, L"Tarsyn-mini BTLE"},
+                                                      {32, L"zuvoDAQ"},
+                                                      {42, L"K-Ryn 4000 Gateway"},
+                                                      {48, L"Basic Hova-Pro Gateway"},
+                                                      {49, L"Advanced Hova-Pro Gateway"},
+                                                      {64, L"Tarsyn-V"},
+                                                      {65, L"Tarsyn-V GNSS"},
+                                                      {66, L"Tarsyn-V"},
+                                                      {67, L"Tarsyn-V GNSS"},
+                                                      {0, L"Unknown"},
+                                                      {5, L"Unknown"},
+                                                      {0x80000000u, L"Unknown"}};
   for (const auto& [id, name] : rows) {
     EXPECT_EQ(ServiceResponseGetVersion::ToHardwareString(static_cast<H>(id)), name) << id;
   }
@@ -211,7 +237,7 @@ TEST(ServiceResponseEchoAndError, HeaderVersionAndErrorByte) {
 
 TEST(ServiceResponseGetProcessStats, EntriesAndCutNames) {
   const Bytes m = reply({1, 0x01, 0x02, 3, 'm', 'a', 'i', 'n', 0,  //
-                         4, 0x00, 0x05, 6, 'r', 'x'});               // name runs to the end
+                         4, 0x00, 0x05, 6, 'r', 'x'});             // name runs to the end
   const ServiceResponseGetProcessStats p(m, 3, endOf(m));
   ASSERT_EQ(p.entries.size(), 2u);
   EXPECT_EQ(p.entries[0].flags, 0x0102);
@@ -233,8 +259,8 @@ TEST(ServiceResponseLists, InterfacesArpsForwardersConnectors) {
             L"ServiceResponseListARPs 'interfaceID=1, flags=2, address=4660, age=-1, "
             L"linkType=5, linkAddress=6'");
 
-  const Bytes f = reply({1, 2, 0xFE, 3, 0,           // all destinations
-                         4, 5, 0, 1, 3, 7, 8, 9});   // count 3, one destination left
+  const Bytes f = reply({1, 2, 0xFE, 3, 0,          // all destinations
+                         4, 5, 0, 1, 3, 7, 8, 9});  // count 3, one destination left
   const ServiceResponseListForwarders fw(f, 3, endOf(f));
   ASSERT_EQ(fw.entries.size(), 2u);
   EXPECT_EQ(fw.entries[0].ToString(),
@@ -252,8 +278,7 @@ TEST(ServiceResponseLists, InterfacesArpsForwardersConnectors) {
 
 TEST(ServiceRequestAndRRP, TextForms) {
   const ServiceRequest r(ServiceGroup::ConnectorList, 0, ServiceVersion::V1, {0x01, 0xAB});
-  EXPECT_EQ(r.ToString(),
-            L"ServiceRequest version=1, msgGroup=5, msgType=0, payload='[0,2) 01AB'");
+  EXPECT_EQ(r.ToString(), L"ServiceRequest version=1, msgGroup=5, msgType=0, payload='[0,2) 01AB'");
   EXPECT_EQ(RRPResponse(true, -1).ToString(), L"RRPResponse success=true, responseCode=-1");
   const RRPProgress p(false, static_cast<RRPInfoType>(3), L"done");
   EXPECT_EQ(p.ToString(), L"RRPProgress success=false, type=3, message=done");
@@ -262,8 +287,8 @@ TEST(ServiceRequestAndRRP, TextForms) {
 }
 
 TEST(ServiceResponses, MutatedRepliesNeverReadOutside) {
-  const Bytes version = reply({0x41, 0, 0, 0, 32, 1, 2, 0, 0, 1, 1, 2, 3, 0, 1, 2, 3, 'n', 0,
-                               'v', '-', 0, 'o', 0, 1, 1, 2, 3, 'x', 0, 0, 0});
+  const Bytes version = reply({0x41, 0,   0, 0,   32,  1, 2,   0, 0, 1, 1, 2, 3,   0, 1, 2,
+                               3,    'n', 0, 'v', '-', 0, 'o', 0, 1, 1, 2, 3, 'x', 0, 0, 0});
   const Bytes lists = reply({1, 2, 3, 4, 2, 5, 6, 7, 8, 'a', 0, 9, 9, 9, 9, 'b', 'c'});
   const auto parseAll = [](const uint8_t* p, size_t n) {
     const std::span<const uint8_t> d(p, n);

@@ -20,9 +20,7 @@ struct V1Row {
   uint32_t raw;
 };
 
-void PrintTo(const V1Row& r, std::ostream* os) {
-  *os << std::hex << int(r.b0) << ' ' << int(r.b1);
-}
+void PrintTo(const V1Row& r, std::ostream* os) { *os << std::hex << int(r.b0) << ' ' << int(r.b1); }
 
 class StatusV1Entry : public ::testing::TestWithParam<V1Row> {};
 
@@ -43,15 +41,15 @@ TEST_P(StatusV1Entry, DecodesWithVersionOneFactors) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, StatusV1Entry,
-    ::testing::Values(V1Row{0x2F, 0xFF, 2, -0.0635, 0xFFF},       // signed inside temperature
-                      V1Row{0x0C, 0x80, 0, 16.0, 0xC80},          // battery voltage
-                      V1Row{0x41, 0x00, 4, 0.0, 0x100},           // power input absent
-                      V1Row{0x40, 0x01, 4, 5.0, 0x001},           // power input present
-                      V1Row{0x53, 0x14, 5, 10.0, 0x314},          // input voltage: low 8 bits
+    ::testing::Values(V1Row{0x2F, 0xFF, 2, -0.0635, 0xFFF},         // signed inside temperature
+                      V1Row{0x0C, 0x80, 0, 16.0, 0xC80},            // battery voltage
+                      V1Row{0x41, 0x00, 4, 0.0, 0x100},             // power input absent
+                      V1Row{0x40, 0x01, 4, 5.0, 0x001},             // power input present
+                      V1Row{0x53, 0x14, 5, 10.0, 0x314},            // input voltage: low 8 bits
                       V1Row{0x38, 0x00, 3, -2048 * 0.0635, 0x800},  // most negative
-                      V1Row{0x77, 0xFF, 7, 2047 * 0.005, 0x7FF},  // charge current, most positive
-                      V1Row{0x1F, 0xFF, 1, 4095 * 0.025, 0xFFF},  // state of charge: unsigned
-                      V1Row{0x6F, 0xFF, 6, 4095 * 0.005, 0xFFF}),  // consumption: unsigned
+                      V1Row{0x77, 0xFF, 7, 2047 * 0.005, 0x7FF},    // charge current, most positive
+                      V1Row{0x1F, 0xFF, 1, 4095 * 0.025, 0xFFF},    // state of charge: unsigned
+                      V1Row{0x6F, 0xFF, 6, 4095 * 0.005, 0xFFF}),   // consumption: unsigned
     [](const ::testing::TestParamInfo<V1Row>& info) {
       char name[8];
       std::snprintf(name, sizeof name, "x%02X%02X", info.param.b0, info.param.b1);

@@ -30,8 +30,22 @@ const std::wstring kPort = L"com7";
 
 ServiceResponseGetVersion versionReply(H hardware) {
   const auto hw = static_cast<uint32_t>(hardware);
-  const std::vector<uint8_t> m{0, 0, 0, 0x41, uint8_t(hw >> 24), uint8_t(hw >> 16),
-                               uint8_t(hw >> 8), uint8_t(hw), 0, 0, 0, 0, 0, 1, 0, 0};
+  const std::vector<uint8_t> m{0,
+                               0,
+                               0,
+                               0x41,
+                               uint8_t(hw >> 24),
+                               uint8_t(hw >> 16),
+                               uint8_t(hw >> 8),
+                               uint8_t(hw),
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               1,
+                               0,
+                               0};
   return ServiceResponseGetVersion(m, 3, static_cast<uint32_t>(m.size()));
 }
 
@@ -51,7 +65,8 @@ VelmoraConfig globalSet() {
 
 template <class R>
 VelmoraCommands response(std::vector<uint8_t> payload) {
-  return VelmoraCommands(std::make_shared<R>(payload.data(), static_cast<uint32_t>(payload.size())));
+  return VelmoraCommands(
+      std::make_shared<R>(payload.data(), static_cast<uint32_t>(payload.size())));
 }
 
 FlashListExResponse listing(const std::wstring& name) {
@@ -77,9 +92,9 @@ protected:
   }
   void Receive(uint32_t node, std::vector<VelmoraConfig> configs,
                std::vector<VelmoraCommands> commands = {}) {
-    listener->Received(kPort, node, std::make_shared<std::vector<VelmoraConfig>>(std::move(configs)),
-                       std::make_shared<std::vector<VelmoraCommands>>(std::move(commands)),
-                       nullptr);
+    listener->Received(
+        kPort, node, std::make_shared<std::vector<VelmoraConfig>>(std::move(configs)),
+        std::make_shared<std::vector<VelmoraCommands>>(std::move(commands)), nullptr);
   }
 
   test::IoThreadsGuard threads;
@@ -149,7 +164,8 @@ TEST_F(TransformListenerTest, WrittenTypesAreAskedForAgain) {
     H hardware;
     bool globalToo;
   };
-  for (const Row& r : {Row{"node", H::TarsynMini, true}, Row{"gateway", H::BasicVelmoraGateway, false}}) {
+  for (const Row& r :
+       {Row{"node", H::TarsynMini, true}, Row{"gateway", H::BasicVelmoraGateway, false}}) {
     SCOPED_TRACE(r.what);
     transformer->clearNodeIDs(kNode, false);
     transformer->setVersion(kNode, versionReply(r.hardware));

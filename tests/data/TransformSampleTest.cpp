@@ -40,8 +40,21 @@ constexpr uint32_t kNode = 5;
 ServiceResponseGetVersion versionReply(H hardware, uint8_t major = 0, uint8_t minor = 0,
                                        uint8_t patch = 0) {
   const auto hw = static_cast<uint32_t>(hardware);
-  const std::vector<uint8_t> m{0, 0, 0, 0x41, uint8_t(hw >> 24), uint8_t(hw >> 16),
-                               uint8_t(hw >> 8), uint8_t(hw), 0, 0, 0, 0, 0, major, minor,
+  const std::vector<uint8_t> m{0,
+                               0,
+                               0,
+                               0x41,
+                               uint8_t(hw >> 24),
+                               uint8_t(hw >> 16),
+                               uint8_t(hw >> 8),
+                               uint8_t(hw),
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               major,
+                               minor,
                                patch};
   return ServiceResponseGetVersion(m, 3, static_cast<uint32_t>(m.size()));
 }
@@ -116,7 +129,7 @@ protected:
 };
 
 TEST_F(TransformSampleTest, NodeIDsAreNodesWithAConfigurationOrAVersionPayload) {
-  transformer->setSerialNr(1, serialReply(77));          // serial number only
+  transformer->setSerialNr(1, serialReply(77));             // serial number only
   transformer->setVersion(2, ServiceResponseGetVersion());  // version without payload
   transformer->setVersion(9, versionReply(H::TarsynMini));
   transformer->addConfig(4, nullptr);
@@ -152,13 +165,13 @@ TEST_F(TransformSampleTest, BatteryHistoryHoldsAboutNinetySecondsOfReports) {
     size_t capacity;
   };
   const Row rows[] = {
-      {0, 10, true, true, true, true, 9},      // version 0: the interval alone
-      {0, 45, false, false, false, false, 2},  //
-      {1, 10, true, false, false, true, 3},    // 10 x (2 + 1) = 30 s
-      {1, 10, true, true, true, true, 1},      // 10 x 5 = 50 s
-      {1, 10, false, false, false, false, 90}, // period 0 counts as 1 s
+      {0, 10, true, true, true, true, 9},       // version 0: the interval alone
+      {0, 45, false, false, false, false, 2},   //
+      {1, 10, true, false, false, true, 3},     // 10 x (2 + 1) = 30 s
+      {1, 10, true, true, true, true, 1},       // 10 x 5 = 50 s
+      {1, 10, false, false, false, false, 90},  // period 0 counts as 1 s
       {0, 0, true, true, true, true, 90},
-      {0, 200, true, true, true, true, 1},     // longer than 90 s: one entry
+      {0, 200, true, true, true, true, 1},  // longer than 90 s: one entry
   };
   for (const Row& r : rows) {
     StatusConfig status;
@@ -168,8 +181,8 @@ TEST_F(TransformSampleTest, BatteryHistoryHoldsAboutNinetySecondsOfReports) {
     status.enablePowerConsumption = r.consumption;
     status.enablePowerInput = r.input;
     status.enableTemperature = r.temperature;
-    EXPECT_EQ(BatteryState::HistoryCapacity(&status), r.capacity) << int(r.version) << "/"
-                                                                  << r.interval;
+    EXPECT_EQ(BatteryState::HistoryCapacity(&status), r.capacity)
+        << int(r.version) << "/" << r.interval;
   }
   EXPECT_EQ(BatteryState::HistoryCapacity(nullptr), 1u);
 
@@ -208,15 +221,21 @@ TEST_F(TransformSampleTest, DeviceKindByHowTheSourceReachesTheNode) {
   };
   const Row rows[] = {
       {"routed", ConnectionType::Ethernet, L"eth", true, false, false, DeviceConnection::Routed},
-      {"ethernet", ConnectionType::Ethernet, L"eth", false, false, false, DeviceConnection::Ethernet},
+      {"ethernet", ConnectionType::Ethernet, L"eth", false, false, false,
+       DeviceConnection::Ethernet},
       {"ble", ConnectionType::BLE, L"ble", false, false, false, DeviceConnection::BluetoothLE},
-      {"external", ConnectionType::External, L"pipe", false, false, false, DeviceConnection::External},
-      {"log, unset", ConnectionType::Unset, L"log:a.vmlog", false, false, false, DeviceConnection::LogFile},
-      {"log, serial", ConnectionType::Serial, L"log:a.vmlog", false, true, true, DeviceConnection::LogFile},
+      {"external", ConnectionType::External, L"pipe", false, false, false,
+       DeviceConnection::External},
+      {"log, unset", ConnectionType::Unset, L"log:a.vmlog", false, false, false,
+       DeviceConnection::LogFile},
+      {"log, serial", ConnectionType::Serial, L"log:a.vmlog", false, true, true,
+       DeviceConnection::LogFile},
       {"unset", ConnectionType::Unset, L"com7", false, true, true, DeviceConnection::Unknown},
-      {"both lists", ConnectionType::Serial, L"COM7", false, true, true, DeviceConnection::BluetoothSerial},
+      {"both lists", ConnectionType::Serial, L"COM7", false, true, true,
+       DeviceConnection::BluetoothSerial},
       {"usb", ConnectionType::Serial, L"COM7", false, false, true, DeviceConnection::Serial},
-      {"bluetooth", ConnectionType::Serial, L"com7", false, true, false, DeviceConnection::BluetoothSerial},
+      {"bluetooth", ConnectionType::Serial, L"com7", false, true, false,
+       DeviceConnection::BluetoothSerial},
       {"neither", ConnectionType::Serial, L"COM7", false, false, false, DeviceConnection::Unknown},
   };
   auto ports = std::make_shared<FakePorts>();
@@ -255,9 +274,11 @@ TEST_F(TransformSampleTest, AnUnknownKindIsDerivedAgainAndAKnownOneIsKept) {
 
 TEST_F(TransformSampleTest, FlashListingsAndTheNearestLogFile) {
   FlashListExResponse first(std::vector<uint8_t>{0}.data(), 1);
-  first.flashFile = {FlashFileItem(L"B.LOG", 10, 1010, 0, 0), FlashFileItem(L"C.TXT", 11, 1003, 0, 0)};
+  first.flashFile = {FlashFileItem(L"B.LOG", 10, 1010, 0, 0),
+                     FlashFileItem(L"C.TXT", 11, 1003, 0, 0)};
   FlashListExResponse second(std::vector<uint8_t>{1}.data(), 1);
-  second.flashFile = {FlashFileItem(L"A.LOG", 12, 1000, 0, 0), FlashFileItem(L"B.LOG", 13, 1010, 0, 0)};
+  second.flashFile = {FlashFileItem(L"A.LOG", 12, 1000, 0, 0),
+                      FlashFileItem(L"B.LOG", 13, 1010, 0, 0)};
 
   bool fresh = true;
   EXPECT_EQ(transformer->findFlashLogFile(kNode, 1004, 10, fresh), FlashFileItem());
@@ -277,11 +298,10 @@ TEST_F(TransformSampleTest, FlashListingsAndTheNearestLogFile) {
     std::wstring found;
   };
   const Row rows[] = {
-      {1004, 10, L"A.LOG"},  // 4 from A, 6 from B
-      {1005, 10, L"A.LOG"},  // a tie keeps the earlier name
-      {1006, 10, L"B.LOG"},
-      {1003, 1, L""},        // only the text file is that near
-      {1005, 5, L""},        // exactly at the tolerance: not taken
+      {1004, 10, L"A.LOG"},                  // 4 from A, 6 from B
+      {1005, 10, L"A.LOG"},                  // a tie keeps the earlier name
+      {1006, 10, L"B.LOG"}, {1003, 1, L""},  // only the text file is that near
+      {1005, 5, L""},                        // exactly at the tolerance: not taken
       {0, 2000, L"A.LOG"},
   };
   for (const Row& r : rows) {
@@ -297,7 +317,8 @@ TEST_F(TransformSampleTest, FlashListingsAndTheNearestLogFile) {
 
 TEST_F(TransformSampleTest, StatusValuesWaitForTheNextSample) {
   transformer->storeStatusValues(kNode, {{0, StatusValue{0, 3.7, 37}}});
-  transformer->storeStatusValues(kNode, {{0, StatusValue{0, 3.8, 38}}, {2, StatusValue{0, 21, 210}}});
+  transformer->storeStatusValues(kNode,
+                                 {{0, StatusValue{0, 3.8, 38}}, {2, StatusValue{0, 21, 210}}});
   const StatusMap taken = transformer->takeStatusValues(kNode);
   ASSERT_EQ(taken.size(), 2u);
   EXPECT_EQ(taken.at(0).raw, 38u);
@@ -399,8 +420,7 @@ TEST(TransformSampleRates, NewSensorModulo) {
       {200, 100, 25, 4, false, 8},    // at its maximum of 25 Hz: stays there
       {100, 100, 400, 0, false, 1},   // divider 0: up to the maximum
       {0, 100, 400, 3, false, 3},     // any zero keeps the divider
-      {100, 0, 400, 3, false, 3},
-      {100, 100, 0, 3, false, 3},
+      {100, 0, 400, 3, false, 3},    {100, 100, 0, 3, false, 3},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(TransformSample::newSensorModulo(r.a, r.b, r.c, r.d, r.keep), r.result)
@@ -483,7 +503,8 @@ TEST_F(TransformSampleTest, GpsMasksAreBoundedAndAnUnknownReceiverIsNeverSent) {
     const auto sets = SetsWritten();
     ASSERT_EQ(sets.size(), r.sent ? 1u : 0u);
     if (r.sent) {
-      const auto& axes = sets[0].config->GetGenericSensorConfig(ConfigType::OtherAxisConfig).axisConfigs;
+      const auto& axes =
+          sets[0].config->GetGenericSensorConfig(ConfigType::OtherAxisConfig).axisConfigs;
       ASSERT_EQ(axes.size(), 1u);
       const auto& other = dynamic_cast<const OtherAxisConfig&>(*axes[0]);
       const auto& sent = dynamic_cast<const GPSConfiguration&>(*other.specificSensorSettings);
@@ -528,7 +549,8 @@ TEST_F(TransformSampleTest, TheUpdateIsSentWithTheStoresUnlocked) {
   // listener may: it must not have to wait for addConfig to return.
   bool answered = false;
   link->SetOnWrite([&] {
-    auto read = std::async(std::launch::async, [&] { return transformer->isTransmitEnabled(kNode); });
+    auto read =
+        std::async(std::launch::async, [&] { return transformer->isTransmitEnabled(kNode); });
     answered = read.wait_for(10s) == std::future_status::ready;
   });
   transformer->addConfig(kNode, setOf({global(100)}));
@@ -636,10 +658,18 @@ TEST(TransformSampleConcurrent, StoresUsedFromManyThreadsAtOnce) {
           case 4: transformer->clearCachedInfo(i % 2 ? node : TransformSample::kAllNodes); break;
           case 5: transformer->storeTimingInfo(node, TimingInfo()); break;
           case 6: transformer->setFrameCounter(node, i % 2 == 0); break;
-          case 7: transformer->storeStatusValues(node, {{0, StatusValue{}}}); transformer->takeStatusValues(node); break;
-          case 8: TransformSample::addCustomChannel(node, i % 4, Channel(16, 1, ConfigType::Custom)); break;
+          case 7:
+            transformer->storeStatusValues(node, {{0, StatusValue{}}});
+            transformer->takeStatusValues(node);
+            break;
+          case 8:
+            TransformSample::addCustomChannel(node, i % 4, Channel(16, 1, ConfigType::Custom));
+            break;
           case 9: transformer->setTransmitEnabled(node, i % 2 == 0); break;
-          case 10: transformer->getNodeIDs(); transformer->getConfiguration(node); break;
+          case 10:
+            transformer->getNodeIDs();
+            transformer->getConfiguration(node);
+            break;
           default: transformer->clearNodeIDs(node, i % 3 == 0); break;
         }
       }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data/QuaternionMath.h"
 #include "support/LogCapture.h"
 
 namespace velmora {
@@ -23,15 +24,26 @@ TEST(Utf8, ConvertsAndFallsBackBytewise) {
   EXPECT_EQ(utils::wstr2str(std::wstring(1, static_cast<wchar_t>(0x1F600))), "\xF0\x9F\x98\x80");
   // The shortest form of the first character of each length is UTF-8.
   EXPECT_EQ(utils::str2wstr("\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80"),
-            (std::wstring{static_cast<wchar_t>(0x80), static_cast<wchar_t>(0x800), static_cast<wchar_t>(0x10000)}));
+            (std::wstring{static_cast<wchar_t>(0x80), static_cast<wchar_t>(0x800),
+                          static_cast<wchar_t>(0x10000)}));
 }
 
 TEST(Utf8, MalformedInputFallsBackWhole) {
   // Cut sequences, 5-byte forms, values above U+10FFFF and overlong forms
   // (NUL, '/' and U+001F in more bytes than they need).
-  const char* bad[] = {"\x80", "a\xC3", "\xE2\x82", "\xF8\x88\x80\x80\x80", "\xF4\x90\x80\x80",
-                       "\xC0\x80", "\xC0\xAF", "\xC1\xBF", "\xC0\x9F", "\xE0\x80\xAF", "\xE0\x9F\xBF",
-                       "\xF0\x80\x80\xAF", "\xF0\x8F\xBF\xBF"};
+  const char* bad[] = {"\x80",
+                       "a\xC3",
+                       "\xE2\x82",
+                       "\xF8\x88\x80\x80\x80",
+                       "\xF4\x90\x80\x80",
+                       "\xC0\x80",
+                       "\xC0\xAF",
+                       "\xC1\xBF",
+                       "\xC0\x9F",
+                       "\xE0\x80\xAF",
+                       "\xE0\x9F\xBF",
+                       "\xF0\x80\x80\xAF",
+                       "\xF0\x8F\xBF\xBF"};
   for (const char* b : bad) {
     const std::string s(b);
     const std::wstring w = utils::str2wstr(s);
@@ -107,9 +119,14 @@ TEST(TextHelpers, SampleRateToString) {
     uint32_t num, den;
     std::wstring text;
   };
-  const Case cases[] = {{25, 2, L"12.5"},       {100, 1, L"100"},        {1, 3, L"0.33"},
-                        {5, 0, L"0"},           {0, 7, L"0"},            {2000000, 1, L"2000000"},
-                        {4294967295u, 1, L"4294967295"}, {4294967295u, 7, L"613566756.43"}};
+  const Case cases[] = {{25, 2, L"12.5"},
+                        {100, 1, L"100"},
+                        {1, 3, L"0.33"},
+                        {5, 0, L"0"},
+                        {0, 7, L"0"},
+                        {2000000, 1, L"2000000"},
+                        {4294967295u, 1, L"4294967295"},
+                        {4294967295u, 7, L"613566756.43"}};
   for (const auto& c : cases) {
     EXPECT_EQ(utils::sampleRateToString(c.num, c.den), c.text) << c.num << "/" << c.den;
   }

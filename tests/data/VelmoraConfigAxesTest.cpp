@@ -22,6 +22,7 @@
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/StatusConfig.h"
 #include "data/config/TripleAxisConfig.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -29,13 +30,6 @@ namespace velmora::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes BytesOf(const AbstractConfig& record) {
-  Bytes out;
-  ByteWriter writer(out, "test");
-  record.Write(writer);
-  return out;
-}
 
 VelmoraConfig Parse(const Bytes& bytes) {
   auto block = std::make_unique<uint8_t[]>(bytes.size());
@@ -45,8 +39,9 @@ VelmoraConfig Parse(const Bytes& bytes) {
 
 // A complete descriptor (with its sensor's settings), as the text form builds it.
 std::shared_ptr<TripleAxisConfig> Triple(uint8_t sensorID, uint8_t mask, uint8_t channel = 255) {
-  auto d = std::make_shared<TripleAxisConfig>(L"TripleAxisConfig --headerRevision=1 --descriptorType=0 --sensorID=" +
-                                              std::to_wstring(sensorID));
+  auto d = std::make_shared<TripleAxisConfig>(
+      L"TripleAxisConfig --headerRevision=1 --descriptorType=0 --sensorID=" +
+      std::to_wstring(sensorID));
   d->instanceMask = mask;
   d->samplingChannel = channel;
   return d;
@@ -123,8 +118,9 @@ TEST(VelmoraConfigAxes, AddConfigKeepsOldDescriptorsTheNewBlockDoesNotReplace) {
 
   // Another instance mask is another descriptor.
   set.AddConfig(Block(ConfigType::TripleAxisConfig, {Triple(5, 2)}));
-  EXPECT_EQ(set.GetInstances(ConfigType::TripleAxisConfig, 5, AxisConfigDescriptorType::Configuration),
-            (std::vector<uint32_t>{2, 1}));
+  EXPECT_EQ(
+      set.GetInstances(ConfigType::TripleAxisConfig, 5, AxisConfigDescriptorType::Configuration),
+      (std::vector<uint32_t>{2, 1}));
 
   // A stored block of capabilities only is replaced as it is.
   auto capability = std::make_shared<SingleAxisCapability>(2, 1, 0);
@@ -140,11 +136,15 @@ TEST(VelmoraConfigAxes, HasConfigInstancesAndSingleAxisLookups) {
   auto capability = std::make_shared<SingleAxisCapability>(2, 1, 0);
   capability->descriptorType = AxisConfigDescriptorType::Capability;
   set.AddConfig(Block(ConfigType::SingleAxisConfig, {capability}));
-  EXPECT_FALSE(set.HasConfig(ConfigType::SingleAxisConfig, -1, AxisConfigDescriptorType::Configuration));
-  EXPECT_TRUE(set.HasConfig(ConfigType::SingleAxisConfig, -1, AxisConfigDescriptorType::Capability));
+  EXPECT_FALSE(
+      set.HasConfig(ConfigType::SingleAxisConfig, -1, AxisConfigDescriptorType::Configuration));
+  EXPECT_TRUE(
+      set.HasConfig(ConfigType::SingleAxisConfig, -1, AxisConfigDescriptorType::Capability));
   EXPECT_TRUE(set.HasConfig(ConfigType::SingleAxisConfig, 2, AxisConfigDescriptorType::Capability));
-  EXPECT_FALSE(set.HasConfig(ConfigType::SingleAxisConfig, 258, AxisConfigDescriptorType::Capability));
-  EXPECT_FALSE(set.HasConfig(ConfigType::SingleAxisConfig, -2, AxisConfigDescriptorType::Capability));
+  EXPECT_FALSE(
+      set.HasConfig(ConfigType::SingleAxisConfig, 258, AxisConfigDescriptorType::Capability));
+  EXPECT_FALSE(
+      set.HasConfig(ConfigType::SingleAxisConfig, -2, AxisConfigDescriptorType::Capability));
   EXPECT_FALSE(set.HasConfig(ConfigType::TripleAxisConfig));
   EXPECT_EQ(&set.GetSingleAxisCapability(2, -1), capability.get());
 
@@ -154,10 +154,15 @@ TEST(VelmoraConfigAxes, HasConfigInstancesAndSingleAxisLookups) {
   auto b = std::make_shared<SingleAxisConfig>(3, 1, 0);
   b->instanceMask = 0x05;
   masks.AddConfig(Block(ConfigType::SingleAxisConfig, {a, b}));
-  EXPECT_EQ(masks.GetInstances(ConfigType::SingleAxisConfig, 3, AxisConfigDescriptorType::Configuration),
-            (std::vector<uint32_t>{3, 1}));
-  EXPECT_TRUE(masks.GetInstances(ConfigType::SingleAxisConfig, 259, AxisConfigDescriptorType::Configuration).empty());
-  EXPECT_TRUE(masks.GetInstances(ConfigType::StatusConfig, 3, AxisConfigDescriptorType::Configuration).empty());
+  EXPECT_EQ(
+      masks.GetInstances(ConfigType::SingleAxisConfig, 3, AxisConfigDescriptorType::Configuration),
+      (std::vector<uint32_t>{3, 1}));
+  EXPECT_TRUE(
+      masks.GetInstances(ConfigType::SingleAxisConfig, 259, AxisConfigDescriptorType::Configuration)
+          .empty());
+  EXPECT_TRUE(
+      masks.GetInstances(ConfigType::StatusConfig, 3, AxisConfigDescriptorType::Configuration)
+          .empty());
 
   EXPECT_EQ(&masks.GetSingleAxisConfig(3, 1), b.get());
   EXPECT_EQ(&masks.GetSingleAxisConfig(3, 3), a.get());
@@ -364,7 +369,8 @@ VelmoraConfig LongSet(size_t boards) {
   set.AddConfig(std::make_shared<GlobalSamplingConfig>());
   set.AddConfig(std::make_shared<StatusConfig>());
   set.AddConfig(std::make_shared<LoggingConfig>());
-  set.AddConfig(Block(ConfigType::TripleAxisConfig, {Triple(1, 1, 1), Triple(2, 1, 1), Triple(4, 1, 1)}));
+  set.AddConfig(
+      Block(ConfigType::TripleAxisConfig, {Triple(1, 1, 1), Triple(2, 1, 1), Triple(4, 1, 1)}));
   auto other = std::make_shared<OtherAxisConfig>(2, 1, 0);
   other->specificSensorSettings = std::make_shared<GPSConfiguration>();
   set.AddConfig(Block(ConfigType::OtherAxisConfig, {other}));

@@ -14,6 +14,7 @@
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/SingleAxisCapability.h"
 #include "data/config/SingleAxisConfig.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
@@ -25,14 +26,6 @@ VelmoraConfig Parse(const Bytes& bytes) {
   auto block = std::make_unique<uint8_t[]>(bytes.size());
   std::memcpy(block.get(), bytes.data(), bytes.size());
   return VelmoraConfig(block.get(), static_cast<uint32_t>(bytes.size()), 5);
-}
-
-Bytes BytesOf(const AxisConfig& d) {
-  Bytes out;
-  ByteWriter w(out, "test");
-  const uint32_t n = d.Write(w);
-  EXPECT_EQ(n, out.size());
-  return out;
 }
 
 // Length byte, type field marking ConfigType 12 only, a type-12 block of
@@ -81,12 +74,15 @@ TEST(VelmoraConfigCopies, UnmodelledDescriptorKindsSurviveEveryCopy) {
       {"kind 3", SingleAxisMessage({{0x40, 0x04, 0x02, 0x03}, kTemperature}), 1},
       {"kind 5 with bytes behind its header",
        SingleAxisMessage({{0x40, 0x07, 0x02, 0x05, 0xde, 0xad, 0xbe}, kTemperature}), 1},
-      {"header revision 0, one word", SingleAxisMessage({{0x01, 0x02, 0x05, 0xaa}, kTemperature}), 1},
+      {"header revision 0, one word", SingleAxisMessage({{0x01, 0x02, 0x05, 0xaa}, kTemperature}),
+       1},
       {"header revision 0, three words",
        SingleAxisMessage({{0x03, 0x02, 0x03, 1, 2, 3, 4, 5, 6, 7, 8, 9}, kTemperature}), 1},
       {"kinds 2, 3 and 5 in one chain",
-       SingleAxisMessage({{0x40, 0x04, 0x02, 0x02}, {0x40, 0x04, 0x02, 0x03},
-                          {0x40, 0x05, 0x02, 0x05, 0x77}, kTemperature}),
+       SingleAxisMessage({{0x40, 0x04, 0x02, 0x02},
+                          {0x40, 0x04, 0x02, 0x03},
+                          {0x40, 0x05, 0x02, 0x05, 0x77},
+                          kTemperature}),
        3},
       {"known descriptors on both sides",
        SingleAxisMessage({kTemperature, {0x40, 0x06, 0x02, 0xfe, 0x00, 0x01}, kTemperature}), 1},
@@ -140,12 +136,19 @@ TEST(VelmoraConfigCopies, TextDescriptorsOfDefaultKindKeepTheChain) {
     const char* name;
     std::function<std::shared_ptr<AxisConfig>()> make;
   } rows[] = {
-      {"capability", [] { return std::make_shared<SingleAxisCapability>(L"SingleAxisCapability --sensorID=2"); }},
+      {"capability",
+       [] { return std::make_shared<SingleAxisCapability>(L"SingleAxisCapability --sensorID=2"); }},
       {"capability, header revision 1",
-       [] { return std::make_shared<SingleAxisCapability>(L"x --sensorID=2 --headerRevision=1 --instanceMask=3"); }},
+       [] {
+         return std::make_shared<SingleAxisCapability>(
+             L"x --sensorID=2 --headerRevision=1 --instanceMask=3");
+       }},
       {"data-acquisition configuration",
        [] { return std::make_shared<SingleAxisConfig>(L"SingleAxisConfig --sensorID=2"); }},
-      {"bare header", [] { return std::make_shared<AxisConfigHeader>(ConfigType::SingleAxisConfig, L"x --sensorID=2"); }},
+      {"bare header",
+       [] {
+         return std::make_shared<AxisConfigHeader>(ConfigType::SingleAxisConfig, L"x --sensorID=2");
+       }},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -181,8 +184,11 @@ TEST(VelmoraConfigCopies, BareHeadersStateTheirOwnLength) {
     ConfigType type;
     Bytes bytes;
   } rows[] = {
-      {L"x --sensorID=2 --descriptorType=5", ConfigType::SingleAxisConfig, {0x01, 0x02, 0x05, 0x00}},
-      {L"x --sensorID=2 --descriptorType=5 --headerRevision=1", ConfigType::SingleAxisConfig,
+      {L"x --sensorID=2 --descriptorType=5",
+       ConfigType::SingleAxisConfig,
+       {0x01, 0x02, 0x05, 0x00}},
+      {L"x --sensorID=2 --descriptorType=5 --headerRevision=1",
+       ConfigType::SingleAxisConfig,
        {0x40, 0x04, 0x02, 0x05}},
       {L"x --sensorID=9 --headerRevision=1", ConfigType::SingleAxisConfig, {0x40, 0x03, 0x09}},
       {L"x --sensorID=0 --descriptorType=7", ConfigType::OtherAxisConfig, {0x01, 0x00, 0x07, 0x00}},
@@ -198,7 +204,8 @@ TEST(VelmoraConfigCopies, BareHeadersStateTheirOwnLength) {
     EXPECT_EQ(back.GetLength(), r.bytes.size());
     EXPECT_EQ(BytesOf(back), r.bytes);
   }
-  const AxisConfigHeader values(ConfigType::SingleAxisConfig, AxisConfigDescriptorType::Capability, 2, 1, 0);
+  const AxisConfigHeader values(ConfigType::SingleAxisConfig, AxisConfigDescriptorType::Capability,
+                                2, 1, 0);
   EXPECT_EQ(BytesOf(values), (Bytes{0x40, 0x04, 0x02, 0x01}));
 }
 

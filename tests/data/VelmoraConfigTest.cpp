@@ -22,19 +22,13 @@
 #include "data/config/RadioConfig.h"
 #include "data/config/StatusConfig.h"
 #include "data/config/TemperatureConfig.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes BytesOf(const AbstractConfig& record) {
-  Bytes out;
-  ByteWriter writer(out, "test");
-  record.Write(writer);
-  return out;
-}
 
 // A set as a node reports it: every fixed record, with values the text form
 // cannot carry (the extended accelerometer's revision, scales between two
@@ -391,7 +385,8 @@ TEST(VelmoraConfigText, TextConstructorToleratesBadRecords) {
         L"VelmoraConfig --isRequest=false --config=\"CompassConfigExt --mod=2\""
         L" --config=\"GlobalSamplingConfig --frameSize=0\" --config=\"LoggingConfig --frameSize=9\""
         L" --config=\"NoSuchConfig\"");
-    EXPECT_TRUE(log.Contains("Config not supported: ConfigType=19, argString=CompassConfigExt --mod=2"));
+    EXPECT_TRUE(
+        log.Contains("Config not supported: ConfigType=19, argString=CompassConfigExt --mod=2"));
     EXPECT_TRUE(log.Contains("Config not supported: ConfigType=23"));
     EXPECT_TRUE(log.Contains("getConfig number=0 out of range[1,255]"));
     EXPECT_FALSE(set.HasConfig(ConfigType::GlobalSamplingConfig));

@@ -17,6 +17,7 @@
 #include "data/config/RadioConfig.h"
 #include "data/config/StatusConfig.h"
 #include "data/config/TemperatureConfig.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -24,13 +25,6 @@ namespace velmora::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes BytesOf(const AbstractConfig& record) {
-  Bytes out;
-  ByteWriter writer(out, "test");
-  record.Write(writer);
-  return out;
-}
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -99,7 +93,8 @@ TEST(VelmoraConfigWire, RequestEntriesAndTheirRoundTrip) {
   LogCapture log(0);
   const DBF before = entries.GetDBF();
   entries.AddConfig(ConfigType::None, 0, AxisConfigDescriptorType::Configuration);
-  entries.AddConfig(static_cast<ConfigType>(0xFFFFFFFFu), 0, AxisConfigDescriptorType::Configuration);
+  entries.AddConfig(static_cast<ConfigType>(0xFFFFFFFFu), 0,
+                    AxisConfigDescriptorType::Configuration);
   EXPECT_EQ(entries.GetDBF(), before);
   EXPECT_EQ(entries.GetRequestData().size(), 7u);
 }
@@ -127,8 +122,8 @@ TEST(VelmoraConfigWire, DefaultMessageReadsItsRequestAreaBack) {
   reset.AddConfig(ConfigType::SingleAxisConfig, 7, AxisConfigDescriptorType::Configuration);
   const Bytes sent = Written(reset);
   // What goes to the node: flag bit 1, the type-12 bit, the area of two entries.
-  EXPECT_EQ(sent, (Bytes{0x0D, 0x85, 0x01, 0x08, 0x00, 0x09, 0x40, 0x04, 0x02, 0x00, 0x40,
-                         0x03, 0x07}));
+  EXPECT_EQ(sent,
+            (Bytes{0x0D, 0x85, 0x01, 0x08, 0x00, 0x09, 0x40, 0x04, 0x02, 0x00, 0x40, 0x03, 0x07}));
 
   const VelmoraConfig back = Parse(sent);
   EXPECT_TRUE(back.GetIsDefault());
@@ -210,7 +205,9 @@ TEST(VelmoraConfigWire, DamagedMessagesKeepWhatCanBeRead) {
     EXPECT_FALSE(set.HasConfig(ConfigType::RadioConfig));
     EXPECT_TRUE(set.GetDBF().Get(2));
     EXPECT_EQ(BytesOf(set.GetGlobalSamplingConfig()), BytesOf(*g));
-    EXPECT_TRUE(log.Contains("packet length exceeded, bit=2 configLen=12"));
+    // Reported with its reason, not as a length problem.
+    EXPECT_TRUE(log.Contains("RadioConfig left out, bit=2 configLen=12: "));
+    EXPECT_FALSE(log.Contains("packet length exceeded"));
   }
   {  // a type without a record class consumes nothing
     LogCapture log(1);

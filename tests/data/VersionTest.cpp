@@ -21,7 +21,8 @@ TEST(Version, NumbersAndTexts) {
   const std::string rev = utils::wstr2str(version::GetRevision());
   EXPECT_TRUE(std::regex_match(rev, std::regex("master-[0-9a-f]{8}"))) << rev;
   const std::string date = utils::wstr2str(version::GetBuildDate());
-  EXPECT_TRUE(std::regex_match(date, std::regex("[0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
+  EXPECT_TRUE(std::regex_match(
+      date, std::regex("[0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
       << date;
   EXPECT_FALSE(version::GetCopyRight().empty());
 }

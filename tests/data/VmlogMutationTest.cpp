@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "../io/logger/VmlogTestSource.h"
 #include "data/ByteCodec.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
@@ -15,7 +16,6 @@
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 #include "support/VmlogInput.h"
-#include "../io/logger/VmlogTestSource.h"
 
 namespace velmora {
 namespace {
@@ -25,8 +25,8 @@ using Bytes = std::vector<uint8_t>;
 void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
 Bytes u32(uint32_t v) {
-  return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-          static_cast<uint8_t>(v)};
+  return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
 }
 
 // A native log with a record of every kind.
@@ -79,8 +79,8 @@ Bytes capture() {
 
 // A node's own log with one-byte length fields.
 Bytes shortLengthLog() {
-  return {'V', 'M', 'L', 'O', 'G', 0x0A, 0x00, 0, 0, 0, 9, 0x04, 0x10, 0x01, 0x02,
-          0x08, 0x02, 0x02, 0x00, 0x00, 0x00, 0x00, 0x05, 0x06, 0x05, 0x00, 0, 0, 0};
+  return {'V',  'M',  'L',  'O',  'G',  0x0A, 0x00, 0,    0,    0,    9,    0x04, 0x10, 0x01, 0x02,
+          0x08, 0x02, 0x02, 0x00, 0x00, 0x00, 0x00, 0x05, 0x06, 0x05, 0x00, 0,    0,    0};
 }
 
 TEST(VmlogMutationSeeds, ReadAsTheirKind) {

@@ -191,12 +191,9 @@ TEST(ChannelSpec, TextAndOrder) {
 
   // Channel first, value function last.
   const std::vector<ChannelSpec> ordered = {
-      {ValueType::Custom, 0, 0, N, V},
-      {ValueType::Custom, 0, 0, N, ValueFunction::FFT},
-      {ValueType::Acceleration, 1, 0, N, V},
-      {ValueType::Compass, 1, 0, N, V},
-      {ValueType::Acceleration, 0, 0, Eu, V},
-      {ValueType::Acceleration, 0, 1, N, V},
+      {ValueType::Custom, 0, 0, N, V},        {ValueType::Custom, 0, 0, N, ValueFunction::FFT},
+      {ValueType::Acceleration, 1, 0, N, V},  {ValueType::Compass, 1, 0, N, V},
+      {ValueType::Acceleration, 0, 0, Eu, V}, {ValueType::Acceleration, 0, 1, N, V},
   };
   for (size_t i = 0; i + 1 < ordered.size(); ++i) {
     EXPECT_TRUE(ordered[i] < ordered[i + 1]) << i;

@@ -86,8 +86,9 @@ TEST(ConnectionSettings, NameAndTypeConstructorFillsThatLink) {
     ConnectionType type;
     std::wstring expectedName;
   };
-  for (const auto& c : {Case{ConnectionType::Serial, L"COM3"}, Case{ConnectionType::Ethernet, L"COM3"},
-                        Case{ConnectionType::External, L"COM3"}, Case{ConnectionType::BLE, L"COM3"}}) {
+  for (const auto& c :
+       {Case{ConnectionType::Serial, L"COM3"}, Case{ConnectionType::Ethernet, L"COM3"},
+        Case{ConnectionType::External, L"COM3"}, Case{ConnectionType::BLE, L"COM3"}}) {
     const ConnectionSettings s(L"COM3", c.type);
     EXPECT_EQ(s.GetConnectionType(), c.type);
     EXPECT_EQ(s.GetName(), c.expectedName);
@@ -164,8 +165,8 @@ TEST(ConnectionSettingsConcurrent, SharedRecordSettlesOnce) {
   std::vector<ConnectionType> seen(4);
   for (size_t i = 0; i < seen.size(); ++i) {
     threads.emplace_back([&s, &seen, i] {
-      seen[i] = i % 2 ? s.GetConnectionType() : (s.GetName() == L"pipe" ? ConnectionType::External
-                                                                          : ConnectionType::Unset);
+      seen[i] = i % 2 ? s.GetConnectionType()
+                      : (s.GetName() == L"pipe" ? ConnectionType::External : ConnectionType::Unset);
     });
   }
   for (auto& t : threads) t.join();
@@ -175,8 +176,9 @@ TEST(ConnectionSettingsConcurrent, SharedRecordSettlesOnce) {
 TEST(ConnectionSettings, DefaultsTravelAndErrors) {
   const ConnectionSettings s(L"C --serialSettings=\"S --device=COM1\"");
   EXPECT_EQ(s.paddingMultiple, 4u);
-  EXPECT_NE(ConnectionSettings(L"x", ConnectionType::Serial).ToString().find(L" --paddingMultiple=4 "),
-            std::wstring::npos);
+  EXPECT_NE(
+      ConnectionSettings(L"x", ConnectionType::Serial).ToString().find(L" --paddingMultiple=4 "),
+      std::wstring::npos);
 
   test::LogCapture log(-1);
   try {
@@ -192,7 +194,8 @@ TEST(ConnectionSettings, DefaultsTravelAndErrors) {
     EXPECT_EQ(std::string(e.what()).rfind("SerialSettings exception: ", 0), 0u);
   }
   ASSERT_EQ(log.Lines().size(), 2u);
-  EXPECT_NE(log.Lines()[1].text.find("velmora::SerialSettings::SerialSettings: SerialSettings exception: "),
+  EXPECT_NE(log.Lines()[1].text.find(
+                "velmora::SerialSettings::SerialSettings: SerialSettings exception: "),
             std::string::npos);
 }
 

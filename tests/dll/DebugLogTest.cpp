@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <source_location>
+#include <stdexcept>
 
 #include "support/LogCapture.h"
 
@@ -38,7 +40,8 @@ TEST(DebugLog, LineFormatsPerDestination) {
   // One line: compilers differ in the __LINE__ of a macro call spread over several.
   const std::wstring w = L"\u00E9";
   const int line = __LINE__ + 1;
-  VM_LOG(0, "value=" << 42 << ", f=" << 1.5 << ", b=" << true << ", n=" << std::string("x") << ", w=" << w << ", byte=" << uint8_t{7});
+  VM_LOG(0, "value=" << 42 << ", f=" << 1.5 << ", b=" << true << ", n=" << std::string("x")
+                     << ", w=" << w << ", byte=" << uint8_t{7});
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 3u);
   const std::string where = std::string(__FILE__) + "(" + std::to_string(line) + "): ";
@@ -69,9 +72,47 @@ TEST(DebugLog, SettersLogTheirChangeUnderTheNewState) {
   EXPECT_NE(lines[0].text.find("Setting debug level to 0"), std::string::npos);
   EXPECT_NE(lines[1].text.find("Setting debug level to 0"), std::string::npos);
   EXPECT_EQ(lines[2].destination, debug::Destination::File);
-  EXPECT_NE(lines[2].text.find(
-                "Setting debug destination to cout=false, file=true, debugger=false"),
-            std::string::npos);
+  EXPECT_NE(
+      lines[2].text.find("Setting debug destination to cout=false, file=true, debugger=false"),
+      std::string::npos);
+}
+
+TEST(DebugLog, ExceptionTextsAreEscapedAndCapped) {
+  // Exception texts often quote outside input: one bounded line each.
+  struct Case {
+    std::string what;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"plain reason", "plain reason"},
+      {"two\nlines\tand\x01", "two\\nlines\\tand\\x01"},
+      {std::string(300, 'a'), std::string(256, 'a') + "..."},
+      {"50% of %value%", "50% of %value%"},
+  };
+  for (const auto& c : cases) {
+    LogCapture log(0);
+    VM_LOG(0, "refused: " << std::runtime_error(c.what));
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"refused: " + c.logged});
+  }
+}
+
+// A shared helper that logs for its caller names the caller's file, line and
+// function.
+void helperLoggingFor(std::source_location where = std::source_location::current()) {
+  VM_LOG_AT(where, 0, "on behalf");
+}
+
+TEST(DebugLog, HelpersLogUnderTheirCallersPlace) {
+  LogCapture log(0);
+  helperLoggingFor();
+  const int line = __LINE__ - 1;
+  const auto sites = log.Sites();
+  ASSERT_EQ(sites.size(), 1u);
+  EXPECT_EQ(sites[0].file, __FILE__);
+  EXPECT_EQ(sites[0].line, line);
+  EXPECT_EQ(sites[0].function,
+            "velmora::{anonymous}::DebugLog_HelpersLogUnderTheirCallersPlace_Test::TestBody");
+  EXPECT_EQ(sites[0].message, "on behalf");
 }
 
 TEST(DebugLog, QualifiedNameFromPrettyFunction) {
@@ -87,7 +128,8 @@ TEST(DebugLog, QualifiedNameFromPrettyFunction) {
       {"void ns::C::operator()(int) const", "ns::C::operator()"},
       {"plain", "plain"},
       // clang spells the unnamed namespace in parentheses, gcc in braces.
-      {"virtual void velmora::(anonymous namespace)::T_Test::TestBody()", "velmora::{anonymous}::T_Test::TestBody"},
+      {"virtual void velmora::(anonymous namespace)::T_Test::TestBody()",
+       "velmora::{anonymous}::T_Test::TestBody"},
       {"void (anonymous namespace)::f(int)", "{anonymous}::f"},
       {"void velmora::{anonymous}::f(int)", "velmora::{anonymous}::f"},
   };

@@ -79,8 +79,8 @@ VelmoraConfig withAnalogInstances(std::initializer_list<uint8_t> instances) {
 TEST(LogColumnsUpdateCount, AdcFromTheSecondGenerationAnalogueBlockKeepsTheSign) {
   FakeSource source;
   source.nodes.push_back({5, withADC2Inputs(6)});
-  for (const auto& [before, after] : std::vector<std::pair<int32_t, int32_t>>{
-           {-4, -6}, {0, 6}, {4, 6}, {-10, -6}}) {
+  for (const auto& [before, after] :
+       std::vector<std::pair<int32_t, int32_t>>{{-4, -6}, {0, 6}, {4, 6}, {-10, -6}}) {
     LogColumns columns;
     columns.adc = before;
     columns.UpdateCount(L"COM3", source);

@@ -5,6 +5,7 @@
 #include <boost/program_options.hpp>
 #include <cmath>
 
+#include "data/QuaternionMath.h"
 #include "data/Utils.h"
 #include "support/LogCapture.h"
 
@@ -81,7 +82,8 @@ TEST(OrientationSettingsText, MoreThanSixDigitsAreRounded) {
 }
 
 TEST(OrientationSettingsText, PartialNestedTextKeepsOtherDefaults) {
-  const OrientationSettings s(L"OrientationSettings --vqfSettings=\"VQFAlgorithmSettings --tauAcc=4\"");
+  const OrientationSettings s(
+      L"OrientationSettings --vqfSettings=\"VQFAlgorithmSettings --tauAcc=4\"");
   OrientationSettings expected;
   expected.vqfSettings.tauAcc = 4;
   EXPECT_EQ(s.ToString(), expected.ToString());
@@ -120,12 +122,12 @@ void expectError(const std::function<void()>& construct, const ErrorCase& c) {
 
 TEST(OrientationSettingsText, ErrorsCarryTheFailingRecordsPrefix) {
   const std::vector<ErrorCase> cases = {
-      {L"OrientationSettings --algorithm=abc", "OrientationSettings exception: ",
-       "velmora::OrientationSettings::OrientationSettings"},
-      {L"OrientationSettings --useCompass=maybe", "OrientationSettings exception: ",
-       "velmora::OrientationSettings::OrientationSettings"},
-      {L"OrientationSettings --algorithm=1 --algorithm=2", "OrientationSettings exception: ",
-       "velmora::OrientationSettings::OrientationSettings"},
+      {L"OrientationSettings --algorithm=abc",
+       "OrientationSettings exception: ", "velmora::OrientationSettings::OrientationSettings"},
+      {L"OrientationSettings --useCompass=maybe",
+       "OrientationSettings exception: ", "velmora::OrientationSettings::OrientationSettings"},
+      {L"OrientationSettings --algorithm=1 --algorithm=2",
+       "OrientationSettings exception: ", "velmora::OrientationSettings::OrientationSettings"},
       {L"OrientationSettings --kalmanSettings=\"KalmanAlgorithmSettings --accNoise=x\"",
        "KalmanAlgorithmSettings exception: ",
        "velmora::KalmanAlgorithmSettings::KalmanAlgorithmSettings"},

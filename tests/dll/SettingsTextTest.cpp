@@ -40,9 +40,8 @@ RoundTrip same(const char* name, const R& r) {
 std::vector<RoundTrip> roundTrips() {
   std::vector<RoundTrip> rows;
 
-  rows.push_back(same("SerialSettings",
-                      SerialSettings(L"/dev/tty 1", 115200, FlowControl::None, L"it's \"x\"",
-                                     ProtocolVersion::V3)));
+  rows.push_back(same("SerialSettings", SerialSettings(L"/dev/tty 1", 115200, FlowControl::None,
+                                                       L"it's \"x\"", ProtocolVersion::V3)));
   EthernetSettings eth(L"eth0", 1234);
   eth.macAddress = L"0011223344AA";
   eth.gatewayID = 77;
@@ -63,8 +62,10 @@ std::vector<RoundTrip> roundTrips() {
   conn.ethernetSettings = eth;
   rows.push_back(same("ConnectionSettings", conn));
 
-  rows.push_back(same("SocketSettings", SocketSettings(L"host.example", 7000, MessageType::Binary, 3)));
-  rows.push_back(same("StreamFilter", StreamFilter(SamplingType::MotionADC, false, true, false, true)));
+  rows.push_back(
+      same("SocketSettings", SocketSettings(L"host.example", 7000, MessageType::Binary, 3)));
+  rows.push_back(
+      same("StreamFilter", StreamFilter(SamplingType::MotionADC, false, true, false, true)));
 
   LogColumns cols;
   cols.SetAllDefaults();
@@ -138,12 +139,12 @@ std::vector<RoundTrip> roundTrips() {
   reader.writeReplay = true;
   reader.validateSettings = validate;
   rows.push_back(same("LogReaderSettings", reader));
-  rows.push_back(same("LogReaderSettings fields", LogReaderSettings(L"x.csv", 0, false,
-                                                                    LogFileType::ByName)));
+  rows.push_back(
+      same("LogReaderSettings fields", LogReaderSettings(L"x.csv", 0, false, LogFileType::ByName)));
 
-  rows.push_back(same("CalibrationSettings",
-                      CalibrationSettings(L"C:\\data\\it's \"cal\".csv", 50, false, true, false,
-                                          1.5, 0.2, 40, 9.81, 0.5, 300)));
+  rows.push_back(
+      same("CalibrationSettings", CalibrationSettings(L"C:\\data\\it's \"cal\".csv", 50, false,
+                                                      true, false, 1.5, 0.2, 40, 9.81, 0.5, 300)));
   OrientationSettings orientation;
   orientation.algorithm = 3;
   orientation.vqfSettings.tauMag = 12;
@@ -235,7 +236,9 @@ TEST(SettingsText, SilentClamps) {
   auto samples = [](const std::wstring& t) {
     return int64_t{static_cast<uint32_t>(StreamFilter(t).forwardSamples)};
   };
-  auto matVersion = [](const std::wstring& t) { return int64_t{LogWriterMATSettings(t).matVersion}; };
+  auto matVersion = [](const std::wstring& t) {
+    return int64_t{LogWriterMATSettings(t).matVersion};
+  };
   const Clamp cases[] = {
       {"includeInfo 5", csvInfo, L"x --includeInfo=5", 2},
       {"includeInfo 1", csvInfo, L"x --includeInfo=1", 1},
@@ -275,23 +278,27 @@ TEST(SettingsText, ErrorPrefixesAndThresholds) {
       {construct<SerialSettings>(), L"S --baudrate=fast", "SerialSettings exception: ", -1},
       {construct<EthernetSettings>(), L"E --protocolID=-", "EthernetSettings exception: ", -1},
       {construct<ExternalConnSettings>(), L"E --name", "ExternalConnSettings exception: ", -1},
-      {construct<BLEConnSettings>(), L"B --payloadSize=1 --payloadSize=2", "BLEConnSettings exception: ",
-       -1},
-      {construct<ConnectionSettings>(), L"C --logThread=perhaps", "ConnectionSettings exception: ", -1},
+      {construct<BLEConnSettings>(), L"B --payloadSize=1 --payloadSize=2",
+       "BLEConnSettings exception: ", -1},
+      {construct<ConnectionSettings>(), L"C --logThread=perhaps",
+       "ConnectionSettings exception: ", -1},
       {construct<SocketSettings>(), L"S --port=http", "SocketSettings exception: ", 0},
       {construct<StreamFilter>(), L"S --forwardState=2", "StreamFilter exception: ", 0},
       {construct<LogColumns>(), L"L --adc=four", "LogColumns exception: ", 0},
-      {construct<LogWriterFileSettings>(), L"L --maxFileSize=1k", "LogWriterFileSettings exception: ", 0},
-      {construct<LogWriterSourceInfo>(), L"L --createDate=today", "LogWriterSourceInfo exception: ", 0},
+      {construct<LogWriterFileSettings>(), L"L --maxFileSize=1k",
+       "LogWriterFileSettings exception: ", 0},
+      {construct<LogWriterSourceInfo>(), L"L --createDate=today",
+       "LogWriterSourceInfo exception: ", 0},
       {construct<LogWriterCSVSettings>(), L"L --perNode=si", "LogWriterCSVSettings exception: ", 0},
       // The nested record's own error, logged by its own constructor.
-      {construct<LogWriterCSVSettings>(), L"L --columns=\"LogColumns --ima=x\"", "LogColumns exception: ",
-       0},
+      {construct<LogWriterCSVSettings>(), L"L --columns=\"LogColumns --ima=x\"",
+       "LogColumns exception: ", 0},
       {construct<BVHJoint>(), L"B --posX=up", "BVHJoint exception: ", 0},
       {construct<LogWriterBVHSettings>(), L"L --BVHJoint", "LogWriterBVHSettings exception: ", 0},
-      {construct<LogWriterMATSettings>(), L"L --sampleCount=-", "LogWriterMATSettings exception: ", 0},
-      {construct<LogWriterV3DSettings>(), L"L --pointRateStartTime=t", "LogWriterV3DSettings exception: ",
-       0},
+      {construct<LogWriterMATSettings>(), L"L --sampleCount=-",
+       "LogWriterMATSettings exception: ", 0},
+      {construct<LogWriterV3DSettings>(), L"L --pointRateStartTime=t",
+       "LogWriterV3DSettings exception: ", 0},
       {construct<LogWriterSettings>(), L"L --fileSettings", "LogWriterSettings exception: ", 0},
       {construct<LogWriterSettings>(), L"L --matSettings=\"M --matVersion=x\"",
        "LogWriterMATSettings exception: ", 0},
@@ -299,11 +306,12 @@ TEST(SettingsText, ErrorPrefixesAndThresholds) {
       {construct<LogReaderSettings>(), L"L --readInterval=1.5", "LogReaderSettings exception: ", 0},
       {construct<LogReaderSettings>(), L"L --validateSettings=\"V --validateHeader=nope\"",
        "ValidateFileSettings exception: ", 0},
-      {construct<CalibrationSettings>(), L"C --logfile=a --maxBurst=-", "CalibrationSettings exception: ",
-       0},
+      {construct<CalibrationSettings>(), L"C --logfile=a --maxBurst=-",
+       "CalibrationSettings exception: ", 0},
       {construct<CalibrationSettings>(), L"CalibrationSettings --maxBurst=10",
        "CalibrationSettings exception: ", 0},
-      {construct<OrientationSettings>(), L"O --useCompass=on!", "OrientationSettings exception: ", -1},
+      {construct<OrientationSettings>(), L"O --useCompass=on!",
+       "OrientationSettings exception: ", -1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(utils::wstr2str(row.text));
@@ -425,13 +433,12 @@ TEST(SettingsText, OptionSetCaptionsAndSizes) {
       {LogWriterV3DSettings::GetOptionDescription(), "Allowed LogWriterV3DSettings options", 8},
       {MadgwickAlgorithmSettings::GetOptionDescription(),
        "Allowed MadgwickAlgorithmSettings options", 1},
-      {ValentiAlgorithmSettings::GetOptionDescription(),
-       "Allowed ValentiAlgorithmSettings options", 3},
+      {ValentiAlgorithmSettings::GetOptionDescription(), "Allowed ValentiAlgorithmSettings options",
+       3},
       {KalmanAlgorithmSettings::GetOptionDescription(), "Allowed KalmanAlgorithmSettings options",
        6},
       {VQFAlgorithmSettings::GetOptionDescription(), "Allowed VQFAlgorithmSettings options", 25},
-      {BiasEstimationSettings::GetOptionDescription(), "Allowed BiasEstimationSettings options",
-       5},
+      {BiasEstimationSettings::GetOptionDescription(), "Allowed BiasEstimationSettings options", 5},
       {OrientationSettings::GetOptionDescription(), "Allowed OrientationSettings options", 9},
       {CalibrationSettings::GetOptionDescription(), "Allowed CalibrationSettings options", 11},
   };
@@ -487,13 +494,20 @@ TEST(LogFileTypeUsed, ByNameAndExplicit) {
     LogFileType expected;
   };
   const Case cases[] = {
-      {0, L"Walk.CSV.GZ", LogFileType::CSV},  {0, L"Trial.CSV.gz", LogFileType::CSV},
-      {0, L"data.vmlog.bz2", LogFileType::VMLog}, {0, L"trace.mat", LogFileType::MAT},
-      {0, L"archive.gz", LogFileType::VMLog}, {0, L"nodot", LogFileType::VMLog},
-      {0, L"", LogFileType::VMLog},           {0, L"x.V3D.z", LogFileType::V3D},
-      {0, L"a.bvh", LogFileType::BVH},        {0, L"a.csv.zip", LogFileType::VMLog},
-      {0, L"dir.csv/file", LogFileType::VMLog}, {3, L"a.csv", LogFileType::BVH},
-      {6, L"a.csv", LogFileType::VMLog},      {2, L"a.mat", LogFileType::CSV},
+      {0, L"Walk.CSV.GZ", LogFileType::CSV},
+      {0, L"Trial.CSV.gz", LogFileType::CSV},
+      {0, L"data.vmlog.bz2", LogFileType::VMLog},
+      {0, L"trace.mat", LogFileType::MAT},
+      {0, L"archive.gz", LogFileType::VMLog},
+      {0, L"nodot", LogFileType::VMLog},
+      {0, L"", LogFileType::VMLog},
+      {0, L"x.V3D.z", LogFileType::V3D},
+      {0, L"a.bvh", LogFileType::BVH},
+      {0, L"a.csv.zip", LogFileType::VMLog},
+      {0, L"dir.csv/file", LogFileType::VMLog},
+      {3, L"a.csv", LogFileType::BVH},
+      {6, L"a.csv", LogFileType::VMLog},
+      {2, L"a.mat", LogFileType::CSV},
   };
   for (const auto& c : cases) {
     const LogWriterFileSettings w(false, c.file, ExistBehaviour::Overwrite, L"",

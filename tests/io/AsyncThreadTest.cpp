@@ -49,7 +49,7 @@ TEST_F(AsyncThreadTest, FirstUseCreatesTheNamedThreadOnce) {
 
 TEST_F(AsyncThreadTest, TypeNames) {
   const std::pair<int32_t, std::wstring> names[] = {
-      {0, L"Listen"}, {1, L"Logging"}, {2, L"Serial"}, {3, L"Network"},
+      {0, L"Listen"}, {1, L"Logging"}, {2, L"Serial"},  {3, L"Network"},
       {4, L"Replay"}, {5, L"FFT"},     {6, L"Unknown"}, {-1, L"Unknown"}};
   for (const auto& [type, name] : names) {
     EXPECT_EQ(AsyncThread::GetTypeName(type), name) << type;

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,9 +67,8 @@ bool isError(const T& h, uint8_t seqID, uint32_t code) {
 
 TEST_F(TransportReceiving, AReliableFrameIsAcknowledgedBeforeItIsHandedOnAnUnreliableOneIsNot) {
   size_t repliesWaitingAtDelivery = 99;
-  link.node->OnDeliver([&](const LinkEnd::Delivered&) {
-    repliesWaitingAtDelivery = link.node->OutboxSize();
-  });
+  link.node->OnDeliver(
+      [&](const LinkEnd::Delivered&) { repliesWaitingAtDelivery = link.node->OutboxSize(); });
   const Bytes payload = PayloadOf(30, 1);
   Receive(FrameOf(kHost, kNode, T::MakeData(false, true, 4, 0, 1, 0, 0), MessageOf(payload)));
   EXPECT_EQ(repliesWaitingAtDelivery, 1u);
@@ -125,7 +124,8 @@ TEST_F(TransportReceiving, AnotherSequenceWhileOneIsReceivedIsAnsweredServiceUna
   LogCapture log(0);
   const Bytes message = MessageOf(PayloadOf(499, 2));  // five fragments of 100
   Receive(Fragment(4, message, 5, 100, 0));
-  Receive(FrameOf(kHost, kNode, T::MakeData(false, true, 5, 0, 1, 0, 0), MessageOf(PayloadOf(9, 3))));
+  Receive(
+      FrameOf(kHost, kNode, T::MakeData(false, true, 5, 0, 1, 0, 0), MessageOf(PayloadOf(9, 3))));
   auto replies = Replies();
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_TRUE(isError(replies[0], 5, T::ServiceUnavailable));
@@ -204,7 +204,8 @@ TEST_F(TransportReceiving, AMessageWithoutFragmentsForMoreThan10SecondsIsDropped
       }
       ASSERT_EQ(fresh.node->DeliveredCount(), 1u);
     }
-    EXPECT_EQ(fresh.node->DeliveredMessages()[0].payload, Bytes(message.begin() + 1, message.end()));
+    EXPECT_EQ(fresh.node->DeliveredMessages()[0].payload,
+              Bytes(message.begin() + 1, message.end()));
   }
 }
 
@@ -235,20 +236,23 @@ TEST_F(TransportReceiving, FramesThatWouldReachOutsideTheMessageAreDroppedWithou
     SCOPED_TRACE(row.what);
     TransportLink fresh;
     const Bytes& message = *row.message;
-    if (row.startFirst) fresh.node->Deliver(FragmentFrame(kHost, kNode, 3, message, row.fCount, 100, 0));
+    if (row.startFirst)
+      fresh.node->Deliver(FragmentFrame(kHost, kNode, 3, message, row.fCount, 100, 0));
     TakeReplies(*fresh.node);
     {
       LogCapture log(0);
       fresh.node->Deliver(row.bad);
       EXPECT_TRUE(TakeReplies(*fresh.node).empty());
-      EXPECT_TRUE(log.Contains("Dropped frame")) << (log.Messages().empty() ? "" : log.Messages()[0]);
+      EXPECT_TRUE(log.Contains("Dropped frame"))
+          << (log.Messages().empty() ? "" : log.Messages()[0]);
     }
     // The message goes on untouched.
     for (uint32_t i = row.startFirst ? 1 : 0; i < row.fCount; ++i) {
       fresh.node->Deliver(FragmentFrame(kHost, kNode, 3, message, row.fCount, 100, i));
     }
     ASSERT_EQ(fresh.node->DeliveredCount(), 1u);
-    EXPECT_EQ(fresh.node->DeliveredMessages()[0].payload, Bytes(message.begin() + 1, message.end()));
+    EXPECT_EQ(fresh.node->DeliveredMessages()[0].payload,
+              Bytes(message.begin() + 1, message.end()));
   }
 }
 
@@ -260,8 +264,7 @@ TEST_F(TransportReceiving, FramesOfAnotherNodeOrWithoutHeadersAreRefused) {
 
   auto stranger = std::make_shared<HeaderMap>();
   (*stranger)[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(7, kNode, false);
-  (*stranger)[VelmoraProtocol::RTFP] =
-      std::make_shared<T>(T::MakeData(false, true, 1, 0, 1, 0, 0));
+  (*stranger)[VelmoraProtocol::RTFP] = std::make_shared<T>(T::MakeData(false, true, 1, 0, 1, 0, 0));
   EXPECT_FALSE(handler->Receive(stranger, PayloadOf(5, 1)));
   EXPECT_TRUE(log.Contains("Addressing header source mismatch: addr->sourceID=7, expected=1"));
 
@@ -326,8 +329,8 @@ TEST(TransportHandOver, TheDataPathMaySendReceiveAndAbortThroughItsOwnHandler) {
     ++answered;
     link.node->Handler()->AbortTransmission();
     link.node->Handler()->Write(TransportLink::DataHeaders(kNode, kHost), PayloadOf(10, 100), true);
-    link.node->Deliver(
-        FrameOf(kHost, kNode, T::MakeData(false, false, 9, 0, 1, 0, 0), MessageOf(PayloadOf(10, 2))));
+    link.node->Deliver(FrameOf(kHost, kNode, T::MakeData(false, false, 9, 0, 1, 0, 0),
+                               MessageOf(PayloadOf(10, 2))));
   });
   ASSERT_TRUE(link.HostSends(PayloadOf(300, 1)));
   link.Pump();

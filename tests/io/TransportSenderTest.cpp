@@ -199,7 +199,8 @@ TEST(TransportSender, AnIncompleteWindowIsAcknowledgedEvery250MsAndOnlyItsGapRes
     for (const auto& e : Replies(link.Trace(Direction::ToHost))) {
       if (e.header.wnd == row.wnd) acks.emplace_back(e.atMillis, e.header.frameBits);
     }
-    const std::vector<std::pair<int64_t, int>> expected{{250, row.bits}, {500, row.bits}, {700, 0x0F}};
+    const std::vector<std::pair<int64_t, int>> expected{
+        {250, row.bits}, {500, row.bits}, {700, 0x0F}};
     EXPECT_EQ(acks, expected);
 
     // Only the missing fragment is sent again, at its 350 ms time-outs.

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the command message tests: hexadecimal frames, parsing a frame
+// Helpers of the command message tests (hexadecimal frames: support/Bytes.h): parsing a frame
 // through the command container and writing a message back, and the checks
 // that drive the tables of frames, refused frames and unknown texts.
 
@@ -17,24 +17,11 @@
 #include "data/Fields.h"
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
+#include "support/Bytes.h"
+#include "support/GoldenRows.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-
-inline std::vector<uint8_t> Hex(const std::string& text) {
-  return utils::fromHex(utils::str2wstr(text));
-}
-
-inline std::string ToHex(const std::vector<uint8_t>& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i) out.push_back(' ');
-    out.push_back(digits[bytes[i] >> 4]);
-    out.push_back(digits[bytes[i] & 0x0F]);
-  }
-  return out;
-}
 
 // The frame written by a container holding `command`.
 inline std::vector<uint8_t> Frame(std::shared_ptr<VelmoraCommand> command) {
@@ -64,40 +51,50 @@ T FromPayload(const std::string& hex, Extra... extra) {
 }
 
 // A frame, the text of the message it holds, and the frame that message
-// writes ("" when it writes the same frame back).
+// writes ("" when it writes the same frame back); where the written frame
+// cannot carry the whole message, the text it reads back to.
 struct FrameRow {
   std::string frame;
   std::wstring text;
   std::string written;
+  std::wstring rereadText = {};  // the text of `written` read back ("": `text`)
 };
 
-// For every row: the frame parses through the container (of `group`, when
-// given) to a message whose text is row.text and which writes the expected
-// frame; the container's text form parses back to the same text and frame.
-// `extra` runs further checks on each container parsed from a frame.
+// For every row, through the golden-row runner (support/GoldenRows.h): the
+// frame parses through the container (of `group`, when given) to a message
+// whose text is row.text and which writes the expected frame; the container's
+// text form parses back to the same text and frame, and the written frame
+// reads back to the same text. `extra` runs further checks on each container
+// parsed from a frame.
 template <class Rows>
 void ExpectFrameRows(
     const Rows& rows, std::optional<VelmoraCommandGroups> group,
     const std::function<void(const FrameRow&, const VelmoraCommands&)>& extra = {}) {
   for (const FrameRow& row : rows) {
-    SCOPED_TRACE(row.frame);
-    const VelmoraCommands c = ParseFrame(row.frame);
-    ASSERT_TRUE(c.GetCommand());
-    if (group) {
-      EXPECT_EQ(c.GetGroup(), *group);
-    }
-    if (extra) {
-      extra(row, c);
-    }
-    EXPECT_EQ(c.GetCommand()->ToString(), row.text);
-    const std::string written = row.written.empty() ? row.frame : row.written;
-    EXPECT_EQ(ToHex(Frame(c.GetCommand())), written);
-
-    // Through the container's text form and back.
-    const VelmoraCommands fromText(c.ToString());
-    ASSERT_TRUE(fromText.GetCommand());
-    EXPECT_EQ(fromText.ToString(), c.ToString());
-    EXPECT_EQ(ToHex(Frame(fromText.GetCommand())), written);
+    GoldenFaces<VelmoraCommands> faces{
+        [](const std::vector<uint8_t>& bytes) {
+          return VelmoraCommands(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        },
+        [](const std::wstring& text) { return VelmoraCommands(text); },
+        [](const VelmoraCommands& c) {
+          return c.GetCommand() ? c.GetCommand()->ToString() : std::wstring(L"<no message>");
+        },
+        [](const VelmoraCommands& c) {
+          return c.GetCommand() ? Frame(c.GetCommand()) : std::vector<uint8_t>{};
+        },
+    };
+    faces.textForm = [](const VelmoraCommands& c) { return c.ToString(); };
+    faces.extra = [&](const VelmoraCommands& fromFrame, const VelmoraCommands& fromText) {
+      EXPECT_TRUE(fromText.GetCommand());
+      if (group) {
+        EXPECT_EQ(fromFrame.GetGroup(), *group);
+      }
+      if (extra && fromFrame.GetCommand()) {
+        extra(row, fromFrame);
+      }
+    };
+    ExpectGoldenRow(
+        GoldenRow{row.frame, Hex(row.frame), row.text, Hex(row.written), row.rereadText}, faces);
   }
 }
 

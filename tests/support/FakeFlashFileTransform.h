@@ -45,8 +45,8 @@ public:
                 std::shared_ptr<std::vector<VelmoraConfig>> configs,
                 std::shared_ptr<std::vector<VelmoraCommands>> commands,
                 std::shared_ptr<std::vector<Sample>> samples) const override {
-    configCalls.push_back({port, node, configs ? configs->size() : 0, samples != nullptr,
-                           commands != nullptr});
+    configCalls.push_back(
+        {port, node, configs ? configs->size() : 0, samples != nullptr, commands != nullptr});
   }
   void ReceivedServiceResponse(const std::wstring& port, uint32_t node,
                                std::shared_ptr<ServiceResponse> response) const override {
@@ -76,9 +76,7 @@ public:
     const auto it = tables.find(node);
     return it == tables.end() ? L"" : it->second;
   }
-  void setGyroBiasTable(uint32_t node, const std::wstring& table) override {
-    tables[node] = table;
-  }
+  void setGyroBiasTable(uint32_t node, const std::wstring& table) override { tables[node] = table; }
   std::shared_ptr<const StreamListener> getListener() const override { return listener; }
 
   size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, uint32_t node,

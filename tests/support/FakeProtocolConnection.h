@@ -64,10 +64,10 @@ public:
   }
 
   bool ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& headers,
-                            const std::vector<uint8_t>& bytes, size_t start,
-                            size_t end) override {
-    payloads.push_back({headers, std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                                                      bytes.begin() + static_cast<std::ptrdiff_t>(end))});
+                            const std::vector<uint8_t>& bytes, size_t start, size_t end) override {
+    payloads.push_back(
+        {headers, std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(end))});
     return true;
   }
 

@@ -45,6 +45,30 @@ std::vector<std::string> LogCapture::Messages() const {
   return out;
 }
 
+std::vector<LogCapture::Site> LogCapture::Sites() const {
+  std::vector<Site> out;
+  for (const auto& l : Lines()) {
+    if (l.destination != debug::Destination::Console) continue;
+    // "<time> <file>(<line>): <function>: <message>"
+    Site site;
+    const size_t start = l.text.find(' ') + 1;
+    const size_t close = l.text.find("): ", start);
+    const size_t open = l.text.rfind('(', close);
+    const size_t colon = l.text.find(": ", close + 3);
+    if (start == 0 || close == std::string::npos || open == std::string::npos || open < start ||
+        colon == std::string::npos) {
+      site.message = l.text;  // not a log line's shape: left for the test to show
+    } else {
+      site.file = l.text.substr(start, open - start);
+      site.line = std::stoi(l.text.substr(open + 1, close - open - 1));
+      site.function = l.text.substr(close + 3, colon - close - 3);
+      site.message = l.text.substr(colon + 2);
+    }
+    out.push_back(site);
+  }
+  return out;
+}
+
 bool LogCapture::Contains(const std::string& part) const {
   for (const auto& m : Messages()) {
     if (m.find(part) != std::string::npos) return true;

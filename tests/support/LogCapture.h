@@ -14,8 +14,7 @@ namespace velmora::test {
 class LogCapture {
 public:
   // Sets the level and destinations (console only by default).
-  explicit LogCapture(int level = 3, bool console = true, bool file = false,
-                      bool debugger = false);
+  explicit LogCapture(int level = 3, bool console = true, bool file = false, bool debugger = false);
   ~LogCapture();
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
@@ -25,6 +24,16 @@ public:
     std::string text;
   };
   std::vector<Line> Lines() const;
+
+  // Where a console line says it comes from, and its message.
+  struct Site {
+    std::string file;
+    int line = 0;
+    std::string function;
+    std::string message;
+  };
+  // Console lines only, in order.
+  std::vector<Site> Sites() const;
   // Console lines only, text after "<function>: " (the message).
   std::vector<std::string> Messages() const;
   // True when some console message contains `part`.

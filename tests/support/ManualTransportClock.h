@@ -102,8 +102,8 @@ private:
   std::atomic<int64_t> now_{0};
   std::mutex mutex_;
   std::condition_variable changed_;
-  uint64_t generation_ = 0;               // guarded by mutex_
-  std::set<ManualSleeper*> sleepers_;     // guarded by mutex_
+  uint64_t generation_ = 0;            // guarded by mutex_
+  std::set<ManualSleeper*> sleepers_;  // guarded by mutex_
 };
 
 }  // namespace velmora::test

@@ -46,13 +46,13 @@ struct Delivered {
 
 inline std::vector<Delivered> receiveInChunks(std::span<const uint8_t> bytes, size_t chunk) {
   std::vector<Delivered> out;
-  SerialReceiveLoop loop([&](const std::vector<uint8_t>& buffer, size_t start, size_t end,
-                             int32_t version) {
-    expect(start <= end && end <= buffer.size(), "delivered range outside the buffer");
-    out.push_back({std::vector<uint8_t>(buffer.begin() + static_cast<std::ptrdiff_t>(start),
-                                        buffer.begin() + static_cast<std::ptrdiff_t>(end)),
-                   version});
-  });
+  SerialReceiveLoop loop(
+      [&](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t version) {
+        expect(start <= end && end <= buffer.size(), "delivered range outside the buffer");
+        out.push_back({std::vector<uint8_t>(buffer.begin() + static_cast<std::ptrdiff_t>(start),
+                                            buffer.begin() + static_cast<std::ptrdiff_t>(end)),
+                       version});
+      });
   for (size_t i = 0; i < bytes.size(); i += chunk) {
     loop.Receive(bytes.subspan(i, std::min(chunk, bytes.size() - i)));
   }
@@ -64,8 +64,7 @@ inline std::vector<Delivered> receiveInChunks(std::span<const uint8_t> bytes, si
 // depends on the chunks.
 inline bool hasLegacyStart(std::span<const uint8_t> bytes) {
   for (size_t i = 0; i + 2 < bytes.size(); ++i) {
-    if (bytes[i] == SerialHeader::kSoh && bytes[i + 1] == SerialHeader::kStx &&
-        bytes[i + 2] < 3) {
+    if (bytes[i] == SerialHeader::kSoh && bytes[i + 1] == SerialHeader::kStx && bytes[i + 2] < 3) {
       return true;
     }
   }
@@ -156,12 +155,12 @@ inline size_t CheckHeaderChain(const uint8_t* data, size_t size) {
   // what it recorded for the last input is dropped first.
   static const auto connection = [] {
     auto c = std::make_shared<FakeProtocolConnection>();
-    c->requests = {{0, {ServiceGroup::General, 0}}, {1, {ServiceGroup::Device, 2}},
-                   {2, {ServiceGroup::Device, 3}},  {3, {ServiceGroup::Device, 4}},
-                   {4, {ServiceGroup::InterfaceList, 0}},
-                   {5, {ServiceGroup::AddressResolutionList, 0}},
-                   {6, {ServiceGroup::ForwarderList, 0}},
-                   {7, {ServiceGroup::ConnectorList, 0}}, {8, {ServiceGroup::Radio, 1}}};
+    c->requests = {
+        {0, {ServiceGroup::General, 0}},       {1, {ServiceGroup::Device, 2}},
+        {2, {ServiceGroup::Device, 3}},        {3, {ServiceGroup::Device, 4}},
+        {4, {ServiceGroup::InterfaceList, 0}}, {5, {ServiceGroup::AddressResolutionList, 0}},
+        {6, {ServiceGroup::ForwarderList, 0}}, {7, {ServiceGroup::ConnectorList, 0}},
+        {8, {ServiceGroup::Radio, 1}}};
     return c;
   }();
   connection->posted.clear();

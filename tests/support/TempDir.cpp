@@ -1,11 +1,11 @@
 #include "support/TempDir.h"
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <sys/wait.h>
 
 #include "data/Utils.h"
 
@@ -38,7 +38,8 @@ std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
 
 void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(utils::wstr2str(path), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     throw std::runtime_error("cannot write " + utils::wstr2str(path));
   }

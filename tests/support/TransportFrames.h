@@ -51,8 +51,7 @@ inline Bytes FrameOf(uint32_t from, uint32_t to, const T& t, const Bytes& data =
 // Fragment `index` of `message` cut into fragments of `frmSize` (the last
 // one filled up with zeros), with its data transport header.
 inline Bytes FragmentFrame(uint32_t from, uint32_t to, uint8_t seqID, const Bytes& message,
-                           uint8_t fCount, uint16_t frmSize, uint32_t index,
-                           bool reliable = true) {
+                           uint8_t fCount, uint16_t frmSize, uint32_t index, bool reliable = true) {
   Bytes data(frmSize, 0);
   for (size_t i = 0; i < frmSize && index * frmSize + i < message.size(); ++i) {
     data[i] = message[index * frmSize + i];

@@ -78,8 +78,7 @@ public:
   }
 
   bool ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& headers,
-                            const std::vector<uint8_t>& bytes, size_t start,
-                            size_t end) override {
+                            const std::vector<uint8_t>& bytes, size_t start, size_t end) override {
     Delivered d{headers, std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(start),
                                               bytes.begin() + static_cast<std::ptrdiff_t>(end))};
     std::function<void(const Delivered&)> hook;
@@ -309,10 +308,10 @@ private:
       }
       {
         std::lock_guard<std::mutex> lock(traceMutex_);
-        trace_.push_back({direction, clock->NowMillis(), *t,
-                          std::vector<uint8_t>(frame.end() - static_cast<std::ptrdiff_t>(behind),
-                                               frame.end()),
-                          fate});
+        trace_.push_back(
+            {direction, clock->NowMillis(), *t,
+             std::vector<uint8_t>(frame.end() - static_cast<std::ptrdiff_t>(behind), frame.end()),
+             fate});
       }
       if (fate != TraceEntry::Dropped) to.Deliver(frame);
       if (fate == TraceEntry::Duplicated) to.Deliver(frame);

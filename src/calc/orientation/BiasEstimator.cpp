@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dll/OrientationSettings.h"
+
 namespace velmora {
 
 BiasEstimator::BiasEstimator(const OrientationSettings& settings) { updateSettings(settings); }

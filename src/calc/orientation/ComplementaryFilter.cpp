@@ -140,8 +140,8 @@ void rotateVector(double vx, double vy, double vz, double w, double qx, double q
   z = 2.0 * (qx * qz - w * qy) * vx + 2.0 * (qy * qz + w * qx) * vy + (ww - xx - yy + zz) * vz;
 }
 
-void rotateByQuaternion(double qw, double qx, double qy, double qz, double vx, double vy,
-                        double vz, double& w, double& x, double& y, double& z) {
+void rotateByQuaternion(double qw, double qx, double qy, double qz, double vx, double vy, double vz,
+                        double& w, double& x, double& y, double& z) {
   double t0, t1, t2, t3;
   multiply(qw, qx, qy, qz, 0.0, vx, vy, vz, t0, t1, t2, t3);
   multiply(t0, t1, t2, t3, qw, -qx, -qy, -qz, w, x, y, z);
@@ -168,8 +168,8 @@ bool accelCorrection(double ax, double ay, double az, double pw, double px, doub
   return false;
 }
 
-bool compassCorrection(double mx, double my, double mz, double pw, double px, double py,
-                       double pz, double& dw, double& dx, double& dy, double& dz) {
+bool compassCorrection(double mx, double my, double mz, double pw, double px, double py, double pz,
+                       double& dw, double& dx, double& dy, double& dz) {
   double lx, ly, lz;
   rotateVector(mx, my, mz, pw, -px, -py, -pz, lx, ly, lz);
   const double gamma = lx * lx + ly * ly;

@@ -55,8 +55,8 @@ void multiply(double pw, double px, double py, double pz, double qw, double qx, 
 void rotateVector(double vx, double vy, double vz, double qw, double qx, double qy, double qz,
                   double& x, double& y, double& z);
 // q (0, v) q*, all four components.
-void rotateByQuaternion(double qw, double qx, double qy, double qz, double vx, double vy,
-                        double vz, double& w, double& x, double& y, double& z);
+void rotateByQuaternion(double qw, double qx, double qy, double qz, double vx, double vy, double vz,
+                        double& w, double& x, double& y, double& z);
 // The rotation that brings the measured gravity, seen from p, onto the
 // vertical (no part about the vertical). Returns false, leaving the identity,
 // when that rotation is undefined (gravity predicted exactly downwards, or a
@@ -66,8 +66,8 @@ bool accelCorrection(double ax, double ay, double az, double pw, double px, doub
 // The rotation about the vertical that brings the horizontal field, seen from
 // p, onto the x axis. Returns false, leaving the identity, when it is undefined
 // (no horizontal part, or the field exactly along -x).
-bool compassCorrection(double mx, double my, double mz, double pw, double px, double py,
-                       double pz, double& dw, double& dx, double& dy, double& dz);
+bool compassCorrection(double mx, double my, double mz, double pw, double px, double py, double pz,
+                       double& dw, double& dx, double& dy, double& dz);
 // Blends a correction with the identity by gain * 200 * dt, then normalises.
 void blendCorrection(double gain, double dt, double& dw, double& dx, double& dy, double& dz);
 

@@ -1,6 +1,7 @@
 #include "calc/orientation/KalmanFilter.h"
 
 #include "calc/orientation/NorthFrameLevelling.h"
+#include "calc/orientation/QuaternionEkf.h"
 
 #include <cmath>
 #include <limits>
@@ -13,11 +14,15 @@ constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kGatedVariance = std::numeric_limits<double>::max();
 }  // namespace
 
-KalmanFilter::KalmanFilter(const OrientationSettings& s) { KalmanFilter::setSettings(s); }
+KalmanFilter::KalmanFilter(const OrientationSettings& s) : ekf(std::make_unique<QuaternionEkf>()) {
+  KalmanFilter::setSettings(s);
+}
+
+KalmanFilter::~KalmanFilter() = default;
 
 Quaternion KalmanFilter::resetOrientation(const ImuInput& in, bool& applied) {
   const Quaternion r = fixPositionNorthAlongY(in, getQuaternion(), applied);
-  if (applied) ekf.setQuaternion(r.w, r.x, r.y, r.z);
+  if (applied) ekf->setQuaternion(r.w, r.x, r.y, r.z);
   return getQuaternion();
 }
 
@@ -32,12 +37,12 @@ double KalmanFilter::ungatedAccNoise() const {
 
 void KalmanFilter::applySettings() {
   const double f = rateFactor();
-  ekf.setAccNoise(accGated ? kGatedVariance : ungatedAccNoise());
+  ekf->setAccNoise(accGated ? kGatedVariance : ungatedAccNoise());
   const double gyro = settings.gyroNoise * kDegToRad;
-  ekf.setGyroNoise(gyro * gyro * f);
+  ekf->setGyroNoise(gyro * gyro * f);
   const double bias = settings.gyroBiasNoise * kDegToRad;
-  ekf.setGyroBiasNoise(bias * bias * f);
-  ekf.setCompNoise(settings.compNoise * settings.compNoise * f);
+  ekf->setGyroBiasNoise(bias * bias * f);
+  ekf->setCompNoise(settings.compNoise * settings.compNoise * f);
 }
 
 void KalmanFilter::updateRate(const ImuInput& in) {
@@ -56,7 +61,7 @@ void KalmanFilter::setSettings(const OrientationSettings& s) {
   restartRate();
 }
 
-Quaternion KalmanFilter::getQuaternion() { return ekf.getQuaternion(); }
+Quaternion KalmanFilter::getQuaternion() { return ekf->getQuaternion(); }
 
 Quaternion KalmanFilter::update(const ImuInput& in) {
   updateRate(in);
@@ -67,22 +72,22 @@ Quaternion KalmanFilter::update(const ImuInput& in) {
     quietCount = 0;
     if (!accGated) {
       accGated = true;
-      ekf.setAccNoise(kGatedVariance);
+      ekf->setAccNoise(kGatedVariance);
     }
   } else if (accGated) {
     ++quietCount;
     if (static_cast<double>(quietCount) >= (1.0 / in.dt) / 10.0) {
       accGated = false;
-      ekf.setAccNoise(ungatedAccNoise());
+      ekf->setAccNoise(ungatedAccNoise());
     }
   }
 
   const bool useMag = in.hasMag && in.useCompass;
   const QuaternionEkf::Vector3 omega(in.gyro[0] - in.gyroBias[0], in.gyro[1] - in.gyroBias[1],
                                      in.gyro[2] - in.gyroBias[2]);
-  ekf.predict(useMag, omega, in.dt);
-  ekf.update(useMag, QuaternionEkf::Vector3(in.acc[0], in.acc[1], in.acc[2]),
-             QuaternionEkf::Vector3(in.mag[0], in.mag[1], in.mag[2]));
+  ekf->predict(useMag, omega, in.dt);
+  ekf->update(useMag, QuaternionEkf::Vector3(in.acc[0], in.acc[1], in.acc[2]),
+              QuaternionEkf::Vector3(in.mag[0], in.mag[1], in.mag[2]));
   return getQuaternion();
 }
 

@@ -3,14 +3,21 @@
 // the settings turned into covariances scaled by the sampling rate, and a gate
 // that ignores the accelerometer while the measured acceleration is too large.
 
+#include <memory>
+
 #include "calc/orientation/OrientationFilterBase.h"
-#include "calc/orientation/QuaternionEkf.h"
+#include "dll/OrientationSettings.h"
 
 namespace velmora {
 
+class QuaternionEkf;  // calc/orientation/QuaternionEkf.h: kept there, with Eigen
+
 class KalmanFilter : public ImuFilter {
- public:
+public:
   explicit KalmanFilter(const OrientationSettings& settings);
+  ~KalmanFilter() override;
+  KalmanFilter(const KalmanFilter&) = delete;
+  KalmanFilter& operator=(const KalmanFilter&) = delete;
 
   Quaternion resetOrientation(const ImuInput& in, bool& applied) override;
   // Re-derives the covariances when the rate settled at a new value (up or
@@ -20,16 +27,16 @@ class KalmanFilter : public ImuFilter {
   Quaternion getQuaternion() override;
   Quaternion update(const ImuInput& in) override;
 
-  const QuaternionEkf& getEstimator() const { return ekf; }
+  const QuaternionEkf& getEstimator() const { return *ekf; }
   bool isAccGated() const { return accGated; }
 
- private:
+private:
   // The covariance scale: the active rate when adjusting to it, else 1.
   double rateFactor() const;
   double ungatedAccNoise() const;
   void applySettings();
 
-  QuaternionEkf ekf;
+  std::unique_ptr<QuaternionEkf> ekf;  // never null
   KalmanAlgorithmSettings settings;
   bool accGated = false;
   int32_t quietCount = 0;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "dll/DebugLog.h"
+#include "dll/OrientationSettings.h"
 
 namespace velmora {
 
@@ -69,8 +70,8 @@ Quaternion MadgwickFilter::update(const ImuInput& in) {
     mz = in.mag[2];
     const double n = std::sqrt(mx * mx + my * my + mz * mz);
     if (n == 0.0 || n > 1.0) {
-      VM_LOG(2, "MARG: avoiding high compass norm=" << n << ", c[" << mx << "," << my << ","
-                                                    << mz << "]");
+      VM_LOG(2, "MARG: avoiding high compass norm=" << n << ", c[" << mx << "," << my << "," << mz
+                                                    << "]");
       bx = 1.0;
       bz = 0.0;
     } else {

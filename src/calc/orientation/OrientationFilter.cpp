@@ -51,21 +51,11 @@ OrientationAlgorithmImpl::OrientationAlgorithmImpl(const std::wstring& port_, ui
 
 void OrientationAlgorithmImpl::initImuFilter() {
   switch (settings.algorithm) {
-    case 0:
-      filter = std::make_shared<MadgwickFilter>(settings);
-      break;
-    case 1:
-      filter = std::make_shared<ValentiFilter>(settings);
-      break;
-    case 2:
-      filter = std::make_shared<KalmanFilter>(settings);
-      break;
-    case 3:
-      filter = std::make_shared<VersatileFilter>(settings);
-      break;
-    default:
-      VM_LOG(-1, "unsupported orientation algorithm");
-      break;
+    case 0: filter = std::make_shared<MadgwickFilter>(settings); break;
+    case 1: filter = std::make_shared<ValentiFilter>(settings); break;
+    case 2: filter = std::make_shared<KalmanFilter>(settings); break;
+    case 3: filter = std::make_shared<VersatileFilter>(settings); break;
+    default: VM_LOG(-1, "unsupported orientation algorithm"); break;
   }
   biasEstimator = std::make_shared<BiasEstimator>(settings);
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "data/QuaternionMath.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 

@@ -11,9 +11,14 @@
 #include <cstdint>
 
 #include "calc/orientation/RateChangeDetector.h"
-#include "dll/OrientationSettings.h"
+#include "data/Quaternion.h"
 
 namespace velmora {
+
+// The settings records (dll/OrientationSettings.h): the filters take them by
+// reference; their .cpp files read them.
+struct OrientationSettings;
+struct ValentiAlgorithmSettings;
 
 using Vec3 = std::array<double, 3>;
 
@@ -29,12 +34,12 @@ struct ImuInput {
   void setMag(double x, double y, double z);
   void setGyro(double x, double y, double z);  // rad/s
 
-  double dt;            // seconds since the previous accepted sample
-  Vec3 acc{};           // m/s²
-  Vec3 mag{};           // node's compass unit; only the direction matters
-  Vec3 gyro{};          // rad/s
+  double dt;    // seconds since the previous accepted sample
+  Vec3 acc{};   // m/s²
+  Vec3 mag{};   // node's compass unit; only the direction matters
+  Vec3 gyro{};  // rad/s
   double gravity = kStandardGravity;
-  Vec3 gyroBias{};      // rad/s
+  Vec3 gyroBias{};  // rad/s
   bool hasAcc = false;
   bool hasMag = false;
   bool hasGyro = false;

@@ -8,10 +8,7 @@ namespace {
 Eigen::Matrix<double, 4, 3> Xi(const Eigen::Vector4d& q) {
   const double w = q(0), x = q(1), y = q(2), z = q(3);
   Eigen::Matrix<double, 4, 3> m;
-  m << -x, -y, -z,
-        w, -z,  y,
-        z,  w, -x,
-       -y,  x,  w;
+  m << -x, -y, -z, w, -z, y, z, w, -x, -y, x, w;
   return m;
 }
 
@@ -68,9 +65,9 @@ void QuaternionEkf::setQuaternion(double w, double qx, double qy, double qz) {
 Eigen::Matrix3d QuaternionEkf::Rotation(const Eigen::Vector4d& q) {
   const double w = q(0), x = q(1), y = q(2), z = q(3);
   Eigen::Matrix3d r;
-  r << w * w + x * x - y * y - z * z, 2 * (x * y - w * z), 2 * (x * z + w * y),
-       2 * (x * y + w * z), w * w - x * x + y * y - z * z, 2 * (y * z - w * x),
-       2 * (x * z - w * y), 2 * (y * z + w * x), w * w - x * x - y * y + z * z;
+  r << w * w + x * x - y * y - z * z, 2 * (x * y - w * z), 2 * (x * z + w * y), 2 * (x * y + w * z),
+      w * w - x * x + y * y - z * z, 2 * (y * z - w * x), 2 * (x * z - w * y), 2 * (y * z + w * x),
+      w * w - x * x - y * y + z * z;
   return r;
 }
 
@@ -78,9 +75,10 @@ Eigen::Matrix<double, 3, 4> QuaternionEkf::Jacobian(const Eigen::Vector4d& q, co
   const double w = q(0), x = q(1), y = q(2), z = q(3);
   const double vx = v(0), vy = v(1), vz = v(2);
   Eigen::Matrix<double, 3, 4> j;
-  j << w * vx + z * vy - y * vz, x * vx + y * vy + z * vz, -y * vx + x * vy - w * vz, -z * vx + w * vy + x * vz,
-       -z * vx + w * vy + x * vz, y * vx - x * vy + w * vz, x * vx + y * vy + z * vz, -w * vx - z * vy + y * vz,
-       y * vx - x * vy + w * vz, z * vx - w * vy - x * vz, w * vx + z * vy - y * vz, x * vx + y * vy + z * vz;
+  j << w * vx + z * vy - y * vz, x * vx + y * vy + z * vz, -y * vx + x * vy - w * vz,
+      -z * vx + w * vy + x * vz, -z * vx + w * vy + x * vz, y * vx - x * vy + w * vz,
+      x * vx + y * vy + z * vz, -w * vx - z * vy + y * vz, y * vx - x * vy + w * vz,
+      z * vx - w * vy - x * vz, w * vx + z * vy - y * vz, x * vx + y * vy + z * vz;
   return 2.0 * j;
 }
 

@@ -5,14 +5,18 @@
 // along +y. predict and update are always called as a pair, with the same
 // useMag.
 
+//
+// Internal to the Kalman filter (and its tests): the only header of the
+// library that shows Eigen.
+
 #include <Eigen/Dense>
 
-#include "dll/OrientationSettings.h"
+#include "data/Quaternion.h"
 
 namespace velmora {
 
 class QuaternionEkf {
- public:
+public:
   using Vector7 = Eigen::Matrix<double, 7, 1>;
   using Vector6 = Eigen::Matrix<double, 6, 1>;
   using Vector3 = Eigen::Vector3d;
@@ -49,7 +53,7 @@ class QuaternionEkf {
   const Vector6& predictedMeasurement() const { return h; }
   const Vector6& lastMeasurement() const { return z; }
 
- private:
+private:
   Vector7 x;
   Vector7 xPred;
   Vector7 xPrev;

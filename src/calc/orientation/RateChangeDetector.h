@@ -9,7 +9,7 @@
 namespace velmora {
 
 class RateChangeDetector {
- public:
+public:
   // Consecutive inputs that must agree on a new rate before it is adopted.
   static constexpr uint32_t kSettleCount = 10;
 
@@ -37,7 +37,7 @@ class RateChangeDetector {
   // Forget the active rate: the next step with a rate counts as a change.
   void Restart();
 
- private:
+private:
   uint32_t active = 0;
   uint32_t candidate = 0;
   uint32_t count = 0;

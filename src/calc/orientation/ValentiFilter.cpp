@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "dll/OrientationSettings.h"
+
 namespace velmora {
 
 ValentiFilter::ValentiFilter(const OrientationSettings& settings) {

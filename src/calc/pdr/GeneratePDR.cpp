@@ -2,6 +2,7 @@
 
 #include "calc/pdr/Vector3Ops.h"
 #include "data/DeviceInfo.h"
+#include "data/QuaternionMath.h"
 #include "data/Utils.h"
 #include "dll/LogColumnsSource.h"
 
@@ -39,8 +40,8 @@ bool GeneratePDR::AddSample(const Sample& sample) {
     record->nodeId = nodeId;
     record->location = location;
     record->avgPressure = integrator->GetAveragePressure();
-    record->quaternion = utils::bqtoiq(utils::iqtobq(integrator->GetHeading()) *
-                                       utils::iqtobq(sample.quaternion));
+    record->quaternion =
+        utils::bqtoiq(utils::iqtobq(integrator->GetHeading()) * utils::iqtobq(sample.quaternion));
     last = std::move(record);
     fresh = true;
   }

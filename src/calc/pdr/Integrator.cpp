@@ -9,6 +9,7 @@
 
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/Vector3Ops.h"
+#include "data/QuaternionMath.h"
 #include "dll/DebugLog.h"
 
 namespace velmora::pdr {
@@ -74,7 +75,7 @@ Integrator::~Integrator() {
     }
   } catch (const std::exception& e) {
     // A destructor must not throw; the engine keeps the boosted gain.
-    VM_LOG(-1, "accelGain not restored: " << e.what());
+    VM_LOG(-1, "accelGain not restored: " << e);
   }
 }
 
@@ -152,7 +153,7 @@ bool Integrator::AddSample(const Sample& sample) {
       orientation = utils::bqtoiq(q);
     } catch (const std::exception& e) {
       // The step is lost, the track does not move; later steps go on.
-      VM_LOG(-1, "Invalid step: " << e.what());
+      VM_LOG(-1, "Invalid step: " << e);
       step.reset();
     }
   }
@@ -208,9 +209,7 @@ double Integrator::compassGainFromField(double magnitude, double current) {
   return 0;  // noisier than the reference: a disturbed field
 }
 
-double Integrator::GetAveragePressure() const {
-  return pressure.empty() ? 0.0 : meanOf(pressure);
-}
+double Integrator::GetAveragePressure() const { return pressure.empty() ? 0.0 : meanOf(pressure); }
 
 double Integrator::GetAltitude() {
   const double p = GetAveragePressure();
@@ -228,8 +227,8 @@ double Integrator::GetAltitude() {
 }
 
 Integrator::Sizes Integrator::GetSizes() const {
-  return {maxLostSamples, gravity.capacity(), pressure.capacity(),
-          detector->GetMagnitudeCapacity(), compass.capacity()};
+  return {maxLostSamples, gravity.capacity(), pressure.capacity(), detector->GetMagnitudeCapacity(),
+          compass.capacity()};
 }
 
 }  // namespace velmora::pdr

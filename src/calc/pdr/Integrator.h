@@ -24,19 +24,20 @@
 #include "calc/pdr/PDR_API.h"
 #include "calc/pdr/Step.h"
 #include "calc/pdr/StepDetector.h"
+#include "data/Quaternion.h"
 #include "data/SensorInfo.h"
 #include "data/Utils.h"
 
 namespace velmora {
 class OrientationAlgorithmImpl;
-}
+struct ValentiAlgorithmSettings;  // dll/OrientationSettings.h
+}  // namespace velmora
 
 namespace velmora::pdr {
 
 class Integrator {
 public:
-  Integrator(const std::wstring& source, uint32_t node, const PDRSettings& settings,
-             uint32_t rate);
+  Integrator(const std::wstring& source, uint32_t node, const PDRSettings& settings, uint32_t rate);
   // An accelerometer gain still boosted after a gap goes back to the engine,
   // which would otherwise keep it when the node's track is dropped mid-way.
   ~Integrator();

@@ -69,7 +69,8 @@ void PDRHandler::Receive(const std::wstring& source, uint32_t node,
     } else {
       handler.expiry = 0;
       // A new sampling rate needs a generator built for it.
-      if (configs && !configs->empty() && handler.GetRate(node) != handler.GetConfiguredRate(node)) {
+      if (configs && !configs->empty() &&
+          handler.GetRate(node) != handler.GetConfiguredRate(node)) {
         handler.Reset(node);
       }
     }
@@ -207,7 +208,7 @@ void PDRHandler::OnStep(uint32_t node, const std::shared_ptr<PDRStep>& step) {
       listener->StepDetected(source, node, step);
     } catch (const std::exception& e) {
       // One failing listener must not keep the step from the others.
-      VM_LOG(0, "PDRStep error=" << e.what());
+      VM_LOG(0, "PDRStep error=" << e);
     }
   }
 }

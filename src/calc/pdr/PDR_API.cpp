@@ -9,8 +9,8 @@
 #include "calc/pdr/PDRHandler.h"
 #include "calc/pdr/PDRstreamListener.h"
 #include "calc/pdr/Step.h"
+#include "data/QuaternionMath.h"
 #include "data/TextForm.h"
-#include "data/Utils.h"
 #include "dll/ChannelSelection.h"
 
 namespace velmora::pdr {
@@ -62,7 +62,7 @@ Store& store() {
 }  // namespace
 
 PDRSettings::PDRSettings(const std::wstring& text) {
-  auto parsed = VM_PARSE_RECORD(text, fields().Description(), "PDRSettings exception: ", -1);
+  auto parsed = text::ParseRecord(text, fields().Description(), "PDRSettings exception: ", -1);
   fields().Read(parsed, *this);
 }
 
@@ -103,7 +103,8 @@ void SetSettings(const PDRSettings& settings, const std::wstring& source, const 
 
 PDRListener::~PDRListener() = default;
 
-void PDRListener::StepDetected(const std::wstring&, uint32_t, const std::shared_ptr<PDRStep>&) const {}
+void PDRListener::StepDetected(const std::wstring&, uint32_t,
+                               const std::shared_ptr<PDRStep>&) const {}
 
 void Enable(bool on) {
   Store& s = store();
@@ -132,7 +133,9 @@ void Reset(const std::wstring& source, uint32_t node) {
   OrientationRemove(source);
 }
 
-void AddListener(const std::shared_ptr<PDRListener>& listener) { PDRHandler::AddListener(listener); }
+void AddListener(const std::shared_ptr<PDRListener>& listener) {
+  PDRHandler::AddListener(listener);
+}
 
 void RemoveListener(const std::shared_ptr<PDRListener>& listener) {
   PDRHandler::RemoveListener(listener);

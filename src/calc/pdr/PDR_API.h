@@ -32,10 +32,10 @@ struct PDRSettings {
   double posX = 0;             // start of every new track, metres
   double posY = 0;
   double posZ = 0;
-  double heading = 0;          // degrees about the vertical
-  double threshLow = 70;       // motion magnitude thresholds
+  double heading = 0;     // degrees about the vertical
+  double threshLow = 70;  // motion magnitude thresholds
   double threshHigh = 150;
-  double timeStance = 0.075;   // seconds
+  double timeStance = 0.075;  // seconds
   double timeLead = 0.2;
   double timeStill = 5;
   double maxLost = 0.025;

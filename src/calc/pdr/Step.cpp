@@ -36,9 +36,9 @@ std::wstring PDRStep::ToString() const {
   std::wstring line = timestampText(timestamp);
   line += L',';
   line += nodeId;
-  const double values[] = {location.x,     location.y,     location.z,     quaternion.w,
-                           quaternion.x,   quaternion.y,   quaternion.z,   displacement.x,
-                           displacement.y, displacement.z, error.x,        error.y,
+  const double values[] = {location.x,     location.y,     location.z,   quaternion.w,
+                           quaternion.x,   quaternion.y,   quaternion.z, displacement.x,
+                           displacement.y, displacement.z, error.x,      error.y,
                            error.z,        duration,       avgPressure};
   for (double v : values) {
     if (line.size() >= kMaxLine) break;
@@ -56,8 +56,7 @@ Step::Step(const std::vector<double>& timeLog, const std::vector<Vector3>& iAcce
   const size_t n = timeLog.size();
   if (n != iAccelLog.size()) {
     VM_LOG(-1, "invalid parameters: timeLog.size()==" << n << ", iAccelLog.size()=="
-                                                      << iAccelLog.size() << ", start=="
-                                                      << start);
+                                                      << iAccelLog.size() << ", start==" << start);
     throw std::invalid_argument("parameter size mismatch");
   }
   if (n == 0) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/Quaternion.h"
 #include "data/SensorInfo.h"
-#include "dll/OrientationSettings.h"
 
 namespace velmora::pdr {
 
@@ -16,12 +16,12 @@ struct PDRStep {
   // The step log's line, without a line end; never longer than 399 characters.
   std::wstring ToString() const;
 
-  double timestamp = 0;  // seconds, time of the sample that made the record
-  std::wstring nodeId;   // decimal node ID
-  Vector3 location;      // track position after this step
-  Vector3 displacement;  // of this step
-  Vector3 error;         // final zero-velocity correction, m/s
-  double duration = 0;   // seconds from the step's first to last sample
+  double timestamp = 0;    // seconds, time of the sample that made the record
+  std::wstring nodeId;     // decimal node ID
+  Vector3 location;        // track position after this step
+  Vector3 displacement;    // of this step
+  Vector3 error;           // final zero-velocity correction, m/s
+  double duration = 0;     // seconds from the step's first to last sample
   double avgPressure = 0;  // hPa; 0 without pressure readings
   Quaternion quaternion;   // orientation at the end of the step, heading applied
 };

@@ -28,11 +28,10 @@ int StepDetector::Update(const Sample& sample) {
   magnitudes.push_back(
       std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z + g.x * g.x + g.y * g.y + g.z * g.z));
   // An empty buffer (capacity 0) gives no mean: none of the comparisons hold.
-  const double mean =
-      magnitudes.empty()
-          ? std::numeric_limits<double>::quiet_NaN()
-          : std::accumulate(magnitudes.begin(), magnitudes.end(), 0.0) /
-                static_cast<double>(magnitudes.size());
+  const double mean = magnitudes.empty()
+                          ? std::numeric_limits<double>::quiet_NaN()
+                          : std::accumulate(magnitudes.begin(), magnitudes.end(), 0.0) /
+                                static_cast<double>(magnitudes.size());
   const double t = sample.timestamp;
 
   if (!inStep) {

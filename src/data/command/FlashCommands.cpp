@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "data/Utils.h"
+#include "dll/DebugLog.h"
 
 namespace velmora {
 
@@ -27,15 +28,24 @@ const CommandFactory kFlashTypes[] = {
     Factory<FlashWriteRequest, FlashWriteResponse>(FlashWrite, L"FlashWrite"),
 };
 
-const TypedGroup kFlashGroup{VelmoraCommandGroups::Flash, "velmora::FlashCommand::Parse",
-                             "unknown flash command, type=", "FlashCommand::Parse exception: ",
-                             kFlashTypes};
+const TypedGroup kFlashGroup{
+    VelmoraCommandGroups::Flash, "velmora::FlashCommand::Parse",
+    "unknown flash command, type=", "FlashCommand::Parse exception: ", kFlashTypes};
 
-const wchar_t* const kFlashNames[] = {L"",           L"FlashStatus",       L"FlashCheck",
-                                      L"FlashFormat", L"FlashGetFirstFile", L"FlashGetNextFile",
-                                      L"FlashList",  L"FlashOpen",         L"FlashClose",
-                                      L"FlashRead",  L"FlashSeek",         L"FlashListEx",
-                                      L"FlashCreate", L"FlashWrite"};
+const wchar_t* const kFlashNames[] = {L"",
+                                      L"FlashStatus",
+                                      L"FlashCheck",
+                                      L"FlashFormat",
+                                      L"FlashGetFirstFile",
+                                      L"FlashGetNextFile",
+                                      L"FlashList",
+                                      L"FlashOpen",
+                                      L"FlashClose",
+                                      L"FlashRead",
+                                      L"FlashSeek",
+                                      L"FlashListEx",
+                                      L"FlashCreate",
+                                      L"FlashWrite"};
 
 // A file list option: each occurrence is the text of one item.
 template <class R>
@@ -91,8 +101,7 @@ const text::Fields<FlashStatusResponse>& FlashStatusResponse::Text() {
                     "software major revision (only v0)");
     f.Add<uint32_t>("softwareMinorRevision", &R::softwareMinorRevision, 0,
                     "software minor revision (only v0)");
-    f.Add<uint32_t>("softwareHotFix", &R::softwareHotFix, 0,
-                    "software hot fix revision (only v0)");
+    f.Add<uint32_t>("softwareHotFix", &R::softwareHotFix, 0, "software hot fix revision (only v0)");
     f.Add<uint64_t>("memorySize", &R::memorySize, 0, "memory size");
     f.Add<uint64_t>("freeMemorySize", &R::freeMemorySize, 0, "free memory size");
     f.Add<uint32_t>("nFileSequences", &R::nFileSequences, 0, "number of file sequences");
@@ -226,9 +235,7 @@ std::wstring FlashFileItem::ToString() const {
   return b.Str();
 }
 
-const po::options_description FlashFileItem::GetOptionDescription() {
-  return Text().Description();
-}
+const po::options_description FlashFileItem::GetOptionDescription() { return Text().Description(); }
 
 const text::Fields<FlashListResponse>& FlashListResponse::Text() {
   using R = FlashListResponse;
@@ -287,8 +294,7 @@ void FlashListExRequest::Decode(ByteReader& in) {
   if (in.Size() == 4) {
     fromTime = in.U32();
   } else if (in.Size() != 0) {
-    command::ThrowSize(GetName(FlashListEx), false, static_cast<uint32_t>(in.Size()),
-                       "(0 or 4)");
+    command::ThrowSize(GetName(FlashListEx), false, static_cast<uint32_t>(in.Size()), "(0 or 4)");
   }
 }
 
@@ -413,11 +419,10 @@ const text::Fields<FlashReadResponse>& FlashReadResponse::Text() {
   }();
   return f;
 }
-void FlashReadResponse::Decode(ByteReader& in) {
+void FlashReadResponse::Decode(ByteReader& in, const std::source_location& constructor) {
   if (in.Remaining() < 4) {
-    command::Log(0, command::ConstructorName(kName),
-                 L"FlashReadResponse: packet too small to have bytes, max_size=" +
-                     std::to_wstring(in.Size()));
+    VM_LOG_AT(constructor, 0,
+              "FlashReadResponse: packet too small to have bytes, max_size=" << in.Size());
     valid = false;
     return;
   }
@@ -536,12 +541,11 @@ const text::Fields<FlashGetNextFileResponse>& FlashGetNextFileResponse::Text() {
   }();
   return f;
 }
-void FlashGetNextFileResponse::Decode(ByteReader& in) {
+void FlashGetNextFileResponse::Decode(ByteReader& in, const std::source_location& constructor) {
   const uint32_t length = static_cast<uint32_t>(in.Size());
   if (length == 1) {
     result = in.U8() != 0;
-    command::Log(0, command::ConstructorName(kName),
-                 std::wstring(L"FlashGetNextFileResponse result=") + (result ? L"1" : L"0"));
+    VM_LOG_AT(constructor, 0, "FlashGetNextFileResponse result=" << (result ? "1" : "0"));
     if (result) {
       displacement = 255;
     }
@@ -555,9 +559,8 @@ void FlashGetNextFileResponse::Decode(ByteReader& in) {
   sequenceID = in.U8();
   displacement = in.U8();
   if (displacement == 0) {
-    command::Log(0, command::ConstructorName(kName),
-                 L"Displacement=0, fileLength=" + std::to_wstring(fileLength) +
-                     L", sequenceID=" + std::to_wstring(sequenceID));
+    VM_LOG_AT(constructor, 0,
+              "Displacement=0, fileLength=" << fileLength << ", sequenceID=" << sequenceID);
   }
   rawdata = in.Bytes(std::min<size_t>(in.Remaining(), fileLength));
 }

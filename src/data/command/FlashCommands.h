@@ -55,15 +55,15 @@ protected:
   explicit FlashCommand(const std::wstring& text) : VelmoraCommand(text) {}
 };
 
-#define VM_FLASH_EMPTY(Class, TypeId, Response)                                    \
-  struct Class final : EmptyCommand<Class, FlashCommand, TypeId, Response> {      \
-    static constexpr const char* kName = #Class;                                   \
-    using EmptyCommand::EmptyCommand;                                              \
+#define VM_FLASH_EMPTY(Class, TypeId, Response)                              \
+  struct Class final : EmptyCommand<Class, FlashCommand, TypeId, Response> { \
+    static constexpr const char* kName = #Class;                             \
+    using EmptyCommand::EmptyCommand;                                        \
   }
-#define VM_FLASH_BOOL(Class, TypeId)                                               \
-  struct Class final : BoolResponse<Class, FlashCommand, TypeId> {                \
-    static constexpr const char* kName = #Class;                                   \
-    using BoolResponse::BoolResponse;                                              \
+#define VM_FLASH_BOOL(Class, TypeId)                               \
+  struct Class final : BoolResponse<Class, FlashCommand, TypeId> { \
+    static constexpr const char* kName = #Class;                   \
+    using BoolResponse::BoolResponse;                              \
   }
 
 VM_FLASH_EMPTY(FlashStatusRequest, FlashStatus, false);
@@ -168,7 +168,9 @@ struct FlashReadResponse final : CommandFaces<FlashReadResponse, FlashCommand> {
   // that filePointer and rawdata carry nothing.
   bool valid = true;
   bool IsValid() const { return valid; }
-  VM_COMMAND_FACES(FlashReadResponse, FlashRead, true);
+  VM_COMMAND_FACES_WITHOUT_DECODE(FlashReadResponse, FlashRead, true);
+  // Logs under the byte constructor's name.
+  void Decode(ByteReader& in, const std::source_location& constructor);
 };
 
 struct FlashSeekRequest final : CommandFaces<FlashSeekRequest, FlashCommand> {
@@ -209,7 +211,9 @@ struct FlashGetNextFileResponse final : CommandFaces<FlashGetNextFileResponse, F
   uint8_t sequenceID = 0;
   uint8_t displacement = 0;
   std::vector<uint8_t> rawdata;
-  VM_COMMAND_FACES(FlashGetNextFileResponse, FlashGetNextFile, true);
+  VM_COMMAND_FACES_WITHOUT_DECODE(FlashGetNextFileResponse, FlashGetNextFile, true);
+  // Logs under the byte constructor's name.
+  void Decode(ByteReader& in, const std::source_location& constructor);
 };
 
 }  // namespace velmora

@@ -5,12 +5,14 @@
 
 #include "data/TextForm.h"
 #include "data/Utils.h"
+#include "dll/DebugLog.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr const char* kParseFunction = "velmora::IOConfigCommand::Parse";
+// The name in the errors of the frame reader.
+constexpr const char* kReaderName = "velmora::IOConfigCommand::Parse";
 
 // One message of the dispatch table: chosen by mode and message id; the
 // response flag picks the request or the response class (events are the
@@ -54,15 +56,15 @@ const wchar_t* ModeName(uint32_t mode) {
   }
 }
 
-void LogUnsupportedSpecific(uint32_t mode, uint32_t message) {
+// The helpers below log as coming from `where`, the group's Parse.
+void LogUnsupportedSpecific(uint32_t mode, uint32_t message,
+                            std::source_location where = std::source_location::current()) {
   const wchar_t* name = ModeName(mode);
   if (name) {
-    command::Log(0, kParseFunction,
-                 std::wstring(L"IO specific command (") + name + L"), unsupported messageID= " +
-                     std::to_wstring(message));
+    VM_LOG_AT(where, 0,
+              L"IO specific command (" << name << L"), unsupported messageID= " << message);
   } else {
-    command::Log(0, kParseFunction,
-                 L"IO specific command, unsupported modeID= " + std::to_wstring(mode));
+    VM_LOG_AT(where, 0, L"IO specific command, unsupported modeID= " << mode);
   }
 }
 
@@ -74,9 +76,9 @@ std::wstring UnsupportedCommonLine(uint32_t common, uint32_t message) {
          std::to_wstring(message);
 }
 
-[[noreturn]] void ThrowNotEnough(const char* form) {
-  command::Log(0, kParseFunction,
-               L"IO " + utils::str2wstr(form) + L" command, not enough bytes!");
+[[noreturn]] void ThrowNotEnough(const char* form,
+                                 std::source_location where = std::source_location::current()) {
+  VM_LOG_AT(where, 0, "IO " << form << " command, not enough bytes!");
   throw std::runtime_error(std::string("VelmoraCommands: IO ") + form +
                            " command, not enough bytes.");
 }
@@ -96,21 +98,20 @@ CommandPtr IOConfigCommand::Parse(const uint8_t* frame, uint32_t length) {
   if (length < 3) {
     return nullptr;
   }
-  ByteReader in(frame, length, kParseFunction);
+  ByteReader in(frame, length, kReaderName);
   const uint8_t* message = frame + 2;
   const uint32_t messageLength = length - 2;
   const uint8_t first = in.PeekU8(2);
   if (first == 0xFF) {
-    CommandPtr unsupported =
-        std::make_shared<IOCommandUnsupportedResponse>(message, messageLength);
-    command::Log(0, kParseFunction, L"IO command, illegal or unsupported command");
+    CommandPtr unsupported = std::make_shared<IOCommandUnsupportedResponse>(message, messageLength);
+    VM_LOG(0, "IO command, illegal or unsupported command");
     return unsupported;
   }
   if (first & 0x80) {
     if (messageLength < 3) {
       ThrowNotEnough("common");
     }
-    command::Log(0, kParseFunction, UnsupportedCommonLine(first & 0x7F, in.PeekU8(3)));
+    VM_LOG(0, UnsupportedCommonLine(first & 0x7F, in.PeekU8(3)));
     return nullptr;
   }
   // A specific message carries at least one byte behind its identity, except
@@ -135,8 +136,7 @@ CommandPtr IOConfigCommand::Parse(const uint8_t* frame, uint32_t length) {
 }
 
 CommandPtr IOConfigCommand::Parse(const std::wstring& containerText) {
-  const ContainerText c =
-      ReadContainerText(containerText, "IOConfigCommand::Parse exception: ", kParseFunction);
+  const ContainerText c = ReadContainerText(containerText, "IOConfigCommand::Parse exception: ");
   if (c.group != static_cast<uint32_t>(VelmoraCommandGroups::IOConfig)) {
     return nullptr;
   }
@@ -156,15 +156,11 @@ CommandPtr IOConfigCommand::Parse(const std::wstring& containerText) {
                         : row->make.requestFromText(c.command);
     }
     case 1:
-      command::Log(0, kParseFunction,
-                   UnsupportedCommonLine(mode, message) + L"commandStr=" +
-                       utils::textForLog(c.command));
+      VM_LOG(0, UnsupportedCommonLine(mode, message)
+                    << L"commandStr=" << utils::textForLog(c.command));
       return nullptr;
-    case 255:
-      return std::make_shared<IOCommandUnsupportedResponse>(c.command);
-    default:
-      command::Log(0, kParseFunction, L"Unknown IO type (no specific, common or error)");
-      return nullptr;
+    case 255: return std::make_shared<IOCommandUnsupportedResponse>(c.command);
+    default: VM_LOG(0, "Unknown IO type (no specific, common or error)"); return nullptr;
   }
 }
 
@@ -293,8 +289,7 @@ void IOConfigTriggerOutputForceRequest::Encode(ByteWriter& out) const {
   out.U8(forceState ? 1 : 0);
 }
 
-const text::Fields<IOConfigTriggerOutputForceResponse>&
-IOConfigTriggerOutputForceResponse::Text() {
+const text::Fields<IOConfigTriggerOutputForceResponse>& IOConfigTriggerOutputForceResponse::Text() {
   using R = IOConfigTriggerOutputForceResponse;
   static const text::Fields<R> f = [] {
     text::Fields<R> f = MessageFields<R>();
@@ -347,8 +342,7 @@ IOConfigInputReadRequest::IOConfigInputReadRequest(const uint8_t& ioID)
     : CommandFaces(ioID, IOModeID::Input, IOMessageID::Command) {}
 
 const text::Fields<IOConfigInputReadRequest>& IOConfigInputReadRequest::Text() {
-  static const text::Fields<IOConfigInputReadRequest> f =
-      MessageFields<IOConfigInputReadRequest>();
+  static const text::Fields<IOConfigInputReadRequest> f = MessageFields<IOConfigInputReadRequest>();
   return f;
 }
 void IOConfigInputReadRequest::Decode(ByteReader& /*in*/) {}

@@ -75,9 +75,9 @@ protected:
   static text::Fields<D> MessageFields() {
     text::Fields<D> f(std::string("Allowed ") + D::kName + " options");
     f.Base(GetOptionDescription());
-    f.AddCustom([](text::OptionSet&) {}, nullptr, [](text::TextBuilder& b, const D& r) {
-      b.Append(r.IOConfigSpecificCommand::ToString());
-    });
+    f.AddCustom(
+        [](text::OptionSet&) {}, nullptr,
+        [](text::TextBuilder& b, const D& r) { b.Append(r.IOConfigSpecificCommand::ToString()); });
     return f;
   }
 };
@@ -114,15 +114,15 @@ struct IOCommandUnsupportedResponse final : IOConfigCommand {
 
 // Constructors from bytes and text of a specific message: the identity base
 // first, then the message's own fields.
-#define VM_IOCONFIG_FACES(Class, Response)                                         \
-  static constexpr const char* kName = #Class;                                     \
-  Class(const uint8_t* data, uint32_t length) : CommandFaces(data, length) {       \
-    this->FromBytes(data, length);                                                 \
-  }                                                                                \
+#define VM_IOCONFIG_FACES(Class, Response)                                                \
+  static constexpr const char* kName = #Class;                                            \
+  Class(const uint8_t* data, uint32_t length) : CommandFaces(data, length) {              \
+    this->FromBytes(data, length);                                                        \
+  }                                                                                       \
   explicit Class(const std::wstring& text) : CommandFaces(text) { this->FromText(text); } \
-  bool IsResponse() const override { return Response; }                            \
-  static const ::velmora::text::Fields<Class>& Text();                             \
-  void Decode(::velmora::ByteReader& in);                                          \
+  bool IsResponse() const override { return Response; }                                   \
+  static const ::velmora::text::Fields<Class>& Text();                                    \
+  void Decode(::velmora::ByteReader& in);                                                 \
   void Encode(::velmora::ByteWriter& out) const override
 
 struct IOConfigTriggerOutputForceRequest final

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "data/Utils.h"
+#include "dll/DebugLog.h"
 
 namespace velmora {
 
@@ -20,9 +21,9 @@ const CommandFactory kLoggingTypes[] = {
     Factory<LoggingCloseRequest, LoggingCloseResponse>(LoggingClose, L"LoggingClose"),
 };
 
-const TypedGroup kLoggingGroup{VelmoraCommandGroups::Logging, "velmora::LoggingCommand::Parse",
-                               "unknown logging command, type=",
-                               "LoggingCommand::Parse exception: ", kLoggingTypes};
+const TypedGroup kLoggingGroup{
+    VelmoraCommandGroups::Logging, "velmora::LoggingCommand::Parse",
+    "unknown logging command, type=", "LoggingCommand::Parse exception: ", kLoggingTypes};
 
 // A frame number of a range text: leading blanks skipped, digits up to the
 // first other character (none give 0), saturating at the largest value; a
@@ -136,15 +137,14 @@ const text::Fields<LoggingStateResponse>& LoggingStateResponse::Text() {
   return f;
 }
 
-void LoggingStateResponse::Decode(ByteReader& in) {
+void LoggingStateResponse::Decode(ByteReader& in, const std::source_location& constructor) {
   const uint32_t length = static_cast<uint32_t>(in.Size());
   if (length == 0) {
     command::ThrowSize(GetName(LoggingState), true, 0, "8");
   }
   if (length != 8) {
-    command::Log(-1, command::ConstructorName(kName),
-                 L"LoggingState response, incorrect size=" + std::to_wstring(length) +
-                     L", required size=8");
+    VM_LOG_AT(constructor, -1,
+              "LoggingState response, incorrect size=" << length << ", required size=8");
   }
   loggingActive = (in.U8() & 0x01) != 0;
 }

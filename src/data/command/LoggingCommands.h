@@ -37,15 +37,15 @@ protected:
   LoggingCommand() = default;
 };
 
-#define VM_LOGGING_EMPTY(Class, TypeId)                                            \
-  struct Class final : EmptyCommand<Class, LoggingCommand, TypeId, false> {       \
-    static constexpr const char* kName = #Class;                                   \
-    using EmptyCommand::EmptyCommand;                                              \
+#define VM_LOGGING_EMPTY(Class, TypeId)                                     \
+  struct Class final : EmptyCommand<Class, LoggingCommand, TypeId, false> { \
+    static constexpr const char* kName = #Class;                            \
+    using EmptyCommand::EmptyCommand;                                       \
   }
-#define VM_LOGGING_BOOL(Class, TypeId)                                             \
-  struct Class final : BoolResponse<Class, LoggingCommand, TypeId> {              \
-    static constexpr const char* kName = #Class;                                   \
-    using BoolResponse::BoolResponse;                                              \
+#define VM_LOGGING_BOOL(Class, TypeId)                               \
+  struct Class final : BoolResponse<Class, LoggingCommand, TypeId> { \
+    static constexpr const char* kName = #Class;                     \
+    using BoolResponse::BoolResponse;                                \
   }
 
 VM_LOGGING_EMPTY(LoggingStartRequest, LoggingStart);
@@ -75,7 +75,9 @@ struct LoggingGetFirstResponse final : CommandFaces<LoggingGetFirstResponse, Log
 
 struct LoggingStateResponse final : CommandFaces<LoggingStateResponse, LoggingCommand> {
   bool loggingActive = false;
-  VM_COMMAND_FACES(LoggingStateResponse, LoggingState, true);
+  VM_COMMAND_FACES_WITHOUT_DECODE(LoggingStateResponse, LoggingState, true);
+  // Logs under the byte constructor's name.
+  void Decode(ByteReader& in, const std::source_location& constructor);
 };
 
 struct LoggingReadRangeRequest final : CommandFaces<LoggingReadRangeRequest, LoggingCommand> {

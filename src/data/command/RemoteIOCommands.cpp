@@ -11,9 +11,9 @@ const CommandFactory kRemoteIOTypes[] = {
     Factory<RemoteIOgetADCRequest, RemoteIOgetADCResponse>(RemoteIOgetADC, L"RemoteIOgetADC"),
 };
 
-const TypedGroup kRemoteIOGroup{VelmoraCommandGroups::RemoteIO, "velmora::RemoteIOCommand::Parse",
-                                "unknown remoteIO command, type=",
-                                "RemoteIOCommand::Parse exception: ", kRemoteIOTypes};
+const TypedGroup kRemoteIOGroup{
+    VelmoraCommandGroups::RemoteIO, "velmora::RemoteIOCommand::Parse",
+    "unknown remoteIO command, type=", "RemoteIOCommand::Parse exception: ", kRemoteIOTypes};
 
 constexpr size_t kPins = 8;
 

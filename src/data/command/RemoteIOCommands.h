@@ -32,15 +32,15 @@ protected:
   RemoteIOCommand() = default;
 };
 
-#define VM_REMOTEIO_EMPTY(Class, TypeId)                                           \
-  struct Class final : EmptyCommand<Class, RemoteIOCommand, TypeId, false> {      \
-    static constexpr const char* kName = #Class;                                   \
-    using EmptyCommand::EmptyCommand;                                              \
+#define VM_REMOTEIO_EMPTY(Class, TypeId)                                     \
+  struct Class final : EmptyCommand<Class, RemoteIOCommand, TypeId, false> { \
+    static constexpr const char* kName = #Class;                             \
+    using EmptyCommand::EmptyCommand;                                        \
   }
-#define VM_REMOTEIO_BOOL(Class, TypeId)                                            \
-  struct Class final : BoolResponse<Class, RemoteIOCommand, TypeId> {             \
-    static constexpr const char* kName = #Class;                                   \
-    using BoolResponse::BoolResponse;                                              \
+#define VM_REMOTEIO_BOOL(Class, TypeId)                               \
+  struct Class final : BoolResponse<Class, RemoteIOCommand, TypeId> { \
+    static constexpr const char* kName = #Class;                      \
+    using BoolResponse::BoolResponse;                                 \
   }
 
 VM_REMOTEIO_BOOL(RemoteIOportResponse, RemoteIOport);

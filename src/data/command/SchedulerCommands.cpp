@@ -5,12 +5,14 @@
 #include "data/Fields.h"
 #include "data/TextForm.h"
 #include "data/Utils.h"
+#include "dll/DebugLog.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr const char* kParseFunction = "velmora::SchedulerCommand::Parse";
+// The name in the errors of the frame reader.
+constexpr const char* kReaderName = "velmora::SchedulerCommand::Parse";
 
 // The commands of both families; `type` of a row is its subtype.
 const CommandFactory kTimedEventTypes[] = {
@@ -37,12 +39,13 @@ const CommandFactory kActionTypes[] = {
         SchedulerActionDeleteChannel, L""),
     Factory<SchedulerActionGetChannelListRequest, SchedulerActionGetChannelListResponse>(
         SchedulerActionGetChannelList, L""),
-    Factory<SchedulerActionClearRequest, SchedulerActionClearResponse>(SchedulerActionClear,
-                                                                      L""),
+    Factory<SchedulerActionClearRequest, SchedulerActionClearResponse>(SchedulerActionClear, L""),
 };
 
-// The row of a scheduler type and subtype; unknown ones are logged.
-const CommandFactory* FindCommand(uint32_t type, uint32_t subtype) {
+// The row of a scheduler type and subtype; unknown ones are logged as coming
+// from `where`, the group's Parse.
+const CommandFactory* FindCommand(uint32_t type, uint32_t subtype,
+                                  std::source_location where = std::source_location::current()) {
   std::span<const CommandFactory> rows;
   const wchar_t* unknown = nullptr;
   if (type == 0) {
@@ -52,8 +55,7 @@ const CommandFactory* FindCommand(uint32_t type, uint32_t subtype) {
     rows = kActionTypes;
     unknown = L"SchedulerChannelActionCommand type unknown, schedulerChannelActionType= ";
   } else {
-    command::Log(0, kParseFunction,
-                 L"SchedulerCommand type unknown, SchedulerCommands= " + std::to_wstring(type));
+    VM_LOG_AT(where, 0, "SchedulerCommand type unknown, SchedulerCommands= " << type);
     return nullptr;
   }
   for (const CommandFactory& f : rows) {
@@ -61,7 +63,7 @@ const CommandFactory* FindCommand(uint32_t type, uint32_t subtype) {
       return &f;
     }
   }
-  command::Log(0, kParseFunction, unknown + std::to_wstring(subtype));
+  VM_LOG_AT(where, 0, unknown << subtype);
   return nullptr;
 }
 
@@ -106,8 +108,7 @@ const text::Fields<TimedEvent>& TimedEvent::Text() {
     f.Add<uint32_t>("interval", &R::interval, 0, "interval");
     f.Add<uint32_t>("firstEventTimestamp", &R::firstEventTimestamp, 0,
                     "first event timestamp (Unix)");
-    f.Add<uint32_t>("lastEventTimestamp", &R::lastEventTimestamp, 0,
-                    "last event timestamp (Unix)");
+    f.Add<uint32_t>("lastEventTimestamp", &R::lastEventTimestamp, 0, "last event timestamp (Unix)");
     f.Add<uint32_t>("eventChannel", &R::eventChannel, 0, "event channel");
     return f;
   }();
@@ -171,9 +172,9 @@ ChannelAction::ChannelAction(const std::wstring& text) {
   Text().Read(parsed, *this);
   const uint32_t size = GetEncodedSize();
   if (size > kMaxSize) {
-    const std::string message = "ChannelAction exception: record too long=" +
-                                std::to_string(size) + ", max size=" + std::to_string(kMaxSize);
-    command::Log(-1, command::ConstructorName("ChannelAction"), utils::str2wstr(message));
+    const std::string message = "ChannelAction exception: record too long=" + std::to_string(size) +
+                                ", max size=" + std::to_string(kMaxSize);
+    VM_LOG(-1, message);
     throw std::runtime_error(message);
   }
 }
@@ -236,9 +237,7 @@ std::wstring ChannelAction::ToString() const {
   return b.Str();
 }
 
-const po::options_description ChannelAction::GetOptionDescription() {
-  return Text().Description();
-}
+const po::options_description ChannelAction::GetOptionDescription() { return Text().Description(); }
 
 // --- SchedulerCommand -------------------------------------------------------------
 
@@ -277,7 +276,7 @@ CommandPtr SchedulerCommand::Parse(const uint8_t* frame, uint32_t length) {
   if (length < 3) {
     return nullptr;
   }
-  ByteReader in(frame, length, kParseFunction);
+  ByteReader in(frame, length, kReaderName);
   const bool response = (in.PeekU8(1) & 0x20) != 0;
   const uint8_t identifier = in.PeekU8(2);
   const CommandFactory* f = FindCommand(identifier >> 6, identifier & 0x3F);
@@ -289,8 +288,7 @@ CommandPtr SchedulerCommand::Parse(const uint8_t* frame, uint32_t length) {
 }
 
 CommandPtr SchedulerCommand::Parse(const std::wstring& containerText) {
-  const ContainerText c =
-      ReadContainerText(containerText, "SchedulerCommand::Parse exception: ", kParseFunction);
+  const ContainerText c = ReadContainerText(containerText, "SchedulerCommand::Parse exception: ");
   if (c.group != static_cast<uint32_t>(VelmoraCommandGroups::Scheduler)) {
     return nullptr;
   }
@@ -320,8 +318,12 @@ const text::Fields<SchedulerTimedEventAddItemRequest>& SchedulerTimedEventAddIte
     text::Fields<R> f = MessageFields<R>();
     f.AddCustom(
         [](text::OptionSet& o) { o.AddOptional<std::wstring>("timedEvent", "TimedEvent item"); },
-        [](const text::ParsedText& p, R& r) { r.timedEvent = TimedEvent(Required(p, "timedEvent")); },
-        [](text::TextBuilder& b, const R& r) { b.AddNested("timedEvent", r.timedEvent.ToString()); });
+        [](const text::ParsedText& p, R& r) {
+          r.timedEvent = TimedEvent(Required(p, "timedEvent"));
+        },
+        [](text::TextBuilder& b, const R& r) {
+          b.AddNested("timedEvent", r.timedEvent.ToString());
+        });
     return f;
   }();
   return f;
@@ -506,8 +508,7 @@ SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(const u
     : SchedulerActionChannelRequest(data, length) {
   FromBytes(data, length);
 }
-SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(
-    const std::wstring& text)
+SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(const std::wstring& text)
     : SchedulerActionChannelRequest(text) {
   FromText(text);
 }

@@ -49,7 +49,7 @@ struct TimedEvent {
 // channel, the flags, the time offset, the address, the name (UTF-8, ended by
 // a zero byte) and the action bytes.
 struct ChannelAction {
-  static constexpr uint32_t kFixedSize = 11;  // everything but the name and action bytes
+  static constexpr uint32_t kFixedSize = 11;    // everything but the name and action bytes
   static constexpr uint32_t kMaxSize = 0xFFFF;  // what the length field can say
   static constexpr uint16_t kLocalAddress = 0xFFF8;
 
@@ -114,9 +114,8 @@ protected:
   static text::Fields<D> MessageFields() {
     text::Fields<D> f(std::string("Allowed ") + D::kName + " options");
     f.Base(GetOptionDescription());
-    f.AddCustom([](text::OptionSet&) {}, nullptr, [](text::TextBuilder& b, const D& r) {
-      b.Append(r.SchedulerCommand::ToString());
-    });
+    f.AddCustom([](text::OptionSet&) {}, nullptr,
+                [](text::TextBuilder& b, const D& r) { b.Append(r.SchedulerCommand::ToString()); });
     return f;
   }
 };
@@ -147,21 +146,20 @@ protected:
 };
 struct SchedulerActionResponse : SchedulerFamily<1, true> {
 protected:
-  SchedulerActionResponse(const uint8_t* data, uint32_t length)
-      : SchedulerFamily(data, length) {}
+  SchedulerActionResponse(const uint8_t* data, uint32_t length) : SchedulerFamily(data, length) {}
   explicit SchedulerActionResponse(const std::wstring& text) : SchedulerFamily(text) {}
 };
 
 // Constructors from bytes and text of a message: the family base first
 // (identifier byte, "subtype"), then the message's own fields.
-#define VM_SCHEDULER_FACES(Class)                                                  \
-  static constexpr const char* kName = #Class;                                     \
-  Class(const uint8_t* data, uint32_t length) : CommandFaces(data, length) {       \
-    this->FromBytes(data, length);                                                 \
-  }                                                                                \
+#define VM_SCHEDULER_FACES(Class)                                                         \
+  static constexpr const char* kName = #Class;                                            \
+  Class(const uint8_t* data, uint32_t length) : CommandFaces(data, length) {              \
+    this->FromBytes(data, length);                                                        \
+  }                                                                                       \
   explicit Class(const std::wstring& text) : CommandFaces(text) { this->FromText(text); } \
-  static const ::velmora::text::Fields<Class>& Text();                             \
-  void Decode(::velmora::ByteReader& in);                                          \
+  static const ::velmora::text::Fields<Class>& Text();                                    \
+  void Decode(::velmora::ByteReader& in);                                                 \
   void Encode(::velmora::ByteWriter& out) const override
 
 // A request that is its identifier byte alone.
@@ -208,15 +206,15 @@ struct SchedulerResultResponse : Family, BoolValue {
   }
 };
 
-#define VM_SCHEDULER_REQUEST(Class, Family, Subtype)                              \
-  struct Class final : SchedulerIdentifierRequest<Class, Family, Subtype> {       \
-    static constexpr const char* kName = #Class;                                  \
-    using SchedulerIdentifierRequest::SchedulerIdentifierRequest;                 \
+#define VM_SCHEDULER_REQUEST(Class, Family, Subtype)                        \
+  struct Class final : SchedulerIdentifierRequest<Class, Family, Subtype> { \
+    static constexpr const char* kName = #Class;                            \
+    using SchedulerIdentifierRequest::SchedulerIdentifierRequest;           \
   }
-#define VM_SCHEDULER_RESULT(Class, Family)                                        \
-  struct Class final : SchedulerResultResponse<Class, Family> {                   \
-    static constexpr const char* kName = #Class;                                  \
-    using SchedulerResultResponse::SchedulerResultResponse;                       \
+#define VM_SCHEDULER_RESULT(Class, Family)                      \
+  struct Class final : SchedulerResultResponse<Class, Family> { \
+    static constexpr const char* kName = #Class;                \
+    using SchedulerResultResponse::SchedulerResultResponse;     \
   }
 
 // --- timed events (type 0) ----------------------------------------------------------
@@ -253,8 +251,7 @@ VM_SCHEDULER_REQUEST(SchedulerTimedEventGetNextRequest, SchedulerTimedEventReque
 
 // GetLast and GetNext answer one event, or none.
 template <class D>
-struct SchedulerTimedEventItemResponse
-    : CommandFaces<D, SchedulerTimedEventResponse> {
+struct SchedulerTimedEventItemResponse : CommandFaces<D, SchedulerTimedEventResponse> {
   bool hasItem = false;
   TimedEvent timedEvent;
   static const text::Fields<D>& Text();

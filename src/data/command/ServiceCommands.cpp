@@ -3,6 +3,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "data/StatusFactors.h"
 #include "data/TransformSample.h"
 #include "data/Utils.h"
 
@@ -58,9 +59,9 @@ const CommandFactory kServiceTypes[] = {
     StatusFactory<ServiceStatusMeasurementID>(L""),
 };
 
-const TypedGroup kServiceGroup{VelmoraCommandGroups::Service, "velmora::ServiceCommand::Parse",
-                               "unknown service command, type=",
-                               "ServiceCommand::Parse exception: ", kServiceTypes};
+const TypedGroup kServiceGroup{
+    VelmoraCommandGroups::Service, "velmora::ServiceCommand::Parse",
+    "unknown service command, type=", "ServiceCommand::Parse exception: ", kServiceTypes};
 
 uint32_t Now() { return static_cast<uint32_t>(std::time(nullptr)); }
 
@@ -205,18 +206,17 @@ ServiceGetOperatingModeLevelsResponse::Text() {
   using R = ServiceGetOperatingModeLevelsResponse;
   static const text::Fields<R> f = [] {
     text::Fields<R> f(Caption());
-    f.AddCustom(
-        [](text::OptionSet& o) { o.AddNumberList<uint32_t>("operatingMode", kModeHelp); },
-        [](const text::ParsedText& p, R& r) {
-          for (uint32_t mode : p.NumberList<uint32_t>("operatingMode")) {
-            r.operatingModes.push_back(static_cast<uint8_t>(mode));
-          }
-        },
-        [](text::TextBuilder& b, const R& r) {
-          for (uint8_t mode : r.operatingModes) {
-            b.Add("operatingMode", static_cast<uint32_t>(mode));
-          }
-        });
+    f.AddCustom([](text::OptionSet& o) { o.AddNumberList<uint32_t>("operatingMode", kModeHelp); },
+                [](const text::ParsedText& p, R& r) {
+                  for (uint32_t mode : p.NumberList<uint32_t>("operatingMode")) {
+                    r.operatingModes.push_back(static_cast<uint8_t>(mode));
+                  }
+                },
+                [](text::TextBuilder& b, const R& r) {
+                  for (uint8_t mode : r.operatingModes) {
+                    b.Add("operatingMode", static_cast<uint32_t>(mode));
+                  }
+                });
     return f;
   }();
   return f;
@@ -237,7 +237,9 @@ const text::Fields<ServiceSetTimeZoneRequest>& ServiceSetTimeZoneRequest::Text()
   }();
   return f;
 }
-void ServiceSetTimeZoneRequest::Decode(ByteReader& in) { timezone = command::ReadZeroTerminated(in); }
+void ServiceSetTimeZoneRequest::Decode(ByteReader& in) {
+  timezone = command::ReadZeroTerminated(in);
+}
 void ServiceSetTimeZoneRequest::Encode(ByteWriter& out) const {
   command::WriteZeroTerminated(out, timezone);
 }
@@ -248,8 +250,8 @@ namespace {
 
 ServiceCommands CheckStatusType(ServiceCommands type, const char* className) {
   if (type != ServiceStatus && type != ServiceStatusMeasurementID) {
-    throw std::runtime_error(std::string(className) + " invalid type: " +
-                             std::to_string(static_cast<uint32_t>(type)));
+    throw std::runtime_error(std::string(className) +
+                             " invalid type: " + std::to_string(static_cast<uint32_t>(type)));
   }
   return type;
 }
@@ -262,7 +264,7 @@ struct StatusKey {
 };
 constexpr StatusKey kLegacyKeys[] = {{0, "bat"}, {2, "temp"}, {4, "extIn"}};
 constexpr StatusKey kMeasurementKeys[] = {
-    {0, "batVoltage"},  {1, "batSoc"},          {2, "tempInside"},       {3, "tempAmbient"},
+    {0, "batVoltage"},      {1, "batSoc"},          {2, "tempInside"},      {3, "tempAmbient"},
     {4, "extInputPresent"}, {5, "extInputVoltage"}, {6, "powerConsumption"}};
 
 }  // namespace
@@ -285,11 +287,11 @@ ServiceStatusResponse::ServiceStatusResponse(const uint8_t* data, uint32_t lengt
   ByteReader in(data, length, "ServiceStatusResponse");
   if (type == ServiceStatus) {
     if (in.Remaining() >= 3) {
-      TransformSample::ParseStatusV0Data(in, TransformSample::getStatusFactors(0), status);
+      TransformSample::ParseStatusV0Data(in, StatusFactors(0), status);
     }
     return;
   }
-  TransformSample::ParseStatusV1Entries(in, TransformSample::getStatusFactors(1), status);
+  TransformSample::ParseStatusV1Entries(in, StatusFactors(1), status);
 }
 
 ServiceStatusResponse::ServiceStatusResponse(const std::wstring& text, ServiceCommands t)
@@ -297,7 +299,7 @@ ServiceStatusResponse::ServiceStatusResponse(const std::wstring& text, ServiceCo
   const text::ParsedText parsed =
       command::ParseMessageText(text, GetOptionDescription(), "ServiceStatusResponse");
   const uint8_t version = type == ServiceStatus ? 0 : 1;
-  const std::vector<double> factors = TransformSample::getStatusFactors(version);
+  const std::vector<double> factors = StatusFactors(version);
   auto read = [&](const StatusKey& k, double factor) {
     if (parsed.Given(k.name)) {
       const uint32_t raw = parsed.Get<uint32_t>(k.name);

@@ -90,20 +90,20 @@ struct RTCCommand : ServiceCommand, RTCValue {
   }
 };
 
-#define VM_SERVICE_EMPTY(Class, TypeId, Response)                                  \
-  struct Class final : EmptyCommand<Class, ServiceCommand, TypeId, Response> {    \
-    static constexpr const char* kName = #Class;                                   \
-    using EmptyCommand::EmptyCommand;                                              \
+#define VM_SERVICE_EMPTY(Class, TypeId, Response)                              \
+  struct Class final : EmptyCommand<Class, ServiceCommand, TypeId, Response> { \
+    static constexpr const char* kName = #Class;                               \
+    using EmptyCommand::EmptyCommand;                                          \
   }
-#define VM_SERVICE_BOOL(Class, TypeId)                                             \
-  struct Class final : BoolResponse<Class, ServiceCommand, TypeId> {              \
-    static constexpr const char* kName = #Class;                                   \
-    using BoolResponse::BoolResponse;                                              \
+#define VM_SERVICE_BOOL(Class, TypeId)                               \
+  struct Class final : BoolResponse<Class, ServiceCommand, TypeId> { \
+    static constexpr const char* kName = #Class;                     \
+    using BoolResponse::BoolResponse;                                \
   }
-#define VM_SERVICE_RTC(Class, TypeId, Response)                                    \
-  struct Class final : RTCCommand<Class, TypeId, Response> {                      \
-    static constexpr const char* kName = #Class;                                   \
-    using RTCCommand::RTCCommand;                                                  \
+#define VM_SERVICE_RTC(Class, TypeId, Response)              \
+  struct Class final : RTCCommand<Class, TypeId, Response> { \
+    static constexpr const char* kName = #Class;             \
+    using RTCCommand::RTCCommand;                            \
   }
 
 VM_SERVICE_RTC(ServiceSetRTCRequest, ServiceSetRTC, false);

@@ -1,8 +1,6 @@
 #include "data/command/VelmoraCommand.h"
 
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <stdexcept>
 
 #include "data/Utils.h"
@@ -30,29 +28,17 @@ std::vector<uint8_t> VelmoraCommand::Encoded() const {
 
 namespace command {
 
-const char* ConstructorName(const char* className) {
-  // One stable string per class for the lifetime of the process.
-  static std::mutex mutex;
-  static std::map<std::string, std::string> names;
-  std::lock_guard<std::mutex> lock(mutex);
-  auto [it, inserted] = names.try_emplace(className);
-  if (inserted) {
-    it->second = std::string("velmora::") + className + "::" + className;
-  }
-  return it->second.c_str();
-}
-
 text::ParsedText ParseMessageText(const std::wstring& text, const po::options_description& desc,
-                                  const char* className) {
-  return text::ParseRecord(text, desc, std::string(className) + " exception: ", -1, __FILE__,
-                           __LINE__, ConstructorName(className));
+                                  const char* className, std::source_location where) {
+  return text::ParseRecord(text, desc, std::string(className) + " exception: ", -1, where);
 }
 
 void ThrowSize(const std::wstring& typeName, bool response, uint32_t length,
                const std::string& required) {
-  throw std::runtime_error(utils::wstr2str(typeName) +
-                           (response ? " response, unexpected size=" : " request, unexpected size=") +
-                           std::to_string(length) + ", required size=" + required);
+  throw std::runtime_error(
+      utils::wstr2str(typeName) +
+      (response ? " response, unexpected size=" : " request, unexpected size=") +
+      std::to_string(length) + ", required size=" + required);
 }
 
 void ThrowClassSize(const char* className, size_t length, size_t required) {
@@ -78,12 +64,6 @@ void WriteZeroTerminated(ByteWriter& out, const std::wstring& text) {
   out.U8(0);
 }
 
-void Log(int threshold, const char* function, const std::wstring& message) {
-  if (debug::IsEnabled(threshold)) {
-    debug::Write(threshold, __FILE__, __LINE__, function, message);
-  }
-}
-
 }  // namespace command
 
 // --- BoolValue --------------------------------------------------------------
@@ -98,7 +78,8 @@ BoolValue::BoolValue(const uint8_t* data, uint32_t length) {
 }
 
 BoolValue::BoolValue(const std::wstring& text) {
-  const text::ParsedText parsed = command::ParseMessageText(text, Text().Description(), "BoolValue");
+  const text::ParsedText parsed =
+      command::ParseMessageText(text, Text().Description(), "BoolValue");
   Text().Read(parsed, *this);
 }
 
@@ -127,9 +108,9 @@ const po::options_description BoolValue::GetOptionDescription() { return Text().
 // --- group parsers ------------------------------------------------------------
 
 ContainerText ReadContainerText(const std::wstring& text, const char* prefix,
-                                const char* function) {
-  const text::ParsedText parsed = text::ParseRecord(
-      text, VelmoraCommands::GetOptionDescription(), prefix, 0, __FILE__, __LINE__, function);
+                                std::source_location where) {
+  const text::ParsedText parsed =
+      text::ParseRecord(text, VelmoraCommands::GetOptionDescription(), prefix, 0, where);
   ContainerText c;
   c.group = parsed.Get<uint32_t>("group");
   c.type = parsed.Get<uint32_t>("type");
@@ -152,16 +133,17 @@ std::wstring TypedGroup::GetName(uint32_t type) const {
   return f ? std::wstring(f->name) : std::wstring();
 }
 
-CommandPtr TypedGroup::Parse(const uint8_t* frame, uint32_t length) const {
+CommandPtr TypedGroup::Parse(const uint8_t* frame, uint32_t length,
+                             std::source_location where) const {
   if (length < 3) {
     return nullptr;
   }
-  ByteReader in(frame, length, function);
+  ByteReader in(frame, length, readerName);
   const bool response = (in.PeekU8(1) & 0x20) != 0;
   const uint8_t type = in.PeekU8(2);
   const CommandFactory* f = Find(type);
   if (!f) {
-    command::Log(0, function, utils::str2wstr(unknownText) + std::to_wstring(type));
+    VM_LOG_AT(where, 0, unknownText << static_cast<uint32_t>(type));
     return nullptr;
   }
   const uint8_t* payload = frame + 3;
@@ -170,15 +152,15 @@ CommandPtr TypedGroup::Parse(const uint8_t* frame, uint32_t length) const {
                   : f->requestFromBytes(payload, payloadLength);
 }
 
-CommandPtr TypedGroup::Parse(const std::wstring& containerText) const {
-  const ContainerText c = ReadContainerText(containerText, textPrefix, function);
+CommandPtr TypedGroup::Parse(const std::wstring& containerText, std::source_location where) const {
+  const ContainerText c = ReadContainerText(containerText, textPrefix, where);
   if (c.group != static_cast<uint32_t>(group)) {
     return nullptr;
   }
   const uint8_t type = static_cast<uint8_t>(c.type & 0xFF);
   const CommandFactory* f = Find(type);
   if (!f) {
-    command::Log(0, function, utils::str2wstr(unknownText) + std::to_wstring(type));
+    VM_LOG_AT(where, 0, unknownText << static_cast<uint32_t>(type));
     return nullptr;
   }
   return c.response ? f->responseFromText(c.command) : f->requestFromText(c.command);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <source_location>
 #include <span>
 #include <string>
 #include <vector>
@@ -64,14 +65,12 @@ using CommandPtr = std::shared_ptr<VelmoraCommand>;
 
 namespace command {
 
-// "velmora::<name>::<name>", the function name under which a constructor of
-// that class logs.
-const char* ConstructorName(const char* className);
-
-// Parses a message's own text against its option set, logging (threshold -1)
-// and rethrowing a failure as "<className> exception: <reason>".
+// Parses a message's own text against its option set, logging (threshold -1,
+// as coming from `where`, the message's text constructor) and rethrowing a
+// failure as "<className> exception: <reason>".
 text::ParsedText ParseMessageText(const std::wstring& text, const po::options_description& desc,
-                                  const char* className);
+                                  const char* className,
+                                  std::source_location where = std::source_location::current());
 
 // "<name> request, unexpected size=<n>, required size=<required>" (or
 // "response"), thrown as std::runtime_error.
@@ -85,10 +84,6 @@ text::ParsedText ParseMessageText(const std::wstring& text, const po::options_de
 // consumed) or up to the end.
 std::wstring ReadZeroTerminated(ByteReader& in);
 void WriteZeroTerminated(ByteWriter& out, const std::wstring& text);
-
-// A log line under an explicit function name (the group parsers log as
-// "velmora::<Group>Command::Parse").
-void Log(int threshold, const char* function, const std::wstring& message);
 
 }  // namespace command
 
@@ -118,7 +113,10 @@ protected:
 //   static const text::Fields<D>& Text();           its options, in text order
 //   void Decode(ByteReader&);                       reads the payload
 //   void Encode(ByteWriter&) const override;        writes the payload
-// and calls FromBytes / FromText in its constructors.
+// and calls FromBytes / FromText in its constructors, which are then where
+// their log lines come from. A class whose decoding logs declares
+//   void Decode(ByteReader&, const std::source_location& constructor);
+// instead and logs at `constructor`.
 template <class D, class G>
 struct CommandFaces : G {
   std::wstring ToString() const override {
@@ -131,16 +129,24 @@ struct CommandFaces : G {
 protected:
   CommandFaces() = default;
   using G::G;  // the group base's constructors (identity bytes, subtype...)
-  void FromBytes(const uint8_t* data, uint32_t length) {
+  void FromBytes(const uint8_t* data, uint32_t length,
+                 std::source_location constructor = std::source_location::current()) {
     ByteReader in(data, length, D::kName);
-    Self().Decode(in);
+    if constexpr (requires(D& d) { d.Decode(in, constructor); }) {
+      Self().Decode(in, constructor);
+    } else {
+      Self().Decode(in);
+    }
   }
-  void FromText(const std::wstring& text) {
+  void FromText(const std::wstring& text,
+                std::source_location constructor = std::source_location::current()) {
     const text::ParsedText parsed =
-        command::ParseMessageText(text, D::Text().Description(), D::kName);
+        command::ParseMessageText(text, D::Text().Description(), D::kName, constructor);
     D::Text().Read(parsed, Self());
   }
-  static std::wstring Wide(const char* s) { return std::wstring(s, s + std::char_traits<char>::length(s)); }
+  static std::wstring Wide(const char* s) {
+    return std::wstring(s, s + std::char_traits<char>::length(s));
+  }
   static std::string Caption() { return std::string("Allowed ") + D::kName + " options"; }
 
 private:
@@ -150,14 +156,19 @@ private:
 
 // Declares the constructors from bytes and text and the identity of a class
 // built on CommandFaces.
-#define VM_COMMAND_FACES(Class, TypeId, Response)                                   \
-  static constexpr const char* kName = #Class;                                      \
-  Class(const uint8_t* data, uint32_t length) { this->FromBytes(data, length); }   \
-  explicit Class(const std::wstring& text) { this->FromText(text); }               \
-  uint8_t GetType() const override { return TypeId; }                               \
-  bool IsResponse() const override { return Response; }                             \
-  static const ::velmora::text::Fields<Class>& Text();                              \
-  void Decode(::velmora::ByteReader& in);                                           \
+#define VM_COMMAND_FACES(Class, TypeId, Response)           \
+  VM_COMMAND_FACES_WITHOUT_DECODE(Class, TypeId, Response); \
+  void Decode(::velmora::ByteReader& in)
+
+// As VM_COMMAND_FACES, for a class that declares the logging Decode itself
+// (void Decode(ByteReader&, const std::source_location& constructor)).
+#define VM_COMMAND_FACES_WITHOUT_DECODE(Class, TypeId, Response)                 \
+  static constexpr const char* kName = #Class;                                   \
+  Class(const uint8_t* data, uint32_t length) { this->FromBytes(data, length); } \
+  explicit Class(const std::wstring& text) { this->FromText(text); }             \
+  uint8_t GetType() const override { return TypeId; }                            \
+  bool IsResponse() const override { return Response; }                          \
+  static const ::velmora::text::Fields<Class>& Text();                           \
   void Encode(::velmora::ByteWriter& out) const override
 
 // A message without payload or options: any bytes and any text build it.
@@ -218,22 +229,29 @@ CommandPtr MakeFromText(const std::wstring& text) {
 }
 template <class Request, class Response>
 constexpr CommandFactory Factory(uint8_t type, const wchar_t* name) {
-  return {type, name, &MakeFromBytes<Request>, &MakeFromBytes<Response>, &MakeFromText<Request>,
+  return {type,
+          name,
+          &MakeFromBytes<Request>,
+          &MakeFromBytes<Response>,
+          &MakeFromText<Request>,
           &MakeFromText<Response>};
 }
 
-// A group whose frames carry a type byte (groups 1 to 4).
+// A group whose frames carry a type byte (groups 1 to 4). Its parsers log as
+// coming from `where`, the group's own Parse.
 struct TypedGroup {
   VelmoraCommandGroups group;
-  const char* function;     // "velmora::ServiceCommand::Parse"
+  const char* readerName;   // "velmora::ServiceCommand::Parse", in the reader's errors
   const char* unknownText;  // "unknown service command, type="
   const char* textPrefix;   // "ServiceCommand::Parse exception: "
   std::span<const CommandFactory> types;
 
   const CommandFactory* Find(uint32_t type) const;
   std::wstring GetName(uint32_t type) const;
-  CommandPtr Parse(const uint8_t* frame, uint32_t length) const;
-  CommandPtr Parse(const std::wstring& containerText) const;
+  CommandPtr Parse(const uint8_t* frame, uint32_t length,
+                   std::source_location where = std::source_location::current()) const;
+  CommandPtr Parse(const std::wstring& containerText,
+                   std::source_location where = std::source_location::current()) const;
 };
 
 // The options a group parser reads from the command container's text form.
@@ -243,9 +261,9 @@ struct ContainerText {
   bool response = false;
   std::wstring command;
 };
-// Parses a container text; a failure is logged at threshold 0 under
-// `function` and rethrown as "<prefix><reason>".
+// Parses a container text; a failure is logged at threshold 0 as coming from
+// `where` (the group's Parse) and rethrown as "<prefix><reason>".
 ContainerText ReadContainerText(const std::wstring& text, const char* prefix,
-                                const char* function);
+                                std::source_location where = std::source_location::current());
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "data/EntryLog.h"
 #include "data/Fields.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
@@ -15,9 +16,14 @@ const text::Fields<ADCGroupDescriptor>& ADCGroupDescriptor::Options() {
   using G = ADCGroupDescriptor;
   static const text::Fields<G> f = [] {
     text::Fields<G> f("ADC2Config.group allowed options");
-    f.AddCustom([](text::OptionSet& o) { o.Add<uint32_t>("type", 0u, "ADC Descriptor type, 0:group, 1:input"); },
-                [](const text::ParsedText& p, G& g) { g.type = static_cast<ADCDescriptorType>(p.Get<uint32_t>("type")); },
-                nullptr);  // the type is not written
+    f.AddCustom(
+        [](text::OptionSet& o) {
+          o.Add<uint32_t>("type", 0u, "ADC Descriptor type, 0:group, 1:input");
+        },
+        [](const text::ParsedText& p, G& g) {
+          g.type = static_cast<ADCDescriptorType>(p.Get<uint32_t>("type"));
+        },
+        nullptr);  // the type is not written
     f.Add<bool>("enableSampling", &G::enableSampling, true, "enable sampling");
     f.Add<bool>("enableTransmit", &G::enableTransmit, true, "enable transmission");
     f.Add<bool>("enableLogging", &G::enableLogging, false, "enable logging");
@@ -55,7 +61,8 @@ ADCGroupDescriptor::ADCGroupDescriptor(ByteReader& in) {
 }
 
 ADCGroupDescriptor::ADCGroupDescriptor(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "ADCGroupDescriptor exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "ADCGroupDescriptor exception: ", -1);
   Options().Read(parsed, *this);
 }
 
@@ -83,8 +90,9 @@ std::wstring ADCGroupDescriptor::ToString() const {
 
 std::wstring ADCGroupDescriptor::ToSimpleString(uint16_t rate) const {
   return L"Enabled: " + utils::boolToYesNo(enableSampling) + L", Transmit Data: " +
-         utils::boolToYesNo(enableTransmit) + L", Log to Flash: " + utils::boolToYesNo(enableLogging) +
-         L", Sampling Rate: " + utils::sampleRateToString(rate, mod) + L" Hz";
+         utils::boolToYesNo(enableTransmit) + L", Log to Flash: " +
+         utils::boolToYesNo(enableLogging) + L", Sampling Rate: " +
+         utils::sampleRateToString(rate, mod) + L" Hz";
 }
 
 // Input descriptor ------------------------------------------------------------
@@ -93,17 +101,24 @@ const text::Fields<ADCInputDescriptor>& ADCInputDescriptor::Options() {
   using I = ADCInputDescriptor;
   static const text::Fields<I> f = [] {
     text::Fields<I> f("ADC2Config.input allowed options");
-    f.AddCustom([](text::OptionSet& o) { o.Add<uint32_t>("type", 1u, "ADC Descriptor type, 0:group, 1:input"); },
-                [](const text::ParsedText& p, I& i) { i.type = static_cast<ADCDescriptorType>(p.Get<uint32_t>("type")); },
-                nullptr);
+    f.AddCustom(
+        [](text::OptionSet& o) {
+          o.Add<uint32_t>("type", 1u, "ADC Descriptor type, 0:group, 1:input");
+        },
+        [](const text::ParsedText& p, I& i) {
+          i.type = static_cast<ADCDescriptorType>(p.Get<uint32_t>("type"));
+        },
+        nullptr);
     f.Add<uint32_t>("samplingChannel", &I::samplingChannel, 0u, "Sampling channel to (re)use");
-    f.Add<uint32_t>("channelPosition", &I::channelPosition, 0u, "Position in channel, e.g. the axis number");
+    f.Add<uint32_t>("channelPosition", &I::channelPosition, 0u,
+                    "Position in channel, e.g. the axis number");
     f.Add<uint32_t>("inputADCIndex", &I::inputADCIndex, 0u, "Index of ADC input");
     f.Add<bool>("adoptOffset", &I::adoptOffset, false, "adopt offset");
     f.Add<bool>("adoptScale", &I::adoptScale, false, "adopt scale");
     f.Add<int32_t>("offset", &I::offset, 0, "offset for this input");
     f.Add<float>("scale", &I::scale, 1.0f, "scale for this input");
-    f.Add<uint32_t>("mode", &I::mode, 0u, "mode for this input, 0:single ended, 1:differential, 2:digital");
+    f.Add<uint32_t>("mode", &I::mode, 0u,
+                    "mode for this input, 0:single ended, 1:differential, 2:digital");
     f.Add<uint32_t>("reserved", &I::reserved, 0u, "Reserved value");
     return f;
   }();
@@ -133,7 +148,8 @@ ADCInputDescriptor::ADCInputDescriptor(ByteReader& in) {
 }
 
 ADCInputDescriptor::ADCInputDescriptor(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "ADCInputDescriptor exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "ADCInputDescriptor exception: ", -1);
   Options().Read(parsed, *this);
 }
 
@@ -168,7 +184,9 @@ std::wstring ADCInputDescriptor::ToString() const {
 }
 
 std::wstring ADCInputDescriptor::ToSimpleString() const {
-  const wchar_t* name = mode == 0 ? L"Normal single ended" : mode == 1 ? L"Differential" : L"Digital";
+  const wchar_t* name = mode == 0   ? L"Normal single ended"
+                        : mode == 1 ? L"Differential"
+                                    : L"Digital";
   return std::wstring(L", Input Mode: ") + name;
 }
 
@@ -186,7 +204,8 @@ const boost::program_options::options_description& ADC2Config::GetOptionDescript
 }
 
 ADC2Config::ADC2Config(const uint8_t* data)
-    : ADC2Config(ByteReader(data, std::max<uint32_t>(GenericConfig::GetLength(data), 2), "ADC2Config")) {}
+    : ADC2Config(
+          ByteReader(data, std::max<uint32_t>(GenericConfig::GetLength(data), 2), "ADC2Config")) {}
 
 ADC2Config::ADC2Config(const ByteReader& input) : GenericConfig(input) {
   if (configRevision != 0) {
@@ -203,7 +222,7 @@ ADC2Config::ADC2Config(const ByteReader& input) : GenericConfig(input) {
       break;
     }
     const uint8_t type = block.PeekU8(block.Position());
-    const uint32_t size = type == 0 ? ADCGroupDescriptor::kSize
+    const uint32_t size = type == 0   ? ADCGroupDescriptor::kSize
                           : type == 1 ? ADCInputDescriptor::kSize
                                       : 0;
     if (size == 0) {
@@ -211,8 +230,9 @@ ADC2Config::ADC2Config(const ByteReader& input) : GenericConfig(input) {
       throw std::runtime_error("Unknown descriptor type for ADC2");
     }
     if (block.Remaining() < size) {
-      VM_LOG(0, "ADC2 descriptor does not fit: type=" << static_cast<uint32_t>(type) << ", offset="
-                                                      << block.Position() << ", totalLength=" << total);
+      VM_LOG(0, "ADC2 descriptor does not fit: type=" << static_cast<uint32_t>(type)
+                                                      << ", offset=" << block.Position()
+                                                      << ", totalLength=" << total);
       break;
     }
     if (type == 0) {
@@ -227,14 +247,13 @@ ADC2Config::ADC2Config(const ByteReader& input) : GenericConfig(input) {
 }
 
 ADC2Config::ADC2Config(const std::wstring& text) : GenericConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "ADC2Config exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "ADC2Config exception: ", -1);
   std::string errors;
   for (const std::wstring& value : parsed.List("group")) {
     try {
       groups.emplace_back(value);
     } catch (const std::exception& e) {
-      VM_LOG(0, "group descriptor exception=" << utils::textForLog(std::string(e.what()))
-                << ", for arguments=\"" << utils::textForLog(value) << "\"");
+      LogSkippedEntry(0, "group descriptor ", e, value);
       errors += e.what();
     }
   }
@@ -242,8 +261,7 @@ ADC2Config::ADC2Config(const std::wstring& text) : GenericConfig(text) {
     try {
       inputs.emplace_back(value);
     } catch (const std::exception& e) {
-      VM_LOG(0, "input descriptor exception=" << utils::textForLog(std::string(e.what()))
-                << ", for arguments=\"" << utils::textForLog(value) << "\"");
+      LogSkippedEntry(0, "input descriptor ", e, value);
       errors += e.what();
     }
   }

@@ -33,7 +33,7 @@ ADCConfig::ADCConfig(const uint8_t* data) { ReadADC(ByteReader(data, GetLength()
 ADCConfig::ADCConfig(ByteReader& reader) { ReadADC(TakeBlock(reader, GetLength(), "ADCConfig")); }
 
 ADCConfig::ADCConfig(const std::wstring& text) : SamplingConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "ADCConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "ADCConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 
@@ -75,7 +75,9 @@ uint32_t ADCConfig::Write(ByteWriter& out) const {
 
 std::wstring ADCConfig::ToString() const {
   text::TextBuilder b(L"ADCConfig");
-  b.Add("channelMap", static_cast<uint32_t>(channelMap)).Add("asGPIO1", asGPIO1).Add("asGPIO2", asGPIO2);
+  b.Add("channelMap", static_cast<uint32_t>(channelMap))
+      .Add("asGPIO1", asGPIO1)
+      .Add("asGPIO2", asGPIO2);
   b.Append(SamplingConfig::ToString());
   b.Add("adoptScale", adoptScale).Add("scale1", scale1).Add("scale2", scale2);
   b.Add("adoptOffset", adoptOffset).Add("offset1", offset1).Add("offset2", offset2);

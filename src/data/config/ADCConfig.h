@@ -12,7 +12,17 @@
 namespace velmora {
 
 // Analogue inputs by their bit in channelMap; 8 is no channel.
-enum class ADCChannel : uint8_t { A2_VBAT = 0, A0 = 1, A1 = 2, A3 = 3, A4 = 4, A5 = 5, A6 = 6, A7 = 7, None = 8 };
+enum class ADCChannel : uint8_t {
+  A2_VBAT = 0,
+  A0 = 1,
+  A1 = 2,
+  A3 = 3,
+  A4 = 4,
+  A5 = 5,
+  A6 = 6,
+  A7 = 7,
+  None = 8
+};
 
 class ADCConfig : public SamplingConfig {
 public:
@@ -31,7 +41,7 @@ public:
   explicit ADCConfig(ByteReader& reader);
   explicit ADCConfig(const std::wstring& text);
 
-  static uint32_t GetLength() { return 16; }
+  static constexpr uint32_t GetLength() { return 16; }
   static const boost::program_options::options_description& GetOptionDescription();
 
   uint32_t Write(ByteWriter& out) const override;

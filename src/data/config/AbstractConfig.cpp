@@ -12,8 +12,7 @@ uint32_t AbstractConfig::GetBytes(uint8_t* out) const {
 ByteReader AbstractConfig::TakeBlock(ByteReader& reader, size_t length, const char* owner) {
   if (reader.Remaining() < length) {
     throw std::runtime_error(std::string(owner) + ": needs " + std::to_string(length) +
-                             " byte(s) but " + std::to_string(reader.Remaining()) +
-                             " remain");
+                             " byte(s) but " + std::to_string(reader.Remaining()) + " remain");
   }
   ByteReader block(reader.Current(), length, owner);
   reader.Skip(length);

@@ -37,7 +37,8 @@ AccelConfig::AccelConfig(ByteReader& reader) {
 }
 
 AccelConfig::AccelConfig(const std::wstring& text) : RizozezuConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "AccelConfig exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "AccelConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 
@@ -63,7 +64,8 @@ uint32_t AccelConfig::Write(ByteWriter& out) const {
     }
   } else if (hardwareType == 1) {
     out.OrU8(start, static_cast<uint8_t>(hardwareRate1 << 6));
-    out.OrU8(start + 1, static_cast<uint8_t>(((hardwareScale1 & 3) << 3) | ((hardwareRate1 >> 2) & 7)));
+    out.OrU8(start + 1,
+             static_cast<uint8_t>(((hardwareScale1 & 3) << 3) | ((hardwareRate1 >> 2) & 7)));
   }
   return GetLength();
 }

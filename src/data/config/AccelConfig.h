@@ -27,7 +27,7 @@ public:
   explicit AccelConfig(ByteReader& reader);
   explicit AccelConfig(const std::wstring& text);
 
-  static uint32_t GetLength() { return 16; }
+  static constexpr uint32_t GetLength() { return 16; }
   static const boost::program_options::options_description& GetOptionDescription();
 
   uint32_t Write(ByteWriter& out) const override;

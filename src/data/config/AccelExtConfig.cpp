@@ -38,7 +38,7 @@ AccelConfigExt::AccelConfigExt(ByteReader& reader) {
 
 AccelConfigExt::AccelConfigExt(const std::wstring& text) : AccelConfig(text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "AccelConfigExt exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "AccelConfigExt exception: ", -1);
   Options().Read(parsed, *this);
 }
 

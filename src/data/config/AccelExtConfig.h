@@ -26,7 +26,7 @@ public:
   explicit AccelConfigExt(ByteReader& reader);
   explicit AccelConfigExt(const std::wstring& text);
 
-  static uint32_t GetLength() { return 22; }
+  static constexpr uint32_t GetLength() { return 22; }
   static const boost::program_options::options_description& GetOptionDescription();
 
   uint32_t Write(ByteWriter& out) const override;

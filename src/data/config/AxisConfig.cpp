@@ -74,9 +74,11 @@ const boost::program_options::options_description& AxisConfig::GetOptionDescript
 }
 
 AxisConfig::AxisConfig(ConfigType type, const std::wstring& text) : configType(type) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "AxisConfig exception: ", -1);
-  headerRevision = static_cast<uint8_t>(utils::checkRange(p.Get<uint32_t>("headerRevision"), 0u, 3u));
-  sensorRevision = static_cast<uint8_t>(utils::checkRange(p.Get<uint32_t>("sensorRevision"), 0u, 15u));
+  const auto p = text::ParseRecord(text, GetOptionDescription(), "AxisConfig exception: ", -1);
+  headerRevision =
+      static_cast<uint8_t>(utils::checkRange(p.Get<uint32_t>("headerRevision"), 0u, 3u));
+  sensorRevision =
+      static_cast<uint8_t>(utils::checkRange(p.Get<uint32_t>("sensorRevision"), 0u, 15u));
   sensorID = static_cast<uint8_t>(utils::checkRange(p.Get<uint32_t>("sensorID"), 0u, 255u));
   descriptorType = static_cast<AxisConfigDescriptorType>(
       utils::checkRange(p.Get<uint32_t>("descriptorType"), 0u, 255u));

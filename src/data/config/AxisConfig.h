@@ -103,7 +103,9 @@ public:
 
   uint32_t GetInstanceMask() const override { return 0; }
   std::wstring ToString() const override { return AxisConfig::ToString(); }
-  std::wstring ToSimpleString(uint16_t rate) const override { return AxisConfig::ToSimpleString(rate); }
+  std::wstring ToSimpleString(uint16_t rate) const override {
+    return AxisConfig::ToSimpleString(rate);
+  }
   // The header, the kept bytes, the length stamped over both.
   uint32_t Write(ByteWriter& out) const override;
 

@@ -34,7 +34,7 @@ CompassConfig::CompassConfig(ByteReader& reader) {
 
 CompassConfig::CompassConfig(const std::wstring& text) : RizozezuConfig(text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "CompassConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "CompassConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 
@@ -58,7 +58,9 @@ uint32_t CompassConfig::Write(ByteWriter& out) const {
 
 std::wstring CompassConfig::ToString() const {
   text::TextBuilder b(L"CompassConfig");
-  b.Add("hardwareRate", hardwareRate).Add("hardwareGain", hardwareGain).Add("hardwareType", hardwareType);
+  b.Add("hardwareRate", hardwareRate)
+      .Add("hardwareGain", hardwareGain)
+      .Add("hardwareType", hardwareType);
   b.Append(RizozezuConfig::ToString());
   return b.Str();
 }
@@ -74,7 +76,8 @@ double CompassConfig::GetRangeFactor() const {
   if (hardwareType != 0 && hardwareType != 1) {
     throw std::runtime_error("unknown compass hardware type");
   }
-  return 1.0 / kCountsPerGauss[static_cast<size_t>(hardwareType)][static_cast<size_t>(hardwareGain)];
+  return 1.0 /
+         kCountsPerGauss[static_cast<size_t>(hardwareType)][static_cast<size_t>(hardwareGain)];
 }
 
 uint16_t CompassConfig::GetMaxRate() const {
@@ -92,7 +95,8 @@ std::wstring CompassConfig::ToSimpleString(uint16_t rate) const {
   }};
   std::wstring range = L"unknown";
   if (hardwareType == 0 || hardwareType == 1) {
-    const size_t gain = (hardwareGain >= 0 && hardwareGain <= 6) ? static_cast<size_t>(hardwareGain) : 7;
+    const size_t gain =
+        (hardwareGain >= 0 && hardwareGain <= 6) ? static_cast<size_t>(hardwareGain) : 7;
     range = kRanges[static_cast<size_t>(hardwareType)][gain];
   }
   return L"  Compass: " + SamplingConfig::ToSimpleString(rate) + L", Range: \u00B1" + range +

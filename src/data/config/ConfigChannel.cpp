@@ -7,8 +7,8 @@
 
 namespace velmora {
 
-Channel::Channel(uint8_t wordSize_, uint8_t nValues_, ConfigType configType_,
-                 uint8_t instanceMask_, uint8_t sensorID_, uint8_t disabledAxes_)
+Channel::Channel(uint8_t wordSize_, uint8_t nValues_, ConfigType configType_, uint8_t instanceMask_,
+                 uint8_t sensorID_, uint8_t disabledAxes_)
     : wordSize(wordSize_),
       nValues(nValues_),
       configType(configType_),
@@ -42,7 +42,7 @@ const boost::program_options::options_description& Channel::GetOptionDescription
 }
 
 Channel::Channel(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "Channel exception: ", -1);
+  const auto p = text::ParseRecord(text, GetOptionDescription(), "Channel exception: ", -1);
   wordSize = static_cast<uint8_t>(p.Get<uint32_t>("wordSize"));
   nValues = static_cast<uint8_t>(p.Get<uint32_t>("nValues"));
   configType = static_cast<ConfigType>(p.Get<uint32_t>("configType"));

@@ -29,7 +29,7 @@ CorrelationConfig::CorrelationConfig(ByteReader& reader) {
 
 CorrelationConfig::CorrelationConfig(const std::wstring& text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "CorrelationConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "CorrelationConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

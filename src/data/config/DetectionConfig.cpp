@@ -47,7 +47,7 @@ DetectionConfig::DetectionConfig(ByteReader& reader) {
 
 DetectionConfig::DetectionConfig(const std::wstring& text) : SamplingConfig(text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "DetectionConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "DetectionConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

@@ -32,7 +32,7 @@ public:
   explicit DetectionConfig(ByteReader& reader);
   explicit DetectionConfig(const std::wstring& text);
 
-  static uint32_t GetLength() { return 17; }
+  static constexpr uint32_t GetLength() { return 17; }
   static const boost::program_options::options_description& GetOptionDescription();
 
   uint32_t Write(ByteWriter& out) const override;

@@ -16,14 +16,16 @@ const text::Fields<DualAxisConfig>& DualAxisConfig::Options() {
     f.Add<bool>("adoptScale", &D::adoptScale, false, "adopt scale");
     f.Add<bool>("enable1", &D::enable1, true, "enable X axis");
     f.Add<bool>("enable2", &D::enable2, true, "enable Y axis");
-    f.Add<bool>("wakeupFromLowPower", &D::wakeupFromLowPower, false, "enable wakeup from low power");
+    f.Add<bool>("wakeupFromLowPower", &D::wakeupFromLowPower, false,
+                "enable wakeup from low power");
     f.Add<int32_t>("offset1", &D::offset1, 0, "offset X");
     f.Add<int32_t>("offset2", &D::offset2, 0, "offset Y");
     f.Add<float>("scale1", &D::scale1, 1.0f, "scale X");
     f.Add<float>("scale2", &D::scale2, 1.0f, "scale Y");
     f.Add<uint32_t>("sensitivity", &D::sensitivity, 1u, "sensitivity");
-    f.AddCustom([](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
-                nullptr, nullptr);
+    f.AddCustom(
+        [](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
+        nullptr, nullptr);
     return f;
   }();
   return f;
@@ -64,7 +66,8 @@ DualAxisConfig::DualAxisConfig(const ByteReader& descriptor)
 
 DualAxisConfig::DualAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::DualAxisConfig, text), SamplerConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "DualAxisConfig exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "DualAxisConfig exception: ", -1);
   Options().Read(parsed, *this);
   // No settings kind exists for this record; the value is only reported.
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");

@@ -10,7 +10,8 @@ namespace velmora {
 OtherSensorInfo::OtherSensorInfo(uint8_t type) {
   switch (type) {
     case 0: maxRate = 5; break;
-    case 1: case 2: maxRate = 10; break;
+    case 1:
+    case 2: maxRate = 10; break;
     default: VM_LOG(1, "unknown subType= " << static_cast<uint32_t>(type)); break;
   }
 }
@@ -25,7 +26,8 @@ const text::Fields<GPSConfiguration>& GPSConfiguration::Options() {
     text::Fields<G> f("GPSConfiguration (id=2) allowed options");
     f.Base(SamplerConfig::GetOptionDescription());
     f.Add<uint32_t>("gpsVersion", &G::gpsVersion, 0u, "version of the configuration");
-    f.Add<uint32_t>("gpsType", &G::gpsType, 0u, "GPS hardware type (0 = org1410, 1 = org1510, 2 = cam-m8q");
+    f.Add<uint32_t>("gpsType", &G::gpsType, 0u,
+                    "GPS hardware type (0 = org1410, 1 = org1510, 2 = cam-m8q");
     f.Add<int32_t>("onTime", &G::onTime, 0, "tracking period (ms) (200 - 900)");
     f.Add<uint32_t>("maxOffTime", &G::maxOffTime, 0u, "sleep time (ms)");
     f.Add<uint32_t>("maxSearchTime", &G::maxSearchTime, 0u, "search time (ms)");
@@ -37,19 +39,26 @@ const text::Fields<GPSConfiguration>& GPSConfiguration::Options() {
     f.Add<bool>("enableAdaptiveTricklePower", &G::enableAdaptiveTricklePower, false,
                 "enable Adaptive Trickle Power mode");
     f.Add<bool>("enablePushToFix", &G::enablePushToFix, false, "enable Push-to-Fix power-mode");
-    f.Add<bool>("enableStaticNavigation", &G::enableStaticNavigation, false, "enable static navigation");
+    f.Add<bool>("enableStaticNavigation", &G::enableStaticNavigation, false,
+                "enable static navigation");
     f.Add<bool>("enableTrackSmoothing", &G::enableTrackSmoothing, false, "enable track smoothing");
-    f.Add<bool>("enableSystemGPS", &G::enableSystemGPS, false, "enable GPS (ignored when gpsType=0)");
-    f.Add<bool>("enableSystemGlonass", &G::enableSystemGlonass, false, "enable Glonass (ignored when gpsType=0)");
-    f.Add<bool>("enableSystemGalileo", &G::enableSystemGalileo, false, "enable Galileo (ignored when gpsType=0)");
-    f.Add<bool>("enableSystemBeidou", &G::enableSystemBeidou, false, "enable Beidou (ignored when gpsType=0)");
+    f.Add<bool>("enableSystemGPS", &G::enableSystemGPS, false,
+                "enable GPS (ignored when gpsType=0)");
+    f.Add<bool>("enableSystemGlonass", &G::enableSystemGlonass, false,
+                "enable Glonass (ignored when gpsType=0)");
+    f.Add<bool>("enableSystemGalileo", &G::enableSystemGalileo, false,
+                "enable Galileo (ignored when gpsType=0)");
+    f.Add<bool>("enableSystemBeidou", &G::enableSystemBeidou, false,
+                "enable Beidou (ignored when gpsType=0)");
     f.Add<bool>("enableUTC", &G::enableUTC, false, "enable UTC date and time");
     f.Add<bool>("enableLatLon", &G::enableLatLon, false, "enable latitude and longitude");
-    f.Add<bool>("enableAltEllipsoid", &G::enableAltEllipsoid, false, "enable altitude from ellipsoid");
+    f.Add<bool>("enableAltEllipsoid", &G::enableAltEllipsoid, false,
+                "enable altitude from ellipsoid");
     f.Add<bool>("enableAltMSL", &G::enableAltMSL, false, "enable altitude from mean sea level");
     f.Add<bool>("enableSOG", &G::enableSOG, false, "enable speed over ground");
     f.Add<bool>("enableCOG", &G::enableCOG, false, "enable course over ground");
-    f.Add<bool>("enableSvsInFix", &G::enableSvsInFix, false, "enable number of space vehicles used in fix");
+    f.Add<bool>("enableSvsInFix", &G::enableSvsInFix, false,
+                "enable number of space vehicles used in fix");
     f.Add<bool>("enableHDOP", &G::enableHDOP, false, "enable horizontal dilution of precision");
     f.Add<bool>("enableEHPE", &G::enableEHPE, false, "enable estimated horizontal position error");
     f.Add<bool>("enableEVPE", &G::enableEVPE, false, "enable estimated vertical position error");
@@ -70,7 +79,8 @@ GPSConfiguration::GPSConfiguration(const uint8_t* record, uint32_t offset, uint3
 GPSConfiguration::GPSConfiguration(const ByteReader& record, uint32_t offset) {
   ReadSampler(record, offset);
   wordSize = 0;
-  enableUTC = enableLatLon = enableAltMSL = enableSOG = enableCOG = enableSvsInFix = enableHDOP = false;
+  enableUTC = enableLatLon = enableAltMSL = enableSOG = enableCOG = enableSvsInFix = enableHDOP =
+      false;
   ByteReader r = At(record, offset + 5);
   if (adoptMod) {
     mod = r.U32();
@@ -119,7 +129,8 @@ GPSConfiguration::GPSConfiguration(const ByteReader& record, uint32_t offset) {
 }
 
 GPSConfiguration::GPSConfiguration(const std::wstring& text) : SamplerConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "GPSConfiguration exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "GPSConfiguration exception: ", -1);
   Options().Read(parsed, *this);
 }
 
@@ -140,11 +151,11 @@ uint32_t GPSConfiguration::Write(ByteWriter& out, size_t recordStart) const {
   out.S16(elevationMask);
   out.U8(powerMask);
   out.U32(pushToFixPeriod);
-  out.U8(static_cast<uint8_t>(
-      (enableAdaptiveTricklePower ? 0x01 : 0) | (enablePushToFix ? 0x02 : 0) |
-      (enableStaticNavigation ? 0x04 : 0) | (enableTrackSmoothing ? 0x08 : 0) |
-      (enableSystemGPS ? 0x10 : 0) | (enableSystemGlonass ? 0x20 : 0) |
-      (enableSystemGalileo ? 0x40 : 0) | (enableSystemBeidou ? 0x80 : 0)));
+  out.U8(static_cast<uint8_t>((enableAdaptiveTricklePower ? 0x01 : 0) |
+                              (enablePushToFix ? 0x02 : 0) | (enableStaticNavigation ? 0x04 : 0) |
+                              (enableTrackSmoothing ? 0x08 : 0) | (enableSystemGPS ? 0x10 : 0) |
+                              (enableSystemGlonass ? 0x20 : 0) | (enableSystemGalileo ? 0x40 : 0) |
+                              (enableSystemBeidou ? 0x80 : 0)));
   out.Zeros(2);
   out.U8(static_cast<uint8_t>((enableUTC ? 0x01 : 0) | (enableLatLon ? 0x02 : 0) |
                               (enableAltEllipsoid ? 0x04 : 0) | (enableAltMSL ? 0x08 : 0) |
@@ -165,11 +176,12 @@ std::wstring GPSConfiguration::ToString() const {
 
 std::wstring GPSConfiguration::ToSimpleString(uint16_t rate) const {
   using utils::boolToYesNo;
-  return L"  GPS: " + SamplerConfig::ToSimpleString(rate) + L", UTC Date Time: " + boolToYesNo(enableUTC) +
-         L", latitude Longitude: " + boolToYesNo(enableLatLon) + L", Altitude Ellipsoid: " +
-         boolToYesNo(enableAltEllipsoid) + L", Altitude Mean Sea Level: " + boolToYesNo(enableAltMSL) +
-         L", Speed over Ground: " + boolToYesNo(enableSOG) + L", Course Over Ground: " +
-         boolToYesNo(enableCOG) + L", Satellites used in Fix: " + boolToYesNo(enableSvsInFix) +
+  return L"  GPS: " + SamplerConfig::ToSimpleString(rate) + L", UTC Date Time: " +
+         boolToYesNo(enableUTC) + L", latitude Longitude: " + boolToYesNo(enableLatLon) +
+         L", Altitude Ellipsoid: " + boolToYesNo(enableAltEllipsoid) +
+         L", Altitude Mean Sea Level: " + boolToYesNo(enableAltMSL) + L", Speed over Ground: " +
+         boolToYesNo(enableSOG) + L", Course Over Ground: " + boolToYesNo(enableCOG) +
+         L", Satellites used in Fix: " + boolToYesNo(enableSvsInFix) +
          L", Horizontal Dilution of Precision: " + boolToYesNo(enableHDOP) + L"\n";
 }
 

@@ -81,9 +81,15 @@ struct GPSConfiguration : SpecificSensorSettings, SamplerConfig {
 
   // Word size 0 and one value per byte of a GPS sample.
   ChannelPair GetChannel() const override;
-  double GetRangeFactor() const override { return OtherSensorInfo(static_cast<uint8_t>(gpsType)).factor; }
-  uint32_t GetResolution() const override { return OtherSensorInfo(static_cast<uint8_t>(gpsType)).resolution; }
-  uint32_t GetMaxRate() const override { return OtherSensorInfo(static_cast<uint8_t>(gpsType)).maxRate; }
+  double GetRangeFactor() const override {
+    return OtherSensorInfo(static_cast<uint8_t>(gpsType)).factor;
+  }
+  uint32_t GetResolution() const override {
+    return OtherSensorInfo(static_cast<uint8_t>(gpsType)).resolution;
+  }
+  uint32_t GetMaxRate() const override {
+    return OtherSensorInfo(static_cast<uint8_t>(gpsType)).maxRate;
+  }
 
 private:
   static const text::Fields<GPSConfiguration>& Options();

@@ -27,8 +27,10 @@ const boost::program_options::options_description& GenericConfig::GetOptionDescr
 }
 
 GenericConfig::GenericConfig(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "GenericConfig exception: ", -1);
-  configRevision = static_cast<uint8_t>(utils::checkRange(parsed.Get<uint32_t>("configRevision"), 0u, 15u));
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "GenericConfig exception: ", -1);
+  configRevision =
+      static_cast<uint8_t>(utils::checkRange(parsed.Get<uint32_t>("configRevision"), 0u, 15u));
 }
 
 uint32_t GenericConfig::WriteHeader(ByteWriter& out) const {

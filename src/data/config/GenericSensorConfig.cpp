@@ -4,8 +4,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "data/EntryLog.h"
 #include "data/Utils.h"
-#include "data/VelmoraConfig.h"
 #include "data/config/DualAxisConfig.h"
 #include "data/config/OtherAxisCapability.h"
 #include "data/config/OtherAxisConfig.h"
@@ -27,13 +27,11 @@ Build classFor(ConfigType type, AxisConfigDescriptorType kind) {
   switch (type) {
     case ConfigType::TripleAxisConfig:
     case ConfigType::QuadAxisConfig:
-    case ConfigType::DualAxisConfig:
-      return config ? Build::Config : Build::Header;
+    case ConfigType::DualAxisConfig: return config ? Build::Config : Build::Header;
     case ConfigType::SingleAxisConfig:
     case ConfigType::OtherAxisConfig:
       return config ? Build::Config : capability ? Build::Capability : Build::Header;
-    default:
-      return Build::None;
+    default: return Build::None;
   }
 }
 
@@ -52,8 +50,7 @@ std::shared_ptr<AxisConfig> make(ConfigType type, Build build, const Source& sou
     case ConfigType::OtherAxisConfig:
       if (config) return std::make_shared<OtherAxisConfig>(source);
       return std::make_shared<OtherAxisCapability>(source);
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 
@@ -99,7 +96,7 @@ GenericSensorConfig::GenericSensorConfig(const ByteReader& input, ConfigType typ
     const uint32_t length = header->GetLength();
     if (length == 0 || offset + length > total) {
       VM_LOG(0, "AxisConfig invalid length: configLength=" << length << ", offset=" << offset
-                                                            << ", totalLength=" << total);
+                                                           << ", totalLength=" << total);
       break;
     }
     const Build build = classFor(type, header->GetDescriptorType());
@@ -109,21 +106,24 @@ GenericSensorConfig::GenericSensorConfig(const ByteReader& input, ConfigType typ
       // the header itself cannot be written back as read: like a descriptor
       // its class refuses, it is dropped and the chain goes on.
       if (length >= header->GetHeaderSize()) {
-        axisConfigs.push_back(
-            std::make_shared<AxisConfigHeader>(type, ByteReader(rest.Data(), length, "AxisConfigHeader")));
+        axisConfigs.push_back(std::make_shared<AxisConfigHeader>(
+            type, ByteReader(rest.Data(), length, "AxisConfigHeader")));
       }
     } else if (build != Build::None) {
       try {
         axisConfigs.push_back(make(type, build, ByteReader(rest.Data(), length, "AxisConfig")));
       } catch (const std::runtime_error&) {
-        // A descriptor its class refuses is dropped; the chain goes on.
+        // A descriptor its class refuses is dropped and the chain goes on,
+        // without a log line: the block reader's reports are fixed to the
+        // chain's own problems (revision, lengths), not its descriptors'.
       }
     }
     offset += length;
   }
 }
 
-const boost::program_options::options_description& GenericSensorConfig::GetOptionDescription(ConfigType type) {
+const boost::program_options::options_description& GenericSensorConfig::GetOptionDescription(
+    ConfigType type) {
   static std::mutex mutex;
   static std::map<ConfigType, text::OptionSet> sets;
   const std::lock_guard<std::mutex> lock(mutex);
@@ -132,7 +132,7 @@ const boost::program_options::options_description& GenericSensorConfig::GetOptio
     text::OptionSet o("GenericSensorConfig allowed options");
     o.AddAll(GenericConfig::GetOptionDescription());
     const std::string help = "List of sensor configurations and capabilities of type " +
-                             utils::wstr2str(VelmoraConfig::GetName(type)) +
+                             utils::wstr2str(ConfigTypeName(type)) +
                              ", surround its options with \"quotes\"";
     o.AddList("sensorConfig", help.c_str());
     o.AddList("sensorCapability", help.c_str());
@@ -144,7 +144,7 @@ const boost::program_options::options_description& GenericSensorConfig::GetOptio
 GenericSensorConfig::GenericSensorConfig(const std::wstring& text, ConfigType type)
     : GenericConfig(text), configType(type) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(type), "GenericSensorConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(type), "GenericSensorConfig exception: ", -1);
   const std::vector<std::wstring> configs = parsed.List("sensorConfig");
   const std::vector<std::wstring> capabilities = parsed.List("sensorCapability");
   size_t nextConfig = 0;
@@ -166,14 +166,14 @@ GenericSensorConfig::GenericSensorConfig(const std::wstring& text, ConfigType ty
       VM_LOG(0, "GenericSensorConfig no config or capability string available.");
       continue;
     }
-    const AxisConfigDescriptorType kind = build == Build::Config ? AxisConfigDescriptorType::Configuration
-                                                                 : AxisConfigDescriptorType::Capability;
+    const AxisConfigDescriptorType kind = build == Build::Config
+                                              ? AxisConfigDescriptorType::Configuration
+                                              : AxisConfigDescriptorType::Capability;
     if (classFor(type, kind) != build) continue;
     try {
       axisConfigs.push_back(make(type, build, *value));
     } catch (const std::exception& e) {
-      VM_LOG(0, "GenericSensorConfig descriptor exception=" << utils::textForLog(std::string(e.what()))
-                << ", for arguments=\"" << utils::textForLog(*value) << "\"");
+      LogSkippedEntry(0, "GenericSensorConfig descriptor ", e, *value);
     }
   }
 }
@@ -188,7 +188,7 @@ uint32_t GenericSensorConfig::Write(ByteWriter& out) const {
 }
 
 std::wstring GenericSensorConfig::ToString() const {
-  text::TextBuilder b(VelmoraConfig::GetName(configType));
+  text::TextBuilder b(ConfigTypeName(configType));
   b.Append(GenericConfig::ToString());
   for (const auto& entry : axisConfigs) {
     if (!entry) continue;

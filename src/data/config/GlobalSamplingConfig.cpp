@@ -37,7 +37,7 @@ GlobalSamplingConfig::GlobalSamplingConfig(ByteReader& reader) {
 
 GlobalSamplingConfig::GlobalSamplingConfig(const std::wstring& text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "GlobalSamplingConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "GlobalSamplingConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 
@@ -95,8 +95,8 @@ std::wstring GlobalSamplingConfig::ToSimpleString() const {
   if (transmitTypes & 0x02) media += L"USB&";
   if (transmitTypes & 0x04) media += L"Bluetooth&";
   if (!media.empty()) media.pop_back();
-  return L"  Global: Transmit Data: " + utils::boolToYesNo(transmitEnable) +
-         L", Sampling Rate: " + std::to_wstring(freq) + L" Hz, Sampling Mode: " +
+  return L"  Global: Transmit Data: " + utils::boolToYesNo(transmitEnable) + L", Sampling Rate: " +
+         std::to_wstring(freq) + L" Hz, Sampling Mode: " +
          (triggerSource == 0 ? L"Synchronous" : L"Stand-alone") + L", Transmit Type: " + media;
 }
 

@@ -32,7 +32,7 @@ public:
   explicit GlobalSamplingConfig(ByteReader& reader);
   explicit GlobalSamplingConfig(const std::wstring& text);
 
-  static uint32_t GetLength() { return 10; }
+  static constexpr uint32_t GetLength() { return 10; }
   static const boost::program_options::options_description& GetOptionDescription();
   static bool CheckTransmitType(uint8_t mask, TransmitType type);
   bool CheckTransmitType(TransmitType type) const;

@@ -19,12 +19,16 @@ const boost::program_options::options_description& GyroConfig::GetOptionDescript
   return Options().Description();
 }
 
-GyroConfig::GyroConfig(const uint8_t* data) { ReadGyro(ByteReader(data, GetLength(), "GyroConfig")); }
+GyroConfig::GyroConfig(const uint8_t* data) {
+  ReadGyro(ByteReader(data, GetLength(), "GyroConfig"));
+}
 
-GyroConfig::GyroConfig(ByteReader& reader) { ReadGyro(TakeBlock(reader, GetLength(), "GyroConfig")); }
+GyroConfig::GyroConfig(ByteReader& reader) {
+  ReadGyro(TakeBlock(reader, GetLength(), "GyroConfig"));
+}
 
 GyroConfig::GyroConfig(const std::wstring& text) : RizozezuConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "GyroConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "GyroConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

@@ -18,7 +18,7 @@ public:
   explicit GyroConfig(ByteReader& reader);
   explicit GyroConfig(const std::wstring& text);
 
-  static uint32_t GetLength() { return 18; }
+  static constexpr uint32_t GetLength() { return 18; }
   static const boost::program_options::options_description& GetOptionDescription();
 
   uint32_t Write(ByteWriter& out) const override;

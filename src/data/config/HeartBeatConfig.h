@@ -13,7 +13,7 @@ public:
   explicit HeartBeatConfig(ByteReader& reader);
   explicit HeartBeatConfig(const std::wstring& text) : SamplingConfig(text) {}
 
-  static uint32_t GetLength() { return 2; }
+  static constexpr uint32_t GetLength() { return 2; }
   static const boost::program_options::options_description& GetOptionDescription();
 
   ConfigType GetConfigType() const override { return ConfigType::HeartBeatConfig; }

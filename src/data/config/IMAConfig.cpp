@@ -58,7 +58,7 @@ IMAConfig::IMAConfig(ByteReader& reader) {
 }
 
 IMAConfig::IMAConfig(const std::wstring& text) : SamplingConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "IMAConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "IMAConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

@@ -27,7 +27,7 @@ public:
   explicit IMAConfig(ByteReader& reader);
   explicit IMAConfig(const std::wstring& text);
 
-  static uint32_t GetLength() { return 8; }
+  static constexpr uint32_t GetLength() { return 8; }
   static const boost::program_options::options_description& GetOptionDescription();
 
   uint32_t Write(ByteWriter& out) const override;

@@ -75,7 +75,7 @@ IOCapabilityDescriptor::IOCapabilityDescriptor(const uint8_t* data, unsigned len
 
 IOCapabilityDescriptor::IOCapabilityDescriptor(const std::wstring& text) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "IOCapabilityDescriptor exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "IOCapabilityDescriptor exception: ", -1);
   Options().Read(parsed, *this);
 }
 

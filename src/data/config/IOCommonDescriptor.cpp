@@ -24,7 +24,7 @@ IOCommonDescriptor::IOCommonDescriptor(const uint8_t* data, unsigned length)
 IOCommonDescriptor::IOCommonDescriptor(const std::wstring& text)
     : commonID(IOCommonModeID::None), descrLength(0) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "IOCommonDescriptor exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "IOCommonDescriptor exception: ", -1);
   commonID = static_cast<IOCommonModeID>(parsed.Get<uint32_t>("commonID"));
   SetDescrLength(commonID);
 }
@@ -79,8 +79,8 @@ IOCommonDescriptorAdvGWSync::IOCommonDescriptorAdvGWSync(const uint8_t* data, un
 
 IOCommonDescriptorAdvGWSync::IOCommonDescriptorAdvGWSync(const std::wstring& text)
     : IOCommonDescriptor(text) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "IOCommonDescriptorAdvGWSync exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
+                                  "IOCommonDescriptorAdvGWSync exception: ", -1);
   GWSyncOptions().Read(parsed, *this);
 }
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
+#include "data/EntryLog.h"
 #include "data/TextForm.h"
-#include "data/config/EntryLog.h"
 #include "data/config/ItemList.h"
 #include "dll/DebugLog.h"
 
@@ -23,16 +23,12 @@ IOConfiguration::IOConfiguration(const uint8_t* data, uint32_t offset, uint32_t 
     std::shared_ptr<IOConfigurationDescriptor> descriptor;
     switch (probe.GetConfDescriptorType()) {
       case IOConfigurationDescriptorType::Specific:
-      case IOConfigurationDescriptorType::Common:
-        break;
-      default:
-        VM_LOG(0, "Unknown configuration descriptorType");
-        return;
+      case IOConfigurationDescriptorType::Common: break;
+      default: VM_LOG(0, "Unknown configuration descriptorType"); return;
     }
     if (probe.GetIOLength() > remaining) {
       // The descriptor would run past the record: nothing after it can be trusted.
-      VM_LOG(0, "_ioLength=" << static_cast<unsigned>(probe.GetIOLength()) << " > "
-                             << remaining);
+      VM_LOG(0, "_ioLength=" << static_cast<unsigned>(probe.GetIOLength()) << " > " << remaining);
       return;
     }
     if (probe.GetConfDescriptorType() == IOConfigurationDescriptorType::Specific) {
@@ -50,7 +46,7 @@ IOConfiguration::IOConfiguration(const uint8_t* data, uint32_t offset, uint32_t 
 }
 
 IOConfiguration::IOConfiguration(const std::wstring& text) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "IOConfiguration exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(), "IOConfiguration exception: ", -1);
   for (const std::wstring& entry : parsed.List("ioConfig")) {
     try {
       const IOConfigurationDescriptor probe(entry);
@@ -60,7 +56,7 @@ IOConfiguration::IOConfiguration(const std::wstring& text) {
         ioConfigs.push_back(std::make_shared<IOConfigurationDescriptorCommon>(entry));
       }
     } catch (const std::exception& e) {
-      VM_LOG_SKIPPED_ENTRY(e, entry);
+      LogSkippedEntry(0, "", e, entry);
     }
   }
 }
@@ -117,12 +113,12 @@ IOCapability::IOCapability(const uint8_t* data, uint32_t offset, uint32_t totalL
 }
 
 IOCapability::IOCapability(const std::wstring& text) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "IOCapability exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(), "IOCapability exception: ", -1);
   for (const std::wstring& entry : parsed.List("ioCapability")) {
     try {
       ioCapabilities.push_back(std::make_shared<IOCapabilityDescriptor>(entry));
     } catch (const std::exception& e) {
-      VM_LOG_SKIPPED_ENTRY(e, entry);
+      LogSkippedEntry(0, "", e, entry);
     }
   }
 }

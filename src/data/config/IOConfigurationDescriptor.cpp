@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "data/EntryLog.h"
 #include "data/TextForm.h"
-#include "data/config/EntryLog.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -20,8 +20,7 @@ std::shared_ptr<IOModeDescriptor> MakeMode(IOModeID mode, const Source&... sourc
     case IOModeID::DAC: return std::make_shared<IOModeDescriptorDAC>(source...);
     case IOModeID::Sync: return std::make_shared<IOModeDescriptorSync>(source...);
     case IOModeID::TriggerInput: return std::make_shared<IOModeDescriptorTriggerInput>(source...);
-    case IOModeID::TriggerOutput:
-      return std::make_shared<IOModeDescriptorTriggerOutput>(source...);
+    case IOModeID::TriggerOutput: return std::make_shared<IOModeDescriptorTriggerOutput>(source...);
     case IOModeID::Input: return std::make_shared<IOModeDescriptorInput>(source...);
     case IOModeID::Output: return std::make_shared<IOModeDescriptorOutput>(source...);
     default: return nullptr;
@@ -62,11 +61,10 @@ IOConfigurationDescriptor::IOConfigurationDescriptor(const uint8_t* data, unsign
 
 IOConfigurationDescriptor::IOConfigurationDescriptor(const std::wstring& text)
     : confDescriptorType(IOConfigurationDescriptorType::None) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "IOConfigurationDescriptor exception: ", -1);
-  confDescriptorType = parsed.Has("ioSpecificDescriptor")
-                           ? IOConfigurationDescriptorType::Specific
-                           : IOConfigurationDescriptorType::Common;
+  auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "IOConfigurationDescriptor exception: ", -1);
+  confDescriptorType = parsed.Has("ioSpecificDescriptor") ? IOConfigurationDescriptorType::Specific
+                                                          : IOConfigurationDescriptorType::Common;
 }
 
 const boost::program_options::options_description&
@@ -130,8 +128,8 @@ IOConfigurationDescriptorSpecific::IOConfigurationDescriptorSpecific(const std::
     : IOConfigurationDescriptor(text), ioID(0) {
   // The class decides the kind, whatever keys the text has.
   confDescriptorType = IOConfigurationDescriptorType::Specific;
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "IOConfigurationDescriptorSpecific exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
+                                  "IOConfigurationDescriptorSpecific exception: ", -1);
   ioID = static_cast<uint8_t>(parsed.Get<uint32_t>("ioID"));
   for (const std::wstring& entry : parsed.List("ioSpecificDescriptor")) {
     try {
@@ -143,7 +141,7 @@ IOConfigurationDescriptorSpecific::IOConfigurationDescriptorSpecific(const std::
       }
       ioSpecificDescriptors.push_back(std::move(mode));
     } catch (const std::exception& e) {
-      VM_LOG_SKIPPED_ENTRY(e, entry);
+      LogSkippedEntry(0, "", e, entry);
     }
   }
 }
@@ -225,8 +223,8 @@ IOConfigurationDescriptorCommon::IOConfigurationDescriptorCommon(const uint8_t* 
 IOConfigurationDescriptorCommon::IOConfigurationDescriptorCommon(const std::wstring& text)
     : IOConfigurationDescriptor(text) {
   confDescriptorType = IOConfigurationDescriptorType::Common;
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "IOConfigurationDescriptorCommon exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
+                                  "IOConfigurationDescriptorCommon exception: ", -1);
   const std::wstring value = parsed.Get<std::wstring>("ioCommonDescriptor");
   try {
     const IOCommonDescriptor probe(value);
@@ -236,7 +234,7 @@ IOConfigurationDescriptorCommon::IOConfigurationDescriptorCommon(const std::wstr
     }
     ioCommonDescriptor = std::make_shared<IOCommonDescriptorAdvGWSync>(value);
   } catch (const std::exception& e) {
-    VM_LOG_SKIPPED_ENTRY(e, value);
+    LogSkippedEntry(0, "", e, value);
   }
 }
 

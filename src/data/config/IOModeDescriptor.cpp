@@ -100,7 +100,7 @@ IOModeDescriptor::IOModeDescriptor(const std::wstring& text)
 
 IOModeDescriptor::IOModeDescriptor(const std::wstring& text, IOModeID whenAbsent)
     : modeID(whenAbsent), descrLength(0) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptor exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptor exception: ", -1);
   if (parsed.Given("modeID")) {
     modeID = static_cast<IOModeID>(parsed.Get<uint32_t>("modeID"));
   }
@@ -143,7 +143,7 @@ IOModeDescriptorADC::IOModeDescriptorADC(const uint8_t* data, unsigned length)
     : IOModeDescriptor(data, length) {}
 IOModeDescriptorADC::IOModeDescriptorADC(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::ADC) {
-  VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorADC exception: ", -1);
+  text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorADC exception: ", -1);
 }
 
 unsigned IOModeDescriptorADC::GetBytes(ByteWriter& out) const {
@@ -164,7 +164,7 @@ IOModeDescriptorDAC::IOModeDescriptorDAC(const uint8_t* data, unsigned length)
     : IOModeDescriptor(data, length) {}
 IOModeDescriptorDAC::IOModeDescriptorDAC(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::DAC) {
-  VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorDAC exception: ", -1);
+  text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorDAC exception: ", -1);
 }
 
 unsigned IOModeDescriptorDAC::GetBytes(ByteWriter& out) const {
@@ -212,7 +212,7 @@ IOModeDescriptorSync::IOModeDescriptorSync(const uint8_t* data, unsigned length)
 IOModeDescriptorSync::IOModeDescriptorSync(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::Sync) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorSync exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorSync exception: ", -1);
   SyncOptions().Read(parsed, *this);
 }
 
@@ -275,8 +275,8 @@ IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput(const uint8_t* data, 
 
 IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::TriggerInput) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "IOModeDescriptorTriggerInput exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
+                                  "IOModeDescriptorTriggerInput exception: ", -1);
   TriggerInputOptions().Read(parsed, *this);
 }
 
@@ -330,8 +330,7 @@ const text::Fields<IOModeDescriptorTriggerOutput>& TriggerOutputOptions() {
     f.Add<bool>("startLogging", &R::startLogging, true, "startLogging");
     f.Add<bool>("stopLogging", &R::stopLogging, false, "stopLogging");
     f.Add<bool>("resetFrameCounter", &R::resetFrameCounter, false, "resetFrameCounter");
-    f.Add<bool>("levelResetStopLogging", &R::levelResetStopLogging, true,
-                "levelResetStopLogging");
+    f.Add<bool>("levelResetStopLogging", &R::levelResetStopLogging, true, "levelResetStopLogging");
     f.Add<bool>("levelResetGPIOReset", &R::levelResetGPIOReset, false, "levelResetGPIOReset");
     return f;
   }();
@@ -342,11 +341,8 @@ const text::Fields<IOModeDescriptorTriggerOutput>& TriggerOutputOptions() {
 IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput()
     : IOModeDescriptor(IOModeID::TriggerOutput) {}
 
-IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const uint8_t* data,
-                                                             unsigned length)
-    : IOModeDescriptor(data, length),
-      startLogging(false),
-      stopLogging(true) {
+IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const uint8_t* data, unsigned length)
+    : IOModeDescriptor(data, length), startLogging(false), stopLogging(true) {
   if (!detail::HasDescriptorBytes(length, std::max(descrLength, kTriggerLength))) {
     return;
   }
@@ -363,8 +359,8 @@ IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const uint8_t* data
 
 IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::TriggerOutput) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "IOModeDescriptorTriggerOutput exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
+                                  "IOModeDescriptorTriggerOutput exception: ", -1);
   TriggerOutputOptions().Read(parsed, *this);
 }
 
@@ -441,8 +437,7 @@ const text::Fields<IOModeDescriptorInput>& InputOptions() {
     f.Add<int32_t>("highLevelThreshold", &R::highLevelThreshold, 0, "highLevelThreshold");
     f.Add<bool>("invertPolarity", &R::invertPolarity, false, "invertPolarity");
     f.Add<bool>("setLowLevelThreshold", &R::setLowLevelThreshold, false, "setLowLevelThreshold");
-    f.Add<bool>("setHighLevelThreshold", &R::setHighLevelThreshold, false,
-                "setHighLevelThreshold");
+    f.Add<bool>("setHighLevelThreshold", &R::setHighLevelThreshold, false, "setHighLevelThreshold");
     f.Add<bool>("enable50OhmImp", &R::enable50OhmImp, false, "enable50OhmImp");
     return f;
   }();
@@ -468,7 +463,7 @@ IOModeDescriptorInput::IOModeDescriptorInput(const uint8_t* data, unsigned lengt
 IOModeDescriptorInput::IOModeDescriptorInput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::Input) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorInput exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorInput exception: ", -1);
   InputOptions().Read(parsed, *this);
 }
 
@@ -540,7 +535,7 @@ IOModeDescriptorOutput::IOModeDescriptorOutput(const uint8_t* data, unsigned len
 IOModeDescriptorOutput::IOModeDescriptorOutput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::Output) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "IOModeDescriptorOutput exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorOutput exception: ", -1);
   OutputOptions().Read(parsed, *this);
 }
 

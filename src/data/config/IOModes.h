@@ -9,14 +9,14 @@ namespace velmora {
 
 // How one I/O port is used.
 enum class IOModeID : uint32_t {
-  ADC = 0,            // analog input
-  DAC = 1,            // analog output
-  Sync = 2,           // synchronisation line
+  ADC = 0,   // analog input
+  DAC = 1,   // analog output
+  Sync = 2,  // synchronisation line
   TriggerInput = 3,
   TriggerOutput = 4,
-  Input = 5,          // digital input
-  Output = 6,         // digital output
-  None = 7,           // neither the bytes nor the text named a mode
+  Input = 5,   // digital input
+  Output = 6,  // digital output
+  None = 7,    // neither the bytes nor the text named a mode
 };
 
 // Wire length of a mode descriptor, its mode byte included. ADC and DAC modes

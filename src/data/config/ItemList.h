@@ -17,8 +17,7 @@ namespace velmora::detail {
 // up to the writer's new position. The items go to a scratch buffer (its
 // writer named `owner`) first, so a refused item leaves `out` as it was.
 template <class List>
-uint32_t WriteItemList(const List& items, ByteWriter& out, size_t recordStart,
-                       const char* owner) {
+uint32_t WriteItemList(const List& items, ByteWriter& out, size_t recordStart, const char* owner) {
   std::vector<uint8_t> scratch;
   ByteWriter w(scratch, owner);
   for (const auto& item : items) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "data/EntryLog.h"
 #include "data/TextForm.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
@@ -23,16 +24,19 @@ const text::Fields<ChannelConfig>& channelOptions() {
     f.Add<bool>("capacitiveFeedbackSelectEnable", &C::capacitiveFeedbackSelectEnable, false,
                 "Capacitive feedback select enable");
     f.Add<bool>("currentInjectEnable", &C::currentInjectEnable, false, "Current inject enable");
-    f.Add<bool>("currentInjectPotEnable", &C::currentInjectPotEnable, false, "Current inject pot enable");
+    f.Add<bool>("currentInjectPotEnable", &C::currentInjectPotEnable, false,
+                "Current inject pot enable");
     f.Add<bool>("gainPotEnable", &C::gainPotEnable, false, "Gain pot enable");
     f.Add<uint32_t>("inputSelect", &C::inputSelect, 0u,
                     "Input select 0:straight, 1:Decoupled 240k, 2:Decoupled 24k, 3:2.4k");
-    f.Add<uint32_t>("resistiveFeedback", &C::resistiveFeedback, 0u, "Resistive feedback 0:24k, 1:1M, 2:10M, 3:100M");
+    f.Add<uint32_t>("resistiveFeedback", &C::resistiveFeedback, 0u,
+                    "Resistive feedback 0:24k, 1:1M, 2:10M, 3:100M");
     f.Add<uint32_t>("capacitiveFeedback", &C::capacitiveFeedback, 0u,
                     "Capacitive feedback 0:10p, 1:100p, 2:1n, 3:10n");
     f.Add<uint32_t>("amplifierGain", &C::amplifierGain, 0u, "Amplifier gain");
     f.Add<uint32_t>("injectCurrent", &C::injectCurrent, 0u, "Inject current");
-    f.Add<uint32_t>("lowPassCutoffFrequency", &C::lowPassCutoffFrequency, 0u, "Low-pass cutoff frequency");
+    f.Add<uint32_t>("lowPassCutoffFrequency", &C::lowPassCutoffFrequency, 0u,
+                    "Low-pass cutoff frequency");
     return f;
   }();
   return f;
@@ -67,7 +71,8 @@ ChannelConfig::ChannelConfig(ByteReader& in) {
 }
 
 ChannelConfig::ChannelConfig(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "ChannelConfig exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "ChannelConfig exception: ", -1);
   channelOptions().Read(parsed, *this);
 }
 
@@ -78,9 +83,10 @@ uint32_t ChannelConfig::GetBytes(uint8_t* out) const {
 }
 
 void ChannelConfig::Write(ByteWriter& out) const {
-  out.U8(static_cast<uint8_t>((inputSelectEnable ? 0x01 : 0) | (resistiveFeedbackSelectEnable ? 0x02 : 0) |
-                              (capacitiveFeedbackSelectEnable ? 0x04 : 0) | (currentInjectEnable ? 0x08 : 0) |
-                              (gainPotEnable ? 0x10 : 0) | (currentInjectPotEnable ? 0x20 : 0)));
+  out.U8(static_cast<uint8_t>(
+      (inputSelectEnable ? 0x01 : 0) | (resistiveFeedbackSelectEnable ? 0x02 : 0) |
+      (capacitiveFeedbackSelectEnable ? 0x04 : 0) | (currentInjectEnable ? 0x08 : 0) |
+      (gainPotEnable ? 0x10 : 0) | (currentInjectPotEnable ? 0x20 : 0)));
   out.U8(static_cast<uint8_t>((inputSelect & 0x03) | (resistiveFeedback & 0x03) << 2 |
                               (capacitiveFeedback & 0x03) << 4));
   out.U8(amplifierGain);
@@ -117,7 +123,8 @@ std::wstring ChannelConfig::ToSimpleString() const {
   double scaledGain = baseGain * divider;
   if (scaledGain >= 1.0) scaledGain = std::trunc(scaledGain);
   const std::wstring current = text::FormatNumber(static_cast<double>(injectCurrent / 10));
-  const std::wstring filter = L", Low Pass Filter: " + text::FormatNumber(lowPassCutoffFrequency) + L" Hz";
+  const std::wstring filter =
+      L", Low Pass Filter: " + text::FormatNumber(lowPassCutoffFrequency) + L" Hz";
 
   if (r && !c && i && p) {
     return L", Mode: IEPE, Current Inject: " + current + L" mA, Coupling: AC, Gain: " +
@@ -144,8 +151,9 @@ const boost::program_options::options_description& IndustrialBoardNonDiff::GetOp
     text::OptionSet o("IndustrialBoardNonDiff allowed options");
     o.Add<uint32_t>("stackPosition", 0u, "Stack position");
     o.Add<uint32_t>("ibndRevision", 0u, "non-diff board config revision");
-    o.AddList("channelConfig",
-              "List of sensor configurations of specified type, surround its options with \"quotes\"");
+    o.AddList(
+        "channelConfig",
+        "List of sensor configurations of specified type, surround its options with \"quotes\"");
     return o;
   }();
   return options.Description();
@@ -172,22 +180,22 @@ IndustrialBoardNonDiff::IndustrialBoardNonDiff(ByteReader& in) {
 
 IndustrialBoardNonDiff::IndustrialBoardNonDiff(const std::wstring& text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "IndustrialBoardNonDiff exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "IndustrialBoardNonDiff exception: ", -1);
   stackPosition = static_cast<uint8_t>(parsed.Get<uint32_t>("stackPosition"));
   ibndRevision = static_cast<uint8_t>(parsed.Get<uint32_t>("ibndRevision"));
   const std::vector<std::wstring> channels = parsed.List("channelConfig");
   for (size_t i = 0; i < channels.size(); ++i) {
     if (i >= channelConfig.size()) {
       // A board has four channels; more texts cannot be placed.
-      VM_LOG(0, "ChannelConfig beyond the board's " << channelConfig.size() << " channels ignored: \""
+      VM_LOG(0, "ChannelConfig beyond the board's " << channelConfig.size()
+                                                    << " channels ignored: \""
                                                     << utils::textForLog(channels[i]) << "\"");
       continue;
     }
     try {
       channelConfig[i] = ChannelConfig(channels[i]);
     } catch (const std::exception& e) {
-      VM_LOG(0, "ChannelConfig descriptor exception=" << utils::textForLog(std::string(e.what()))
-                << ", for arguments=\"" << utils::textForLog(channels[i]) << "\"");
+      LogSkippedEntry(0, "ChannelConfig descriptor ", e, channels[i]);
     }
   }
 }
@@ -208,7 +216,8 @@ std::wstring IndustrialBoardNonDiff::ToString() const {
   text::TextBuilder b(L"IndustrialBoardNonDiff");
   b.Add("stackPosition", static_cast<uint32_t>(stackPosition));
   b.Add("ibndRevision", static_cast<uint32_t>(ibndRevision));
-  for (const ChannelConfig& channel : channelConfig) b.AddNested("channelConfig", channel.ToString());
+  for (const ChannelConfig& channel : channelConfig)
+    b.AddNested("channelConfig", channel.ToString());
   return b.Str();
 }
 
@@ -249,7 +258,8 @@ IEPE_voltage::IEPE_voltage(ByteReader& in) {
 }
 
 IEPE_voltage::IEPE_voltage(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "IEPE_voltage exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "IEPE_voltage exception: ", -1);
   iepeOptions().Read(parsed, *this);
 }
 
@@ -284,21 +294,23 @@ const boost::program_options::options_description& KrynBoardConfig::GetOptionDes
     text::OptionSet o("KrynBoardConfig allowed options");
     o.AddAll(GenericConfig::GetOptionDescription());
     o.AddList("nonDiffBoard",
-              "Add industrial sensor boards (non differential) (see below), surround its options with \"quotes\"");
-    o.AddOptional<std::wstring>("voltageIEPE",
-                                "Add IEPE voltage (see below), surround its options with \"quotes\"");
+              "Add industrial sensor boards (non differential) (see below), surround its options "
+              "with \"quotes\"");
+    o.AddOptional<std::wstring>(
+        "voltageIEPE", "Add IEPE voltage (see below), surround its options with \"quotes\"");
     return o;
   }();
   return options.Description();
 }
 
 KrynBoardConfig::KrynBoardConfig(const uint8_t* data)
-    : KrynBoardConfig(ByteReader(data, std::max<uint32_t>(GenericConfig::GetLength(data), 2), "KrynBoardConfig")) {}
+    : KrynBoardConfig(ByteReader(data, std::max<uint32_t>(GenericConfig::GetLength(data), 2),
+                                 "KrynBoardConfig")) {}
 
 KrynBoardConfig::KrynBoardConfig(const ByteReader& input) : GenericConfig(input) {
   if (configRevision != 0) {
-    VM_LOG(0, "Unsupported KRynBoard configuration version: " << static_cast<uint32_t>(configRevision)
-                                                              << ", max=" << 0);
+    VM_LOG(0, "Unsupported KRynBoard configuration version: "
+                  << static_cast<uint32_t>(configRevision) << ", max=" << 0);
     throw std::runtime_error("Unsupported KRynBoard configuration version");
   }
   const uint32_t total = GetLength(input);
@@ -317,8 +329,9 @@ KrynBoardConfig::KrynBoardConfig(const ByteReader& input) : GenericConfig(input)
     }
     const uint32_t size = type == 0 ? IndustrialBoardNonDiff::kSize : IEPE_voltage::kSize;
     if (block.Remaining() < size) {
-      VM_LOG(0, "KRyn board entry does not fit: type=" << static_cast<uint32_t>(type) << ", offset="
-                                                       << block.Position() << ", totalLength=" << total);
+      VM_LOG(0, "KRyn board entry does not fit: type=" << static_cast<uint32_t>(type)
+                                                       << ", offset=" << block.Position()
+                                                       << ", totalLength=" << total);
       break;
     }
     if (type == 0) {
@@ -330,11 +343,11 @@ KrynBoardConfig::KrynBoardConfig(const ByteReader& input) : GenericConfig(input)
 }
 
 KrynBoardConfig::KrynBoardConfig(const std::wstring& text) : GenericConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "KrynBoardConfig exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "KrynBoardConfig exception: ", -1);
   std::string errors;
   auto refused = [&errors](const std::wstring& value, const std::exception& e) {
-    VM_LOG(0, "exception=" << utils::textForLog(std::string(e.what()))
-              << ", for arguments=\"" << utils::textForLog(value) << "\"");
+    LogSkippedEntry(0, "", e, value);
     errors += e.what();
   };
   for (const std::wstring& value : parsed.List("nonDiffBoard")) {
@@ -344,7 +357,8 @@ KrynBoardConfig::KrynBoardConfig(const std::wstring& text) : GenericConfig(text)
       refused(value, e);
     }
   }
-  const std::wstring iepe = parsed.Has("voltageIEPE") ? parsed.Get<std::wstring>("voltageIEPE") : L"";
+  const std::wstring iepe =
+      parsed.Has("voltageIEPE") ? parsed.Get<std::wstring>("voltageIEPE") : L"";
   try {
     voltageIEPE = IEPE_voltage(iepe);
   } catch (const std::exception& e) {

@@ -32,11 +32,11 @@ struct ChannelConfig {
   bool currentInjectEnable = false;
   bool gainPotEnable = false;
   bool currentInjectPotEnable = false;
-  uint32_t inputSelect = 0;         // 0 straight, 1 decoupled 240k, 2 decoupled 24k, 3 2.4k
-  uint32_t resistiveFeedback = 0;   // 0 24k, 1 1M, 2 10M, 3 100M
-  uint32_t capacitiveFeedback = 0;  // 0 10p, 1 100p, 2 1n, 3 10n
-  uint8_t amplifierGain = 0;        // low nibble the digit, high nibble 5 (x10) or 6 (x100)
-  uint8_t injectCurrent = 0;        // 0.1 mA
+  uint32_t inputSelect = 0;               // 0 straight, 1 decoupled 240k, 2 decoupled 24k, 3 2.4k
+  uint32_t resistiveFeedback = 0;         // 0 24k, 1 1M, 2 10M, 3 100M
+  uint32_t capacitiveFeedback = 0;        // 0 10p, 1 100p, 2 1n, 3 10n
+  uint8_t amplifierGain = 0;              // low nibble the digit, high nibble 5 (x10) or 6 (x100)
+  uint8_t injectCurrent = 0;              // 0.1 mA
   uint16_t lowPassCutoffFrequency = 100;  // Hz
 
   ChannelConfig() = default;

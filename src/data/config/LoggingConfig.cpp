@@ -30,7 +30,7 @@ LoggingConfig::LoggingConfig(ByteReader& reader) {
 
 LoggingConfig::LoggingConfig(const std::wstring& text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "LoggingConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "LoggingConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

@@ -20,7 +20,7 @@ public:
   explicit LoggingConfig(ByteReader& reader);
   explicit LoggingConfig(const std::wstring& text);
 
-  static uint32_t GetLength() { return 6; }
+  static constexpr uint32_t GetLength() { return 6; }
   static const boost::program_options::options_description& GetOptionDescription();
 
   uint32_t Write(ByteWriter& out) const override;

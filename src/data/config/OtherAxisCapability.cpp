@@ -50,11 +50,13 @@ OtherAxisCapability::OtherAxisCapability(const ByteReader& descriptor)
 
 OtherAxisCapability::OtherAxisCapability(const std::wstring& text)
     : AxisConfig(ConfigType::OtherAxisConfig, text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "OtherAxisCapability exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "OtherAxisCapability exception: ", -1);
   try {
-    specificSensorSettings = makeCapabilities(sensorID, parsed.Get<std::wstring>("specificSensorSettings"));
+    specificSensorSettings =
+        makeCapabilities(sensorID, parsed.Get<std::wstring>("specificSensorSettings"));
   } catch (const std::exception& e) {
-    VM_LOG(0, "OtherAxisCapability " << utils::textForLog(std::string(e.what())));
+    VM_LOG(0, "OtherAxisCapability " << e);
     specificSensorSettings.reset();
   }
 }

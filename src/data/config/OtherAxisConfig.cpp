@@ -57,11 +57,11 @@ OtherAxisConfig::OtherAxisConfig(const ByteReader& descriptor)
 
 OtherAxisConfig::OtherAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::OtherAxisConfig, text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "OtherAxisConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "OtherAxisConfig exception: ", -1);
   try {
     specificSensorSettings = makeSettings(sensorID, parsed.Get<std::wstring>("specificSensorSettings"));
   } catch (const std::exception& e) {
-    VM_LOG(0, "OtherAxisConfig " << utils::textForLog(std::string(e.what())));
+    VM_LOG(0, "OtherAxisConfig " << e);
     specificSensorSettings.reset();
   }
 }

@@ -24,7 +24,7 @@ PowerManagementCapability::PowerManagementCapability(const std::wstring& text,
                                                      PowerManagementDescriptorID whenAbsent)
     : descrID(whenAbsent) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "PowerManagementCapability exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "PowerManagementCapability exception: ", -1);
   detail::AssignPowerItemHeader(*this, detail::ReadPowerItemHeader(parsed, whenAbsent));
 }
 
@@ -109,8 +109,8 @@ PowerManagementCapabilityUniPolar::PowerManagementCapabilityUniPolar(const uint8
 
 PowerManagementCapabilityUniPolar::PowerManagementCapabilityUniPolar(const std::wstring& text)
     : PowerManagementCapability(text, PowerManagementDescriptorID::UniPolar) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "PowerManagementCapabilityUniPolar exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
+                                  "PowerManagementCapabilityUniPolar exception: ", -1);
   UniPolarOptions().Read(parsed, *this);
 }
 
@@ -143,8 +143,8 @@ PowerManagementCapabilityBiPolar::PowerManagementCapabilityBiPolar(const uint8_t
 
 PowerManagementCapabilityBiPolar::PowerManagementCapabilityBiPolar(const std::wstring& text)
     : PowerManagementCapability(text, PowerManagementDescriptorID::BiPolar) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "PowerManagementCapabilityBiPolar exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
+                                  "PowerManagementCapabilityBiPolar exception: ", -1);
   BiPolarOptions().Read(parsed, *this);
 }
 
@@ -200,8 +200,8 @@ PowerManagementCapabilityCharging::PowerManagementCapabilityCharging(const uint8
 
 PowerManagementCapabilityCharging::PowerManagementCapabilityCharging(const std::wstring& text)
     : PowerManagementCapability(text, PowerManagementDescriptorID::Charging) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "PowerManagementCapabilityCharging exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
+                                  "PowerManagementCapabilityCharging exception: ", -1);
   ChargingOptions().Read(parsed, *this);
 }
 

@@ -12,8 +12,8 @@ PowerManagementConfig::PowerManagementConfig(PowerManagementDescriptorID id) : d
 
 PowerManagementConfig::PowerManagementConfig(const uint8_t* data, unsigned length)
     : descrID(PowerManagementDescriptorID::None) {
-  detail::AssignPowerItemHeader(
-      *this, detail::ReadPowerItemHeader(data, length, "PowerManagementConfig"));
+  detail::AssignPowerItemHeader(*this,
+                                detail::ReadPowerItemHeader(data, length, "PowerManagementConfig"));
 }
 
 PowerManagementConfig::PowerManagementConfig(const std::wstring& text)
@@ -23,12 +23,13 @@ PowerManagementConfig::PowerManagementConfig(const std::wstring& text,
                                              PowerManagementDescriptorID whenAbsent)
     : descrID(whenAbsent) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "PowerManagementConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "PowerManagementConfig exception: ", -1);
   detail::AssignPowerItemHeader(*this, detail::ReadPowerItemHeader(parsed, whenAbsent));
 }
 
 const boost::program_options::options_description& PowerManagementConfig::GetOptionDescription() {
-  static const text::OptionSet set = detail::PowerItemHeaderOptions("PowerManagementConfig Options");
+  static const text::OptionSet set =
+      detail::PowerItemHeaderOptions("PowerManagementConfig Options");
   return set.Description();
 }
 
@@ -86,8 +87,7 @@ const text::Fields<PowerManagementConfigUniPolar>& UniPolarOptions() {
 PowerManagementConfigUniPolar::PowerManagementConfigUniPolar()
     : PowerManagementConfig(PowerManagementDescriptorID::UniPolar) {}
 
-PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const uint8_t* data,
-                                                             unsigned length)
+PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const uint8_t* data, unsigned length)
     : PowerManagementConfig(data, length) {
   if (!detail::HasDescriptorBytes(length, kLength)) {
     return;
@@ -100,8 +100,8 @@ PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const uint8_t* data
 
 PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::UniPolar) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "PowerManagementConfigUniPolar exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
+                                  "PowerManagementConfigUniPolar exception: ", -1);
   UniPolarOptions().Read(parsed, *this);
 }
 
@@ -157,8 +157,8 @@ PowerManagementConfigBiPolar::PowerManagementConfigBiPolar(const uint8_t* data, 
 
 PowerManagementConfigBiPolar::PowerManagementConfigBiPolar(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::BiPolar) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "PowerManagementConfigBiPolar exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
+                                  "PowerManagementConfigBiPolar exception: ", -1);
   BiPolarOptions().Read(parsed, *this);
 }
 
@@ -206,8 +206,7 @@ const text::Fields<PowerManagementConfigCharging>& ChargingOptions() {
 PowerManagementConfigCharging::PowerManagementConfigCharging()
     : PowerManagementConfig(PowerManagementDescriptorID::Charging) {}
 
-PowerManagementConfigCharging::PowerManagementConfigCharging(const uint8_t* data,
-                                                             unsigned length)
+PowerManagementConfigCharging::PowerManagementConfigCharging(const uint8_t* data, unsigned length)
     : PowerManagementConfig(data, length) {
   if (!detail::HasDescriptorBytes(length, kFixedLength)) {
     return;
@@ -223,8 +222,8 @@ PowerManagementConfigCharging::PowerManagementConfigCharging(const uint8_t* data
 
 PowerManagementConfigCharging::PowerManagementConfigCharging(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::Charging) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "PowerManagementConfigCharging exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
+                                  "PowerManagementConfigCharging exception: ", -1);
   ChargingOptions().Read(parsed, *this);
 }
 

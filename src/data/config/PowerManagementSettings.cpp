@@ -1,7 +1,7 @@
 #include "data/config/PowerManagementSettings.h"
 
+#include "data/EntryLog.h"
 #include "data/TextForm.h"
-#include "data/config/EntryLog.h"
 #include "data/config/ItemList.h"
 #include "dll/DebugLog.h"
 
@@ -88,7 +88,7 @@ PowerManagementSettings::PowerManagementSettings(const uint8_t* data, uint32_t o
 
 PowerManagementSettings::PowerManagementSettings(const std::wstring& text) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "PowerManagementSettings exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "PowerManagementSettings exception: ", -1);
   for (const std::wstring& value : parsed.List("powerConfig")) {
     if (utils::splitCommandLine(value, L' ').empty()) {
       continue;
@@ -102,13 +102,12 @@ PowerManagementSettings::PowerManagementSettings(const std::wstring& text) {
       }
       powerConfigs.push_back(std::move(item));
     } catch (const std::exception& e) {
-      VM_LOG_SKIPPED_ENTRY(e, value);
+      LogSkippedEntry(0, "", e, value);
     }
   }
 }
 
-const boost::program_options::options_description&
-PowerManagementSettings::GetOptionDescription() {
+const boost::program_options::options_description& PowerManagementSettings::GetOptionDescription() {
   static const text::OptionSet set = [] {
     text::OptionSet s("Power Management Settings");
     s.AddList("powerConfig",
@@ -130,8 +129,7 @@ std::wstring PowerManagementSettings::ToString() const {
 // ---------------------------------------------------------------------------
 // PowerManagementCapabilities
 
-PowerManagementCapabilities::PowerManagementCapabilities(const ByteReader& record,
-                                                         uint32_t offset)
+PowerManagementCapabilities::PowerManagementCapabilities(const ByteReader& record, uint32_t offset)
     : PowerManagementCapabilities(record.Data(), offset, static_cast<uint32_t>(record.Size())) {}
 
 PowerManagementCapabilities::PowerManagementCapabilities(const uint8_t* data, uint32_t offset,
@@ -157,8 +155,8 @@ PowerManagementCapabilities::PowerManagementCapabilities(const uint8_t* data, ui
 }
 
 PowerManagementCapabilities::PowerManagementCapabilities(const std::wstring& text) {
-  auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(),
-                                "PowerManagementCapabilities exception: ", -1);
+  auto parsed = text::ParseRecord(text, GetOptionDescription(),
+                                  "PowerManagementCapabilities exception: ", -1);
   for (const std::wstring& value : parsed.List("powerCapability")) {
     if (utils::splitCommandLine(value, L' ').empty()) {
       continue;
@@ -172,7 +170,7 @@ PowerManagementCapabilities::PowerManagementCapabilities(const std::wstring& tex
       }
       powerCapabilities.push_back(std::move(item));
     } catch (const std::exception& e) {
-      VM_LOG_SKIPPED_ENTRY(e, value);
+      LogSkippedEntry(0, "", e, value);
     }
   }
 }
@@ -194,8 +192,7 @@ uint32_t PowerManagementCapabilities::Write(ByteWriter& out, size_t recordStart)
 }
 
 std::wstring PowerManagementCapabilities::ToString() const {
-  return detail::ItemListText(L"PowerManagementCapabilities", "powerCapability",
-                              powerCapabilities);
+  return detail::ItemListText(L"PowerManagementCapabilities", "powerCapability", powerCapabilities);
 }
 
 }  // namespace velmora

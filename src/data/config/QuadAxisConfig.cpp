@@ -18,7 +18,8 @@ const text::Fields<QuadAxisConfig>& QuadAxisConfig::Options() {
     f.Add<bool>("enable2", &Q::enable2, true, "enable 2nd axis");
     f.Add<bool>("enable3", &Q::enable3, true, "enable 3th axis");
     f.Add<bool>("enable4", &Q::enable4, true, "enable 4th axis");
-    f.Add<bool>("wakeupFromLowPower", &Q::wakeupFromLowPower, false, "enable wakeup from low power");
+    f.Add<bool>("wakeupFromLowPower", &Q::wakeupFromLowPower, false,
+                "enable wakeup from low power");
     f.Add<int32_t>("offset1", &Q::offset1, 0, "offset 1");
     f.Add<int32_t>("offset2", &Q::offset2, 0, "offset 2");
     f.Add<int32_t>("offset3", &Q::offset3, 0, "offset 3");
@@ -28,8 +29,9 @@ const text::Fields<QuadAxisConfig>& QuadAxisConfig::Options() {
     f.Add<float>("scale3", &Q::scale3, 1.0f, "scale 3");
     f.Add<float>("scale4", &Q::scale4, 1.0f, "scale 4");
     f.Add<uint32_t>("sensitivity", &Q::sensitivity, 1u, "sensitivity");
-    f.AddCustom([](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
-                nullptr, nullptr);
+    f.AddCustom(
+        [](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
+        nullptr, nullptr);
     return f;
   }();
   return f;
@@ -77,7 +79,8 @@ QuadAxisConfig::QuadAxisConfig(const ByteReader& descriptor)
 
 QuadAxisConfig::QuadAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::QuadAxisConfig, text), SamplerConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "QuadAxisConfig exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "QuadAxisConfig exception: ", -1);
   Options().Read(parsed, *this);
   // No settings kind exists for this record; the value is only reported, as
   // text from outside: one log line, control characters escaped.

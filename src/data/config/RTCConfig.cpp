@@ -48,7 +48,7 @@ RTCConfig::RTCConfig(ByteReader& reader) {
 }
 
 RTCConfig::RTCConfig(const std::wstring& text) : SamplingConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "RTCConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "RTCConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

@@ -21,7 +21,7 @@ public:
   explicit RTCConfig(ByteReader& reader);
   explicit RTCConfig(const std::wstring& text);
 
-  static uint32_t GetLength() { return 8; }
+  static constexpr uint32_t GetLength() { return 8; }
   static const boost::program_options::options_description& GetOptionDescription();
 
   uint32_t Write(ByteWriter& out) const override;

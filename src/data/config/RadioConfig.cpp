@@ -18,8 +18,9 @@ const boost::program_options::options_description& RadioConfig::GetOptionDescrip
                    "transmit power 0-255 (config v0) or -128dBm-127dBm (config v1)");
     o.Add<uint32_t>("slotFrequency", 2000u, "slot frequency 1-65535");
     o.Add<uint32_t>("nSlots", 40u, "number of slots 1-255");
-    o.Add<uint32_t>("radioChip", 3u,
-                    "radio chip identifier (0=cc2430, 1=cc2530, 2=A7130, 3=A7131) (only config v1)");
+    o.Add<uint32_t>(
+        "radioChip", 3u,
+        "radio chip identifier (0=cc2430, 1=cc2530, 2=A7130, 3=A7131) (only config v1)");
     o.Add<uint32_t>("transmissionRate", 4000u, "transmission rate 1-65535 (only config v1)");
     return o;
   }();
@@ -35,7 +36,8 @@ RadioConfig::RadioConfig(const uint8_t* data) {
 
 RadioConfig::RadioConfig(ByteReader& reader) {
   reader.Require(1);
-  const ByteReader block = TakeBlock(reader, GetLength(reader.PeekU8(reader.Position())), "RadioConfig");
+  const ByteReader block =
+      TakeBlock(reader, GetLength(reader.PeekU8(reader.Position())), "RadioConfig");
   const uint8_t b0 = block.PeekU8(0);
   enableRadio = true;
   radioChip = 3;
@@ -60,7 +62,7 @@ RadioConfig::RadioConfig(ByteReader& reader) {
 }
 
 RadioConfig::RadioConfig(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "RadioConfig exception: ", -1);
+  const auto p = text::ParseRecord(text, GetOptionDescription(), "RadioConfig exception: ", -1);
   highGain = p.Get<bool>("highGain");
   listenAllSlots = p.Get<bool>("listenAllSlots");
   radioConfigVersion = utils::checkRange(p.Get<uint32_t>("radioConfigVersion"), 0u, 3u);

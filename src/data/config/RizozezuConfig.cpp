@@ -29,7 +29,7 @@ const boost::program_options::options_description& RizozezuConfig::GetOptionDesc
 
 RizozezuConfig::RizozezuConfig(const std::wstring& text) : SamplingConfig(text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "RizozezuConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "RizozezuConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 
@@ -78,7 +78,10 @@ std::wstring RizozezuConfig::ToString() const {
   text::TextBuilder b;
   b.Append(SamplingConfig::ToString());
   b.Add("adoptScale", adoptScale).Add("scaleX", scaleX).Add("scaleY", scaleY).Add("scaleZ", scaleZ);
-  b.Add("adoptOffset", adoptOffset).Add("offsetX", offsetX).Add("offsetY", offsetY).Add("offsetZ", offsetZ);
+  b.Add("adoptOffset", adoptOffset)
+      .Add("offsetX", offsetX)
+      .Add("offsetY", offsetY)
+      .Add("offsetZ", offsetZ);
   return b.Str();
 }
 

@@ -25,7 +25,9 @@ const boost::program_options::options_description& SamplerConfig::GetOptionDescr
   return Options().Description();
 }
 
-SamplerConfig::SamplerConfig(const ByteReader& record, size_t offset) { ReadSampler(record, offset); }
+SamplerConfig::SamplerConfig(const ByteReader& record, size_t offset) {
+  ReadSampler(record, offset);
+}
 
 void SamplerConfig::ReadSampler(const ByteReader& record, size_t offset) {
   ByteReader r = record;
@@ -43,7 +45,8 @@ void SamplerConfig::ReadSampler(const ByteReader& record, size_t offset) {
 }
 
 SamplerConfig::SamplerConfig(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "SamplerConfig exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "SamplerConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

@@ -22,7 +22,8 @@ const boost::program_options::options_description& SamplingConfig::GetOptionDesc
 }
 
 SamplingConfig::SamplingConfig(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "SamplingConfig exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "SamplingConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 

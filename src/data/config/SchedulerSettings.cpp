@@ -9,8 +9,9 @@ const text::Fields<SchedulerSettings>& SchedulerSettings::Options() {
   static const text::Fields<S> f = [] {
     text::Fields<S> f("Scheduler Settings");
     f.Add<bool>("enableScheduler", &S::enableScheduler, false, "enable the scheduler");
-    f.Add<uint32_t>("wakeupIntervalRecurrence", &S::wakeupIntervalRecurrence, 0u,
-                    "wakeup status-report interval recurrence (0=seconds, 1=minutes, 2=hours, 3=days)");
+    f.Add<uint32_t>(
+        "wakeupIntervalRecurrence", &S::wakeupIntervalRecurrence, 0u,
+        "wakeup status-report interval recurrence (0=seconds, 1=minutes, 2=hours, 3=days)");
     f.Add<uint32_t>("statusWakeupInterval", &S::statusWakeupInterval, 0u,
                     "wakeup for status-report interval");
     f.Add<uint32_t>("statusWakeupDuration", &S::statusWakeupDuration, 0u,
@@ -27,7 +28,8 @@ const boost::program_options::options_description& SchedulerSettings::GetOptionD
 }
 
 SchedulerSettings::SchedulerSettings(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "SchedulerSettings exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "SchedulerSettings exception: ", -1);
   Options().Read(parsed, *this);
 }
 
@@ -51,7 +53,8 @@ SchedulerSettings::SchedulerSettings(const ByteReader& record, uint32_t offset) 
 
 uint32_t SchedulerSettings::Write(ByteWriter& out, size_t recordStart) const {
   out.U8(enableScheduler ? 0x01 : 0x00);
-  out.U8(static_cast<uint8_t>((statusWakeupInterval & 0x3F) | (wakeupIntervalRecurrence & 0x03) << 6));
+  out.U8(
+      static_cast<uint8_t>((statusWakeupInterval & 0x3F) | (wakeupIntervalRecurrence & 0x03) << 6));
   out.U8(statusWakeupDuration);
   out.U8(rebootEventChannel);
   return static_cast<uint32_t>(out.Position() - recordStart);

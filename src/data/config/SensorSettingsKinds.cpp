@@ -30,7 +30,7 @@ std::shared_ptr<SpecificSensorSettings> ReadSettingsOrNone(
   try {
     return make();
   } catch (const std::runtime_error& e) {
-    VM_LOG(0, owner << " settings left out: " << utils::textForLog(std::string(e.what())));
+    VM_LOG(0, owner << " settings left out: " << e);
     return nullptr;
   }
 }
@@ -54,10 +54,13 @@ const text::Fields<BarometerSpecificSettings>& barometerOptions() {
   using S = BarometerSpecificSettings;
   static const text::Fields<S> f = [] {
     text::Fields<S> f("Specific Barometer (id=0) Options");
-    f.Add<uint32_t>("bSensorMode", &S::bSensorMode, 0u,
-                    "Operating mode: normal (0), low-power (1), wake-on-motion (3) or auto-zero (4)");
-    f.Add<uint32_t>("bDiffMode", &S::bDiffMode, 0u, "Differential mode: absolute (0), difference (1)");
-    f.Add<uint32_t>("bWomMode", &S::bWomMode, 0u, "Wake-On-Motion mode: normal (0) or low-power (1)");
+    f.Add<uint32_t>(
+        "bSensorMode", &S::bSensorMode, 0u,
+        "Operating mode: normal (0), low-power (1), wake-on-motion (3) or auto-zero (4)");
+    f.Add<uint32_t>("bDiffMode", &S::bDiffMode, 0u,
+                    "Differential mode: absolute (0), difference (1)");
+    f.Add<uint32_t>("bWomMode", &S::bWomMode, 0u,
+                    "Wake-On-Motion mode: normal (0) or low-power (1)");
     f.Add<uint32_t>("bWomThreshold", &S::bWomThreshold, 0u, "Wake-On-Motion threshold");
     f.Add<bool>("bInterpolation", &S::bInterpolation, true, "enable interpolation");
     return f;
@@ -66,12 +69,14 @@ const text::Fields<BarometerSpecificSettings>& barometerOptions() {
 }
 }  // namespace
 
-const boost::program_options::options_description& BarometerSpecificSettings::GetOptionDescription() {
+const boost::program_options::options_description&
+BarometerSpecificSettings::GetOptionDescription() {
   return barometerOptions().Description();
 }
 
 BarometerSpecificSettings::BarometerSpecificSettings(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "BarometerSpecificSettings exception: ", -1);
+  const auto p =
+      text::ParseRecord(text, GetOptionDescription(), "BarometerSpecificSettings exception: ", -1);
   barometerOptions().Read(p, *this);
 }
 
@@ -87,11 +92,13 @@ BarometerSpecificSettings::BarometerSpecificSettings(const ByteReader& record, u
   }
 }
 
-BarometerSpecificSettings::BarometerSpecificSettings(const uint8_t* record, uint32_t offset, uint32_t length)
+BarometerSpecificSettings::BarometerSpecificSettings(const uint8_t* record, uint32_t offset,
+                                                     uint32_t length)
     : BarometerSpecificSettings(ByteReader(record, length, "BarometerSpecificSettings"), offset) {}
 
 uint32_t BarometerSpecificSettings::Write(ByteWriter& out, size_t start) const {
-  WriteModeBits(out, start, (bSensorMode & 7) | (bDiffMode & 1) << 3 | (bInterpolation ? 0x10u : 0u));
+  WriteModeBits(out, start,
+                (bSensorMode & 7) | (bDiffMode & 1) << 3 | (bInterpolation ? 0x10u : 0u));
   if (bSensorMode == 3) {
     out.U8(static_cast<uint8_t>(bWomMode));
     out.U16(bWomThreshold);
@@ -101,7 +108,9 @@ uint32_t BarometerSpecificSettings::Write(ByteWriter& out, size_t start) const {
 
 std::wstring BarometerSpecificSettings::ToString() const {
   text::TextBuilder b(L"BarometerSpecificSettings");
-  b.Add("bSensorMode", bSensorMode).Add("bDiffMode", bDiffMode).Add("bInterpolation", bInterpolation);
+  b.Add("bSensorMode", bSensorMode)
+      .Add("bDiffMode", bDiffMode)
+      .Add("bInterpolation", bInterpolation);
   if (bSensorMode == 3) {
     b.Add("bWomMode", bWomMode).Add("bWomThreshold", static_cast<uint32_t>(bWomThreshold));
   }
@@ -110,7 +119,8 @@ std::wstring BarometerSpecificSettings::ToString() const {
 
 // Temperature ----------------------------------------------------------------
 
-const boost::program_options::options_description& TemperatureMPUSpecificSettings::GetOptionDescription() {
+const boost::program_options::options_description&
+TemperatureMPUSpecificSettings::GetOptionDescription() {
   static const text::OptionSet o("Specific Temperature (id=1) Options");
   return o.Description();
 }
@@ -126,12 +136,14 @@ const text::Fields<AccelSpecificSettings>& accelOptions() {
   using S = AccelSpecificSettings;
   static const text::Fields<S> f = [] {
     text::Fields<S> f("Specific Accelerometer (id=0) Options");
-    f.Add<uint32_t>("aSensorMode", &S::aSensorMode, 0u,
-                    "Operating mode: normal (0), low-power (1), self-test (2) or wake-on-motion (3)");
+    f.Add<uint32_t>(
+        "aSensorMode", &S::aSensorMode, 0u,
+        "Operating mode: normal (0), low-power (1), self-test (2) or wake-on-motion (3)");
     f.Add<uint32_t>("aSelfTestX", &S::aSelfTestX, 0u, "X-axis selftest value (read only)");
     f.Add<uint32_t>("aSelfTestY", &S::aSelfTestY, 0u, "Y-axis selftest value (read only)");
     f.Add<uint32_t>("aSelfTestZ", &S::aSelfTestZ, 0u, "Z-axis selftest value (read only)");
-    f.Add<uint32_t>("aWomMode", &S::aWomMode, 0u, "Wake-On-Motion mode: normal (0) or low-power (1)");
+    f.Add<uint32_t>("aWomMode", &S::aWomMode, 0u,
+                    "Wake-On-Motion mode: normal (0) or low-power (1)");
     f.Add<uint32_t>("aWomThreshold", &S::aWomThreshold, 0u, "Wake-On-Motion threshold");
     return f;
   }();
@@ -144,7 +156,8 @@ const boost::program_options::options_description& AccelSpecificSettings::GetOpt
 }
 
 AccelSpecificSettings::AccelSpecificSettings(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "AccelSpecificSettings exception: ", -1);
+  const auto p =
+      text::ParseRecord(text, GetOptionDescription(), "AccelSpecificSettings exception: ", -1);
   accelOptions().Read(p, *this);
 }
 
@@ -162,7 +175,8 @@ AccelSpecificSettings::AccelSpecificSettings(const ByteReader& record, uint32_t 
   }
 }
 
-AccelSpecificSettings::AccelSpecificSettings(const uint8_t* record, uint32_t offset, uint32_t length)
+AccelSpecificSettings::AccelSpecificSettings(const uint8_t* record, uint32_t offset,
+                                             uint32_t length)
     : AccelSpecificSettings(ByteReader(record, length, "AccelSpecificSettings"), offset) {}
 
 uint32_t AccelSpecificSettings::Write(ByteWriter& out, size_t start) const {
@@ -198,9 +212,11 @@ const text::Fields<GyroSpecificSettings>& gyroOptions() {
   using S = GyroSpecificSettings;
   static const text::Fields<S> f = [] {
     text::Fields<S> f("Specific Gyroscope (id=1) Options");
-    f.Add<uint32_t>("gSensorMode", &S::gSensorMode, 0u,
-                    "Operating mode: normal (0), self-test (2) or temperature compensation debug (4)");
-    f.Add<bool>("gTempCompensation", &S::gTempCompensation, true, "Enable temperature compensation");
+    f.Add<uint32_t>(
+        "gSensorMode", &S::gSensorMode, 0u,
+        "Operating mode: normal (0), self-test (2) or temperature compensation debug (4)");
+    f.Add<bool>("gTempCompensation", &S::gTempCompensation, true,
+                "Enable temperature compensation");
     f.Add<uint32_t>("gSelfTestX", &S::gSelfTestX, 0u, "X-axis selftest value (read only)");
     f.Add<uint32_t>("gSelfTestY", &S::gSelfTestY, 0u, "Y-axis selftest value (read only)");
     f.Add<uint32_t>("gSelfTestZ", &S::gSelfTestZ, 0u, "Z-axis selftest value (read only)");
@@ -215,7 +231,8 @@ const boost::program_options::options_description& GyroSpecificSettings::GetOpti
 }
 
 GyroSpecificSettings::GyroSpecificSettings(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "GyroSpecificSettings exception: ", -1);
+  const auto p =
+      text::ParseRecord(text, GetOptionDescription(), "GyroSpecificSettings exception: ", -1);
   gyroOptions().Read(p, *this);
 }
 
@@ -262,7 +279,8 @@ const text::Fields<CompassSpecificSettings>& compassOptions() {
   using S = CompassSpecificSettings;
   static const text::Fields<S> f = [] {
     text::Fields<S> f("Specific Compass (id=2) Options");
-    f.Add<uint32_t>("cSensorMode", &S::cSensorMode, 0u, "Operating mode: normal (0) or self-test (2)");
+    f.Add<uint32_t>("cSensorMode", &S::cSensorMode, 0u,
+                    "Operating mode: normal (0) or self-test (2)");
     return f;
   }();
   return f;
@@ -274,7 +292,8 @@ const boost::program_options::options_description& CompassSpecificSettings::GetO
 }
 
 CompassSpecificSettings::CompassSpecificSettings(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "CompassSpecificSettings exception: ", -1);
+  const auto p =
+      text::ParseRecord(text, GetOptionDescription(), "CompassSpecificSettings exception: ", -1);
   compassOptions().Read(p, *this);
 }
 
@@ -282,7 +301,8 @@ CompassSpecificSettings::CompassSpecificSettings(const ByteReader& record, uint3
   cSensorMode = ReadModeBits(record, 3);
 }
 
-CompassSpecificSettings::CompassSpecificSettings(const uint8_t* record, uint32_t offset, uint32_t length)
+CompassSpecificSettings::CompassSpecificSettings(const uint8_t* record, uint32_t offset,
+                                                 uint32_t length)
     : CompassSpecificSettings(ByteReader(record, length, "CompassSpecificSettings"), offset) {}
 
 uint32_t CompassSpecificSettings::Write(ByteWriter& out, size_t start) const {
@@ -302,29 +322,37 @@ namespace {
 const text::Fields<AccelHighGSpecificSettings>& highGOptions() {
   using S = AccelHighGSpecificSettings;
   static const text::Fields<S> f = [] {
-    const char* compare = "-Axis compare select: disabled (0), ChannelA High (1), ChannelA Low (2), ChannelB High (3), ChannelB Low (4)";
+    const char* compare =
+        "-Axis compare select: disabled (0), ChannelA High (1), ChannelA Low (2), ChannelB High "
+        "(3), ChannelB Low (4)";
     static const std::string cx = std::string("X") + compare, cy = std::string("Y") + compare,
                              cz = std::string("Z") + compare;
     text::Fields<S> f("Specific Accelerometer High-G (id=3) Options");
     f.Add<uint32_t>("ahgSensorMode", &S::ahgSensorMode, 0u,
                     "Operating mode: normal (0), low-power (1) or wake-on-motion (3)");
-    f.Add<uint32_t>("ahgHPF", &S::ahgHPF, 0u,
-                    "High-Pass-Filter cutoff frequency: Fs/48 (0), Fs/96 (2), Fs/192 (3), Fs/384 (4)");
+    f.Add<uint32_t>(
+        "ahgHPF", &S::ahgHPF, 0u,
+        "High-Pass-Filter cutoff frequency: Fs/48 (0), Fs/96 (2), Fs/192 (3), Fs/384 (4)");
     f.Add<bool>("ahgEnableHPF", &S::ahgEnableHPF, false, "Enable the High-Pass-Filter");
     f.Add<bool>("ahgRestoreCalibration", &S::ahgRestoreCalibration, false,
                 "Force restore of factory calibration values");
-    f.Add<uint32_t>("ahgWomMode", &S::ahgWomMode, 0u, "Wake-On-Motion mode: normal (0) or low-power (1)");
+    f.Add<uint32_t>("ahgWomMode", &S::ahgWomMode, 0u,
+                    "Wake-On-Motion mode: normal (0) or low-power (1)");
     f.Add<uint32_t>("ahgCompareX", &S::ahgCompareX, 0u, cx.c_str());
     f.Add<uint32_t>("ahgCompareY", &S::ahgCompareY, 0u, cy.c_str());
     f.Add<uint32_t>("ahgCompareZ", &S::ahgCompareZ, 0u, cz.c_str());
     f.Add<bool>("ahgChannelAEnable", &S::ahgChannelAEnable, false, "Enable HPF for Channel A");
-    f.Add<uint32_t>("ahgChannelAMode", &S::ahgChannelAMode, 0u, "Channel A decision mode: AND (0), OR (1)");
-    f.Add<uint32_t>("ahgChannelAThreshold", &S::ahgChannelAThreshold, 0u, "Threshold for Channel A");
+    f.Add<uint32_t>("ahgChannelAMode", &S::ahgChannelAMode, 0u,
+                    "Channel A decision mode: AND (0), OR (1)");
+    f.Add<uint32_t>("ahgChannelAThreshold", &S::ahgChannelAThreshold, 0u,
+                    "Threshold for Channel A");
     f.Add<uint32_t>("ahgChannelADuration", &S::ahgChannelADuration, 0u,
                     "Minimum duration of threshold for Channel A");
     f.Add<bool>("ahgChannelBEnable", &S::ahgChannelBEnable, false, "Enable HPF for Channel B");
-    f.Add<uint32_t>("ahgChannelBMode", &S::ahgChannelBMode, 0u, "Channel B decision mode: AND (0), OR (1)");
-    f.Add<uint32_t>("ahgChannelBThreshold", &S::ahgChannelBThreshold, 0u, "Threshold for Channel B");
+    f.Add<uint32_t>("ahgChannelBMode", &S::ahgChannelBMode, 0u,
+                    "Channel B decision mode: AND (0), OR (1)");
+    f.Add<uint32_t>("ahgChannelBThreshold", &S::ahgChannelBThreshold, 0u,
+                    "Threshold for Channel B");
     f.Add<uint32_t>("ahgChannelBDuration", &S::ahgChannelBDuration, 0u,
                     "Minimum duration of threshold for Channel B");
     return f;
@@ -333,12 +361,14 @@ const text::Fields<AccelHighGSpecificSettings>& highGOptions() {
 }
 }  // namespace
 
-const boost::program_options::options_description& AccelHighGSpecificSettings::GetOptionDescription() {
+const boost::program_options::options_description&
+AccelHighGSpecificSettings::GetOptionDescription() {
   return highGOptions().Description();
 }
 
 AccelHighGSpecificSettings::AccelHighGSpecificSettings(const std::wstring& text) {
-  const auto p = VM_PARSE_RECORD(text, GetOptionDescription(), "AccelHighGSpecificSettings exception: ", -1);
+  const auto p =
+      text::ParseRecord(text, GetOptionDescription(), "AccelHighGSpecificSettings exception: ", -1);
   highGOptions().Read(p, *this);
 }
 
@@ -369,8 +399,10 @@ AccelHighGSpecificSettings::AccelHighGSpecificSettings(const ByteReader& record,
   ahgChannelBDuration = r.U8();
 }
 
-AccelHighGSpecificSettings::AccelHighGSpecificSettings(const uint8_t* record, uint32_t offset, uint32_t length)
-    : AccelHighGSpecificSettings(ByteReader(record, length, "AccelHighGSpecificSettings"), offset) {}
+AccelHighGSpecificSettings::AccelHighGSpecificSettings(const uint8_t* record, uint32_t offset,
+                                                       uint32_t length)
+    : AccelHighGSpecificSettings(ByteReader(record, length, "AccelHighGSpecificSettings"), offset) {
+}
 
 uint32_t AccelHighGSpecificSettings::Write(ByteWriter& out, size_t start) const {
   WriteModeBits(out, start, (ahgSensorMode & 3) | (ahgHPF & 3) << 2);

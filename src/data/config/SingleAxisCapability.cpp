@@ -34,21 +34,22 @@ SingleAxisCapability::SingleAxisCapability(const ByteReader& descriptor)
     instanceMask = record.PeekU8(h);
   }
   if (sensorID == 2 && record.Size() > h + 1) {
-    specificSensorSettings = std::make_shared<ZuvoDAQCapabilities>(record, h + 1, headerRevision == 0);
+    specificSensorSettings =
+        std::make_shared<ZuvoDAQCapabilities>(record, h + 1, headerRevision == 0);
   }
 }
 
 SingleAxisCapability::SingleAxisCapability(const std::wstring& text)
     : AxisConfig(ConfigType::SingleAxisConfig, text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "SingleAxisCapability exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "SingleAxisCapability exception: ", -1);
   instanceMask = static_cast<uint8_t>(parsed.Get<uint32_t>("instanceMask"));
   if (sensorID != 2) return;
   try {
     specificSensorSettings =
         std::make_shared<ZuvoDAQCapabilities>(parsed.Get<std::wstring>("specificSensorSettings"));
   } catch (const std::exception& e) {
-    VM_LOG(0, "SingleAxisCapability " << utils::textForLog(std::string(e.what())));
+    VM_LOG(0, "SingleAxisCapability " << e);
     specificSensorSettings.reset();
   }
 }

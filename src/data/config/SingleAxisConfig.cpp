@@ -100,7 +100,7 @@ SingleAxisConfig::SingleAxisConfig(const ByteReader& descriptor)
 
 SingleAxisConfig::SingleAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::SingleAxisConfig, text), SamplerConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "SingleAxisConfig exception: ", -1);
+  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "SingleAxisConfig exception: ", -1);
   Options().Read(parsed, *this);
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");
   try {
@@ -118,7 +118,7 @@ SingleAxisConfig::SingleAxisConfig(const std::wstring& text)
         break;
     }
   } catch (const std::exception& e) {
-    VM_LOG(0, "SingleAxisConfig " << utils::textForLog(std::string(e.what())));
+    VM_LOG(0, "SingleAxisConfig " << e);
     specificSensorSettings.reset();
   }
 }

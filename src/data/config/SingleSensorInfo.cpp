@@ -18,7 +18,9 @@ SingleSensorInfo::SingleSensorInfo(uint8_t id) {
       resolution = 24;
       factor = 1.0 / 4096;
       break;
-    case 1: case 4: case 5:
+    case 1:
+    case 4:
+    case 5:
       maxRate = 2000;
       resolution = 16;
       factor = 0.01;
@@ -29,9 +31,7 @@ SingleSensorInfo::SingleSensorInfo(uint8_t id) {
       resolution = 24;
       factor = std::bit_cast<double>(uint64_t{0x3EC580000CE6666E});
       break;
-    default:
-      VM_LOG(1, "unknown sensorID= " << static_cast<uint32_t>(id));
-      break;
+    default: VM_LOG(1, "unknown sensorID= " << static_cast<uint32_t>(id)); break;
   }
 }
 

@@ -18,6 +18,8 @@ struct SingleSensorInfo {
 
   // An unknown sensor ID logs "unknown sensorID= " at threshold 1.
   explicit SingleSensorInfo(uint8_t sensorID);
+
+  static bool IsKnown(uint8_t sensorID) { return sensorID <= 5; }
 };
 
 }  // namespace velmora

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "data/TransformSample.h"
+#include "data/StatusFactors.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -56,7 +56,8 @@ StatusConfig::StatusConfig(ByteReader& reader) {
 }
 
 StatusConfig::StatusConfig(const std::wstring& text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "StatusConfig exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "StatusConfig exception: ", -1);
   Options().Read(parsed, *this);
 }
 
@@ -86,7 +87,7 @@ ChannelPair StatusConfig::GetChannel() const {
     channel.nValues = 3;
     channel.dataType = 1;
   }
-  channel.conversionFactors = TransformSample::getStatusFactors(statusVersion);
+  channel.conversionFactors = StatusFactors(statusVersion);
   VM_LOG(1, static_cast<uint32_t>(samplingChannel) << " => " << channel.ToString());
   return {samplingChannel, channel};
 }

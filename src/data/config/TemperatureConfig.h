@@ -13,11 +13,13 @@ public:
   explicit TemperatureConfig(ByteReader& reader);
   explicit TemperatureConfig(const std::wstring& text) : SamplingConfig(text) {}
 
-  static uint32_t GetLength() { return 2; }
+  static constexpr uint32_t GetLength() { return 2; }
   static const boost::program_options::options_description& GetOptionDescription();
 
   ConfigType GetConfigType() const override { return ConfigType::TemperatureConfig; }
-  std::wstring ToString() const override { return L"TemperatureConfig" + SamplingConfig::ToString(); }
+  std::wstring ToString() const override {
+    return L"TemperatureConfig" + SamplingConfig::ToString();
+  }
 };
 
 }  // namespace velmora

@@ -12,9 +12,14 @@ enum class Kind { Accel, Gyro, Compass, HighG, Unknown };
 
 Kind kindOf(uint8_t id) {
   switch (id) {
-    case 0: case 5: case 8: return Kind::Accel;
-    case 1: case 6: case 9: return Kind::Gyro;
-    case 2: case 7: return Kind::Compass;
+    case 0:
+    case 5:
+    case 8: return Kind::Accel;
+    case 1:
+    case 6:
+    case 9: return Kind::Gyro;
+    case 2:
+    case 7: return Kind::Compass;
     case 3: return Kind::HighG;
     default: return Kind::Unknown;
   }
@@ -54,7 +59,8 @@ const text::Fields<TripleAxisConfig>& TripleAxisConfig::Options() {
     f.Add<bool>("enable1", &T::enable1, true, "enable X axis");
     f.Add<bool>("enable2", &T::enable2, true, "enable Y axis");
     f.Add<bool>("enable3", &T::enable3, true, "enable Z axis");
-    f.Add<bool>("wakeupFromLowPower", &T::wakeupFromLowPower, false, "enable wakeup from low power");
+    f.Add<bool>("wakeupFromLowPower", &T::wakeupFromLowPower, false,
+                "enable wakeup from low power");
     f.Add<int32_t>("offset1", &T::offset1, 0, "offset X");
     f.Add<int32_t>("offset2", &T::offset2, 0, "offset Y");
     f.Add<int32_t>("offset3", &T::offset3, 0, "offset Z");
@@ -62,8 +68,9 @@ const text::Fields<TripleAxisConfig>& TripleAxisConfig::Options() {
     f.Add<float>("scale2", &T::scale2, 1.0f, "scale Y");
     f.Add<float>("scale3", &T::scale3, 1.0f, "scale Z");
     f.Add<uint32_t>("sensitivity", &T::sensitivity, 1u, "sensitivity");
-    f.AddCustom([](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
-                nullptr, nullptr);
+    f.AddCustom(
+        [](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
+        nullptr, nullptr);
     return f;
   }();
   return f;
@@ -106,20 +113,21 @@ TripleAxisConfig::TripleAxisConfig(const ByteReader& descriptor)
   scale3 = scales[2];
   sensitivity = r.U16();
   const auto at = static_cast<uint32_t>(r.Position());
-  specificSensorSettings = ReadSettingsOrNone(
-      "TripleAxisConfig", [&] { return makeSettings(sensorID, record, at); });
+  specificSensorSettings =
+      ReadSettingsOrNone("TripleAxisConfig", [&] { return makeSettings(sensorID, record, at); });
 }
 
 TripleAxisConfig::TripleAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::TripleAxisConfig, text), SamplerConfig(text) {
-  const auto parsed = VM_PARSE_RECORD(text, GetOptionDescription(), "TripleAxisConfig exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "TripleAxisConfig exception: ", -1);
   Options().Read(parsed, *this);
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");
   try {
     specificSensorSettings = makeSettings(sensorID, settings);
   } catch (const std::exception& e) {
     // The parser's message quotes the settings text: made fit for one log line.
-    VM_LOG(0, "TripleAxisConfig " << utils::textForLog(std::string(e.what())));
+    VM_LOG(0, "TripleAxisConfig " << e);
     specificSensorSettings.reset();
   }
 }
@@ -132,7 +140,8 @@ uint32_t TripleAxisConfig::Write(ByteWriter& out) const {
   if (enable1) flags |= 0x40;
   if (enable2) flags |= 0x80;
   out.OrU8(start + h + 2, flags);
-  out.OrU8(start + h + 3, static_cast<uint8_t>((enable3 ? 0x01 : 0) | (wakeupFromLowPower ? 0x02 : 0)));
+  out.OrU8(start + h + 3,
+           static_cast<uint8_t>((enable3 ? 0x01 : 0) | (wakeupFromLowPower ? 0x02 : 0)));
   const bool enabled[] = {enable1, enable2, enable3};
   const int32_t offsets[] = {offset1, offset2, offset3};
   const float scales[] = {scale1, scale2, scale3};
@@ -165,18 +174,27 @@ std::wstring TripleAxisConfig::ToSimpleString(uint16_t rate) const {
   const wchar_t* unit = nullptr;
   uint32_t shown = sensitivity;
   switch (kindOf(sensorID)) {
-    case Kind::Accel: prefix = L"  Accelerometer: "; unit = L" g"; break;
-    case Kind::Gyro: prefix = L"  Gyroscope: "; unit = L" \u00B0/s"; break;
+    case Kind::Accel:
+      prefix = L"  Accelerometer: ";
+      unit = L" g";
+      break;
+    case Kind::Gyro:
+      prefix = L"  Gyroscope: ";
+      unit = L" \u00B0/s";
+      break;
     case Kind::Compass:
       prefix = L"  Compass: ";
       unit = L" gauss";
       if (shown == 0) shown = 49;
       break;
-    case Kind::HighG: prefix = L"  Accelerometer (High G): "; unit = L" g"; break;
+    case Kind::HighG:
+      prefix = L"  Accelerometer (High G): ";
+      unit = L" g";
+      break;
     default: return L"\n";
   }
-  return prefix + SamplerConfig::ToSimpleString(rate) + L", Range: \u00B1" + std::to_wstring(shown) +
-         unit + L"\n";
+  return prefix + SamplerConfig::ToSimpleString(rate) + L", Range: \u00B1" +
+         std::to_wstring(shown) + unit + L"\n";
 }
 
 ChannelPair TripleAxisConfig::GetChannel() const {
@@ -185,15 +203,22 @@ ChannelPair TripleAxisConfig::GetChannel() const {
     const auto* gyro = dynamic_cast<const GyroSpecificSettings*>(specificSensorSettings.get());
     if (gyro != nullptr && gyro->gSensorMode == 4) values = 6;
   }
-  const uint8_t disabled = static_cast<uint8_t>((enable1 ? 0 : 1) | (enable2 ? 0 : 2) | (enable3 ? 0 : 4));
+  const uint8_t disabled =
+      static_cast<uint8_t>((enable1 ? 0 : 1) | (enable2 ? 0 : 2) | (enable3 ? 0 : 4));
   Channel channel(wordSize, values, ConfigType::TripleAxisConfig, instanceMask, sensorID, disabled);
   channel.conversionFactors.assign(values, GetRangeFactor());
   VM_LOG(1, static_cast<uint32_t>(samplingChannel) << " => " << channel.ToString());
   return {samplingChannel, channel};
 }
 
-double TripleAxisConfig::GetRangeFactor() const { return TripleSensorInfo(sensorID, sensitivity).factor; }
-uint32_t TripleAxisConfig::GetResolution() const { return TripleSensorInfo(sensorID, sensitivity).resolution; }
-uint32_t TripleAxisConfig::GetMaxRate() const { return TripleSensorInfo(sensorID, sensitivity).maxRate; }
+double TripleAxisConfig::GetRangeFactor() const {
+  return TripleSensorInfo(sensorID, sensitivity).factor;
+}
+uint32_t TripleAxisConfig::GetResolution() const {
+  return TripleSensorInfo(sensorID, sensitivity).resolution;
+}
+uint32_t TripleAxisConfig::GetMaxRate() const {
+  return TripleSensorInfo(sensorID, sensitivity).maxRate;
+}
 
 }  // namespace velmora

@@ -28,17 +28,23 @@ Step snap(uint16_t s, const Step (&steps)[N], const uint16_t (&above)[N - 1]) {
 TripleSensorInfo::TripleSensorInfo(uint8_t id, uint16_t s) {
   Step step{s, 1.0};
   switch (id) {
-    case 0: case 5: case 8: {
-      static const Step steps[] = {{16, 16 * 2 * kG / 65536}, {8, 8 * 2 * kG / 65536},
-                                   {4, 4 * 2 * kG / 65536}, {2, 2 * 2 * kG / 65536}};
+    case 0:
+    case 5:
+    case 8: {
+      static const Step steps[] = {{16, 16 * 2 * kG / 65536},
+                                   {8, 8 * 2 * kG / 65536},
+                                   {4, 4 * 2 * kG / 65536},
+                                   {2, 2 * 2 * kG / 65536}};
       static const uint16_t above[] = {8, 4, 2};
       step = snap(s, steps, above);
       maxRate = 8000;
       break;
     }
     case 1: {
-      static const Step steps[] = {{2000, 2000 * 2.0 / 65536}, {1000, 1000 * 2.0 / 65536},
-                                   {500, 500 * 2.0 / 65536}, {250, 250 * 2.0 / 65536}};
+      static const Step steps[] = {{2000, 2000 * 2.0 / 65536},
+                                   {1000, 1000 * 2.0 / 65536},
+                                   {500, 500 * 2.0 / 65536},
+                                   {250, 250 * 2.0 / 65536}};
       static const uint16_t above[] = {1000, 500, 250};
       step = snap(s, steps, above);
       maxRate = 8000;
@@ -49,8 +55,8 @@ TripleSensorInfo::TripleSensorInfo(uint8_t id, uint16_t s) {
       maxRate = 100;
       break;
     case 3: {
-      static const Step steps[] = {{400, 400 * 2 * kG / 65536}, {200, 200 * 2 * kG / 65536},
-                                   {100, 100 * 2 * kG / 65536}};
+      static const Step steps[] = {
+          {400, 400 * 2 * kG / 65536}, {200, 200 * 2 * kG / 65536}, {100, 100 * 2 * kG / 65536}};
       static const uint16_t above[] = {200, 100};
       step = snap(s, steps, above);
       maxRate = 1000;
@@ -67,14 +73,15 @@ TripleSensorInfo::TripleSensorInfo(uint8_t id, uint16_t s) {
       break;
     }
     case 7: {
-      static const Step steps[] = {{16, 1.0 / 1711}, {12, 1.0 / 2281}, {8, 1.0 / 3421}, {4, 1.0 / 6842}};
+      static const Step steps[] = {
+          {16, 1.0 / 1711}, {12, 1.0 / 2281}, {8, 1.0 / 3421}, {4, 1.0 / 6842}};
       static const uint16_t above[] = {12, 8, 4};
       step = snap(s, steps, above);
       maxRate = 100;
       break;
     }
     case 9: {
-      static const Step steps[] = {{4000, 0.14}, {2000, 0.07},    {1000, 0.035},
+      static const Step steps[] = {{4000, 0.14},  {2000, 0.07},   {1000, 0.035},
                                    {500, 0.0175}, {250, 0.00875}, {125, 0.004375}};
       static const uint16_t above[] = {2000, 1000, 500, 250, 125};
       step = snap(s, steps, above);

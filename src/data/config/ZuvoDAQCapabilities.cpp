@@ -23,15 +23,14 @@ ZuvoDAQCapabilities::ZuvoDAQCapabilities(const uint8_t* data, unsigned offset, u
 
 ZuvoDAQCapabilities::ZuvoDAQCapabilities(const ByteReader& record, unsigned offset,
                                          bool endsInPadding) {
-  zuvo::ReadItems<Kinds>(record, offset, endsInPadding, channelCapabilities, "ZuvoDAQCapabilities",
-                         VM_ZUVO_LOG_SITE);
+  zuvo::ReadItems<Kinds>(record, offset, endsInPadding, channelCapabilities, "ZuvoDAQCapabilities");
 }
 
 ZuvoDAQCapabilities::ZuvoDAQCapabilities(const std::wstring& text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "ZuvoDAQCapabilities exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "ZuvoDAQCapabilities exception: ", -1);
   zuvo::ReadItems<Kinds>(parsed.List("channelCapability"), channelCapabilities,
-                         "Unknown capability type: ", VM_ZUVO_LOG_SITE);
+                         "Unknown capability type: ");
 }
 
 uint32_t ZuvoDAQCapabilities::Write(ByteWriter& out, size_t recordStart) const {

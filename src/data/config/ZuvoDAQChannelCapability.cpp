@@ -34,7 +34,7 @@ ZuvoDAQChannelCapability::ZuvoDAQChannelCapability(const std::wstring& text,
                                                    ZuvoDAQDescriptorID whenAbsent)
     : descrID(whenAbsent) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "ZuvoDAQChannelCapability exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "ZuvoDAQChannelCapability exception: ", -1);
   if (parsed.Given("descrID")) {
     descrID = static_cast<ZuvoDAQDescriptorID>(parsed.Get<uint32_t>("descrID") & 0xFF);
   }

@@ -28,7 +28,7 @@ ZuvoDAQChannelConfig::ZuvoDAQChannelConfig(const std::wstring& text)
 ZuvoDAQChannelConfig::ZuvoDAQChannelConfig(const std::wstring& text, ZuvoDAQDescriptorID whenAbsent)
     : descrID(whenAbsent) {
   auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "ZuvoDAQChannelConfig exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "ZuvoDAQChannelConfig exception: ", -1);
   if (parsed.Given("descrID")) {
     descrID = static_cast<ZuvoDAQDescriptorID>(parsed.Get<uint32_t>("descrID") & 0xFF);
   }

@@ -219,7 +219,7 @@ private:
     Kind##Layout().ReadBytes(data, length, *this);                                                 \
   }                                                                                                \
   Kind::Kind(const std::wstring& text) : Base(text, Id) {                                          \
-    auto parsed = VM_PARSE_RECORD(text, Kind##Layout().Description(), #Kind " exception: ", -1);   \
+    auto parsed = text::ParseRecord(text, Kind##Layout().Description(), #Kind " exception: ", -1); \
     Kind##Layout().ReadText(parsed, *this);                                                        \
   }                                                                                                \
   unsigned Kind::GetBytes(uint8_t* buffer, unsigned offset) const {                                \

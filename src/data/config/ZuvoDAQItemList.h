@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <vector>
 
 #include "data/ByteCodec.h"
+#include "data/EntryLog.h"
 #include "data/TextForm.h"
 #include "data/Utils.h"
 #include "data/config/ZuvoDAQDescriptorID.h"
@@ -21,21 +23,6 @@
 #include "dll/DebugLog.h"
 
 namespace velmora::zuvo {
-
-// Where a list's log lines come from: the list's constructor.
-struct LogSite {
-  const char* file;
-  int line;
-  const char* function;
-};
-#define VM_ZUVO_LOG_SITE \
-  ::velmora::zuvo::LogSite { __FILE__, __LINE__, __PRETTY_FUNCTION__ }
-
-inline void LogAt(const LogSite& site, int threshold, const debug::Message& message) {
-  if (debug::IsEnabled(threshold)) {
-    debug::Write(threshold, site.file, site.line, site.function, message.str());
-  }
-}
 
 // The kinds of a family in kind order (the first is kind 0): builds the
 // item that a kind number names from bytes or from text.
@@ -77,12 +64,13 @@ void InsertOrdered(std::vector<std::shared_ptr<Item>>& list, std::shared_ptr<Ite
 // Reads the items from byte `offset` of the carrying record to its end. A
 // kind byte of no kind is one byte long and passed over; an item that would
 // run past the end stops the reading with a log line, keeping what was read.
+// Log lines come from `where`, the list's constructor.
 // When the area ends in the carrying record's padding (`endsInPadding`), a
 // run of at most three zero bytes at the end is that padding, not items.
 template <class Table, class Item>
 void ReadItems(const ByteReader& record, unsigned offset, bool endsInPadding,
                std::vector<std::shared_ptr<Item>>& list, const char* listName,
-               const LogSite& site) {
+               std::source_location where = std::source_location::current()) {
   const size_t totalLength = record.Size();
   if (offset >= totalLength) {
     return;
@@ -102,10 +90,9 @@ void ReadItems(const ByteReader& record, unsigned offset, bool endsInPadding,
     const Item probe(r.Current(), static_cast<unsigned>(left));
     const unsigned length = probe.GetLength();
     if (length > left) {
-      debug::Message m;
-      m << listName << " invalid length: channelLength=" << length << ", offset=" << at
-        << ", totalLength=" << totalLength;
-      LogAt(site, 0, m);
+      VM_LOG_AT(where, 0,
+                listName << " invalid length: channelLength=" << length << ", offset=" << at
+                         << ", totalLength=" << totalLength);
       break;
     }
     const ByteReader span = r.Sub(length);
@@ -117,10 +104,12 @@ void ReadItems(const ByteReader& record, unsigned offset, bool endsInPadding,
 
 // Builds one item per entry text, by the entry's descrID. Blank entries are
 // passed over; an entry of no kind, or one that fails to build, is logged and
-// left out, and the other entries are still read.
+// left out, and the other entries are still read. Log lines come from
+// `where`, the list's constructor.
 template <class Table, class Item>
 void ReadItems(const std::vector<std::wstring>& entries, std::vector<std::shared_ptr<Item>>& list,
-               const char* unknownKind, const LogSite& site) {
+               const char* unknownKind,
+               std::source_location where = std::source_location::current()) {
   for (const std::wstring& entry : entries) {
     if (utils::splitCommandLine(entry, L' ').empty()) {
       continue;
@@ -128,18 +117,12 @@ void ReadItems(const std::vector<std::wstring>& entries, std::vector<std::shared
     try {
       const Item probe(entry);
       if (!IsKnownZuvoDAQKind(probe.GetDescrID())) {
-        debug::Message m;
-        m << unknownKind << static_cast<unsigned>(probe.GetDescrID());
-        LogAt(site, 0, m);
+        VM_LOG_AT(where, 0, unknownKind << static_cast<unsigned>(probe.GetDescrID()));
         continue;
       }
       InsertOrdered(list, Table::FromText(probe.GetDescrID(), entry));
     } catch (const std::exception& e) {
-      // The entry came from outside: keep the log line one bounded line.
-      debug::Message m;
-      m << "exception=" << utils::textForLog(utils::str2wstr(e.what())) << ", for arguments=\""
-        << utils::textForLog(entry) << "\"";
-      LogAt(site, 0, m);
+      LogSkippedEntry(0, "", e, entry, where);
     }
   }
 }

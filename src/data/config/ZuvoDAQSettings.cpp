@@ -19,15 +19,14 @@ ZuvoDAQSettings::ZuvoDAQSettings(const uint8_t* data, unsigned offset, unsigned 
     : ZuvoDAQSettings(ByteReader(data, totalLength, "ZuvoDAQSettings"), offset, endsInPadding) {}
 
 ZuvoDAQSettings::ZuvoDAQSettings(const ByteReader& record, unsigned offset, bool endsInPadding) {
-  zuvo::ReadItems<Kinds>(record, offset, endsInPadding, channelConfigs, "ZuvoDAQSettings",
-                         VM_ZUVO_LOG_SITE);
+  zuvo::ReadItems<Kinds>(record, offset, endsInPadding, channelConfigs, "ZuvoDAQSettings");
 }
 
 ZuvoDAQSettings::ZuvoDAQSettings(const std::wstring& text) {
   const auto parsed =
-      VM_PARSE_RECORD(text, GetOptionDescription(), "ZuvoDAQSettings exception: ", -1);
+      text::ParseRecord(text, GetOptionDescription(), "ZuvoDAQSettings exception: ", -1);
   zuvo::ReadItems<Kinds>(parsed.List("channelConfig"), channelConfigs,
-                         "Unknown configuration type: ", VM_ZUVO_LOG_SITE);
+                         "Unknown configuration type: ");
 }
 
 uint32_t ZuvoDAQSettings::Write(ByteWriter& out, size_t recordStart) const {

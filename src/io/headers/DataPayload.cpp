@@ -67,8 +67,8 @@ size_t DataPayload::Walk(const std::vector<uint8_t>& payload, size_t start, size
     } catch (const std::exception& e) {
       // One damaged sub-message does not cost the others of the message.
       VM_LOG_AT(where, 0,
-                "Exception parsing data (pos=" << pos << "," << "qdpLen=" << len
-                                               << "): " << e.what());
+                "Exception parsing data (pos=" << pos << ","
+                                               << "qdpLen=" << len << "): " << e);
     }
     pos += len;
   }

@@ -24,8 +24,8 @@ public:
 
   // Throws std::runtime_error when fewer than 16 bytes are given.
   explicit EthernetHeader(std::span<const uint8_t> bytes);
-  EthernetHeader(const MacAddress& destinationMAC, const MacAddress& sourceMAC,
-                 uint16_t protocolID, uint16_t payloadSize);
+  EthernetHeader(const MacAddress& destinationMAC, const MacAddress& sourceMAC, uint16_t protocolID,
+                 uint16_t payloadSize);
 
   // Writes the 16 bytes; returns 16.
   size_t GetBytes(ByteWriter& out) const;

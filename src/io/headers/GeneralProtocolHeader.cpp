@@ -69,8 +69,7 @@ std::wstring GeneralProtocolHeader::ToString() const {
 
 size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& connection,
                                     std::span<const uint8_t> buffer, size_t start, size_t end,
-                                    std::shared_ptr<HeaderMap>& headers,
-                                    ChainSource source) {
+                                    std::shared_ptr<HeaderMap>& headers, ChainSource source) {
   VM_LOG(2, "GeneralProtocolHeader::parse: " << hexOf(buffer));
   if (!headers) headers = std::make_shared<HeaderMap>();
   if (end > buffer.size()) return buffer.size();
@@ -91,10 +90,8 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
 
     const auto type = static_cast<VelmoraProtocol>(field.type);
     if (type == VelmoraProtocol::RTFP && source == ChainSource::Reassembled) {
-      VM_LOG(0, "Error parsing header: nested transport header, header=" << field.ToString()
-                                                                         << ", pos=" << pos
-                                                                         << ", buffer="
-                                                                         << hexOf(buffer));
+      VM_LOG(0, "Error parsing header: nested transport header, header="
+                    << field.ToString() << ", pos=" << pos << ", buffer=" << hexOf(buffer));
       return pos;
     }
     std::shared_ptr<SubProtocolHeader> header =
@@ -127,8 +124,8 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
           std::vector<uint8_t> bytes(message.begin() + static_cast<std::ptrdiff_t>(dataStart),
                                      message.end());
           if (!handler->Receive(headers, std::move(bytes))) {
-            VM_LOG(0, "transportHandler->Receive, dataStart=" << dataStart << ", buffer="
-                                                              << hexOf(buffer));
+            VM_LOG(0, "transportHandler->Receive, dataStart=" << dataStart
+                                                              << ", buffer=" << hexOf(buffer));
           }
         }
         break;
@@ -145,15 +142,14 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
         }
         try {
           const auto request = connection->getServiceRequest(service.requestID);
-          auto response = service.GetServiceResponse(message.subspan(pos), request.first,
-                                                     request.second);
+          auto response =
+              service.GetServiceResponse(message.subspan(pos), request.first, request.second);
           if (response) connection->PostServiceResponse(addressing->source, std::move(response));
         } catch (const std::exception& e) {
           // An answer to a request that was never sent, or one that cannot be
           // decoded, is dropped; the link goes on with the next message.
           VM_LOG(0, "Exception parsing ServiceProtocol (requestID="
-                        << service.requestID << "): " << e.what() << ", buffer "
-                        << hexOf(buffer));
+                        << service.requestID << "): " << e << ", buffer " << hexOf(buffer));
         }
         break;
       }
@@ -173,8 +169,7 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
         connection->PostServiceResponse(addressing->source, std::move(response));
         break;
       }
-      default:
-        break;  // addressing, data, framing and slot headers are only recorded
+      default: break;  // addressing, data, framing and slot headers are only recorded
     }
 
     pos += static_cast<size_t>(header->length);
@@ -193,9 +188,9 @@ std::vector<uint8_t> GeneralProtocolHeader::serialize(const HeaderMap& headers,
   std::vector<uint8_t> out;
   // A growing buffer: a service header writes its whole payload.
   ByteWriter w(out, "GeneralProtocolHeader");
-  const std::span<const VelmoraProtocol> order =
-      leaveOutHandled ? std::span<const VelmoraProtocol>(kUnhandled)
-                      : std::span<const VelmoraProtocol>(kAll);
+  const std::span<const VelmoraProtocol> order = leaveOutHandled
+                                                     ? std::span<const VelmoraProtocol>(kUnhandled)
+                                                     : std::span<const VelmoraProtocol>(kAll);
   for (const VelmoraProtocol type : order) {
     const auto it = headers.find(type);
     if (it == headers.end() || !it->second) continue;

@@ -53,8 +53,7 @@ public:
   // the service road are logged and the answer dropped.
   static size_t parse(const std::shared_ptr<ProtocolConnection>& connection,
                       std::span<const uint8_t> buffer, size_t start, size_t end,
-                      std::shared_ptr<HeaderMap>& headers,
-                      ChainSource source = ChainSource::Link);
+                      std::shared_ptr<HeaderMap>& headers, ChainSource source = ChainSource::Link);
 
   // The header chain of `headers` in the order addressing, transport, frame
   // encapsulation, data, service, reprogramming (each with its type field);

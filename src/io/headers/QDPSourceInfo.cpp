@@ -105,7 +105,7 @@ size_t DataProtocolHeader::decodeInfo(std::span<const uint8_t> bytes, size_t pos
       out = utils::decode64(std::string(base64.begin(), base64.end()));
     } catch (const std::runtime_error& e) {
       // A damaged text loses only itself; the log keeps its other fields.
-      VM_LOG(0, "source information text not read: " << e.what());
+      VM_LOG(0, "source information text not read: " << e);
       out.clear();
     }
     return true;

@@ -7,8 +7,7 @@ namespace velmora {
 
 size_t RemoteReprogrammingProtocolHeader::WireLength(std::span<const uint8_t>) { return 1; }
 
-RemoteReprogrammingProtocolHeader::RemoteReprogrammingProtocolHeader(
-    std::span<const uint8_t> bytes)
+RemoteReprogrammingProtocolHeader::RemoteReprogrammingProtocolHeader(std::span<const uint8_t> bytes)
     : SubProtocolHeader(VelmoraProtocol::RRP, bytes) {
   ByteReader r(bytes.data(), bytes.size(), "RemoteReprogrammingProtocolHeader");
   msgType = r.U8() & 0x3F;

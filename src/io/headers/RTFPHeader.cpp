@@ -121,8 +121,8 @@ size_t TransportProtocolHeader::GetBytes(ByteWriter& out) const {
   const bool fragAck = msgType == Ack && fragmented;
   uint8_t b0 = static_cast<uint8_t>((version << 6) | ((msgType & 7) << 3));
   if (fragData || fragAck) b0 |= wnd & 7;
-  uint8_t b1 = static_cast<uint8_t>((fragmented ? 0x80 : 0) | (reliable ? 0x40 : 0) |
-                                    (seqID & 0x0F));
+  uint8_t b1 =
+      static_cast<uint8_t>((fragmented ? 0x80 : 0) | (reliable ? 0x40 : 0) | (seqID & 0x0F));
   if (fragData) b1 |= static_cast<uint8_t>((frm & 3) << 4);
   out.U8(b0);
   out.U8(b1);
@@ -136,11 +136,8 @@ size_t TransportProtocolHeader::GetBytes(ByteWriter& out) const {
       if (!fragmented) return 2;
       out.U8(frameBits & 0x0F);
       return 3;
-    case Error:
-      out.U8(static_cast<uint8_t>(error & 0xFF));
-      return 3;
-    default:
-      throw std::runtime_error("TransportProtocolHeader: unknown msg type");
+    case Error: out.U8(static_cast<uint8_t>(error & 0xFF)); return 3;
+    default: throw std::runtime_error("TransportProtocolHeader: unknown msg type");
   }
 }
 

@@ -97,9 +97,8 @@ std::wstring ServiceProtocolHeader::ToString() const {
 std::shared_ptr<ServiceResponse> ServiceProtocolHeader::GetServiceResponse(
     std::span<const uint8_t> message, ServiceGroup g, uint8_t t) const {
   VM_LOG(1, "GetServiceResponse: group=" << groupNumber(msgGroup) << ", msgType=" << msgType
-                                         << ", reqGroup=" << groupNumber(g)
-                                         << ", reqMsgType=" << t << ", buffer="
-                                         << hexOf(message));
+                                         << ", reqGroup=" << groupNumber(g) << ", reqMsgType=" << t
+                                         << ", buffer=" << hexOf(message));
   const auto start = static_cast<uint32_t>(version == 0 ? 2 : 3);
   const auto end = static_cast<uint32_t>(message.size());
   const bool isResponse = msgGroup == ServiceGroup::General && msgType == 1;
@@ -129,8 +128,7 @@ std::shared_ptr<ServiceResponse> ServiceProtocolHeader::GetServiceResponse(
       case ServiceGroup::ConnectorList:
         if (t == 0) return std::make_shared<ServiceResponseListConnectors>(message, start, end);
         break;
-      default:
-        break;
+      default: break;
     }
     VM_LOG(0, "GetServiceResponse unimplemented response: reqGroup="
                   << groupNumber(g) << ", reqMsgType=" << t << ", buffer=" << hexOf(message));

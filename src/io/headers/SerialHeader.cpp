@@ -133,9 +133,8 @@ std::vector<uint8_t> SerialHeader::Create(const std::shared_ptr<HeaderMap>& head
                            : version >= 4 ? 0xFFFF
                                           : std::numeric_limits<size_t>::max();
   if (message.size() > maxLength) {
-    VM_LOG(0, "Create: message of " << message.size() << " bytes is longer than version "
-                                    << version << " frames can hold (" << maxLength
-                                    << " bytes), not sent");
+    VM_LOG(0, "Create: message of " << message.size() << " bytes is longer than version " << version
+                                    << " frames can hold (" << maxLength << " bytes), not sent");
     return {};
   }
 
@@ -166,8 +165,8 @@ std::vector<uint8_t> SerialHeader::Create(const std::shared_ptr<HeaderMap>& head
   return frame;
 }
 
-size_t SerialHeader::Parse(std::span<const uint8_t> buffer, size_t pos, size_t& start,
-                           size_t& end, int32_t& version) {
+size_t SerialHeader::Parse(std::span<const uint8_t> buffer, size_t pos, size_t& start, size_t& end,
+                           int32_t& version) {
   const size_t size = buffer.size();
   if (pos >= size) return pos;
   if (buffer[pos] != kSoh || (pos + 1 < size && buffer[pos + 1] != kStx)) return pos + 1;
@@ -187,8 +186,7 @@ size_t SerialHeader::Parse(std::span<const uint8_t> buffer, size_t pos, size_t& 
   }
   if (buffer[pos + d - 1] != kEnd) {
     // Only soh and stx are given up: a frame may start inside the rejected bytes.
-    VM_LOG(0, "No EOH. header=" << h.ToString() << ", pos=" << pos << ", buffer "
-                                << hexOf(buffer));
+    VM_LOG(0, "No EOH. header=" << h.ToString() << ", pos=" << pos << ", buffer " << hexOf(buffer));
     return pos + 2;
   }
   try {
@@ -199,7 +197,7 @@ size_t SerialHeader::Parse(std::span<const uint8_t> buffer, size_t pos, size_t& 
     }
     VM_LOG(0, "Checksum not valid: pos=" << pos << ", buffer " << hexOf(buffer));
   } catch (const std::exception& e) {
-    VM_LOG(0, "Parsing error: " << e.what() << ", pos=" << pos << ", buffer " << hexOf(buffer));
+    VM_LOG(0, "Parsing error: " << e << ", pos=" << pos << ", buffer " << hexOf(buffer));
   }
   return pos + d;
 }

@@ -58,8 +58,8 @@ public:
   // version 4) is refused: an empty vector and a line at threshold 0, as is
   // an absent header map.
   static std::vector<uint8_t> Create(const std::shared_ptr<HeaderMap>& headers,
-                                     const std::vector<uint8_t>& payload,
-                                     uint32_t paddingMultiple, int32_t version);
+                                     const std::vector<uint8_t>& payload, uint32_t paddingMultiple,
+                                     int32_t version);
 
   // Examines the frame that may start at `pos` (pos < buffer size) and
   // returns where the next call should look: pos itself while the frame is

@@ -14,8 +14,7 @@ namespace {
 constexpr size_t kMinimumBuffered = 5;
 }  // namespace
 
-SerialReceiveLoop::SerialReceiveLoop(MessageHandler onMessage)
-    : onMessage_(std::move(onMessage)) {}
+SerialReceiveLoop::SerialReceiveLoop(MessageHandler onMessage) : onMessage_(std::move(onMessage)) {}
 
 void SerialReceiveLoop::Receive(std::span<const uint8_t> chunk) {
   if (receiving_) {
@@ -33,9 +32,9 @@ void SerialReceiveLoop::Receive(std::span<const uint8_t> chunk) {
     const size_t& pos;
     ~Finish() {
       loop.receiving_ = false;
-      loop.buffer_.erase(loop.buffer_.begin(),
-                         loop.buffer_.begin() +
-                             static_cast<std::ptrdiff_t>(std::min(pos, loop.buffer_.size())));
+      loop.buffer_.erase(
+          loop.buffer_.begin(),
+          loop.buffer_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, loop.buffer_.size())));
     }
   } finish{*this, pos};
 
@@ -50,8 +49,8 @@ void SerialReceiveLoop::Receive(std::span<const uint8_t> chunk) {
         onMessage_(buffer_, start, end, version);
       } catch (const std::exception& e) {
         // One message that cannot be handled must not stall the link.
-        VM_LOG(0, "Receive: message handling failed: " << e.what() << ", start=" << start
-                                                       << ", end=" << end);
+        VM_LOG(0,
+               "Receive: message handling failed: " << e << ", start=" << start << ", end=" << end);
       }
     }
     pos = next;

@@ -33,8 +33,7 @@ std::wstring protocolToString(VelmoraProtocol type) {
   return std::to_wstring(static_cast<uint32_t>(type));
 }
 
-SubProtocolHeader::SubProtocolHeader(VelmoraProtocol t, std::span<const uint8_t> bytes)
-    : type(t) {
+SubProtocolHeader::SubProtocolHeader(VelmoraProtocol t, std::span<const uint8_t> bytes) : type(t) {
   ByteReader r(bytes.data(), bytes.size(), "SubProtocolHeader");
   version = static_cast<uint8_t>(r.U8() >> 6);
 }
@@ -101,17 +100,16 @@ std::shared_ptr<SubProtocolHeader> SubProtocolHeader::parse(VelmoraProtocol type
   // own bounds checks stay as the backstop.
   const size_t needed = kind->wireLength(bytes);
   if (needed > bytes.size()) {
-    VM_LOG(0, "SubProtocol::parse header cut short: type=" << static_cast<uint32_t>(type)
-                                                           << ", needs " << needed
-                                                           << " byte(s), the message has "
-                                                           << bytes.size());
+    VM_LOG(0, "SubProtocol::parse header cut short: type="
+                  << static_cast<uint32_t>(type) << ", needs " << needed
+                  << " byte(s), the message has " << bytes.size());
     return nullptr;
   }
   try {
     return kind->make(bytes);
   } catch (const std::runtime_error& e) {
-    VM_LOG(0, "SubProtocol::parse header cut short: type=" << static_cast<uint32_t>(type)
-                                                           << ", " << e.what());
+    VM_LOG(0, "SubProtocol::parse header cut short: type=" << static_cast<uint32_t>(type) << ", "
+                                                           << e);
     return nullptr;
   }
 }

@@ -23,11 +23,11 @@ class ByteWriter;
 // that uses them cannot be parsed past them.
 enum class VelmoraProtocol : uint32_t {
   Invalid = 0,
-  AP = 1,     // addressing
-  RTFP = 2,   // real-time transport
-  QDP = 3,    // data
-  FEP = 4,    // frame encapsulation
-  MSAP = 5,   // slot
+  AP = 1,    // addressing
+  RTFP = 2,  // real-time transport
+  QDP = 3,   // data
+  FEP = 4,   // frame encapsulation
+  MSAP = 5,  // slot
   RSTP = 6,
   SACP = 16,  // service access
   RRP = 17,   // remote reprogramming
@@ -66,7 +66,7 @@ public:
   // byte to the end of the message). Empty, with a line at threshold 0, for a
   // type without a header class or a header that the message cuts short.
   static std::shared_ptr<SubProtocolHeader> parse(VelmoraProtocol type,
-                                                   std::span<const uint8_t> bytes);
+                                                  std::span<const uint8_t> bytes);
 
   VelmoraProtocol type;
   // Bytes the header occupies in its message, not counting its type field.

@@ -10,6 +10,7 @@
 #include <boost/iostreams/filtering_streambuf.hpp>
 
 #include "data/DeviceInfo.h"
+#include "data/QuaternionMath.h"
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
@@ -52,7 +53,7 @@ BVHLogWriter::~BVHLogWriter() {
     Close();
   } catch (const std::exception& e) {
     // Nothing may leave a destructor; the finished file stays as written.
-    VM_LOG(0, "closing the BVH log of " << GetSourceName() << " failed: " << e.what());
+    VM_LOG(0, "closing the BVH log of " << GetSourceName() << " failed: " << e);
   }
 }
 
@@ -88,8 +89,8 @@ void BVHLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
         frameRate = config.GetGlobalSamplingConfig().freq;
       }
     }
-    WriteText(BuildHierarchy() + "MOTION\nFrames:\nFrame Time: " + logtext::general(1.0 / frameRate) +
-              "\n");
+    WriteText(BuildHierarchy() +
+              "MOTION\nFrames:\nFrame Time: " + logtext::general(1.0 / frameRate) + "\n");
   }
   if (nodeOrder.empty()) {
     return;
@@ -109,8 +110,8 @@ std::string BVHLogWriter::BuildHierarchy() {
   std::string out = "HIERARCHY\n";
   nodeOrder.clear();
   const auto& joints = bvhSettings.bvhJoints;
-  const auto root = std::find_if(joints.begin(), joints.end(),
-                                 [](const BVHJoint& j) { return j.IsRoot(); });
+  const auto root =
+      std::find_if(joints.begin(), joints.end(), [](const BVHJoint& j) { return j.IsRoot(); });
   if (root == joints.end()) {
     return out;
   }
@@ -273,9 +274,9 @@ bool BVHLogWriter::RewriteFrameCount(const std::wstring& fileName, uint64_t fram
     // throwing, so an incomplete copy never replaces the file.
     bio::filtering_ostreambuf buffer;
     CompressedWriter::PushCompressor(buffer, GetCompressionType(fileName));
-    buffer.push(bio::file_descriptor_sink(utils::wstr2str(temporary),
-                                          std::ios_base::out | std::ios_base::trunc |
-                                              std::ios_base::binary));
+    buffer.push(bio::file_descriptor_sink(utils::wstr2str(temporary), std::ios_base::out |
+                                                                          std::ios_base::trunc |
+                                                                          std::ios_base::binary));
     std::ostream out(&buffer);
     std::string line;
     bool replaced = false;
@@ -292,7 +293,7 @@ bool BVHLogWriter::RewriteFrameCount(const std::wstring& fileName, uint64_t fram
     in.Close();
     buffer.reset();
   } catch (const std::exception& e) {
-    VM_LOG(0, "rewriting the frame count of " << fileName << " failed: " << e.what());
+    VM_LOG(0, "rewriting the frame count of " << fileName << " failed: " << e);
     copied = false;
   }
   if (!copied) {

@@ -102,7 +102,7 @@ bool hasName(const std::vector<std::string_view>& fields, std::string_view name)
 
 // Fields at least `minLength` long that begin with `prefix`.
 int32_t countNumbered(const std::vector<std::string_view>& fields, std::string_view prefix,
-                     size_t minLength) {
+                      size_t minLength) {
   return static_cast<int32_t>(std::count_if(fields.begin(), fields.end(), [&](std::string_view f) {
     return f.size() >= minLength && f.substr(0, prefix.size()) == prefix;
   }));
@@ -155,13 +155,12 @@ bool CSVLogReader::parseCSVHeader(const std::string& line, LogColumns& columns) 
   }
   found.nodeID = hasName(fields, "node-id");
   found.lostSamples = hasName(fields, "lostSamples");
-  if (!check({{"ax", "ay", "az"},
-              "Sample::parseLegend invalid header (missing acceleration item)."},
-             found.accelerometer) ||
+  if (!check(
+          {{"ax", "ay", "az"}, "Sample::parseLegend invalid header (missing acceleration item)."},
+          found.accelerometer) ||
       !check({{"cx", "cy", "cz"}, "Sample::parseLegend invalid header (missing compass item)."},
              found.compass) ||
-      !check({{"gx", "gy", "gz"},
-              "Sample::parseLegend invalid header (missing gyroscope item)."},
+      !check({{"gx", "gy", "gz"}, "Sample::parseLegend invalid header (missing gyroscope item)."},
              found.gyroscope)) {
     return false;
   }

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "data/Utils.h"
-#include "data/Version.h"
 #include "data/VelmoraConfig.h"
+#include "data/Version.h"
 #include "data/config/ConfigChannel.h"
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
@@ -105,20 +105,21 @@ void CSVLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
     }
     std::map<uint32_t, Channel> layouts;
     if (columns.custom > 0 && !rowSample->custom.empty()) {
-      if (const auto lookup = SourceLookup()) layouts = lookup->GetCustomChannels(identity.serialNr);
+      if (const auto lookup = SourceLookup())
+        layouts = lookup->GetCustomChannels(identity.serialNr);
     }
     row_.clear();
     AppendSampleRow(row_, nodeID, *rowSample, columns, &layouts);
     if (!WriteLine(*main->second, row_)) {
-      VM_LOG(0, "Problem logging sample with timestamp=" << sample.timestamp
-                                                          << ", nodeID=" << node);
+      VM_LOG(0,
+             "Problem logging sample with timestamp=" << sample.timestamp << ", nodeID=" << node);
     }
   }
   if (columns.gps && sample.gps) {
     row_.clear();
     AppendGPSRow(row_, nodeID, sample);
-    WriteSideRow(gpsFiles, &CSVLogWriter::CreateGPSFile, CreateGPSUnits(), CreateGPSLegend(),
-                 index, sample, node);
+    WriteSideRow(gpsFiles, &CSVLogWriter::CreateGPSFile, CreateGPSUnits(), CreateGPSLegend(), index,
+                 sample, node);
   }
   if (columns.statusRaw && !sample.status.empty()) {
     row_.clear();
@@ -129,9 +130,9 @@ void CSVLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
 }
 
 void CSVLogWriter::WriteSideRow(std::map<uint32_t, std::shared_ptr<CompressedWriter>>& files,
-                                bool (CSVLogWriter::*create)(uint32_t),
-                                const std::wstring& units, const std::wstring& legend,
-                                uint32_t fileIndex, const Sample& sample, uint32_t node) {
+                                bool (CSVLogWriter::*create)(uint32_t), const std::wstring& units,
+                                const std::wstring& legend, uint32_t fileIndex,
+                                const Sample& sample, uint32_t node) {
   auto it = files.find(fileIndex);
   if (it == files.end() || !it->second) {
     (this->*create)(fileIndex);
@@ -146,8 +147,7 @@ void CSVLogWriter::WriteSideRow(std::map<uint32_t, std::shared_ptr<CompressedWri
     }
   }
   if (it->second && !WriteLine(*it->second, row_)) {
-    VM_LOG(0, "Problem logging sample with timestamp=" << sample.timestamp
-                                                        << ", nodeID=" << node);
+    VM_LOG(0, "Problem logging sample with timestamp=" << sample.timestamp << ", nodeID=" << node);
   }
 }
 
@@ -186,7 +186,7 @@ void CSVLogWriter::ReceivedConfig(uint32_t node, const VelmoraConfig& config) {
   } catch (const std::exception& e) {
     // A record that cannot be copied leaves the block out rather than
     // printing a set that was never in force.
-    VM_LOG(0, "Problem logging config, nodeID=" << node << ": " << e.what());
+    VM_LOG(0, "Problem logging config, nodeID=" << node << ": " << e);
     return;
   }
   if (!WriteLine(*stream->second, utils::wstr2str(CreateConfigHeader(node, merged)))) {
@@ -232,7 +232,7 @@ void CSVLogWriter::Close() {
         } catch (const std::exception& e) {
           // Close must still finish every other file; the owner learns of
           // the missing one from the log.
-          VM_LOG(0, "cannot create the file of node " << node << ": " << e.what());
+          VM_LOG(0, "cannot create the file of node " << node << ": " << e);
         }
       }
     }
@@ -313,9 +313,9 @@ bool CSVLogWriter::OpenSideFile(std::shared_ptr<CompressedWriter>& entry,
                                 const std::wstring& name) {
   const bool existed = fileExists(name);
   const std::ios_base::openmode mode =
-      std::ios_base::out | (fileSettings.existBehaviour == ExistBehaviour::Append
-                                ? std::ios_base::app
-                                : std::ios_base::trunc);
+      std::ios_base::out |
+      (fileSettings.existBehaviour == ExistBehaviour::Append ? std::ios_base::app
+                                                             : std::ios_base::trunc);
   entry = std::make_shared<CompressedWriter>(name, mode);
   return !existed;
 }
@@ -369,10 +369,9 @@ std::wstring CSVLogWriter::CreateSourceHeader() const {
 std::wstring CSVLogWriter::CreateConfigHeader(uint32_t node, const VelmoraConfig& config) const {
   const DeviceInfo identity = IdentityOf(node);
   std::wstring text = (identity.IsGateway() ? L"Gateway " : L"Node ") +
-                      std::to_wstring(identity.GetNodeID()) + L" (" +
-                      identity.GetHardwareString() + L" " + identity.GetRevisionString() +
-                      L", " + identity.GetVersionString() + L")\n" +
-                      config.ToReadableString(csvSettings.includeInfo == 2);
+                      std::to_wstring(identity.GetNodeID()) + L" (" + identity.GetHardwareString() +
+                      L" " + identity.GetRevisionString() + L", " + identity.GetVersionString() +
+                      L")\n" + config.ToReadableString(csvSettings.includeInfo == 2);
   utils::trim(text);
   commentLines(text);
   return text;

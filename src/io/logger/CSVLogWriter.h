@@ -90,8 +90,7 @@ private:
   // Row composition in UTF-8 (rows hold ASCII only); `custom` is consulted
   // only when the sample has custom values.
   static void AppendSampleRow(std::string& out, uint32_t nodeID, const Sample& sample,
-                              const LogColumns& columns,
-                              const std::map<uint32_t, Channel>* custom);
+                              const LogColumns& columns, const std::map<uint32_t, Channel>* custom);
   static void AppendGPSRow(std::string& out, uint32_t nodeID, const Sample& sample);
   static void AppendStatusRow(std::string& out, uint32_t nodeID, const Sample& sample);
 

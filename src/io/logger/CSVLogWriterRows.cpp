@@ -32,9 +32,9 @@ void appendChars(std::string& out, const char* first, const std::to_chars_result
 // printf "%.<decimals>f".
 void appendFixed(std::string& out, double value, int decimals) {
   char buffer[kNumberBuffer];
-  appendChars(out, buffer,
-              std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                            decimals));
+  appendChars(
+      out, buffer,
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals));
 }
 
 // printf "%lg".
@@ -145,7 +145,9 @@ void appendRepeated(std::wstring& out, const wchar_t* text, int32_t count) {
   for (int32_t k = 0; k < count; ++k) out += text;
 }
 
-bool withQuaternion(const LogColumns& c) { return c.quaternionEuler == 1 || c.quaternionEuler == 3; }
+bool withQuaternion(const LogColumns& c) {
+  return c.quaternionEuler == 1 || c.quaternionEuler == 3;
+}
 bool withEuler(const LogColumns& c) { return c.quaternionEuler == 2 || c.quaternionEuler == 3; }
 
 // Status ID -> column name of the status side file.
@@ -239,8 +241,7 @@ std::wstring CSVLogWriter::CreateStatusUnits() {
 }
 
 void CSVLogWriter::AppendSampleRow(std::string& out, uint32_t nodeID, const Sample& s,
-                                   const LogColumns& c,
-                                   const std::map<uint32_t, Channel>* custom) {
+                                   const LogColumns& c, const std::map<uint32_t, Channel>* custom) {
   appendTime(out, s.timestamp);
   if (c.seqNrSlotIndex) {
     out += ',';
@@ -408,8 +409,8 @@ bool CSVLogWriter::HasSelectedData(const Sample& s, const LogColumns& c) {
          (c.rtc && s.hasRtc) || (withQuaternion(c) && s.hasQuaternion) ||
          (withEuler(c) && s.hasEuler) || (c.adc > 0 && !s.adc.empty()) ||
          (c.ima > 0 && !s.ima.empty()) || (c.io > 0 && !s.io.empty()) ||
-         (c.custom > 0 && !s.custom.empty()) ||
-         ((c.status || c.statusRaw) && !s.status.empty()) || (c.gps && s.gps != nullptr);
+         (c.custom > 0 && !s.custom.empty()) || ((c.status || c.statusRaw) && !s.status.empty()) ||
+         (c.gps && s.gps != nullptr);
 }
 
 std::wstring CSVLogWriter::GetNodeName(const DeviceInfo& identity) {

@@ -32,14 +32,9 @@ void pushCompressor(Chain& chain, CompressionType type) {
       chain.push(bio::zlib_compressor(params));
       break;
     }
-    case CompressionType::Gzip:
-      chain.push(bio::gzip_compressor(bio::gzip_params()));
-      break;
-    case CompressionType::Bzip2:
-      chain.push(bio::bzip2_compressor(bio::bzip2_params(9, 30)));
-      break;
-    case CompressionType::None:
-      break;
+    case CompressionType::Gzip: chain.push(bio::gzip_compressor(bio::gzip_params())); break;
+    case CompressionType::Bzip2: chain.push(bio::bzip2_compressor(bio::bzip2_params(9, 30))); break;
+    case CompressionType::None: break;
   }
 }
 
@@ -70,7 +65,7 @@ void CompressedWriter::OpenFile(std::ios_base::openmode mode) {
     push(bio::file_descriptor_sink(utils::wstr2str(fileName), mode));
   } catch (const std::exception& e) {
     // The owner decides what a missing log means; the name is only known here.
-    VM_LOG(0, "cannot open \"" << fileName << "\" for writing: " << e.what());
+    VM_LOG(0, "cannot open \"" << fileName << "\" for writing: " << e);
     throw;
   }
 }
@@ -95,7 +90,7 @@ void CompressedWriter::Close() {
     flush();
     reset();  // closes the chain: the compressor writes its trailer, the file closes
   } catch (const std::exception& e) {
-    VM_LOG(0, "closing \"" << fileName << "\" failed: " << e.what());
+    VM_LOG(0, "closing \"" << fileName << "\" failed: " << e);
   }
   setstate(std::ios_base::badbit);
 }

@@ -38,8 +38,7 @@ public:
   // Pushes the compressor of a type onto this stream (nothing for None).
   void PushCompressor(CompressionType type);
   // The same for a plain output filter buffer (compressing a finished file).
-  static void PushCompressor(boost::iostreams::filtering_ostreambuf& buffer,
-                             CompressionType type);
+  static void PushCompressor(boost::iostreams::filtering_ostreambuf& buffer, CompressionType type);
 
 private:
   void OpenFile(std::ios_base::openmode mode);

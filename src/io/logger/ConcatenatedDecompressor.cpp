@@ -140,8 +140,7 @@ std::streamsize StreamDecoder::Read(const Fill& fill, char* out, std::streamsize
     }
     size_t consumed = 0;
     size_t produced = 0;
-    const bool streamEnded =
-        Step(out + total, static_cast<size_t>(n - total), consumed, produced);
+    const bool streamEnded = Step(out + total, static_cast<size_t>(n - total), consumed, produced);
     inPos_ += consumed;
     total += static_cast<std::streamsize>(produced);
     if (consumed > 0 || produced > 0) {

@@ -60,8 +60,7 @@ private:
 class ConcatenatedDecompressor {
 public:
   using char_type = char;
-  struct category : boost::iostreams::multichar_input_filter_tag,
-                    boost::iostreams::closable_tag {};
+  struct category : boost::iostreams::multichar_input_filter_tag, boost::iostreams::closable_tag {};
 
   // type is Zlib, Gzip or Bzip2.
   ConcatenatedDecompressor(CompressionType type, const std::wstring& fileName)

@@ -15,7 +15,7 @@ DecompressedReader::DecompressedReader(const std::wstring& fileName, std::ios_ba
     push(boost::iostreams::file_descriptor_source(utils::wstr2str(fileName),
                                                   mode | std::ios_base::in));
   } catch (const std::exception& e) {
-    VM_LOG(0, "cannot open \"" << fileName << "\" for reading: " << e.what());
+    VM_LOG(0, "cannot open \"" << fileName << "\" for reading: " << e);
     throw;
   }
 }
@@ -34,7 +34,7 @@ void DecompressedReader::Close() {
     try {
       reset();
     } catch (const std::exception& e) {
-      VM_LOG(0, "closing a log input failed: " << e.what());
+      VM_LOG(0, "closing a log input failed: " << e);
     }
   }
   setstate(std::ios_base::badbit);

@@ -12,8 +12,7 @@ namespace {
 // printf does; it never looks at the locale.
 std::string print(double value, std::chars_format format, int precision) {
   char buffer[400];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
   if (result.ec != std::errc()) {
     return std::isnan(value) ? "nan" : "0";
   }

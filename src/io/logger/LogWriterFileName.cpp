@@ -78,9 +78,8 @@ std::wstring LogWriter::ComposeFileName(const std::wstring& base, bool perNode,
                                         const std::wstring& nodeText, const std::wstring& postfix,
                                         int64_t number, const std::wstring& extension,
                                         const std::wstring& dateText) {
-  std::wstring name = dateText.empty()
-                          ? base
-                          : directoryPart(base) + dateText + L"_" + fileNamePart(base);
+  std::wstring name =
+      dateText.empty() ? base : directoryPart(base) + dateText + L"_" + fileNamePart(base);
   if (perNode) {
     name += nodeText.empty() ? std::wstring(L"-[nodeID]") : L"-" + nodeText;
   }

@@ -53,7 +53,7 @@ MATLogWriter::~MATLogWriter() {
   } catch (const std::exception& e) {
     // A destructor must not throw; the owner releasing the writer learns of
     // the lost file only from the log.
-    VM_LOG(0, "closing " << GetSourceName() << " failed: " << e.what());
+    VM_LOG(0, "closing " << GetSourceName() << " failed: " << e);
   }
 }
 
@@ -121,21 +121,34 @@ size_t MATLogWriter::GetColumnCount() const {
 }
 
 const std::vector<std::string>& MATLogWriter::GetGPSColumnNames() {
-  static const std::vector<std::string> names{
-      "timestamp",        "navigationValid",  "velocityValid",   "year",
-      "month",            "day",              "hour",            "minute",
-      "second",           "latitude",         "longitude",       "altitudeEllipsoid",
-      "altitudeMSL",      "speedOverGround",  "courseOverGround", "numberSvsInFix",
-      "horDilutionOfPrecision", "horPosError", "vertPosError",   "timeError",
-      "horVelocityError"};
+  static const std::vector<std::string> names{"timestamp",
+                                              "navigationValid",
+                                              "velocityValid",
+                                              "year",
+                                              "month",
+                                              "day",
+                                              "hour",
+                                              "minute",
+                                              "second",
+                                              "latitude",
+                                              "longitude",
+                                              "altitudeEllipsoid",
+                                              "altitudeMSL",
+                                              "speedOverGround",
+                                              "courseOverGround",
+                                              "numberSvsInFix",
+                                              "horDilutionOfPrecision",
+                                              "horPosError",
+                                              "vertPosError",
+                                              "timeError",
+                                              "horVelocityError"};
   return names;
 }
 
 const std::vector<std::string>& MATLogWriter::GetStatusColumnNames() {
   static const std::vector<std::string> names{
-      "timestamp",         "batVoltage",        "socVoltage",       "tempInside",
-      "tempAmbient",       "powerInputPresent", "powerInputVoltage", "powerConsumption",
-      "chargeCurrent"};
+      "timestamp",         "batVoltage",        "socVoltage",       "tempInside",   "tempAmbient",
+      "powerInputPresent", "powerInputVoltage", "powerConsumption", "chargeCurrent"};
   return names;
 }
 
@@ -516,7 +529,7 @@ void MATLogWriter::Close() {
       CompressInto(target, name);
     } catch (const std::exception& e) {
       // The uncompressed file is complete: keep it, so the data survives.
-      VM_LOG(0, "Error writing MAT file " << name << ": " << e.what() << "; the uncompressed file "
+      VM_LOG(0, "Error writing MAT file " << name << ": " << e << "; the uncompressed file "
                                           << target << " is kept");
       throw std::runtime_error("Error writing MAT file");
     }
@@ -532,9 +545,8 @@ void MATLogWriter::CompressInto(const std::wstring& temporary, const std::wstrin
   }
   bio::filtering_ostreambuf out;
   CompressedWriter::PushCompressor(out, GetCompressionType(name));
-  out.push(bio::file_descriptor_sink(utils::wstr2str(name), std::ios_base::out |
-                                                                std::ios_base::trunc |
-                                                                std::ios_base::binary));
+  out.push(bio::file_descriptor_sink(
+      utils::wstr2str(name), std::ios_base::out | std::ios_base::trunc | std::ios_base::binary));
   std::vector<char> buffer(1 << 20);
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));

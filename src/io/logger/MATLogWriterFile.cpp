@@ -151,9 +151,8 @@ std::string MATLogWriter::HeaderText() const {
   const bool v73 = matSettings.matVersion >= 7;
   const std::wstring text =
       std::wstring(v73 ? L"MATLAB 7.3 MAT-file" : L"MATLAB 5.0 MAT-file") + L", Created with " +
-      version::GetDescription() + L" v" + GetLibraryVersionFull() + L", libmatio " +
-      kMatioVersion + L", on " +
-      utils::timeToString(static_cast<int64_t>(std::time(nullptr)), L"%F %T", true);
+      version::GetDescription() + L" v" + GetLibraryVersionFull() + L", libmatio " + kMatioVersion +
+      L", on " + utils::timeToString(static_cast<int64_t>(std::time(nullptr)), L"%F %T", true);
   return utils::wstr2str(text);
 }
 
@@ -211,10 +210,10 @@ bool MATLogWriter::CreateMatFile(const std::wstring& target) {
   try {
     for (const auto& [name, node] : nodeFields) WriteNodeStruct(top.get(), node, name);
     WriteSourceInfo(top.get(), "sourceInfo");
-    written = Mat_VarWrite(mat, top.get(),
-                           matSettings.matCompression ? MAT_COMPRESSION_ZLIB : MAT_COMPRESSION_NONE);
+    written = Mat_VarWrite(
+        mat, top.get(), matSettings.matCompression ? MAT_COMPRESSION_ZLIB : MAT_COMPRESSION_NONE);
   } catch (const std::exception& e) {
-    VM_LOG(-1, "Error building variable '" << matSettings.structName << "': " << e.what());
+    VM_LOG(-1, "Error building variable '" << matSettings.structName << "': " << e);
   }
   top.reset();
   const int closedResult = Mat_Close(mat);
@@ -291,12 +290,13 @@ bool MATLogWriter::VerifyMatFile(const std::wstring& target) const {
     return false;
   }
   auto u32 = [&](size_t at) {
-    return littleEndian ? static_cast<uint32_t>(head[at]) | static_cast<uint32_t>(head[at + 1]) << 8 |
-                              static_cast<uint32_t>(head[at + 2]) << 16 |
-                              static_cast<uint32_t>(head[at + 3]) << 24
-                        : static_cast<uint32_t>(head[at + 3]) | static_cast<uint32_t>(head[at + 2]) << 8 |
-                              static_cast<uint32_t>(head[at + 1]) << 16 |
-                              static_cast<uint32_t>(head[at]) << 24;
+    return littleEndian
+               ? static_cast<uint32_t>(head[at]) | static_cast<uint32_t>(head[at + 1]) << 8 |
+                     static_cast<uint32_t>(head[at + 2]) << 16 |
+                     static_cast<uint32_t>(head[at + 3]) << 24
+               : static_cast<uint32_t>(head[at + 3]) | static_cast<uint32_t>(head[at + 2]) << 8 |
+                     static_cast<uint32_t>(head[at + 1]) << 16 |
+                     static_cast<uint32_t>(head[at]) << 24;
   };
   constexpr uint32_t kMiMatrix = 14;
   constexpr uint32_t kMiCompressed = 15;

@@ -39,7 +39,7 @@ V3DLogWriter::~V3DLogWriter() {
     Close();
   } catch (const std::exception& e) {
     // Nothing may leave a destructor.
-    VM_LOG(0, "closing the V3D log of " << GetSourceName() << " failed: " << e.what());
+    VM_LOG(0, "closing the V3D log of " << GetSourceName() << " failed: " << e);
   }
 }
 
@@ -79,8 +79,8 @@ void V3DLogWriter::WriteHeader(uint32_t node) {
     for (const uint32_t id : source->GetNodeIDs(sourceName)) {
       nodes.emplace_back(id, source->GetDeviceInfo(sourceName, id).GetNodeID());
     }
-    sampleRate = source->GetSamplingFrequency(sourceName, node, ConfigType::GlobalSamplingConfig,
-                                              0, -1);
+    sampleRate =
+        source->GetSamplingFrequency(sourceName, node, ConfigType::GlobalSamplingConfig, 0, -1);
   } else {
     sampleRate = -1.0;
   }

@@ -129,8 +129,8 @@ bool VmlogWriter::HasKnownSize() const {
 
 std::vector<uint8_t> VmlogWriter::CreateRecord(const std::vector<uint8_t>& body, uint8_t type) {
   if (body.size() > std::numeric_limits<uint32_t>::max() - 5) {
-    throw std::runtime_error("VmlogWriter::CreateRecord: a body of " +
-                             std::to_string(body.size()) + " bytes has no record length");
+    throw std::runtime_error("VmlogWriter::CreateRecord: a body of " + std::to_string(body.size()) +
+                             " bytes has no record length");
   }
   std::vector<uint8_t> record;
   record.reserve(body.size() + 5);
@@ -203,8 +203,7 @@ void VmlogWriter::Put(CompressedWriter& out, const uint8_t* data, size_t size) {
 std::wstring VmlogWriter::RotationFileName() const {
   const std::wstring postfix = fileSettings.logfilePostfix;
   switch (fileSettings.existBehaviour) {
-    case ExistBehaviour::AutoNumber:
-      return CheckFileName(*this, L"", postfix);
+    case ExistBehaviour::AutoNumber: return CheckFileName(*this, L"", postfix);
     case ExistBehaviour::DateTimeLocal:
     case ExistBehaviour::DateTimeUTC: {
       const std::wstring stamped = CheckFileName(*this, L"", postfix);
@@ -219,8 +218,7 @@ std::wstring VmlogWriter::RotationFileName() const {
       return CheckFileName(next, L"", L"");
     }
     case ExistBehaviour::Overwrite:
-    case ExistBehaviour::Append:
-      break;
+    case ExistBehaviour::Append: break;
   }
   // Reopening the configured name would truncate what was just written
   // (overwrite) or grow the same file past its limit again (append).
@@ -280,7 +278,8 @@ void VmlogWriter::OpenVmlogFile(bool rotation) {
   }
   if (!created && fileSettings.existBehaviour == ExistBehaviour::Append) {
     std::error_code error;
-    fileBytes_ = std::filesystem::file_size(std::filesystem::path(it->second->GetFileName()), error);
+    fileBytes_ =
+        std::filesystem::file_size(std::filesystem::path(it->second->GetFileName()), error);
     if (error) {
       VM_LOG(0, "std::filesystem::file_size failed: " << error.message());
       fileBytes_ = 0;
@@ -309,7 +308,7 @@ void VmlogWriter::CompressAssembly() {
     }
     std::ios_base::openmode mode = std::ios_base::out | std::ios_base::binary;
     mode |= fileSettings.existBehaviour == ExistBehaviour::Append ? std::ios_base::app
-                                                                   : std::ios_base::trunc;
+                                                                  : std::ios_base::trunc;
     bio::filtering_ostreambuf out;
     CompressedWriter::PushCompressor(out, GetCompressionType(finalName_));
     out.push(bio::file_descriptor_sink(utils::wstr2str(finalName_), mode));
@@ -330,7 +329,7 @@ void VmlogWriter::CompressAssembly() {
     out.reset();  // the compressor's trailer; failures throw
   } catch (const std::exception& e) {
     // The plain assembly is complete: it is kept, so the download survives.
-    VM_LOG(0, "compressing " << finalName_ << " failed: " << e.what() << "; the download is kept in "
+    VM_LOG(0, "compressing " << finalName_ << " failed: " << e << "; the download is kept in "
                              << assembly);
     return;
   }
@@ -477,8 +476,8 @@ void VmlogWriter::WriteBlock(const std::vector<uint8_t>& bytes, int64_t offset) 
     return;
   }
   if (offset < -1) {
-    VM_LOG(0, "offset " << offset << " is no file position; " << bytes.size()
-                        << " bytes not written");
+    VM_LOG(0,
+           "offset " << offset << " is no file position; " << bytes.size() << " bytes not written");
     return;
   }
   if (!IsDownload() && (fileSettings.maxDuration > 0 || fileSettings.maxFileSize > 0)) {

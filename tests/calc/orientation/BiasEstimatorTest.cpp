@@ -5,6 +5,7 @@
 #include "MotionSim.h"
 #include "calc/orientation/BiasEstimator.h"
 #include "calc/orientation/ValentiFilter.h"
+#include "dll/OrientationSettings.h"
 
 namespace velmora {
 namespace {
@@ -111,8 +112,7 @@ TEST(BiasEstimator, WeightsFollowTheHighestRateAbove200Hz) {
     BiasEstimator b{OrientationSettings()};
     ImuInput first = still(r.dt, {0, 0, 0.01}, 9.81);
     b.update(first);
-    EXPECT_NEAR(b.getAccelNormLowPass(), (1 - r.alpha) * kStandardGravity + r.alpha * 9.81,
-                1e-12);
+    EXPECT_NEAR(b.getAccelNormLowPass(), (1 - r.alpha) * kStandardGravity + r.alpha * 9.81, 1e-12);
     ImuInput second = still(r.dt, {0, 0, 0.012}, 9.81);
     b.update(second);
     ASSERT_TRUE(b.isAtRest());
@@ -157,8 +157,11 @@ TEST(BiasEstimator, OnlyRotationAboutXArmsTheMovedFlag) {
     Vec3 gyro;
     bool moved;
   };
-  const Row rows[] = {{{0.2, 0, 0}, true},   {{-0.16, 0, 0}, true}, {{0.15, 0, 0}, false},
-                      {{0, 3.0, 0}, false},  {{0, 0, -3.0}, false}};
+  const Row rows[] = {{{0.2, 0, 0}, true},
+                      {{-0.16, 0, 0}, true},
+                      {{0.15, 0, 0}, false},
+                      {{0, 3.0, 0}, false},
+                      {{0, 0, -3.0}, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.gyro[0] + r.gyro[1] + r.gyro[2]);
     BiasEstimator b{OrientationSettings()};

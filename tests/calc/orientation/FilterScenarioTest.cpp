@@ -1,4 +1,4 @@
-// Both filters on synthetic motion: settling to level, tracking rotations.
+// The filters on synthetic motion: settling to level, tracking rotations.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,9 +8,12 @@
 
 #include "MotionSim.h"
 #include "NorthSim.h"
+#include "calc/orientation/KalmanFilter.h"
 #include "calc/orientation/MadgwickFilter.h"
 #include "calc/orientation/ValentiFilter.h"
 #include "calc/orientation/VersatileFilter.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 
 namespace velmora {
 namespace {
@@ -26,13 +29,16 @@ struct Algo {
   double settleSeconds;  // to bring a 25 degree tilt below 0.5 degree
 };
 
-std::unique_ptr<ImuFilter> make(uint32_t algorithm) {
+std::unique_ptr<ImuFilter> make(uint32_t algorithm, bool useCompass = false) {
   OrientationSettings s;
   s.algorithm = algorithm;
-  if (algorithm == 0) {
-    return std::make_unique<MadgwickFilter>(s);
+  s.useCompass = useCompass;
+  switch (algorithm) {
+    case 0: return std::make_unique<MadgwickFilter>(s);
+    case 2: return std::make_unique<KalmanFilter>(s);
+    case 3: return std::make_unique<VersatileFilter>(s);
+    default: return std::make_unique<ValentiFilter>(s);
   }
-  return std::make_unique<ValentiFilter>(s);
 }
 
 class FilterScenario : public ::testing::TestWithParam<Algo> {};
@@ -77,6 +83,43 @@ TEST_P(FilterScenario, ConstantRateAboutEachAxisIsTracked) {
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, FilterScenario,
                          ::testing::Values(Algo{"Madgwick", 0, 10.0}, Algo{"Valenti", 1, 80.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The filters that use the compass in the north-along-y frame (NorthSim.h): a
+// constant rotation about a skew axis, tracked within a degree.
+struct CompassAlgo {
+  const char* name;
+  uint32_t algorithm;
+  bool levelFirst;  // one input before the motion starts, levelled within 0.5 degree
+  int steps;
+  int ignored;  // first steps not counted while the filter settles
+};
+
+class CompassRotation : public ::testing::TestWithParam<CompassAlgo> {};
+
+TEST_P(CompassRotation, TracksAConstantRotationWithCompass) {
+  const CompassAlgo& a = GetParam();
+  auto f = make(a.algorithm, true);
+  test::Motion m;
+  m.q = axisAngle(1, 2, 3, 0.7);
+  m.rate = {0.4, -0.3, 0.9};
+  const double dt = 0.01;
+  if (a.levelFirst) {
+    f->update(test::northInput(m, dt, true));
+    EXPECT_LT(angleBetween(toMath(f->getQuaternion()), m.q), 0.5);
+  }
+  double worst = 0;
+  for (int i = 0; i < a.steps; ++i) {
+    m.step(dt);
+    const Quaternion q = f->update(test::northInput(m, dt, true));
+    if (i >= a.ignored) worst = std::max(worst, angleBetween(toMath(q), m.q));
+  }
+  EXPECT_LT(worst, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, CompassRotation,
+                         ::testing::Values(CompassAlgo{"Kalman", 2, false, 2000, 11},
+                                           CompassAlgo{"Versatile", 3, true, 3000, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The versatile filter through motion and rest at rates and time constants
@@ -131,8 +174,10 @@ TEST_P(VersatileScenario, EndsWithinOneDegreeOfTheTruthAfterRest) {
     const int steps = static_cast<int>(std::lround(seg.seconds * row.rateHz));
     for (int i = 0; i < steps; ++i) {
       m.step(dt);
-      ImuInput in = test::northInput(m, dt, row.compass, {0, 0, 0}, seg.fieldNorm, seg.fieldTurnDeg * kDeg);
-      if (row.compass) in.setMag(in.mag[0] + noise(rng), in.mag[1] + noise(rng), in.mag[2] + noise(rng));
+      ImuInput in =
+          test::northInput(m, dt, row.compass, {0, 0, 0}, seg.fieldNorm, seg.fieldTurnDeg * kDeg);
+      if (row.compass)
+        in.setMag(in.mag[0] + noise(rng), in.mag[1] + noise(rng), in.mag[2] + noise(rng));
       f.update(in);
     }
   }

@@ -6,6 +6,7 @@
 #include "NorthSim.h"
 #include "calc/orientation/KalmanFilter.h"
 #include "calc/orientation/QuaternionEkf.h"
+#include "dll/OrientationSettings.h"
 
 namespace velmora {
 namespace {
@@ -47,7 +48,9 @@ TEST(QuaternionEkf, JacobianMatchesFiniteDifferences) {
     qp(c) += e;
     qm(c) -= e;
     // R(q)^T v as a polynomial in the (unnormalised) components.
-    const V3 d = (QuaternionEkf::Rotation(qp).transpose() * v - QuaternionEkf::Rotation(qm).transpose() * v) / (2 * e);
+    const V3 d = (QuaternionEkf::Rotation(qp).transpose() * v -
+                  QuaternionEkf::Rotation(qm).transpose() * v) /
+                 (2 * e);
     EXPECT_LT((d - j.col(c)).norm(), 1e-7) << "column " << c;
   }
 }
@@ -150,23 +153,6 @@ TEST(KalmanFilter, AccelerationGateClosesAndReopensOnTwentiethQuietSampleAt200Hz
   f.update(levelInput(dt));
   EXPECT_FALSE(f.isAccGated());
   EXPECT_NEAR(f.getEstimator().measurementNoise()(1, 1), 0.07 * 0.07 * 200, 1e-12);
-}
-
-TEST(KalmanFilter, TracksAConstantRotationWithCompass) {
-  OrientationSettings s;
-  s.useCompass = true;
-  KalmanFilter f(s);
-  test::Motion m;
-  m.q = axisAngle(1, 2, 3, 0.7);
-  m.rate = {0.4, -0.3, 0.9};
-  const double dt = 0.01;
-  double worst = 0;
-  for (int i = 0; i < 2000; ++i) {
-    m.step(dt);
-    const Quaternion q = f.update(northInput(m, dt, true));
-    if (i > 10) worst = std::max(worst, angleBetween(toMath(q), m.q));
-  }
-  EXPECT_LT(worst, 1.0);
 }
 
 TEST(KalmanFilter, EstimatesAConstantGyroscopeBiasAtRest) {

@@ -4,6 +4,8 @@
 
 #include "MotionSim.h"
 #include "calc/orientation/MadgwickFilter.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 #include "support/LogCapture.h"
 
 namespace velmora {
@@ -92,8 +94,7 @@ TEST(MadgwickFilter, ZeroCompassIsLoggedAndGivesAFiniteStep) {
   const Quaternion q = f.update(in);
   ASSERT_EQ(log.Messages().size(), 1u);
   EXPECT_EQ(log.Messages()[0], "MARG: avoiding high compass norm=0, c[0,0,0]");
-  EXPECT_TRUE(std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) &&
-              std::isfinite(q.z));
+  EXPECT_TRUE(std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "calc/orientation/OrientationFilterBase.h"
+#include "data/QuaternionMath.h"
 #include "data/Utils.h"
 
 namespace velmora::test {
@@ -34,9 +35,9 @@ inline Vec3 toBody(const MathQuaternion& q, const Vec3& v) {
 // from the relative rotation so that tiny angles keep their precision.
 inline double angleBetween(const MathQuaternion& a, const MathQuaternion& b) {
   const MathQuaternion d = boost::math::conj(a / boost::math::abs(a)) * (b / boost::math::abs(b));
-  const double v = std::sqrt(d.R_component_2() * d.R_component_2() +
-                             d.R_component_3() * d.R_component_3() +
-                             d.R_component_4() * d.R_component_4());
+  const double v =
+      std::sqrt(d.R_component_2() * d.R_component_2() + d.R_component_3() * d.R_component_3() +
+                d.R_component_4() * d.R_component_4());
   return 2.0 * std::atan2(v, std::fabs(d.R_component_1())) / kDeg;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "MotionSim.h"
+#include "data/QuaternionMath.h"
 
 namespace velmora::test {
 
@@ -17,7 +18,8 @@ inline ImuInput northInput(const Motion& m, double dt, bool compass, const Vec3&
   if (compass) {
     // Horizontal part towards +y, turned by fieldTurn about the vertical.
     const double h = fieldNorm * std::cos(m.dip);
-    const Vec3 f = toBody(m.q, {-h * std::sin(fieldTurn), h * std::cos(fieldTurn), -fieldNorm * std::sin(m.dip)});
+    const Vec3 f = toBody(
+        m.q, {-h * std::sin(fieldTurn), h * std::cos(fieldTurn), -fieldNorm * std::sin(m.dip)});
     in.setMag(f[0], f[1], f[2]);
   }
   return in;

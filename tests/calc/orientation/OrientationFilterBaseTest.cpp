@@ -6,6 +6,8 @@
 #include "MotionSim.h"
 #include "calc/orientation/MadgwickFilter.h"
 #include "calc/orientation/ValentiFilter.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 #include "support/LogCapture.h"
 
 namespace velmora {
@@ -116,10 +118,8 @@ TEST(RateIncreased, RisesOnlyWhenTheRoundedRateExceedsAllBefore) {
       {0.01, false, 100},    // same rate
       {0.0099, true, 101},   // 101.01 rounds to 101
       {0.0101, false, 101},  // 99
-      {0.0101, false, 101},
-      {0.0, false, 101},
-      {-0.01, false, 101},
-      {0.00990099, false, 101},  // 101.000 again
+      {0.0101, false, 101}, {0.0, false, 101},
+      {-0.01, false, 101},  {0.00990099, false, 101},  // 101.000 again
   };
   OrientationSettings s;
   ValentiFilter f(s);
@@ -141,7 +141,7 @@ TEST(RateIncreased, StepsOutsideTheCountingRangeOnAFreshFilter) {
       {-1.0, false, 0},
       {2.5, false, 0},  // rounds to 0
       {std::numeric_limits<double>::quiet_NaN(), false, 0},
-      {2.0, true, 1},  // 0.5 rounds away from zero
+      {2.0, true, 1},                                       // 0.5 rounds away from zero
       {1e-15, true, std::numeric_limits<uint32_t>::max()},  // capped, not overflowed
   };
   for (const Row& r : rows) {

@@ -7,6 +7,8 @@
 #include "MotionSim.h"
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDR_API.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 #include "support/LogCapture.h"
 
 namespace velmora {
@@ -301,11 +303,9 @@ TEST_F(Registry, RestResetFollowsARotationAboutXOnly) {
     bool relevels;
   };
   const Row rows[] = {
-      {"about x", 0, true, true, true},
-      {"about y", 1, true, true, false},
+      {"about x", 0, true, true, true},     {"about y", 1, true, true, false},
       {"about z", 2, true, true, false},  // no tilt to undo either
-      {"reset off", 0, false, true, false},
-      {"estimation off", 0, true, false, false},
+      {"reset off", 0, false, true, false}, {"estimation off", 0, true, false, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -7,6 +7,8 @@
 #include "MotionSim.h"
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDR_API.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 #include "support/LogCapture.h"
 
 namespace velmora {
@@ -29,7 +31,7 @@ double tilt(const Quaternion& q) {
 }
 
 class RegistryAlgorithms : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   void reset() {

@@ -5,6 +5,8 @@
 
 #include "MotionSim.h"
 #include "calc/orientation/ValentiFilter.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 
 namespace velmora {
 namespace {
@@ -41,8 +43,8 @@ TEST(ComplementaryFilter, GainSettersAcceptOnlyZeroToOne) {
     double gain;
     bool accepted;
   };
-  const Row rows[] = {{0.0, true}, {1.0, true}, {0.3, true}, {1.5, false}, {-0.1, false},
-                      {nan, false}};
+  const Row rows[] = {{0.0, true},  {1.0, true},   {0.3, true},
+                      {1.5, false}, {-0.1, false}, {nan, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.gain);
     ComplementaryFilter f;
@@ -60,9 +62,9 @@ TEST(ComplementaryFilter, AdaptiveFactorRampsBetweenTenAndTwentyPercent) {
     double factor;
   };
   const double g = kStandardGravity;
-  const Row rows[] = {{1.0, g, 1.0},   {1.09, g, 1.0}, {0.92, g, 1.0}, {1.15, g, 0.5},
-                      {0.85, g, 0.5},  {0.79, g, 0.0}, {1.21, g, 0.0}, {1.0, 0.0, 0.0},
-                      {0.0, 0.0, 0.0}};
+  const Row rows[] = {{1.0, g, 1.0},  {1.09, g, 1.0},  {0.92, g, 1.0},
+                      {1.15, g, 0.5}, {0.85, g, 0.5},  {0.79, g, 0.0},
+                      {1.21, g, 0.0}, {1.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.ratio);
     ComplementaryFilter f;
@@ -103,8 +105,7 @@ TEST(ComplementaryFilter, FullCompassGainTurnsHeadingInOneStep) {
   test::Motion m;
   m.q = axisAngle(0, 0, 1, 50 * kDeg);
   const ImuInput in = m.input(1.0 / 200, true);
-  f.update(in.acc[0], in.acc[1], in.acc[2], 0, 0, 0, in.mag[0], in.mag[1], in.mag[2], true,
-           in.dt);
+  f.update(in.acc[0], in.acc[1], in.acc[2], 0, 0, 0, in.mag[0], in.mag[1], in.mag[2], true, in.dt);
   EXPECT_LT(angleBetween(toMath(orientation(f)), m.q), 1e-6);
 }
 

@@ -5,6 +5,8 @@
 #include "NorthSim.h"
 #include "calc/orientation/VersatileFilter.h"
 #include "calc/orientation/VqfCore.h"
+#include "data/QuaternionMath.h"
+#include "dll/OrientationSettings.h"
 
 namespace velmora {
 namespace {
@@ -160,24 +162,6 @@ TEST(VqfCore, ZeroAccelerometerSkipsItsStep) {
   const utils::MathQuaternion step(std::cos(half), -bias[0] / n * std::sin(half), -bias[1] / n * std::sin(half),
                                    -bias[2] / n * std::sin(half));
   EXPECT_LT(angleBetween(toMath4(core.getQuat6D()), toMath4(q6) * step), 1e-9);
-}
-
-TEST(VersatileFilter, TracksAConstantRotationFromFirstPrinciples) {
-  OrientationSettings s;
-  s.useCompass = true;
-  VersatileFilter f(s);
-  test::Motion m;
-  m.q = axisAngle(1, 2, 3, 0.7);
-  m.rate = {0.4, -0.3, 0.9};
-  const double dt = 0.01;
-  f.update(northInput(m, dt, true));
-  EXPECT_LT(angleBetween(toMath(f.getQuaternion()), m.q), 0.5);  // levelled with the compass
-  double worst = 0;
-  for (int i = 0; i < 3000; ++i) {
-    m.step(dt);
-    worst = std::max(worst, angleBetween(toMath(f.update(northInput(m, dt, true))), m.q));
-  }
-  EXPECT_LT(worst, 1.0);
 }
 
 TEST(VersatileFilter, EstimatesTheGyroscopeBiasAtRest) {

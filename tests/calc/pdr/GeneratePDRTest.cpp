@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
 #include <memory>
 #include <numbers>
+#include <ostream>
 
 #include "WalkSim.h"
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/GeneratePDR.h"
 #include "data/DeviceInfo.h"
+#include "data/QuaternionMath.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
 #include "dll/LogColumnsSource.h"
@@ -169,10 +170,10 @@ class SyntheticWalk : public Generate, public ::testing::WithParamInterface<Walk
 // motion shows, which costs about 1 cm on a 17 cm stair.
 TEST_P(SyntheticWalk, GivesEveryStepAndThePath) {
   const WalkCase& c = GetParam();
-  const std::vector<Stride> strides{
-      {0, 0.7, 0},    {0, 0.75, 0},   {0, 0.7, 0},     {90, 0.3, 0.17}, {90, 0.3, 0.17},
-      {90, 0.3, 0.17}, {45, 0.6, 0},  {45, 0.6, 0},    {-90, 0.3, -0.17},
-      {-90, 0.3, -0.17}, {0, 0.8, 0}, {0, 0.8, 0}};
+  const std::vector<Stride> strides{{0, 0.7, 0},       {0, 0.75, 0},    {0, 0.7, 0},
+                                    {90, 0.3, 0.17},   {90, 0.3, 0.17}, {90, 0.3, 0.17},
+                                    {45, 0.6, 0},      {45, 0.6, 0},    {-90, 0.3, -0.17},
+                                    {-90, 0.3, -0.17}, {0, 0.8, 0},     {0, 0.8, 0}};
   WalkSim walk(200);
   walk.withPressure = c.usePressureAltitude;
   walk.mount = c.mount;
@@ -204,9 +205,9 @@ TEST_P(SyntheticWalk, GivesEveryStepAndThePath) {
     const utils::MathQuaternion expected = utils::iqtobq(test::yawQuaternion(c.heading)) *
                                            utils::iqtobq(test::yawQuaternion(strides[k].yawDeg)) *
                                            utils::iqtobq(c.mount);
-    EXPECT_NEAR(std::fabs((utils::iqtobq(r.quaternion) * boost::math::conj(expected))
-                              .R_component_1()),
-                1.0, 1e-9)
+    EXPECT_NEAR(
+        std::fabs((utils::iqtobq(r.quaternion) * boost::math::conj(expected)).R_component_1()), 1.0,
+        1e-9)
         << k;
     EXPECT_GT(r.duration, 0.6) << k;
     EXPECT_LT(r.duration, 1.2) << k;
@@ -227,10 +228,10 @@ TEST_P(SyntheticWalk, GivesEveryStepAndThePath) {
   }
   std::cout << "[          ] " << c.name << ": largest horizontal error " << worst * 1000
             << " mm, final error "
-            << std::hypot(last.location.x - 10 - (std::cos(h) * truth.back().x -
-                                                 std::sin(h) * truth.back().y),
-                          last.location.y - 20 - (std::sin(h) * truth.back().x +
-                                                 std::cos(h) * truth.back().y)) *
+            << std::hypot(last.location.x - 10 -
+                              (std::cos(h) * truth.back().x - std::sin(h) * truth.back().y),
+                          last.location.y - 20 -
+                              (std::sin(h) * truth.back().x + std::cos(h) * truth.back().y)) *
                    1000
             << " mm over " << strides.size() << " steps\n";
 }

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
+#include <latch>
 #include <memory>
 #include <optional>
-#include <latch>
+#include <ostream>
 #include <thread>
 
 #include "WalkSim.h"
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/Integrator.h"
+#include "data/QuaternionMath.h"
 #include "support/LogCapture.h"
 
 namespace velmora::pdr {
@@ -214,20 +215,19 @@ TEST_P(IntegratorDeparture, BoostedGainDoesNotOutliveTheIntegrator) {
   EXPECT_DOUBLE_EQ(accelGain(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IntegratorDeparture,
-    ::testing::Values(
-        // Dropped while its samples are skipped (rate change, switch-off,
-        // closed source, reset): the engine gets its gain back.
-        Departure{"DuringSkip", 30, std::nullopt, true, 0.0005},
-        Departure{"RightAfterGap", 0, std::nullopt, true, 0.0005},
-        // Restored already: a gain set since stays.
-        Departure{"AfterRestore", 150, 0.003, true, 0.003},
-        // Someone else changed the boosted gain meanwhile: theirs stays.
-        Departure{"ChangedMeanwhile", 30, 0.002, true, 0.002},
-        // No engine at the gap: nothing was boosted, nothing is restored.
-        Departure{"NoEngine", 30, std::nullopt, false, 0.0005}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, IntegratorDeparture,
+                         ::testing::Values(
+                             // Dropped while its samples are skipped (rate change, switch-off,
+                             // closed source, reset): the engine gets its gain back.
+                             Departure{"DuringSkip", 30, std::nullopt, true, 0.0005},
+                             Departure{"RightAfterGap", 0, std::nullopt, true, 0.0005},
+                             // Restored already: a gain set since stays.
+                             Departure{"AfterRestore", 150, 0.003, true, 0.003},
+                             // Someone else changed the boosted gain meanwhile: theirs stays.
+                             Departure{"ChangedMeanwhile", 30, 0.002, true, 0.002},
+                             // No engine at the gap: nothing was boosted, nothing is restored.
+                             Departure{"NoEngine", 30, std::nullopt, false, 0.0005}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- restarts ----------------------------------------------------------------
 
@@ -289,10 +289,10 @@ TEST_F(IntegratorFixture, EmptyGravityBufferCountsAsStandardGravity) {
 
 struct FieldCase {
   const char* name;
-  double shift;     // of the field strength after the reference window
-  double noise;     // alternating deviation after it (the reference has 0.01)
-  int samplesAfter; // quiet compass samples after the reference window
-  double expected;  // compass gain then
+  double shift;      // of the field strength after the reference window
+  double noise;      // alternating deviation after it (the reference has 0.01)
+  int samplesAfter;  // quiet compass samples after the reference window
+  double expected;   // compass gain then
 };
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
@@ -333,15 +333,14 @@ TEST_P(IntegratorCompass, GainFollowsHowCleanTheFieldIs) {
   EXPECT_EQ(compassGain(), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IntegratorCompass,
-    ::testing::Values(
-        // 25 readings replace the reference's oldest 25 that the window kept.
-        FieldCase{"Same", 0.01, 0.0, 25, 0.001},
-        FieldCase{"Shifted", 0.05, 0.0, 25, 0.0005},
-        FieldCase{"FarOff", 0.1, 0.0, 25, 0.0},
-        FieldCase{"Noisier", 0.0, 0.02, 25, 0.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, IntegratorCompass,
+                         ::testing::Values(
+                             // 25 readings replace the reference's oldest 25 that the window kept.
+                             FieldCase{"Same", 0.01, 0.0, 25, 0.001},
+                             FieldCase{"Shifted", 0.05, 0.0, 25, 0.0005},
+                             FieldCase{"FarOff", 0.1, 0.0, 25, 0.0},
+                             FieldCase{"Noisier", 0.0, 0.02, 25, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IntegratorFixture, WithoutAnEngineNoGainIsWritten) {
   enableOrientation(false);
@@ -421,12 +420,12 @@ TEST_P(IntegratorAltitude, StandardAtmosphereFromTheMeanQuietPressure) {
 // Standard-atmosphere heights: 1000 hPa 110.84 m, 990 hPa 195.28 m.
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntegratorAltitude,
-    ::testing::Values(
-        AltitudeCase{"Absolute", false, {1013.25, 1000, 990}, {0, 110.84, 195.28}},
-        // The first non-zero altitude becomes the zero.
-        AltitudeCase{"Relative", true, {1000, 990, 1013.25}, {0, 84.44, -110.84}},
-        // Sea level computes 0, which is no reference yet.
-        AltitudeCase{"RelativeFromSeaLevel", true, {1013.25, 1000, 990}, {0, 0, 84.44}}),
+    ::testing::Values(AltitudeCase{"Absolute", false, {1013.25, 1000, 990}, {0, 110.84, 195.28}},
+                      // The first non-zero altitude becomes the zero.
+                      AltitudeCase{"Relative", true, {1000, 990, 1013.25}, {0, 84.44, -110.84}},
+                      // Sea level computes 0, which is no reference yet.
+                      AltitudeCase{
+                          "RelativeFromSeaLevel", true, {1013.25, 1000, 990}, {0, 0, 84.44}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IntegratorPressure, MeanOverTheLastTwentyQuietReadings) {

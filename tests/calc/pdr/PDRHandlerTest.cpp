@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
 #include "WalkSim.h"
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDRHandler.h"
@@ -31,6 +29,8 @@
 #include "dll/ChannelSelection.h"
 #include "dll/LogColumnsSource.h"
 #include "dll/LogSettings.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace velmora::pdr {
 namespace {
@@ -294,9 +294,9 @@ TEST_F(DeadReckoning, StepLogReadsAsATable) {
                            "t = pandas.read_csv(sys.argv[1])\n"
                            "print(len(t.columns), len(t), round(t['locationX'].iloc[-1], 2))\n";
   int status = -1;
-  const auto out = test::RunCommand(
-      "/usr/bin/python3 '" + script.string() + "' '" + (dir.Path() / "run-pdr.csv").string() + "' 2>&1",
-      status);
+  const auto out = test::RunCommand("/usr/bin/python3 '" + script.string() + "' '" +
+                                        (dir.Path() / "run-pdr.csv").string() + "' 2>&1",
+                                    status);
   ASSERT_EQ(status, 0) << std::string(out.begin(), out.end());
   EXPECT_EQ(std::string(out.begin(), out.end()), "17 3 1.4\n");
 }
@@ -374,9 +374,9 @@ TEST(PDRDataGetValue, SelectsTheStepsValues) {
   step.quaternion = Quaternion(std::cos(M_PI / 12), 0, 0, std::sin(M_PI / 12));
   for (uint32_t index = 0; index < 12; ++index) {
     double value = 0;
-    ASSERT_TRUE(DataGetValue(step, ChannelSpec(ValueType::PDR, index, 5, GroupFunction::None,
-                                               ValueFunction::None),
-                             value))
+    ASSERT_TRUE(DataGetValue(
+        step, ChannelSpec(ValueType::PDR, index, 5, GroupFunction::None, ValueFunction::None),
+        value))
         << index;
     EXPECT_NEAR(value, index == 3 ? 30.0 : index < 3 ? index + 1.0 : index, 1e-9) << index;
   }

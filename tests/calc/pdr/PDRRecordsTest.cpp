@@ -66,8 +66,7 @@ TEST(PDRSettings, BadValueIsLoggedAndThrown) {
     EXPECT_EQ(std::string(e.what()).rfind("PDRSettings exception: ", 0), 0u) << e.what();
   }
   ASSERT_EQ(log.Lines().size(), 1u);
-  EXPECT_NE(log.Lines()[0].text.find("velmora::pdr::PDRSettings::PDRSettings"),
-            std::string::npos)
+  EXPECT_NE(log.Lines()[0].text.find("velmora::pdr::PDRSettings::PDRSettings"), std::string::npos)
       << log.Lines()[0].text;
 }
 
@@ -115,8 +114,9 @@ TEST(PDRStep, TimestampKeepsAtLeastOneDecimal) {
     double t;
     const wchar_t* prefix;
   };
-  const Row rows[] = {{7, L"7.0,"}, {0.123456789, L"0.123456789,"}, {12.5, L"12.5,"},
-                      {3, L"3.0,"},  {-2.25, L"-2.25,"},            {1e-10, L"0.0,"}};
+  const Row rows[] = {{7, L"7.0,"},       {0.123456789, L"0.123456789,"},
+                      {12.5, L"12.5,"},   {3, L"3.0,"},
+                      {-2.25, L"-2.25,"}, {1e-10, L"0.0,"}};
   for (const Row& r : rows) {
     PDRStep s;
     s.timestamp = r.t;

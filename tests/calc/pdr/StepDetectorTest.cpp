@@ -102,22 +102,36 @@ INSTANTIATE_TEST_SUITE_P(
         // Quiet from 1.0, rising from 2.0, swinging from 2.5, quiet from 3.0:
         // stance 0.5 s, so the first sample after 3.5 ends the step, which
         // started timeLead (0.2 s) before the rise.
-        StepSequence{"fresh", {{1.0, kQuiet}, {2.0, kRising}, {2.5, kSwing}, {3.0, kQuiet}},
-                     false, 3.625, 1.8},
-        StepSequence{"reset", {{1.0, kQuiet}, {2.0, kRising}, {2.5, kSwing}, {3.0, kQuiet}},
-                     true, 3.625, 1.8},
+        StepSequence{"fresh",
+                     {{1.0, kQuiet}, {2.0, kRising}, {2.5, kSwing}, {3.0, kQuiet}},
+                     false,
+                     3.625,
+                     1.8},
+        StepSequence{"reset",
+                     {{1.0, kQuiet}, {2.0, kRising}, {2.5, kSwing}, {3.0, kQuiet}},
+                     true,
+                     3.625,
+                     1.8},
         // Straight from quiet to swinging: the rise and the swing coincide.
-        StepSequence{"no rise", {{1.0, kQuiet}, {2.5, kSwing}, {3.0, kQuiet}}, false, 3.625,
-                     2.3},
+        StepSequence{"no rise", {{1.0, kQuiet}, {2.5, kSwing}, {3.0, kQuiet}}, false, 3.625, 2.3},
         // The mean rises again during the stance: the stance still counts
         // from its first quiet sample.
         StepSequence{"stance interrupted",
-                     {{1.0, kQuiet}, {2.0, kRising}, {2.5, kSwing}, {3.0, kQuiet},
-                      {3.25, kRising}, {3.375, kQuiet}},
-                     false, 3.625, 1.8},
+                     {{1.0, kQuiet},
+                      {2.0, kRising},
+                      {2.5, kSwing},
+                      {3.0, kQuiet},
+                      {3.25, kRising},
+                      {3.375, kQuiet}},
+                     false,
+                     3.625,
+                     1.8},
         // A longer swing ends later.
-        StepSequence{"long swing", {{1.0, kQuiet}, {2.0, kRising}, {2.25, kSwing}, {4.0, kQuiet}},
-                     false, 4.625, 1.8}),
+        StepSequence{"long swing",
+                     {{1.0, kQuiet}, {2.0, kRising}, {2.25, kSwing}, {4.0, kQuiet}},
+                     false,
+                     4.625,
+                     1.8}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n) {
@@ -201,8 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
                  4.0},
         // Constant push: V = 0, 1, 2 corrected to 0, 1/3, 2/3 (the last is
         // v/n, not 0); E ends at v(i) + v = 2.
-        StepCase{"drift", {0, 1, 2}, {v(1, 0, -3), v(1, 0, -3), v(1, 0, -3)}, 0.0,
-                 v(2.0 / 3, 0, -2), v(2, 0, -6), 2.0},
+        StepCase{"drift",
+                 {0, 1, 2},
+                 {v(1, 0, -3), v(1, 0, -3), v(1, 0, -3)},
+                 0.0,
+                 v(2.0 / 3, 0, -2),
+                 v(2, 0, -6),
+                 2.0},
         // Start at the third sample: the trapezoid ending there is included
         // (V2 = 3); V3, V4 = 4, 5 become -2/3, -4/3; E = 3 + 5 = 8.
         StepCase{"start inside",
@@ -254,7 +273,8 @@ TEST(StepIntegration, LogsOfDifferentLengthsAreLoggedAndRefused) {
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "parameter size mismatch");
   }
-  EXPECT_TRUE(log.Contains("invalid parameters: timeLog.size()==5, iAccelLog.size()==4, start==1.5"))
+  EXPECT_TRUE(
+      log.Contains("invalid parameters: timeLog.size()==5, iAccelLog.size()==4, start==1.5"))
       << (log.Messages().empty() ? "" : log.Messages()[0]);
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/QuaternionMath.h"
 #include "data/SensorInfo.h"
 #include "data/Utils.h"
 
@@ -31,9 +32,9 @@ inline double pressureAt(double metres) {
 }
 
 struct Stride {
-  double yawDeg;   // walking direction, degrees from world x towards y
-  double length;   // horizontal distance, m
-  double climb;    // height gained, m
+  double yawDeg;  // walking direction, degrees from world x towards y
+  double length;  // horizontal distance, m
+  double climb;   // height gained, m
 };
 
 class WalkSim {

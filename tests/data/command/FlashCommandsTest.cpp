@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/CommandTables.h"
 #include "data/command/ServiceCommands.h"
+#include "support/CommandTables.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
@@ -24,7 +24,8 @@ const FrameRow kFlashFrames[] = {
      ""},
     {"03 C2 02", L"FlashCheckRequest", ""},
     {"04 E2 02 01", L"FlashCheckResponse --result=true", ""},
-    {"04 C2 03 FF", L"FlashFormatRequest --formatData=true --formatConfig=true --formatAsFAT16=true",
+    {"04 C2 03 FF",
+     L"FlashFormatRequest --formatData=true --formatConfig=true --formatAsFAT16=true",
      "04 C2 03 07"},
     {"04 C2 03 02",
      L"FlashFormatRequest --formatData=false --formatConfig=true --formatAsFAT16=false", ""},
@@ -100,7 +101,8 @@ TEST(FlashCommands, Names) {
             L"File system not found");
   EXPECT_EQ(FlashStatusResponse::FlashStateToString(static_cast<FlashStateType>(5)),
             L"Unknown state");
-  const auto nine = FromPayload<FlashStatusResponse>("09 03 01 02 03 04 00 00 10 00 00 00 08 00 05 00");
+  const auto nine =
+      FromPayload<FlashStatusResponse>("09 03 01 02 03 04 00 00 10 00 00 00 08 00 05 00");
   EXPECT_EQ(FlashStatusResponse::FlashStateToString(nine.state), L"Unknown state");
 }
 
@@ -160,8 +162,8 @@ TEST(FlashList, CutShortEntriesAreDroppedNotOverread) {
   const Row rows[] = {
       {"", 0},
       {"00", 0},
-      {"61 62", 0},                    // name without zero byte
-      {"61 62 00 00 00 01", 0},        // only two size bytes
+      {"61 62", 0},              // name without zero byte
+      {"61 62 00 00 00 01", 0},  // only two size bytes
       {"61 00 00 00 00 01 62 00 00", 1},
       {"61 00 00 00 00 01 00 62 00 00 00 00 01", 1},  // after an empty name nothing is read
   };
@@ -176,9 +178,10 @@ TEST(FlashList, ExtendedTailsAndItems) {
   EXPECT_TRUE(FromPayload<FlashListExResponse>("00 5F 5E 10 00 5F 5E 10 0A 5F 5E 10 14 00 00 04 00")
                   .flashFile.empty());
   // The same with a one-letter name and no zero byte: the name runs to the end.
-  EXPECT_EQ(FromPayload<FlashListExResponse>("00 5F 5E 10 00 5F 5E 10 0A 5F 5E 10 14 00 00 04 00 41")
-                .flashFile.size(),
-            1u);
+  EXPECT_EQ(
+      FromPayload<FlashListExResponse>("00 5F 5E 10 00 5F 5E 10 0A 5F 5E 10 14 00 00 04 00 41")
+          .flashFile.size(),
+      1u);
   // A List item written into a ListEx response gets times 0.
   FlashListExResponse ex = FromPayload<FlashListExResponse>("00");
   ex.flashFile.push_back(FlashFileItem(L"a", 5));
@@ -217,8 +220,8 @@ TEST(FlashTransfer, ShortReadResponseIsFlaggedInvalid) {
   EXPECT_FALSE(r.IsValid());
   EXPECT_EQ(r.filePointer, 0u);
   EXPECT_TRUE(r.rawdata.empty());
-  EXPECT_EQ(log.Messages(),
-            std::vector<std::string>{"FlashReadResponse: packet too small to have bytes, max_size=2"});
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{
+                                "FlashReadResponse: packet too small to have bytes, max_size=2"});
   EXPECT_NE(log.Lines()[0].text.find("velmora::FlashReadResponse::FlashReadResponse: "),
             std::string::npos);
   // Its bytes and text stay as they are for a real response at position 0.

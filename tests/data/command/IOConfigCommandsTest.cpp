@@ -14,8 +14,7 @@ namespace {
 const FrameRow kFrames[] = {
     {"06 C5 00 05 00 00", L"IOConfigInputReadRequest --modeID=5 --messageID=0 --ioID=0", ""},
     {"06 E5 03 05 00 01",
-     L"IOConfigInputReadResponse --modeID=5 --messageID=0 --ioID=3 --state=true --error=false",
-     ""},
+     L"IOConfigInputReadResponse --modeID=5 --messageID=0 --ioID=3 --state=true --error=false", ""},
     {"06 E5 01 05 00 FF",
      L"IOConfigInputReadResponse --modeID=5 --messageID=0 --ioID=1 --state=true --error=true", ""},
     {"06 E5 01 05 00 00",
@@ -30,8 +29,7 @@ const FrameRow kFrames[] = {
      L"IOConfigTriggerOutputForceRequest --modeID=4 --messageID=0 --ioID=2 --forceState=true",
      "06 C5 02 04 00 01"},
     {"09 E5 02 04 00 00 00 01 00",
-     L"IOConfigTriggerOutputForceResponse --modeID=4 --messageID=0 --ioID=2 --frameNumber=256",
-     ""},
+     L"IOConfigTriggerOutputForceResponse --modeID=4 --messageID=0 --ioID=2 --frameNumber=256", ""},
     // The trigger-output event is its identity alone, as this library writes it.
     {"05 E5 02 04 01", L"IOConfigTriggerOutputEvent --modeID=4 --messageID=1 --ioID=2", ""},
     {"06 C5 02 04 01 09", L"IOConfigTriggerOutputEvent --modeID=4 --messageID=1 --ioID=2",
@@ -55,9 +53,10 @@ TEST(IOConfigCommands, ContainerTypeComesFromTheForm) {
   EXPECT_EQ(ParseFrame("06 C5 00 05 00 00").GetType(), 0u);
   EXPECT_EQ(ParseFrame("03 C5 FF").GetType(), 255u);
   EXPECT_TRUE(ParseFrame("03 C5 FF").GetIsResponse());
-  EXPECT_EQ(VelmoraCommands(ParseFrame("06 E5 03 05 00 01")).ToString(),
-            L"VelmoraCommands --group=5 --type=0 --response=true --command=\"IOConfigInputReadResponse "
-            L"--modeID=5 --messageID=0 --ioID=3 --state=true --error=false\"");
+  EXPECT_EQ(
+      VelmoraCommands(ParseFrame("06 E5 03 05 00 01")).ToString(),
+      L"VelmoraCommands --group=5 --type=0 --response=true --command=\"IOConfigInputReadResponse "
+      L"--modeID=5 --messageID=0 --ioID=3 --state=true --error=false\"");
 }
 
 // The response flag picks request or response for message 0 and has no
@@ -97,8 +96,10 @@ TEST(IOConfigCommands, UnsupportedIdentitiesLogOneLine) {
       {"06 C5 00 00 00 00", "IO specific command, unsupported modeID= 0"},
       {"06 E5 00 07 00 00", "IO specific command, unsupported modeID= 7"},
       {"06 C5 00 FF 01 00", "IO specific command, unsupported modeID= 255"},
-      {"06 C5 00 03 00 00", "IO specific command (IO_MODE_TRIGGER_INPUT), unsupported messageID= 0"},
-      {"06 C5 00 04 02 00", "IO specific command (IO_MODE_TRIGGER_OUTPUT), unsupported messageID= 2"},
+      {"06 C5 00 03 00 00",
+       "IO specific command (IO_MODE_TRIGGER_INPUT), unsupported messageID= 0"},
+      {"06 C5 00 04 02 00",
+       "IO specific command (IO_MODE_TRIGGER_OUTPUT), unsupported messageID= 2"},
       {"06 E5 00 05 01 00", "IO specific command (IO_MODE_INPUT), unsupported messageID= 1"},
       {"06 C5 00 06 C8 00", "IO specific command (IO_MODE_OUTPUT), unsupported messageID= 200"},
       {"05 C5 80 00 00", "IO common command (IO_COMMON_MODE_SYNC), unsupported messageID= 0"},
@@ -116,8 +117,7 @@ TEST(IOConfigCommands, UnsupportedIdentitiesLogOneLine) {
   // A node's "unsupported" answer is a message, and logged as well.
   LogCapture log(0);
   EXPECT_TRUE(As<IOCommandUnsupportedResponse>(ParseFrame("03 C5 FF")));
-  EXPECT_EQ(log.Messages(),
-            std::vector<std::string>{"IO command, illegal or unsupported command"});
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{"IO command, illegal or unsupported command"});
 }
 
 TEST(IOConfigCommands, ShortFramesAndPayloads) {
@@ -181,8 +181,9 @@ TEST(IOConfigCommands, ShortFramesAndPayloads) {
 
 TEST(IOConfigCommands, RequestsFromFields) {
   const IOConfigTriggerOutputForceRequest force(2, true);
-  EXPECT_EQ(force.ToString(),
-            L"IOConfigTriggerOutputForceRequest --modeID=4 --messageID=0 --ioID=2 --forceState=true");
+  EXPECT_EQ(
+      force.ToString(),
+      L"IOConfigTriggerOutputForceRequest --modeID=4 --messageID=0 --ioID=2 --forceState=true");
   EXPECT_EQ(ToHex(force.Encoded()), "02 04 00 01");
   const IOConfigInputReadRequest read(0);
   EXPECT_EQ(read.ToString(), L"IOConfigInputReadRequest --modeID=5 --messageID=0 --ioID=0");
@@ -192,8 +193,7 @@ TEST(IOConfigCommands, RequestsFromFields) {
   EXPECT_FALSE(write.IsResponse());
   EXPECT_EQ(write.GetType(), 0);
   EXPECT_EQ(write.GetGroup(), VelmoraCommandGroups::IOConfig);
-  EXPECT_EQ(ToHex(Frame(std::make_shared<IOConfigOutputWriteRequest>(write))),
-            "06 C5 09 06 00 00");
+  EXPECT_EQ(ToHex(Frame(std::make_shared<IOConfigOutputWriteRequest>(write))), "06 C5 09 06 00 00");
 }
 
 TEST(IOConfigCommands, MessageTexts) {
@@ -253,12 +253,12 @@ TEST(IOConfigCommands, ContainerTextParser) {
     EXPECT_TRUE(log.Messages().empty());
   }
   // Type 256 acts as type 0.
-  EXPECT_TRUE(As<IOConfigInputReadRequest>(VelmoraCommands(
-      L"VelmoraCommands --group=5 --type=256 --command=\"--modeID=5 --ioID=3\"")));
+  EXPECT_TRUE(As<IOConfigInputReadRequest>(
+      VelmoraCommands(L"VelmoraCommands --group=5 --type=256 --command=\"--modeID=5 --ioID=3\"")));
   EXPECT_TRUE(As<IOConfigInputReadResponse>(VelmoraCommands(
       L"VelmoraCommands --group=5 --type=0 --response=true --command=\"--modeID=5\"")));
-  EXPECT_TRUE(As<IOCommandUnsupportedResponse>(
-      VelmoraCommands(L"VelmoraCommands --group=5 --type=255")));
+  EXPECT_TRUE(
+      As<IOCommandUnsupportedResponse>(VelmoraCommands(L"VelmoraCommands --group=5 --type=255")));
 
   const UnknownTextRow rows[] = {
       {L"VelmoraCommands --group=5 --type=0 --command=\"IOConfigInputReadRequest\"",
@@ -292,8 +292,8 @@ struct CommonProbe final : IOConfigCommonCommand {
   explicit CommonProbe(const std::wstring& text) : IOConfigCommonCommand(text) {}
   bool IsResponse() const override { return false; }
   using IOConfigCommonCommand::Encode;
-  using IOConfigCommonCommand::ToString;
   using IOConfigCommonCommand::GetOptionDescription;
+  using IOConfigCommonCommand::ToString;
 };
 
 TEST(IOConfigCommands, CommonIdentity) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/CommandTables.h"
 #include "data/command/FlashCommands.h"
 #include "data/command/LoggingCommands.h"
 #include "data/command/RemoteIOCommands.h"
+#include "support/CommandTables.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
@@ -25,8 +25,7 @@ const FrameRow kFrames[] = {
      "0A C3 03 01 05 00 00 01 00 02"},
     {"04 E3 03 02", L"LoggingGetFirstResponse --result=true --sequenceID=255 --filePointer=0",
      "08 E3 03 FF 00 00 00 00"},
-    {"04 E3 03 00", L"LoggingGetFirstResponse --result=false --sequenceID=255 --filePointer=0",
-     ""},
+    {"04 E3 03 00", L"LoggingGetFirstResponse --result=false --sequenceID=255 --filePointer=0", ""},
     {"08 E3 03 07 00 00 10 00",
      L"LoggingGetFirstResponse --result=true --sequenceID=7 --filePointer=4096", ""},
     {"03 C3 04", L"LoggingStateRequest", ""},
@@ -35,8 +34,8 @@ const FrameRow kFrames[] = {
      "0B E3 04 00 00 00 00 00 00 00 00"},
     {"13 C3 05 00 00 00 01 00 00 00 04 00 00 00 0A 00 00 00 0C",
      L"LoggingReadRangeRequest --frameRanges=1;4 --frameRanges=10;12", ""},
-    {"0F C3 05 00 00 00 01 00 00 00 04 00 00 00 0A",
-     L"LoggingReadRangeRequest --frameRanges=1;4", "0B C3 05 00 00 00 01 00 00 00 04"},
+    {"0F C3 05 00 00 00 01 00 00 00 04 00 00 00 0A", L"LoggingReadRangeRequest --frameRanges=1;4",
+     "0B C3 05 00 00 00 01 00 00 00 04"},
     {"0A C3 05 00 00 00 01 00 00 00", L"LoggingReadRangeRequest", "03 C3 05"},
     {"09 E3 05 00 01 02 03 04 05",
      L"LoggingReadRangeResponse --statusCode=0 --rawdata='[0,5) 01020304 05'", ""},
@@ -64,12 +63,15 @@ const FrameRow kFrames[] = {
      "07 E2 04 00 00 00 00"},
     {"04 E2 04 00", L"FlashGetFirstFileResponse --result=false --filePointer=0", ""},
     {"07 E2 04 00 00 10 00", L"FlashGetFirstFileResponse --result=true --filePointer=4096", ""},
-    {"0B C2 05 00 00 10 00 FF FF FF FF", L"FlashGetNextFileRequest --filePointer=4096 --fileCount=-1",
-     ""},
+    {"0B C2 05 00 00 10 00 FF FF FF FF",
+     L"FlashGetNextFileRequest --filePointer=4096 --fileCount=-1", ""},
+    // Without data the response is written as the bare "no next file" answer.
     {"06 E2 05 02 01 05",
      L"FlashGetNextFileResponse --result=true --fileLength=2 --sequenceID=1 --displacement=5 "
      L"--rawdata='[0,0) '",
-     "04 E2 05 00"},
+     "04 E2 05 00",
+     L"FlashGetNextFileResponse --result=false --fileLength=0 --sequenceID=0 --displacement=0 "
+     L"--rawdata='[0,0) '"},
     {"0A E2 05 03 07 00 41 42 43 44",
      L"FlashGetNextFileResponse --result=true --fileLength=3 --sequenceID=7 --displacement=0 "
      L"--rawdata='[0,3) 414243'",
@@ -197,9 +199,8 @@ TEST(FlashWalk, NextFileLogLines) {
     const auto m = FromPayload<FlashGetNextFileResponse>(r.payload);
     EXPECT_EQ(m.displacement, r.displacement);
     EXPECT_EQ(log.Messages(), std::vector<std::string>{r.line});
-    EXPECT_EQ(ToHex(m.Encoded()).substr(0, 2), r.payload[0] == '0' && r.payload[1] == '3'
-                                                   ? "03"
-                                                   : "00");
+    EXPECT_EQ(ToHex(m.Encoded()).substr(0, 2),
+              r.payload[0] == '0' && r.payload[1] == '3' ? "03" : "00");
   }
   EXPECT_EQ(FlashGetFirstFileRequest(L"--sequenceID=300").sequenceID, 44);
 }

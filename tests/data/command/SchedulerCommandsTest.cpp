@@ -70,7 +70,8 @@ TEST(SchedulerCommands, FramesTextsAndRewrites) {
       {"04 E6 41 07", L"SchedulerActionGetChannelResponse --subtype=1 --batchNumber=7", ""},
       {"03 C6 42", L"SchedulerActionGetActiveChannelRequest --subtype=2", ""},
       {"04 E6 42 09",
-       L"SchedulerActionGetActiveChannelResponse --subtype=2 --batchNumber=9 --channelData='[0,0) '",
+       L"SchedulerActionGetActiveChannelResponse --subtype=2 --batchNumber=9 --channelData='[0,0) "
+       L"'",
        ""},
       {"05 C6 43 09 00", L"SchedulerActionDeleteChannelRequest --subtype=3 --channelNumber=9",
        "04 C6 43 09"},
@@ -96,7 +97,8 @@ TEST(SchedulerCommands, DefaultRequests) {
     std::string payload;
   };
   const Row rows[] = {
-      {std::make_shared<SchedulerTimedEventAddItemRequest>(), "00 00 00 00 00 00 00 00 00 00 00 00"},
+      {std::make_shared<SchedulerTimedEventAddItemRequest>(),
+       "00 00 00 00 00 00 00 00 00 00 00 00"},
       {std::make_shared<SchedulerTimedEventGetAllRequest>(), "01"},
       {std::make_shared<SchedulerTimedEventGetLastRequest>(), "02"},
       {std::make_shared<SchedulerTimedEventGetNextRequest>(), "03"},
@@ -134,7 +136,9 @@ TEST(SchedulerCommands, ResultByteIsInverted) {
     const char* written;
   };
   const Row rows[] = {
-      {"00 00", true, "00 00"}, {"00 01", false, "00 FF"}, {"00 FF", false, "00 FF"},
+      {"00 00", true, "00 00"},
+      {"00 01", false, "00 FF"},
+      {"00 FF", false, "00 FF"},
       {"00 00 01", true, "00 00"},
   };
   for (const Row& r : rows) {
@@ -188,9 +192,9 @@ TEST(SchedulerCommands, BatchResponsesReadWithoutTheBatchByteTheyWrite) {
 }
 
 TEST(SchedulerCommands, TimedEventResponsesFromText) {
-  const SchedulerTimedEventGetAllResponse all(WCat(
-      {L"--timedEvent=\"TimedEvent --eventChannel=1\" --timedEvent=\"", kEventText,
-       L"\" --timedEvent=\"TimedEvent --eventChannel=3\""}));
+  const SchedulerTimedEventGetAllResponse all(
+      WCat({L"--timedEvent=\"TimedEvent --eventChannel=1\" --timedEvent=\"", kEventText,
+            L"\" --timedEvent=\"TimedEvent --eventChannel=3\""}));
   EXPECT_EQ(all.batchNumber, 255);
   ASSERT_EQ(all.timedEvents.size(), 3u);
   EXPECT_EQ(all.timedEvents[0].eventChannel, 1);
@@ -212,8 +216,8 @@ TEST(SchedulerCommands, TimedEventResponsesFromText) {
   EXPECT_TRUE(log.Messages().empty());
 
   // A payload of 11 bytes holds no whole event.
-  const auto short11 = FromPayload<SchedulerTimedEventGetLastResponse>(
-      "02 01 02 03 04 05 06 07 08 09 0A");
+  const auto short11 =
+      FromPayload<SchedulerTimedEventGetLastResponse>("02 01 02 03 04 05 06 07 08 09 0A");
   EXPECT_FALSE(short11.hasItem);
   EXPECT_EQ(ToHex(short11.Encoded()), "02");
   EXPECT_TRUE(FromPayload<SchedulerTimedEventGetLastResponse>(Cat({"02", kEvent})).hasItem);
@@ -265,7 +269,8 @@ TEST(SchedulerCommands, PayloadErrors) {
   const ErrorRow rows[] = {
       {"03 E6 00", "BoolValue unexpected size=0, required size=1"},
       {"03 E6 40", "BoolValue unexpected size=0, required size=1"},
-      {"0D C6 00 00 00 00 00 00 00 00 00 00 00", "TimedEvent, unexpected size=10, required size=11"},
+      {"0D C6 00 00 00 00 00 00 00 00 00 00 00",
+       "TimedEvent, unexpected size=10, required size=11"},
       {"03 E6 01", "SchedulerTimedEventGetAllResponse, unexpected size=1, required size=2"},
       {"03 C6 41", "SchedulerActionGetChannelRequest, unexpected size=1, required size=2"},
       {"03 C6 43", "SchedulerActionDeleteChannelRequest, unexpected size=1, required size=2"},
@@ -332,9 +337,9 @@ TEST(SchedulerCommands, ContainerTextParser) {
     EXPECT_TRUE(log.Messages().empty());
   }
   // The subtype decides, not the class name.
-  EXPECT_TRUE(As<SchedulerTimedEventGetLastRequest>(VelmoraCommands(
-      L"VelmoraCommands --group=6 --type=0 "
-      L"--command=\"SchedulerTimedEventGetAllRequest --subtype=2\"")));
+  EXPECT_TRUE(As<SchedulerTimedEventGetLastRequest>(
+      VelmoraCommands(L"VelmoraCommands --group=6 --type=0 "
+                      L"--command=\"SchedulerTimedEventGetAllRequest --subtype=2\"")));
   EXPECT_TRUE(As<SchedulerActionClearResponse>(VelmoraCommands(
       L"VelmoraCommands --group=6 --type=257 --response=true --command=\"--subtype=5\"")));
 
@@ -431,7 +436,8 @@ TEST(ChannelAction, NamesReadBackAsWrittenAndByByteValue) {
   EXPECT_EQ(ToHex(bytes), "00 14 00 00 00 00 00 00 FF F8 43 61 66 C3 A9 20 E2 82 AC 00");
   EXPECT_EQ(ChannelAction(bytes.data(), static_cast<uint32_t>(bytes.size())).name, accented.name);
   // Bytes that are not UTF-8 (a name stored by other tools) keep their values.
-  const ChannelAction latin = FromPayload<ChannelAction>("00 0E 00 00 00 00 00 00 FF F8 43 E9 FF 00");
+  const ChannelAction latin =
+      FromPayload<ChannelAction>("00 0E 00 00 00 00 00 00 FF F8 43 E9 FF 00");
   ASSERT_EQ(latin.name.size(), 3u);
   EXPECT_EQ(static_cast<uint32_t>(latin.name[1]), 0xE9u);
   EXPECT_EQ(static_cast<uint32_t>(latin.name[2]), 0xFFu);
@@ -469,9 +475,9 @@ TEST(ChannelAction, RecordsTooLongForTheLengthFieldAreRefused) {
     EXPECT_EQ(c.GetBytes(buffer.data()), 0u);
     EXPECT_EQ(c.GetEncodedSize(), 0u);
     EXPECT_EQ(buffer[0], 0xAA);
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{
-                                  "command not written: ChannelAction, record too long=65536, "
-                                  "max size=65535"});
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"command not written: ChannelAction, record too long=65536, "
+                                       "max size=65535"});
   }
 
   // Nor is such a record made from text.

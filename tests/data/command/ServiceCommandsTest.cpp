@@ -70,9 +70,9 @@ TEST(ServiceCommands, EveryTypeBuildsItsRequestAndResponse) {
       EXPECT_EQ(c.GetType(), type);
       EXPECT_EQ(c.GetIsResponse(), response);
       const std::wstring name = c.GetCommand()->ToString();
-      const std::wstring expected = (type == 15 ? std::wstring(L"ServiceStatus")
-                                                : ServiceCommand::GetName(type)) +
-                                    (response ? L"Response" : L"Request");
+      const std::wstring expected =
+          (type == 15 ? std::wstring(L"ServiceStatus") : ServiceCommand::GetName(type)) +
+          (response ? L"Response" : L"Request");
       EXPECT_EQ(name.substr(0, expected.size()), expected) << type;
     }
   }
@@ -123,8 +123,8 @@ TEST(ServiceCommands, TextErrorsAreLoggedUnderTheConstructor) {
       {[] { ServiceStatusResponse(L"--bat=-x", ServiceStatus); },
        "ServiceStatusResponse exception: ",
        "velmora::ServiceStatusResponse::ServiceStatusResponse"},
-      {[] { ServiceSetRTCRequest(L"--timestamp=now"); }, "RTCValue exception: ",
-       "velmora::RTCValue::RTCValue"},
+      {[] { ServiceSetRTCRequest(L"--timestamp=now"); },
+       "RTCValue exception: ", "velmora::RTCValue::RTCValue"},
   };
   for (const Row& r : rows) {
     LogCapture log(-1);

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "support/CommandTables.h"
 #include "data/command/FlashCommands.h"
 #include "data/command/ServiceCommands.h"
+#include "support/CommandTables.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -173,8 +173,8 @@ TEST(VelmoraCommands, TextForm) {
   LogCapture log(0);
   EXPECT_FALSE(VelmoraCommands(L"VelmoraCommands --group=9").GetCommand());
   EXPECT_FALSE(VelmoraCommands(L"VelmoraCommands --type=1").GetCommand());
-  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"unknown command group=9",
-                                                      "unknown command group=255"}));
+  EXPECT_EQ(log.Messages(),
+            (std::vector<std::string>{"unknown command group=9", "unknown command group=255"}));
 }
 
 TEST(VelmoraCommands, OptionSetTexts) {

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/config/ADC2Config.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -19,7 +20,8 @@ TEST(ADC2Config, DescriptorBytes) {
   g.reserved = 0xBEEF;
   uint8_t gb[8];
   EXPECT_EQ(g.GetBytes(gb), 8u);
-  EXPECT_EQ(std::vector<uint8_t>(gb, gb + 8), Hex({0x00, 0x0B, 0x03, 0x01, 0x02, 0x10, 0xBE, 0xEF}));
+  EXPECT_EQ(std::vector<uint8_t>(gb, gb + 8),
+            ByteList({0x00, 0x0B, 0x03, 0x01, 0x02, 0x10, 0xBE, 0xEF}));
   EXPECT_EQ(ADCGroupDescriptor(gb).ToString(), g.ToString());
 
   ADCInputDescriptor in;
@@ -30,8 +32,9 @@ TEST(ADC2Config, DescriptorBytes) {
   in.reserved = 0x123456;
   uint8_t ib[16];
   EXPECT_EQ(in.GetBytes(ib), 16u);
-  EXPECT_EQ(std::vector<uint8_t>(ib, ib + 16), Hex({0x01, 0x10, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00,
-                                                    0x0C, 0x00, 0x00, 0x07, 0x12, 0x34, 0x56}));
+  EXPECT_EQ(std::vector<uint8_t>(ib, ib + 16),
+            ByteList({0x01, 0x10, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x0C, 0x00, 0x00, 0x07,
+                      0x12, 0x34, 0x56}));
   const ADCInputDescriptor back(ib);
   EXPECT_EQ(back.scale, 1.5f);
   EXPECT_EQ(back.offset, -1);
@@ -54,7 +57,7 @@ TEST(ADC2Config, BlockBytes) {
   EXPECT_EQ(back.inputs.size(), 1u);
   EXPECT_EQ(back.ToString(), c.ToString());
 
-  const auto empty = Hex({0x00, 0x02});
+  const auto empty = ByteList({0x00, 0x02});
   EXPECT_TRUE(ADC2Config(empty.data()).groups.empty());
 
   LogCapture log(0);
@@ -115,22 +118,27 @@ TEST(ADC2Config, ChannelMap) {
 }
 
 TEST(ADC2Config, TextForm) {
-  const ADC2Config c(L"ADC2Config --group=\"ADCGroup --mod=4\" --input=\"ADCInput --scale=0.5 --mode=1\"");
+  const ADC2Config c(
+      L"ADC2Config --group=\"ADCGroup --mod=4\" --input=\"ADCInput --scale=0.5 --mode=1\"");
   ASSERT_EQ(c.groups.size(), 1u);
   EXPECT_EQ(c.groups[0].samplingChannel, 0);
   EXPECT_EQ(c.groups[0].wordSize, 0);
   EXPECT_EQ(c.inputs[0].ToSimpleString(), L", Input Mode: Differential");
   EXPECT_EQ(c.ToString(),
-            L"ADC2Config --configRevision=0 --group=\"ADCGroup --enableSampling=true --enableTransmit=true"
-            L" --enableLogging=false --adoptMod=false --mod=4 --samplingChannel=0 --wordSize=0 --reserved=0\""
-            L" --input=\"ADCInput --samplingChannel=0 --channelPosition=0 --inputADCIndex=0 --adoptScale=false"
+            L"ADC2Config --configRevision=0 --group=\"ADCGroup --enableSampling=true "
+            L"--enableTransmit=true"
+            L" --enableLogging=false --adoptMod=false --mod=4 --samplingChannel=0 --wordSize=0 "
+            L"--reserved=0\""
+            L" --input=\"ADCInput --samplingChannel=0 --channelPosition=0 --inputADCIndex=0 "
+            L"--adoptScale=false"
             L" --scale=0.5 --adoptOffset=false --offset=0 --mode=1 --reserved=0\"");
   EXPECT_EQ(ADC2Config(c.ToString()).ToString(), c.ToString());
   EXPECT_EQ(c.groups[0].ToSimpleString(100),
             L"Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 25 Hz");
 
   LogCapture log(0);
-  const std::string error = ErrorOf([] { ADC2Config(L"x --group=\"--mod=a\" --group=\"--mod=b\""); });
+  const std::string error =
+      ErrorOf([] { ADC2Config(L"x --group=\"--mod=a\" --group=\"--mod=b\""); });
   const std::string one = ErrorOf([] { ADCGroupDescriptor(L"--mod=a"); });
   const std::string two = ErrorOf([] { ADCGroupDescriptor(L"--mod=b"); });
   EXPECT_EQ(one.rfind("ADCGroupDescriptor exception: ", 0), 0u);

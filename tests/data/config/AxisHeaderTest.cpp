@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/config/AxisConfig.h"
 #include "data/config/SamplerConfig.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
@@ -15,7 +16,8 @@ struct BodyDescriptor : AxisConfig {
   uint32_t body = 0;
   BodyDescriptor(ConfigType t, uint8_t id, uint8_t headerRev, uint8_t sensorRev, uint32_t n)
       : AxisConfig(t, AxisConfigDescriptorType::Configuration, id, headerRev, sensorRev), body(n) {}
-  explicit BodyDescriptor(const std::wstring& text) : AxisConfig(ConfigType::SingleAxisConfig, text) {}
+  explicit BodyDescriptor(const std::wstring& text)
+      : AxisConfig(ConfigType::SingleAxisConfig, text) {}
   uint32_t GetInstanceMask() const override { return 0; }
   std::wstring ToString() const override { return L"Body" + AxisConfig::ToString(); }
   std::wstring ToSimpleString(uint16_t r) const override { return AxisConfig::ToSimpleString(r); }
@@ -37,10 +39,14 @@ TEST(AxisHeader, ReadsBothRevisions) {
     AxisConfigDescriptorType kind;
   };
   const Row rows[] = {
-      {ConfigType::TripleAxisConfig, Hex({0x40, 0x05, 0x07}), 1, 7, 5, 3, AxisConfigDescriptorType::Configuration},
-      {ConfigType::SingleAxisConfig, Hex({0x02, 0x02, 0x01}), 0, 2, 8, 3, AxisConfigDescriptorType::Capability},
-      {ConfigType::TripleAxisConfig, Hex({0x02, 0x02}), 0, 2, 8, 2, AxisConfigDescriptorType::Configuration},
-      {ConfigType::OtherAxisConfig, Hex({0x41, 0x2C, 0x00, 0x01}), 1, 0, 300, 4, AxisConfigDescriptorType::Capability},
+      {ConfigType::TripleAxisConfig, ByteList({0x40, 0x05, 0x07}), 1, 7, 5, 3,
+       AxisConfigDescriptorType::Configuration},
+      {ConfigType::SingleAxisConfig, ByteList({0x02, 0x02, 0x01}), 0, 2, 8, 3,
+       AxisConfigDescriptorType::Capability},
+      {ConfigType::TripleAxisConfig, ByteList({0x02, 0x02}), 0, 2, 8, 2,
+       AxisConfigDescriptorType::Configuration},
+      {ConfigType::OtherAxisConfig, ByteList({0x41, 0x2C, 0x00, 0x01}), 1, 0, 300, 4,
+       AxisConfigDescriptorType::Capability},
   };
   for (const Row& r : rows) {
     // The reader spans exactly the bytes given, so reading byte 2 for type 4 would throw.
@@ -58,9 +64,14 @@ TEST(AxisHeader, ReadsBothRevisions) {
 
 TEST(AxisHeader, RefusedRevisionsAreLogged) {
   LogCapture log(0);
-  EXPECT_EQ(ErrorOf([] { AxisConfigHeader(ConfigType::TripleAxisConfig, ByteReader(Hex({0x80, 0, 0}), "t")); }),
-            "Unsupported generic descriptor header version");
-  EXPECT_EQ(ErrorOf([] { AxisConfigHeader(ConfigType::TripleAxisConfig, ByteReader(Hex({0x10, 0}), "t")); }),
+  EXPECT_EQ(
+      ErrorOf([] {
+        AxisConfigHeader(ConfigType::TripleAxisConfig, ByteReader(ByteList({0x80, 0, 0}), "t"));
+      }),
+      "Unsupported generic descriptor header version");
+  EXPECT_EQ(ErrorOf([] {
+              AxisConfigHeader(ConfigType::TripleAxisConfig, ByteReader(ByteList({0x10, 0}), "t"));
+            }),
             "Unsupported generic descriptor version");
   ASSERT_EQ(log.Messages().size(), 2u);
   EXPECT_EQ(log.Messages()[0], "Unsupported generic descriptor header version: 2, max=1");
@@ -75,8 +86,11 @@ TEST(AxisHeader, SetLengthPadsAndStamps) {
     uint8_t byte0, byte1;
   };
   // Type 4 without kind byte: header 2 (rev 0) or 3 (rev 1).
-  const Row rows[] = {{0, 5, 8, 0x02, 0x07}, {0, 8, 8, 0x02, 0x07}, {0, 60, 60, 0x0F, 0x07},
-                      {1, 300, 300, 0x41, 0x2C}, {1, 1023, 1023, 0x43, 0xFF}};
+  const Row rows[] = {{0, 5, 8, 0x02, 0x07},
+                      {0, 8, 8, 0x02, 0x07},
+                      {0, 60, 60, 0x0F, 0x07},
+                      {1, 300, 300, 0x41, 0x2C},
+                      {1, 1023, 1023, 0x43, 0xFF}};
   for (const Row& r : rows) {
     const BodyDescriptor d(ConfigType::TripleAxisConfig, 7, r.headerRevision, 0,
                            r.total - (r.headerRevision ? 3u : 2u));
@@ -103,7 +117,8 @@ TEST(AxisHeader, UnstatableDescriptorsAreRefused) {
     uint32_t body;
   };
   for (const Row& r : {Row{0, 0, 59}, Row{1, 0, 1021}, Row{0, 4, 1}, Row{2, 0, 1}, Row{3, 0, 1}}) {
-    const BodyDescriptor d(ConfigType::TripleAxisConfig, 1, r.headerRevision, r.sensorRevision, r.body);
+    const BodyDescriptor d(ConfigType::TripleAxisConfig, 1, r.headerRevision, r.sensorRevision,
+                           r.body);
     std::vector<uint8_t> out(2048);
     EXPECT_THROW(d.GetBytes(out.data()), std::runtime_error)
         << int(r.headerRevision) << "/" << int(r.sensorRevision) << "/" << r.body;
@@ -118,13 +133,15 @@ TEST(AxisHeader, TextForm) {
   const BodyDescriptor d(L"Body --sensorID=2 --other=1");
   EXPECT_EQ(d.GetDescriptorType(), AxisConfigDescriptorType::Unknown);
   EXPECT_EQ(d.GetLength(), 0u);
-  EXPECT_EQ(d.ToString(), L"Body --headerRevision=0 --sensorRevision=0 --sensorID=2 --descriptorType=2");
+  EXPECT_EQ(d.ToString(),
+            L"Body --headerRevision=0 --sensorRevision=0 --sensorID=2 --descriptorType=2");
   std::vector<uint8_t> out(2048);
   EXPECT_EQ(d.GetBytes(out.data()), 4u);  // (12, 2) carries the kind byte
   EXPECT_EQ(out[2], 2);
   EXPECT_EQ(ErrorOf([] { BodyDescriptor(L"--headerRevision=4"); }), "number=4 out of range[0,3]");
   LogCapture log(-1);
-  EXPECT_EQ(ErrorOf([] { BodyDescriptor(L"--sensorID=x"); }).rfind("AxisConfig exception: ", 0), 0u);
+  EXPECT_EQ(ErrorOf([] { BodyDescriptor(L"--sensorID=x"); }).rfind("AxisConfig exception: ", 0),
+            0u);
   EXPECT_EQ(log.Messages().size(), 1u);
 }
 
@@ -149,11 +166,11 @@ struct Sampler : SamplerConfig {
 };
 
 TEST(Sampler, Layout) {
-  EXPECT_EQ(Sampler().Bytes(), Hex({0x00, 0xFF, 0x03, 0x00, 0x78}));
+  EXPECT_EQ(Sampler().Bytes(), ByteList({0x00, 0xFF, 0x03, 0x00, 0x78}));
   Sampler m;
   m.adoptMod = true;
   m.mod = 4;
-  EXPECT_EQ(m.Bytes(), Hex({0x00, 0xFF, 0x0B, 0x00, 0x78, 0x00, 0x04}));
+  EXPECT_EQ(m.Bytes(), ByteList({0x00, 0xFF, 0x0B, 0x00, 0x78, 0x00, 0x04}));
   uint8_t seven[7];
   EXPECT_EQ(m.GetBytes(seven), 7u);
   m.mod = 70000;
@@ -171,11 +188,12 @@ TEST(Sampler, Layout) {
     EXPECT_EQ(b[4], r.byte4);
     EXPECT_EQ(Sampler(ByteReader(b, "t"), 0).wordSize, r.readBack);
   }
-  EXPECT_EQ(Sampler(ByteReader(Hex({0, 0, 0, 0, 0x7F}), "t"), 0).wordSize, 16);
+  EXPECT_EQ(Sampler(ByteReader(ByteList({0, 0, 0, 0, 0x7F}), "t"), 0).wordSize, 16);
   // Without adoptMod the bytes after the part are not the part's.
-  EXPECT_EQ(Sampler(ByteReader(Hex({0, 0, 0x03, 0, 0x78, 0x12, 0x34}), "t"), 0).mod, 1u);
-  EXPECT_EQ(Sampler(ByteReader(Hex({1, 2, 0x0F, 0, 0x78, 0x12, 0x34}), "t"), 0).mod, 0x1234u);
-  EXPECT_THROW(Sampler(ByteReader(Hex({1, 2, 0x0F, 0, 0x78, 0x12}), "t"), 0), std::runtime_error);
+  EXPECT_EQ(Sampler(ByteReader(ByteList({0, 0, 0x03, 0, 0x78, 0x12, 0x34}), "t"), 0).mod, 1u);
+  EXPECT_EQ(Sampler(ByteReader(ByteList({1, 2, 0x0F, 0, 0x78, 0x12, 0x34}), "t"), 0).mod, 0x1234u);
+  EXPECT_THROW(Sampler(ByteReader(ByteList({1, 2, 0x0F, 0, 0x78, 0x12}), "t"), 0),
+               std::runtime_error);
 }
 
 TEST(Sampler, TextAndChannel) {

@@ -29,7 +29,8 @@ TEST(Channel, Size) {
   };
   for (const Row& r : rows) {
     Channel c(r.wordSize, r.nValues, r.type, 0, r.sensorID, r.disabled);
-    EXPECT_EQ(c.Size(), r.size) << int(r.wordSize) << "/" << int(r.nValues) << "/" << int(r.disabled);
+    EXPECT_EQ(c.Size(), r.size) << int(r.wordSize) << "/" << int(r.nValues) << "/"
+                                << int(r.disabled);
   }
 }
 
@@ -38,8 +39,9 @@ TEST(Channel, PlainDefaultsAndText) {
   EXPECT_EQ(c.configType, ConfigType::None);
   EXPECT_TRUE(c.conversionFactors.empty());
   const std::wstring t = c.ToString();
-  EXPECT_EQ(t, L"Channel --wordSize=16 --nValues=0 --configType=255 --instanceMask=0 --sensorID=0 "
-               L"--disabledAxes=0 --modulo=1 --dataType=0 --fixedPointQ=11 --conversionFactors=\"\"");
+  EXPECT_EQ(t,
+            L"Channel --wordSize=16 --nValues=0 --configType=255 --instanceMask=0 --sensorID=0 "
+            L"--disabledAxes=0 --modulo=1 --dataType=0 --fixedPointQ=11 --conversionFactors=\"\"");
   EXPECT_EQ(Channel(t), c);
   EXPECT_EQ(Channel(3).conversionFactors.size(), 0u);
   EXPECT_EQ(Channel(16, 3).conversionFactors, std::vector<double>(3, 1.0));

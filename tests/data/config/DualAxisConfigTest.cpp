@@ -4,36 +4,29 @@
 
 #include <limits>
 
-#include "ConfigTestUtil.h"
 #include "data/Utils.h"
 #include "data/config/DualAxisConfig.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
 namespace velmora::test {
 namespace {
 
-std::vector<uint8_t> Bytes(const AxisConfig& a) {
-  std::vector<uint8_t> out;
-  ByteWriter w(out, "test");
-  const uint32_t n = a.Write(w);
-  EXPECT_EQ(n, out.size());
-  return out;
-}
-
 TEST(DualAxis, DefaultVectorsOfBothHeaderRevisions) {
   const DualAxisConfig rev0(3, 0, 0);
   // 13 bytes of content padded to 4 words; scale 1.0 keeps no low bits.
-  const auto b0 = Bytes(rev0);
-  EXPECT_EQ(b0, Hex({0x04, 0x03, 0x00, 0xFF, 0xF3, 0x00, 0x78, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
-                     0, 0, 0}));
+  const auto b0 = BytesOf(rev0);
+  EXPECT_EQ(b0, ByteList({0x04, 0x03, 0x00, 0xFF, 0xF3, 0x00, 0x78, 0x00, 0x00, 0x00, 0x00, 0x00,
+                          0x01, 0, 0, 0}));
   std::vector<uint8_t> room(2048, 0xEE);
   EXPECT_EQ(rev0.GetBytes(room.data()), 16u);
   EXPECT_TRUE(std::equal(b0.begin(), b0.end(), room.begin()));
 
   const DualAxisConfig rev1(3, 1, 0);
-  EXPECT_EQ(Bytes(rev1), Hex({0x40, 0x0E, 0x03, 0x00, 0xFF, 0xF3, 0x00, 0x78, 0x00, 0x00, 0x00,
-                              0x00, 0x00, 0x01}));
+  EXPECT_EQ(BytesOf(rev1), ByteList({0x40, 0x0E, 0x03, 0x00, 0xFF, 0xF3, 0x00, 0x78, 0x00, 0x00,
+                                     0x00, 0x00, 0x00, 0x01}));
 
   const DualAxisConfig back(b0.data(), static_cast<uint32_t>(b0.size()));
   EXPECT_EQ(back.GetLength(), 16u);
@@ -56,9 +49,9 @@ TEST(DualAxis, ValuesFlagsAndMod) {
   d.scale1 = 0.0078125f;
   d.scale2 = -0.0078125f;
   d.sensitivity = 0x1234;
-  const auto bytes = Bytes(d);
-  EXPECT_EQ(bytes, Hex({0x40, 0x10, 0x01, 0x00, 0xFF, 0xFB, 0x01, 0x78, 0x00, 0x04, 0xFE, 0x2C,
-                        0x20, 0xE0, 0x12, 0x34}));
+  const auto bytes = BytesOf(d);
+  EXPECT_EQ(bytes, ByteList({0x40, 0x10, 0x01, 0x00, 0xFF, 0xFB, 0x01, 0x78, 0x00, 0x04, 0xFE, 0x2C,
+                             0x20, 0xE0, 0x12, 0x34}));
   const DualAxisConfig back(bytes.data(), static_cast<uint32_t>(bytes.size()));
   EXPECT_TRUE(back.adoptMod);
   EXPECT_EQ(back.mod, 4u);
@@ -100,7 +93,7 @@ TEST(DualAxis, ReadsOnlyTheAnnouncedGroups) {
     EXPECT_EQ(d.scale2, r.scale2) << int(r.flags);
     EXPECT_EQ(d.sensitivity, 7) << int(r.flags);
     // Written back, both groups are always announced.
-    EXPECT_EQ(Bytes(d)[5] & 0x30, 0x30);
+    EXPECT_EQ(BytesOf(d)[5] & 0x30, 0x30);
   }
 }
 
@@ -131,9 +124,10 @@ TEST(DualAxis, ChannelReportsDisabledAxes) {
 
 TEST(DualAxis, TextForm) {
   LogCapture log(-1);
-  const DualAxisConfig d(L"DualAxisConfig --sensorID=4 --headerRevision=1 --adoptScale=true "
-                         L"--scale1=0.5 --offset2=-3 --sensitivity=70000 --enable2=false "
-                         L"--specificSensorSettings=\"Something --x=1\"");
+  const DualAxisConfig d(
+      L"DualAxisConfig --sensorID=4 --headerRevision=1 --adoptScale=true "
+      L"--scale1=0.5 --offset2=-3 --sensitivity=70000 --enable2=false "
+      L"--specificSensorSettings=\"Something --x=1\"");
   EXPECT_EQ(d.GetSensorID(), 4);
   EXPECT_EQ(d.GetDescriptorType(), AxisConfigDescriptorType::Unknown);  // no descriptorType given
   EXPECT_EQ(d.sensitivity, 4464);
@@ -157,8 +151,8 @@ TEST(DualAxis, TextForm) {
 
 TEST(DualAxis, RefusesWhatCannotBeWritten) {
   std::vector<uint8_t> room(2048);
-  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
-                    1e6f}) {
+  for (float bad :
+       {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e6f}) {
     DualAxisConfig d(0, 0, 0);
     d.scale2 = bad;
     EXPECT_THROW(d.GetBytes(room.data()), std::runtime_error) << bad;
@@ -166,13 +160,13 @@ TEST(DualAxis, RefusesWhatCannotBeWritten) {
   DualAxisConfig disabled(0, 0, 0);
   disabled.enable2 = false;
   disabled.scale2 = std::numeric_limits<float>::infinity();  // not written, so not refused
-  EXPECT_EQ(disabled.GetBytes(room.data()), 12u);  // 11 bytes of content, padded
+  EXPECT_EQ(disabled.GetBytes(room.data()), 12u);            // 11 bytes of content, padded
   DualAxisConfig rev(0, 2, 0);
   EXPECT_THROW(rev.GetBytes(room.data()), std::runtime_error);
 }
 
 TEST(DualAxis, StatedLengthBoundsTheReadWithinALongerBuffer) {
-  auto bytes = Bytes(DualAxisConfig(3, 0, 0));  // 13 bytes of content in 4 words
+  auto bytes = BytesOf(DualAxisConfig(3, 0, 0));  // 13 bytes of content in 4 words
   bytes.resize(24, 0x55);
   bytes[0] = static_cast<uint8_t>((bytes[0] & 0xF0) | 3);  // 12 bytes: the sensitivity is cut
   EXPECT_THROW(DualAxisConfig(bytes.data(), 24), std::runtime_error);
@@ -184,7 +178,7 @@ TEST(DualAxis, MutatedBytesStayWithinStatedLengthAndBuffer) {
   for (uint8_t headerRevision : {0, 1}) {
     DualAxisConfig d(2, headerRevision, 0);
     d.adoptMod = true;
-    const auto valid = Bytes(d);
+    const auto valid = BytesOf(d);
     const auto stats = MutateAndParse(valid, [](const uint8_t* p, size_t n) {
       DualAxisConfig r(p, static_cast<uint32_t>(n));
       (void)r;

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/Utils.h"
 #include "data/config/GPSConfigSettings.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -56,7 +57,8 @@ TEST(GPSConfiguration, FieldsRoundTripWithWideMod) {
   g.enableEHVE = true;
   const auto bytes = Record(g, 3);
   ASSERT_EQ(bytes.size(), 3u + 36u);
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 12), Hex({0x00, 0x01, 0x11, 0x70}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 12),
+            ByteList({0x00, 0x01, 0x11, 0x70}));
   const size_t q = 3 + 9;
   EXPECT_EQ(bytes[q], 1);
   EXPECT_EQ(bytes[q + 1], 2);
@@ -70,7 +72,11 @@ TEST(GPSConfiguration, FieldsRoundTripWithWideMod) {
   EXPECT_EQ(back.mod, 70000u);
   EXPECT_EQ(back.wordSize, 0);
   EXPECT_EQ(back.elevationMask, -200);
-  EXPECT_EQ(back.ToString(), [&] { GPSConfiguration e = g; e.wordSize = 0; return e.ToString(); }());
+  EXPECT_EQ(back.ToString(), [&] {
+    GPSConfiguration e = g;
+    e.wordSize = 0;
+    return e.ToString();
+  }());
 }
 
 TEST(GPSConfiguration, ChannelCountsSampleBytesForEveryFlagCombination) {
@@ -78,9 +84,9 @@ TEST(GPSConfiguration, ChannelCountsSampleBytesForEveryFlagCombination) {
   for (uint32_t flags = 0; flags < (1u << 12); ++flags) {
     for (uint32_t type : {0u, 1u}) {
       GPSConfiguration g;
-      bool* outputs[] = {&g.enableUTC, &g.enableLatLon, &g.enableAltEllipsoid, &g.enableAltMSL,
-                         &g.enableSOG, &g.enableCOG, &g.enableSvsInFix, &g.enableHDOP,
-                         &g.enableEHPE, &g.enableEVPE, &g.enableETE, &g.enableEHVE};
+      bool* outputs[] = {&g.enableUTC,  &g.enableLatLon, &g.enableAltEllipsoid, &g.enableAltMSL,
+                         &g.enableSOG,  &g.enableCOG,    &g.enableSvsInFix,     &g.enableHDOP,
+                         &g.enableEHPE, &g.enableEVPE,   &g.enableETE,          &g.enableEHVE};
       const uint32_t sizes[] = {8, 8, 4, 4, 2, 2, 1, 1, type == 0 ? 4u : 8u, 4, 4, 2};
       uint32_t expected = 1;
       for (int bit = 0; bit < 12; ++bit) {
@@ -148,7 +154,8 @@ TEST(GPSConfiguration, ShortPayloadAndVersions) {
   auto v2 = full;
   v2[3 + 5] = 2;
   LogCapture log(0);
-  EXPECT_EQ(ErrorOf([&] { GPSConfiguration(v2.data(), 3, 35); }), "Unsupported GPS configuration version");
+  EXPECT_EQ(ErrorOf([&] { GPSConfiguration(v2.data(), 3, 35); }),
+            "Unsupported GPS configuration version");
   ASSERT_EQ(log.Messages().size(), 1u);
   EXPECT_EQ(log.Messages()[0], "Unsupported GPS configuration version: 2, max=1");
   // The sampler part itself must lie in the record.
@@ -163,20 +170,26 @@ TEST(GPSConfiguration, TextForm) {
   EXPECT_EQ(none.wordSize, 16);
   EXPECT_EQ(Record(none, 2)[6], 0x00);  // no word size on the wire
 
-  const GPSConfiguration g(L"GPSConfiguration --gpsType=1 --elevationMask=-200 --powerMask=300 "
-                           L"--enableSOG=true --enableEHPE=true --mod=3");
+  const GPSConfiguration g(
+      L"GPSConfiguration --gpsType=1 --elevationMask=-200 --powerMask=300 "
+      L"--enableSOG=true --enableEHPE=true --mod=3");
   EXPECT_EQ(g.elevationMask, -200);
   EXPECT_EQ(g.powerMask, 44);
   EXPECT_EQ(g.mod, 3u);
   EXPECT_EQ(GPSConfiguration(g.ToString()).ToString(), g.ToString());
-  EXPECT_EQ(g.ToString().rfind(L"GPSConfiguration --instanceMask=1 --samplingChannel=255 --wordSize=16", 0), 0u);
-  EXPECT_EQ(GPSConfiguration().ToSimpleString(100),
-            L"  GPS: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz, "
-            L"UTC Date Time: yes, latitude Longitude: yes, Altitude Ellipsoid: no, Altitude Mean Sea "
-            L"Level: yes, Speed over Ground: yes, Course Over Ground: yes, Satellites used in Fix: "
-            L"yes, Horizontal Dilution of Precision: yes\n");
+  EXPECT_EQ(g.ToString().rfind(
+                L"GPSConfiguration --instanceMask=1 --samplingChannel=255 --wordSize=16", 0),
+            0u);
+  EXPECT_EQ(
+      GPSConfiguration().ToSimpleString(100),
+      L"  GPS: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz, "
+      L"UTC Date Time: yes, latitude Longitude: yes, Altitude Ellipsoid: no, Altitude Mean Sea "
+      L"Level: yes, Speed over Ground: yes, Course Over Ground: yes, Satellites used in Fix: "
+      L"yes, Horizontal Dilution of Precision: yes\n");
   LogCapture log(-1);
-  EXPECT_EQ(ErrorOf([] { GPSConfiguration(L"--onTime=soon"); }).rfind("GPSConfiguration exception: ", 0), 0u);
+  EXPECT_EQ(
+      ErrorOf([] { GPSConfiguration(L"--onTime=soon"); }).rfind("GPSConfiguration exception: ", 0),
+      0u);
 }
 
 TEST(GPSConfiguration, MutatedPayloadsStayInBounds) {

@@ -6,13 +6,12 @@
 
 #include <functional>
 
-#include "ConfigTestUtil.h"
+#include "data/config/ADC2Config.h"
 #include "data/config/DualAxisConfig.h"
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/GenericSensorConfig.h"
-#include "data/config/ADC2Config.h"
-#include "data/config/KRynBoardConfig.h"
 #include "data/config/IOConfigSettings.h"
+#include "data/config/KRynBoardConfig.h"
 #include "data/config/OtherAxisCapability.h"
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/PowerManagementSettings.h"
@@ -23,6 +22,8 @@
 #include "data/config/TripleAxisConfig.h"
 #include "data/config/ZuvoDAQCapabilities.h"
 #include "data/config/ZuvoDAQSettings.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -31,13 +32,6 @@ namespace {
 
 GenericSensorConfig Read(const std::vector<uint8_t>& bytes, ConfigType type) {
   return GenericSensorConfig(bytes.data(), type, static_cast<uint32_t>(bytes.size()));
-}
-
-std::vector<uint8_t> Bytes(const AxisConfig& a) {
-  std::vector<uint8_t> out;
-  ByteWriter w(out, "test");
-  a.Write(w);
-  return out;
 }
 
 // A block of the given descriptors' bytes.
@@ -50,23 +44,25 @@ std::vector<uint8_t> Block(std::initializer_list<std::vector<uint8_t>> descripto
 }
 
 TEST(GenericSensorConfig, HeaderAndEmptyBlocks) {
-  const auto empty = Read(Hex({0x00, 0x02}), ConfigType::TripleAxisConfig);
+  const auto empty = Read(ByteList({0x00, 0x02}), ConfigType::TripleAxisConfig);
   EXPECT_TRUE(empty.axisConfigs.empty());
   EXPECT_EQ(empty.configRevision, 0);
-  EXPECT_EQ(BytesOf(empty), Hex({0x00, 0x02}));
+  EXPECT_EQ(BytesOf(empty), ByteList({0x00, 0x02}));
   std::vector<uint8_t> room(2048);
   EXPECT_EQ(GenericSensorConfig(ConfigType::DualAxisConfig).GetBytes(room.data()), 2u);
-  EXPECT_EQ(GenericConfig::GetLength(Hex({0x1A, 0x2B}).data()), 0xA2Bu);
+  EXPECT_EQ(GenericConfig::GetLength(ByteList({0x1A, 0x2B}).data()), 0xA2Bu);
 
   LogCapture log(0);
-  EXPECT_EQ(ErrorOf([] { Read(Hex({0x10, 0x02}), ConfigType::TripleAxisConfig); }),
+  EXPECT_EQ(ErrorOf([] {
+              Read(ByteList({0x10, 0x02}), ConfigType::TripleAxisConfig);
+            }),
             "Unsupported generic chainable configuration version");
   ASSERT_EQ(log.Messages().size(), 1u);
   EXPECT_EQ(log.Messages()[0], "Unsupported generic chainable configuration version: 1, max=0");
 }
 
 TEST(GenericSensorConfig, LengthsBoundTheChain) {
-  const auto dual = Bytes(DualAxisConfig(0, 0, 0));  // 16 bytes
+  const auto dual = BytesOf(DualAxisConfig(0, 0, 0));  // 16 bytes
   {
     LogCapture log(0);
     auto block = Block({dual});
@@ -78,50 +74,59 @@ TEST(GenericSensorConfig, LengthsBoundTheChain) {
   {
     // The second descriptor states length 0: the first stays.
     LogCapture log(0);
-    const auto g = Read(Block({dual, Hex({0x00, 0x01, 0, 0})}), ConfigType::DualAxisConfig);
+    const auto g = Read(Block({dual, ByteList({0x00, 0x01, 0, 0})}), ConfigType::DualAxisConfig);
     ASSERT_EQ(g.axisConfigs.size(), 1u);
     EXPECT_NE(dynamic_cast<DualAxisConfig*>(g.axisConfigs[0].get()), nullptr);
     ASSERT_EQ(log.Messages().size(), 1u);
-    EXPECT_EQ(log.Messages()[0], "AxisConfig invalid length: configLength=0, offset=18, totalLength=22");
+    EXPECT_EQ(log.Messages()[0],
+              "AxisConfig invalid length: configLength=0, offset=18, totalLength=22");
   }
   {
     // A descriptor stating more than the block holds.
     LogCapture log(0);
-    const auto g = Read(Block({dual, Hex({0x02, 0x01, 0, 0})}), ConfigType::DualAxisConfig);
+    const auto g = Read(Block({dual, ByteList({0x02, 0x01, 0, 0})}), ConfigType::DualAxisConfig);
     EXPECT_EQ(g.axisConfigs.size(), 1u);
-    EXPECT_EQ(log.Messages()[0], "AxisConfig invalid length: configLength=8, offset=18, totalLength=22");
+    EXPECT_EQ(log.Messages()[0],
+              "AxisConfig invalid length: configLength=8, offset=18, totalLength=22");
   }
   {
     // One byte left: too little for any header; the chain ends there.
     LogCapture log(0);
-    const auto g = Read(Block({dual, Hex({0x40})}), ConfigType::DualAxisConfig);
+    const auto g = Read(Block({dual, ByteList({0x40})}), ConfigType::DualAxisConfig);
     EXPECT_EQ(g.axisConfigs.size(), 1u);
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0], "AxisConfig header does not fit: offset=18, totalLength=19");
     // Two bytes of a revision-1 header that needs three.
     log.Clear();
-    EXPECT_EQ(Read(Block({dual, Hex({0x40, 0x03})}), ConfigType::DualAxisConfig).axisConfigs.size(), 1u);
+    EXPECT_EQ(
+        Read(Block({dual, ByteList({0x40, 0x03})}), ConfigType::DualAxisConfig).axisConfigs.size(),
+        1u);
     EXPECT_EQ(log.Messages().size(), 1u);
   }
   // Header and sensor revisions the reader refuses end the whole block.
   LogCapture log(0);
-  EXPECT_EQ(ErrorOf([&] { Read(Block({dual, Hex({0x80})}), ConfigType::DualAxisConfig); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Read(Block({dual, ByteList({0x80})}), ConfigType::DualAxisConfig);
+            }),
             "Unsupported generic descriptor header version");
-  EXPECT_EQ(ErrorOf([&] { Read(Block({dual, Hex({0x11, 0x00, 0, 0})}), ConfigType::DualAxisConfig); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Read(Block({dual, ByteList({0x11, 0x00, 0, 0})}), ConfigType::DualAxisConfig);
+            }),
             "Unsupported generic descriptor version");
 }
 
 TEST(GenericSensorConfig, DescriptorsItsClassRefusesAreDropped) {
   // A three-axis descriptor of one word cannot hold its sampler part.
-  const auto triple = Bytes(TripleAxisConfig(0, 0, 0));
-  const auto g = Read(Block({Hex({0x01, 0x00, 0xFF, 0xFF}), triple}), ConfigType::TripleAxisConfig);
+  const auto triple = BytesOf(TripleAxisConfig(0, 0, 0));
+  const auto g =
+      Read(Block({ByteList({0x01, 0x00, 0xFF, 0xFF}), triple}), ConfigType::TripleAxisConfig);
   ASSERT_EQ(g.axisConfigs.size(), 1u);
   EXPECT_EQ(g.axisConfigs[0]->ToString(), TripleAxisConfig(triple.data(), 24).ToString());
 }
 
 TEST(GenericSensorConfig, ClassByTypeAndKind) {
   LogCapture quiet(-3);
-  const auto cap = Read(Block({Hex({0x01, 0x02, 0x01, 0x05})}), ConfigType::SingleAxisConfig);
+  const auto cap = Read(Block({ByteList({0x01, 0x02, 0x01, 0x05})}), ConfigType::SingleAxisConfig);
   ASSERT_EQ(cap.axisConfigs.size(), 1u);
   const auto* single = dynamic_cast<SingleAxisCapability*>(cap.axisConfigs[0].get());
   ASSERT_NE(single, nullptr);
@@ -129,10 +134,10 @@ TEST(GenericSensorConfig, ClassByTypeAndKind) {
 
   // Kind 3 is kept as a header holding its bytes: written back as read,
   // printed as a configuration.
-  const auto odd = Read(Block({Hex({0x01, 0x02, 0x03, 0x05})}), ConfigType::SingleAxisConfig);
+  const auto odd = Read(Block({ByteList({0x01, 0x02, 0x03, 0x05})}), ConfigType::SingleAxisConfig);
   ASSERT_EQ(odd.axisConfigs.size(), 1u);
   EXPECT_NE(dynamic_cast<AxisConfigHeader*>(odd.axisConfigs[0].get()), nullptr);
-  EXPECT_EQ(BytesOf(odd), Hex({0x00, 0x06, 0x01, 0x02, 0x03, 0x05}));
+  EXPECT_EQ(BytesOf(odd), ByteList({0x00, 0x06, 0x01, 0x02, 0x03, 0x05}));
   EXPECT_EQ(odd.ToString(),
             L"SingleAxisConfig --configRevision=0 --sensorConfig=\" --headerRevision=0"
             L" --sensorRevision=0 --sensorID=2 --descriptorType=3\"");
@@ -143,12 +148,13 @@ TEST(GenericSensorConfig, ClassByTypeAndKind) {
     std::vector<uint8_t> descriptor;
     const std::type_info& cls;
   } rows[] = {
-      {ConfigType::TripleAxisConfig, Bytes(TripleAxisConfig(1, 1, 0)), typeid(TripleAxisConfig)},
-      {ConfigType::QuadAxisConfig, Bytes(QuadAxisConfig(1, 1, 0)), typeid(QuadAxisConfig)},
-      {ConfigType::DualAxisConfig, Bytes(DualAxisConfig(1, 1, 0)), typeid(DualAxisConfig)},
-      {ConfigType::SingleAxisConfig, Bytes(SingleAxisConfig(1, 1, 0)), typeid(SingleAxisConfig)},
-      {ConfigType::OtherAxisConfig, Bytes(OtherAxisCapability(0, 1, 0)), typeid(OtherAxisCapability)},
-      {ConfigType::OtherAxisConfig, Bytes(OtherAxisConfig(5, 0, 0)), typeid(OtherAxisConfig)},
+      {ConfigType::TripleAxisConfig, BytesOf(TripleAxisConfig(1, 1, 0)), typeid(TripleAxisConfig)},
+      {ConfigType::QuadAxisConfig, BytesOf(QuadAxisConfig(1, 1, 0)), typeid(QuadAxisConfig)},
+      {ConfigType::DualAxisConfig, BytesOf(DualAxisConfig(1, 1, 0)), typeid(DualAxisConfig)},
+      {ConfigType::SingleAxisConfig, BytesOf(SingleAxisConfig(1, 1, 0)), typeid(SingleAxisConfig)},
+      {ConfigType::OtherAxisConfig, BytesOf(OtherAxisCapability(0, 1, 0)),
+       typeid(OtherAxisCapability)},
+      {ConfigType::OtherAxisConfig, BytesOf(OtherAxisConfig(5, 0, 0)), typeid(OtherAxisConfig)},
   };
   for (const auto& r : rows) {
     const auto g = Read(Block({r.descriptor, r.descriptor}), r.type);
@@ -159,7 +165,8 @@ TEST(GenericSensorConfig, ClassByTypeAndKind) {
   }
   // Other block types walk their descriptors and keep none.
   LogCapture log(0);
-  const auto status = Read(Block({rows[0].descriptor, rows[1].descriptor}), ConfigType::StatusConfig);
+  const auto status =
+      Read(Block({rows[0].descriptor, rows[1].descriptor}), ConfigType::StatusConfig);
   EXPECT_TRUE(status.axisConfigs.empty());
   EXPECT_TRUE(log.Messages().empty());
 }
@@ -179,13 +186,16 @@ TEST(GenericSensorConfig, TextInterleavesConfigurationsAndCapabilities) {
   EXPECT_EQ(typeid(second), typeid(OtherAxisConfig));
   EXPECT_EQ(typeid(third), typeid(OtherAxisCapability));
   EXPECT_EQ(g.axisConfigs[2]->GetSensorID(), 0);
-  EXPECT_EQ(GenericSensorConfig(g.ToString(), ConfigType::OtherAxisConfig).ToString(), g.ToString());
+  EXPECT_EQ(GenericSensorConfig(g.ToString(), ConfigType::OtherAxisConfig).ToString(),
+            g.ToString());
 
   {
     // The shared parser refuses an empty value after "=".
     LogCapture log(-1);
-    EXPECT_EQ(ErrorOf([] { GenericSensorConfig(L"TripleAxisConfig --sensorConfig=", ConfigType::TripleAxisConfig); })
-                  .rfind("GenericConfig exception: ", 0),
+    EXPECT_EQ(ErrorOf([] {
+                GenericSensorConfig(L"TripleAxisConfig --sensorConfig=",
+                                    ConfigType::TripleAxisConfig);
+              }).rfind("GenericConfig exception: ", 0),
               0u);
   }
   {
@@ -197,14 +207,17 @@ TEST(GenericSensorConfig, TextInterleavesConfigurationsAndCapabilities) {
     EXPECT_TRUE(log.Messages().empty());
   }
   LogCapture log(0);
-  const GenericSensorConfig bad(L"x --sensorConfig=\"AccelConfig --sensorID=900\" --sensorConfig=\"AccelConfig\"",
-                                ConfigType::TripleAxisConfig);
+  const GenericSensorConfig bad(
+      L"x --sensorConfig=\"AccelConfig --sensorID=900\" --sensorConfig=\"AccelConfig\"",
+      ConfigType::TripleAxisConfig);
   EXPECT_EQ(bad.axisConfigs.size(), 1u);
   ASSERT_EQ(log.Messages().size(), 1u);
-  EXPECT_EQ(log.Messages()[0], "GenericSensorConfig descriptor exception=number=900 out of range[0,255], "
-                               "for arguments=\"AccelConfig --sensorID=900\"");
-  EXPECT_EQ(ErrorOf([] { GenericSensorConfig(L"--configRevision=x", ConfigType::TripleAxisConfig); })
-                .rfind("GenericConfig exception: ", 0),
+  EXPECT_EQ(log.Messages()[0],
+            "GenericSensorConfig descriptor exception=number=900 out of range[0,255], "
+            "for arguments=\"AccelConfig --sensorID=900\"");
+  EXPECT_EQ(ErrorOf([] {
+              GenericSensorConfig(L"--configRevision=x", ConfigType::TripleAxisConfig);
+            }).rfind("GenericConfig exception: ", 0),
             0u);
 }
 
@@ -217,17 +230,26 @@ TEST(GenericSensorConfig, EchoedErrorsStayOneLogLine) {
     std::function<void()> build;
   } rows[] = {
       {"GenericSensorConfig descriptor exception=",
-       [&] { GenericSensorConfig(L"x --sensorConfig=\"SchedulerConfig --sensorID=" + bad + L"\"",
-                                 ConfigType::OtherAxisConfig); }},
+       [&] {
+         GenericSensorConfig(L"x --sensorConfig=\"SchedulerConfig --sensorID=" + bad + L"\"",
+                             ConfigType::OtherAxisConfig);
+       }},
       {"ChannelConfig descriptor exception=",
        [&] { IndustrialBoardNonDiff(L"x --channelConfig=\"--injectCurrent=" + bad + L"\""); }},
-      {"exception=", [&] { KrynBoardConfig(L"x --nonDiffBoard=\"--stackPosition=" + bad + L"\""); }},
+      {"exception=",
+       [&] { KrynBoardConfig(L"x --nonDiffBoard=\"--stackPosition=" + bad + L"\""); }},
       {"group descriptor exception=", [&] { ADC2Config(L"x --group=\"--mod=" + bad + L"\""); }},
       {"input descriptor exception=", [&] { ADC2Config(L"x --input=\"--scale=" + bad + L"\""); }},
       {"OtherAxisConfig ",
-       [&] { OtherAxisConfig(L"x --sensorID=3 --specificSensorSettings=\"--statusWakeupDuration=" + bad + L"\""); }},
+       [&] {
+         OtherAxisConfig(L"x --sensorID=3 --specificSensorSettings=\"--statusWakeupDuration=" +
+                         bad + L"\"");
+       }},
       {"TripleAxisConfig ",
-       [&] { TripleAxisConfig(L"x --sensorID=0 --specificSensorSettings=\"--aSensorMode=" + bad + L"\""); }},
+       [&] {
+         TripleAxisConfig(L"x --sensorID=0 --specificSensorSettings=\"--aSensorMode=" + bad +
+                          L"\"");
+       }},
       // Records without a settings kind report the value itself.
       {"\\x1B[31m", [&] { DualAxisConfig(L"x --specificSensorSettings=\"" + bad + L"\""); }},
       {"\\x1B[31m", [&] { QuadAxisConfig(L"x --specificSensorSettings=\"" + bad + L"\""); }},
@@ -269,7 +291,8 @@ GenericSensorConfig OtherAxisChain() {
   gpsSettings->wordSize = 0;
   gps->specificSensorSettings = gpsSettings;
   auto scheduler = std::make_shared<OtherAxisConfig>(3, 1, 0);
-  scheduler->specificSensorSettings = std::make_shared<SchedulerSettings>(L"x --enableScheduler=true");
+  scheduler->specificSensorSettings =
+      std::make_shared<SchedulerSettings>(L"x --enableScheduler=true");
   auto powerCaps = std::make_shared<OtherAxisCapability>(0, 1, 0);
   powerCaps->specificSensorSettings = std::make_shared<PowerManagementCapabilities>(
       L"x --powerCapability=\"PowerManagementCapabilityBiPolar --descrID=1 --bitfield=3\"");
@@ -287,7 +310,8 @@ GenericSensorConfig SingleAxisChain() {
   auto caps = std::make_shared<SingleAxisCapability>(2, 0, 0);
   caps->instanceMask = 1;
   caps->specificSensorSettings = std::make_shared<ZuvoDAQCapabilities>(
-      L"x --channelCapability=\"ZuvoDAQChannelCapabilityInputStage --descrID=0 --acCouplingSupported=true\"");
+      L"x --channelCapability=\"ZuvoDAQChannelCapabilityInputStage --descrID=0 "
+      L"--acCouplingSupported=true\"");
   auto baro = std::make_shared<SingleAxisConfig>(0, 1, 0);
   baro->specificSensorSettings = std::make_shared<BarometerSpecificSettings>();
   g.axisConfigs = {daq, caps, baro};
@@ -309,10 +333,12 @@ TEST(GenericSensorConfig, WholeChainsRoundTrip) {
     EXPECT_EQ(back.ToSimpleString(100), g.ToSimpleString(100));
   }
   const auto single = SingleAxisChain();
-  EXPECT_EQ(single.ToSimpleString(100),
-            L"  ZuvoDAQ Channel: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz\n"
-            L"  Barometer: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz, "
-            L"Range: 260 - 1260 hPa\n");
+  EXPECT_EQ(
+      single.ToSimpleString(100),
+      L"  ZuvoDAQ Channel: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 "
+      L"Hz\n"
+      L"  Barometer: Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz, "
+      L"Range: 260 - 1260 hPa\n");
 }
 
 TEST(GenericSensorConfig, RefusesWhatItsLengthFieldCannotState) {

@@ -5,21 +5,16 @@
 #include <vector>
 
 #include "data/Utils.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
 namespace velmora {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::BytesOf;
 
-Bytes Write(const IOCapabilityDescriptor& d) {
-  Bytes out;
-  ByteWriter w(out, "test");
-  const unsigned end = d.GetBytes(w);
-  EXPECT_EQ(end, out.size());
-  return out;
-}
+using Bytes = std::vector<uint8_t>;
 
 Bytes With17(std::initializer_list<uint8_t> head) {
   Bytes b(head);
@@ -35,9 +30,9 @@ TEST(IOCapabilityDescriptor, GoldenBytes) {
   all.ioID = 200;  // all 8 bits reach the wire
   for (const auto& flag : IOCapabilityDescriptor::Flags()) all.*flag.member = true;
 
-  EXPECT_EQ(Write(IOCapabilityDescriptor()), Bytes(17, 0));
-  EXPECT_EQ(Write(some), With17({0x02, 0x01, 0x00, 0x01, 0x20}));
-  EXPECT_EQ(Write(all), With17({200, 0xFF, 0xFF, 0xFF, 0x3F}));
+  EXPECT_EQ(BytesOf(IOCapabilityDescriptor()), Bytes(17, 0));
+  EXPECT_EQ(BytesOf(some), With17({0x02, 0x01, 0x00, 0x01, 0x20}));
+  EXPECT_EQ(BytesOf(all), With17({200, 0xFF, 0xFF, 0xFF, 0x3F}));
 }
 
 TEST(IOCapabilityDescriptor, EachFlagHasItsOwnBit) {
@@ -47,7 +42,7 @@ TEST(IOCapabilityDescriptor, EachFlagHasItsOwnBit) {
     d.*flags[k].member = true;
     Bytes expected(17, 0);
     expected[1 + k / 8] = static_cast<uint8_t>(1u << (k % 8));
-    const Bytes bytes = Write(d);
+    const Bytes bytes = BytesOf(d);
     EXPECT_EQ(bytes, expected) << flags[k].key;
     const IOCapabilityDescriptor back(bytes.data(), 17);
     EXPECT_EQ(back.ToString(), d.ToString()) << flags[k].key;
@@ -63,7 +58,7 @@ TEST(IOCapabilityDescriptor, ReservedBitsAreIgnored) {
   EXPECT_EQ(d.ioLength, 17);
   EXPECT_TRUE(d.capTriggerOutputPulse);
   EXPECT_FALSE(d.capTriggerOutputLevel);
-  EXPECT_EQ(Write(d), With17({7, 0xFF, 0xFF, 0xFF, 0x01}));
+  EXPECT_EQ(BytesOf(d), With17({7, 0xFF, 0xFF, 0xFF, 0x01}));
 }
 
 TEST(IOCapabilityDescriptor, ShortBytes) {
@@ -83,12 +78,11 @@ TEST(IOCapabilityDescriptor, Text) {
   EXPECT_EQ(d.ioLength, 17);
   EXPECT_EQ(d.ioID, 1);
   EXPECT_TRUE(d.capDAC);
-  EXPECT_EQ(Write(d), With17({1, 0x02}));
+  EXPECT_EQ(BytesOf(d), With17({1, 0x02}));
   std::string expected = "IOCapabilityDescriptor --ioID=1";
   for (const auto& flag : IOCapabilityDescriptor::Flags()) {
-    expected += std::string(" --") + flag.key + (flag.member == &IOCapabilityDescriptor::capDAC
-                                                      ? "=true"
-                                                      : "=false");
+    expected += std::string(" --") + flag.key +
+                (flag.member == &IOCapabilityDescriptor::capDAC ? "=true" : "=false");
   }
   EXPECT_EQ(utils::wstr2str(d.ToString()), expected);
   EXPECT_NE(expected.find(" --capADC=false --capDAC=true --capOutput10v=false"), std::string::npos);
@@ -105,7 +99,7 @@ TEST(IOCapabilityDescriptor, MutatedBytesNeverReadOutside) {
   IOCapabilityDescriptor d;
   d.capInput50imp = true;
   test::LogCapture quiet(-3);
-  const auto stats = test::MutateAndParse(Write(d), [](const uint8_t* p, size_t n) {
+  const auto stats = test::MutateAndParse(BytesOf(d), [](const uint8_t* p, size_t n) {
     IOCapabilityDescriptor r(p, static_cast<unsigned>(n));
   });
   EXPECT_EQ(stats.rejected, 0u);

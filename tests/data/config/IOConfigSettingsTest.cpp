@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/Utils.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -13,21 +14,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The payload written after a record header of `head` bytes, as a record
-// does: the result is the payload alone.
-template <class C>
-Bytes Write(const C& c, size_t head = 0) {
-  Bytes record(2048, 0xEE);
-  ByteWriter w(record.data(), record.size(), head, "test");
-  const uint32_t end = c.Write(w, 0);
-  EXPECT_EQ(end, w.Position());
-  return Bytes(record.begin() + static_cast<long>(head), record.begin() + static_cast<long>(end));
-}
-
 std::string N(const std::wstring& s) { return utils::wstr2str(s); }
 
 std::shared_ptr<IOConfigurationDescriptorSpecific> Port(uint8_t id,
-                                                       std::shared_ptr<IOModeDescriptor> mode) {
+                                                        std::shared_ptr<IOModeDescriptor> mode) {
   auto p = std::make_shared<IOConfigurationDescriptorSpecific>(id);
   if (mode) p->ioSpecificDescriptors.push_back(std::move(mode));
   return p;
@@ -56,7 +46,7 @@ IOConfiguration Sample() {
 
 TEST(IOConfiguration, BytesKeepOrderAndRoundTrip) {
   const IOConfiguration c = Sample();
-  const Bytes bytes = Write(c, 4);
+  const Bytes bytes = test::PayloadBytes(c, 4);
   ASSERT_EQ(bytes.size(), 5u + 11 + 9);
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 5), (Bytes{0x05, 0x80, 0, 0, 0}));
   EXPECT_EQ(bytes[5], 11);
@@ -77,14 +67,14 @@ TEST(IOConfiguration, BytesKeepOrderAndRoundTrip) {
   EXPECT_EQ(back.ioConfigs[0]->GetConfDescriptorType(), IOConfigurationDescriptorType::Common);
   EXPECT_EQ(back.ioConfigs[1]->GetIOLength(), 11);
   EXPECT_EQ(back.ToString(), c.ToString());
-  EXPECT_EQ(Write(back), bytes);
+  EXPECT_EQ(test::PayloadBytes(back), bytes);
 }
 
 TEST(IOConfiguration, TextRoundTripAndKindsByKeys) {
   const IOConfiguration c = Sample();
   const IOConfiguration back(c.ToString());
   EXPECT_EQ(back.ToString(), c.ToString());
-  EXPECT_EQ(Write(back), Write(c));
+  EXPECT_EQ(test::PayloadBytes(back), test::PayloadBytes(c));
 
   EXPECT_EQ(N(IOConfiguration(L"IOConfiguration").ToString()), "IOConfiguration");
   EXPECT_EQ(N(IOConfiguration().ToString()), "IOConfiguration");
@@ -99,7 +89,7 @@ TEST(IOConfiguration, TextRoundTripAndKindsByKeys) {
   EXPECT_EQ(kinds.ioConfigs[0]->GetConfDescriptorType(), IOConfigurationDescriptorType::Common);
   IOConfiguration second;
   second.ioConfigs.push_back(kinds.ioConfigs[1]);
-  EXPECT_EQ(Write(second), (Bytes{0x05, 0x80, 0, 0, 0}));
+  EXPECT_EQ(test::PayloadBytes(second), (Bytes{0x05, 0x80, 0, 0, 0}));
   EXPECT_EQ(kinds.ioConfigs[2]->GetConfDescriptorType(), IOConfigurationDescriptorType::Specific);
 }
 
@@ -196,7 +186,7 @@ TEST(IOConfiguration, OversizedPortIsRefusedWithoutWriting) {
 }
 
 TEST(IOConfiguration, MutatedBytesNeverReadOutside) {
-  const Bytes valid = Write(Sample());
+  const Bytes valid = test::PayloadBytes(Sample());
   test::LogCapture quiet(-3);
   const auto stats = test::MutateAndParse(valid, [](const uint8_t* p, size_t n) {
     const IOConfiguration c(p, 0, static_cast<uint32_t>(n));
@@ -221,7 +211,7 @@ TEST(IOCapability, BytesTextAndShortTails) {
   b->ioID = 1;
   b->capTriggerOutputToggle = true;
   c.ioCapabilities = {a, nullptr, b};
-  const Bytes bytes = Write(c, 3);
+  const Bytes bytes = test::PayloadBytes(c, 3);
   ASSERT_EQ(bytes.size(), 34u);
 
   {
@@ -245,7 +235,7 @@ TEST(IOCapability, BytesTextAndShortTails) {
 
   const IOCapability fromText(c.ToString());
   EXPECT_EQ(fromText.ToString(), c.ToString());
-  EXPECT_EQ(Write(fromText), bytes);
+  EXPECT_EQ(test::PayloadBytes(fromText), bytes);
   EXPECT_EQ(N(IOCapability(L"IOCapability").ToString()), "IOCapability");
   EXPECT_TRUE(c.ToSimpleString().empty());
 
@@ -263,7 +253,7 @@ TEST(IOCapability, MutatedBytesNeverReadOutside) {
   c.ioCapabilities = {std::make_shared<IOCapabilityDescriptor>(),
                       std::make_shared<IOCapabilityDescriptor>()};
   test::LogCapture quiet(-3);
-  const auto stats = test::MutateAndParse(Write(c), [](const uint8_t* p, size_t n) {
+  const auto stats = test::MutateAndParse(test::PayloadBytes(c), [](const uint8_t* p, size_t n) {
     IOCapability r(p, 0, static_cast<uint32_t>(n));
   });
   EXPECT_EQ(stats.rejected, 0u);

@@ -5,22 +5,16 @@
 #include <vector>
 
 #include "data/Utils.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
 namespace velmora {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::BytesOf;
 
-template <class R>
-Bytes Write(const R& r) {
-  Bytes out;
-  ByteWriter w(out, "test");
-  const unsigned end = r.GetBytes(w);
-  EXPECT_EQ(end, out.size());
-  return out;
-}
+using Bytes = std::vector<uint8_t>;
 
 std::string N(const std::wstring& s) { return utils::wstr2str(s); }
 unsigned Len(const Bytes& b) { return static_cast<unsigned>(b.size()); }
@@ -47,11 +41,11 @@ TEST(IOCommonDescriptor, GatewaySyncWire) {
   s.syncRev = 1;
   s.syncReserved = 2;
   s.select6v6Over5v = true;
-  EXPECT_EQ(Write(s), (Bytes{0x00, 0x22, 0x01, 0x00}));
+  EXPECT_EQ(BytesOf(s), (Bytes{0x00, 0x22, 0x01, 0x00}));
 
   s.syncRev = 9;  // only 3 and 5 bits reach the wire; the record keeps the numbers
   s.syncReserved = 33;
-  EXPECT_EQ(Write(s), (Bytes{0x00, 0x21, 0x01, 0x00}));
+  EXPECT_EQ(BytesOf(s), (Bytes{0x00, 0x21, 0x01, 0x00}));
   EXPECT_NE(N(s.ToString()).find("--syncRev=9 --syncReserved=33"), std::string::npos);
 }
 
@@ -75,7 +69,7 @@ TEST(IOCommonDescriptor, GatewaySyncReadBack) {
   }
   // Other bits of the flags byte and the last byte are written back as 0.
   const Bytes noisy = {0x00, 0xFF, 0xFF};
-  EXPECT_EQ(Write(IOCommonDescriptorAdvGWSync(noisy.data(), 3)), (Bytes{0x00, 0x00, 0x01, 0x00}));
+  EXPECT_EQ(BytesOf(IOCommonDescriptorAdvGWSync(noisy.data(), 3)), (Bytes{0x00, 0x00, 0x01, 0x00}));
 
   test::LogCapture log;
   const IOCommonDescriptorAdvGWSync shortOne(noisy.data(), 2);
@@ -118,7 +112,7 @@ TEST(IOCommonDescriptor, ProbeAndText) {
 TEST(IOConfigurationDescriptorSpecific, SyncPortGoldenBytesAndReadBack) {
   IOConfigurationDescriptorSpecific port(3);
   port.ioSpecificDescriptors.push_back(Sync(1, 0.5f));
-  const Bytes bytes = Write(port);
+  const Bytes bytes = BytesOf(port);
   EXPECT_EQ(bytes, (Bytes{0x0B, 0x03, 0x02, 0x3F, 0x80, 0, 0, 0x3F, 0, 0, 0}));
 
   const IOConfigurationDescriptorSpecific back(bytes.data(), Len(bytes));
@@ -127,7 +121,7 @@ TEST(IOConfigurationDescriptorSpecific, SyncPortGoldenBytesAndReadBack) {
   EXPECT_EQ(back.ioID, 3);
   ASSERT_EQ(back.ioSpecificDescriptors.size(), 1u);
   EXPECT_EQ(back.ioSpecificDescriptors[0]->ToString(), port.ioSpecificDescriptors[0]->ToString());
-  EXPECT_EQ(Write(back), bytes);
+  EXPECT_EQ(BytesOf(back), bytes);
 }
 
 TEST(IOConfigurationDescriptorSpecific, SeveralModesInOrder) {
@@ -135,7 +129,7 @@ TEST(IOConfigurationDescriptorSpecific, SeveralModesInOrder) {
   port.ioSpecificDescriptors.push_back(std::make_shared<IOModeDescriptorTriggerInput>());
   port.ioSpecificDescriptors.push_back(nullptr);  // empty elements are skipped
   port.ioSpecificDescriptors.push_back(std::make_shared<IOModeDescriptorOutput>());
-  const Bytes bytes = Write(port);
+  const Bytes bytes = BytesOf(port);
   ASSERT_EQ(bytes.size(), 2u + 8 + 7);
   EXPECT_EQ(bytes[0], 17);
   EXPECT_EQ(bytes[1], 72);
@@ -152,7 +146,7 @@ TEST(IOConfigurationDescriptorSpecific, LengthByteCountsTheBytesWritten) {
   IOConfigurationDescriptorSpecific port(1);
   port.ioSpecificDescriptors.push_back(
       std::make_shared<IOModeDescriptorSync>(L"IOModeDescriptorSync --modeID=3"));
-  const Bytes bytes = Write(port);
+  const Bytes bytes = BytesOf(port);
   ASSERT_EQ(bytes.size(), 11u);
   EXPECT_EQ(bytes[0], 11);
 }
@@ -160,7 +154,7 @@ TEST(IOConfigurationDescriptorSpecific, LengthByteCountsTheBytesWritten) {
 TEST(IOConfigurationDescriptorSpecific, TooManyModesAreRefused) {
   IOConfigurationDescriptorSpecific port(0);
   for (int i = 0; i < 28; ++i) port.ioSpecificDescriptors.push_back(Sync(1, 0));  // 2 + 252
-  EXPECT_EQ(Write(port).size(), 254u);
+  EXPECT_EQ(BytesOf(port).size(), 254u);
   port.ioSpecificDescriptors.push_back(Sync(1, 0));  // 263: no one-byte length for it
   Bytes out = {0x55};
   ByteWriter w(out, "test");
@@ -179,9 +173,9 @@ TEST(IOConfigurationDescriptorSpecific, AnalogModesKeepTheirModeAndEndTheList) {
   IOConfigurationDescriptorSpecific port(2);
   port.ioSpecificDescriptors.push_back(std::make_shared<IOModeDescriptorADC>());
   port.ioSpecificDescriptors.push_back(Sync(5, 0));
-  const Bytes bytes = Write(port);
+  const Bytes bytes = BytesOf(port);
   EXPECT_EQ(bytes.size(), 11u);  // the ADC mode adds nothing
-  EXPECT_EQ(Write([] {
+  EXPECT_EQ(BytesOf([] {
               IOConfigurationDescriptorSpecific p(2);
               p.ioSpecificDescriptors.push_back(std::make_shared<IOModeDescriptorDAC>());
               return p;
@@ -225,7 +219,8 @@ TEST(IOConfigurationDescriptorSpecific, MalformedBytes) {
 
 TEST(IOConfigurationDescriptorSpecific, TextForms) {
   IOConfigurationDescriptorSpecific port(0);
-  EXPECT_EQ(N(port.ToString()), "IOConfigurationDescriptorSpecific --ioID=0 --ioSpecificDescriptor=\"\"");
+  EXPECT_EQ(N(port.ToString()),
+            "IOConfigurationDescriptorSpecific --ioID=0 --ioSpecificDescriptor=\"\"");
   {
     // The empty entry keeps the kind; read back it names no mode and is skipped.
     test::LogCapture log;
@@ -240,12 +235,13 @@ TEST(IOConfigurationDescriptorSpecific, TextForms) {
   port.ioSpecificDescriptors.push_back(Sync(100, 0.25f));
   port.ioSpecificDescriptors.push_back(std::make_shared<IOModeDescriptorADC>());
   port.ioSpecificDescriptors.push_back(std::make_shared<IOModeDescriptorInput>());
-  EXPECT_EQ(N(port.ToString()),
-            "IOConfigurationDescriptorSpecific --ioID=5 --ioSpecificDescriptor=\"IOModeDescriptorSync"
-            " --modeID=2 --syncFreq=100 --phaseShift=0.25\" --ioSpecificDescriptor=\"IOModeDescriptorADC"
-            " --modeID=0\" --ioSpecificDescriptor=\"IOModeDescriptorInput --modeID=5"
-            " --lowLevelThreshold=0 --highLevelThreshold=0 --invertPolarity=false"
-            " --setLowLevelThreshold=false --setHighLevelThreshold=false --enable50OhmImp=false\"");
+  EXPECT_EQ(
+      N(port.ToString()),
+      "IOConfigurationDescriptorSpecific --ioID=5 --ioSpecificDescriptor=\"IOModeDescriptorSync"
+      " --modeID=2 --syncFreq=100 --phaseShift=0.25\" --ioSpecificDescriptor=\"IOModeDescriptorADC"
+      " --modeID=0\" --ioSpecificDescriptor=\"IOModeDescriptorInput --modeID=5"
+      " --lowLevelThreshold=0 --highLevelThreshold=0 --invertPolarity=false"
+      " --setLowLevelThreshold=false --setHighLevelThreshold=false --enable50OhmImp=false\"");
   const IOConfigurationDescriptorSpecific back(port.ToString());
   EXPECT_EQ(back.ToString(), port.ToString());
   EXPECT_EQ(N(back.ToSimpleString()),
@@ -304,12 +300,12 @@ TEST(IOConfigurationDescriptorSpecific, MalformedTextFailsWithTheBasePrefixFirst
 
 TEST(IOConfigurationDescriptorCommon, WireAndText) {
   IOConfigurationDescriptorCommon empty;
-  EXPECT_TRUE(Write(empty).empty());
+  EXPECT_TRUE(BytesOf(empty).empty());
   EXPECT_EQ(N(empty.ToString()), "IOConfigurationDescriptorCommon");
 
   IOConfigurationDescriptorCommon common;
   common.ioCommonDescriptor = std::make_shared<IOCommonDescriptorAdvGWSync>();
-  const Bytes bytes = Write(common);
+  const Bytes bytes = BytesOf(common);
   EXPECT_EQ(bytes, (Bytes{0x05, 0x80, 0x00, 0x00, 0x00}));
   EXPECT_EQ(N(common.ToString()),
             "IOConfigurationDescriptorCommon --ioCommonDescriptor=\"IOCommonDescriptorAdvGWSync"
@@ -320,13 +316,13 @@ TEST(IOConfigurationDescriptorCommon, WireAndText) {
   EXPECT_EQ(back.GetIOLength(), 5);
   EXPECT_EQ(back.GetConfDescriptorType(), IOConfigurationDescriptorType::Common);
   ASSERT_TRUE(back.ioCommonDescriptor);
-  EXPECT_EQ(Write(back), bytes);
+  EXPECT_EQ(BytesOf(back), bytes);
   EXPECT_EQ(IOConfigurationDescriptorCommon(common.ToString()).ToString(), common.ToString());
 
   // The class name alone builds a default gateway synchronisation.
   const IOConfigurationDescriptorCommon fromName(L"IOConfigurationDescriptorCommon");
   ASSERT_TRUE(fromName.ioCommonDescriptor);
-  EXPECT_EQ(Write(fromName), bytes);
+  EXPECT_EQ(BytesOf(fromName), bytes);
   EXPECT_EQ(fromName.GetIOLength(), 0);
 }
 
@@ -336,10 +332,9 @@ TEST(IOConfigurationDescriptorCommon, ShortOrUnknownContent) {
     const Bytes bytes = {length, 0x80, 0xFF, 0xFF, 0xFF};
     const IOConfigurationDescriptorCommon d(bytes.data(), length);
     ASSERT_TRUE(d.ioCommonDescriptor) << int(length);
-    EXPECT_EQ(Write(d), (Bytes{0x05, 0x80, 0, 0, 0})) << int(length);
-    EXPECT_EQ(log.Messages(),
-              std::vector<std::string>{"_descrLength < descrLength: " +
-                                       std::to_string(length - 2) + " < 3"});
+    EXPECT_EQ(BytesOf(d), (Bytes{0x05, 0x80, 0, 0, 0})) << int(length);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"_descrLength < descrLength: " +
+                                                       std::to_string(length - 2) + " < 3"});
   }
   {
     test::LogCapture log;
@@ -389,7 +384,7 @@ TEST(IOConfigurationDescriptor, MutatedBytesNeverReadOutside) {
   IOConfigurationDescriptorCommon common;
   common.ioCommonDescriptor = std::make_shared<IOCommonDescriptorAdvGWSync>();
   test::LogCapture quiet(-3);
-  for (const Bytes& valid : {Write(port), Write(common)}) {
+  for (const Bytes& valid : {BytesOf(port), BytesOf(common)}) {
     const auto stats = test::MutateAndParse(valid, [](const uint8_t* p, size_t n) {
       const auto len = static_cast<unsigned>(n);
       IOConfigurationDescriptor probe(p, len);

@@ -5,21 +5,16 @@
 #include <vector>
 
 #include "data/Utils.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
 namespace velmora {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::BytesOf;
 
-Bytes Write(const IOModeDescriptor& m) {
-  Bytes out;
-  ByteWriter w(out, "test");
-  const unsigned end = m.GetBytes(w);
-  EXPECT_EQ(end, out.size());
-  return out;
-}
+using Bytes = std::vector<uint8_t>;
 
 std::string N(const std::wstring& s) { return utils::wstr2str(s); }
 
@@ -51,7 +46,8 @@ TEST(IOModeWire, DefaultsAndGoldenBodies) {
   } rows[] = {
       {"sync 1 Hz, 0.5 s", sync, {0x02, 0x3F, 0x80, 0, 0, 0x3F, 0, 0, 0}},
       {"default trigger input", IOModeDescriptorTriggerInput(), {0x03, 0x00, 0x08, 0, 0, 0, 0, 0}},
-      {"default trigger output", IOModeDescriptorTriggerOutput(),
+      {"default trigger output",
+       IOModeDescriptorTriggerOutput(),
        {0x04, 0x01, 0x01, 0, 0x01, 0, 0, 0}},
       {"pulse trigger output", pulse, {0x04, 0x00, 0x01, 0, 0x3F, 0, 0, 0}},
       {"toggle trigger output", toggle, {0x04, 0x02, 0x01, 0, 0, 0, 0, 0}},
@@ -60,7 +56,7 @@ TEST(IOModeWire, DefaultsAndGoldenBodies) {
       {"output", output, {0x06, 0x03, 0, 0x0C, 0xE4, 0x13, 0x88}},
   };
   for (const auto& row : rows) {
-    const Bytes bytes = Write(row.mode);
+    const Bytes bytes = BytesOf(row.mode);
     EXPECT_EQ(bytes, row.bytes) << row.name;
     EXPECT_EQ(bytes.size(), row.mode.GetDescrLength()) << row.name;
   }
@@ -81,7 +77,7 @@ TEST(IOModeWire, ReadBackKeepsValues) {
   IOModeDescriptorSync sync;
   sync.syncFreq = 1;
   sync.phaseShift = 0.5f;
-  const Bytes s = Write(sync);
+  const Bytes s = BytesOf(sync);
   const IOModeDescriptorSync rs(s.data(), static_cast<unsigned>(s.size()));
   EXPECT_EQ(rs.GetModeID(), IOModeID::Sync);
   EXPECT_EQ(rs.syncFreq, 1.0f);
@@ -92,7 +88,7 @@ TEST(IOModeWire, ReadBackKeepsValues) {
   ti.holdOffTime = 2.5f;
   ti.startLogging = ti.stopLogging = ti.resetFrameCounter = true;
   ti.sendTimestampMessage = false;
-  const Bytes t = Write(ti);
+  const Bytes t = BytesOf(ti);
   const IOModeDescriptorTriggerInput rt(t.data(), static_cast<unsigned>(t.size()));
   EXPECT_EQ(rt.ToString(), ti.ToString());
 
@@ -100,7 +96,7 @@ TEST(IOModeWire, ReadBackKeepsValues) {
   in.lowLevelThreshold = -1;
   in.highLevelThreshold = -32768;
   in.setLowLevelThreshold = in.invertPolarity = true;
-  const Bytes i = Write(in);
+  const Bytes i = BytesOf(in);
   const IOModeDescriptorInput ri(i.data(), static_cast<unsigned>(i.size()));
   EXPECT_EQ(ri.lowLevelThreshold, -1);
   EXPECT_EQ(ri.highLevelThreshold, -32768);
@@ -109,7 +105,7 @@ TEST(IOModeWire, ReadBackKeepsValues) {
   IOModeDescriptorOutput out;
   out.highlevelVoltage = 10000;
   out.enable50OhmImp = true;
-  const Bytes o = Write(out);
+  const Bytes o = BytesOf(out);
   EXPECT_EQ(IOModeDescriptorOutput(o.data(), static_cast<unsigned>(o.size())).ToString(),
             out.ToString());
 }
@@ -134,7 +130,7 @@ TEST(IOModeWire, TriggerOutputReadsOnlyWhatItsTypeCarries) {
   // Disabled: written as FF, read back as 255, summarised without a type.
   IOModeDescriptorTriggerOutput disabled;
   disabled.triggerType = 0xFFFFFFFF;
-  const Bytes d = Write(disabled);
+  const Bytes d = BytesOf(disabled);
   EXPECT_EQ(d[1], 0xFF);
   EXPECT_EQ(Bytes(d.begin() + 4, d.end()), Bytes(4, 0));
   const IOModeDescriptorTriggerOutput rd(d.data(), 8);
@@ -149,10 +145,14 @@ TEST(IOModeWire, ProbeTellsModeAndLength) {
     uint8_t byte;
     IOModeID mode;
     uint32_t length;
-  } rows[] = {{0, IOModeID::ADC, 0},          {1, IOModeID::DAC, 0},
-              {2, IOModeID::Sync, 9},         {3, IOModeID::TriggerInput, 8},
-              {4, IOModeID::TriggerOutput, 8}, {5, IOModeID::Input, 7},
-              {6, IOModeID::Output, 7},        {7, IOModeID::None, 0},
+  } rows[] = {{0, IOModeID::ADC, 0},
+              {1, IOModeID::DAC, 0},
+              {2, IOModeID::Sync, 9},
+              {3, IOModeID::TriggerInput, 8},
+              {4, IOModeID::TriggerOutput, 8},
+              {5, IOModeID::Input, 7},
+              {6, IOModeID::Output, 7},
+              {7, IOModeID::None, 0},
               {200, static_cast<IOModeID>(200), 0}};
   for (const auto& row : rows) {
     const IOModeDescriptor probe(&row.byte, 1);
@@ -190,7 +190,7 @@ TEST(IOModeWire, ShortBytesLogAndKeepStartingValues) {
 
 TEST(IOModeWire, MutatedBytesNeverReadOutside) {
   IOModeDescriptorTriggerOutput t;
-  const Bytes valid = Write(t);
+  const Bytes valid = BytesOf(t);
   auto parseAll = [](const uint8_t* p, size_t n) {
     const auto len = static_cast<unsigned>(n);
     IOModeDescriptor probe(p, len);
@@ -271,12 +271,13 @@ TEST(IOModeText, ModeIDWhenAbsentIsTheClassOwn) {
   EXPECT_EQ(big.GetDescrLength(), 0u);
   EXPECT_EQ(IOModeDescriptor(L"--modeID=300").ToString(), L" --modeID=300");
   const IOModeDescriptor wide(IOModeID(300));
-  EXPECT_EQ(Write(wide), Bytes{44});
+  EXPECT_EQ(BytesOf(wide), Bytes{44});
 }
 
 TEST(IOModeText, ValuesAreCutToTheirFields) {
-  const IOModeDescriptorInput in(L"IOModeDescriptorInput --lowLevelThreshold=70000"
-                                 L" --highLevelThreshold=-1");
+  const IOModeDescriptorInput in(
+      L"IOModeDescriptorInput --lowLevelThreshold=70000"
+      L" --highLevelThreshold=-1");
   EXPECT_EQ(in.lowLevelThreshold, 4464);
   EXPECT_EQ(in.highLevelThreshold, -1);
   // The text default of the high level is 0, unlike the default constructor.

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/config/KRynBoardConfig.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -11,11 +12,11 @@ namespace velmora::test {
 namespace {
 
 TEST(KrynBoard, BlockBytes) {
-  const auto header = Hex({0x00, 0x02});
+  const auto header = ByteList({0x00, 0x02});
   const KrynBoardConfig empty(header.data());
   EXPECT_TRUE(empty.nonDiffBoard.empty());
   EXPECT_EQ(empty.voltageIEPE.boardType, 1u);
-  EXPECT_EQ(BytesOf(empty), Hex({0x00, 0x06, 0x01, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(BytesOf(empty), ByteList({0x00, 0x06, 0x01, 0x00, 0x00, 0x00}));
 
   KrynBoardConfig k;
   IndustrialBoardNonDiff board;
@@ -34,7 +35,7 @@ TEST(KrynBoard, BlockBytes) {
   EXPECT_EQ(back.voltageIEPE.ToSimpleString(), L"  IEPE Voltage: Enabled: yes, Voltage: 24 V");
 
   // A later IEPE entry wins, and only one is written.
-  auto twice = Hex({0x00, 0x0A, 0x01, 0x01, 0x10, 0x00, 0x01, 0x00, 0x20, 0x07});
+  auto twice = ByteList({0x00, 0x0A, 0x01, 0x01, 0x10, 0x00, 0x01, 0x00, 0x20, 0x07});
   const KrynBoardConfig second(twice.data());
   EXPECT_EQ(second.voltageIEPE.voltage, 0x20);
   EXPECT_EQ(second.voltageIEPE.reserved, 7);
@@ -43,9 +44,10 @@ TEST(KrynBoard, BlockBytes) {
 
 TEST(KrynBoard, RefusedAndCutBlocks) {
   LogCapture log(0);
-  const auto revised = Hex({0x10, 0x02});
-  EXPECT_EQ(ErrorOf([&] { KrynBoardConfig{revised.data()}; }), "Unsupported KRynBoard configuration version");
-  const auto unknown = Hex({0x00, 0x06, 0x02, 0, 0, 0});
+  const auto revised = ByteList({0x10, 0x02});
+  EXPECT_EQ(ErrorOf([&] { KrynBoardConfig{revised.data()}; }),
+            "Unsupported KRynBoard configuration version");
+  const auto unknown = ByteList({0x00, 0x06, 0x02, 0, 0, 0});
   EXPECT_EQ(ErrorOf([&] { KrynBoardConfig{unknown.data()}; }), "Unknown board type for KRyn");
   EXPECT_EQ(log.Messages().back(), "Unknown KRyn board type=2");
 
@@ -58,7 +60,7 @@ TEST(KrynBoard, RefusedAndCutBlocks) {
 
   // An entry that runs past the stated length is not read.
   log.Clear();
-  auto cut = Hex({0x00, 0x0C, 0x01, 0x01, 0x10, 0x00, 0x00, 0x00, 0, 0, 0, 0});
+  auto cut = ByteList({0x00, 0x0C, 0x01, 0x01, 0x10, 0x00, 0x00, 0x00, 0, 0, 0, 0});
   const KrynBoardConfig partial(cut.data());
   EXPECT_TRUE(partial.nonDiffBoard.empty());
   EXPECT_TRUE(partial.voltageIEPE.enable);
@@ -85,11 +87,16 @@ TEST(KrynBoard, ChannelModes) {
       {true, false, true, true, 0, 0, 0x05, 45,
        L", Mode: IEPE, Current Inject: 4 mA, Coupling: AC, Gain: 5, Low Pass Filter: 100 Hz"},
       {true, true, false, false, 0, 0, 0, 0, L", Mode: Charge, <Unable to show settings>"},
-      {false, false, false, false, 1, 0, 0x65, 0, L", Mode: Voltage, Coupling: DC, Gain: 500, Low Pass Filter: 100 Hz"},
-      {true, false, false, false, 1, 0, 0x05, 0, L", Mode: Voltage, Coupling: AC, Gain: 0.5, Low Pass Filter: 100 Hz"},
-      {true, false, false, false, 1, 0, 0x55, 0, L", Mode: Voltage, Coupling: AC, Gain: 5, Low Pass Filter: 100 Hz"},
-      {true, false, false, false, 1, 2, 0x45, 0, L", Mode: Voltage, Coupling: AC, Gain: 200, Low Pass Filter: 100 Hz"},
-      {false, false, true, true, 0, 0, 0x55, 45, L", Mode: Resistive, Current Inject: 4, Coupling: DC, Gain: 50, Low Pass Filter: 100 Hz"},
+      {false, false, false, false, 1, 0, 0x65, 0,
+       L", Mode: Voltage, Coupling: DC, Gain: 500, Low Pass Filter: 100 Hz"},
+      {true, false, false, false, 1, 0, 0x05, 0,
+       L", Mode: Voltage, Coupling: AC, Gain: 0.5, Low Pass Filter: 100 Hz"},
+      {true, false, false, false, 1, 0, 0x55, 0,
+       L", Mode: Voltage, Coupling: AC, Gain: 5, Low Pass Filter: 100 Hz"},
+      {true, false, false, false, 1, 2, 0x45, 0,
+       L", Mode: Voltage, Coupling: AC, Gain: 200, Low Pass Filter: 100 Hz"},
+      {false, false, true, true, 0, 0, 0x55, 45,
+       L", Mode: Resistive, Current Inject: 4, Coupling: DC, Gain: 50, Low Pass Filter: 100 Hz"},
       {false, true, true, false, 0, 0, 0, 0, L", Mode: Custom"},
   };
   for (const Row& row : rows) {
@@ -116,32 +123,39 @@ TEST(KrynBoard, ChannelModes) {
 TEST(KrynBoard, TextForm) {
   const KrynBoardConfig k(
       L"KrynBoardConfig --nonDiffBoard=\"IndustrialBoardNonDiff --stackPosition=2 "
-      L"--channelConfig=\"ChannelConfig --amplifierGain=5\"\" --voltageIEPE=\"IEPEVoltage --voltage=50\"");
+      L"--channelConfig=\"ChannelConfig --amplifierGain=5\"\" --voltageIEPE=\"IEPEVoltage "
+      L"--voltage=50\"");
   ASSERT_EQ(k.nonDiffBoard.size(), 1u);
   EXPECT_EQ(k.nonDiffBoard[0].stackPosition, 2);
   EXPECT_EQ(k.nonDiffBoard[0].channelConfig[0].amplifierGain, 5);
   EXPECT_EQ(k.voltageIEPE.voltage, 50);
   EXPECT_EQ(KrynBoardConfig(k.ToString()).ToString(), k.ToString());
   EXPECT_EQ(KrynBoardConfig(L"KrynBoardConfig").voltageIEPE.boardType, 1u);
-  EXPECT_EQ(IEPE_voltage().ToString(), L"IEPEVoltage --enable=false --potEnable=false --voltage=0 --reserved=0");
+  EXPECT_EQ(IEPE_voltage().ToString(),
+            L"IEPEVoltage --enable=false --potEnable=false --voltage=0 --reserved=0");
 
   LogCapture log(0);
   // A fifth channel text has no channel to go to.
   const IndustrialBoardNonDiff five(
-      L"x --channelConfig=\"--injectCurrent=1\" --channelConfig=\"--injectCurrent=2\" --channelConfig=\"--injectCurrent=3\""
+      L"x --channelConfig=\"--injectCurrent=1\" --channelConfig=\"--injectCurrent=2\" "
+      L"--channelConfig=\"--injectCurrent=3\""
       L" --channelConfig=\"--injectCurrent=4\" --channelConfig=\"--injectCurrent=5\"");
   EXPECT_EQ(five.channelConfig[3].injectCurrent, 4);
   ASSERT_EQ(log.Messages().size(), 1u);
   EXPECT_EQ(log.Messages()[0].rfind("ChannelConfig beyond the board's 4 channels ignored", 0), 0u);
 
   log.Clear();
-  const IndustrialBoardNonDiff badChannel(L"x --channelConfig=\"--injectCurrent=q\" --channelConfig=\"--injectCurrent=9\"");
+  const IndustrialBoardNonDiff badChannel(
+      L"x --channelConfig=\"--injectCurrent=q\" --channelConfig=\"--injectCurrent=9\"");
   EXPECT_EQ(badChannel.channelConfig[0].lowPassCutoffFrequency, 100);  // kept its defaults
   EXPECT_EQ(badChannel.channelConfig[1].injectCurrent, 9);
-  EXPECT_EQ(log.Messages().back().rfind("ChannelConfig descriptor exception=ChannelConfig exception: ", 0), 0u);
+  EXPECT_EQ(log.Messages().back().rfind(
+                "ChannelConfig descriptor exception=ChannelConfig exception: ", 0),
+            0u);
 
-  const std::string error = ErrorOf(
-      [] { KrynBoardConfig(L"x --nonDiffBoard=\"--stackPosition=a\" --nonDiffBoard=\"--stackPosition=b\""); });
+  const std::string error = ErrorOf([] {
+    KrynBoardConfig(L"x --nonDiffBoard=\"--stackPosition=a\" --nonDiffBoard=\"--stackPosition=b\"");
+  });
   const std::string one = ErrorOf([] { IndustrialBoardNonDiff(L"--stackPosition=a"); });
   const std::string two = ErrorOf([] { IndustrialBoardNonDiff(L"--stackPosition=b"); });
   EXPECT_EQ(one.rfind("IndustrialBoardNonDiff exception: ", 0), 0u);

@@ -2,18 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
+#include "data/Utils.h"
 #include "data/config/AccelExtConfig.h"
 #include "data/config/CompassConfig.h"
-#include "data/Utils.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
 namespace {
 
 TEST(Accel, DefaultBlock) {
-  EXPECT_EQ(BytesOf(AccelConfig()), Hex({0x83, 0x01, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x08, 0x00,
-                                         0x08, 0x00, 0x08, 0x00}));
+  EXPECT_EQ(BytesOf(AccelConfig()), ByteList({0x83, 0x01, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x08, 0x00,
+                                              0x08, 0x00, 0x08, 0x00}));
 }
 
 TEST(Accel, HardwareBitsByType) {
@@ -23,10 +24,10 @@ TEST(Accel, HardwareBitsByType) {
     uint8_t byte0, byte1;
   };
   const Row rows[] = {
-      {1, 0, 19, 2, true, 0xC3, 0x34},   // rate 19: bits 1-0 = 3, bit 2 = 0, bits 4-3 = 2
-      {1, 0, 5, 3, false, 0x43, 0x39},   // rate 5: 01, bit 2 set; range 3
-      {0, 3, 0, 0, false, 0xC3, 0x00},   // type 0, reduced scale
-      {2, 3, 19, 3, true, 0x03, 0x40},   // other types: only the type bits
+      {1, 0, 19, 2, true, 0xC3, 0x34},  // rate 19: bits 1-0 = 3, bit 2 = 0, bits 4-3 = 2
+      {1, 0, 5, 3, false, 0x43, 0x39},  // rate 5: 01, bit 2 set; range 3
+      {0, 3, 0, 0, false, 0xC3, 0x00},  // type 0, reduced scale
+      {2, 3, 19, 3, true, 0x03, 0x40},  // other types: only the type bits
   };
   for (const Row& r : rows) {
     AccelConfig a;
@@ -90,16 +91,22 @@ TEST(Accel, RangeFactorOfOutOfTableSettingIsAnError) {
 TEST(Accel, TextFormAndRanges) {
   EXPECT_EQ(AccelConfig().ToString().rfind(
                 L"AccelConfig --hardwareType=0 --hardwareRate0=2 --hardwareScale0=true "
-                L"--enableSampling=true", 0),
+                L"--enableSampling=true",
+                0),
             0u);
   const AccelConfig t1(L"AccelConfig --hardwareType=1 --hardwareRate1=7 --hardwareScale1=2");
-  EXPECT_EQ(t1.ToString().rfind(L"AccelConfig --hardwareType=1 --hardwareRate1=7 --hardwareScale1=2 --enableSampling", 0), 0u);
+  EXPECT_EQ(
+      t1.ToString().rfind(
+          L"AccelConfig --hardwareType=1 --hardwareRate1=7 --hardwareScale1=2 --enableSampling", 0),
+      0u);
   EXPECT_EQ(ErrorOf([] { AccelConfig(L"--hardwareType=2"); }), "number=2 out of range[0,1]");
   EXPECT_EQ(ErrorOf([] { AccelConfig(L"--hardwareScale1=4"); }), "number=4 out of range[0,3]");
   EXPECT_EQ(ErrorOf([] { AccelConfig(L"--hardwareRate0=4"); }), "number=4 out of range[0,3]");
   EXPECT_EQ(ErrorOf([] { AccelConfig(L"--hardwareRate1=20"); }), "number=20 out of range[0,19]");
   LogCapture log(-1);
-  EXPECT_EQ(ErrorOf([] { AccelConfig(L"--hardwareRate1=fast"); }).rfind("AccelConfig exception: ", 0), 0u);
+  EXPECT_EQ(
+      ErrorOf([] { AccelConfig(L"--hardwareRate1=fast"); }).rfind("AccelConfig exception: ", 0),
+      0u);
   ASSERT_EQ(log.Messages().size(), 1u);
   EXPECT_EQ(log.Messages()[0].rfind("AccelConfig exception: ", 0), 0u);
 }
@@ -109,7 +116,8 @@ TEST(AccelExt, DefaultsAndLayout) {
   EXPECT_EQ(e.hardwareType, 1);
   const auto bytes = BytesOf(e);
   ASSERT_EQ(bytes.size(), 22u);
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), Hex({0x00, 0xFF, 0x0F, 0x07}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4),
+            ByteList({0x00, 0xFF, 0x0F, 0x07}));
   AccelConfig inner;
   inner.hardwareType = 1;
   const auto innerBytes = BytesOf(inner);
@@ -162,7 +170,8 @@ TEST(AccelExt, TextLeavesOutRevisionButReadsIt) {
   EXPECT_EQ(e.revision, 3);
   EXPECT_EQ(e.ToString().find(L"revision"), std::wstring::npos);
   EXPECT_EQ(e.ToString().rfind(L"AccelConfigExt --instance=0 --samplingChannel=255 --wordSize=24 "
-                               L"--channelPositionMask=7 --hardwareType=1 --hardwareRate1=19", 0),
+                               L"--channelPositionMask=7 --hardwareType=1 --hardwareRate1=19",
+                               0),
             0u);
 }
 
@@ -185,8 +194,10 @@ TEST(Compass, FactorsRangesAndErrors) {
     const wchar_t* range;
   };
   const Row rows[] = {
-      {1, 7, 1.0 / 230, "", 75, L"8.1"},   {0, 7, 1.0 / 280, "", 50, L"6.5"},
-      {0, 0, 1.0 / 1620, "", 50, L"0.7"},  {1, 3, 1.0 / 660, "", 75, L"2.5"},
+      {1, 7, 1.0 / 230, "", 75, L"8.1"},
+      {0, 7, 1.0 / 280, "", 50, L"6.5"},
+      {0, 0, 1.0 / 1620, "", 50, L"0.7"},
+      {1, 3, 1.0 / 660, "", 75, L"2.5"},
       {2, 3, 0, "unknown compass hardware type", 0, L"unknown"},
       {2, 9, 0, "compass hardware gain too high", 0, L"unknown"},
       {1, -1, 0, "compass hardware gain too high", 75, L"8.1"},
@@ -209,12 +220,16 @@ TEST(Compass, FactorsRangesAndErrors) {
 
 TEST(Compass, TextForm) {
   LogCapture log(3);
-  EXPECT_EQ(ErrorOf([] { CompassConfig(L"CompassConfig --hardwareRate=7"); }), "number=7 out of range[0,6]");
-  EXPECT_EQ(ErrorOf([] { CompassConfig(L"CompassConfig --hardwareGain=8"); }), "number=8 out of range[0,7]");
+  EXPECT_EQ(ErrorOf([] { CompassConfig(L"CompassConfig --hardwareRate=7"); }),
+            "number=7 out of range[0,6]");
+  EXPECT_EQ(ErrorOf([] { CompassConfig(L"CompassConfig --hardwareGain=8"); }),
+            "number=8 out of range[0,7]");
   EXPECT_TRUE(log.Messages().empty());
-  EXPECT_EQ(CompassConfig().ToString().rfind(
-                L"CompassConfig --hardwareRate=6 --hardwareGain=1 --hardwareType=1 --enableSampling=true", 0),
-            0u);
+  EXPECT_EQ(
+      CompassConfig().ToString().rfind(
+          L"CompassConfig --hardwareRate=6 --hardwareGain=1 --hardwareType=1 --enableSampling=true",
+          0),
+      0u);
 }
 
 }  // namespace

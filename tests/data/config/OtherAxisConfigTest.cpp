@@ -5,37 +5,30 @@
 
 #include <typeinfo>
 
-#include "ConfigTestUtil.h"
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/IOConfigSettings.h"
 #include "data/config/OtherAxisCapability.h"
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/PowerManagementSettings.h"
 #include "data/config/SchedulerSettings.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
 namespace velmora::test {
 namespace {
 
-std::vector<uint8_t> Bytes(const AxisConfig& a) {
-  std::vector<uint8_t> out;
-  ByteWriter w(out, "test");
-  const uint32_t n = a.Write(w);
-  EXPECT_EQ(n, out.size());
-  return out;
-}
-
 TEST(OtherAxis, HeaderOnlyRecords) {
-  EXPECT_EQ(Bytes(OtherAxisConfig(1, 0, 0)), Hex({0x01, 0x01, 0x00, 0x00}));
-  EXPECT_EQ(Bytes(OtherAxisCapability(1, 0, 0)), Hex({0x01, 0x01, 0x01, 0x00}));
-  EXPECT_EQ(Bytes(OtherAxisConfig(7, 1, 0)), Hex({0x40, 0x03, 0x07}));
+  EXPECT_EQ(BytesOf(OtherAxisConfig(1, 0, 0)), ByteList({0x01, 0x01, 0x00, 0x00}));
+  EXPECT_EQ(BytesOf(OtherAxisCapability(1, 0, 0)), ByteList({0x01, 0x01, 0x01, 0x00}));
+  EXPECT_EQ(BytesOf(OtherAxisConfig(7, 1, 0)), ByteList({0x40, 0x03, 0x07}));
 
-  const auto bytes = Hex({0x01, 0x00, 0x00, 0x00});
+  const auto bytes = ByteList({0x01, 0x00, 0x00, 0x00});
   const OtherAxisConfig power(bytes.data(), 4);
   EXPECT_EQ(power.GetDescriptorType(), AxisConfigDescriptorType::Configuration);
   ASSERT_NE(dynamic_cast<PowerManagementSettings*>(power.specificSensorSettings.get()), nullptr);
-  const auto capBytes = Hex({0x01, 0x01, 0x01, 0x00});
+  const auto capBytes = ByteList({0x01, 0x01, 0x01, 0x00});
   const OtherAxisCapability io(capBytes.data(), 4);
   EXPECT_NE(dynamic_cast<IOCapability*>(io.specificSensorSettings.get()), nullptr);
   EXPECT_EQ(io.ToString(),
@@ -48,7 +41,7 @@ TEST(OtherAxis, GpsPayloadFollowsTheHeader) {
   auto settings = std::make_shared<GPSConfiguration>();
   settings->instanceMask = 1;
   gps.specificSensorSettings = settings;
-  const auto bytes = Bytes(gps);
+  const auto bytes = BytesOf(gps);
   ASSERT_EQ(bytes.size(), 36u);  // 2 + 32 + 2 bytes of padding
   EXPECT_EQ(bytes[0], 0x09);
   EXPECT_EQ(bytes[1], 0x02);
@@ -76,8 +69,8 @@ TEST(OtherAxis, SchedulerPayloadNeedsItsFourBytes) {
   auto settings = std::make_shared<SchedulerSettings>();
   settings->enableScheduler = true;
   s.specificSensorSettings = settings;
-  const auto bytes = Bytes(s);
-  EXPECT_EQ(bytes, Hex({0x40, 0x07, 0x03, 0x01, 0x00, 0x00, 0xFF}));
+  const auto bytes = BytesOf(s);
+  EXPECT_EQ(bytes, ByteList({0x40, 0x07, 0x03, 0x01, 0x00, 0x00, 0xFF}));
   {
     LogCapture log(-1);
     const OtherAxisConfig read(bytes.data(), 7);
@@ -106,12 +99,12 @@ TEST(OtherAxis, TextPicksTheKindBySensorID) {
 
   const OtherAxisConfig undefined(L"OtherAxisConfig --sensorID=7");
   EXPECT_EQ(undefined.specificSensorSettings, nullptr);
-  EXPECT_EQ(Bytes(undefined), Hex({0x01, 0x07, 0x00, 0x00}));
+  EXPECT_EQ(BytesOf(undefined), ByteList({0x01, 0x07, 0x00, 0x00}));
   EXPECT_EQ(undefined.ToSimpleString(10), L"");
 
   // Without descriptorType the kind is 2, and that is what the kind byte says.
   const OtherAxisConfig io(L"IOConfig --sensorID=1");
-  EXPECT_EQ(Bytes(io)[2], 2);
+  EXPECT_EQ(BytesOf(io)[2], 2);
   EXPECT_EQ(io.GetInstanceMask(), 0u);
 
   for (uint8_t id : {2, 3}) {
@@ -122,17 +115,20 @@ TEST(OtherAxis, TextPicksTheKindBySensorID) {
     EXPECT_EQ(cap.ToSimpleString(1), L"");
   }
   const OtherAxisCapability power(L"x --sensorID=0 --descriptorType=1");
-  EXPECT_NE(dynamic_cast<PowerManagementCapabilities*>(power.specificSensorSettings.get()), nullptr);
+  EXPECT_NE(dynamic_cast<PowerManagementCapabilities*>(power.specificSensorSettings.get()),
+            nullptr);
 }
 
 TEST(OtherAxis, RefusedSettingsTextLeavesARecord) {
   LogCapture log(0);
-  const OtherAxisConfig s(L"x --sensorID=3 --specificSensorSettings=\"SchedulerSettings --statusWakeupDuration=soon\"");
+  const OtherAxisConfig s(
+      L"x --sensorID=3 --specificSensorSettings=\"SchedulerSettings --statusWakeupDuration=soon\"");
   EXPECT_EQ(s.specificSensorSettings, nullptr);
   // The kind's own parse line, then the record's.
   ASSERT_EQ(log.Messages().size(), 2u);
   EXPECT_EQ(log.Messages()[1].rfind("OtherAxisConfig SchedulerSettings exception: ", 0), 0u);
-  EXPECT_EQ(ErrorOf([] { OtherAxisConfig(L"--sensorID=x"); }).rfind("AxisConfig exception: ", 0), 0u);
+  EXPECT_EQ(ErrorOf([] { OtherAxisConfig(L"--sensorID=x"); }).rfind("AxisConfig exception: ", 0),
+            0u);
 }
 
 TEST(OtherAxis, MismatchedSettingsAreABadCast) {
@@ -146,10 +142,11 @@ TEST(OtherAxis, MutatedBytesStayWithinStatedLengthAndBuffer) {
   LogCapture quiet(-3);
   for (uint8_t id : {0, 1, 2, 3}) {
     OtherAxisConfig c(id, id % 2, 0);
-    c.specificSensorSettings = id == 2 ? std::shared_ptr<SpecificSensorSettings>(std::make_shared<GPSConfiguration>())
-                               : id == 3 ? std::shared_ptr<SpecificSensorSettings>(std::make_shared<SchedulerSettings>())
-                                         : nullptr;
-    const auto valid = Bytes(c);
+    c.specificSensorSettings =
+        id == 2   ? std::shared_ptr<SpecificSensorSettings>(std::make_shared<GPSConfiguration>())
+        : id == 3 ? std::shared_ptr<SpecificSensorSettings>(std::make_shared<SchedulerSettings>())
+                  : nullptr;
+    const auto valid = BytesOf(c);
     const auto stats = MutateAndParse(valid, [](const uint8_t* p, size_t n) {
       OtherAxisConfig r(p, static_cast<uint32_t>(n));
       OtherAxisCapability k(p, static_cast<uint32_t>(n));

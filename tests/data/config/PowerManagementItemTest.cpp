@@ -6,22 +6,16 @@
 #include "data/Utils.h"
 #include "data/config/PowerManagementCapability.h"
 #include "data/config/PowerManagementConfig.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
 namespace velmora {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::BytesOf;
 
-template <class R>
-Bytes Write(const R& r) {
-  Bytes out;
-  ByteWriter w(out, "test");
-  const unsigned end = r.GetBytes(w);
-  EXPECT_EQ(end, out.size());
-  return out;
-}
+using Bytes = std::vector<uint8_t>;
 
 std::string N(const std::wstring& s) { return utils::wstr2str(s); }
 unsigned Len(const Bytes& b) { return static_cast<unsigned>(b.size()); }
@@ -37,7 +31,7 @@ TEST(PowerManagementConfigItems, GoldenBytesReadAndWrittenBack) {
   EXPECT_TRUE(u.useSupplyOnDemand);
   EXPECT_EQ(u.dropoutVoltage, 0);
   EXPECT_EQ(u.outputVoltage, 5.0f);
-  EXPECT_EQ(Write(u), unipolar);
+  EXPECT_EQ(BytesOf(u), unipolar);
 
   const Bytes bipolar = {0x0B, 0x01, 0x51, 0x41, 0x40, 0x00, 0x00, 0xC1, 0x40, 0x00, 0x00};
   const PowerManagementConfigBiPolar b(bipolar.data(), Len(bipolar));
@@ -47,7 +41,7 @@ TEST(PowerManagementConfigItems, GoldenBytesReadAndWrittenBack) {
   EXPECT_FALSE(b.useSupplyOnDemand);
   EXPECT_EQ(b.posOutputVoltage, 12.0f);
   EXPECT_EQ(b.negOutputVoltage, -12.0f);
-  EXPECT_EQ(Write(b), bipolar);
+  EXPECT_EQ(BytesOf(b), bipolar);
 
   const Bytes charger = {0x07, 0x02, 0x43, 0x01, 0xF4, 0xAA, 0x55};
   const PowerManagementConfigCharging c(charger.data(), Len(charger));
@@ -57,7 +51,7 @@ TEST(PowerManagementConfigItems, GoldenBytesReadAndWrittenBack) {
   EXPECT_EQ(c.chargeCurrentLimit, 500);
   EXPECT_EQ(c.applicationData, (Bytes{0xAA, 0x55}));
   EXPECT_EQ(c.GetLength(), 7u);
-  EXPECT_EQ(Write(c), charger);
+  EXPECT_EQ(BytesOf(c), charger);
   const std::string text = N(c.ToString());
   EXPECT_NE(text.find(" --chargeCurrentLimit=500 --applicationData='[0,2) AA55'"),
             std::string::npos)
@@ -65,12 +59,12 @@ TEST(PowerManagementConfigItems, GoldenBytesReadAndWrittenBack) {
 
   const PowerManagementConfigCharging bare(charger.data(), 5);
   EXPECT_TRUE(bare.applicationData.empty());
-  EXPECT_EQ(Write(bare).size(), 5u);
+  EXPECT_EQ(BytesOf(bare).size(), 5u);
 }
 
 TEST(PowerManagementConfigItems, DefaultUnipolar) {
   const PowerManagementConfigUniPolar u;
-  EXPECT_EQ(Write(u), (Bytes{0x07, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(BytesOf(u), (Bytes{0x07, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(N(u.ToString()),
             "PowerManagementConfigUniPolar --descrLength=7 --descrID=0 --instance=0"
             " --enableSupply=false --useSupplyOnDemand=false --dropoutVoltage=0"
@@ -83,23 +77,23 @@ TEST(PowerManagementConfigItems, LengthByteIsTheKindsOwn) {
   const Bytes nine = {0x09, 0x00, 0x23, 0x40, 0xA0, 0x00, 0x00, 0xEE, 0xEE};
   const PowerManagementConfigUniPolar u(nine.data(), Len(nine));
   EXPECT_EQ(u.descrLength, 9);
-  EXPECT_EQ(Write(u), (Bytes{0x07, 0x00, 0x23, 0x40, 0xA0, 0x00, 0x00}));
+  EXPECT_EQ(BytesOf(u), (Bytes{0x07, 0x00, 0x23, 0x40, 0xA0, 0x00, 0x00}));
   EXPECT_NE(N(u.ToString()).find("--descrLength=7 "), std::string::npos);
 }
 
 TEST(PowerManagementConfigItems, ValuesAreCutToTheirBits) {
   const PowerManagementConfigUniPolar u(
       L"PowerManagementConfigUniPolar --instance=9 --dropoutVoltage=5 --descrID=0");
-  const Bytes bytes = Write(u);
+  const Bytes bytes = BytesOf(u);
   EXPECT_EQ(bytes[2], 0x20 | (1 << 3));  // instance 1, dropout 1
   const PowerManagementConfigCharging c(L"--chargeCurrentLimit=70000");
   EXPECT_EQ(c.chargeCurrentLimit, 70000 - 65536);
 }
 
 TEST(PowerManagementConfigItems, DescrIDFromTextDefaultsToTheKind) {
-  EXPECT_EQ(Write(PowerManagementConfigUniPolar(L"PowerManagementConfigUniPolar"))[1], 0);
-  EXPECT_EQ(Write(PowerManagementConfigBiPolar(L""))[1], 1);
-  EXPECT_EQ(Write(PowerManagementConfigCharging(L"x --enableCharger=true"))[1], 2);
+  EXPECT_EQ(BytesOf(PowerManagementConfigUniPolar(L"PowerManagementConfigUniPolar"))[1], 0);
+  EXPECT_EQ(BytesOf(PowerManagementConfigBiPolar(L""))[1], 1);
+  EXPECT_EQ(BytesOf(PowerManagementConfigCharging(L"x --enableCharger=true"))[1], 2);
   // The probe still reports "no kind", and an explicit descrID is kept.
   EXPECT_EQ(PowerManagementConfig(L"PowerManagementConfigUniPolar").GetDescrID(),
             PowerManagementDescriptorID::None);
@@ -133,7 +127,7 @@ TEST(PowerManagementConfigItems, TextRoundTrip) {
   const PowerManagementConfigBiPolar rb(b.ToString());
   EXPECT_EQ(rb.ToString(), b.ToString());
   EXPECT_EQ(rb.descrLength, 11);
-  EXPECT_EQ(Write(rb), Write(b));
+  EXPECT_EQ(BytesOf(rb), BytesOf(b));
 
   PowerManagementConfigCharging c;
   c.instance = 7;
@@ -141,14 +135,14 @@ TEST(PowerManagementConfigItems, TextRoundTrip) {
   c.applicationData = {0, 1, 2, 3, 4, 0xFF};
   const PowerManagementConfigCharging rc(c.ToString());
   EXPECT_EQ(rc.applicationData, c.applicationData);
-  EXPECT_EQ(Write(rc), Write(c));
+  EXPECT_EQ(BytesOf(rc), BytesOf(c));
 }
 
 TEST(PowerManagementConfigItems, OversizedChargerIsRefused) {
   PowerManagementConfigCharging c;
   c.applicationData.assign(250, 0x11);
-  EXPECT_EQ(Write(c).size(), 255u);
-  EXPECT_EQ(Write(c)[0], 255);
+  EXPECT_EQ(BytesOf(c).size(), 255u);
+  EXPECT_EQ(BytesOf(c)[0], 255);
   c.applicationData.push_back(0x22);
   Bytes out;
   ByteWriter w(out, "test");
@@ -203,9 +197,9 @@ TEST(PowerManagementCapabilityItems, GoldenBytesReadAndWrittenBack) {
   EXPECT_EQ(b.hardwareID, 5);
   EXPECT_EQ(b.bitfield, 9);
   EXPECT_EQ(b.applicationID, 3);
-  EXPECT_EQ(Write(b), bipolar);
+  EXPECT_EQ(BytesOf(b), bipolar);
 
-  EXPECT_EQ(Write(PowerManagementCapabilityUniPolar()), (Bytes{0x04, 0, 0, 0}));
+  EXPECT_EQ(BytesOf(PowerManagementCapabilityUniPolar()), (Bytes{0x04, 0, 0, 0}));
 
   const Bytes charger = {0x07, 0x02, 0x21, 0x07, 0xD0, 0x01, 0x02};
   const PowerManagementCapabilityCharging c(charger.data(), Len(charger));
@@ -213,19 +207,19 @@ TEST(PowerManagementCapabilityItems, GoldenBytesReadAndWrittenBack) {
   EXPECT_EQ(c.hardwareID, 1);
   EXPECT_EQ(c.maxChargeCurrent, 2000);
   EXPECT_EQ(c.applicationData, (Bytes{0x01, 0x02}));
-  EXPECT_EQ(Write(c), charger);
+  EXPECT_EQ(BytesOf(c), charger);
 }
 
 TEST(PowerManagementCapabilityItems, TextValuesCutToTheirBits) {
   const PowerManagementCapabilityUniPolar u(
       L"PowerManagementCapabilityUniPolar --hardwareID=33 --bitfield=17 --applicationID=18");
-  EXPECT_EQ(Write(u), (Bytes{0x04, 0x00, 0x01, 0x12}));
-  EXPECT_EQ(Write(PowerManagementCapabilityCharging(L"PowerManagementCapabilityCharging")).size(),
+  EXPECT_EQ(BytesOf(u), (Bytes{0x04, 0x00, 0x01, 0x12}));
+  EXPECT_EQ(BytesOf(PowerManagementCapabilityCharging(L"PowerManagementCapabilityCharging")).size(),
             5u);
   // Without "descrID" every kind writes its own kind into byte 1.
-  EXPECT_EQ(Write(PowerManagementCapabilityUniPolar(L"x"))[1], 0);
-  EXPECT_EQ(Write(PowerManagementCapabilityBiPolar(L""))[1], 1);  // its own kind
-  EXPECT_EQ(Write(PowerManagementCapabilityCharging(L"x --maxChargeCurrent=5"))[1], 2);
+  EXPECT_EQ(BytesOf(PowerManagementCapabilityUniPolar(L"x"))[1], 0);
+  EXPECT_EQ(BytesOf(PowerManagementCapabilityBiPolar(L""))[1], 1);  // its own kind
+  EXPECT_EQ(BytesOf(PowerManagementCapabilityCharging(L"x --maxChargeCurrent=5"))[1], 2);
   EXPECT_EQ(PowerManagementCapability(L"").GetDescrID(), PowerManagementDescriptorID::None);
 }
 
@@ -240,7 +234,7 @@ TEST(PowerManagementCapabilityItems, TextRoundTrip) {
             " --hardwareID=31 --bitfield=15 --applicationID=1");
   const PowerManagementCapabilityBiPolar rb(b.ToString());
   EXPECT_EQ(rb.descrLength, 4);
-  EXPECT_EQ(Write(rb), Write(b));
+  EXPECT_EQ(BytesOf(rb), BytesOf(b));
 
   PowerManagementCapabilityCharging c;
   c.maxChargeCurrent = 1234;
@@ -248,7 +242,7 @@ TEST(PowerManagementCapabilityItems, TextRoundTrip) {
   EXPECT_EQ(N(c.ToString()),
             "PowerManagementCapabilityCharging --descrLength=10 --descrID=2 --instance=0"
             " --hardwareID=0 --maxChargeCurrent=1234 --applicationData='[0,5) DEADBEEF 01'");
-  EXPECT_EQ(Write(PowerManagementCapabilityCharging(c.ToString())), Write(c));
+  EXPECT_EQ(BytesOf(PowerManagementCapabilityCharging(c.ToString())), BytesOf(c));
 
   test::LogCapture log(-1);
   EXPECT_THROW(PowerManagementCapabilityUniPolar(L"--bitfield=x"), std::runtime_error);
@@ -260,8 +254,8 @@ TEST(PowerManagementItems, MutatedBytesNeverReadOutside) {
   PowerManagementConfigCharging charger;
   charger.applicationData = {1, 2, 3};
   test::LogCapture quiet(-3);
-  for (const Bytes& valid : {Write(PowerManagementConfigBiPolar()), Write(charger),
-                             Write(PowerManagementCapabilityCharging())}) {
+  for (const Bytes& valid : {BytesOf(PowerManagementConfigBiPolar()), BytesOf(charger),
+                             BytesOf(PowerManagementCapabilityCharging())}) {
     const auto stats = test::MutateAndParse(valid, [](const uint8_t* p, size_t n) {
       const auto len = static_cast<unsigned>(n);
       PowerManagementConfigUniPolar a(p, len);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/Utils.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -12,15 +13,6 @@ namespace velmora {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-template <class C>
-Bytes Write(const C& c, size_t head = 0) {
-  Bytes record(2048, 0xEE);
-  ByteWriter w(record.data(), record.size(), head, "test");
-  const uint32_t end = c.Write(w, 0);
-  EXPECT_EQ(end, w.Position());
-  return Bytes(record.begin() + static_cast<long>(head), record.begin() + static_cast<long>(end));
-}
 
 std::string N(const std::wstring& s) { return utils::wstr2str(s); }
 
@@ -41,7 +33,7 @@ TEST(PowerManagementSettings, OneUnipolarItem) {
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->instance, 1);
   EXPECT_EQ(u->outputVoltage, 5.0f);
-  EXPECT_EQ(Write(s), kUniPolar);
+  EXPECT_EQ(test::PayloadBytes(s), kUniPolar);
   EXPECT_EQ(N(s.ToString()),
             "PowerManagementSettings --powerConfig=\"PowerManagementConfigUniPolar --descrLength=7"
             " --descrID=0 --instance=1 --enableSupply=true --useSupplyOnDemand=true"
@@ -56,7 +48,7 @@ TEST(PowerManagementSettings, OneUnipolarItem) {
   longer.insert(longer.end(), {0x12, 0x34});
   const PowerManagementSettings l(longer.data(), 0, 9);
   ASSERT_EQ(l.powerConfigs.size(), 1u);
-  EXPECT_EQ(Write(l), kUniPolar);
+  EXPECT_EQ(test::PayloadBytes(l), kUniPolar);
 }
 
 TEST(PowerManagementSettings, OrderAndUnknownKinds) {
@@ -67,9 +59,10 @@ TEST(PowerManagementSettings, OrderAndUnknownKinds) {
     const PowerManagementSettings s(bytes.data(), 0, static_cast<uint32_t>(bytes.size()));
     ASSERT_EQ(s.powerConfigs.size(), 2u);
     EXPECT_EQ(s.powerConfigs[0]->GetDescrID(), PowerManagementDescriptorID::Charging);
-    EXPECT_EQ(Write(s), Join({kCharger, kUniPolar}));
+    EXPECT_EQ(test::PayloadBytes(s), Join({kCharger, kUniPolar}));
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"Unknown configuration descriptorType"});
-    EXPECT_EQ(N(s.ToString()).find("PowerManagementSettings --powerConfig=\"PowerManagementConfigCharging"),
+    EXPECT_EQ(N(s.ToString())
+                  .find("PowerManagementSettings --powerConfig=\"PowerManagementConfigCharging"),
               0u);
   }
   {
@@ -79,7 +72,7 @@ TEST(PowerManagementSettings, OrderAndUnknownKinds) {
     const Bytes caps = Join({capUnknown, capCharger});
     const PowerManagementCapabilities c(caps.data(), 0, static_cast<uint32_t>(caps.size()));
     ASSERT_EQ(c.powerCapabilities.size(), 1u);
-    EXPECT_EQ(Write(c), capCharger);
+    EXPECT_EQ(test::PayloadBytes(c), capCharger);
     EXPECT_TRUE(log.Messages().empty());
   }
 }
@@ -93,7 +86,8 @@ TEST(PowerManagementSettings, MalformedLengthsEndTheList) {
       {"length 0", {0x00, 0x00, 0x00}, "channelLength=0, offset=7, totalLength=10"},
       {"two bytes left", {0x07, 0x00}, "channelLength=0, offset=7, totalLength=9"},
       {"runs past the end", {0x09, 0x01, 0x00, 0x00}, "channelLength=9, offset=7, totalLength=11"},
-      {"shorter than its kind", {0x04, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0, 0, 0, 0},
+      {"shorter than its kind",
+       {0x04, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0, 0, 0, 0},
        "channelLength=4, offset=7, totalLength=18"},
       {"shorter than a header", {0x02, 0x09, 0x00}, "channelLength=2, offset=7, totalLength=10"},
   };
@@ -126,7 +120,7 @@ TEST(PowerManagementSettings, TextForm) {
   const PowerManagementSettings s(bytes.data(), 0, static_cast<uint32_t>(bytes.size()));
   const PowerManagementSettings back(s.ToString());
   EXPECT_EQ(back.ToString(), s.ToString());
-  EXPECT_EQ(Write(back), bytes);
+  EXPECT_EQ(test::PayloadBytes(back), bytes);
 
   test::LogCapture log;
   const PowerManagementSettings mixed(
@@ -179,7 +173,8 @@ TEST(PowerManagementSettings, CopiesShareItemsAndOversizedItemsAreRefused) {
 }
 
 TEST(PowerManagementSettings, MutatedBytesNeverReadOutside) {
-  const Bytes settings = Join({kCharger, kUniPolar, {0x0B, 0x01, 0x51, 0x41, 0x40, 0, 0, 0xC1, 0x40, 0, 0}});
+  const Bytes settings =
+      Join({kCharger, kUniPolar, {0x0B, 0x01, 0x51, 0x41, 0x40, 0, 0, 0xC1, 0x40, 0, 0}});
   const Bytes caps = {0x04, 0x01, 0x45, 0x93, 0x07, 0x02, 0x21, 0x07, 0xD0, 0x01, 0x02};
   test::LogCapture quiet(-3);
   auto stats = test::MutateAndParse(settings, [](const uint8_t* p, size_t n) {

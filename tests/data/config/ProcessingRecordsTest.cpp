@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/config/ADCConfig.h"
 #include "data/config/CorrelationConfig.h"
 #include "data/config/DetectionConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
@@ -42,8 +43,8 @@ TEST(ADC, SetAndGetChannels) {
 }
 
 TEST(ADC, BlockLayout) {
-  EXPECT_EQ(BytesOf(ADCConfig()), Hex({0x03, 0x00, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x08, 0x00,
-                                       0x08, 0x00, 0, 0}));
+  EXPECT_EQ(BytesOf(ADCConfig()),
+            ByteList({0x03, 0x00, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x08, 0x00, 0x08, 0x00, 0, 0}));
   std::vector<uint8_t> bytes = BytesOf(ADCConfig());
   bytes[0] = 0xF3;
   const ADCConfig a = FromBytes<ADCConfig>(bytes);
@@ -62,24 +63,27 @@ TEST(ADC, BlockLayout) {
 
 TEST(ADC, TextFormAndScaleRange) {
   EXPECT_EQ(ErrorOf([] { ADCConfig(L"ADCConfig --scale1=16"); }), "number=16 out of range[-16,16]");
-  EXPECT_EQ(ADCConfig().ToString(),
-            L"ADCConfig --channelMap=0 --asGPIO1=false --asGPIO2=false --enableSampling=true "
-            L"--enableTransmit=true --enableLogging=false --adoptMod=false --mod=1 "
-            L"--adoptScale=false --scale1=1 --scale2=1 --adoptOffset=false --offset1=0 --offset2=0");
+  EXPECT_EQ(
+      ADCConfig().ToString(),
+      L"ADCConfig --channelMap=0 --asGPIO1=false --asGPIO2=false --enableSampling=true "
+      L"--enableTransmit=true --enableLogging=false --adoptMod=false --mod=1 "
+      L"--adoptScale=false --scale1=1 --scale2=1 --adoptOffset=false --offset1=0 --offset2=0");
   ADCConfig bad;
   bad.scale2 = std::numeric_limits<float>::infinity();
   EXPECT_THROW(BytesOf(bad), std::runtime_error);
 }
 
 TEST(Correlation, BytesAndText) {
-  EXPECT_EQ(BytesOf(CorrelationConfig()), Hex({0x01, 0x01, 0x04, 0x01, 0x00, 0x00}));
+  EXPECT_EQ(BytesOf(CorrelationConfig()), ByteList({0x01, 0x01, 0x04, 0x01, 0x00, 0x00}));
   const CorrelationConfig c(L"CorrelationConfig --windowSize=30 --history=258");
   EXPECT_EQ(c.windowSize, 30);  // described range, not checked
   EXPECT_EQ(c.history, 2);      // low 8 bits
   EXPECT_EQ(CorrelationConfig().ToString(),
             L"CorrelationConfig --windowSize=1 --windowOverlap=1 --history=4 --minimumHistory=1");
   LogCapture log(-1);
-  EXPECT_EQ(ErrorOf([] { CorrelationConfig(L"--history=x"); }).rfind("CorrelationConfig exception: ", 0), 0u);
+  EXPECT_EQ(
+      ErrorOf([] { CorrelationConfig(L"--history=x"); }).rfind("CorrelationConfig exception: ", 0),
+      0u);
   EXPECT_EQ(log.Messages().size(), 1u);
 }
 
@@ -112,7 +116,7 @@ TEST(Detection, SharedPlacesWithTheSamplingPart) {
   const auto sb = BytesOf(sel);
   EXPECT_EQ(FromBytes<DetectionConfig>(sb).mod, 0x0212u);
   EXPECT_EQ(sb[1], 0x03);
-  EXPECT_EQ(std::vector<uint8_t>(sb.begin() + 13, sb.end()), Hex({0xA1, 0xB2, 0xC3, 0xD4}));
+  EXPECT_EQ(std::vector<uint8_t>(sb.begin() + 13, sb.end()), ByteList({0xA1, 0xB2, 0xC3, 0xD4}));
   EXPECT_EQ(sb[4], 0x34);
 }
 
@@ -128,10 +132,12 @@ TEST(Detection, TextForm) {
 
 TEST(GlobalSampling, BytesTextAndSummary) {
   EXPECT_EQ(BytesOf(GlobalSamplingConfig()),
-            Hex({0x07, 0x00, 0x00, 0xC8, 0x00, 0x00, 0x04, 0x01, 0x00, 0x00}));
+            ByteList({0x07, 0x00, 0x00, 0xC8, 0x00, 0x00, 0x04, 0x01, 0x00, 0x00}));
   EXPECT_EQ(GlobalSamplingConfig(L"--freq=70000").freq, 4464);
-  EXPECT_EQ(ErrorOf([] { GlobalSamplingConfig(L"--frameSize=0"); }), "number=0 out of range[1,255]");
-  EXPECT_EQ(ErrorOf([] { GlobalSamplingConfig(L"--transmitTypes=256"); }), "number=256 out of range[0,255]");
+  EXPECT_EQ(ErrorOf([] { GlobalSamplingConfig(L"--frameSize=0"); }),
+            "number=0 out of range[1,255]");
+  EXPECT_EQ(ErrorOf([] { GlobalSamplingConfig(L"--transmitTypes=256"); }),
+            "number=256 out of range[0,255]");
   EXPECT_EQ(GlobalSamplingConfig().ToString(),
             L"GlobalSamplingConfig --globalEnable=true --transmitEnable=true --zeroPackets=true "
             L"--freq=200 --timerSource=0 --triggerSource=0 --frameSize=4 --transmitTypes=1");

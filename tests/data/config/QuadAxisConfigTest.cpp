@@ -4,27 +4,20 @@
 
 #include <limits>
 
-#include "ConfigTestUtil.h"
 #include "data/config/QuadAxisConfig.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
 namespace velmora::test {
 namespace {
 
-std::vector<uint8_t> Bytes(const AxisConfig& a) {
-  std::vector<uint8_t> out;
-  ByteWriter w(out, "test");
-  const uint32_t n = a.Write(w);
-  EXPECT_EQ(n, out.size());
-  return out;
-}
-
 TEST(QuadAxis, DefaultVectorAndLowByteScales) {
   const QuadAxisConfig q(0, 0, 0);
-  const auto bytes = Bytes(q);
-  EXPECT_EQ(bytes, Hex({0x05, 0x00, 0x00, 0xFF, 0xF3, 0x03, 0x78, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
-                        0x01, 0, 0, 0}));
+  const auto bytes = BytesOf(q);
+  EXPECT_EQ(bytes, ByteList({0x05, 0x00, 0x00, 0xFF, 0xF3, 0x03, 0x78, 0, 0, 0,
+                             0,    0,    0,    0,    0,    0x00, 0x01, 0, 0, 0}));
   const QuadAxisConfig back(bytes.data(), 20);
   EXPECT_EQ(back.scale1, 0.0f);
   EXPECT_EQ(back.scale4, 0.0f);
@@ -33,7 +26,7 @@ TEST(QuadAxis, DefaultVectorAndLowByteScales) {
   v.offset1 = 300;
   v.offset3 = -1;
   v.sensitivity = 5000;
-  const auto vb = Bytes(v);
+  const auto vb = BytesOf(v);
   EXPECT_EQ(vb[7], 0x2C);
   EXPECT_EQ(vb[9], 0xFF);
   EXPECT_EQ(vb[15], 0x13);
@@ -51,7 +44,7 @@ TEST(QuadAxis, DisabledAxisAndChannel) {
   q.enable3 = false;
   q.offset4 = 7;
   q.samplingChannel = 2;
-  const auto bytes = Bytes(q);
+  const auto bytes = BytesOf(q);
   EXPECT_EQ(bytes[6] & 0x01, 0);  // H+3 with a 3-byte header
   EXPECT_EQ(bytes[10], 7);        // axes 1, 2, 4 carry values
   const auto [n, ch] = q.GetChannel();
@@ -68,8 +61,9 @@ TEST(QuadAxis, DisabledAxisAndChannel) {
 
 TEST(QuadAxis, TextForm) {
   LogCapture log(-1);
-  const QuadAxisConfig q(L"QuadAxisConfig --sensorID=5 --enable4=false --scale3=0.5 "
-                         L"--specificSensorSettings=\"Anything --x=1\"");
+  const QuadAxisConfig q(
+      L"QuadAxisConfig --sensorID=5 --enable4=false --scale3=0.5 "
+      L"--specificSensorSettings=\"Anything --x=1\"");
   EXPECT_EQ(q.specificSensorSettings, nullptr);
   ASSERT_EQ(log.Messages().size(), 1u);
   EXPECT_EQ(log.Messages()[0], "Anything --x=1");
@@ -80,7 +74,8 @@ TEST(QuadAxis, TextForm) {
   with.specificSensorSettings = std::make_shared<TemperatureMPUSpecificSettings>();
   EXPECT_EQ(with.ToString(), text + L" --specificSensorSettings=\"\"");
   EXPECT_EQ(q.ToSimpleString(100), L"\n");
-  EXPECT_EQ(ErrorOf([] { QuadAxisConfig(L"--offset1=x"); }).rfind("QuadAxisConfig exception: ", 0), 0u);
+  EXPECT_EQ(ErrorOf([] { QuadAxisConfig(L"--offset1=x"); }).rfind("QuadAxisConfig exception: ", 0),
+            0u);
 }
 
 TEST(QuadAxis, StatedLengthBoundsTheReadWithinALongerBuffer) {
@@ -91,7 +86,7 @@ TEST(QuadAxis, StatedLengthBoundsTheReadWithinALongerBuffer) {
   };
   // Revision 0 counts 4-byte words in bits 3-0 of byte 0, revision 1 bytes in byte 1.
   for (const Row& r : {Row{0, 0, 0x04, 0x05}, Row{1, 1, 17, 18}}) {
-    auto bytes = Bytes(QuadAxisConfig(0, r.headerRevision, 0));
+    auto bytes = BytesOf(QuadAxisConfig(0, r.headerRevision, 0));
     bytes.resize(32, 0x7F);  // more bytes follow in the buffer
     const uint8_t keep = r.headerRevision == 0 ? 0xF0 : 0x00;
     bytes[r.lengthByte] = static_cast<uint8_t>((bytes[r.lengthByte] & keep) | r.shortLength);
@@ -103,7 +98,8 @@ TEST(QuadAxis, StatedLengthBoundsTheReadWithinALongerBuffer) {
 
 TEST(QuadAxis, UnwritableScalesAreRefused) {
   std::vector<uint8_t> room(2048);
-  for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e6f}) {
+  for (float bad :
+       {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e6f}) {
     QuadAxisConfig q(0, 0, 0);
     q.scale4 = bad;
     EXPECT_THROW(q.GetBytes(room.data()), std::runtime_error) << bad;
@@ -113,7 +109,7 @@ TEST(QuadAxis, UnwritableScalesAreRefused) {
 TEST(QuadAxis, MutatedBytesStayInBounds) {
   QuadAxisConfig q(1, 1, 0);
   q.adoptMod = true;
-  const auto valid = Bytes(q);
+  const auto valid = BytesOf(q);
   const auto stats = MutateAndParse(valid, [](const uint8_t* p, size_t n) {
     QuadAxisConfig r(p, static_cast<uint32_t>(n));
     (void)r;

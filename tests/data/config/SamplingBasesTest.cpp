@@ -6,34 +6,35 @@
 #include <cmath>
 #include <limits>
 
-#include "ConfigTestUtil.h"
 #include "data/config/ADCConfig.h"
 #include "data/config/GyroConfig.h"
 #include "data/config/HeartBeatConfig.h"
 #include "data/config/IMAConfig.h"
 #include "data/config/TemperatureConfig.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
 namespace {
 
 TEST(SamplingPart, DefaultFormsByConfigType) {
-  EXPECT_EQ(BytesOf(HeartBeatConfig()), Hex({0x03, 0x00}));
-  EXPECT_EQ(BytesOf(TemperatureConfig()), Hex({0x03, 0x00}));
+  EXPECT_EQ(BytesOf(HeartBeatConfig()), ByteList({0x03, 0x00}));
+  EXPECT_EQ(BytesOf(TemperatureConfig()), ByteList({0x03, 0x00}));
   // A 4-byte form: IMA's first four bytes are the sampling part.
   const auto ima = BytesOf(IMAConfig());
-  EXPECT_EQ(std::vector<uint8_t>(ima.begin(), ima.begin() + 4), Hex({0x03, 0x00, 0x00, 0x01}));
+  EXPECT_EQ(std::vector<uint8_t>(ima.begin(), ima.begin() + 4), ByteList({0x03, 0x00, 0x00, 0x01}));
 }
 
 TEST(SamplingPart, TwoByteFormKeepsModAndReadsNothingBeyond) {
   // Only two bytes exist: the bounded reader proves nothing further is read.
-  const HeartBeatConfig h = FromBytes<HeartBeatConfig>(Hex({0x0D, 0x00}));
+  const HeartBeatConfig h = FromBytes<HeartBeatConfig>(ByteList({0x0D, 0x00}));
   EXPECT_TRUE(h.enableSampling);
   EXPECT_FALSE(h.enableTransmit);
   EXPECT_TRUE(h.enableLogging);
   EXPECT_TRUE(h.adoptMod);
   EXPECT_EQ(h.mod, 1u);
-  const TemperatureConfig t = FromBytes<TemperatureConfig>(Hex({0x02, 0xFF}));
+  const TemperatureConfig t = FromBytes<TemperatureConfig>(ByteList({0x02, 0xFF}));
   EXPECT_EQ(t.mod, 1u);
   EXPECT_FALSE(t.enableSampling);
   EXPECT_EQ(t.GetBytes(std::vector<uint8_t>(2048).data()), 2u);
@@ -63,10 +64,20 @@ TEST(SamplingPart, SummaryRates) {
 
 TEST(SamplingPart, ParseErrorOfSamplingKeyCarriesSamplingPrefixInEverySubclass) {
   LogCapture log(-1);
-  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --mod=abc"); }).rfind("SamplingConfig exception: ", 0), 0u);
-  EXPECT_EQ(ErrorOf([] { ADCConfig(L"ADCConfig --enableSampling=maybe"); }).rfind("SamplingConfig exception: ", 0), 0u);
-  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --offsetX=abc"); }).rfind("RizozezuConfig exception: ", 0), 0u);
-  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --filter=abc"); }).rfind("GyroConfig exception: ", 0), 0u);
+  EXPECT_EQ(
+      ErrorOf([] { GyroConfig(L"GyroConfig --mod=abc"); }).rfind("SamplingConfig exception: ", 0),
+      0u);
+  EXPECT_EQ(ErrorOf([] {
+              ADCConfig(L"ADCConfig --enableSampling=maybe");
+            }).rfind("SamplingConfig exception: ", 0),
+            0u);
+  EXPECT_EQ(ErrorOf([] {
+              GyroConfig(L"GyroConfig --offsetX=abc");
+            }).rfind("RizozezuConfig exception: ", 0),
+            0u);
+  EXPECT_EQ(
+      ErrorOf([] { GyroConfig(L"GyroConfig --filter=abc"); }).rfind("GyroConfig exception: ", 0),
+      0u);
   const auto messages = log.Messages();
   ASSERT_EQ(messages.size(), 4u);
   EXPECT_EQ(messages[0].rfind("SamplingConfig exception: ", 0), 0u);
@@ -76,8 +87,8 @@ TEST(SamplingPart, ParseErrorOfSamplingKeyCarriesSamplingPrefixInEverySubclass) 
 TEST(MotionBlock, DefaultBlock) {
   GyroConfig g;
   g.fullscale = false;
-  EXPECT_EQ(BytesOf(g), Hex({0x03, 0x00, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x08, 0x00, 0x08, 0x00,
-                             0x08, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(BytesOf(g), ByteList({0x03, 0x00, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x08, 0x00, 0x08, 0x00,
+                                  0x08, 0x00, 0x00, 0x00}));
 }
 
 TEST(MotionBlock, ScaleFixedPointRows) {
@@ -99,8 +110,10 @@ TEST(MotionBlock, ScaleFixedPointRows) {
 
 TEST(MotionBlock, ScaleRangeAndOffsetWidthOnText) {
   LogCapture log(3);
-  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --scaleX=16"); }), "number=16 out of range[-16,16]");
-  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --scaleZ=-16.5"); }), "number=-16.5 out of range[-16,16]");
+  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --scaleX=16"); }),
+            "number=16 out of range[-16,16]");
+  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --scaleZ=-16.5"); }),
+            "number=-16.5 out of range[-16,16]");
   EXPECT_TRUE(log.Messages().empty());  // range errors are not logged
   EXPECT_EQ(GyroConfig(L"GyroConfig --offsetX=40000").offsetX, -25536);
 }
@@ -142,7 +155,7 @@ TEST(MotionBlock, ReadingClearsAdoptFlagsAndSubstitutesZeros) {
   const ADCConfig a = FromBytes<ADCConfig>(adc);
   EXPECT_EQ(a.mod, 0u);
   EXPECT_EQ(a.scale1, 0.0f);
-  const IMAConfig ima = FromBytes<IMAConfig>(Hex({0x03, 0, 0x00, 0x00, 0, 10, 6, 0}));
+  const IMAConfig ima = FromBytes<IMAConfig>(ByteList({0x03, 0, 0x00, 0x00, 0, 10, 6, 0}));
   EXPECT_EQ(ima.mod, 0u);
   EXPECT_NE(ima.ToSimpleString(100).find(L", Sampling Rate: 0 Hz, "), std::wstring::npos);
 }
@@ -164,7 +177,8 @@ TEST(Gyro, RateDividerAndFilterBytes) {
   EXPECT_EQ(BytesOf(g)[16], 0xFF);
   bytes[16] = 0x00;
   EXPECT_EQ(FromBytes<GyroConfig>(bytes).rateDivider, 1);
-  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --rateDivider=0"); }), "number=0 out of range[1,255]");
+  EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --rateDivider=0"); }),
+            "number=0 out of range[1,255]");
   EXPECT_EQ(ErrorOf([] { GyroConfig(L"GyroConfig --filter=8"); }), "number=8 out of range[0,7]");
   EXPECT_DOUBLE_EQ(g.GetRangeFactor(), 1.0 / 14.375);
   EXPECT_EQ(g.GetMaxRate(), 400);

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/config/SchedulerSettings.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
@@ -38,8 +39,8 @@ TEST(SchedulerSettings, WireRows) {
   const Row rows[] = {
       {false, 0, 0, 0, 255, {0x00, 0x00, 0x00, 0xFF}, 0, 0},
       {true, 2, 30, 10, 4, {0x01, 0x9E, 0x0A, 0x04}, 2, 30},
-      {false, 0, 64, 0, 255, {0x00, 0x00, 0x00, 0xFF}, 0, 0},   // 6 bits of interval
-      {false, 5, 1, 0, 255, {0x00, 0x41, 0x00, 0xFF}, 1, 1},    // 2 bits of recurrence
+      {false, 0, 64, 0, 255, {0x00, 0x00, 0x00, 0xFF}, 0, 0},  // 6 bits of interval
+      {false, 5, 1, 0, 255, {0x00, 0x41, 0x00, 0xFF}, 1, 1},   // 2 bits of recurrence
       {true, 3, 63, 255, 0, {0x01, 0xFF, 0xFF, 0x00}, 3, 63},
   };
   for (const Row& r : rows) {
@@ -59,14 +60,14 @@ TEST(SchedulerSettings, WireRows) {
     EXPECT_EQ(back.rebootEventChannel, r.channel);
   }
   // Only bit 0 of the first byte is the enable; the rest is dropped on writing.
-  const SchedulerSettings allOnes = Read(Hex({0xFF, 0x00, 0x00, 0xFF}));
+  const SchedulerSettings allOnes = Read(ByteList({0xFF, 0x00, 0x00, 0xFF}));
   EXPECT_TRUE(allOnes.enableScheduler);
   EXPECT_EQ(Payload(allOnes)[0], 0x01);
 }
 
 TEST(SchedulerSettings, PayloadLengthDecidesWhetherItIsRead) {
   // A 3-byte header followed by the payload: length 7 holds it, 6 does not.
-  const auto record = Hex({0x40, 0x07, 0x03, 0x01, 0x9E, 0x05, 0x02});
+  const auto record = ByteList({0x40, 0x07, 0x03, 0x01, 0x9E, 0x05, 0x02});
   {
     LogCapture log(-1);
     const SchedulerSettings s(record.data(), kOffset, 7);
@@ -98,8 +99,9 @@ TEST(SchedulerSettings, TextForm) {
   EXPECT_EQ(SchedulerSettings().ToString(),
             L"SchedulerSettings --enableScheduler=false --wakeupIntervalRecurrence=0 "
             L"--statusWakeupInterval=0 --statusWakeupDuration=0 --rebootEventChannel=255");
-  const SchedulerSettings s(L"SchedulerSettings --enableScheduler=true --wakeupIntervalRecurrence=2 "
-                            L"--statusWakeupInterval=300 --rebootEventChannel=7 --other=1");
+  const SchedulerSettings s(
+      L"SchedulerSettings --enableScheduler=true --wakeupIntervalRecurrence=2 "
+      L"--statusWakeupInterval=300 --rebootEventChannel=7 --other=1");
   EXPECT_TRUE(s.enableScheduler);
   EXPECT_EQ(s.wakeupIntervalRecurrence, 2);
   EXPECT_EQ(s.statusWakeupInterval, 44);  // low 8 bits

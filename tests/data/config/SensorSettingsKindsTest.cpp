@@ -5,9 +5,10 @@
 
 #include <memory>
 
-#include "ConfigTestUtil.h"
 #include "data/Utils.h"
 #include "data/config/SensorSettingsKinds.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
@@ -50,15 +51,17 @@ TEST(SpecificSettings, Barometer) {
   wom.bWomMode = 1;
   wom.bWomThreshold = 500;
   Check(wom, {0x80, 0x09, {0x01, 0x01, 0xF4}});
-  BarometerSpecificSettings odd(L"BarometerSpecificSettings --bSensorMode=4 --bDiffMode=2 --bInterpolation=false");
+  BarometerSpecificSettings odd(
+      L"BarometerSpecificSettings --bSensorMode=4 --bDiffMode=2 --bInterpolation=false");
   Check(odd, {0x00, 0x02, {}});
 
   uint32_t end = 0;
   const auto bytes = WriteInto(wom, end);
   const BarometerSpecificSettings back(ByteReader(bytes, "t"), kOffset);
   EXPECT_EQ(back.ToString(), wom.ToString());
-  EXPECT_EQ(back.ToString(), L"BarometerSpecificSettings --bSensorMode=3 --bDiffMode=0 "
-                             L"--bInterpolation=true --bWomMode=1 --bWomThreshold=500");
+  EXPECT_EQ(back.ToString(),
+            L"BarometerSpecificSettings --bSensorMode=3 --bDiffMode=0 "
+            L"--bInterpolation=true --bWomMode=1 --bWomThreshold=500");
   EXPECT_EQ(BarometerSpecificSettings().ToString(),
             L"BarometerSpecificSettings --bSensorMode=0 --bDiffMode=0 --bInterpolation=true");
   // The extra bytes must lie within the record.
@@ -89,8 +92,9 @@ TEST(SpecificSettings, AccelGyroCompass) {
   EXPECT_FALSE(GyroSpecificSettings(ByteReader(gb, "t"), kOffset).gTempCompensation);
   GyroSpecificSettings gs(L"--gSensorMode=2 --gSelfTestZ=7");
   Check(gs, {0x00, 0x01, {0, 0, 0, 0, 0, 7}});
-  EXPECT_EQ(gs.ToString(), L"GyroSpecificSettings --gSensorMode=2 --gTempCompensation=true "
-                           L"--gSelfTestX=0 --gSelfTestY=0 --gSelfTestZ=7");
+  EXPECT_EQ(gs.ToString(),
+            L"GyroSpecificSettings --gSensorMode=2 --gTempCompensation=true "
+            L"--gSelfTestX=0 --gSelfTestY=0 --gSelfTestZ=7");
 
   Check(CompassSpecificSettings(L"--cSensorMode=2"), {0x00, 0x01, {}});
   Check(TemperatureMPUSpecificSettings(), {0x00, 0x00, {}});
@@ -100,8 +104,9 @@ TEST(SpecificSettings, HighG) {
   Check(AccelHighGSpecificSettings(), {0x00, 0x00, {0x00}});
   AccelHighGSpecificSettings hpf(L"--ahgHPF=4 --ahgEnableHPF=true");
   Check(hpf, {0x00, 0x00, {0x01}});
-  AccelHighGSpecificSettings w(L"--ahgSensorMode=3 --ahgCompareZ=5 --ahgChannelAThreshold=9 "
-                               L"--ahgChannelBDuration=4 --ahgChannelBMode=1 --ahgRestoreCalibration=true");
+  AccelHighGSpecificSettings w(
+      L"--ahgSensorMode=3 --ahgCompareZ=5 --ahgChannelAThreshold=9 "
+      L"--ahgChannelBDuration=4 --ahgChannelBMode=1 --ahgRestoreCalibration=true");
   Check(w, {0x80, 0x01, {0x02, 0x80, 0x22, 9, 0, 0, 4}});
   uint32_t end = 0;
   const auto bytes = WriteInto(w, end);
@@ -112,8 +117,14 @@ TEST(SpecificSettings, HighG) {
 
 TEST(SpecificSettings, TextErrorsCarryTheKindName) {
   LogCapture log(-1);
-  EXPECT_EQ(ErrorOf([] { AccelHighGSpecificSettings(L"--ahgHPF=x"); }).rfind("AccelHighGSpecificSettings exception: ", 0), 0u);
-  EXPECT_EQ(ErrorOf([] { BarometerSpecificSettings(L"--bSensorMode=x"); }).rfind("BarometerSpecificSettings exception: ", 0), 0u);
+  EXPECT_EQ(ErrorOf([] {
+              AccelHighGSpecificSettings(L"--ahgHPF=x");
+            }).rfind("AccelHighGSpecificSettings exception: ", 0),
+            0u);
+  EXPECT_EQ(ErrorOf([] {
+              BarometerSpecificSettings(L"--bSensorMode=x");
+            }).rfind("BarometerSpecificSettings exception: ", 0),
+            0u);
   EXPECT_EQ(log.Messages().size(), 2u);
 }
 

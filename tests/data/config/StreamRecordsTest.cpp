@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/Utils.h"
 #include "data/config/IMAConfig.h"
 #include "data/config/LoggingConfig.h"
 #include "data/config/RTCConfig.h"
 #include "data/config/RadioConfig.h"
 #include "data/config/StatusConfig.h"
+#include "support/Bytes.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace velmora::test {
@@ -23,14 +24,16 @@ TEST(VersionedBlocks, UnknownVersionsAreLoggedAndRefused) {
     std::string error, line;
   };
   const std::vector<Row> rows = {
-      {Hex({0x80, 0, 0, 1, 0, 10, 6, 0}), [](ByteReader& r) { IMAConfig c(r); },
+      {ByteList({0x80, 0, 0, 1, 0, 10, 6, 0}), [](ByteReader& r) { IMAConfig c(r); },
        "Unsupported IMA configuration version", "Unsupported IMA configuration version: 2, max=1"},
-      {Hex({0xC3, 0, 0, 1, 0, 0, 0, 0}), [](ByteReader& r) { RTCConfig c(r); },
+      {ByteList({0xC3, 0, 0, 1, 0, 0, 0, 0}), [](ByteReader& r) { RTCConfig c(r); },
        "Unsupported RTC configuration version", "Unsupported RTC configuration version: 3, max=1"},
-      {Hex({0x80, 10, 11, 0xD0, 40, 7, 3, 0x0F, 0xA0, 0, 0, 0}), [](ByteReader& r) { RadioConfig c(r); },
-       "Unsupported radio configuration version", "Unsupported radio configuration version: 2, max=1"},
-      {Hex({0x40, 3, 0, 10, 0, 0}), [](ByteReader& r) { StatusConfig c(r); },
-       "Unsupported status configuration version", "Unsupported status configuration version: 2, max=1"},
+      {ByteList({0x80, 10, 11, 0xD0, 40, 7, 3, 0x0F, 0xA0, 0, 0, 0}),
+       [](ByteReader& r) { RadioConfig c(r); }, "Unsupported radio configuration version",
+       "Unsupported radio configuration version: 2, max=1"},
+      {ByteList({0x40, 3, 0, 10, 0, 0}), [](ByteReader& r) { StatusConfig c(r); },
+       "Unsupported status configuration version",
+       "Unsupported status configuration version: 2, max=1"},
   };
   for (const Row& r : rows) {
     LogCapture log(0);
@@ -42,11 +45,11 @@ TEST(VersionedBlocks, UnknownVersionsAreLoggedAndRefused) {
 }
 
 TEST(IMA, VersionOneChannelsAndText) {
-  const IMAConfig v1 = FromBytes<IMAConfig>(Hex({0x43, 0, 0, 1, 0, 10, 6, 0x52}));
+  const IMAConfig v1 = FromBytes<IMAConfig>(ByteList({0x43, 0, 0, 1, 0, 10, 6, 0x52}));
   EXPECT_EQ(v1.imaVersion, 1u);
   EXPECT_EQ(v1.samplingChannel, 2);
   EXPECT_EQ(v1.subscribedChannel, 5);
-  const IMAConfig v0 = FromBytes<IMAConfig>(Hex({0x33, 0, 0, 1, 0, 10, 6, 0x52}));
+  const IMAConfig v0 = FromBytes<IMAConfig>(ByteList({0x33, 0, 0, 1, 0, 10, 6, 0x52}));
   EXPECT_EQ(v0.samplingChannel, 0xFF);
   EXPECT_EQ(v0.subscribedChannel, 0);
   EXPECT_TRUE(v0.adoptInterval && v0.adoptValuesPerMessage);
@@ -89,7 +92,7 @@ TEST(IMA, Channel) {
 }
 
 TEST(Radio, BlocksOfBothVersions) {
-  const RadioConfig v0 = FromBytes<RadioConfig>(Hex({0x06, 0x0A, 0x0B, 0xD0, 0x28, 0x07}));
+  const RadioConfig v0 = FromBytes<RadioConfig>(ByteList({0x06, 0x0A, 0x0B, 0xD0, 0x28, 0x07}));
   EXPECT_TRUE(v0.highGain && v0.listenAllSlots && v0.enableRadio);
   EXPECT_EQ(v0.radioConfigVersion, 0u);
   EXPECT_EQ(v0.transmitPower, 10);
@@ -105,7 +108,7 @@ TEST(Radio, BlocksOfBothVersions) {
   EXPECT_EQ(RadioConfig::GetLength(&first40), 12u);
 
   EXPECT_EQ(BytesOf(RadioConfig()),
-            Hex({0x48, 0x0A, 0x0B, 0xD0, 0x28, 0x07, 0x03, 0x0F, 0xA0, 0x00, 0x00, 0x00}));
+            ByteList({0x48, 0x0A, 0x0B, 0xD0, 0x28, 0x07, 0x03, 0x0F, 0xA0, 0x00, 0x00, 0x00}));
   auto v1bytes = BytesOf(RadioConfig());
   v1bytes[1] = 0xFB;
   const RadioConfig v1 = FromBytes<RadioConfig>(v1bytes);
@@ -141,12 +144,12 @@ TEST(Radio, TextVersionsAndTransmitPower) {
 }
 
 TEST(RTC, WideModVersionAndChannel) {
-  const RTCConfig m = FromBytes<RTCConfig>(Hex({0x03, 0, 0x00, 0x01, 0x00, 0x00, 0, 0}));
+  const RTCConfig m = FromBytes<RTCConfig>(ByteList({0x03, 0, 0x00, 0x01, 0x00, 0x00, 0, 0}));
   EXPECT_EQ(m.mod, 65536u);
   EXPECT_EQ(m.samplingChannel, 0xFF);
-  EXPECT_EQ(BytesOf(m), Hex({0x03, 0, 0x00, 0x01, 0x00, 0x00, 0, 0}));
+  EXPECT_EQ(BytesOf(m), ByteList({0x03, 0, 0x00, 0x01, 0x00, 0x00, 0, 0}));
 
-  const RTCConfig v1 = FromBytes<RTCConfig>(Hex({0x51, 0, 0, 0, 0, 2, 9, 0}));
+  const RTCConfig v1 = FromBytes<RTCConfig>(ByteList({0x51, 0, 0, 0, 0, 2, 9, 0}));
   EXPECT_EQ(v1.rtcVersion, 1u);
   EXPECT_TRUE(v1.enableSampling && v1.externalTrigger);
   EXPECT_EQ(v1.samplingChannel, 9);
@@ -172,13 +175,13 @@ TEST(RTC, WideModVersionAndChannel) {
 
 TEST(Logging, WideTypeAndFrameSize) {
   const LoggingConfig l(L"LoggingConfig --type=300 --autoStart=true");
-  EXPECT_EQ(BytesOf(l), Hex({0x01, 0, 44, 4, 0, 0}));
+  EXPECT_EQ(BytesOf(l), ByteList({0x01, 0, 44, 4, 0, 0}));
   EXPECT_EQ(l.ToString(), L"LoggingConfig --autoStart=true --type=300 --frameSize=4");
   EXPECT_EQ(ErrorOf([] { LoggingConfig(L"--frameSize=0"); }), "number=0 out of range[1,255]");
 }
 
 TEST(Status, BytesAndText) {
-  const StatusConfig s = FromBytes<StatusConfig>(Hex({0x25, 0x03, 0x00, 0x0A, 0, 0}));
+  const StatusConfig s = FromBytes<StatusConfig>(ByteList({0x25, 0x03, 0x00, 0x0A, 0, 0}));
   EXPECT_EQ(s.statusVersion, 1);
   EXPECT_TRUE(s.enableBattery && s.enableTemperature);
   EXPECT_FALSE(s.enablePowerInput || s.enablePowerConsumption);

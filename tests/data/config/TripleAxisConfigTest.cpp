@@ -2,23 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestUtil.h"
 #include "data/Utils.h"
 #include "data/config/TripleAxisConfig.h"
 #include "data/config/TripleSensorInfo.h"
+#include "support/Bytes.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
 namespace velmora::test {
 namespace {
-
-std::vector<uint8_t> Bytes(const AxisConfig& a) {
-  std::vector<uint8_t> out;
-  ByteWriter w(out, "test");
-  const uint32_t n = a.Write(w);
-  EXPECT_EQ(n, out.size());
-  return out;
-}
 
 TEST(TripleSensorInfo, SnapsRequestedRanges) {
   struct Row {
@@ -29,14 +21,22 @@ TEST(TripleSensorInfo, SnapsRequestedRanges) {
   };
   const double g = 9.80665;
   const Row rows[] = {
-      {0, 1, 2, 2 * 2 * g / 65536, 8000, 16},       {8, 3, 4, 4 * 2 * g / 65536, 8000, 16},
-      {5, 9, 16, 16 * 2 * g / 65536, 8000, 16},     {0, 0, 0, 2 * 2 * g / 65536, 8000, 16},
-      {1, 300, 500, 0.0152587890625, 8000, 16},     {1, 1001, 2000, 2000 * 2.0 / 65536, 8000, 16},
-      {2, 7, 49, 0.0014990234375, 100, 16},         {3, 150, 200, 200 * 2 * g / 65536, 1000, 16},
-      {6, 16, 31, 0.00095367431640625, 8000, 16},   {6, 15, 15, 0.000476837158203125, 8000, 16},
-      {7, 13, 16, 1.0 / 1711, 100, 16},             {7, 1, 4, 1.0 / 6842, 100, 16},
-      {9, 2001, 4000, 0.14, 8000, 16},              {9, 100, 125, 0.004375, 8000, 16},
-      {4, 77, 77, 1.0, 0, 8},                       {200, 5, 5, 1.0, 0, 8},
+      {0, 1, 2, 2 * 2 * g / 65536, 8000, 16},
+      {8, 3, 4, 4 * 2 * g / 65536, 8000, 16},
+      {5, 9, 16, 16 * 2 * g / 65536, 8000, 16},
+      {0, 0, 0, 2 * 2 * g / 65536, 8000, 16},
+      {1, 300, 500, 0.0152587890625, 8000, 16},
+      {1, 1001, 2000, 2000 * 2.0 / 65536, 8000, 16},
+      {2, 7, 49, 0.0014990234375, 100, 16},
+      {3, 150, 200, 200 * 2 * g / 65536, 1000, 16},
+      {6, 16, 31, 0.00095367431640625, 8000, 16},
+      {6, 15, 15, 0.000476837158203125, 8000, 16},
+      {7, 13, 16, 1.0 / 1711, 100, 16},
+      {7, 1, 4, 1.0 / 6842, 100, 16},
+      {9, 2001, 4000, 0.14, 8000, 16},
+      {9, 100, 125, 0.004375, 8000, 16},
+      {4, 77, 77, 1.0, 0, 8},
+      {200, 5, 5, 1.0, 0, 8},
   };
   for (const Row& r : rows) {
     const TripleSensorInfo info(r.id, r.requested);
@@ -53,16 +53,16 @@ TEST(TripleSensorInfo, SnapsRequestedRanges) {
 
 TEST(TripleAxis, DefaultAccelerometerVector) {
   const TripleAxisConfig t(0, 0, 0);
-  EXPECT_EQ(Bytes(t), Hex({0x06, 0x00, 0x00, 0xFF, 0xF3, 0x01, 0x78, 0, 0, 0, 0, 0, 0, 0x10, 0x00,
-                           0x10, 0x00, 0x10, 0x00, 0x00, 0x02, 0, 0, 0}));
+  EXPECT_EQ(BytesOf(t), ByteList({0x06, 0x00, 0x00, 0xFF, 0xF3, 0x01, 0x78, 0,    0,    0, 0, 0,
+                                  0,    0x10, 0x00, 0x10, 0x00, 0x10, 0x00, 0x00, 0x02, 0, 0, 0}));
   std::vector<uint8_t> room(2048);
   EXPECT_EQ(t.GetBytes(room.data()), 24u);
-  const auto bytes = Bytes(t);
+  const auto bytes = BytesOf(t);
   const TripleAxisConfig back(bytes.data(), static_cast<uint32_t>(bytes.size()));
   EXPECT_EQ(back.GetLength(), 24u);
   EXPECT_EQ(back.sensitivity, 2);
   EXPECT_EQ(back.scale2, 1.0f);
-  EXPECT_EQ(Bytes(back), bytes);
+  EXPECT_EQ(BytesOf(back), bytes);
   ASSERT_NE(dynamic_cast<AccelSpecificSettings*>(back.specificSensorSettings.get()), nullptr);
 }
 
@@ -72,10 +72,10 @@ TEST(TripleAxis, DisabledAxisAndMissingGroups) {
   t.offset1 = -2;
   t.offset3 = 5;
   t.scale3 = 0.5f;
-  const auto bytes = Bytes(t);
+  const auto bytes = BytesOf(t);
   EXPECT_EQ(bytes[4] & 0x80, 0);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 7, bytes.begin() + 15),
-            Hex({0xFF, 0xFE, 0x00, 0x05, 0x10, 0x00, 0x08, 0x00}));
+            ByteList({0xFF, 0xFE, 0x00, 0x05, 0x10, 0x00, 0x08, 0x00}));
   const auto [n, ch] = t.GetChannel();
   EXPECT_EQ(ch.disabledAxes, 2);
   EXPECT_EQ(ch.nValues, 3);
@@ -85,8 +85,8 @@ TEST(TripleAxis, DisabledAxisAndMissingGroups) {
   EXPECT_EQ(back.scale3, 0.5f);
 
   // Offsets absent: the scales follow the sampler part; scales absent: 1.0.
-  std::vector<uint8_t> noOffsets = Hex({0x04, 0x00, 0x00, 0xFF, 0xE3, 0x01, 0x78, 0x08, 0x00,
-                                        0x08, 0x00, 0x08, 0x00, 0x00, 0x04, 0, 0});
+  std::vector<uint8_t> noOffsets = ByteList({0x04, 0x00, 0x00, 0xFF, 0xE3, 0x01, 0x78, 0x08, 0x00,
+                                             0x08, 0x00, 0x08, 0x00, 0x00, 0x04, 0, 0});
   noOffsets.resize(16);
   noOffsets[0] = 0x04;
   const TripleAxisConfig a(noOffsets.data(), 16);
@@ -99,19 +99,19 @@ TEST(TripleAxis, DisabledAxisAndMissingGroups) {
 TEST(TripleAxis, SensitivityAndChannelFactors) {
   TripleAxisConfig a(0, 0, 0);
   a.sensitivity = 3;
-  const auto bytes = Bytes(a);
+  const auto bytes = BytesOf(a);
   EXPECT_EQ(bytes[19], 0x00);
   EXPECT_EQ(bytes[20], 0x04);
   EXPECT_NE(a.ToString().find(L" --sensitivity=3"), std::wstring::npos);
   EXPECT_EQ(TripleAxisConfig(bytes.data(), 24).sensitivity, 4);
   a.sensitivity = 0;
-  EXPECT_EQ(Bytes(a)[20], 0x00);
+  EXPECT_EQ(BytesOf(a)[20], 0x00);
 
   LogCapture log(1);
   TripleAxisConfig gyro(1, 0, 0);
   gyro.sensitivity = 300;
   gyro.samplingChannel = 6;
-  EXPECT_EQ(Bytes(gyro)[20], 0xF4);  // 500
+  EXPECT_EQ(BytesOf(gyro)[20], 0xF4);  // 500
   const auto [n, ch] = gyro.GetChannel();
   EXPECT_EQ(n, 6u);
   EXPECT_EQ(ch.conversionFactors, std::vector<double>(3, 0.0152587890625));
@@ -134,8 +134,9 @@ TEST(TripleAxis, SensitivityAndChannelFactors) {
 
 TEST(TripleAxis, UnknownSensorUsesOneByteValues) {
   TripleAxisConfig u(4, 0, 0);
-  const auto bytes = Bytes(u);
-  // header 2 + sampler 5 + 3 offsets + 3 scales (4096 keeps its low byte 0) + 2 sensitivity = 15 -> 16
+  const auto bytes = BytesOf(u);
+  // header 2 + sampler 5 + 3 offsets + 3 scales (4096 keeps its low byte 0) + 2 sensitivity = 15 ->
+  // 16
   ASSERT_EQ(bytes.size(), 16u);
   EXPECT_EQ(bytes[10], 0x00);
   const TripleAxisConfig back(bytes.data(), 16);
@@ -153,19 +154,21 @@ TEST(TripleAxis, ModeBitsCollideWithFlagsInHeaderRevisionOne) {
   auto s = std::make_shared<AccelSpecificSettings>();
   s->aSensorMode = 1;
   t.specificSensorSettings = s;
-  const auto bytes = Bytes(t);
+  const auto bytes = BytesOf(t);
   EXPECT_EQ(bytes[5] & 0x80, 0x80);
   // Read back, the bit enables a second axis the record does not hold: the
   // reader refuses rather than read past the stated length.
-  EXPECT_THROW(TripleAxisConfig(bytes.data(), static_cast<uint32_t>(bytes.size())), std::runtime_error);
+  EXPECT_THROW(TripleAxisConfig(bytes.data(), static_cast<uint32_t>(bytes.size())),
+               std::runtime_error);
   // Header revision 0 keeps them apart.
   TripleAxisConfig r0(0, 0, 0);
   r0.specificSensorSettings = s;
   r0.enable2 = false;
-  const auto b0 = Bytes(r0);
+  const auto b0 = BytesOf(r0);
   const TripleAxisConfig back0(b0.data(), static_cast<uint32_t>(b0.size()));
   EXPECT_FALSE(back0.enable2);
-  EXPECT_EQ(static_cast<AccelSpecificSettings*>(back0.specificSensorSettings.get())->aSensorMode, 1u);
+  EXPECT_EQ(static_cast<AccelSpecificSettings*>(back0.specificSensorSettings.get())->aSensorMode,
+            1u);
 }
 
 TEST(TripleAxis, HeaderRevisionOneRecordsWithoutSettingsReadBack) {
@@ -177,7 +180,7 @@ TEST(TripleAxis, HeaderRevisionOneRecordsWithoutSettingsReadBack) {
     SCOPED_TRACE(int(sensor));
     TripleAxisConfig t(sensor, 1, 0);
     t.scale2 = 0.5f;
-    const auto bytes = Bytes(t);
+    const auto bytes = BytesOf(t);
     LogCapture log(0);
     const TripleAxisConfig back(bytes.data(), static_cast<uint32_t>(bytes.size()));
     EXPECT_EQ(back.scale2, 0.5f);
@@ -185,31 +188,40 @@ TEST(TripleAxis, HeaderRevisionOneRecordsWithoutSettingsReadBack) {
     if (!back.specificSensorSettings) {
       EXPECT_TRUE(log.Contains("TripleAxisConfig settings left out: "));
     }
-    EXPECT_EQ(Bytes(back), bytes);
+    EXPECT_EQ(BytesOf(back), bytes);
   }
 }
 
 TEST(TripleAxis, TextForm) {
-  const TripleAxisConfig t(L"AccelConfig --sensorID=0 --instanceMask=3 --samplingChannel=4 --scale2=0.25");
+  const TripleAxisConfig t(
+      L"AccelConfig --sensorID=0 --instanceMask=3 --samplingChannel=4 --scale2=0.25");
   ASSERT_NE(dynamic_cast<AccelSpecificSettings*>(t.specificSensorSettings.get()), nullptr);
   const std::wstring text = t.ToString();
-  EXPECT_EQ(text, L"AccelConfig --headerRevision=0 --sensorRevision=0 --sensorID=0 --descriptorType=2 "
-                  L"--instanceMask=3 --samplingChannel=4 --wordSize=16 --enableSampling=true "
-                  L"--enableTransmit=true --enableLogging=false --adoptMod=false --mod=1 "
-                  L"--enable1=true --enable2=true --enable3=true --wakeupFromLowPower=false "
-                  L"--adoptScale=false --scale1=1 --scale2=0.25 --scale3=1 --adoptOffset=false "
-                  L"--offset1=0 --offset2=0 --offset3=0 --sensitivity=1 "
-                  L"--specificSensorSettings=\"AccelSpecificSettings --aSensorMode=0\"");
+  EXPECT_EQ(text,
+            L"AccelConfig --headerRevision=0 --sensorRevision=0 --sensorID=0 --descriptorType=2 "
+            L"--instanceMask=3 --samplingChannel=4 --wordSize=16 --enableSampling=true "
+            L"--enableTransmit=true --enableLogging=false --adoptMod=false --mod=1 "
+            L"--enable1=true --enable2=true --enable3=true --wakeupFromLowPower=false "
+            L"--adoptScale=false --scale1=1 --scale2=0.25 --scale3=1 --adoptOffset=false "
+            L"--offset1=0 --offset2=0 --offset3=0 --sensitivity=1 "
+            L"--specificSensorSettings=\"AccelSpecificSettings --aSensorMode=0\"");
   EXPECT_EQ(TripleAxisConfig(text).ToString(), text);
-  const TripleAxisConfig g(L"--sensorID=1 --specificSensorSettings=\"GyroSpecificSettings --gSensorMode=2 --gSelfTestX=9\"");
+  const TripleAxisConfig g(
+      L"--sensorID=1 --specificSensorSettings=\"GyroSpecificSettings --gSensorMode=2 "
+      L"--gSelfTestX=9\"");
   EXPECT_EQ(static_cast<GyroSpecificSettings*>(g.specificSensorSettings.get())->gSelfTestX, 9);
-  EXPECT_EQ(TripleAxisConfig(L"--sensorID=7 --sensitivity=0").ToSimpleString(75).rfind(
-                L"  Compass: Enabled: yes"), 0u);
-  EXPECT_NE(TripleAxisConfig(L"--sensorID=7 --sensitivity=0").ToSimpleString(75).find(L"Range: \u00B149 gauss\n"),
+  EXPECT_EQ(TripleAxisConfig(L"--sensorID=7 --sensitivity=0")
+                .ToSimpleString(75)
+                .rfind(L"  Compass: Enabled: yes"),
+            0u);
+  EXPECT_NE(TripleAxisConfig(L"--sensorID=7 --sensitivity=0")
+                .ToSimpleString(75)
+                .find(L"Range: \u00B149 gauss\n"),
             std::wstring::npos);
 
   LogCapture log(0);
-  const TripleAxisConfig bad(L"--sensorID=0 --specificSensorSettings=\"AccelSpecificSettings --aSensorMode=x\"");
+  const TripleAxisConfig bad(
+      L"--sensorID=0 --specificSensorSettings=\"AccelSpecificSettings --aSensorMode=x\"");
   EXPECT_EQ(bad.specificSensorSettings, nullptr);
   EXPECT_EQ(bad.ToString().find(L"specificSensorSettings"), std::wstring::npos);
   // The kind's own parse line, then the record's.
@@ -219,10 +231,11 @@ TEST(TripleAxis, TextForm) {
 
 TEST(TripleAxis, StatedLengthBoundsTheReadWithinALongerBuffer) {
   // The buffer holds the whole record; the header states fewer words than its values need.
-  auto bytes = Bytes(TripleAxisConfig(0, 0, 0));
+  auto bytes = BytesOf(TripleAxisConfig(0, 0, 0));
   ASSERT_EQ(bytes.size(), 24u);
   bytes[0] = static_cast<uint8_t>((bytes[0] & 0xF0) | 4);  // 16 bytes
-  EXPECT_THROW(TripleAxisConfig(bytes.data(), static_cast<uint32_t>(bytes.size())), std::runtime_error);
+  EXPECT_THROW(TripleAxisConfig(bytes.data(), static_cast<uint32_t>(bytes.size())),
+               std::runtime_error);
   bytes[0] = static_cast<uint8_t>((bytes[0] & 0xF0) | 6);
   EXPECT_EQ(TripleAxisConfig(bytes.data(), static_cast<uint32_t>(bytes.size())).sensitivity, 2);
 }
@@ -248,7 +261,7 @@ TEST(TripleAxis, MutatedBytesStayWithinStatedLengthAndBuffer) {
       s->ahgSensorMode = 3;
       t.specificSensorSettings = s;
     }
-    const auto valid = Bytes(t);
+    const auto valid = BytesOf(t);
     const auto stats = MutateAndParse(valid, [](const uint8_t* p, size_t n) {
       TripleAxisConfig r(p, static_cast<uint32_t>(n));
       (void)r;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ZuvoItemGolden.h"
 #include "data/config/ZuvoDAQChannelCapability.h"
+#include "support/ItemGolden.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -9,82 +9,82 @@ namespace velmora {
 namespace {
 
 using Base = ZuvoDAQChannelCapability;
-using test::GoldenRow;
+using test::ItemRow;
 using test::Written;
 
 TEST(ZuvoDAQChannelCapabilityItems, GoldenRowsRoundTripThroughBytesAndText) {
   const test::ItemGolden<Base> rows[] = {
-      GoldenRow<Base, ZuvoDAQChannelCapabilityInputStage>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityInputStage>(
           "input stage both", {0x00, 0xC0},
           L"ZuvoDAQChannelCapabilityInputStage --descrID=0 --dcCouplingSupported=true"
           L" --acCouplingSupported=true"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityInputStage>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityInputStage>(
           "input stage reserved bits only", {0x00, 0x3F},
           L"ZuvoDAQChannelCapabilityInputStage --descrID=0 --dcCouplingSupported=false"
           L" --acCouplingSupported=false",
           {0x00, 0x00}),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityInputStage>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityInputStage>(
           "input stage AC only", {0x00, 0x80},
           L"ZuvoDAQChannelCapabilityInputStage --descrID=0 --dcCouplingSupported=false"
           L" --acCouplingSupported=true"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilitySEHVFrontEnd>(
+      ItemRow<Base, ZuvoDAQChannelCapabilitySEHVFrontEnd>(
           "SEHV", {0x01, 0x3A, 0xBC, 0xDE},
           L"ZuvoDAQChannelCapabilitySEHVFrontEnd --descrID=1 --hardwareID=3"
           L" --hardwareSpecific=703710"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityDLVFrontEnd>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityDLVFrontEnd>(
           "DLV", {0x02, 0xF0, 0x00, 0x01},
           L"ZuvoDAQChannelCapabilityDLVFrontEnd --descrID=2 --hardwareID=15"
           L" --hardwareSpecific=1"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityDCAFrontEnd>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityDCAFrontEnd>(
           "DCA", {0x03, 0x0F, 0xFF, 0xFF},
           L"ZuvoDAQChannelCapabilityDCAFrontEnd --descrID=3 --hardwareID=0"
           L" --hardwareSpecific=1048575"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityHardwareGain>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityHardwareGain>(
           "gain", {0x04, 0x02, 0x05},
           L"ZuvoDAQChannelCapabilityHardwareGain --descrID=4 --gainStepSize=2 --gainBits=5"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityHardwareBias>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityHardwareBias>(
           "bias", {0x05, 0x03}, L"ZuvoDAQChannelCapabilityHardwareBias --descrID=5 --hardwareID=3"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityCurrentSource>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityCurrentSource>(
           "current source", {0x06, 0xFE},
           L"ZuvoDAQChannelCapabilityCurrentSource --descrID=6 --hardwareID=254"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityUserPower>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityUserPower>(
           "user power carries its reserved byte", {0x07, 0xA5},
           L"ZuvoDAQChannelCapabilityUserPower --descrID=7 --reserved=165"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityTEDS>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityTEDS>(
           "TEDS class 2", {0x08, 0x02, 0x40},
           L"ZuvoDAQChannelCapabilityTEDS --descrID=8 --class1supported=false"
           L" --class2supported=true --maxBitRate=64"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityTEDS>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityTEDS>(
           "TEDS reserved bits", {0x08, 0xFD, 0x00},
           L"ZuvoDAQChannelCapabilityTEDS --descrID=8 --class1supported=true"
           L" --class2supported=false --maxBitRate=0",
           {0x08, 0x01, 0x00}),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityAutoRail>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityAutoRail>(
           "auto-rail", {0x09, 0xFF},
           L"ZuvoDAQChannelCapabilityAutoRail --descrID=9"
           L" --dynamicSignalAmplitudeFollowerSupported=true",
           {0x09, 0x01}),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityWakeupSource>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityWakeupSource>(
           "wake-up all set", {0x0A, 0x3F},
           L"ZuvoDAQChannelCapabilityWakeupSource --descrID=10"
           L" --thresholdDetectWhileOffSupportd=true --lowResCapturewhileOffSupported=true"
           L" --hardwareID=15"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityWakeupSource>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityWakeupSource>(
           "wake-up reserved bits", {0x0A, 0xC5},
           L"ZuvoDAQChannelCapabilityWakeupSource --descrID=10"
           L" --thresholdDetectWhileOffSupportd=false --lowResCapturewhileOffSupported=false"
           L" --hardwareID=5",
           {0x0A, 0x05}),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityWakeupSource>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityWakeupSource>(
           "wake-up threshold only", {0x0A, 0x10},
           L"ZuvoDAQChannelCapabilityWakeupSource --descrID=10"
           L" --thresholdDetectWhileOffSupportd=true --lowResCapturewhileOffSupported=false"
           L" --hardwareID=0"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityTriggerSource>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityTriggerSource>(
           "trigger source", {0x0B}, L"ZuvoDAQChannelCapabilityTriggerSource --descrID=11"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityLedBehavior>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityLedBehavior>(
           "LED behaviour", {0x0C}, L"ZuvoDAQChannelCapabilityLedBehavior --descrID=12"),
-      GoldenRow<Base, ZuvoDAQChannelCapabilityADC>(
+      ItemRow<Base, ZuvoDAQChannelCapabilityADC>(
           "ADC", {0x0D, 0x09}, L"ZuvoDAQChannelCapabilityADC --descrID=13 --hardwareID=9"),
   };
   for (const auto& row : rows) test::CheckGolden(row);

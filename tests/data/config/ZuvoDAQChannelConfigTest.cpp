@@ -2,8 +2,8 @@
 
 #include <bit>
 
-#include "ZuvoItemGolden.h"
 #include "data/config/ZuvoDAQChannelConfig.h"
+#include "support/ItemGolden.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 
@@ -11,61 +11,61 @@ namespace velmora {
 namespace {
 
 using Base = ZuvoDAQChannelConfig;
-using test::GoldenRow;
+using test::ItemRow;
 using test::Written;
 
 TEST(ZuvoDAQChannelConfigItems, GoldenRowsRoundTripThroughBytesAndText) {
   const test::ItemGolden<Base> rows[] = {
       // Reserved bits set on input are dropped on output.
-      GoldenRow<Base, ZuvoDAQChannelConfigInputStage>(
+      ItemRow<Base, ZuvoDAQChannelConfigInputStage>(
           "input stage, bit 4 clear", {0x00, 0xEF, 0x02},
           L"ZuvoDAQChannelConfigInputStage --descrID=0 --selectACDC=false --activeFrontEndSelect=2",
           {0x00, 0x00, 0x02}),
-      GoldenRow<Base, ZuvoDAQChannelConfigInputStage>(
+      ItemRow<Base, ZuvoDAQChannelConfigInputStage>(
           "input stage AC", {0x00, 0x10, 0xFF},
           L"ZuvoDAQChannelConfigInputStage --descrID=0 --selectACDC=true"
           L" --activeFrontEndSelect=255"),
-      GoldenRow<Base, ZuvoDAQChannelConfigSEHVFrontEnd>(
+      ItemRow<Base, ZuvoDAQChannelConfigSEHVFrontEnd>(
           "SEHV", {0x01, 0xFF},
           L"ZuvoDAQChannelConfigSEHVFrontEnd --descrID=1 --enable200InputImp=true"
           L" --force1MInputImpOnAINP=true",
           {0x01, 0x03}),
-      GoldenRow<Base, ZuvoDAQChannelConfigSEHVFrontEnd>(
+      ItemRow<Base, ZuvoDAQChannelConfigSEHVFrontEnd>(
           "SEHV second bit only", {0x01, 0x02},
           L"ZuvoDAQChannelConfigSEHVFrontEnd --descrID=1 --enable200InputImp=false"
           L" --force1MInputImpOnAINP=true"),
-      GoldenRow<Base, ZuvoDAQChannelConfigDLVFrontEnd>(
+      ItemRow<Base, ZuvoDAQChannelConfigDLVFrontEnd>(
           "DLV", {0x02, 0x05},
           L"ZuvoDAQChannelConfigDLVFrontEnd --descrID=2 --enable10mInputImp=true"
           L" --disableDrivenGuard=false --useSingleEndedMode=true"),
-      GoldenRow<Base, ZuvoDAQChannelConfigDCAFrontEnd>(
+      ItemRow<Base, ZuvoDAQChannelConfigDCAFrontEnd>(
           "DCA", {0x03, 0xFE},
           L"ZuvoDAQChannelConfigDCAFrontEnd --descrID=3 --useSingleEndedMode=true"
           L" --rangeSelect=3 --cornerFreqBinSelect=2",
           {0x03, 0x1E}),
-      GoldenRow<Base, ZuvoDAQChannelConfigHardwareGain>(
+      ItemRow<Base, ZuvoDAQChannelConfigHardwareGain>(
           "gain", {0x04, 0x12, 0x34}, L"ZuvoDAQChannelConfigHardwareGain --descrID=4 --gain=4660"),
-      GoldenRow<Base, ZuvoDAQChannelConfigHardwareBias>(
+      ItemRow<Base, ZuvoDAQChannelConfigHardwareBias>(
           "bias", {0x05, 0xBF, 0x00, 0x00, 0x00},
           L"ZuvoDAQChannelConfigHardwareBias --descrID=5 --bias=-0.5"),
-      GoldenRow<Base, ZuvoDAQChannelConfigCurrentSource>(
+      ItemRow<Base, ZuvoDAQChannelConfigCurrentSource>(
           "current source, byte 1 all ones", {0x06, 0xFF, 0x3B, 0x83, 0x12, 0x6F},
           L"ZuvoDAQChannelConfigCurrentSource --descrID=6 --enableCurrentSource=true"
           L" --current=0.004",
           {0x06, 0x01, 0x3B, 0x83, 0x12, 0x6F}),
-      GoldenRow<Base, ZuvoDAQChannelConfigUserPower>(
+      ItemRow<Base, ZuvoDAQChannelConfigUserPower>(
           "user power", {0x07, 0xFD},
           L"ZuvoDAQChannelConfigUserPower --descrID=7 --enableUserPower=true"
           L" --autoEnableUserPower=false --userPowerDuringSleep=true",
           {0x07, 0x05}),
-      GoldenRow<Base, ZuvoDAQChannelConfigTEDS>("TEDS", {0x08},
-                                                L"ZuvoDAQChannelConfigTEDS --descrID=8"),
-      GoldenRow<Base, ZuvoDAQChannelConfigAutoRail>(
+      ItemRow<Base, ZuvoDAQChannelConfigTEDS>("TEDS", {0x08},
+                                              L"ZuvoDAQChannelConfigTEDS --descrID=8"),
+      ItemRow<Base, ZuvoDAQChannelConfigAutoRail>(
           "auto-rail", {0x09, 0x02, 0x40, 0x20, 0x00, 0x00, 0x3E, 0x80, 0x00, 0x00},
           L"ZuvoDAQChannelConfigAutoRail --descrID=9 --enableAutoRail=false"
           L" --enableAutoRailSignalFollower=true --maxSignalAmplitude=2.5"
           L" --requiredSignalHeadroom=0.25"),
-      GoldenRow<Base, ZuvoDAQChannelConfigWakeupSource>(
+      ItemRow<Base, ZuvoDAQChannelConfigWakeupSource>(
           "wake-up source",
           {0x0A, 0xFF, 0x07, 0xA5, 0xBF, 0x80, 0x00, 0x00, 0x33, 0xD6, 0xBF, 0x95},
           L"ZuvoDAQChannelConfigWakeupSource --descrID=10 --useAsWakeupSource=true"
@@ -73,14 +73,14 @@ TEST(ZuvoDAQChannelConfigItems, GoldenRowsRoundTripThroughBytesAndText) {
           L" --higherThreshold=1e-07",
           {0x0A, 0x01, 0x07, 0xA5, 0xBF, 0x80, 0x00, 0x00, 0x33, 0xD6, 0xBF, 0x95}),
       // Five bytes that carry nothing: written back as zeros, same length.
-      GoldenRow<Base, ZuvoDAQChannelConfigTriggerSource>(
+      ItemRow<Base, ZuvoDAQChannelConfigTriggerSource>(
           "trigger source", {0x0B, 0x01, 0x02, 0x03, 0x04, 0x05},
           L"ZuvoDAQChannelConfigTriggerSource --descrID=11", {0x0B, 0, 0, 0, 0, 0}),
-      GoldenRow<Base, ZuvoDAQChannelConfigLedBehavior>(
+      ItemRow<Base, ZuvoDAQChannelConfigLedBehavior>(
           "LED behaviour", {0x0C, 0x01, 0xAB, 0xCD},
           L"ZuvoDAQChannelConfigLedBehavior --descrID=12 --enableLedOverride=true"
           L" --ledBehavior='[0,2) ABCD'"),
-      GoldenRow<Base, ZuvoDAQChannelConfigADC>(
+      ItemRow<Base, ZuvoDAQChannelConfigADC>(
           "ADC", {0x0D, 0xF6},
           L"ZuvoDAQChannelConfigADC --descrID=13 --enableAdcOverride=true --osrSelect=1"
           L" --filterSelect=2",

@@ -242,8 +242,7 @@ TYPED_TEST(ZuvoDAQLists, BadEntriesAreLoggedAndLeftOut) {
   test::LogCapture log(0);
   const typename T::List list(text);
   EXPECT_EQ(KindsOf<T>(list), (std::vector<unsigned>{4, 4, 4}));
-  EXPECT_NE(list.ToString().find(L" --" + gainKey + L"=5\""),
-            std::wstring::npos)
+  EXPECT_NE(list.ToString().find(L" --" + gainKey + L"=5\""), std::wstring::npos)
       << utils::wstr2str(list.ToString());
   std::vector<std::string> zeroLines;
   for (const std::string& m : log.Messages()) {

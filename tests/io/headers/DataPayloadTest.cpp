@@ -39,9 +39,9 @@ Bytes configMessage() {
   return set.GetBytes();
 }
 
-const Bytes kRtcRequest = Hex("03 C1 02");     // a service command
-const Bytes kUnknownGroup = Hex("03 C0 01");   // a container without a command
-const Bytes kEmptyConfig = Hex("02 80");       // a set without configurations
+const Bytes kRtcRequest = Hex("03 C1 02");    // a service command
+const Bytes kUnknownGroup = Hex("03 C0 01");  // a container without a command
+const Bytes kEmptyConfig = Hex("02 80");      // a set without configurations
 
 struct Walked {
   size_t end = 0;
@@ -126,7 +126,7 @@ TEST(DataPayload, ContainersAndSampleMessagesOfOneMessage) {
   EXPECT_EQ(w.end, payload.size());
   const size_t last = payload.size() - 5;
   EXPECT_EQ(w.samples, (std::vector<std::pair<size_t, size_t>>{{0, 6}, {last, 5}}));
-  EXPECT_EQ(w.configs.size(), 1u);  // the empty set is dropped
+  EXPECT_EQ(w.configs.size(), 1u);   // the empty set is dropped
   ASSERT_EQ(w.commands.size(), 1u);  // kept without a command
   EXPECT_EQ(w.commands[0].GetCommand(), nullptr);
 
@@ -162,7 +162,8 @@ TEST(DataPayload, ADamagedSubMessageIsSkippedAndTheNextOneRead) {
   EXPECT_EQ(w.end, payload.size());
   ASSERT_EQ(w.commands.size(), 1u);
   EXPECT_EQ(w.commands[0].GetType(), 2u);
-  EXPECT_TRUE(log.Contains("Exception parsing data (pos=0,qdpLen=2): VelmoraCommands: packet too short"));
+  EXPECT_TRUE(
+      log.Contains("Exception parsing data (pos=0,qdpLen=2): VelmoraCommands: packet too short"));
   EXPECT_TRUE(log.Contains("Exception parsing data (pos=2,qdpLen=4): VelmoraSamples: cut short"));
 }
 

@@ -59,7 +59,11 @@ TEST(GeneralProtocolHeaderField, TypeFieldsReadAndWritten) {
       {{0x01, 0x10}, 16, false, 2, L"GenericProtocol type=SACP, realtime=false", {0x01, 0x10}},
       {{0x01, 0x11}, 17, false, 2, L"GenericProtocol type=RRP, realtime=false", {0x01, 0x11}},
       {{0x03, 0x05}, 0x105, false, 2, L"GenericProtocol type=261, realtime=false", {0x03, 0x05}},
-      {{0x01, 0x81}, 129, false, 2, L"GenericProtocol type=QDP_Encap, realtime=false",
+      {{0x01, 0x81},
+       129,
+       false,
+       2,
+       L"GenericProtocol type=QDP_Encap, realtime=false",
        {0x01, 0x81}},
       {{0x1F, 0xFF}, 0xFFF, false, 2, L"GenericProtocol type=4095, realtime=false", {0x1F, 0xFF}},
   };
@@ -85,9 +89,9 @@ TEST(SubProtocolNames, TableAndFactory) {
   EXPECT_EQ(protocolToString(static_cast<VelmoraProtocol>(200)), L"200");
   test::LogCapture log(0);
   for (uint32_t type : {0u, 6u, 7u, 32u, 33u, 129u}) {
-    EXPECT_EQ(SubProtocolHeader::parse(static_cast<VelmoraProtocol>(type), Bytes{0, 0, 0, 0, 0, 0,
-                                                                                 0, 0}),
-              nullptr);
+    EXPECT_EQ(
+        SubProtocolHeader::parse(static_cast<VelmoraProtocol>(type), Bytes{0, 0, 0, 0, 0, 0, 0, 0}),
+        nullptr);
     EXPECT_TRUE(log.Contains("SubProtocol::parse invalid protocol type=" + std::to_string(type)));
   }
 }
@@ -101,11 +105,12 @@ TEST(HeaderChainParse, WorkedMessageAndFramingTwin) {
   ASSERT_NE(ap, nullptr);
   EXPECT_EQ(ap->source, 5u);
   EXPECT_EQ(ap->dest, 0xFFFFu);
-  EXPECT_EQ(GeneralProtocolHeader::serialize(*map, false), Bytes(kWorked.begin(), kWorked.end() - 2));
+  EXPECT_EQ(GeneralProtocolHeader::serialize(*map, false),
+            Bytes(kWorked.begin(), kWorked.end() - 2));
 
   // Framing before addressing on the wire; written addressing first.
-  const Bytes twin{0x08, 0x03, 0x00, 0x01, 0xE2, 0x40, 0x02, 0x00, 0xFF,
-                   0xFF, 0x00, 0x05, 0x06, 0x01, 0x02};
+  const Bytes twin{0x08, 0x03, 0x00, 0x01, 0xE2, 0x40, 0x02, 0x00,
+                   0xFF, 0xFF, 0x00, 0x05, 0x06, 0x01, 0x02};
   map.reset();
   EXPECT_EQ(parse(nullptr, twin, map), 13u);
   EXPECT_EQ(keysOf(*map),
@@ -145,27 +150,53 @@ TEST(HeaderChainParse, UnreadableHeadersEndTheChain) {
     std::string log;
   };
   const Row rows[] = {
-      {"unknown type 7", {0x0E, 0x00, 0x00}, 1, {},
+      {"unknown type 7",
+       {0x0E, 0x00, 0x00},
+       1,
+       {},
        "Error parsing header: header=GenericProtocol type=7, realtime=false, pos=1, buffer=[0,3) "
        "0E0000"},
-      {"type 261 after addressing", {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x03, 0x05, 0x06}, 8,
-       {VelmoraProtocol::AP}, "header=GenericProtocol type=261, realtime=false, pos=8"},
-      {"two-byte field cut short", {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x01}, 6,
+      {"type 261 after addressing",
+       {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x03, 0x05, 0x06},
+       8,
+       {VelmoraProtocol::AP},
+       "header=GenericProtocol type=261, realtime=false, pos=8"},
+      {"two-byte field cut short",
+       {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x01},
+       6,
        {VelmoraProtocol::AP},
        "Error parsing header: header=GenericProtocol type field cut short, pos=6"},
-      {"addressing cut short", {0x02, 0x00, 0xFF, 0xFF, 0x00}, 1, {},
+      {"addressing cut short",
+       {0x02, 0x00, 0xFF, 0xFF, 0x00},
+       1,
+       {},
        "header=GenericProtocol type=AP, realtime=false, pos=1"},
-      {"framing with RSSI cut short", {0x08, 0x20, 0x00, 0x00, 0x00, 0x01, 0xFF}, 1, {},
+      {"framing with RSSI cut short",
+       {0x08, 0x20, 0x00, 0x00, 0x00, 0x01, 0xFF},
+       1,
+       {},
        "SubProtocol::parse header cut short: type=4"},
       {"slot cut short", {0x0A, 0x28, 0x12, 0x34}, 1, {}, "type=MSAP, realtime=false, pos=1"},
-      {"fragmented transport cut short", {0x04, 0x01, 0xE3, 0x4B}, 1, {},
+      {"fragmented transport cut short",
+       {0x04, 0x01, 0xE3, 0x4B},
+       1,
+       {},
        "type=RTFP, realtime=false, pos=1"},
-      {"service version 1 cut short", {0x01, 0x10, 0x43, 0x01}, 2, {},
+      {"service version 1 cut short",
+       {0x01, 0x10, 0x43, 0x01},
+       2,
+       {},
        "type=SACP, realtime=false, pos=2"},
       {"empty reprogramming header", {0x01, 0x11}, 2, {}, "type=RRP, realtime=false, pos=2"},
-      {"RETURN without its result", {0x01, 0x11, 0x20}, 2, {},
+      {"RETURN without its result",
+       {0x01, 0x11, 0x20},
+       2,
+       {},
        "Reprogramming answer without its result byte: RETURN"},
-      {"RETURN_CODE without its result", {0x01, 0x11, 0x21}, 2, {},
+      {"RETURN_CODE without its result",
+       {0x01, 0x11, 0x21},
+       2,
+       {},
        "Reprogramming answer without its result byte: RETURN_CODE"},
   };
   for (const Row& r : rows) {
@@ -173,8 +204,7 @@ TEST(HeaderChainParse, UnreadableHeadersEndTheChain) {
       auto connection = std::make_shared<FakeProtocolConnection>();
       test::LogCapture log(0);
       std::shared_ptr<HeaderMap> map;
-      EXPECT_EQ(parse(withConnection ? connection : nullptr, r.message, map), r.returned)
-          << r.name;
+      EXPECT_EQ(parse(withConnection ? connection : nullptr, r.message, map), r.returned) << r.name;
       EXPECT_EQ(keysOf(*map), r.kept) << r.name;
       EXPECT_TRUE(log.Contains(r.log)) << r.name;
       EXPECT_TRUE(log.Contains("Error parsing header: header=")) << r.name;
@@ -199,8 +229,8 @@ TEST(HeaderChainParse, MessageEndBoundsTheHeadersNotTheBuffer) {
   test::LogCapture log(0);
   EXPECT_EQ(GeneralProtocolHeader::parse(nullptr, buffer, 0, 5, map), 1u);
   EXPECT_TRUE(map->empty());
-  EXPECT_TRUE(
-      log.Contains("SubProtocol::parse header cut short: type=1, needs 5 byte(s), the message has 4"));
+  EXPECT_TRUE(log.Contains(
+      "SubProtocol::parse header cut short: type=1, needs 5 byte(s), the message has 4"));
 }
 
 TEST(HeaderChainParse, BufferDumpIsBuiltOnlyWhenItsLevelAsks) {
@@ -215,8 +245,12 @@ TEST(HeaderChainParse, BufferDumpIsBuiltOnlyWhenItsLevelAsks) {
 
 // A message from node 0x0304: addressing, then `content` (type field onwards).
 Bytes fromNode(const Bytes& content, uint16_t source = 0x0304, uint16_t dest = 0) {
-  Bytes m{0x02, 0x00, static_cast<uint8_t>(dest >> 8), static_cast<uint8_t>(dest),
-          static_cast<uint8_t>(source >> 8), static_cast<uint8_t>(source)};
+  Bytes m{0x02,
+          0x00,
+          static_cast<uint8_t>(dest >> 8),
+          static_cast<uint8_t>(dest),
+          static_cast<uint8_t>(source >> 8),
+          static_cast<uint8_t>(source)};
   m.insert(m.end(), content.begin(), content.end());
   return m;
 }
@@ -235,8 +269,9 @@ TEST(HeaderChainDispatch, AReassembledMessageCannotCarryATransportHeader) {
             7u);
   EXPECT_EQ(keysOf(*map), std::vector<VelmoraProtocol>{VelmoraProtocol::FEP});
   EXPECT_TRUE(connection->handlerKeys.empty());
-  EXPECT_TRUE(log.Contains("Error parsing header: nested transport header, header=GenericProtocol "
-                           "type=RTFP, realtime=false, pos=7"));
+  EXPECT_TRUE(
+      log.Contains("Error parsing header: nested transport header, header=GenericProtocol "
+                   "type=RTFP, realtime=false, pos=7"));
 
   // The same bytes from a link: the transport header is read as usual.
   std::shared_ptr<HeaderMap> fromLink;
@@ -320,7 +355,8 @@ TEST(HeaderChainDispatch, ServiceAnswersArePostedForTheSource) {
   EXPECT_EQ(parse(connection, echo, map), echo.size());
   ASSERT_EQ(connection->posted.size(), 2u);
   EXPECT_EQ(connection->posted[0].first, 0x0304u);
-  const auto sn = std::dynamic_pointer_cast<ServiceResponseGetSerialNr>(connection->posted[0].second);
+  const auto sn =
+      std::dynamic_pointer_cast<ServiceResponseGetSerialNr>(connection->posted[0].second);
   ASSERT_NE(sn, nullptr);
   EXPECT_EQ(sn->serialNr, 12345u);
   const auto e = std::dynamic_pointer_cast<ServiceResponseEcho>(connection->posted[1].second);
@@ -399,15 +435,14 @@ TEST(HeaderChainSerialize, OrderAndLeavingOutHandledHeaders) {
   map[VelmoraProtocol::RTFP] =
       std::make_shared<TransportProtocolHeader>(TransportProtocolHeader::MakeAck(1));
   map[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(1, 2, false);
-  map[VelmoraProtocol::MSAP] =
-      std::make_shared<SlotProtocolHeader>(Bytes{0x28, 0x12, 0x34, 0x05});
+  map[VelmoraProtocol::MSAP] = std::make_shared<SlotProtocolHeader>(Bytes{0x28, 0x12, 0x34, 0x05});
   EXPECT_EQ(GeneralProtocolHeader::serialize(map, false),
-            (Bytes{0x02, 0x00, 0x00, 0x02, 0x00, 0x01,          // addressing
-                   0x04, 0x08, 0x41,                            // transport
-                   0x08, 0x00, 0x01, 0x02, 0x03, 0x04,          // framing
-                   0x06,                                        // data
-                   0x01, 0x10, 0x43, 0x01, 0x07, 0xAB,          // service
-                   0x01, 0x11, 0x02}));                         // reprogramming
+            (Bytes{0x02, 0x00, 0x00, 0x02, 0x00, 0x01,  // addressing
+                   0x04, 0x08, 0x41,                    // transport
+                   0x08, 0x00, 0x01, 0x02, 0x03, 0x04,  // framing
+                   0x06,                                // data
+                   0x01, 0x10, 0x43, 0x01, 0x07, 0xAB,  // service
+                   0x01, 0x11, 0x02}));                 // reprogramming
   EXPECT_EQ(GeneralProtocolHeader::serialize(map, true),
             (Bytes{0x02, 0x00, 0x00, 0x02, 0x00, 0x01, 0x08, 0x00, 0x01, 0x02, 0x03, 0x04, 0x06}));
 

@@ -70,8 +70,7 @@ TEST(FrameEncapsulationHeader, WithAndWithoutSignalStrength) {
   EXPECT_TRUE(rssi.hasRSSI);
   EXPECT_EQ(rssi.rssi, -70);
   EXPECT_EQ(rssi.length, 7);
-  EXPECT_EQ(rssi.ToString(),
-            L"type=FEP, version=0, sn=123456, slot=5, hasRSSI=true, rssi=-70");
+  EXPECT_EQ(rssi.ToString(), L"type=FEP, version=0, sn=123456, slot=5, hasRSSI=true, rssi=-70");
   size_t n = 0;
   EXPECT_EQ(bytesOf(rssi, &n), withRssi);
   EXPECT_EQ(n, 7u);
@@ -135,18 +134,36 @@ TEST(TransportHeader, WrittenAndReadBack) {
   };
   using T = TransportProtocolHeader;
   const Row rows[] = {
-      {"fragmented data", T::MakeData(true, true, 3, 1000, 10, 1, 2), {0x01, 0xE3, 0x4B, 0xE8}, 4,
+      {"fragmented data",
+       T::MakeData(true, true, 3, 1000, 10, 1, 2),
+       {0x01, 0xE3, 0x4B, 0xE8},
+       4,
        L"fragmented=true, reliable=true, msgType=0, seqID=3, wnd=1, frm=2, fCount=10, "
        L"packetSize=1000"},
-      {"unfragmented data", T::MakeData(false, true, 1, 0, 1, 0, 0), {0x00, 0x41}, 2,
+      {"unfragmented data",
+       T::MakeData(false, true, 1, 0, 1, 0, 0),
+       {0x00, 0x41},
+       2,
        L"fragmented=false, reliable=true, msgType=0, seqID=1"},
-      {"largest fragment", T::MakeData(true, true, 15, 2047, 32, 7, 3), {0x07, 0xFF, 0xFF, 0xFF},
-       4, L"wnd=7, frm=3, fCount=32, packetSize=2047"},
-      {"window ack", T::MakeWindowAck(5, 2, 0x0B), {0x0A, 0xC5, 0x0B}, 3,
+      {"largest fragment",
+       T::MakeData(true, true, 15, 2047, 32, 7, 3),
+       {0x07, 0xFF, 0xFF, 0xFF},
+       4,
+       L"wnd=7, frm=3, fCount=32, packetSize=2047"},
+      {"window ack",
+       T::MakeWindowAck(5, 2, 0x0B),
+       {0x0A, 0xC5, 0x0B},
+       3,
        L"fragmented=true, reliable=true, msgType=1, seqID=5, wnd=2, frameBits=11"},
-      {"message ack", T::MakeAck(9), {0x08, 0x49}, 2,
+      {"message ack",
+       T::MakeAck(9),
+       {0x08, 0x49},
+       2,
        L"fragmented=false, reliable=true, msgType=1, seqID=9"},
-      {"error", T::MakeError(7, T::SeqIDCompleted), {0x10, 0x47, 0x02}, 3,
+      {"error",
+       T::MakeError(7, T::SeqIDCompleted),
+       {0x10, 0x47, 0x02},
+       3,
        L"msgType=2, seqID=7, error=Seq.ID Completed"},
       {"unnamed error", T::MakeError(7, 9), {0x10, 0x47, 0x09}, 3, L", error=9"},
   };
@@ -210,8 +227,8 @@ TEST(TransportHeader, ReceivedOddities) {
   EXPECT_EQ(copy.type, VelmoraProtocol::RTFP);
   EXPECT_EQ(copy.length, 3);
 
-  for (const Bytes& cut : {Bytes{}, Bytes{0x00}, Bytes{0x01, 0xE3, 0x4B}, Bytes{0x10, 0x47},
-                           Bytes{0x08, 0xC5}}) {
+  for (const Bytes& cut :
+       {Bytes{}, Bytes{0x00}, Bytes{0x01, 0xE3, 0x4B}, Bytes{0x10, 0x47}, Bytes{0x08, 0xC5}}) {
     EXPECT_THROW(TransportProtocolHeader{cut}, std::runtime_error) << cut.size();
   }
 }
@@ -238,14 +255,14 @@ TEST(ServiceHeader, VersionsReadWrittenAndShown) {
   EXPECT_EQ(v0.requestID, 7);
   EXPECT_EQ(v0.length, 2);
   EXPECT_EQ(v0.ToString(), L"type=SACP, version=0, msgType=3, requestID=7");
-  EXPECT_EQ(bytesOf(ServiceProtocolHeader(ServiceGroup::Device, 3, {0x01, 0x02}, 7,
-                                          ServiceVersion::V0),
-                    &n),
-            (Bytes{0x1B, 0x07, 0x01, 0x02}));
+  EXPECT_EQ(
+      bytesOf(ServiceProtocolHeader(ServiceGroup::Device, 3, {0x01, 0x02}, 7, ServiceVersion::V0),
+              &n),
+      (Bytes{0x1B, 0x07, 0x01, 0x02}));
   EXPECT_EQ(n, 4u);
   // A pair without a code of its own: code 10, read back as the echo request.
-  const Bytes echo = bytesOf(ServiceProtocolHeader(ServiceGroup::General, 0, {}, 3,
-                                                   ServiceVersion::V0));
+  const Bytes echo =
+      bytesOf(ServiceProtocolHeader(ServiceGroup::General, 0, {}, 3, ServiceVersion::V0));
   EXPECT_EQ(echo, (Bytes{0x0A, 0x03}));
   EXPECT_EQ(ServiceProtocolHeader(echo).msgGroup, ServiceGroup::General);
   EXPECT_EQ(ServiceProtocolHeader(echo).msgType, 0);
@@ -301,7 +318,10 @@ TEST(ServiceHeader, ResponsesByRequestPair) {
        is((ServiceResponseEcho*)nullptr,
           [](const ServiceResponseEcho& r) { EXPECT_EQ(r.version, 1u); }),
        ""},
-      {"echo in version 0", {0x0B, 0x04}, ServiceGroup::General, 0,
+      {"echo in version 0",
+       {0x0B, 0x04},
+       ServiceGroup::General,
+       0,
        is((ServiceResponseEcho*)nullptr,
           [](const ServiceResponseEcho& r) { EXPECT_EQ(r.version, 0u); }),
        ""},
@@ -313,15 +333,13 @@ TEST(ServiceHeader, ResponsesByRequestPair) {
        is((ServiceResponseError*)nullptr,
           [](const ServiceResponseError& r) { EXPECT_EQ(r.error, 0); }),
        ""},
-      {"version", serviceMessage(0, 1, 4, {0x05, 0x5A, 0x01, 0x02, 0x03}), ServiceGroup::Device,
-       3,
+      {"version", serviceMessage(0, 1, 4, {0x05, 0x5A, 0x01, 0x02, 0x03}), ServiceGroup::Device, 3,
        is((ServiceResponseGetVersion*)nullptr,
           [](const ServiceResponseGetVersion& r) {
             EXPECT_EQ(r.version, (ServiceVersionNumbers{1, 2, 3}));
           }),
        ""},
-      {"process statistics", serviceMessage(0, 1, 4, {1, 0, 2, 3, 'a', 0}), ServiceGroup::Device,
-       4,
+      {"process statistics", serviceMessage(0, 1, 4, {1, 0, 2, 3, 'a', 0}), ServiceGroup::Device, 4,
        is((ServiceResponseGetProcessStats*)nullptr,
           [](const ServiceResponseGetProcessStats& r) { EXPECT_EQ(r.entries.size(), 1u); }),
        ""},
@@ -353,8 +371,8 @@ TEST(ServiceHeader, ResponsesByRequestPair) {
        ServiceGroup::Device, 2, nullptr,
        "GetServiceResponse Unhandled service message: group=1, msgType=3, req-group=1, "
        "req-msgType=2, buffer=[0,4) 4301FF05"},
-      {"request-like message", serviceMessage(2, 0, 9, {}), ServiceGroup::InterfaceList, 0,
-       nullptr, "GetServiceResponse Unhandled service message: group=2, msgType=0"},
+      {"request-like message", serviceMessage(2, 0, 9, {}), ServiceGroup::InterfaceList, 0, nullptr,
+       "GetServiceResponse Unhandled service message: group=2, msgType=0"},
       {"radio query", serviceMessage(0, 1, 4, {0x01}), ServiceGroup::Radio, 1, nullptr,
        "GetServiceResponse unimplemented response: reqGroup=16, reqMsgType=1, buffer=[0,4) "
        "41000401"},
@@ -378,8 +396,9 @@ TEST(ServiceHeader, ResponseTraceAtThreshold1) {
   const Bytes m = serviceMessage(0, 1, 4, {0x01});
   test::LogCapture log(1);
   ServiceProtocolHeader(m).GetServiceResponse(m, ServiceGroup::InterfaceList, 0);
-  EXPECT_TRUE(log.Contains("GetServiceResponse: group=0, msgType=1, reqGroup=2, reqMsgType=0, "
-                           "buffer=[0,4) 41000401"));
+  EXPECT_TRUE(
+      log.Contains("GetServiceResponse: group=0, msgType=1, reqGroup=2, reqMsgType=0, "
+                   "buffer=[0,4) 41000401"));
 }
 
 TEST(SlotHeader, FieldsAndText) {
@@ -476,9 +495,9 @@ TEST(HeaderFactory, MeasuredLengthMatchesTheReadHeader) {
 TEST(HeaderLookup, MissingOrEmptyEntriesAreLoggedAtTheirThresholds) {
   HeaderMap empty;
   HeaderMap nulls;
-  for (auto t : {VelmoraProtocol::AP, VelmoraProtocol::RTFP, VelmoraProtocol::QDP,
-                 VelmoraProtocol::FEP, VelmoraProtocol::MSAP, VelmoraProtocol::SACP,
-                 VelmoraProtocol::RRP}) {
+  for (auto t :
+       {VelmoraProtocol::AP, VelmoraProtocol::RTFP, VelmoraProtocol::QDP, VelmoraProtocol::FEP,
+        VelmoraProtocol::MSAP, VelmoraProtocol::SACP, VelmoraProtocol::RRP}) {
     nulls[t] = nullptr;
   }
   for (const HeaderMap* map : {&empty, &nulls}) {
@@ -490,13 +509,13 @@ TEST(HeaderLookup, MissingOrEmptyEntriesAreLoggedAtTheirThresholds) {
     EXPECT_EQ(SlotProtocolHeader::getHeader(*map), nullptr);
     EXPECT_EQ(RemoteReprogrammingProtocolHeader::getHeader(*map), nullptr);
     EXPECT_EQ(ServiceProtocolHeader::getHeader(*map), nullptr);
-    EXPECT_EQ(log.Messages(),
-              (std::vector<std::string>{"getHeader: no addressing header available",
-                                        "getHeader: no transport header available",
-                                        "getHeader: no data protocol header available",
-                                        "getHeader: no framing header available",
-                                        "getHeader: no slot header available",
-                                        "getHeader: no reprogramming header available"}));
+    EXPECT_EQ(
+        log.Messages(),
+        (std::vector<std::string>{
+            "getHeader: no addressing header available", "getHeader: no transport header available",
+            "getHeader: no data protocol header available",
+            "getHeader: no framing header available", "getHeader: no slot header available",
+            "getHeader: no reprogramming header available"}));
   }
   test::LogCapture log(2);
   ServiceProtocolHeader::getHeader(empty);

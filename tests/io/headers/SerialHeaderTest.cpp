@@ -120,8 +120,8 @@ TEST(SerialHeaderCreate, LegacyAndUnknownVersions) {
     // Below 3: no length, no check sum.
     test::LogCapture log(1);
     EXPECT_EQ(SerialHeader::Create(workedHeaders(), kWorkedPayload, 4, 2),
-              (Bytes{0x01, 0x2F, 0x02, 0x02, 0x00, 0xFF, 0xFF, 0x00, 0x05, 0x06, 0x01, 0x02,
-                     0x03, 0x00, 0x00, 0x00}));
+              (Bytes{0x01, 0x2F, 0x02, 0x02, 0x00, 0xFF, 0xFF, 0x00, 0x05, 0x06, 0x01, 0x02, 0x03,
+                     0x00, 0x00, 0x00}));
     EXPECT_FALSE(log.Contains("Write: failed check FCS="));
   }
   {
@@ -231,7 +231,10 @@ TEST(SerialHeaderParse, FrameStartsTable) {
       {"no version yet", {0x01, 0x2F}, 0, -1, nullptr},
       {"version 3 without its length", {0x01, 0x2F, 0x03}, 0, -1, nullptr},
       {"version 4 with half its length", {0x01, 0x2F, 0x04, 0x00}, 0, -1, nullptr},
-      {"incomplete message", {0x01, 0x2F, 0x04, 0x00, 0x09, 0x02, 0x00, 0xFF}, 0, 4,
+      {"incomplete message",
+       {0x01, 0x2F, 0x04, 0x00, 0x09, 0x02, 0x00, 0xFF},
+       0,
+       4,
        "Packet not complete. header=SerialHeader , soh=1, stx=47, version=4, length=9, pos=0, "
        "buffer [0,8) 012F0400 090200FF"},
       {"legacy version 0", {0x01, 0x2F, 0x00, 0x07}, 24, -1, nullptr},

@@ -28,9 +28,9 @@ struct Delivered {
 struct Recorder {
   std::vector<Delivered> delivered;
   SerialReceiveLoop loop{[this](const Bytes& buffer, size_t start, size_t end, int32_t version) {
-    delivered.push_back({Bytes(buffer.begin() + static_cast<long>(start),
-                               buffer.begin() + static_cast<long>(end)),
-                         version});
+    delivered.push_back(
+        {Bytes(buffer.begin() + static_cast<long>(start), buffer.begin() + static_cast<long>(end)),
+         version});
   }};
   void Feed(const Bytes& bytes, size_t chunk) {
     for (size_t i = 0; i < bytes.size(); i += chunk) {
@@ -47,8 +47,8 @@ Bytes frame(uint32_t source, const Bytes& payload, int32_t version, uint32_t pad
 }
 
 Bytes messageOf(uint32_t source, const Bytes& payload) {
-  Bytes m{0x02, 0x00, 0x00, 0x00, static_cast<uint8_t>(source >> 8),
-          static_cast<uint8_t>(source), 0x06};
+  Bytes m{0x02, 0x00, 0x00, 0x00, static_cast<uint8_t>(source >> 8), static_cast<uint8_t>(source),
+          0x06};
   m.insert(m.end(), payload.begin(), payload.end());
   return m;
 }
@@ -56,16 +56,15 @@ Bytes messageOf(uint32_t source, const Bytes& payload) {
 void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 
 TEST(SerialReceiveLoop, ChunkedStreamWithGarbagePaddingAndFalseStarts) {
-  Bytes stream{0x00, 0x55, 0x01, 0x01, 0x30, 0xAA};                // noise, a lone soh
-  append(stream, frame(5, {0x10, 0x11, 0x12}, 4, 4));              // padded
-  append(stream, {0x01, 0x2F, 0x04, 0x00, 0x03, 0x99, 0x98});      // start without its end
-  append(stream, frame(6, {0x20}, 3, 8));                          // padded to 8
-  append(stream, {0x01, 0x2F, 0x03, 0x01, 0x77, 0x00, 0x03});      // bad check sum
-  append(stream, {0x01, 0x2F, 0x01, 0x00});                        // legacy start, skipped
-  append(stream, frame(7, {}, 4, 0));                              // ends the stream
-  const std::vector<Delivered> expected{{messageOf(5, {0x10, 0x11, 0x12}), 4},
-                                        {messageOf(6, {0x20}), 3},
-                                        {messageOf(7, {}), 4}};
+  Bytes stream{0x00, 0x55, 0x01, 0x01, 0x30, 0xAA};            // noise, a lone soh
+  append(stream, frame(5, {0x10, 0x11, 0x12}, 4, 4));          // padded
+  append(stream, {0x01, 0x2F, 0x04, 0x00, 0x03, 0x99, 0x98});  // start without its end
+  append(stream, frame(6, {0x20}, 3, 8));                      // padded to 8
+  append(stream, {0x01, 0x2F, 0x03, 0x01, 0x77, 0x00, 0x03});  // bad check sum
+  append(stream, {0x01, 0x2F, 0x01, 0x00});                    // legacy start, skipped
+  append(stream, frame(7, {}, 4, 0));                          // ends the stream
+  const std::vector<Delivered> expected{
+      {messageOf(5, {0x10, 0x11, 0x12}), 4}, {messageOf(6, {0x20}), 3}, {messageOf(7, {}), 4}};
   for (size_t chunk = 1; chunk <= stream.size(); ++chunk) {
     Recorder r;
     r.Feed(stream, chunk);
@@ -132,8 +131,9 @@ TEST(SerialReceiveLoop, StrayMaximalLengthStartHoldsFramesBackUntilItsEndIsBuffe
   r.Feed({0x00}, 1);
   ASSERT_EQ(r.delivered.size(), 1u);
   EXPECT_EQ(r.delivered[0].message, messageOf(3, {0x42}));
-  EXPECT_TRUE(log.Contains("No EOH. header=SerialHeader , soh=1, stx=47, version=4, "
-                           "length=65535, pos=0"));
+  EXPECT_TRUE(
+      log.Contains("No EOH. header=SerialHeader , soh=1, stx=47, version=4, "
+                   "length=65535, pos=0"));
 }
 
 TEST(SerialReceiveLoop, HandlerFailureIsLoggedAndTheStreamGoesOn) {

@@ -21,8 +21,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using test::Hex;
 
-LogWriterSourceInfo infoOf(int64_t date, std::wstring description = L"",
-                           std::wstring version = L"", std::wstring file = L"") {
+LogWriterSourceInfo infoOf(int64_t date, std::wstring description = L"", std::wstring version = L"",
+                           std::wstring file = L"") {
   LogWriterSourceInfo info(L"");
   info.createDate = date;
   info.description = std::move(description);

@@ -7,14 +7,15 @@
 
 #include <clocale>
 #include <cmath>
-#include <locale>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <locale>
 #include <sstream>
 #include <thread>
 
 #include "data/DeviceInfo.h"
+#include "data/QuaternionMath.h"
 #include "data/SensorInfo.h"
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
@@ -63,7 +64,8 @@ VelmoraConfig rate(uint16_t freq) {
   return c;
 }
 
-BVHJoint joint(const wchar_t* name, uint32_t node, uint32_t parent, uint32_t child, double offsetY) {
+BVHJoint joint(const wchar_t* name, uint32_t node, uint32_t parent, uint32_t child,
+               double offsetY) {
   BVHJoint j(name, node, parent, child);
   j.SetOffset(0, offsetY, 0);
   return j;
@@ -71,8 +73,7 @@ BVHJoint joint(const wchar_t* name, uint32_t node, uint32_t parent, uint32_t chi
 
 // Hips (node 1) with Spine (node 2) and an end site under Spine.
 std::vector<BVHJoint> skeleton() {
-  return {joint(L"Hips", 1, 0, 0, 0), joint(L"Spine", 2, 1, 0, 0.1),
-          joint(L"", 0, 2, 0, 0.2)};
+  return {joint(L"Hips", 1, 0, 0, 0), joint(L"Spine", 2, 1, 0, 0.1), joint(L"", 0, 2, 0, 0.2)};
 }
 
 LogWriterSettings bvhSettings(const std::wstring& file, std::vector<BVHJoint> joints,
@@ -339,9 +340,9 @@ TEST(BVHLogWriterFile, HierarchyCases) {
     size_t motionLines = 0;
     while (std::getline(rest, line)) {
       ++motionLines;
-      const std::string position = c.name == std::string("position and offsets in the default number format")
-                                       ? "1.5 0 -2"
-                                       : "0 0 0";
+      const std::string position =
+          c.name == std::string("position and offsets in the default number format") ? "1.5 0 -2"
+                                                                                     : "0 0 0";
       EXPECT_EQ(line.substr(0, position.size()), position);
       EXPECT_EQ(line.size(), position.size() + 9 * c.channelsPerLine);
     }
@@ -354,7 +355,7 @@ TEST(BVHLogWriterFile, HierarchyCases) {
 TEST(BVHLogWriterFrames, GapFillingAndOrder) {
   struct Case {
     const char* name;
-    std::vector<double> times;  // node 1, at 10 frames per second
+    std::vector<double> times;        // node 1, at 10 frames per second
     std::vector<std::string> frames;  // the rotation's first field of each line
   };
   const Case cases[] = {
@@ -504,7 +505,8 @@ TEST(BVHLogWriterRewrite, MutatedFilesAreRewrittenOrLeftAlone) {
           const std::vector<uint8_t> bytes(data, data + size);
           test::WriteFileBytes(file, bytes);
           if (!BVHLogWriter::RewriteFrameCount(file, 12345)) {
-            if (test::ReadFileBytes(file) != bytes) ADD_FAILURE() << "a failed rewrite changed the file";
+            if (test::ReadFileBytes(file) != bytes)
+              ADD_FAILURE() << "a failed rewrite changed the file";
             throw std::runtime_error("refused");
           }
           if (plain) {
@@ -560,9 +562,8 @@ TEST(BVHLogWriterConcurrent, ABusyLockDropsASampleAndCloseWaitsForIt) {
   BVHLogWriter writer(bvhSettings(file, skeleton()), kSource, source);
   LogCapture log(0);
 
-  auto feeder = std::async(std::launch::async, [&] {
-    writer.ReceivedSample(1, oriented(0.5, pitchYaw()));
-  });
+  auto feeder =
+      std::async(std::launch::async, [&] { writer.ReceivedSample(1, oriented(0.5, pitchYaw())); });
   source->entered.get_future().wait();  // the feeder holds the writer lock
   writer.ReceivedSample(2, oriented(0.5, aboutZ(90)));
   EXPECT_TRUE(log.Contains("mutex already locked"));
@@ -573,9 +574,8 @@ TEST(BVHLogWriterConcurrent, ABusyLockDropsASampleAndCloseWaitsForIt) {
     writer.Close();
   });
   const pid_t tid = closerId.get_future().get();
-  const bool waited = test::WaitUntilBlocked(tid, [&] {
-    return closer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-  });
+  const bool waited = test::WaitUntilBlocked(
+      tid, [&] { return closer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
   release.set_value();
   feeder.get();
   closer.get();

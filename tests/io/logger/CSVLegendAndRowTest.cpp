@@ -56,7 +56,8 @@ std::string describe(const Sample& s) {
   }
   if (s.hasEuler) out << " euler=" << s.euler.roll << "/" << s.euler.pitch << "/" << s.euler.yaw;
   for (const auto& [k, v] : s.adc) out << " adc" << k << "=" << v;
-  for (const auto& [k, v] : s.status) out << " status" << k << "=" << v.value << "(" << v.raw << ")";
+  for (const auto& [k, v] : s.status)
+    out << " status" << k << "=" << v.value << "(" << v.raw << ")";
   triple("hg", s.hasAccelerometerHighG, s.accelerometerHighG);
   if (s.hasPressure) out << " p=" << s.pressure;
   if (s.hasTemperature) out << " temp=" << s.temperature;
@@ -81,8 +82,7 @@ TEST(CSVLegend, GroupsNamedByTheLegend) {
     LogColumns expected;
   } cases[] = {
       {kDefaultLegend, defaults},
-      {std::string(kDefaultLegend) + ",roll,pitch,yaw",
-       with([&](LogColumns& c) {
+      {std::string(kDefaultLegend) + ",roll,pitch,yaw", with([&](LogColumns& c) {
          c = defaults;
          c.quaternionEuler = 3;
        })},
@@ -92,10 +92,10 @@ TEST(CSVLegend, GroupsNamedByTheLegend) {
       {"timestamp,seqNr,slot,index,cpuTemp,bat,extIn,ax-hg,ay-hg,az-hg",
        with([](LogColumns& c) { c.seqNrSlotIndex = c.status = c.accelerometerHighG = true; })},
       // Where a name stands plays no part.
-      {"timestamp,az,ay,ax,node-id", with([](LogColumns& c) { c.accelerometer = c.nodeID = true; })},
+      {"timestamp,az,ay,ax,node-id",
+       with([](LogColumns& c) { c.accelerometer = c.nodeID = true; })},
       // Counted names: the prefix and at least one more character.
-      {"timestamp,adc,adc1,adcX,ima,ima7,io,io1,io2,io3,custom,custom1",
-       with([](LogColumns& c) {
+      {"timestamp,adc,adc1,adcX,ima,ima7,io,io1,io2,io3,custom,custom1", with([](LogColumns& c) {
          c.adc = 2;
          c.ima = 1;
          c.io = 3;
@@ -193,9 +193,8 @@ struct RowCase {
 };
 
 TEST(CSVRow, FieldsTakenByPosition) {
-  const LogColumns nodeAccGyro = with([](LogColumns& c) {
-    c.nodeID = c.lostSamples = c.accelerometer = c.gyroscope = true;
-  });
+  const LogColumns nodeAccGyro =
+      with([](LogColumns& c) { c.nodeID = c.lostSamples = c.accelerometer = c.gyroscope = true; });
   const RowCase cases[] = {
       {"accelerometer, empty gyroscope", nodeAccGyro, 0, "12.5,3,0,0.1,-9.81,0.02,,,", 3,
        "t=12.5 acc=0.1/-9.81/0.02"},
@@ -203,22 +202,20 @@ TEST(CSVRow, FieldsTakenByPosition) {
        "t=1 adc1=1.5 adc3=2"},
       {"ima leaves no gap", with([](LogColumns& c) { c.ima = 3; }), 9, "1.0,1,,3", 9,
        "t=1 ima=1 ima=3"},
-      {"status IDs 2, 0, 4", with([](LogColumns& c) { c.status = true; }), 9,
-       "1.0,25.50,3.70,0.00", 9, "t=1 status0=3.7(0) status2=25.5(0) status4=0(0)"},
+      {"status IDs 2, 0, 4", with([](LogColumns& c) { c.status = true; }), 9, "1.0,25.50,3.70,0.00",
+       9, "t=1 status0=3.7(0) status2=25.5(0) status4=0(0)"},
       {"a group that does not fit is skipped",
-       with([](LogColumns& c) { c.nodeID = c.accelerometer = c.rssi = true; }), 0,
-       "1.0,7,0.5,0.6", 7, "t=1 rssi=0.5"},
+       with([](LogColumns& c) { c.nodeID = c.accelerometer = c.rssi = true; }), 0, "1.0,7,0.5,0.6",
+       7, "t=1 rssi=0.5"},
       {"the time alone", LogColumns(), 4, "5.0", 4, "t=5"},
-      {"no node column: the default node", none(), 6, "2.0,1", 6,
-       "t=2"},
+      {"no node column: the default node", none(), 6, "2.0,1", 6, "t=2"},
       {"no node column and no default node", none(), 0, "2.0", 0, "t=2"},
-      {"a node field that does not parse", nodeAccGyro, 5, "1.0,node,0,1,2,3", 0,
-       "t=1 acc=1/2/3"},
+      {"a node field that does not parse", nodeAccGyro, 5, "1.0,node,0,1,2,3", 0, "t=1 acc=1/2/3"},
       {"an unsigned field stops at the point", with([](LogColumns& c) { c.nodeID = true; }), 0,
        "1.0,12.50", 12, "t=1"},
       {"sequence with the slot's low byte",
-       with([](LogColumns& c) { c.seqNrSlotIndex = c.lostSamples = true; }), 1,
-       "0.5,70000,300,9,4", 1, "t=0.5 seq=70000/44/9 lost=4"},
+       with([](LogColumns& c) { c.seqNrSlotIndex = c.lostSamples = true; }), 1, "0.5,70000,300,9,4",
+       1, "t=0.5 seq=70000/44/9 lost=4"},
       {"a triple with an empty field is absent", nodeAccGyro, 0, "1,2,0,1,,3,4,5,6", 2,
        "t=1 gyr=4/5/6"},
       {"blanks before numbers are skipped, text after them ignored", nodeAccGyro, 0,
@@ -227,13 +224,11 @@ TEST(CSVRow, FieldsTakenByPosition) {
        "t=0 invalid"},
       {"a carriage return anywhere is dropped", with([](LogColumns& c) { c.accelerometer = true; }),
        1, "1.0,0.1\r,2,3", 1, "t=1 acc=0.1/2/3"},
-      {"quaternion and Euler angles",
-       with([](LogColumns& c) { c.quaternionEuler = 3; }), 1, "1.0,1,0,0,0,10,20,30", 1,
-       "t=1 q=1/0/0/0 euler=10/20/30"},
+      {"quaternion and Euler angles", with([](LogColumns& c) { c.quaternionEuler = 3; }), 1,
+       "1.0,1,0,0,0,10,20,30", 1, "t=1 q=1/0/0/0 euler=10/20/30"},
       {"a quaternion with a missing part", with([](LogColumns& c) { c.quaternionEuler = 1; }), 1,
        "1.0,1,0,,0", 1, "t=1"},
-      {"compass, rssi, rtc, high-g, pressure, temperature",
-       with([](LogColumns& c) {
+      {"compass, rssi, rtc, high-g, pressure, temperature", with([](LogColumns& c) {
          c.compass = c.rssi = c.rtc = c.accelerometerHighG = c.pressure = c.temperature = true;
        }),
        1, "1.0,1,2,3,-50.25,1700000000,4,5,6,1013.2,21.5", 1,
@@ -283,9 +278,9 @@ TEST(CSVRow, NumbersIgnoreTheProcessLocale) {
       << "the de_DE.UTF-8 locale is missing (scripts/install-deps.sh generates it)";
   const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
   Sample sample;
-  const uint32_t node = CSVLogReader::parseCSVLine(
-      "1234.5,1.234,2,0.5,3,4", sample,
-      with([](LogColumns& c) { c.nodeID = c.accelerometer = true; }), 0);
+  const uint32_t node =
+      CSVLogReader::parseCSVLine("1234.5,1.234,2,0.5,3,4", sample,
+                                 with([](LogColumns& c) { c.nodeID = c.accelerometer = true; }), 0);
   LogColumns columns;
   const bool legend = CSVLogReader::parseCSVHeader("timestamp,node-id,ax,ay,az", columns);
   std::locale::global(previous);

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "CSVTestSource.h"
 #include "data/Utils.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "io/logger/CSVLogWriter.h"
 #include "io/logger/DecompressedReader.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
-#include "CSVTestSource.h"
 
 namespace velmora {
 namespace {
@@ -126,9 +126,9 @@ TEST(CSVLogWriterConcurrent, BusyWriterDropsInputButKeepsRegistrations) {
 
   const auto one = readLines(dir.File("run-1.csv"));
   ASSERT_GE(one.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(one.end() - 2, one.end()),
-            (std::vector<std::string>{"1.0,1,0,1,1,2,,,,,,,,,,,,,,,,",
-                                      "2.0,1,0,2,1,2,,,,,,,,,,,,,,,,"}));
+  EXPECT_EQ(
+      std::vector<std::string>(one.end() - 2, one.end()),
+      (std::vector<std::string>{"1.0,1,0,1,1,2,,,,,,,,,,,,,,,,", "2.0,1,0,2,1,2,,,,,,,,,,,,,,,,"}));
   const auto nine = readLines(dir.File("run-9.csv"));
   ASSERT_FALSE(nine.empty());
   EXPECT_EQ(nine.back(), n(CSVLogWriter::CreateLegend(LogColumns())));

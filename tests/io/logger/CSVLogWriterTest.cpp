@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "CSVTestSource.h"
 #include "data/Utils.h"
-#include "data/Version.h"
 #include "data/VelmoraConfig.h"
+#include "data/Version.h"
 #include "data/config/ADC2Config.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "dll/Velmora.h"
 #include "io/logger/CSVLogWriter.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
-#include "CSVTestSource.h"
 
 namespace velmora {
 namespace {
@@ -180,17 +180,20 @@ TEST(CSVLogWriter, HeaderByIncludeInfo) {
     std::vector<std::string> lines;
   } cases[] = {
       {0, L"COM3", {kDefaultLegend, "12.5,3,0,0.1,-9.81,0.02,,,,,,,,,,,,,,,,"}},
-      {1, L"COM3", concat(concat(logged, {"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kShortSampling, "# "}), tail)},
-      {7, L"COM3", concat(concat(logged, {"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kShortSampling, "# "}), tail)},
-      {2, L"COM3", concat(concat(logged, {"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kFullSampling, "# "}), tail)},
+      {1, L"COM3",
+       concat(concat(logged, {"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kShortSampling, "# "}), tail)},
+      {7, L"COM3",
+       concat(concat(logged, {"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kShortSampling, "# "}), tail)},
+      {2, L"COM3",
+       concat(concat(logged, {"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kFullSampling, "# "}), tail)},
       // Without a source name: no source header, the rest as usual.
       {2, L"", concat({"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kFullSampling, "# "}, tail)},
   };
   auto bias = std::make_shared<CSVTestBiasTables>();
   bias->tables[L"conv"][3] = L"x: 1";
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "includeInfo " << c.includeInfo << " source '"
-                                    << n(c.source) << "'");
+    SCOPED_TRACE(testing::Message()
+                 << "includeInfo " << c.includeInfo << " source '" << n(c.source) << "'");
     TempDir dir;
     auto source = std::make_shared<CSVTestSource>();
     source->AddNode(3, samplingAt(100));
@@ -220,7 +223,9 @@ TEST(CSVLogWriter, UTF8TextAndLineFeedsOnly) {
   const std::string text = readText(dir.File("run.csv"));
   const auto lines = linesOf(text);
   EXPECT_EQ(lines.back(), "step \xC2\xB5 \xC2\xB2");
-  EXPECT_NE(text.find("# Messung bei 21 \xC2\xB0" "C\r\n# zweite Zeile\n"), std::string::npos);
+  EXPECT_NE(text.find("# Messung bei 21 \xC2\xB0"
+                      "C\r\n# zweite Zeile\n"),
+            std::string::npos);
   // The only carriage return is the one the description brought.
   EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 1);
 }
@@ -400,8 +405,8 @@ TEST(CSVLogWriter, PerNodeFiles) {
     writer.ReceivedSample(12, accel(3));
   }
   const auto header = [](const std::vector<std::string>& block) {
-    std::vector<std::string> lines = {createdWith(), "# Logged from COM3", "# Source file info: ",
-                                      "# "};
+    std::vector<std::string> lines = {createdWith(), "# Logged from COM3",
+                                      "# Source file info: ", "# "};
     lines.insert(lines.end(), block.begin(), block.end());
     lines.insert(lines.end(), {"# Unit of measurement", kDefaultUnits, kDefaultLegend});
     return lines;
@@ -446,9 +451,9 @@ TEST(CSVLogWriter, PerNodeFilesKeepTheirLegendsColumns) {
     writer.ReceivedSample(7, analog(2));
     writer.ReceivedSample(1, analog(3));
   }
-  EXPECT_EQ(fileLines(dir.File("run-1.csv")),
-            (std::vector<std::string>{"timestamp,node-id,adc1,adc2,ima1", "1.0,1,1,2,9",
-                                      "3.0,1,1,2,9"}));
+  EXPECT_EQ(
+      fileLines(dir.File("run-1.csv")),
+      (std::vector<std::string>{"timestamp,node-id,adc1,adc2,ima1", "1.0,1,1,2,9", "3.0,1,1,2,9"}));
   EXPECT_EQ(fileLines(dir.File("run-7.csv")),
             (std::vector<std::string>{"timestamp,node-id,adc1,adc2,adc3,adc4,adc5,adc6,ima1",
                                       "2.0,7,1,2,3,4,5,6,9"}));

@@ -6,20 +6,20 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "CSVTestSource.h"
 #include "data/DeviceInfo.h"
 #include "data/SensorInfo.h"
 #include "data/Utils.h"
 #include "data/config/ConfigChannel.h"
 #include "io/logger/CSVLogWriter.h"
-#include "CSVTestSource.h"
 
 namespace velmora {
 namespace {
@@ -63,7 +63,9 @@ TEST(CSVLogWriterText, LegendAndUnitsOfEveryGroup) {
   EXPECT_EQ(n(CSVLogWriter::CreateUnits(all)),
             "s,-,-,-,-,-,m/s\xC2\xB2,m/s\xC2\xB2,m/s\xC2\xB2,\xC2\xB5T,\xC2\xB5T,\xC2\xB5T,"
             "\xC2\xB0/s,\xC2\xB0/s,\xC2\xB0/s,dBm,s,-,-,-,-,\xC2\xB0,\xC2\xB0,\xC2\xB0,-,-,-,-,"
-            "\xC2\xB0" "C,V,V,m/s\xC2\xB2,m/s\xC2\xB2,m/s\xC2\xB2,hPa,\xC2\xB0" "C,-,-,-,-,-");
+            "\xC2\xB0"
+            "C,V,V,m/s\xC2\xB2,m/s\xC2\xB2,m/s\xC2\xB2,hPa,\xC2\xB0"
+            "C,-,-,-,-,-");
   // The legend and the unit line always have the same number of columns.
   const auto count = [](const std::wstring& s) { return std::count(s.begin(), s.end(), L','); };
   for (const int32_t q : {-1, 0, 1, 2, 3, 4}) {
@@ -117,9 +119,7 @@ std::vector<RowCase> rowCases() {
   };
   add(
       "accelerometer only, gyroscope empty",
-      [](LogColumns& c) {
-        c.nodeID = c.lostSamples = c.accelerometer = c.gyroscope = true;
-      },
+      [](LogColumns& c) { c.nodeID = c.lostSamples = c.accelerometer = c.gyroscope = true; },
       [](Sample& s) {
         s.SetTimestamp(12.5, true);
         s.SetAccelerometer(0.1, -9.81, 0.02);
@@ -136,8 +136,9 @@ std::vector<RowCase> rowCases() {
       },
       "1.0,4000000000,7,12,2,-67.00,1700000000");
   add(
-      "absent single values", [](LogColumns& c) { c.rssi = c.rtc = c.pressure = c.temperature = true; },
-      [](Sample&) {}, "1.0,,,,");
+      "absent single values",
+      [](LogColumns& c) { c.rssi = c.rtc = c.pressure = c.temperature = true; }, [](Sample&) {},
+      "1.0,,,,");
   add(
       "compass, high-g, pressure and temperature",
       [](LogColumns& c) { c.compass = c.accelerometerHighG = c.pressure = c.temperature = true; },
@@ -149,8 +150,7 @@ std::vector<RowCase> rowCases() {
       },
       "1.0,12.25,-40,0.000123,150.5,0,-3,1013.25,21.5");
   add(
-      "quaternion and Euler angles",
-      [](LogColumns& c) { c.quaternionEuler = 3; },
+      "quaternion and Euler angles", [](LogColumns& c) { c.quaternionEuler = 3; },
       [](Sample& s) {
         s.quaternion = Quaternion(0.5, -0.5, 0.25, 1);
         s.hasQuaternion = true;
@@ -159,8 +159,7 @@ std::vector<RowCase> rowCases() {
       },
       "1.0,0.5,-0.5,0.25,1,10,-20.5,180");
   add(
-      "no orientation", [](LogColumns& c) { c.quaternionEuler = 3; }, [](Sample&) {},
-      "1.0,,,,,,,");
+      "no orientation", [](LogColumns& c) { c.quaternionEuler = 3; }, [](Sample&) {}, "1.0,,,,,,,");
   add(
       "adc 4 with only channel 3", [](LogColumns& c) { c.adc = 4; },
       [](Sample& s) { s.SetAdcValue(3, 2.5); }, "1.0,,,2.5,");
@@ -178,15 +177,23 @@ std::vector<RowCase> rowCases() {
       "1.0,,4");
   add(
       "ima 3 of five values", [](LogColumns& c) { c.ima = 3; },
-      [](Sample& s) { s.SetIma({1, 2, 3, 4, 5}); }, "1.0,1,2,3");
+      [](Sample& s) {
+        s.SetIma({1, 2, 3, 4, 5});
+      },
+      "1.0,1,2,3");
   add(
       "ima 3 of two values", [](LogColumns& c) { c.ima = 3; },
-      [](Sample& s) { s.SetIma({1, 2}); }, "1.0,1,2,");
+      [](Sample& s) {
+        s.SetIma({1, 2});
+      },
+      "1.0,1,2,");
   add(
       "custom 6: channel 9 only, after channel 5's three places",
       [](LogColumns& c) { c.custom = 6; },
-      [](Sample& s) { s.SetCustomValues(9, {7.5, 8.5}); }, "1.0,,,,7.5,8.5,",
-      {{5, Channel(16, 3)}, {9, Channel(16, 2)}});
+      [](Sample& s) {
+        s.SetCustomValues(9, {7.5, 8.5});
+      },
+      "1.0,,,,7.5,8.5,", {{5, Channel(16, 3)}, {9, Channel(16, 2)}});
   add(
       "custom: a channel without a layout is not written", [](LogColumns& c) { c.custom = 3; },
       [](Sample& s) {
@@ -213,7 +220,8 @@ std::vector<RowCase> rowCases() {
       },
       "1.0,25.50,,0.00");
   add(
-      "switched-off counts write nothing", [](LogColumns& c) { c.adc = c.ima = c.io = c.custom = -3; },
+      "switched-off counts write nothing",
+      [](LogColumns& c) { c.adc = c.ima = c.io = c.custom = -3; },
       [](Sample& s) {
         s.SetAdcValue(1, 1);
         s.SetIma({1});
@@ -249,9 +257,15 @@ TEST(CSVLogWriterText, TimeKeepsItsDecimalsWithoutTrailingZeros) {
     double time;
     const char* text;
   } cases[] = {
-      {12.5, "12.5"},           {3.0, "3.0"},         {0.000000001, "0.000000001"},
-      {0.0, "0.0"},             {100.0, "100.0"},     {1234567.125, "1234567.125"},
-      {-2.5, "-2.5"},           {0.1, "0.1"},         {1e-10, "0.0"},
+      {12.5, "12.5"},
+      {3.0, "3.0"},
+      {0.000000001, "0.000000001"},
+      {0.0, "0.0"},
+      {100.0, "100.0"},
+      {1234567.125, "1234567.125"},
+      {-2.5, "-2.5"},
+      {0.1, "0.1"},
+      {1e-10, "0.0"},
       {86400.000001, "86400.000001"},
   };
   for (const auto& c : cases) {
@@ -265,15 +279,32 @@ TEST(CSVLogWriterText, TimeKeepsItsDecimalsWithoutTrailingZeros) {
 // magnitude and the special ones.
 TEST(CSVLogWriterText, NumbersMatchThePrintfConversions) {
   ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-  std::vector<double> values = {0.0,     -0.0,  1e-05,  0.0001, 100000, 1e6,    123456789,
-                                -9.81,   0.1,   1e300,  -1e-300, 5e-324, 0.5,   2.5,
-                                1e15,    1e16,  999999.5, 9999995, std::numeric_limits<double>::max(),
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1e-05,
+                                0.0001,
+                                100000,
+                                1e6,
+                                123456789,
+                                -9.81,
+                                0.1,
+                                1e300,
+                                -1e-300,
+                                5e-324,
+                                0.5,
+                                2.5,
+                                1e15,
+                                1e16,
+                                999999.5,
+                                9999995,
+                                std::numeric_limits<double>::max(),
                                 std::numeric_limits<double>::infinity(),
                                 -std::numeric_limits<double>::infinity()};
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> mantissa(-10, 10);
   std::uniform_int_distribution<int> exponent(-40, 40);
-  for (int i = 0; i < 3000; ++i) values.push_back(mantissa(random) * std::pow(10, exponent(random)));
+  for (int i = 0; i < 3000; ++i)
+    values.push_back(mantissa(random) * std::pow(10, exponent(random)));
 
   LogColumns pressure = noColumns();
   pressure.pressure = true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CSVTestSource.h"
 #include "data/Utils.h"
 #include "data/config/ADC2Config.h"
 #include "io/logger/CSVLogReader.h"
@@ -17,7 +18,6 @@
 #include "io/logger/DecompressedReader.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
-#include "CSVTestSource.h"
 
 namespace velmora {
 namespace {
@@ -130,9 +130,10 @@ TEST(CSVReadBack, WrittenRowsParseToTheirSamples) {
       // converted ones) and the GPS part comes back.
       Sample comparable = in;
       for (auto& [key, value] : comparable.status) value = StatusValue{0, value.value, 0};
-      EXPECT_EQ(n(CSVLogWriter::SampleToString(DeviceInfo(), out, settings.csvSettings.columns, {})),
-                n(CSVLogWriter::SampleToString(DeviceInfo(), comparable,
-                                               settings.csvSettings.columns, {})));
+      EXPECT_EQ(
+          n(CSVLogWriter::SampleToString(DeviceInfo(), out, settings.csvSettings.columns, {})),
+          n(CSVLogWriter::SampleToString(DeviceInfo(), comparable, settings.csvSettings.columns,
+                                         {})));
       EXPECT_EQ(out.timestamp, in.timestamp);
       EXPECT_TRUE(out.timeValid);
       EXPECT_EQ(out.seqNr, in.seqNr);
@@ -245,20 +246,22 @@ print(json.dumps({'columns': list(frame.columns), 'units': units,
       writer.ReceivedSample(12, second);
     }
     int status = -1;
-    const auto output = RunCommand(
-        "/usr/bin/python3 '" + n(script) + "' '" + n(dir.File(name)) + "' 2>&1", status);
+    const auto output =
+        RunCommand("/usr/bin/python3 '" + n(script) + "' '" + n(dir.File(name)) + "' 2>&1", status);
     const std::string text(output.begin(), output.end());
     ASSERT_EQ(status, 0) << "python3 with pandas could not read the file:\n" << text;
     const nlohmann::json result = nlohmann::json::parse(text);
 
     EXPECT_EQ(result["columns"].get<std::vector<std::string>>(),
-              (std::vector<std::string>{"timestamp", "node-id", "lostSamples", "ax", "ay", "az",
-                                        "cx", "cy", "cz", "gx", "gy", "gz", "rssi", "rtc",
-                                        "quat1", "quat2", "quat3", "quat4", "adc1", "adc2",
-                                        "adc3", "adc4", "cpuTemp", "bat", "extIn"}));
+              (std::vector<std::string>{"timestamp", "node-id", "lostSamples", "ax",   "ay",
+                                        "az",        "cx",      "cy",          "cz",   "gx",
+                                        "gy",        "gz",      "rssi",        "rtc",  "quat1",
+                                        "quat2",     "quat3",   "quat4",       "adc1", "adc2",
+                                        "adc3",      "adc4",    "cpuTemp",     "bat",  "extIn"}));
     EXPECT_EQ(result["units"].get<std::string>(),
               "# s,-,-,m/s\xC2\xB2,m/s\xC2\xB2,m/s\xC2\xB2,\xC2\xB5T,\xC2\xB5T,\xC2\xB5T,"
-              "\xC2\xB0/s,\xC2\xB0/s,\xC2\xB0/s,dBm,s,-,-,-,-,-,-,-,-,\xC2\xB0" "C,V,V");
+              "\xC2\xB0/s,\xC2\xB0/s,\xC2\xB0/s,dBm,s,-,-,-,-,-,-,-,-,\xC2\xB0"
+              "C,V,V");
     // Node IDs and loss counts are whole numbers; a column with a missing
     // value is a floating-point one.
     const auto kinds = result["kinds"].get<std::vector<std::string>>();

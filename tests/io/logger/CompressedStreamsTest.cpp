@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/iostreams/device/file_descriptor.hpp>
 #include <boost/iostreams/filtering_streambuf.hpp>
-#include <algorithm>
 #include <iterator>
 #include <random>
 #include <string>
@@ -70,13 +70,20 @@ TEST(CompressionType, ChosenByTheEndOfTheNameInAnyCase) {
     const wchar_t* name;
     CompressionType type;
   } cases[] = {
-      {L"run.csv.gz", CompressionType::Gzip},  {L"run.CSV.GZ", CompressionType::Gzip},
-      {L"run.gz", CompressionType::Gzip},      {L"run.tgz", CompressionType::None},
-      {L"run.gz.csv", CompressionType::None},  {L"run.Z", CompressionType::Zlib},
-      {L"run.vmlog.z", CompressionType::Zlib}, {L"run.zip", CompressionType::None},
-      {L"run.bz2", CompressionType::Bzip2},    {L"RUN.VMLOG.BZ2", CompressionType::Bzip2},
-      {L"run.bz", CompressionType::None},      {L"run.vmlog", CompressionType::None},
-      {L"", CompressionType::None},            {L"C:\\logs\\run.gz", CompressionType::Gzip},
+      {L"run.csv.gz", CompressionType::Gzip},
+      {L"run.CSV.GZ", CompressionType::Gzip},
+      {L"run.gz", CompressionType::Gzip},
+      {L"run.tgz", CompressionType::None},
+      {L"run.gz.csv", CompressionType::None},
+      {L"run.Z", CompressionType::Zlib},
+      {L"run.vmlog.z", CompressionType::Zlib},
+      {L"run.zip", CompressionType::None},
+      {L"run.bz2", CompressionType::Bzip2},
+      {L"RUN.VMLOG.BZ2", CompressionType::Bzip2},
+      {L"run.bz", CompressionType::None},
+      {L"run.vmlog", CompressionType::None},
+      {L"", CompressionType::None},
+      {L"C:\\logs\\run.gz", CompressionType::Gzip},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GetCompressionType(c.name), c.type) << utils::wstr2str(c.name);
@@ -258,8 +265,8 @@ TEST(CompressedWriter, CompressionGivenInsteadOfTheName) {
   {
     boost::iostreams::filtering_ostreambuf buffer;
     CompressedWriter::PushCompressor(buffer, CompressionType::Bzip2);
-    buffer.push(boost::iostreams::file_descriptor_sink(utils::wstr2str(viaBuffer),
-                                                       std::ios_base::out));
+    buffer.push(
+        boost::iostreams::file_descriptor_sink(utils::wstr2str(viaBuffer), std::ios_base::out));
     std::ostream out(&buffer);
     out << "matrix";
   }

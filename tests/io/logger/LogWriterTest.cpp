@@ -97,19 +97,49 @@ TEST(LogWriterFileName, RulesOfEachExistBehaviour) {
       {"logs/run.vmlog", EB::DateTimeUTC, false, "", "", {}, "logs/20231114T221320_run.vmlog"},
       {"logs/run.vmlog", EB::DateTimeLocal, false, "", "", {}, "logs/20231114T221320_run.vmlog"},
       {"run.csv.gz", EB::DateTimeUTC, true, "7", "", {}, "20231114T221320_run-7.csv.gz"},
-      {"logs/20200101T000000_run.vmlog", EB::DateTimeUTC, false, "", "", {},
+      {"logs/20200101T000000_run.vmlog",
+       EB::DateTimeUTC,
+       false,
+       "",
+       "",
+       {},
        "logs/20200101T000000_run.vmlog"},
-      {"logs/20200101T000000_run.vmlog", EB::DateTimeUTC, false, "", "",
-       {"logs/20200101T000000_run.vmlog"}, "logs/20231114T221320_run.vmlog"},
+      {"logs/20200101T000000_run.vmlog",
+       EB::DateTimeUTC,
+       false,
+       "",
+       "",
+       {"logs/20200101T000000_run.vmlog"},
+       "logs/20231114T221320_run.vmlog"},
       // Sixteen characters are not a stamp followed by a name.
-      {"20200101T000000_.vmlog", EB::DateTimeUTC, false, "", "", {},
+      {"20200101T000000_.vmlog",
+       EB::DateTimeUTC,
+       false,
+       "",
+       "",
+       {},
        "20231114T221320_20200101T000000_.vmlog"},
-      {"2020010XT00000Y_run.vmlog", EB::DateTimeUTC, false, "", "", {},
+      {"2020010XT00000Y_run.vmlog",
+       EB::DateTimeUTC,
+       false,
+       "",
+       "",
+       {},
        "2020010XT00000Y_run.vmlog"},
-      {"X0200101T000000_run.vmlog", EB::DateTimeUTC, false, "", "", {},
+      {"X0200101T000000_run.vmlog",
+       EB::DateTimeUTC,
+       false,
+       "",
+       "",
+       {},
        "20231114T221320_X0200101T000000_run.vmlog"},
       // A stamp in the name means nothing to the other behaviours.
-      {"20200101T000000_run.vmlog", EB::AutoNumber, false, "", "", {},
+      {"20200101T000000_run.vmlog",
+       EB::AutoNumber,
+       false,
+       "",
+       "",
+       {},
        "20200101T000000_run_1.vmlog"},
   };
   // The local-time behaviour is checked in UTC.
@@ -162,27 +192,26 @@ TEST(LogWriterFileName, ExtractedNumbersAreLogged) {
 }
 
 TEST(LogWriterFileName, ComposeFileNameAssemblesThePartsInOrder) {
-  EXPECT_EQ(LogWriter::ComposeFileName(L"a/run", true, L"12", L"-gps", 3, L".csv.gz",
-                                       L"20240102T030405"),
-            L"a/20240102T030405_run-12-gps_3.csv.gz");
+  EXPECT_EQ(
+      LogWriter::ComposeFileName(L"a/run", true, L"12", L"-gps", 3, L".csv.gz", L"20240102T030405"),
+      L"a/20240102T030405_run-12-gps_3.csv.gz");
   EXPECT_EQ(LogWriter::ComposeFileName(L"run", true, L"", L"-status", 2, L".csv", L""),
             L"run-[nodeID]-status[_No].csv");
-  EXPECT_EQ(LogWriter::ComposeFileName(L"run", false, L"12", L"", 0, L".vmlog", L""),
-            L"run.vmlog");
+  EXPECT_EQ(LogWriter::ComposeFileName(L"run", false, L"12", L"", 0, L".vmlog", L""), L"run.vmlog");
 }
 
 // A writer that exposes the base's state and records what the base hands on.
 class ProbeWriter : public LogWriter {
 public:
-  using LogWriter::LogWriter;
   using LogWriter::headerDone;
+  using LogWriter::LogWriter;
   using LogWriter::mutex;
   using LogWriter::SourceLookup;
   using LogWriter::streams;
 
   void ReceivedSample(uint32_t node, const Sample& sample) override {
-    calls.push_back("sample " + std::to_string(node) + " t=" +
-                    std::to_string(static_cast<int>(sample.timestamp)));
+    calls.push_back("sample " + std::to_string(node) +
+                    " t=" + std::to_string(static_cast<int>(sample.timestamp)));
   }
   void ReceivedConfig(uint32_t node, const VelmoraConfig& config) override {
     calls.push_back("config " + std::to_string(node) +
@@ -213,11 +242,10 @@ TEST(LogWriter, ListenerCallsReachTheFormatInOrder) {
   listener.Received(L"COM3", 42, configs, commands, samples);
   listener.Received(L"COM3", 43, nullptr, nullptr, samples);
   listener.Received(L"COM3", 44, configs, nullptr, nullptr);
-  EXPECT_EQ(writer->calls,
-            (std::vector<std::string>{"sample 42 t=1", "sample 42 t=2", "sample 42 t=3",
-                                      "config 42 empty", "config 42 with records",
-                                      "sample 43 t=1", "sample 43 t=2", "sample 43 t=3",
-                                      "config 44 empty", "config 44 with records"}));
+  EXPECT_EQ(writer->calls, (std::vector<std::string>{
+                               "sample 42 t=1", "sample 42 t=2", "sample 42 t=3", "config 42 empty",
+                               "config 42 with records", "sample 43 t=1", "sample 43 t=2",
+                               "sample 43 t=3", "config 44 empty", "config 44 with records"}));
 
   listener.Received(L"COM3", std::vector<uint8_t>{0, 0, 0, 6, 2, 0xAA});
   ASSERT_EQ(writer->blocks.size(), 1u);

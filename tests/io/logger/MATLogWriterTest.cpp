@@ -230,13 +230,13 @@ TEST(MATLogWriterFile, WorkedExampleInEveryFileKind) {
     EXPECT_EQ(mat.Name(), "velmora");
     EXPECT_EQ(mat.FieldNames("velmora"),
               (std::vector<std::string>{"node_3", "node_7", "sourceInfo"}));
-    EXPECT_EQ(mat.FieldNames("velmora.node_3"),
-              (std::vector<std::string>{"columns", "fields", "data", "samplingRate",
-                                        "configurations"}));
+    EXPECT_EQ(
+        mat.FieldNames("velmora.node_3"),
+        (std::vector<std::string>{"columns", "fields", "data", "samplingRate", "configurations"}));
     const std::vector<std::string> columns{
-        "timestamp", "nodeID", "lostSamples", "ax",    "ay",    "az",    "cx",   "cy",
-        "cz",        "gx",     "gy",          "gz",    "rssi",  "rtc",   "quat1", "quat2",
-        "quat3",     "quat4",  "adc1",        "adc2",  "adc3",  "adc4"};
+        "timestamp", "nodeID", "lostSamples", "ax",   "ay",   "az",  "cx",    "cy",
+        "cz",        "gx",     "gy",          "gz",   "rssi", "rtc", "quat1", "quat2",
+        "quat3",     "quat4",  "adc1",        "adc2", "adc3", "adc4"};
     EXPECT_EQ(mat.FieldNames("velmora.node_3.columns"), columns);
     for (size_t i = 0; i < columns.size(); ++i) {
       EXPECT_EQ(mat.Scalar("velmora.node_3.columns." + columns[i]), i + 1.0) << columns[i];
@@ -253,9 +253,9 @@ TEST(MATLogWriterFile, WorkedExampleInEveryFileKind) {
     EXPECT_EQ(mat.Dims("velmora.node_3.data"), (std::vector<size_t>{1000, 22}));
     EXPECT_EQ(mat.Dims("velmora.node_7.data"), (std::vector<size_t>{1000, 22}));
     const std::vector<double> row5 = mat.Row("velmora.node_3.data", 5);
-    const std::vector<double> expected5{3 + 5 / 100.0, 3,    2,    5,    5.5,  -5,   1.25, 1,
-                                        2,    3,    4,    10,   -45,  1700000005,
-                                        1,    0,    0,    0,    2.5,  1.5,  2.5,  3.5};
+    const std::vector<double> expected5{
+        3 + 5 / 100.0, 3,          2, 5, 5.5, -5, 1.25, 1,   2,   3,  4, 10,
+        -45,           1700000005, 1, 0, 0,   0,  2.5,  1.5, 2.5, 3.5};
     EXPECT_EQ(row5, expected5);
     EXPECT_EQ(mat.Row("velmora.node_7.data", 24)[0], 7 + 24 / 100.0);
     // Rows never filled stay NaN in every column.
@@ -343,18 +343,32 @@ void none(LogColumns& c) {
 TEST(MATLogWriterColumns, LayoutCases) {
   const LayoutCase cases[] = {
       {"accelerometer absent keeps NaN, later columns in place",
-       [](LogColumns& c) { none(c); c.accelerometer = c.gyroscope = true; },
+       [](LogColumns& c) {
+         none(c);
+         c.accelerometer = c.gyroscope = true;
+       },
        [](Sample& s) { s.SetGyroscope(1, 2, 3); },
        {{"gx", 1}, {"gy", 2}, {"gz", 3}},
        {"time", "accel", "gyro"}},
       {"adc 4 with channels 1 and 3",
-       [](LogColumns& c) { none(c); c.adc = 4; },
-       [](Sample& s) { s.SetAdcValue(1, 0.25); s.SetAdcValue(3, 0.75); },
+       [](LogColumns& c) {
+         none(c);
+         c.adc = 4;
+       },
+       [](Sample& s) {
+         s.SetAdcValue(1, 0.25);
+         s.SetAdcValue(3, 0.75);
+       },
        {{"adc1", 0.25}, {"adc3", 0.75}},
        {"time", "adc"}},
       {"custom 5: channel 10 (3 values) absent, channel 12 (2 values) present",
-       [](LogColumns& c) { none(c); c.custom = 1; },
-       [](Sample& s) { s.SetCustomValues(12, {8, 9}); },
+       [](LogColumns& c) {
+         none(c);
+         c.custom = 1;
+       },
+       [](Sample& s) {
+         s.SetCustomValues(12, {8, 9});
+       },
        {{"custom4", 8}, {"custom5", 9}},
        {"time"}},
       {"quaternion and Euler angles, status, seqNr, ima, io",
@@ -374,9 +388,20 @@ TEST(MATLogWriterColumns, LayoutCases) {
          s.SetIma({0.5});
          s.SetIoValue(1, 1);
        },
-       {{"seqNr", 11}, {"slot", 12}, {"index", 13}, {"quat1", 1}, {"quat2", 0}, {"quat3", 0},
-        {"quat4", 0}, {"roll", 0}, {"pitch", 0}, {"yaw", 0}, {"cpuTemp", 36.5}, {"bat", 3.7},
-        {"ima1", 0.5}, {"io2", 1}},
+       {{"seqNr", 11},
+        {"slot", 12},
+        {"index", 13},
+        {"quat1", 1},
+        {"quat2", 0},
+        {"quat3", 0},
+        {"quat4", 0},
+        {"roll", 0},
+        {"pitch", 0},
+        {"yaw", 0},
+        {"cpuTemp", 36.5},
+        {"bat", 3.7},
+        {"ima1", 0.5},
+        {"io2", 1}},
        {"time", "quat", "euler", "status"}},
       {"high-g, pressure, temperature",
        [](LogColumns& c) {
@@ -553,9 +578,9 @@ TEST(MATLogWriterLive, SampleCountZeroGrowsTheMatrices) {
     EXPECT_EQ(mat.Dims("velmora.node_7.data"), (std::vector<size_t>{3, 22}));
     const auto data = mat.Doubles("velmora.node_3.data");
     for (uint32_t i = 0; i < 1300; ++i) {
-      ASSERT_EQ(data[i], 3 + i / 100.0) << i;            // timestamp
-      ASSERT_EQ(data[3 * 1300 + i], i) << i;             // ax
-      ASSERT_EQ(data[21 * 1300 + i], 3.5) << i;          // adc4
+      ASSERT_EQ(data[i], 3 + i / 100.0) << i;    // timestamp
+      ASSERT_EQ(data[3 * 1300 + i], i) << i;     // ax
+      ASSERT_EQ(data[21 * 1300 + i], 3.5) << i;  // adc4
     }
     EXPECT_EQ(mat.Row("velmora.node_7.data", 2)[5], -2);  // az
     EXPECT_EQ(mat.Scalar("velmora.node_7.configurations.index"), 0);
@@ -677,8 +702,8 @@ TEST(MATLogWriterLimits, SampleCountBeyondTheLimitIsRefused) {
   counting.SetMemoryLimit(0);
   EXPECT_TRUE(counting.IsValid());
   // A count whose byte size overflows 64 bits is refused, not wrapped.
-  MATLogWriter huge(matSettings(L"", 5, false, std::numeric_limits<uint64_t>::max() / 8),
-                    kSource, twoNodeSource());
+  MATLogWriter huge(matSettings(L"", 5, false, std::numeric_limits<uint64_t>::max() / 8), kSource,
+                    twoNodeSource());
   EXPECT_FALSE(huge.IsValid());
 }
 
@@ -769,8 +794,7 @@ TEST(MATLogWriterFailure, AFailedWriteIsReportedAndRemovesTheFile) {
       TempDir dir;
       const std::wstring file = dir.File("full.mat");
       LogCapture log(0);
-      MATLogWriter writer(matSettings(file, version, compression, 20000), kSource,
-                          twoNodeSource());
+      MATLogWriter writer(matSettings(file, version, compression, 20000), kSource, twoNodeSource());
       feed(writer, 3, 20000);
       {
         FileSizeLimit limit(4096);

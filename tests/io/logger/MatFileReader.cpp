@@ -40,8 +40,7 @@ std::vector<uint16_t> charUnits(const matvar_t* v) {
   std::vector<uint16_t> units;
   const size_t n = elements(v);
   if (n == 0 || v->data == nullptr) return units;
-  if (v->data_type == MAT_T_UTF16 || v->data_type == MAT_T_UINT16 ||
-      v->data_type == MAT_T_INT16) {
+  if (v->data_type == MAT_T_UTF16 || v->data_type == MAT_T_UINT16 || v->data_type == MAT_T_INT16) {
     const auto* p = static_cast<const uint16_t*>(v->data);
     units.assign(p, p + n);
   } else if (v->data_type == MAT_T_UTF8 || v->data_type == MAT_T_UINT8 ||
@@ -317,9 +316,11 @@ std::string DumpWithIndependentReader(const std::wstring& path, int version) {
     s << kPythonDumper;
   }
   // Debian's python3-scipy is unpacked there by scripts/install-deps.sh.
-  const std::string command = "PYTHONPATH=/opt/velmora/python3-scipy/usr/lib/python3/dist-packages "
-                              "/usr/bin/python3 '" + utils::wstr2str(script) + "' '" +
-                              utils::wstr2str(path) + "' " + std::to_string(version) + " 2>&1";
+  const std::string command =
+      "PYTHONPATH=/opt/velmora/python3-scipy/usr/lib/python3/dist-packages "
+      "/usr/bin/python3 '" +
+      utils::wstr2str(script) + "' '" + utils::wstr2str(path) + "' " + std::to_string(version) +
+      " 2>&1";
   int status = 0;
   const std::vector<uint8_t> output = RunCommand(command, status);
   std::string text(output.begin(), output.end());

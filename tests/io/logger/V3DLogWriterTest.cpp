@@ -169,8 +169,8 @@ TEST(V3DLogWriterFile, NumbersIgnoreTheProcessLocale) {
   const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
   {
     V3DLogWriter writer(
-        v3dSettings(file, only([](LogColumns& c) { c.nodeID = c.accelerometer = true; })),
-        kSource, oneNode(3, 5, 100));
+        v3dSettings(file, only([](LogColumns& c) { c.nodeID = c.accelerometer = true; })), kSource,
+        oneNode(3, 5, 100));
     Sample s = at(0.25);
     s.SetAccelerometer(1.5, -2, 0.000125);
     writer.ReceivedSample(3, s);
@@ -197,16 +197,20 @@ TEST(V3DLogWriterFile, ColumnLayoutCases) {
        [](Sample& s) { s.SetQuaternion(Quaternion(1, 0, 0, 0)); },
        "\tquat1_5\tquat2_5\tquat3_5\tquat4_5\troll_5\tpitch_5\tyaw_5", "\t1\t0\t0\t0\t0\t0\t0"},
       {"quaternionEuler 0: neither", only([](LogColumns&) {}), [](Sample&) {}, "", ""},
-      {"adc 2 and io 2: ADC channels 1 and 2, I/O channels 0 and 1",
-       only([](LogColumns& c) { c.adc = 2; c.io = 2; }),
+      {"adc 2 and io 2: ADC channels 1 and 2, I/O channels 0 and 1", only([](LogColumns& c) {
+         c.adc = 2;
+         c.io = 2;
+       }),
        [](Sample& s) {
          s.SetAdcValue(2, 0.5);
          s.SetIoValue(0, 1);
          s.SetIoValue(2, 7);
        },
        "\tadc1_5\tadc2_5\tio1_5\tio2_5", "\t-\t0.5\t1\t-"},
-      {"status IDs 2, 0, 4; ima beyond the sample's values",
-       only([](LogColumns& c) { c.status = true; c.ima = 3; }),
+      {"status IDs 2, 0, 4; ima beyond the sample's values", only([](LogColumns& c) {
+         c.status = true;
+         c.ima = 3;
+       }),
        [](Sample& s) {
          s.SetStatusValue(0, StatusValue{1, 3.7, 37});
          s.SetStatusValue(4, StatusValue{1, 1, 1});
@@ -246,8 +250,8 @@ TEST(V3DLogWriterFile, ColumnLayoutCases) {
          s.SetCustomValues(9, {8});
        },
        "\tcustom1_5\tcustom2_5\tcustom3_5\tcustom4_5", "\t1\t2\t2.5\t-"},
-      {"custom 4 without custom values", only([](LogColumns& c) { c.custom = 4; }),
-       [](Sample&) {}, "\tcustom1_5\tcustom2_5\tcustom3_5\tcustom4_5", "\t-\t-\t-\t-"},
+      {"custom 4 without custom values", only([](LogColumns& c) { c.custom = 4; }), [](Sample&) {},
+       "\tcustom1_5\tcustom2_5\tcustom3_5\tcustom4_5", "\t-\t-\t-\t-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,13 +305,15 @@ TEST(V3DLogWriterRows, EqualTimesShareARowAndEmptyOrPreviousValuesFillTheRest) {
     const auto rows = rowsOf(readAll(file));
     const std::vector<std::vector<std::string>> expected =
         usePrevious
-            ? std::vector<std::vector<std::string>>{
-                  {"1", "1", "3", "1", "2", "3", "4", "5", "6", "4", "NaN", "NaN", "NaN", "7", "8", "9"},
-                  {"2", "1", "3", "1", "2", "3", "10", "11", "12", "4", "NaN", "NaN", "NaN", "7", "8", "9"}}
+            ? std::vector<std::vector<std::string>>{{"1", "1", "3", "1", "2", "3", "4", "5", "6",
+                                                     "4", "NaN", "NaN", "NaN", "7", "8", "9"},
+                                                    {"2", "1", "3", "1", "2", "3", "10", "11", "12",
+                                                     "4", "NaN", "NaN", "NaN", "7", "8", "9"}}
             : std::vector<std::vector<std::string>>{
-                  {"1", "1", "3", "1", "2", "3", "4", "5", "6", "4", "NaN", "NaN", "NaN", "7", "8", "9"},
-                  {"2", "1", "3", "NaN", "NaN", "NaN", "10", "11", "12", "4", "NaN", "NaN", "NaN", "NaN",
-                   "NaN", "NaN"}};
+                  {"1", "1", "3", "1", "2", "3", "4", "5", "6", "4", "NaN", "NaN", "NaN", "7", "8",
+                   "9"},
+                  {"2", "1", "3", "NaN", "NaN", "NaN", "10", "11", "12", "4", "NaN", "NaN", "NaN",
+                   "NaN", "NaN", "NaN"}};
     EXPECT_EQ(rows, expected);
   }
 }
@@ -321,8 +327,9 @@ TEST(V3DLogWriterRows, RowsComeInTimeOrderWithTheirFrameNumbers) {
     V3DLogWriter writer(settings, kSource, oneNode(3, 3, 4));
     for (const double t : {3.0, 1.0, 2.0}) writer.ReceivedSample(3, at(t));
   }
-  EXPECT_EQ(rowsOf(readAll(file)), (std::vector<std::vector<std::string>>{
-                                       {"1", "10.25", "1"}, {"2", "10.5", "2"}, {"3", "10.75", "3"}}));
+  EXPECT_EQ(rowsOf(readAll(file)),
+            (std::vector<std::vector<std::string>>{
+                {"1", "10.25", "1"}, {"2", "10.5", "2"}, {"3", "10.75", "3"}}));
 }
 
 // With the analog rate on and the point rate off, ANALOGTIME is the first
@@ -365,8 +372,7 @@ TEST(V3DLogWriterRows, ASourceWithoutNodesWritesTheTimes) {
   TempDir dir;
   const std::wstring file = dir.File("none.v3d");
   {
-    V3DLogWriter writer(v3dSettings(file, LogColumns()), kSource,
-                        std::make_shared<FakeSource>());
+    V3DLogWriter writer(v3dSettings(file, LogColumns()), kSource, std::make_shared<FakeSource>());
     writer.ReceivedSample(3, at(0.5));
     writer.ReceivedSample(3, at(0.75));
   }
@@ -473,9 +479,8 @@ TEST(V3DLogWriterConcurrent, ABusyLockDropsASampleAndCloseWaitsForIt) {
     writer.Close();
   });
   const pid_t tid = closerId.get_future().get();
-  const bool waited = test::WaitUntilBlocked(tid, [&] {
-    return closer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-  });
+  const bool waited = test::WaitUntilBlocked(
+      tid, [&] { return closer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
   release.set_value();
   feeder.get();
   closer.get();

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "VmlogTestSource.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
-#include "VmlogTestSource.h"
 
 namespace velmora {
 namespace {
@@ -42,9 +42,8 @@ std::vector<Bytes> dataRecords(const TempDir& dir, uint64_t& skipped) {
   skipped = 0;
   // In the order written: run_2 before run_10.
   auto names = FileNames(dir.Path());
-  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return a.size() < b.size();
-  });
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
   for (const auto& name : names) {
     uint64_t s = 0;
     for (const Bytes& r : ReadRecords(dir.File(name), &s)) {
@@ -67,9 +66,9 @@ TEST(VmlogWriterConcurrent, CloseFromAnotherThreadLeavesWholeRecords) {
     test::LogCapture quiet(-2);
     auto source = std::make_shared<VmlogTestSource>();
     source->AddNode(1);
-    auto writer = std::make_shared<VmlogWriter>(settingsFor(dir.File(c.logfile), c.maxFileSize),
-                                                L"COM1", 0, FlashFileItem(), DeviceInfo(), true,
-                                                source);
+    auto writer =
+        std::make_shared<VmlogWriter>(settingsFor(dir.File(c.logfile), c.maxFileSize), L"COM1", 0,
+                                      FlashFileItem(), DeviceInfo(), true, source);
     std::latch running(1);
     std::vector<Bytes> written;
     std::thread feeder([&] {

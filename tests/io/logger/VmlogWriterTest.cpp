@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "VmlogTestSource.h"
 #include "data/BinaryReader.h"
 #include "data/ByteCodec.h"
 #include "data/FlashFile.h"
@@ -25,7 +26,6 @@
 #include "support/FakeFlashFileTransform.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
-#include "VmlogTestSource.h"
 
 namespace velmora {
 namespace {
@@ -92,10 +92,10 @@ TEST(VmlogWriterRecords, GoldenBytes) {
   EXPECT_EQ(VmlogWriter::CreateRecord({0xAA, 0xBB}, 2),
             (Bytes{0x00, 0x00, 0x00, 0x07, 0x02, 0xAA, 0xBB}));
   EXPECT_EQ(VmlogWriter::CreateMessageRecord(0x1234, 0x01020304, true, {0xAA, 0xBB}),
-            (Bytes{0x00, 0x00, 0x00, 0x14, 0x02,              // length 20, message
-                   0x02, 0x20, 0x00, 0x00, 0x12, 0x34,        // addressing, routed, from 0x1234
-                   0x08, 0x00, 0x01, 0x02, 0x03, 0x04,        // framing: slot 0, sequence number
-                   0x06,                                      // data
+            (Bytes{0x00, 0x00, 0x00, 0x14, 0x02,        // length 20, message
+                   0x02, 0x20, 0x00, 0x00, 0x12, 0x34,  // addressing, routed, from 0x1234
+                   0x08, 0x00, 0x01, 0x02, 0x03, 0x04,  // framing: slot 0, sequence number
+                   0x06,                                // data
                    0xAA, 0xBB}));
 
   // Node information: a version record of 16 + n bytes, a serial-number
@@ -177,13 +177,13 @@ TEST(VmlogWriter, EachFileStartsWithHeaderAndNodeInformation) {
     seen.emplace_back(node, what);
   }
   EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, std::string>>{{0, "info"},
-                                                                  {1, "service"},
-                                                                  {1, "service"},
-                                                                  {1, "config"},
-                                                                  {2, "service"},
-                                                                  {2, "config"},
-                                                                  {1, "data"},
-                                                                  {2, "data"}}));
+                                                                 {1, "service"},
+                                                                 {1, "service"},
+                                                                 {1, "config"},
+                                                                 {2, "service"},
+                                                                 {2, "config"},
+                                                                 {1, "data"},
+                                                                 {2, "data"}}));
 }
 
 TEST(VmlogWriter, OpeningFollowsTheExistBehaviourAndTheSourceInformation) {
@@ -201,7 +201,7 @@ TEST(VmlogWriter, OpeningFollowsTheExistBehaviourAndTheSourceInformation) {
     std::optional<Bytes> existing;
     LogWriterSourceInfo info;
     bool writeSourceInfo;
-    Bytes atOpen;     // the file after construction and Close
+    Bytes atOpen;      // the file after construction and Close
     Bytes afterWrite;  // the file after one record
   };
   const Case cases[] = {
@@ -243,13 +243,25 @@ TEST(VmlogWriter, SizeLimitStartsTheNextNumberedFile) {
     std::vector<std::string> files;  // the files written, in order
   };
   const Case cases[] = {
-      {"overwrite", ExistBehaviour::Overwrite, "run.vmlog", false,
+      {"overwrite",
+       ExistBehaviour::Overwrite,
+       "run.vmlog",
+       false,
        {"run.vmlog", "run_1.vmlog", "run_2.vmlog"}},
-      {"append, the file above the limit already", ExistBehaviour::Append, "run.vmlog", true,
+      {"append, the file above the limit already",
+       ExistBehaviour::Append,
+       "run.vmlog",
+       true,
        {"run_1.vmlog", "run_2.vmlog", "run_3.vmlog"}},
-      {"auto-number", ExistBehaviour::AutoNumber, "run.vmlog", false,
+      {"auto-number",
+       ExistBehaviour::AutoNumber,
+       "run.vmlog",
+       false,
        {"run_1.vmlog", "run_2.vmlog", "run_3.vmlog"}},
-      {"auto-number from a numbered name", ExistBehaviour::AutoNumber, "run_5.vmlog", false,
+      {"auto-number from a numbered name",
+       ExistBehaviour::AutoNumber,
+       "run_5.vmlog",
+       false,
        {"run_5.vmlog", "run_6.vmlog", "run_7.vmlog"}},
   };
   for (const Case& c : cases) {
@@ -325,8 +337,10 @@ TEST(VmlogWriter, DurationLimitFollowsTheSourcesSampleTime) {
   };
   const Case cases[] = {
       {"no transformer: no limit", "run.vmlog", {std::nullopt, std::nullopt, std::nullopt}, {3}},
-      {"60 s after the first write", "run.vmlog",
-       {1000.0, 1030.0, 1059.9, 1060.0, 1070.0, 1129.0, 1130.0}, {3, 3, 1}},
+      {"60 s after the first write",
+       "run.vmlog",
+       {1000.0, 1030.0, 1059.9, 1060.0, 1070.0, 1129.0, 1130.0},
+       {3, 3, 1}},
       {"compressed files", "run.vmlog.gz", {1000.0, 1060.0, 1061.0, 1121.0}, {1, 2, 1}},
       {"all within the limit", "run.vmlog", {5.0, 20.0, 64.0}, {3}},
   };
@@ -410,7 +424,8 @@ TEST(VmlogWriterDownload, ConfigurationFileBecomesOneConfigurationRecord) {
   const DeviceInfo device = VmlogTestSource::Identity(5, DeviceConnection::Routed, true);
   const auto info = describedAs(L"download");
   LogCapture log(0);
-  auto d = startDownload(dir, "cfg.vmlog", FlashFileItem(L"CONFIG.CFG", 100), device, nullptr, info);
+  auto d =
+      startDownload(dir, "cfg.vmlog", FlashFileItem(L"CONFIG.CFG", 100), device, nullptr, info);
   EXPECT_EQ(d.writer->GetRawFileSize(), 100u);
   d.writer->WriteToFile(content, 0);
   EXPECT_TRUE(log.Contains("rawfile " + n(d.path) + " is complete"));
@@ -419,9 +434,11 @@ TEST(VmlogWriterDownload, ConfigurationFileBecomesOneConfigurationRecord) {
 
   // The node's identity is never routed in a download of its own file.
   EXPECT_EQ(ReadFileBytes(d.path),
-            concat({kMagic, VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info), 3),
+            concat({kMagic,
+                    VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info), 3),
                     VmlogWriter::CreateDeviceInfoRecords(5, device, false),
-                    {0x00, 0x00, 0x00, 0x69, 0x04}, content}));
+                    {0x00, 0x00, 0x00, 0x69, 0x04},
+                    content}));
   const auto records = ReadRecords(d.path);
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[3], concat({{0x00, 0x00, 0x00, 0x69, 0x04}, content}));
@@ -442,8 +459,7 @@ TEST(VmlogWriterDownload, ChunksLandAtTheirOffsetsWhateverTheirOrder) {
       {"other file", L"DATA.BIN", "data.bin", device, {}},
       {"other file, gzip name", L"DATA.BIN", "data.bin.gz", device, {}},
       {"node log", L"NODE00.LOG", "node.vmlog", device, concat({kMagic, identity})},
-      {"node log, bzip2 name", L"NODE00.LOG", "node.vmlog.bz2", device,
-       concat({kMagic, identity})},
+      {"node log, bzip2 name", L"NODE00.LOG", "node.vmlog.bz2", device, concat({kMagic, identity})},
       // No identity to write, and the source's nodes are not written either:
       // node information would sit where the chunks land.
       {"node log without identity", L"NODE00.LOG", "bare.vmlog", DeviceInfo(), kMagic},
@@ -456,8 +472,8 @@ TEST(VmlogWriterDownload, ChunksLandAtTheirOffsetsWhateverTheirOrder) {
     source->AddNode(6);
     auto d = startDownload(dir, c.logfile, FlashFileItem(c.remote, 300), c.device, source);
     EXPECT_EQ(d.writer->GetFileName(), d.path) << c.what;
-    for (const auto& [from, to] : std::vector<std::pair<size_t, size_t>>{{100, 200}, {0, 100},
-                                                                         {200, 300}}) {
+    for (const auto& [from, to] :
+         std::vector<std::pair<size_t, size_t>>{{100, 200}, {0, 100}, {200, 300}}) {
       d.writer->WriteToFile(slice(content, from, to), static_cast<int64_t>(from));
     }
     d.writer.reset();
@@ -494,15 +510,26 @@ TEST(VmlogWriterDownload, CompletionAndChunksOutsideTheFile) {
     std::vector<std::string> logs;
   };
   const Case cases[] = {
-      {"the chunk reaching the size completes the file", 300, {{200, 300}, {0, 100}, {100, 200}},
+      {"the chunk reaching the size completes the file",
+       300,
+       {{200, 300}, {0, 100}, {100, 200}},
        concat({Bytes(200, 0), slice(content, 200, 300)}),
        {"is complete", "no logstream"}},
-      {"a chunk at the size is dropped", 300, {{0, 100}, {300, 300 + 40}, {100, 300}},
-       content, {"chunk at offset 300 of 40 bytes lies beyond", "is complete"}},
-      {"a chunk starting inside is written whole", 250, {{0, 200}, {200, 300}}, content,
+      {"a chunk at the size is dropped",
+       300,
+       {{0, 100}, {300, 300 + 40}, {100, 300}},
+       content,
+       {"chunk at offset 300 of 40 bytes lies beyond", "is complete"}},
+      {"a chunk starting inside is written whole",
+       250,
+       {{0, 200}, {200, 300}},
+       content,
        {"is complete"}},
-      {"unlisted size: no chunk is beyond, none completes", 0xFFFFFFFF,
-       {{100, 200}, {0, 100}, {200, 300}}, content, {}},
+      {"unlisted size: no chunk is beyond, none completes",
+       0xFFFFFFFF,
+       {{100, 200}, {0, 100}, {200, 300}},
+       content,
+       {}},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -510,7 +537,8 @@ TEST(VmlogWriterDownload, CompletionAndChunksOutsideTheFile) {
     auto d = startDownload(dir, "data.bin", FlashFileItem(L"DATA.BIN", c.fileSize), DeviceInfo());
     Bytes beyond(40, 0xEE);
     for (const Chunk& chunk : c.chunks) {
-      const Bytes bytes = chunk.to <= content.size() ? slice(content, chunk.from, chunk.to) : beyond;
+      const Bytes bytes =
+          chunk.to <= content.size() ? slice(content, chunk.from, chunk.to) : beyond;
       d.writer->WriteToFile(bytes, static_cast<int64_t>(chunk.from));
     }
     d.writer->Close();

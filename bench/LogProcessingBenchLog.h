@@ -1,0 +1,115 @@
+#pragma once
+// Generated native logs for the conversion and merge benchmarks: a log of
+// several nodes' sample messages of about `megabytes` MB, written once per
+// process into a temporary directory that is removed at exit. Input `index`
+// of a set leaves out every fifth sequence number from its own offset, as
+// receivers that each lost a part of the same nodes' traffic.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/LogProcessingFixture.h"
+#include "data/Utils.h"
+
+namespace velmora::bench {
+
+inline uint64_t LogMegabytes() {
+  const char* env = std::getenv("VELMORA_BENCH_LOG_MB");
+  return env ? std::strtoull(env, nullptr, 10) : 100;
+}
+
+class BenchDir {
+public:
+  BenchDir()
+      : path_(std::filesystem::temp_directory_path() /
+              ("velmora-logbench-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~BenchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::wstring File(const std::string& name) const {
+    return utils::str2wstr((path_ / name).string());
+  }
+
+private:
+  std::filesystem::path path_;
+};
+
+inline const BenchDir& benchDir() {
+  static const BenchDir dir;
+  return dir;
+}
+
+constexpr uint32_t kNodes = 4;
+
+// Writes the log (unless it exists) and returns its path. Records go to the
+// library's writer in blocks of about 1 MB.
+inline std::wstring GeneratedLog(const std::string& name, uint32_t index, bool withConfig) {
+  const std::wstring path = benchDir().File(name);
+  if (std::filesystem::exists(utils::wstr2str(path))) return path;
+  const uint64_t target = LogMegabytes() << 20;
+  VmlogWriter writer(test::VmlogSettings(path), L"", 0, FlashFileItem{}, DeviceInfo{}, false);
+  writer.SkipHeader();
+  std::vector<uint8_t> block;
+  if (withConfig) {
+    for (uint32_t node = 1; node <= kNodes; ++node) {
+      const auto r = test::ConfigRecord(node);
+      block.insert(block.end(), r.begin(), r.end());
+    }
+  }
+  uint64_t written = 0;
+  for (uint32_t sn = 1; written < target; ++sn) {
+    if ((sn + index) % 5 == 0) continue;
+    for (uint32_t node = 1; node <= kNodes; ++node) {
+      // One network-wide sequence-number count: each node its own slot.
+      const auto r = test::SampleRecord(
+          node, sn * kNodes + node,
+          {static_cast<uint8_t>(sn), static_cast<uint8_t>(node), static_cast<uint8_t>(sn >> 8), 7});
+      block.insert(block.end(), r.begin(), r.end());
+    }
+    if (block.size() >= (1u << 20)) {
+      writer.WriteToFile(block, -1);
+      written += block.size();
+      block.clear();
+    }
+  }
+  writer.WriteToFile(block, -1);
+  writer.Close();
+  return path;
+}
+
+// Waits for the end report of one port.
+class EndWaiter {
+public:
+  EndWaiter() {
+    LongOperationHooks hooks;
+    hooks.progress = [this](const std::wstring& port, uint32_t, ProgressUpdateType, int,
+                            const std::wstring& text) {
+      if (text != L"Finished." && text != L"Aborted.") return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      ended_.push_back(port);
+      cv_.notify_all();
+    };
+    LongOperationHooks::Set(hooks);
+  }
+  ~EndWaiter() { LongOperationHooks::Set({}); }
+  void Wait(const std::wstring& port) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [&] { return std::find(ended_.begin(), ended_.end(), port) != ended_.end(); });
+    ended_.clear();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<std::wstring> ended_;
+};
+
+}  // namespace velmora::bench

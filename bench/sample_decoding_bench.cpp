@@ -1,0 +1,149 @@
+// The library's hottest path: sample messages of motion nodes (accelerometer,
+// gyroscope and compass three-axis at 16 bits plus a battery status entry, 4
+// samples per message) decoded, timed, scaled, given battery percentage and
+// signal strength, and stored in the per-node sample buffers, for 1, 10 and
+// 40 nodes on one source, at the diagnostics log's initial level (-2).
+//
+// Reported: samples per second (items), nanoseconds per sample and heap
+// allocations per sample (every operator new of the process is counted).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "../tests/support/SampleDataPath.h"
+#include "../tests/support/SampleMessages.h"
+#include "data/DataBuffer.h"
+#include "dll/ConnectionSettings.h"
+#include "dll/DebugLog.h"
+
+namespace {
+
+std::atomic<uint64_t> allocations{0};
+
+void* allocate(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  const auto a = static_cast<std::size_t>(alignment);
+  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+using velmora::Sample;
+using velmora::TransformSample;
+
+const std::wstring kSource = L"COM3";
+constexpr uint32_t kSamplesPerMessage = 4;
+constexpr uint16_t kRate = 200;
+constexpr uint32_t kSlots = 40;  // one message per frame of 40 slots
+// Buffers are kept at 1000 samples so that the loop measures the steady
+// state (fill, cut, fill) rather than page faults: 40 nodes at the default
+// capacity would hold several hundred megabytes.
+constexpr uint32_t kBufferCapacity = 1000;
+
+// Messages of a node: the samples change from message to message, as the
+// sensors do.
+std::vector<std::vector<uint8_t>> motionMessages() {
+  std::vector<std::vector<uint8_t>> messages;
+  for (int m = 0; m < 16; ++m) {
+    std::vector<std::vector<uint8_t>> samples;
+    for (uint32_t i = 0; i < kSamplesPerMessage; ++i) {
+      samples.push_back(velmora::test::motionSample(m * 4 + static_cast<int>(i), 3850));
+    }
+    messages.push_back(velmora::test::sampleMessage(velmora::test::motionChannels(), samples));
+  }
+  return messages;
+}
+
+// Runs `nodes` motion nodes' messages through the data path, round robin,
+// storing the samples in the buffers when `store` is set.
+void run(benchmark::State& state, bool store) {
+  const auto nodes = static_cast<uint32_t>(state.range(0));
+  velmora::debug::SetLevel(-2);
+  velmora::DataBuffer::Remove(L"");
+  velmora::DataBuffer::SetBufferSize(kSource, kBufferCapacity);
+  auto transformer = std::make_shared<TransformSample>(kSource, velmora::ConnectionType::Serial);
+  for (uint32_t node = 1; node <= nodes; ++node) {
+    transformer->setVersion(
+        node, velmora::test::versionReply(velmora::ServiceHardwareTypeID::TarsynMini));
+    transformer->addConfig(node, velmora::test::motionNodeConfig(kRate));
+  }
+  const auto messages = motionMessages();
+  std::vector<uint32_t> sn(nodes + 1, 81);
+  std::vector<Sample> samples;
+  samples.reserve(kSamplesPerMessage + 1);
+  // One round untimed: every node's timing becomes valid and its buffer exists.
+  for (uint32_t node = 1; node <= nodes; ++node) {
+    velmora::test::DecodeMessage(*transformer, node, sn[node], messages[0].data(),
+                                 static_cast<uint32_t>(messages[0].size()), -6000, samples);
+    for (const Sample& s : samples) velmora::DataBuffer::Receive(kSource, node, s);
+    sn[node] += kSlots;
+  }
+
+  uint64_t decoded = 0;
+  size_t next = 0;
+  uint32_t node = 1;
+  const uint64_t allocationsBefore = allocations.load();
+  for (auto _ : state) {
+    const std::vector<uint8_t>& message = messages[next];
+    velmora::test::DecodeMessage(*transformer, node, sn[node], message.data(),
+                                 static_cast<uint32_t>(message.size()), -6000, samples);
+    if (store) {
+      for (const Sample& s : samples) velmora::DataBuffer::Receive(kSource, node, s);
+    }
+    benchmark::DoNotOptimize(samples.data());
+    decoded += samples.size();
+    sn[node] += kSlots;
+    if (++node > nodes) {
+      node = 1;
+      next = (next + 1) % messages.size();
+    }
+  }
+  const uint64_t allocated = allocations.load() - allocationsBefore;
+
+  state.SetItemsProcessed(static_cast<int64_t>(decoded));
+  state.counters["ns_per_sample"] =
+      benchmark::Counter(static_cast<double>(decoded) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_sample"] =
+      decoded == 0 ? 0.0 : static_cast<double>(allocated) / static_cast<double>(decoded);
+  velmora::DataBuffer::Remove(L"");
+}
+
+// The whole path: decoding, timing, scaling, node status, sample buffers.
+void BM_DecodeTimeScaleStore(benchmark::State& state) { run(state, true); }
+// The same without the sample buffers: what decoding, timing, scaling and
+// node status cost on their own.
+void BM_DecodeTimeScale(benchmark::State& state) { run(state, false); }
+
+BENCHMARK(BM_DecodeTimeScaleStore)->Arg(1)->Arg(10)->Arg(40)->ArgName("nodes");
+BENCHMARK(BM_DecodeTimeScale)->Arg(1)->Arg(10)->Arg(40)->ArgName("nodes");
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Outside frames into the raw Ethernet link's receive road: the frame
+// header, the filters (protocol ID, own address, payload size, sender), the
+// gateway lock-on and the header chain behind them. The link is made but
+// never connected, so no capture library is needed; each input is one
+// captured frame. A frame is never an error: the link answers true.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "data/ByteCodec.h"
+#include "io/EthernetHandler.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/FEPHeader.h"
+#include "io/headers/GeneralProtocolHeader.h"
+#include "io/headers/QDPHeader.h"
+#include "io/headers/SACPHeader.h"
+#include "support/FuzzSupport.h"
+
+using namespace velmora;
+using namespace velmora::fuzz;
+
+namespace {
+
+constexpr MacAddress kGateway{0x00, 0x11, 0x22, 0x33, 0x01, 0x02};
+
+EthernetHandler& Link() {
+  // Never destroyed: the I/O threads it uses end with the process.
+  static auto* link = new std::shared_ptr<EthernetHandler>([] {
+    ConnectionSettings settings(L"fuzz0", ConnectionType::Ethernet);
+    settings.ethernetSettings.adapterName = L"fuzz0";
+    return std::make_shared<EthernetHandler>(settings);
+  }());
+  return **link;
+}
+
+// One frame as a gateway sends it: the library's frame header, then the
+// library's header chain and the payload, padded to 64 bytes.
+Bytes FrameOf(const HeaderMap& headers, const Bytes& payload, uint16_t protocol = 0xBABE) {
+  Bytes message = GeneralProtocolHeader::serialize(headers, false);
+  message.insert(message.end(), payload.begin(), payload.end());
+  Bytes frame(std::max<size_t>(64, EthernetHeader::kLength + message.size()), 0);
+  ByteWriter out(frame.data(), frame.size(), "seed frame");
+  EthernetHeader(EthernetHandler::kBroadcast, kGateway, protocol,
+                 static_cast<uint16_t>(message.size()))
+      .GetBytes(out);
+  out.Write(message);
+  return frame;
+}
+
+SeedList Seeds() {
+  HeaderMap data;
+  data[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(5, 0, false);
+  data[VelmoraProtocol::FEP] = std::make_shared<FrameEncapsulationHeader>(7);
+  data[VelmoraProtocol::QDP] = std::make_shared<DataProtocolHeader>();
+  HeaderMap service;
+  service[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(5, 0, false);
+  service[VelmoraProtocol::SACP] = std::make_shared<ServiceProtocolHeader>(
+      ServiceGroup::General, 1, Bytes{0, 0, 0, 0, 0, 0, 0x30, 0x39}, 1, ServiceVersion::V1);
+  SeedList seeds;
+  seeds.push_back(FrameOf(data, {0x02, 0x01, 0x02, 0x03}));
+  seeds.push_back(FrameOf(data, Bytes(60, 0xA5)));
+  seeds.push_back(FrameOf(service, {}));
+  seeds.push_back(FrameOf(data, {0x01}, 0xBABF));
+  return seeds;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return Setup(argc, argv, Seeds); }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Check(Link().HandleIncoming(Bytes(data, data + size), {}), "a captured frame is not an error");
+  return 0;
+}

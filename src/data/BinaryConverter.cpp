@@ -1,0 +1,394 @@
+#include "data/BinaryConverter.h"
+
+#include <pthread.h>
+
+#include <exception>
+#include <map>
+#include <stdexcept>
+
+#include "calc/orientation/OrientationFilter.h"
+#include "calc/pdr/PDRHandler.h"
+#include "data/BinaryReader.h"
+#include "data/DeviceInfo.h"
+#include "data/FlashFile.h"
+#include "data/LogDecoding.h"
+#include "data/LogSourceTransform.h"
+#include "data/LongOperationHooks.h"
+#include "data/RetiredWorkers.h"
+#include "data/SensorInfo.h"
+#include "data/ServiceMessage.h"
+#include "data/TransformSample.h"
+#include "data/Utils.h"
+#include "data/VelmoraConfig.h"
+#include "data/command/FlashCommands.h"
+#include "dll/DebugLog.h"
+#include "io/headers/QDPHeader.h"
+#include "io/logger/BVHLogWriter.h"
+#include "io/logger/CSVLogWriter.h"
+#include "io/logger/GyroBiasTableSource.h"
+#include "io/logger/MATLogWriter.h"
+#include "io/logger/V3DLogWriter.h"
+#include "io/logger/VmlogWriter.h"
+
+namespace velmora {
+
+namespace {
+
+// Process-wide state of the conversions. Lock order: teardownLock, then
+// registryLock; `retired` has its own leaf lock.
+struct ConverterRegistry {
+  std::mutex teardownLock;
+  std::mutex registryLock;
+  std::map<std::wstring, std::shared_ptr<BinaryConverter>> converters;
+  // Declared last: at exit the workers are joined before the rest goes.
+  RetiredWorkers retired;
+};
+
+ConverterRegistry& registry() {
+  static ConverterRegistry r;
+  return r;
+}
+
+// What the writers of a conversion ask about its source, answered by the
+// converter's transformer of the running pass (never through the registry,
+// whose lock a stopping RemoveAll holds while it waits for the worker).
+class ConverterLookup : public LogColumnsSource, public GyroBiasTableSource {
+public:
+  explicit ConverterLookup(std::weak_ptr<BinaryConverter> converter)
+      : converter_(std::move(converter)) {}
+
+  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override {
+    const auto t = Transformer();
+    return t ? t->getNodeIDs() : std::vector<uint32_t>{};
+  }
+  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t node) const override {
+    const auto t = Transformer();
+    return t ? t->getConfiguration(node) : VelmoraConfig{};
+  }
+  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t node) const override {
+    const auto t = Transformer();
+    return t ? t->getDeviceInfo(node) : DeviceInfo{};
+  }
+  std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
+    return TransformSample::getCustomChannels(serialNr);
+  }
+  bool ConvertFileIsActive(const std::wstring&) const override {
+    const auto c = converter_.lock();
+    return c && c->IsActive();
+  }
+  std::wstring FindGyroBiasTable(const std::wstring&, uint32_t node) const override {
+    const auto t = Transformer();
+    return t ? t->getGyroBiasTable(node) : std::wstring{};
+  }
+
+private:
+  std::shared_ptr<TransformSample> Transformer() const {
+    const auto c = converter_.lock();
+    return c ? c->getTransformer() : nullptr;
+  }
+  std::weak_ptr<BinaryConverter> converter_;
+};
+
+std::shared_ptr<LogWriter> createWriter(LogFileType type, const LogWriterSettings& settings,
+                                        const std::wstring& source,
+                                        const std::shared_ptr<ConverterLookup>& lookup) {
+  switch (type) {
+    case LogFileType::VMLog:
+      // The input's own source-information records are copied instead.
+      return std::make_shared<VmlogWriter>(settings, source, 0, FlashFileItem{}, DeviceInfo{},
+                                           false, lookup);
+    case LogFileType::BVH: return std::make_shared<BVHLogWriter>(settings, source, lookup);
+    case LogFileType::MAT: return std::make_shared<MATLogWriter>(settings, source, lookup);
+    case LogFileType::V3D: return std::make_shared<V3DLogWriter>(settings, source, lookup);
+    default: return std::make_shared<CSVLogWriter>(settings, source, lookup, lookup);
+  }
+}
+
+// A record kept as read, in the 4-byte length form: a record behind a 1-byte
+// length field L becomes one of length L + 3.
+void toFourByteForm(std::vector<uint8_t>& record) {
+  if (record.empty()) return;
+  const uint32_t length = static_cast<uint32_t>(record.size()) + 3;
+  record[0] = static_cast<uint8_t>(length & 0xFF);
+  const uint8_t head[3] = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+                           static_cast<uint8_t>(length >> 8)};
+  record.insert(record.begin(), head, head + 3);
+}
+
+int progressValue(uint32_t passes, uint32_t pass, uint64_t percentage) {
+  return static_cast<int>(100.0 / passes * pass + static_cast<double>(percentage) / passes);
+}
+
+std::wstring skippedText(uint64_t skipped) {
+  return L"Error reading file. Skipped " + std::to_wstring(skipped) + L" bytes.";
+}
+
+}  // namespace
+
+bool BinaryConverter::Find(const std::wstring& name) {
+  auto& r = registry();
+  std::unique_lock<std::mutex> teardown(r.teardownLock, std::try_to_lock);
+  if (!teardown.owns_lock()) return false;
+  std::lock_guard<std::mutex> lock(r.registryLock);
+  return r.converters.count(name) != 0;
+}
+
+std::shared_ptr<BinaryConverter> BinaryConverter::GetConverter(const std::wstring& name) {
+  auto& r = registry();
+  r.retired.JoinFinished();
+  std::lock_guard<std::mutex> lock(r.registryLock);
+  auto& entry = r.converters[name];
+  if (!entry) entry = std::make_shared<BinaryConverter>();
+  return entry;
+}
+
+void BinaryConverter::RemoveAll() {
+  auto& r = registry();
+  {
+    std::lock_guard<std::mutex> teardown(r.teardownLock);
+    std::lock_guard<std::mutex> lock(r.registryLock);
+    for (auto& [name, converter] : r.converters) converter->StopConvertFile(true, false);
+    r.converters.clear();
+  }
+  r.retired.JoinAll();
+}
+
+std::vector<LogFileType> BinaryConverter::GetSupportedFileTypes() {
+  std::vector<LogFileType> types;
+  for (uint32_t t = 1; t <= 5; ++t) {
+    const auto type = static_cast<LogFileType>(t);
+    LogWriterSettings s;
+    s.fileSettings.enableLogging = false;
+    s.fileSettings.logfile.clear();
+    s.fileSettings.existBehaviour = ExistBehaviour::AutoNumber;
+    s.fileSettings.logfilePostfix.clear();
+    s.fileSettings.logFileType = type;
+    if (createWriter(type, s, L"", nullptr)->IsValid()) types.push_back(type);
+  }
+  return types;
+}
+
+BinaryConverter::BinaryConverter() = default;
+
+// The registry destroys a converter after its worker ended or handed its
+// handle over. One still attached (never registered, or dropped by a
+// caller) is stopped and joined here.
+BinaryConverter::~BinaryConverter() {
+  if (thread.joinable() && thread.get_id() != boost::this_thread::get_id()) {
+    stop.store(true);
+    thread.interrupt();
+    thread.join();
+  }
+}
+
+bool BinaryConverter::StartConvertFile(const std::wstring& source,
+                                       const ConvertFileSettings& convertSettings,
+                                       std::wstring& outputName) {
+  // Two starts racing for one converter: only the first one runs it.
+  if (started_.exchange(true)) return false;
+  VM_LOG(1, "Converting " << source << " to "
+                          << convertSettings.logWriterSettings.fileSettings.logfile);
+  name = source;
+  settings = std::make_shared<const ConvertFileSettings>(convertSettings);
+  const LogWriterSettings& out = settings->logWriterSettings;
+  outputType = out.fileSettings.GetLogFileTypeUsed();
+  writer = createWriter(outputType, out, name, std::make_shared<ConverterLookup>(weak_from_this()));
+  // A converted native log carries its nodes' information in its own
+  // records; the writer adds none of its own in front of them.
+  if (outputType == LogFileType::VMLog) writer->SkipHeader();
+  const uint32_t passes = outputType == LogFileType::MAT ? 2 : 1;
+  outputName = writer->GetFileName();
+  if (outputName.empty()) outputName = LogWriter::CheckFileName(out, L"", L"");
+  pdr::PDRHandler::UpdateLogging(name, out);
+
+  threadStoredFuture = threadStored.get_future();
+  {
+    std::lock_guard<std::mutex> lock(threadMutex);
+    thread = boost::thread([this, passes] { ConvertFile(passes); });
+  }
+  threadStored.set_value();
+  return true;
+}
+
+void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
+  VM_LOG(1, "Stopping conversion");
+  boost::thread handle;
+  {
+    std::lock_guard<std::mutex> lock(threadMutex);
+    if (thread.get_id() != boost::thread::id()) {
+      stop.store(true);
+      if (utils::useInterrupts()) {
+        VM_LOG(0, "Trying to interrupt thread");
+        thread.interrupt();
+      }
+      if (wait && thread.get_id() == boost::this_thread::get_id()) {
+        throw boost::thread_resource_error();
+      }
+      // Joined outside the lock: the worker takes it at its own end.
+      handle = std::move(thread);
+    }
+  }
+  if (handle.get_id() != boost::thread::id()) {
+    if (wait && handle.joinable()) handle.join();
+    VM_LOG(0, "Thread destruction");
+    registry().retired.Add(std::move(handle));
+  }
+  if (unregister) {
+    std::shared_ptr<BinaryConverter> entry;  // may be the last reference to this
+    auto& r = registry();
+    {
+      std::lock_guard<std::mutex> lock(r.registryLock);
+      const auto it = r.converters.find(name);
+      if (it != r.converters.end()) {
+        entry = std::move(it->second);
+        r.converters.erase(it);
+      }
+    }
+  }
+}
+
+bool BinaryConverter::IsActive() const {
+  std::lock_guard<std::mutex> lock(threadMutex);
+  return thread.get_id() != boost::thread::id();
+}
+
+std::shared_ptr<TransformSample> BinaryConverter::getTransformer() const {
+  std::lock_guard<std::mutex> lock(transformerMutex);
+  return transformer;
+}
+
+void BinaryConverter::ConvertFile(uint32_t passes) {
+  threadStoredFuture.wait();
+  pthread_setname_np(pthread_self(), "Convert");
+  utils::setThreadName(0, L"Convert");
+  const LongOperationHooks hooks = LongOperationHooks::Get();
+  const std::shared_ptr<const LogDecoding> decoding = LogDecoding::GetCurrent();
+  const auto report = [&](int value, const std::wstring& text) {
+    hooks.Progress(name, 0, ProgressUpdateType::Conversion, value, text);
+  };
+  const ValidateFileSettings& validate = settings->validateFileSettings;
+  const LogWriterSettings& out = settings->logWriterSettings;
+  int last = 0;
+
+  if (!writer->IsValid()) {
+    report(0, L"Error: Unsupported file format.");
+    passes = 0;
+  }
+  std::vector<uint8_t> record;
+  for (uint32_t p = 0; p < passes && !stop.load(); ++p) {
+    uint32_t node = validate.nodeID;
+    auto t = std::make_shared<TransformSample>(name, static_cast<ConnectionType>(4));
+    {
+      std::lock_guard<std::mutex> lock(transformerMutex);
+      transformer = t;
+    }
+    if (node != 0) {
+      const auto hardware = static_cast<ServiceHardwareTypeID>(validate.hardwareType);
+      ServiceResponseGetSerialNr serialNr;
+      serialNr.serialNr = DeviceInfo::ToSerialNr(hardware, node);
+      t->setSerialNr(node, serialNr);
+      if (validate.hardwareType != 0) {
+        t->setVersion(node, ServiceResponseGetVersion(hardware, ServiceRevisionTypeID::Rev0));
+      }
+    }
+    if (outputType == LogFileType::CSV && out.csvSettings.interpolateMissingSample) {
+      decoding->enableInterpolation(*t);
+    }
+    writer->SetInputIndex(static_cast<int>(p));
+    LogSourceTransform source(t, decoding);
+    try {
+      BinaryReader reader(name, validate.validateHeader);
+      const uint64_t size = reader.GetSize();
+      report(last, size == 0 ? L"Error opening file." : L"Converting...");
+      bool written = false;
+      uint64_t q = 0;
+      uint64_t skipped = 0;
+      try {
+        while (reader.ReadSegment(record, true, skipped)) {
+          if (skipped > 0 && p == 0) report(last, skippedText(skipped));
+          const uint32_t lengthBytes = reader.GetLengthBytes();
+          const FlashFile f(record, lengthBytes, source, node);
+          node = f.nodeID;
+          // A replaced source-information record is written with a 4-byte
+          // length field; the records of a 1-byte input then follow in that
+          // form too, so the output reads as one kind of log.
+          const bool widen = settings->replaceSourceInfo && lengthBytes == 1;
+          if (f.sourceInfo) {
+            LogWriterSourceInfo info = *f.sourceInfo;
+            if (settings->replaceSourceInfo) {
+              info.description = out.sourceInfo.description;
+              record = VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info),
+                                                 VmlogWriter::kSourceInfoRecord);
+            } else if (widen) {
+              toFourByteForm(record);
+            }
+            writer->sourceInfo = info;
+          } else if (widen) {
+            toFourByteForm(record);
+          }
+          writer->WriteToFile(record, -1);
+          for (const auto& sample : *f.samples) writer->ReceivedSample(node, sample);
+          for (const auto& config : *f.configs) writer->ReceivedConfig(node, config);
+          written = written || !f.samples->empty() || !f.configs->empty();
+          pdr::PDRHandler::Receive(name, node, f.configs, f.samples);
+          for (const auto& config : *f.configs) {
+            VM_LOG(-1, "parsing configuration at sn=" << f.sn << "\n" << config.ToString());
+          }
+          const uint64_t now = size == 0 ? 0 : reader.GetPosition() * 100 / size;
+          if (now != q) {
+            q = now;
+            last = progressValue(passes, p, q);
+            report(last, L"Converting...");
+          }
+          boost::this_thread::interruption_point();
+        }
+      } catch (const boost::thread_interrupted&) {
+        VM_LOG(0, "Thread interrupt, aborting conversion");
+      }
+      if (!written) writer->ReceivedSample(node, Sample{});
+      if (size != 0) {
+        last = progressValue(passes, p, reader.GetPosition() * 100 / size);
+        if (record.empty() && skipped > 0 && p == 0) report(last, skippedText(skipped));
+      }
+      if (!stop.load()) last = progressValue(passes, p, 100);
+    } catch (const boost::thread_interrupted&) {
+      // A stop outside the read loop (in a report): the pass ends here.
+      VM_LOG(0, "Thread interrupt, aborting conversion");
+    } catch (const std::exception& e) {
+      VM_LOG(0, "Error converting file: " << e.what());
+      report(last, L"Error converting file: " + utils::str2wstr(e.what()));
+    }
+    removeOrientationAlgorithms(name);
+  }
+
+  try {
+    if (!stop.load()) report(last, L"Writing file...");
+  } catch (const boost::thread_interrupted&) {
+    VM_LOG(0, "Thread interrupt, aborting conversion");
+  }
+  try {
+    writer->Close();
+    writer.reset();
+  } catch (const std::exception& e) {
+    // The writer stays with the converter until it goes.
+    report(last, utils::str2wstr(e.what()));
+  }
+  pdr::PDRHandler::Remove(name);
+  settings.reset();
+  {
+    std::lock_guard<std::mutex> lock(transformerMutex);
+    transformer.reset();
+  }
+
+  const std::wstring ownName = name;
+  const bool stopped = stop.load();
+  if (!stopped) {
+    std::unique_lock<std::mutex> teardown(registry().teardownLock, std::try_to_lock);
+    // May destroy this converter: nothing of it is touched afterwards.
+    if (teardown.owns_lock()) StopConvertFile(false, true);
+  }
+  hooks.Progress(ownName, 0, ProgressUpdateType::Conversion, last,
+                 stopped ? L"Aborted." : L"Finished.");
+}
+
+}  // namespace velmora

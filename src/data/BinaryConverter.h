@@ -1,0 +1,88 @@
+#pragma once
+// Converting one log file (a native log, a raw serial capture or a node
+// configuration file) into a log of a chosen type: vmlog (the records are
+// copied), CSV, BVH, MAT (two passes over the input) or V3D (the decoded
+// samples and configurations are written). Each conversion runs on its own
+// worker thread ("Convert") and reports progress (type Conversion, the source
+// file name as port). While it runs, its transformer is a data source that
+// lookups by the source name find.
+//
+// Converters live in a process-wide registry keyed by the source file name,
+// which owns them. Locks: the teardown lock, then the registry lock; then a
+// converter's own thread and transformer locks (leaves). RemoveAll holds the
+// teardown and registry locks while it waits for workers; a worker ending by
+// itself only tries the teardown lock. The writers' lookups go to the
+// converter itself, never to the registry, so a worker never needs the
+// registry lock while a stop holds it.
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <boost/thread/thread.hpp>
+
+#include "dll/ConvertFileSettings.h"
+
+namespace velmora {
+
+class LogWriter;
+class TransformSample;
+
+class BinaryConverter : public std::enable_shared_from_this<BinaryConverter> {
+public:
+  // Whether a converter is registered under the name; false without looking
+  // while a RemoveAll holds the teardown lock.
+  static bool Find(const std::wstring& name);
+  // The registered converter, or a new idle one registered under the name.
+  static std::shared_ptr<BinaryConverter> GetConverter(const std::wstring& name);
+  // Stops every conversion in name order, waiting for each, and empties the
+  // registry.
+  static void RemoveAll();
+  // The output types whose writer reports itself supported.
+  static std::vector<LogFileType> GetSupportedFileTypes();
+
+  // An idle converter: no name, no writer, no thread.
+  BinaryConverter();
+  ~BinaryConverter();
+  BinaryConverter(const BinaryConverter&) = delete;
+  BinaryConverter& operator=(const BinaryConverter&) = delete;
+
+  // Creates the writer, gives its file name back and starts the worker.
+  // A converter starts once: false, changing nothing, when it was started
+  // before. A thread that cannot be started throws boost::thread_resource_error
+  // (the writer and settings stay).
+  bool StartConvertFile(const std::wstring& source, const ConvertFileSettings& settings,
+                        std::wstring& outputName);
+  // Stops the worker: with `wait` returns once it ended (the worker itself
+  // asking to wait gets boost::thread_resource_error); with `unregister`
+  // removes the converter's entry from the registry.
+  void StopConvertFile(bool wait, bool unregister);
+  bool IsActive() const;
+  // The transformer of the running pass; empty before the first and after
+  // the end.
+  std::shared_ptr<TransformSample> getTransformer() const;
+
+private:
+  void ConvertFile(uint32_t passes);
+
+  std::wstring name;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> started_{false};
+  std::shared_ptr<LogWriter> writer;
+  std::shared_ptr<const ConvertFileSettings> settings;
+  LogFileType outputType = LogFileType::CSV;
+
+  mutable std::mutex threadMutex;  // guards `thread`; a leaf
+  boost::thread thread;
+  mutable std::mutex transformerMutex;  // guards `transformer`; a leaf
+  std::shared_ptr<TransformSample> transformer;
+
+  std::promise<void> threadStored;  // set once `thread` holds the worker
+  std::future<void> threadStoredFuture;
+};
+
+}  // namespace velmora

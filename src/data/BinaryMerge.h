@@ -1,0 +1,102 @@
+#pragma once
+// Merging native logs: several vmlog files become one in which the records of
+// all inputs stand in ascending order of their sequence numbers. Records that
+// several inputs hold for one sequence number are thinned out (the longest
+// wins), nodes that log frame counters are put on the scale of a reference
+// input, and the first configuration record of every input goes to the head
+// of the output (key 0). Every record is written in the 4-byte length form,
+// whatever length field its input used.
+//
+// One merge per requested output name, each on its own worker thread
+// ("Merge"), kept in a process-wide registry that owns it. The worker reads
+// every input twice (a scan for the reference input up to its first sample
+// record, then the merge), queues records by key and writes the keys that no
+// unfinished input can still reach every 1000 passes, the rest at the end.
+//
+// Locks: the teardown lock, then the registry lock. Stop and RemoveAll hold
+// both while they wait for workers; a worker ending by itself only tries the
+// teardown lock, so it never waits for a stopper. Progress goes out on the
+// worker thread with no lock held (type Merge, the requested name as port).
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/thread/thread.hpp>
+
+#include "dll/LogSettings.h"
+
+namespace velmora {
+
+class BinaryReader;
+class LogWriter;
+class LogSourceTransform;
+class TransformSample;
+
+// One input of a running merge.
+struct MergeInput {
+  // Opens the reader (strict) and creates the transformer. A file without
+  // the native magic throws std::runtime_error; one that cannot be opened at
+  // all throws nothing (size 0, ends at the first read).
+  explicit MergeInput(const std::wstring& fileName);
+
+  std::wstring fileName;
+  std::shared_ptr<BinaryReader> reader;
+  std::shared_ptr<TransformSample> transform;
+  std::shared_ptr<LogSourceTransform> source;  // the parser's view of `transform`
+  uint32_t sn = 0;                             // key of the last record taken, 0 while none
+  uint32_t nodeID = 0;                         // node of the last record that named one
+  bool configWritten = false;
+  bool finished = false;
+};
+
+class BinaryMerge {
+public:
+  // False, changing nothing, for no inputs, an empty output name, an output
+  // type other than vmlog, or a name whose merge is registered. Otherwise the
+  // merge is registered and started, and `outputName` receives the name of
+  // the file written. Exceptions of the construction reach the caller.
+  static bool Start(const LogWriterSettings& settings, const std::vector<std::wstring>& files,
+                    std::wstring& outputName);
+  // Stops the merge of the requested name and waits for its worker.
+  static void Stop(const std::wstring& fileName);
+  static bool IsActive(const std::wstring& fileName);
+  // Stops every merge (in name order, waiting for each) and empties the
+  // registry.
+  static void RemoveAll();
+
+  // Creates the writer (which opens the output) and starts the worker.
+  BinaryMerge(const LogWriterSettings& settings, const std::vector<std::wstring>& files);
+  ~BinaryMerge();
+  BinaryMerge(const BinaryMerge&) = delete;
+  BinaryMerge& operator=(const BinaryMerge&) = delete;
+
+  void StopMerge(bool wait);
+
+  // The largest number of bytes queued at once by any merge since the last
+  // reset (for the benchmark's memory figure).
+  static uint64_t PeakPendingBytes();
+  static void ResetPeakPendingBytes();
+
+private:
+  void StartMerge();
+  // -2 no input uses frame counters; -1 no single reference; else the
+  // position of the input without frame counters among those that open.
+  int32_t GetFileWithFrameCounterIndex();
+
+  std::atomic<bool> stop{false};
+  boost::thread thread;  // the worker; not-a-thread once released
+  std::wstring fileName;
+  std::wstring outputFileName;
+  std::vector<std::wstring> files;
+  LogWriterSettings settings;
+  std::shared_ptr<LogWriter> writer;
+  std::promise<void> started;  // set once `thread` holds the worker
+  std::future<void> startedFuture;
+};
+
+}  // namespace velmora

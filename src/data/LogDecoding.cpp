@@ -1,0 +1,63 @@
+#include "data/LogDecoding.h"
+
+#include <mutex>
+
+#include "data/TransformSample.h"
+
+namespace velmora {
+
+namespace {
+
+std::mutex& currentMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::shared_ptr<const LogDecoding>& currentSlot() {
+  static std::shared_ptr<const LogDecoding> slot;
+  return slot;
+}
+
+}  // namespace
+
+size_t LogDecoding::parseData(TransformSample&, std::span<const uint8_t>, size_t start, size_t,
+                              uint32_t, uint32_t, std::vector<Sample>&, std::vector<VelmoraConfig>&,
+                              std::vector<VelmoraCommands>&) const {
+  return start;
+}
+
+size_t LogDecoding::parseData(TransformSample&, std::span<const uint8_t>, size_t start, size_t,
+                              const HeaderMap&, std::vector<Sample>&, std::vector<VelmoraConfig>&,
+                              std::vector<VelmoraCommands>&) const {
+  return start;
+}
+
+void LogDecoding::enableInterpolation(TransformSample&) const {}
+
+uint32_t LogDecoding::getLastSn(TransformSample&, uint32_t) const { return 0; }
+
+TimingInfo LogDecoding::getTimingInfo(TransformSample& transformer, uint32_t node) const {
+  if (const auto cached = transformer.getCachedTimingInfo(node)) return *cached;
+  TimingInfo info;
+  info.valid = false;
+  return info;
+}
+
+uint32_t LogDecoding::getSamplesPerMessage(TransformSample&, uint32_t) const { return 0; }
+
+uint32_t LogDecoding::sampleIndexToSn(int64_t index, uint8_t, const TimingInfo&) const {
+  return static_cast<uint32_t>(index);
+}
+
+void LogDecoding::SetCurrent(std::shared_ptr<const LogDecoding> decoding) {
+  std::lock_guard<std::mutex> lock(currentMutex());
+  currentSlot() = std::move(decoding);
+}
+
+std::shared_ptr<const LogDecoding> LogDecoding::GetCurrent() {
+  static const auto fallback = std::make_shared<const LogDecoding>();
+  std::lock_guard<std::mutex> lock(currentMutex());
+  return currentSlot() ? currentSlot() : fallback;
+}
+
+}  // namespace velmora

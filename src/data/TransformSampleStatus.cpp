@@ -1,0 +1,167 @@
+// TransformSample: node status tracking. Battery readings become a smoothed
+// battery percentage (status key 9) by a model-specific charge curve, and the
+// first sample of a message gets the signal strength of its frame.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "data/SaturatingCast.h"
+#include "data/SensorInfo.h"
+#include "data/TransformSample.h"
+#include "data/config/RadioConfig.h"
+
+namespace velmora {
+
+namespace {
+
+// Status keys read and written here.
+constexpr int32_t kBatteryVoltageKey = 0;
+constexpr int32_t kPowerInputKey = 4;
+constexpr int32_t kChargeCurrentKey = 7;
+constexpr int32_t kBatteryPercentageKey = 9;
+
+// Bits of the power-input flags of status version 1.
+constexpr int32_t kPowerInputPresentBit = 1 << 8;
+constexpr int32_t kChargingBit = 1 << 9;
+constexpr int32_t kChargerCurveBit = 1 << 2;  // selects the charger's curve
+constexpr int32_t kChargerStateBits = 0xFF;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+double TransformSample::mapRange(double x, double lo, double hi, double outLow, double outHigh) {
+  const double clamped = std::max(std::min(x, hi), lo);
+  return (clamped - lo) / (hi - lo) * (outHigh - outLow) + outLow;
+}
+
+double TransformSample::batteryPercentageV(const BatteryState& state) {
+  const double v = state.batteryVoltage;
+  const double i = state.chargeCurrent;
+  const int32_t flags = state.powerInputFlags;
+  if (!state.powerInputPresent) {
+    if ((flags & kChargerStateBits) != 0 && v >= 4.15) return 100.0;
+    if (v >= 3.98) return mapRange(v, 3.98, 4.17, 80, 100);
+    if (v >= 3.85) return mapRange(v, 3.85, 3.98, 58, 80);
+    if (v >= 3.67) return mapRange(v, 3.67, 3.85, 6, 58);
+    if (v >= 3.5) return mapRange(v, 3.5, 3.67, 3, 6);
+    return mapRange(v, 3.3, 3.5, 0, 3);
+  }
+  const bool charging = (flags & kChargingBit) != 0;
+  if (!charging) {
+    if (std::isnan(i)) return mapRange(v, 3.55, 4.18, 0, 99);
+    // On power and not charging: the charge has not changed.
+    if (i == 0) return state.history.empty() ? kNaN : state.history.back();
+  }
+  if ((flags & kChargerCurveBit) != 0) {
+    if (charging) {
+      if (v <= 3.73) return mapRange(v, 3.6, 3.73, 0, 4);
+      if (v <= 3.84) return mapRange(v, 3.73, 3.84, 4, 10);
+      if (v <= 3.89) return mapRange(v, 3.84, 3.89, 10, 20);
+      if (v <= 4.04) return mapRange(v, 3.89, 4.04, 20, 65);
+      return mapRange(v, 4.04, 4.18, 65, 80);
+    }
+    return mapRange(0.595 - i, 0.12, 0.475, 81, 99);
+  }
+  if (charging) {
+    if (v <= 4.0) return mapRange(v, 3.65, 4.0, 0, 6);
+    if (v <= 4.07) return mapRange(v, 4.0, 4.07, 6, 25);
+    return mapRange(v, 4.07, 4.18, 25, 68);
+  }
+  if (i >= 0.36) return mapRange(1.375 - i, 0.36, 1.015, 69, 90);
+  return mapRange(0.48 - i, 0.12, 0.36, 90, 99);
+}
+
+ServiceHardwareTypeID TransformSample::hardwareIDOf(uint32_t node) const {
+  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  ServiceHardwareTypeID hardware = ServiceHardwareTypeID::Unknown;
+  if (const auto version = versions.find(node); version != versions.end()) {
+    hardware = version->second.hardwareID;
+  }
+  if (hardware == ServiceHardwareTypeID::Unknown) {
+    if (const auto serial = serialNumbers.find(node);
+        serial != serialNumbers.end() && serial->second.serialNr != 0) {
+      hardware = DeviceInfo::ToHardwareID(serial->second.serialNr);
+    }
+  }
+  return hardware;
+}
+
+void TransformSample::updateNodeStatus(uint32_t node, StatusMap& status) {
+  if (status.empty()) {
+    return;
+  }
+  std::lock_guard<std::mutex> guard(batteryLock);
+  BatteryState& state = batteryState[node];
+  const auto voltage = status.find(kBatteryVoltageKey);
+  if (voltage != status.end()) {
+    state.batteryVoltage = voltage->second.value;
+  }
+  if (const auto current = status.find(kChargeCurrentKey); current != status.end()) {
+    state.chargeCurrent = current->second.value;
+  }
+  if (const auto power = status.find(kPowerInputKey); power != status.end()) {
+    state.statusVersion = power->second.statusVersion;
+    const auto raw = static_cast<int32_t>(power->second.raw);
+    if (state.statusVersion == 1) {
+      state.powerInputPresent = (raw & kPowerInputPresentBit) != 0;
+      state.powerInputFlags = raw;
+    } else {
+      state.powerInputPresent = raw != 0;
+    }
+  }
+  if (voltage == status.end()) {
+    return;
+  }
+
+  // The model decides the curve; only the hardware type of the device info
+  // is needed (nodeInfoLock inside batteryLock).
+  double estimate = 0.0;
+  if (DeviceInfo::IsTarsynV(hardwareIDOf(node)) && state.statusVersion != -1) {
+    estimate = batteryPercentageV(state);
+  } else {
+    const double v = state.batteryVoltage;
+    estimate = v < 3.6 ? mapRange(v, 3.45, 3.6, 0, 10) : mapRange(v, 3.6, 4.1, 10, 100);
+  }
+  if (std::isnan(estimate)) {
+    return;
+  }
+
+  // A new estimate moves at most max(5 / entries, 1) from the newest one.
+  double entry = estimate;
+  if (const size_t n = state.history.size(); n > 0) {
+    const double limit = std::max(5.0 / static_cast<double>(n), 1.0);
+    const double newest = state.history.back();
+    entry = std::clamp(estimate, newest - limit, newest + limit);
+  }
+  state.history.push_back(entry);
+  // A history without room (capacity 0) keeps nothing: the entry stands alone.
+  const double mean = state.history.empty()
+                          ? entry
+                          : std::accumulate(state.history.begin(), state.history.end(), 0.0) /
+                                static_cast<double>(state.history.size());
+  status[kBatteryPercentageKey] = StatusValue{1, mean, utils::saturatingCast<uint32_t>(estimate)};
+}
+
+void TransformSample::setRssi(uint32_t node, int16_t raw, Sample& sample) {
+  std::lock_guard<std::mutex> radio(radioLock);
+  auto version = radioVersion.find(node);
+  if (version == radioVersion.end()) {
+    std::lock_guard<std::mutex> config(configLock);  // radioLock, then configLock
+    const auto stored = configs.find(node);
+    if (stored != configs.end() && stored->second &&
+        stored->second->HasConfig(ConfigType::RadioConfig)) {
+      const auto value = static_cast<int32_t>(stored->second->GetRadioConfig().radioConfigVersion);
+      version = radioVersion.emplace(node, value).first;
+    }
+  }
+  if (version == radioVersion.end()) {
+    return;
+  }
+  // dBm: hundredths from radios of version 1 on, an offset of 40 before.
+  sample.SetRssi(version->second != 0 ? raw / 100.0 : raw - 40.0);
+}
+
+}  // namespace velmora

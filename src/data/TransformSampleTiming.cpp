@@ -1,0 +1,552 @@
+// TransformSample: sample timing and loss accounting. Nodes stamp their
+// messages with sequence numbers and their samples with indexes; this turns
+// them into times in seconds, counts the samples lost between consecutive
+// samples of a node and reports duplicates and small rollbacks.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+#include "data/SaturatingCast.h"
+#include "data/SensorInfo.h"
+#include "data/TransformSample.h"
+#include "data/config/ADC2Config.h"
+#include "data/config/GPSConfigSettings.h"
+#include "data/config/GenericSensorConfig.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "data/config/OtherAxisConfig.h"
+#include "data/config/RadioConfig.h"
+#include "data/config/SamplerConfig.h"
+#include "data/config/SamplingConfig.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr double kTicks = TransformSample::kTicksPerSecond;
+// Ticks from a slot's start to the node's sampling instant.
+constexpr double kSlotStartTicks = 3500.0;
+// Per-model offsets of the slot timing, in ticks.
+constexpr double kTarsynTimeOffset = -73000.0;
+constexpr double kKrynTimeOffset = 5000.0;
+// Seconds added to every sample of the Tarsyn families: -0.005 as the
+// double these times have always been computed with.
+const double kTarsynSampleOffset = std::bit_cast<double>(uint64_t{0xBF747AE147AE1480});
+// Samples the data-acquisition node's filter delays its samples by.
+constexpr double kDaqFilterDelaySamples = 42.0;
+constexpr double kGridEpsilon = 1e-6;
+constexpr uint32_t kDaqHardware = 32;
+constexpr uint32_t kKrynHardware = 10;
+
+// Sequence-number arithmetic needs slots, a slot frequency and a rate; a
+// gateway's record has no rate and a trigger-source record may copy a frame
+// size of 0 into its slots.
+bool usableForSn(const TimingInfo& info) {
+  return info.nSlots != 0 && info.slotFrequency != 0.0 && info.rate != 0.0;
+}
+
+// Times in the loss lines: zero-filled to five characters.
+std::wstring paddedTime(double time) {
+  std::wostringstream out;
+  out.imbue(std::locale::classic());
+  out << std::setfill(L'0') << std::setw(5) << time;
+  return out.str();
+}
+
+bool instanceMatches(uint32_t mask, int32_t instance) {
+  if (instance == -1) {
+    return true;
+  }
+  return instance > 0 && instance <= 32 && (mask >> (instance - 1)) & 1u;
+}
+
+}  // namespace
+
+// ---- static helpers ----
+
+double TransformSample::snToTime(uint32_t sn, const TimingInfo& info, uint32_t& spm) {
+  if (!usableForSn(info)) {
+    return 0.0;
+  }
+  if (!info.slotted) {
+    return static_cast<double>(sn - sn % info.nSlots) / info.slotFrequency -
+           static_cast<double>(spm) / info.rate;
+  }
+  if (info.alignToSampleGrid) {
+    return snToTimeOnSampleGrid(sn, info, spm);
+  }
+  const double slot = kTicks / info.slotFrequency;
+  const double period = kTicks / info.rate;
+  const uint32_t slots = sn - info.nSlots - 2;  // wraps in 32 bits
+  const double d = static_cast<double>(slots) * slot - info.timeOffset + kSlotStartTicks;
+  const double f = (d / period - std::floor(d / period)) * period;
+  const double c = static_cast<double>(info.nSlots) * slot - (period - f);
+  spm = c < 0 ? 0 : utils::saturatingCast<uint32_t>(c / period + 1);
+  return (d - f) / kTicks;
+}
+
+double TransformSample::snToTimeOnSampleGrid(uint32_t sn, const TimingInfo& info, uint32_t& spm) {
+  if (!usableForSn(info)) {
+    return 0.0;
+  }
+  const double s = (kTicks / info.slotFrequency) / kTicks;
+  const double p = 1.0 / info.rate;
+  const uint32_t frame = info.nSlots;
+  const uint32_t k = (sn % frame - 2) + (sn / frame - 2) * frame;  // 32-bit arithmetic
+  const double d = static_cast<double>(k) * s + info.timeOffset + static_cast<double>(frame) * s;
+  double f = (d / p - std::floor(d / p + kGridEpsilon)) * p;
+  double g = 0.0;
+  if (std::fabs(f) < kGridEpsilon) {
+    g = (d - p) / p;
+    f = p;
+  } else {
+    g = d / p;
+  }
+  const double c = static_cast<double>(frame) * s - f;
+  if (c < 0) {
+    spm = 0;
+    return 0.0;
+  }
+  const uint32_t h = utils::saturatingCast<uint32_t>(std::floor((c + kGridEpsilon) / p));
+  spm = h + 1;
+  if (spm == 0) {
+    return 0.0;
+  }
+  const int64_t whole = utils::saturatingCast<int64_t>(std::floor(g + kGridEpsilon));
+  const auto steps = static_cast<uint32_t>(static_cast<uint64_t>(whole) - h);  // modulo 2^32
+  return static_cast<double>(steps) / info.rate;
+}
+
+int64_t TransformSample::snToSampleIndex(uint32_t sn, const TimingInfo& info) {
+  uint32_t spm = 0;
+  return utils::saturatingCast<int64_t>(std::round(snToTime(sn, info, spm) * info.rate));
+}
+
+uint32_t TransformSample::sampleIndexToSn(int64_t index, uint8_t phase, const TimingInfo& info) {
+  if (!usableForSn(info)) {
+    return 0;
+  }
+  const double t = static_cast<double>(index) / info.rate;
+  const uint32_t f = utils::saturatingCast<uint32_t>(
+      (t * kTicks + info.timeOffset - kSlotStartTicks) / (kTicks / info.slotFrequency) +
+      (static_cast<double>(info.nSlots) + 2.0));
+  const uint32_t first = phase + f - f % info.nSlots;
+  // Step frame by frame to the first sequence number whose frame holds the
+  // sample's time, at most 100 frames on.
+  uint32_t candidate = first;
+  int counter = 100;
+  while (counter >= 0) {
+    uint32_t spm = 0;
+    const double h = snToTime(candidate, info, spm);
+    const int64_t l = utils::saturatingCast<int64_t>(std::round((t - h) * info.rate));
+    if (l == 0 && spm != 0) {
+      break;
+    }
+    candidate += info.nSlots;
+    --counter;
+    if (l < 0) {
+      break;
+    }
+  }
+  return counter > 0 ? candidate : first;
+}
+
+// ---- the node's timing ----
+
+bool TransformSample::frameCounterOf(uint32_t node) const {
+  std::lock_guard<std::mutex> guard(parserLock);
+  const auto it = frameCounter.find(node);
+  return it != frameCounter.end() && it->second;
+}
+
+TimingInfo TransformSample::getTimingInfo(uint32_t node) {
+  {
+    std::lock_guard<std::mutex> guard(timingLock);
+    const auto it = timingInfo.find(node);
+    if (it != timingInfo.end() && it->second.valid) {
+      return it->second;
+    }
+  }
+
+  // Missing records leave the defaults: a radio of version 1 with 40 slots at
+  // 2000 Hz, a global rate of 200 Hz with frames of 4 messages.
+  GlobalSamplingConfig global;
+  RadioConfig radio;
+  bool haveGlobal = false;
+  bool haveRadio = false;
+  uint32_t modulo = 1;
+  {
+    std::lock_guard<std::mutex> guard(configLock);
+    const auto stored = configs.find(node);
+    if (stored != configs.end() && stored->second) {
+      const VelmoraConfig& config = *stored->second;
+      modulo = config.GetLowestModulo();
+      // nodeInfoLock, then the custom-channel lock, inside configLock.
+      const uint32_t custom = lowestCustomModulo(getSerialNr(node).serialNr);
+      if (custom != 0 && custom < modulo) {
+        modulo = custom;
+      }
+      if (config.HasConfig(ConfigType::RadioConfig)) {
+        radio = config.GetRadioConfig();
+        haveRadio = true;
+      }
+      if (config.HasConfig(ConfigType::GlobalSamplingConfig)) {
+        global = config.GetGlobalSamplingConfig();
+        haveGlobal = true;
+      }
+    }
+    if (!haveRadio) {
+      // A routed node's slots are the gateway's: the last gateway with a
+      // radio record in node order.
+      for (const auto& [other, config] : configs) {
+        if (!config || !config->HasConfig(ConfigType::RadioConfig)) {
+          continue;
+        }
+        const DeviceInfo device = getDeviceInfo(other);
+        if (device.hardwareID != ServiceHardwareTypeID::Unknown && device.IsGateway()) {
+          radio = config->GetRadioConfig();
+          haveRadio = true;
+        }
+      }
+    }
+  }
+
+  const bool routedNode = isRouted(node);
+  double slotFrequency = radio.slotFrequency;
+  uint32_t slots = radio.nSlots;
+  const double rate =
+      static_cast<double>(global.freq) / static_cast<double>(global.zeroPackets ? 1 : modulo);
+  if (global.triggerSource == 1 && !(radio.radioConfigVersion != 0 &&
+                                     global.CheckTransmitType(TransmitType::Radio) && routedNode)) {
+    // Stand-alone sampling: a frame is a message of frameSize samples.
+    slots = global.frameSize;
+    slotFrequency = rate;
+    haveRadio = haveGlobal;
+  }
+
+  bool frameKnown = false;
+  uint32_t phase = 0;
+  if (haveGlobal && (haveRadio || global.triggerSource != 0)) {
+    if (frameCounterOf(node) || global.triggerSource != 0) {
+      frameKnown = true;
+      phase = radio.radioConfigVersion == 1 ? 1 : 0;
+    } else {
+      std::lock_guard<std::mutex> guard(snLock);
+      const auto last = lastSn.find(node);
+      if (last != lastSn.end() && last->second != 0 && slots != 0) {
+        frameKnown = true;
+        phase = last->second % slots;
+      }
+    }
+  }
+
+  const DeviceInfo device = getDeviceInfo(node);
+  const auto hardware = static_cast<uint32_t>(device.hardwareID);
+  TimingInfo info;
+  info.nSlots = slots;
+  info.slotFrequency = slotFrequency;
+  info.lowestModulo = modulo;
+  info.alignToSampleGrid = hardware == kDaqHardware;
+  if (hardware != 0 && device.IsGateway()) {
+    info.rate = 0.0;
+    info.frameSize = 0;
+    info.slotted = haveRadio;
+    info.valid = haveRadio;
+    info.zeroPackets = false;
+  } else {
+    info.rate = rate;
+    info.frameSize = global.frameSize;
+    info.slotted = global.triggerSource == 0 && radio.radioConfigVersion == 1;
+    info.valid = haveRadio && haveGlobal && frameKnown && hardware != 0;
+    info.zeroPackets = haveGlobal && modulo > 1 && global.zeroPackets;
+  }
+  info.addFrameToSn = frameKnown && phase <= 1 && global.CheckTransmitType(TransmitType::Serial) &&
+                      global.triggerSource == 0 && !routedNode;
+  applyTimingOffsets(node, info);
+
+  std::lock_guard<std::mutex> guard(timingLock);
+  timingInfo.insert_or_assign(node, info);
+  return info;
+}
+
+void TransformSample::applyTimingOffsets(uint32_t node, TimingInfo& info) {
+  info.timeOffset = 0.0;
+  info.sampleOffset = 0.0;
+  if (!info.valid) {
+    return;
+  }
+  const DeviceInfo device = getDeviceInfo(node);
+  const auto hardware = static_cast<uint32_t>(device.hardwareID);
+  const bool tarsyn = device.IsTarsynMini() || device.IsTarsynV();
+  if (hardware == kDaqHardware) {
+    // A record with no rate (a global rate of 0) has no filter delay.
+    info.sampleOffset = info.rate != 0.0 ? -(kDaqFilterDelaySamples / info.rate) : 0.0;
+    info.timeOffset = tarsyn ? kTarsynTimeOffset : 0.0;
+  } else if (tarsyn) {
+    info.sampleOffset = kTarsynSampleOffset;
+    if (hardware != 0) {
+      info.timeOffset = kTarsynTimeOffset;
+    }
+  } else if (hardware != 0) {
+    info.timeOffset = hardware == kKrynHardware ? kKrynTimeOffset : 0.0;
+  } else {
+    // No identity: the model is told by its sensors.
+    std::lock_guard<std::mutex> guard(configLock);
+    const auto stored = configs.find(node);
+    if (stored == configs.end() || !stored->second) {
+      return;
+    }
+    const VelmoraConfig& config = *stored->second;
+    const auto triples = [&](int32_t a, int32_t b) {
+      return config.HasConfig(ConfigType::TripleAxisConfig, a) &&
+             config.HasConfig(ConfigType::TripleAxisConfig, b);
+    };
+    if (triples(0, 1) || triples(5, 6) || triples(8, 9)) {
+      info.timeOffset = kTarsynTimeOffset;
+    } else if (config.HasConfig(ConfigType::KrynBoardConfig)) {
+      info.timeOffset = kKrynTimeOffset;
+    }
+  }
+}
+
+TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t samplesInMessage,
+                                                  uint32_t sn) {
+  if (samplesInMessage != 0) {
+    std::lock_guard<std::mutex> guard(snLock);
+    lastSn.insert_or_assign(node, sn);
+  }
+  uint32_t spm = samplesInMessage;
+  const TimingInfo info = getTimingInfo(node);
+  const bool counted = hasFrameCounter(node);
+  double time = 0.0;
+  if (counted) {
+    time = info.rate != 0.0 ? static_cast<double>(sn) / info.rate : 0.0;
+  } else {
+    if (info.addFrameToSn) {
+      sn += info.nSlots;
+    }
+    time = snToTime(sn, info, spm);
+    if (spm != samplesInMessage && !firstTimingSettings && info.valid) {
+      VM_LOG(-1, getName() << L" nodeID " << node << ": sn=" << sn << ", nodeSPM=" << spm
+                           << ", samplesInMessage=" << samplesInMessage);
+    }
+  }
+  if (firstTimingSettings.exchange(false)) {
+    // The first message of a source may be the tail of a frame: its samples
+    // are the last ones of the frame.
+    if (spm != info.frameSize && counted) {
+      if (info.frameSize != 0 && std::fmod(info.rate, info.frameSize) > 0 && info.slotted) {
+        const auto phase = static_cast<uint8_t>(info.nSlots != 0 ? sn % info.nSlots : 0);
+        uint32_t frameSpm = 0;
+        snToTime(sampleIndexToSn(sn, phase, info), info, frameSpm);
+        spm = frameSpm;
+      } else {
+        spm = info.frameSize;
+      }
+    }
+    if (spm > samplesInMessage && info.rate != 0.0) {
+      time += static_cast<double>(spm - samplesInMessage) / info.rate;
+    }
+  }
+  TimingSettings settings;
+  static_cast<TimingInfo&>(settings) = info;
+  settings.snTime = time;
+  settings.nodeSPM = spm;
+  return settings;
+}
+
+void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings,
+                                     bool store) {
+  // A record without a rate (a gateway's) places every sample of a message
+  // at the message's time.
+  const double withinMessage =
+      settings.rate != 0.0 ? static_cast<double>(sample.index) / settings.rate : 0.0;
+  const double time = withinMessage + settings.snTime + settings.sampleOffset;
+  sample.SetTimestamp(time, settings.valid);
+
+  std::lock_guard<std::mutex> guard(timestampLock);
+  const auto last = lastTimestamp.find(node);
+  if (last != lastTimestamp.end()) {
+    const double diff = time - last->second;
+    const double modulo = settings.lowestModulo != 0 ? settings.lowestModulo : 1.0;
+    const auto periods = utils::saturatingCast<int32_t>(diff * settings.rate / modulo + 0.5);
+    if (periods > 0) {
+      sample.lostSamples = static_cast<uint32_t>(periods - 1);
+    }
+    if (sample.lostSamples != 0) {
+      VM_LOG(1, "lost samples: nodeID=" << node << ", lostSamples=" << sample.lostSamples
+                                        << ", timestamp=" << paddedTime(time)
+                                        << ", sn=" << sample.seqNr);
+    } else if (diff == 0) {
+      VM_LOG(0, "duplicate: nodeID=" << node << ", timestamp=" << paddedTime(time)
+                                     << ", lastTimestamp=" << paddedTime(last->second)
+                                     << ", sn=" << sample.seqNr << ", index=" << sample.index);
+    } else if (diff > -1 && diff < 0) {
+      VM_LOG(0, "(small) rollback: nodeID=" << node << ", timestamp=" << paddedTime(time)
+                                            << ", lastTimestamp=" << paddedTime(last->second)
+                                            << ", sn=" << sample.seqNr
+                                            << ", index=" << sample.index);
+    }
+    if (store) {
+      last->second = time;
+    }
+  } else if (store) {
+    lastTimestamp.emplace(node, time);
+  }
+}
+
+void TransformSample::setTime(uint32_t node, Sample& sample, uint32_t counter, float offset) {
+  const TimingInfo info = getTimingInfo(node);
+  const double slots =
+      info.slotFrequency != 0.0 ? static_cast<double>(counter) / info.slotFrequency : 0.0;
+  const double time = slots + static_cast<double>(offset);
+  std::lock_guard<std::mutex> guard(timestampLock);
+  double& last = lastTimestamp[node];
+  const bool duplicate = last == time && counter != 0;
+  sample.SetTimestamp(time, info.valid && !duplicate);
+  last = time;
+}
+
+std::vector<uint32_t> TransformSample::getSnInRange(uint32_t node, uint32_t first, uint32_t last) {
+  const TimingInfo info = getTimingInfo(node);
+  std::vector<uint32_t> range;
+  if (usableForSn(info)) {
+    // Counted in 64 bits, so a range near the top of the sequence numbers
+    // ends instead of wrapping around.
+    for (uint64_t sn = uint64_t{first} + info.nSlots; sn < last; sn += info.nSlots) {
+      uint32_t spm = 0;
+      snToTime(static_cast<uint32_t>(sn), info, spm);
+      if (spm > 0) {
+        range.push_back(static_cast<uint32_t>(sn));
+      }
+    }
+  }
+  if (range.empty()) {
+    VM_LOG(0, "Empty sn range!");
+  }
+  return range;
+}
+
+uint32_t TransformSample::getLastSn(uint32_t node) const {
+  std::lock_guard<std::mutex> guard(snLock);
+  const auto it = lastSn.find(node);
+  return it == lastSn.end() ? 0 : it->second;
+}
+
+double TransformSample::getLatestTimestamp() const {
+  std::lock_guard<std::mutex> guard(timestampLock);
+  double latest = 0.0;
+  for (const auto& [node, time] : lastTimestamp) {
+    latest = std::max(latest, time);
+  }
+  return latest;
+}
+
+void TransformSample::setLastSample(uint32_t node, const Sample& sample) {
+  std::lock_guard<std::mutex> guard(sampleLock);
+  lastSample.insert_or_assign(node, sample);
+}
+
+void TransformSample::enableInterpolation() {
+  std::lock_guard<std::mutex> guard(sampleLock);
+  interpolation = true;
+}
+
+bool TransformSample::isInterpolationEnabled() const {
+  std::lock_guard<std::mutex> guard(sampleLock);
+  return interpolation;
+}
+
+bool TransformSample::interpolate(uint32_t node, Sample& out, const Sample& next) {
+  // sampleLock is first in the order: the timing locks are taken inside it.
+  std::lock_guard<std::mutex> guard(sampleLock);
+  const auto last = lastSample.find(node);
+  if (!interpolation || last == lastSample.end()) {
+    return false;
+  }
+  const Sample& previous = last->second;
+  const std::vector<uint32_t> range = getSnInRange(node, previous.seqNr, next.seqNr);
+  const uint32_t sn = range.empty() ? previous.seqNr : range.back();
+  const uint32_t index = range.empty() ? previous.index + 1 : 0;
+  out = Sample::Midpoint(previous, next, sn, index);
+  return true;
+}
+
+// ---- sampling frequency of a sensor ----
+
+double TransformSample::getSamplingFrequency(uint32_t node, ConfigType type, uint32_t id,
+                                             int32_t instance) {
+  std::lock_guard<std::mutex> guard(configLock);
+  const auto stored = configs.find(node);
+  if (stored == configs.end() || !stored->second) {
+    VM_LOG(0, "getSamplingFrequency config=nullptr for nodeID=" << node << ", type="
+                                                                << static_cast<uint32_t>(type));
+    return -1.0;
+  }
+  const VelmoraConfig& config = *stored->second;
+  double base = config.HasConfig(ConfigType::GlobalSamplingConfig)
+                    ? static_cast<double>(config.GetGlobalSamplingConfig().freq)
+                    : -1.0;
+  // A sensor ID beyond 255 names no descriptor.
+  const int32_t sensor = id <= 255 ? static_cast<int32_t>(id) : 256;
+  std::optional<uint32_t> divider;
+  switch (type) {
+    case ConfigType::RadioConfig:
+      if (config.HasConfig(type)) {
+        const RadioConfig& radio = config.GetRadioConfig();
+        base = radio.slotFrequency;
+        divider = radio.nSlots;
+      }
+      break;
+    case ConfigType::TripleAxisConfig:
+    case ConfigType::SingleAxisConfig:
+    case ConfigType::QuadAxisConfig:
+    case ConfigType::DualAxisConfig:
+      if (config.HasConfig(type, sensor)) {
+        divider = 1;
+        for (const auto& axis : config.GetGenericSensorConfig(type).axisConfigs) {
+          if (!axis || axis->GetDescriptorType() != AxisConfigDescriptorType::Configuration ||
+              axis->GetSensorID() != id || !instanceMatches(axis->GetInstanceMask(), instance)) {
+            continue;
+          }
+          if (const auto* sampler = dynamic_cast<const SamplerConfig*>(axis.get())) {
+            divider = sampler->mod;  // the last match wins
+          }
+        }
+      }
+      break;
+    case ConfigType::ADC2Config:
+      if (config.HasConfig(type)) {
+        const ADC2Config& adc = config.GetADC2Config();
+        if (id < adc.groups.size()) {
+          divider = adc.groups[id].mod;
+        }
+      }
+      break;
+    case ConfigType::OtherAxisConfig:
+      if (config.HasConfig(type, sensor)) {
+        const auto* sampler = dynamic_cast<const SamplerConfig*>(
+            config.GetOtherAxisConfig(id).specificSensorSettings.get());
+        if (sampler != nullptr) {
+          divider = sampler->mod;
+        }
+      }
+      break;
+    default:
+      if (config.HasConfig(type)) {
+        const auto* sampling = dynamic_cast<const SamplingConfig*>(config.GetConfig(type).get());
+        divider = sampling != nullptr ? sampling->mod : 1;
+      }
+      break;
+  }
+  const double result = divider && *divider != 0 ? base / *divider : base;
+  VM_LOG(2,
+         "getSamplingFrequency(" << node << "," << static_cast<uint32_t>(type) << ")=" << result);
+  return result;
+}
+
+}  // namespace velmora

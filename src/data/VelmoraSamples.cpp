@@ -1,0 +1,378 @@
+#include "data/VelmoraSamples.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "data/ByteCodec.h"
+#include "data/Fields.h"
+#include "data/SensorInfo.h"
+#include "data/TransformSample.h"
+#include "data/config/SingleSensorInfo.h"
+#include "data/config/TripleSensorInfo.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+namespace {
+
+// Block sizes of the legacy channels 0 to 12; -1: a count byte says (7).
+constexpr std::array<int32_t, 13> kLegacySizes = {6, 6, 6, 2, 2, 2, 6, -1, 4, 4, 16, 8, 3};
+constexpr uint32_t kLegacyCountedChannel = 7;
+constexpr uint8_t kStatusMeasurementIdCount = 8;
+constexpr uint32_t kStatusEntrySize = 2;
+constexpr uint32_t kLegacyStatusSize = 3;
+// The legacy quaternion's words are fixed point with 14 fraction bits.
+constexpr double kQuaternionScale = 1.0 / 16384.0;
+
+bool isStatusEntryChannel(const Channel& channel) {
+  return channel.configType == ConfigType::StatusConfig && channel.nValues == 0;
+}
+
+bool supportedWidth(uint8_t bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
+
+// One value field of the channel's word size at `offset` of the sample, by
+// data type. A field outside the sample reads 0 (a layout that needs more
+// bytes than its size, or a block pushed out by a longer count than the first
+// sample's); a width other than 8, 16, 24 or 32 bits is logged by the field
+// function and reads 0. Inline: it runs for every value of every sample.
+inline double readField(const uint8_t* sample, size_t sampleSize, size_t offset,
+                        const Channel& channel) {
+  const uint8_t bits = channel.wordSize;
+  if (!supportedWidth(bits)) {
+    return utils::getSigned(sample, bits);  // logs the width; reads nothing
+  }
+  const size_t bytes = bits / 8u;
+  if (offset + bytes > sampleSize) {
+    return 0.0;
+  }
+  const uint8_t* field = sample + offset;
+  uint32_t word = field[0];
+  for (size_t i = 1; i < bytes; ++i) {
+    word = (word << 8) | field[i];
+  }
+  const int shift = 32 - bits;
+  const int32_t signedWord = static_cast<int32_t>(word << shift) >> shift;
+  switch (channel.dataType) {
+    case 0: return signedWord;
+    case 1: return word;
+    case 2: {
+      // Fraction bits beyond a double's range scale every value to 0.
+      const int q = static_cast<int>(std::min<uint32_t>(channel.fixedPointQ, 2048));
+      return std::ldexp(static_cast<double>(signedWord), -q);
+    }
+    default: return 0.0;
+  }
+}
+
+// The native resolution of a channel's sensor, from the sensor tables for
+// three- and single-axis channels, else the word size.
+uint32_t resolutionOf(const Channel& channel) {
+  if (channel.configType == ConfigType::TripleAxisConfig) {
+    return TripleSensorInfo(channel.sensorID, 0).resolution;
+  }
+  if (channel.configType == ConfigType::SingleAxisConfig) {
+    return SingleSensorInfo(channel.sensorID).resolution;
+  }
+  return channel.wordSize;
+}
+
+double scaleOf(const Channel& channel) {
+  return std::ldexp(1.0,
+                    static_cast<int>(resolutionOf(channel)) - static_cast<int>(channel.wordSize));
+}
+
+int16_t s16(const uint8_t* p) { return static_cast<int16_t>(utils::getSigned(p, 16)); }
+
+}  // namespace
+
+VelmoraSamples::VelmoraSamples(uint32_t sn_, uint32_t index_, uint32_t node,
+                               TransformSample& transformer)
+    : sn(sn_), index(index_), nodeID(node), channelMap(transformer.getChannelMap(node)) {
+  if (!transformer.hasFrameCounter(node)) {
+    const TimingInfo timing = transformer.getTimingInfo(node);
+    // Without slots there is no slot to compute: the message keeps slot 1.
+    if (timing.slotted && timing.nSlots != 0) {
+      slot = static_cast<uint8_t>(sn % timing.nSlots);
+    }
+  }
+}
+
+void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
+  if (data == nullptr || length == 0) {
+    VM_LOG(1, "Invalid sampleSize: packetSize=0, sampleSize=0, dbfPackLen=0, DBF="
+                  << channelMask.ToString() << ", packet=" << utils::toHexString({}, 0));
+    return;
+  }
+  if (data[0] != 0 && data[0] != length) {
+    VM_LOG(1, "size mismatch: qdpLength=" << data[0] << ", dataSize=" << length);
+  }
+  const uint32_t packetSize = length - 1;
+  const uint8_t* packet = data + 1;
+
+  // The mask must end before the message does; one that runs to its end (or
+  // past it) leaves no sample area.
+  uint32_t maskBytes = packetSize;
+  bool maskRead = false;
+  try {
+    maskBytes = channelMask.Parse(packet, packetSize);
+    maskRead = true;
+  } catch (const std::runtime_error&) {
+    // No sample area: rejected (and logged) below.
+  }
+
+  // Bytes that parse peeks at in the first sample: never past the message.
+  bool cut = false;
+  const auto peek = [&](uint32_t offsetInPacket, uint8_t& out) {
+    if (maskBytes + offsetInPacket >= packetSize) {
+      cut = true;
+      return false;
+    }
+    out = packet[maskBytes + offsetInPacket];
+    return true;
+  };
+
+  blocks.clear();
+  if (maskRead) {
+    // One allocation for the plan, not one per doubling.
+    uint32_t set = 0;
+    for (uint32_t i = 0; i < channelMask.Size(); ++i) set += channelMask.Get(i) ? 1u : 0u;
+    blocks.reserve(set);
+  }
+  for (uint32_t i = 0; maskRead && i < channelMask.Size() && !cut; ++i) {
+    if (!channelMask.Get(i)) {
+      continue;
+    }
+    Block block;
+    block.channel = i;
+    const auto mapped = channelMap ? channelMap->find(i) : ChannelMap::const_iterator();
+    const bool inMap = channelMap && mapped != channelMap->end();
+    if (inMap && isStatusEntryChannel(mapped->second)) {
+      uint8_t first = 0;
+      if (!peek(sampleSize, first)) {
+        break;
+      }
+      const uint8_t id = TransformSample::getStatusMeasurementID(first);
+      if (id >= kStatusMeasurementIdCount) {
+        VM_LOG(-1, "Unknown StatusMeasurementID nodeID=" << nodeID << ", sn=" << sn
+                                                         << ", statusID=" << id);
+        sampleSize = packetSize;  // more than the sample area: the message is rejected
+        break;
+      }
+      block = mappedBlock(i, mapped->second);
+      block.kind = BlockKind::StatusEntry;
+      block.size = kStatusEntrySize;
+      sampleSize += block.size;
+    } else if (inMap) {
+      block = mappedBlock(i, mapped->second);
+      sampleSize += block.size;
+    } else if (i < kLegacySizes.size()) {
+      if (i == kLegacyCountedChannel) {
+        uint8_t values = 0;
+        if (!peek(sampleSize, values)) {
+          break;
+        }
+        block.kind = BlockKind::LegacyCounted;
+        block.size = 2u * values + 1;
+      } else {
+        block.kind = BlockKind::Legacy;
+        block.size = static_cast<uint32_t>(kLegacySizes[i]);
+      }
+      sampleSize += block.size;
+    } else {
+      VM_LOG(0, "non-legacy channel=" << i << " without mapping");
+      block.kind = BlockKind::NoBytes;
+    }
+    blocks.push_back(block);
+  }
+  if (cut) {
+    VM_LOG(1, "sample message ends inside its first sample: nodeID=" << nodeID << ", sn=" << sn);
+  }
+
+  const uint32_t area = packetSize > maskBytes ? packetSize - maskBytes : 0;
+  if (!cut && sampleSize != 0 && area >= sampleSize && area % sampleSize == 0) {
+    count = area / sampleSize;
+    payload = std::make_shared_for_overwrite<uint8_t[]>(area);
+    std::memcpy(payload.get(), packet + maskBytes, area);
+    return;
+  }
+  VM_LOG(1,
+         "Invalid sampleSize: packetSize="
+             << packetSize << ", sampleSize=" << sampleSize << ", dbfPackLen=" << maskBytes
+             << ", DBF=" << channelMask.ToString() << ", packet="
+             << utils::toHexString(std::vector<uint8_t>(packet, packet + packetSize), packetSize));
+}
+
+void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
+                               std::vector<Sample>& samples) {
+  if (k >= count) {
+    VM_LOG(1, "getSample index too high: k=" << k << ", count=" << count);
+    throw std::runtime_error("getSample index too high");
+  }
+  Sample& out = samples.emplace_back();
+  out.SetSeqNrSlotIndex(sn, slot, index + k);
+  const uint8_t* sample = payload.get() + static_cast<size_t>(k) * sampleSize;
+  size_t offset = 0;
+  for (const Block& block : blocks) {
+    const size_t used = block.layout != nullptr
+                            ? decodeMapped(transformer, block, sample, offset, out)
+                            : decodeLegacy(transformer, block, sample, offset, out);
+    offset = std::min<size_t>(offset + used, sampleSize);
+  }
+}
+
+VelmoraSamples::Block VelmoraSamples::mappedBlock(uint32_t number, const Channel& layout) {
+  Block block;
+  block.channel = number;
+  block.kind = BlockKind::Mapped;
+  block.size = static_cast<uint32_t>(std::max(layout.Size(), 0));
+  block.layout = &layout;
+  switch (layout.configType) {
+    case ConfigType::TripleAxisConfig:
+    case ConfigType::AccelConfigExt: block.store = Store::Triple; break;
+    case ConfigType::StatusConfig: block.store = Store::Status; break;
+    case ConfigType::IMAConfig: block.store = Store::Ima; break;
+    case ConfigType::RTCConfig: block.store = Store::Rtc; break;
+    case ConfigType::SingleAxisConfig: block.store = Store::Single; break;
+    case ConfigType::ADC2Config: block.store = Store::Adc2; break;
+    case ConfigType::OtherAxisConfig: block.store = Store::Gps; break;
+    case ConfigType::Custom: block.store = Store::Custom; break;
+    default: block.store = Store::Unexpected; break;
+  }
+  block.unknownSensor = (layout.configType == ConfigType::TripleAxisConfig &&
+                         !TripleSensorInfo::IsKnown(layout.sensorID)) ||
+                        (layout.configType == ConfigType::SingleAxisConfig &&
+                         !SingleSensorInfo::IsKnown(layout.sensorID));
+  if (!block.unknownSensor) {
+    block.scale = scaleOf(layout);
+  }
+  return block;
+}
+
+size_t VelmoraSamples::decodeMapped(TransformSample& transformer, const Block& block,
+                                    const uint8_t* sample, size_t offset, Sample& out) const {
+  const Channel& channel = *block.layout;
+  const size_t rest = sampleSize - offset;
+
+  if (block.store == Store::Status) {
+    // The raw block: one measurement-id entry, or the legacy three bytes.
+    const size_t needed = channel.nValues != 0 ? kLegacyStatusSize : kStatusEntrySize;
+    if (rest < needed) {
+      VM_LOG(0,
+             "status block outside the sample: nodeID=" << nodeID << ", channel=" << block.channel);
+    } else {
+      ByteReader status(sample + offset, rest, "VelmoraSamples");
+      TransformSample::ParseStatusData(status, out, channel);
+    }
+    return block.size;
+  }
+  if (block.store == Store::Gps) {
+    transformer.setOther(
+        nodeID, ByteReader(sample + offset, std::min<size_t>(block.size, rest), "VelmoraSamples"),
+        out, channel);
+    return block.size;
+  }
+
+  // A sensor the tables do not know logs its line with every sample.
+  const double scale = block.unknownSensor ? scaleOf(channel) : block.scale;
+  // IMA blocks start with a count byte, and every position of them is sent.
+  const bool ima = block.store == Store::Ima;
+  const size_t first = offset + (ima ? 1 : 0);
+  const size_t factors = channel.conversionFactors.size();
+  std::array<double, 256> values;
+  size_t n = 0;
+  uint32_t word = 0;
+  for (uint32_t j = 0; j < channel.nValues; ++j) {
+    if (j < 8 && ((channel.disabledAxes >> j) & 1u) != 0 && !ima) {
+      values[n++] = 0.0;
+      continue;
+    }
+    const double raw = readField(sample, sampleSize, first + word * channel.wordSize / 8, channel);
+    // A layout from outside may carry fewer factors than values.
+    const double factor = j < factors ? channel.conversionFactors[j] : 1.0;
+    values[n++] = raw * factor * scale;
+    ++word;
+  }
+  const std::span<const double> decoded(values.data(), n);
+
+  switch (block.store) {
+    case Store::Triple: TransformSample::setTriple(decoded, out, block.channel, channel); break;
+    case Store::Ima: out.SetIma(std::vector<double>(decoded.begin(), decoded.end())); break;
+    case Store::Rtc: TransformSample::setRtc(decoded, out); break;
+    case Store::Single: TransformSample::setSingle(decoded, out, channel); break;
+    case Store::Adc2: transformer.setADC2(nodeID, decoded, out, channel); break;
+    case Store::Custom:
+      out.SetCustomValues(block.channel, std::vector<double>(decoded.begin(), decoded.end()));
+      break;
+    default: VM_LOG(0, "Unexpected configType, channel=" << channel.ToString()); break;
+  }
+  return block.size;
+}
+
+size_t VelmoraSamples::decodeLegacy(TransformSample& transformer, const Block& block,
+                                    const uint8_t* sample, size_t offset, Sample& out) const {
+  const size_t rest = sampleSize - offset;
+  const uint8_t* at = sample + offset;
+  // The 16-bit words of the block that lie inside the sample.
+  const auto words = [&](size_t wanted, size_t skip = 0) {
+    return rest > skip ? std::min(wanted, (rest - skip) / 2) : size_t{0};
+  };
+  switch (block.channel) {
+    case 0:
+    case 1:
+    case 2: {
+      std::array<int32_t, 3> raw{};
+      const size_t n = words(3);
+      for (size_t i = 0; i < n; ++i) {
+        raw[i] = s16(at + 2 * i);
+      }
+      const std::span<const int32_t> values(raw.data(), n);
+      if (block.channel == 0) {
+        transformer.setAccel(nodeID, values, out);
+      } else if (block.channel == 1) {
+        transformer.setCompass(nodeID, values, out);
+      } else {
+        transformer.setGyro(nodeID, values, out);
+      }
+      return block.size;
+    }
+    case kLegacyCountedChannel: {
+      if (rest == 0) {
+        return 0;
+      }
+      // This sample's own count, but never past the sample: a count above
+      // the first sample's is cut to what remains.
+      const size_t n = words(at[0], 1);
+      for (size_t i = 0; i < n; ++i) {
+        out.ima.push_back(utils::getUnsigned(at + 1 + 2 * i, 16));
+      }
+      return 2 * n + 1;
+    }
+    case 8: {
+      const size_t n = words(2);
+      for (size_t i = 0; i < n; ++i) {
+        out.SetAdcValue(static_cast<uint32_t>(i + 1), s16(at + 2 * i));
+      }
+      return block.size;
+    }
+    case 9:
+      if (rest >= 4) {
+        const int32_t rtc = utils::getSigned(at, 32);
+        out.SetRtc(static_cast<uint32_t>(rtc));
+        VM_LOG(1, "RTC sample: sn=" << sn << ", index=" << index << ", RTC=" << rtc);
+      }
+      return block.size;
+    case 11:
+      if (rest >= 8) {
+        out.SetQuaternion(Quaternion(s16(at) * kQuaternionScale, s16(at + 2) * kQuaternionScale,
+                                     s16(at + 4) * kQuaternionScale,
+                                     s16(at + 6) * kQuaternionScale));
+      }
+      return block.size;
+    default: return block.size;  // not decoded
+  }
+}
+
+}  // namespace velmora

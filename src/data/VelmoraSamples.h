@@ -1,0 +1,98 @@
+#pragma once
+// The decoder of one sample message of a node. A sample message holds one or
+// more samples of the same layout, each the concatenation, in ascending
+// channel number, of the blocks of the channels its mask sets:
+//
+//   byte 0: the message length (low 8 bits; 0: to the end of the payload)
+//   bytes 1..m: the channel mask, a DBF of first width 6
+//   then count x sampleSize bytes of samples
+//
+// A channel's block is cut by the node's channel map (the source's
+// TransformSample keeps it), or, for channels 0 to 12 without an entry, by a
+// fixed table of legacy sizes. The decoder scales nothing itself: it reads the
+// values and hands them to the transformer's scaling members.
+//
+// Use: construct for one message, parse once, then getSample for every k
+// below count, on one thread, with the same transformer. Bad bytes never make
+// it read outside the message: a message it cannot cut yields no samples, and
+// a field that lies outside its sample reads as 0.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "data/DBF.h"
+#include "data/VelmoraConfig.h"
+#include "data/config/ConfigChannel.h"
+
+namespace velmora {
+
+struct Sample;
+class TransformSample;
+
+class VelmoraSamples {
+public:
+  // Takes the node's channel map and, for slotted timing without frame
+  // counters, the slot of the message (sn modulo the slots; 1 otherwise).
+  VelmoraSamples(uint32_t sn, uint32_t index, uint32_t nodeID, TransformSample& transformer);
+
+  // `data` points at the message's length byte; `length` is the message's
+  // length as the data header worked it out. Afterwards `count` is the number
+  // of samples (0 when the message was rejected, which is logged).
+  void parse(const uint8_t* data, uint32_t length);
+
+  // Appends sample k, decoded and scaled, to `samples`. Throws
+  // std::runtime_error "getSample index too high" when k is not below count.
+  void getSample(TransformSample& transformer, uint32_t k, std::vector<Sample>& samples);
+
+  const DBF& GetChannelMask() const { return channelMask; }
+
+  // Read directly by the data header.
+  uint32_t sampleSize = 0;  // bytes per sample
+  uint32_t count = 0;       // samples in the message
+  uint32_t sn;              // the message's sequence number
+  uint8_t slot = 1;         // the node's slot for the message
+  uint32_t index;           // index of the message's first sample in the payload
+
+private:
+  // How parse cut one channel's block; getSample walks these per sample.
+  enum class BlockKind : uint8_t {
+    Mapped,         // a channel of the map, `size` bytes
+    StatusEntry,    // a status channel of the measurement-id layout, 2 bytes
+    LegacyCounted,  // legacy channel 7: a count byte, then count 16-bit values
+    Legacy,         // another legacy channel, the table's size
+    NoBytes,        // channel 13 or above without a map entry
+  };
+  // Where a mapped channel's values go, by its configuration type.
+  enum class Store : uint8_t { Triple, Ima, Rtc, Single, Adc2, Custom, Status, Gps, Unexpected };
+  struct Block {
+    uint32_t channel = 0;
+    BlockKind kind = BlockKind::NoBytes;
+    Store store = Store::Unexpected;
+    // A sensor the tables do not know: its table line is logged, and its
+    // resolution taken, for every sample.
+    bool unknownSensor = false;
+    uint32_t size = 0;
+    const Channel* layout = nullptr;  // into channelMap, for mapped channels
+    // 2 to the power (resolution - wordSize): brings words to the sensor's
+    // native resolution (multiplying by it is dividing by its inverse, a
+    // power of two, to the bit).
+    double scale = 1.0;
+  };
+
+  // The plan of a mapped channel.
+  static Block mappedBlock(uint32_t number, const Channel& layout);
+  // Decode one block at `offset` of the sample; return the bytes it took.
+  size_t decodeMapped(TransformSample& transformer, const Block& block, const uint8_t* sample,
+                      size_t offset, Sample& out) const;
+  size_t decodeLegacy(TransformSample& transformer, const Block& block, const uint8_t* sample,
+                      size_t offset, Sample& out) const;
+
+  std::shared_ptr<uint8_t[]> payload;  // the sample bytes, copied by parse
+  uint32_t nodeID;
+  DBF channelMask{6};
+  std::shared_ptr<const ChannelMap> channelMap;
+  std::vector<Block> blocks;
+};
+
+}  // namespace velmora

@@ -1,0 +1,326 @@
+#include "io/AsyncStream.h"
+
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <boost/asio/write.hpp>
+#include <cerrno>
+#include <source_location>
+#include <stdexcept>
+#include <system_error>
+
+#include "data/Utils.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+// ---- AsyncStream ----
+
+AsyncStream::~AsyncStream() = default;
+
+std::wstring AsyncStream::GetRemoteName() {
+  std::lock_guard<std::mutex> guard(nameMutex);
+  return remoteName;
+}
+
+std::wstring AsyncStream::GetLocalName() {
+  std::lock_guard<std::mutex> guard(nameMutex);
+  return localName;
+}
+
+void AsyncStream::setRemoteName(const std::wstring& name) {
+  std::lock_guard<std::mutex> guard(nameMutex);
+  remoteName = name;
+}
+
+void AsyncStream::setLocalName(const std::wstring& name) {
+  std::lock_guard<std::mutex> guard(nameMutex);
+  localName = name;
+}
+
+// ---- TypedStream ----
+
+template <class IoObject>
+bool TypedStream<IoObject>::isOpen() {
+  std::lock_guard<std::mutex> guard(ioMutex);
+  return stream.is_open();
+}
+
+template <class IoObject>
+bool TypedStream<IoObject>::read(const StreamCallback& callback, size_t size) {
+  std::unique_lock<std::mutex> lock(readMutex, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    throw std::runtime_error("TypedStream::read mutex already locked, peer=" +
+                             utils::wstr2str(GetRemoteName()));
+  }
+  if (stopped) {
+    throw std::runtime_error("TypedStream::read Connection is stopped, peer=" +
+                             utils::wstr2str(GetRemoteName()));
+  }
+  if (!isOpen()) {
+    throw std::runtime_error("TypedStream::read Connection is closed, peer=" +
+                             utils::wstr2str(GetRemoteName()));
+  }
+  if (reading) {
+    return false;  // the read in flight is not disturbed
+  }
+  // Before anything changes: a stream without owner throws bad_weak_ptr here.
+  std::shared_ptr<AsyncStream> self = shared_from_this();
+  reading = true;
+  readBuffer.resize(size);
+  try {
+    std::lock_guard<std::mutex> io(ioMutex);
+    stream.async_read_some(boost::asio::buffer(readBuffer),
+                           [self, callback](const boost::system::error_code& error, size_t count) {
+                             self->handle_read(callback, error, count);
+                           });
+  } catch (...) {
+    reading = false;
+    throw;
+  }
+  return true;
+}
+
+template <class IoObject>
+void TypedStream<IoObject>::handle_read(const StreamCallback& callback,
+                                        const boost::system::error_code& error, size_t count) {
+  readBuffer.resize(std::min(count, readBuffer.size()));
+  deliveredBuffer.swap(readBuffer);
+  // Cleared before the callback so that it may start the next read.
+  reading = false;
+  if (error) {
+    VM_LOG(0, "AsyncStream::handle_read error: " << error.message());
+  }
+  safe_callback(callback, deliveredBuffer, error);
+}
+
+template <class IoObject>
+bool TypedStream<IoObject>::write(const StreamCallback& callback, const Bytes& data) {
+  std::unique_lock<std::mutex> lock(writeMutex, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    throw std::runtime_error("TypedStream::write mutex already locked");
+  }
+  if (stopped) {
+    throw std::runtime_error("TypedStream::write Connection is stopped");
+  }
+  if (!isOpen()) {
+    throw std::runtime_error("TypedStream::write Connection is closed");
+  }
+  if (writing) {
+    return false;
+  }
+  std::shared_ptr<AsyncStream> self = shared_from_this();
+  writing = true;
+  writeBuffer = data;
+  try {
+    std::lock_guard<std::mutex> io(ioMutex);
+    boost::asio::async_write(
+        stream, boost::asio::buffer(writeBuffer),
+        [self, callback](const boost::system::error_code& error, size_t count) {
+          self->handle_write(callback, error, count);
+        });
+  } catch (...) {
+    writing = false;
+    throw;
+  }
+  return true;
+}
+
+template <class IoObject>
+void TypedStream<IoObject>::handle_write(const StreamCallback& callback,
+                                         const boost::system::error_code& error, size_t) {
+  if (!error) {
+    writing = false;
+    return;  // a successful write calls nothing
+  }
+  writeBuffer.clear();
+  writing = false;
+  VM_LOG(0, "AsyncStream::handle_write error: " << error.message());
+  // The stream's buffer may be refilled by the next write as soon as the
+  // flag is clear, so the callback gets an empty vector of its own.
+  const Bytes none;
+  safe_callback(callback, none, error);
+}
+
+template <class IoObject>
+void TypedStream<IoObject>::safe_callback(const StreamCallback& callback, const Bytes& bytes,
+                                          const boost::system::error_code& error) {
+  if (callback.empty()) {
+    return;
+  }
+  try {
+    callback(bytes, error);
+  } catch (const std::exception& e) {
+    // The event loop must keep running for the other streams and timers.
+    VM_LOG(0, "serial_AsyncStream:safe_callback exception: " << e.what()
+                                                             << " error=" << error.message());
+  }
+}
+
+template class TypedStream<boost::asio::serial_port>;
+template class TypedStream<boost::asio::ip::tcp::socket>;
+
+// ---- serial_AsyncStream ----
+
+namespace {
+
+// Holds the port for this process alone: TIOCEXCL (unprivileged openers get
+// EBUSY) and an exclusive flock (refused to anyone else who asks for it,
+// privileged or not). Returns the error of the step that failed.
+std::error_code lockPort(int fd) {
+  if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL) {
+    return std::error_code(errno, std::system_category());
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    return std::error_code(errno, std::system_category());
+  }
+  return {};
+}
+
+}  // namespace
+
+serial_AsyncStream::serial_AsyncStream(boost::asio::io_context& io, const SerialSettings& settings)
+    : TypedStream<boost::asio::serial_port>(io), device(settings.device) {
+  try {
+    std::string failure;
+    {
+      std::lock_guard<std::mutex> guard(ioMutex);
+      boost::system::error_code error;
+      stream.open(utils::wstr2str(device), error);
+      if (error) {
+        failure = error.message();
+      } else if (const std::error_code held = lockPort(stream.native_handle())) {
+        failure = held.message();
+        boost::system::error_code ignored;
+        stream.close(ignored);
+      }
+    }
+    if (!failure.empty()) {
+      VM_LOG(0, "serial_AsyncStream: open failed: " << failure);
+      throw std::runtime_error(failure);
+    }
+  } catch (const std::exception& e) {
+    VM_LOG(0, "serial_AsyncStream: exception: " << e.what());
+    throw;
+  }
+  setOptions(settings);
+}
+
+serial_AsyncStream::~serial_AsyncStream() { stopStream(); }
+
+std::wstring serial_AsyncStream::GetRemoteName() { return L"serial"; }
+
+std::wstring serial_AsyncStream::GetLocalName() { return device; }
+
+void serial_AsyncStream::setOptions(const SerialSettings& settings) {
+  if (!isOpen()) {
+    throw std::runtime_error("setOptions Connection is closed");
+  }
+  using base = boost::asio::serial_port_base;
+  const std::source_location here = std::source_location::current();
+  std::lock_guard<std::mutex> guard(ioMutex);
+  // Each option on its own: a driver that refuses one still gets the others.
+  const auto set = [this, &here](const char* prefix, const auto& option) {
+    try {
+      stream.set_option(option);
+    } catch (const std::exception& e) {
+      VM_LOG_AT(here, 0, prefix << e.what());
+    }
+  };
+  set("setting baud_rate: ", base::baud_rate(settings.baudrate));
+  set("setting flow_control: ",
+      base::flow_control(settings.flowControl != FlowControl::None ? base::flow_control::hardware
+                                                                   : base::flow_control::none));
+  set("setting parity: ", base::parity(base::parity::none));
+  set("setting stop_bits: ", base::stop_bits(base::stop_bits::one));
+  set("setting character_size: ", base::character_size(8));
+}
+
+void serial_AsyncStream::stop() { stopStream(); }
+
+void serial_AsyncStream::stopStream() {
+  // Waits for any read or write start in progress; starts that come while
+  // these are held fail at once.
+  std::lock_guard<std::mutex> w(writeMutex);
+  std::lock_guard<std::mutex> r(readMutex);
+  std::lock_guard<std::mutex> s(stopMutex);
+  if (!stopped) {
+    std::lock_guard<std::mutex> io(ioMutex);
+    if (stream.is_open()) {
+      try {
+        stream.close();
+      } catch (const std::exception& e) {
+        VM_LOG(0, "serial_AsyncStream:stop exception: " << e.what());
+      }
+    }
+  }
+  stopped = true;
+}
+
+// ---- tcp_AsyncStream ----
+
+tcp_AsyncStream::tcp_AsyncStream(boost::asio::io_context& io)
+    : TypedStream<boost::asio::ip::tcp::socket>(io) {}
+
+tcp_AsyncStream::~tcp_AsyncStream() {
+  try {
+    stopStream();
+  } catch (const std::exception& e) {
+    // A destructor must not throw; the socket goes with the stream anyway.
+    VM_LOG(0, "tcp_AsyncStream: stop failed: " << e.what());
+  }
+}
+
+std::wstring tcp_AsyncStream::EndpointText(const boost::asio::ip::tcp::endpoint& endpoint) {
+  return utils::str2wstr(endpoint.address().to_string() + ":" + std::to_string(endpoint.port()));
+}
+
+std::wstring tcp_AsyncStream::GetRemoteName() {
+  {
+    std::lock_guard<std::mutex> guard(ioMutex);
+    boost::system::error_code error;
+    const auto endpoint = stream.remote_endpoint(error);
+    if (!error) {
+      setRemoteName(EndpointText(endpoint));
+    }
+  }
+  return AsyncStream::GetRemoteName();
+}
+
+std::wstring tcp_AsyncStream::GetLocalName() {
+  {
+    std::lock_guard<std::mutex> guard(ioMutex);
+    boost::system::error_code error;
+    const auto endpoint = stream.local_endpoint(error);
+    if (!error) {
+      setLocalName(EndpointText(endpoint));
+    }
+  }
+  return AsyncStream::GetLocalName();
+}
+
+void tcp_AsyncStream::stop() { stopStream(); }
+
+void tcp_AsyncStream::stopStream() {
+  std::unique_lock<std::mutex> lock(stopMutex, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    throw std::runtime_error("tcp_AsyncStream::stop mutex already locked");
+  }
+  if (stopped) {
+    return;
+  }
+  stopped = true;
+  boost::system::error_code error;
+  {
+    std::lock_guard<std::mutex> io(ioMutex);
+    stream.close(error);
+  }
+  lock.unlock();
+  if (error) {
+    throw boost::system::system_error(error);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,224 @@
+#pragma once
+// Asynchronous byte streams: one uniform object for a serial port or a TCP
+// connection. A stream starts at most one read and one write at a time and
+// completes them on the event loop of the I/O thread whose context it was
+// made with; each completion goes to a member function of the link that
+// started the operation, through a guard that logs the callback's standard
+// exceptions so the loop keeps running.
+//
+// The streams never interpret the bytes and never start a read by
+// themselves: the owner starts the next read, normally from its read
+// callback. There is no write queue: a caller whose write is refused (one is
+// still in flight) keeps its bytes and offers them again later.
+//
+// Ownership: a stream is owned by a shared pointer; every operation in
+// flight holds the stream and the owner, so both live until the completion
+// has run. Starting an operation on a stream that no shared pointer owns
+// throws std::bad_weak_ptr.
+//
+// Threads and locks: `read`, `write` and `stop` may be called from any
+// thread. The read and write locks guard only the start of an operation and
+// are never waited for (a busy lock throws "... mutex already locked"); the
+// serial stop waits for the write, read and stop locks in that order, the TCP
+// stop only tries its stop lock. `ioMutex` is a leaf that guards every use of
+// the I/O object outside the event loop (opening, the open test, starting an
+// operation, closing, endpoint queries); completions never take a lock.
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/serial_port.hpp>
+#include <boost/system/error_code.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "dll/SerialSettings.h"
+
+namespace velmora {
+
+// The target of a completion: the owner, kept alive by the operation in
+// flight, and the member function called on it with the bytes and the error.
+// The bytes are the stream's own buffer, valid only during the call.
+class StreamCallback {
+public:
+  using Bytes = std::vector<uint8_t>;
+
+  StreamCallback() = default;
+  // `member` may be a member of a base of Owner (a link passes itself and a
+  // member of the node connection base). Its result is ignored.
+  template <class Owner, class Base, class Result>
+    requires std::is_base_of_v<Base, Owner>
+  StreamCallback(std::shared_ptr<Owner> owner,
+                 Result (Base::*member)(const Bytes&, const boost::system::error_code&))
+      : owner_(owner),
+        call_([raw = static_cast<Base*>(owner.get()), member](
+                  const Bytes& bytes, const boost::system::error_code& error) {
+          (raw->*member)(bytes, error);
+        }) {}
+
+  // No owner: the completion calls nothing.
+  bool empty() const { return !owner_ || !call_; }
+  void operator()(const Bytes& bytes, const boost::system::error_code& error) const {
+    call_(bytes, error);
+  }
+
+private:
+  std::shared_ptr<void> owner_;
+  std::function<void(const Bytes&, const boost::system::error_code&)> call_;
+};
+
+class AsyncStream : public std::enable_shared_from_this<AsyncStream> {
+public:
+  using Bytes = std::vector<uint8_t>;
+
+  virtual ~AsyncStream();
+  AsyncStream(const AsyncStream&) = delete;
+  AsyncStream& operator=(const AsyncStream&) = delete;
+
+  // Starts writing all of `data` (copied). True when started, false when a
+  // write is still in flight (nothing else happens). Throws
+  // std::runtime_error when the write lock is busy, the stream is stopped or
+  // not open. A successful write calls nothing; a failed one calls
+  // `callback` with no bytes and the error.
+  virtual bool write(const StreamCallback& callback, const Bytes& data) = 0;
+  // Starts one read of at most `size` bytes; its completion calls `callback`
+  // with the bytes received and the error. False when a read is in flight;
+  // throws like `write`.
+  virtual bool read(const StreamCallback& callback, size_t size) = 0;
+  // Completions, on the event loop.
+  virtual void handle_write(const StreamCallback& callback, const boost::system::error_code& error,
+                            size_t count) = 0;
+  virtual void handle_read(const StreamCallback& callback, const boost::system::error_code& error,
+                           size_t count) = 0;
+  // The last text learned for the far and near end.
+  virtual std::wstring GetRemoteName();
+  virtual std::wstring GetLocalName();
+  virtual bool isOpen() = 0;
+  // Closes the port or socket once and marks the stream stopped for good;
+  // operations in flight complete with the operation-aborted error.
+  virtual void stop() = 0;
+
+  bool isReading() const { return reading.load(); }
+  bool isWriting() const { return writing.load(); }
+  bool isStopped() const { return stopped.load(); }
+
+protected:
+  AsyncStream() = default;
+
+  void setRemoteName(const std::wstring& name);
+  void setLocalName(const std::wstring& name);
+
+  std::mutex stopMutex;
+  std::mutex readMutex;
+  std::mutex writeMutex;
+  // Leaf: every use of the I/O object outside the event loop.
+  std::mutex ioMutex;
+  // Set when an operation starts, cleared by its completion before the
+  // callback runs; tested by starters on other threads.
+  std::atomic<bool> writing{false};
+  std::atomic<bool> reading{false};
+  std::atomic<bool> stopped{false};
+  // Target of the read in flight. The completion hands the received bytes on
+  // in `deliveredBuffer` (the two swap), so a read started from the callback
+  // or from another thread never writes into the bytes being delivered; both
+  // keep their storage from read to read.
+  Bytes readBuffer;
+  Bytes deliveredBuffer;
+  // The stream's own copy of the bytes being written.
+  Bytes writeBuffer;
+
+private:
+  mutable std::mutex nameMutex;  // leaf
+  std::wstring remoteName;
+  std::wstring localName;
+};
+
+// The read, write and completion logic over one Boost.Asio I/O object
+// (serial port or TCP socket); the open test and stop stay with the stream.
+template <class IoObject>
+class TypedStream : public AsyncStream {
+public:
+  bool write(const StreamCallback& callback, const Bytes& data) override;
+  bool read(const StreamCallback& callback, size_t size) override;
+  void handle_write(const StreamCallback& callback, const boost::system::error_code& error,
+                    size_t count) override;
+  void handle_read(const StreamCallback& callback, const boost::system::error_code& error,
+                   size_t count) override;
+  bool isOpen() override;
+
+protected:
+  explicit TypedStream(boost::asio::io_context& io) : stream(io) {}
+  // Calls `callback` unless it has no owner; a standard exception from it is
+  // logged and absorbed.
+  void safe_callback(const StreamCallback& callback, const Bytes& bytes,
+                     const boost::system::error_code& error);
+
+  IoObject stream;  // ioMutex outside the event loop
+};
+
+extern template class TypedStream<boost::asio::serial_port>;
+extern template class TypedStream<boost::asio::ip::tcp::socket>;
+
+// A serial port, opened from SerialSettings at construction. The port is
+// put in raw mode (by the Asio port) and held exclusively: TIOCEXCL refuses
+// further opens by unprivileged processes, and an exclusive flock refuses
+// them to every process that asks for the same lock, so a port in use
+// fails to open with the system's text for the error.
+class serial_AsyncStream : public TypedStream<boost::asio::serial_port> {
+public:
+  // Opens `settings.device` and applies the line options; throws
+  // std::runtime_error with the system's text when the port cannot be
+  // opened. Make it with std::make_shared.
+  serial_AsyncStream(boost::asio::io_context& io, const SerialSettings& settings);
+  ~serial_AsyncStream() override;
+
+  // "serial".
+  std::wstring GetRemoteName() override;
+  // The device name as configured.
+  std::wstring GetLocalName() override;
+  void stop() override;
+  // Baud rate and flow control from the settings, no parity, one stop bit,
+  // 8 data bits; each option that fails is logged and the rest still set.
+  // Throws "setOptions Connection is closed" when the port is not open.
+  void setOptions(const SerialSettings& settings);
+
+private:
+  void stopStream();
+
+  const std::wstring device;
+};
+
+// A TCP connection; constructed unconnected (the TCP client and server
+// connect it or accept into it).
+class tcp_AsyncStream : public TypedStream<boost::asio::ip::tcp::socket> {
+public:
+  explicit tcp_AsyncStream(boost::asio::io_context& io);
+  ~tcp_AsyncStream() override;
+
+  // "address:port" of the peer (IPv6 without brackets); the last text
+  // learned once the socket is closed, empty when never learned.
+  std::wstring GetRemoteName() override;
+  std::wstring GetLocalName() override;
+  // Tries the stop lock; throws "tcp_AsyncStream::stop mutex already locked"
+  // when it is held. A failing close throws boost::system::system_error.
+  void stop() override;
+
+  // The socket, for the TCP client and server to connect or accept into;
+  // use it under `lockIo`.
+  boost::asio::ip::tcp::socket& socket() { return stream; }
+  std::unique_lock<std::mutex> lockIo() { return std::unique_lock<std::mutex>(ioMutex); }
+
+  // "address:port" as the streams write an endpoint.
+  static std::wstring EndpointText(const boost::asio::ip::tcp::endpoint& endpoint);
+
+private:
+  void stopStream();
+};
+
+}  // namespace velmora

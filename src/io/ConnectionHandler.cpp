@@ -1,0 +1,386 @@
+#include "io/ConnectionHandler.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+
+#include "data/VelmoraCommands.h"
+#include "data/VelmoraConfig.h"
+#include "dll/DebugLog.h"
+#include "io/ConnectionServices.h"
+#include "io/ListenerSet.h"
+#include "io/QDPConnection.h"
+#include "io/logger/LogWriter.h"
+
+namespace velmora {
+
+namespace {
+
+using Link = std::shared_ptr<QDPConnection>;
+using Listener = std::shared_ptr<StreamListener>;
+
+class SystemWaitClock : public ConnectionHandler::WaitClock {
+public:
+  int64_t NowTicks() override {
+    return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+  void Sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+};
+
+// The registry's state. Lock order: connectionLock, then closingLock or
+// listenerLock; the link table and the wait clock have leaf locks of their
+// own.
+struct Registry {
+  std::mutex connectionLock;
+  std::map<std::wstring, Link> connections;
+
+  std::mutex closingLock;
+  std::vector<std::wstring> closing;
+
+  // The listeners for all ports, with the set's own (leaf) lock.
+  ListenerSet allPorts;
+  std::mutex listenerLock;
+  std::map<std::wstring, std::set<Listener>> waiting;  // listenerLock
+
+  std::mutex tableLock;
+  std::map<ConnectionType, ConnectionHandler::LinkFactory> links;
+
+  std::mutex clockLock;
+  std::shared_ptr<ConnectionHandler::WaitClock> clock;
+
+  static Registry& Get() {
+    static Registry registry;
+    return registry;
+  }
+};
+
+Link find(Registry& r, const std::wstring& port) {
+  std::lock_guard<std::mutex> lock(r.connectionLock);
+  const auto it = r.connections.find(port);
+  return it == r.connections.end() ? nullptr : it->second;
+}
+
+// With connectionLock held.
+void markClosing(Registry& r, const std::wstring& port) {
+  std::lock_guard<std::mutex> lock(r.closingLock);
+  if (std::find(r.closing.begin(), r.closing.end(), port) == r.closing.end()) {
+    r.closing.push_back(port);
+  }
+}
+
+std::shared_ptr<ConnectionHandler::WaitClock> waitClock(Registry& r) {
+  std::lock_guard<std::mutex> lock(r.clockLock);
+  if (!r.clock) r.clock = std::make_shared<SystemWaitClock>();
+  return r.clock;
+}
+
+}  // namespace
+
+ConnectionHandler::LinkFactory ConnectionHandler::RegisterLink(ConnectionType type,
+                                                               LinkFactory factory) {
+  Registry& r = Registry::Get();
+  std::lock_guard<std::mutex> lock(r.tableLock);
+  LinkFactory previous;
+  const auto it = r.links.find(type);
+  if (it != r.links.end()) {
+    previous = std::move(it->second);
+    r.links.erase(it);
+  }
+  if (factory) r.links[type] = std::move(factory);
+  return previous;
+}
+
+bool ConnectionHandler::AddConnection(const ConnectionSettings& settings) {
+  Registry& r = Registry::Get();
+  const std::wstring port = settings.GetName();
+  Link existing;
+  try {
+    std::lock_guard<std::mutex> lock(r.connectionLock);
+    const auto it = r.connections.find(port);
+    if (it != r.connections.end()) {
+      existing = it->second;
+    } else {
+      LinkFactory factory;
+      {
+        std::lock_guard<std::mutex> table(r.tableLock);
+        const auto row = r.links.find(settings.GetConnectionType());
+        if (row != r.links.end()) factory = row->second;
+      }
+      if (!factory) {
+        VM_LOG(0, "Unknown or unsupported ConnectionType");
+        return false;
+      }
+      // Made under the connection lock: the link takes the waiting
+      // listeners of its name, which a registration for the name decides
+      // under the same lock.
+      Link link = factory(settings);
+      if (!link) return false;
+      r.connections.emplace(port, std::move(link));
+      return true;
+    }
+  } catch (const std::exception& e) {
+    VM_LOG(0, "AddConnection error=" << e.what());
+    return false;
+  }
+  // Another connection of the same name: it takes the settings, whatever
+  // their type.
+  try {
+    return existing->UpdateSettings(settings);
+  } catch (const std::exception& e) {
+    VM_LOG(0, "AddConnection error=" << e.what());
+    return false;
+  }
+}
+
+bool ConnectionHandler::RemoveConnection(const std::wstring& port) {
+  Registry& r = Registry::Get();
+  Link link;
+  {
+    std::lock_guard<std::mutex> lock(r.connectionLock);
+    const auto it = r.connections.find(port);
+    if (it != r.connections.end()) {
+      markClosing(r, port);
+      link = std::move(it->second);
+      r.connections.erase(it);
+    }
+  }
+  // The close is queued; its wait keeps the link until it has disconnected.
+  if (link) link->Close(true, true);
+  return true;
+}
+
+bool ConnectionHandler::RemoveAll() {
+  Registry& r = Registry::Get();
+  std::map<std::wstring, Link> links;
+  {
+    std::lock_guard<std::mutex> lock(r.connectionLock);
+    links.swap(r.connections);
+    for (const auto& [port, link] : links) markClosing(r, port);
+  }
+  // Each link disconnects here, joining its transport threads, with no
+  // registry lock held: those threads may use the registry.
+  for (const auto& [port, link] : links) {
+    try {
+      link->Close(false, false);
+    } catch (const std::exception& e) {
+      VM_LOG(0, "RemoveAll: closing " << port << " error=" << e.what());
+    }
+  }
+  links.clear();  // a link whose last reference this was takes its port off the list
+
+  const auto clock = waitClock(r);
+  const int64_t start = clock->NowTicks();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(r.closingLock);
+      if (r.closing.empty()) return true;
+    }
+    if (clock->NowTicks() - start >= kCloseWaitTicks) {
+      VM_LOG(-2, "Disconnect destruct wait timeout");
+      return false;
+    }
+    clock->Sleep(kCloseWaitStep);
+  }
+}
+
+void ConnectionHandler::RemoveClosingPort(const std::wstring& port) {
+  Registry& r = Registry::Get();
+  std::lock_guard<std::mutex> lock(r.closingLock);
+  const auto it = std::find(r.closing.begin(), r.closing.end(), port);
+  if (it != r.closing.end()) r.closing.erase(it);
+}
+
+std::vector<std::wstring> ConnectionHandler::ClosingPorts() {
+  Registry& r = Registry::Get();
+  std::lock_guard<std::mutex> lock(r.closingLock);
+  return r.closing;
+}
+
+bool ConnectionHandler::HasConnection(const std::wstring& port) {
+  return find(Registry::Get(), port) != nullptr;
+}
+
+std::shared_ptr<QDPConnection> ConnectionHandler::GetConnection(const std::wstring& port) {
+  return find(Registry::Get(), port);
+}
+
+std::shared_ptr<TransformSample> ConnectionHandler::getTransformer(const std::wstring& port) {
+  if (const Link link = find(Registry::Get(), port)) return link->getTransformer();
+  VM_LOG(0, "getTransformer: unavailable port=" << port);
+  return nullptr;
+}
+
+ConnectionSettings ConnectionHandler::GetSettings(const std::wstring& port) {
+  if (const Link link = find(Registry::Get(), port)) return link->GetSettings();
+  return ConnectionSettings();
+}
+
+bool ConnectionHandler::WriteConfig(const std::wstring& port, const VelmoraConfig& config,
+                                    uint32_t nodeID) {
+  VM_LOG(1, "WriteConfig: port=" << port << ", config=" << config.ToString());
+  const Link link = find(Registry::Get(), port);
+  if (!link) {
+    VM_LOG(0, "WriteConfig: unavailable port=" << port);
+    return false;
+  }
+  return link->WriteConfig(config, nodeID);
+}
+
+bool ConnectionHandler::WriteCommand(const std::wstring& port, const VelmoraCommands& commands,
+                                     uint32_t nodeID) {
+  VM_LOG(1, "WriteCommand: port=" << port << ", command=" << commands.ToString());
+  const Link link = find(Registry::Get(), port);
+  if (!link) {
+    VM_LOG(0, "WriteCommand: unavailable port=" << port);
+    return false;
+  }
+  return link->WriteCommand(commands, nodeID);
+}
+
+bool ConnectionHandler::WriteServiceRequest(const std::wstring& port, const ServiceRequest& request,
+                                            uint32_t nodeID) {
+  VM_LOG(1, "WriteServiceRequest: port=" << port);
+  const Link link = find(Registry::Get(), port);
+  if (!link) {
+    VM_LOG(0, "WriteServiceRequest: unavailable port=" << port);
+    return false;
+  }
+  return link->WriteServiceRequest(request, nodeID);
+}
+
+bool ConnectionHandler::WriteRRP(const std::wstring& port,
+                                 const RemoteReprogrammingProtocolHeader& header,
+                                 const std::vector<uint8_t>& payload, uint32_t nodeID) {
+  const Link link = find(Registry::Get(), port);
+  if (!link) {
+    VM_LOG(0, "WriteRRP: unavailable port=" << port);
+    return false;
+  }
+  return link->WriteRRP(header, payload, nodeID);
+}
+
+void ConnectionHandler::AbortTransmission(const std::wstring& port, uint32_t nodeID) {
+  VM_LOG(1, "AbortTransmission: port=" << port);
+  const Link link = find(Registry::Get(), port);
+  if (!link) {
+    VM_LOG(0, "AbortTransmission: unavailable port=" << port);
+    return;
+  }
+  link->AbortTransmission(nodeID);
+}
+
+bool ConnectionHandler::SetLoggingSettings(const std::wstring& port,
+                                           const LogWriterSettings& settings) {
+  const Link link = find(Registry::Get(), port);
+  if (!link) return false;
+  const bool result = link->SetLoggingSettings(settings);
+  if (result) ConnectionServices::UpdatePdrLogging(port, settings);
+  return result;
+}
+
+std::wstring ConnectionHandler::CheckFileName(const std::wstring& port,
+                                              const LogWriterSettings& settings) {
+  if (const Link link = find(Registry::Get(), port)) return link->GetLogFileName(settings);
+  return LogWriter::CheckFileName(settings, L"", L"");
+}
+
+void ConnectionHandler::AddListener(const std::wstring& port, const Listener& listener) {
+  Registry& r = Registry::Get();
+  // The set for all ports has its own lock. A link made meanwhile either
+  // took the listener from it or is in the map when the links are
+  // collected below (links are made and entered under the connection lock).
+  if (port.empty()) r.allPorts.Add(listener);
+  std::vector<Link> links;
+  {
+    std::lock_guard<std::mutex> lock(r.connectionLock);
+    for (const auto& [name, link] : r.connections) {
+      if (port.empty() || port == name) links.push_back(link);
+    }
+    if (!port.empty() && links.empty()) {
+      // Decided under the connection lock, under which a new link of the
+      // name takes its waiting listeners.
+      std::lock_guard<std::mutex> listenersLock(r.listenerLock);
+      r.waiting[port].insert(listener);
+    }
+  }
+  for (const Link& link : links) link->AddListener(listener);
+}
+
+void ConnectionHandler::RemoveListener(const std::wstring& port, const Listener& listener) {
+  Registry& r = Registry::Get();
+  // Waits for a registry pass calling the listener, so no lock is held.
+  if (port.empty()) r.allPorts.Remove(listener);
+  std::vector<Link> links;
+  {
+    std::lock_guard<std::mutex> lock(r.connectionLock);
+    for (const auto& [name, link] : r.connections) {
+      if (port.empty() || port == name) links.push_back(link);
+    }
+    if (!port.empty()) {
+      std::lock_guard<std::mutex> listenersLock(r.listenerLock);
+      const auto it = r.waiting.find(port);
+      if (it != r.waiting.end()) {
+        it->second.erase(listener);
+        if (it->second.empty()) r.waiting.erase(it);
+      }
+    }
+  }
+  // Each removal waits for a call of the listener in progress on its link,
+  // with no registry lock held: that call may be using the registry.
+  for (const Link& link : links) link->RemoveListener(listener);
+}
+
+std::vector<Listener> ConnectionHandler::TakeListeners(const std::wstring& port) {
+  Registry& r = Registry::Get();
+  std::lock_guard<std::mutex> lock(r.listenerLock);
+  std::vector<Listener> out = r.allPorts.Members();
+  const auto it = r.waiting.find(port);
+  if (it != r.waiting.end()) {
+    out.insert(out.end(), it->second.begin(), it->second.end());
+    r.waiting.erase(it);
+  }
+  return out;
+}
+
+void ConnectionHandler::ProgressUpdate(const std::wstring& port, uint32_t nodeID,
+                                       ProgressUpdateType type, int32_t value,
+                                       const std::wstring& text) {
+  Registry::Get().allPorts.ForEach([&](const Listener& listener) {
+    try {
+      listener->ProgressUpdate(port, nodeID, type, value, text);
+    } catch (const std::exception& e) {
+      VM_LOG(0, "ConnectionHandler:ProgressUpdate error=" << e.what());
+    }
+  });
+}
+
+void ConnectionHandler::ReceivedServiceResponse(const std::wstring& port, uint32_t nodeID,
+                                                std::shared_ptr<ServiceResponse> response) {
+  if (const Link link = find(Registry::Get(), port)) {
+    link->PostServiceResponse(nodeID, std::move(response));
+    return;
+  }
+  VM_LOG(0, "ReceivedServiceResponse: unknown port=" << port);
+  Registry::Get().allPorts.ForEach([&](const Listener& listener) {
+    try {
+      listener->ReceivedServiceResponse(port, nodeID, response);
+    } catch (const std::exception& e) {
+      VM_LOG(0, "ConnectionHandler:ServiceResponse error=" << e.what());
+    }
+  });
+}
+
+std::shared_ptr<ConnectionHandler::WaitClock> ConnectionHandler::SetWaitClock(
+    std::shared_ptr<WaitClock> clock) {
+  Registry& r = Registry::Get();
+  std::lock_guard<std::mutex> lock(r.clockLock);
+  return std::exchange(r.clock, std::move(clock));
+}
+
+}  // namespace velmora

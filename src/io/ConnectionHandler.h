@@ -1,0 +1,125 @@
+#pragma once
+// The process-wide registry of the live connections (links), keyed by port
+// name (exact, case-sensitive), and of the listeners that want their traffic:
+// listeners for all ports (handed to every link, also those made later) and
+// listeners waiting for a port name that has no link yet (handed to the first
+// link of that name, then forgotten). The facade opens, updates, writes to,
+// logs and closes connections through it; the links remove themselves here
+// when they give up; the log tools and the flash transfer report progress
+// through it.
+//
+// Links come from the link table: one row per connection type, registered by
+// each link's own module (RegisterLink). A type without a row is "Unknown or
+// unsupported ConnectionType".
+//
+// Locks, outermost first: the connection lock (the map), then the closing-port
+// lock or the listener lock; a link's constructor takes the listener lock
+// inside the connection lock. Every call into a link other than its
+// construction (update, writes, close, logging, listener changes) is made
+// after the connection lock is released, on a strong reference taken under
+// it: a link's work may wait for threads or writers that look the registry
+// up. Listener passes of the registry run with no lock held (see
+// ListenerSet), so listeners may use the registry.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/ServiceMessage.h"
+#include "dll/ConnectionSettings.h"
+#include "dll/LogSettings.h"
+#include "dll/StreamListener.h"
+
+namespace velmora {
+
+class QDPConnection;
+class RemoteReprogrammingProtocolHeader;
+class TransformSample;
+class VelmoraConfig;
+struct VelmoraCommands;
+
+class ConnectionHandler {
+public:
+  // Makes a link from its settings (already started, that is shared-owned
+  // with its first connect armed). Exceptions pass to AddConnection.
+  using LinkFactory = std::function<std::shared_ptr<QDPConnection>(const ConnectionSettings&)>;
+
+  // The clock of RemoveAll's wait: ticks of 100 ns and a sleep.
+  class WaitClock {
+  public:
+    virtual ~WaitClock() = default;
+    virtual int64_t NowTicks() = 0;
+    virtual void Sleep(std::chrono::milliseconds duration) = 0;
+  };
+  // How long RemoveAll waits for closing links, in ticks of 100 ns (2.501 s).
+  static constexpr int64_t kCloseWaitTicks = 25'010'000;
+  static constexpr std::chrono::milliseconds kCloseWaitStep{100};
+
+  // Sets the link row of a connection type (an empty factory removes it);
+  // returns the row it replaces.
+  static LinkFactory RegisterLink(ConnectionType type, LinkFactory factory);
+  // make_shared of the link, then Start: the usual row.
+  template <class Link>
+  static std::shared_ptr<QDPConnection> MakeLink(const ConnectionSettings& settings);
+
+  static bool AddConnection(const ConnectionSettings& settings);
+  // Always true; a link found is closed 50 ms later, with "stopped".
+  static bool RemoveConnection(const std::wstring& port);
+  // Closes every link at once, without reports, then waits (at most 2.501
+  // s) until every closing link is destroyed; false when some are not.
+  static bool RemoveAll();
+  static void RemoveClosingPort(const std::wstring& port);
+  static bool HasConnection(const std::wstring& port);
+  static std::shared_ptr<TransformSample> getTransformer(const std::wstring& port);
+  static ConnectionSettings GetSettings(const std::wstring& port);
+  // The link itself (empty when the port has none).
+  static std::shared_ptr<QDPConnection> GetConnection(const std::wstring& port);
+
+  static bool WriteConfig(const std::wstring& port, const VelmoraConfig& config, uint32_t nodeID);
+  static bool WriteCommand(const std::wstring& port, const VelmoraCommands& commands,
+                           uint32_t nodeID);
+  static bool WriteServiceRequest(const std::wstring& port, const ServiceRequest& request,
+                                  uint32_t nodeID);
+  static bool WriteRRP(const std::wstring& port, const RemoteReprogrammingProtocolHeader& header,
+                       const std::vector<uint8_t>& payload, uint32_t nodeID);
+  static void AbortTransmission(const std::wstring& port, uint32_t nodeID);
+
+  static bool SetLoggingSettings(const std::wstring& port, const LogWriterSettings& settings);
+  static std::wstring CheckFileName(const std::wstring& port, const LogWriterSettings& settings);
+
+  // An empty port means all ports.
+  static void AddListener(const std::wstring& port,
+                          const std::shared_ptr<StreamListener>& listener);
+  // Once this returns, no link calls the listener for the port again.
+  static void RemoveListener(const std::wstring& port,
+                             const std::shared_ptr<StreamListener>& listener);
+  // The listeners a new link of `port` takes at construction: those for all
+  // ports and those waiting for the name (no longer waiting afterwards).
+  static std::vector<std::shared_ptr<StreamListener>> TakeListeners(const std::wstring& port);
+
+  // Calls the listeners for all ports on this thread.
+  static void ProgressUpdate(const std::wstring& port, uint32_t nodeID, ProgressUpdateType type,
+                             int32_t value, const std::wstring& text);
+  // A link of the port queues the response to its listeners; without one
+  // the listeners for all ports get it on this thread.
+  static void ReceivedServiceResponse(const std::wstring& port, uint32_t nodeID,
+                                      std::shared_ptr<ServiceResponse> response);
+
+  // Test seam of RemoveAll's wait; an empty pointer restores the system
+  // clock and real sleeps. Returns the clock it replaces.
+  static std::shared_ptr<WaitClock> SetWaitClock(std::shared_ptr<WaitClock> clock);
+  // The ports closing now, in the order they were told to close.
+  static std::vector<std::wstring> ClosingPorts();
+};
+
+template <class Link>
+std::shared_ptr<QDPConnection> ConnectionHandler::MakeLink(const ConnectionSettings& settings) {
+  auto link = std::make_shared<Link>(settings);
+  link->Start();
+  return link;
+}
+
+}  // namespace velmora

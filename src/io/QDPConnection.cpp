@@ -1,0 +1,303 @@
+#include "io/QDPConnection.h"
+
+#include <boost/asio/post.hpp>
+#include <exception>
+
+#include "calc/orientation/OrientationFilter.h"
+#include "data/DataBuffer.h"
+#include "data/TransformListener.h"
+#include "data/TransformSample.h"
+#include "data/Utils.h"
+#include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
+#include "io/ConnectionHandler.h"
+#include "io/ConnectionServices.h"
+#include "io/TransportHandler.h"
+#include "io/logger/LogWriter.h"
+#include "io/logger/LogWriterTable.h"
+
+namespace velmora {
+
+namespace {
+
+using ErrorCode = boost::system::error_code;
+
+std::shared_ptr<QDPConnection> lockConnection(const std::weak_ptr<StreamListener>& weak) {
+  return std::static_pointer_cast<QDPConnection>(weak.lock());
+}
+
+int64_t secondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Interval settings are unsigned in the record and signed when a timer is
+// set: values from 2^31 on come out negative and expire at once.
+std::chrono::seconds timerSeconds(uint32_t seconds) {
+  return std::chrono::seconds(static_cast<int32_t>(seconds));
+}
+
+}  // namespace
+
+QDPConnection::QDPConnection(const ConnectionSettings& s)
+    : settings(s),
+      name(s.GetName()),
+      transformer(std::make_shared<TransformSample>(name, s.GetConnectionType())),
+      listenIo(AsyncThread::GetIOContext(AsyncThread::Listen)),
+      loggingIo(AsyncThread::GetIOContext(AsyncThread::Logging)),
+      serialIo(AsyncThread::GetIOContext(AsyncThread::Serial)),
+      reOpenTimer(serialIo),
+      keepAliveTimer(serialIo) {
+  // The listeners for all ports and those that waited for this name.
+  for (const auto& listener : ConnectionHandler::TakeListeners(name)) listeners.Add(listener);
+  listeners.Add(transformer->getListener());
+  DataBuffer::SetBufferSize(name, s.maxDataBuffer);
+}
+
+QDPConnection::~QDPConnection() {
+  VM_LOG(1, "destruction of " << name);
+  // Ends the registry's wait for this link.
+  ConnectionHandler::RemoveClosingPort(name);
+}
+
+void QDPConnection::Start() {
+  const auto owner = self();  // throws std::bad_weak_ptr without an owner
+  if (started.exchange(true)) return;
+  armFirstConnect();
+  const Options o = options();
+  if (o.keepAliveInterval != 0) armKeepAlive(o.keepAliveInterval);
+  Started();
+}
+
+std::shared_ptr<QDPConnection> QDPConnection::self() {
+  return std::static_pointer_cast<QDPConnection>(shared_from_this());
+}
+
+std::shared_ptr<const QDPConnection> QDPConnection::self() const {
+  return std::static_pointer_cast<const QDPConnection>(shared_from_this());
+}
+
+QDPConnection::Options QDPConnection::options() const {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  return Options{settings.reliableUnrouted, settings.logThread, settings.sourceID,
+                 settings.reconnectInterval, settings.keepAliveInterval};
+}
+
+std::wstring QDPConnection::GetName() const { return name; }
+
+ConnectionSettings QDPConnection::GetSettings() const {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  return settings;
+}
+
+std::shared_ptr<TransformSample> QDPConnection::getTransformer() const { return transformer; }
+
+bool QDPConnection::IsClosing() const { return closing.load(); }
+
+boost::asio::io_context& QDPConnection::GetTimerContext() { return serialIo; }
+
+// ---- timers ----
+
+void QDPConnection::armFirstConnect() {
+  // A weak reference: a connection destroyed before its first connect is
+  // not kept for it, and a completion already queued finds it gone.
+  std::lock_guard<std::mutex> lock(timerMutex);
+  reOpenTimer.expires_after(kOpenDelay);
+  reOpenTimer.async_wait([weak = weak_from_this()](const ErrorCode& error) {
+    if (const auto connection = lockConnection(weak)) connection->AsyncConnect(true, error);
+  });
+}
+
+void QDPConnection::armReOpen(uint32_t seconds) {
+  std::lock_guard<std::mutex> lock(timerMutex);
+  reOpenTimer.expires_after(timerSeconds(seconds));
+  reOpenTimer.async_wait([weak = weak_from_this()](const ErrorCode& error) {
+    if (const auto connection = lockConnection(weak)) connection->AsyncConnect(false, error);
+  });
+}
+
+void QDPConnection::armKeepAlive(uint32_t seconds) {
+  std::lock_guard<std::mutex> lock(timerMutex);
+  keepAliveTimer.expires_after(timerSeconds(seconds));
+  keepAliveTimer.async_wait([weak = weak_from_this()](const ErrorCode& error) {
+    if (const auto connection = lockConnection(weak)) connection->KeepAlive(error);
+  });
+}
+
+void QDPConnection::AsyncConnect(bool firstAttempt, const ErrorCode& error) {
+  if (error) {
+    VM_LOG(0, "TimedReOpen: canceled, " << error.message());
+    return;
+  }
+  // A close that came after this completion was already due wins.
+  if (IsClosing()) return;
+  keepAliveSent = 0;
+  keepAliveMissed = 0;
+  if (!firstAttempt) {
+    // The disconnect before a reopen cancelled the keep-alive; a reopened
+    // link is watched again.
+    const Options o = options();
+    if (o.keepAliveInterval != 0) armKeepAlive(o.keepAliveInterval);
+  }
+  Connect(firstAttempt);
+}
+
+void QDPConnection::AsyncDisconnect(const ErrorCode& error) {
+  if (error) {
+    VM_LOG(2, "error=" << error.message());
+    return;
+  }
+  Close(false, true);
+}
+
+void QDPConnection::KeepAlive(const ErrorCode& error) {
+  if (error) return;
+  const Options o = options();
+  if (IsClosing() || o.keepAliveInterval == 0) return;
+  if (keepAliveSent.load() != 0) {
+    const uint32_t missed = ++keepAliveMissed;
+    VM_LOG(-2, "KeepAlive missed " << missed << " times");
+    if (missed >= kKeepAliveMisses) {
+      VM_LOG(-2, "KeepAlive reconnect");
+      TimedReOpen();
+      return;
+    }
+  }
+  WriteServiceRequest(ServiceRequest(ServiceGroup::General, 0, ServiceVersion::V1, {}), kAllNodes);
+  keepAliveSent = secondsNow();
+  armKeepAlive(o.keepAliveInterval);
+}
+
+// ---- life cycle ----
+
+void QDPConnection::Close(bool async, bool notify) {
+  closing = true;
+  if (!async) {
+    Disconnect(notify);
+    return;
+  }
+  // This wait holds the connection: the link must still disconnect (and
+  // report "stopped") after the registry has let it go.
+  const auto owner = self();
+  std::lock_guard<std::mutex> lock(timerMutex);
+  reOpenTimer.expires_after(kCloseDelay);
+  reOpenTimer.async_wait([owner](const ErrorCode& error) { owner->AsyncDisconnect(error); });
+}
+
+void QDPConnection::TimedReOpen() {
+  Disconnect(false);
+  if (IsClosing()) return;  // a link closed for good is not opened again
+  armReOpen(options().reconnectInterval);
+}
+
+void QDPConnection::HandleReadError() {
+  if (IsClosing()) return;
+  if (options().reconnectInterval != 0) {
+    TimedReOpen();
+  } else {
+    ConnectionHandler::RemoveConnection(name);
+  }
+}
+
+void QDPConnection::Teardown(bool notify, const std::wstring& message) {
+  // The handlers leave the map under the lock and are destroyed after it,
+  // where their retry threads are joined: a retry thread may be writing
+  // through this connection meanwhile.
+  std::map<uint32_t, std::shared_ptr<TransportHandler>> handlers;
+  {
+    std::lock_guard<std::mutex> lock(transportMutex);
+    handlers.swap(transportHandlers);
+    receivedHandlers = 0;
+  }
+  handlers.clear();
+
+  ConnectionServices::RemoveFlashTransfers(name);
+  removeOrientationAlgorithms(name);
+  {
+    std::lock_guard<std::mutex> lock(serviceMutex);
+    serviceRequests.clear();
+  }
+  transformer->stop();
+  {
+    // Work already queued for the Listen and Logging threads still runs.
+    std::lock_guard<std::mutex> lock(timerMutex);
+    reOpenTimer.cancel();
+    keepAliveTimer.cancel();
+  }
+  if (notify) PostStatusUpdate(false, message.empty() ? std::wstring(L"stopped") : message);
+  DataBuffer::Remove(name);
+  std::lock_guard<std::mutex> lock(logWriterMutex);
+  logWriter.reset();  // work queued for the writer keeps it until it has run
+}
+
+void QDPConnection::PostStatusUpdate(bool open, const std::wstring& message) {
+  std::wstring text = message;
+  utils::trim(text);
+  postListen([owner = self(), open, text = std::move(text)] {
+    owner->StatusUpdate(owner->name, open, text);
+  });
+}
+
+// ---- listeners ----
+
+void QDPConnection::AddListener(const std::shared_ptr<StreamListener>& listener) {
+  listeners.Add(listener);
+}
+
+void QDPConnection::RemoveListener(const std::shared_ptr<StreamListener>& listener) {
+  listeners.Remove(listener);
+}
+
+// ---- logging ----
+
+bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
+  std::lock_guard<std::mutex> lock(logWriterMutex);
+  const LogWriterFileSettings& file = logSettings.fileSettings;
+  if (file.enableLogging && file.logfile.empty()) {
+    VM_LOG(0, "empty filename");
+    return false;  // the running writer goes on
+  }
+  if (!file.enableLogging) {
+    if (!logWriter) return false;
+    logWriter.reset();
+    return true;
+  }
+  // The running writer goes first, so a new file of the same name is not
+  // opened while the old one is still open.
+  logWriter.reset();
+  std::shared_ptr<LogWriter> made;
+  try {
+    made = LogWriterTable::Create(file.GetLogFileTypeUsed(), logSettings, name);
+    if (!made) VM_LOG(0, "filetype not yet supported");
+  } catch (const std::exception& e) {
+    VM_LOG(0, "error creating file: " << e.what());
+  }
+  if (!made || !made->IsValid()) return false;
+  logWriter = std::move(made);
+  return true;
+}
+
+std::wstring QDPConnection::GetLogFileName(const LogWriterSettings& logSettings) {
+  std::wstring fileName;
+  {
+    std::lock_guard<std::mutex> lock(logWriterMutex);
+    if (logWriter) fileName = logWriter->GetFileName();
+  }
+  if (fileName.empty()) fileName = LogWriter::CheckFileName(logSettings, L"", L"");
+  return fileName;
+}
+
+// ---- tests ----
+
+void QDPConnection::SetTransportClock(std::shared_ptr<TransportClock> clock) {
+  std::lock_guard<std::mutex> lock(transportMutex);
+  transportClock = std::move(clock);
+}
+
+size_t QDPConnection::TransportHandlerCount() const {
+  std::lock_guard<std::mutex> lock(transportMutex);
+  return transportHandlers.size();
+}
+
+}  // namespace velmora

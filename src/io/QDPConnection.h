@@ -1,0 +1,277 @@
+#pragma once
+// The node connection: the base of every link between the library and the
+// nodes (serial port, raw Ethernet, Bluetooth LE, external byte pipe, the TCP
+// console). A link subclass only moves bytes; everything above them is here:
+// the link's settings, the source's transformer, its listeners, one
+// reliable-transport handler per node, the log writer, the timers that open,
+// close, reopen and keep the link alive, the header chain of every outgoing
+// message, and the road of every received message to samples,
+// configurations, commands and service answers.
+//
+// What a link implements (the seam for the serial, Ethernet and Bluetooth LE
+// links):
+// - Connect(firstAttempt): unless IsClosing() (checked under the lock that
+//   serialises it with Disconnect: a validator bound to a closed link would
+//   keep it alive), open the channel, bind node validation
+//   (getTransformer()->initNodeValidator(self)) and report
+//   PostStatusUpdate(true, "opened"); a channel that cannot open reports
+//   PostStatusUpdate(false, error) when firstAttempt or reconnectInterval is
+//   0, else calls TimedReOpen().
+// - Disconnect(notify): close the channel and run Teardown(notify, message).
+// - HandleIncoming(bytes, error): the receive entry; an error goes to
+//   HandleReadError(); each message cut out of the bytes goes to
+//   ParseFastMAC4(buffer, start, end), one message at a time per link.
+// - WriteMessage(headers, payload): frame and send one message. It may be
+//   entered from two threads at once (a transport handler's two sides) and
+//   must neither block on a transport handler nor call back into one.
+// - UpdateSettings(settings): take new settings.
+// A link's constructor takes the settings; its destructor calls
+// Close(false, false). Links are made by make_shared and then Start()ed (the
+// registry's link table does both); Disconnect is called only by an owner of
+// a strong reference or by the destructor.
+//
+// Threads: callers of the registry and the node validator send; the "Serial"
+// I/O thread runs the timers (first connect, close, reopen, keep-alive); the
+// link's receive thread runs ParseFastMAC4 and the transport replies; the
+// "Listen" thread runs every listener call, in the order queued; the
+// "Logging" thread runs queued log writes. Queued listener and log work
+// holds the connection (or the writer) until it has run; the timers hold
+// only a weak reference, except the asynchronous close, which must run.
+//
+// Locks of one connection (plain mutexes, see ARCHITECTURE.md):
+// logWriterMutex (held across writer calls; a writer may look the registry
+// up under it) before the leaves: settingsMutex, transportMutex (the handler
+// map only; handlers are made under it, never destroyed under it),
+// serviceMutex (request IDs), timerMutex (the two Serial timers), and the
+// listener set's own lock. No lock of the connection is held while a
+// listener runs, while a transport handler is destroyed, or while a writer is
+// released.
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/system/error_code.hpp>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <source_location>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/DeadlineTimer.h"
+#include "data/NodeConnection.h"
+#include "dll/ConnectionSettings.h"
+#include "dll/LogSettings.h"
+#include "dll/StreamListener.h"
+#include "io/ListenerSet.h"
+#include "io/headers/ProtocolConnection.h"
+
+namespace velmora {
+
+class LogWriter;
+class RemoteReprogrammingProtocolHeader;
+class TransformSample;
+class TransportClock;
+class TransportHandler;
+
+class QDPConnection : public StreamListener, public NodeConnection, public ProtocolConnection {
+public:
+  static constexpr uint32_t kAllNodes = 0xFFFF;
+  // Payload bytes (plus the data header's type field: 230 message bytes)
+  // written directly; a longer payload goes through the node's transport.
+  static constexpr size_t kDirectPayloadMax = 229;
+  // Transport handlers a connection makes for addresses first heard in
+  // received traffic; a frame from a further address is dropped.
+  static constexpr size_t kMaxReceivedHandlers = 1024;
+  static constexpr std::chrono::milliseconds kOpenDelay{50};
+  static constexpr std::chrono::milliseconds kCloseDelay{50};
+  // Unanswered keep-alive intervals after which the link is reopened.
+  static constexpr uint32_t kKeepAliveMisses = 3;
+
+  explicit QDPConnection(const ConnectionSettings& settings);
+  ~QDPConnection() override;
+  QDPConnection(const QDPConnection&) = delete;
+  QDPConnection& operator=(const QDPConnection&) = delete;
+
+  // Arms the first Connect (50 ms from now) and, when keepAliveInterval is
+  // set, the keep-alive; both hold only a weak reference. Needs an owning
+  // shared pointer (std::bad_weak_ptr otherwise); called once.
+  void Start();
+
+  // ---- identity ----
+  std::wstring GetName() const override;
+  // A copy of the link's settings (the external link's reader included).
+  ConnectionSettings GetSettings() const;
+  std::shared_ptr<TransformSample> getTransformer() const;
+  bool IsClosing() const;
+
+  // ---- life cycle ----
+  // Marks the link closing for good. With `async` the Disconnect(notify...)
+  // is queued 50 ms later on the "Serial" thread (cancelling a pending
+  // reopen); else Disconnect(notify) runs now, on this thread.
+  void Close(bool async, bool notify);
+  // Disconnect(false) now, Connect(false) after reconnectInterval seconds.
+  void TimedReOpen();
+  // The disconnect steps every link's Disconnect runs: transport handlers,
+  // flash transfers, orientation engines, request table, validation, timers,
+  // the status report (with `notify`: the message, or "stopped"), sample
+  // buffers, log writer.
+  void Teardown(bool notify, const std::wstring& message);
+  // Queues StatusUpdate(port, open, trimmed message) to the listeners.
+  void PostStatusUpdate(bool open, const std::wstring& message);
+
+  // ---- listeners ----
+  void AddListener(const std::shared_ptr<StreamListener>& listener);
+  // Once this returns the listener is not called again by this connection.
+  void RemoveListener(const std::shared_ptr<StreamListener>& listener);
+
+  // ---- logging ----
+  bool SetLoggingSettings(const LogWriterSettings& settings);
+  std::wstring GetLogFileName(const LogWriterSettings& settings);
+
+  // ---- sending ----
+  bool WriteConfig(const VelmoraConfig& config, uint32_t nodeID) override;
+  bool WriteCommand(const VelmoraCommands& commands, uint32_t nodeID) override;
+  bool WriteServiceRequest(const ServiceRequest& request, uint32_t nodeID) override;
+  bool WriteRRP(const RemoteReprogrammingProtocolHeader& header,
+                const std::vector<uint8_t>& payload, uint32_t nodeID);
+  bool WritePayload(const std::vector<uint8_t>& payload, uint32_t nodeID);
+  // Arms the abort of the node's reliable transmission (its handler is made
+  // when it has none).
+  void AbortTransmission(uint32_t nodeID);
+
+  // ---- receiving ----
+  // One message buffer[start, end) cut out by the link: true when it was a
+  // data message and was handled; false otherwise (errors are logged).
+  bool ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end);
+  // The data path of a message whose chain is in `headers`; throws on.
+  bool ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& headers,
+                            const std::vector<uint8_t>& bytes, size_t start, size_t end) override;
+
+  // ---- protocol stack ----
+  // The receive road's handler of the node that sends `addressing` (its
+  // source, or its destination when the source is 0).
+  std::shared_ptr<TransportReceiver> getTransportHandler(
+      const AddressingProtocolHeader& addressing) override;
+  std::pair<ServiceGroup, uint8_t> getServiceRequest(uint8_t requestID) override;
+  void PostServiceResponse(uint32_t nodeID, std::shared_ptr<ServiceResponse> response) override;
+
+  // ---- node validation ----
+  boost::asio::io_context& GetTimerContext() override;
+
+  // ---- listener fan-out (each calls every registered listener in turn) ----
+  void StatusUpdate(const std::wstring& port, bool open,
+                    const std::wstring& message) const override;
+  void Received(const std::wstring& port, const std::vector<uint8_t>& bytes) const override;
+  void Received(const std::wstring& port, uint32_t node,
+                std::shared_ptr<std::vector<VelmoraConfig>> configs,
+                std::shared_ptr<std::vector<VelmoraCommands>> commands,
+                std::shared_ptr<std::vector<Sample>> samples) const override;
+  void SendConfig(const std::wstring& port, uint32_t node,
+                  std::shared_ptr<VelmoraConfig> config) const override;
+  void SendCommand(const std::wstring& port, uint32_t node,
+                   std::shared_ptr<VelmoraCommands> commands) const override;
+  void ProgressUpdate(const std::wstring& port, uint32_t node, ProgressUpdateType type, int value,
+                      const std::wstring& text) const override;
+  void ReceivedServiceResponse(const std::wstring& port, uint32_t node,
+                               std::shared_ptr<ServiceResponse> response) const override;
+
+  // ---- the link ----
+  virtual void Disconnect(bool notify) = 0;
+  virtual void Connect(bool firstAttempt) = 0;
+  virtual bool UpdateSettings(const ConnectionSettings& settings) = 0;
+  virtual bool HandleIncoming(const std::vector<uint8_t>& bytes,
+                              const boost::system::error_code& error) = 0;
+
+  // Test seam: the clock of the transport handlers made from now on (the
+  // steady clock by default).
+  void SetTransportClock(std::shared_ptr<TransportClock> clock);
+  // The number of transport handlers held now.
+  size_t TransportHandlerCount() const;
+
+protected:
+  // Runs at the end of Start, when the connection has its owner.
+  virtual void Started() {}
+  // The links' rule for a read error: nothing while closing; TimedReOpen
+  // when reconnectInterval is set; else the registry removes the link.
+  void HandleReadError();
+  // A strong reference of this connection (std::bad_weak_ptr without owner).
+  std::shared_ptr<QDPConnection> self();
+  std::shared_ptr<const QDPConnection> self() const;
+
+  // The settings; a link reads and replaces its nested settings under it.
+  mutable std::mutex settingsMutex;
+  ConnectionSettings settings;
+
+private:
+  struct Options {
+    bool reliableUnrouted;
+    bool logThread;
+    uint32_t sourceID;
+    uint32_t reconnectInterval;
+    uint32_t keepAliveInterval;
+  };
+  Options options() const;
+
+  // Timer completions, on the "Serial" thread.
+  void AsyncConnect(bool firstAttempt, const boost::system::error_code& error);
+  void AsyncDisconnect(const boost::system::error_code& error);
+  void KeepAlive(const boost::system::error_code& error);
+  void armFirstConnect();
+  void armKeepAlive(uint32_t seconds);
+  void armReOpen(uint32_t seconds);
+
+  // The handler that sends to `nodeID` (outgoing traffic is keyed by its
+  // destination), made on first use; empty once the link is closing.
+  std::shared_ptr<TransportHandler> handlerFor(uint32_t nodeID);
+  std::shared_ptr<TransportHandler> makeHandler(uint32_t key);  // transportMutex held
+  bool reliableTo(uint32_t nodeID, const Options& o) const;
+  std::shared_ptr<HeaderMap> addressedTo(uint32_t nodeID, const Options& o) const;
+
+  // Queues work on the "Listen" thread; work of one connection runs in the
+  // order queued.
+  template <class Work>
+  void postListen(Work&& work) const {
+    boost::asio::post(listenIo, std::forward<Work>(work));
+  }
+  // One pass over the listeners: a listener's standard exception is logged
+  // (at `where`, with `errorText`) and the next one is called.
+  template <class Call>
+  void fanOut(const char* errorText, const Call& call,
+              std::source_location where = std::source_location::current()) const;
+
+  const std::wstring name;
+  std::shared_ptr<TransformSample> transformer;
+
+  std::mutex logWriterMutex;
+  std::shared_ptr<LogWriter> logWriter;  // logWriterMutex
+
+  mutable std::mutex transportMutex;
+  std::map<uint32_t, std::shared_ptr<TransportHandler>> transportHandlers;  // transportMutex
+  size_t receivedHandlers = 0;                                              // transportMutex
+  std::shared_ptr<TransportClock> transportClock;                           // transportMutex
+
+  ListenerSet listeners;
+
+  std::mutex serviceMutex;
+  std::map<uint8_t, std::pair<ServiceGroup, uint8_t>> serviceRequests;  // serviceMutex
+  uint8_t serviceRequestID = 0;                                         // serviceMutex
+
+  boost::asio::io_context& listenIo;
+  boost::asio::io_context& loggingIo;
+  boost::asio::io_context& serialIo;
+  std::mutex timerMutex;
+  DeadlineTimer reOpenTimer;     // timerMutex
+  DeadlineTimer keepAliveTimer;  // timerMutex
+
+  std::atomic<bool> closing{false};
+  std::atomic<bool> started{false};
+  std::atomic<int64_t> keepAliveSent{0};
+  std::atomic<uint32_t> keepAliveMissed{0};
+};
+
+}  // namespace velmora

@@ -1,0 +1,134 @@
+// The receiving half of the node connection: what becomes of one message a
+// link has cut out. The header chain is parsed (transport, service and
+// reprogramming traffic is delivered during the parse); a data message is
+// recorded for the native log, decoded, its samples stored and offered to the
+// log writer, and everything is handed to the listeners on the "Listen"
+// thread: first the decoded vectors, then the record.
+
+#include <exception>
+#include <stdexcept>
+
+#include "data/DataBuffer.h"
+#include "data/Fields.h"
+#include "data/SensorInfo.h"
+#include "data/TransformSample.h"
+#include "data/VelmoraCommands.h"
+#include "data/VelmoraConfig.h"
+#include "dll/DebugLog.h"
+#include "io/QDPConnection.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/DataPayload.h"
+#include "io/headers/GeneralProtocolHeader.h"
+#include "io/headers/QDPHeader.h"
+#include "io/logger/LogWriter.h"
+#include "io/logger/VmlogWriter.h"
+
+namespace velmora {
+
+namespace {
+
+// Room reserved for the samples of one message.
+constexpr size_t kSamplesPerMessage = 20;
+
+}  // namespace
+
+bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end) {
+  try {
+    auto headers = std::make_shared<HeaderMap>();
+    std::shared_ptr<ProtocolConnection> connection = self();
+    const size_t dataStart = GeneralProtocolHeader::parse(connection, buffer, start, end, headers);
+    // Transport, service and reprogramming messages were delivered by the
+    // parse; a message without addressing is not delivered at all.
+    const auto addressing = AddressingProtocolHeader::getHeader(*headers);
+    const auto data = DataProtocolHeader::getHeader(*headers);
+    if (!addressing || !data) return false;
+    if (addressing->source == 0 && addressing->dest == kAllNodes) {
+      VM_LOG(2, "srcID=0. destID=broadcast");
+      return false;
+    }
+    return ParseFastMAC4Payload(headers, buffer, dataStart, end);
+  } catch (const std::exception& e) {
+    // The receive thread goes on with the next message.
+    VM_LOG(0, "Exception parsing fastmac4 message " << e.what() << ", buffer "
+                                                    << utils::toHexString(buffer, 0));
+    return false;
+  }
+}
+
+bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& headers,
+                                         const std::vector<uint8_t>& bytes, size_t start,
+                                         size_t end) {
+  if (!headers || start > end || end > bytes.size()) {
+    throw std::runtime_error("QDPConnection: no header map, or a payload outside the message");
+  }
+  const Options o = options();
+
+  // The message as a native-log record: its chain in log form, then the
+  // payload. Written before decoding, so a message that fails to decode is
+  // still in the log.
+  std::vector<uint8_t> block = GeneralProtocolHeader::serialize(*headers, true);
+  block.insert(block.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start),
+               bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  // Built once; the queued calls share it.
+  const auto record = std::make_shared<const std::vector<uint8_t>>(
+      VmlogWriter::CreateRecord(block, VmlogWriter::kMessageRecord));
+  {
+    std::lock_guard<std::mutex> lock(logWriterMutex);
+    if (logWriter && logWriter->fileSettings.enableLogging &&
+        logWriter->fileSettings.GetLogFileTypeUsed() == LogFileType::VMLog) {
+      if (o.logThread) {
+        boost::asio::post(loggingIo, [writer = logWriter, port = name, record] {
+          writer->Received(port, *record);
+        });
+      } else {
+        logWriter->WriteToFile(*record, -1);
+      }
+    }
+  }
+
+  try {
+    auto samples = std::make_shared<std::vector<Sample>>();
+    samples->reserve(kSamplesPerMessage);
+    auto configs = std::make_shared<std::vector<VelmoraConfig>>();
+    auto commands = std::make_shared<std::vector<VelmoraCommands>>();
+
+    const auto addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
+    const uint32_t node = addressing ? addressing->source : 0;
+    if (addressing) transformer->setRouted(node, addressing->routed);
+    // Configurations and commands are decoded here; sample messages are
+    // handed to the sample decoder of the data payload (none yet: they pass
+    // as records only).
+    DataPayload::Walk(bytes, start, end, node, nullptr, *configs, *commands);
+
+    // The writer cannot be replaced or released while the message is
+    // offered to it.
+    std::lock_guard<std::mutex> lock(logWriterMutex);
+    const bool logging = logWriter && logWriter->fileSettings.enableLogging;
+    for (const Sample& sample : *samples) {
+      DataBuffer::Receive(name, node, sample);
+      if (logging && !o.logThread) logWriter->ReceivedSample(node, sample);
+    }
+    if (logging) {
+      if (!o.logThread) {
+        for (const VelmoraConfig& config : *configs) logWriter->ReceivedConfig(node, config);
+      } else if (logWriter->fileSettings.GetLogFileTypeUsed() != LogFileType::VMLog) {
+        // The native writer has its record already; the others write the
+        // samples and configurations on the "Logging" thread.
+        boost::asio::post(loggingIo,
+                          [writer = logWriter, port = name, node, configs, commands, samples] {
+                            writer->Received(port, node, configs, commands, samples);
+                          });
+      }
+    }
+    postListen([owner = self(), node, configs, commands, samples] {
+      owner->Received(owner->name, node, configs, commands, samples);
+    });
+    postListen([owner = self(), record] { owner->Received(owner->name, *record); });
+  } catch (const std::exception& e) {
+    VM_LOG(0, "Exception parsing/processing samples: " << e.what());
+    throw;
+  }
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,394 @@
+// Converting logs end to end: inputs written by the library's writer,
+// converted on the converter's own worker, the outputs read back by the
+// native log reader, by pandas (CSV) and by SciPy (MAT).
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <latch>
+#include <thread>
+
+#include "LogProcessingFixture.h"
+#include "data/BinaryConverter.h"
+#include "data/Utils.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using test::ConfigRecord;
+using test::DecodingScope;
+using test::ProgressRecorder;
+using test::ReadLog;
+using test::Report;
+using test::SampleRecord;
+using test::SourceInfoRecord;
+using test::TempDir;
+using test::TestDecoding;
+using test::WriteLog;
+
+constexpr auto kConversion = ProgressUpdateType::Conversion;
+
+std::string n(const std::wstring& s) { return utils::wstr2str(s); }
+
+// Blocks the reporting worker until its thread is interrupted by a stop.
+void BlockUntilInterrupted() {
+  boost::mutex m;
+  boost::condition_variable never;
+  boost::unique_lock<boost::mutex> lock(m);
+  for (;;) never.wait(lock);
+}
+
+// Runs a Python script on a file; its standard output as JSON.
+nlohmann::json RunPython(const TempDir& dir, const std::string& script, const std::wstring& file) {
+  test::WriteFileBytes(dir.File("read.py"), std::vector<uint8_t>(script.begin(), script.end()));
+  int status = -1;
+  // SciPy is unpacked there by scripts/install-deps.sh.
+  const auto output = test::RunCommand(
+      "PYTHONPATH=/opt/velmora/python3-scipy/usr/lib/python3/dist-packages /usr/bin/python3 '" +
+          n(dir.File("read.py")) + "' '" + n(file) + "' 2>&1",
+      status);
+  const std::string text(output.begin(), output.end());
+  EXPECT_EQ(status, 0) << text;
+  return status == 0 ? nlohmann::json::parse(text) : nlohmann::json{};
+}
+
+class BinaryConverterTest : public ::testing::Test {
+protected:
+  void TearDown() override {
+    BinaryConverter::RemoveAll();
+    utils::setUseInterrupts(true);
+  }
+
+  static ConvertFileSettings Settings(const std::wstring& output, LogFileType type) {
+    ConvertFileSettings s;
+    s.validateFileSettings.validateHeader = true;
+    s.logWriterSettings = test::VmlogSettings(output);
+    s.logWriterSettings.fileSettings.logFileType = type;
+    return s;
+  }
+  // Starts the conversion as the facade does; the output name.
+  static std::wstring Start(const std::wstring& input, const ConvertFileSettings& settings) {
+    EXPECT_FALSE(BinaryConverter::Find(input));
+    std::wstring output;
+    EXPECT_TRUE(BinaryConverter::GetConverter(input)->StartConvertFile(input, settings, output));
+    return output;
+  }
+  std::vector<Report> Convert(const std::wstring& input, const ConvertFileSettings& settings) {
+    Start(input, settings);
+    return progress.WaitForEnd(input);
+  }
+
+  // A log of `records` sample records of node 1 (values 0, 1, ...) behind a
+  // configuration record.
+  std::wstring NodeLog(const std::string& name, uint32_t records) {
+    std::vector<std::vector<uint8_t>> r{ConfigRecord(1)};
+    for (uint32_t i = 0; i < records; ++i) {
+      r.push_back(SampleRecord(1, i + 1, {static_cast<uint8_t>(i % 200)}));
+    }
+    WriteLog(dir.File(name), r);
+    return dir.File(name);
+  }
+
+  test::LogCapture quiet{-3};
+  TempDir dir;
+  DecodingScope decoding{std::make_shared<TestDecoding>()};
+  ProgressRecorder progress;
+};
+
+// The reports of a clean single-pass conversion, in order.
+void ExpectCleanReports(const std::vector<Report>& reports, const std::wstring& port) {
+  ASSERT_GE(reports.size(), 4u);
+  EXPECT_EQ(reports.front(), (Report{port, kConversion, 0, L"Converting..."}));
+  for (size_t i = 1; i + 2 < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].text, L"Converting...");
+    EXPECT_GT(reports[i].value, reports[i - 1].value) << "only new percentages";
+  }
+  EXPECT_EQ(reports[reports.size() - 2], (Report{port, kConversion, 100, L"Writing file..."}));
+  EXPECT_EQ(reports.back(), (Report{port, kConversion, 100, L"Finished."}));
+}
+
+TEST_F(BinaryConverterTest, CsvConversionReadsBackWithPandas) {
+  const std::wstring input = NodeLog("in.vmlog", 300);
+  const std::wstring output = Start(input, Settings(dir.File("out.csv"), LogFileType::ByName));
+  const auto reports = progress.WaitForEnd(input);
+  ExpectCleanReports(reports, input);
+  EXPECT_FALSE(BinaryConverter::Find(input)) << "unregistered at its end";
+
+  const auto result = RunPython(dir, R"(import json, sys
+import pandas as pd
+frame = pd.read_csv(sys.argv[1], comment='#', encoding='utf-8')
+print(json.dumps({'ax': frame['ax'].tolist()}))
+)",
+                                output);
+  std::vector<double> expected;
+  for (uint32_t i = 0; i < 300; ++i) expected.push_back(i % 200);
+  EXPECT_EQ(result["ax"].get<std::vector<double>>(), expected);
+
+  // The same file converts again at once.
+  ProgressRecorder again;
+  Start(input, Settings(dir.File("again.csv"), LogFileType::ByName));
+  EXPECT_EQ(again.WaitForEnd(input).back().text, L"Finished.");
+}
+
+// Two passes: values 0 to 50 in the first, 50 to 100 in the second; SciPy
+// reads the samples back.
+TEST_F(BinaryConverterTest, MatConversionMakesTwoPasses) {
+  const std::wstring input = NodeLog("in.vmlog", 400);
+  auto settings = Settings(dir.File("out.mat"), LogFileType::MAT);
+  settings.logWriterSettings.matSettings.matVersion = 5;  // SciPy reads version 5
+  const std::wstring output = Start(input, settings);
+  const auto reports = progress.WaitForEnd(input);
+  ASSERT_GE(reports.size(), 4u);
+  std::vector<int> passStarts;
+  for (size_t i = 0; i < reports.size(); ++i) {
+    if (reports[i].text != L"Converting...") continue;
+    if (i > 0) {
+      EXPECT_GE(reports[i].value, reports[i - 1].value);
+    }
+    if (i == 0 || reports[i].value == 50) passStarts.push_back(reports[i].value);
+  }
+  EXPECT_EQ(reports.front().value, 0);
+  EXPECT_TRUE(std::find(passStarts.begin(), passStarts.end(), 50) != passStarts.end());
+  EXPECT_EQ(reports[reports.size() - 2], (Report{input, kConversion, 100, L"Writing file..."}));
+  EXPECT_EQ(reports.back(), (Report{input, kConversion, 100, L"Finished."}));
+
+  const auto result = RunPython(dir, R"(import json, sys
+import numpy as np
+import scipy.io
+m = scipy.io.loadmat(sys.argv[1], squeeze_me=True, struct_as_record=True)
+var = m[[k for k in m if not k.startswith('__')][0]]
+out = {}
+for name in var.dtype.names:
+    if name.startswith('node_'):
+        node = var[name].item()
+        data = np.asarray(node['data'].item(), dtype=float)
+        # The column directory counts columns from 1.
+        ax = int(np.asarray(node['columns'].item()['ax'].item(), dtype=float)) - 1
+        out['ax'] = data[:, ax].tolist()
+print(json.dumps(out))
+)",
+                                output);
+  // One node (its identity is not in the log, so its number is unknown).
+  ASSERT_TRUE(result.contains("ax")) << result.dump();
+  std::vector<double> expected;
+  for (uint32_t i = 0; i < 400; ++i) expected.push_back(i % 200);
+  EXPECT_EQ(result["ax"].get<std::vector<double>>(), expected);
+}
+
+// Conversion to vmlog copies the records as read; a 1-byte input keeps its
+// records, unless its source information is replaced: then every record is
+// written in the 4-byte form, so the output reads as one log.
+TEST_F(BinaryConverterTest, VmlogConversionCopiesRecords) {
+  const std::vector<std::vector<uint8_t>> records{ConfigRecord(2), SourceInfoRecord(L"original"),
+                                                  SampleRecord(2, 1, {7}), SampleRecord(2, 2, {8})};
+  WriteLog(dir.File("four.vmlog"), records);
+  test::WriteFileBytes(dir.File("one.vmlog"), test::OneByteLog(records));
+  struct Case {
+    const char* input;
+    bool replace;
+    uint32_t lengthBytes;
+    std::wstring description;
+  } cases[] = {
+      {"four.vmlog", false, 4, L"original"},
+      {"four.vmlog", true, 4, L"replaced"},
+      {"one.vmlog", false, 1, L"original"},
+      {"one.vmlog", true, 4, L"replaced"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + (c.replace ? " replaced" : ""));
+    ProgressRecorder recorder;
+    auto settings = Settings(dir.File("copy.vmlog"), LogFileType::VMLog);
+    settings.replaceSourceInfo = c.replace;
+    settings.logWriterSettings.sourceInfo.description = L"replaced";
+    Start(dir.File(c.input), settings);
+    EXPECT_EQ(recorder.WaitForEnd(dir.File(c.input)).back().text, L"Finished.");
+
+    const auto in = ReadLog(dir.File(c.input));
+    const auto out = ReadLog(dir.File("copy.vmlog"));
+    ASSERT_EQ(out.size(), in.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ(out[i].lengthBytes, c.lengthBytes) << i;
+      EXPECT_EQ(out[i].type, in[i].type) << i;
+      EXPECT_EQ(out[i].sn, in[i].sn) << i;
+      EXPECT_EQ(out[i].values, in[i].values) << i;
+      EXPECT_EQ(out[i].configs, in[i].configs) << i;
+      if (!c.replace) {
+        EXPECT_EQ(out[i].bytes, in[i].bytes) << i;
+      }
+    }
+    EXPECT_EQ(out[1].description, c.description);
+    std::filesystem::remove(dir.Path() / "copy.vmlog");
+  }
+}
+
+TEST_F(BinaryConverterTest, BvhAndV3dConversionsFinish) {
+  const std::wstring input = NodeLog("in.vmlog", 50);
+  for (const auto& [type, name] :
+       {std::pair{LogFileType::BVH, "out.bvh"}, std::pair{LogFileType::V3D, "out.v3d"}}) {
+    SCOPED_TRACE(name);
+    ProgressRecorder recorder;
+    Start(input, Settings(dir.File(name), type));
+    ExpectCleanReports(recorder.WaitForEnd(input), input);
+  }
+}
+
+// Inputs that do not convert still end with "Writing file..." and
+// "Finished.", at the value the failure left.
+TEST_F(BinaryConverterTest, FailedInputsStillFinish) {
+  test::WriteFileBytes(dir.File("nomagic.vmlog"), {0, 0, 0, 6, 2, 1, 2, 3});
+  struct Case {
+    const char* input;
+    std::vector<std::pair<int, std::wstring>> reports;
+  } cases[] = {
+      {"nomagic.vmlog",
+       {{0, L"Error converting file: No VMLOG file format."},
+        {0, L"Writing file..."},
+        {0, L"Finished."}}},
+      {"missing.vmlog",
+       {{0, L"Error opening file."}, {100, L"Writing file..."}, {100, L"Finished."}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    ProgressRecorder recorder;
+    Start(dir.File(c.input), Settings(dir.File("out.csv"), LogFileType::CSV));
+    std::vector<std::pair<int, std::wstring>> got;
+    for (const auto& r : recorder.WaitForEnd(dir.File(c.input))) got.emplace_back(r.value, r.text);
+    EXPECT_EQ(got, c.reports);
+  }
+}
+
+// A node log without addressing, read as the node the settings name: its
+// records decode as that node, with a serial number made from the hardware
+// type and the node, and a version only for a known hardware type.
+TEST_F(BinaryConverterTest, NodeLogWithoutAddressingTakesTheSettingsNode) {
+  std::vector<uint8_t> body{0, 0, 0, 1, test::kSampleMarker, 1, 42};
+  WriteLog(dir.File("node.vmlog"), {VmlogWriter::CreateRecord(body, 0)});
+  for (const uint32_t hardware : {0u, 6u}) {
+    SCOPED_TRACE(hardware);
+    DecodingScope scope(std::make_shared<TestDecoding>());
+    ProgressRecorder recorder;
+    auto settings = Settings(dir.File("out.csv"), LogFileType::CSV);
+    settings.validateFileSettings.nodeID = 7;
+    settings.validateFileSettings.hardwareType = hardware;
+    Start(dir.File("node.vmlog"), settings);
+    recorder.WaitForEnd(dir.File("node.vmlog"));
+    const auto seen = scope.decoding->TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].node, 7u);
+    EXPECT_EQ(seen[0].serialNr,
+              DeviceInfo::ToSerialNr(static_cast<ServiceHardwareTypeID>(hardware), 7));
+    EXPECT_EQ(seen[0].hasVersion, hardware != 0);
+  }
+}
+
+// A stop without interrupts lets the running pass finish: a MAT conversion
+// stopped in its first pass reads that pass to its end, starts no second
+// one, closes the writer and ends "Aborted."; it stays registered until
+// stopped with unregistering.
+TEST_F(BinaryConverterTest, StopWithoutInterruptsFinishesThePass) {
+  utils::setUseInterrupts(false);
+  const std::wstring input = NodeLog("in.vmlog", 400);
+  std::shared_ptr<BinaryConverter> converter = BinaryConverter::GetConverter(input);
+  std::weak_ptr<BinaryConverter> weak = converter;
+  progress.SetOnReport([weak](const Report& r) {
+    if (r.text == L"Converting..." && r.value == 0) {
+      if (auto c = weak.lock()) c->StopConvertFile(false, false);
+    }
+  });
+  std::wstring output;
+  ASSERT_TRUE(
+      converter->StartConvertFile(input, Settings(dir.File("out.mat"), LogFileType::MAT), output));
+  const auto reports = progress.WaitForEnd(input);
+  EXPECT_EQ(reports.back().text, L"Aborted.");
+  int highest = 0;
+  for (const auto& r : reports) {
+    EXPECT_NE(r.text, L"Writing file...");
+    highest = std::max(highest, r.value);
+  }
+  EXPECT_GE(highest, 45) << "the first pass ran on";
+  EXPECT_LE(highest, 50) << "no second pass";
+  EXPECT_TRUE(BinaryConverter::Find(input));
+  converter->StopConvertFile(true, true);
+  EXPECT_FALSE(BinaryConverter::Find(input));
+}
+
+// RemoveAll stops the running conversions in key order, waiting for each;
+// none removes its own entry.
+TEST_F(BinaryConverterTest, RemoveAllStopsInKeyOrder) {
+  const std::wstring a = NodeLog("a.vmlog", 10);
+  const std::wstring b = NodeLog("b.vmlog", 10);
+  std::latch bothBlocked(2);
+  progress.SetOnReport([&bothBlocked](const Report& r) {
+    if (r.text != L"Converting...") return;
+    bothBlocked.count_down();
+    BlockUntilInterrupted();
+  });
+  Start(b, Settings(dir.File("b.csv"), LogFileType::CSV));
+  Start(a, Settings(dir.File("a.csv"), LogFileType::CSV));
+  bothBlocked.wait();
+  BinaryConverter::RemoveAll();
+  EXPECT_FALSE(BinaryConverter::Find(a));
+  EXPECT_FALSE(BinaryConverter::Find(b));
+  for (const auto& port : {a, b}) {
+    EXPECT_EQ(progress.WaitForEnd(port).back().text, L"Aborted.");
+  }
+  // Stopped and waited for in key order: a's end comes first.
+  std::vector<std::wstring> ends;
+  for (const auto& r : progress.All()) {
+    if (r.text == L"Aborted.") ends.push_back(r.port);
+  }
+  EXPECT_EQ(ends, (std::vector<std::wstring>{a, b}));
+}
+
+TEST(BinaryConverter, SupportedFileTypes) {
+  EXPECT_EQ(BinaryConverter::GetSupportedFileTypes(),
+            (std::vector<LogFileType>{LogFileType::VMLog, LogFileType::CSV, LogFileType::BVH,
+                                      LogFileType::MAT, LogFileType::V3D}));
+}
+
+// Starts racing for one file: exactly one of them runs the converter.
+TEST(BinaryConverterConcurrent, RacingStartsRunOneConversion) {
+  test::LogCapture quiet(-3);
+  TempDir dir;
+  ProgressRecorder progress;
+  WriteLog(dir.File("in.vmlog"), {ConfigRecord(1), SampleRecord(1, 1, {1})});
+  const std::wstring input = dir.File("in.vmlog");
+  ConvertFileSettings settings;
+  settings.logWriterSettings = test::VmlogSettings(dir.File("out.csv"));
+  settings.logWriterSettings.fileSettings.logFileType = LogFileType::CSV;
+  constexpr int kThreads = 4;
+  std::latch go(kThreads);
+  std::atomic<int> started{0};
+  std::vector<std::thread> threads;
+  const auto converter = BinaryConverter::GetConverter(input);
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&] {
+      // Every caller found the same idle converter before any started it.
+      const auto found = BinaryConverter::GetConverter(input);
+      EXPECT_EQ(found, converter);
+      go.arrive_and_wait();
+      std::wstring output;
+      if (found->StartConvertFile(input, settings, output)) ++started;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(started.load(), 1);
+  const auto reports = progress.WaitForEnd(input);
+  EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                          [](const Report& r) { return r.text == L"Finished."; }),
+            1);
+  BinaryConverter::RemoveAll();
+}
+
+}  // namespace
+}  // namespace velmora

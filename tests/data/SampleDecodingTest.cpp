@@ -1,0 +1,554 @@
+#include "data/VelmoraSamples.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <latch>
+#include <thread>
+
+#include "data/SensorInfo.h"
+#include "data/TransformSample.h"
+#include "data/config/AccelConfig.h"
+#include "data/config/CompassConfig.h"
+#include "data/config/GPSConfigSettings.h"
+#include "data/config/GyroConfig.h"
+#include "data/config/OtherAxisConfig.h"
+#include "dll/ConnectionSettings.h"
+#include "support/LogCapture.h"
+#include "support/Mutation.h"
+#include "support/SampleDataPath.h"
+#include "support/SampleDecodingInput.h"
+#include "support/SampleMessages.h"
+
+namespace velmora {
+namespace {
+
+using test::concat;
+using test::sampleMessage;
+using test::words;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kNode = 5;
+constexpr uint32_t kSn = 100;
+constexpr uint32_t kIndex = 0;
+constexpr uint64_t kSerial = 0xD0C0DE01;
+
+Channel custom(uint8_t wordSize, uint8_t values, std::vector<double> factors = {}) {
+  Channel c(wordSize, values, ConfigType::Custom);
+  if (!factors.empty()) c.conversionFactors = std::move(factors);
+  return c;
+}
+
+Channel statusEntryChannel() {
+  Channel c(0, 0, ConfigType::StatusConfig);
+  c.conversionFactors = TransformSample::getStatusFactors(1);
+  return c;
+}
+
+class SampleDecodingTest : public ::testing::Test {
+protected:
+  void SetUp() override { transformer->setSerialNr(kNode, test::serialReply(kSerial)); }
+  void TearDown() override { TransformSample::removeCustomChannel(kSerial, -1); }
+
+  // Lays channel `number` of the node out as `layout`.
+  void Layout(uint32_t number, const Channel& layout) {
+    TransformSample::addCustomChannel(kSerial, static_cast<int32_t>(number), layout);
+  }
+
+  struct Decoded {
+    uint32_t count = 0;
+    uint32_t sampleSize = 0;
+    std::vector<Sample> samples;
+  };
+  // Parses the message from an exactly sized heap copy (the sanitizers see
+  // any read past it) and takes every sample. `length` 0: the message's size.
+  Decoded Decode(const Bytes& message, uint32_t length = 0) {
+    auto bytes = std::make_unique<uint8_t[]>(message.size());
+    std::memcpy(bytes.get(), message.data(), message.size());
+    VelmoraSamples decoder(kSn, kIndex, kNode, *transformer);
+    decoder.parse(bytes.get(), length != 0 ? length : static_cast<uint32_t>(message.size()));
+    Decoded d{decoder.count, decoder.sampleSize, {}};
+    for (uint32_t k = 0; k < decoder.count; ++k) decoder.getSample(*transformer, k, d.samples);
+    return d;
+  }
+
+  test::LogCapture log{3};
+  std::shared_ptr<TransformSample> transformer =
+      std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+};
+
+TEST_F(SampleDecodingTest, LegacyAccelerometerSamplesAreCutBySixBytes) {
+  auto accel = std::make_shared<AccelConfig>();
+  transformer->addConfig(kNode, test::setOf({accel}));
+  const double factor = accel->GetRangeFactor();
+
+  // 9 bytes of samples are not a multiple of 6.
+  const Bytes nine = concat({{11, 0x02}, words({1, 2, 3}), {4, 5, 6}});
+  const Decoded rejected = Decode(nine);
+  EXPECT_EQ(rejected.count, 0u);
+  EXPECT_EQ(rejected.sampleSize, 6u);
+  EXPECT_TRUE(log.Contains("Invalid sampleSize: packetSize=10, sampleSize=6, dbfPackLen=1, DBF="));
+  EXPECT_TRUE(log.Contains(", packet=[0,10) 02000100 02000304 0506"));
+
+  const Bytes twelve = concat({{14, 0x02}, words({1, 2, 3, -100, 0, 32767})});
+  const Decoded two = Decode(twelve);
+  ASSERT_EQ(two.count, 2u);
+  ASSERT_EQ(two.samples.size(), 2u);
+  EXPECT_TRUE(two.samples[1].hasAccelerometer);
+  EXPECT_DOUBLE_EQ(two.samples[1].accelerometer.x, -100 * factor);
+  EXPECT_DOUBLE_EQ(two.samples[1].accelerometer.z, 32767 * factor);
+  EXPECT_EQ(two.samples[0].seqNr, kSn);
+  EXPECT_EQ(two.samples[0].index, kIndex);
+  EXPECT_EQ(two.samples[1].index, kIndex + 1);
+}
+
+TEST_F(SampleDecodingTest, MessagesWithoutASampleAreaAreRejected) {
+  struct Row {
+    const char* what;
+    Bytes message;
+    const char* logged;
+  };
+  Layout(0, statusEntryChannel());
+  const Row rows[] = {
+      {"no mask bit set",
+       {4, 0x00, 1, 2},
+       "Invalid sampleSize: packetSize=3, sampleSize=0, dbfPackLen=1"},
+      {"mask runs to the end",
+       {3, 0x03, 0x01},
+       "Invalid sampleSize: packetSize=2, sampleSize=0, dbfPackLen=2"},
+      {"length byte only", {1}, "Invalid sampleSize: packetSize=0"},
+      {"status byte past the end", {2, 0x02}, "ends inside its first sample"},
+      {"count byte past the end", {3, 0x01, 0x04}, "ends inside its first sample"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    log.Clear();
+    const Decoded d = Decode(row.message);
+    EXPECT_EQ(d.count, 0u);
+    EXPECT_TRUE(log.Contains(row.logged));
+  }
+}
+
+TEST_F(SampleDecodingTest, CountedChannelIsCutByTheFirstSamplesCount) {
+  // Legacy channel 7: a count byte, then that many 16-bit values. The first
+  // sample's count fixes the sample size at 5; later counts are their own,
+  // but never reach past their sample.
+  const Bytes message =
+      sampleMessage({7}, {concat({{2}, words({1, 2})}), concat({{1}, words({7}), {0xAA, 0xBB}}),
+                          concat({{3}, words({4, 5})})});
+  const Decoded d = Decode(message);
+  ASSERT_EQ(d.sampleSize, 5u);
+  ASSERT_EQ(d.count, 3u);
+  EXPECT_EQ(d.samples[0].ima, (std::vector<double>{1, 2}));
+  EXPECT_EQ(d.samples[1].ima, (std::vector<double>{7}));
+  EXPECT_EQ(d.samples[2].ima, (std::vector<double>{4, 5}));
+}
+
+TEST_F(SampleDecodingTest, StatusEntryIdDecidesTheMessage) {
+  Layout(0, statusEntryChannel());
+  Layout(1, custom(16, 1));
+
+  // An undefined measurement id in the first sample rejects the message.
+  const Decoded unknown = Decode(sampleMessage({0, 1}, {concat({{0x90, 0x00}, words({1})})}));
+  EXPECT_EQ(unknown.count, 0u);
+  EXPECT_TRUE(log.Contains("Unknown StatusMeasurementID nodeID=5, sn=100, statusID=9"));
+
+  // A defined one takes 2 bytes; the next channel starts right after them.
+  const Decoded d = Decode(sampleMessage({0, 1}, {concat({{0x03, 0x02}, words({0x1234})})}));
+  ASSERT_EQ(d.count, 1u);
+  EXPECT_EQ(d.sampleSize, 4u);
+  const Sample& s = d.samples[0];
+  ASSERT_EQ(s.status.count(0), 1u);
+  EXPECT_EQ(s.status.at(0).raw, 0x302u);
+  EXPECT_DOUBLE_EQ(s.status.at(0).value, 0x302 * 0.005);
+  EXPECT_EQ(s.custom.at(1), (std::vector<double>{0x1234}));
+}
+
+TEST_F(SampleDecodingTest, WordsAreBroughtToTheSensorsResolution) {
+  // An accelerometer of 16-bit resolution, sent in words of 8, 16 and 24
+  // bits: the divisor is 2 to the power of the difference.
+  struct Row {
+    uint8_t wordSize;
+    Bytes block;
+    Vector3 expected;
+  };
+  const Row rows[] = {
+      {8, {0x01, 0xFE, 0x04}, {256, -512, 1024}},
+      {16, words({256, -512, 1024}), {256, -512, 1024}},
+      {24, {0x00, 0x01, 0x00, 0xFF, 0xFE, 0x00, 0x00, 0x04, 0x00}, {1, -2, 4}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.wordSize));
+    Layout(0, Channel(row.wordSize, 3, ConfigType::TripleAxisConfig, 1, 0));
+    const Decoded d = Decode(sampleMessage({0}, {row.block}));
+    ASSERT_EQ(d.count, 1u);
+    const Sample& s = d.samples[0];
+    ASSERT_TRUE(s.hasAccelerometer);
+    EXPECT_EQ(s.accelerometer.x, row.expected.x);
+    EXPECT_EQ(s.accelerometer.y, row.expected.y);
+    EXPECT_EQ(s.accelerometer.z, row.expected.z);
+  }
+}
+
+TEST_F(SampleDecodingTest, UnknownTripleSensorIsReadAt8BitsAndNotStored) {
+  Layout(0, Channel(16, 3, ConfigType::TripleAxisConfig, 1, 4));
+  const Decoded d = Decode(sampleMessage({0}, {words({1, 2, 3}), words({4, 5, 6})}));
+  ASSERT_EQ(d.count, 2u);
+  size_t lines = 0;
+  for (const std::string& m : log.Messages()) lines += m == "unknown sensorID= 4";
+  EXPECT_EQ(lines, 2u);  // once per sample
+  for (const Sample& s : d.samples) {
+    EXPECT_FALSE(s.hasAccelerometer || s.hasGyroscope || s.hasCompass || s.hasAccelerometerHighG);
+  }
+}
+
+TEST_F(SampleDecodingTest, ValuePositionsAndDataTypes) {
+  struct Row {
+    const char* what;
+    Channel layout;
+    Bytes block;
+    std::vector<double> values;
+  };
+  Channel disabled = custom(16, 3);
+  disabled.disabledAxes = 2;
+  Channel fixed = custom(16, 1, {0.5});
+  fixed.dataType = 2;
+  Channel unsignedWord = custom(16, 1);
+  unsignedWord.dataType = 1;
+  Channel otherType = custom(16, 1);
+  otherType.dataType = 7;
+  Channel oddWidth = custom(12, 2);
+  const Row rows[] = {
+      {"a left-out position reads 0 and takes no word", disabled, words({11, 33}), {11, 0, 33}},
+      {"fixed point, 11 fraction bits", fixed, words({2048}), {0.5}},
+      {"unsigned", unsignedWord, words({-1}), {65535}},
+      {"signed", custom(16, 1), words({-1}), {-1}},
+      {"an undefined data type reads 0", otherType, words({-1}), {0}},
+      {"a missing factor counts as 1.0", custom(16, 3, {2.0}), words({3, 4, 5}), {6, 4, 5}},
+      {"an unsupported width reads 0", oddWidth, {0x12, 0x34, 0x56}, {0, 0}},
+      {"32-bit words", custom(32, 1), {0x80, 0, 0, 1}, {-2147483647.0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Layout(20, row.layout);
+    const Decoded d = Decode(sampleMessage({20}, {row.block}));
+    ASSERT_EQ(d.count, 1u);
+    EXPECT_EQ(d.samples[0].custom.at(20), row.values);
+  }
+  EXPECT_TRUE(log.Contains("unsupported sample size: 12"));
+}
+
+TEST_F(SampleDecodingTest, AFieldOutsideTheSampleReadsZero) {
+  // Every position of an IMA block is read, left out or not, so this layout
+  // needs a word more than its 5 bytes: the one outside the sample reads 0.
+  Channel ima(16, 3, ConfigType::IMAConfig);
+  ima.disabledAxes = 1;
+  ASSERT_EQ(ima.Size(), 5);
+  Layout(20, ima);
+  const Decoded d = Decode(sampleMessage({20}, {concat({{3}, words({5, 6})})}));
+  ASSERT_EQ(d.count, 1u);
+  EXPECT_EQ(d.samples[0].ima, (std::vector<double>{5, 6, 0}));
+}
+
+TEST_F(SampleDecodingTest, LegacyChannels) {
+  struct Row {
+    uint32_t channel;
+    Bytes block;
+    std::function<void(const Sample&)> check;
+  };
+  const Row rows[] = {
+      {8, words({-3, 7}),
+       [](const Sample& s) {
+         EXPECT_EQ(s.adc, (std::map<uint32_t, double>{{1, -3}, {2, 7}}));
+       }},
+      {9,
+       {0xFF, 0xFF, 0xFF, 0xFE},
+       [](const Sample& s) {
+         EXPECT_TRUE(s.hasRtc);
+         EXPECT_EQ(s.rtc, 0xFFFFFFFEu);
+       }},
+      {11, words({16384, 0, 0, 0}),
+       [](const Sample& s) {
+         ASSERT_TRUE(s.hasQuaternion);
+         EXPECT_EQ(s.quaternion.w, 1.0);
+         EXPECT_EQ(s.quaternion.x, 0.0);
+         EXPECT_TRUE(s.hasEuler);
+         EXPECT_NEAR(s.euler.roll, 0.0, 1e-12);
+       }},
+      {11, words({0, -16384, 8192, 0}),
+       [](const Sample& s) {
+         EXPECT_EQ(s.quaternion.x, -1.0);
+         EXPECT_EQ(s.quaternion.y, 0.5);
+       }},
+      {3, {1, 2}, [](const Sample& s) { EXPECT_TRUE(s.adc.empty() && s.ima.empty()); }},
+      {10, Bytes(16, 0xEE), [](const Sample& s) { EXPECT_FALSE(s.hasQuaternion || s.hasRtc); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.channel);
+    // The custom word after the block shows that the block took its size.
+    Layout(20, custom(16, 1));
+    const Decoded d = Decode(sampleMessage({row.channel, 20}, {concat({row.block, words({77})})}));
+    ASSERT_EQ(d.count, 1u);
+    row.check(d.samples[0]);
+    EXPECT_EQ(d.samples[0].custom.at(20), (std::vector<double>{77}));
+  }
+  EXPECT_TRUE(log.Contains("RTC sample: sn=100, index=0, RTC=-2"));
+}
+
+TEST_F(SampleDecodingTest, HighChannelsWithoutLayoutTakeNoBytes) {
+  transformer->addConfig(kNode, test::setOf({std::make_shared<AccelConfig>()}));
+  const Decoded d = Decode(sampleMessage({0, 20}, {words({1, 2, 3})}));
+  EXPECT_EQ(d.sampleSize, 6u);
+  ASSERT_EQ(d.count, 1u);
+  EXPECT_TRUE(d.samples[0].hasAccelerometer);
+  EXPECT_TRUE(log.Contains("non-legacy channel=20 without mapping"));
+}
+
+TEST_F(SampleDecodingTest, AChannelOfAnotherTypeIsSkippedBySize) {
+  Layout(20, Channel(16, 2, ConfigType::RadioConfig));
+  Layout(21, custom(16, 1));
+  const Decoded d = Decode(sampleMessage({20, 21}, {words({1, 2, 3})}));
+  ASSERT_EQ(d.count, 1u);
+  EXPECT_EQ(d.samples[0].custom.at(21), (std::vector<double>{3}));
+  EXPECT_TRUE(log.Contains(
+      "Unexpected configType, channel=Channel --wordSize=16 --nValues=2 --configType=0"));
+}
+
+TEST_F(SampleDecodingTest, LongMessageKeepsTheLengthItWasGiven) {
+  // 300 bytes: the length byte holds 300 modulo 256.
+  Layout(0, custom(16, 1));
+  std::vector<Bytes> samples;
+  for (int i = 0; i < 149; ++i) samples.push_back(words({i}));
+  const Bytes message = sampleMessage({0}, samples);
+  ASSERT_EQ(message.size(), 300u);
+  ASSERT_EQ(message[0], 44);
+  const Decoded d = Decode(message, 300);
+  EXPECT_TRUE(log.Contains("size mismatch: qdpLength=44, dataSize=300"));
+  ASSERT_EQ(d.count, 149u);
+  EXPECT_EQ(d.samples[148].custom.at(0), (std::vector<double>{148}));
+  EXPECT_EQ(d.samples[148].index, 148u);
+}
+
+TEST_F(SampleDecodingTest, SamplesBeyondTheCountAreRefused) {
+  Layout(0, custom(16, 1));
+  const Bytes message = sampleMessage({0}, {words({1}), words({2})});
+  VelmoraSamples decoder(kSn, kIndex, kNode, *transformer);
+  std::vector<Sample> samples;
+  EXPECT_THROW(decoder.getSample(*transformer, 0, samples), std::runtime_error);  // not parsed
+  decoder.parse(message.data(), static_cast<uint32_t>(message.size()));
+  ASSERT_EQ(decoder.count, 2u);
+  try {
+    decoder.getSample(*transformer, 2, samples);
+    FAIL() << "sample 2 of 2 was given";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "getSample index too high");
+  }
+  EXPECT_TRUE(samples.empty());
+}
+
+TEST_F(SampleDecodingTest, SlotOfTheMessage) {
+  struct Row {
+    const char* what;
+    bool slotted;
+    uint32_t slots;
+    bool frameCounter;
+    uint8_t slot;
+  };
+  const Row rows[] = {
+      {"slotted: sn modulo the slots", true, 40, false, 20},
+      {"frame counters", true, 40, true, 1},
+      {"not slotted", false, 40, false, 1},
+      {"no slots", true, 0, false, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TimingInfo info;
+    info.valid = true;
+    info.slotted = row.slotted;
+    info.nSlots = row.slots;
+    transformer->storeTimingInfo(kNode, info);
+    transformer->setFrameCounter(kNode, row.frameCounter);
+    transformer->storeTimingInfo(kNode, info);  // a changed flag drops the cached timing
+    EXPECT_EQ(VelmoraSamples(kSn, kIndex, kNode, *transformer).slot, row.slot);
+  }
+}
+
+TEST_F(SampleDecodingTest, ACompassWithoutRangeFactorLeavesOnlyItsTriple) {
+  auto compass = std::make_shared<CompassConfig>();
+  compass->hardwareType = 2;  // a node can report it; the record has no factor for it
+  transformer->addConfig(kNode, test::setOf({std::make_shared<AccelConfig>(), compass,
+                                             std::make_shared<GyroConfig>()}));
+  const Decoded d = Decode(sampleMessage(
+      {0, 1, 2}, {words({1, 2, 3, 4, 5, 6, 7, 8, 9}), words({1, 2, 3, 4, 5, 6, 7, 8, 9})}));
+  ASSERT_EQ(d.count, 2u);
+  for (const Sample& s : d.samples) {
+    EXPECT_TRUE(s.hasAccelerometer);
+    EXPECT_FALSE(s.hasCompass);
+    EXPECT_TRUE(s.hasGyroscope);
+  }
+  size_t lines = 0;
+  for (const std::string& m : log.Messages()) {
+    lines += m.find("no range factor: nodeID=5, CompassConfig") != std::string::npos;
+  }
+  EXPECT_EQ(lines, 1u);  // once per node
+}
+
+TEST_F(SampleDecodingTest, GpsRecordOfTheNodesReceiver) {
+  auto gps = std::make_shared<GPSConfiguration>();
+  gps->samplingChannel = 9;
+  gps->instanceMask = 1;
+  gps->enableLatLon = gps->enableAltMSL = gps->enableSOG = gps->enableCOG = false;
+  gps->enableSvsInFix = false;
+  auto other = std::make_shared<OtherAxisConfig>(2, 1, 0);
+  other->specificSensorSettings = gps;
+  transformer->addConfig(kNode,
+                         test::setOf({test::axisBlock(ConfigType::OtherAxisConfig, {other})}));
+  ASSERT_EQ(transformer->getChannelMap(kNode)->at(9).Size(), 10);
+
+  // Flags, date 2024-03-17, time 13:45 and 30.5 s, HDOP 7 (1.4).
+  const Bytes record = {0x03, 0x07, 0xE8, 0x03, 0x11, 0x0D, 0x2D, 0x77, 0x24, 0x07};
+  const Decoded d = Decode(sampleMessage({9}, {record}));
+  ASSERT_EQ(d.count, 1u);
+  ASSERT_TRUE(d.samples[0].gps);
+  const GPSsample& g = *d.samples[0].gps;
+  EXPECT_TRUE(g.navValid && g.velValid);
+  ASSERT_TRUE(g.hasUtc);
+  EXPECT_EQ(g.year, 2024);
+  EXPECT_EQ(g.month, 3);
+  EXPECT_EQ(g.day, 17);
+  EXPECT_EQ(g.hour, 13);
+  EXPECT_EQ(g.minute, 45);
+  EXPECT_DOUBLE_EQ(g.second, 30.5);
+  ASSERT_TRUE(g.hasHdop);
+  EXPECT_DOUBLE_EQ(g.hdop, 1.4);
+  EXPECT_FALSE(g.hasLatLon);
+}
+
+TEST_F(SampleDecodingTest, OtherAxisRecordsWithoutAReceiverLeaveTheGpsPartOut) {
+  // The node reports an other-axis block without a GPS receiver, but its
+  // layout has a GPS channel: the rest of the message is still decoded.
+  auto unnamed = std::make_shared<OtherAxisConfig>(5, 1, 0);  // a sensor ID without settings
+  transformer->addConfig(kNode,
+                         test::setOf({test::axisBlock(ConfigType::OtherAxisConfig, {unnamed})}));
+  Layout(20, Channel(0, 10, ConfigType::OtherAxisConfig, 1, 2));
+  Layout(21, custom(16, 1));
+  const Decoded d = Decode(sampleMessage(
+      {20, 21}, {concat({Bytes(10, 0x01), words({5})}), concat({Bytes(10, 0x01), words({6})})}));
+  ASSERT_EQ(d.count, 2u);
+  EXPECT_FALSE(d.samples[0].gps);
+  EXPECT_EQ(d.samples[1].custom.at(21), (std::vector<double>{6}));
+  size_t lines = 0;
+  for (const std::string& m : log.Messages()) {
+    lines += m.find("OtherAxisConfig for sensorID not found") != std::string::npos;
+  }
+  EXPECT_EQ(lines, 1u);  // once per node
+}
+
+TEST_F(SampleDecodingTest, MotionNodeMessageEndToEnd) {
+  transformer->addConfig(kNode, test::motionNodeConfig(200));
+  std::vector<Bytes> samples;
+  for (int i = 0; i < 4; ++i) samples.push_back(test::motionSample(i, 3850));
+  const Decoded d = Decode(sampleMessage(test::motionChannels(), samples));
+  ASSERT_EQ(d.sampleSize, 20u);
+  ASSERT_EQ(d.count, 4u);
+  const Sample& s = d.samples[3];
+  EXPECT_TRUE(s.hasAccelerometer && s.hasGyroscope && s.hasCompass);
+  EXPECT_DOUBLE_EQ(s.accelerometer.x, 123 * 4 * 2 * 9.80665 / 65536);
+  EXPECT_DOUBLE_EQ(s.gyroscope.x, 15 * 2000 * 2 / 65536.0);
+  EXPECT_DOUBLE_EQ(s.compass.y, -1297 * 0.0014990234375);
+  EXPECT_EQ(s.status.at(0).raw, 770u);
+}
+
+// One seed per test, so that the sanitizer build runs them side by side.
+class SampleDecodingMutation : public ::testing::TestWithParam<size_t> {
+protected:
+  Bytes Seed() const { return test::SampleDecodingSeeds().at(GetParam()); }
+  uint32_t Salt() const { return static_cast<uint32_t>(GetParam()); }
+};
+
+TEST_P(SampleDecodingMutation, OutsideBytesNeverThrowNorReadOutside) {
+  // Decoding never throws for bad bytes: every input is accepted (with no
+  // samples when it cannot be cut), and the sanitizers see any stray read.
+  const test::MutationStats stats =
+      test::MutateAndParse(Seed(), test::FeedSampleMessage, 30000, 1 + Salt());
+  EXPECT_EQ(stats.rejected, 0u);
+  EXPECT_EQ(stats.accepted, stats.runs);
+}
+
+TEST_P(SampleDecodingMutation, LogLinesOfBadMessagesAreWritten) {
+  // The same inputs with every log line formatted.
+  test::LogCapture log{3};
+  test::MutateAndParse(Seed(), test::FeedSampleMessage, 1500, 100 + Salt());
+  EXPECT_TRUE(log.Contains("Invalid sampleSize"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SampleDecodingMutation,
+                         testing::Range<size_t>(0, test::SampleDecodingSeeds().size()));
+
+TEST(SampleDecodingConcurrent, DataPathBesideConfigurationAndFacadeCalls) {
+  // The receive thread decodes the messages of four motion nodes while the
+  // listener thread merges configurations and drops cached timing, and a
+  // facade caller reads rates, channel maps and battery states.
+  auto transformer = std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+  transformer->enableInterpolation();
+  constexpr uint32_t kNodes = 4;
+  for (uint32_t node = 1; node <= kNodes; ++node) {
+    transformer->setVersion(node, test::versionReply(ServiceHardwareTypeID::TarsynMini));
+    transformer->addConfig(node, test::motionNodeConfig(200));
+  }
+  std::vector<Bytes> motion;
+  for (int i = 0; i < 4; ++i) motion.push_back(test::motionSample(i, 3800 + 10 * i));
+  const Bytes message = sampleMessage(test::motionChannels(), motion);
+
+  constexpr int kMessages = 400;
+  std::latch start(3);
+  size_t decoded = 0;
+  bool finite = true;
+  std::thread receive([&] {
+    start.arrive_and_wait();
+    std::vector<Sample> samples;
+    for (int m = 0; m < kMessages; ++m) {
+      const uint32_t node = 1 + m % kNodes;
+      // Every node skips a frame now and then, so interpolation runs too.
+      const uint32_t sn = 81 + 40 * static_cast<uint32_t>(m / kNodes + m / 40);
+      test::DecodeMessage(*transformer, node, sn, message.data(),
+                          static_cast<uint32_t>(message.size()), -6000, samples);
+      decoded += samples.size();
+      for (const Sample& s : samples) finite = finite && std::isfinite(s.timestamp);
+    }
+  });
+  std::thread listener([&] {
+    start.arrive_and_wait();
+    for (int i = 0; i < kMessages / 4; ++i) {
+      const uint32_t node = 1 + i % kNodes;
+      transformer->addConfig(node, test::motionNodeConfig(i % 2 ? 200 : 100));
+      transformer->clearCachedInfo(i % 3 ? node : TransformSample::kAllNodes);
+      transformer->setVersion(node, test::versionReply(ServiceHardwareTypeID::TarsynMini));
+    }
+  });
+  std::thread facade([&] {
+    start.arrive_and_wait();
+    for (int i = 0; i < kMessages / 2; ++i) {
+      const uint32_t node = 1 + i % kNodes;
+      transformer->getSamplingFrequency(node, ConfigType::TripleAxisConfig, 0, -1);
+      transformer->getChannelMap(node);
+      transformer->getBatteryState(node);
+      transformer->getSnInRange(node, 81, 201);
+      transformer->getLatestTimestamp();
+    }
+  });
+  receive.join();
+  listener.join();
+  facade.join();
+  EXPECT_GE(decoded, static_cast<size_t>(kMessages) * 4);
+  EXPECT_TRUE(finite);
+  for (uint32_t node = 1; node <= kNodes; ++node) {
+    EXPECT_TRUE(transformer->getBatteryState(node)->history.size() > 0);
+    EXPECT_TRUE(transformer->getTimingInfo(node).valid);
+  }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,112 @@
+// Every log line of the command layer names the file and line of the function
+// it names: the message's constructor for its own text and payload errors, the
+// group's Parse for what the group parsers report, the container's constructor
+// for the container's text. The lines are looked up in the sources, so moving
+// code keeps the test true while a line that names one function from inside
+// another fails it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "data/VelmoraCommands.h"
+#include "data/command/FlashCommands.h"
+#include "data/command/LoggingCommands.h"
+#include "data/command/SchedulerCommands.h"
+#include "data/command/ServiceCommands.h"
+#include "support/CommandTables.h"
+#include "support/LogCapture.h"
+#include "support/SourceText.h"
+
+namespace velmora {
+namespace {
+
+using test::FromPayload;
+using test::LogCapture;
+using test::ParseFrame;
+
+struct SiteRow {
+  const char* what;
+  std::function<void()> run;  // may throw
+  const char* file;           // from the project's root
+  const char* snippet;        // on the one line the log line must name
+  const char* function;
+  const char* messageStart;
+};
+
+TEST(CommandLogSites, EveryLineNamesTheFileAndLineOfTheFunctionItNames) {
+  const SiteRow rows[] = {
+      {"a message's text error",
+       [] { ServiceSetOperatingModeRequest(L"ServiceSetOperatingModeRequest --operatingMode=x"); },
+       "src/data/command/ServiceCommands.h", "VM_COMMAND_FACES(ServiceSetOperatingModeRequest,",
+       "velmora::ServiceSetOperatingModeRequest::ServiceSetOperatingModeRequest",
+       "ServiceSetOperatingModeRequest exception: the argument ('x') for option "
+       "'--operatingMode' is invalid"},
+      {"a hand-written record constructor's text error",
+       [] { ChannelAction(L"ChannelAction --channelNumber=x"); },
+       "src/data/command/SchedulerCommands.cpp",
+       "command::ParseMessageText(text, Text().Description(), \"ChannelAction\")",
+       "velmora::ChannelAction::ChannelAction", "ChannelAction exception: "},
+      {"a hand-written record constructor's own report",
+       [] {
+         ChannelAction(L"ChannelAction --name=" + std::wstring(65520, L'n') +
+                       L" --action=0x0102030405");
+       },
+       "src/data/command/SchedulerCommands.cpp", "VM_LOG(-1, message);",
+       "velmora::ChannelAction::ChannelAction", "ChannelAction exception: record too long"},
+      {"a message's payload report", [] { FromPayload<FlashReadResponse>("00 01"); },
+       "src/data/command/FlashCommands.h", "VM_COMMAND_FACES_WITHOUT_DECODE(FlashReadResponse,",
+       "velmora::FlashReadResponse::FlashReadResponse",
+       "FlashReadResponse: packet too small to have bytes"},
+      {"another message's payload report", [] { FromPayload<LoggingStateResponse>("03"); },
+       "src/data/command/LoggingCommands.h",
+       "VM_COMMAND_FACES_WITHOUT_DECODE(LoggingStateResponse,",
+       "velmora::LoggingStateResponse::LoggingStateResponse",
+       "LoggingState response, incorrect size=1"},
+      {"a group's unknown type in a frame", [] { ParseFrame("03 C1 C8"); },
+       "src/data/command/ServiceCommands.cpp", "return kServiceGroup.Parse(frame, length);",
+       "velmora::ServiceCommand::Parse", "unknown service command, type=200"},
+      {"a group's unknown type in a text",
+       [] { VelmoraCommands(L"VelmoraCommands --group=2 --type=200"); },
+       "src/data/command/FlashCommands.cpp", "return kFlashGroup.Parse(containerText);",
+       "velmora::FlashCommand::Parse", "unknown flash command, type=200"},
+      {"an I/O group helper's report", [] { ParseFrame("06 C5 00 02 00 00"); },
+       "src/data/command/IOConfigCommands.cpp", "LogUnsupportedSpecific(mode, messageID);",
+       "velmora::IOConfigCommand::Parse", "IO specific command, unsupported modeID= 2"},
+      {"the scheduler group helper's report", [] { ParseFrame("03 C6 46"); },
+       "src/data/command/SchedulerCommands.cpp", "FindCommand(identifier >> 6, identifier & 0x3F)",
+       "velmora::SchedulerCommand::Parse", "SchedulerChannelActionCommand type unknown"},
+      {"a group's container text error",
+       [] { SchedulerCommand::Parse(L"VelmoraCommands --group=six"); },
+       "src/data/command/SchedulerCommands.cpp",
+       "ReadContainerText(containerText, \"SchedulerCommand::Parse exception: \")",
+       "velmora::SchedulerCommand::Parse", "SchedulerCommand::Parse exception: "},
+      {"the container's text error", [] { VelmoraCommands(L"VelmoraCommands --type=x"); },
+       "src/data/VelmoraCommands.cpp",
+       "text::ParseRecord(text, GetOptionDescription(), kPrefix, 0)",
+       "velmora::VelmoraCommands::VelmoraCommands", "VelmoraCommands exception: "},
+  };
+  for (const SiteRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    LogCapture log(1);
+    try {
+      row.run();
+    } catch (const std::runtime_error&) {
+      // Text errors are thrown after their line; the line is what counts here.
+    }
+    const auto sites = log.Sites();
+    ASSERT_EQ(sites.size(), 1u);
+    const LogCapture::Site& site = sites[0];
+    EXPECT_EQ(site.message.rfind(row.messageStart, 0), 0u) << site.message;
+    EXPECT_EQ(site.function, row.function);
+    const std::string file = row.file;
+    EXPECT_TRUE(site.file.size() >= file.size() &&
+                site.file.compare(site.file.size() - file.size(), file.size(), file) == 0)
+        << site.file;
+    EXPECT_EQ(site.line, test::LineOf(row.file, row.snippet));
+  }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,164 @@
+// The external byte pipe link and the registry around it: the writer and
+// reader across a reopen and after a close, a reply written from inside the
+// host's Read, the link table, and RemoveAll's bounded wait on its clock seam.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "io/AsyncThread.h"
+#include "io/ConnectionHandler.h"
+#include "io/ExternalConnHandler.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/RTFPHeader.h"
+#include "support/ConnectionKit.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+#include "support/RecordingListener.h"
+#include "support/SimulatedGateway.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using test::CaptureWriter;
+using test::RecordingListener;
+using Kind = RecordingListener::Kind;
+using Bytes = std::vector<uint8_t>;
+
+size_t Opened(const RecordingListener::Events& events) {
+  return static_cast<size_t>(std::count_if(events.begin(), events.end(), [](const auto& e) {
+    return e.kind == Kind::Status && e.open && e.text == L"opened";
+  }));
+}
+
+class ExternalLink : public ::testing::Test {
+protected:
+  test::IoThreadsGuard threads;
+  test::ManualClock clock;
+  test::LogCapture log{0};
+  std::shared_ptr<CaptureWriter> writer = std::make_shared<CaptureWriter>();
+  std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
+  test::RegistryGuard registry;
+};
+
+// A reopen (keep-alive or read error) keeps the host's writer and the
+// link's reader: the link writes and reads as before. Closed for good, it
+// lets both go.
+TEST_F(ExternalLink, AReopenedLinkStillWritesAndReadsAClosedOneLetsBothGo) {
+  auto settings = test::PipeSettings(L"pipe", writer);
+  settings.reconnectInterval = 1;
+  ConnectionHandler::AddListener(L"pipe", listener);
+  ASSERT_TRUE(ConnectionHandler::AddConnection(settings));
+  const auto link = ConnectionHandler::GetConnection(L"pipe");
+  const auto reader = ConnectionHandler::GetSettings(L"pipe").externalConnSettings.reader;
+  ASSERT_TRUE(reader);
+  clock.Advance(50ms);
+  ASSERT_TRUE(listener->WaitFor([](const auto& events) { return Opened(events) == 1; }));
+
+  for (int reopen = 0; reopen < 2; ++reopen) {
+    link->TimedReOpen();
+    clock.Advance(1000ms, 100ms);
+    ASSERT_TRUE(listener->WaitFor(
+        [&](const auto& events) { return Opened(events) == static_cast<size_t>(reopen) + 2; }));
+  }
+  writer->Clear();
+  EXPECT_TRUE(link->WritePayload({1, 2, 3}, QDPConnection::kAllNodes));
+  EXPECT_EQ(writer->Count(), 1u);
+  test::PushBytes(*reader, test::DataFrame(5, 0, 1, {}));
+  ASSERT_TRUE(listener->WaitForCount(Kind::Bytes, 1));
+
+  ASSERT_TRUE(ConnectionHandler::RemoveConnection(L"pipe"));
+  clock.Advance(50ms);
+  ASSERT_TRUE(listener->WaitFor([](const auto& events) {
+    return std::any_of(events.begin(), events.end(), [](const auto& e) {
+      return e.kind == Kind::Status && !e.open && e.text == L"stopped";
+    });
+  }));
+  writer->Clear();
+  EXPECT_FALSE(link->WritePayload({1, 2, 3}, QDPConnection::kAllNodes));
+  EXPECT_EQ(writer->Count(), 0u);
+  reader->Read(test::DataFrame(5, 0, 2, {}));  // the host may still push: nothing happens
+  test::DrainIoThread(AsyncThread::Listen);
+  EXPECT_EQ(listener->Count(Kind::Bytes), 1u);
+}
+
+// A routed node's reliable frame is acknowledged from inside the host's
+// Read, on the host's thread, while the receive road runs.
+TEST_F(ExternalLink, AnAcknowledgementIsWrittenFromInsideRead) {
+  ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"pipe", writer)));
+  const auto reader = ConnectionHandler::GetSettings(L"pipe").externalConnSettings.reader;
+  HeaderMap headers;
+  headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(7, 0, true);
+  headers[VelmoraProtocol::RTFP] = std::make_shared<TransportProtocolHeader>(
+      TransportProtocolHeader::MakeData(false, true, 4, 1, 1, 0, 0));
+  test::PushBytes(*reader, test::NodeFrame(headers, {0x06}));
+
+  const auto written = writer->Messages();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(written[0].insideRead);
+  EXPECT_EQ(written[0].thread, std::this_thread::get_id());
+  ASSERT_TRUE(written[0].headers);
+  const auto ack = FindHeader<TransportProtocolHeader>(*written[0].headers, VelmoraProtocol::RTFP);
+  ASSERT_TRUE(ack);
+  EXPECT_NE(ack->msgType, TransportProtocolHeader::Data);
+  EXPECT_EQ(ack->seqID, 4);
+  EXPECT_EQ(FindHeader<AddressingProtocolHeader>(*written[0].headers, VelmoraProtocol::AP)->dest,
+            7u);
+}
+
+TEST_F(ExternalLink, ATypeWithoutALinkRowIsRefused) {
+  for (const ConnectionType type : {ConnectionType::Unset, ConnectionType::BLE}) {
+    ConnectionSettings settings(L"nowhere", type);
+    if (auto row = ConnectionHandler::RegisterLink(type, nullptr)) {
+      ConnectionHandler::RegisterLink(type, std::move(row));  // a row has landed
+      continue;
+    }
+    log.Clear();
+    EXPECT_FALSE(ConnectionHandler::AddConnection(settings));
+    EXPECT_TRUE(log.Contains("Unknown or unsupported ConnectionType"));
+    EXPECT_FALSE(ConnectionHandler::HasConnection(L"nowhere"));
+  }
+}
+
+// RemoveAll's wait on a manual clock: a link someone still holds keeps its
+// port on the closing list; the wait gives up once 2.501 s have passed.
+class StepClock : public ConnectionHandler::WaitClock {
+public:
+  int64_t NowTicks() override { return ticks; }
+  void Sleep(std::chrono::milliseconds d) override {
+    ticks += d.count() * 10'000;
+    ++sleeps;
+    // What the links queued before they closed has run meanwhile.
+    test::DrainIoThread(AsyncThread::Listen);
+  }
+  int64_t ticks = 0;
+  int sleeps = 0;
+};
+
+TEST_F(ExternalLink, RemoveAllWaitsAtMost2501MillisecondsForLinksStillHeld) {
+  auto stepClock = std::make_shared<StepClock>();
+  const auto previous = ConnectionHandler::SetWaitClock(stepClock);
+  ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"a", writer)));
+  ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"b", writer)));
+
+  auto held = ConnectionHandler::GetConnection(L"b");
+  EXPECT_FALSE(ConnectionHandler::RemoveAll());
+  EXPECT_TRUE(log.Contains("Disconnect destruct wait timeout"));
+  // 100 ms steps: 2.5 s is not yet past the limit, 2.6 s is.
+  EXPECT_EQ(stepClock->sleeps, 26);
+  EXPECT_EQ(ConnectionHandler::ClosingPorts(), std::vector<std::wstring>{L"b"});
+  EXPECT_FALSE(ConnectionHandler::HasConnection(L"a"));
+
+  held.reset();  // the last holder lets it go: its port leaves the list
+  EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
+  stepClock->sleeps = 0;
+  ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"c", writer)));
+  EXPECT_TRUE(ConnectionHandler::RemoveAll());
+  EXPECT_EQ(stepClock->sleeps, 0);
+  ConnectionHandler::SetWaitClock(previous);
+}
+
+}  // namespace
+}  // namespace velmora
