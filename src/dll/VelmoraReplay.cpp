@@ -13,8 +13,7 @@ bool ReplayIsActive(const std::wstring& name) { return LogReader::Find(name, tru
 
 uint32_t ReplayGetProgress(const std::wstring& name) { return LogReader::GetProgress(name); }
 
-std::map<uint32_t, std::vector<Sample>> ReplayGetSamples(const std::wstring& name,
-                                                         uint32_t count) {
+std::map<uint32_t, std::vector<Sample>> ReplayGetSamples(const std::wstring& name, uint32_t count) {
   return LogReader::GetSamples(name, count);
 }
 

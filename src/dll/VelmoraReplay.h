@@ -29,8 +29,7 @@ bool ReplayIsActive(const std::wstring& name);
 uint32_t ReplayGetProgress(const std::wstring& name);
 // Synchronous read (a replay created with `autoRead` false) of at least
 // `count` samples, by node; throws std::runtime_error on a paced replay.
-std::map<uint32_t, std::vector<Sample>> ReplayGetSamples(const std::wstring& name,
-                                                         uint32_t count);
+std::map<uint32_t, std::vector<Sample>> ReplayGetSamples(const std::wstring& name, uint32_t count);
 LogWriterSourceInfo ReplayGetSourceInfo(const std::wstring& name);
 // An empty name: every present and future replay.
 void ReplayAddListener(std::shared_ptr<StreamListener> listener, const std::wstring& name);

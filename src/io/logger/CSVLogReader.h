@@ -77,8 +77,7 @@ public:
   // The unsigned number that follows the first `key` in `text`, up to the
   // next blank: false when the key is missing, no blank follows, or the text
   // there does not begin with a number (as the row parser reads numbers).
-  static bool parseUnsignedAfter(const std::string& text, const std::string& key,
-                                 uint32_t& value);
+  static bool parseUnsignedAfter(const std::string& text, const std::string& key, uint32_t& value);
 
   // Whole percent of the rows phase: `linesRead` of `totalLines`, at most
   // 100; 100 once any line was read of a file whose pre-scan counted none

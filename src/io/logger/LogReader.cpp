@@ -61,10 +61,9 @@ LogReader::LogReader(const LogReaderSettings& settings)
       registry.pendingListeners.erase(pending);
     }
   }
-  {
-    std::lock_guard<std::mutex> lock(readerMutex);
-    setPacing();
-  }
+  // No readerMutex here: the reader is not shared yet, and the registry
+  // creates readers under registryMutex, which comes after readerMutex.
+  setPacing();
   DataBuffer::SetBufferSize(portName, maxDataBuffer);
 
   auto created = std::make_shared<TransformSample>(portName, ConnectionType::Unset);
@@ -77,9 +76,9 @@ LogReader::LogReader(const LogReaderSettings& settings)
     serialNr.serialNr = DeviceInfo::ToSerialNr(static_cast<ServiceHardwareTypeID>(hardware), node);
     created->setSerialNr(node, serialNr);
     if (hardware != 0) {
-      created->setVersion(node, ServiceResponseGetVersion(
-                                    static_cast<ServiceHardwareTypeID>(hardware),
-                                    ServiceRevisionTypeID::Rev0));
+      created->setVersion(node,
+                          ServiceResponseGetVersion(static_cast<ServiceHardwareTypeID>(hardware),
+                                                    ServiceRevisionTypeID::Rev0));
     }
   }
   {
@@ -146,8 +145,7 @@ void LogReader::notifyProgress(uint32_t percent) {
   });
 }
 
-void LogReader::notifyReceived(uint32_t nodeID,
-                               std::shared_ptr<std::vector<VelmoraConfig>> configs,
+void LogReader::notifyReceived(uint32_t nodeID, std::shared_ptr<std::vector<VelmoraConfig>> configs,
                                std::shared_ptr<std::vector<VelmoraCommands>> commands,
                                std::shared_ptr<std::vector<Sample>> samples) {
   post([nodeID, configs, commands, samples](const StreamListener& l, const std::wstring& port) {

@@ -129,7 +129,8 @@ protected:
   // and progress 0 posted. The derived constructor opens the file.
   explicit LogReader(const LogReaderSettings& settings);
 
-  // tickInterval and batchSize from readInterval. With `readerMutex` held.
+  // tickInterval and batchSize from readInterval. With `readerMutex` held
+  // (or before the reader is shared).
   void setPacing();
 
   void insertListener(const std::shared_ptr<StreamListener>& listener);

@@ -46,6 +46,10 @@ bool LogReader::Update(const LogReaderSettings& settings) {
   ReplayRegistry& registry = ReplayRegistry::Get();
   const std::wstring key = PortName(settings.logfile);
   std::shared_ptr<LogReader> reader;
+  // A reader that failed after its construction is destroyed only after
+  // registryMutex is released: its destructor stops it under readerMutex,
+  // which comes before registryMutex.
+  std::shared_ptr<LogReader> created;
   {
     std::lock_guard<std::mutex> lock(registry.registryMutex);
     const auto it = registry.replays.find(key);
@@ -55,7 +59,6 @@ bool LogReader::Update(const LogReaderSettings& settings) {
       }
       // Samples an earlier replay of the same port left behind go.
       DataBuffer::Remove(key);
-      std::shared_ptr<LogReader> created;
       try {
         created = createReader(settings);
         if (!created) {
@@ -174,8 +177,7 @@ void LogReader::AddListener(std::shared_ptr<StreamListener> listener, const std:
   }
 }
 
-void LogReader::RemoveListener(std::shared_ptr<StreamListener> listener,
-                               const std::wstring& name) {
+void LogReader::RemoveListener(std::shared_ptr<StreamListener> listener, const std::wstring& name) {
   ReplayRegistry& registry = ReplayRegistry::Get();
   if (name.empty()) {
     std::lock_guard<std::mutex> lists(registry.listenerListsMutex);

@@ -13,8 +13,7 @@ std::vector<uint32_t> ReplayColumnsSource::GetNodeIDs(const std::wstring& port) 
   return transformer ? transformer->getNodeIDs() : std::vector<uint32_t>{};
 }
 
-VelmoraConfig ReplayColumnsSource::GetConfiguration(const std::wstring& port,
-                                                    uint32_t node) const {
+VelmoraConfig ReplayColumnsSource::GetConfiguration(const std::wstring& port, uint32_t node) const {
   const auto transformer = LogReader::getTransformer(port);
   return transformer ? transformer->getConfiguration(node) : VelmoraConfig();
 }

@@ -32,16 +32,16 @@ std::shared_ptr<const StreamListener> ReplayRecordTransform::getListener() const
   return transformer->getListener();
 }
 
-size_t ReplayRecordTransform::parseData(std::span<const uint8_t> record, size_t start,
-                                        size_t end, uint32_t node, uint32_t, std::vector<Sample>&,
+size_t ReplayRecordTransform::parseData(std::span<const uint8_t> record, size_t start, size_t end,
+                                        uint32_t node, uint32_t, std::vector<Sample>&,
                                         std::vector<VelmoraConfig>& configs,
                                         std::vector<VelmoraCommands>& commands) {
   return walk(record, start, end, node, configs, commands);
 }
 
-size_t ReplayRecordTransform::parseData(std::span<const uint8_t> record, size_t start,
-                                        size_t end, const HeaderMap& headers,
-                                        std::vector<Sample>&, std::vector<VelmoraConfig>& configs,
+size_t ReplayRecordTransform::parseData(std::span<const uint8_t> record, size_t start, size_t end,
+                                        const HeaderMap& headers, std::vector<Sample>&,
+                                        std::vector<VelmoraConfig>& configs,
                                         std::vector<VelmoraCommands>& commands) {
   const auto addressing = FindHeader<AddressingProtocolHeader>(headers, VelmoraProtocol::AP);
   return walk(record, start, end, addressing ? addressing->source : 0, configs, commands);
@@ -56,8 +56,7 @@ size_t ReplayRecordTransform::walk(std::span<const uint8_t> record, size_t start
   const std::vector<uint8_t> payload(record.begin(), record.end());
   size_t undecoded = 0;
   const size_t stop = DataPayload::Walk(
-      payload, start, end, node, [&undecoded](size_t, size_t) { ++undecoded; }, configs,
-      commands);
+      payload, start, end, node, [&undecoded](size_t, size_t) { ++undecoded; }, configs, commands);
   if (undecoded != 0) {
     // Without a sample decoder the samples of this payload are not replayed;
     // say so rather than drop them unseen.

@@ -26,7 +26,7 @@ struct ReplayRegistry {
   std::map<std::wstring, std::shared_ptr<LogReader>> replays;  // registryMutex
 
   std::mutex listenerListsMutex;
-  ListenerSet allReplayListeners;                     // listenerListsMutex
+  ListenerSet allReplayListeners;                        // listenerListsMutex
   std::map<std::wstring, ListenerSet> pendingListeners;  // listenerListsMutex, by name as given
 
   // The reader under the port name of `name`, found under registryMutex

@@ -95,8 +95,8 @@ bool VmlogReader::readRecord(Record& record) {
     std::lock_guard<std::mutex> lock(sourceInfoMutex);
     sourceInfo = *parsed.sourceInfo;
   }
-  record.sourceInfoOnly = parsed.sourceInfo && parsed.samples->empty() &&
-                          parsed.configs->empty() && parsed.commands->empty();
+  record.sourceInfoOnly = parsed.sourceInfo && parsed.samples->empty() && parsed.configs->empty() &&
+                          parsed.commands->empty();
   currentNodeID = parsed.nodeID;
   return true;
 }
@@ -167,8 +167,8 @@ void VmlogReader::readHandler(const boost::system::error_code& error) {
       }
       int64_t excess = n - static_cast<int64_t>(batchSize);
       if (perSample == 0 && excess >= 1) {
-        lag = static_cast<int32_t>(std::min<int64_t>(lag + excess,
-                                                     std::numeric_limits<int32_t>::max()));
+        lag = static_cast<int32_t>(
+            std::min<int64_t>(lag + excess, std::numeric_limits<int32_t>::max()));
         excess = 0;
       }
       for (size_t i = 0; i < samples.size(); ++i) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "CSVTestSource.h"
+#include "ReplayTestSupport.h"
 #include "data/TransformSample.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
@@ -22,8 +24,6 @@
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 #include "support/Watchdog.h"
-#include "CSVTestSource.h"
-#include "ReplayTestSupport.h"
 
 namespace velmora {
 namespace {
@@ -113,9 +113,14 @@ TEST(CSVReplayNumbers, ProgressIsAWholePercentOfTheLinesAtMost100) {
     uint32_t percent;
   };
   const Case cases[] = {
-      {0, 4, 0},   {1, 4, 25},  {3, 4, 75},   {4, 4, 100}, {2, 3, 66},
+      {0, 4, 0},
+      {1, 4, 25},
+      {3, 4, 75},
+      {4, 4, 100},
+      {2, 3, 66},
       {5, 4, 100},  // the file grew after the pre-scan
-      {0, 0, 0},   {1, 0, 100},  // or was empty then
+      {0, 0, 0},
+      {1, 0, 100},  // or was empty then
       {0xFFFFFFFFu, 0xFFFFFFFFu, 100},
   };
   for (const Case& c : cases) {
@@ -156,7 +161,8 @@ TEST(CSVReplayNumbers, UnsignedNumberAfterAKey) {
 TEST(CSVReplayNumbers, SkippedLinesAreLoggedWithoutControlCharacters) {
   LogCapture log(0);
   Sample sample;
-  EXPECT_EQ(CSVLogReader::parseCSVLine("# x\x1b[2J\r\xC2\x85\xC2\xB0", sample, LogColumns(), 0), 0u);
+  EXPECT_EQ(CSVLogReader::parseCSVLine("# x\x1b[2J\r\xC2\x85\xC2\xB0", sample, LogColumns(), 0),
+            0u);
   EXPECT_TRUE(log.Contains("skipping line'# x\\x1B[2J\\x0D\\xC2\\x85\xC2\xB0'"));
 }
 
@@ -229,8 +235,7 @@ TEST_F(ReplayTest, WrittenFileReplayedSynchronouslyWithACopy) {
     EXPECT_FALSE(ReplayIsActive(file));
     ReplayRemove(file);
 
-    const std::wstring copy =
-        dir_.File("info" + std::to_string(includeInfo) + "-replay_1.csv");
+    const std::wstring copy = dir_.File("info" + std::to_string(includeInfo) + "-replay_1.csv");
     const std::string copied = readText(copy);
     EXPECT_NE(copied.find("Node 3"), std::string::npos);
     EXPECT_NE(copied.find(includeInfo == 1 ? "Sampling Rate: 100" : "--freq=100 "),

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "ReplayTestSupport.h"
 #include "data/TransformSample.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "dll/VelmoraReplay.h"
 #include "io/logger/CompressedWriter.h"
 #include "support/LogCapture.h"
-#include "ReplayTestSupport.h"
 
 namespace velmora {
 namespace {
@@ -48,12 +48,14 @@ TEST(LogReaderPacing, TicksAndBatchesFollowTheReadInterval) {
     uint32_t interval, tick, batch;
   };
   const Case cases[] = {
-      {0, 0, 1},          {1, 1, 1000},       {7, 1, 1000},
-      {9, 1, 1000},       {10, 1, 100},       {250, 1, 4},
-      {333, 33, 100},     {1000, 1, 1},       {1234, 123, 100},
-      {5000, 5, 1},       {10000, 10, 1},     {16667, 833, 50},
-      {1000000, 1000, 1}, {1000010, 991, 1},  {2000000, 1000, 1},
-      {std::numeric_limits<uint32_t>::max(), 1000, 1},
+      {0, 0, 1},          {1, 1, 1000},
+      {7, 1, 1000},       {9, 1, 1000},
+      {10, 1, 100},       {250, 1, 4},
+      {333, 33, 100},     {1000, 1, 1},
+      {1234, 123, 100},   {5000, 5, 1},
+      {10000, 10, 1},     {16667, 833, 50},
+      {1000000, 1000, 1}, {1000010, 991, 1},
+      {2000000, 1000, 1}, {std::numeric_limits<uint32_t>::max(), 1000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.interval);
@@ -65,8 +67,10 @@ TEST(LogReaderPacing, TicksAndBatchesFollowTheReadInterval) {
 
 TEST(LogReaderPortName, PrefixIsAddedOnce) {
   const std::pair<std::wstring, std::wstring> cases[] = {
-      {L"run.csv", L"log:run.csv"},       {L"log:run.csv", L"log:run.csv"},
-      {L"LOG:run.csv", L"log:LOG:run.csv"}, {L" log:x", L"log: log:x"},
+      {L"run.csv", L"log:run.csv"},
+      {L"log:run.csv", L"log:run.csv"},
+      {L"LOG:run.csv", L"log:LOG:run.csv"},
+      {L" log:x", L"log: log:x"},
       {L"", L"log:"},
   };
   for (const auto& [name, port] : cases) {
@@ -137,8 +141,8 @@ TEST_F(ReplayTest, NameWithOrWithoutPrefixIsTheSameReplay) {
   EXPECT_FALSE(ReplayIsActive(file));
   EXPECT_TRUE(LogReader::Find(file, false));
   DrainLoop(AsyncThread::Listen);
-  EXPECT_EQ(listener->Events(), (Events{"status open opening", "progress 0", "progress 100",
-                                        "status closed stopped"}));
+  EXPECT_EQ(listener->Events(),
+            (Events{"status open opening", "progress 0", "progress 100", "status closed stopped"}));
   ReplayRemove(port);
   EXPECT_FALSE(LogReader::Find(file, false));
 }
@@ -158,8 +162,8 @@ TEST_F(ReplayTest, PendingListenersAreTakenByTheExactName) {
   ASSERT_TRUE(ReplayUpdate(Synchronous(file)));
   ReplayGetSamples(file, 100);
   DrainLoop(AsyncThread::Listen);
-  EXPECT_EQ(byName->Events(), (Events{"status open opening", "progress 0", "progress 100",
-                                      "status closed stopped"}));
+  EXPECT_EQ(byName->Events(),
+            (Events{"status open opening", "progress 0", "progress 100", "status closed stopped"}));
   EXPECT_TRUE(byPort->Events().empty());
   EXPECT_TRUE(removed->Events().empty());
 
@@ -179,8 +183,8 @@ TEST_F(ReplayTest, ListenerForAllReplaysHearsEachCallOnce) {
   WriteText(b, CsvRows(1));
   auto listener = std::make_shared<ReplayListener>(L"log:" + a);
   ASSERT_TRUE(ReplayUpdate(Synchronous(a)));
-  ReplayAddListener(listener, L"");  // an existing replay
-  ReplayAddListener(listener, a);    // and by name as well
+  ReplayAddListener(listener, L"");           // an existing replay
+  ReplayAddListener(listener, a);             // and by name as well
   ASSERT_TRUE(ReplayUpdate(Synchronous(b)));  // a later replay
   ReplayGetSamples(a, 10);
   ReplayGetSamples(b, 10);
@@ -339,8 +343,8 @@ TEST_F(ReplayTest, SynchronousReplayReadsOnlyWhenAsked) {
   EXPECT_FALSE(ReplayIsActive(file));
   EXPECT_EQ(ReplayGetProgress(file), 100u);
   DrainLoop(AsyncThread::Listen);
-  EXPECT_EQ(listener->Events(), (Events{"status open opening", "progress 0", "progress 100",
-                                        "status closed stopped"}));
+  EXPECT_EQ(listener->Events(),
+            (Events{"status open opening", "progress 0", "progress 100", "status closed stopped"}));
   EXPECT_TRUE(ReplayGetSamples(file, 10).empty());
 }
 
@@ -404,8 +408,8 @@ TEST_F(ReplayTest, TickArmedBeforeRemovalReadsNothing) {
   EXPECT_TRUE(log.Contains("Aborted, "));
   EXPECT_TRUE(log.Contains("Destructed with logfile=" + utils::wstr2str(file)));
   DrainLoop(AsyncThread::Listen);
-  EXPECT_EQ(listener->Events(), (Events{"status open opening", "progress 0", "progress 100",
-                                        "status closed stopped"}));
+  EXPECT_EQ(listener->Events(),
+            (Events{"status open opening", "progress 0", "progress 100", "status closed stopped"}));
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ class ReplayListener : public StreamListener {
 public:
   explicit ReplayListener(std::wstring port = L"") : port_(std::move(port)) {}
 
-  void StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) const override {
+  void StatusUpdate(const std::wstring& port, bool open,
+                    const std::wstring& message) const override {
     Add(port, std::string("status ") + (open ? "open " : "closed ") + utils::wstr2str(message));
     if (!open && message == L"stopped") {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -155,8 +156,8 @@ inline std::string CsvRows(int rows, uint32_t firstNode = 3) {
   std::string text = "timestamp,node-id,ax,ay,az,gx,gy,gz\n";
   for (int i = 0; i < rows; ++i) {
     const uint32_t node = firstNode + static_cast<uint32_t>(i % 2);
-    text += std::to_string(0.01 * (i + 1)) + "," + std::to_string(node) + "," +
-            std::to_string(i) + ",0.5,-9.81,1,2,3\n";
+    text += std::to_string(0.01 * (i + 1)) + "," + std::to_string(node) + "," + std::to_string(i) +
+            ",0.5,-9.81,1,2,3\n";
   }
   return text;
 }

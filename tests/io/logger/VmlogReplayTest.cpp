@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ReplayTestSupport.h"
 #include "data/FlashFileTransform.h"
 #include "data/SensorInfo.h"
 #include "data/VelmoraConfig.h"
@@ -21,7 +22,6 @@
 #include "io/logger/VmlogWriter.h"
 #include "support/LogCapture.h"
 #include "support/Watchdog.h"
-#include "ReplayTestSupport.h"
 
 namespace velmora {
 namespace {
@@ -240,8 +240,8 @@ TEST_F(VmlogReplay, SynchronousReadTakesWholeRecords) {
   EXPECT_EQ(ReplayGetProgress(file_), 100u);
   EXPECT_EQ(ReplayGetSourceInfo(file_).originalFilename, L"second.vmlog");
   DrainLoop(AsyncThread::Listen);
-  EXPECT_EQ(listener->Events(), (Events{"status open opening", "progress 0", "progress 100",
-                                        "status closed stopped"}));
+  EXPECT_EQ(listener->Events(),
+            (Events{"status open opening", "progress 0", "progress 100", "status closed stopped"}));
   EXPECT_TRUE(ReplayGetSamples(file_, 10).empty());
 }
 
