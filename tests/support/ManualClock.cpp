@@ -8,7 +8,7 @@
 
 namespace velmora::test {
 
-ManualClock::ManualClock() { TimerClock::SetManual(true); }
+ManualClock::ManualClock(int32_t loop) : loop_(loop) { TimerClock::SetManual(true); }
 
 ManualClock::~ManualClock() { TimerClock::SetManual(false); }
 
@@ -22,12 +22,14 @@ void ManualClock::Advance(std::chrono::milliseconds by, std::chrono::millisecond
     const std::chrono::milliseconds now = std::min(by, step);
     TimerClock::AdvanceManual(now);
     by -= now;
-    Settle();
+    Settle(loop_);
   }
 }
 
-void ManualClock::Settle() {
-  boost::asio::io_context& io = AsyncThread::GetIOContext(AsyncThread::Serial);
+void ManualClock::Settle() { Settle(AsyncThread::Serial); }
+
+void ManualClock::Settle(int32_t loop) {
+  boost::asio::io_context& io = AsyncThread::GetIOContext(loop);
   // A probe due before every other timer: arming the earliest timer wakes the
   // loop, which then collects every timer due by now in one pass, the probe
   // among them. The probe posts a marker behind the handlers of that pass;

@@ -1,4 +1,5 @@
-// The legend and row parsing of CSV log files (see CSVLogReader.h).
+// The legend and row parsing of CSV log files, and the number reading of the
+// comment header (see CSVLogReader.h).
 
 #include <algorithm>
 #include <array>
@@ -190,13 +191,46 @@ bool CSVLogReader::parseCSVHeader(const std::string& line, LogColumns& columns) 
   return true;
 }
 
+namespace {
+
+// A line of the file as the diagnostics log shows it: control characters
+// (a carriage return, an escape sequence, C1 controls) as \xNN, so a file cannot break
+// or forge log lines.
+std::string printable(const std::string& line) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(line.size());
+  const auto escape = [&out](unsigned char byte) {
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  };
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    const auto next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
+    if (byte < 0x20 || byte == 0x7F) {
+      escape(byte);
+    } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+      // A C1 control character in its UTF-8 form.
+      escape(byte);
+      escape(next);
+      ++i;
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 uint32_t CSVLogReader::parseCSVLine(const std::string& line, Sample& sample,
                                     const LogColumns& columns, uint32_t defaultNode) {
   // The legend line comes by again when the rows are read from the top of the
   // file; it is no sample, even when the rows have no node column to reject
   // it by.
   if (line.empty() || line[0] == '#' || utils::hasPrefix(line, std::string("timestamp"))) {
-    VM_LOG(0, "skipping line'" << line << "'");
+    VM_LOG(0, "skipping line'" << printable(line) << "'");
     return 0;
   }
   RowFields row(withoutLineEnd(line));
@@ -287,6 +321,21 @@ uint32_t CSVLogReader::parseCSVLine(const std::string& line, Sample& sample,
   }
   // Custom columns are not read: their layout is not in the file.
   return node;
+}
+
+bool CSVLogReader::parseUnsignedAfter(const std::string& text, const std::string& key,
+                                      uint32_t& value) {
+  const size_t found = text.find(key);
+  if (found == std::string::npos) {
+    return false;
+  }
+  const size_t start = found + key.size();
+  const size_t blank = text.find(' ', start);
+  if (blank == std::string::npos) {
+    return false;  // also when the key ends the text
+  }
+  FieldNumbers numbers;
+  return numbers.Read(std::string_view(text).substr(start, blank - start), value);
 }
 
 }  // namespace velmora

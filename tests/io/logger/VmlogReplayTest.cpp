@@ -1,0 +1,317 @@
+// The native log replay end to end: files of records built by the native
+// log writer's record builders, read by the native log reader and parser,
+// paced on the real "Replay" thread by a manual clock. Payloads are decoded
+// by a small test decoder (one sample per payload byte, its time the byte's
+// value), so a record's sample count is its payload size.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "ReplayTestSupport.h"
+#include "data/FlashFileTransform.h"
+#include "data/SensorInfo.h"
+#include "data/VelmoraConfig.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "dll/VelmoraReplay.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/QDPHeader.h"
+#include "io/logger/VmlogReader.h"
+#include "io/logger/VmlogWriter.h"
+#include "support/LogCapture.h"
+#include "support/Watchdog.h"
+
+namespace velmora {
+namespace {
+
+using test::DrainLoop;
+using test::LogCapture;
+using test::ManualClock;
+using test::Paced;
+using test::ReplayListener;
+using test::ReplayTest;
+using test::Synchronous;
+using test::Watchdog;
+using Events = std::vector<std::string>;
+
+constexpr std::chrono::milliseconds ms(int n) { return std::chrono::milliseconds(n); }
+
+class ByteSamples : public FlashFileTransform {
+public:
+  std::wstring getName() const override { return L"test"; }
+  void setFrameCounter(uint32_t, bool) override {}
+  std::wstring getGyroBiasTable(uint32_t) const override { return L""; }
+  void setGyroBiasTable(uint32_t, const std::wstring&) override {}
+  std::shared_ptr<const StreamListener> getListener() const override { return nullptr; }
+  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, uint32_t, uint32_t,
+                   std::vector<Sample>& samples, std::vector<VelmoraConfig>&,
+                   std::vector<VelmoraCommands>&) override {
+    return decode(record, start, end, samples);
+  }
+  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, const HeaderMap&,
+                   std::vector<Sample>& samples, std::vector<VelmoraConfig>&,
+                   std::vector<VelmoraCommands>&) override {
+    return decode(record, start, end, samples);
+  }
+
+private:
+  static size_t decode(std::span<const uint8_t> record, size_t start, size_t end,
+                       std::vector<Sample>& samples) {
+    for (size_t i = start; i < end && i < record.size(); ++i) {
+      Sample s;
+      s.SetTimestamp(record[i], true);
+      samples.push_back(s);
+    }
+    return end;
+  }
+};
+
+std::vector<uint8_t> times(uint8_t first, size_t count) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(first + i));
+  return bytes;
+}
+
+// A received-message record of `node` with one sample per payload byte.
+std::vector<uint8_t> message(uint32_t node, const std::vector<uint8_t>& payload) {
+  return VmlogWriter::CreateMessageRecord(node, 1, false, payload);
+}
+
+// A node data record: no node of its own, it belongs to the node before.
+std::vector<uint8_t> nodeData(const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> body = {0, 0, 0, 42};  // serial number
+  body.insert(body.end(), payload.begin(), payload.end());
+  return VmlogWriter::CreateRecord(body, 0);
+}
+
+std::vector<uint8_t> sourceInfo(const std::wstring& original) {
+  LogWriterSourceInfo info;
+  info.originalFilename = original;
+  return VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info),
+                                   VmlogWriter::kSourceInfoRecord);
+}
+
+void writeLog(const std::wstring& path, const std::vector<std::vector<uint8_t>>& records) {
+  std::vector<uint8_t> bytes = {'V', 'M', 'L', 'O', 'G'};
+  for (const auto& r : records) bytes.insert(bytes.end(), r.begin(), r.end());
+  test::WriteFileBytes(path, bytes);
+}
+
+std::vector<double> timesOf(const std::vector<Sample>& samples) {
+  std::vector<double> out;
+  for (const Sample& s : samples) out.push_back(s.timestamp);
+  return out;
+}
+
+// Records the per-sample waits; `onFirst` runs at the first.
+class WaitLog {
+public:
+  WaitLog() {
+    VmlogReader::SetWaitObserver([this](uint32_t milliseconds) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (waits_.empty()) first_.set_value();
+      waits_.push_back(milliseconds);
+    });
+  }
+  ~WaitLog() { VmlogReader::SetWaitObserver(nullptr); }
+  std::vector<uint32_t> Waits() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waits_;
+  }
+  std::future<void> First() { return first_.get_future(); }
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<uint32_t> waits_;
+  std::promise<void> first_;
+};
+
+class VmlogReplay : public ReplayTest {
+protected:
+  VmlogReplay() {
+    VmlogReader::SetTransformFactory(
+        [](std::shared_ptr<TransformSample>) -> std::shared_ptr<FlashFileTransform> {
+          return std::make_shared<ByteSamples>();
+        });
+  }
+  ~VmlogReplay() override { VmlogReader::SetTransformFactory(nullptr); }
+
+  size_t buffered(uint32_t node) const {
+    uint32_t lost = 0, received = 0;
+    DataBuffer::GetStats(LogReader::PortName(file_), node, lost, received);
+    return received;
+  }
+
+  std::wstring file_ = dir_.File("run.vmlog");
+};
+
+// The default pace, 5 ms per sample: a record of 8 samples in a tick of one
+// is held back by 7 waits of 5 ms; the listeners get all 8 at once.
+TEST_F(VmlogReplay, SamplesBeyondTheBatchWaitTheirTurn) {
+  ManualClock clock(AsyncThread::Replay);
+  LogCapture log(0);
+  WaitLog waits;
+  writeLog(file_, {message(5, times(10, 8)), message(5, times(20, 1))});
+  auto listener = std::make_shared<ReplayListener>(L"log:" + file_);
+  ReplayAddListener(listener, file_);
+  ASSERT_TRUE(ReplayUpdate(Paced(file_, 5000)));
+  clock.Advance(ms(4));
+  EXPECT_EQ(buffered(5), 0u);
+  clock.Advance(ms(1));
+  EXPECT_EQ(buffered(5), 8u);
+  EXPECT_EQ(waits.Waits(), std::vector<uint32_t>(7, 5));
+  const uint32_t afterFirst = ReplayGetProgress(file_);
+  EXPECT_GT(afterFirst, 0u);
+  EXPECT_LT(afterFirst, 100u);
+  clock.Advance(ms(5));
+  EXPECT_EQ(buffered(5), 9u);
+  EXPECT_EQ(waits.Waits().size(), 7u);
+  EXPECT_TRUE(ReplayIsActive(file_));
+  clock.Advance(ms(5));
+  EXPECT_FALSE(ReplayIsActive(file_));
+  EXPECT_TRUE(log.Contains("End of file"));
+  EXPECT_TRUE(log.Contains("Stopping VmlogReader " + utils::wstr2str(file_)));
+
+  DrainLoop(AsyncThread::Listen);
+  const Events events = listener->Events();
+  ASSERT_GE(events.size(), 4u);
+  EXPECT_EQ(events[2], "received 5 x8");  // after its last sample was buffered
+  EXPECT_EQ(events[3].substr(0, 8), "progress");
+  EXPECT_EQ(events.back(), "status closed stopped");
+  EXPECT_EQ(timesOf(DataBuffer::GetSamples(L"log:" + file_, 5, 9, true)),
+            (std::vector<double>{10, 11, 12, 13, 14, 15, 16, 17, 20}));
+}
+
+// 250 µs per sample: 4 samples per 1 ms tick and no per-sample wait, so a
+// record of 8 adds 4 to the lag; once the lag exceeds 40 (10 ms worth) the
+// next tick comes 11 ms after the last and the lag starts again.
+TEST_F(VmlogReplay, LagTurnsIntoOnePauseAtQuarterMillisecondPace) {
+  ManualClock clock(AsyncThread::Replay);
+  LogCapture quiet(-2);
+  WaitLog waits;
+  std::vector<std::vector<uint8_t>> records;
+  for (int i = 0; i < 20; ++i) records.push_back(message(5, times(0, 8)));
+  writeLog(file_, records);
+  ASSERT_TRUE(ReplayUpdate(Paced(file_, 250)));
+  clock.Advance(ms(10));
+  EXPECT_EQ(buffered(5), 80u);  // lag 40: not more than 10 ms worth yet
+  clock.Advance(ms(1));
+  EXPECT_EQ(buffered(5), 88u);  // lag 44: the pause comes
+  clock.Advance(ms(10));
+  EXPECT_EQ(buffered(5), 88u);
+  clock.Advance(ms(1));
+  EXPECT_EQ(buffered(5), 96u);
+  clock.Advance(ms(1));
+  EXPECT_EQ(buffered(5), 104u);  // back to a tick per millisecond
+  EXPECT_TRUE(waits.Waits().empty());
+}
+
+// Node IDs carried from record to record, a record of node 0, a source
+// information record, and synchronous reads taking records whole.
+TEST_F(VmlogReplay, SynchronousReadTakesWholeRecords) {
+  LogCapture quiet(-2);
+  writeLog(file_, {sourceInfo(L"first.vmlog"), nodeData(times(1, 2)), message(5, times(3, 3)),
+                   nodeData(times(6, 1)), message(0, times(7, 4)), sourceInfo(L"second.vmlog"),
+                   message(6, times(11, 1))});
+  LogReaderSettings settings = Synchronous(file_);
+  settings.validateSettings.nodeID = 7;  // the node of records before any node
+  auto listener = std::make_shared<ReplayListener>(L"log:" + file_);
+  ReplayAddListener(listener, file_);
+  ASSERT_TRUE(ReplayUpdate(settings));
+
+  const auto first = ReplayGetSamples(file_, 1);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(timesOf(first.at(7)), (std::vector<double>{1, 2}));
+  EXPECT_EQ(ReplayGetSourceInfo(file_).originalFilename, L"first.vmlog");
+  const uint32_t progress = ReplayGetProgress(file_);
+  EXPECT_GT(progress, 0u);
+
+  const auto second = ReplayGetSamples(file_, 4);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(timesOf(second.at(5)), (std::vector<double>{3, 4, 5, 6}));
+  EXPECT_GT(ReplayGetProgress(file_), progress);
+
+  const auto rest = ReplayGetSamples(file_, 100);
+  EXPECT_EQ(rest.count(0), 0u);
+  EXPECT_EQ(timesOf(rest.at(6)), (std::vector<double>{11}));
+  EXPECT_FALSE(ReplayIsActive(file_));
+  EXPECT_EQ(ReplayGetProgress(file_), 100u);
+  EXPECT_EQ(ReplayGetSourceInfo(file_).originalFilename, L"second.vmlog");
+  DrainLoop(AsyncThread::Listen);
+  EXPECT_EQ(listener->Events(),
+            (Events{"status open opening", "progress 0", "progress 100", "status closed stopped"}));
+  EXPECT_TRUE(ReplayGetSamples(file_, 10).empty());
+}
+
+TEST_F(VmlogReplay, StrictHeaderCheckRefusesOtherFiles) {
+  LogCapture quiet(-2);
+  test::WriteFileBytes(file_, {'V', 'M', 'L', 'X', 'G', 0, 0, 0, 6, 2, 0});
+  EXPECT_FALSE(ReplayUpdate(Synchronous(file_)));
+  EXPECT_FALSE(LogReader::Find(file_, false));
+  LogReaderSettings lenient = Synchronous(file_);
+  lenient.validateSettings.validateHeader = false;
+  EXPECT_TRUE(ReplayUpdate(lenient));
+
+  const std::wstring other = dir_.File("other.vmlog");
+  writeLog(other, {message(5, times(1, 2))});
+  ASSERT_TRUE(ReplayUpdate(Paced(other, 5000)));
+  try {
+    ReplayGetSamples(other, 1);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "VmlogReader::getSamples file is already read asynchronously");
+  }
+}
+
+// A removal during a long per-sample wait cuts the wait short: the tick
+// ends, the replay stops and the removal returns.
+TEST_F(VmlogReplay, RemovalCutsALongWaitShort) {
+  Watchdog watchdog("removal during a per-sample wait", std::chrono::seconds(30));
+  ManualClock clock(AsyncThread::Replay);
+  LogCapture quiet(-2);
+  WaitLog waits;
+  std::future<void> waiting = waits.First();
+  writeLog(file_, {message(5, times(1, 8))});
+  auto listener = std::make_shared<ReplayListener>(L"log:" + file_);
+  ReplayAddListener(listener, file_);
+  ASSERT_TRUE(ReplayUpdate(Paced(file_, 10000000)));  // 1 s per sample, 7 waits of 1 s
+  std::future<void> tick =
+      std::async(std::launch::async, [&clock] { clock.Advance(ms(1000), ms(1000)); });
+  waiting.wait();
+  ReplayRemove(file_);
+  tick.wait();
+  EXPECT_FALSE(LogReader::Find(file_, false));
+  EXPECT_EQ(buffered(5), 8u);
+  EXPECT_EQ(waits.Waits(), std::vector<uint32_t>(7, 1000));
+  listener->Stopped().wait();
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Without a test decoder: the replay's own record transform teaches the
+// replay's transformer the configurations a log holds, so the source
+// lookups answer with them.
+TEST_F(ReplayTest, NativeLogTeachesTheReplaysTransformer) {
+  LogCapture quiet(-2);
+  const std::wstring file = dir_.File("config.vmlog");
+  VelmoraConfig config;
+  auto global = std::make_shared<GlobalSamplingConfig>();
+  global->freq = 200;
+  config.AddConfig(global);
+  writeLog(file, {VmlogWriter::CreateConfigRecord(5, config, false)});
+  ASSERT_TRUE(ReplayUpdate(Synchronous(file)));
+  EXPECT_TRUE(ReplayGetSamples(file, 10).at(5).empty());
+  EXPECT_FALSE(ReplayIsActive(file));
+  const ReplayColumnsSource lookup;
+  EXPECT_EQ(lookup.GetNodeIDs(file), std::vector<uint32_t>{5});
+  EXPECT_EQ(lookup.GetConfiguration(file, 5).GetGlobalSamplingConfig().freq, 200);
+}
+
+}  // namespace
+}  // namespace velmora
