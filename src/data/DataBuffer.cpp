@@ -41,9 +41,25 @@ void DataBuffer::AddSample(const Sample& sample) {
   const uint64_t limit = uint64_t{capacity} + capacity / 10;
   if (samples.size() > limit) {
     VM_LOG(1, "Serial=" << source << " Size=" << samples.size() << " getting too high");
+    // The cut samples are kept as spares: their maps and vectors are reused
+    // by the next samples instead of being freed now and allocated again.
+    // At most one trim's worth is kept (a capacity made smaller cuts more).
+    const size_t room = limit - capacity + 1;
+    const size_t kept = std::min(samples.size() - capacity, room - std::min(room, spares.size()));
+    spares.reserve(spares.size() + kept);
+    std::move(samples.begin() + capacity, samples.begin() + capacity + kept,
+              std::back_inserter(spares));
     samples.erase(samples.begin() + capacity, samples.end());
   }
-  samples.push_back(sample);
+  if (spares.empty()) {
+    samples.push_back(sample);
+    return;
+  }
+  // Assigning a sample reuses the spare's nodes and storage (a map's
+  // assignment recycles its nodes), so a steady stream allocates nothing.
+  samples.push_back(std::move(spares.back()));
+  spares.pop_back();
+  samples.back() = sample;
 }
 
 void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID, const Sample& sample) {

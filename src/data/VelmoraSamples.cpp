@@ -134,13 +134,22 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
     return true;
   };
 
-  blocks.clear();
+  blockCount = 0;
+  largeBlocks.clear();
+  uint32_t set = 0;
   if (maskRead) {
-    // One allocation for the plan, not one per doubling.
-    uint32_t set = 0;
     for (uint32_t i = 0; i < channelMask.Size(); ++i) set += channelMask.Get(i) ? 1u : 0u;
-    blocks.reserve(set);
+    // A long plan takes one allocation, not one per doubling.
+    if (set > kInlineBlocks) largeBlocks.reserve(set);
   }
+  const auto addBlock = [&](const Block& block) {
+    if (set <= kInlineBlocks) {
+      smallBlocks[blockCount] = block;
+    } else {
+      largeBlocks.push_back(block);
+    }
+    ++blockCount;
+  };
   for (uint32_t i = 0; maskRead && i < channelMask.Size() && !cut; ++i) {
     if (!channelMask.Get(i)) {
       continue;
@@ -185,7 +194,7 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
       VM_LOG(0, "non-legacy channel=" << i << " without mapping");
       block.kind = BlockKind::NoBytes;
     }
-    blocks.push_back(block);
+    addBlock(block);
   }
   if (cut) {
     VM_LOG(1, "sample message ends inside its first sample: nodeID=" << nodeID << ", sn=" << sn);
@@ -194,8 +203,9 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
   const uint32_t area = packetSize > maskBytes ? packetSize - maskBytes : 0;
   if (!cut && sampleSize != 0 && area >= sampleSize && area % sampleSize == 0) {
     count = area / sampleSize;
-    payload = std::make_shared_for_overwrite<uint8_t[]>(area);
-    std::memcpy(payload.get(), packet + maskBytes, area);
+    largePayload.reset();
+    if (area > kInlinePayload) largePayload = std::make_shared_for_overwrite<uint8_t[]>(area);
+    std::memcpy(largePayload ? largePayload.get() : smallPayload.data(), packet + maskBytes, area);
     return;
   }
   VM_LOG(1,
@@ -213,9 +223,9 @@ void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
   }
   Sample& out = samples.emplace_back();
   out.SetSeqNrSlotIndex(sn, slot, index + k);
-  const uint8_t* sample = payload.get() + static_cast<size_t>(k) * sampleSize;
+  const uint8_t* sample = payloadBytes() + static_cast<size_t>(k) * sampleSize;
   size_t offset = 0;
-  for (const Block& block : blocks) {
+  for (const Block& block : plan()) {
     const size_t used = block.layout != nullptr
                             ? decodeMapped(transformer, block, sample, offset, out)
                             : decodeLegacy(transformer, block, sample, offset, out);

@@ -17,8 +17,11 @@
 // it read outside the message: a message it cannot cut yields no samples, and
 // a field that lies outside its sample reads as 0.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "data/DBF.h"
@@ -88,11 +91,27 @@ private:
   size_t decodeLegacy(TransformSample& transformer, const Block& block, const uint8_t* sample,
                       size_t offset, Sample& out) const;
 
-  std::shared_ptr<uint8_t[]> payload;  // the sample bytes, copied by parse
+  // The sample bytes, copied by parse: a message of ordinary size into the
+  // object itself, a longer one to the heap.
+  static constexpr size_t kInlinePayload = 256;
+  const uint8_t* payloadBytes() const {
+    return largePayload ? largePayload.get() : smallPayload.data();
+  }
+  // The blocks of parse's plan; a mask of a few channels needs no heap.
+  static constexpr size_t kInlineBlocks = 8;
+  std::span<const Block> plan() const {
+    return largeBlocks.empty() ? std::span<const Block>(smallBlocks.data(), blockCount)
+                               : std::span<const Block>(largeBlocks);
+  }
+
+  std::array<uint8_t, kInlinePayload> smallPayload;
+  std::shared_ptr<uint8_t[]> largePayload;
   uint32_t nodeID;
   DBF channelMask{6};
   std::shared_ptr<const ChannelMap> channelMap;
-  std::vector<Block> blocks;
+  std::array<Block, kInlineBlocks> smallBlocks;
+  std::vector<Block> largeBlocks;
+  size_t blockCount = 0;
 };
 
 }  // namespace velmora

@@ -121,6 +121,40 @@ TEST_F(DataBufferTest, ListIsCutOncePerTenthOverCapacityKeepingTheOldest) {
   EXPECT_EQ(drain(L"COM3", 5).size(), 101u);
 }
 
+// Samples taking the place of cut ones keep nothing of them: no status,
+// channel values, GNSS part or IMA values of the cut samples survive.
+TEST_F(DataBufferTest, SamplesAfterACutCarryOnlyTheirOwnValues) {
+  DataBuffer::SetBufferSize(L"COM7", 10);
+  for (uint32_t i = 0; i < 12; ++i) {
+    Sample rich = numbered(i);
+    rich.SetStatusValue(0, StatusValue{1, 3.9, 39});
+    rich.SetStatusValue(9, StatusValue{1, 80.0, 80});
+    rich.SetAdcValue(1, 2.5);
+    rich.SetCustomValues(20, {1.0, 2.0});
+    rich.SetIma({4.0, 5.0, 6.0});
+    rich.gps = std::make_shared<GPSsample>();
+    DataBuffer::Receive(L"COM7", 5, rich);
+  }
+  Sample plain = numbered(100);
+  plain.SetStatusValue(4, StatusValue{0, 1.0, 1});
+  // Cut at the first and third (the list is past 11), each time to 10.
+  for (uint32_t i = 0; i < 3; ++i) DataBuffer::Receive(L"COM7", 5, plain);
+
+  const std::vector<Sample> kept =
+      DataBuffer::GetSamples(L"COM7", 5, std::numeric_limits<uint32_t>::max(), false);
+  ASSERT_EQ(seqNrs(kept), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100}));
+  EXPECT_EQ(kept.front().status.size(), 2u);
+  for (size_t i = 10; i < kept.size(); ++i) {
+    ASSERT_EQ(kept[i].status.size(), 1u);
+    EXPECT_EQ(kept[i].status.begin()->first, 4);
+    EXPECT_EQ(kept[i].status.begin()->second.raw, 1u);
+    EXPECT_TRUE(kept[i].adc.empty());
+    EXPECT_TRUE(kept[i].custom.empty());
+    EXPECT_TRUE(kept[i].ima.empty());
+    EXPECT_EQ(kept[i].gps, nullptr);
+  }
+}
+
 TEST_F(DataBufferTest, BufferSizeAppliesToExistingBuffersAndZeroMeansDefault) {
   for (uint32_t i = 0; i < 200; ++i) DataBuffer::Receive(L"COM3", 5, numbered(i));
   DataBuffer::SetBufferSize(L"COM3", 100);  // the existing buffer is cut at its next sample

@@ -331,6 +331,34 @@ TEST_F(SampleDecodingTest, LongMessageKeepsTheLengthItWasGiven) {
   EXPECT_EQ(d.samples[148].index, 148u);
 }
 
+// Masks of few and of many channels (the plan is kept in two ways): every
+// channel's value lands in its own place, in every sample.
+TEST_F(SampleDecodingTest, EveryChannelOfAWideMaskIsDecoded) {
+  for (const uint32_t channels : {1u, 8u, 9u, 24u}) {
+    SCOPED_TRACE(channels);
+    std::vector<uint32_t> mask;
+    Bytes first;
+    Bytes second;
+    const auto value = [](uint32_t c, bool later) {
+      return later ? -static_cast<int32_t>(c) - 100 : static_cast<int32_t>(c) + 1;
+    };
+    for (uint32_t c = 0; c < channels; ++c) {
+      Layout(20 + c, custom(16, 1));
+      mask.push_back(20 + c);
+      first = concat({first, words({value(c, false)})});
+      second = concat({second, words({value(c, true)})});
+    }
+    const Decoded d = Decode(sampleMessage(mask, {first, second}));
+    EXPECT_EQ(d.sampleSize, 2 * channels);
+    ASSERT_EQ(d.count, 2u);
+    for (uint32_t c = 0; c < channels; ++c) {
+      EXPECT_EQ(d.samples[0].custom.at(20 + c), (std::vector<double>{1.0 * value(c, false)}));
+      EXPECT_EQ(d.samples[1].custom.at(20 + c), (std::vector<double>{1.0 * value(c, true)}));
+    }
+    EXPECT_EQ(d.samples[1].custom.size(), channels);
+  }
+}
+
 TEST_F(SampleDecodingTest, SamplesBeyondTheCountAreRefused) {
   Layout(0, custom(16, 1));
   const Bytes message = sampleMessage({0}, {words({1}), words({2})});
