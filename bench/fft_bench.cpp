@@ -64,7 +64,6 @@ void BM_CopyOnly(benchmark::State& state) {
   }
 }
 
-
 #if VELMORA_BENCH_FFTW
 // FFTW in place on the same interleaved layout (fftw_complex is two doubles).
 void RunFftw(benchmark::State& state, unsigned flags) {
@@ -94,12 +93,13 @@ void BM_FFTW_Measure(benchmark::State& state) { RunFftw(state, FFTW_MEASURE); }
 // (the least disturbed by other load), or the median when only aggregates
 // are reported.
 class RatioReporter : public benchmark::ConsoleReporter {
- public:
+public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
       const std::string key = run.run_name.function_name + "/" + run.run_name.args;
-      const double ns = run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const double ns =
+          run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
       if (run.run_type == Run::RT_Iteration) {
         auto [it, fresh] = fastest.emplace(key, ns);
         if (!fresh) it->second = std::min(it->second, ns);
@@ -122,7 +122,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return Time(name + arg) - Time("BM_CopyOnly" + arg);
   }
 
- private:
+private:
   std::map<std::string, double> fastest;
   std::map<std::string, double> median;
 };
@@ -136,8 +136,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_CopyOnly", BM_CopyOnly)->Arg(p)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_FFT", BM_FFT)->Arg(p)->Unit(benchmark::kMicrosecond);
 #if VELMORA_BENCH_FFTW
-    benchmark::RegisterBenchmark("BM_FFTW_Estimate", BM_FFTW_Estimate)->Arg(p)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_FFTW_Measure", BM_FFTW_Measure)->Arg(p)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_FFTW_Estimate", BM_FFTW_Estimate)
+        ->Arg(p)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_FFTW_Measure", BM_FFTW_Measure)
+        ->Arg(p)
+        ->Unit(benchmark::kMicrosecond);
 #endif
   }
   benchmark::Initialize(&argc, argv);
@@ -147,14 +151,15 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   std::printf("\nTransform time without the input copy (ns), and GFFT / FFTW:\n");
-  std::printf("%4s %12s %12s %12s %10s %10s\n", "P", "GFFT", "ESTIMATE", "MEASURE", "/ESTIMATE", "/MEASURE");
+  std::printf("%4s %12s %12s %12s %10s %10s\n", "P", "GFFT", "ESTIMATE", "MEASURE", "/ESTIMATE",
+              "/MEASURE");
   for (int p = kMinExponent; p <= kMaxExponent; ++p) {
     const double own = reporter.Net("BM_FFT", p);
     const double estimate = reporter.Net("BM_FFTW_Estimate", p);
     const double measure = reporter.Net("BM_FFTW_Measure", p);
     if (std::isnan(own)) continue;
-    std::printf("%4d %12.0f %12.0f %12.0f %10.2f %10.2f\n", p, own, estimate, measure, own / estimate,
-                own / measure);
+    std::printf("%4d %12.0f %12.0f %12.0f %10.2f %10.2f\n", p, own, estimate, measure,
+                own / estimate, own / measure);
   }
   return 0;
 }

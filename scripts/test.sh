@@ -31,21 +31,7 @@ run_suite() {
 }
 
 echo "== formatting (clang-format-16 with .clang-format)"
-# Sources that branches in flight are rewriting; they are formatted when those
-# branches land, and leave this list then.
-pending=(
-  bench/fft_bench.cpp
-  src/calc/FFT.cpp src/calc/FFT.h src/calc/FFTSettings.h src/calc/FFTWindow.cpp
-  src/calc/orientation/OrientationFilter.h src/calc/orientation/VersatileFilter.h
-  src/calc/orientation/VqfCore.cpp src/calc/orientation/VqfCore.h
-  src/data/TransformSample.cpp src/data/TransformSample.h
-  src/data/TransformSampleNodes.cpp src/data/TransformSampleRates.cpp
-  src/data/config/OtherAxisConfig.cpp src/data/config/SingleAxisConfig.cpp
-  src/io/logger/LogWriter.h
-  tests/calc/FFTTest.cpp tests/calc/orientation/VersatileFilterTest.cpp
-)
-mapfile -t sources < <(find src tests bench fuzz -type f \( -name '*.h' -o -name '*.cpp' \) | sort \
-  | grep -vxF -f <(printf '%s\n' "${pending[@]}"))
+mapfile -t sources < <(find src tests bench fuzz -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 clang-format-16 --dry-run --Werror "${sources[@]}"
 
 echo "== normal build"

@@ -71,7 +71,8 @@ VM_FFT_INLINE void Store(double* p, V2 v) { std::memcpy(p, &v, sizeof v); }
 // storage, from operator new), so that the compiler can take it straight
 // into the arithmetic instruction.
 using V2Table = double __attribute__((vector_size(16), __may_alias__));
-static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= sizeof(V2Table), "twiddle tables must be 16-byte aligned");
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= sizeof(V2Table),
+              "twiddle tables must be 16-byte aligned");
 
 VM_FFT_INLINE V2 LoadTwiddle(const double* p) { return *reinterpret_cast<const V2Table*>(p); }
 
@@ -85,7 +86,9 @@ VM_FFT_INLINE V2 TimesMinusI(V2 v) {
 
 // x * w = (xr wr - xi wi, xi wr + xr wi): the same products and sums as the
 // scalar complex product (a - b is a + (-b), and addition commutes exactly).
-VM_FFT_INLINE V2 Mul(V2 x, const double* w) { return x * LoadTwiddle(w) + SwapHalves(x) * LoadTwiddle(w + 2); }
+VM_FFT_INLINE V2 Mul(V2 x, const double* w) {
+  return x * LoadTwiddle(w) + SwapHalves(x) * LoadTwiddle(w + 2);
+}
 
 // w_M^m for 0 <= m < M from the recurrence table of block size M, which
 // holds the first half turn: beyond it, w_M^m = -w_M^(m - M/2). Part 0 is
@@ -107,7 +110,8 @@ constexpr unsigned kReversed8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // recurrence table of block size M. Built once per level.
 template <unsigned L, unsigned R>
 const double* PairedTwiddles() {
-  static_assert((R == 4 || R == 8) && (1UL << L) / R >= 2, "a paired level needs two butterflies per block");
+  static_assert((R == 4 || R == 8) && (1UL << L) / R >= 2,
+                "a paired level needs two butterflies per block");
   static const std::vector<double> table = [] {
     constexpr unsigned long count = (1UL << L) / R;
     const std::vector<double> full = RecurrenceTwiddles<L>();
@@ -418,7 +422,9 @@ void LevelsFrom(double* data) {
 constexpr unsigned kBreadthFirstMax = 11;
 
 // The size of the blocks that are combined breadth first.
-constexpr unsigned LeafExponent(unsigned p) { return p <= kBreadthFirstMax ? p : LeafExponent(p - 3); }
+constexpr unsigned LeafExponent(unsigned p) {
+  return p <= kBreadthFirstMax ? p : LeafExponent(p - 3);
+}
 
 // How many stages the first pass does in registers (at most 4): chosen so
 // that the levels above need as few radix-4 levels as possible.
@@ -497,7 +503,8 @@ void BitReverseByTilesWithFirstStages(double* data) {
   double first[2 * T * T];
   double second[2 * T * T];
   auto copyOut = [](const double* tile, double* out) {
-    for (unsigned a = 0; a < T; ++a, tile += rowStride, out += 2 * T) std::memcpy(out, tile, sizeof(double) * 2 * T);
+    for (unsigned a = 0; a < T; ++a, tile += rowStride, out += 2 * T)
+      std::memcpy(out, tile, sizeof(double) * 2 * T);
   };
   const double* const w16 = FirstStageTwiddles<F>();
   auto writeBack = [w16](double* tile, const double* from) {

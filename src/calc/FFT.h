@@ -18,7 +18,7 @@ namespace velmora {
 
 template <typename T>
 class AbstractFFT {
- public:
+public:
   // Transforms the 2^P complex values at data (2 * 2^P elements) in place.
   virtual void Transform(T* data) = 0;
   virtual ~AbstractFFT() = default;
@@ -32,7 +32,7 @@ template <unsigned P, typename T = double>
 class GFFT : public AbstractFFT<T> {
   static_assert(P >= 1 && P <= 30, "size exponent out of range");
 
- public:
+public:
   static constexpr unsigned long N = 1UL << P;
 
   void Transform(T* data) override;
@@ -63,7 +63,7 @@ extern template class GFFT<17, double>;
 
 // Thrown for an exponent that has no creator; what() is "Unknown Type".
 class FFTUnknownType : public std::runtime_error {
- public:
+public:
   FFTUnknownType() : std::runtime_error("Unknown Type") {}
 };
 
@@ -71,7 +71,7 @@ class FFTUnknownType : public std::runtime_error {
 // are internally serialised (a leaf lock: no call leaves the factory while it
 // is held), so a transform may be created on any thread.
 class FFTFactory {
- public:
+public:
   using Creator = AbstractFFT<double>* (*)();
 
   // False (and nothing changes) when the exponent already has a creator.
@@ -80,7 +80,7 @@ class FFTFactory {
   std::unique_ptr<AbstractFFT<double>> CreateObject(uint32_t exponent) const;
   std::vector<uint32_t> RegisteredExponents() const;
 
- private:
+private:
   mutable std::mutex mutex;
   std::map<uint32_t, Creator> creators;
 };

@@ -15,7 +15,7 @@ struct FFTSettings {
   uint32_t sizeExponent = 0;  // largest transform 2^sizeExponent; 6..17 once set, 0 = none
   uint32_t interval = 0;      // ms between two computations of one channel
   FFTWindowFunction window = FFTWindowNone;
-  bool removeMean = false;    // subtract the mean of the buffered values before windowing
+  bool removeMean = false;  // subtract the mean of the buffered values before windowing
 };
 
 std::mutex& FFTSettingsMutex();

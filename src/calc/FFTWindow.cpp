@@ -15,15 +15,13 @@ double FFTWindowValue(FFTWindowFunction window, std::size_t n, std::size_t N) {
   switch (window) {
     case FFTWindowTriangular:
       return 1.0 - std::abs(x - last / 2.0) / (static_cast<double>(N) / 2.0);
-    case FFTWindowHamming:
-      return 0.54 - 0.46 * std::cos(kTwoPi * x / last);
-    case FFTWindowHann:
-      return (1.0 - std::cos(kTwoPi * x / last)) * 0.5;
+    case FFTWindowHamming: return 0.54 - 0.46 * std::cos(kTwoPi * x / last);
+    case FFTWindowHann: return (1.0 - std::cos(kTwoPi * x / last)) * 0.5;
     case FFTWindowBlackman:
-      return 0.42659 - 0.49656 * std::cos(kTwoPi * x / last) + 0.076849 * std::cos(kFourPi * x / last);
+      return 0.42659 - 0.49656 * std::cos(kTwoPi * x / last) +
+             0.076849 * std::cos(kFourPi * x / last);
     case FFTWindowNone:
-    default:
-      return 1.0;
+    default: return 1.0;
   }
 }
 

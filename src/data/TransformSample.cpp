@@ -79,21 +79,13 @@ bool TransformSample::ParseStatusV1Data(ByteReader& entry, const std::vector<dou
   switch (id) {
     case InsideTemperature:
     case AmbientTemperature:
-    case ChargeCurrent:
-      value = signed12(field);
-      break;
-    case PowerInputPresent:
-      value = (field & 0xFFu) != 0 ? 5.0 : 0.0;
-      break;
-    case PowerInputVoltage:
-      value = static_cast<double>(field & 0xFFu);
-      break;
+    case ChargeCurrent: value = signed12(field); break;
+    case PowerInputPresent: value = (field & 0xFFu) != 0 ? 5.0 : 0.0; break;
+    case PowerInputVoltage: value = static_cast<double>(field & 0xFFu); break;
     case BatteryVoltage:
     case StateOfCharge:
     case PowerConsumption:
-    default:
-      value = static_cast<double>(field);
-      break;
+    default: value = static_cast<double>(field); break;
   }
   StatusValue v;
   v.statusVersion = 1;

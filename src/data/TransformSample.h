@@ -347,28 +347,28 @@ private:
   bool interpolation = false;                   // sampleLock
   const ConnectionType connectionType;
 
-  std::map<uint32_t, TimingInfo> timingInfo;                            // timingLock
+  std::map<uint32_t, TimingInfo> timingInfo;                                          // timingLock
   std::map<uint32_t, std::map<uint32_t, std::pair<uint32_t, uint32_t>>> adcChannels;  // radioLock
-  std::map<uint32_t, BatteryState> batteryState;                        // batteryLock
-  std::map<uint32_t, int32_t> radioVersion;                             // radioLock
-  std::map<uint32_t, double> lastTimestamp;                             // timestampLock
-  std::map<uint32_t, uint32_t> lastSn;                                  // snLock
-  std::map<uint32_t, Sample> lastSample;                                // sampleLock
-  std::map<uint32_t, bool> frameCounter;                                // parserLock
-  std::map<uint32_t, ServiceResponseGetVersion> versions;               // nodeInfoLock
-  std::map<uint32_t, ServiceResponseGetSerialNr> serialNumbers;         // nodeInfoLock
-  std::map<uint32_t, DeviceConnection> deviceConnection;                // nodeInfoLock
-  std::map<uint32_t, StatusMap> statusValues;                           // nodeInfoLock
-  std::map<uint32_t, bool> routed;                                      // nodeInfoLock
-  std::map<uint32_t, bool> logging;                                     // nodeStateLock
-  std::map<uint32_t, std::map<std::wstring, FlashFileItem>> flashFiles; // nodeStateLock
-  std::map<uint32_t, int64_t> flashFilesTime;                           // nodeStateLock
-  std::map<uint32_t, std::shared_ptr<VelmoraConfig>> configs;           // configLock
-  std::map<uint32_t, CachedChannelMap> channelMaps;                     // configLock
+  std::map<uint32_t, BatteryState> batteryState;                                      // batteryLock
+  std::map<uint32_t, int32_t> radioVersion;                                           // radioLock
+  std::map<uint32_t, double> lastTimestamp;                              // timestampLock
+  std::map<uint32_t, uint32_t> lastSn;                                   // snLock
+  std::map<uint32_t, Sample> lastSample;                                 // sampleLock
+  std::map<uint32_t, bool> frameCounter;                                 // parserLock
+  std::map<uint32_t, ServiceResponseGetVersion> versions;                // nodeInfoLock
+  std::map<uint32_t, ServiceResponseGetSerialNr> serialNumbers;          // nodeInfoLock
+  std::map<uint32_t, DeviceConnection> deviceConnection;                 // nodeInfoLock
+  std::map<uint32_t, StatusMap> statusValues;                            // nodeInfoLock
+  std::map<uint32_t, bool> routed;                                       // nodeInfoLock
+  std::map<uint32_t, bool> logging;                                      // nodeStateLock
+  std::map<uint32_t, std::map<std::wstring, FlashFileItem>> flashFiles;  // nodeStateLock
+  std::map<uint32_t, int64_t> flashFilesTime;                            // nodeStateLock
+  std::map<uint32_t, std::shared_ptr<VelmoraConfig>> configs;            // configLock
+  std::map<uint32_t, CachedChannelMap> channelMaps;                      // configLock
   // Faults of the node's configuration already logged (bit per kind), until
   // the configuration changes.
-  std::map<uint32_t, uint32_t> configFaultsLogged;                      // configLock
-  std::map<uint32_t, std::wstring> gyroBiasTable;                       // parserLock
+  std::map<uint32_t, uint32_t> configFaultsLogged;  // configLock
+  std::map<uint32_t, std::wstring> gyroBiasTable;   // parserLock
 };
 
 }  // namespace velmora

@@ -114,9 +114,8 @@ void TransformSample::addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> co
     configFaultsLogged.erase(node);  // a changed configuration is reported again
     update = updateSensorSamplingRates(node, oldRate, *stored);
 
-    const StatusConfig* status = stored->HasConfig(ConfigType::StatusConfig)
-                                     ? &stored->GetStatusConfig()
-                                     : nullptr;
+    const StatusConfig* status =
+        stored->HasConfig(ConfigType::StatusConfig) ? &stored->GetStatusConfig() : nullptr;
     const size_t capacity = BatteryState::HistoryCapacity(status);
     std::lock_guard<std::mutex> battery(batteryLock);
     batteryState[node].SetHistoryCapacity(capacity);

@@ -59,8 +59,8 @@ uint8_t powerMaskLimit(uint32_t gpsType) {
 // A copy of a fixed-length sampling record with the divider for the new rate,
 // added to `update` when the divider changed.
 template <class Record>
-void updateDivider(VelmoraConfig& update, const Record& stored, uint16_t newRate,
-                   uint16_t oldRate, uint32_t maxRate, bool keep) {
+void updateDivider(VelmoraConfig& update, const Record& stored, uint16_t newRate, uint16_t oldRate,
+                   uint32_t maxRate, bool keep) {
   auto copy = std::make_shared<Record>(stored);
   const uint32_t divider =
       TransformSample::newSensorModulo(newRate, oldRate, maxRate, copy->mod, keep);
@@ -125,9 +125,8 @@ void updateGps(VelmoraConfig& update, const VelmoraConfig& stored, uint16_t newR
     }
     auto settings = std::make_shared<GPSConfiguration>(*gps);
     bool changed = false;
-    const uint32_t divider =
-        TransformSample::newSensorModulo(newRate, oldRate, settings->GetMaxRate(), settings->mod,
-                                         true);
+    const uint32_t divider = TransformSample::newSensorModulo(
+        newRate, oldRate, settings->GetMaxRate(), settings->mod, true);
     if (divider != settings->mod) {
       settings->adoptMod = true;
       settings->mod = divider;
@@ -264,8 +263,7 @@ void TransformSample::setTransmitEnabled(uint32_t node, bool enabled) {
         !it->second->HasConfig(ConfigType::GlobalSamplingConfig)) {
       return;
     }
-    auto global =
-        std::make_shared<GlobalSamplingConfig>(it->second->GetGlobalSamplingConfig());
+    auto global = std::make_shared<GlobalSamplingConfig>(it->second->GetGlobalSamplingConfig());
     global->transmitEnable = enabled;
     change.AddConfig(global);
   }

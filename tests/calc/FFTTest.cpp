@@ -43,7 +43,7 @@ std::vector<std::complex<double>> NaiveDft(const std::vector<double>& interleave
 }
 
 class FFTSizes : public ::testing::TestWithParam<uint32_t> {
- protected:
+protected:
   std::size_t N() const { return std::size_t{1} << GetParam(); }
 };
 
@@ -187,7 +187,7 @@ std::complex<double> UnitRoot(std::size_t m, std::size_t n) {
 }
 
 class FFTEverySize : public ::testing::TestWithParam<uint32_t> {
- protected:
+protected:
   std::size_t N() const { return std::size_t{1} << GetParam(); }
 };
 
@@ -218,7 +218,8 @@ TEST_P(FFTEverySize, ComplexToneFallsIntoItsBinAlone) {
     const auto X = TransformedAt(GetParam(), x);
     const double tol = 1e-12 * static_cast<double>(N());
     for (std::size_t k = 0; k < N(); ++k) {
-      ASSERT_NEAR(X[2 * k], k == f ? static_cast<double>(N()) : 0.0, tol) << "f=" << f << " k=" << k;
+      ASSERT_NEAR(X[2 * k], k == f ? static_cast<double>(N()) : 0.0, tol)
+          << "f=" << f << " k=" << k;
       ASSERT_NEAR(X[2 * k + 1], 0.0, tol) << "f=" << f << " k=" << k;
     }
   }
@@ -270,7 +271,8 @@ TEST(FFTConcurrent, TransformsOfEverySizeRunAtOnceOnTheirOwnVectors) {
   // threads starting together, each through every size in its own order,
   // get what one thread gets.
   constexpr unsigned kThreads = 4;
-  std::vector<std::vector<std::vector<double>>> results(kThreads, std::vector<std::vector<double>>(18));
+  std::vector<std::vector<std::vector<double>>> results(kThreads,
+                                                        std::vector<std::vector<double>>(18));
   std::latch start(kThreads);
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < kThreads; ++t) {
@@ -278,14 +280,17 @@ TEST(FFTConcurrent, TransformsOfEverySizeRunAtOnceOnTheirOwnVectors) {
       start.arrive_and_wait();
       for (uint32_t i = 0; i < 17; ++i) {
         const uint32_t exponent = 1 + (i * 5 + t * 7) % 17;
-        results[t][exponent] = TransformedAt(exponent, RandomSignal(std::size_t{1} << exponent, exponent));
+        results[t][exponent] =
+            TransformedAt(exponent, RandomSignal(std::size_t{1} << exponent, exponent));
       }
     });
   }
   for (std::thread& th : threads) th.join();
   for (uint32_t exponent = 1; exponent <= 17; ++exponent) {
-    const auto expected = TransformedAt(exponent, RandomSignal(std::size_t{1} << exponent, exponent));
-    for (unsigned t = 0; t < kThreads; ++t) EXPECT_EQ(results[t][exponent], expected) << "2^" << exponent;
+    const auto expected =
+        TransformedAt(exponent, RandomSignal(std::size_t{1} << exponent, exponent));
+    for (unsigned t = 0; t < kThreads; ++t)
+      EXPECT_EQ(results[t][exponent], expected) << "2^" << exponent;
   }
 }
 
@@ -353,13 +358,20 @@ TEST(FFTWindowTest, EndpointAndCentreValues) {
     double expected;
   };
   const Row rows[] = {
-      {FFTWindowTriangular, 0, 1.0 / 64}, {FFTWindowTriangular, 63, 1.0 / 64},
-      {FFTWindowTriangular, 31, 1.0 - 0.5 / 32}, {FFTWindowTriangular, 32, 1.0 - 0.5 / 32},
-      {FFTWindowHamming, 0, 0.08}, {FFTWindowHamming, 63, 0.08},
-      {FFTWindowHann, 0, 0.0}, {FFTWindowHann, 63, 0.0},
-      {FFTWindowBlackman, 0, 0.006879}, {FFTWindowBlackman, 63, 0.006879},
-      {FFTWindowNone, 0, 1.0}, {FFTWindowNone, 40, 1.0},
-      {static_cast<FFTWindowFunction>(7), 0, 1.0}, {static_cast<FFTWindowFunction>(7), 31, 1.0},
+      {FFTWindowTriangular, 0, 1.0 / 64},
+      {FFTWindowTriangular, 63, 1.0 / 64},
+      {FFTWindowTriangular, 31, 1.0 - 0.5 / 32},
+      {FFTWindowTriangular, 32, 1.0 - 0.5 / 32},
+      {FFTWindowHamming, 0, 0.08},
+      {FFTWindowHamming, 63, 0.08},
+      {FFTWindowHann, 0, 0.0},
+      {FFTWindowHann, 63, 0.0},
+      {FFTWindowBlackman, 0, 0.006879},
+      {FFTWindowBlackman, 63, 0.006879},
+      {FFTWindowNone, 0, 1.0},
+      {FFTWindowNone, 40, 1.0},
+      {static_cast<FFTWindowFunction>(7), 0, 1.0},
+      {static_cast<FFTWindowFunction>(7), 31, 1.0},
   };
   for (const Row& row : rows)
     EXPECT_NEAR(FFTWindowValue(row.window, row.n, 64), row.expected, 1e-12)
@@ -367,7 +379,8 @@ TEST(FFTWindowTest, EndpointAndCentreValues) {
 }
 
 TEST(FFTWindowTest, SymmetricAndPeakNearCentre) {
-  for (FFTWindowFunction w : {FFTWindowTriangular, FFTWindowHamming, FFTWindowHann, FFTWindowBlackman}) {
+  for (FFTWindowFunction w :
+       {FFTWindowTriangular, FFTWindowHamming, FFTWindowHann, FFTWindowBlackman}) {
     const auto c = FFTWindowCoefficients(w, 128);
     ASSERT_EQ(c.size(), 128u);
     for (std::size_t n = 0; n < 64; ++n) EXPECT_NEAR(c[n], c[127 - n], 1e-12) << "window " << w;

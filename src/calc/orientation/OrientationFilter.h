@@ -46,8 +46,9 @@ public:
   bool hasFilter();
 
 private:
-  friend std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(
-      const std::wstring& port, uint32_t node, bool reset);
+  friend std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wstring& port,
+                                                                           uint32_t node,
+                                                                           bool reset);
   friend void removeOrientationAlgorithms(const std::wstring& port);
   friend void updateOrientationSettings(const OrientationSettings& settings);
 

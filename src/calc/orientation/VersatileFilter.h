@@ -11,7 +11,7 @@
 namespace velmora {
 
 class VersatileFilter : public ImuFilter {
- public:
+public:
   explicit VersatileFilter(const OrientationSettings& settings);
 
   Quaternion resetOrientation(const ImuInput& in, bool& applied) override;
@@ -22,7 +22,7 @@ class VersatileFilter : public ImuFilter {
 
   const VqfCore& getCore() const { return core; }
 
- private:
+private:
   // Compares unequal to every dt.
   static constexpr double kNoDt = std::numeric_limits<double>::quiet_NaN();
 

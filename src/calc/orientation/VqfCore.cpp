@@ -65,8 +65,8 @@ inline double filterStep(double x, const VqfCore::LowPass& lp, double state[2]) 
 // running mean is returned until tau has passed, then every value's state is
 // set to the steady state of its mean.
 template <std::size_t N>
-inline void filterVec(const double* x, double tau, double ts, const VqfCore::LowPass& lp, double* state,
-                      double* out) {
+inline void filterVec(const double* x, double tau, double ts, const VqfCore::LowPass& lp,
+                      double* state, double* out) {
   static_assert(N >= 2, "the start-up count and sums need two state values");
   if (std::isnan(state[0])) [[unlikely]] {
     if (std::isnan(state[1])) {
@@ -249,9 +249,10 @@ void VqfCore::update(const Vec3& gyr, const Vec3& acc, const Vec3& mag) {
 void VqfCore::updateGyr(const Vec3& gyr) {
   State& st = state;
   if (params.restBiasEstEnabled || params.magDistRejectionEnabled) {
-    filterVec<3>(gyr.data(), params.restFilterTau, coeffs.gyrTs, coeffs.restGyrLp, st.restGyrLpState,
-                 st.restLastGyrLp.data());
-    st.restLastSquaredDeviations[0] = square(gyr[0] - st.restLastGyrLp[0]) + square(gyr[1] - st.restLastGyrLp[1]) +
+    filterVec<3>(gyr.data(), params.restFilterTau, coeffs.gyrTs, coeffs.restGyrLp,
+                 st.restGyrLpState, st.restLastGyrLp.data());
+    st.restLastSquaredDeviations[0] = square(gyr[0] - st.restLastGyrLp[0]) +
+                                      square(gyr[1] - st.restLastGyrLp[1]) +
                                       square(gyr[2] - st.restLastGyrLp[2]);
     const double biasClip = params.biasClip * kDeg;
     if (st.restLastSquaredDeviations[0] >= square(params.restThGyr * kDeg) ||
@@ -278,9 +279,10 @@ void VqfCore::updateAcc(const Vec3& acc) {
   State& st = state;
 
   if (params.restBiasEstEnabled) {
-    filterVec<3>(acc.data(), params.restFilterTau, coeffs.accTs, coeffs.restAccLp, st.restAccLpState,
-                 st.restLastAccLp.data());
-    st.restLastSquaredDeviations[1] = square(acc[0] - st.restLastAccLp[0]) + square(acc[1] - st.restLastAccLp[1]) +
+    filterVec<3>(acc.data(), params.restFilterTau, coeffs.accTs, coeffs.restAccLp,
+                 st.restAccLpState, st.restLastAccLp.data());
+    st.restLastSquaredDeviations[1] = square(acc[0] - st.restLastAccLp[0]) +
+                                      square(acc[1] - st.restLastAccLp[1]) +
                                       square(acc[2] - st.restLastAccLp[2]);
     if (st.restLastSquaredDeviations[1] >= square(params.restThAcc)) {
       st.restT = 0;
@@ -294,7 +296,8 @@ void VqfCore::updateAcc(const Vec3& acc) {
   // Low-pass in the frame that follows the gyroscope integration, so that
   // rotation does not smear the filtered vertical.
   Vec3 accEarth = quatRotate(st.gyrQuat, acc);
-  filterVec<3>(accEarth.data(), params.tauAcc, coeffs.accTs, coeffs.accLp, st.accLpState, st.lastAccLp.data());
+  filterVec<3>(accEarth.data(), params.tauAcc, coeffs.accTs, coeffs.accLp, st.accLpState,
+               st.lastAccLp.data());
   accEarth = quatRotate(st.accQuat, st.lastAccLp);
   normalize(accEarth);
 
@@ -313,20 +316,17 @@ void VqfCore::updateAcc(const Vec3& acc) {
 
   const double biasClip = params.biasClip * kDeg;
   const Quat q = getQuat6D();
-  double R[9] = {1 - 2 * square(q[2]) - 2 * square(q[3]),
-                 2 * (q[2] * q[1] - q[0] * q[3]),
-                 2 * (q[0] * q[2] + q[3] * q[1]),
-                 2 * (q[0] * q[3] + q[2] * q[1]),
-                 1 - 2 * square(q[1]) - 2 * square(q[3]),
-                 2 * (q[2] * q[3] - q[1] * q[0]),
-                 2 * (q[3] * q[1] - q[0] * q[2]),
-                 2 * (q[0] * q[1] + q[3] * q[2]),
+  double R[9] = {1 - 2 * square(q[2]) - 2 * square(q[3]), 2 * (q[2] * q[1] - q[0] * q[3]),
+                 2 * (q[0] * q[2] + q[3] * q[1]),         2 * (q[0] * q[3] + q[2] * q[1]),
+                 1 - 2 * square(q[1]) - 2 * square(q[3]), 2 * (q[2] * q[3] - q[1] * q[0]),
+                 2 * (q[3] * q[1] - q[0] * q[2]),         2 * (q[0] * q[1] + q[3] * q[2]),
                  1 - 2 * square(q[1]) - 2 * square(q[2])};
   const Vec3& bias = st.bias;
   double biasLp[2] = {R[0] * bias[0] + R[1] * bias[1] + R[2] * bias[2],
                       R[3] * bias[0] + R[4] * bias[1] + R[5] * bias[2]};
   filterVec<9>(R, params.tauAcc, coeffs.accTs, coeffs.accLp, st.motionBiasEstRLpState, R);
-  filterVec<2>(biasLp, params.tauAcc, coeffs.accTs, coeffs.accLp, st.motionBiasEstBiasLpState, biasLp);
+  filterVec<2>(biasLp, params.tauAcc, coeffs.accTs, coeffs.accLp, st.motionBiasEstBiasLpState,
+               biasLp);
 
   double w[3];
   double e[3];
@@ -336,8 +336,10 @@ void VqfCore::updateAcc(const Vec3& acc) {
     R[0] = R[4] = R[8] = 1.0;
     std::fill(w, w + 3, coeffs.biasRestW);
   } else if (params.motionBiasEstEnabled) {
-    e[0] = -accEarth[1] / coeffs.accTs + biasLp[0] - R[0] * bias[0] - R[1] * bias[1] - R[2] * bias[2];
-    e[1] = accEarth[0] / coeffs.accTs + biasLp[1] - R[3] * bias[0] - R[4] * bias[1] - R[5] * bias[2];
+    e[0] =
+        -accEarth[1] / coeffs.accTs + biasLp[0] - R[0] * bias[0] - R[1] * bias[1] - R[2] * bias[2];
+    e[1] =
+        accEarth[0] / coeffs.accTs + biasLp[1] - R[3] * bias[0] - R[4] * bias[1] - R[5] * bias[2];
     e[2] = -R[6] * bias[0] - R[7] * bias[1] - R[8] * bias[2];
     w[0] = w[1] = coeffs.biasMotionW;
     w[2] = coeffs.biasVerticalW;
@@ -359,10 +361,11 @@ void VqfCore::updateAcc(const Vec3& acc) {
     K[0] += w[0];
     K[4] += w[1];
     K[8] += w[2];
-    matInv(K, K);              // (W + R P R^T)^-1
-    matMulTpsFirst(R, K, K);   // R^T (...)^-1
-    matMul(P, K, K);           // P R^T (...)^-1
-    for (int i = 0; i < 3; ++i) st.bias[i] += K[3 * i] * e[0] + K[3 * i + 1] * e[1] + K[3 * i + 2] * e[2];
+    matInv(K, K);             // (W + R P R^T)^-1
+    matMulTpsFirst(R, K, K);  // R^T (...)^-1
+    matMul(P, K, K);          // P R^T (...)^-1
+    for (int i = 0; i < 3; ++i)
+      st.bias[i] += K[3 * i] * e[0] + K[3 * i + 1] * e[1] + K[3 * i + 2] * e[2];
     matMul(K, R, K);
     matMul(K, P, K);
     for (int i = 0; i < 9; ++i) P[i] -= K[i];
@@ -381,7 +384,8 @@ void VqfCore::updateMag(const Vec3& mag) {
     normDip[0] = norm(magEarth);
     normDip[1] = -std::asin(magEarth[2] / normDip[0]);
     if (params.magCurrentTau > 0) {
-      filterVec<2>(normDip, params.magCurrentTau, coeffs.magTs, coeffs.magNormDipLp, st.magNormDipLpState, normDip);
+      filterVec<2>(normDip, params.magCurrentTau, coeffs.magTs, coeffs.magNormDipLp,
+                   st.magNormDipLpState, normDip);
     }
 
     // Disturbance detection against the reference field.
@@ -404,8 +408,9 @@ void VqfCore::updateMag(const Vec3& mag) {
       if (norm(st.restLastGyrLp) >= params.magNewMinGyr * kDeg) st.magCandidateT += coeffs.magTs;
       st.magCandidateNorm += coeffs.kMagRef * (normDip[0] - st.magCandidateNorm);
       st.magCandidateDip += coeffs.kMagRef * (normDip[1] - st.magCandidateDip);
-      if (st.magDistDetected && (st.magCandidateT >= params.magNewTime ||
-                                 (st.magRefNorm == 0.0 && st.magCandidateT >= params.magNewFirstTime))) {
+      if (st.magDistDetected &&
+          (st.magCandidateT >= params.magNewTime ||
+           (st.magRefNorm == 0.0 && st.magCandidateT >= params.magNewFirstTime))) {
         st.magRefNorm = st.magCandidateNorm;
         st.magRefDip = st.magCandidateDip;
         st.magDistDetected = false;

@@ -13,7 +13,7 @@
 namespace velmora {
 
 class VqfCore {
- public:
+public:
   using Vec3 = std::array<double, 3>;
   using Quat = std::array<double, 4>;  // w, x, y, z
 
@@ -39,7 +39,7 @@ class VqfCore {
 
   Quat getQuaternion() const;  // qH * qA * qG
   Quat getQuat3D() const { return state.gyrQuat; }
-  Quat getQuat6D() const;      // qA * qG
+  Quat getQuat6D() const;  // qA * qG
   void setInclination(const Quat& q) { state.accQuat = q; }
   // Writes qA = qH^-1 * q * qG^-1, so that getQuaternion() gives q; qG, delta
   // and everything else stay. Equals setInclination right after a reset.
@@ -59,7 +59,7 @@ class VqfCore {
   // time (zero and negative included) the input passes through unchanged.
   static LowPass filterCoeffs(double tau, double ts);
 
- private:
+private:
   static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
   struct Coefficients {

@@ -44,8 +44,8 @@ const boost::program_options::options_description& OtherAxisConfig::GetOptionDes
 }
 
 OtherAxisConfig::OtherAxisConfig(uint8_t id, uint8_t headerRev, uint8_t sensorRev)
-    : AxisConfig(ConfigType::OtherAxisConfig, AxisConfigDescriptorType::Configuration, id, headerRev,
-                 sensorRev) {}
+    : AxisConfig(ConfigType::OtherAxisConfig, AxisConfigDescriptorType::Configuration, id,
+                 headerRev, sensorRev) {}
 
 OtherAxisConfig::OtherAxisConfig(const uint8_t* data, uint32_t n)
     : OtherAxisConfig(ByteReader(data, n, "OtherAxisConfig")) {}
@@ -57,9 +57,11 @@ OtherAxisConfig::OtherAxisConfig(const ByteReader& descriptor)
 
 OtherAxisConfig::OtherAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::OtherAxisConfig, text) {
-  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "OtherAxisConfig exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "OtherAxisConfig exception: ", -1);
   try {
-    specificSensorSettings = makeSettings(sensorID, parsed.Get<std::wstring>("specificSensorSettings"));
+    specificSensorSettings =
+        makeSettings(sensorID, parsed.Get<std::wstring>("specificSensorSettings"));
   } catch (const std::exception& e) {
     VM_LOG(0, "OtherAxisConfig " << e);
     specificSensorSettings.reset();

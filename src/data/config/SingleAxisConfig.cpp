@@ -13,8 +13,11 @@ enum class Kind { Barometer, Temperature, DataAcquisition, Unknown };
 
 Kind kindOf(uint8_t id) {
   switch (id) {
-    case 0: case 3: return Kind::Barometer;
-    case 1: case 4: case 5: return Kind::Temperature;
+    case 0:
+    case 3: return Kind::Barometer;
+    case 1:
+    case 4:
+    case 5: return Kind::Temperature;
     case 2: return Kind::DataAcquisition;
     default: return Kind::Unknown;
   }
@@ -38,12 +41,14 @@ const text::RecordText<SingleAxisConfig>& SingleAxisConfig::Options() {
     f.Base(SamplerConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &S::adoptOffset, false, "adopt offset");
     f.Add<bool>("adoptScale", &S::adoptScale, false, "adopt scale");
-    f.Add<bool>("wakeupFromLowPower", &S::wakeupFromLowPower, false, "enable wakeup from low power");
+    f.Add<bool>("wakeupFromLowPower", &S::wakeupFromLowPower, false,
+                "enable wakeup from low power");
     f.Add<int32_t>("offset1", &S::offset1, 0, "offset");
     f.Add<float>("scale1", &S::scale1, 1.0f, "scale");
     f.Add<uint32_t>("sensitivity", &S::sensitivity, 1u, "sensitivity");
-    f.AddCustom([](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
-                nullptr, nullptr);
+    f.AddCustom(
+        [](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
+        nullptr, nullptr);
     return f;
   }();
   return f;
@@ -54,8 +59,8 @@ const boost::program_options::options_description& SingleAxisConfig::GetOptionDe
 }
 
 SingleAxisConfig::SingleAxisConfig(uint8_t id, uint8_t headerRev, uint8_t sensorRev)
-    : AxisConfig(ConfigType::SingleAxisConfig, AxisConfigDescriptorType::Configuration, id, headerRev,
-                 sensorRev) {}
+    : AxisConfig(ConfigType::SingleAxisConfig, AxisConfigDescriptorType::Configuration, id,
+                 headerRev, sensorRev) {}
 
 SingleAxisConfig::SingleAxisConfig(const uint8_t* data, uint32_t n)
     : SingleAxisConfig(ByteReader(data, n, "SingleAxisConfig")) {}
@@ -93,14 +98,14 @@ SingleAxisConfig::SingleAxisConfig(const ByteReader& descriptor)
       // A revision-0 record is padded to whole words: its last bytes may be padding.
       specificSensorSettings = std::make_shared<ZuvoDAQSettings>(record, at, headerRevision == 0);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 SingleAxisConfig::SingleAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::SingleAxisConfig, text), SamplerConfig(text) {
-  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "SingleAxisConfig exception: ", -1);
+  const auto parsed =
+      text::ParseRecord(text, GetOptionDescription(), "SingleAxisConfig exception: ", -1);
   Options().Read(parsed, *this);
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");
   try {
@@ -114,8 +119,7 @@ SingleAxisConfig::SingleAxisConfig(const std::wstring& text)
       case Kind::DataAcquisition:
         specificSensorSettings = std::make_shared<ZuvoDAQSettings>(settings);
         break;
-      default:
-        break;
+      default: break;
     }
   } catch (const std::exception& e) {
     VM_LOG(0, "SingleAxisConfig " << e);
@@ -144,7 +148,9 @@ std::wstring SingleAxisConfig::ToString() const {
   text::TextBuilder b(textName(sensorID));
   b.Append(AxisConfig::ToString());
   b.Append(SamplerConfig::ToString());
-  b.Add("wakeupFromLowPower", wakeupFromLowPower).Add("adoptScale", adoptScale).Add("scale1", scale1);
+  b.Add("wakeupFromLowPower", wakeupFromLowPower)
+      .Add("adoptScale", adoptScale)
+      .Add("scale1", scale1);
   b.Add("adoptOffset", adoptOffset).Add("offset1", offset1);
   b.Add("sensitivity", static_cast<uint32_t>(sensitivity));
   if (specificSensorSettings) {
@@ -158,15 +164,15 @@ std::wstring SingleAxisConfig::ToSimpleString(uint16_t rate) const {
     case Kind::Barometer:
       return L"  Barometer: " + SamplerConfig::ToSimpleString(rate) + L", Range: 260 - 1260 hPa\n";
     case Kind::Temperature:
-      return L"  Temperature: " + SamplerConfig::ToSimpleString(rate) + L", Range: -40 - 85 \u00B0C\n";
+      return L"  Temperature: " + SamplerConfig::ToSimpleString(rate) +
+             L", Range: -40 - 85 \u00B0C\n";
     case Kind::DataAcquisition: {
       // Without settings (built from fields, or refused text) the sampler part still shows.
       const auto* daq = dynamic_cast<const ZuvoDAQSettings*>(specificSensorSettings.get());
       return L"  ZuvoDAQ Channel: " + SamplerConfig::ToSimpleString(rate) +
              (daq != nullptr ? daq->ToSimpleString() : L"") + L"\n";
     }
-    default:
-      return L"\n";
+    default: return L"\n";
   }
 }
 

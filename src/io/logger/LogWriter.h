@@ -69,11 +69,10 @@ public:
   // postfix, in the generic form ('/' separators): auto-number, date-time and
   // per-node naming applied. Reads the file system, changes nothing. The
   // second form takes the current time for the date-time naming.
-  static std::wstring CheckFileName(const LogWriterSettings& settings,
-                                    const std::wstring& nodeText, const std::wstring& postfix);
-  static std::wstring CheckFileName(const LogWriterSettings& settings,
-                                    const std::wstring& nodeText, const std::wstring& postfix,
-                                    std::time_t now);
+  static std::wstring CheckFileName(const LogWriterSettings& settings, const std::wstring& nodeText,
+                                    const std::wstring& postfix);
+  static std::wstring CheckFileName(const LogWriterSettings& settings, const std::wstring& nodeText,
+                                    const std::wstring& postfix, std::time_t now);
   // The assembly step of CheckFileName.
   static std::wstring ComposeFileName(const std::wstring& base, bool perNode,
                                       const std::wstring& nodeText, const std::wstring& postfix,

@@ -17,10 +17,14 @@ using test::kDeg;
 using test::northInput;
 using test::toMath;
 
-utils::MathQuaternion toMath4(const VqfCore::Quat& q) { return utils::MathQuaternion(q[0], q[1], q[2], q[3]); }
+utils::MathQuaternion toMath4(const VqfCore::Quat& q) {
+  return utils::MathQuaternion(q[0], q[1], q[2], q[3]);
+}
 
 // Rotation angle in degrees of a unit quaternion.
-double turnOf(const VqfCore::Quat& q) { return 2 * std::acos(std::min(1.0, std::fabs(q[0]))) / kDeg; }
+double turnOf(const VqfCore::Quat& q) {
+  return 2 * std::acos(std::min(1.0, std::fabs(q[0]))) / kDeg;
+}
 
 ImuInput turningLevel(double dt, double rateZ) {
   ImuInput in(dt, false);
@@ -94,8 +98,8 @@ TEST(VqfCore, LowPassIsStableWithUnitGainAndPassesThroughBelowHalfTheSampleTime)
     double tauOverTs;
     bool passThrough;
   };
-  const Row rows[] = {{-1, true},   {0, true},     {0.1, true},  {0.4999, true}, {0.5, false},
-                      {0.6, false}, {1.0, false},  {3.0, false}, {300, false}};
+  const Row rows[] = {{-1, true},   {0, true},    {0.1, true},  {0.4999, true}, {0.5, false},
+                      {0.6, false}, {1.0, false}, {3.0, false}, {300, false}};
   for (double ts : {0.001, 0.01, 0.125}) {
     for (const Row& row : rows) {
       SCOPED_TRACE(testing::Message() << "tau/Ts " << row.tauOverTs << ", Ts " << ts);
@@ -121,7 +125,9 @@ TEST(VqfCore, FastStartPullsTheHeadingWithGainsOneHalfThird) {
   VqfCore core(0.01);
   const VqfCore::Vec3 zero{0, 0, 0};
   const VqfCore::Vec3 up{0, 0, kStandardGravity};
-  auto field = [](double deg) { return VqfCore::Vec3{std::sin(deg * kDeg), std::cos(deg * kDeg), -0.8}; };
+  auto field = [](double deg) {
+    return VqfCore::Vec3{std::sin(deg * kDeg), std::cos(deg * kDeg), -0.8};
+  };
   struct Row {
     double fieldDeg;
     double deltaDeg;
@@ -159,8 +165,8 @@ TEST(VqfCore, ZeroAccelerometerSkipsItsStep) {
   VqfCore expected(0.01);
   const double n = std::sqrt(bias[0] * bias[0] + bias[1] * bias[1] + bias[2] * bias[2]);
   const double half = n * 0.01 / 2;
-  const utils::MathQuaternion step(std::cos(half), -bias[0] / n * std::sin(half), -bias[1] / n * std::sin(half),
-                                   -bias[2] / n * std::sin(half));
+  const utils::MathQuaternion step(std::cos(half), -bias[0] / n * std::sin(half),
+                                   -bias[1] / n * std::sin(half), -bias[2] / n * std::sin(half));
   EXPECT_LT(angleBetween(toMath4(core.getQuat6D()), toMath4(q6) * step), 1e-9);
 }
 
