@@ -265,6 +265,36 @@ TEST_F(BinaryMergeTest, FrameCountersWithoutSingleReference) {
   }
 }
 
+// A name that does not exist stays in the list as an empty input without
+// frame counters, so next to one input logging frame counters it becomes the
+// reference: the counters are then put on its timing, which never completes,
+// and only a first record without samples survives (on its own timing).
+TEST_F(BinaryMergeTest, MissingInputBecomesTheReference) {
+  decoding.decoding->timingInvalidFor = dir.File("missing.vmlog");
+  WriteLog(dir.File("a.vmlog"),
+           {ConfigRecord(1), FrameRecord(1, {}), FrameRecord(2, {2}), FrameRecord(3, {})});
+  struct Case {
+    std::vector<std::wstring> inputs;
+    std::vector<uint32_t> sns;
+  } cases[] = {
+      {{dir.File("a.vmlog")}, {10, 20, 30}},  // no single reference: own timing
+      {{dir.File("a.vmlog"), dir.File("missing.vmlog")}, {10}},
+      {{dir.File("missing.vmlog"), dir.File("a.vmlog")}, {10}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir.Path() / "out.vmlog");
+    ProgressRecorder recorder;
+    std::wstring written;
+    ASSERT_TRUE(BinaryMerge::Start(test::VmlogSettings(Out()), c.inputs, written));
+    EXPECT_EQ(recorder.WaitForEnd(Out()).back().text, L"Finished.");
+    std::vector<uint32_t> sns;
+    for (const auto& r : ReadLog(Out())) {
+      if (!r.configs && !r.sourceInfo) sns.push_back(r.sn);
+    }
+    EXPECT_EQ(sns, c.sns) << "case " << (&c - cases);
+  }
+}
+
 // Frame counters that cannot be put on a complete timing: a record is dropped
 // once its input has a key or when it holds samples.
 TEST_F(BinaryMergeTest, FrameCountersWithoutTimingAreDropped) {
@@ -362,6 +392,30 @@ TEST_F(BinaryMergeTest, PeriodicWritingWithoutConfigurationRecords) {
   const auto keys = Keys();
   ASSERT_EQ(keys.size(), 6000u);
   for (size_t i = 1; i < keys.size(); ++i) ASSERT_LT(keys[i - 1].first, keys[i].first) << i;
+}
+
+// An input without configuration records does not hold back the periodic
+// writing while another input has written its configuration: the threshold
+// follows the configured input, memory stays bounded, and every record of
+// both inputs is written once, in key order.
+TEST_F(BinaryMergeTest, InputWithoutConfigurationDoesNotHoldBackTheWriting) {
+  std::vector<std::vector<uint8_t>> a{ConfigRecord(1)}, b;
+  for (uint32_t n = 1; n <= 3000; ++n) {
+    a.push_back(SampleRecord(1, 2 * n, {1, 2, 3, 4}));
+    b.push_back(SampleRecord(2, 2 * n - 1, {5, 6, 7, 8}));
+  }
+  WriteLog(dir.File("a.vmlog"), a);
+  WriteLog(dir.File("b.vmlog"), b);
+  BinaryMerge::ResetPeakPendingBytes();
+  Merge({dir.File("a.vmlog"), dir.File("b.vmlog")});
+  EXPECT_LT(BinaryMerge::PeakPendingBytes(),
+            std::filesystem::file_size(dir.Path() / "out.vmlog") / 2);
+  std::vector<uint32_t> keys;
+  for (const auto& r : ReadLog(Out())) {
+    if (!r.configs && !r.sourceInfo) keys.push_back(r.sn);
+  }
+  ASSERT_EQ(keys.size(), 6000u);
+  for (uint32_t k = 1; k <= 6000; ++k) ASSERT_EQ(keys[k - 1], k);
 }
 
 // Every mutation of a merged input's bytes: the merge ends, never reads

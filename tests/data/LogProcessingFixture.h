@@ -63,9 +63,9 @@ public:
     return Decode(record, start, end, samples);
   }
   uint32_t getLastSn(TransformSample&, uint32_t) const override { return lastSn; }
-  TimingInfo getTimingInfo(TransformSample&, uint32_t) const override {
+  TimingInfo getTimingInfo(TransformSample& t, uint32_t) const override {
     TimingInfo info;
-    info.valid = timingValid;
+    info.valid = timingValid && t.getName() != timingInvalidFor;
     return info;
   }
   uint32_t getSamplesPerMessage(TransformSample&, uint32_t) const override {
@@ -81,6 +81,7 @@ public:
   }
 
   bool timingValid = true;
+  std::wstring timingInvalidFor;  // a source whose timing is never complete
   uint32_t samplesPerMessage = 0;
   uint32_t lastSn = 0;
 
