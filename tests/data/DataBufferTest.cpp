@@ -38,7 +38,12 @@ std::vector<uint32_t> drain(const std::wstring& source, uint32_t node) {
 
 class DataBufferTest : public ::testing::Test {
 protected:
-  void TearDown() override { DataBuffer::Remove(L""); }
+  // Buffer sizes outlive the buffers (a source keeps its size across a
+  // reconnect), so the sources the tests size go back to the default.
+  void TearDown() override {
+    DataBuffer::Remove(L"");
+    for (const wchar_t* source : {L"COM3", L"COM7"}) DataBuffer::SetBufferSize(source, 0);
+  }
 };
 
 TEST_F(DataBufferTest, StatsCountReceivedAndLostUntilCleared) {

@@ -7,12 +7,13 @@
 #include "data/BinaryReader.h"
 #include "data/DataBuffer.h"
 #include "data/FlashFile.h"
+#include "data/LogDecoding.h"
+#include "data/LogSourceTransform.h"
 #include "data/ServiceMessage.h"
 #include "data/TransformSample.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
 #include "dll/DebugLog.h"
-#include "io/logger/ReplayRecordTransform.h"
 
 namespace velmora {
 
@@ -35,7 +36,8 @@ std::shared_ptr<FlashFileTransform> makeTransform(std::shared_ptr<TransformSampl
   if (factory) {
     return factory(std::move(transformer));
   }
-  return std::make_shared<ReplayRecordTransform>(std::move(transformer));
+  // Stored payloads are decoded as conversions decode them, samples included.
+  return std::make_shared<LogSourceTransform>(std::move(transformer), LogDecoding::GetCurrent());
 }
 
 }  // namespace

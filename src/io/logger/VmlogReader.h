@@ -14,8 +14,8 @@
 // A synchronous read takes whole records until `count` samples have come.
 //
 // The record parser decodes data payloads through a FlashFileTransform made
-// for the replay's transformer (SetTransformFactory; by default
-// ReplayRecordTransform).
+// for the replay's transformer (SetTransformFactory; by default the log
+// decoding that conversions use, so sample messages are replayed too).
 
 #include <atomic>
 #include <chrono>
@@ -54,7 +54,7 @@ public:
   bool isFinished() const override;
   void interruptWait() override;
 
-  // Process-wide; an empty factory restores ReplayRecordTransform. Takes
+  // Process-wide; an empty factory restores the default. Takes
   // effect for readers created afterwards.
   static void SetTransformFactory(TransformFactory factory);
   // Process-wide; empty for none. Called on the Replay thread.

@@ -14,6 +14,7 @@
 #include "data/FlashFileTransform.h"
 #include "data/SensorInfo.h"
 #include "data/VelmoraConfig.h"
+#include "data/config/AccelConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "dll/VelmoraReplay.h"
 #include "io/headers/APHeader.h"
@@ -21,6 +22,7 @@
 #include "io/logger/VmlogReader.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/LogCapture.h"
+#include "support/SampleMessages.h"
 #include "support/Watchdog.h"
 
 namespace velmora {
@@ -311,6 +313,51 @@ TEST_F(ReplayTest, NativeLogTeachesTheReplaysTransformer) {
   const ReplayColumnsSource lookup;
   EXPECT_EQ(lookup.GetNodeIDs(file), std::vector<uint32_t>{5});
   EXPECT_EQ(lookup.GetConfiguration(file, 5).GetGlobalSamplingConfig().freq, 200);
+}
+
+// A native log of real sample messages: the replay decodes them as a
+// conversion does, scaled by the node's accelerometer record and timed one
+// sampling period apart within a message.
+TEST_F(ReplayTest, NativeLogSampleMessagesAreDecoded) {
+  LogCapture quiet(-2);
+  const std::wstring file = dir_.File("samples.vmlog");
+  constexpr uint32_t kNode = 3, kMessages = 3, kPerMessage = 4;
+  const AccelConfig accel;
+  VelmoraConfig set;
+  set.AddConfig(test::radio(2000, 40));
+  set.AddConfig(test::globalSampling(200));
+  set.AddConfig(std::make_shared<AccelConfig>(accel));
+  const DeviceInfo info(kNode, DeviceConnection::Serial,
+                        test::versionReply(ServiceHardwareTypeID::Tarsyn3D),
+                        test::serialReply(0xA1B2C3D4));
+  std::vector<std::vector<uint8_t>> records{
+      VmlogWriter::CreateDeviceInfoRecords(kNode, info, false),
+      VmlogWriter::CreateConfigRecord(kNode, set, false)};
+  std::vector<double> wantX;
+  for (uint32_t m = 0; m < kMessages; ++m) {
+    std::vector<std::vector<uint8_t>> samples;
+    for (uint32_t k = 0; k < kPerMessage; ++k) {
+      const int32_t raw = static_cast<int32_t>(m * 10 + k) - 20;
+      samples.push_back(test::words({raw, 5, 7}));
+      wantX.push_back(raw * accel.GetRangeFactor());
+    }
+    records.push_back(VmlogWriter::CreateMessageRecord(kNode, 40 * (m + 1), false,
+                                                       test::sampleMessage({0}, samples)));
+  }
+  writeLog(file, records);
+  ASSERT_TRUE(ReplayUpdate(Synchronous(file)));
+  const auto got = ReplayGetSamples(file, 100);
+  ASSERT_EQ(got.count(kNode), 1u);
+  const auto& samples = got.at(kNode);
+  ASSERT_EQ(samples.size(), wantX.size());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    ASSERT_TRUE(samples[i].hasAccelerometer) << i;
+    EXPECT_NEAR(samples[i].accelerometer.x, wantX[i], 1e-9) << i;
+    EXPECT_NEAR(samples[i].accelerometer.z, 7 * accel.GetRangeFactor(), 1e-9) << i;
+    if (i % kPerMessage != 0) {
+      EXPECT_NEAR(samples[i].timestamp - samples[i - 1].timestamp, 0.005, 1e-6) << i;
+    }
+  }
 }
 
 }  // namespace
