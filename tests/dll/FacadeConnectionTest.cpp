@@ -307,6 +307,12 @@ TEST_F(FacadeConnection, ConfigurationsCommandsAndServiceRequestsReachTheNodes) 
   ASSERT_TRUE(gateway->WaitFor([](const State& s) { return s.configsWritten.count(kNode) == 1; }));
   EXPECT_TRUE(
       gateway->Snapshot().configsWritten.at(kNode).front().HasConfig(ConfigType::RadioConfig));
+  EXPECT_EQ(gateway->Snapshot().configsWritten.count(kOtherNode), 0u);
+  EXPECT_TRUE(SendConfiguration(port, radio, TransformSample::kAllNodes));
+  ASSERT_TRUE(gateway->WaitFor([](const State& s) {
+    return s.configsWritten.count(kNode) == 1 && s.configsWritten.at(kNode).size() == 2 &&
+           s.configsWritten.count(kOtherNode) == 1 && s.configsWritten.at(kOtherNode).size() == 1;
+  }));
 
   const VelmoraCommands command(std::make_shared<LoggingGetFirstRequest>());
   EXPECT_TRUE(SendCommand(port, command, TransformSample::kAllNodes));
