@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "data/DataBuffer.h"
 #include "data/DeviceInfo.h"
 #include "data/TransformSample.h"
 #include "data/Utils.h"
@@ -258,6 +259,32 @@ TEST_F(FacadeConnection, AReplayIsFoundByItsFileName) {
                 9, ConfigType::GlobalSamplingConfig, 0, -1));
   ReplayRemove(file);
   EXPECT_TRUE(GetNodeIDs(file).empty());
+}
+
+// A paced replay keeps its samples under its "log:" name only: the data
+// functions take the name as it is.
+TEST_F(FacadeConnection, AReplaysSamplesAreBufferedUnderItsLogName) {
+  test::ManualClock clock(AsyncThread::Replay);
+  // A CSV log of node 9: a legend, then twelve rows 10 ms apart.
+  std::string text = "timestamp,node-id,ax,ay,az\n";
+  for (int i = 1; i <= 12; ++i)
+    text += std::to_string(0.01 * i) + ",9," + std::to_string(i) + ",0,1\n";
+  const std::wstring file = dir.File("paced.csv");
+  test::WriteFileBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
+  ASSERT_TRUE(ReplayUpdate(LogReaderSettings(file, 1000, true, LogFileType::ByName)));
+  for (int i = 0; i < 1000 && ReplayIsActive(file); ++i)
+    clock.Advance(std::chrono::milliseconds(5));
+  ASSERT_FALSE(ReplayIsActive(file));
+
+  uint32_t lost = 0, received = 0;
+  DataGetStats(file, 9, lost, received);
+  EXPECT_EQ(received, 0u) << "untouched: no buffer under the bare file name";
+  EXPECT_TRUE(DataGetSamples(file, 9, 100, false).empty());
+  DataGetStats(L"log:" + file, 9, lost, received);
+  EXPECT_EQ(received, 12u);
+  EXPECT_EQ(DataGetSamples(L"log:" + file, 9, 100, false).size(), 12u);
+  EXPECT_EQ(GetDeviceInfo(file, 9).GetNodeID(), 9u) << "the lookups add the prefix";
+  DataBuffer::Remove(L"");
 }
 
 // A name that is both a connection and a replay answers from the
