@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDRHandler.h"
@@ -36,9 +37,18 @@ namespace {
 
 // Process-wide state of the conversions. Lock order: teardownLock, then
 // registryLock; `retired` has its own leaf lock.
+//
+// RemoveAll holds both locks while it waits for the workers, and a worker
+// may look its source up meanwhile (dead reckoning asks the process-wide
+// lookup), so lookups never wait for registryLock during a teardown: they
+// see `tearingDown` (set while RemoveAll holds the teardown lock) and find
+// nothing. Nor do they touch teardownLock: a worker ending by itself only
+// tries that lock, and a lookup holding it at that moment would leave the
+// finished conversion registered for good.
 struct ConverterRegistry {
   std::mutex teardownLock;
   std::mutex registryLock;
+  std::atomic<bool> tearingDown{false};  // set and cleared under teardownLock
   std::map<std::wstring, std::shared_ptr<BinaryConverter>> converters;
   // Declared last: at exit the workers are joined before the rest goes.
   RetiredWorkers retired;
@@ -89,6 +99,18 @@ private:
   std::weak_ptr<BinaryConverter> converter_;
 };
 
+// Takes `lock` unless a RemoveAll is tearing the registry down; then gives
+// up (an empty lock). Other holders keep it only briefly, so this never
+// waits long, and never for a RemoveAll.
+std::unique_lock<std::mutex> lockUnlessTearingDown(ConverterRegistry& r, std::mutex& lock) {
+  for (;;) {
+    if (r.tearingDown.load()) return {};
+    std::unique_lock<std::mutex> held(lock, std::try_to_lock);
+    if (held.owns_lock()) return held;
+    std::this_thread::yield();
+  }
+}
+
 std::shared_ptr<LogWriter> createWriter(LogFileType type, const LogWriterSettings& settings,
                                         const std::wstring& source,
                                         const std::shared_ptr<ConverterLookup>& lookup) {
@@ -125,12 +147,14 @@ std::wstring skippedText(uint64_t skipped) {
 
 }  // namespace
 
-bool BinaryConverter::Find(const std::wstring& name) {
+bool BinaryConverter::Find(const std::wstring& name) { return FindConverter(name) != nullptr; }
+
+std::shared_ptr<BinaryConverter> BinaryConverter::FindConverter(const std::wstring& name) {
   auto& r = registry();
-  std::unique_lock<std::mutex> teardown(r.teardownLock, std::try_to_lock);
-  if (!teardown.owns_lock()) return false;
-  std::lock_guard<std::mutex> lock(r.registryLock);
-  return r.converters.count(name) != 0;
+  const std::unique_lock<std::mutex> lock = lockUnlessTearingDown(r, r.registryLock);
+  if (!lock.owns_lock()) return nullptr;
+  const auto it = r.converters.find(name);
+  return it == r.converters.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<BinaryConverter> BinaryConverter::GetConverter(const std::wstring& name) {
@@ -146,9 +170,13 @@ void BinaryConverter::RemoveAll() {
   auto& r = registry();
   {
     std::lock_guard<std::mutex> teardown(r.teardownLock);
-    std::lock_guard<std::mutex> lock(r.registryLock);
-    for (auto& [name, converter] : r.converters) converter->StopConvertFile(true, false);
-    r.converters.clear();
+    r.tearingDown.store(true);
+    {
+      std::lock_guard<std::mutex> lock(r.registryLock);
+      for (auto& [name, converter] : r.converters) converter->StopConvertFile(true, false);
+      r.converters.clear();
+    }
+    r.tearingDown.store(false);
   }
   r.retired.JoinAll();
 }
@@ -383,7 +411,10 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
   const std::wstring ownName = name;
   const bool stopped = stop.load();
   if (!stopped) {
-    std::unique_lock<std::mutex> teardown(registry().teardownLock, std::try_to_lock);
+    // Not while a RemoveAll holds the teardown lock (it waits for this
+    // worker); another worker ending at the same time holds it only briefly.
+    auto& r = registry();
+    const std::unique_lock<std::mutex> teardown = lockUnlessTearingDown(r, r.teardownLock);
     // May destroy this converter: nothing of it is touched afterwards.
     if (teardown.owns_lock()) StopConvertFile(false, true);
   }

@@ -11,7 +11,8 @@
 // which owns them. Locks: the teardown lock, then the registry lock; then a
 // converter's own thread and transformer locks (leaves). RemoveAll holds the
 // teardown and registry locks while it waits for workers; a worker ending by
-// itself only tries the teardown lock. The writers' lookups go to the
+// itself, and every lookup, gives up instead of waiting while it does (see
+// the .cpp). The writers' lookups go to the
 // converter itself, never to the registry, so a worker never needs the
 // registry lock while a stop holds it.
 
@@ -35,8 +36,13 @@ class TransformSample;
 class BinaryConverter : public std::enable_shared_from_this<BinaryConverter> {
 public:
   // Whether a converter is registered under the name; false without looking
-  // while a RemoveAll holds the teardown lock.
+  // while a RemoveAll tears the registry down.
   static bool Find(const std::wstring& name);
+  // The registered converter, or none; never registers one. Like Find, none
+  // without looking while a RemoveAll tears the registry down. Lookups use
+  // this: a conversion may end and unregister itself at any moment, and a
+  // lookup must not leave an idle converter behind in its place.
+  static std::shared_ptr<BinaryConverter> FindConverter(const std::wstring& name);
   // The registered converter, or a new idle one registered under the name.
   static std::shared_ptr<BinaryConverter> GetConverter(const std::wstring& name);
   // Stops every conversion in name order, waiting for each, and empties the

@@ -169,13 +169,15 @@ TEST(LogColumnsUpdateCount, NoNodesOrNoLookupChangesNothing) {
   columns.UpdateCount(L"COM9", source);  // a port without nodes
   EXPECT_EQ(columns.ToString(), LogColumns().ToString());
 
+  // The library's own lookup (the facade's) comes back afterwards.
+  const auto library = LogColumnsSource::GetDefault();
   LogColumnsSource::SetDefault(nullptr);
   columns.UpdateCount(L"COM3");
   EXPECT_EQ(columns.adc, 4);
   LogColumnsSource::SetDefault(std::make_shared<FakeSource>(source));
   columns.UpdateCount(L"COM3");
   EXPECT_EQ(columns.adc, 6);
-  LogColumnsSource::SetDefault(nullptr);
+  LogColumnsSource::SetDefault(library);
 }
 
 }  // namespace
