@@ -106,6 +106,8 @@ protected:
     auto link = Open(settings);
     EXPECT_EQ(CountStatus(listener->All(), true, L"opened"), 1u);
     EXPECT_TRUE(link && link->CurrentWrapper());
+    // The validation broadcast every open sends has gone out (or is held).
+    if (link && link->CurrentWrapper()) SendSettled(link);
     return link;
   }
   Chunks RxWrites() const { return fake->Writes(ble::kRxChar); }
@@ -353,11 +355,16 @@ TEST_F(BLELink, TransportErrorsReopenOrRemoveTheLink) {
     const size_t before = RxWrites().size();
     fake->FailWrites(ble::kRxChar, -EIO, c.failures);
     ASSERT_TRUE(link->WriteMessage(DataHeaders(), {1, 2, 3}));
-    // The write after the failures succeeds; by then the error (if any) has
-    // been handed to the "Serial" thread, which has decided once this drains.
-    ASSERT_TRUE(fake->WaitForWrites(ble::kRxChar, before + 1));
+    // The send thread stops trying once the write after the failures went
+    // out or the reopen closed the wrapper; by then the error (if any) has
+    // been handed to the "Serial" thread, which has decided once it drains.
+    wrapper->WaitUntilSendIdle(30s);
     test::DrainIoThread(AsyncThread::Serial);
     EXPECT_EQ(log.Contains("error=" + utils::wstr2str(aborted)), c.reported);
+    if (c.reconnectInterval == 0) {
+      // The removal closes the link only later: the bytes went out first.
+      EXPECT_EQ(RxWrites().size(), before + 1);
+    }
 
     if (!c.reported) {
       EXPECT_FALSE(wrapper->IsClosed());
