@@ -176,8 +176,7 @@ TEST_F(BLELinkConcurrent, WritesRaceReopensSettingsUpdatesAndRemoval) {
 
   std::map<int, std::vector<int>> received;
   SerialReceiveLoop frames([&](const Bytes& buffer, size_t start, size_t end, int32_t) {
-    const size_t payloadAt =
-        start + GeneralProtocolHeader::serialize(*DataHeaders(), false).size();
+    const size_t payloadAt = start + GeneralProtocolHeader::serialize(*DataHeaders(), false).size();
     ASSERT_GT(end, payloadAt);
     if (buffer[payloadAt] != kMark) return;  // the link's own
     ASSERT_GE(end, payloadAt + 4);
@@ -188,7 +187,6 @@ TEST_F(BLELinkConcurrent, WritesRaceReopensSettingsUpdatesAndRemoval) {
                     buffer.begin() + static_cast<std::ptrdiff_t>(end)),
               Tagged(s, n));
     received[s].push_back(n);
-
   });
   size_t chunks = 0;
   for (const Bytes& chunk : fake->Writes(ble::kRxChar)) {

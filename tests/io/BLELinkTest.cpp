@@ -29,6 +29,7 @@
 #include "support/FakeBLEBackend.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/Mutation.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
@@ -284,6 +285,58 @@ TEST_F(BLELink, FramesAreCutOutOfNotificationsHoweverTheyAreSplit) {
   test::DrainIoThread(AsyncThread::Listen);
   EXPECT_TRUE(log.Contains("Unknown gattCallback: "));
   EXPECT_EQ(listener->Count(Kind::Bytes), 2u + 1 + 2 + 2 + 2);
+}
+
+// Received bytes are outside input: mutated and truncated frames, cut into
+// notifications, neither crash the link nor stop it taking good frames.
+TEST_F(BLELink, MutatedNotificationsNeitherCrashNorStopTheLink) {
+  auto link = OpenOk(BLESettings(kMac));
+  ASSERT_TRUE(link);
+  test::LogCapture quiet{-2};
+  Bytes two = test::DataFrame(kNode, 0, 2, test::SimulatedGateway::SamplePayload(2, 4));
+  const Bytes reply = test::ServiceReplyFrame(kNode, 0, 3, {0, 0, 0, 0, 0, 0, 0x30, 0x39});
+  two.insert(two.end(), 3, 0);
+  two.insert(two.end(), reply.begin(), reply.end());
+  size_t runs = 0;
+  for (uint32_t seed = 0; seed < 2; ++seed) {
+    runs += test::MutateAndParse(
+                two,
+                [&](const uint8_t* data, size_t size) {
+                  // As the receive thread hands them over: one notification
+                  // at a time.
+                  for (size_t at = 0; at < size; at += 20) {
+                    const size_t n = std::min<size_t>(20, size - at);
+                    link->HandleIncoming(Bytes(data + at, data + at + n), {});
+                  }
+                },
+                800, 700 + seed)
+                .runs;
+  }
+  EXPECT_GT(runs, 1600u);
+
+  // A mutated length may leave a frame start waiting for up to 64 KiB:
+  // enough good frames follow to complete it, then a last one, which is
+  // handed on only after everything before it.
+  test::DrainIoThread(AsyncThread::Listen);
+  listener->Clear();
+  const Bytes good = test::DataFrame(kNode, 0, 77, test::SimulatedGateway::SamplePayload(77, 4));
+  const Bytes lastPayload = test::SimulatedGateway::SamplePayload(78, 4);
+  Bytes flush;
+  while (flush.size() < 70'000) flush.insert(flush.end(), good.begin(), good.end());
+  const Bytes last = test::DataFrame(kNode, 0, 78, lastPayload);
+  flush.insert(flush.end(), last.begin(), last.end());
+  for (size_t at = 0; at < flush.size(); at += 4096) {
+    const size_t n = std::min<size_t>(4096, flush.size() - at);
+    fake->Notify(ble::kTxChar, Bytes(flush.begin() + static_cast<std::ptrdiff_t>(at),
+                                     flush.begin() + static_cast<std::ptrdiff_t>(at + n)));
+  }
+  ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
+    return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+      return e.kind == Kind::Bytes && e.bytes.size() >= lastPayload.size() &&
+             std::equal(lastPayload.begin(), lastPayload.end(), e.bytes.end() - lastPayload.size());
+    });
+  }));
+  EXPECT_GT(listener->Count(Kind::Bytes), 1u);
 }
 
 // Opening fails without a matching device (the address matches exactly) or
