@@ -73,10 +73,10 @@ void BLEHandler::Connect(bool firstAttempt) {
         reportedOpen = true;
       }
     }
-    // A hand-over of an earlier wrapper's error that never ran (its loop was
-    // stopped) must not silence this one's.
-    if (opened) errorQueued = false;
     if (opened) {
+      // A hand-over of an earlier wrapper's error that never ran (its loop
+      // was stopped) must not silence this one's.
+      errorQueued = false;
       getTransformer()->initNodeValidator(self());
       PostStatusUpdate(true, L"opened");
       return;
