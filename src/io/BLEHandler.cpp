@@ -1,0 +1,229 @@
+#include "io/BLEHandler.h"
+
+#include <boost/asio/post.hpp>
+#include <utility>
+
+#include "data/TransformSample.h"
+#include "data/Utils.h"
+#include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
+#include "io/ConnectionHandler.h"
+#include "io/headers/SerialHeader.h"
+
+namespace velmora {
+
+namespace {
+
+// The link's row of the link table.
+[[maybe_unused]] const bool registered = [] {
+  ConnectionHandler::RegisterLink(ConnectionType::BLE, &ConnectionHandler::MakeLink<BLEHandler>);
+  return true;
+}();
+
+constexpr int32_t kFrameVersion = 4;
+
+}  // namespace
+
+BLEHandler::BLEHandler(const ConnectionSettings& s)
+    : QDPConnection(s),
+      receiveLoop([this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t) {
+        ParseFastMAC4(buffer, start, end);
+      }) {}
+
+BLEHandler::~BLEHandler() {
+  Close(false, false);
+  // The closed wrapper goes now, while this link (its host) still exists;
+  // its close finds nothing left to do.
+  std::shared_ptr<BLEWrapper> last;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    last.swap(wrapper);
+  }
+  last.reset();
+}
+
+// ---- opening and closing ----
+
+void BLEHandler::Connect(bool firstAttempt) {
+  std::wstring failure;
+  {
+    std::lock_guard<std::mutex> life(lifeMutex);
+    // Not after the last Disconnect: a validator bound to a closed link would
+    // keep it alive.
+    if (IsClosing()) return;
+    std::shared_ptr<BLEWrapper> previous;
+    {
+      std::lock_guard<std::mutex> lock(stateMutex);
+      previous.swap(wrapper);
+    }
+    // Let go before the new attempt (its release disconnects it when that
+    // has not happened yet), outside every lock its threads may want.
+    previous.reset();
+
+    std::shared_ptr<BLEWrapper> attempt = BLEWrapper::Create(*this);
+    std::wstring text;
+    const bool opened = attempt->Connect(text);
+    {
+      std::lock_guard<std::mutex> lock(stateMutex);
+      errorText = text;
+      // Held only once it is open, so a message is never reported as queued
+      // on an attempt that then fails.
+      if (opened) {
+        wrapper = attempt;
+        reportedOpen = true;
+      }
+    }
+    if (opened) {
+      // A hand-over of an earlier wrapper's error that never ran (its loop
+      // was stopped) must not silence this one's.
+      errorQueued = false;
+      getTransformer()->initNodeValidator(self());
+      PostStatusUpdate(true, L"opened");
+      return;
+    }
+    failure = std::move(text);
+    attempt.reset();  // closes whatever the attempt had opened
+  }
+  // Outside lifeMutex: a reopen disconnects first, which takes it.
+  uint32_t reconnectInterval = 0;
+  {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    reconnectInterval = settings.reconnectInterval;
+  }
+  if (!firstAttempt && reconnectInterval != 0) {
+    TimedReOpen();
+  } else {
+    PostStatusUpdate(false, failure);
+  }
+}
+
+void BLEHandler::Disconnect(bool notify) {
+  std::lock_guard<std::mutex> life(lifeMutex);
+  // Waits while received bytes are being parsed; bytes that arrive from now
+  // on are dropped, so the receive thread can end and be joined below.
+  std::lock_guard<std::mutex> buffer(bufferMutex);
+  std::shared_ptr<BLEWrapper> held;
+  std::wstring message;
+  bool report = false;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    held = wrapper;
+    message = errorText;
+    // Reported once per open: a link whose first attempt failed reported
+    // that failure already, and a second close has nothing new to tell. A
+    // link closed while it waits to reopen (after a silent disconnect) was
+    // last reported open, so its listeners still learn that it closed.
+    report = notify && reportedOpen;
+    if (report) reportedOpen = false;
+  }
+  Teardown(report, message);
+  // The closed wrapper stays held (WriteMessage then answers false) until
+  // the next attempt or the end of the link.
+  if (held) held->Disconnect();
+  receiveLoop.Clear();
+}
+
+bool BLEHandler::UpdateSettings(const ConnectionSettings& newSettings) {
+  {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    settings = newSettings;
+  }
+  // Wakes a send thread held back by a chunk size of 0; called without
+  // settingsMutex, which the wrapper takes under its send lock.
+  if (const std::shared_ptr<BLEWrapper> held = CurrentWrapper()) held->SettingsChanged();
+  return true;
+}
+
+std::wstring BLEHandler::BLEMacAddress() const {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  return settings.bleConnSettings.macAddress;
+}
+
+uint32_t BLEHandler::BLEPayloadSize() const {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  return settings.bleConnSettings.payloadSize;
+}
+
+std::shared_ptr<BLEWrapper> BLEHandler::CurrentWrapper() const {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  return wrapper;
+}
+
+std::wstring BLEHandler::ErrorText() const {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  return errorText;
+}
+
+// ---- receiving ----
+
+bool BLEHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
+                                const boost::system::error_code& error) {
+  if (error) {
+    VM_LOG(1, "error=" << error.message());
+    if (IsClosing()) return false;
+    // This runs on the wrapper's send thread; reopening or closing the link
+    // closes the wrapper, which joins that thread. The decision is therefore
+    // made on the "Serial" thread, which holds the link only weakly.
+    if (errorQueued.exchange(true)) return false;
+    boost::asio::post(
+        AsyncThread::GetIOContext(AsyncThread::Serial),
+        [weak = weak_from_this(), reporter = std::weak_ptr<BLEWrapper>(CurrentWrapper()),
+         message = utils::str2wstr(error.message())] {
+          if (const auto link = std::dynamic_pointer_cast<BLEHandler>(weak.lock())) {
+            link->TransportFailed(reporter, message);
+          }
+        });
+    return false;
+  }
+  std::unique_lock<std::mutex> lock(bufferMutex, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    // A Disconnect runs and will join this thread: the bytes are dropped.
+    VM_LOG(0, "mutex already locked");
+    return false;
+  }
+  receiveLoop.Receive(bytes);
+  return true;
+}
+
+void BLEHandler::TransportFailed(const std::weak_ptr<BLEWrapper>& reporter,
+                                 const std::wstring& message) {
+  errorQueued = false;
+  if (IsClosing()) return;
+  // Declared before the lock: should this be the last handle, the wrapper's
+  // close (which joins its threads) runs after stateMutex is released.
+  const std::shared_ptr<BLEWrapper> failed = reporter.lock();
+  {
+    // An error of a wrapper already closed or replaced (a reopen came first)
+    // is about a transport that is gone.
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (!failed || failed != wrapper || failed->IsClosed()) return;
+    errorText = message;  // the text of the closed status, when removed
+  }
+  HandleReadError();
+}
+
+// ---- sending ----
+
+bool BLEHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
+                              const std::vector<uint8_t>& payload) {
+  if (!headers) {
+    VM_LOG(0, "WriteMessage: HeaderMap=nullptr");
+    return false;
+  }
+  // A reference of its own: a Connect replacing the wrapper meanwhile cannot
+  // free it under this sender.
+  const std::shared_ptr<BLEWrapper> target = CurrentWrapper();
+  // Never opened, the last attempt failed, or closed: nothing would ever
+  // send these bytes.
+  if (!target || target->IsClosed()) return false;
+  uint32_t padding = 0;
+  {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    padding = settings.paddingMultiple;
+  }
+  const std::vector<uint8_t> frame = SerialHeader::Create(headers, payload, padding, kFrameVersion);
+  if (frame.empty()) return false;  // too long for a frame; logged by Create
+  return target->Send(frame);       // false when it closed in between
+}
+
+}  // namespace velmora
