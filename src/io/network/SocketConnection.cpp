@@ -362,6 +362,13 @@ void SocketConnection::Send(const std::wstring& port, const std::wstring& text) 
       // traffic of every port.
       if (!backlogRead) {
         fileBuffer->Read(withBacklog);
+        // Backlog and text together must fit a peer's pending bound, else
+        // the write would drop both: the oldest whole lines go first.
+        if (withBacklog.size() + text.size() > kMaxPending && text.size() <= kMaxPending) {
+          const size_t cut = withBacklog.size() + text.size() - kMaxPending;
+          const size_t end = withBacklog.find(L'\n', cut - 1);
+          withBacklog.erase(0, end == std::wstring::npos ? withBacklog.size() : end + 1);
+        }
         withBacklog += text;
         backlogRead = true;
       }

@@ -56,7 +56,8 @@ private:
 // A listening socket of the test on 127.0.0.1 with a port of its own.
 class LoopbackListener {
 public:
-  LoopbackListener();
+  // On `port` (0: one of its own), with address reuse.
+  explicit LoopbackListener(uint16_t port = 0);
   ~LoopbackListener();
   uint16_t Port() const { return port_; }
   // The next connection; none after 10 s.
