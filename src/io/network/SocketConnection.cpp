@@ -8,6 +8,7 @@
 
 #include "data/DeviceInfo.h"
 #include "data/SensorInfo.h"
+#include "data/TextEscape.h"
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
@@ -155,7 +156,7 @@ void SocketConnection::Start() {
   }
   try {
     if (!settings.hostname.empty()) {
-      VM_LOG(0, "tcp client connection to host=\"" << settings.hostname
+      VM_LOG(0, "tcp client connection to host=\"" << utils::textForLog(settings.hostname)
                                                    << "\", port=" << settings.port);
       MakeClient();
     } else {
@@ -290,7 +291,8 @@ void SocketConnection::OnConnection(std::shared_ptr<AsyncStream> stream) {
 void SocketConnection::OnStatusUpdate(bool open, const std::wstring& remote,
                                       const std::wstring& local) const {
   if (remote.empty() && local.empty()) {
-    VM_LOG(-1, "Cannot connect to " << settings.hostname << ":" << settings.port);
+    VM_LOG(-1,
+           "Cannot connect to " << utils::textForLog(settings.hostname) << ":" << settings.port);
   } else {
     VM_LOG(-1, (open ? "Opened" : "Closed") << " peer=" << remote << ", local=" << local);
   }
@@ -505,7 +507,7 @@ void SocketConnection::ReConnect(const boost::system::error_code& error) {
     return;
   }
   if (settings.hostname.empty()) return;
-  VM_LOG(0, "Restarting client connection to host=\"" << settings.hostname
+  VM_LOG(0, "Restarting client connection to host=\"" << utils::textForLog(settings.hostname)
                                                       << "\", port=" << settings.port);
   try {
     MakeClient();
