@@ -37,6 +37,7 @@ constexpr auto kCheckDelay = std::chrono::milliseconds(500);
 // A peer whose earlier write is still in flight is offered its backlog again
 // after this pause, instead of spinning the Network loop until the write ends.
 constexpr auto kWriteRetry = std::chrono::milliseconds(2);
+constexpr unsigned kQuickRetries = 16;
 
 std::vector<uint8_t> wireBytes(const std::wstring& text) {
   std::vector<uint8_t> bytes(text.size());
@@ -390,7 +391,9 @@ void SocketConnection::Send(const std::wstring& port, const std::wstring& text) 
   }
 }
 
-void SocketConnection::TimedWrite(uint32_t id, const std::wstring& port, const std::wstring& text) {
+void SocketConnection::TimedWrite(uint32_t id, const std::wstring& port, const std::wstring& text,
+                                  bool retry) {
+  if (retry) writeRetries.erase(id);
   if (stopped) {
     VM_LOG(2, "error=; stopped=" << true);
     return;
@@ -416,11 +419,23 @@ void SocketConnection::TimedWrite(uint32_t id, const std::wstring& port, const s
       return;
     }
     VM_LOG(2, "write remembering message for ConnectionID=" << id << ", length=" << length);
-    auto timer = std::make_shared<boost::asio::steady_timer>(io, kWriteRetry);
+    // One retry per peer is armed at a time. The first few go straight back
+    // on the loop (the earlier write's completion is usually queued there
+    // already); a write that stays in flight is retried at a slower pace, so
+    // a stalled peer does not keep the Network thread spinning.
     auto self = std::static_pointer_cast<SocketConnection>(shared_from_this());
-    timer->async_wait([self, timer, id, port](const boost::system::error_code&) {
-      self->TimedWrite(id, port, L"");
-    });
+    if (retry || writeRetries.count(id) == 0) {
+      const unsigned attempt = retry ? ++retryCount[id] : (retryCount[id] = 0);
+      writeRetries.insert(id);
+      if (attempt < kQuickRetries) {
+        boost::asio::post(io, [self, id, port] { self->TimedWrite(id, port, L"", true); });
+      } else {
+        auto timer = std::make_shared<boost::asio::steady_timer>(io, kWriteRetry);
+        timer->async_wait([self, timer, id, port](const boost::system::error_code&) {
+          self->TimedWrite(id, port, L"", true);
+        });
+      }
+    }
   } catch (const std::exception& e) {
     VM_LOG(1, "Exception ConnectionID=" << id << ": " << e << ", length=" << length);
     ArmCheck(false);
@@ -470,6 +485,7 @@ void SocketConnection::CheckConnections(const boost::system::error_code& error) 
         if (FileBuffer* buffer = BufferFile()) buffer->Append(pending->second);
       }
       pendingText.erase(pending);
+      retryCount.erase(id);
     }
     if (connections.empty()) {
       if (settings.reconnectDelay != 0) {

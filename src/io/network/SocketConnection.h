@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,7 +141,9 @@ private:
   void MakeClient();
   void OnStatusUpdate(bool open, const std::wstring& remote, const std::wstring& local) const;
   void ArmCheck(bool setExpiry);
-  void TimedWrite(uint32_t id, const std::wstring& port, const std::wstring& text);
+  // `retry`: the write retry armed for this peer (see writeRetries).
+  void TimedWrite(uint32_t id, const std::wstring& port, const std::wstring& text,
+                  bool retry = false);
   bool SendString(uint32_t id, const std::wstring& port, const std::wstring& text);
   std::shared_ptr<AsyncStream> GetConnection(uint32_t id) const;
   std::shared_ptr<SocketPeer> GetReader(uint32_t id) const;
@@ -175,8 +178,11 @@ private:
   uint32_t nextConnectionID = 0;
   mutable std::unique_ptr<FileBuffer> fileBuffer;
 
-  // The Network thread only.
+  // The Network thread only: text accepted for a peer and not yet written,
+  // the peers with a write retry armed, and the retries of that chain.
   std::map<uint32_t, std::wstring> pendingText;
+  std::set<uint32_t> writeRetries;
+  std::map<uint32_t, unsigned> retryCount;
 
   // The sample columns and the type they were chosen for.
   mutable std::mutex columnsMutex;  // leaf
