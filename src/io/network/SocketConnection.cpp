@@ -245,6 +245,10 @@ FileBuffer* SocketConnection::BufferFile() const {
 // ---- peers ----
 
 void SocketConnection::OnConnection(std::shared_ptr<AsyncStream> stream) {
+  // A report racing the link's destruction (its client or server waits for
+  // this call before it goes) finds no owner left to take the peer.
+  auto self = std::static_pointer_cast<SocketConnection>(weak_from_this().lock());
+  if (!self) return;
   if (!stream) {
     VM_LOG(0, "OnConnection connection is nullptr");
     ArmCheck(true);
@@ -265,7 +269,6 @@ void SocketConnection::OnConnection(std::shared_ptr<AsyncStream> stream) {
     ArmCheck(true);
     return;
   }
-  auto self = std::static_pointer_cast<SocketConnection>(shared_from_this());
   PeerFactory factory;
   {
     std::lock_guard<std::mutex> guard(g_factoryMutex);
@@ -460,7 +463,7 @@ bool SocketConnection::SendString(uint32_t id, const std::wstring& port, const s
 
 void SocketConnection::ArmCheck(bool setExpiry) {
   std::weak_ptr<SocketConnection> weak =
-      std::static_pointer_cast<SocketConnection>(shared_from_this());
+      std::static_pointer_cast<SocketConnection>(weak_from_this().lock());
   std::lock_guard<std::mutex> guard(timerMutex);
   if (setExpiry) checkTimer.expires_after(kCheckDelay);
   checkTimer.async_wait([weak](const boost::system::error_code& error) {

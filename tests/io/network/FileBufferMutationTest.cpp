@@ -52,5 +52,29 @@ TEST(FileBufferMutation, AnyContentReadsBackAsWholeLines) {
   EXPECT_GT(stats.accepted, 400u);
 }
 
+// A link planted under the buffer file's name is not followed: nothing is
+// read through it, appended through it, or taken for buffered text.
+TEST(FileBufferMutation, ALinkUnderTheNameIsNotFollowed) {
+  test::TempDir dir;
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  {
+    std::ofstream target("elsewhere", std::ios::binary);
+    target << "secret line\n";
+  }
+  std::filesystem::create_symlink("elsewhere", "host.4000.buf");
+  const FileBuffer buffer(L"host", 4000);
+  EXPECT_EQ(buffer.Size(), 0u);
+  std::wstring text;
+  buffer.Read(text);
+  EXPECT_EQ(text, L"");
+  buffer.Append(L"more\n");
+  EXPECT_EQ(std::filesystem::file_size("elsewhere"), 12u);
+  buffer.Clear();
+  EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status("host.4000.buf")));
+  EXPECT_TRUE(std::filesystem::exists("elsewhere"));
+  std::filesystem::current_path(old);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -407,6 +407,17 @@ TEST_F(SocketConnectionTest, AClientWithReconnectDelayConnectsAgainAndCatchesUp)
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// "bind" is written only when given, so the text of a loopback server is
+// what it always was.
+TEST(SocketSettingsBind, TheBindAddressTravelsInTheText) {
+  const SocketSettings loopback(L"SocketSettings --port=4000");
+  EXPECT_EQ(loopback.bind, L"");
+  EXPECT_EQ(loopback.ToString().find(L"bind"), std::wstring::npos);
+  const SocketSettings every(L"SocketSettings --port=4000 --bind=::");
+  EXPECT_EQ(every.bind, L"::");
+  EXPECT_EQ(SocketSettings(every.ToString()).bind, L"::");
+}
+
 TEST_F(SocketConnectionTest, TheRegistryKeepsTheFirstLinkOfAKey) {
   const uint16_t port = test::FreePort();
   auto first = SocketConnection::UpdateConnection(SocketSettings(L"", port, MessageType::Text, 0),
