@@ -537,6 +537,9 @@ void tcp_server::start_accept(const std::shared_ptr<Shared>& shared) {
   }
   std::lock_guard<std::mutex> guard(shared->acceptorMutex);
   if (!shared->acceptor.is_open()) {
+    // Destroyed between the last accept and this one: no accept was
+    // outstanding to end with operation-aborted, so say it here.
+    VM_LOG(0, "tcp_server: server stopped");
     return;
   }
   auto lockIo = stream->lockIo();
@@ -572,6 +575,7 @@ void tcp_server::handle_accept(const std::shared_ptr<Shared>& shared,
   // A server destroyed after this accept completed withdrew its handler:
   // the stream goes with the completion and no accept is armed again.
   if (!shared->target->Report(stream)) {
+    VM_LOG(0, "tcp_server: server stopped");
     if (stream) {
       try {
         stream->stop();

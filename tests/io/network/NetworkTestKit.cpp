@@ -172,8 +172,9 @@ LogWaiter::LogWaiter(int level) : oldLevel_(debug::GetLevel()) {
     {
       std::lock_guard<std::mutex> guard(mutex_);
       lines_.push_back(line);
+      // Notified under the lock: the waiter may end and destroy this at once.
+      changed_.notify_all();
     }
-    changed_.notify_all();
   });
   debug::SetLevel(level);
 }
@@ -211,8 +212,9 @@ PeerTracker::PeerTracker() {
     {
       std::lock_guard<std::mutex> guard(mutex_);
       peers_.push_back(peer);
+      // Notified under the lock: the waiter may end and destroy this at once.
+      changed_.notify_all();
     }
-    changed_.notify_all();
     return peer;
   });
 }
@@ -231,8 +233,9 @@ void RecordingPeer::HandleLine(const std::wstring& line) {
   {
     std::lock_guard<std::mutex> guard(mutex_);
     lines_.push_back(line);
+    // Notified under the lock: the waiter may end and destroy this at once.
+    changed_.notify_all();
   }
-  changed_.notify_all();
 }
 
 std::vector<std::wstring> RecordingPeer::WaitForLines(size_t n) {

@@ -38,8 +38,9 @@ public:
       std::lock_guard<std::mutex> guard(mutex);
       streams.push_back(stream);
       threads.push_back(std::this_thread::get_id());
+      // Notified under the lock: the waiter may end and destroy this at once.
+      changed.notify_all();
     }
-    changed.notify_all();
   }
   bool WaitFor(size_t n) {
     std::unique_lock<std::mutex> lock(mutex);
