@@ -80,8 +80,12 @@ SeedList Seeds() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // The buffer file is relative: work in a directory of our own.
-  char dir[] = "/tmp/velmora-network-fuzz-XXXXXX";
+  static char dir[] = "/tmp/velmora-network-fuzz-XXXXXX";
   if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) std::abort();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  });
   return Setup(argc, argv, Seeds);
 }
 
