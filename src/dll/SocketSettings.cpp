@@ -19,6 +19,18 @@ const text::RecordText<SocketSettings>& socketFields() {
     f.Add<uint32_t>("reconnectDelay", &R::reconnectDelay, 0,
                     "seconds after which to automatically reconnect client connection, don't "
                     "reconnect when 0");
+    // Written only when given, so the text of a loopback server stays as it
+    // always was.
+    f.AddCustom(
+        [](text::OptionSet& o) {
+          o.Add("bind", std::wstring(),
+                "address a listening socket binds to (default 127.0.0.1; :: for every "
+                "interface, IPv4 and IPv6)");
+        },
+        [](const text::ParsedText& p, R& r) { r.bind = p.Get<std::wstring>("bind"); },
+        [](text::TextBuilder& b, const R& r) {
+          if (!r.bind.empty()) b.Add("bind", r.bind);
+        });
     return f;
   }();
   return f;

@@ -37,6 +37,9 @@ struct SocketSettings {
   uint32_t port = 0;
   MessageType messageType = MessageType::Text;
   uint32_t reconnectDelay = 0;  // seconds before a client reconnects; 0 never
+  // Address literal a server listens on; empty means 127.0.0.1 (loopback
+  // only). "::" listens on every interface, IPv4 and IPv6.
+  std::wstring bind;
 };
 
 struct StreamFilter {

@@ -5,6 +5,8 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/write.hpp>
 #include <cerrno>
 #include <source_location>
@@ -321,6 +323,269 @@ void tcp_AsyncStream::stopStream() {
   if (error) {
     throw boost::system::system_error(error);
   }
+}
+
+void tcp_AsyncStream::connect(const std::shared_ptr<ConnectTarget>& target,
+                              boost::asio::io_context& io, const std::wstring& host,
+                              const std::wstring& port) {
+  std::vector<boost::asio::ip::tcp::endpoint> addresses;
+  try {
+    boost::asio::ip::tcp::resolver resolver(io);
+    for (const auto& entry : resolver.resolve(utils::wstr2str(host), utils::wstr2str(port))) {
+      addresses.push_back(entry.endpoint());
+    }
+  } catch (const std::exception& e) {
+    VM_LOG(0, "tcp_AsyncStream: exception: " << e);
+    throw;
+  }
+  connect(target, std::move(addresses));
+}
+
+void tcp_AsyncStream::connect(const std::shared_ptr<ConnectTarget>& target,
+                              std::vector<boost::asio::ip::tcp::endpoint> addresses) {
+  try {
+    if (addresses.empty()) {
+      throw std::runtime_error("no address to connect to");
+    }
+    auto shared =
+        std::make_shared<const std::vector<boost::asio::ip::tcp::endpoint>>(std::move(addresses));
+    std::lock_guard<std::mutex> io(ioMutex);
+    connectTo(shared, 0, target);
+  } catch (const std::exception& e) {
+    VM_LOG(0, "tcp_AsyncStream: exception: " << e);
+    throw;
+  }
+}
+
+void tcp_AsyncStream::connectTo(const Addresses& addresses, size_t index,
+                                const std::shared_ptr<ConnectTarget>& target) {
+  auto self = std::static_pointer_cast<tcp_AsyncStream>(shared_from_this());
+  stream.async_connect((*addresses)[index],
+                       [self, addresses, index, target](const boost::system::error_code& error) {
+                         self->handle_connect(error, addresses, index + 1, target);
+                       });
+}
+
+void tcp_AsyncStream::handle_connect(const boost::system::error_code& error,
+                                     const Addresses& addresses, size_t next,
+                                     const std::shared_ptr<ConnectTarget>& target) {
+  // A client stopped meanwhile has closed the socket: nobody waits for the
+  // result, and the next address must not be tried.
+  if (target->Withdrawn() || stopped) {
+    return;
+  }
+  if (error) {
+    if (next < addresses->size()) {
+      std::lock_guard<std::mutex> io(ioMutex);
+      boost::system::error_code ignored;
+      stream.close(ignored);
+      connectTo(addresses, next, target);
+      return;
+    }
+    VM_LOG(0, "tcp_AsyncStream: handle_connect failed: " << error.message());
+    stop();
+    target->Report(shared_from_this());
+    return;
+  }
+  VM_LOG(1, "tcp_AsyncStream: handle_connect setting TCP options");
+  {
+    std::lock_guard<std::mutex> io(ioMutex);
+    stream.set_option(boost::asio::ip::tcp::no_delay(true));
+    stream.set_option(boost::asio::socket_base::keep_alive(true));
+  }
+  // Learn the names while the socket is connected: they stay readable after
+  // it closes.
+  GetRemoteName();
+  GetLocalName();
+  VM_LOG(1, "tcp_AsyncStream: handle_connect ok");
+  target->Report(shared_from_this());
+}
+
+// ---- ConnectTarget ----
+
+bool ConnectTarget::Report(const std::shared_ptr<AsyncStream>& stream) {
+  std::lock_guard<std::mutex> guard(mutex);
+  if (!handler) {
+    return false;
+  }
+  handler->OnConnection(stream);
+  return true;
+}
+
+void ConnectTarget::Withdraw() {
+  std::lock_guard<std::mutex> guard(mutex);
+  handler = nullptr;
+}
+
+bool ConnectTarget::Withdrawn() const {
+  std::lock_guard<std::mutex> guard(mutex);
+  return handler == nullptr;
+}
+
+// ---- tcp_client ----
+
+tcp_client::tcp_client(SocketConnectionHandler* handler, boost::asio::io_context& io,
+                       const std::wstring& host, uint16_t port)
+    : target(std::make_shared<ConnectTarget>(handler)) {
+  try {
+    connect(io, host, std::to_wstring(port));
+  } catch (const std::exception& e) {
+    // Every failure ends in a report: the owner waits for exactly one.
+    VM_LOG(0, "tcp_client: connect error: " << e);
+    target->Report(nullptr);
+  }
+}
+
+tcp_client::~tcp_client() {
+  try {
+    stop();
+  } catch (const std::exception& e) {
+    VM_LOG(0, "tcp_client: stop failed: " << e);
+  }
+}
+
+void tcp_client::connect(boost::asio::io_context& io, const std::wstring& host,
+                         const std::wstring& port) {
+  try {
+    auto created = std::make_shared<tcp_AsyncStream>(io);
+    created->connect(target, io, host, port);
+    stream = created;
+  } catch (const std::exception& e) {
+    VM_LOG(0, "tcp_client: not connected: " << e);
+    stream.reset();
+  }
+  if (!stream) {
+    VM_LOG(1, "tcp_client: AsyncStream is nullptr");
+    target->Report(nullptr);
+  } else {
+    VM_LOG(1, "tcp_client: AsyncStream is created");
+  }
+}
+
+void tcp_client::stop() {
+  // First the handler goes (a report running on the loop finishes first), so
+  // the connect completion finds nobody to tell.
+  target->Withdraw();
+  if (!stream) {
+    return;
+  }
+  auto held = std::move(stream);
+  stream.reset();
+  held->stop();
+  VM_LOG_AT(std::source_location::current(), 0, "tcp_client: client stopped");
+}
+
+// ---- tcp_server ----
+
+struct tcp_server::Shared {
+  Shared(SocketConnectionHandler* handler, boost::asio::io_context& context)
+      : target(std::make_shared<ConnectTarget>(handler)), io(context), acceptor(context) {}
+
+  std::shared_ptr<ConnectTarget> target;
+  boost::asio::io_context& io;
+  std::mutex acceptorMutex;  // leaf: arming, closing and querying the acceptor
+  boost::asio::ip::tcp::acceptor acceptor;
+};
+
+tcp_server::tcp_server(SocketConnectionHandler* handler, boost::asio::io_context& io, uint16_t port,
+                       const std::wstring& bindAddress)
+    : shared(std::make_shared<Shared>(handler, io)) {
+  using boost::asio::ip::tcp;
+  // Loopback unless the user chose otherwise: a listening console must not
+  // be reachable from the network by accident.
+  const auto address = bindAddress.empty()
+                           ? boost::asio::ip::address(boost::asio::ip::address_v4::loopback())
+                           : boost::asio::ip::make_address(utils::wstr2str(bindAddress));
+  const tcp::endpoint endpoint(address, port);
+  {
+    std::lock_guard<std::mutex> guard(shared->acceptorMutex);
+    shared->acceptor.open(endpoint.protocol());
+    shared->acceptor.set_option(tcp::acceptor::reuse_address(true));
+    if (address.is_v6() && address.is_unspecified()) {
+      // "::" means every interface: IPv4 clients too, whatever the default.
+      shared->acceptor.set_option(boost::asio::ip::v6_only(false));
+    }
+    shared->acceptor.bind(endpoint);
+    shared->acceptor.listen(boost::asio::socket_base::max_listen_connections);
+  }
+  start_accept(shared);
+}
+
+tcp_server::~tcp_server() {
+  shared->target->Withdraw();
+  std::lock_guard<std::mutex> guard(shared->acceptorMutex);
+  boost::system::error_code ignored;
+  shared->acceptor.close(ignored);
+}
+
+uint16_t tcp_server::LocalPort() const {
+  std::lock_guard<std::mutex> guard(shared->acceptorMutex);
+  boost::system::error_code error;
+  const auto endpoint = shared->acceptor.local_endpoint(error);
+  return error ? 0 : endpoint.port();
+}
+
+void tcp_server::start_accept(const std::shared_ptr<Shared>& shared) {
+  std::shared_ptr<tcp_AsyncStream> stream;
+  try {
+    stream = std::make_shared<tcp_AsyncStream>(shared->io);
+  } catch (const std::exception& e) {
+    // No accept without a stream: the server stops accepting (it keeps its
+    // socket; the owner sees the peers it has).
+    VM_LOG(0, "start tcp accept AsyncStream error: " << e);
+    return;
+  }
+  std::lock_guard<std::mutex> guard(shared->acceptorMutex);
+  if (!shared->acceptor.is_open()) {
+    // Destroyed between the last accept and this one: no accept was
+    // outstanding to end with operation-aborted, so say it here.
+    VM_LOG(0, "tcp_server: server stopped");
+    return;
+  }
+  auto lockIo = stream->lockIo();
+  shared->acceptor.async_accept(stream->socket(),
+                                [shared, stream](const boost::system::error_code& error) {
+                                  handle_accept(shared, stream, error);
+                                });
+}
+
+void tcp_server::handle_accept(const std::shared_ptr<Shared>& shared,
+                               std::shared_ptr<tcp_AsyncStream> stream,
+                               const boost::system::error_code& error) {
+  if (error == boost::asio::error::operation_aborted) {
+    VM_LOG(0, "tcp_server: server stopped");
+    return;
+  }
+  if (!error) {
+    VM_LOG(1, "tcp_server: handle_accept from " << stream->GetRemoteName());
+    try {
+      auto lockIo = stream->lockIo();
+      stream->socket().set_option(boost::asio::ip::tcp::no_delay(true));
+      stream->socket().set_option(boost::asio::socket_base::keep_alive(true));
+    } catch (const std::exception& e) {
+      // The peer may already have gone; its first read will say so.
+      VM_LOG(0, "tcp_server: setting TCP options failed: " << e);
+    }
+    stream->GetLocalName();
+    VM_LOG(1, "tcp_server: new tcp AsyncStream accepted");
+  } else {
+    VM_LOG(0, "tcp_server: handle_accept error " << error.message());
+    stream.reset();
+  }
+  // A server destroyed after this accept completed withdrew its handler:
+  // the stream goes with the completion and no accept is armed again.
+  if (!shared->target->Report(stream)) {
+    VM_LOG(0, "tcp_server: server stopped");
+    if (stream) {
+      try {
+        stream->stop();
+      } catch (const std::exception&) {
+        // Only the stop lock can be busy, and nobody else holds this stream.
+      }
+    }
+    return;
+  }
+  start_accept(shared);
 }
 
 }  // namespace velmora

@@ -194,12 +194,26 @@ private:
   const std::wstring device;
 };
 
+class SocketConnectionHandler;
+struct ConnectTarget;
+
 // A TCP connection; constructed unconnected (the TCP client and server
 // connect it or accept into it).
 class tcp_AsyncStream : public TypedStream<boost::asio::ip::tcp::socket> {
 public:
   explicit tcp_AsyncStream(boost::asio::io_context& io);
   ~tcp_AsyncStream() override;
+
+  // Resolves host and port on the calling thread (any family) and starts
+  // connecting to the first address; each failing address is followed by the
+  // next. The result goes to `target` on the event loop: the open stream, or
+  // the stopped one once every address failed. Throws (and logs) when the
+  // name does not resolve or the connect cannot be started.
+  void connect(const std::shared_ptr<ConnectTarget>& target, boost::asio::io_context& io,
+               const std::wstring& host, const std::wstring& port);
+  // The same over addresses already known, tried in order (none: throws).
+  void connect(const std::shared_ptr<ConnectTarget>& target,
+               std::vector<boost::asio::ip::tcp::endpoint> addresses);
 
   // "address:port" of the peer (IPv6 without brackets); the last text
   // learned once the socket is closed, empty when never learned.
@@ -219,6 +233,91 @@ public:
 
 private:
   void stopStream();
+  using Addresses = std::shared_ptr<const std::vector<boost::asio::ip::tcp::endpoint>>;
+  // Starts connecting to addresses[index]; under ioMutex.
+  void connectTo(const Addresses& addresses, size_t index,
+                 const std::shared_ptr<ConnectTarget>& target);
+  void handle_connect(const boost::system::error_code& error, const Addresses& addresses,
+                      size_t next, const std::shared_ptr<ConnectTarget>& target);
+};
+
+// The owner of a TCP client or server: told of every connected, accepted or
+// failed connection.
+class SocketConnectionHandler {
+public:
+  // An open stream, a stopped one (every address failed) or none (it could
+  // not be created or started, or an accept failed).
+  virtual void OnConnection(std::shared_ptr<AsyncStream> stream) = 0;
+
+protected:
+  ~SocketConnectionHandler() = default;
+};
+
+// Where a connect or accept completion reports: the handler, until its
+// client or server withdraws it. Withdrawing waits for a report in progress,
+// so once the client or server is gone no late completion reaches its owner.
+struct ConnectTarget {
+  explicit ConnectTarget(SocketConnectionHandler* owner) : handler(owner) {}
+  // Calls the handler unless withdrawn; false when withdrawn.
+  bool Report(const std::shared_ptr<AsyncStream>& stream);
+  void Withdraw();
+  bool Withdrawn() const;
+
+private:
+  mutable std::mutex mutex;  // held while the handler runs
+  SocketConnectionHandler* handler;
+};
+
+// One outgoing connection attempt to host:port (every resolved address in
+// turn); never retries. Exactly one report reaches the handler: an empty
+// pointer before the constructor returns when the attempt cannot start, else
+// the stream on the event loop.
+class tcp_client {
+public:
+  tcp_client(SocketConnectionHandler* handler, boost::asio::io_context& io,
+             const std::wstring& host, uint16_t port);
+  ~tcp_client();
+  tcp_client(const tcp_client&) = delete;
+  tcp_client& operator=(const tcp_client&) = delete;
+
+  // Withdraws the handler (waiting for a report in progress on the event
+  // loop), then stops and releases the stream.
+  void stop();
+
+private:
+  void connect(boost::asio::io_context& io, const std::wstring& host, const std::wstring& port);
+
+  std::shared_ptr<ConnectTarget> target;
+  std::shared_ptr<tcp_AsyncStream> stream;
+};
+
+// Accepts any number of connections on one address and port, one accept
+// outstanding at a time, each stream handed to the handler on the event loop.
+class tcp_server {
+public:
+  // Listens on `bindAddress` (an address literal; empty: 127.0.0.1).
+  // "::" listens on IPv6 and IPv4 alike. Throws boost::system::system_error
+  // when the socket cannot be opened, bound or put to listening, and
+  // std::invalid_argument for an address that is no literal.
+  tcp_server(SocketConnectionHandler* handler, boost::asio::io_context& io, uint16_t port,
+             const std::wstring& bindAddress = L"");
+  // Closes the listening socket; the outstanding accept ends with
+  // operation-aborted and no completion reaches the handler afterwards.
+  ~tcp_server();
+  tcp_server(const tcp_server&) = delete;
+  tcp_server& operator=(const tcp_server&) = delete;
+
+  // The port actually listened on (the one chosen when 0 was asked for).
+  uint16_t LocalPort() const;
+
+private:
+  struct Shared;
+  static void start_accept(const std::shared_ptr<Shared>& shared);
+  static void handle_accept(const std::shared_ptr<Shared>& shared,
+                            std::shared_ptr<tcp_AsyncStream> stream,
+                            const boost::system::error_code& error);
+
+  std::shared_ptr<Shared> shared;
 };
 
 }  // namespace velmora

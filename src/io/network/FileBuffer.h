@@ -5,8 +5,9 @@
 // by a process that ended without stopping its link is taken up by the next
 // link of the same name. Nothing is kept open or in memory between calls.
 //
-// The text is stored as UTF-8 lines; reading gives back at most the last
-// 100000 bytes, from the first whole line after the cut.
+// The text is stored one byte per character (the low 8 bits, as on the
+// wire); reading gives back at most the last 100000 bytes, from the first
+// whole line after the cut. The file is opened without following a link.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +31,11 @@ public:
   void Clear() const;
 
   const std::wstring& GetFileName() const { return fileName; }
+
+  // Whether a host name may name a buffer file: ASCII letters, digits and
+  // ". - _ : [ ] %" only (names and address literals). A link with another
+  // host name keeps no buffer file.
+  static bool IsSafeBaseName(const std::wstring& baseName);
 
   // At most this many bytes from the file's end are read back.
   static constexpr uint64_t kReadLimit = 100000;

@@ -1,0 +1,694 @@
+#include "io/network/SocketConnection.h"
+
+#include <boost/asio/post.hpp>
+#include <chrono>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "data/DeviceInfo.h"
+#include "data/SensorInfo.h"
+#include "data/TextEscape.h"
+#include "data/Utils.h"
+#include "data/VelmoraCommands.h"
+#include "data/VelmoraConfig.h"
+#include "dll/DebugLog.h"
+#include "dll/LogColumnsSource.h"
+#include "io/AsyncThread.h"
+#include "io/logger/CSVLogWriter.h"
+#include "io/network/FileBuffer.h"
+#include "io/network/SocketPeer.h"
+
+namespace velmora {
+
+namespace {
+
+using Key = std::pair<std::wstring, uint32_t>;
+
+// The link registry: its own lock, a leaf. Links are created and stopped
+// outside it (creation resolves host names; stopping waits for reports).
+std::mutex g_registryMutex;
+std::map<Key, std::shared_ptr<SocketConnection>> g_links;
+
+std::mutex g_factoryMutex;  // leaf
+SocketConnection::PeerFactory g_peerFactory;
+
+constexpr auto kCheckDelay = std::chrono::milliseconds(500);
+// A peer whose earlier write is still in flight is offered its backlog again
+// after this pause, instead of spinning the Network loop until the write ends.
+constexpr auto kWriteRetry = std::chrono::milliseconds(2);
+constexpr unsigned kQuickRetries = 16;
+
+std::vector<uint8_t> wireBytes(const std::wstring& text) {
+  std::vector<uint8_t> bytes(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(text[i]) & 0xFFu);
+  }
+  return bytes;
+}
+
+std::wstring errorText(const boost::system::error_code& error) {
+  return utils::str2wstr(error.message());
+}
+
+}  // namespace
+
+// ---- registry ----
+
+std::shared_ptr<StreamListener> SocketConnection::UpdateConnection(const SocketSettings& settings,
+                                                                   const StreamFilter& filter) {
+  const Key key(settings.hostname, settings.port);
+  {
+    std::lock_guard<std::mutex> guard(g_registryMutex);
+    if (auto it = g_links.find(key); it != g_links.end()) return it->second;
+  }
+  auto made = Create(settings, filter);
+  std::shared_ptr<SocketConnection> loser;
+  std::shared_ptr<SocketConnection> result;
+  {
+    std::lock_guard<std::mutex> guard(g_registryMutex);
+    auto [it, inserted] = g_links.emplace(key, made);
+    if (!inserted) loser = made;  // another caller registered one meanwhile
+    result = it->second;
+  }
+  if (loser) loser->Stop(false);
+  return result;
+}
+
+bool SocketConnection::FindConnection(const std::wstring& hostname, uint32_t port) {
+  std::lock_guard<std::mutex> guard(g_registryMutex);
+  return g_links.count(Key(hostname, port)) > 0;
+}
+
+std::shared_ptr<SocketConnection> SocketConnection::GetConnection(const std::wstring& hostname,
+                                                                  uint32_t port) {
+  std::lock_guard<std::mutex> guard(g_registryMutex);
+  auto it = g_links.find(Key(hostname, port));
+  return it == g_links.end() ? nullptr : it->second;
+}
+
+bool SocketConnection::RemoveConnection(const std::wstring& hostname, uint32_t port) {
+  std::shared_ptr<SocketConnection> link;
+  {
+    std::lock_guard<std::mutex> guard(g_registryMutex);
+    auto it = g_links.find(Key(hostname, port));
+    if (it == g_links.end()) return true;
+    link = std::move(it->second);
+    g_links.erase(it);
+  }
+  link->Stop(false);
+  return true;
+}
+
+bool SocketConnection::RemoveAll() {
+  std::map<Key, std::shared_ptr<SocketConnection>> links;
+  {
+    std::lock_guard<std::mutex> guard(g_registryMutex);
+    links.swap(g_links);
+  }
+  for (auto& entry : links) entry.second->Stop(true);
+  return true;
+}
+
+SocketConnection::PeerFactory SocketConnection::SetPeerFactory(PeerFactory factory) {
+  std::lock_guard<std::mutex> guard(g_factoryMutex);
+  std::swap(g_peerFactory, factory);
+  return factory;
+}
+
+// ---- creation and stop ----
+
+std::shared_ptr<SocketConnection> SocketConnection::Create(const SocketSettings& settings,
+                                                           const StreamFilter& filter) {
+  std::shared_ptr<SocketConnection> link(new SocketConnection(settings, filter));
+  link->Start();
+  return link;
+}
+
+SocketConnection::SocketConnection(const SocketSettings& s, const StreamFilter& filter)
+    : settings(s),
+      io(AsyncThread::GetIOContext(AsyncThread::Network)),
+      forwardConfig(filter.forwardConfig),
+      forwardCommand(filter.forwardCommand),
+      forwardState(filter.forwardState),
+      forwardProgress(filter.forwardProgress),
+      forwardSamples(static_cast<uint32_t>(filter.forwardSamples)),
+      checkTimer(io),
+      reconnectTimer(io) {}
+
+SocketConnection::~SocketConnection() {
+  try {
+    Stop(false);
+  } catch (const std::exception& e) {
+    VM_LOG(0, "SocketConnection: stop failed: " << e);
+  }
+}
+
+void SocketConnection::Start() {
+  if (settings.port == 0) {
+    VM_LOG(1, "Refusing to start TCP/IP socket on port 0");
+    return;
+  }
+  if (settings.reconnectDelay != 0 && !FileBuffer::IsSafeBaseName(settings.hostname)) {
+    // The host name would name a file: only plain names and address
+    // literals may, so this link keeps what no peer takes nowhere.
+    VM_LOG(0, "SocketConnection: no buffer file for host=\"" << utils::textForLog(settings.hostname)
+                                                             << "\"");
+  }
+  try {
+    if (!settings.hostname.empty()) {
+      VM_LOG(0, "tcp client connection to host=\"" << utils::textForLog(settings.hostname)
+                                                   << "\", port=" << settings.port);
+      MakeClient();
+    } else {
+      VM_LOG(0, "tcp server listening on port=" << settings.port);
+      {
+        std::lock_guard<std::mutex> guard(makerMutex);
+        server = std::make_unique<tcp_server>(this, io, static_cast<uint16_t>(settings.port),
+                                              settings.bind);
+      }
+      OnStatusUpdate(true, L"", L":" + std::to_wstring(settings.port));
+    }
+  } catch (const std::exception& e) {
+    VM_LOG(0, "SocketConnection exception: " << e);
+  }
+}
+
+void SocketConnection::MakeClient() {
+  std::lock_guard<std::mutex> guard(makerMutex);
+  if (stopped) return;
+  // The old client goes after the new one exists; neither reports once gone.
+  auto old = std::move(client);
+  client = std::make_unique<tcp_client>(this, io, settings.hostname,
+                                        static_cast<uint16_t>(settings.port));
+}
+
+void SocketConnection::Stop(bool notify) {
+  stopped = true;
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    {
+      std::lock_guard<std::mutex> timers(timerMutex);
+      checkTimer.cancel();
+      reconnectTimer.cancel();
+    }
+    for (auto& entry : connections) {
+      if (!entry.second) continue;
+      try {
+        entry.second->stop();
+      } catch (const std::exception& e) {
+        // Only a stop already running elsewhere throws here: closed anyway.
+        VM_LOG(1, "SocketConnection::Stop stream: " << e);
+      }
+    }
+    // Every stream is closed, so every peer goes; pending text is not kept
+    // (it belongs to the Network thread, and a stopped link keeps nothing).
+    RemoveClosedConnections(notify);
+  }
+  {
+    std::unique_ptr<tcp_client> oldClient;
+    std::unique_ptr<tcp_server> oldServer;
+    std::lock_guard<std::mutex> guard(makerMutex);
+    oldClient = std::move(client);
+    oldServer = std::move(server);
+  }
+  std::lock_guard<std::mutex> guard(mutex);
+  if (fileBuffer) {
+    fileBuffer->Clear();
+    fileBuffer.reset();
+  }
+}
+
+uint16_t SocketConnection::GetListeningPort() const {
+  std::lock_guard<std::mutex> guard(makerMutex);
+  return server ? server->LocalPort() : 0;
+}
+
+size_t SocketConnection::PeerCount() const {
+  std::lock_guard<std::mutex> guard(mutex);
+  return connections.size();
+}
+
+std::wstring SocketConnection::GetBufferFileName() const {
+  return FileBuffer::IsSafeBaseName(settings.hostname)
+             ? FileBuffer(settings.hostname, settings.port).GetFileName()
+             : std::wstring();
+}
+
+FileBuffer* SocketConnection::BufferFile() const {
+  if (!fileBuffer && FileBuffer::IsSafeBaseName(settings.hostname)) {
+    fileBuffer = std::make_unique<FileBuffer>(settings.hostname, settings.port);
+  }
+  return fileBuffer.get();
+}
+
+// ---- peers ----
+
+void SocketConnection::OnConnection(std::shared_ptr<AsyncStream> stream) {
+  // A report racing the link's destruction (its client or server waits for
+  // this call before it goes) finds no owner left to take the peer.
+  auto self = std::static_pointer_cast<SocketConnection>(weak_from_this().lock());
+  if (!self) return;
+  if (!stream) {
+    VM_LOG(0, "OnConnection connection is nullptr");
+    ArmCheck(true);
+    return;
+  }
+  if (stopped) {
+    // A late report: a stopped link takes no peer.
+    try {
+      stream->stop();
+    } catch (const std::exception&) {
+      // Being stopped elsewhere already.
+    }
+    return;
+  }
+  const bool open = stream->isOpen();
+  OnStatusUpdate(open, stream->GetRemoteName(), stream->GetLocalName());
+  if (!open) {
+    ArmCheck(true);
+    return;
+  }
+  PeerFactory factory;
+  {
+    std::lock_guard<std::mutex> guard(g_factoryMutex);
+    factory = g_peerFactory;
+  }
+  std::lock_guard<std::mutex> guard(mutex);
+  const uint32_t id = nextConnectionID++;
+  connections[id] = stream;
+  try {
+    auto reader =
+        factory ? factory(self, stream, L"") : std::make_shared<SocketPeer>(self, stream, L"");
+    if (!reader) throw std::runtime_error("no reader made");
+    reader->StartRead();
+    readers[id] = reader;
+  } catch (const std::exception& e) {
+    VM_LOG(-1, "Unable to create reader: " << e);
+  }
+  if (settings.reconnectDelay != 0 && !fileBuffer) {
+    // Take up a buffer file left from before, but only one that holds text.
+    if (FileBuffer* buffer = BufferFile(); buffer && buffer->Size() == 0) fileBuffer.reset();
+  }
+}
+
+void SocketConnection::OnStatusUpdate(bool open, const std::wstring& remote,
+                                      const std::wstring& local) const {
+  if (remote.empty() && local.empty()) {
+    VM_LOG(-1,
+           "Cannot connect to " << utils::textForLog(settings.hostname) << ":" << settings.port);
+  } else {
+    VM_LOG(-1, (open ? "Opened" : "Closed") << " peer=" << remote << ", local=" << local);
+  }
+}
+
+std::shared_ptr<AsyncStream> SocketConnection::GetConnection(uint32_t id) const {
+  std::lock_guard<std::mutex> guard(mutex);
+  auto it = connections.find(id);
+  if (it == connections.end()) {
+    VM_LOG(2, "connection not available");
+    return nullptr;
+  }
+  if (!it->second) {
+    VM_LOG(1, "connection was reset");
+    return nullptr;
+  }
+  if (!it->second->isOpen()) throw std::runtime_error("connection no longer open");
+  return it->second;
+}
+
+std::shared_ptr<SocketPeer> SocketConnection::GetReader(uint32_t id) const {
+  std::lock_guard<std::mutex> guard(mutex);
+  auto it = readers.find(id);
+  if (it == readers.end()) throw std::runtime_error("SendString: reader not available");
+  if (!it->second) throw std::runtime_error("SendString: reader invalid");
+  return it->second;
+}
+
+std::vector<uint32_t> SocketConnection::RemoveClosedConnections(bool notify) {
+  std::vector<uint32_t> removed;
+  for (auto it = connections.begin(); it != connections.end();) {
+    if (it->second && it->second->isOpen()) {
+      ++it;
+      continue;
+    }
+    if (notify) {
+      for (auto& reader : readers) {
+        if (reader.second) reader.second->SetOwnerClosing();
+      }
+    }
+    readers.erase(it->first);
+    removed.push_back(it->first);
+    it = connections.erase(it);
+  }
+  return removed;
+}
+
+// ---- sending ----
+
+void SocketConnection::Send(const std::wstring& port, const std::wstring& text) const {
+  if (stopped) return;
+  auto self = std::const_pointer_cast<SocketConnection>(
+      std::static_pointer_cast<const SocketConnection>(shared_from_this()));
+  std::lock_guard<std::mutex> guard(mutex);
+  bool given = false;         // a peer takes this port's traffic
+  bool backlogGiven = false;  // a peer taking every port got the buffered text
+  bool backlogRead = false;
+  std::wstring withBacklog;
+  for (const auto& [id, stream] : connections) {
+    if (!stream) continue;
+    auto reader = readers.find(id);
+    const std::wstring selected =
+        reader != readers.end() && reader->second ? reader->second->GetPortName() : L"";
+    if (!selected.empty() && selected != port) continue;  // not this peer's traffic
+    given = true;
+    std::wstring forPeer;
+    if (selected.empty() && fileBuffer) {
+      // Only a peer that takes every port gets the backlog: it holds the
+      // traffic of every port.
+      if (!backlogRead) {
+        fileBuffer->Read(withBacklog);
+        // Backlog and text together must fit a peer's pending bound, else
+        // the write would drop both: the oldest whole lines go first.
+        if (withBacklog.size() + text.size() > kMaxPending && text.size() <= kMaxPending) {
+          const size_t cut = withBacklog.size() + text.size() - kMaxPending;
+          const size_t end = withBacklog.find(L'\n', cut - 1);
+          withBacklog.erase(0, end == std::wstring::npos ? withBacklog.size() : end + 1);
+        }
+        withBacklog += text;
+        backlogRead = true;
+      }
+      forPeer = withBacklog;
+      backlogGiven = true;
+    } else {
+      forPeer = text;
+    }
+    boost::asio::post(io, [self, id, port, forPeer] { self->TimedWrite(id, port, forPeer); });
+  }
+  if (settings.reconnectDelay == 0) return;
+  if (!given) {
+    if (FileBuffer* buffer = BufferFile()) buffer->Append(text);
+  } else if (backlogGiven && fileBuffer) {
+    fileBuffer->Clear();
+    fileBuffer.reset();
+  }
+}
+
+void SocketConnection::TimedWrite(uint32_t id, const std::wstring& port, const std::wstring& text,
+                                  bool retry) {
+  if (retry) writeRetries.erase(id);
+  if (stopped) {
+    VM_LOG(2, "error=; stopped=" << true);
+    return;
+  }
+  std::wstring& pending = pendingText[id];
+  pending += text;
+  if (pending.empty()) {
+    VM_LOG(2, "Nothing to write for ConnectionID=" << id);
+    return;
+  }
+  if (pending.size() > kMaxPending) {
+    // A peer that takes nothing must not grow the process without bound:
+    // its backlog is dropped and collecting starts again.
+    VM_LOG(0, "Size=" << pending.size() << " high, resetting: ConnectionID=" << id);
+    pending.clear();
+    return;
+  }
+  const size_t length = pending.size();
+  try {
+    if (SendString(id, port, pending)) {
+      VM_LOG(2, "written message for ConnectionID=" << id << ", length=" << length);
+      pending.clear();
+      return;
+    }
+    VM_LOG(2, "write remembering message for ConnectionID=" << id << ", length=" << length);
+    // One retry per peer is armed at a time. The first few go straight back
+    // on the loop (the earlier write's completion is usually queued there
+    // already); a write that stays in flight is retried at a slower pace, so
+    // a stalled peer does not keep the Network thread spinning.
+    auto self = std::static_pointer_cast<SocketConnection>(shared_from_this());
+    if (retry || writeRetries.count(id) == 0) {
+      const unsigned attempt = retry ? ++retryCount[id] : (retryCount[id] = 0);
+      writeRetries.insert(id);
+      if (attempt < kQuickRetries) {
+        boost::asio::post(io, [self, id, port] { self->TimedWrite(id, port, L"", true); });
+      } else {
+        auto timer = std::make_shared<boost::asio::steady_timer>(io, kWriteRetry);
+        timer->async_wait([self, timer, id, port](const boost::system::error_code&) {
+          self->TimedWrite(id, port, L"", true);
+        });
+      }
+    }
+  } catch (const std::exception& e) {
+    VM_LOG(1, "Exception ConnectionID=" << id << ": " << e << ", length=" << length);
+    ArmCheck(false);
+  }
+}
+
+bool SocketConnection::SendString(uint32_t id, const std::wstring& port, const std::wstring& text) {
+  const auto stream = GetConnection(id);
+  if (!stream) {
+    VM_LOG(2, "Connection not available: ID=" << id);
+    throw std::runtime_error("SendString: connection invalid");
+  }
+  const auto reader = GetReader(id);
+  const std::wstring selected = reader->GetPortName();
+  if (!selected.empty() && selected != port) {
+    return true;  // the peer changed its port meanwhile: not its traffic
+  }
+  return stream->write(StreamCallback(reader, &SocketPeer::HandleIncoming), wireBytes(text));
+}
+
+// ---- timers ----
+
+void SocketConnection::ArmCheck(bool setExpiry) {
+  std::weak_ptr<SocketConnection> weak =
+      std::static_pointer_cast<SocketConnection>(weak_from_this().lock());
+  std::lock_guard<std::mutex> guard(timerMutex);
+  if (setExpiry) checkTimer.expires_after(kCheckDelay);
+  checkTimer.async_wait([weak](const boost::system::error_code& error) {
+    if (auto link = weak.lock()) link->CheckConnections(error);
+  });
+}
+
+void SocketConnection::CheckConnections(const boost::system::error_code& error) {
+  if (error) {
+    VM_LOG(1, "error=" << errorText(error));
+    return;
+  }
+  if (stopped) return;
+  bool removeSelf = false;
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    for (uint32_t id : RemoveClosedConnections(false)) {
+      auto pending = pendingText.find(id);
+      if (pending == pendingText.end()) continue;
+      // A lost peer's backlog waits in the buffer file for the next one.
+      if (settings.reconnectDelay != 0 && !stopped && !pending->second.empty()) {
+        if (FileBuffer* buffer = BufferFile()) buffer->Append(pending->second);
+      }
+      pendingText.erase(pending);
+      retryCount.erase(id);
+    }
+    if (connections.empty()) {
+      if (settings.reconnectDelay != 0) {
+        if (!stopped) {
+          std::weak_ptr<SocketConnection> weak =
+              std::static_pointer_cast<SocketConnection>(shared_from_this());
+          std::lock_guard<std::mutex> timers(timerMutex);
+          reconnectTimer.expires_after(std::chrono::seconds(settings.reconnectDelay));
+          reconnectTimer.async_wait([weak](const boost::system::error_code& e) {
+            if (auto link = weak.lock()) link->ReConnect(e);
+          });
+        }
+      } else {
+        removeSelf = !settings.hostname.empty();
+      }
+      nextConnectionID = 0;
+    }
+  }
+  if (removeSelf) {
+    // A client without reconnect that lost its peer is done: out of the
+    // registry (only this link, not a newer one of the same name) and stopped.
+    auto self = std::static_pointer_cast<SocketConnection>(shared_from_this());
+    {
+      std::lock_guard<std::mutex> guard(g_registryMutex);
+      auto it = g_links.find(Key(settings.hostname, settings.port));
+      if (it != g_links.end() && it->second == self) g_links.erase(it);
+    }
+    Stop(false);
+  }
+}
+
+void SocketConnection::ReConnect(const boost::system::error_code& error) {
+  if (error || stopped) {
+    VM_LOG(0, "error=" << errorText(error) << "; stopped=" << stopped.load());
+    return;
+  }
+  if (settings.hostname.empty()) return;
+  VM_LOG(0, "Restarting client connection to host=\"" << utils::textForLog(settings.hostname)
+                                                      << "\", port=" << settings.port);
+  try {
+    MakeClient();
+  } catch (const std::exception& e) {
+    VM_LOG(0, "SocketConnection exception: " << e);
+  }
+}
+
+// ---- filter ----
+
+StreamFilter SocketConnection::GetFilter() const {
+  return StreamFilter(static_cast<SamplingType>(forwardSamples.load()), forwardConfig.load(),
+                      forwardCommand.load(), forwardState.load(), forwardProgress.load());
+}
+
+void SocketConnection::SetForwardSamples(SamplingType type) {
+  forwardSamples = static_cast<uint32_t>(type);
+}
+
+// ---- message forms ----
+
+std::wstring SocketConnection::FieldText(const std::wstring& text) {
+  std::wstring out(text);
+  for (wchar_t& c : out) {
+    if (static_cast<uint32_t>(c) < 0x20u) c = L' ';
+  }
+  return out;
+}
+
+LogColumns SocketConnection::ColumnsFor(SamplingType type) {
+  LogColumns c;
+  c.statusRaw = false;
+  c.custom = 0;
+  c.nodeID = c.lostSamples = c.rssi = true;
+  const bool all = type == SamplingType::All;
+  const bool motion = all || type == SamplingType::Motion || type == SamplingType::MotionADC;
+  c.seqNrSlotIndex = c.status = c.accelerometerHighG = c.pressure = c.temperature = c.gps = all;
+  c.accelerometer = c.compass = c.gyroscope = motion;
+  c.rtc = all || type == SamplingType::Activity;
+  c.quaternionEuler = motion ? 3 : -3;
+  c.adc = (all || type == SamplingType::ADC || type == SamplingType::MotionADC) ? 4 : 0;
+  c.ima = (all || type == SamplingType::Activity) ? 4 : 0;
+  c.io = (all || type == SamplingType::ADC || type == SamplingType::MotionADC) ? 2 : -2;
+  return c;
+}
+
+void SocketConnection::StatusUpdate(const std::wstring& port, bool open,
+                                    const std::wstring& message) const {
+  if (!forwardState) return;
+  if (settings.messageType != MessageType::Text) {
+    VM_LOG(1, "SocketConnection::StatusUpdate: non-supported messageType="
+                  << static_cast<uint32_t>(settings.messageType));
+    return;
+  }
+  Send(port, FieldText(port) + L":state=" + (open ? L"open" : L"closed") + L",feedback=" +
+                 FieldText(message) + L"\n");
+}
+
+void SocketConnection::Received(const std::wstring& port, const std::vector<uint8_t>& bytes) const {
+  if (settings.messageType != MessageType::Binary) return;
+  // One character per byte: the wire gives back exactly these bytes.
+  std::wstring text(bytes.size(), L'\0');
+  for (size_t i = 0; i < bytes.size(); ++i) text[i] = static_cast<wchar_t>(bytes[i]);
+  Send(port, text);
+}
+
+void SocketConnection::Received(const std::wstring& port, uint32_t node,
+                                std::shared_ptr<std::vector<VelmoraConfig>> configs,
+                                std::shared_ptr<std::vector<VelmoraCommands>> commands,
+                                std::shared_ptr<std::vector<Sample>> samples) const {
+  if (forwardConfig && configs) {
+    for (const VelmoraConfig& config : *configs) {
+      ReceivedConfig(port, node, std::make_shared<VelmoraConfig>(config));
+    }
+  }
+  if (forwardCommand && commands) {
+    for (const VelmoraCommands& command : *commands) {
+      ReceivedCommand(port, node, std::make_shared<VelmoraCommands>(command));
+    }
+  }
+  if (forwardSamples.load() != 0 && samples) {
+    for (const Sample& sample : *samples) ReceivedSample(port, node, sample);
+  }
+}
+
+void SocketConnection::ReceivedConfig(const std::wstring& port, uint32_t node,
+                                      const std::shared_ptr<VelmoraConfig>& config) const {
+  if (!forwardConfig) return;
+  if (!config) {
+    VM_LOG(0, "SocketConnection:ReceivedConfig nullptr config from source=" << port
+                                                                            << ", nodeID=" << node);
+    return;
+  }
+  if (settings.messageType != MessageType::Text) {
+    VM_LOG(0, "SocketConnection:ReceivedConfig unknown messageType="
+                  << static_cast<uint32_t>(settings.messageType));
+    return;
+  }
+  Send(port, FieldText(port) + L",node=" + std::to_wstring(node) + L":" +
+                 FieldText(config->ToString()) + L"\n");
+}
+
+void SocketConnection::ReceivedCommand(const std::wstring& port, uint32_t node,
+                                       const std::shared_ptr<VelmoraCommands>& commands) const {
+  if (!commands) {
+    VM_LOG(0, "SocketConnection:ReceivedCommand nullptr command from source=" << port << ", nodeID="
+                                                                              << node);
+    return;
+  }
+  const bool filled = commands->GetCommand() != nullptr;
+  if (filled) {
+    VM_LOG(1, "SocketConnection:ReceivedCommand source=" << port
+                                                         << ", command=" << commands->ToString());
+  }
+  if (!forwardCommand) return;
+  if (settings.messageType != MessageType::Text) {
+    VM_LOG(0, "SocketConnection:ReceivedCommand unknown messageType="
+                  << static_cast<uint32_t>(settings.messageType));
+    return;
+  }
+  Send(port, FieldText(port) + L",node=" + std::to_wstring(node) + L":" +
+                 FieldText(commands->ToString()) + L"\n");
+}
+
+void SocketConnection::ReceivedSample(const std::wstring& port, uint32_t node,
+                                      const Sample& sample) const {
+  const uint32_t type = forwardSamples.load();
+  if (type == 0 || !sample.timeValid) return;
+  LogColumns columns;
+  {
+    std::lock_guard<std::mutex> guard(columnsMutex);
+    if (type != appliedSamplingType) {
+      if (type <= static_cast<uint32_t>(SamplingType::MotionADC)) {
+        sampleColumns = ColumnsFor(static_cast<SamplingType>(type));
+      } else {
+        VM_LOG(0, "StreamFilter:setForwardSamples unknown forwardSamples=" << type);
+      }
+      appliedSamplingType = type;
+    }
+    columns = sampleColumns;
+  }
+  if (settings.messageType != MessageType::Text) return;
+  DeviceInfo identity;
+  if (const auto source = LogColumnsSource::GetDefault()) {
+    identity = source->GetDeviceInfo(port, node);
+  }
+  Send(port, L"sample:" + FieldText(port) + L":" +
+                 FieldText(CSVLogWriter::SampleToString(identity, sample, columns)) + L"\n");
+}
+
+void SocketConnection::ProgressUpdate(const std::wstring& port, uint32_t node,
+                                      ProgressUpdateType type, int value,
+                                      const std::wstring& text) const {
+  if (!forwardProgress) return;
+  if (settings.messageType != MessageType::Text) {
+    VM_LOG(0, "SocketConnection::ProgressUpdate unknown messageType="
+                  << static_cast<uint32_t>(settings.messageType));
+    return;
+  }
+  Send(port, FieldText(port) + L",node=" + std::to_wstring(node) + L": type=" +
+                 std::to_wstring(static_cast<uint32_t>(type)) + L", msg=" + FieldText(text) +
+                 L", count=" + std::to_wstring(value) + L"\n");
+}
+
+}  // namespace velmora

@@ -1,0 +1,197 @@
+#pragma once
+// A TCP forwarding link: passes the library's device traffic to programs on
+// other computers. It is a StreamListener (registered by its creator with the
+// connection registry) and turns what its filter selects into text lines or,
+// in binary mode, raw byte blocks, written to every connected peer.
+//
+// With an empty host name it listens (on 127.0.0.1 unless the settings'
+// "bind" says otherwise) and serves any number of peers; with a host name it
+// is a client of that host, reconnecting after `reconnectDelay` seconds when
+// that is not 0. With a reconnect delay, text no peer could take is kept in a
+// buffer file (FileBuffer) and given to the next peer that takes every port.
+//
+// A process-wide registry keyed by (host name, port) holds the links.
+//
+// Threads: connecting, accepting, reading, writing and the timers run on the
+// "Network" I/O thread; the listener calls (and so Send) arrive on the
+// threads that deliver traffic; creation, Stop and the registry functions on
+// the caller's thread. Queued writes hold the link; timer waits hold only a
+// weak reference.
+//
+// Locks, outermost first: the registry lock (never held while a link is
+// created or stopped), then `mutex` (peers, readers, IDs, buffer file), then
+// the leaves: `timerMutex`, a peer's port lock, a stream's own locks. The
+// tcp client's or server's report lock is taken outside all of them (it is
+// held while OnConnection runs, which takes `mutex`), so the client and
+// server are destroyed with no lock held. `pendingText` belongs to the
+// Network thread alone.
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dll/LogColumns.h"
+#include "dll/SocketSettings.h"
+#include "dll/StreamListener.h"
+#include "io/AsyncStream.h"
+
+namespace velmora {
+
+class FileBuffer;
+class SocketPeer;
+
+class SocketConnection : public StreamListener, public SocketConnectionHandler {
+public:
+  // Creates a peer's reader: the console when one is registered, else a
+  // SocketPeer that only reads.
+  using PeerFactory = std::function<std::shared_ptr<SocketPeer>(
+      const std::shared_ptr<SocketConnection>& link, const std::shared_ptr<AsyncStream>& stream,
+      const std::wstring& portName)>;
+
+  // Backlog bound of one peer and of what is read back from the buffer file.
+  static constexpr size_t kMaxPending = 100000;
+
+  // ---- the link registry ----
+  // The registered link for (hostname, port), created and started when there
+  // is none; an existing link keeps its settings and filter.
+  static std::shared_ptr<StreamListener> UpdateConnection(const SocketSettings& settings,
+                                                          const StreamFilter& filter);
+  static bool FindConnection(const std::wstring& hostname, uint32_t port);
+  // The registered link itself, or none.
+  static std::shared_ptr<SocketConnection> GetConnection(const std::wstring& hostname,
+                                                         uint32_t port);
+  // Always true; a registered link is taken out and stopped (notify false).
+  static bool RemoveConnection(const std::wstring& hostname, uint32_t port);
+  // Always true; every link is taken out and stopped (notify true).
+  static bool RemoveAll();
+
+  // Sets the factory of the peers' readers (empty: the plain SocketPeer);
+  // returns the one it replaces.
+  static PeerFactory SetPeerFactory(PeerFactory factory);
+
+  // A started link that is not registered (the registry uses it too).
+  static std::shared_ptr<SocketConnection> Create(const SocketSettings& settings,
+                                                  const StreamFilter& filter);
+  ~SocketConnection() override;
+
+  // Stops for good: pending waits cancelled, peers closed, client or server
+  // destroyed, buffer file removed. With notify, the readers are told first
+  // that their link is closing.
+  void Stop(bool notify);
+  // Queues `text` for every peer whose selected port is empty or `port`.
+  void Send(const std::wstring& port, const std::wstring& text) const;
+  // A connected, accepted or failed connection (SocketConnectionHandler).
+  void OnConnection(std::shared_ptr<AsyncStream> stream) override;
+
+  // ---- the forwarded traffic (StreamListener) ----
+  void StatusUpdate(const std::wstring& port, bool open,
+                    const std::wstring& message) const override;
+  void Received(const std::wstring& port, const std::vector<uint8_t>& bytes) const override;
+  void Received(const std::wstring& port, uint32_t node,
+                std::shared_ptr<std::vector<VelmoraConfig>> configs,
+                std::shared_ptr<std::vector<VelmoraCommands>> commands,
+                std::shared_ptr<std::vector<Sample>> samples) const override;
+  void ProgressUpdate(const std::wstring& port, uint32_t node, ProgressUpdateType type, int value,
+                      const std::wstring& text) const override;
+  void ReceivedConfig(const std::wstring& port, uint32_t node,
+                      const std::shared_ptr<VelmoraConfig>& config) const;
+  void ReceivedCommand(const std::wstring& port, uint32_t node,
+                       const std::shared_ptr<VelmoraCommands>& commands) const;
+  void ReceivedSample(const std::wstring& port, uint32_t node, const Sample& sample) const;
+
+  // ---- the filter, changed at run time by the consoles ----
+  StreamFilter GetFilter() const;
+  void SetForwardSamples(SamplingType type);
+  void SetForwardConfig(bool on) { forwardConfig = on; }
+  void SetForwardCommand(bool on) { forwardCommand = on; }
+  void SetForwardState(bool on) { forwardState = on; }
+  void SetForwardProgress(bool on) { forwardProgress = on; }
+
+  const SocketSettings& GetSettings() const { return settings; }
+  // The port listened on (a server asked for port 0 gets one), else 0.
+  uint16_t GetListeningPort() const;
+  // Peers connected now.
+  size_t PeerCount() const;
+  bool IsStopped() const { return stopped.load(); }
+  // The buffer file's name, empty when the host name may not name one.
+  std::wstring GetBufferFileName() const;
+
+  // The columns of sample lines for a sampling type (1 to 5).
+  static LogColumns ColumnsFor(SamplingType type);
+  // Every character below 0x20 of a field of a text line becomes a blank, so
+  // no field can end a line or forge one.
+  static std::wstring FieldText(const std::wstring& text);
+
+protected:
+  SocketConnection(const SocketSettings& settings, const StreamFilter& filter);
+
+private:
+  using Streams = std::map<uint32_t, std::shared_ptr<AsyncStream>>;
+  using Peers = std::map<uint32_t, std::shared_ptr<SocketPeer>>;
+
+  void Start();
+  void MakeClient();
+  void OnStatusUpdate(bool open, const std::wstring& remote, const std::wstring& local) const;
+  void ArmCheck(bool setExpiry);
+  // `retry`: the write retry armed for this peer (see writeRetries).
+  void TimedWrite(uint32_t id, const std::wstring& port, const std::wstring& text,
+                  bool retry = false);
+  bool SendString(uint32_t id, const std::wstring& port, const std::wstring& text);
+  std::shared_ptr<AsyncStream> GetConnection(uint32_t id) const;
+  std::shared_ptr<SocketPeer> GetReader(uint32_t id) const;
+  void CheckConnections(const boost::system::error_code& error);
+  void ReConnect(const boost::system::error_code& error);
+  // Under `mutex`: drops the peers whose stream is gone or closed; returns
+  // their IDs.
+  std::vector<uint32_t> RemoveClosedConnections(bool notify);
+  // Under `mutex`: the buffer file object, made when the host name allows.
+  FileBuffer* BufferFile() const;
+
+  const SocketSettings settings;
+  boost::asio::io_context& io;
+
+  std::atomic<bool> forwardConfig;
+  std::atomic<bool> forwardCommand;
+  std::atomic<bool> forwardState;
+  std::atomic<bool> forwardProgress;
+  std::atomic<uint32_t> forwardSamples;
+
+  std::atomic<bool> stopped{false};
+
+  // The client or server; replaced only on the Network thread (reconnect)
+  // or by Stop, under `makerMutex` (taken with no other lock held).
+  mutable std::mutex makerMutex;
+  std::unique_ptr<tcp_server> server;
+  std::unique_ptr<tcp_client> client;
+
+  mutable std::mutex mutex;
+  Streams connections;
+  Peers readers;
+  uint32_t nextConnectionID = 0;
+  mutable std::unique_ptr<FileBuffer> fileBuffer;
+
+  // The Network thread only: text accepted for a peer and not yet written,
+  // the peers with a write retry armed, and the retries of that chain.
+  std::map<uint32_t, std::wstring> pendingText;
+  std::set<uint32_t> writeRetries;
+  std::map<uint32_t, unsigned> retryCount;
+
+  // The sample columns and the type they were chosen for.
+  mutable std::mutex columnsMutex;  // leaf
+  mutable LogColumns sampleColumns;
+  mutable uint32_t appliedSamplingType = 0;
+
+  std::mutex timerMutex;  // leaf: every use of the timers
+  boost::asio::steady_timer checkTimer;
+  boost::asio::steady_timer reconnectTimer;
+};
+
+}  // namespace velmora

@@ -1,0 +1,71 @@
+#include "io/network/SocketPeer.h"
+
+#include "data/TextEscape.h"
+#include "dll/DebugLog.h"
+#include "dll/SocketSettings.h"
+#include "io/AsyncStream.h"
+#include "io/network/SocketConnection.h"
+
+namespace velmora {
+
+SocketPeer::SocketPeer(std::weak_ptr<SocketConnection> owner, std::shared_ptr<AsyncStream> peer,
+                       const std::wstring& port)
+    : link(std::move(owner)), stream(std::move(peer)), portName(port) {}
+
+SocketPeer::~SocketPeer() = default;
+
+void SocketPeer::StartRead() {
+  stream->read(StreamCallback(shared_from_this(), &SocketPeer::HandleIncoming), kReadSize);
+}
+
+bool SocketPeer::HandleIncoming(const std::vector<uint8_t>& bytes,
+                                const boost::system::error_code& error) {
+  if (error) {
+    VM_LOG(1, "StreamReader:HandleIncoming error=" << error.message());
+    try {
+      if (stream->isOpen()) stream->stop();
+    } catch (const std::exception& e) {
+      // Another thread is stopping it: closed either way.
+      VM_LOG(1, "StreamReader:HandleIncoming stop: " << e);
+    }
+    if (!ownerClosing) {
+      if (auto owner = link.lock()) owner->OnConnection(stream);
+    }
+    return false;
+  }
+  lines.Feed(
+      bytes.data(), bytes.size(), [this](const std::wstring& line) { HandleLine(line); },
+      [this] {
+        // The rest of that line is gone; the peer is told so it can resend.
+        VM_LOG(0,
+               "StreamReader: line dropped, longer than " << LineBuffer::kMaxLine << " characters");
+        Reply(kLineTooLong);
+      });
+  StartRead();
+  return true;
+}
+
+std::wstring SocketPeer::GetPortName() const {
+  std::lock_guard<std::mutex> guard(portMutex);
+  return portName;
+}
+
+void SocketPeer::SetPortName(const std::wstring& port) {
+  std::lock_guard<std::mutex> guard(portMutex);
+  portName = port;
+}
+
+void SocketPeer::SetOwnerClosing() { ownerClosing = true; }
+
+void SocketPeer::HandleLine(const std::wstring& line) {
+  VM_LOG(1, "StreamReader: no console, line ignored: " << utils::textForLog(line));
+}
+
+void SocketPeer::Reply(const std::wstring& text) {
+  auto owner = link.lock();
+  if (owner && owner->GetSettings().messageType == MessageType::Text) {
+    owner->Send(GetPortName(), text);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,75 @@
+#pragma once
+// One peer of a TCP forwarding link: it receives the peer stream's reads and
+// the failures of writes to it, cuts the peer's input into lines and keeps
+// the port the peer selected (its traffic is restricted to that port). The
+// text command console derives from it and answers the lines; this base
+// reads and drops them, so a peer can be detected going away.
+//
+// Threads: HandleIncoming runs on the "Network" loop (stream completions).
+// The selected port is read by the link's writes and written by the console,
+// under the peer's own leaf lock; the closing mark is an atomic.
+
+#include <atomic>
+#include <boost/system/error_code.hpp>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "io/network/LineBuffer.h"
+
+namespace velmora {
+
+class AsyncStream;
+class SocketConnection;
+
+class SocketPeer : public std::enable_shared_from_this<SocketPeer> {
+public:
+  // Reads are requested this many bytes at a time.
+  static constexpr size_t kReadSize = 1024;
+  // What a peer that sent an overlong line is answered.
+  static constexpr const wchar_t* kLineTooLong = L"Line too long (more than 4096 characters)\n";
+
+  SocketPeer(std::weak_ptr<SocketConnection> link, std::shared_ptr<AsyncStream> stream,
+             const std::wstring& portName);
+  virtual ~SocketPeer();
+  SocketPeer(const SocketPeer&) = delete;
+  SocketPeer& operator=(const SocketPeer&) = delete;
+
+  // Starts the next read of the peer stream into HandleIncoming. Throws
+  // what the stream's read throws.
+  void StartRead();
+  // The completion of reads and of failed writes. On an error: logs it,
+  // closes the stream and, unless SetOwnerClosing was called, hands the
+  // stream back to the link's OnConnection; false. Else runs every complete
+  // line and starts the next read; true.
+  bool HandleIncoming(const std::vector<uint8_t>& bytes, const boost::system::error_code& error);
+
+  // The port whose traffic this peer takes; empty: every port.
+  std::wstring GetPortName() const;
+  void SetPortName(const std::wstring& port);
+  // The link is stopping: no failure is handed back to it any more.
+  void SetOwnerClosing();
+  bool IsOwnerClosing() const { return ownerClosing.load(); }
+
+  const std::shared_ptr<AsyncStream>& GetStream() const { return stream; }
+
+protected:
+  // One console line (without its terminator). The base logs and drops it.
+  virtual void HandleLine(const std::wstring& line);
+  // Sends a console answer through the link to the peers of this peer's
+  // port, in text mode only.
+  void Reply(const std::wstring& text);
+  std::shared_ptr<SocketConnection> Link() const { return link.lock(); }
+
+private:
+  const std::weak_ptr<SocketConnection> link;
+  const std::shared_ptr<AsyncStream> stream;
+  mutable std::mutex portMutex;  // leaf
+  std::wstring portName;
+  std::atomic<bool> ownerClosing{false};
+  LineBuffer lines;  // the Network loop only
+};
+
+}  // namespace velmora
