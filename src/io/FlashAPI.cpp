@@ -108,8 +108,7 @@ bool FlashAPI::UploadStop(const std::wstring& source, uint32_t nodeID,
   return DownloadStop(source, nodeID, remoteName);
 }
 
-std::vector<std::wstring> FlashAPI::DownloadGetActive(const std::wstring& source,
-                                                      uint32_t nodeID) {
+std::vector<std::wstring> FlashAPI::DownloadGetActive(const std::wstring& source, uint32_t nodeID) {
   Registry& r = Registry::Get();
   std::lock_guard<std::mutex> lock(r.registryMutex);
   std::vector<std::wstring> names;

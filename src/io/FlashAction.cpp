@@ -46,8 +46,8 @@ bool FlashAction::AddUpload(const std::wstring& remoteName, const std::wstring& 
       if (item->RemoteName() == remoteName) return false;
     }
   }
-  return add(std::make_shared<UploadQueueItem>(source, nodeID, remoteName, localFile,
-                                               std::move(bytes)));
+  return add(
+      std::make_shared<UploadQueueItem>(source, nodeID, remoteName, localFile, std::move(bytes)));
 }
 
 // The item is built outside the queue lock (it asks the connection registry
@@ -182,8 +182,7 @@ bool FlashAction::pass(int32_t& last) {
           item->ReportProgress(p, L"Downloading...");
           last = p;
         }
-        if (item->readReceived.load() &&
-            clock->NowMs() - item->lastDataTime.load() > timeoutMs) {
+        if (item->readReceived.load() && clock->NowMs() - item->lastDataTime.load() > timeoutMs) {
           item->ReportProgress(last, L"Download timeout.");
           VM_LOG(-1, "Download timeout!");
           item->RequestAbort();

@@ -25,8 +25,8 @@ DownloadQueueItem::DownloadQueueItem(const std::wstring& source, uint32_t nodeID
 
 void DownloadQueueItem::Start(const std::shared_ptr<FlashQueueItem>& self) {
   try {
-    auto writer = std::make_shared<VmlogWriter>(writerSettings, source, nodeID, fileItem,
-                                                deviceInfo, true);
+    auto writer =
+        std::make_shared<VmlogWriter>(writerSettings, source, nodeID, fileItem, deviceInfo, true);
     localFile = writer->GetFileName();
     std::lock_guard<std::mutex> lock(writerMutex);
     logWriter = std::move(writer);

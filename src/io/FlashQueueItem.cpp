@@ -149,9 +149,7 @@ bool FlashQueueItem::request(Op op, const std::vector<uint8_t>* block) {
   // once and waited for one poll step.
   const bool shortClose = op == Op::Close && FlashAPI::IsShuttingDown(source);
   const int attempts = shortClose ? 1 : kAttempts;
-  const auto aborting = [&] {
-    return op != Op::Close && State() == FlashQueueState::Aborting;
-  };
+  const auto aborting = [&] { return op != Op::Close && State() == FlashQueueState::Aborting; };
   bool stop = false;
   for (int attempt = 0; attempt < attempts && !stop && !received->load(); ++attempt) {
     const int64_t sent = clock->NowMs();
