@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/ByteCodec.h"
@@ -684,6 +686,99 @@ TEST_F(FlashTransfer, TransmissionIsSwitchedOffForTheQueueAndBackOnAfter) {
   EXPECT_TRUE(written.back().GetGlobalSamplingConfig().transmitEnable);
   // The first request to the node's flash came after the switch.
   EXPECT_EQ(flash->Snapshot().opens, 1u);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// ---- concurrency: queuing while the worker ends, stops racing replies ----
+
+class FlashTransferConcurrent : public FlashTransfer {
+protected:
+  size_t Ends(const std::wstring& message) const {
+    size_t n = 0;
+    for (const Report& r : Reports(L"DATA.BIN")) n += r.message == message;
+    return n;
+  }
+  bool WaitEnds(size_t n) {
+    return listener->WaitFor([&](const RecordingListener::Events& events) {
+      size_t ends = 0;
+      for (const auto& e : events) {
+        if (e.kind != Kind::Progress) continue;
+        const Report r = Split(e);
+        ends += r.remote == L"DATA.BIN" && (r.message == L"Finished." || r.message == L"Aborted.");
+      }
+      return ends >= n;
+    });
+  }
+};
+
+TEST_F(FlashTransferConcurrent, ATransferQueuedAsTheWorkerEndsStillRuns) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  // Each start comes right after the previous end was reported, while the
+  // worker finds its queue empty and lets go.
+  constexpr size_t kRounds = 25;
+  for (size_t i = 1; i <= kRounds; ++i) {
+    ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("again.bin")));
+    ASSERT_TRUE(WaitEnds(i)) << "round " << i;
+  }
+  EXPECT_EQ(Ends(L"Finished."), kRounds);
+  EXPECT_EQ(flash->Snapshot().reads, kRounds);
+}
+
+TEST_F(FlashTransferConcurrent, ATransferQueuedWhileTransmissionIsRestoredStillRuns) {
+  config = SimulatedGateway::DefaultConfig();  // transmitting
+  Open();
+  List(L"DATA.BIN", 1000);
+  const auto transmitWrites = [](const SimulatedGateway::State& s, bool on) {
+    const auto it = s.configsWritten.find(kNode);
+    if (it == s.configsWritten.end()) return size_t{0};
+    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(), [&](auto& c) {
+      return c.HasConfig(ConfigType::GlobalSamplingConfig) &&
+             c.GetGlobalSamplingConfig().transmitEnable == on;
+    }));
+  };
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("first.bin")));
+  ASSERT_TRUE(WaitEnds(1));
+  // The queue is empty and the worker is switching transmission back on (it
+  // looks again only after 500 ms): it has not let go yet.
+  ASSERT_TRUE(gateway->WaitFor(
+      [&](const SimulatedGateway::State& s) { return transmitWrites(s, true) >= 1; }));
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("second.bin")));
+  ASSERT_TRUE(WaitEnds(2));
+  EXPECT_EQ(Ends(L"Finished."), 2u);
+  // Switched off again for the second item, and on at the very end.
+  ASSERT_TRUE(gateway->WaitFor(
+      [&](const SimulatedGateway::State& s) { return transmitWrites(s, true) >= 2; }));
+  EXPECT_EQ(transmitWrites(gateway->Snapshot(), false), 2u);
+}
+
+TEST_F(FlashTransferConcurrent, StopsAndListsRaceTheRepliesWithoutLosingAnEnd) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  flash->SetBlockSize(50);
+  std::atomic<bool> running{true};
+  std::thread stopper([&] {
+    uint32_t n = 0;
+    while (running.load()) {
+      if (++n % 3 == 0) FlashAPI::DownloadStop(port, kNode, L"DATA.BIN");
+      (void)FlashAPI::DownloadGetActive(L"", 0);
+      std::this_thread::yield();
+    }
+  });
+  constexpr size_t kRounds = 15;
+  for (size_t i = 1; i <= kRounds; ++i) {
+    // The previous item left the queue with its end report.
+    ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("race.bin")));
+    ASSERT_TRUE(WaitEnds(i)) << "round " << i;
+  }
+  running = false;
+  stopper.join();
+  EXPECT_EQ(Ends(L"Finished.") + Ends(L"Aborted."), kRounds);
 }
 
 }  // namespace
