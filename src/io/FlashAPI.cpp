@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -142,7 +143,13 @@ void FlashAPI::OnFlashResponse(const std::wstring& source, uint32_t nodeID,
                                const VelmoraCommands& commands) {
   Registry& r = Registry::Get();
   std::lock_guard<std::mutex> lock(r.registryMutex);
-  if (const auto action = find(r, source, nodeID)) action->OnFlashResponse(commands);
+  try {
+    if (const auto action = find(r, source, nodeID)) action->OnFlashResponse(commands);
+  } catch (const std::exception& e) {
+    // A block that cannot be stored must not cost the listeners the
+    // message; the transfer then ends by its time-out.
+    VM_LOG(-1, "error=" << e.what());
+  }
 }
 
 void FlashAPI::RemoveAll(const std::wstring& source) {

@@ -140,9 +140,10 @@ void FlashAction::WatchProcess() {
   for (;;) {
     DisableTransmit();
     for (;;) {
-      const bool more = pass(last);
-      if (!more) break;
+      // The deadline is taken before the pass reads the time, so time that
+      // passes during the pass is not slept through.
       const int64_t now = clock->NowMs();
+      if (!pass(last)) break;
       clock->SleepUntil(now + kPassMs, *workerWake);
     }
     ReEnableTransmit();

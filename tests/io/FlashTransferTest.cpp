@@ -25,6 +25,7 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ManualFlashClock.h"
+#include "support/Mutation.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedFlash.h"
 #include "support/SimulatedGateway.h"
@@ -355,6 +356,31 @@ TEST_F(FlashTransfer, RefusedOpenIsRetriedAfterACloseThenReported) {
   EXPECT_TRUE(log.Contains("SDCard opened failed"));
 }
 
+TEST_F(FlashTransfer, MutatedReadResponsesAreStoredOrRefusedNeverMisread) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  flash->SetReadPlan([](const Bytes&, uint32_t) { return std::vector<Bytes>{}; });
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("mutated.bin")));
+  ASSERT_TRUE(WaitRequests(FlashRead, 1));
+  // Replies as the receive path hands them over, while the download runs
+  // (and, once a block completes it, after it).
+  const Bytes valid = SimulatedFlash::ReadResponse(600, Pattern(300));
+  const auto stats = test::MutateAndParse(valid, [&](const uint8_t* data, size_t size) {
+    const VelmoraCommands commands(data, static_cast<uint32_t>(size));
+    if (commands.GetCommand() && commands.GetIsResponse() &&
+        commands.GetGroup() == VelmoraCommandGroups::Flash) {
+      FlashAPI::OnFlashResponse(port, kNode, commands);
+    }
+  });
+  EXPECT_GT(stats.accepted, 0u);
+  FlashAPI::RemoveAll(port);
+  const Report end = Ended(L"DATA.BIN");
+  EXPECT_TRUE(end.message == L"Finished." || end.message == L"Aborted.");
+  // Every block stored starts inside the listed file (one that starts there
+  // may run past its end); none lands at a hostile position.
+  EXPECT_LT(test::ReadFileBytes(end.local).size(), 1000u + VelmoraCommands::kMaxMessageSize);
+}
+
 // ---- time-outs on the manual clock ----
 
 class FlashTransferTimed : public FlashTransfer {
@@ -648,7 +674,8 @@ TEST_F(FlashTransfer, RemoveAllOfOneSourceLeavesTheOthersRunning) {
       return e.kind == Kind::Progress && e.port == other && Split(e).message == L"Aborted.";
     });
   }));
-  FlashAPI::RemoveAll(other);
+  // Once the link's teardown is over, the source's closes are normal again.
+  ASSERT_TRUE(ConnectionHandler::RemoveAll());
   EXPECT_TRUE(FlashAPI::DownloadGetActive(L"", 0).empty());
   EXPECT_FALSE(FlashAPI::IsShuttingDown(other));
 }
@@ -664,7 +691,12 @@ TEST_F(FlashTransfer, RemoveAllOfEverySourceShortensEveryLaterClose) {
   EXPECT_TRUE(FlashAPI::IsShuttingDown(L"any"));
   const Report end = Ended(L"DATA.BIN", 0ms);
   EXPECT_EQ(end.message, L"Aborted.");
-  // One unanswered close, one attempt.
+  // One unanswered close, one attempt: a request sent now reaches the node
+  // after everything sent before it.
+  const size_t statusBefore = Requests(gateway->Snapshot(), FlashStatus);
+  auto status = std::make_shared<FlashStatusRequest>();
+  ASSERT_TRUE(ConnectionHandler::WriteCommand(port, VelmoraCommands(status), kNode));
+  ASSERT_TRUE(WaitRequests(FlashStatus, statusBefore + 1));
   EXPECT_EQ(Requests(gateway->Snapshot(), FlashClose), 1u);
   FlashAPI::ResetShutdown();
 }
