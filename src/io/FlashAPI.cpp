@@ -53,11 +53,11 @@ struct Registry {
   }
 };
 
-std::shared_ptr<FlashAction> findOrCreate(Registry& r, const std::wstring& source,
-                                          uint32_t nodeID) {
+std::shared_ptr<FlashAction> findOrCreate(Registry& r, const std::wstring& source, uint32_t nodeID,
+                                          const std::shared_ptr<TransformSample>& transformer) {
   auto& nodes = r.actions[source];
   auto& action = nodes[nodeID];
-  if (!action) action = std::make_shared<FlashAction>(source, nodeID);
+  if (!action) action = std::make_shared<FlashAction>(source, nodeID, transformer);
   return action;
 }
 
@@ -83,8 +83,12 @@ bool FlashAPI::DownloadStart(const std::wstring& source, uint32_t nodeID,
                              const std::wstring& remoteName, const LogWriterSettings& settings) {
   Registry& r = Registry::Get();
   r.retired.JoinFinished();
+  // Asked before the registry lock: the connection registry's lock comes
+  // before it elsewhere (a connection delivering a reply).
+  const auto transformer = ConnectionHandler::getTransformer(source);
   std::lock_guard<std::mutex> lock(r.registryMutex);
-  return findOrCreate(r, source, nodeID)->AddDownload(remoteName, settings);
+  return findOrCreate(r, source, nodeID, transformer)
+      ->AddDownload(remoteName, settings, transformer);
 }
 
 bool FlashAPI::UploadStart(const std::wstring& source, uint32_t nodeID,
@@ -92,8 +96,10 @@ bool FlashAPI::UploadStart(const std::wstring& source, uint32_t nodeID,
                            const std::vector<uint8_t>& bytes) {
   Registry& r = Registry::Get();
   r.retired.JoinFinished();
+  const auto transformer = ConnectionHandler::getTransformer(source);
   std::lock_guard<std::mutex> lock(r.registryMutex);
-  return findOrCreate(r, source, nodeID)->AddUpload(remoteName, localFile, bytes);
+  return findOrCreate(r, source, nodeID, transformer)
+      ->AddUpload(remoteName, localFile, bytes, transformer);
 }
 
 bool FlashAPI::DownloadStop(const std::wstring& source, uint32_t nodeID,
@@ -142,14 +148,20 @@ std::vector<std::wstring> FlashAPI::UploadGetActive(const std::wstring& source, 
 void FlashAPI::OnFlashResponse(const std::wstring& source, uint32_t nodeID,
                                const VelmoraCommands& commands) {
   Registry& r = Registry::Get();
-  std::lock_guard<std::mutex> lock(r.registryMutex);
-  try {
-    if (const auto action = find(r, source, nodeID)) action->OnFlashResponse(commands);
-  } catch (const std::exception& e) {
-    // A block that cannot be stored must not cost the listeners the
-    // message; the transfer then ends by its time-out.
-    VM_LOG(-1, "error=" << e.what());
+  bool cut = false;
+  {
+    std::lock_guard<std::mutex> lock(r.registryMutex);
+    try {
+      if (const auto action = find(r, source, nodeID)) cut = action->OnFlashResponse(commands);
+    } catch (const std::exception& e) {
+      // A block that cannot be stored must not cost the listeners the
+      // message; the transfer then ends by its time-out.
+      VM_LOG(-1, "error=" << e.what());
+    }
   }
+  // The node sends data nobody wants: its reliable transmission is cut,
+  // outside the flash locks (the connection registry's lock comes first).
+  if (cut) ConnectionHandler::AbortTransmission(source, nodeID);
 }
 
 void FlashAPI::RemoveAll(const std::wstring& source) {

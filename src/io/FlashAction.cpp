@@ -15,11 +15,10 @@
 
 namespace velmora {
 
-FlashAction::FlashAction(const std::wstring& source, uint32_t nodeID)
+FlashAction::FlashAction(const std::wstring& source, uint32_t nodeID,
+                         const std::shared_ptr<TransformSample>& transformer)
     : source(source), nodeID(nodeID), clock(FlashClock::Get()) {
-  if (const auto transformer = ConnectionHandler::getTransformer(source)) {
-    wasTransmitting = transformer->isTransmitEnabled(nodeID);
-  }
+  if (transformer) wasTransmitting = transformer->isTransmitEnabled(nodeID);
 }
 
 FlashAction::~FlashAction() {
@@ -28,18 +27,8 @@ FlashAction::~FlashAction() {
   if (worker) FlashAPI::Retire(std::move(*worker));
 }
 
-bool FlashAction::AddDownload(const std::wstring& remoteName, const LogWriterSettings& settings) {
-  {
-    std::lock_guard<std::mutex> lock(queueMutex);
-    for (const auto& item : queue) {
-      if (item->RemoteName() == remoteName) return false;
-    }
-  }
-  return add(std::make_shared<DownloadQueueItem>(source, nodeID, remoteName, settings));
-}
-
-bool FlashAction::AddUpload(const std::wstring& remoteName, const std::wstring& localFile,
-                            std::vector<uint8_t> bytes) {
+bool FlashAction::AddDownload(const std::wstring& remoteName, const LogWriterSettings& settings,
+                              const std::shared_ptr<TransformSample>& transformer) {
   {
     std::lock_guard<std::mutex> lock(queueMutex);
     for (const auto& item : queue) {
@@ -47,7 +36,20 @@ bool FlashAction::AddUpload(const std::wstring& remoteName, const std::wstring& 
     }
   }
   return add(
-      std::make_shared<UploadQueueItem>(source, nodeID, remoteName, localFile, std::move(bytes)));
+      std::make_shared<DownloadQueueItem>(source, nodeID, remoteName, settings, transformer));
+}
+
+bool FlashAction::AddUpload(const std::wstring& remoteName, const std::wstring& localFile,
+                            std::vector<uint8_t> bytes,
+                            const std::shared_ptr<TransformSample>& transformer) {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    for (const auto& item : queue) {
+      if (item->RemoteName() == remoteName) return false;
+    }
+  }
+  return add(std::make_shared<UploadQueueItem>(source, nodeID, remoteName, localFile,
+                                               std::move(bytes), transformer));
 }
 
 // The item is built outside the queue lock (it asks the connection registry
@@ -119,18 +121,16 @@ bool FlashAction::HasWorker() const {
   return worker != nullptr;
 }
 
-void FlashAction::OnFlashResponse(const VelmoraCommands& commands) {
+bool FlashAction::OnFlashResponse(const VelmoraCommands& commands) {
   std::lock_guard<std::mutex> lock(queueMutex);
-  if (!queue.empty()) {
-    queue.front()->OnResponse(commands);
-    return;
-  }
+  if (!queue.empty()) return queue.front()->OnResponse(commands);
   const uint32_t type = commands.GetType();
   if (type == FlashRead || type == FlashWrite) {
     // Nobody wants the node's data: its reliable transmission is cut.
     VM_LOG(-1, "No handler for " << nodeID << ", aborting.");
-    ConnectionHandler::AbortTransmission(source, nodeID);
+    return true;
   }
+  return false;
 }
 
 void FlashAction::WatchProcess() {

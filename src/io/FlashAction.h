@@ -28,6 +28,7 @@
 
 namespace velmora {
 
+class TransformSample;
 struct VelmoraCommands;
 
 class FlashAction : public std::enable_shared_from_this<FlashAction> {
@@ -38,24 +39,29 @@ public:
   static constexpr int64_t kTransmitCheckMs = 500;
   static constexpr int64_t kTransmitAttemptMs = 2500;
 
-  FlashAction(const std::wstring& source, uint32_t nodeID);
+  // `transformer`: as for the items (looked up before any flash lock).
+  FlashAction(const std::wstring& source, uint32_t nodeID,
+              const std::shared_ptr<TransformSample>& transformer);
   ~FlashAction();
   FlashAction(const FlashAction&) = delete;
   FlashAction& operator=(const FlashAction&) = delete;
 
   // Queue one transfer; false (nothing changes) when an item of the same
   // remote name (exact) is still in the queue.
-  bool AddDownload(const std::wstring& remoteName, const LogWriterSettings& settings);
+  bool AddDownload(const std::wstring& remoteName, const LogWriterSettings& settings,
+                   const std::shared_ptr<TransformSample>& transformer);
   bool AddUpload(const std::wstring& remoteName, const std::wstring& localFile,
-                 std::vector<uint8_t> bytes);
+                 std::vector<uint8_t> bytes, const std::shared_ptr<TransformSample>& transformer);
   std::vector<std::wstring> GetDownloads() const;
   std::vector<std::wstring> GetUploads() const;
   // Marks the first item of that remote name Aborting (a finished one
   // stays Done); false when there is none.
   bool Stop(const std::wstring& remoteName);
   void AbortAll();
-  // Hands a node's flash reply to the front item.
-  void OnFlashResponse(const VelmoraCommands& commands);
+  // Hands a node's flash reply to the front item. True when the node's
+  // transmission is to be cut (nobody wants its data); the caller does it
+  // once it holds no flash lock.
+  bool OnFlashResponse(const VelmoraCommands& commands);
   bool HasWorker() const;
 
 private:

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "dll/DebugLog.h"
-#include "io/ConnectionHandler.h"
 #include "io/logger/VmlogWriter.h"
 
 namespace velmora {
@@ -17,8 +16,10 @@ constexpr uint32_t kUnlistedSize = 0xFFFFFFFF;
 
 DownloadQueueItem::DownloadQueueItem(const std::wstring& source, uint32_t nodeID,
                                      const std::wstring& remoteName,
-                                     const LogWriterSettings& settings)
-    : FlashQueueItem(source, nodeID, remoteName, std::wstring()), writerSettings(settings) {
+                                     const LogWriterSettings& settings,
+                                     const std::shared_ptr<TransformSample>& transformer)
+    : FlashQueueItem(source, nodeID, remoteName, std::wstring(), transformer),
+      writerSettings(settings) {
   writerSettings.sourceInfo.originalFilename = fileItem.filename;
   writerSettings.sourceInfo.createDate = fileItem.createTime;
 }
@@ -76,26 +77,25 @@ void DownloadQueueItem::StartDownload() {
   SetState(FlashQueueState::Done);
 }
 
-void DownloadQueueItem::OnReadResponse(const FlashReadResponse& response) {
+bool DownloadQueueItem::OnReadResponse(const FlashReadResponse& response) {
   if (response.rawdata.empty()) {
     // Also a response too short to carry a position; the time-out ends
     // the download when nothing better follows.
     ReportProgress(-1, L"Invalid response.");
-    return;
+    return false;
   }
   std::lock_guard<std::mutex> lock(writerMutex);
   if (!logWriter) {
     // The transfer is over: the node is told to stop sending.
     VM_LOG(-1, "No logWriter for " << nodeID << ", aborting.");
-    ConnectionHandler::AbortTransmission(source, nodeID);
-    return;
+    return true;
   }
   const uint64_t total = logWriter->GetRawFileSize();
   if (fileItem.filesize != kUnlistedSize && response.filePointer >= total) {
     // Outside the listed file: the writer drops it, so it is no progress.
     VM_LOG(-1, "block at " << response.filePointer << " beyond the size " << total << " of "
                            << fileItem.filename << " dropped");
-    return;
+    return false;
   }
   logWriter->WriteToFile(response.rawdata, response.filePointer);
   lastDataTime = clock->NowMs();
@@ -112,6 +112,7 @@ void DownloadQueueItem::OnReadResponse(const FlashReadResponse& response) {
     state.compare_exchange_strong(expected, static_cast<int32_t>(FlashQueueState::Transferred));
     Wake();
   }
+  return false;
 }
 
 }  // namespace velmora

@@ -25,11 +25,12 @@ public:
   static constexpr int64_t kWaitStepMs = 500;
 
   DownloadQueueItem(const std::wstring& source, uint32_t nodeID, const std::wstring& remoteName,
-                    const LogWriterSettings& settings);
+                    const LogWriterSettings& settings,
+                    const std::shared_ptr<TransformSample>& transformer);
 
   void Start(const std::shared_ptr<FlashQueueItem>& self) override;
   ProgressUpdateType GetProgressType() const override { return ProgressUpdateType::FlashDownload; }
-  void OnReadResponse(const FlashReadResponse& response) override;
+  bool OnReadResponse(const FlashReadResponse& response) override;
 
 private:
   void StartDownload();

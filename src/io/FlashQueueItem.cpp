@@ -15,9 +15,9 @@
 namespace velmora {
 
 FlashQueueItem::FlashQueueItem(const std::wstring& source, uint32_t nodeID,
-                               const std::wstring& remoteName, const std::wstring& localFile)
+                               const std::wstring& remoteName, const std::wstring& localFile,
+                               const std::shared_ptr<TransformSample>& transformer)
     : source(source), nodeID(nodeID), localFile(localFile), clock(FlashClock::Get()) {
-  const std::shared_ptr<TransformSample> transformer = ConnectionHandler::getTransformer(source);
   if (!transformer) {
     // The item is still queued; its requests fail when it runs.
     VM_LOG(-1, "Invalid transformer");
@@ -33,7 +33,7 @@ FlashQueueItem::~FlashQueueItem() {
   if (thread) FlashAPI::Retire(std::move(*thread));
 }
 
-void FlashQueueItem::OnReadResponse(const FlashReadResponse&) {}
+bool FlashQueueItem::OnReadResponse(const FlashReadResponse&) { return false; }
 
 void FlashQueueItem::SetState(FlashQueueState s) {
   state.store(static_cast<int32_t>(s));
@@ -64,9 +64,9 @@ void FlashQueueItem::StartThread(const char* name, std::function<void()> body) {
   });
 }
 
-void FlashQueueItem::OnResponse(const VelmoraCommands& commands) {
+bool FlashQueueItem::OnResponse(const VelmoraCommands& commands) {
   const std::shared_ptr<VelmoraCommand> command = commands.GetCommand();
-  if (!command) return;
+  if (!command) return false;
   const auto result = [&]() {
     const auto* value = dynamic_cast<const BoolValue*>(command.get());
     return value != nullptr && value->result;
@@ -83,9 +83,9 @@ void FlashQueueItem::OnResponse(const VelmoraCommands& commands) {
     case FlashRead:
       readReceived = true;
       if (const auto* read = dynamic_cast<const FlashReadResponse*>(command.get())) {
-        OnReadResponse(*read);
+        return OnReadResponse(*read);
       }
-      return;
+      return false;
     case FlashCreate:
       createResult = result();
       createReceived = true;
@@ -94,9 +94,10 @@ void FlashQueueItem::OnResponse(const VelmoraCommands& commands) {
       writeResult = result();
       writeReceived = true;
       break;
-    default: return;
+    default: return false;
   }
   wake.Interrupt();
+  return false;
 }
 
 bool FlashQueueItem::OpenRemote() { return request(Op::Open, nullptr); }

@@ -26,6 +26,7 @@
 
 namespace velmora {
 
+class TransformSample;
 struct VelmoraCommands;
 struct FlashReadResponse;
 
@@ -45,8 +46,11 @@ public:
   static constexpr int64_t kAnswerWaitMs = 2500;
   static constexpr int64_t kPollMs = 100;
 
+  // `transformer`: the source's, looked up by the caller before it took
+  // any flash lock (empty when the source has none).
   FlashQueueItem(const std::wstring& source, uint32_t nodeID, const std::wstring& remoteName,
-                 const std::wstring& localFile);
+                 const std::wstring& localFile,
+                 const std::shared_ptr<TransformSample>& transformer);
   virtual ~FlashQueueItem();
   FlashQueueItem(const FlashQueueItem&) = delete;
   FlashQueueItem& operator=(const FlashQueueItem&) = delete;
@@ -54,11 +58,14 @@ public:
   // Begins the transfer: its state, then its thread (which holds `self`).
   virtual void Start(const std::shared_ptr<FlashQueueItem>& self) = 0;
   virtual ProgressUpdateType GetProgressType() const = 0;
-  // A block of the file; nothing here (the download stores it).
-  virtual void OnReadResponse(const FlashReadResponse& response);
+  // A block of the file; nothing here (the download stores it). True when
+  // the node's transmission is to be cut (done by the caller once it holds
+  // no flash lock, as the connection registry may be waiting for one).
+  virtual bool OnReadResponse(const FlashReadResponse& response);
 
-  // Stores one reply of the node; called with the queue lock held.
-  void OnResponse(const VelmoraCommands& commands);
+  // Stores one reply of the node; called with the queue lock held. True as
+  // OnReadResponse.
+  bool OnResponse(const VelmoraCommands& commands);
 
   // The state, changed only forward to Aborting: an item already Done stays
   // Done (so the worker still removes it). True when it is Aborting now.

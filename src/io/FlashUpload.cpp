@@ -11,8 +11,9 @@ namespace velmora {
 
 UploadQueueItem::UploadQueueItem(const std::wstring& source, uint32_t nodeID,
                                  const std::wstring& remoteName, const std::wstring& localFile,
-                                 std::vector<uint8_t> bytes)
-    : FlashQueueItem(source, nodeID, remoteName, localFile), data(std::move(bytes)) {}
+                                 std::vector<uint8_t> bytes,
+                                 const std::shared_ptr<TransformSample>& transformer)
+    : FlashQueueItem(source, nodeID, remoteName, localFile, transformer), data(std::move(bytes)) {}
 
 void UploadQueueItem::Start(const std::shared_ptr<FlashQueueItem>& self) {
   SetState(FlashQueueState::Uploading);

@@ -17,7 +17,8 @@ public:
   static constexpr size_t kBlockSize = 2033;
 
   UploadQueueItem(const std::wstring& source, uint32_t nodeID, const std::wstring& remoteName,
-                  const std::wstring& localFile, std::vector<uint8_t> bytes);
+                  const std::wstring& localFile, std::vector<uint8_t> bytes,
+                  const std::shared_ptr<TransformSample>& transformer);
 
   void Start(const std::shared_ptr<FlashQueueItem>& self) override;
   ProgressUpdateType GetProgressType() const override { return ProgressUpdateType::FlashUpload; }
