@@ -1,5 +1,6 @@
 #include "io/FlashAPI.h"
 
+#include <boost/asio/post.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -12,6 +13,7 @@
 #include "data/TransformSample.h"
 #include "data/VelmoraCommands.h"
 #include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/FlashAction.h"
 
@@ -159,9 +161,14 @@ void FlashAPI::OnFlashResponse(const std::wstring& source, uint32_t nodeID,
       VM_LOG(-1, "error=" << e.what());
     }
   }
-  // The node sends data nobody wants: its reliable transmission is cut,
-  // outside the flash locks (the connection registry's lock comes first).
-  if (cut) ConnectionHandler::AbortTransmission(source, nodeID);
+  // The node sends data nobody wants: its reliable transmission is cut. Not
+  // here: this thread may hold its link's receive lock, which the
+  // connection registry takes under its own lock; the "Serial" thread does
+  // it right after.
+  if (cut) {
+    boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Serial),
+                      [source, nodeID] { ConnectionHandler::AbortTransmission(source, nodeID); });
+  }
 }
 
 void FlashAPI::RemoveAll(const std::wstring& source) {
