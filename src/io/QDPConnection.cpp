@@ -11,7 +11,7 @@
 #include "dll/DebugLog.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
-#include "io/ConnectionServices.h"
+#include "io/FlashAPI.h"
 #include "io/TransportHandler.h"
 #include "io/logger/LogWriter.h"
 #include "io/logger/LogWriterTable.h"
@@ -212,7 +212,7 @@ void QDPConnection::Teardown(bool notify, const std::wstring& message) {
   }
   handlers.clear();
 
-  ConnectionServices::RemoveFlashTransfers(name);
+  FlashAPI::RemoveAll(name);
   removeOrientationAlgorithms(name);
   {
     std::lock_guard<std::mutex> lock(serviceMutex);

@@ -15,6 +15,7 @@
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
 #include "dll/DebugLog.h"
+#include "io/FlashAPI.h"
 #include "io/QDPConnection.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/DataMessageDecoder.h"
@@ -98,6 +99,14 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
     // sample message the decoder refuses is dropped (and logged by it).
     DataMessageDecoder::Decode(bytes, start, end, *headers, *transformer, *samples, *configs,
                                *commands);
+    // Flash replies drive the node's transfers, on this thread and before
+    // the listeners see them (a download stores its block here).
+    for (const VelmoraCommands& command : *commands) {
+      if (command.GetCommand() && command.GetIsResponse() &&
+          command.GetGroup() == VelmoraCommandGroups::Flash) {
+        FlashAPI::OnFlashResponse(name, node, command);
+      }
+    }
 
     // The writer cannot be replaced or released while the message is
     // offered to it.

@@ -81,7 +81,7 @@ void RecordingListener::ProgressUpdate(const std::wstring& port, uint32_t node,
   e.node = node;
   e.value = value;
   e.text = text;
-  (void)type;
+  e.progressType = static_cast<int32_t>(type);
   add(std::move(e));
 }
 

@@ -39,6 +39,7 @@ public:
     std::shared_ptr<VelmoraCommands> command;
     std::shared_ptr<ServiceResponse> response;
     int value = 0;
+    int32_t progressType = -1;  // of a progress report
     std::thread::id thread;
   };
   using Events = std::vector<Event>;

@@ -23,6 +23,7 @@
 #include "io/headers/SACPHeader.h"
 #include "io/headers/SerialHeader.h"
 #include "io/headers/SerialReceiveLoop.h"
+#include "support/SimulatedFlash.h"
 
 namespace velmora::test {
 
@@ -521,6 +522,15 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
   }
   for (const VelmoraCommands& command : commands) {
     record([&](State& s) { s.commands[id].push_back(command); });
+    if (node.spec.flash && command.GetGroup() == VelmoraCommandGroups::Flash &&
+        !command.GetIsResponse()) {
+      const uint32_t type = command.GetType();
+      if (type == FlashOpen || type == FlashClose || type == FlashRead || type == FlashCreate ||
+          type == FlashWrite) {
+        for (const Bytes& reply : node.spec.flash->Answer(command)) sendData(node, reply, out);
+        continue;
+      }
+    }
     if (const auto response = answer(command)) sendData(node, containerBytes(*response), out);
   }
 }

@@ -7,6 +7,8 @@
 //   or its capability descriptors when those are asked for), version and
 //   serial-number service requests (service version 1 and 0), the clock
 //   (set and read), the logging state, the flash status and the node status;
+// - answers the file requests of its flash file system when it has one
+//   (see SimulatedFlash);
 // - acknowledges every other command with a response of the same group and
 //   type carrying a true result byte;
 // - answers echo requests (the keep-alive) from the gateway's own address;
@@ -42,6 +44,8 @@
 
 namespace velmora::test {
 
+class SimulatedFlash;
+
 struct SimulatedNodeSpec {
   explicit SimulatedNodeSpec(uint32_t nodeID = 5, bool behindGateway = false)
       : id(nodeID), routed(behindGateway) {}
@@ -58,6 +62,9 @@ struct SimulatedNodeSpec {
   ServiceHardwareTypeID hardware = ServiceHardwareTypeID::Tarsyn3D;
   ServiceVersionNumbers firmware{1, 2, 3};
   uint64_t serialNr = 0x00000000A1B2C3D4ULL;
+  // Its flash file system: answers the file requests when set (otherwise
+  // they get the plain acknowledgement).
+  std::shared_ptr<SimulatedFlash> flash;
 };
 
 class SimulatedGateway : public ExternalConnWriter {

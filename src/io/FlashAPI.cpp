@@ -1,0 +1,279 @@
+#include "io/FlashAPI.h"
+
+#include <boost/asio/post.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "data/RetiredWorkers.h"
+#include "data/TransformSample.h"
+#include "data/VelmoraCommands.h"
+#include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
+#include "io/ConnectionHandler.h"
+#include "io/FlashAction.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::chrono::milliseconds kRemoveAllStep{50};
+
+bool sendThroughRegistry(const std::wstring& port, const VelmoraCommands& commands,
+                         uint32_t nodeID) {
+  if (const auto transformer = ConnectionHandler::getTransformer(port)) {
+    return transformer->sendCommand(nodeID, commands);
+  }
+  return ConnectionHandler::WriteCommand(port, commands, nodeID);
+}
+
+struct Registry {
+  std::mutex registryMutex;
+  std::map<std::wstring, std::map<uint32_t, std::shared_ptr<FlashAction>>> actions;
+
+  std::mutex senderMutex;  // a leaf: held only to copy the function
+  FlashAPI::CommandSender sender = &sendThroughRegistry;
+
+  std::mutex shutdownMutex;  // a leaf
+  bool shuttingDown = false;
+  std::map<std::wstring, int> removing;  // sources in RemoveAll now, with their callers
+
+  std::mutex endMutex;  // a leaf: worker ends, for RemoveAll's wait
+  std::condition_variable ended;
+  uint64_t ends = 0;
+
+  // Declared last: at exit the threads are joined before the rest goes.
+  RetiredWorkers retired;
+
+  static Registry& Get() {
+    static Registry r;
+    return r;
+  }
+};
+
+std::shared_ptr<FlashAction> findOrCreate(Registry& r, const std::wstring& source, uint32_t nodeID,
+                                          const std::shared_ptr<TransformSample>& transformer) {
+  auto& nodes = r.actions[source];
+  auto& action = nodes[nodeID];
+  if (!action) action = std::make_shared<FlashAction>(source, nodeID, transformer);
+  return action;
+}
+
+std::shared_ptr<FlashAction> find(Registry& r, const std::wstring& source, uint32_t nodeID) {
+  auto& nodes = r.actions[source];
+  const auto it = nodes.find(nodeID);
+  return it == nodes.end() ? nullptr : it->second;
+}
+
+template <class Each>
+void forMatching(Registry& r, const std::wstring& source, const Each& each) {
+  for (auto& [name, nodes] : r.actions) {
+    if (!source.empty() && name != source) continue;
+    for (auto& [node, action] : nodes) {
+      if (action) each(name, node, *action);
+    }
+  }
+}
+
+}  // namespace
+
+bool FlashAPI::DownloadStart(const std::wstring& source, uint32_t nodeID,
+                             const std::wstring& remoteName, const LogWriterSettings& settings) {
+  Registry& r = Registry::Get();
+  r.retired.JoinFinished();
+  // Asked before the registry lock: the connection registry's lock comes
+  // before it elsewhere (a connection delivering a reply).
+  const auto transformer = ConnectionHandler::getTransformer(source);
+  std::lock_guard<std::mutex> lock(r.registryMutex);
+  return findOrCreate(r, source, nodeID, transformer)
+      ->AddDownload(remoteName, settings, transformer);
+}
+
+bool FlashAPI::UploadStart(const std::wstring& source, uint32_t nodeID,
+                           const std::wstring& remoteName, const std::wstring& localFile,
+                           const std::vector<uint8_t>& bytes) {
+  Registry& r = Registry::Get();
+  r.retired.JoinFinished();
+  const auto transformer = ConnectionHandler::getTransformer(source);
+  std::lock_guard<std::mutex> lock(r.registryMutex);
+  return findOrCreate(r, source, nodeID, transformer)
+      ->AddUpload(remoteName, localFile, bytes, transformer);
+}
+
+bool FlashAPI::DownloadStop(const std::wstring& source, uint32_t nodeID,
+                            const std::wstring& remoteName) {
+  Registry& r = Registry::Get();
+  std::lock_guard<std::mutex> lock(r.registryMutex);
+  const auto action = find(r, source, nodeID);
+  return action && action->Stop(remoteName);
+}
+
+bool FlashAPI::UploadStop(const std::wstring& source, uint32_t nodeID,
+                          const std::wstring& remoteName) {
+  return DownloadStop(source, nodeID, remoteName);
+}
+
+std::vector<std::wstring> FlashAPI::DownloadGetActive(const std::wstring& source, uint32_t nodeID) {
+  Registry& r = Registry::Get();
+  std::lock_guard<std::mutex> lock(r.registryMutex);
+  std::vector<std::wstring> names;
+  if (!source.empty()) {
+    if (const auto action = find(r, source, nodeID)) names = action->GetDownloads();
+    return names;
+  }
+  forMatching(r, source, [&](const std::wstring&, uint32_t, FlashAction& action) {
+    const auto more = action.GetDownloads();
+    names.insert(names.end(), more.begin(), more.end());
+  });
+  return names;
+}
+
+std::vector<std::wstring> FlashAPI::UploadGetActive(const std::wstring& source, uint32_t nodeID) {
+  Registry& r = Registry::Get();
+  std::lock_guard<std::mutex> lock(r.registryMutex);
+  std::vector<std::wstring> names;
+  if (!source.empty()) {
+    if (const auto action = find(r, source, nodeID)) names = action->GetUploads();
+    return names;
+  }
+  forMatching(r, source, [&](const std::wstring&, uint32_t, FlashAction& action) {
+    const auto more = action.GetUploads();
+    names.insert(names.end(), more.begin(), more.end());
+  });
+  return names;
+}
+
+void FlashAPI::OnFlashResponse(const std::wstring& source, uint32_t nodeID,
+                               const VelmoraCommands& commands) {
+  Registry& r = Registry::Get();
+  bool cut = false;
+  {
+    std::lock_guard<std::mutex> lock(r.registryMutex);
+    try {
+      if (const auto action = find(r, source, nodeID)) cut = action->OnFlashResponse(commands);
+    } catch (const std::exception& e) {
+      // A block that cannot be stored must not cost the listeners the
+      // message; the transfer then ends by its time-out.
+      VM_LOG(-1, "error=" << e.what());
+    }
+  }
+  // The node sends data nobody wants: its reliable transmission is cut. Not
+  // here: this thread may hold its link's receive lock, which the
+  // connection registry takes under its own lock; the "Serial" thread does
+  // it right after.
+  if (cut) {
+    boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Serial),
+                      [source, nodeID] { ConnectionHandler::AbortTransmission(source, nodeID); });
+  }
+}
+
+void FlashAPI::RemoveAll(const std::wstring& source) {
+  Registry& r = Registry::Get();
+  {
+    std::lock_guard<std::mutex> lock(r.shutdownMutex);
+    if (source.empty()) {
+      r.shuttingDown = true;
+    } else {
+      ++r.removing[source];
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(r.registryMutex);
+    forMatching(r, source, [](const std::wstring& name, uint32_t node, FlashAction& action) {
+      action.AbortAll();
+      VM_LOG(-1, "Aborting source=" << name << ", nodeID=" << node);
+    });
+  }
+  for (;;) {
+    uint64_t seen = 0;
+    {
+      std::lock_guard<std::mutex> lock(r.endMutex);
+      seen = r.ends;
+    }
+    bool busy = false;
+    {
+      std::lock_guard<std::mutex> lock(r.registryMutex);
+      forMatching(r, source, [&](const std::wstring&, uint32_t, FlashAction& action) {
+        busy = busy || action.HasWorker();
+      });
+    }
+    if (!busy) break;
+    // Woken by a worker's end; the step bounds a wait that misses one.
+    std::unique_lock<std::mutex> lock(r.endMutex);
+    r.ended.wait_for(lock, kRemoveAllStep, [&] { return r.ends != seen; });
+  }
+  if (!source.empty()) {
+    std::lock_guard<std::mutex> lock(r.shutdownMutex);
+    if (--r.removing[source] == 0) r.removing.erase(source);
+  }
+  if (source.empty()) {
+    r.retired.JoinAll();
+  } else {
+    r.retired.JoinFinished();
+  }
+}
+
+void FlashAPI::RemoveAction(const std::wstring& source, uint32_t nodeID,
+                            const FlashAction* action) {
+  Registry& r = Registry::Get();
+  std::unique_lock<std::mutex> lock(r.registryMutex, std::try_to_lock);
+  if (!lock.owns_lock()) return;  // stays registered without a worker
+  auto& nodes = r.actions[source];
+  const auto it = nodes.find(nodeID);
+  // An item queued since the worker let go started a new worker on the
+  // same action: it stays.
+  if (it != nodes.end() && it->second.get() == action && !action->HasWorker()) {
+    // Released after the registry lock: the last reference may be this
+    // worker's own.
+    std::shared_ptr<FlashAction> dropped = std::move(it->second);
+    nodes.erase(it);
+    lock.unlock();
+  }
+}
+
+bool FlashAPI::IsShuttingDown(const std::wstring& source) {
+  Registry& r = Registry::Get();
+  std::lock_guard<std::mutex> lock(r.shutdownMutex);
+  return r.shuttingDown || r.removing.count(source) != 0;
+}
+
+FlashAPI::CommandSender FlashAPI::SetCommandSender(CommandSender sender) {
+  Registry& r = Registry::Get();
+  std::lock_guard<std::mutex> lock(r.senderMutex);
+  if (!sender) sender = &sendThroughRegistry;
+  return std::exchange(r.sender, std::move(sender));
+}
+
+bool FlashAPI::SendCommand(const std::wstring& port, const VelmoraCommands& commands,
+                           uint32_t nodeID) {
+  CommandSender sender;
+  {
+    Registry& r = Registry::Get();
+    std::lock_guard<std::mutex> lock(r.senderMutex);
+    sender = r.sender;
+  }
+  return sender(port, commands, nodeID);
+}
+
+void FlashAPI::Retire(boost::thread&& thread) { Registry::Get().retired.Add(std::move(thread)); }
+
+void FlashAPI::WorkerEnded() {
+  Registry& r = Registry::Get();
+  {
+    std::lock_guard<std::mutex> lock(r.endMutex);
+    ++r.ends;
+  }
+  r.ended.notify_all();
+}
+
+void FlashAPI::ResetShutdown() {
+  Registry& r = Registry::Get();
+  std::lock_guard<std::mutex> lock(r.shutdownMutex);
+  r.shuttingDown = false;
+}
+
+}  // namespace velmora

@@ -1,0 +1,81 @@
+#pragma once
+// The entry to flash transfers: a process-wide registry of one FlashAction
+// per source (port name, exact) and node, created on the first transfer of
+// the pair. It starts, stops and lists downloads and uploads, hands the
+// node's flash replies (from the connection's receive path) to the node's
+// action, and aborts and waits for the transfers of a source (its link went
+// down) or of every source (shutdown).
+//
+// Locks, outermost first: registryMutex, then a FlashAction's workerMutex,
+// then its queueMutex (see FlashAction). OnFlashResponse holds registryMutex
+// while the reply is processed (a download writes its block there), so the
+// replies of all nodes are processed one at a time; a progress listener must
+// not call back into the flash transfers on that thread. A worker never
+// waits for registryMutex. The retired-thread list and the shutdown state
+// have leaf locks of their own.
+//
+// Requests go to the nodes through one send function (SetCommandSender):
+// by default the source's transformer, else the connection's direct write,
+// the path the facade's command sending takes.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <boost/thread/thread.hpp>
+
+#include "dll/LogSettings.h"
+
+namespace velmora {
+
+class FlashAction;
+struct VelmoraCommands;
+
+class FlashAPI {
+public:
+  using CommandSender =
+      std::function<bool(const std::wstring& port, const VelmoraCommands&, uint32_t nodeID)>;
+
+  static bool DownloadStart(const std::wstring& source, uint32_t nodeID,
+                            const std::wstring& remoteName, const LogWriterSettings& settings);
+  static bool UploadStart(const std::wstring& source, uint32_t nodeID,
+                          const std::wstring& remoteName, const std::wstring& localFile,
+                          const std::vector<uint8_t>& bytes);
+  // Stop the first queued item of that remote name, download or upload.
+  static bool DownloadStop(const std::wstring& source, uint32_t nodeID,
+                           const std::wstring& remoteName);
+  static bool UploadStop(const std::wstring& source, uint32_t nodeID,
+                         const std::wstring& remoteName);
+  // Remote names still queued; an empty source lists every source and node.
+  static std::vector<std::wstring> DownloadGetActive(const std::wstring& source, uint32_t nodeID);
+  static std::vector<std::wstring> UploadGetActive(const std::wstring& source, uint32_t nodeID);
+
+  // A flash reply of a node, from the thread that parses the source's traffic.
+  static void OnFlashResponse(const std::wstring& source, uint32_t nodeID,
+                              const VelmoraCommands& commands);
+
+  // Aborts the transfers of `source` (empty: of every source and for the
+  // rest of the process) and waits until their workers have ended.
+  static void RemoveAll(const std::wstring& source);
+  // Called by a worker as its last step: drops `action` from the registry
+  // when the registry is free at that instant and the action is idle.
+  static void RemoveAction(const std::wstring& source, uint32_t nodeID, const FlashAction* action);
+  // Closes make one short attempt: after a shutdown, or for a source whose
+  // transfers are being removed right now.
+  static bool IsShuttingDown(const std::wstring& source);
+  static uint32_t GetDownloadTimeout() { return 60; }
+
+  static CommandSender SetCommandSender(CommandSender sender);
+  static bool SendCommand(const std::wstring& port, const VelmoraCommands& commands,
+                          uint32_t nodeID);
+
+  // Keeps a thread handle until the thread has ended and is joined.
+  static void Retire(boost::thread&& thread);
+  // A worker has let go of its action (wakes RemoveAll's wait).
+  static void WorkerEnded();
+  // Test seam: clears the process-wide shutdown state.
+  static void ResetShutdown();
+};
+
+}  // namespace velmora

@@ -1,0 +1,249 @@
+#include "io/FlashAction.h"
+
+#include <pthread.h>
+
+#include <utility>
+
+#include "data/TransformSample.h"
+#include "data/Utils.h"
+#include "data/VelmoraCommands.h"
+#include "dll/DebugLog.h"
+#include "io/ConnectionHandler.h"
+#include "io/FlashAPI.h"
+#include "io/FlashDownload.h"
+#include "io/FlashUpload.h"
+
+namespace velmora {
+
+FlashAction::FlashAction(const std::wstring& source, uint32_t nodeID,
+                         const std::shared_ptr<TransformSample>& transformer)
+    : source(source), nodeID(nodeID), clock(FlashClock::Get()) {
+  if (transformer) wasTransmitting = transformer->isTransmitEnabled(nodeID);
+}
+
+FlashAction::~FlashAction() {
+  // The worker holds a reference to the action while it runs, so a handle
+  // left here belongs to a thread that has already let go of it.
+  if (worker) FlashAPI::Retire(std::move(*worker));
+}
+
+bool FlashAction::AddDownload(const std::wstring& remoteName, const LogWriterSettings& settings,
+                              const std::shared_ptr<TransformSample>& transformer) {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    for (const auto& item : queue) {
+      if (item->RemoteName() == remoteName) return false;
+    }
+  }
+  return add(
+      std::make_shared<DownloadQueueItem>(source, nodeID, remoteName, settings, transformer));
+}
+
+bool FlashAction::AddUpload(const std::wstring& remoteName, const std::wstring& localFile,
+                            std::vector<uint8_t> bytes,
+                            const std::shared_ptr<TransformSample>& transformer) {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    for (const auto& item : queue) {
+      if (item->RemoteName() == remoteName) return false;
+    }
+  }
+  return add(std::make_shared<UploadQueueItem>(source, nodeID, remoteName, localFile,
+                                               std::move(bytes), transformer));
+}
+
+// The item is built outside the queue lock (it asks the connection registry
+// for the node's listing); the duplicate check is repeated under the lock.
+// Callers hold FlashAPI's registry mutex, so two adds never interleave.
+bool FlashAction::add(const std::shared_ptr<FlashQueueItem>& item) {
+  item->SetOwnerWakeup(workerWake);
+  {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    for (const auto& queued : queue) {
+      if (queued->RemoteName() == item->RemoteName()) return false;
+    }
+    queue.push_back(item);
+    item->ReportProgress(-1, L"Queued.");
+  }
+  std::lock_guard<std::mutex> lock(workerMutex);
+  if (!worker) {
+    worker = std::make_unique<boost::thread>([self = shared_from_this()] { self->WatchProcess(); });
+  } else {
+    workerWake->Interrupt();
+  }
+  return true;
+}
+
+std::vector<std::wstring> FlashAction::GetDownloads() const {
+  std::vector<std::wstring> names;
+  std::lock_guard<std::mutex> lock(queueMutex);
+  for (const auto& item : queue) {
+    if (item->GetProgressType() == ProgressUpdateType::FlashDownload) {
+      names.push_back(item->RemoteName());
+    }
+  }
+  return names;
+}
+
+std::vector<std::wstring> FlashAction::GetUploads() const {
+  std::vector<std::wstring> names;
+  std::lock_guard<std::mutex> lock(queueMutex);
+  for (const auto& item : queue) {
+    if (item->GetProgressType() == ProgressUpdateType::FlashUpload) {
+      names.push_back(item->RemoteName());
+    }
+  }
+  return names;
+}
+
+bool FlashAction::Stop(const std::wstring& remoteName) {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    auto it = queue.begin();
+    while (it != queue.end() && (*it)->RemoteName() != remoteName) ++it;
+    if (it == queue.end()) return false;
+    (*it)->RequestAbort();
+  }
+  workerWake->Interrupt();
+  return true;
+}
+
+void FlashAction::AbortAll() {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    for (const auto& item : queue) item->RequestAbort();
+  }
+  workerWake->Interrupt();
+}
+
+bool FlashAction::HasWorker() const {
+  std::lock_guard<std::mutex> lock(workerMutex);
+  return worker != nullptr;
+}
+
+bool FlashAction::OnFlashResponse(const VelmoraCommands& commands) {
+  std::lock_guard<std::mutex> lock(queueMutex);
+  if (!queue.empty()) return queue.front()->OnResponse(commands);
+  const uint32_t type = commands.GetType();
+  if (type == FlashRead || type == FlashWrite) {
+    // Nobody wants the node's data: its reliable transmission is cut.
+    VM_LOG(-1, "No handler for " << nodeID << ", aborting.");
+    return true;
+  }
+  return false;
+}
+
+void FlashAction::WatchProcess() {
+  pthread_setname_np(pthread_self(), "FlashWorker");
+  utils::setThreadName(0, L"FlashWorker");
+  int32_t last = -1;
+  for (;;) {
+    DisableTransmit();
+    for (;;) {
+      // The deadline is taken before the pass reads the time, so time that
+      // passes during the pass is not slept through.
+      const int64_t now = clock->NowMs();
+      if (!pass(last)) break;
+      clock->SleepUntil(now + kPassMs, *workerWake);
+    }
+    ReEnableTransmit();
+    // An item queued after the last pass found the worker still set and
+    // only woke it: it is looked for here, before the worker lets go.
+    std::lock_guard<std::mutex> workerLock(workerMutex);
+    bool empty = false;
+    {
+      std::lock_guard<std::mutex> queueLock(queueMutex);
+      empty = queue.empty();
+    }
+    if (empty) {
+      if (worker) FlashAPI::Retire(std::move(*worker));
+      worker.reset();
+      break;
+    }
+  }
+  FlashAPI::RemoveAction(source, nodeID, this);
+  FlashAPI::WorkerEnded();
+}
+
+bool FlashAction::pass(int32_t& last) {
+  std::lock_guard<std::mutex> lock(queueMutex);
+  const int64_t timeoutMs = int64_t{FlashAPI::GetDownloadTimeout()} * 1000;
+  for (auto it = queue.begin(); it != queue.end();) {
+    const std::shared_ptr<FlashQueueItem> item = *it;
+    switch (item->State()) {
+      case FlashQueueState::Queued:
+        if (it == queue.begin()) {
+          item->Start(item);
+          item->ReportProgress(last, L"Starting...");
+        }
+        break;
+      case FlashQueueState::Downloading: {
+        const int32_t p = item->progress.load();
+        if (p != last) {
+          item->ReportProgress(p, L"Downloading...");
+          last = p;
+        }
+        if (item->readReceived.load() && clock->NowMs() - item->lastDataTime.load() > timeoutMs) {
+          item->ReportProgress(last, L"Download timeout.");
+          VM_LOG(-1, "Download timeout!");
+          item->RequestAbort();
+        }
+        break;
+      }
+      case FlashQueueState::Uploading: {
+        const int32_t p = item->progress.load();
+        if (p != last) {
+          item->ReportProgress(p, L"Uploading...");
+          last = p;
+        }
+        break;
+      }
+      case FlashQueueState::Aborting:
+        if (!item->HasThread()) item->SetState(FlashQueueState::Done);
+        break;
+      case FlashQueueState::Transferred: break;
+      case FlashQueueState::Done: {
+        const int32_t p = item->progress.load();
+        item->ReportProgress(p, p == 100 ? L"Finished." : L"Aborted.");
+        last = p;
+        if (auto thread = item->TakeThread()) FlashAPI::Retire(std::move(*thread));
+        it = queue.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+  return !queue.empty();
+}
+
+void FlashAction::DisableTransmit() { switchTransmit(false); }
+
+void FlashAction::ReEnableTransmit() {
+  if (wasTransmitting) switchTransmit(true);
+}
+
+// Asks the node to switch and looks at what it reports every 500 ms; after
+// 2.5 s without the wanted state the request is sent again, 3 times in all,
+// then it gives up silently.
+void FlashAction::switchTransmit(bool enabled) {
+  const std::shared_ptr<TransformSample> transformer = ConnectionHandler::getTransformer(source);
+  if (!transformer) return;
+  FlashWakeup wake;  // nobody interrupts these waits
+  for (int attempt = 0; attempt < kTransmitAttempts; ++attempt) {
+    if (transformer->isTransmitEnabled(nodeID) == enabled) return;
+    transformer->setTransmitEnabled(nodeID, enabled);
+    const int64_t start = clock->NowMs();
+    int64_t lastCheck = start;
+    for (;;) {
+      const int64_t now = clock->NowMs();
+      if (now - start > kTransmitAttemptMs) break;
+      if (now - lastCheck > kTransmitCheckMs) {
+        lastCheck = now;
+        if (transformer->isTransmitEnabled(nodeID) == enabled) return;
+      }
+      clock->SleepUntil(now + kTransmitStepMs, wake);
+    }
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,89 @@
+#pragma once
+// The flash transfers of one node of one source: a queue worked one item at
+// a time, front first, by a worker thread ("FlashWorker"). The worker
+// switches the node's transmission off while it works, starts the front
+// item, turns the items' state and progress into progress reports, applies
+// the download time-out, removes finished items, and at the end switches
+// transmission back on and asks the registry to drop this action.
+//
+// Locks: queueMutex (the queue and the state changes made by the worker,
+// Stop and AbortAll) and workerMutex (the worker handle) are never held
+// together; both come after FlashAPI's registry mutex. Reports of the worker
+// are made with queueMutex held: a listener must not call back into the
+// flash transfers on that thread. The worker's thread holds a shared
+// reference to the action.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <boost/thread/thread.hpp>
+
+#include "dll/LogSettings.h"
+#include "io/FlashClock.h"
+#include "io/FlashQueueItem.h"
+
+namespace velmora {
+
+class TransformSample;
+struct VelmoraCommands;
+
+class FlashAction : public std::enable_shared_from_this<FlashAction> {
+public:
+  static constexpr int64_t kPassMs = 200;
+  static constexpr int kTransmitAttempts = 3;
+  static constexpr int64_t kTransmitStepMs = 100;
+  static constexpr int64_t kTransmitCheckMs = 500;
+  static constexpr int64_t kTransmitAttemptMs = 2500;
+
+  // `transformer`: as for the items (looked up before any flash lock).
+  FlashAction(const std::wstring& source, uint32_t nodeID,
+              const std::shared_ptr<TransformSample>& transformer);
+  ~FlashAction();
+  FlashAction(const FlashAction&) = delete;
+  FlashAction& operator=(const FlashAction&) = delete;
+
+  // Queue one transfer; false (nothing changes) when an item of the same
+  // remote name (exact) is still in the queue.
+  bool AddDownload(const std::wstring& remoteName, const LogWriterSettings& settings,
+                   const std::shared_ptr<TransformSample>& transformer);
+  bool AddUpload(const std::wstring& remoteName, const std::wstring& localFile,
+                 std::vector<uint8_t> bytes, const std::shared_ptr<TransformSample>& transformer);
+  std::vector<std::wstring> GetDownloads() const;
+  std::vector<std::wstring> GetUploads() const;
+  // Marks the first item of that remote name Aborting (a finished one
+  // stays Done); false when there is none.
+  bool Stop(const std::wstring& remoteName);
+  void AbortAll();
+  // Hands a node's flash reply to the front item. True when the node's
+  // transmission is to be cut (nobody wants its data); the caller does it
+  // once it holds no flash lock.
+  bool OnFlashResponse(const VelmoraCommands& commands);
+  bool HasWorker() const;
+
+private:
+  bool add(const std::shared_ptr<FlashQueueItem>& item);
+  void WatchProcess();
+  // One pass over the queue; false when the queue was empty at its end.
+  bool pass(int32_t& last);
+  void DisableTransmit();
+  void ReEnableTransmit();
+  void switchTransmit(bool enabled);
+
+  const std::wstring source;
+  const uint32_t nodeID;
+  const std::shared_ptr<FlashClock> clock;
+  bool wasTransmitting = false;
+
+  mutable std::mutex queueMutex;
+  std::list<std::shared_ptr<FlashQueueItem>> queue;  // queueMutex
+
+  mutable std::mutex workerMutex;
+  std::unique_ptr<boost::thread> worker;  // workerMutex
+  const std::shared_ptr<FlashWakeup> workerWake = std::make_shared<FlashWakeup>();
+};
+
+}  // namespace velmora

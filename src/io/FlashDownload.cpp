@@ -1,0 +1,118 @@
+#include "io/FlashDownload.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "dll/DebugLog.h"
+#include "io/logger/VmlogWriter.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr uint32_t kUnlistedSize = 0xFFFFFFFF;
+
+}  // namespace
+
+DownloadQueueItem::DownloadQueueItem(const std::wstring& source, uint32_t nodeID,
+                                     const std::wstring& remoteName,
+                                     const LogWriterSettings& settings,
+                                     const std::shared_ptr<TransformSample>& transformer)
+    : FlashQueueItem(source, nodeID, remoteName, std::wstring(), transformer),
+      writerSettings(settings) {
+  writerSettings.sourceInfo.originalFilename = fileItem.filename;
+  writerSettings.sourceInfo.createDate = fileItem.createTime;
+}
+
+void DownloadQueueItem::Start(const std::shared_ptr<FlashQueueItem>& self) {
+  try {
+    auto writer =
+        std::make_shared<VmlogWriter>(writerSettings, source, nodeID, fileItem, deviceInfo, true);
+    localFile = writer->GetFileName();
+    std::lock_guard<std::mutex> lock(writerMutex);
+    logWriter = std::move(writer);
+  } catch (const std::exception& e) {
+    // Without a local file there is nothing to download into: the item
+    // ends at once and is reported "Aborted.".
+    VM_LOG(-1, "Unable to create local file: " << e.what());
+    SetState(FlashQueueState::Done);
+    return;
+  }
+  SetState(FlashQueueState::Downloading);
+  StartThread("FlashDownload", [self, item = this] {
+    (void)self;  // keeps the item alive while its thread runs
+    item->StartDownload();
+  });
+}
+
+void DownloadQueueItem::StartDownload() {
+  if (State() < FlashQueueState::Aborting && !OpenRemote()) {
+    // A file the node still holds open is closed before the second try.
+    CloseRemote();
+    if (!OpenRemote()) {
+      // Reported before Done, so that it comes before the worker's "Aborted.".
+      ReportProgress(-1, L"Error opening remote file.");
+      VM_LOG(-1, "SDCard opened failed");
+      SetState(FlashQueueState::Done);
+      return;
+    }
+  }
+  if (State() < FlashQueueState::Aborting && !RequestRead()) {
+    RequestAbort();
+    ReportProgress(-1, L"Error reading remote file.");
+    VM_LOG(-1, "SDCard read failed");
+  }
+  while (State() == FlashQueueState::Downloading) {
+    clock->SleepUntil(clock->NowMs() + kWaitStepMs, wake);
+  }
+  {
+    std::lock_guard<std::mutex> lock(writerMutex);
+    logWriter.reset();
+  }
+  if (State() == FlashQueueState::Aborting) ReportProgress(-1, L"Aborting...");
+  if (!CloseRemote()) {
+    ReportProgress(-1, L"Error closing remote file.");
+    VM_LOG(-1, "SDCard close failed");
+  }
+  SetState(FlashQueueState::Done);
+}
+
+bool DownloadQueueItem::OnReadResponse(const FlashReadResponse& response) {
+  if (response.rawdata.empty()) {
+    // Also a response too short to carry a position; the time-out ends
+    // the download when nothing better follows.
+    ReportProgress(-1, L"Invalid response.");
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(writerMutex);
+  if (!logWriter) {
+    // The transfer is over: the node is told to stop sending.
+    VM_LOG(-1, "No logWriter for " << nodeID << ", aborting.");
+    return true;
+  }
+  const uint64_t total = logWriter->GetRawFileSize();
+  if (fileItem.filesize != kUnlistedSize && response.filePointer >= total) {
+    // Outside the listed file: the writer drops it, so it is no progress.
+    VM_LOG(-1, "block at " << response.filePointer << " beyond the size " << total << " of "
+                           << fileItem.filename << " dropped");
+    return false;
+  }
+  logWriter->WriteToFile(response.rawdata, response.filePointer);
+  lastDataTime = clock->NowMs();
+  const uint64_t end = uint64_t{response.filePointer} + response.rawdata.size();
+  if (total == 0) {
+    progress = 0;
+  } else {
+    const double percent = static_cast<double>(end) / static_cast<double>(total) * 100.0;
+    progress = static_cast<int32_t>(std::min(99.0, percent));
+  }
+  if (end == total) {
+    progress = 100;
+    int32_t expected = static_cast<int32_t>(FlashQueueState::Downloading);
+    state.compare_exchange_strong(expected, static_cast<int32_t>(FlashQueueState::Transferred));
+    Wake();
+  }
+  return false;
+}
+
+}  // namespace velmora

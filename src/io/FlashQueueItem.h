@@ -1,0 +1,130 @@
+#pragma once
+// One transfer between a node's flash file system and the computer, queued
+// on the node's FlashAction: its state, its progress and the node's replies,
+// and the request operations (open, create, read, write, close) that its own
+// thread runs. A download or an upload derives from it.
+//
+// Threads: the node's worker starts the item and reads its state and
+// progress; the item's own thread runs the exchange; the thread that parses
+// the node's traffic stores the replies (OnResponse, with the FlashAction's
+// queue lock held). Everything polled across these threads is atomic.
+// Every started item thread holds a shared reference to its item, so taking
+// the item out of the queue never destroys an object a thread runs in.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/thread/thread.hpp>
+
+#include "data/DeviceInfo.h"
+#include "data/command/FlashCommands.h"
+#include "dll/StreamListener.h"
+#include "io/FlashClock.h"
+
+namespace velmora {
+
+class TransformSample;
+struct VelmoraCommands;
+struct FlashReadResponse;
+
+enum class FlashQueueState : int32_t {
+  Queued = 0,
+  Downloading = 1,
+  Uploading = 2,
+  Aborting = 3,
+  Transferred = 4,
+  Done = 5,
+};
+
+class FlashQueueItem {
+public:
+  // Request attempts, their answer wait and the poll step.
+  static constexpr int kAttempts = 3;
+  static constexpr int64_t kAnswerWaitMs = 2500;
+  static constexpr int64_t kPollMs = 100;
+
+  // `transformer`: the source's, looked up by the caller before it took
+  // any flash lock (empty when the source has none).
+  FlashQueueItem(const std::wstring& source, uint32_t nodeID, const std::wstring& remoteName,
+                 const std::wstring& localFile,
+                 const std::shared_ptr<TransformSample>& transformer);
+  virtual ~FlashQueueItem();
+  FlashQueueItem(const FlashQueueItem&) = delete;
+  FlashQueueItem& operator=(const FlashQueueItem&) = delete;
+
+  // Begins the transfer: its state, then its thread (which holds `self`).
+  virtual void Start(const std::shared_ptr<FlashQueueItem>& self) = 0;
+  virtual ProgressUpdateType GetProgressType() const = 0;
+  // A block of the file; nothing here (the download stores it). True when
+  // the node's transmission is to be cut (done by the caller once it holds
+  // no flash lock, as the connection registry may be waiting for one).
+  virtual bool OnReadResponse(const FlashReadResponse& response);
+
+  // Stores one reply of the node; called with the queue lock held. True as
+  // OnReadResponse.
+  bool OnResponse(const VelmoraCommands& commands);
+
+  // The state, changed only forward to Aborting: an item already Done stays
+  // Done (so the worker still removes it). True when it is Aborting now.
+  bool RequestAbort();
+
+  // Progress report: remote name, ":", message, ":", localFile.
+  void ReportProgress(int value, const std::wstring& message) const;
+
+  const std::wstring& RemoteName() const { return fileItem.filename; }
+  std::wstring GetSource() const { return source; }
+  uint32_t GetNodeID() const { return nodeID; }
+  const FlashFileItem& GetFileItem() const { return fileItem; }
+  std::wstring GetLocalFile() const { return localFile; }
+  bool HasThread() const { return thread != nullptr; }
+  // Moves the thread handle out (the worker retires it when the item goes).
+  std::unique_ptr<boost::thread> TakeThread() { return std::move(thread); }
+  // The worker's wakeup, interrupted when the item reaches Done.
+  void SetOwnerWakeup(std::shared_ptr<FlashWakeup> wake) { ownerWake = std::move(wake); }
+  // Ends the item thread's current sleep.
+  void Wake() { wake.Interrupt(); }
+
+  std::atomic<int32_t> state{static_cast<int32_t>(FlashQueueState::Queued)};
+  std::atomic<int32_t> progress{-1};
+  // Clock milliseconds when the last block was stored; 0 before.
+  std::atomic<int64_t> lastDataTime{0};
+  std::atomic<bool> openReceived{false}, openResult{false};
+  std::atomic<bool> createReceived{false}, createResult{false};
+  std::atomic<bool> closeReceived{false}, closeResult{false};
+  std::atomic<bool> readReceived{false};
+  std::atomic<bool> writeReceived{false}, writeResult{false};
+
+  FlashQueueState State() const { return static_cast<FlashQueueState>(state.load()); }
+  void SetState(FlashQueueState s);
+
+protected:
+  // The request operations, on the item's thread.
+  bool OpenRemote();
+  bool CreateRemote();
+  bool RequestRead();
+  bool WriteRemote(const std::vector<uint8_t>& block);
+  bool CloseRemote();
+
+  // Starts the item's thread, named `name`, running `body`.
+  void StartThread(const char* name, std::function<void()> body);
+
+  const std::wstring source;
+  const uint32_t nodeID;
+  FlashFileItem fileItem;
+  DeviceInfo deviceInfo;
+  std::wstring localFile;  // set before the thread starts, fixed afterwards
+  const std::shared_ptr<FlashClock> clock;
+  FlashWakeup wake;
+
+private:
+  enum class Op { Open, Create, Read, Write, Close };
+  bool request(Op op, const std::vector<uint8_t>* block);
+
+  std::unique_ptr<boost::thread> thread;
+  std::shared_ptr<FlashWakeup> ownerWake;
+};
+
+}  // namespace velmora

@@ -1,0 +1,817 @@
+// Flash file transfers end to end: the library's queue, worker, download and
+// upload against a simulated node with a flash file system, over the
+// external byte pipe. The waits run on the real clock where the node
+// answers, and on a manual clock where a test needs a time-out.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/ByteCodec.h"
+#include "data/TransformSample.h"
+#include "data/command/FlashCommands.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "io/AsyncThread.h"
+#include "io/ConnectionHandler.h"
+#include "io/FlashAPI.h"
+#include "support/ConnectionKit.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+#include "support/ManualFlashClock.h"
+#include "support/Mutation.h"
+#include "support/RecordingListener.h"
+#include "support/SimulatedFlash.h"
+#include "support/SimulatedGateway.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using test::RecordingListener;
+using test::SimulatedFlash;
+using test::SimulatedGateway;
+using Kind = RecordingListener::Kind;
+using Bytes = std::vector<uint8_t>;
+using namespace std::chrono_literals;
+
+constexpr uint32_t kNode = 5;
+
+Bytes Pattern(size_t size, uint8_t seed = 1) {
+  Bytes out(size);
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
+  return out;
+}
+
+// A node's configuration with its transmission off, so that the worker has
+// nothing to switch (and no transmission wait runs on the manual clock).
+VelmoraConfig QuietConfig() {
+  VelmoraConfig set = SimulatedGateway::DefaultConfig();
+  auto global = std::make_shared<GlobalSamplingConfig>();
+  global->transmitEnable = false;
+  set.AddConfig(global);
+  return set;
+}
+
+// One progress report: what the flash transfer reports, split.
+struct Report {
+  std::wstring remote, message, local;
+  int value = 0;
+  int32_t type = -1;
+  uint32_t node = 0;
+};
+
+Report Split(const RecordingListener::Event& e) {
+  Report r;
+  const size_t first = e.text.find(L':');
+  const size_t second = e.text.find(L':', first + 1);
+  r.remote = e.text.substr(0, first);
+  r.message = e.text.substr(first + 1, second - first - 1);
+  r.local = second == std::wstring::npos ? L"" : e.text.substr(second + 1);
+  r.value = e.value;
+  r.type = e.progressType;
+  r.node = e.node;
+  return r;
+}
+
+class FlashTransfer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FlashAPI::ResetShutdown();
+    // Progress reports go to the listeners of all ports.
+    ConnectionHandler::AddListener(L"", listener);
+    flash->PutFile(L"DATA.BIN", content);
+  }
+  void TearDown() override {
+    FlashAPI::RemoveAll(port);
+    EXPECT_TRUE(FlashAPI::DownloadGetActive(port, kNode).empty());
+    ConnectionHandler::RemoveListener(L"", listener);
+  }
+
+  // Opens the pipe to a gateway whose node has `flash`, and waits until the
+  // node is known (its identity and its configuration).
+  void Open(std::shared_ptr<SimulatedGateway> gw, const std::wstring& name,
+            std::vector<uint32_t> nodes = {kNode}) {
+    for (uint32_t id : nodes) {
+      test::SimulatedNodeSpec spec(id);
+      spec.config = config;
+      spec.flash = flash;
+      gw->AddNode(spec);
+    }
+    ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(name, gw)));
+    const auto reader = ConnectionHandler::GetSettings(name).externalConnSettings.reader;
+    ASSERT_TRUE(reader);
+    gw->Attach(reader);
+    for (uint32_t id : nodes) {
+      ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
+        return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+          return e.kind == Kind::Decoded && e.port == name && e.node == id && e.configs &&
+                 !e.configs->empty();
+        });
+      }));
+    }
+    test::DrainIoThread(AsyncThread::Listen);
+  }
+  void Open() { Open(gateway, port); }
+
+  // The node's listing, as its FlashListEx response gives it.
+  void List(const std::wstring& name, uint32_t size, uint32_t created = 1'700'000'000,
+            const std::wstring& source = L"", uint32_t node = kNode) {
+    Bytes payload{0};
+    for (uint32_t v : {created, created + 1, created + 2, size}) {
+      for (int shift = 24; shift >= 0; shift -= 8) payload.push_back(uint8_t(v >> shift));
+    }
+    for (wchar_t c : name) payload.push_back(static_cast<uint8_t>(c));
+    payload.push_back(0);
+    payload.push_back(0);
+    const FlashListExResponse listing(payload.data(), static_cast<uint32_t>(payload.size()));
+    const auto transformer = ConnectionHandler::getTransformer(source.empty() ? port : source);
+    ASSERT_TRUE(transformer);
+    transformer->addFlashFiles(node, listing);
+  }
+
+  LogWriterSettings Settings(const std::string& file) const {
+    LogWriterSettings settings;
+    settings.fileSettings = LogWriterFileSettings(true, dir.File(file), ExistBehaviour::Overwrite,
+                                                  L"", LogFileType::VMLog);
+    return settings;
+  }
+
+  std::vector<Report> Reports(const std::wstring& remote = L"") const {
+    std::vector<Report> out;
+    for (const auto& e : listener->Of(Kind::Progress)) {
+      Report r = Split(e);
+      if (remote.empty() || r.remote == remote) out.push_back(r);
+    }
+    return out;
+  }
+  std::vector<std::wstring> Messages(const std::wstring& remote) const {
+    std::vector<std::wstring> out;
+    for (const Report& r : Reports(remote)) out.push_back(r.message);
+    return out;
+  }
+  // Waits for the report that ends the item of `remote`.
+  Report Ended(const std::wstring& remote, std::chrono::milliseconds timeout = 20s) {
+    Report ended;
+    const bool done = listener->WaitFor(
+        [&](const RecordingListener::Events& events) {
+          for (const auto& e : events) {
+            if (e.kind != Kind::Progress) continue;
+            Report r = Split(e);
+            if (r.remote == remote && (r.message == L"Finished." || r.message == L"Aborted.")) {
+              ended = r;
+              return true;
+            }
+          }
+          return false;
+        },
+        timeout);
+    EXPECT_TRUE(done) << "no end reported for the transfer";
+    return ended;
+  }
+  bool Reported(const std::wstring& remote, const std::wstring& message) {
+    return listener->WaitFor([&](const RecordingListener::Events& events) {
+      return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+        if (e.kind != Kind::Progress) return false;
+        const Report r = Split(e);
+        return r.remote == remote && r.message == message;
+      });
+    });
+  }
+  // The flash requests of one type the node has seen.
+  static size_t Requests(const SimulatedGateway::State& s, uint8_t type) {
+    const auto it = s.commands.find(kNode);
+    if (it == s.commands.end()) return 0;
+    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(), [&](auto& c) {
+      return c.GetGroup() == VelmoraCommandGroups::Flash && c.GetType() == type &&
+             !c.GetIsResponse();
+    }));
+  }
+  bool WaitRequests(uint8_t type, size_t n) {
+    return gateway->WaitFor(
+        [&](const SimulatedGateway::State& s) { return Requests(s, type) >= n; });
+  }
+  // Read responses the listeners have seen (they are routed to the transfer
+  // before the listeners get them).
+  bool WaitReadResponses(size_t n) {
+    return listener->WaitFor([&](const RecordingListener::Events& events) {
+      size_t seen = 0;
+      for (const auto& e : events) {
+        if (e.kind != Kind::Decoded || !e.commands) continue;
+        for (const auto& c : *e.commands) {
+          seen += c.GetGroup() == VelmoraCommandGroups::Flash && c.GetType() == FlashRead;
+        }
+      }
+      return seen >= n;
+    });
+  }
+
+  test::IoThreadsGuard threads;
+  test::LogCapture log{0};
+  test::TempDir dir;
+  const std::wstring port =
+      L"flash-" +
+      std::wstring(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                       std::char_traits<char>::length(
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  const Bytes content = Pattern(1000);
+  VelmoraConfig config = QuietConfig();
+  std::shared_ptr<SimulatedFlash> flash = std::make_shared<SimulatedFlash>();
+  std::shared_ptr<SimulatedGateway> gateway = std::make_shared<SimulatedGateway>();
+  std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
+  test::RegistryGuard registry;
+};
+
+// ---- downloads ----
+
+TEST_F(FlashTransfer, DownloadCopiesAPlainFileByteForByteWithItsReports) {
+  Open();
+  List(L"DATA.BIN", static_cast<uint32_t>(content.size()));
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("copy.bin")));
+  const Report end = Ended(L"DATA.BIN");
+  EXPECT_EQ(end.message, L"Finished.");
+  EXPECT_EQ(end.value, 100);
+  EXPECT_EQ(end.type, static_cast<int32_t>(ProgressUpdateType::FlashDownload));
+  EXPECT_EQ(end.node, kNode);
+  EXPECT_EQ(test::ReadFileBytes(end.local), content);
+
+  const auto reports = Reports(L"DATA.BIN");
+  ASSERT_GE(reports.size(), 3u);
+  // Queued before the local file exists: the text ends with the second colon.
+  EXPECT_EQ(reports[0].message, L"Queued.");
+  EXPECT_EQ(reports[0].value, -1);
+  EXPECT_EQ(reports[0].local, L"");
+  EXPECT_EQ(listener->Of(Kind::Progress).front().text, L"DATA.BIN:Queued.:");
+  EXPECT_EQ(reports[1].message, L"Starting...");
+  EXPECT_EQ(reports[1].value, -1);
+  EXPECT_EQ(reports[1].local, end.local);
+  for (const Report& r : reports) {
+    if (r.message == L"Downloading...") {
+      EXPECT_GE(r.value, 0);
+      EXPECT_LE(r.value, 99);
+    }
+  }
+  const auto seen = flash->Snapshot();
+  EXPECT_EQ(seen.opens, 1u);
+  EXPECT_EQ(seen.reads, 1u);  // one request: the node streams the whole file
+  EXPECT_EQ(seen.readSizes, std::vector<uint32_t>{1000});
+  EXPECT_EQ(seen.closes, 1u);
+}
+
+TEST_F(FlashTransfer, NodeLogsBecomeNativeLogs) {
+  Open();
+  struct Case {
+    std::wstring remote;
+    bool configRecord;
+  };
+  for (const Case& c : {Case{L"RUN1.LOG", false}, Case{L"CONFIG.CFG", true}}) {
+    SCOPED_TRACE(std::string(c.remote.begin(), c.remote.end()));
+    flash->PutFile(c.remote, content);
+    List(c.remote, static_cast<uint32_t>(content.size()));
+    ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, c.remote, Settings("node.vmlog")));
+    const Report end = Ended(c.remote);
+    ASSERT_EQ(end.message, L"Finished.");
+    const Bytes file = test::ReadFileBytes(end.local);
+    ASSERT_GT(file.size(), content.size() + 5);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 5), "VMLOG");
+    EXPECT_TRUE(std::equal(content.begin(), content.end(), file.end() - 1000));
+    if (c.configRecord) {
+      // One configuration record: length (size + 5), type 4, the bytes.
+      const Bytes header(file.end() - 1005, file.end() - 1000);
+      EXPECT_EQ(header, (Bytes{0, 0, 0x03, 0xED, 4}));
+    }
+  }
+}
+
+TEST_F(FlashTransfer, BlocksArePlacedByTheirPositionsWhateverTheirOrder) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  flash->SetReadPlan([](const Bytes& file, uint32_t) {
+    const auto block = [&](uint32_t from, uint32_t to) {
+      Bytes payload{uint8_t(from >> 24), uint8_t(from >> 16), uint8_t(from >> 8), uint8_t(from)};
+      payload.insert(payload.end(), file.begin() + from, file.begin() + to);
+      return payload;
+    };
+    // Out of order, repeated, overlapping; the block ending at the size last.
+    return std::vector<Bytes>{block(400, 800), block(0, 200), block(0, 200), block(150, 450),
+                              block(800, 1000)};
+  });
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("order.bin")));
+  const Report end = Ended(L"DATA.BIN");
+  EXPECT_EQ(end.message, L"Finished.");
+  EXPECT_EQ(test::ReadFileBytes(end.local), content);
+}
+
+TEST_F(FlashTransfer, HostilePositionsAndShortResponsesNeitherCorruptNorComplete) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  flash->SetReadPlan([](const Bytes& file, uint32_t) {
+    std::vector<Bytes> out;
+    out.push_back(Bytes{0x00, 0x01});  // too short to carry a position
+    out.push_back(Bytes{0, 0, 0, 0});  // a position and no data
+    // Starts far beyond the size; position + length wraps to exactly the
+    // size in 32 bits.
+    const uint32_t wrapAt = 0xFFFFFFFFu - 499u;  // + 1500 bytes = 2^32 + 1000
+    Bytes wrap{uint8_t(wrapAt >> 24), uint8_t(wrapAt >> 16), uint8_t(wrapAt >> 8), uint8_t(wrapAt)};
+    wrap.insert(wrap.end(), 1500, 0xEE);
+    out.push_back(wrap);
+    // Exactly at the size: outside the file.
+    out.push_back(Bytes{0, 0, 0x03, 0xE8, 0xAA, 0xBB});
+    Bytes whole{0, 0, 0, 0};
+    whole.insert(whole.end(), file.begin(), file.end());
+    out.push_back(whole);
+    return out;
+  });
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("hostile.bin")));
+  const Report end = Ended(L"DATA.BIN");
+  EXPECT_EQ(end.message, L"Finished.");
+  EXPECT_EQ(test::ReadFileBytes(end.local), content);
+  const auto messages = Messages(L"DATA.BIN");
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), L"Invalid response."), 2);
+  EXPECT_TRUE(log.Contains("beyond the size 1000"));
+}
+
+TEST_F(FlashTransfer, RefusedOpenIsRetriedAfterACloseThenReported) {
+  Open();
+  flash->SetReply(FlashOpen, SimulatedFlash::Reply::Refuse);
+  List(L"DATA.BIN", 1000);
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("refused.bin")));
+  const Report end = Ended(L"DATA.BIN");
+  EXPECT_EQ(end.message, L"Aborted.");
+  EXPECT_EQ(end.value, -1);
+  const auto messages = Messages(L"DATA.BIN");
+  EXPECT_NE(std::find(messages.begin(), messages.end(), L"Error opening remote file."),
+            messages.end());
+  const auto seen = flash->Snapshot();
+  EXPECT_EQ(seen.opens, 2u);
+  EXPECT_EQ(seen.closes, 1u);
+  EXPECT_EQ(seen.reads, 0u);
+  EXPECT_TRUE(log.Contains("SDCard opened failed"));
+}
+
+TEST_F(FlashTransfer, MutatedReadResponsesAreStoredOrRefusedNeverMisread) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  flash->SetReadPlan([](const Bytes&, uint32_t) { return std::vector<Bytes>{}; });
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("mutated.bin")));
+  ASSERT_TRUE(WaitRequests(FlashRead, 1));
+  // Replies as the receive path hands them over, while the download runs
+  // (and, once a block completes it, after it).
+  const Bytes valid = SimulatedFlash::ReadResponse(600, Pattern(300));
+  const auto stats = test::MutateAndParse(valid, [&](const uint8_t* data, size_t size) {
+    const VelmoraCommands commands(data, static_cast<uint32_t>(size));
+    if (commands.GetCommand() && commands.GetIsResponse() &&
+        commands.GetGroup() == VelmoraCommandGroups::Flash) {
+      FlashAPI::OnFlashResponse(port, kNode, commands);
+    }
+  });
+  EXPECT_GT(stats.accepted, 0u);
+  FlashAPI::RemoveAll(port);
+  const Report end = Ended(L"DATA.BIN");
+  EXPECT_TRUE(end.message == L"Finished." || end.message == L"Aborted.");
+  // Every block stored starts inside the listed file (one that starts there
+  // may run past its end); none lands at a hostile position.
+  EXPECT_LT(test::ReadFileBytes(end.local).size(), 1000u + VelmoraCommands::kMaxMessageSize);
+}
+
+// ---- time-outs on the manual clock ----
+
+class FlashTransferTimed : public FlashTransfer {
+protected:
+  std::shared_ptr<test::ManualFlashClock> clock = std::make_shared<test::ManualFlashClock>();
+  test::FlashClockScope scope{clock};
+};
+
+TEST_F(FlashTransferTimed, ASilentNodeGetsThreeOpensPerTryAndTwoTries) {
+  Open();
+  flash->SetReply(FlashOpen, SimulatedFlash::Reply::Silent);
+  List(L"DATA.BIN", 1000);
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("silent.bin")));
+  for (size_t n = 1; n <= 6; ++n) {
+    ASSERT_TRUE(WaitRequests(FlashOpen, n)) << n;
+    // Nothing is sent again before 2.5 s have passed.
+    clock->Advance(2400ms);
+    EXPECT_EQ(Requests(gateway->Snapshot(), FlashOpen), n);
+    clock->Advance(200ms);
+  }
+  const Report end = Ended(L"DATA.BIN");
+  EXPECT_EQ(end.message, L"Aborted.");
+  EXPECT_EQ(end.value, -1);
+  const auto s = gateway->Snapshot();
+  EXPECT_EQ(Requests(s, FlashOpen), 6u);
+  EXPECT_EQ(Requests(s, FlashClose), 1u);  // between the two tries
+  EXPECT_EQ(Requests(s, FlashRead), 0u);
+}
+
+TEST_F(FlashTransferTimed, AnEmptyListedFileEndsWithAReadErrorWhenNothingComes) {
+  Open();
+  flash->PutFile(L"EMPTY.BIN", {});
+  List(L"EMPTY.BIN", 0);
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"EMPTY.BIN", Settings("empty.bin")));
+  for (size_t n = 1; n <= 3; ++n) {
+    ASSERT_TRUE(WaitRequests(FlashRead, n)) << n;
+    clock->Advance(2600ms);
+  }
+  const Report end = Ended(L"EMPTY.BIN");
+  EXPECT_EQ(end.message, L"Aborted.");
+  EXPECT_EQ(flash->Snapshot().readSizes, (std::vector<uint32_t>{0, 0, 0}));
+  const auto messages = Messages(L"EMPTY.BIN");
+  const auto read = std::find(messages.begin(), messages.end(), L"Error reading remote file.");
+  ASSERT_NE(read, messages.end());
+  EXPECT_NE(std::find(read, messages.end(), L"Aborting..."), messages.end());
+  EXPECT_EQ(flash->Snapshot().closes, 1u);
+}
+
+TEST_F(FlashTransferTimed, AnUnlistedFileIsStoredAndEndsBySixtySecondsWithoutData) {
+  Open();
+  flash->SetBlockSize(250);
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("unlisted.bin")));
+  ASSERT_TRUE(WaitReadResponses(4));
+  EXPECT_EQ(flash->Snapshot().readSizes, std::vector<uint32_t>{0xFFFFFFFFu});
+  clock->Advance(59'000ms);  // not yet
+  clock->Advance(1'500ms);
+  const Report end = Ended(L"DATA.BIN");
+  EXPECT_EQ(end.message, L"Aborted.");
+  const auto reports = Reports(L"DATA.BIN");
+  const auto timeout = std::find_if(reports.begin(), reports.end(), [](const Report& r) {
+    return r.message == L"Download timeout.";
+  });
+  ASSERT_NE(timeout, reports.end());
+  EXPECT_EQ(timeout->value, 0);  // 1000 of 4294967295 bytes
+  for (const Report& r : reports) EXPECT_LE(r.value, 99);
+  EXPECT_EQ(test::ReadFileBytes(end.local), content);
+  EXPECT_TRUE(log.Contains("Download timeout!"));
+}
+
+TEST_F(FlashTransferTimed, UploadReportsFollowTheBytesSent) {
+  Open();
+  flash->SetReply(FlashWrite, SimulatedFlash::Reply::Silent);
+  const Bytes data = Pattern(3 * 2033, 9);
+  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"UP.BIN", L"", data));
+  const auto acknowledge = [&] {
+    gateway->SendData(kNode, SimulatedFlash::Container(FlashWrite, {1}));
+  };
+  for (int block = 1; block <= 3; ++block) {
+    ASSERT_TRUE(WaitRequests(FlashWrite, static_cast<size_t>(block)));
+    if (block > 1) {
+      // The worker's next pass reports the share of the bytes sent so far.
+      clock->Advance(200ms);
+      const int expected = (block - 1) * 2033 * 100 / (3 * 2033);
+      ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
+        return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+          if (e.kind != Kind::Progress) return false;
+          const Report r = Split(e);
+          return r.remote == L"UP.BIN" && r.message == L"Uploading..." && r.value == expected;
+        });
+      }));
+    }
+    acknowledge();
+  }
+  const Report end = Ended(L"UP.BIN");
+  EXPECT_EQ(end.message, L"Finished.");
+  EXPECT_EQ(end.value, 100);
+  EXPECT_EQ(end.type, static_cast<int32_t>(ProgressUpdateType::FlashUpload));
+  std::vector<int> values;
+  for (const Report& r : Reports(L"UP.BIN")) {
+    if (r.message == L"Uploading...") values.push_back(r.value);
+  }
+  EXPECT_EQ(values, (std::vector<int>{33, 66}));
+}
+
+// ---- uploads ----
+
+TEST_F(FlashTransfer, UploadsAreCutInBlocksOf2033Bytes) {
+  Open();
+  struct Case {
+    size_t size;
+    std::vector<size_t> writes;
+  };
+  int n = 0;
+  for (const Case& c : {Case{2033, {2033}}, Case{2034, {2033, 1}}}) {
+    SCOPED_TRACE(c.size);
+    const std::wstring remote = L"UP" + std::to_wstring(++n) + L".BIN";
+    const Bytes data = Pattern(c.size, static_cast<uint8_t>(n));
+    const std::wstring local = dir.File("up" + std::to_string(n) + ".bin");
+    test::WriteFileBytes(local, data);
+    const size_t before = flash->Snapshot().writes.size();
+    ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, remote, local, {}));
+    const Report end = Ended(remote);
+    EXPECT_EQ(end.message, L"Finished.");
+    EXPECT_EQ(end.local, local);
+    const auto writes = flash->Snapshot().writes;
+    EXPECT_EQ(
+        std::vector<size_t>(writes.begin() + static_cast<std::ptrdiff_t>(before), writes.end()),
+        c.writes);
+    EXPECT_EQ(flash->File(remote), data);
+  }
+}
+
+TEST_F(FlashTransfer, RefusedWriteEndsTheUploadAndClosesTheFile) {
+  Open();
+  flash->SetReply(FlashWrite, SimulatedFlash::Reply::Refuse);
+  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"UP.BIN", L"", Pattern(3 * 2033)));
+  const Report end = Ended(L"UP.BIN");
+  EXPECT_EQ(end.message, L"Aborted.");
+  EXPECT_EQ(end.value, 33);
+  const auto messages = Messages(L"UP.BIN");
+  const auto error = std::find(messages.begin(), messages.end(), L"Error writing remote file.");
+  ASSERT_NE(error, messages.end());
+  EXPECT_EQ(*(error + 1), L"Aborting...");
+  const auto seen = flash->Snapshot();
+  EXPECT_EQ(seen.writes.size(), 1u);  // no block after a refused one
+  EXPECT_EQ(seen.closes, 1u);
+  EXPECT_TRUE(log.Contains("SDCard write failed"));
+}
+
+TEST_F(FlashTransfer, EmptyOrMissingLocalFiles) {
+  Open();
+  const std::wstring empty = dir.File("empty.bin");
+  test::WriteFileBytes(empty, {});
+  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"EMPTY.BIN", empty, {}));
+  const Report done = Ended(L"EMPTY.BIN");
+  // Created and closed, nothing to write: a finished upload.
+  EXPECT_EQ(done.message, L"Finished.");
+  EXPECT_EQ(done.value, 100);
+  EXPECT_EQ(flash->File(L"EMPTY.BIN"), Bytes{});
+  EXPECT_TRUE(flash->Snapshot().writes.empty());
+  EXPECT_EQ(flash->Snapshot().creates, 1u);
+
+  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"NONE.BIN", dir.File("none.bin"), {}));
+  const Report missing = Ended(L"NONE.BIN");
+  EXPECT_EQ(missing.message, L"Aborted.");
+  EXPECT_EQ(missing.value, -1);
+  EXPECT_EQ(flash->Snapshot().creates, 1u);  // nothing sent for it
+  EXPECT_TRUE(log.Contains("Unable to open file"));
+}
+
+// ---- the queue ----
+
+TEST_F(FlashTransfer, QueueRunsInOrderRefusesDuplicatesAndStops) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  // The node sends the first half of the file and then nothing: the
+  // download stays running until it is stopped.
+  flash->SetReadPlan([](const Bytes& file, uint32_t) {
+    Bytes half{0, 0, 0, 0};
+    half.insert(half.end(), file.begin(), file.begin() + 500);
+    return std::vector<Bytes>{half};
+  });
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("a.bin")));
+  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"B.BIN", L"", Pattern(10)));
+  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"C.BIN", L"", Pattern(10)));
+  // Duplicates of a queued name, download or upload, are refused; names
+  // compare case-sensitively.
+  EXPECT_FALSE(FlashAPI::UploadStart(port, kNode, L"DATA.BIN", L"", Pattern(10)));
+  EXPECT_FALSE(FlashAPI::DownloadStart(port, kNode, L"B.BIN", Settings("b.bin")));
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"data.bin", Settings("lower.bin")));
+  EXPECT_EQ(FlashAPI::DownloadGetActive(port, kNode),
+            (std::vector<std::wstring>{L"DATA.BIN", L"data.bin"}));
+  EXPECT_EQ(FlashAPI::UploadGetActive(port, kNode),
+            (std::vector<std::wstring>{L"B.BIN", L"C.BIN"}));
+  EXPECT_FALSE(FlashAPI::DownloadStop(port, kNode, L"NOPE"));
+  EXPECT_FALSE(FlashAPI::DownloadStop(port, kNode + 1, L"DATA.BIN"));
+
+  // Stopped before it started: never sent to the node.
+  ASSERT_TRUE(FlashAPI::UploadStop(port, kNode, L"C.BIN"));
+  ASSERT_TRUE(FlashAPI::DownloadStop(port, kNode, L"data.bin"));
+  ASSERT_TRUE(WaitReadResponses(1));
+  // Stopped while running.
+  ASSERT_TRUE(FlashAPI::DownloadStop(port, kNode, L"DATA.BIN"));
+
+  const Report a = Ended(L"DATA.BIN");
+  EXPECT_EQ(a.message, L"Aborted.");
+  const Report b = Ended(L"B.BIN");
+  EXPECT_EQ(b.message, L"Finished.");
+  EXPECT_EQ(Ended(L"C.BIN").value, -1);
+  EXPECT_EQ(Ended(L"data.bin").value, -1);
+  const auto aMessages = Messages(L"DATA.BIN");
+  EXPECT_NE(std::find(aMessages.begin(), aMessages.end(), L"Aborting..."), aMessages.end());
+  // The local file keeps what arrived.
+  EXPECT_EQ(test::ReadFileBytes(a.local), Bytes(content.begin(), content.begin() + 500));
+  // One at a time, in the order queued: B starts after A ended, with the
+  // value the worker reported last.
+  const auto all = Reports();
+  const auto aEnd = std::find_if(all.begin(), all.end(), [](const Report& r) {
+    return r.remote == L"DATA.BIN" && r.message == L"Aborted.";
+  });
+  const auto bStart = std::find_if(all.begin(), all.end(), [](const Report& r) {
+    return r.remote == L"B.BIN" && r.message == L"Starting...";
+  });
+  ASSERT_NE(bStart, all.end());
+  EXPECT_LT(aEnd, bStart);
+  EXPECT_EQ(bStart->value, a.value);
+  const auto seen = flash->Snapshot();
+  EXPECT_EQ(seen.names, (std::vector<std::wstring>{L"DATA.BIN", L"B.BIN"}));
+  EXPECT_EQ(Messages(L"C.BIN"), (std::vector<std::wstring>{L"Queued.", L"Aborted."}));
+}
+
+TEST_F(FlashTransfer, ListsSpanSourcesAndNodesAndUnknownSourcesFailWhenRun) {
+  Open(gateway, port, {kNode, kNode + 1});
+  for (uint32_t node : {kNode, kNode + 1}) List(L"DATA.BIN", 1000, 1'700'000'000, port, node);
+  flash->SetReadPlan([](const Bytes&, uint32_t) { return std::vector<Bytes>{}; });
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode + 1, L"DATA.BIN", Settings("n6.bin")));
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("n5.bin")));
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"SECOND.BIN", Settings("n5b.bin")));
+  const auto every = FlashAPI::DownloadGetActive(L"", 12345);
+  EXPECT_GE(std::count(every.begin(), every.end(), L"DATA.BIN"), 2);
+  EXPECT_EQ(std::count(every.begin(), every.end(), L"SECOND.BIN"), 1);
+  EXPECT_EQ(FlashAPI::DownloadGetActive(port, kNode),
+            (std::vector<std::wstring>{L"DATA.BIN", L"SECOND.BIN"}));
+  EXPECT_TRUE(FlashAPI::DownloadGetActive(L"no such source", kNode).empty());
+  FlashAPI::RemoveAll(port);
+
+  const std::wstring nowhere = port + L"-nowhere";
+  ASSERT_TRUE(FlashAPI::DownloadStart(nowhere, kNode, L"X.LOG", Settings("x.vmlog")));
+  const Report end = Ended(L"");  // no transformer: the remote name stays empty
+  EXPECT_EQ(end.message, L"Aborted.");
+  EXPECT_EQ(end.value, -1);
+  EXPECT_TRUE(log.Contains("Invalid transformer"));
+  std::vector<std::wstring> messages;
+  for (const Report& r : Reports()) {
+    if (r.remote.empty()) messages.push_back(r.message);
+  }
+  EXPECT_NE(std::find(messages.begin(), messages.end(), L"Error opening remote file."),
+            messages.end());
+}
+
+// ---- aborting a source, every source, and a link going down ----
+
+TEST_F(FlashTransfer, RemoveAllOfOneSourceLeavesTheOthersRunning) {
+  const std::wstring other = port + L"-2";
+  auto otherGateway = std::make_shared<SimulatedGateway>();
+  Open();
+  Open(otherGateway, other);
+  List(L"DATA.BIN", 1000);
+  List(L"DATA.BIN", 1000, 1'700'000'000, other);
+  flash->SetReadPlan([](const Bytes& file, uint32_t) {
+    Bytes half{0, 0, 0, 0};
+    half.insert(half.end(), file.begin(), file.begin() + 100);
+    return std::vector<Bytes>{half};
+  });
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("one.bin")));
+  ASSERT_TRUE(FlashAPI::DownloadStart(other, kNode, L"DATA.BIN", Settings("two.bin")));
+  ASSERT_TRUE(WaitReadResponses(2));
+
+  FlashAPI::RemoveAll(port);
+  EXPECT_TRUE(FlashAPI::DownloadGetActive(port, kNode).empty());
+  EXPECT_EQ(FlashAPI::DownloadGetActive(other, kNode), std::vector<std::wstring>{L"DATA.BIN"});
+  // Only while it ran did the source's closes make the short attempt.
+  EXPECT_FALSE(FlashAPI::IsShuttingDown(port));
+  EXPECT_FALSE(FlashAPI::IsShuttingDown(other));
+  EXPECT_TRUE(log.Contains("Aborting source=" + std::string(port.begin(), port.end())));
+
+  // A link that goes down takes its transfers with it.
+  ASSERT_TRUE(ConnectionHandler::RemoveConnection(other));
+  ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
+    return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+      return e.kind == Kind::Progress && e.port == other && Split(e).message == L"Aborted.";
+    });
+  }));
+  // Once the link's teardown is over, the source's closes are normal again.
+  ASSERT_TRUE(ConnectionHandler::RemoveAll());
+  EXPECT_TRUE(FlashAPI::DownloadGetActive(L"", 0).empty());
+  EXPECT_FALSE(FlashAPI::IsShuttingDown(other));
+}
+
+TEST_F(FlashTransfer, RemoveAllOfEverySourceShortensEveryLaterClose) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  flash->SetReadPlan([](const Bytes&, uint32_t) { return std::vector<Bytes>{}; });
+  flash->SetReply(FlashClose, SimulatedFlash::Reply::Silent);
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("all.bin")));
+  ASSERT_TRUE(WaitRequests(FlashRead, 1));
+  FlashAPI::RemoveAll(L"");
+  EXPECT_TRUE(FlashAPI::IsShuttingDown(L"any"));
+  const Report end = Ended(L"DATA.BIN", 0ms);
+  EXPECT_EQ(end.message, L"Aborted.");
+  // One unanswered close, one attempt: a request sent now reaches the node
+  // after everything sent before it.
+  const size_t statusBefore = Requests(gateway->Snapshot(), FlashStatus);
+  auto status = std::make_shared<FlashStatusRequest>();
+  ASSERT_TRUE(ConnectionHandler::WriteCommand(port, VelmoraCommands(status), kNode));
+  ASSERT_TRUE(WaitRequests(FlashStatus, statusBefore + 1));
+  EXPECT_EQ(Requests(gateway->Snapshot(), FlashClose), 1u);
+  FlashAPI::ResetShutdown();
+}
+
+TEST_F(FlashTransfer, TransmissionIsSwitchedOffForTheQueueAndBackOnAfter) {
+  config = SimulatedGateway::DefaultConfig();  // transmitting
+  Open();
+  List(L"DATA.BIN", 1000);
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("tx.bin")));
+  EXPECT_EQ(Ended(L"DATA.BIN").message, L"Finished.");
+  ASSERT_TRUE(gateway->WaitFor([](const SimulatedGateway::State& s) {
+    const auto it = s.configsWritten.find(kNode);
+    return it != s.configsWritten.end() && it->second.size() >= 2;
+  }));
+  const auto written = gateway->Snapshot().configsWritten.at(kNode);
+  ASSERT_TRUE(written.front().HasConfig(ConfigType::GlobalSamplingConfig));
+  EXPECT_FALSE(written.front().GetGlobalSamplingConfig().transmitEnable);
+  ASSERT_TRUE(written.back().HasConfig(ConfigType::GlobalSamplingConfig));
+  EXPECT_TRUE(written.back().GetGlobalSamplingConfig().transmitEnable);
+  // The first request to the node's flash came after the switch.
+  EXPECT_EQ(flash->Snapshot().opens, 1u);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// ---- concurrency: queuing while the worker ends, stops racing replies ----
+
+class FlashTransferConcurrent : public FlashTransfer {
+protected:
+  size_t Ends(const std::wstring& message) const {
+    size_t n = 0;
+    for (const Report& r : Reports(L"DATA.BIN")) n += r.message == message;
+    return n;
+  }
+  bool WaitEnds(size_t n) {
+    return listener->WaitFor([&](const RecordingListener::Events& events) {
+      size_t ends = 0;
+      for (const auto& e : events) {
+        if (e.kind != Kind::Progress) continue;
+        const Report r = Split(e);
+        ends += r.remote == L"DATA.BIN" && (r.message == L"Finished." || r.message == L"Aborted.");
+      }
+      return ends >= n;
+    });
+  }
+};
+
+TEST_F(FlashTransferConcurrent, ATransferQueuedAsTheWorkerEndsStillRuns) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  // Each start comes right after the previous end was reported, while the
+  // worker finds its queue empty and lets go.
+  constexpr size_t kRounds = 25;
+  for (size_t i = 1; i <= kRounds; ++i) {
+    ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("again.bin")));
+    ASSERT_TRUE(WaitEnds(i)) << "round " << i;
+  }
+  EXPECT_EQ(Ends(L"Finished."), kRounds);
+  EXPECT_EQ(flash->Snapshot().reads, kRounds);
+}
+
+TEST_F(FlashTransferConcurrent, ATransferQueuedWhileTransmissionIsRestoredStillRuns) {
+  config = SimulatedGateway::DefaultConfig();  // transmitting
+  Open();
+  List(L"DATA.BIN", 1000);
+  const auto transmitWrites = [](const SimulatedGateway::State& s, bool on) {
+    const auto it = s.configsWritten.find(kNode);
+    if (it == s.configsWritten.end()) return size_t{0};
+    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(), [&](auto& c) {
+      return c.HasConfig(ConfigType::GlobalSamplingConfig) &&
+             c.GetGlobalSamplingConfig().transmitEnable == on;
+    }));
+  };
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("first.bin")));
+  ASSERT_TRUE(WaitEnds(1));
+  // The queue is empty and the worker is switching transmission back on (it
+  // looks again only after 500 ms): it has not let go yet.
+  ASSERT_TRUE(gateway->WaitFor(
+      [&](const SimulatedGateway::State& s) { return transmitWrites(s, true) >= 1; }));
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("second.bin")));
+  ASSERT_TRUE(WaitEnds(2));
+  EXPECT_EQ(Ends(L"Finished."), 2u);
+  // Switched off again for the second item, and on at the very end.
+  ASSERT_TRUE(gateway->WaitFor(
+      [&](const SimulatedGateway::State& s) { return transmitWrites(s, true) >= 2; }));
+  EXPECT_EQ(transmitWrites(gateway->Snapshot(), false), 2u);
+}
+
+TEST_F(FlashTransferConcurrent, StopsAndListsRaceTheRepliesWithoutLosingAnEnd) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  flash->SetBlockSize(50);
+  std::atomic<bool> running{true};
+  std::thread stopper([&] {
+    uint32_t n = 0;
+    while (running.load()) {
+      if (++n % 3 == 0) FlashAPI::DownloadStop(port, kNode, L"DATA.BIN");
+      (void)FlashAPI::DownloadGetActive(L"", 0);
+      std::this_thread::yield();
+    }
+  });
+  constexpr size_t kRounds = 15;
+  for (size_t i = 1; i <= kRounds; ++i) {
+    // The previous item left the queue with its end report.
+    ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("race.bin")));
+    ASSERT_TRUE(WaitEnds(i)) << "round " << i;
+  }
+  running = false;
+  stopper.join();
+  EXPECT_EQ(Ends(L"Finished.") + Ends(L"Aborted."), kRounds);
+}
+
+}  // namespace
+}  // namespace velmora
