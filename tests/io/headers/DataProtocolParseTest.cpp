@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <latch>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calc/orientation/OrientationFilter.h"
@@ -158,6 +161,17 @@ TEST(DataProtocolParse, WhereThePayloadEnds) {
   EXPECT_TRUE(log.Contains("Received protocol packet too short, pos=20, size=32, remaining=3"));
   EXPECT_TRUE(log.Contains("Exception parsing data (pos=0,qdpLen=2)"));
   EXPECT_TRUE(log.Contains("sampleIndex=1, pos=20"));
+  // The walk's lines name the decoder, not the walk.
+  size_t walkLines = 0;
+  for (const auto& site : log.Sites()) {
+    if (site.message.rfind("Received protocol packet too short", 0) != 0 &&
+        site.message.rfind("Exception parsing data", 0) != 0) {
+      continue;
+    }
+    ++walkLines;
+    EXPECT_EQ(site.function, "velmora::DataProtocolHeader::parse");
+  }
+  EXPECT_EQ(walkLines, 2u);
 
   Decoded empty;
   const Bytes none = Hex("03 C1 02");
@@ -464,6 +478,24 @@ TEST_F(DataProtocolMessage, FlashAndLoggingResponsesGoToTheirHandlers) {
   EXPECT_TRUE(log.Contains("command response not handled: flash handler failed"));
 }
 
+// A handler may change the installed handlers while it runs (it is called
+// with no lock of the decoder or the handler registry held).
+TEST_F(DataProtocolMessage, AHandlerMayUninstallItself) {
+  struct SelfRemoving : FlashResponseHandler {
+    void OnFlashResponse(const std::wstring&, uint32_t, const VelmoraCommands&) override {
+      ++calls;
+      setFlashResponseHandler(nullptr);
+    }
+    int calls = 0;
+  };
+  auto h = std::make_shared<SelfRemoving>();
+  setFlashResponseHandler(h);
+  const Decoded d = decode(t, concat({kFlashCheckResponse, kFlashCheckResponse}));
+  EXPECT_EQ(d.commands.size(), 2u);
+  EXPECT_EQ(h->calls, 1);  // the second response found no handler
+  EXPECT_EQ(getFlashResponseHandler(), nullptr);
+}
+
 TEST_F(DataProtocolMessage, ValidStatusResponsesUpdateTheNodeStatus) {
   struct Row {
     const char* what;
@@ -588,6 +620,43 @@ TEST(DataProtocolInputRead, FrameAndValue) {
   const Decoded d = decode(empty, inputRead(1), kNode, 0);
   EXPECT_EQ(d.commands.size(), 1u);
   EXPECT_TRUE(d.samples.empty());
+}
+
+// Handlers installed and cleared on one thread while another decodes
+// responses: every call reaches a handler that is alive, and once the last
+// handler is in place the next message reaches it.
+TEST(DataProtocolConcurrent, HandlersChangeWhileMessagesAreDecoded) {
+  struct Counting : FlashResponseHandler {
+    void OnFlashResponse(const std::wstring&, uint32_t, const VelmoraCommands&) override {
+      calls.fetch_add(1);
+    }
+    std::atomic<int> calls{0};
+  };
+  TransformSample t(L"COM-concurrent", ConnectionType::Serial);
+  constexpr int kMessages = 400;
+  std::latch start{1};
+  std::thread decoder([&] {
+    start.wait();
+    for (int i = 0; i < kMessages; ++i) decode(t, kFlashCheckResponse);
+  });
+  std::vector<std::shared_ptr<Counting>> installed;
+  start.count_down();
+  for (int i = 0; i < 200; ++i) {
+    auto h = std::make_shared<Counting>();
+    installed.push_back(h);
+    setFlashResponseHandler(h);
+    setFlashResponseHandler(nullptr);
+  }
+  decoder.join();
+  int total = 0;
+  for (const auto& h : installed) total += h->calls.load();
+  EXPECT_LE(total, kMessages);
+
+  auto last = std::make_shared<Counting>();
+  setFlashResponseHandler(last);
+  decode(t, kFlashCheckResponse);
+  EXPECT_EQ(last->calls.load(), 1);
+  setFlashResponseHandler(nullptr);
 }
 
 // ---- mutated payloads with every kind of response ----
