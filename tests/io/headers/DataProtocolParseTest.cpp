@@ -259,6 +259,60 @@ TEST_F(SingleLoss, WithoutInterpolationTheLossIsOnlyCounted) {
   EXPECT_EQ(one.samples[0].lostSamples, 1u);
 }
 
+// What a message counts as received: empty sample messages count (or stand
+// for a sample of their own when the node sends them to keep its grid), and
+// a status message of a node that does not transmit data is neither a loss
+// nor a short message.
+TEST(DataProtocolCounting, EmptyAndStatusMessages) {
+  test::LogCapture log{3};
+  const Bytes empty = sampleMessage(kTriples, {});
+  const Bytes three = sampleMessage(kTriples, {triples(0), triples(1), triples(2)});
+  const Bytes status = sampleMessage({3}, {{0x02, 0xE4}});
+  struct Row {
+    const char* what;
+    bool zeroPackets;
+    bool transmit;
+    Bytes payload;
+    size_t samples;
+    bool mismatch;  // "sampleCount mismatch" logged
+    bool lost;      // the first sample counts the two frames missed
+  };
+  const std::vector<Row> rows{
+      {"an empty message counts as received", false, true, concat({three, empty}), 3, false, true},
+      {"three alone are one short", false, true, three, 3, true, true},
+      {"an empty message stands for a sample", true, true, concat({three, empty}), 4, false, true},
+      {"a status message of a node that does not transmit", false, false, status, 1, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TransformSample t(L"counting", ConnectionType::Serial);
+    t.setVersion(kNode, test::versionReply(ServiceHardwareTypeID::Tarsyn3D));
+    t.addConfig(kNode, test::motionNodeConfig(200));
+    auto global = test::globalSampling(200);
+    global->transmitEnable = row.transmit;
+    t.addConfig(kNode, test::setOf({global}));
+    decode(t, concat({three, sampleMessage(kTriples, {triples(3)})}), kNode, kSn);
+    // Whether a node keeps its grid with empty messages comes with its
+    // timing (a node whose channels all run at the full rate never does).
+    TimingInfo timing = t.getTimingInfo(kNode);
+    ASSERT_TRUE(timing.valid);
+    timing.zeroPackets = row.zeroPackets;
+    t.storeTimingInfo(kNode, timing);
+    log.Clear();
+
+    const Decoded d = decode(t, row.payload, kNode, kSn + 120);  // two frames missed
+    ASSERT_EQ(d.samples.size(), row.samples);
+    EXPECT_EQ(log.Contains("sampleCount mismatch"), row.mismatch);
+    EXPECT_EQ(d.samples.front().lostSamples > 0, row.lost);
+    if (row.samples == 4) {
+      const Sample& placeholder = d.samples.back();
+      EXPECT_EQ(placeholder.seqNr, kSn + 120);
+      EXPECT_FALSE(placeholder.hasAccelerometer);
+      EXPECT_EQ(placeholder.index, 3u);
+    }
+  }
+}
+
 // ---- orientation ----
 
 std::shared_ptr<TripleAxisConfig> triple(
