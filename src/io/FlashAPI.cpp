@@ -16,6 +16,7 @@
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/FlashAction.h"
+#include "io/headers/CommandResponseHandlers.h"
 
 namespace velmora {
 
@@ -63,10 +64,13 @@ std::shared_ptr<FlashAction> findOrCreate(Registry& r, const std::wstring& sourc
   return action;
 }
 
+// Finds without creating: responses of every source (log files included)
+// are looked up here.
 std::shared_ptr<FlashAction> find(Registry& r, const std::wstring& source, uint32_t nodeID) {
-  auto& nodes = r.actions[source];
-  const auto it = nodes.find(nodeID);
-  return it == nodes.end() ? nullptr : it->second;
+  const auto nodes = r.actions.find(source);
+  if (nodes == r.actions.end()) return nullptr;
+  const auto it = nodes->second.find(nodeID);
+  return it == nodes->second.end() ? nullptr : it->second;
 }
 
 template <class Each>
@@ -78,6 +82,21 @@ void forMatching(Registry& r, const std::wstring& source, const Each& each) {
     }
   }
 }
+
+// The data decoder hands flash responses to the transfers through the
+// protocol stack's small interface, installed when the library loads.
+class FlashResponses : public FlashResponseHandler {
+public:
+  void OnFlashResponse(const std::wstring& source, uint32_t node,
+                       const VelmoraCommands& response) override {
+    FlashAPI::OnFlashResponse(source, node, response);
+  }
+};
+
+[[maybe_unused]] const bool flashResponsesInstalled = [] {
+  setFlashResponseHandler(std::make_shared<FlashResponses>());
+  return true;
+}();
 
 }  // namespace
 

@@ -15,10 +15,8 @@
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
 #include "dll/DebugLog.h"
-#include "io/FlashAPI.h"
 #include "io/QDPConnection.h"
 #include "io/headers/APHeader.h"
-#include "io/headers/DataMessageDecoder.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/QDPHeader.h"
 #include "io/logger/LogWriter.h"
@@ -97,16 +95,8 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
     const uint32_t node = addressing ? addressing->source : 0;
     // Samples are cut, timed and scaled with the source's transformer; a
     // sample message the decoder refuses is dropped (and logged by it).
-    DataMessageDecoder::Decode(bytes, start, end, *headers, *transformer, *samples, *configs,
-                               *commands);
-    // Flash replies drive the node's transfers, on this thread and before
-    // the listeners see them (a download stores its block here).
-    for (const VelmoraCommands& command : *commands) {
-      if (command.GetCommand() && command.GetIsResponse() &&
-          command.GetGroup() == VelmoraCommandGroups::Flash) {
-        FlashAPI::OnFlashResponse(name, node, command);
-      }
-    }
+    DataProtocolHeader::parse(bytes, start, end, *headers, *transformer, *samples, *configs,
+                              *commands);
 
     // The writer cannot be replaced or released while the message is
     // offered to it.

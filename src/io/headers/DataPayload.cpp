@@ -36,11 +36,16 @@ size_t DataPayload::SubMessageLength(const std::vector<uint8_t>& payload, size_t
 size_t DataPayload::Walk(const std::vector<uint8_t>& payload, size_t start, size_t end,
                          uint32_t node, const SampleDecoder& onSample,
                          std::vector<VelmoraConfig>& configs,
-                         std::vector<VelmoraCommands>& commands, std::source_location where) {
+                         std::vector<VelmoraCommands>& commands, std::source_location where,
+                         const uint32_t* sampleIndex) {
   if (start > end || end > payload.size()) return end;
   size_t pos = start;
   while (pos + 1 < end) {
-    VM_LOG_AT(where, 2, "pos=" << pos << ", endPos=" << end);
+    if (sampleIndex != nullptr) {
+      VM_LOG_AT(where, 2, "sampleIndex=" << *sampleIndex << ", pos=" << pos << ", endPos=" << end);
+    } else {
+      VM_LOG_AT(where, 2, "pos=" << pos << ", endPos=" << end);
+    }
     const size_t remaining = end - pos;
     const size_t len = SubMessageLength(payload, pos, end);
     if (len > remaining) {

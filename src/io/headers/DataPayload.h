@@ -48,11 +48,14 @@ public:
   // data", threshold 0) and skipped; the walk goes on behind it. A
   // configuration set that holds no configuration is dropped; a command
   // container is kept even without a command. Sample messages of node 0 are
-  // skipped. Log lines carry `where`, the decoder that walks.
+  // skipped. Log lines carry `where`, the decoder that walks; the trace line
+  // of each step shows `sampleIndex` (the caller's count of samples so far)
+  // when one is given.
   static size_t Walk(const std::vector<uint8_t>& payload, size_t start, size_t end, uint32_t node,
                      const SampleDecoder& onSample, std::vector<VelmoraConfig>& configs,
                      std::vector<VelmoraCommands>& commands,
-                     std::source_location where = std::source_location::current());
+                     std::source_location where = std::source_location::current(),
+                     const uint32_t* sampleIndex = nullptr);
 };
 
 }  // namespace velmora

@@ -16,8 +16,8 @@
 #include "data/VelmoraConfig.h"
 #include "dll/ConnectionSettings.h"
 #include "io/headers/APHeader.h"
-#include "io/headers/DataMessageDecoder.h"
 #include "io/headers/FEPHeader.h"
+#include "io/headers/QDPHeader.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 #include "support/SampleMessages.h"
@@ -60,8 +60,8 @@ protected:
 
   Decoded Decode(const Bytes& payload, uint32_t node = kNode, uint32_t sn = kSn) {
     Decoded d;
-    d.pos = DataMessageDecoder::Decode(payload, 0, payload.size(), node, sn, *transformer,
-                                       d.samples, d.configs, d.commands);
+    d.pos = DataProtocolHeader::parse(payload, 0, payload.size(), node, sn, *transformer, d.samples,
+                                      d.configs, d.commands);
     return d;
   }
 
@@ -166,8 +166,8 @@ TEST_F(DataMessageDecoderTest, HeadersGiveNodeAndSequenceNumber) {
   const Bytes payload = sampleMessage(kTriples, {triples(0)});
   HeaderMap headers;
   Decoded none;
-  EXPECT_EQ(DataMessageDecoder::Decode(payload, 0, payload.size(), headers, *transformer,
-                                       none.samples, none.configs, none.commands),
+  EXPECT_EQ(DataProtocolHeader::parse(payload, 0, payload.size(), headers, *transformer,
+                                      none.samples, none.configs, none.commands),
             0u);
   EXPECT_TRUE(none.samples.empty());
   EXPECT_TRUE(log.Contains("Parsing DataProtocol: no addressing available"));
@@ -175,8 +175,8 @@ TEST_F(DataMessageDecoderTest, HeadersGiveNodeAndSequenceNumber) {
   headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(kNode, 0, true);
   headers[VelmoraProtocol::FEP] = std::make_shared<FrameEncapsulationHeader>(kSn + 7);
   Decoded d;
-  EXPECT_EQ(DataMessageDecoder::Decode(payload, 0, payload.size(), headers, *transformer, d.samples,
-                                       d.configs, d.commands),
+  EXPECT_EQ(DataProtocolHeader::parse(payload, 0, payload.size(), headers, *transformer, d.samples,
+                                      d.configs, d.commands),
             payload.size());
   ASSERT_EQ(d.samples.size(), 1u);
   EXPECT_EQ(d.samples[0].seqNr, kSn + 7);
@@ -199,8 +199,8 @@ TEST(DataMessageDecoderMutation, MutatedPayloads) {
   const auto stats = test::MutateAndParse(valid, [&](const uint8_t* p, size_t n) {
     const Bytes payload(p, p + n);
     Decoded d;
-    d.pos = DataMessageDecoder::Decode(payload, 0, n, kNode, sn += 40, transformer, d.samples,
-                                       d.configs, d.commands);
+    d.pos = DataProtocolHeader::parse(payload, 0, n, kNode, sn += 40, transformer, d.samples,
+                                      d.configs, d.commands);
     EXPECT_LE(d.pos, n);
     samples += d.samples.size();
   });
