@@ -166,9 +166,8 @@ void FFTHandler::ProcessBuffer() {
         if (!shutdown.owns_lock()) {
           VM_LOG(0, "FFT is in destructing");
         } else {
-          // Only tried: a shutdown that starts now waits for the interface
-          // mutex until this pass is done.
-          shutdown.unlock();
+          // Held for the pass: a shutdown starting now waits here, before it
+          // takes the interface mutex and joins this worker.
           std::lock_guard<std::mutex> lock(state.interfaceMutex);
           std::lock_guard<std::mutex> handlerLock(handlerMutex);
           for (auto& [node, queue] : pending) {
