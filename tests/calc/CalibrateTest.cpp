@@ -82,7 +82,8 @@ public:
 
   void Add(uint32_t node, const Sample& s) { rows.push_back({node, s}); }
   void AddPoints(uint32_t node, int sensor, const std::vector<Vec>& points) {
-    for (const Vec& p : points) Add(node, SampleOf(0.01 * static_cast<double>(rows.size()), sensor, p));
+    for (const Vec& p : points)
+      Add(node, SampleOf(0.01 * static_cast<double>(rows.size()), sensor, p));
   }
 
   bool IsReplayed(const std::wstring&) const override { return replayed; }
@@ -91,8 +92,7 @@ public:
     position = 0;
     return openResult;
   }
-  std::map<uint32_t, std::vector<Sample>> GetSamples(const std::wstring&,
-                                                     uint32_t count) override {
+  std::map<uint32_t, std::vector<Sample>> GetSamples(const std::wstring&, uint32_t count) override {
     if (static_cast<int>(answers.size()) == throwAtCall) {
       answers.push_back(0);
       throw std::runtime_error("read failed");
@@ -173,8 +173,7 @@ protected:
 };
 
 void ExpectResults(const CalibrationResults& r, std::vector<double> want, double tolerance = 1e-6) {
-  const std::vector<double> got = {r.scaleX,  r.scaleY,  r.scaleZ,
-                                   r.offsetX, r.offsetY, r.offsetZ};
+  const std::vector<double> got = {r.scaleX, r.scaleY, r.scaleZ, r.offsetX, r.offsetY, r.offsetZ};
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "value " << i;
 }
 
@@ -246,7 +245,8 @@ TEST_F(CalibrateTest, FilterKeepsShakenRowsOutOfTheFitButNotOutOfTheData) {
   for (size_t p = 0; p < poses.size(); ++p) {
     for (int k = 0; k < 12; ++k) rows.push_back(poses[p]);
     if (p == 40) {
-      for (int k = 0; k < 6; ++k) rows.push_back({k % 2 ? 40.0 : -30.0, 25.0, k % 2 ? -20.0 : 35.0});
+      for (int k = 0; k < 6; ++k)
+        rows.push_back({k % 2 ? 40.0 : -30.0, 25.0, k % 2 ? -20.0 : 35.0});
     }
   }
   log_->AddPoints(1, 0, rows);
@@ -279,11 +279,11 @@ TEST_F(CalibrateTest, PresentCalibrationCombinesWithTheFitAndComesOffInTheData) 
   const double presentOffset = 52 * accel->GetRangeFactor();
   log_->configs[3] = {{0, ConfigOf({accel})}};
   std::vector<Vec> recorded;
-  for (const Vec& p : Ellipsoid({0, 0, 0}, {1, 1, 1})) recorded.push_back({(p.x - 0.1) / 0.9, p.y, p.z});
+  for (const Vec& p : Ellipsoid({0, 0, 0}, {1, 1, 1}))
+    recorded.push_back({(p.x - 0.1) / 0.9, p.y, p.z});
   log_->AddPoints(3, 0, recorded);
   const auto c = Read(Settings(L"present.vmlog"));
-  EXPECT_EQ(c->PresentCalibration(3, 0),
-            (std::vector<double>{2, 1, 1, presentOffset, 0, 0}));
+  EXPECT_EQ(c->PresentCalibration(3, 0), (std::vector<double>{2, 1, 1, presentOffset, 0, 0}));
   const CalibrationResults r = c->GetResults(3, 0);
   ExpectResults(r, {1.8, 1, 1, 0.9 * presentOffset + 0.1, 0, 0});
 
@@ -320,8 +320,10 @@ TEST_F(CalibrateTest, DegenerateDataGetsNoFit) {
       {"all rows equal", std::vector<Vec>(20, Vec{0.3, 0.4, 0.5}), false, "no fit"},
       {"all rows equal, present", std::vector<Vec>(20, Vec{0.3, 0.4, 0.5}), true, "no fit"},
       {"no rows", {}, true, "no fit"},
-      {"infinite value", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {inf, 0, -1}},
-       false, "fit discarded"},
+      {"infinite value",
+       {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {inf, 0, -1}},
+       false,
+       "fit discarded"},
   };
   uint32_t node = 10;
   for (const Case& c : cases) {
@@ -368,7 +370,10 @@ TEST(CalibrateInvert, GaussJordanInvertsAndReportsSingularMatrices) {
       {"1x1 zero", matrix(1, 1, {0}), true, {}},
       {"not square", matrix(2, 3, {1, 2, 3, 4, 5, 6}), true, {}},
       {"empty", CalibrationMatrix(0, 0), true, {}},
-      {"3x3", matrix(3, 3, {2, 0, 0, 0, 0, 3, 0, 4, 0}), false, {0.5, 0, 0, 0, 0, 0.25, 0, 1.0 / 3, 0}},
+      {"3x3",
+       matrix(3, 3, {2, 0, 0, 0, 0, 3, 0, 4, 0}),
+       false,
+       {0.5, 0, 0, 0, 0, 0.25, 0, 1.0 / 3, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
