@@ -54,8 +54,8 @@ public:
   // True when there was a calibration of that name.
   static bool Remove(const std::wstring& file);
   static void RemoveAll();
-  // The reading of log files; none until installed (a read then finds no
-  // file). Returns the source it replaces.
+  // The reading of log files (the replays' from library load; without one
+  // a read finds no file). Returns the source it replaces.
   static std::shared_ptr<CalibrationLogSource> SetLogSource(
       std::shared_ptr<CalibrationLogSource> source);
 

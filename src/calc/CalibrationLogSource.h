@@ -2,9 +2,9 @@
 // How a calibration reads its log file: a synchronous replay of the file on
 // the caller's thread, and the configuration and identity the replay has
 // learnt of each node. The replay belongs to the I/O layer above this one,
-// so the calibration takes it through this interface; the library installs
-// the replay's implementation (ReplayCalibrationSource) with
-// Calibrate::SetLogSource, tests install their own.
+// so the calibration takes it through this interface; the replay's
+// implementation (ReplayCalibrationSource) installs itself when the library
+// loads, tests install their own with Calibrate::SetLogSource.
 
 #include <cstdint>
 #include <map>

@@ -71,10 +71,13 @@ private:
 class FFTThreadHold {
 public:
   FFTThreadHold() {
-    boost::asio::post(AsyncThread::GetIOContext(AsyncThread::FFT), [this] {
-      entered_.set_value();
-      release_.get_future().wait();
-    });
+    // The handler keeps only the future: the hold may be gone before the
+    // handler has returned.
+    boost::asio::post(AsyncThread::GetIOContext(AsyncThread::FFT),
+                      [&entered = entered_, released = release_.get_future().share()] {
+                        entered.set_value();
+                        released.wait();
+                      });
     entered_.get_future().wait();
   }
   ~FFTThreadHold() { Release(); }

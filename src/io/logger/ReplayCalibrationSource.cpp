@@ -1,5 +1,6 @@
 #include "io/logger/ReplayCalibrationSource.h"
 
+#include "calc/Calibrate.h"
 #include "data/DeviceInfo.h"
 #include "data/SensorInfo.h"
 #include "data/VelmoraConfig.h"
@@ -8,6 +9,15 @@
 #include "io/logger/ReplayColumnsSource.h"
 
 namespace velmora {
+
+namespace {
+// Calibrations read their logs through the replays from the moment the
+// library is loaded (a shared library: this initialiser always runs).
+const bool kInstalled = [] {
+  Calibrate::SetLogSource(std::make_shared<ReplayCalibrationSource>());
+  return true;
+}();
+}  // namespace
 
 bool ReplayCalibrationSource::IsReplayed(const std::wstring& file) const {
   return LogReader::Find(file, false);

@@ -185,6 +185,8 @@ TEST_F(CalibrationReplay, NativeLogGivesPresentCalibrationIdentityAndAFit) {
 }
 
 TEST_F(CalibrationReplay, FilesBeingReplayedOrMissingAreNotRead) {
+  // The replays' reading is the one installed when the library loaded.
+  EXPECT_NE(dynamic_cast<ReplayCalibrationSource*>(old_.get()), nullptr);
   const std::wstring file = dir_.File("replayed.csv");
   test::WriteText(file, test::CsvRows(20));
   ASSERT_TRUE(ReplayUpdate(test::Paced(file, 1000000)));
