@@ -145,9 +145,13 @@ TEST_F(SpectraTest, QueueBeyondFiveThousandSamplesIsCleared) {
   test::LogCapture log(-1);
   FFTInit(12, 1000000, FFTWindowNone, false);
   FFTStart(AccelXSpectrum());
-  const std::vector<double> values(6000, 1.0);
-  // The worker takes the queue every 50 ms; batches come faster.
-  for (int i = 0; i < 1000 && !log.Contains("Clearing FFT buffer"); ++i) Feed(L"com8", 1, values);
+  // One batch, built once: handing it over takes a copy only, so two batches
+  // arrive well within the 50 ms between two passes of the worker.
+  const auto batch = AccelBatch(std::vector<double>(5001, 1.0));
+  const auto listener = FFTGetListener();
+  for (int i = 0; i < 1000 && !log.Contains("Clearing FFT buffer"); ++i) {
+    listener->Received(L"com8", 1, nullptr, nullptr, batch);
+  }
   EXPECT_TRUE(log.Contains("Clearing FFT buffer"));
 }
 
