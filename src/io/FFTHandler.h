@@ -73,7 +73,7 @@ public:
   ~FFTstreamListener() override;
 };
 
-class FFTHandler : public FFTResultSink {
+class FFTHandler final : public FFTResultSink {
 public:
   using NodeResults = std::map<uint32_t, std::vector<double>>;
 

@@ -76,7 +76,6 @@ TEST_F(FFTHandlerConcurrent, SourcesFeedWhileTheCallerReconfiguresAndFetches) {
         ADD_FAILURE() << "no spectrum in cycles up to " << cycle;
         break;
       }
-      seen = computed.Count();
       for (const std::wstring& port : ports) {
         for (const auto& [node, spectrum] : FFTGet(port, AccelXSpectrum(), true)) {
           ++fetched;
@@ -84,6 +83,9 @@ TEST_F(FFTHandlerConcurrent, SourcesFeedWhileTheCallerReconfiguresAndFetches) {
         }
       }
       FFTStop();
+      // Spectra stored before the stop went with the handlers; the stop
+      // waited for deliveries in progress, so the count is final here.
+      seen = computed.Count();
       FFTStart(AccelXSpectrum());
     }
   }
