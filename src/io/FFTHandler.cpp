@@ -1,0 +1,258 @@
+#include "io/FFTHandler.h"
+
+#include <set>
+
+#include "calc/FFTSettings.h"
+#include "data/SensorInfo.h"
+#include "data/Utils.h"
+#include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
+#include "io/ConnectionHandler.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr size_t kPendingReserve = 1000;
+constexpr size_t kPendingLimit = 5000;
+constexpr auto kPassPeriod = boost::chrono::milliseconds(50);
+
+struct FFTState {
+  std::mutex sampleMutex;
+  std::mutex shutdownMutex;
+  std::mutex interfaceMutex;
+  std::set<ChannelSpec> channels;                                // interfaceMutex
+  std::shared_ptr<FFTstreamListener> listener;                   // interfaceMutex
+  std::map<std::wstring, std::shared_ptr<FFTHandler>> handlers;  // interfaceMutex
+  std::mutex observerMutex;                                      // a leaf
+  std::function<void()> observer;                                // observerMutex
+};
+
+// Never destroyed: a handler left at exit would otherwise be torn down after
+// the I/O threads its wrappers' timers belong to. The shutdown empties it.
+FFTState& State() {
+  static FFTState* state = [] {
+    auto* s = new FFTState;
+    s->listener = std::make_shared<FFTstreamListener>();
+    return s;
+  }();
+  return *state;
+}
+
+bool IsTransformed(const ChannelSpec& spec) {
+  return spec.valueType != ValueType::Disabled && spec.valueFunction == ValueFunction::FFT;
+}
+
+}  // namespace
+
+void FFTInit(uint32_t sizeExponent, uint32_t interval, FFTWindowFunction window, bool removeMean) {
+  FFTState& state = State();
+  std::shared_ptr<FFTstreamListener> listener;
+  {
+    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    FFTSettings settings;
+    settings.sizeExponent = sizeExponent;
+    settings.interval = interval;
+    settings.window = window;
+    settings.removeMean = removeMean;
+    SetFFTSettings(settings);
+    listener = state.listener;
+  }
+  // Registered outside the interface mutex: the registration waits for the
+  // connections' listener locks, under which their samples arrive here and
+  // wait for the interface mutex.
+  if (listener) ConnectionHandler::AddListener(L"", listener);
+}
+
+void FFTStart(const ChannelSpec& spec) {
+  FFTState& state = State();
+  std::lock_guard<std::mutex> lock(state.interfaceMutex);
+  state.channels.insert(spec);
+}
+
+void FFTStop() {
+  FFTState& state = State();
+  std::lock_guard<std::mutex> shutdown(state.shutdownMutex);
+  std::lock_guard<std::mutex> lock(state.interfaceMutex);
+  state.channels.clear();
+  for (auto& [port, handler] : state.handlers) handler->Stop();
+  state.handlers.clear();
+}
+
+std::shared_ptr<StreamListener> FFTGetListener() {
+  FFTState& state = State();
+  std::lock_guard<std::mutex> lock(state.interfaceMutex);
+  return state.listener;
+}
+
+const std::map<uint32_t, std::vector<double>> FFTGet(const std::wstring& port,
+                                                     const ChannelSpec& spec, bool take) {
+  FFTState& state = State();
+  std::lock_guard<std::mutex> lock(state.interfaceMutex);
+  const auto it = state.handlers.find(port);
+  if (it == state.handlers.end()) return {};
+  return it->second->GetResult(spec, take);
+}
+
+void FFTstreamListener::Received(const std::wstring& port, uint32_t node,
+                                 std::shared_ptr<std::vector<VelmoraConfig>>,
+                                 std::shared_ptr<std::vector<VelmoraCommands>>,
+                                 std::shared_ptr<std::vector<Sample>> samples) const {
+  if (!samples) return;
+  try {
+    FFTHandler::ReceivedSamples(port, node, samples);
+  } catch (const std::exception& e) {
+    // A handler whose worker could not start: the batch is lost, the
+    // source's other listeners go on.
+    VM_LOG(0, "port=" << port << ", node=" << node << ", error=" << e);
+  }
+}
+
+FFTstreamListener::~FFTstreamListener() = default;
+
+void FFTHandler::ReceivedSamples(const std::wstring& port, uint32_t nodeID,
+                                 const std::shared_ptr<std::vector<Sample>>& samples) {
+  FFTState& state = State();
+  std::lock_guard<std::mutex> sampleLock(state.sampleMutex);
+  std::unique_lock<std::mutex> shutdown(state.shutdownMutex, std::try_to_lock);
+  if (!shutdown.owns_lock()) {
+    VM_LOG(0, "FFT is in destructing, port=" << port << ", node=" << nodeID);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(state.interfaceMutex);
+  if (state.channels.empty()) return;
+  auto it = state.handlers.find(port);
+  if (it == state.handlers.end()) {
+    it = state.handlers.emplace(port, std::make_shared<FFTHandler>()).first;
+  }
+  FFTHandler& handler = *it->second;
+  std::lock_guard<std::mutex> handlerLock(handler.handlerMutex);
+  auto [entry, created] = handler.pending.try_emplace(nodeID);
+  std::vector<Sample>& queue = entry->second;
+  if (created) queue.reserve(kPendingReserve);
+  if (queue.size() > kPendingLimit) {
+    // The worker does not keep up: the old samples go, the new batch stays.
+    queue.clear();
+    VM_LOG(-1, "Clearing FFT buffer");
+  }
+  queue.insert(queue.end(), samples->begin(), samples->end());
+}
+
+void FFTHandler::RemoveAll() {
+  FFTStop();
+  FFTState& state = State();
+  std::lock_guard<std::mutex> shutdown(state.shutdownMutex);
+  std::shared_ptr<FFTstreamListener> listener;
+  {
+    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    listener = std::move(state.listener);
+  }
+  if (listener) ConnectionHandler::RemoveListener(L"", listener);
+}
+
+FFTHandler::FFTHandler() {
+  worker = std::make_shared<boost::thread>([this] { ProcessBuffer(); });
+}
+
+FFTHandler::~FFTHandler() { Stop(); }
+
+void FFTHandler::ProcessBuffer() {
+  FFTState& state = State();
+  try {
+    while (!stop) {
+      {
+        std::lock_guard<std::mutex> sampleLock(state.sampleMutex);
+        std::unique_lock<std::mutex> shutdown(state.shutdownMutex, std::try_to_lock);
+        if (!shutdown.owns_lock()) {
+          VM_LOG(0, "FFT is in destructing");
+        } else {
+          // Held for the pass: a shutdown starting now waits here, before it
+          // takes the interface mutex and joins this worker.
+          std::lock_guard<std::mutex> lock(state.interfaceMutex);
+          std::lock_guard<std::mutex> handlerLock(handlerMutex);
+          for (auto& [node, queue] : pending) {
+            for (const Sample& sample : queue) ProcessSample(sample, node);
+            queue.clear();
+          }
+        }
+      }
+      boost::unique_lock<boost::mutex> sleepLock(sleepMutex);
+      sleepCondition.wait_for(sleepLock, kPassPeriod, [this] { return stop.load(); });
+    }
+  } catch (const boost::thread_interrupted&) {
+    // Stop interrupted the wait: the worker ends.
+  }
+}
+
+void FFTHandler::ProcessSample(const Sample& sample, uint32_t nodeID) {
+  for (const ChannelSpec& spec : State().channels) {
+    if (!IsTransformed(spec)) continue;
+    std::shared_ptr<FFTwrapper>& wrapper = wrappers[WrapperKey{nodeID, spec}];
+    if (!wrapper) {
+      wrapper = std::make_shared<FFTwrapper>(this, nodeID, spec,
+                                             AsyncThread::GetIOContext(AsyncThread::FFT));
+    }
+    ChannelSpec plain = spec;
+    plain.valueFunction = ValueFunction::None;
+    double value = 0.0;
+    if (DataGetValue(sample, plain, value)) wrapper->AddSample(value, sample.lostSamples);
+  }
+}
+
+void FFTHandler::SetResult(const ChannelSpec& spec, uint32_t nodeID,
+                           const std::vector<double>& spectrum) {
+  {
+    std::lock_guard<std::mutex> lock(handlerMutex);
+    results[spec][nodeID] = spectrum;
+  }
+  FFTState& state = State();
+  std::function<void()> observer;
+  {
+    std::lock_guard<std::mutex> lock(state.observerMutex);
+    observer = state.observer;
+  }
+  if (observer) observer();
+}
+
+FFTHandler::NodeResults FFTHandler::GetResult(const ChannelSpec& spec, bool take) {
+  std::lock_guard<std::mutex> lock(handlerMutex);
+  const auto it = results.find(spec);
+  if (it == results.end()) return {};
+  if (!take) return it->second;
+  NodeResults taken = std::move(it->second);
+  results.erase(it);
+  return taken;
+}
+
+void FFTHandler::Stop() {
+  {
+    boost::lock_guard<boost::mutex> sleepLock(sleepMutex);
+    stop = true;
+  }
+  sleepCondition.notify_all();
+  if (worker) {
+    if (utils::useInterrupts()) worker->interrupt();
+    if (worker->joinable()) worker->join();
+    worker.reset();
+  }
+  std::map<WrapperKey, std::shared_ptr<FFTwrapper>> cancelled;
+  {
+    std::lock_guard<std::mutex> lock(handlerMutex);
+    cancelled.swap(wrappers);
+    for (auto& [node, queue] : pending) queue.clear();
+  }
+  // Cancelled without the handler mutex: a running transform holds its
+  // wrapper's mutex while it delivers here.
+  for (auto& [key, wrapper] : cancelled) {
+    if (wrapper) wrapper->Cancel();
+    wrapper.reset();
+  }
+}
+
+void FFTHandler::SetResultObserver(std::function<void()> observer) {
+  FFTState& state = State();
+  std::lock_guard<std::mutex> lock(state.observerMutex);
+  state.observer = std::move(observer);
+}
+
+}  // namespace velmora
