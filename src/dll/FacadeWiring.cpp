@@ -5,7 +5,9 @@
 // are constant-initialised or function-local, so the order of static
 // initialisation does not matter.
 
+#include "calc/Calibrate.h"
 #include "calc/pdr/PDR_API.h"
+#include "dll/DeviceInfoSources.h"
 #include "dll/SourceLookup.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraReplay.h"
@@ -14,8 +16,20 @@ namespace velmora {
 
 namespace {
 
+// A calibration answers for the log file it calibrates.
+class CalibrationDeviceInfo : public DeviceInfoSource {
+public:
+  std::optional<DeviceInfo> FindDeviceInfo(const std::wstring& name, uint32_t node) const override {
+    const auto calibration = Calibrate::Find(name);
+    if (!calibration) return std::nullopt;
+    return calibration->GetDeviceInfo(node);
+  }
+};
+
 [[maybe_unused]] const bool facadeWired = [] {
   LogColumnsSource::SetDefault(std::make_shared<FacadeColumnsSource>());
+  DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration,
+                         std::make_shared<CalibrationDeviceInfo>());
   pdr::internal::setListenerRegistration(
       [](const std::shared_ptr<StreamListener>& listener, bool add) {
         if (add) {

@@ -258,10 +258,16 @@ private:
 
 class FacadeDeviceInfo : public ::testing::Test {
 protected:
-  void TearDown() override {
-    DeviceInfoSources::Set(DeviceInfoSources::Kind::Fill, nullptr);
-    DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration, nullptr);
+  // The kinds start empty here and get back what the library installed.
+  void SetUp() override {
+    fill = DeviceInfoSources::Set(DeviceInfoSources::Kind::Fill, nullptr);
+    calibration = DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration, nullptr);
   }
+  void TearDown() override {
+    DeviceInfoSources::Set(DeviceInfoSources::Kind::Fill, fill);
+    DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration, calibration);
+  }
+  std::shared_ptr<const DeviceInfoSource> fill, calibration;
 };
 
 TEST_F(FacadeDeviceInfo, FillsAnswerBeforeCalibrations) {

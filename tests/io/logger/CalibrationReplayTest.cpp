@@ -16,6 +16,7 @@
 #include "data/DeviceInfo.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/AccelConfig.h"
+#include "dll/Velmora.h"
 #include "dll/VelmoraReplay.h"
 #include "io/logger/ReplayCalibrationSource.h"
 #include "io/logger/VmlogReader.h"
@@ -142,6 +143,8 @@ TEST_F(CalibrationReplay, NativeLogGivesPresentCalibrationIdentityAndAFit) {
   // The identity as the replay learnt it from the log.
   EXPECT_EQ(c->GetDeviceInfo(kNode).hardwareID, ServiceHardwareTypeID::Tarsyn3D);
   EXPECT_EQ(c->GetDeviceInfo(2).hardwareID, ServiceHardwareTypeID::Unknown);
+  // The library's device lookup reaches the calibration by its file.
+  EXPECT_EQ(GetDeviceInfo(file, kNode).hardwareID, ServiceHardwareTypeID::Tarsyn3D);
 
   // The results correct the uncorrected values; the data series take the
   // present calibration off again, so the recorded vectors come out at the
