@@ -87,6 +87,9 @@ TEST(SocketForwardingEndToEnd, ANodesSamplesReachATcpPeerAsLines) {
 
   constexpr size_t kSamples = 40;
   gateway->StreamSamples(kNode, 0, 4, kSamples / 4);
+  // The link names the node by the identity its source answered.
+  const DeviceInfo identity = transformer->getDeviceInfo(kNode);
+  EXPECT_NE(identity.GetAddressingID(), 0u);
   std::vector<std::string> expected;
   ASSERT_TRUE(recorder->WaitFor([&](const RecordingListener::Events& events) {
     expected.clear();
@@ -96,7 +99,7 @@ TEST(SocketForwardingEndToEnd, ANodesSamplesReachATcpPeerAsLines) {
         if (!s.timeValid) continue;
         expected.push_back("sample:pipe:" +
                            narrow(CSVLogWriter::SampleToString(
-                               DeviceInfo(), s, SocketConnection::ColumnsFor(SamplingType::All))));
+                               identity, s, SocketConnection::ColumnsFor(SamplingType::All))));
       }
     }
     return expected.size() >= kSamples;
