@@ -60,8 +60,12 @@ void UploadQueueItem::StartUpload() {
   bool failed = false;
   for (const std::vector<uint8_t>& block : blocks) {
     const bool written = WriteRemote(block);
-    sent += block.size();
-    progress = static_cast<int32_t>(sent * 100 / total);
+    // Only blocks the node took count: a refused last block must not bring
+    // the progress to 100, which ends the upload as "Finished.".
+    if (written) {
+      sent += block.size();
+      progress = static_cast<int32_t>(sent * 100 / total);
+    }
     if (!written || State() == FlashQueueState::Aborting) {
       failed = true;
       break;

@@ -513,20 +513,27 @@ TEST_F(FlashTransfer, UploadsAreCutInBlocksOf2033Bytes) {
   }
 }
 
+// A refused block counts for nothing, so even a one-block upload whose only
+// block is refused ends "Aborted." (not "Finished." at 100).
 TEST_F(FlashTransfer, RefusedWriteEndsTheUploadAndClosesTheFile) {
   Open();
   flash->SetReply(FlashWrite, SimulatedFlash::Reply::Refuse);
+  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"ONE.BIN", L"", Pattern(2033)));
+  const Report one = Ended(L"ONE.BIN");
+  EXPECT_EQ(one.message, L"Aborted.");
+  EXPECT_EQ(one.value, -1);  // nothing was taken
+  const auto before = flash->Snapshot();
   ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"UP.BIN", L"", Pattern(3 * 2033)));
   const Report end = Ended(L"UP.BIN");
   EXPECT_EQ(end.message, L"Aborted.");
-  EXPECT_EQ(end.value, 33);
+  EXPECT_EQ(end.value, -1);
   const auto messages = Messages(L"UP.BIN");
   const auto error = std::find(messages.begin(), messages.end(), L"Error writing remote file.");
   ASSERT_NE(error, messages.end());
   EXPECT_EQ(*(error + 1), L"Aborting...");
   const auto seen = flash->Snapshot();
-  EXPECT_EQ(seen.writes.size(), 1u);  // no block after a refused one
-  EXPECT_EQ(seen.closes, 1u);
+  EXPECT_EQ(seen.writes.size() - before.writes.size(), 1u);  // no block after a refused one
+  EXPECT_EQ(seen.closes - before.closes, 1u);
   EXPECT_TRUE(log.Contains("SDCard write failed"));
 }
 
