@@ -18,8 +18,11 @@ LogCapture::LogCapture(int level, bool console, bool file, bool debugger)
       oldDebugger_(debug::GetDebugToDebugger()) {
   applyQuietly(level, console, file, debugger);
   debug::SetSink([this](debug::Destination d, const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.push_back({d, line});
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back({d, line});
+    }
+    added_.notify_all();
   });
 }
 
@@ -74,6 +77,19 @@ bool LogCapture::Contains(const std::string& part) const {
     if (m.find(part) != std::string::npos) return true;
   }
   return false;
+}
+
+bool LogCapture::WaitFor(const std::string& part, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (Contains(part)) return true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    const size_t seen = lines_.size();
+    if (!added_.wait_until(lock, deadline, [&] { return lines_.size() != seen; })) {
+      lock.unlock();
+      return Contains(part);
+    }
+  }
 }
 
 void LogCapture::Clear() {
