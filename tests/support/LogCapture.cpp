@@ -21,6 +21,7 @@ LogCapture::LogCapture(int level, bool console, bool file, bool debugger)
     {
       std::lock_guard<std::mutex> lock(mutex_);
       lines_.push_back({d, line});
+      ++linesAdded_;
     }
     added_.notify_all();
   });
@@ -82,13 +83,15 @@ bool LogCapture::Contains(const std::string& part) const {
 bool LogCapture::WaitFor(const std::string& part, std::chrono::milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
+    // Counted before looking, so a line that comes meanwhile ends the wait.
+    size_t seen = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      seen = linesAdded_;
+    }
     if (Contains(part)) return true;
     std::unique_lock<std::mutex> lock(mutex_);
-    const size_t seen = lines_.size();
-    if (!added_.wait_until(lock, deadline, [&] { return lines_.size() != seen; })) {
-      lock.unlock();
-      return Contains(part);
-    }
+    if (!added_.wait_until(lock, deadline, [&] { return linesAdded_ != seen; })) return false;
   }
 }
 

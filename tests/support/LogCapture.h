@@ -50,6 +50,7 @@ private:
   mutable std::mutex mutex_;
   mutable std::condition_variable added_;
   std::vector<Line> lines_;
+  size_t linesAdded_ = 0;  // every line ever captured, Clear or not
   int32_t oldLevel_;
   bool oldConsole_, oldFile_, oldDebugger_;
 };
