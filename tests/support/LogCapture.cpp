@@ -18,8 +18,12 @@ LogCapture::LogCapture(int level, bool console, bool file, bool debugger)
       oldDebugger_(debug::GetDebugToDebugger()) {
   applyQuietly(level, console, file, debugger);
   debug::SetSink([this](debug::Destination d, const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.push_back({d, line});
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back({d, line});
+      ++linesAdded_;
+    }
+    added_.notify_all();
   });
 }
 
@@ -74,6 +78,21 @@ bool LogCapture::Contains(const std::string& part) const {
     if (m.find(part) != std::string::npos) return true;
   }
   return false;
+}
+
+bool LogCapture::WaitFor(const std::string& part, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    // Counted before looking, so a line that comes meanwhile ends the wait.
+    size_t seen = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      seen = linesAdded_;
+    }
+    if (Contains(part)) return true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!added_.wait_until(lock, deadline, [&] { return linesAdded_ != seen; })) return false;
+  }
 }
 
 void LogCapture::Clear() {

@@ -3,6 +3,8 @@
 // have received, with the level and destinations set for the test and restored
 // afterwards.
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -38,11 +40,17 @@ public:
   std::vector<std::string> Messages() const;
   // True when some console message contains `part`.
   bool Contains(const std::string& part) const;
+  // Waits until some console message contains `part` (true) or the timeout
+  // passes (a watchdog, not a pace).
+  bool WaitFor(const std::string& part,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
   void Clear();
 
 private:
   mutable std::mutex mutex_;
+  mutable std::condition_variable added_;
   std::vector<Line> lines_;
+  size_t linesAdded_ = 0;  // every line ever captured, Clear or not
   int32_t oldLevel_;
   bool oldConsole_, oldFile_, oldDebugger_;
 };

@@ -1,0 +1,464 @@
+#include "io/SerialHandler.h"
+
+#include <pthread.h>
+
+#include <boost/asio/error.hpp>
+#include <exception>
+#include <utility>
+
+#include "data/Fields.h"
+#include "data/TransformSample.h"
+#include "data/Utils.h"
+#include "dll/DebugLog.h"
+#include "io/AsyncStream.h"
+#include "io/AsyncThread.h"
+#include "io/ConnectionHandler.h"
+#include "io/SerialPort.h"
+#include "io/headers/SerialHeader.h"
+
+namespace velmora {
+
+namespace {
+
+using ErrorCode = boost::system::error_code;
+
+// The link's row of the link table.
+[[maybe_unused]] const bool registered = [] {
+  ConnectionHandler::RegisterLink(ConnectionType::Serial,
+                                  &ConnectionHandler::MakeLink<SerialHandler>);
+  return true;
+}();
+
+// Written while the node's version is not known yet: every message leaves
+// once in each format, and the node takes the one it reads.
+constexpr int32_t kNewerVersion = 4;
+constexpr int32_t kOlderVersion = 3;
+
+// Thread names hold at most 15 characters.
+void nameThisThread(const std::wstring& device) {
+  std::string name = "read " + utils::wstr2str(device);
+  if (name.size() > 15) name.resize(15);
+  ::pthread_setname_np(::pthread_self(), name.c_str());
+}
+
+}  // namespace
+
+bool SerialHandler::SelectsStream(const std::wstring& deviceName) {
+  std::wstring lowered = deviceName;
+  utils::toLower(lowered);
+  // Only the beginning counts: these adapters' drivers are driven through
+  // the stream with the configured line settings.
+  return utils::hasPrefix(lowered, std::wstring(L"usb serial port")) ||
+         utils::hasPrefix(lowered, std::wstring(L"ft232r usb uart"));
+}
+
+SerialHandler::SerialHandler(const ConnectionSettings& s)
+    : QDPConnection(s),
+      receiveLoop(
+          [this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t version) {
+            lastVersion = version;
+            ParseFastMAC4(buffer, start, end);
+          }),
+      writeRetryTimer(AsyncThread::GetIOContext(AsyncThread::Serial)),
+      useOwnPort(!SelectsStream(s.serialSettings.deviceName)),
+      readTimer(AsyncThread::GetIOContext(AsyncThread::Serial)) {}
+
+SerialHandler::~SerialHandler() {
+  Close(false, false);
+  {
+    std::lock_guard<std::mutex> lock(linkLock);
+    readTimer.cancel();
+  }
+  std::vector<Reader> left;
+  {
+    std::lock_guard<std::mutex> lock(readerLock);
+    left.swap(stoppedReaders);
+    if (activeReader.thread.joinable()) left.push_back(std::move(activeReader));
+  }
+  for (Reader& reader : left) {
+    if (!reader.thread.joinable()) continue;
+    if (reader.thread.get_id() == std::this_thread::get_id()) {
+      // The last owner let go on the reader itself, which is returning from
+      // its last callback: it cannot join itself, and nothing of the link is
+      // touched by it any more.
+      VM_LOG(-1, "Error stopping readThread");
+      reader.thread.detach();
+    } else {
+      reader.thread.join();
+    }
+  }
+}
+
+SerialHandler::LinkConfig SerialHandler::config() const {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  return LinkConfig{settings.serialSettings, settings.reconnectInterval, settings.paddingMultiple};
+}
+
+std::shared_ptr<SerialHandler> SerialHandler::selfLink() {
+  return std::static_pointer_cast<SerialHandler>(self());
+}
+
+std::shared_ptr<SerialPort> SerialHandler::currentPort() const {
+  std::lock_guard<std::mutex> lock(writeLock);
+  return serialPort;
+}
+
+std::shared_ptr<serial_AsyncStream> SerialHandler::currentStream() const {
+  std::lock_guard<std::mutex> lock(writeLock);
+  return serialStream;
+}
+
+bool SerialHandler::IsPortOpen() const {
+  if (useOwnPort) {
+    const auto port = currentPort();
+    return port && port->isOpen();
+  }
+  const auto stream = currentStream();
+  return stream && stream->isOpen();
+}
+
+size_t SerialHandler::QueuedBytes() const {
+  std::lock_guard<std::mutex> lock(writeLock);
+  return writeQueue.size();
+}
+
+std::wstring SerialHandler::takeError() const {
+  std::lock_guard<std::mutex> lock(errorLock);
+  return lastError;
+}
+
+// ---- opening and closing ----
+
+void SerialHandler::Connect(bool reportErrors) {
+  // Readers that ended (or are ending) go first; one of them may still be
+  // inside its own Disconnect, waiting for lifeLock.
+  joinStoppedReaders();
+  const LinkConfig c = config();
+  std::string failure;
+  {
+    std::lock_guard<std::mutex> life(lifeLock);
+    // A validator bound to a link closed for good would keep it alive.
+    if (IsClosing()) return;
+    if (!IsPortOpen()) {
+      try {
+        bool open = false;
+        if (useOwnPort) {
+          auto port = std::make_shared<SerialPort>(c.serial.device);
+          open = port->isOpen();
+          std::lock_guard<std::mutex> lock(writeLock);
+          serialPort.swap(port);  // the old, closed port goes with `port`
+        } else {
+          auto stream = std::make_shared<serial_AsyncStream>(
+              AsyncThread::GetIOContext(AsyncThread::Serial), c.serial);
+          open = stream->isOpen();
+          std::lock_guard<std::mutex> lock(writeLock);
+          serialStream.swap(stream);
+        }
+        PostStatusUpdate(open, L"opened");
+      } catch (const std::exception& e) {
+        failure = e.what();
+        if (failure.empty()) failure = "open failed";
+        std::lock_guard<std::mutex> lock(writeLock);
+        serialPort.reset();
+        serialStream.reset();
+      }
+    }
+    if (failure.empty()) {
+      getTransformer()->initNodeValidator(self());
+      if (useOwnPort) {
+        startReader();
+      } else {
+        // The first read starts on the "Serial" thread once this returns.
+        std::lock_guard<std::mutex> lock(linkLock);
+        readTimer.expires_at(TimerClock::now());
+        readTimer.async_wait(
+            [link = selfLink()](const ErrorCode& error) { link->StartReading(error); });
+      }
+      return;
+    }
+  }
+  // Outside lifeLock: a reopen runs Disconnect.
+  if (!reportErrors && c.reconnectInterval != 0) {
+    TimedReOpen();
+  } else {
+    PostStatusUpdate(false, utils::str2wstr(failure));
+  }
+}
+
+void SerialHandler::startReader() {
+  std::lock_guard<std::mutex> lock(readerLock);
+  if (activeReader.thread.joinable()) {
+    if (!activeReader.stop->load()) return;  // still reading: it goes on
+    stoppedReaders.push_back(std::move(activeReader));
+  }
+  const auto port = currentPort();
+  if (!port) return;
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  // A plain pointer: Disconnect joins the reader before the link can go.
+  activeReader.thread = std::thread([this, port, stop] {
+    nameThisThread(config().serial.device);
+    readLoop(port, stop);
+  });
+  activeReader.stop = std::move(stop);
+}
+
+void SerialHandler::stopReader() {
+  std::lock_guard<std::mutex> lock(readerLock);
+  if (activeReader.thread.joinable()) {
+    activeReader.stop->store(true);
+    stoppedReaders.push_back(std::move(activeReader));
+  }
+}
+
+void SerialHandler::joinStoppedReaders() {
+  std::vector<Reader> ended;
+  {
+    std::lock_guard<std::mutex> lock(readerLock);
+    for (auto it = stoppedReaders.begin(); it != stoppedReaders.end();) {
+      if (it->thread.get_id() == std::this_thread::get_id()) {
+        // The reader's own Disconnect (a reopen after a read failure): it
+        // ends as soon as its read callback returns; the next Connect or
+        // Disconnect joins it.
+        VM_LOG(-1, "Error stopping readThread");
+        ++it;
+      } else {
+        ended.push_back(std::move(*it));
+        it = stoppedReaders.erase(it);
+      }
+    }
+  }
+  for (Reader& reader : ended) {
+    if (reader.thread.joinable()) reader.thread.join();
+  }
+}
+
+void SerialHandler::Disconnect(bool notify) {
+  {
+    std::lock_guard<std::mutex> life(lifeLock);
+    const LinkConfig c = config();
+    std::shared_ptr<SerialPort> port;
+    std::shared_ptr<serial_AsyncStream> stream;
+    {
+      std::lock_guard<std::mutex> lock(writeLock);
+      port = serialPort;
+      stream = serialStream;
+    }
+    if (useOwnPort) {
+      // The reader hands nothing on from here, and its wait ends now.
+      stopReader();
+      if (port) port->interruptRead();
+    }
+    std::lock_guard<std::mutex> link(linkLock);
+    const bool exists = useOwnPort ? static_cast<bool>(port) : static_cast<bool>(stream);
+    const bool report = notify && (exists || c.reconnectInterval != 0);
+    Teardown(report, takeError());
+    {
+      std::lock_guard<std::mutex> lock(writeLock);
+      writeRetryTimer.cancel();
+    }
+    readTimer.cancel();
+    if (exists) {
+      // The port objects stay, closed: a reopen replaces them. The write
+      // queue, the receive buffer and the last version stay too. Logged once
+      // closed, so whoever reads the line finds the port refusing messages.
+      if (port) port->close();
+      if (stream) stream->stop();
+      VM_LOG(1, "Stopping serial " << GetName());
+    }
+  }
+  joinStoppedReaders();
+}
+
+bool SerialHandler::UpdateSettings(const ConnectionSettings& newSettings) {
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    const SerialSettings& old = settings.serialSettings;
+    changed = old.baudrate != newSettings.serialSettings.baudrate ||
+              old.flowControl != newSettings.serialSettings.flowControl;
+    settings = newSettings;
+  }
+  bool exists = false;
+  {
+    std::lock_guard<std::mutex> lock(writeLock);
+    exists = useOwnPort ? static_cast<bool>(serialPort) : static_cast<bool>(serialStream);
+  }
+  if (!exists) {
+    // Never opened, or the last open failed: try again.
+    TimedReOpen();
+  } else if (changed && IsPortOpen()) {
+    // The line settings take effect only when the port is opened.
+    TimedReOpen();
+  }
+  return true;
+}
+
+// ---- receiving ----
+
+void SerialHandler::readLoop(const std::shared_ptr<SerialPort>& port,
+                             const std::shared_ptr<std::atomic<bool>>& stop) {
+  std::vector<uint8_t> buffer(SerialPort::kReadSize);
+  std::vector<uint8_t> received;
+  bool handing = true;
+  while (handing && !stop->load() && port->isOpen()) {
+    const int32_t n = port->read(buffer.data());
+    // A Disconnect of the link closed or interrupted the port: nothing of
+    // this read is handed on, least of all its error.
+    if (stop->load()) break;
+    if (n < 0) {
+      handing = HandleIncoming({}, boost::asio::error::make_error_code(boost::asio::error::eof));
+    } else if (n > 0) {
+      received.assign(buffer.begin(), buffer.begin() + n);
+      handing = HandleIncoming(received, ErrorCode());
+    }
+  }
+  if (handing && !stop->load()) VM_LOG(0, "StartReading: Serial is not open");
+  stop->store(true);  // ended: the next Connect starts a new reader
+}
+
+void SerialHandler::StartReading(const ErrorCode& error) {
+  if (error) {
+    VM_LOG(0, "StartReading: error=" << error.message());
+    return;
+  }
+  const auto stream = useOwnPort ? nullptr : currentStream();
+  if (stream && stream->isOpen()) {
+    // False while a read is in flight: that read's completion goes on.
+    stream->read(StreamCallback(selfLink(), &SerialHandler::HandleIncoming), SerialPort::kReadSize);
+    return;
+  }
+  VM_LOG(0, "StartReading: Serial is not open");
+}
+
+bool SerialHandler::HandleIncoming(const std::vector<uint8_t>& bytes, const ErrorCode& error) {
+  if (error) {
+    VM_LOG(0, "error=" << error.message());
+    // A read or write that the link's own Disconnect cancelled: the
+    // disconnect is already under way (a timed reopen must not remove the
+    // link, nor reopen it once more).
+    if (error == boost::asio::error::operation_aborted) return false;
+    if (IsClosing()) return false;
+    if (config().reconnectInterval != 0) {
+      TimedReOpen();
+      return false;
+    }
+    {
+      std::lock_guard<std::mutex> lock(errorLock);
+      lastError = utils::str2wstr(error.message());
+    }
+    // The registry closes the link, whose disconnect reports lastError.
+    ConnectionHandler::RemoveConnection(GetName());
+    return false;
+  }
+  std::unique_lock<std::mutex> lock(linkLock, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    // A Disconnect runs: these bytes are dropped and reading stops.
+    VM_LOG(0, "mutex already locked");
+    return false;
+  }
+  receiveLoop.Receive(bytes);
+  if (!useOwnPort) {
+    // The timer expired at connect: the next read starts on the "Serial"
+    // thread as soon as this completion returns.
+    readTimer.async_wait(
+        [link = selfLink()](const ErrorCode& waitError) { link->StartReading(waitError); });
+  }
+  return true;
+}
+
+// ---- sending ----
+
+bool SerialHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
+                                 const std::vector<uint8_t>& payload) {
+  if (!headers) {
+    VM_LOG(0, "WriteMessage: HeaderMap=nullptr");
+    return false;
+  }
+  if (!IsPortOpen()) {
+    VM_LOG(0, "Write: " << GetName() << " not open");
+    return false;
+  }
+  const auto forced = static_cast<int32_t>(config().serial.forcedProtocolVersion);
+  const int32_t heard = lastVersion.load();
+  const int32_t version = forced != -1 ? forced : heard;
+  if (version != -1) return QueueFrame(headers, payload, version);
+  const bool newer = QueueFrame(headers, payload, kNewerVersion);
+  const bool older = QueueFrame(headers, payload, kOlderVersion);
+  return newer || older;
+}
+
+bool SerialHandler::QueueFrame(const std::shared_ptr<HeaderMap>& headers,
+                               const std::vector<uint8_t>& payload, int32_t version) {
+  const std::vector<uint8_t> frame =
+      SerialHeader::Create(headers, payload, config().paddingMultiple, version);
+  if (frame.empty()) return false;  // too long for this version; logged by Create
+  std::unique_lock<std::mutex> lock(writeLock);
+  writeQueue.insert(writeQueue.end(), frame.begin(), frame.end());
+  // A pending retry completes as cancelled; this write carries its bytes.
+  writeRetryTimer.cancel();
+  writeQueued(lock);
+  return true;
+}
+
+void SerialHandler::WriteBytes(const ErrorCode& error) {
+  std::unique_lock<std::mutex> lock(writeLock);
+  if (error) {
+    VM_LOG(1, "WriteBytes: port=" << GetName() << ", error=" << error.message());
+    return;
+  }
+  writeQueued(lock);
+}
+
+void SerialHandler::armWriteRetry() {
+  writeRetryTimer.expires_after(kWriteRetry);
+  writeRetryTimer.async_wait(
+      [link = selfLink()](const ErrorCode& error) { link->WriteBytes(error); });
+}
+
+void SerialHandler::writeQueued(std::unique_lock<std::mutex>& /*writeLock held*/) {
+  if (writeQueue.empty()) {
+    VM_LOG(1, "WriteBytes: port=" << GetName() << ", queue is empty");
+    return;
+  }
+  VM_LOG(2, "WriteBytes: size=" << writeQueue.size());
+  int64_t n = 0;
+  if (useOwnPort) {
+    if (!serialPort || !serialPort->isOpen()) {
+      VM_LOG(0, "WriteBytes: port=" << GetName() << ", serial is closed");
+      return;  // the bytes stay queued for the port's reopen
+    }
+    n = serialPort->write(writeQueue.data(), writeQueue.size());
+  } else {
+    if (!serialStream || !serialStream->isOpen()) {
+      VM_LOG(0, "WriteBytes: port=" << GetName() << ", serial is closed");
+      return;
+    }
+    try {
+      // The stream copies everything or nothing (a write still in flight).
+      n = serialStream->write(StreamCallback(selfLink(), &SerialHandler::HandleIncoming),
+                              writeQueue)
+              ? static_cast<int64_t>(writeQueue.size())
+              : 0;
+    } catch (const std::exception& e) {
+      VM_LOG(0, "WriteBytes: port=" << GetName() << ", exception=" << e.what());
+      n = -1;
+    }
+  }
+  if (n < 0) {
+    VM_LOG(1, "WriteBytes: port=" << GetName() << ", still a write pending, retrying later");
+    armWriteRetry();
+    return;
+  }
+  VM_LOG(1, "WriteBytes: port=" << GetName() << ", written:"
+                                << utils::toHexString(writeQueue, static_cast<size_t>(n)));
+  writeQueue.erase(writeQueue.begin(), writeQueue.begin() + static_cast<std::ptrdiff_t>(n));
+  if (!writeQueue.empty()) {
+    // What is left (a partial write, or a write refused while another was
+    // in flight: the second format's copy of a message) goes out with the
+    // retry, not only with whatever message comes next.
+    VM_LOG(1, "WriteBytes: port=" << GetName() << ", still a write pending, retrying later");
+    armWriteRetry();
+  }
+}
+
+}  // namespace velmora
