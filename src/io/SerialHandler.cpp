@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "data/Fields.h"
+#include "data/RetiredWorkers.h"
 #include "data/TransformSample.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
@@ -19,6 +20,13 @@
 namespace velmora {
 
 namespace {
+
+// Reader threads whose link was let go on the reader itself; joined once
+// they end (at the next reader start) or at process exit.
+RetiredWorkers& retiredReaders() {
+  static RetiredWorkers readers;
+  return readers;
+}
 
 using ErrorCode = boost::system::error_code;
 
@@ -77,12 +85,13 @@ SerialHandler::~SerialHandler() {
   }
   for (Reader& reader : left) {
     if (!reader.thread.joinable()) continue;
-    if (reader.thread.get_id() == std::this_thread::get_id()) {
+    if (reader.thread.get_id() == boost::this_thread::get_id()) {
       // The last owner let go on the reader itself, which is returning from
       // its last callback: it cannot join itself, and nothing of the link is
-      // touched by it any more.
+      // touched by it any more. It is kept with the other retired workers
+      // until it is joined.
       VM_LOG(-1, "Error stopping readThread");
-      reader.thread.detach();
+      retiredReaders().Add(std::move(reader.thread));
     } else {
       reader.thread.join();
     }
@@ -186,6 +195,7 @@ void SerialHandler::Connect(bool reportErrors) {
 }
 
 void SerialHandler::startReader() {
+  retiredReaders().JoinFinished();
   std::lock_guard<std::mutex> lock(readerLock);
   if (activeReader.thread.joinable()) {
     if (!activeReader.stop->load()) return;  // still reading: it goes on
@@ -195,7 +205,7 @@ void SerialHandler::startReader() {
   if (!port) return;
   auto stop = std::make_shared<std::atomic<bool>>(false);
   // A plain pointer: Disconnect joins the reader before the link can go.
-  activeReader.thread = std::thread([this, port, stop] {
+  activeReader.thread = boost::thread([this, port, stop] {
     nameThisThread(config().serial.device);
     readLoop(port, stop);
   });
@@ -215,7 +225,7 @@ void SerialHandler::joinStoppedReaders() {
   {
     std::lock_guard<std::mutex> lock(readerLock);
     for (auto it = stoppedReaders.begin(); it != stoppedReaders.end();) {
-      if (it->thread.get_id() == std::this_thread::get_id()) {
+      if (it->thread.get_id() == boost::this_thread::get_id()) {
         // The reader's own Disconnect (a reopen after a read failure): it
         // ends as soon as its read callback returns; the next Connect or
         // Disconnect joins it.

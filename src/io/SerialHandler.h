@@ -40,12 +40,12 @@
 
 #include <atomic>
 #include <boost/system/error_code.hpp>
+#include <boost/thread/thread.hpp>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "data/DeadlineTimer.h"
@@ -126,7 +126,7 @@ private:
   // One reader thread of the own path and its stop flag, which the reader
   // also sets when it ends by itself.
   struct Reader {
-    std::thread thread;
+    boost::thread thread;
     std::shared_ptr<std::atomic<bool>> stop;
   };
 

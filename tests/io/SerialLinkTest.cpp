@@ -528,9 +528,14 @@ TEST_P(SerialLink, MutatedFramesOnTheReceiveRoadAreSurvived) {
   Bytes valid = FrameMessage(DataMessage(5, 1, {0x08, 0x02, 0, 1, 0, 2, 0, 3}), 4);
   const Bytes v3 = FrameMessage(DataMessage(6, 2), 3);
   valid.insert(valid.end(), v3.begin(), v3.end());
-  const auto stats = test::MutateAndParse(valid, [&](const uint8_t* p, size_t n) {
-    EXPECT_TRUE(link->HandleIncoming(Bytes(p, p + n), {}));
-  });
+  // Every single-byte mutation, and fewer random rounds than the default:
+  // the mutations run one after the other through one receive buffer, which
+  // a damaged length field holds open for up to 64 KiB, so each round costs
+  // far more than a stateless parse (minutes under the sanitizers).
+  const auto stats = test::MutateAndParse(
+      valid,
+      [&](const uint8_t* p, size_t n) { EXPECT_TRUE(link->HandleIncoming(Bytes(p, p + n), {})); },
+      500);
   EXPECT_GT(stats.runs, 0u);
   EXPECT_EQ(stats.rejected, 0u);  // the receive road throws nothing out
 
