@@ -162,14 +162,18 @@ RRPHandler::~RRPHandler() {
 }
 
 void RRPHandler::Start(bool validate) {
-  std::lock_guard<std::recursive_mutex> lock(handlerLock_);
-  if (state_ == 21) {
-    state_ = 0;
-    cursor_ = 0;
-    validationFailed_ = false;
-  }
   std::lock_guard<std::mutex> start(startLock_);
+  // The previous start routine may be waiting for handlerLock: join it
+  // before taking that lock.
   if (startThread_.joinable()) startThread_.join();
+  {
+    std::lock_guard<std::recursive_mutex> lock(handlerLock_);
+    if (state_ == 21) {
+      state_ = 0;
+      cursor_ = 0;
+      validationFailed_ = false;
+    }
+  }
   auto self = shared_from_this();
   startThread_ = boost::thread([self, validate] {
     utils::setThreadName(utils::getThreadId(boost::this_thread::get_id()), L"RRPHandler");

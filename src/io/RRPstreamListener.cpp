@@ -55,10 +55,13 @@ void RRPstreamListener::Post(Event event) const {
   }
   // Never wait for the outer lock: its holder may be waiting for this very
   // thread. What cannot be delivered now stays queued for the next tick.
+  // Declared first, so a last reference taken here drops after the locks.
+  std::shared_ptr<RRPHandler> handler;
   auto outer = RRPHandler::TryRegistry();
   if (!outer.owns_lock()) return;
   auto inner = RRPHandler::LockInner();
-  if (auto handler = handler_.lock()) Drain(*handler);
+  handler = handler_.lock();
+  if (handler) Drain(*handler);
 }
 
 void RRPstreamListener::Drain(RRPHandler& handler) const {
