@@ -81,8 +81,27 @@ enum class ServiceRevisionTypeID : uint8_t {
 };
 
 // Kind of a firmware-update progress report; the values are the firmware
-// update's own.
-enum class RRPInfoType : int32_t {};
+// update's own (the GUI's firmware dialog sorts the reports by them).
+enum class RRPInfoType : int32_t {
+  RunStarted = 0,      // "Validating..." or "Validating and Reprogramming..."
+  RunRefused = 1,      // a run is already active
+  PackageVersion = 2,  // package version and the accepted range
+  PackageKind = 3,     // validate mode only
+  DeviceHardware = 4,  // the node's side, from its version answer
+  DeviceFirmwareID = 5,
+  DeviceRevision = 6,
+  DeviceVersion = 7,
+  PackageHardware = 8,  // the package's side
+  PackageFirmwareID = 9,
+  PackageRevision = 10,
+  PackageMainVersion = 11,
+  ComponentTable = 12,  // tab-separated lines, one per component pair
+  Validation = 13,      // check results and failures of the validation
+  Programming = 14,     // "Queued", percentages, "OK", errors
+  Applying = 15,        // the node applies the firmware: countdown
+  Aborted = 16,         // time-outs, lost link
+  ResetDefaults = 17,   // the node's configuration storage was formatted
+};
 
 // Major, minor, patch.
 using ServiceVersionNumbers = std::array<uint8_t, 3>;

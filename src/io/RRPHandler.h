@@ -1,0 +1,171 @@
+#pragma once
+// The firmware-update handler of one (port, node) pair: validates a firmware
+// package against the node, and in reprogram mode programs the package's
+// selected components over the radio with the reprogramming protocol. A run
+// is a state machine (states 0 to 21; their numbers appear in the error and
+// time-out texts) stepped by a 200 ms tick on the "Serial" I/O thread and by
+// the node's answers, which come through the handler's own listener.
+// Results and progress go out as RRPProgress reports, queued and delivered
+// on the next tick, never from the thread that made them.
+//
+// A process-wide registry holds at most one handler per (port, node). Locks,
+// outermost first: the registry's outer lock, its inner lock, the listener's
+// drain lock, handlerLock, then stateLock or reportLock (leaves). Creation,
+// start, RemoveAll and a finished handler's self-removal take outer then
+// inner; the listener callbacks only try the outer lock. The tick takes the
+// inner lock (the queue check of state 3) before handlerLock, never under it.
+//
+// The tick is a seam: with manual ticks on, no timer is armed and a test
+// calls Tick itself.
+
+#include <atomic>
+#include <boost/thread/thread.hpp>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/ServiceMessage.h"
+#include "dll/ConnectionSettings.h"
+#include "dll/FirmwareSettings.h"
+#include "io/RRPComponent.h"
+
+namespace velmora {
+
+struct FirmwareUpdateFile;
+class RRPNodeAccess;
+class RRPstreamListener;
+
+class RRPHandler : public std::enable_shared_from_this<RRPHandler> {
+public:
+  // The port name of a validation without a node: only the file is checked.
+  static constexpr const wchar_t* kNoPort = L"rrpPort";
+  // Versions of the package format this reader accepts.
+  static constexpr uint32_t kOldestFormat = 0x10300;
+  static constexpr uint32_t kNewestFormat = 0x10800;
+  // Payload limits of a firmware data block.
+  static constexpr size_t kFirstBlockData = 1788;
+  static constexpr size_t kBlockData = 1800;
+  static constexpr std::chrono::milliseconds kTick{200};
+
+  // Starts a run in validate or reprogram mode on the handler of (port,
+  // node), creating it (with `settings` and `access`) when there is none.
+  static void Run(const std::wstring& port, uint32_t node, const FirmwareSettings& settings,
+                  bool validate, std::shared_ptr<RRPNodeAccess> access);
+  static std::shared_ptr<RRPHandler> Find(const std::wstring& port, uint32_t node);
+  static size_t Count();
+  // Drops every handler (shutdown).
+  static void RemoveAll();
+  // Test seam: while on, handlers arm no timer; the test calls Tick.
+  static void SetManualTicks(bool manual);
+  // The registry's locks, for the listener: the outer one only tried (owns
+  // nothing when it is held elsewhere), the inner one taken.
+  static std::unique_lock<std::mutex> TryRegistry();
+  static std::unique_lock<std::mutex> LockInner();
+  // Test seam: holds the registry's outer lock, as a creation or start does.
+  static std::unique_lock<std::mutex> HoldRegistryForTest();
+
+  RRPHandler(std::wstring port, uint32_t node, FirmwareSettings settings,
+             std::shared_ptr<RRPNodeAccess> access);
+  ~RRPHandler();
+  RRPHandler(const RRPHandler&) = delete;
+  RRPHandler& operator=(const RRPHandler&) = delete;
+
+  // Starts a run on a new "RRPHandler" thread.
+  void Start(bool validate);
+  // Waits for the latest start thread (tests; the facade does not wait).
+  void JoinStart();
+  // One timer tick; `error` is the timer's error text (empty: none). Gives
+  // the time to the next tick, or 0 when the handler removed itself.
+  std::chrono::milliseconds Tick(const std::wstring& error = {});
+
+  // Queues a report for the next tick.
+  void Report(RRPInfoType type, const std::wstring& text, bool success);
+
+  // Events of the node (from the listener).
+  void OnRRPResponse(const RRPResponse& response);
+  void OnVersionResponse(const ServiceResponseGetVersion& version);
+  void OnFormatResponse(bool result);
+  void OnUploadProgress(int32_t value, const std::wstring& text);
+  void OnDisconnected();
+
+  // The validation step and its parts (state 1).
+  void Validate();
+  std::wstring LoadPackage(const std::wstring& path, FirmwareUpdateFile& package);
+  bool AddComponent(uint32_t index, const FirmwareUpdateFile& package);
+  void ReportDeviceInfo();
+  void ReportPackageInfo(const FirmwareUpdateFile& package);
+  bool BuildComponentTable(std::wstring& table) const;
+  bool CheckHardware(const FirmwareUpdateFile& package, bool& hardwareOK, bool& firmwareOK,
+                     bool& revisionOK) const;
+
+  // "1.8.0" for 0x10800.
+  static std::wstring VersionText(uint32_t version);
+  // Model name and " (000B)".
+  static std::wstring HardwareText(uint32_t hardwareID);
+  static std::wstring LegacyDeviceName(uint32_t code);
+  static std::wstring RevisionMaskText(uint32_t mask);
+
+  const std::wstring& Port() const { return port_; }
+  uint32_t Node() const { return node_; }
+  unsigned State() const { return state_.load(); }
+  const FirmwareSettings& Settings() const { return settings_; }
+  // Copies for tests (under handlerLock).
+  std::map<uint32_t, ComponentRecord> Components() const;
+  void SetVersion(std::shared_ptr<ServiceResponseGetVersion> version);
+  std::shared_ptr<RRPstreamListener> Listener() const { return listener_; }
+
+private:
+  void StartRoutine(bool validate);
+  void Step();
+  void NextComponent();
+  void EndRun();
+  void RequestDeviceInfo();
+  void SendBlock();
+  void Wait(int32_t ticks);
+  void SetStepDelay(int32_t ticks);
+  void ClearWait();
+  void EnterState14();
+  const ComponentRecord* Current() const;
+  ComponentRecord* Current();
+  bool LastSelected() const;
+  void Arm(std::chrono::milliseconds period);
+  // The queue check of state 3: true when this handler must keep waiting.
+  bool MustQueue() const;
+  void RemoveSelf();
+
+  const std::wstring port_;
+  const uint32_t node_;
+  FirmwareSettings settings_;
+  const std::shared_ptr<RRPNodeAccess> access_;
+  std::shared_ptr<RRPstreamListener> listener_;
+
+  std::atomic<unsigned> state_{0};
+  unsigned stopState_ = 21;
+  std::shared_ptr<ServiceResponseGetVersion> version_;
+  std::map<uint32_t, ComponentRecord> components_;
+  size_t cursor_ = 0;
+  int32_t stepDelay_ = 0;
+  int32_t disconnectDelay_ = 5;
+  uint32_t tenths_ = 0;
+  bool waiting_ = false;
+  int32_t timeoutTicks_ = 0;
+  int32_t versionRetries_ = 3;
+  bool validationFailed_ = false;
+  ConnectionSettings savedConnection_;
+
+  mutable std::mutex stateLock_;
+  std::mutex reportLock_;
+  mutable std::recursive_mutex handlerLock_;  // a step may end in another step
+  std::vector<std::shared_ptr<RRPProgress>> reports_;
+  std::mutex startLock_;  // guards startThread_
+  boost::thread startThread_;
+  std::atomic<bool> listenerAdded_{false};
+  std::shared_ptr<void> timer_;  // the asio timer on the "Serial" loop, when ticks are real
+};
+
+}  // namespace velmora

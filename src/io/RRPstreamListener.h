@@ -1,0 +1,57 @@
+#pragma once
+// The listener of one firmware-update handler, registered for all ports: it
+// passes the node's answers, the link's loss, the reset answer and the
+// flash-upload progress of its handler's port and node to the handler.
+//
+// A callback never waits for the registry's outer lock (held while handlers
+// are created, started or removed, which may wait for the listener thread).
+// Every event first goes to this listener's own queue; the callback then
+// delivers the queue when it gets the outer lock at once, and otherwise
+// leaves it for the handler's next timer tick. Either way the events reach
+// the handler in the order they came, and none is lost.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "dll/StreamListener.h"
+
+namespace velmora {
+
+class RRPHandler;
+
+class RRPstreamListener : public StreamListener {
+public:
+  RRPstreamListener(std::weak_ptr<RRPHandler> handler, std::wstring port, uint32_t node);
+
+  void StatusUpdate(const std::wstring& port, bool open,
+                    const std::wstring& message) const override;
+  void Received(const std::wstring& port, uint32_t node,
+                std::shared_ptr<std::vector<VelmoraConfig>> configs,
+                std::shared_ptr<std::vector<VelmoraCommands>> commands,
+                std::shared_ptr<std::vector<Sample>> samples) const override;
+  void ProgressUpdate(const std::wstring& port, uint32_t node, ProgressUpdateType type, int value,
+                      const std::wstring& text) const override;
+  void ReceivedServiceResponse(const std::wstring& port, uint32_t node,
+                               std::shared_ptr<ServiceResponse> response) const override;
+
+  // Hands every queued event to `handler`, in order. The caller holds no
+  // lock of the handler.
+  void Drain(RRPHandler& handler) const;
+  size_t Queued() const;
+
+private:
+  using Event = std::function<void(RRPHandler&)>;
+  void Post(Event event) const;
+
+  const std::weak_ptr<RRPHandler> handler_;
+  const std::wstring port_;
+  const uint32_t node_;
+  mutable std::mutex drainMutex_;  // one drain at a time keeps the order
+  mutable std::mutex queueMutex_;  // a leaf
+  mutable std::deque<Event> queue_;
+};
+
+}  // namespace velmora
