@@ -18,6 +18,7 @@ const text::RecordText<ADCGroupDescriptor>& ADCGroupDescriptor::Options() {
   using G = ADCGroupDescriptor;
   static const text::RecordText<G> f = [] {
     text::RecordText<G> f("ADC2Config.group allowed options");
+    f.Named(L"ADCGroup", "ADCGroupDescriptor exception: ", -1);
     f.AddCustom(
         [](text::OptionSet& o) {
           o.Add<uint32_t>("type", 0u, "ADC Descriptor type, 0:group, 1:input");
@@ -62,11 +63,7 @@ ADCGroupDescriptor::ADCGroupDescriptor(ByteReader& in) {
   reserved = in.U16();
 }
 
-ADCGroupDescriptor::ADCGroupDescriptor(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "ADCGroupDescriptor exception: ", -1);
-  Options().Read(parsed, *this);
-}
+ADCGroupDescriptor::ADCGroupDescriptor(const std::wstring& text) { Options().Parse(text, *this); }
 
 uint32_t ADCGroupDescriptor::GetBytes(uint8_t* out) const {
   ByteWriter writer(out, kSize, "ADCGroupDescriptor");
@@ -84,11 +81,7 @@ void ADCGroupDescriptor::Write(ByteWriter& out) const {
   out.U16(reserved);
 }
 
-std::wstring ADCGroupDescriptor::ToString() const {
-  text::TextBuilder b(L"ADCGroup");
-  Options().Write(b, *this);
-  return b.Str();
-}
+std::wstring ADCGroupDescriptor::ToString() const { return Options().Text(*this); }
 
 std::wstring ADCGroupDescriptor::ToSimpleString(uint16_t rate) const {
   return L"Enabled: " + utils::boolToYesNo(enableSampling) + L", Transmit Data: " +
@@ -103,6 +96,7 @@ const text::RecordText<ADCInputDescriptor>& ADCInputDescriptor::Options() {
   using I = ADCInputDescriptor;
   static const text::RecordText<I> f = [] {
     text::RecordText<I> f("ADC2Config.input allowed options");
+    f.Named(L"ADCInput", "ADCInputDescriptor exception: ", -1);
     f.AddCustom(
         [](text::OptionSet& o) {
           o.Add<uint32_t>("type", 1u, "ADC Descriptor type, 0:group, 1:input");
@@ -122,6 +116,8 @@ const text::RecordText<ADCInputDescriptor>& ADCInputDescriptor::Options() {
     f.Add<uint32_t>("mode", &I::mode, 0u,
                     "mode for this input, 0:single ended, 1:differential, 2:digital");
     f.Add<uint32_t>("reserved", &I::reserved, 0u, "Reserved value");
+    f.TextOrder({"samplingChannel", "channelPosition", "inputADCIndex", "adoptScale", "scale",
+                 "adoptOffset", "offset", "mode", "reserved"});
     return f;
   }();
   return f;
@@ -149,11 +145,7 @@ ADCInputDescriptor::ADCInputDescriptor(ByteReader& in) {
   reserved = in.U24();
 }
 
-ADCInputDescriptor::ADCInputDescriptor(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "ADCInputDescriptor exception: ", -1);
-  Options().Read(parsed, *this);
-}
+ADCInputDescriptor::ADCInputDescriptor(const std::wstring& text) { Options().Parse(text, *this); }
 
 uint32_t ADCInputDescriptor::GetBytes(uint8_t* out) const {
   ByteWriter writer(out, kSize, "ADCInputDescriptor");
@@ -174,16 +166,7 @@ void ADCInputDescriptor::Write(ByteWriter& out) const {
   out.U24(reserved);
 }
 
-std::wstring ADCInputDescriptor::ToString() const {
-  text::TextBuilder b(L"ADCInput");
-  b.Add("samplingChannel", static_cast<uint32_t>(samplingChannel));
-  b.Add("channelPosition", static_cast<uint32_t>(channelPosition));
-  b.Add("inputADCIndex", static_cast<uint32_t>(inputADCIndex));
-  b.Add("adoptScale", adoptScale).Add("scale", scale);
-  b.Add("adoptOffset", adoptOffset).Add("offset", offset);
-  b.Add("mode", mode).Add("reserved", reserved);
-  return b.Str();
-}
+std::wstring ADCInputDescriptor::ToString() const { return Options().Text(*this); }
 
 std::wstring ADCInputDescriptor::ToSimpleString() const {
   const wchar_t* name = mode == 0   ? L"Normal single ended"

@@ -8,6 +8,7 @@ namespace velmora {
 const text::RecordText<ADCConfig>& ADCConfig::Options() {
   static const text::RecordText<ADCConfig> f = [] {
     text::RecordText<ADCConfig> f("ADCConfig allowed options");
+    f.Named(L"ADCConfig", "ADCConfig exception: ", -1);
     f.Base(SamplingConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &ADCConfig::adoptOffset, false, "adopt offset");
     f.Add<bool>("adoptScale", &ADCConfig::adoptScale, false, "adopt scale");
@@ -20,6 +21,9 @@ const text::RecordText<ADCConfig>& ADCConfig::Options() {
                         "scale second channel");
     f.Add<uint32_t>("channelMap", &ADCConfig::channelMap, 0u,
                     "channel map bits, set 2 bits (bit 0=A2/VBAT,A0,A1,A3,A4,A5,A6,A7)");
+    f.BaseText([](const ADCConfig& r) { return r.SamplingConfig::ToString(); });
+    f.TextOrder({"channelMap", "asGPIO1", "asGPIO2", text::kBaseText, "adoptScale", "scale1",
+                 "scale2", "adoptOffset", "offset1", "offset2"});
     return f;
   }();
   return f;
@@ -34,8 +38,7 @@ ADCConfig::ADCConfig(const uint8_t* data) { ReadADC(ByteReader(data, GetLength()
 ADCConfig::ADCConfig(ByteReader& reader) { ReadADC(TakeBlock(reader, GetLength(), "ADCConfig")); }
 
 ADCConfig::ADCConfig(const std::wstring& text) : SamplingConfig(text) {
-  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "ADCConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  Options().Parse(text, *this);
 }
 
 void ADCConfig::ReadADC(const ByteReader& block) {
@@ -74,16 +77,7 @@ uint32_t ADCConfig::Write(ByteWriter& out) const {
   return GetLength();
 }
 
-std::wstring ADCConfig::ToString() const {
-  text::TextBuilder b(L"ADCConfig");
-  b.Add("channelMap", static_cast<uint32_t>(channelMap))
-      .Add("asGPIO1", asGPIO1)
-      .Add("asGPIO2", asGPIO2);
-  b.Append(SamplingConfig::ToString());
-  b.Add("adoptScale", adoptScale).Add("scale1", scale1).Add("scale2", scale2);
-  b.Add("adoptOffset", adoptOffset).Add("offset1", offset1).Add("offset2", offset2);
-  return b.Str();
-}
+std::wstring ADCConfig::ToString() const { return Options().Text(*this); }
 
 void ADCConfig::Set(ADCChannel first, ADCChannel second) {
   auto bit = [](ADCChannel c) {

@@ -9,6 +9,7 @@ namespace velmora {
 const text::RecordText<AccelConfig>& AccelConfig::Options() {
   static const text::RecordText<AccelConfig> f = [] {
     text::RecordText<AccelConfig> f("AccelConfig allowed options");
+    f.Named(L"AccelConfig", "AccelConfig exception: ", -1);
     f.Base(RizozezuConfig::GetOptionDescription());
     f.AddChecked<uint32_t>("hardwareType", &AccelConfig::hardwareType, 0u, 0u, 1u,
                            "Accelerometer hardware type 0 or 1");
@@ -20,6 +21,13 @@ const text::RecordText<AccelConfig>& AccelConfig::Options() {
                            "For type 0: hardware rate setting 0-3");
     f.AddChecked<uint32_t>("hardwareRate1", &AccelConfig::hardwareRate1, 19u, 0u, 19u,
                            "For type 1: hardware rate setting 0-19");
+    f.BaseText([](const AccelConfig& r) { return r.RizozezuConfig::ToString(); });
+    f.TextOrder({"hardwareType", "hardwareRate0", "hardwareScale0", "hardwareRate1",
+                 "hardwareScale1", text::kBaseText});
+    f.WrittenWhen("hardwareRate0", [](const AccelConfig& r) { return r.hardwareType == 0; });
+    f.WrittenWhen("hardwareScale0", [](const AccelConfig& r) { return r.hardwareType == 0; });
+    f.WrittenWhen("hardwareRate1", [](const AccelConfig& r) { return r.hardwareType == 1; });
+    f.WrittenWhen("hardwareScale1", [](const AccelConfig& r) { return r.hardwareType == 1; });
     return f;
   }();
   return f;
@@ -38,9 +46,7 @@ AccelConfig::AccelConfig(ByteReader& reader) {
 }
 
 AccelConfig::AccelConfig(const std::wstring& text) : RizozezuConfig(text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "AccelConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  Options().Parse(text, *this);
 }
 
 void AccelConfig::ReadAccel(const ByteReader& block) {
@@ -71,19 +77,9 @@ uint32_t AccelConfig::Write(ByteWriter& out) const {
   return GetLength();
 }
 
-std::wstring AccelConfig::AccelText() const {
-  text::TextBuilder b;
-  b.Add("hardwareType", hardwareType);
-  if (hardwareType == 0) {
-    b.Add("hardwareRate0", hardwareRate0).Add("hardwareScale0", hardwareScale0);
-  } else if (hardwareType == 1) {
-    b.Add("hardwareRate1", hardwareRate1).Add("hardwareScale1", hardwareScale1);
-  }
-  b.Append(RizozezuConfig::ToString());
-  return b.Str();
-}
+std::wstring AccelConfig::AccelText() const { return Options().Text(*this, L""); }
 
-std::wstring AccelConfig::ToString() const { return L"AccelConfig" + AccelText(); }
+std::wstring AccelConfig::ToString() const { return Options().Text(*this); }
 
 double AccelConfig::GetRangeFactor() const {
   static constexpr std::array<double, 4> kType1 = {0.000612915625, 0.00122583125, 0.0024516625,

@@ -8,6 +8,7 @@ namespace velmora {
 const text::RecordText<AccelConfigExt>& AccelConfigExt::Options() {
   static const text::RecordText<AccelConfigExt> f = [] {
     text::RecordText<AccelConfigExt> f("AccelConfigExt allowed options");
+    f.Named(L"AccelConfigExt", "AccelConfigExt exception: ", -1);
     f.Base(AccelConfig::GetOptionDescription());
     f.Add<uint32_t>("instance", &AccelConfigExt::instance, 0u,
                     "Instance of this sensor, 0 represents first sensor of this type");
@@ -18,6 +19,8 @@ const text::RecordText<AccelConfigExt>& AccelConfigExt::Options() {
     f.Add<uint32_t>("revision", &AccelConfigExt::revision, 0u, "Revision of the configuration");
     f.Add<uint32_t>("channelPositionMask", &AccelConfigExt::channelPositionMask, 7u,
                     "Positions to use in channel, i.e. bits for active axis numbers");
+    f.ReadOnly("revision");
+    f.BaseText([](const AccelConfigExt& r) { return r.AccelText(); });
     return f;
   }();
   return f;
@@ -38,9 +41,7 @@ AccelConfigExt::AccelConfigExt(ByteReader& reader) {
 }
 
 AccelConfigExt::AccelConfigExt(const std::wstring& text) : AccelConfig(text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "AccelConfigExt exception: ", -1);
-  Options().Read(parsed, *this);
+  Options().Parse(text, *this);
 }
 
 void AccelConfigExt::ReadExt(const ByteReader& block) {
@@ -64,15 +65,7 @@ uint32_t AccelConfigExt::Write(ByteWriter& out) const {
   return GetLength();
 }
 
-std::wstring AccelConfigExt::ToString() const {
-  text::TextBuilder b(L"AccelConfigExt");
-  b.Add("instance", static_cast<uint32_t>(instance));
-  b.Add("samplingChannel", static_cast<uint32_t>(samplingChannel));
-  b.Add("wordSize", static_cast<uint32_t>(wordSize));
-  b.Add("channelPositionMask", static_cast<uint32_t>(channelPositionMask));
-  b.Append(AccelText());
-  return b.Str();
-}
+std::wstring AccelConfigExt::ToString() const { return Options().Text(*this); }
 
 ChannelPair AccelConfigExt::GetChannel() const {
   Channel channel(wordSize, 3, ConfigType::AccelConfigExt, instance, 0,

@@ -61,27 +61,29 @@ AxisConfig::AxisConfig(ConfigType type, const ByteReader& d) : configType(type) 
   }
 }
 
-const boost::program_options::options_description& AxisConfig::GetOptionDescription() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("AxisConfig allowed options");
-    o.Add<uint32_t>("headerRevision", 0u, "Sensor Configuration header revision");
-    o.Add<uint32_t>("sensorRevision", 0u, "Sensor Configuration revision");
-    o.Add<uint32_t>("sensorID", 0u, "Sensor identifier");
-    o.Add<uint32_t>("descriptorType", 2u, "Configuration or Capability");
-    return o;
+const text::RecordText<AxisConfig>& AxisConfig::Options() {
+  using A = AxisConfig;
+  static const text::RecordText<A> f = [] {
+    text::RecordText<A> f("AxisConfig allowed options");
+    f.Named(L"", "AxisConfig exception: ", -1);
+    f.AddChecked<uint32_t>("headerRevision", &A::headerRevision, 0u, 0u, 3u,
+                           "Sensor Configuration header revision");
+    f.AddChecked<uint32_t>("sensorRevision", &A::sensorRevision, 0u, 0u, 15u,
+                           "Sensor Configuration revision");
+    f.AddChecked<uint32_t>("sensorID", &A::sensorID, 0u, 0u, 255u, "Sensor identifier");
+    f.AddChecked<uint32_t>("descriptorType", &A::descriptorType, 2u, 0u, 255u,
+                           "Configuration or Capability");
+    return f;
   }();
-  return options.Description();
+  return f;
+}
+
+const boost::program_options::options_description& AxisConfig::GetOptionDescription() {
+  return Options().Description();
 }
 
 AxisConfig::AxisConfig(ConfigType type, const std::wstring& text) : configType(type) {
-  const auto p = text::ParseRecord(text, GetOptionDescription(), "AxisConfig exception: ", -1);
-  headerRevision =
-      static_cast<uint8_t>(utils::checkRange(p.Get<uint32_t>("headerRevision"), 0u, 3u));
-  sensorRevision =
-      static_cast<uint8_t>(utils::checkRange(p.Get<uint32_t>("sensorRevision"), 0u, 15u));
-  sensorID = static_cast<uint8_t>(utils::checkRange(p.Get<uint32_t>("sensorID"), 0u, 255u));
-  descriptorType = static_cast<AxisConfigDescriptorType>(
-      utils::checkRange(p.Get<uint32_t>("descriptorType"), 0u, 255u));
+  Options().Parse(text, *this);
 }
 
 uint32_t AxisConfig::GetBytes(uint8_t* out) const {
@@ -147,14 +149,7 @@ ByteReader AxisConfig::Body(const ByteReader& d) const {
   return ByteReader(d.Data(), std::min<size_t>(d.Size(), length), "AxisConfig");
 }
 
-std::wstring AxisConfig::ToString() const {
-  text::TextBuilder b;
-  b.Add("headerRevision", static_cast<uint32_t>(headerRevision));
-  b.Add("sensorRevision", static_cast<uint32_t>(sensorRevision));
-  b.Add("sensorID", static_cast<uint32_t>(sensorID));
-  b.Add("descriptorType", static_cast<uint32_t>(descriptorType));
-  return b.Str();
-}
+std::wstring AxisConfig::ToString() const { return Options().Text(*this); }
 
 std::wstring AxisConfig::ToSimpleString(uint16_t) const { return L""; }
 

@@ -81,6 +81,9 @@ protected:
   ByteReader Body(const ByteReader& descriptor) const;
 
   static const boost::program_options::options_description& GetOptionDescription();
+
+private:
+  static const text::RecordText<AxisConfig>& Options();
 };
 
 // A descriptor of a kind no class models: what the chain reader keeps when no

@@ -9,6 +9,7 @@ namespace velmora {
 const text::RecordText<CompassConfig>& CompassConfig::Options() {
   static const text::RecordText<CompassConfig> f = [] {
     text::RecordText<CompassConfig> f("CompassConfig allowed options");
+    f.Named(L"CompassConfig", "CompassConfig exception: ", -1);
     f.Base(RizozezuConfig::GetOptionDescription());
     f.AddChecked<uint32_t>("hardwareRate", &CompassConfig::hardwareRate, 6u, 0u, 6u,
                            "hardware rate index 0-6");
@@ -16,6 +17,7 @@ const text::RecordText<CompassConfig>& CompassConfig::Options() {
                            "hardware gain index 0-7");
     f.AddChecked<uint32_t>("hardwareType", &CompassConfig::hardwareType, 1u, 0u, 1u,
                            "hardware type 0=HMCC5843, 1=HMC5883L");
+    f.BaseText([](const CompassConfig& r) { return r.RizozezuConfig::ToString(); });
     return f;
   }();
   return f;
@@ -34,9 +36,7 @@ CompassConfig::CompassConfig(ByteReader& reader) {
 }
 
 CompassConfig::CompassConfig(const std::wstring& text) : RizozezuConfig(text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "CompassConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  Options().Parse(text, *this);
 }
 
 void CompassConfig::ReadCompass(const ByteReader& block) {
@@ -57,14 +57,7 @@ uint32_t CompassConfig::Write(ByteWriter& out) const {
   return GetLength();
 }
 
-std::wstring CompassConfig::ToString() const {
-  text::TextBuilder b(L"CompassConfig");
-  b.Add("hardwareRate", hardwareRate)
-      .Add("hardwareGain", hardwareGain)
-      .Add("hardwareType", hardwareType);
-  b.Append(RizozezuConfig::ToString());
-  return b.Str();
-}
+std::wstring CompassConfig::ToString() const { return Options().Text(*this); }
 
 double CompassConfig::GetRangeFactor() const {
   static constexpr std::array<std::array<double, 8>, 2> kCountsPerGauss = {{

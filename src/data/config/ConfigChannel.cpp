@@ -18,22 +18,46 @@ Channel::Channel(uint8_t wordSize_, uint8_t nValues_, ConfigType configType_, ui
       conversionFactors(nValues_, 1.0) {}
 
 namespace {
-const text::OptionSet& channelOptions() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("Channel allowed options");
-    o.Add<uint32_t>("wordSize", 16u, "");
-    o.Add<uint32_t>("nValues", 1u, "");
-    o.Add<uint32_t>("configType", 24u, "");
-    o.Add<uint32_t>("instanceMask", 0u, "");
-    o.Add<uint32_t>("sensorID", 0u, "");
-    o.Add<uint32_t>("disabledAxes", 0u, "");
-    o.Add<uint32_t>("modulo", 1u, "");
-    o.Add<uint32_t>("dataType", 0u, "");
-    o.Add<uint32_t>("fixedPointQ", 11u, "");
-    o.Add("conversionFactors", L"", "");
-    return o;
+const text::RecordText<Channel>& channelOptions() {
+  using C = Channel;
+  static const text::RecordText<C> f = [] {
+    text::RecordText<C> f("Channel allowed options");
+    f.Named(L"Channel", "Channel exception: ", -1);
+    f.Add<uint32_t>("wordSize", &C::wordSize, 16u, "");
+    f.Add<uint32_t>("nValues", &C::nValues, 1u, "");
+    f.Add<uint32_t>("configType", &C::configType, 24u, "");
+    f.Add<uint32_t>("instanceMask", &C::instanceMask, 0u, "");
+    f.Add<uint32_t>("sensorID", &C::sensorID, 0u, "");
+    f.Add<uint32_t>("disabledAxes", &C::disabledAxes, 0u, "");
+    f.Add<uint32_t>("modulo", &C::modulo, 1u, "");
+    f.Add<uint32_t>("dataType", &C::dataType, 0u, "");
+    // Kept to the byte the wire gives it.
+    f.AddAdjusted<uint32_t>(
+        "fixedPointQ", &C::fixedPointQ, 11u, [](uint32_t q) { return q & 0xFFu; }, "");
+    f.AddCustom(
+        "conversionFactors", [](text::OptionSet& o) { o.Add("conversionFactors", L"", ""); },
+        [](const text::ParsedText& p, C& c) {
+          const std::wstring factors = p.Get<std::wstring>("conversionFactors");
+          if (!factors.empty()) {
+            for (const std::wstring& piece : utils::splitCommandLine(factors, L',')) {
+              c.conversionFactors.push_back(std::wcstod(piece.c_str(), nullptr));
+            }
+          }
+          while (c.conversionFactors.size() < c.nValues) {
+            c.conversionFactors.push_back(1.0);
+          }
+        },
+        [](text::TextBuilder& b, const C& c) {
+          std::wstring list;
+          for (size_t i = 0; i < c.conversionFactors.size(); ++i) {
+            if (i > 0) list += L',';
+            list += text::FormatNumber(c.conversionFactors[i]);
+          }
+          b.AddNested("conversionFactors", list);
+        });
+    return f;
   }();
-  return options;
+  return f;
 }
 }  // namespace
 
@@ -41,27 +65,7 @@ const boost::program_options::options_description& Channel::GetOptionDescription
   return channelOptions().Description();
 }
 
-Channel::Channel(const std::wstring& text) {
-  const auto p = text::ParseRecord(text, GetOptionDescription(), "Channel exception: ", -1);
-  wordSize = static_cast<uint8_t>(p.Get<uint32_t>("wordSize"));
-  nValues = static_cast<uint8_t>(p.Get<uint32_t>("nValues"));
-  configType = static_cast<ConfigType>(p.Get<uint32_t>("configType"));
-  instanceMask = static_cast<uint8_t>(p.Get<uint32_t>("instanceMask"));
-  sensorID = static_cast<uint8_t>(p.Get<uint32_t>("sensorID"));
-  disabledAxes = static_cast<uint8_t>(p.Get<uint32_t>("disabledAxes"));
-  modulo = p.Get<uint32_t>("modulo");
-  dataType = p.Get<uint32_t>("dataType");
-  fixedPointQ = static_cast<uint8_t>(p.Get<uint32_t>("fixedPointQ"));
-  const std::wstring factors = p.Get<std::wstring>("conversionFactors");
-  if (!factors.empty()) {
-    for (const std::wstring& piece : utils::splitCommandLine(factors, L',')) {
-      conversionFactors.push_back(std::wcstod(piece.c_str(), nullptr));
-    }
-  }
-  while (conversionFactors.size() < nValues) {
-    conversionFactors.push_back(1.0);
-  }
-}
+Channel::Channel(const std::wstring& text) { channelOptions().Parse(text, *this); }
 
 int32_t Channel::Size() const {
   int32_t width = wordSize;
@@ -78,25 +82,7 @@ int32_t Channel::Size() const {
   return bytes;
 }
 
-std::wstring Channel::ToString() const {
-  text::TextBuilder b(L"Channel");
-  b.Add("wordSize", static_cast<uint32_t>(wordSize));
-  b.Add("nValues", static_cast<uint32_t>(nValues));
-  b.Add("configType", static_cast<uint32_t>(configType));
-  b.Add("instanceMask", static_cast<uint32_t>(instanceMask));
-  b.Add("sensorID", static_cast<uint32_t>(sensorID));
-  b.Add("disabledAxes", static_cast<uint32_t>(disabledAxes));
-  b.Add("modulo", modulo);
-  b.Add("dataType", dataType);
-  b.Add("fixedPointQ", fixedPointQ);
-  std::wstring list;
-  for (size_t i = 0; i < conversionFactors.size(); ++i) {
-    if (i > 0) list += L',';
-    list += text::FormatNumber(conversionFactors[i]);
-  }
-  b.AddNested("conversionFactors", list);
-  return b.Str();
-}
+std::wstring Channel::ToString() const { return channelOptions().Text(*this); }
 
 bool Channel::operator==(const Channel& o) const {
   return wordSize == o.wordSize && nValues == o.nValues && configType == o.configType &&

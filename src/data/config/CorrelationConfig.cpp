@@ -7,6 +7,7 @@ namespace velmora {
 const text::RecordText<CorrelationConfig>& CorrelationConfig::Options() {
   static const text::RecordText<CorrelationConfig> f = [] {
     text::RecordText<CorrelationConfig> f("CorrelationConfig allowed options");
+    f.Named(L"CorrelationConfig", "CorrelationConfig exception: ", -1);
     f.Add<uint32_t>("windowSize", &CorrelationConfig::windowSize, 1u, "window size 1-24");
     f.Add<uint32_t>("windowOverlap", &CorrelationConfig::windowOverlap, 1u, "window overlap 1-24");
     f.Add<uint32_t>("history", &CorrelationConfig::history, 4u, "correlation history (N) 4..12");
@@ -29,11 +30,7 @@ CorrelationConfig::CorrelationConfig(ByteReader& reader) {
   Read(TakeBlock(reader, GetLength(), "CorrelationConfig"));
 }
 
-CorrelationConfig::CorrelationConfig(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "CorrelationConfig exception: ", -1);
-  Options().Read(parsed, *this);
-}
+CorrelationConfig::CorrelationConfig(const std::wstring& text) { Options().Parse(text, *this); }
 
 void CorrelationConfig::Read(const ByteReader& block) {
   windowSize = block.PeekU8(0);
@@ -51,10 +48,6 @@ uint32_t CorrelationConfig::Write(ByteWriter& out) const {
   return GetLength();
 }
 
-std::wstring CorrelationConfig::ToString() const {
-  text::TextBuilder b(L"CorrelationConfig");
-  Options().Write(b, *this);
-  return b.Str();
-}
+std::wstring CorrelationConfig::ToString() const { return Options().Text(*this); }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@ namespace velmora {
 const text::RecordText<DetectionConfig>& DetectionConfig::Options() {
   static const text::RecordText<DetectionConfig> f = [] {
     text::RecordText<DetectionConfig> f("DetectionConfig allowed options");
+    f.Named(L"DetectionConfig", "DetectionConfig exception: ", -1);
     f.Base(SamplingConfig::GetOptionDescription());
     f.Add<uint32_t>("type", &DetectionConfig::type, 0u,
                     "type, 0:All, 1:Accel, 2:Gyro, 3:PIR, 4:Pressure");
@@ -29,6 +30,10 @@ const text::RecordText<DetectionConfig>& DetectionConfig::Options() {
                     "minimum volume to consider");
     f.Add<uint32_t>("globalSettings", &DetectionConfig::globalSettings, 0u,
                     "Updated global settings");
+    f.BaseText([](const DetectionConfig& r) { return r.SamplingConfig::ToString(); });
+    f.TextOrder({"adoptSettings", "enableAlgorithm", "resetAlgorithm", "adoptGlobal", "type",
+                 text::kBaseText, "inputSelection", "actionThreshold", "offsetThreshold",
+                 "restThreshold", "smashThreshold", "minimumVolume", "globalSettings"});
     return f;
   }();
   return f;
@@ -47,9 +52,7 @@ DetectionConfig::DetectionConfig(ByteReader& reader) {
 }
 
 DetectionConfig::DetectionConfig(const std::wstring& text) : SamplingConfig(text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "DetectionConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  Options().Parse(text, *this);
 }
 
 void DetectionConfig::ReadDetection(const ByteReader& block) {
@@ -94,19 +97,6 @@ uint32_t DetectionConfig::Write(ByteWriter& out) const {
   return GetLength();
 }
 
-std::wstring DetectionConfig::ToString() const {
-  text::TextBuilder b(L"DetectionConfig");
-  b.Add("adoptSettings", adoptSettings).Add("enableAlgorithm", enableAlgorithm);
-  b.Add("resetAlgorithm", resetAlgorithm).Add("adoptGlobal", adoptGlobal).Add("type", type);
-  b.Append(SamplingConfig::ToString());
-  b.Add("inputSelection", static_cast<uint32_t>(inputSelection));
-  b.Add("actionThreshold", static_cast<uint32_t>(actionThreshold));
-  b.Add("offsetThreshold", static_cast<uint32_t>(offsetThreshold));
-  b.Add("restThreshold", static_cast<uint32_t>(restThreshold));
-  b.Add("smashThreshold", static_cast<uint32_t>(smashThreshold));
-  b.Add("minimumVolume", static_cast<uint32_t>(minimumVolume));
-  b.Add("globalSettings", globalSettings);
-  return b.Str();
-}
+std::wstring DetectionConfig::ToString() const { return Options().Text(*this); }
 
 }  // namespace velmora

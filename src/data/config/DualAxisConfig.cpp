@@ -10,6 +10,7 @@ const text::RecordText<DualAxisConfig>& DualAxisConfig::Options() {
   using D = DualAxisConfig;
   static const text::RecordText<D> f = [] {
     text::RecordText<D> f("DualAxisConfig allowed options");
+    f.Named(L"DualAxisConfig", "DualAxisConfig exception: ", -1);
     f.Base(AxisConfig::GetOptionDescription());
     f.Base(SamplerConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &D::adoptOffset, false, "adopt offset");
@@ -26,6 +27,9 @@ const text::RecordText<DualAxisConfig>& DualAxisConfig::Options() {
     f.AddCustom(
         [](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
         nullptr, nullptr);
+    f.BaseText([](const D& r) { return r.AxisConfig::ToString() + r.SamplerConfig::ToString(); });
+    f.TextOrder({text::kBaseText, "enable1", "enable2", "wakeupFromLowPower", "adoptScale",
+                 "scale1", "scale2", "adoptOffset", "offset1", "offset2", "sensitivity"});
     return f;
   }();
   return f;
@@ -66,9 +70,7 @@ DualAxisConfig::DualAxisConfig(const ByteReader& descriptor)
 
 DualAxisConfig::DualAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::DualAxisConfig, text), SamplerConfig(text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "DualAxisConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  const auto parsed = Options().Parse(text, *this);
   // No settings kind exists for this record; the value is only reported.
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");
   if (!settings.empty()) {
@@ -94,18 +96,7 @@ uint32_t DualAxisConfig::Write(ByteWriter& out) const {
   return SetLength(out, start);
 }
 
-std::wstring DualAxisConfig::ToString() const {
-  text::TextBuilder b(L"DualAxisConfig");
-  b.Append(AxisConfig::ToString());
-  b.Append(SamplerConfig::ToString());
-  b.Add("enable1", enable1).Add("enable2", enable2);
-  b.Add("wakeupFromLowPower", wakeupFromLowPower).Add("adoptScale", adoptScale);
-  b.Add("scale1", scale1).Add("scale2", scale2);
-  b.Add("adoptOffset", adoptOffset);
-  b.Add("offset1", offset1).Add("offset2", offset2);
-  b.Add("sensitivity", static_cast<uint32_t>(sensitivity));
-  return b.Str();
-}
+std::wstring DualAxisConfig::ToString() const { return Options().Text(*this); }
 
 ChannelPair DualAxisConfig::GetChannel() const {
   const uint8_t disabled = static_cast<uint8_t>((enable1 ? 0 : 1) | (enable2 ? 0 : 2));

@@ -26,6 +26,8 @@ const text::RecordText<GPSConfiguration>& GPSConfiguration::Options() {
   using G = GPSConfiguration;
   static const text::RecordText<G> f = [] {
     text::RecordText<G> f("GPSConfiguration (id=2) allowed options");
+    f.Named(L"GPSConfiguration", "GPSConfiguration exception: ", -1);
+    f.BaseText([](const G& r) { return r.SamplerConfig::ToString(); });
     f.Base(SamplerConfig::GetOptionDescription());
     f.Add<uint32_t>("gpsVersion", &G::gpsVersion, 0u, "version of the configuration");
     f.Add<uint32_t>("gpsType", &G::gpsType, 0u,
@@ -131,9 +133,7 @@ GPSConfiguration::GPSConfiguration(const ByteReader& record, uint32_t offset) {
 }
 
 GPSConfiguration::GPSConfiguration(const std::wstring& text) : SamplerConfig(text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "GPSConfiguration exception: ", -1);
-  Options().Read(parsed, *this);
+  Options().Parse(text, *this);
 }
 
 uint32_t GPSConfiguration::Write(ByteWriter& out, size_t recordStart) const {
@@ -169,12 +169,7 @@ uint32_t GPSConfiguration::Write(ByteWriter& out, size_t recordStart) const {
   return static_cast<uint32_t>(out.Position() - recordStart);
 }
 
-std::wstring GPSConfiguration::ToString() const {
-  text::TextBuilder b(L"GPSConfiguration");
-  b.Append(SamplerConfig::ToString());
-  Options().Write(b, *this);
-  return b.Str();
-}
+std::wstring GPSConfiguration::ToString() const { return Options().Text(*this); }
 
 std::wstring GPSConfiguration::ToSimpleString(uint16_t rate) const {
   using utils::boolToYesNo;

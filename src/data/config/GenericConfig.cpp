@@ -17,21 +17,22 @@ uint32_t GenericConfig::GetLength(const ByteReader& block) {
 GenericConfig::GenericConfig(const ByteReader& block)
     : configRevision(static_cast<uint8_t>(block.PeekU8(0) >> 4)) {}
 
-const boost::program_options::options_description& GenericConfig::GetOptionDescription() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("GenericConfig allowed options");
-    o.Add<uint32_t>("configRevision", 0u, "Generic Configuration Revision");
-    return o;
+const text::RecordText<GenericConfig>& GenericConfig::Options() {
+  static const text::RecordText<GenericConfig> f = [] {
+    text::RecordText<GenericConfig> f("GenericConfig allowed options");
+    f.Named(L"", "GenericConfig exception: ", -1);
+    f.AddChecked<uint32_t>("configRevision", &GenericConfig::configRevision, 0u, 0u, 15u,
+                           "Generic Configuration Revision");
+    return f;
   }();
-  return options.Description();
+  return f;
 }
 
-GenericConfig::GenericConfig(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "GenericConfig exception: ", -1);
-  configRevision =
-      static_cast<uint8_t>(utils::checkRange(parsed.Get<uint32_t>("configRevision"), 0u, 15u));
+const boost::program_options::options_description& GenericConfig::GetOptionDescription() {
+  return Options().Description();
 }
+
+GenericConfig::GenericConfig(const std::wstring& text) { Options().Parse(text, *this); }
 
 uint32_t GenericConfig::WriteHeader(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>(configRevision << 4));
@@ -50,10 +51,6 @@ uint32_t GenericConfig::StampLength(ByteWriter& out, size_t start, const char* o
   return static_cast<uint32_t>(n);
 }
 
-std::wstring GenericConfig::ToString() const {
-  text::TextBuilder b;
-  b.Add("configRevision", static_cast<uint32_t>(configRevision));
-  return b.Str();
-}
+std::wstring GenericConfig::ToString() const { return Options().Text(*this); }
 
 }  // namespace velmora

@@ -42,6 +42,9 @@ protected:
   std::wstring ToString() const override;
 
   static const boost::program_options::options_description& GetOptionDescription();
+
+private:
+  static const text::RecordText<GenericConfig>& Options();
 };
 
 }  // namespace velmora

@@ -10,6 +10,7 @@ const text::RecordText<GlobalSamplingConfig>& GlobalSamplingConfig::Options() {
   using G = GlobalSamplingConfig;
   static const text::RecordText<G> f = [] {
     text::RecordText<G> f("GlobalSamplingConfig allowed options");
+    f.Named(L"GlobalSamplingConfig", "GlobalSamplingConfig exception: ", -1);
     f.Add<bool>("globalEnable", &G::globalEnable, true, "globally enable sampling");
     f.Add<bool>("transmitEnable", &G::transmitEnable, true, "globally enable transmission");
     f.Add<bool>("zeroPackets", &G::zeroPackets, true, "insert zero packets");
@@ -38,9 +39,7 @@ GlobalSamplingConfig::GlobalSamplingConfig(ByteReader& reader) {
 }
 
 GlobalSamplingConfig::GlobalSamplingConfig(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "GlobalSamplingConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  Options().Parse(text, *this);
 }
 
 void GlobalSamplingConfig::Read(const ByteReader& block) {
@@ -73,15 +72,7 @@ uint32_t GlobalSamplingConfig::Write(ByteWriter& out) const {
   return GetLength();
 }
 
-std::wstring GlobalSamplingConfig::ToString() const {
-  text::TextBuilder b(L"GlobalSamplingConfig");
-  b.Add("globalEnable", globalEnable).Add("transmitEnable", transmitEnable);
-  b.Add("zeroPackets", zeroPackets).Add("freq", static_cast<uint32_t>(freq));
-  b.Add("timerSource", timerSource).Add("triggerSource", triggerSource);
-  b.Add("frameSize", static_cast<uint32_t>(frameSize));
-  b.Add("transmitTypes", static_cast<uint32_t>(transmitTypes));
-  return b.Str();
-}
+std::wstring GlobalSamplingConfig::ToString() const { return Options().Text(*this); }
 
 bool GlobalSamplingConfig::CheckTransmitType(uint8_t mask, TransmitType type) {
   return (mask & static_cast<uint8_t>(type)) != 0;

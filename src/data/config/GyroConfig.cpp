@@ -6,11 +6,13 @@ namespace velmora {
 const text::RecordText<GyroConfig>& GyroConfig::Options() {
   static const text::RecordText<GyroConfig> f = [] {
     text::RecordText<GyroConfig> f("GyroConfig allowed options");
+    f.Named(L"GyroConfig", "GyroConfig exception: ", -1);
     f.Base(RizozezuConfig::GetOptionDescription());
     f.AddChecked<uint32_t>("rateDivider", &GyroConfig::rateDivider, 1u, 1u, 255u,
                            "Sample rate divider 1-255");
     f.AddChecked<uint32_t>("filter", &GyroConfig::filter, 0u, 0u, 7u, "Filter index 0-7");
     f.Add<bool>("fullscale", &GyroConfig::fullscale, true, "fullscale");
+    f.BaseText([](const GyroConfig& r) { return r.RizozezuConfig::ToString(); });
     return f;
   }();
   return f;
@@ -29,8 +31,7 @@ GyroConfig::GyroConfig(ByteReader& reader) {
 }
 
 GyroConfig::GyroConfig(const std::wstring& text) : RizozezuConfig(text) {
-  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "GyroConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  Options().Parse(text, *this);
 }
 
 void GyroConfig::ReadGyro(const ByteReader& block) {
@@ -51,13 +52,7 @@ uint32_t GyroConfig::Write(ByteWriter& out) const {
   return GetLength();
 }
 
-std::wstring GyroConfig::ToString() const {
-  text::TextBuilder b(L"GyroConfig");
-  b.Add("rateDivider", static_cast<uint32_t>(rateDivider)).Add("filter", filter);
-  b.Add("fullscale", fullscale);
-  b.Append(RizozezuConfig::ToString());
-  return b.Str();
-}
+std::wstring GyroConfig::ToString() const { return Options().Text(*this); }
 
 std::wstring GyroConfig::ToSimpleString(uint16_t rate) const {
   return L"  Gyroscope: " + SamplingConfig::ToSimpleString(rate) + L", Range: \u00B12000 \u00B0/s";

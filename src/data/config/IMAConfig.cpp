@@ -10,6 +10,7 @@ namespace velmora {
 const text::RecordText<IMAConfig>& IMAConfig::Options() {
   static const text::RecordText<IMAConfig> f = [] {
     text::RecordText<IMAConfig> f("IMAConfig allowed options");
+    f.Named(L"IMAConfig", "IMAConfig exception: ", -1);
     f.Base(SamplingConfig::GetOptionDescription());
     f.Add<bool>("adoptInterval", &IMAConfig::adoptInterval, false, "adopt interval");
     f.Add<bool>("adoptValuesPerMessage", &IMAConfig::adoptValuesPerMessage, false,
@@ -23,6 +24,11 @@ const text::RecordText<IMAConfig>& IMAConfig::Options() {
                            "Sampling channel to use (imaVersion 1)");
     f.AddChecked<uint32_t>("subscribedChannel", &IMAConfig::subscribedChannel, 0u, 0u, 15u,
                            "Sampling channel to subscribe too (imaVersion 1)");
+    f.BaseText([](const IMAConfig& r) { return r.SamplingConfig::ToString(); });
+    f.TextOrder({"adoptInterval", "interval", "adoptValuesPerMessage", "valuesPerMessage",
+                 "imaVersion", "samplingChannel", "subscribedChannel", text::kBaseText});
+    f.WrittenWhen("samplingChannel", [](const IMAConfig& r) { return r.imaVersion > 0; });
+    f.WrittenWhen("subscribedChannel", [](const IMAConfig& r) { return r.imaVersion > 0; });
     return f;
   }();
   return f;
@@ -59,8 +65,7 @@ IMAConfig::IMAConfig(ByteReader& reader) {
 }
 
 IMAConfig::IMAConfig(const std::wstring& text) : SamplingConfig(text) {
-  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "IMAConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  Options().Parse(text, *this);
 }
 
 uint32_t IMAConfig::Write(ByteWriter& out) const {
@@ -78,18 +83,7 @@ uint32_t IMAConfig::Write(ByteWriter& out) const {
   return GetLength();
 }
 
-std::wstring IMAConfig::ToString() const {
-  text::TextBuilder b(L"IMAConfig");
-  b.Add("adoptInterval", adoptInterval).Add("interval", static_cast<uint32_t>(interval));
-  b.Add("adoptValuesPerMessage", adoptValuesPerMessage);
-  b.Add("valuesPerMessage", static_cast<uint32_t>(valuesPerMessage)).Add("imaVersion", imaVersion);
-  if (imaVersion > 0) {
-    b.Add("samplingChannel", static_cast<uint32_t>(samplingChannel));
-    b.Add("subscribedChannel", static_cast<uint32_t>(subscribedChannel));
-  }
-  b.Append(SamplingConfig::ToString());
-  return b.Str();
-}
+std::wstring IMAConfig::ToString() const { return Options().Text(*this); }
 
 std::wstring IMAConfig::ToSimpleString(uint16_t rate) const {
   return L"  IMA: " + SamplingConfig::ToSimpleString(rate) + L", IMA Interval: " +

@@ -47,6 +47,7 @@ const text::RecordText<IOCapabilityDescriptor>& Options() {
   using R = IOCapabilityDescriptor;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("IOCapabilityDescriptor Options");
+    f.Named(L"IOCapabilityDescriptor", "IOCapabilityDescriptor exception: ", -1);
     f.Add<uint32_t>("ioID", &R::ioID, 0u, "ioID");
     for (const R::Flag& flag : R::Flags()) {
       f.Add<bool>(flag.key, flag.member, false, flag.key);
@@ -74,9 +75,7 @@ IOCapabilityDescriptor::IOCapabilityDescriptor(const uint8_t* data, unsigned len
 }
 
 IOCapabilityDescriptor::IOCapabilityDescriptor(const std::wstring& text) {
-  auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "IOCapabilityDescriptor exception: ", -1);
-  Options().Read(parsed, *this);
+  Options().Parse(text, *this);
 }
 
 unsigned IOCapabilityDescriptor::GetBytes(ByteWriter& out) const {
@@ -93,11 +92,7 @@ unsigned IOCapabilityDescriptor::GetBytes(ByteWriter& out) const {
   return static_cast<unsigned>(out.Position());
 }
 
-std::wstring IOCapabilityDescriptor::ToString() const {
-  text::TextBuilder b(L"IOCapabilityDescriptor");
-  Options().Write(b, *this);
-  return b.Str();
-}
+std::wstring IOCapabilityDescriptor::ToString() const { return Options().Text(*this); }
 
 const boost::program_options::options_description& IOCapabilityDescriptor::GetOptionDescription() {
   return Options().Description();

@@ -52,6 +52,8 @@ const text::RecordText<IOCommonDescriptorAdvGWSync>& GWSyncOptions() {
   using R = IOCommonDescriptorAdvGWSync;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("IOCommonDescriptorAdvGWSync Options");
+    f.Named(L"IOCommonDescriptorAdvGWSync", "IOCommonDescriptorAdvGWSync exception: ", -1);
+    f.BaseText([](const R& r) { return r.IOCommonDescriptor::ToString(); });
     f.Base(IOCommonDescriptor::GetOptionDescription());
     f.Add<uint32_t>("syncRev", &R::syncRev, 0u, "syncRev");
     f.Add<uint32_t>("syncReserved", &R::syncReserved, 0u, "syncReserved");
@@ -79,9 +81,7 @@ IOCommonDescriptorAdvGWSync::IOCommonDescriptorAdvGWSync(const uint8_t* data, un
 
 IOCommonDescriptorAdvGWSync::IOCommonDescriptorAdvGWSync(const std::wstring& text)
     : IOCommonDescriptor(text) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                  "IOCommonDescriptorAdvGWSync exception: ", -1);
-  GWSyncOptions().Read(parsed, *this);
+  GWSyncOptions().Parse(text, *this);
 }
 
 unsigned IOCommonDescriptorAdvGWSync::GetBytes(ByteWriter& out) const {
@@ -92,12 +92,7 @@ unsigned IOCommonDescriptorAdvGWSync::GetBytes(ByteWriter& out) const {
   return static_cast<unsigned>(out.Position());
 }
 
-std::wstring IOCommonDescriptorAdvGWSync::ToString() const {
-  text::TextBuilder b(L"IOCommonDescriptorAdvGWSync");
-  b.Append(IOCommonDescriptor::ToString());
-  GWSyncOptions().Write(b, *this);
-  return b.Str();
-}
+std::wstring IOCommonDescriptorAdvGWSync::ToString() const { return GWSyncOptions().Text(*this); }
 
 const boost::program_options::options_description&
 IOCommonDescriptorAdvGWSync::GetOptionDescription() {

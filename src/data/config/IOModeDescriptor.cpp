@@ -187,6 +187,8 @@ namespace {
 const text::RecordText<IOModeDescriptorSync>& SyncOptions() {
   static const text::RecordText<IOModeDescriptorSync> f = [] {
     text::RecordText<IOModeDescriptorSync> f("IOModeDescriptorSync Options");
+    f.Named(L"IOModeDescriptorSync", "IOModeDescriptorSync exception: ", -1);
+    f.BaseText([](const IOModeDescriptorSync& r) { return r.IOModeDescriptor::ToString(); });
     f.Base(IOModeDescriptor::GetOptionDescription());
     f.Add<float>("syncFreq", &IOModeDescriptorSync::syncFreq, 0.0f, "syncFreq");
     f.Add<float>("phaseShift", &IOModeDescriptorSync::phaseShift, 0.0f, "phaseShift");
@@ -211,9 +213,7 @@ IOModeDescriptorSync::IOModeDescriptorSync(const uint8_t* data, unsigned length)
 
 IOModeDescriptorSync::IOModeDescriptorSync(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::Sync) {
-  auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorSync exception: ", -1);
-  SyncOptions().Read(parsed, *this);
+  SyncOptions().Parse(text, *this);
 }
 
 unsigned IOModeDescriptorSync::GetBytes(ByteWriter& out) const {
@@ -223,12 +223,7 @@ unsigned IOModeDescriptorSync::GetBytes(ByteWriter& out) const {
   return static_cast<unsigned>(out.Position());
 }
 
-std::wstring IOModeDescriptorSync::ToString() const {
-  text::TextBuilder b(L"IOModeDescriptorSync");
-  b.Append(IOModeDescriptor::ToString());
-  SyncOptions().Write(b, *this);
-  return b.Str();
-}
+std::wstring IOModeDescriptorSync::ToString() const { return SyncOptions().Text(*this); }
 
 std::wstring IOModeDescriptorSync::ToSimpleString() const {
   return L"Sync Settings: Frequency: " + text::FormatNumber(syncFreq) + L" Hz, Phase Shift: " +
@@ -247,6 +242,8 @@ const text::RecordText<IOModeDescriptorTriggerInput>& TriggerInputOptions() {
   using R = IOModeDescriptorTriggerInput;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("IOModeDescriptorTriggerInput Options");
+    f.Named(L"IOModeDescriptorTriggerInput", "IOModeDescriptorTriggerInput exception: ", -1);
+    f.BaseText([](const R& r) { return r.IOModeDescriptor::ToString(); });
     f.Base(IOModeDescriptor::GetOptionDescription());
     f.Add<uint32_t>("triggerType", &R::triggerType, 0u, "triggerType");
     f.Add<bool>("startLogging", &R::startLogging, false, "startLogging");
@@ -275,9 +272,7 @@ IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput(const uint8_t* data, 
 
 IOModeDescriptorTriggerInput::IOModeDescriptorTriggerInput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::TriggerInput) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                  "IOModeDescriptorTriggerInput exception: ", -1);
-  TriggerInputOptions().Read(parsed, *this);
+  TriggerInputOptions().Parse(text, *this);
 }
 
 unsigned IOModeDescriptorTriggerInput::GetBytes(ByteWriter& out) const {
@@ -287,10 +282,7 @@ unsigned IOModeDescriptorTriggerInput::GetBytes(ByteWriter& out) const {
 }
 
 std::wstring IOModeDescriptorTriggerInput::ToString() const {
-  text::TextBuilder b(L"IOModeDescriptorTriggerInput");
-  b.Append(IOModeDescriptor::ToString());
-  TriggerInputOptions().Write(b, *this);
-  return b.Str();
+  return TriggerInputOptions().Text(*this);
 }
 
 std::wstring IOModeDescriptorTriggerInput::ToSimpleString() const {
@@ -324,6 +316,8 @@ const text::RecordText<IOModeDescriptorTriggerOutput>& TriggerOutputOptions() {
   using R = IOModeDescriptorTriggerOutput;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("IOModeDescriptorTriggerOutput Options");
+    f.Named(L"IOModeDescriptorTriggerOutput", "IOModeDescriptorTriggerOutput exception: ", -1);
+    f.BaseText([](const R& r) { return r.IOModeDescriptor::ToString(); });
     f.Base(IOModeDescriptor::GetOptionDescription());
     f.Add<uint32_t>("triggerType", &R::triggerType, 1u, "triggerType");
     f.Add<float>("pulseDuration", &R::pulseDuration, 0.0f, "pulseDuration");
@@ -332,6 +326,11 @@ const text::RecordText<IOModeDescriptorTriggerOutput>& TriggerOutputOptions() {
     f.Add<bool>("resetFrameCounter", &R::resetFrameCounter, false, "resetFrameCounter");
     f.Add<bool>("levelResetStopLogging", &R::levelResetStopLogging, true, "levelResetStopLogging");
     f.Add<bool>("levelResetGPIOReset", &R::levelResetGPIOReset, false, "levelResetGPIOReset");
+    f.TextOrder({text::kBaseText, "triggerType", "startLogging", "stopLogging", "resetFrameCounter",
+                 "pulseDuration", "levelResetStopLogging", "levelResetGPIOReset"});
+    f.WrittenWhen("pulseDuration", [](const R& r) { return r.triggerType == 0; });
+    f.WrittenWhen({"levelResetStopLogging", "levelResetGPIOReset"},
+                  [](const R& r) { return r.triggerType == 1; });
     return f;
   }();
   return f;
@@ -359,9 +358,7 @@ IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const uint8_t* data
 
 IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::TriggerOutput) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                  "IOModeDescriptorTriggerOutput exception: ", -1);
-  TriggerOutputOptions().Read(parsed, *this);
+  TriggerOutputOptions().Parse(text, *this);
 }
 
 unsigned IOModeDescriptorTriggerOutput::GetBytes(ByteWriter& out) const {
@@ -379,19 +376,7 @@ unsigned IOModeDescriptorTriggerOutput::GetBytes(ByteWriter& out) const {
 }
 
 std::wstring IOModeDescriptorTriggerOutput::ToString() const {
-  text::TextBuilder b(L"IOModeDescriptorTriggerOutput");
-  b.Append(IOModeDescriptor::ToString());
-  b.Add("triggerType", triggerType);
-  b.Add("startLogging", startLogging);
-  b.Add("stopLogging", stopLogging);
-  b.Add("resetFrameCounter", resetFrameCounter);
-  if (triggerType == 0) {
-    b.Add("pulseDuration", pulseDuration);
-  } else if (triggerType == 1) {
-    b.Add("levelResetStopLogging", levelResetStopLogging);
-    b.Add("levelResetGPIOReset", levelResetGPIOReset);
-  }
-  return b.Str();
+  return TriggerOutputOptions().Text(*this);
 }
 
 std::wstring IOModeDescriptorTriggerOutput::ToSimpleString() const {
@@ -431,6 +416,8 @@ const text::RecordText<IOModeDescriptorInput>& InputOptions() {
   using R = IOModeDescriptorInput;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("IOModeDescriptorInput Options");
+    f.Named(L"IOModeDescriptorInput", "IOModeDescriptorInput exception: ", -1);
+    f.BaseText([](const R& r) { return r.IOModeDescriptor::ToString(); });
     f.Base(IOModeDescriptor::GetOptionDescription());
     // Texts give 32-bit numbers; the record keeps their low 16 bits.
     f.Add<int32_t>("lowLevelThreshold", &R::lowLevelThreshold, 0, "lowLevelThreshold");
@@ -462,9 +449,7 @@ IOModeDescriptorInput::IOModeDescriptorInput(const uint8_t* data, unsigned lengt
 
 IOModeDescriptorInput::IOModeDescriptorInput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::Input) {
-  auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorInput exception: ", -1);
-  InputOptions().Read(parsed, *this);
+  InputOptions().Parse(text, *this);
 }
 
 unsigned IOModeDescriptorInput::GetBytes(ByteWriter& out) const {
@@ -472,12 +457,7 @@ unsigned IOModeDescriptorInput::GetBytes(ByteWriter& out) const {
   return static_cast<unsigned>(out.Position());
 }
 
-std::wstring IOModeDescriptorInput::ToString() const {
-  text::TextBuilder b(L"IOModeDescriptorInput");
-  b.Append(IOModeDescriptor::ToString());
-  InputOptions().Write(b, *this);
-  return b.Str();
-}
+std::wstring IOModeDescriptorInput::ToString() const { return InputOptions().Text(*this); }
 
 std::wstring IOModeDescriptorInput::ToSimpleString() const {
   std::wstring s = L"Input Settings:";
@@ -504,6 +484,8 @@ const text::RecordText<IOModeDescriptorOutput>& OutputOptions() {
   using R = IOModeDescriptorOutput;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("IOModeDescriptorOutput Options");
+    f.Named(L"IOModeDescriptorOutput", "IOModeDescriptorOutput exception: ", -1);
+    f.BaseText([](const R& r) { return r.IOModeDescriptor::ToString(); });
     f.Base(IOModeDescriptor::GetOptionDescription());
     f.Add<int32_t>("lowLevelVoltage", &R::lowLevelVoltage, 0, "lowLevelVoltage");
     f.Add<int32_t>("highlevelVoltage", &R::highlevelVoltage, 0, "highlevelVoltage");
@@ -534,9 +516,7 @@ IOModeDescriptorOutput::IOModeDescriptorOutput(const uint8_t* data, unsigned len
 
 IOModeDescriptorOutput::IOModeDescriptorOutput(const std::wstring& text)
     : IOModeDescriptor(text, IOModeID::Output) {
-  auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptorOutput exception: ", -1);
-  OutputOptions().Read(parsed, *this);
+  OutputOptions().Parse(text, *this);
 }
 
 unsigned IOModeDescriptorOutput::GetBytes(ByteWriter& out) const {
@@ -544,12 +524,7 @@ unsigned IOModeDescriptorOutput::GetBytes(ByteWriter& out) const {
   return static_cast<unsigned>(out.Position());
 }
 
-std::wstring IOModeDescriptorOutput::ToString() const {
-  text::TextBuilder b(L"IOModeDescriptorOutput");
-  b.Append(IOModeDescriptor::ToString());
-  OutputOptions().Write(b, *this);
-  return b.Str();
-}
+std::wstring IOModeDescriptorOutput::ToString() const { return OutputOptions().Text(*this); }
 
 std::wstring IOModeDescriptorOutput::ToSimpleString() const {
   return L"Output Settings: Voltage range: " + text::FormatNumber(lowLevelVoltage / 1000.0) +

@@ -18,6 +18,7 @@ const text::RecordText<ChannelConfig>& channelOptions() {
   using C = ChannelConfig;
   static const text::RecordText<C> f = [] {
     text::RecordText<C> f("ChannelConfig options");
+    f.Named(L"ChannelConfig", "ChannelConfig exception: ", -1);
     f.Add<bool>("inputSelectEnable", &C::inputSelectEnable, false, "Input select enable");
     f.Add<bool>("resistiveFeedbackSelectEnable", &C::resistiveFeedbackSelectEnable, false,
                 "Resistive feedback select enable");
@@ -37,6 +38,10 @@ const text::RecordText<ChannelConfig>& channelOptions() {
     f.Add<uint32_t>("injectCurrent", &C::injectCurrent, 0u, "Inject current");
     f.Add<uint32_t>("lowPassCutoffFrequency", &C::lowPassCutoffFrequency, 0u,
                     "Low-pass cutoff frequency");
+    f.TextOrder({"inputSelectEnable", "resistiveFeedbackSelectEnable",
+                 "capacitiveFeedbackSelectEnable", "currentInjectEnable", "gainPotEnable",
+                 "currentInjectPotEnable", "inputSelect", "resistiveFeedback", "capacitiveFeedback",
+                 "amplifierGain", "injectCurrent", "lowPassCutoffFrequency"});
     return f;
   }();
   return f;
@@ -70,11 +75,7 @@ ChannelConfig::ChannelConfig(ByteReader& in) {
   lowPassCutoffFrequency = in.U16();
 }
 
-ChannelConfig::ChannelConfig(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "ChannelConfig exception: ", -1);
-  channelOptions().Read(parsed, *this);
-}
+ChannelConfig::ChannelConfig(const std::wstring& text) { channelOptions().Parse(text, *this); }
 
 uint32_t ChannelConfig::GetBytes(uint8_t* out) const {
   ByteWriter writer(out, kSize, "ChannelConfig");
@@ -94,21 +95,7 @@ void ChannelConfig::Write(ByteWriter& out) const {
   out.U16(lowPassCutoffFrequency);
 }
 
-std::wstring ChannelConfig::ToString() const {
-  text::TextBuilder b(L"ChannelConfig");
-  b.Add("inputSelectEnable", inputSelectEnable);
-  b.Add("resistiveFeedbackSelectEnable", resistiveFeedbackSelectEnable);
-  b.Add("capacitiveFeedbackSelectEnable", capacitiveFeedbackSelectEnable);
-  b.Add("currentInjectEnable", currentInjectEnable);
-  b.Add("gainPotEnable", gainPotEnable);
-  b.Add("currentInjectPotEnable", currentInjectPotEnable);
-  b.Add("inputSelect", inputSelect).Add("resistiveFeedback", resistiveFeedback);
-  b.Add("capacitiveFeedback", capacitiveFeedback);
-  b.Add("amplifierGain", static_cast<uint32_t>(amplifierGain));
-  b.Add("injectCurrent", static_cast<uint32_t>(injectCurrent));
-  b.Add("lowPassCutoffFrequency", static_cast<uint32_t>(lowPassCutoffFrequency));
-  return b.Str();
-}
+std::wstring ChannelConfig::ToString() const { return channelOptions().Text(*this); }
 
 std::wstring ChannelConfig::ToSimpleString() const {
   const bool r = resistiveFeedbackSelectEnable;
@@ -146,17 +133,35 @@ std::wstring ChannelConfig::ToSimpleString() const {
 
 // Board ---------------------------------------------------------------------
 
-const boost::program_options::options_description& IndustrialBoardNonDiff::GetOptionDescription() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("IndustrialBoardNonDiff allowed options");
-    o.Add<uint32_t>("stackPosition", 0u, "Stack position");
-    o.Add<uint32_t>("ibndRevision", 0u, "non-diff board config revision");
-    o.AddList(
+namespace {
+const text::RecordText<IndustrialBoardNonDiff>& boardOptions() {
+  using B = IndustrialBoardNonDiff;
+  static const text::RecordText<B> f = [] {
+    text::RecordText<B> f("IndustrialBoardNonDiff allowed options");
+    f.Named(L"IndustrialBoardNonDiff", "IndustrialBoardNonDiff exception: ", -1);
+    f.Add<uint32_t>("stackPosition", &B::stackPosition, 0u, "Stack position");
+    f.Add<uint32_t>("ibndRevision", &B::ibndRevision, 0u, "non-diff board config revision");
+    // Read by the constructor, which places at most four channels.
+    f.AddCustom(
         "channelConfig",
-        "List of sensor configurations of specified type, surround its options with \"quotes\"");
-    return o;
+        [](text::OptionSet& o) {
+          o.AddList("channelConfig",
+                    "List of sensor configurations of specified type, surround its options with "
+                    "\"quotes\"");
+        },
+        nullptr,
+        [](text::TextBuilder& b, const B& board) {
+          for (const ChannelConfig& channel : board.channelConfig)
+            b.AddNested("channelConfig", channel.ToString());
+        });
+    return f;
   }();
-  return options.Description();
+  return f;
+}
+}  // namespace
+
+const boost::program_options::options_description& IndustrialBoardNonDiff::GetOptionDescription() {
+  return boardOptions().Description();
 }
 
 IndustrialBoardNonDiff::IndustrialBoardNonDiff(const uint8_t* data) {
@@ -179,10 +184,7 @@ IndustrialBoardNonDiff::IndustrialBoardNonDiff(ByteReader& in) {
 }
 
 IndustrialBoardNonDiff::IndustrialBoardNonDiff(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "IndustrialBoardNonDiff exception: ", -1);
-  stackPosition = static_cast<uint8_t>(parsed.Get<uint32_t>("stackPosition"));
-  ibndRevision = static_cast<uint8_t>(parsed.Get<uint32_t>("ibndRevision"));
+  const auto parsed = boardOptions().Parse(text, *this);
   const std::vector<std::wstring> channels = parsed.List("channelConfig");
   for (size_t i = 0; i < channels.size(); ++i) {
     if (i >= channelConfig.size()) {
@@ -212,14 +214,7 @@ void IndustrialBoardNonDiff::Write(ByteWriter& out) const {
   for (const ChannelConfig& channel : channelConfig) channel.Write(out);
 }
 
-std::wstring IndustrialBoardNonDiff::ToString() const {
-  text::TextBuilder b(L"IndustrialBoardNonDiff");
-  b.Add("stackPosition", static_cast<uint32_t>(stackPosition));
-  b.Add("ibndRevision", static_cast<uint32_t>(ibndRevision));
-  for (const ChannelConfig& channel : channelConfig)
-    b.AddNested("channelConfig", channel.ToString());
-  return b.Str();
-}
+std::wstring IndustrialBoardNonDiff::ToString() const { return boardOptions().Text(*this); }
 
 // IEPE supply -----------------------------------------------------------------
 
@@ -228,6 +223,7 @@ const text::RecordText<IEPE_voltage>& iepeOptions() {
   using V = IEPE_voltage;
   static const text::RecordText<V> f = [] {
     text::RecordText<V> f("voltageIEPE allowed options");
+    f.Named(L"IEPEVoltage", "IEPE_voltage exception: ", -1);
     f.Add<bool>("enable", &V::enable, false, "Enable IEPE voltage");
     f.Add<bool>("potEnable", &V::potEnable, false, "Enable pot for IEPE voltage");
     f.Add<uint32_t>("voltage", &V::voltage, 0u, "voltage");
@@ -257,11 +253,7 @@ IEPE_voltage::IEPE_voltage(ByteReader& in) {
   reserved = in.U8();
 }
 
-IEPE_voltage::IEPE_voltage(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "IEPE_voltage exception: ", -1);
-  iepeOptions().Read(parsed, *this);
-}
+IEPE_voltage::IEPE_voltage(const std::wstring& text) { iepeOptions().Parse(text, *this); }
 
 uint32_t IEPE_voltage::GetBytes(uint8_t* out) const {
   ByteWriter writer(out, kSize, "IEPE_voltage");
@@ -276,11 +268,7 @@ void IEPE_voltage::Write(ByteWriter& out) const {
   out.U8(reserved);
 }
 
-std::wstring IEPE_voltage::ToString() const {
-  text::TextBuilder b(L"IEPEVoltage");
-  iepeOptions().Write(b, *this);
-  return b.Str();
-}
+std::wstring IEPE_voltage::ToString() const { return iepeOptions().Text(*this); }
 
 std::wstring IEPE_voltage::ToSimpleString() const {
   return L"  IEPE Voltage: Enabled: " + utils::boolToYesNo(enable) + L", Voltage: " +

@@ -7,6 +7,7 @@ namespace velmora {
 const text::RecordText<LoggingConfig>& LoggingConfig::Options() {
   static const text::RecordText<LoggingConfig> f = [] {
     text::RecordText<LoggingConfig> f("LoggingConfig allowed options");
+    f.Named(L"LoggingConfig", "LoggingConfig exception: ", -1);
     f.Add<bool>("autoStart", &LoggingConfig::autoStart, false,
                 "auto start logging (true) or not (false)");
     f.Add<uint32_t>("type", &LoggingConfig::type, 0u,
@@ -30,11 +31,7 @@ LoggingConfig::LoggingConfig(ByteReader& reader) {
   Read(TakeBlock(reader, GetLength(), "LoggingConfig"));
 }
 
-LoggingConfig::LoggingConfig(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "LoggingConfig exception: ", -1);
-  Options().Read(parsed, *this);
-}
+LoggingConfig::LoggingConfig(const std::wstring& text) { Options().Parse(text, *this); }
 
 void LoggingConfig::Read(const ByteReader& block) {
   autoStart = (block.PeekU8(0) & 0x01) != 0;
@@ -51,10 +48,6 @@ uint32_t LoggingConfig::Write(ByteWriter& out) const {
   return GetLength();
 }
 
-std::wstring LoggingConfig::ToString() const {
-  text::TextBuilder b(L"LoggingConfig");
-  Options().Write(b, *this);
-  return b.Str();
-}
+std::wstring LoggingConfig::ToString() const { return Options().Text(*this); }
 
 }  // namespace velmora

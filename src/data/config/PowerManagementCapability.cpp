@@ -54,8 +54,11 @@ std::wstring PowerManagementCapability::ToString() const {
 namespace {
 
 template <class R>
-text::RecordText<R> SupplyOptions(const char* caption) {
+text::RecordText<R> SupplyOptions(const char* caption, const wchar_t* className,
+                                  const char* errorPrefix) {
   text::RecordText<R> f(caption);
+  f.Named(className, errorPrefix, -1);
+  f.BaseText([](const R& r) { return r.PowerManagementCapability::ToString(); });
   f.Base(PowerManagementCapability::GetOptionDescription());
   f.template Add<uint32_t>("hardwareID", &R::hardwareID, 0u, "hardwareID");
   f.template Add<uint32_t>("bitfield", &R::bitfield, 0u, "bitfield");
@@ -83,14 +86,16 @@ unsigned WriteSupply(const R& r, ByteWriter& out) {
 }
 
 const text::RecordText<PowerManagementCapabilityUniPolar>& UniPolarOptions() {
-  static const auto f =
-      SupplyOptions<PowerManagementCapabilityUniPolar>("PowerManagementCapabilityUniPolar Options");
+  static const auto f = SupplyOptions<PowerManagementCapabilityUniPolar>(
+      "PowerManagementCapabilityUniPolar Options", L"PowerManagementCapabilityUniPolar",
+      "PowerManagementCapabilityUniPolar exception: ");
   return f;
 }
 
 const text::RecordText<PowerManagementCapabilityBiPolar>& BiPolarOptions() {
-  static const auto f =
-      SupplyOptions<PowerManagementCapabilityBiPolar>("PowerManagementCapabilityBiPolar Options");
+  static const auto f = SupplyOptions<PowerManagementCapabilityBiPolar>(
+      "PowerManagementCapabilityBiPolar Options", L"PowerManagementCapabilityBiPolar",
+      "PowerManagementCapabilityBiPolar exception: ");
   return f;
 }
 
@@ -109,9 +114,7 @@ PowerManagementCapabilityUniPolar::PowerManagementCapabilityUniPolar(const uint8
 
 PowerManagementCapabilityUniPolar::PowerManagementCapabilityUniPolar(const std::wstring& text)
     : PowerManagementCapability(text, PowerManagementDescriptorID::UniPolar) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                  "PowerManagementCapabilityUniPolar exception: ", -1);
-  UniPolarOptions().Read(parsed, *this);
+  UniPolarOptions().Parse(text, *this);
 }
 
 unsigned PowerManagementCapabilityUniPolar::GetBytes(ByteWriter& out) const {
@@ -119,10 +122,7 @@ unsigned PowerManagementCapabilityUniPolar::GetBytes(ByteWriter& out) const {
 }
 
 std::wstring PowerManagementCapabilityUniPolar::ToString() const {
-  text::TextBuilder b(L"PowerManagementCapabilityUniPolar");
-  b.Append(PowerManagementCapability::ToString());
-  UniPolarOptions().Write(b, *this);
-  return b.Str();
+  return UniPolarOptions().Text(*this);
 }
 
 const boost::program_options::options_description&
@@ -143,9 +143,7 @@ PowerManagementCapabilityBiPolar::PowerManagementCapabilityBiPolar(const uint8_t
 
 PowerManagementCapabilityBiPolar::PowerManagementCapabilityBiPolar(const std::wstring& text)
     : PowerManagementCapability(text, PowerManagementDescriptorID::BiPolar) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                  "PowerManagementCapabilityBiPolar exception: ", -1);
-  BiPolarOptions().Read(parsed, *this);
+  BiPolarOptions().Parse(text, *this);
 }
 
 unsigned PowerManagementCapabilityBiPolar::GetBytes(ByteWriter& out) const {
@@ -153,10 +151,7 @@ unsigned PowerManagementCapabilityBiPolar::GetBytes(ByteWriter& out) const {
 }
 
 std::wstring PowerManagementCapabilityBiPolar::ToString() const {
-  text::TextBuilder b(L"PowerManagementCapabilityBiPolar");
-  b.Append(PowerManagementCapability::ToString());
-  BiPolarOptions().Write(b, *this);
-  return b.Str();
+  return BiPolarOptions().Text(*this);
 }
 
 const boost::program_options::options_description&
@@ -172,6 +167,9 @@ const text::RecordText<PowerManagementCapabilityCharging>& ChargingOptions() {
   using R = PowerManagementCapabilityCharging;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("PowerManagementCapabilityCharging Options");
+    f.Named(L"PowerManagementCapabilityCharging",
+            "PowerManagementCapabilityCharging exception: ", -1);
+    f.BaseText([](const R& r) { return r.PowerManagementCapability::ToString(); });
     f.Base(PowerManagementCapability::GetOptionDescription());
     f.Add<uint32_t>("hardwareID", &R::hardwareID, 0u, "hardwareID");
     f.Add<uint32_t>("maxChargeCurrent", &R::maxChargeCurrent, 0u, "maxChargeCurrent");
@@ -200,9 +198,7 @@ PowerManagementCapabilityCharging::PowerManagementCapabilityCharging(const uint8
 
 PowerManagementCapabilityCharging::PowerManagementCapabilityCharging(const std::wstring& text)
     : PowerManagementCapability(text, PowerManagementDescriptorID::Charging) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                  "PowerManagementCapabilityCharging exception: ", -1);
-  ChargingOptions().Read(parsed, *this);
+  ChargingOptions().Parse(text, *this);
 }
 
 unsigned PowerManagementCapabilityCharging::GetBytes(ByteWriter& out) const {
@@ -215,10 +211,7 @@ unsigned PowerManagementCapabilityCharging::GetBytes(ByteWriter& out) const {
 }
 
 std::wstring PowerManagementCapabilityCharging::ToString() const {
-  text::TextBuilder b(L"PowerManagementCapabilityCharging");
-  b.Append(PowerManagementCapability::ToString());
-  ChargingOptions().Write(b, *this);
-  return b.Str();
+  return ChargingOptions().Text(*this);
 }
 
 const boost::program_options::options_description&

@@ -74,6 +74,8 @@ const text::RecordText<PowerManagementConfigUniPolar>& UniPolarOptions() {
   using R = PowerManagementConfigUniPolar;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("PowerManagementConfigUniPolar Options");
+    f.Named(L"PowerManagementConfigUniPolar", "PowerManagementConfigUniPolar exception: ", -1);
+    f.BaseText([](const R& r) { return r.PowerManagementConfig::ToString(); });
     f.Base(PowerManagementConfig::GetOptionDescription());
     AddSupplySwitches(f);
     f.Add<float>("outputVoltage", &R::outputVoltage, 0.0f, "outputVoltage");
@@ -100,9 +102,7 @@ PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const uint8_t* data
 
 PowerManagementConfigUniPolar::PowerManagementConfigUniPolar(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::UniPolar) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                  "PowerManagementConfigUniPolar exception: ", -1);
-  UniPolarOptions().Read(parsed, *this);
+  UniPolarOptions().Parse(text, *this);
 }
 
 unsigned PowerManagementConfigUniPolar::GetBytes(ByteWriter& out) const {
@@ -114,10 +114,7 @@ unsigned PowerManagementConfigUniPolar::GetBytes(ByteWriter& out) const {
 }
 
 std::wstring PowerManagementConfigUniPolar::ToString() const {
-  text::TextBuilder b(L"PowerManagementConfigUniPolar");
-  b.Append(PowerManagementConfig::ToString());
-  UniPolarOptions().Write(b, *this);
-  return b.Str();
+  return UniPolarOptions().Text(*this);
 }
 
 const boost::program_options::options_description&
@@ -130,6 +127,8 @@ const text::RecordText<PowerManagementConfigBiPolar>& BiPolarOptions() {
   using R = PowerManagementConfigBiPolar;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("PowerManagementConfigBiPolar Options");
+    f.Named(L"PowerManagementConfigBiPolar", "PowerManagementConfigBiPolar exception: ", -1);
+    f.BaseText([](const R& r) { return r.PowerManagementConfig::ToString(); });
     f.Base(PowerManagementConfig::GetOptionDescription());
     AddSupplySwitches(f);
     f.Add<float>("posOutputVoltage", &R::posOutputVoltage, 0.0f, "posOutputVoltage");
@@ -157,9 +156,7 @@ PowerManagementConfigBiPolar::PowerManagementConfigBiPolar(const uint8_t* data, 
 
 PowerManagementConfigBiPolar::PowerManagementConfigBiPolar(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::BiPolar) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                  "PowerManagementConfigBiPolar exception: ", -1);
-  BiPolarOptions().Read(parsed, *this);
+  BiPolarOptions().Parse(text, *this);
 }
 
 unsigned PowerManagementConfigBiPolar::GetBytes(ByteWriter& out) const {
@@ -171,12 +168,7 @@ unsigned PowerManagementConfigBiPolar::GetBytes(ByteWriter& out) const {
   return static_cast<unsigned>(out.Position());
 }
 
-std::wstring PowerManagementConfigBiPolar::ToString() const {
-  text::TextBuilder b(L"PowerManagementConfigBiPolar");
-  b.Append(PowerManagementConfig::ToString());
-  BiPolarOptions().Write(b, *this);
-  return b.Str();
-}
+std::wstring PowerManagementConfigBiPolar::ToString() const { return BiPolarOptions().Text(*this); }
 
 const boost::program_options::options_description&
 PowerManagementConfigBiPolar::GetOptionDescription() {
@@ -191,6 +183,8 @@ const text::RecordText<PowerManagementConfigCharging>& ChargingOptions() {
   using R = PowerManagementConfigCharging;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("PowerManagementConfigCharging Options");
+    f.Named(L"PowerManagementConfigCharging", "PowerManagementConfigCharging exception: ", -1);
+    f.BaseText([](const R& r) { return r.PowerManagementConfig::ToString(); });
     f.Base(PowerManagementConfig::GetOptionDescription());
     f.Add<bool>("enableCharger", &R::enableCharger, false, "enableCharger");
     f.Add<bool>("enableTemperatureCompensation", &R::enableTemperatureCompensation, false,
@@ -222,9 +216,7 @@ PowerManagementConfigCharging::PowerManagementConfigCharging(const uint8_t* data
 
 PowerManagementConfigCharging::PowerManagementConfigCharging(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::Charging) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                  "PowerManagementConfigCharging exception: ", -1);
-  ChargingOptions().Read(parsed, *this);
+  ChargingOptions().Parse(text, *this);
 }
 
 unsigned PowerManagementConfigCharging::GetBytes(ByteWriter& out) const {
@@ -239,10 +231,7 @@ unsigned PowerManagementConfigCharging::GetBytes(ByteWriter& out) const {
 }
 
 std::wstring PowerManagementConfigCharging::ToString() const {
-  text::TextBuilder b(L"PowerManagementConfigCharging");
-  b.Append(PowerManagementConfig::ToString());
-  ChargingOptions().Write(b, *this);
-  return b.Str();
+  return ChargingOptions().Text(*this);
 }
 
 const boost::program_options::options_description&

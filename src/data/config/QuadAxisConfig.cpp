@@ -10,6 +10,7 @@ const text::RecordText<QuadAxisConfig>& QuadAxisConfig::Options() {
   using Q = QuadAxisConfig;
   static const text::RecordText<Q> f = [] {
     text::RecordText<Q> f("QuadAxisConfig allowed options");
+    f.Named(L"QuadAxisConfig", "QuadAxisConfig exception: ", -1);
     f.Base(AxisConfig::GetOptionDescription());
     f.Base(SamplerConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &Q::adoptOffset, false, "adopt offset");
@@ -30,8 +31,17 @@ const text::RecordText<QuadAxisConfig>& QuadAxisConfig::Options() {
     f.Add<float>("scale4", &Q::scale4, 1.0f, "scale 4");
     f.Add<uint32_t>("sensitivity", &Q::sensitivity, 1u, "sensitivity");
     f.AddCustom(
+        "specificSensorSettings",
         [](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
-        nullptr, nullptr);
+        nullptr,
+        [](text::TextBuilder& b, const Q& r) {
+          // Only the presence of settings is written: this record has no settings kind.
+          if (r.specificSensorSettings) b.AddNested("specificSensorSettings", L"");
+        });
+    f.BaseText([](const Q& r) { return r.AxisConfig::ToString() + r.SamplerConfig::ToString(); });
+    f.TextOrder({text::kBaseText, "enable1", "enable2", "enable3", "enable4", "wakeupFromLowPower",
+                 "adoptScale", "scale1", "scale2", "scale3", "scale4", "adoptOffset", "offset1",
+                 "offset2", "offset3", "offset4", "sensitivity", "specificSensorSettings"});
     return f;
   }();
   return f;
@@ -79,9 +89,7 @@ QuadAxisConfig::QuadAxisConfig(const ByteReader& descriptor)
 
 QuadAxisConfig::QuadAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::QuadAxisConfig, text), SamplerConfig(text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "QuadAxisConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  const auto parsed = Options().Parse(text, *this);
   // No settings kind exists for this record; the value is only reported, as
   // text from outside: one log line, control characters escaped.
   VM_LOG(-1, utils::textForLog(parsed.Get<std::wstring>("specificSensorSettings")));
@@ -105,21 +113,7 @@ uint32_t QuadAxisConfig::Write(ByteWriter& out) const {
   return SetLength(out, start);
 }
 
-std::wstring QuadAxisConfig::ToString() const {
-  text::TextBuilder b(L"QuadAxisConfig");
-  b.Append(AxisConfig::ToString());
-  b.Append(SamplerConfig::ToString());
-  b.Add("enable1", enable1).Add("enable2", enable2).Add("enable3", enable3).Add("enable4", enable4);
-  b.Add("wakeupFromLowPower", wakeupFromLowPower).Add("adoptScale", adoptScale);
-  b.Add("scale1", scale1).Add("scale2", scale2).Add("scale3", scale3).Add("scale4", scale4);
-  b.Add("adoptOffset", adoptOffset);
-  b.Add("offset1", offset1).Add("offset2", offset2).Add("offset3", offset3).Add("offset4", offset4);
-  b.Add("sensitivity", static_cast<uint32_t>(sensitivity));
-  if (specificSensorSettings) {
-    b.AddNested("specificSensorSettings", L"");
-  }
-  return b.Str();
-}
+std::wstring QuadAxisConfig::ToString() const { return Options().Text(*this); }
 
 ChannelPair QuadAxisConfig::GetChannel() const {
   const uint8_t disabled = static_cast<uint8_t>((enable1 ? 0 : 1) | (enable2 ? 0 : 2) |

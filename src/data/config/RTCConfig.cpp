@@ -11,12 +11,15 @@ namespace velmora {
 const text::RecordText<RTCConfig>& RTCConfig::Options() {
   static const text::RecordText<RTCConfig> f = [] {
     text::RecordText<RTCConfig> f("RTCConfig allowed options");
+    f.Named(L"RTCConfig", "RTCConfig exception: ", -1);
     f.Base(SamplingConfig::GetOptionDescription());
     f.Add<bool>("externalTrigger", &RTCConfig::externalTrigger, false, "external trigger");
     f.AddChecked<uint32_t>("rtcVersion", &RTCConfig::rtcVersion, 0u, 0u, 8u,
                            "Version of the RTC configuration");
     f.AddChecked<uint32_t>("samplingChannel", &RTCConfig::samplingChannel, 0u, 0u, 255u,
                            "Sampling channel to use (rtcVersion 1)");
+    f.BaseText([](const RTCConfig& r) { return r.SamplingConfig::ToString(); });
+    f.WrittenWhen("samplingChannel", [](const RTCConfig& r) { return r.rtcVersion > 0; });
     return f;
   }();
   return f;
@@ -49,8 +52,7 @@ RTCConfig::RTCConfig(ByteReader& reader) {
 }
 
 RTCConfig::RTCConfig(const std::wstring& text) : SamplingConfig(text) {
-  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "RTCConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  Options().Parse(text, *this);
 }
 
 uint32_t RTCConfig::Write(ByteWriter& out) const {
@@ -66,15 +68,7 @@ uint32_t RTCConfig::Write(ByteWriter& out) const {
   return GetLength();
 }
 
-std::wstring RTCConfig::ToString() const {
-  text::TextBuilder b(L"RTCConfig");
-  b.Add("externalTrigger", externalTrigger).Add("rtcVersion", rtcVersion);
-  if (rtcVersion > 0) {
-    b.Add("samplingChannel", static_cast<uint32_t>(samplingChannel));
-  }
-  b.Append(SamplingConfig::ToString());
-  return b.Str();
-}
+std::wstring RTCConfig::ToString() const { return Options().Text(*this); }
 
 std::wstring RTCConfig::ToSimpleString(uint16_t rate) const {
   return L"  RTC: Enabled: " + utils::boolToYesNo(enableSampling) + L", Transmit Data: " +

@@ -10,6 +10,7 @@ float checkScale(float value) { return utils::checkRange(value, -16.0f, 15.99999
 const text::RecordText<RizozezuConfig>& RizozezuConfig::Options() {
   static const text::RecordText<RizozezuConfig> f = [] {
     text::RecordText<RizozezuConfig> f("RizozezuConfig allowed options");
+    f.Named(L"", "RizozezuConfig exception: ", -1);
     f.Base(SamplingConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &RizozezuConfig::adoptOffset, false, "adopt offset");
     f.Add<bool>("adoptScale", &RizozezuConfig::adoptScale, false, "adopt scale");
@@ -19,6 +20,9 @@ const text::RecordText<RizozezuConfig>& RizozezuConfig::Options() {
     f.AddChecked<float>("scaleX", &RizozezuConfig::scaleX, 1.0f, -16.0f, 15.999999f, "scaleX");
     f.AddChecked<float>("scaleY", &RizozezuConfig::scaleY, 1.0f, -16.0f, 15.999999f, "scaleY");
     f.AddChecked<float>("scaleZ", &RizozezuConfig::scaleZ, 1.0f, -16.0f, 15.999999f, "scaleZ");
+    f.BaseText([](const RizozezuConfig& r) { return r.SamplingConfig::ToString(); });
+    f.TextOrder({text::kBaseText, "adoptScale", "scaleX", "scaleY", "scaleZ", "adoptOffset",
+                 "offsetX", "offsetY", "offsetZ"});
     return f;
   }();
   return f;
@@ -29,9 +33,7 @@ const boost::program_options::options_description& RizozezuConfig::GetOptionDesc
 }
 
 RizozezuConfig::RizozezuConfig(const std::wstring& text) : SamplingConfig(text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "RizozezuConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  Options().Parse(text, *this);
 }
 
 void RizozezuConfig::ReadRizozezu(const ByteReader& block) {
@@ -75,15 +77,6 @@ uint32_t RizozezuConfig::Write(ByteWriter& out) const {
   return kBlockLength;
 }
 
-std::wstring RizozezuConfig::ToString() const {
-  text::TextBuilder b;
-  b.Append(SamplingConfig::ToString());
-  b.Add("adoptScale", adoptScale).Add("scaleX", scaleX).Add("scaleY", scaleY).Add("scaleZ", scaleZ);
-  b.Add("adoptOffset", adoptOffset)
-      .Add("offsetX", offsetX)
-      .Add("offsetY", offsetY)
-      .Add("offsetZ", offsetZ);
-  return b.Str();
-}
+std::wstring RizozezuConfig::ToString() const { return Options().Text(*this); }
 
 }  // namespace velmora

@@ -10,6 +10,7 @@ const text::RecordText<SamplerConfig>& SamplerConfig::Options() {
   using S = SamplerConfig;
   static const text::RecordText<S> f = [] {
     text::RecordText<S> f("SamplerConfig allowed options");
+    f.Named(L"", "SamplerConfig exception: ", -1);
     f.Add<uint32_t>("instanceMask", &S::instanceMask, 1u, "instance mask");
     f.Add<uint32_t>("samplingChannel", &S::samplingChannel, 255u, "sampling channel");
     f.Add<uint32_t>("wordSize", &S::wordSize, 16u, "word size");
@@ -46,11 +47,7 @@ void SamplerConfig::ReadSampler(const ByteReader& record, size_t offset) {
   mod = adoptMod ? r.U16() : 1u;
 }
 
-SamplerConfig::SamplerConfig(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "SamplerConfig exception: ", -1);
-  Options().Read(parsed, *this);
-}
+SamplerConfig::SamplerConfig(const std::wstring& text) { Options().Parse(text, *this); }
 
 uint32_t SamplerConfig::WriteSampler(ByteWriter& out) const {
   out.U8(instanceMask);
@@ -75,11 +72,7 @@ uint32_t SamplerConfig::GetBytes(uint8_t* out) const {
   return WriteSampler(writer);
 }
 
-std::wstring SamplerConfig::ToString() const {
-  text::TextBuilder b;
-  Options().Write(b, *this);
-  return b.Str();
-}
+std::wstring SamplerConfig::ToString() const { return Options().Text(*this); }
 
 std::wstring SamplerConfig::ToSimpleString(uint16_t rate) const {
   return L"Enabled: " + utils::boolToYesNo(enableSampling) + L", Transmit Data: " +

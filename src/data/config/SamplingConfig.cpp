@@ -9,6 +9,7 @@ namespace velmora {
 const text::RecordText<SamplingConfig>& SamplingConfig::Options() {
   static const text::RecordText<SamplingConfig> f = [] {
     text::RecordText<SamplingConfig> f("SamplingConfig allowed options");
+    f.Named(L"", "SamplingConfig exception: ", -1);
     f.Add<bool>("enableSampling", &SamplingConfig::enableSampling, true, "enable sampling");
     f.Add<bool>("enableTransmit", &SamplingConfig::enableTransmit, true, "enable transmission");
     f.Add<bool>("enableLogging", &SamplingConfig::enableLogging, false, "enable logging");
@@ -23,11 +24,7 @@ const boost::program_options::options_description& SamplingConfig::GetOptionDesc
   return Options().Description();
 }
 
-SamplingConfig::SamplingConfig(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "SamplingConfig exception: ", -1);
-  Options().Read(parsed, *this);
-}
+SamplingConfig::SamplingConfig(const std::wstring& text) { Options().Parse(text, *this); }
 
 void SamplingConfig::ReadSampling(const ByteReader& block, bool withMod) {
   const uint8_t flags = block.PeekU8(0);
@@ -56,11 +53,7 @@ uint32_t SamplingConfig::Write(ByteWriter& out) const {
   return 4;
 }
 
-std::wstring SamplingConfig::ToString() const {
-  text::TextBuilder b;
-  Options().Write(b, *this);
-  return b.Str();
-}
+std::wstring SamplingConfig::ToString() const { return Options().Text(*this); }
 
 std::wstring SamplingConfig::ToSimpleString(uint16_t rate) const {
   return L"Enabled: " + utils::boolToYesNo(enableSampling) + L", Transmit Data: " +

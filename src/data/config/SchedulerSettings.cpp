@@ -10,6 +10,7 @@ const text::RecordText<SchedulerSettings>& SchedulerSettings::Options() {
   using S = SchedulerSettings;
   static const text::RecordText<S> f = [] {
     text::RecordText<S> f("Scheduler Settings");
+    f.Named(L"SchedulerSettings", "SchedulerSettings exception: ", -1);
     f.Add<bool>("enableScheduler", &S::enableScheduler, false, "enable the scheduler");
     f.Add<uint32_t>(
         "wakeupIntervalRecurrence", &S::wakeupIntervalRecurrence, 0u,
@@ -29,11 +30,7 @@ const boost::program_options::options_description& SchedulerSettings::GetOptionD
   return Options().Description();
 }
 
-SchedulerSettings::SchedulerSettings(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "SchedulerSettings exception: ", -1);
-  Options().Read(parsed, *this);
-}
+SchedulerSettings::SchedulerSettings(const std::wstring& text) { Options().Parse(text, *this); }
 
 SchedulerSettings::SchedulerSettings(const uint8_t* record, uint32_t offset, uint32_t length)
     : SchedulerSettings(ByteReader(record, length, "SchedulerSettings"), offset) {}
@@ -62,10 +59,6 @@ uint32_t SchedulerSettings::Write(ByteWriter& out, size_t recordStart) const {
   return static_cast<uint32_t>(out.Position() - recordStart);
 }
 
-std::wstring SchedulerSettings::ToString() const {
-  text::TextBuilder b(L"SchedulerSettings");
-  Options().Write(b, *this);
-  return b.Str();
-}
+std::wstring SchedulerSettings::ToString() const { return Options().Text(*this); }
 
 }  // namespace velmora

@@ -56,6 +56,7 @@ const text::RecordText<BarometerSpecificSettings>& barometerOptions() {
   using S = BarometerSpecificSettings;
   static const text::RecordText<S> f = [] {
     text::RecordText<S> f("Specific Barometer (id=0) Options");
+    f.Named(L"BarometerSpecificSettings", "BarometerSpecificSettings exception: ", -1);
     f.Add<uint32_t>(
         "bSensorMode", &S::bSensorMode, 0u,
         "Operating mode: normal (0), low-power (1), wake-on-motion (3) or auto-zero (4)");
@@ -65,6 +66,8 @@ const text::RecordText<BarometerSpecificSettings>& barometerOptions() {
                     "Wake-On-Motion mode: normal (0) or low-power (1)");
     f.Add<uint32_t>("bWomThreshold", &S::bWomThreshold, 0u, "Wake-On-Motion threshold");
     f.Add<bool>("bInterpolation", &S::bInterpolation, true, "enable interpolation");
+    f.TextOrder({"bSensorMode", "bDiffMode", "bInterpolation", "bWomMode", "bWomThreshold"});
+    f.WrittenWhen({"bWomMode", "bWomThreshold"}, [](const S& r) { return r.bSensorMode == 3; });
     return f;
   }();
   return f;
@@ -77,9 +80,7 @@ BarometerSpecificSettings::GetOptionDescription() {
 }
 
 BarometerSpecificSettings::BarometerSpecificSettings(const std::wstring& text) {
-  const auto p =
-      text::ParseRecord(text, GetOptionDescription(), "BarometerSpecificSettings exception: ", -1);
-  barometerOptions().Read(p, *this);
+  barometerOptions().Parse(text, *this);
 }
 
 BarometerSpecificSettings::BarometerSpecificSettings(const ByteReader& record, uint32_t offset) {
@@ -108,16 +109,7 @@ uint32_t BarometerSpecificSettings::Write(ByteWriter& out, size_t start) const {
   return end(out, start);
 }
 
-std::wstring BarometerSpecificSettings::ToString() const {
-  text::TextBuilder b(L"BarometerSpecificSettings");
-  b.Add("bSensorMode", bSensorMode)
-      .Add("bDiffMode", bDiffMode)
-      .Add("bInterpolation", bInterpolation);
-  if (bSensorMode == 3) {
-    b.Add("bWomMode", bWomMode).Add("bWomThreshold", static_cast<uint32_t>(bWomThreshold));
-  }
-  return b.Str();
-}
+std::wstring BarometerSpecificSettings::ToString() const { return barometerOptions().Text(*this); }
 
 // Temperature ----------------------------------------------------------------
 
@@ -138,6 +130,7 @@ const text::RecordText<AccelSpecificSettings>& accelOptions() {
   using S = AccelSpecificSettings;
   static const text::RecordText<S> f = [] {
     text::RecordText<S> f("Specific Accelerometer (id=0) Options");
+    f.Named(L"AccelSpecificSettings", "AccelSpecificSettings exception: ", -1);
     f.Add<uint32_t>(
         "aSensorMode", &S::aSensorMode, 0u,
         "Operating mode: normal (0), low-power (1), self-test (2) or wake-on-motion (3)");
@@ -147,6 +140,9 @@ const text::RecordText<AccelSpecificSettings>& accelOptions() {
     f.Add<uint32_t>("aWomMode", &S::aWomMode, 0u,
                     "Wake-On-Motion mode: normal (0) or low-power (1)");
     f.Add<uint32_t>("aWomThreshold", &S::aWomThreshold, 0u, "Wake-On-Motion threshold");
+    f.WrittenWhen({"aSelfTestX", "aSelfTestY", "aSelfTestZ"},
+                  [](const S& r) { return r.aSensorMode == 2; });
+    f.WrittenWhen({"aWomMode", "aWomThreshold"}, [](const S& r) { return r.aSensorMode == 3; });
     return f;
   }();
   return f;
@@ -158,9 +154,7 @@ const boost::program_options::options_description& AccelSpecificSettings::GetOpt
 }
 
 AccelSpecificSettings::AccelSpecificSettings(const std::wstring& text) {
-  const auto p =
-      text::ParseRecord(text, GetOptionDescription(), "AccelSpecificSettings exception: ", -1);
-  accelOptions().Read(p, *this);
+  accelOptions().Parse(text, *this);
 }
 
 AccelSpecificSettings::AccelSpecificSettings(const ByteReader& record, uint32_t offset) {
@@ -194,18 +188,7 @@ uint32_t AccelSpecificSettings::Write(ByteWriter& out, size_t start) const {
   return end(out, start);
 }
 
-std::wstring AccelSpecificSettings::ToString() const {
-  text::TextBuilder b(L"AccelSpecificSettings");
-  b.Add("aSensorMode", aSensorMode);
-  if (aSensorMode == 2) {
-    b.Add("aSelfTestX", static_cast<uint32_t>(aSelfTestX));
-    b.Add("aSelfTestY", static_cast<uint32_t>(aSelfTestY));
-    b.Add("aSelfTestZ", static_cast<uint32_t>(aSelfTestZ));
-  } else if (aSensorMode == 3) {
-    b.Add("aWomMode", aWomMode).Add("aWomThreshold", static_cast<uint32_t>(aWomThreshold));
-  }
-  return b.Str();
-}
+std::wstring AccelSpecificSettings::ToString() const { return accelOptions().Text(*this); }
 
 // Gyroscope ------------------------------------------------------------------
 
@@ -214,6 +197,7 @@ const text::RecordText<GyroSpecificSettings>& gyroOptions() {
   using S = GyroSpecificSettings;
   static const text::RecordText<S> f = [] {
     text::RecordText<S> f("Specific Gyroscope (id=1) Options");
+    f.Named(L"GyroSpecificSettings", "GyroSpecificSettings exception: ", -1);
     f.Add<uint32_t>(
         "gSensorMode", &S::gSensorMode, 0u,
         "Operating mode: normal (0), self-test (2) or temperature compensation debug (4)");
@@ -222,6 +206,8 @@ const text::RecordText<GyroSpecificSettings>& gyroOptions() {
     f.Add<uint32_t>("gSelfTestX", &S::gSelfTestX, 0u, "X-axis selftest value (read only)");
     f.Add<uint32_t>("gSelfTestY", &S::gSelfTestY, 0u, "Y-axis selftest value (read only)");
     f.Add<uint32_t>("gSelfTestZ", &S::gSelfTestZ, 0u, "Z-axis selftest value (read only)");
+    f.WrittenWhen({"gSelfTestX", "gSelfTestY", "gSelfTestZ"},
+                  [](const S& r) { return r.gSensorMode == 2; });
     return f;
   }();
   return f;
@@ -233,9 +219,7 @@ const boost::program_options::options_description& GyroSpecificSettings::GetOpti
 }
 
 GyroSpecificSettings::GyroSpecificSettings(const std::wstring& text) {
-  const auto p =
-      text::ParseRecord(text, GetOptionDescription(), "GyroSpecificSettings exception: ", -1);
-  gyroOptions().Read(p, *this);
+  gyroOptions().Parse(text, *this);
 }
 
 GyroSpecificSettings::GyroSpecificSettings(const ByteReader& record, uint32_t offset) {
@@ -263,16 +247,7 @@ uint32_t GyroSpecificSettings::Write(ByteWriter& out, size_t start) const {
   return end(out, start);
 }
 
-std::wstring GyroSpecificSettings::ToString() const {
-  text::TextBuilder b(L"GyroSpecificSettings");
-  b.Add("gSensorMode", gSensorMode).Add("gTempCompensation", gTempCompensation);
-  if (gSensorMode == 2) {
-    b.Add("gSelfTestX", static_cast<uint32_t>(gSelfTestX));
-    b.Add("gSelfTestY", static_cast<uint32_t>(gSelfTestY));
-    b.Add("gSelfTestZ", static_cast<uint32_t>(gSelfTestZ));
-  }
-  return b.Str();
-}
+std::wstring GyroSpecificSettings::ToString() const { return gyroOptions().Text(*this); }
 
 // Compass --------------------------------------------------------------------
 
@@ -281,6 +256,7 @@ const text::RecordText<CompassSpecificSettings>& compassOptions() {
   using S = CompassSpecificSettings;
   static const text::RecordText<S> f = [] {
     text::RecordText<S> f("Specific Compass (id=2) Options");
+    f.Named(L"CompassSpecificSettings", "CompassSpecificSettings exception: ", -1);
     f.Add<uint32_t>("cSensorMode", &S::cSensorMode, 0u,
                     "Operating mode: normal (0) or self-test (2)");
     return f;
@@ -294,9 +270,7 @@ const boost::program_options::options_description& CompassSpecificSettings::GetO
 }
 
 CompassSpecificSettings::CompassSpecificSettings(const std::wstring& text) {
-  const auto p =
-      text::ParseRecord(text, GetOptionDescription(), "CompassSpecificSettings exception: ", -1);
-  compassOptions().Read(p, *this);
+  compassOptions().Parse(text, *this);
 }
 
 CompassSpecificSettings::CompassSpecificSettings(const ByteReader& record, uint32_t) {
@@ -312,11 +286,7 @@ uint32_t CompassSpecificSettings::Write(ByteWriter& out, size_t start) const {
   return end(out, start);
 }
 
-std::wstring CompassSpecificSettings::ToString() const {
-  text::TextBuilder b(L"CompassSpecificSettings");
-  b.Add("cSensorMode", cSensorMode);
-  return b.Str();
-}
+std::wstring CompassSpecificSettings::ToString() const { return compassOptions().Text(*this); }
 
 // High-g accelerometer -------------------------------------------------------
 
@@ -330,6 +300,7 @@ const text::RecordText<AccelHighGSpecificSettings>& highGOptions() {
     static const std::string cx = std::string("X") + compare, cy = std::string("Y") + compare,
                              cz = std::string("Z") + compare;
     text::RecordText<S> f("Specific Accelerometer High-G (id=3) Options");
+    f.Named(L"AccelHighGSpecificSettings", "AccelHighGSpecificSettings exception: ", -1);
     f.Add<uint32_t>("ahgSensorMode", &S::ahgSensorMode, 0u,
                     "Operating mode: normal (0), low-power (1) or wake-on-motion (3)");
     f.Add<uint32_t>(
@@ -357,6 +328,11 @@ const text::RecordText<AccelHighGSpecificSettings>& highGOptions() {
                     "Threshold for Channel B");
     f.Add<uint32_t>("ahgChannelBDuration", &S::ahgChannelBDuration, 0u,
                     "Minimum duration of threshold for Channel B");
+    f.WrittenWhen(
+        {"ahgWomMode", "ahgCompareX", "ahgCompareY", "ahgCompareZ", "ahgChannelAEnable",
+         "ahgChannelAMode", "ahgChannelAThreshold", "ahgChannelADuration", "ahgChannelBEnable",
+         "ahgChannelBMode", "ahgChannelBThreshold", "ahgChannelBDuration"},
+        [](const S& r) { return r.ahgSensorMode == 3; });
     return f;
   }();
   return f;
@@ -369,9 +345,7 @@ AccelHighGSpecificSettings::GetOptionDescription() {
 }
 
 AccelHighGSpecificSettings::AccelHighGSpecificSettings(const std::wstring& text) {
-  const auto p =
-      text::ParseRecord(text, GetOptionDescription(), "AccelHighGSpecificSettings exception: ", -1);
-  highGOptions().Read(p, *this);
+  highGOptions().Parse(text, *this);
 }
 
 AccelHighGSpecificSettings::AccelHighGSpecificSettings(const ByteReader& record, uint32_t offset) {
@@ -423,21 +397,6 @@ uint32_t AccelHighGSpecificSettings::Write(ByteWriter& out, size_t start) const 
   return end(out, start);
 }
 
-std::wstring AccelHighGSpecificSettings::ToString() const {
-  text::TextBuilder b(L"AccelHighGSpecificSettings");
-  b.Add("ahgSensorMode", ahgSensorMode).Add("ahgHPF", ahgHPF);
-  b.Add("ahgEnableHPF", ahgEnableHPF).Add("ahgRestoreCalibration", ahgRestoreCalibration);
-  if (ahgSensorMode == 3) {
-    b.Add("ahgWomMode", ahgWomMode).Add("ahgCompareX", ahgCompareX);
-    b.Add("ahgCompareY", ahgCompareY).Add("ahgCompareZ", ahgCompareZ);
-    b.Add("ahgChannelAEnable", ahgChannelAEnable).Add("ahgChannelAMode", ahgChannelAMode);
-    b.Add("ahgChannelAThreshold", static_cast<uint32_t>(ahgChannelAThreshold));
-    b.Add("ahgChannelADuration", static_cast<uint32_t>(ahgChannelADuration));
-    b.Add("ahgChannelBEnable", ahgChannelBEnable).Add("ahgChannelBMode", ahgChannelBMode);
-    b.Add("ahgChannelBThreshold", static_cast<uint32_t>(ahgChannelBThreshold));
-    b.Add("ahgChannelBDuration", static_cast<uint32_t>(ahgChannelBDuration));
-  }
-  return b.Str();
-}
+std::wstring AccelHighGSpecificSettings::ToString() const { return highGOptions().Text(*this); }
 
 }  // namespace velmora

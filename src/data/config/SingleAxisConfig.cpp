@@ -37,6 +37,7 @@ const text::RecordText<SingleAxisConfig>& SingleAxisConfig::Options() {
   using S = SingleAxisConfig;
   static const text::RecordText<S> f = [] {
     text::RecordText<S> f("SingleAxisConfig allowed options");
+    f.Named(L"", "SingleAxisConfig exception: ", -1);
     f.Base(AxisConfig::GetOptionDescription());
     f.Base(SamplerConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &S::adoptOffset, false, "adopt offset");
@@ -47,8 +48,17 @@ const text::RecordText<SingleAxisConfig>& SingleAxisConfig::Options() {
     f.Add<float>("scale1", &S::scale1, 1.0f, "scale");
     f.Add<uint32_t>("sensitivity", &S::sensitivity, 1u, "sensitivity");
     f.AddCustom(
+        "specificSensorSettings",
         [](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
-        nullptr, nullptr);
+        nullptr,
+        [](text::TextBuilder& b, const S& r) {
+          if (r.specificSensorSettings) {
+            b.AddNested("specificSensorSettings", r.specificSensorSettings->ToString());
+          }
+        });
+    f.BaseText([](const S& r) { return r.AxisConfig::ToString() + r.SamplerConfig::ToString(); });
+    f.TextOrder({text::kBaseText, "wakeupFromLowPower", "adoptScale", "scale1", "adoptOffset",
+                 "offset1", "sensitivity", "specificSensorSettings"});
     return f;
   }();
   return f;
@@ -104,9 +114,7 @@ SingleAxisConfig::SingleAxisConfig(const ByteReader& descriptor)
 
 SingleAxisConfig::SingleAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::SingleAxisConfig, text), SamplerConfig(text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "SingleAxisConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  const auto parsed = Options().Parse(text, *this);
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");
   try {
     switch (kindOf(sensorID)) {
@@ -145,18 +153,7 @@ uint32_t SingleAxisConfig::Write(ByteWriter& out) const {
 }
 
 std::wstring SingleAxisConfig::ToString() const {
-  text::TextBuilder b(textName(sensorID));
-  b.Append(AxisConfig::ToString());
-  b.Append(SamplerConfig::ToString());
-  b.Add("wakeupFromLowPower", wakeupFromLowPower)
-      .Add("adoptScale", adoptScale)
-      .Add("scale1", scale1);
-  b.Add("adoptOffset", adoptOffset).Add("offset1", offset1);
-  b.Add("sensitivity", static_cast<uint32_t>(sensitivity));
-  if (specificSensorSettings) {
-    b.AddNested("specificSensorSettings", specificSensorSettings->ToString());
-  }
-  return b.Str();
+  return Options().Text(*this, textName(sensorID));
 }
 
 std::wstring SingleAxisConfig::ToSimpleString(uint16_t rate) const {

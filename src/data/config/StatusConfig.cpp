@@ -13,6 +13,7 @@ const text::RecordText<StatusConfig>& StatusConfig::Options() {
   using S = StatusConfig;
   static const text::RecordText<S> f = [] {
     text::RecordText<S> f("StatusConfig allowed options");
+    f.Named(L"StatusConfig", "StatusConfig exception: ", -1);
     f.Add<bool>("enableBattery", &S::enableBattery, true,
                 "Automatically append battery status readings to the sensor data stream");
     f.Add<bool>("enablePowerInput", &S::enablePowerInput, true,
@@ -57,11 +58,7 @@ StatusConfig::StatusConfig(ByteReader& reader) {
   interval = block.PeekU16(2);
 }
 
-StatusConfig::StatusConfig(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "StatusConfig exception: ", -1);
-  Options().Read(parsed, *this);
-}
+StatusConfig::StatusConfig(const std::wstring& text) { Options().Parse(text, *this); }
 
 uint32_t StatusConfig::Write(ByteWriter& out) const {
   uint8_t b0 = static_cast<uint8_t>((statusVersion & 7) << 5);
@@ -76,11 +73,7 @@ uint32_t StatusConfig::Write(ByteWriter& out) const {
   return GetLength();
 }
 
-std::wstring StatusConfig::ToString() const {
-  text::TextBuilder b(L"StatusConfig");
-  Options().Write(b, *this);
-  return b.Str();
-}
+std::wstring StatusConfig::ToString() const { return Options().Text(*this); }
 
 ChannelPair StatusConfig::GetChannel() const {
   Channel channel(0, 0, ConfigType::StatusConfig);

@@ -52,6 +52,7 @@ const text::RecordText<TripleAxisConfig>& TripleAxisConfig::Options() {
   using T = TripleAxisConfig;
   static const text::RecordText<T> f = [] {
     text::RecordText<T> f("TripleAxisConfig allowed options");
+    f.Named(L"", "TripleAxisConfig exception: ", -1);
     f.Base(AxisConfig::GetOptionDescription());
     f.Base(SamplerConfig::GetOptionDescription());
     f.Add<bool>("adoptOffset", &T::adoptOffset, false, "adopt offset");
@@ -69,8 +70,18 @@ const text::RecordText<TripleAxisConfig>& TripleAxisConfig::Options() {
     f.Add<float>("scale3", &T::scale3, 1.0f, "scale Z");
     f.Add<uint32_t>("sensitivity", &T::sensitivity, 1u, "sensitivity");
     f.AddCustom(
+        "specificSensorSettings",
         [](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
-        nullptr, nullptr);
+        nullptr,
+        [](text::TextBuilder& b, const T& r) {
+          if (r.specificSensorSettings) {
+            b.AddNested("specificSensorSettings", r.specificSensorSettings->ToString());
+          }
+        });
+    f.BaseText([](const T& r) { return r.AxisConfig::ToString() + r.SamplerConfig::ToString(); });
+    f.TextOrder({text::kBaseText, "enable1", "enable2", "enable3", "wakeupFromLowPower",
+                 "adoptScale", "scale1", "scale2", "scale3", "adoptOffset", "offset1", "offset2",
+                 "offset3", "sensitivity", "specificSensorSettings"});
     return f;
   }();
   return f;
@@ -119,9 +130,7 @@ TripleAxisConfig::TripleAxisConfig(const ByteReader& descriptor)
 
 TripleAxisConfig::TripleAxisConfig(const std::wstring& text)
     : AxisConfig(ConfigType::TripleAxisConfig, text), SamplerConfig(text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "TripleAxisConfig exception: ", -1);
-  Options().Read(parsed, *this);
+  const auto parsed = Options().Parse(text, *this);
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");
   try {
     specificSensorSettings = makeSettings(sensorID, settings);
@@ -154,19 +163,7 @@ uint32_t TripleAxisConfig::Write(ByteWriter& out) const {
 }
 
 std::wstring TripleAxisConfig::ToString() const {
-  text::TextBuilder b(textName(sensorID));
-  b.Append(AxisConfig::ToString());
-  b.Append(SamplerConfig::ToString());
-  b.Add("enable1", enable1).Add("enable2", enable2).Add("enable3", enable3);
-  b.Add("wakeupFromLowPower", wakeupFromLowPower).Add("adoptScale", adoptScale);
-  b.Add("scale1", scale1).Add("scale2", scale2).Add("scale3", scale3);
-  b.Add("adoptOffset", adoptOffset);
-  b.Add("offset1", offset1).Add("offset2", offset2).Add("offset3", offset3);
-  b.Add("sensitivity", static_cast<uint32_t>(sensitivity));
-  if (specificSensorSettings) {
-    b.AddNested("specificSensorSettings", specificSensorSettings->ToString());
-  }
-  return b.Str();
+  return Options().Text(*this, textName(sensorID));
 }
 
 std::wstring TripleAxisConfig::ToSimpleString(uint16_t rate) const {

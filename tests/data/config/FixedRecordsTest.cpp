@@ -137,6 +137,30 @@ TYPED_TEST(FixedRecord, TextRoundTripAndUnknownKeysIgnored) {
   EXPECT_NE(TypeParam().ToString(), text);
 }
 
+// The deliberate differences between a default-constructed record and one
+// read from its class name alone, applied to the latter.
+template <class R>
+void ApplyDeliberateDefaults(R& /*fromText*/) {}
+// A new extended accelerometer is the type 1 part; its text without the key
+// reads type 0.
+template <>
+void ApplyDeliberateDefaults(AccelConfigExt& fromText) {
+  EXPECT_EQ(fromText.hardwareType, 0);
+  fromText.hardwareType = 1;
+}
+
+// Defaults are stated twice, as member initialisers and as the defaults of
+// the text declaration: a record read from its class name alone prints as a
+// default-constructed one.
+TYPED_TEST(FixedRecord, TextDefaultsAgreeWithMemberDefaults) {
+  const std::wstring text = TypeParam().ToString();
+  const std::wstring className = text.substr(0, text.find(L' '));
+  ASSERT_FALSE(className.empty());
+  TypeParam fromText(className);
+  ApplyDeliberateDefaults(fromText);
+  EXPECT_EQ(fromText.ToString(), text);
+}
+
 TYPED_TEST(FixedRecord, CheckedWriterRefusesTooSmallRoom) {
   const TypeParam record;
   const size_t n = BytesOf(record).size();
