@@ -7,6 +7,7 @@
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
 #include "io/ConnectionHandler.h"
+#include "io/FlashAPI.h"
 #include "io/RRPHandler.h"
 #include "io/RRPNodeAccess.h"
 #include "io/headers/RRPHeader.h"
@@ -16,7 +17,12 @@ namespace velmora {
 namespace {
 
 std::mutex uploadMutex;  // a leaf: guards the upload hook only
-FirmwareDataUpload upload;
+// A package's data files go to the node's flash as any file upload does,
+// from the bytes in the package.
+FirmwareDataUpload upload = [](const std::wstring& port, uint32_t node,
+                               const std::wstring& remoteName, const std::vector<uint8_t>& bytes) {
+  return FlashAPI::UploadStart(port, node, remoteName, L"", bytes);
+};
 
 // The handlers' way to the nodes: the facade and the connection registry.
 class FacadeAccess : public RRPNodeAccess {
