@@ -41,12 +41,13 @@ failed=()
 summary=()
 for name in "${targets[@]}"; do
   bin="$build/fuzz/fuzz_$name"
-  work="$build/work/$name"
+  # Absolute paths: a target may work in a directory of its own.
+  work="$PWD/$build/work/$name"
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
   echo "== fuzz_$name"
 
-  regressions="fuzz/regressions/$name"
+  regressions="$PWD/fuzz/regressions/$name"
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
     if ! "$bin" -timeout=10 -artifact_prefix="$work/artifacts/" "$regressions"/* >"$work/regressions.log" 2>&1; then
       echo "fuzz_$name: a saved reproducer fails:"

@@ -31,9 +31,11 @@ struct Registry {
   std::function<int64_t()> clock;
 };
 
+// Never destroyed: I/O threads decoding their last messages may still look
+// engines up while the process runs its exit handlers.
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* const r = new Registry;
+  return *r;
 }
 
 // Lock held.
