@@ -24,9 +24,9 @@ namespace velmora::test {
 constexpr double kSpectraPi = 3.141592653589793;
 
 inline const ChannelSpec& AccelXSpectrum() {
-  static const ChannelSpec spec(ValueType::Acceleration, 0, 0, GroupFunction::None,
-                                ValueFunction::FFT);
-  return spec;
+  static const ChannelSpec channel(ValueType::Acceleration, 0, 0, GroupFunction::None,
+                                   ValueFunction::FFT);
+  return channel;
 }
 
 // Samples whose accelerometer x holds the values (y and z 0).
