@@ -27,6 +27,7 @@
 #include "support/FakeNodeConnection.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/SampleMessages.h"
 
 namespace velmora {
 namespace {
@@ -36,28 +37,7 @@ using H = ServiceHardwareTypeID;
 
 constexpr uint32_t kNode = 5;
 
-// A version reply in the long form, with a payload (as a node sends it).
-ServiceResponseGetVersion versionReply(H hardware, uint8_t major = 0, uint8_t minor = 0,
-                                       uint8_t patch = 0) {
-  const auto hw = static_cast<uint32_t>(hardware);
-  const std::vector<uint8_t> m{0,
-                               0,
-                               0,
-                               0x41,
-                               uint8_t(hw >> 24),
-                               uint8_t(hw >> 16),
-                               uint8_t(hw >> 8),
-                               uint8_t(hw),
-                               0,
-                               0,
-                               0,
-                               0,
-                               0,
-                               major,
-                               minor,
-                               patch};
-  return ServiceResponseGetVersion(m, 3, static_cast<uint32_t>(m.size()));
-}
+using test::versionReply;
 
 ServiceResponseGetSerialNr serialReply(uint64_t serial) {
   ServiceResponseGetSerialNr s;

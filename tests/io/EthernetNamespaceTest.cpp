@@ -49,29 +49,22 @@ void RunOn(int32_t type, const std::function<void()>& work) {
 class EthernetNamespaceTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ns = std::make_unique<test::TestNetNamespace>("eh");
-    if (!ns->Ready()) GTEST_SKIP() << "network namespaces unavailable: " << ns->Problem();
-    std::string error;
-    if (!ns->AddVethPair("vmhost", "02:56:4d:00:00:01", "vmgw", "00:11:22:33:01:02", error)) {
-      GTEST_SKIP() << "veth pairs unavailable: " << error;
-    }
-    inside = std::make_unique<test::TestNetNamespace::Inside>(*ns);
-    if (!inside->Ok()) GTEST_SKIP() << "cannot enter the namespace: " << inside->Problem();
-    socket = std::make_unique<test::RawEthernetSocket>("vmgw", kProtocol);
-    if (!socket->Ok()) GTEST_SKIP() << "raw sockets unavailable: " << socket->Problem();
-    ASSERT_TRUE(test::WaitForLinks({"vmhost", "vmgw"}, true, 5s, error)) << error;
+    std::string why;
+    const auto outcome = pair.Open("eh", kProtocol, why);
+    if (outcome == test::VethPairInNamespace::Outcome::Unavailable) GTEST_SKIP() << why;
+    ASSERT_EQ(outcome, test::VethPairInNamespace::Outcome::Ready) << why;
     // The adapter list of this namespace, and the "Serial" thread, which
     // opens the capture, in it too.
     PcapWrapper::SetPlatform(nullptr, nullptr);
     ASSERT_TRUE(PcapWrapper::PcapInit()) << "libpcap.so.0.8 (libpcap0.8) is missing";
     RunOn(AsyncThread::Serial,
-          [&] { serialInside = std::make_unique<test::TestNetNamespace::Inside>(*ns); });
+          [&] { serialInside = std::make_unique<test::TestNetNamespace::Inside>(*pair.ns); });
     ASSERT_TRUE(serialInside->Ok()) << serialInside->Problem();
 
     gateway = std::make_shared<SimulatedGateway>();
     gateway->AddNode(test::SimulatedNodeSpec(kNode));
-    bridge = std::make_shared<test::EthernetGatewayBridge>(*socket, *gateway, kGatewayMac, kHostMac,
-                                                           kProtocol);
+    bridge = std::make_shared<test::EthernetGatewayBridge>(*pair.socket, *gateway, kGatewayMac,
+                                                           kHostMac, kProtocol);
     gateway->Attach(bridge);
     bridge->Start();
   }
@@ -110,10 +103,8 @@ protected:
 
   test::IoThreadsGuard threads;
   test::LogCapture log{0};
-  std::unique_ptr<test::TestNetNamespace> ns;                    // deleted last, with the pair
-  std::unique_ptr<test::TestNetNamespace::Inside> inside;        // the test thread goes back first
+  test::VethPairInNamespace pair;  // the namespace goes last, with the pair
   std::unique_ptr<test::TestNetNamespace::Inside> serialInside;  // on the "Serial" thread
-  std::unique_ptr<test::RawEthernetSocket> socket;
   std::shared_ptr<SimulatedGateway> gateway;
   std::shared_ptr<test::EthernetGatewayBridge> bridge;
   std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();

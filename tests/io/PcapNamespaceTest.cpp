@@ -36,25 +36,16 @@ std::vector<uint8_t> frame(const MacAddress& to, const MacAddress& from, uint8_t
 class PcapNamespaceTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ns = std::make_unique<test::TestNetNamespace>("pc");
-    if (!ns->Ready()) GTEST_SKIP() << "network namespaces unavailable: " << ns->Problem();
-    std::string error;
-    if (!ns->AddVethPair("vmhost", "02:56:4d:00:00:01", "vmgw", "00:11:22:33:01:02", error)) {
-      GTEST_SKIP() << "veth pairs unavailable: " << error;
-    }
-    inside = std::make_unique<test::TestNetNamespace::Inside>(*ns);
-    if (!inside->Ok()) GTEST_SKIP() << "cannot enter the namespace: " << inside->Problem();
-    gateway = std::make_unique<test::RawEthernetSocket>("vmgw", kProtocol);
-    if (!gateway->Ok()) GTEST_SKIP() << "raw sockets unavailable: " << gateway->Problem();
-    ASSERT_TRUE(test::WaitForLinks({"vmhost", "vmgw"}, true, 5s, error)) << error;
+    std::string why;
+    const auto outcome = pair.Open("pc", kProtocol, why);
+    if (outcome == test::VethPairInNamespace::Outcome::Unavailable) GTEST_SKIP() << why;
+    ASSERT_EQ(outcome, test::VethPairInNamespace::Outcome::Ready) << why;
     PcapWrapper::SetPlatform(nullptr, nullptr);
   }
   void TearDown() override { PcapWrapper::SetPlatform(nullptr, nullptr); }
 
   test::LogCapture log{3};
-  std::unique_ptr<test::TestNetNamespace> ns;              // deleted last, with the pair
-  std::unique_ptr<test::TestNetNamespace::Inside> inside;  // the test thread goes back first
-  std::unique_ptr<test::RawEthernetSocket> gateway;
+  test::VethPairInNamespace pair;  // the namespace goes last, with the pair
 };
 
 TEST_F(PcapNamespaceTest, TheAdapterListHoldsThePairWhileItsLinkIsUp) {
@@ -69,7 +60,7 @@ TEST_F(PcapNamespaceTest, TheAdapterListHoldsThePairWhileItsLinkIsUp) {
 
   // One end down takes the carrier of the other: neither is running.
   std::string error;
-  ASSERT_TRUE(ns->SetLinkUp("vmgw", false, error)) << error;
+  ASSERT_TRUE(pair.ns->SetLinkUp("vmgw", false, error)) << error;
   ASSERT_TRUE(test::WaitForLinks({"vmhost"}, false, 5s, error)) << error;
   EXPECT_TRUE(PcapWrapper::GetNetworkAdapterList().empty());
   bool library = false, adapters = false;
@@ -107,7 +98,7 @@ TEST_F(PcapNamespaceTest, ACaptureThroughTheLoadedEntryPointsReceivesSendsAndBre
 
   // From the gateway's end to the capture (capturing began with the open).
   const auto fromGateway = frame(kHostMac, kGatewayMac, 0x42);
-  ASSERT_TRUE(gateway->Send(fromGateway));
+  ASSERT_TRUE(pair.socket->Send(fromGateway));
   bool seen = false;
   {
     std::unique_lock<std::mutex> lock(received.mutex);
@@ -125,7 +116,7 @@ TEST_F(PcapNamespaceTest, ACaptureThroughTheLoadedEntryPointsReceivesSendsAndBre
   ASSERT_EQ(pcap->sendpacket(handle, toGateway.data(), static_cast<int>(toGateway.size())), 0)
       << pcap->geterr(handle);
   std::optional<std::vector<uint8_t>> atGateway;
-  while ((atGateway = gateway->Receive(5s)) && *atGateway != toGateway) {
+  while ((atGateway = pair.socket->Receive(5s)) && *atGateway != toGateway) {
   }
   EXPECT_EQ(atGateway, toGateway);
 

@@ -237,4 +237,34 @@ std::optional<std::vector<uint8_t>> RawEthernetSocket::Receive(std::chrono::mill
   }
 }
 
+VethPairInNamespace::Outcome VethPairInNamespace::Open(const std::string& tag, uint16_t protocol,
+                                                       std::string& why) {
+  using namespace std::chrono_literals;
+  ns = std::make_unique<TestNetNamespace>(tag);
+  if (!ns->Ready()) {
+    why = "network namespaces unavailable: " + ns->Problem();
+    return Outcome::Unavailable;
+  }
+  std::string error;
+  if (!ns->AddVethPair("vmhost", "02:56:4d:00:00:01", "vmgw", "00:11:22:33:01:02", error)) {
+    why = "veth pairs unavailable: " + error;
+    return Outcome::Unavailable;
+  }
+  inside = std::make_unique<TestNetNamespace::Inside>(*ns);
+  if (!inside->Ok()) {
+    why = "cannot enter the namespace: " + inside->Problem();
+    return Outcome::Unavailable;
+  }
+  socket = std::make_unique<RawEthernetSocket>("vmgw", protocol);
+  if (!socket->Ok()) {
+    why = "raw sockets unavailable: " + socket->Problem();
+    return Outcome::Unavailable;
+  }
+  if (!WaitForLinks({"vmhost", "vmgw"}, true, 5s, error)) {
+    why = error;
+    return Outcome::Failed;
+  }
+  return Outcome::Ready;
+}
+
 }  // namespace velmora::test

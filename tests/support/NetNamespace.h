@@ -92,4 +92,20 @@ private:
   std::string problem_;
 };
 
+// The set-up of the raw Ethernet tests: a namespace of the test's own
+// ("vm" + tag) with the pair "vmhost" (02:56:4d:00:00:01) - "vmgw"
+// (00:11:22:33:01:02), both running, the calling thread inside it, and a
+// packet socket on "vmgw" for `protocol`. The members go in reverse order:
+// the socket, then the thread goes back, then the namespace with the pair.
+struct VethPairInNamespace {
+  enum class Outcome { Ready, Unavailable, Failed };
+  // Unavailable: the system lacks namespaces, veth pairs or packet sockets
+  // (the test is skipped); Failed: the links did not come up. `why` says it.
+  Outcome Open(const std::string& tag, uint16_t protocol, std::string& why);
+
+  std::unique_ptr<TestNetNamespace> ns;
+  std::unique_ptr<TestNetNamespace::Inside> inside;
+  std::unique_ptr<RawEthernetSocket> socket;
+};
+
 }  // namespace velmora::test

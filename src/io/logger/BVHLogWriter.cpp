@@ -68,16 +68,8 @@ void BVHLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
     VM_LOG(0, "mutex already locked");
     return;
   }
-  const auto stream = streams.find(0);
-  if (stream == streams.end() || !stream->second) {
-    // Appending would put a second header into an existing file: an existing
-    // file gets the next auto-numbered name instead.
-    if (fileSettings.existBehaviour == ExistBehaviour::Append &&
-        fileExists(CheckFileName(*this, L"", fileSettings.logfilePostfix))) {
-      fileSettings.existBehaviour = ExistBehaviour::AutoNumber;
-    }
-    Create(0, L"");
-    if (!streams[0]) {
+  if (!HasOpenFile()) {
+    if (!OpenHeaderFile()) {
       return;  // no name could be formed; the next sample tries again
     }
     if (const auto source = SourceLookup()) {

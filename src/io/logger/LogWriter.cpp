@@ -76,6 +76,23 @@ void LogWriter::Close() {
   streams.clear();
 }
 
+bool LogWriter::HasOpenFile() const {
+  const auto stream = streams.find(0);
+  return stream != streams.end() && stream->second;
+}
+
+bool LogWriter::OpenHeaderFile() {
+  if (HasOpenFile()) {
+    return false;
+  }
+  if (fileSettings.existBehaviour == ExistBehaviour::Append &&
+      fileExists(CheckFileName(*this, L"", fileSettings.logfilePostfix))) {
+    fileSettings.existBehaviour = ExistBehaviour::AutoNumber;
+  }
+  Create(0, L"");
+  return HasOpenFile();
+}
+
 bool LogWriter::Create(uint32_t fileIndex, const std::wstring& nodeText) {
   const std::wstring name = CheckFileName(*this, nodeText, fileSettings.logfilePostfix);
   const bool existed = fileExists(name);

@@ -85,6 +85,14 @@ public:
   // std::ios_base::failure and the index holds no stream. Takes no lock: the
   // caller holds `mutex` where streams may change concurrently.
   bool Create(uint32_t fileIndex, const std::wstring& nodeText);
+  // For formats of one file that starts with a header (BVH, V3D): opens the
+  // combined file (index 0) unless it is open. Appending would put a second
+  // header after the old content, so an existing file gets the next
+  // auto-numbered name instead. Returns true when this call opened the file
+  // (the caller writes the header); false when it was open already or no name
+  // could be formed (the next sample tries again). The caller holds `mutex`.
+  bool OpenHeaderFile();
+  bool HasOpenFile() const;
   // Name of the combined file (index 0); empty when there is none. No lock,
   // as Create. A format that assembles its file under another name first
   // (a compressed download) names the file it ends up in.

@@ -54,16 +54,8 @@ void V3DLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
     VM_LOG(0, "mutex already locked");
     return;
   }
-  const auto stream = streams.find(0);
-  if (stream == streams.end() || !stream->second) {
-    // Appending would put a second header after the old rows: an existing
-    // file gets the next auto-numbered name instead.
-    if (fileSettings.existBehaviour == ExistBehaviour::Append &&
-        fileExists(CheckFileName(*this, L"", fileSettings.logfilePostfix))) {
-      fileSettings.existBehaviour = ExistBehaviour::AutoNumber;
-    }
-    Create(0, L"");
-    if (!streams[0]) {
+  if (!HasOpenFile()) {
+    if (!OpenHeaderFile()) {
       return;  // no name could be formed; the next sample tries again
     }
     WriteHeader(node);

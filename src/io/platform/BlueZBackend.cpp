@@ -146,6 +146,36 @@ std::optional<BLEUuid> uuidOf(const Properties& props) {
   }
 }
 
+// The GATT objects of one kind (`kind`) whose parent property (`parentKey`)
+// names `owner`, in object-path order, each made into a record by `make`
+// (object path, properties, UUID). Objects without a readable UUID are left
+// out.
+template <typename Record, typename Make>
+std::vector<Record> childrenOf(const ManagedObjects& objects, const char* kind,
+                               const char* parentKey, const std::string& owner, Make make) {
+  std::vector<Record> found;
+  for (const auto& [path, interfaces] : objects) {
+    const Properties* props = interfaceOf(interfaces, kind);
+    const std::string* parent = props ? property<std::string>(*props, parentKey) : nullptr;
+    if (!parent || *parent != owner) continue;
+    if (const std::optional<BLEUuid> uuid = uuidOf(*props)) {
+      found.push_back(make(path, *props, *uuid));
+    }
+  }
+  return found;
+}
+
+// The common end of the GATT listings: the count, then as many records as
+// the buffer holds; an empty buffer asks for the count only.
+template <typename Record>
+BLEBackend::Result copyOut(const std::vector<Record>& found, std::span<Record> buffer,
+                           uint16_t& count) {
+  count = static_cast<uint16_t>(found.size());
+  if (buffer.empty()) return BLEBackend::kMoreData;
+  std::copy_n(found.begin(), std::min(found.size(), buffer.size()), buffer.begin());
+  return BLEBackend::kOk;
+}
+
 GattDescriptorType descriptorTypeOf(const BLEUuid& uuid) {
   // The standard descriptors are 0000290x-0000-1000-8000-00805F9B34FB.
   static const BLEUuid base = BLEUuid::Parse("00002900-0000-1000-8000-00805F9B34FB");
@@ -631,22 +661,15 @@ BLEBackend::Result BlueZBackend::GetServices(BLEDeviceHandle handle, std::span<G
         if (!dev) return -EBADF;
         ManagedObjects objects;
         if (const int r = impl->managedObjects(objects); r < 0) return r;
-        std::vector<GattService> found;
-        for (const auto& [path, interfaces] : objects) {
-          const Properties* svc = interfaceOf(interfaces, kGattService);
-          const std::string* owner = svc ? property<std::string>(*svc, "Device") : nullptr;
-          if (!owner || *owner != dev->path) continue;
-          const std::optional<BLEUuid> uuid = uuidOf(*svc);
-          if (!uuid) continue;
-          GattService record;
-          record.uuid = *uuid;
-          record.attributeHandle = impl->handleFor(*dev, path);
-          found.push_back(record);
-        }
-        count = static_cast<uint16_t>(found.size());
-        if (buffer.empty()) return kMoreData;
-        std::copy_n(found.begin(), std::min(found.size(), buffer.size()), buffer.begin());
-        return kOk;
+        const auto found = childrenOf<GattService>(
+            objects, kGattService, "Device", dev->path,
+            [&](const std::string& path, const Properties&, const BLEUuid& uuid) {
+              GattService record;
+              record.uuid = uuid;
+              record.attributeHandle = impl->handleFor(*dev, path);
+              return record;
+            });
+        return copyOut(found, buffer, count);
       },
       -ENOTCONN);
 }
@@ -664,36 +687,29 @@ BLEBackend::Result BlueZBackend::GetCharacteristics(BLEDeviceHandle handle,
         const std::string owner = *servicePath;
         ManagedObjects objects;
         if (const int r = impl->managedObjects(objects); r < 0) return r;
-        std::vector<GattCharacteristic> found;
-        for (const auto& [path, interfaces] : objects) {
-          const Properties* chr = interfaceOf(interfaces, kGattCharacteristic);
-          const std::string* parent = chr ? property<std::string>(*chr, "Service") : nullptr;
-          if (!parent || *parent != owner) continue;
-          const std::optional<BLEUuid> uuid = uuidOf(*chr);
-          if (!uuid) continue;
-          GattCharacteristic record;
-          record.serviceHandle = service.attributeHandle;
-          record.uuid = *uuid;
-          record.attributeHandle = impl->handleFor(*dev, path);
-          record.characteristicValueHandle = record.attributeHandle;
-          if (const auto* flags = property<std::vector<std::string>>(*chr, "Flags")) {
-            for (const std::string& flag : *flags) {
-              if (flag == "broadcast") record.isBroadcastable = true;
-              if (flag == "read") record.isReadable = true;
-              if (flag == "write") record.isWritable = true;
-              if (flag == "write-without-response") record.isWritableWithoutResponse = true;
-              if (flag == "authenticated-signed-writes") record.isSignedWritable = true;
-              if (flag == "notify") record.isNotifiable = true;
-              if (flag == "indicate") record.isIndicatable = true;
-              if (flag == "extended-properties") record.hasExtendedProperties = true;
-            }
-          }
-          found.push_back(record);
-        }
-        count = static_cast<uint16_t>(found.size());
-        if (buffer.empty()) return kMoreData;
-        std::copy_n(found.begin(), std::min(found.size(), buffer.size()), buffer.begin());
-        return kOk;
+        const auto found = childrenOf<GattCharacteristic>(
+            objects, kGattCharacteristic, "Service", owner,
+            [&](const std::string& path, const Properties& chr, const BLEUuid& uuid) {
+              GattCharacteristic record;
+              record.serviceHandle = service.attributeHandle;
+              record.uuid = uuid;
+              record.attributeHandle = impl->handleFor(*dev, path);
+              record.characteristicValueHandle = record.attributeHandle;
+              if (const auto* flags = property<std::vector<std::string>>(chr, "Flags")) {
+                for (const std::string& flag : *flags) {
+                  if (flag == "broadcast") record.isBroadcastable = true;
+                  if (flag == "read") record.isReadable = true;
+                  if (flag == "write") record.isWritable = true;
+                  if (flag == "write-without-response") record.isWritableWithoutResponse = true;
+                  if (flag == "authenticated-signed-writes") record.isSignedWritable = true;
+                  if (flag == "notify") record.isNotifiable = true;
+                  if (flag == "indicate") record.isIndicatable = true;
+                  if (flag == "extended-properties") record.hasExtendedProperties = true;
+                }
+              }
+              return record;
+            });
+        return copyOut(found, buffer, count);
       },
       -ENOTCONN);
 }
@@ -710,27 +726,19 @@ BLEBackend::Result BlueZBackend::GetDescriptors(BLEDeviceHandle handle,
         const std::string owner = *charPath;
         ManagedObjects objects;
         if (const int r = impl->managedObjects(objects); r < 0) return r;
-        std::vector<GattDescriptor> found;
-        for (const auto& [path, interfaces] : objects) {
-          const Properties* desc = interfaceOf(interfaces, kGattDescriptor);
-          const std::string* parent =
-              desc ? property<std::string>(*desc, "Characteristic") : nullptr;
-          if (!parent || *parent != owner) continue;
-          const std::optional<BLEUuid> uuid = uuidOf(*desc);
-          if (!uuid) continue;
-          GattDescriptor record;
-          record.serviceHandle = characteristic.serviceHandle;
-          record.characteristicHandle = characteristic.attributeHandle;
-          record.uuid = *uuid;
-          record.descriptorType = descriptorTypeOf(*uuid);
-          record.attributeHandle = impl->handleFor(*dev, path);
-          dev->descriptorOwner[record.attributeHandle] = owner;
-          found.push_back(record);
-        }
-        count = static_cast<uint16_t>(found.size());
-        if (buffer.empty()) return kMoreData;
-        std::copy_n(found.begin(), std::min(found.size(), buffer.size()), buffer.begin());
-        return kOk;
+        const auto found = childrenOf<GattDescriptor>(
+            objects, kGattDescriptor, "Characteristic", owner,
+            [&](const std::string& path, const Properties&, const BLEUuid& uuid) {
+              GattDescriptor record;
+              record.serviceHandle = characteristic.serviceHandle;
+              record.characteristicHandle = characteristic.attributeHandle;
+              record.uuid = uuid;
+              record.descriptorType = descriptorTypeOf(uuid);
+              record.attributeHandle = impl->handleFor(*dev, path);
+              dev->descriptorOwner[record.attributeHandle] = owner;
+              return record;
+            });
+        return copyOut(found, buffer, count);
       },
       -ENOTCONN);
 }

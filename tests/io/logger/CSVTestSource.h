@@ -9,25 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "NodeTableSource.h"
 #include "data/DeviceInfo.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
-#include "dll/LogColumnsSource.h"
 #include "io/logger/GyroBiasTableSource.h"
 
 namespace velmora::test {
 
-class CSVTestSource : public LogColumnsSource {
+class CSVTestSource : public NodeTableSource {
 public:
   // A node of the source: a Tarsyn 3D node whose serial number carries the
   // node ID, unless `identity` says otherwise.
   void AddNode(uint32_t id, const VelmoraConfig& config = VelmoraConfig()) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    nodes_[id] = {config, NodeIdentity(id)};
-  }
-  void SetIdentity(uint32_t id, const DeviceInfo& identity) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    nodes_[id].identity = identity;
+    SetNode(id, config, NodeIdentity(id));
   }
   void SetCustomChannels(uint64_t serialNr, const std::map<uint32_t, Channel>& channels) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -45,22 +40,6 @@ public:
     return info;
   }
 
-  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<uint32_t> ids;
-    for (const auto& [id, node] : nodes_) ids.push_back(id);
-    return ids;
-  }
-  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t id) const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = nodes_.find(id);
-    return it == nodes_.end() ? VelmoraConfig() : it->second.config;
-  }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t id) const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = nodes_.find(id);
-    return it == nodes_.end() ? DeviceInfo() : it->second.identity;
-  }
   std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = custom_.find(serialNr);
@@ -72,12 +51,6 @@ public:
   }
 
 private:
-  struct Node {
-    VelmoraConfig config;
-    DeviceInfo identity;
-  };
-  mutable std::mutex mutex_;
-  std::map<uint32_t, Node> nodes_;
   std::map<uint64_t, std::map<uint32_t, Channel>> custom_;
   bool converting_ = false;
 };

@@ -13,23 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "NodeTableSource.h"
 #include "data/BinaryReader.h"
 #include "data/DeviceInfo.h"
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
-#include "dll/LogColumnsSource.h"
 
 namespace velmora::test {
 
-class VmlogTestSource : public LogColumnsSource {
+class VmlogTestSource : public NodeTableSource {
 public:
   // A node with a Tarsyn 3D version reply, its serial-number reply (unless
   // left out), the given link kind and a global sampling configuration.
   void AddNode(uint32_t id, DeviceConnection connection = DeviceConnection::Serial,
                bool withSerialNr = true) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    nodes_[id] = {Sampling(), Identity(id, connection, withSerialNr)};
+    SetNode(id, Sampling(), Identity(id, connection, withSerialNr));
   }
   void SetLatestTimestamp(std::optional<double> latest) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -55,22 +54,6 @@ public:
     return config;
   }
 
-  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<uint32_t> ids;
-    for (const auto& [id, node] : nodes_) ids.push_back(id);
-    return ids;
-  }
-  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t id) const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = nodes_.find(id);
-    return it == nodes_.end() ? VelmoraConfig() : it->second.config;
-  }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t id) const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = nodes_.find(id);
-    return it == nodes_.end() ? DeviceInfo() : it->second.identity;
-  }
   std::map<uint32_t, Channel> GetCustomChannels(uint64_t) const override { return {}; }
   std::optional<double> GetLatestTimestamp(const std::wstring&) const override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -78,12 +61,6 @@ public:
   }
 
 private:
-  struct Node {
-    VelmoraConfig config;
-    DeviceInfo identity;
-  };
-  mutable std::mutex mutex_;
-  std::map<uint32_t, Node> nodes_;
   std::optional<double> latest_;
 };
 
