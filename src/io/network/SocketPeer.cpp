@@ -29,7 +29,8 @@ void SocketPeer::StartRead() {
 bool SocketPeer::HandleIncoming(const std::vector<uint8_t>& bytes,
                                 const boost::system::error_code& error) {
   if (error) {
-    VM_LOG(1, "StreamReader:HandleIncoming error=" << error.message());
+    // A peer going away is worth a line at the default level.
+    VM_LOG(0, "StreamReader:HandleIncoming error=" << error.message());
     try {
       if (stream->isOpen()) stream->stop();
     } catch (const std::exception& e) {

@@ -92,8 +92,8 @@ struct StreamReader::Line {
 
 const std::vector<std::wstring>& StreamReader::Keywords() {
   static const std::vector<std::wstring> keywords = {
-      L"open", L"close", L"use", L"start",     L"stop",     L"get", L"set", L"default",
-      L"help", L"cmd",   L"",    L"debug", L"tcp-start", L"tcp-stop"};
+      L"open",    L"close", L"use", L"start", L"stop",  L"get",       L"set",
+      L"default", L"help",  L"cmd", L"",      L"debug", L"tcp-start", L"tcp-stop"};
   return keywords;
 }
 
@@ -395,9 +395,10 @@ std::wstring StreamReader::HelpFor(size_t command) {
              L"commands/configurations\n" +
              ParseUseSettings(L"--help");
     case kStart: {
-      std::wstring text = L"start <type> [<SamplingType>] for starting/stopping messages of a "
-                          L"certain type\n" +
-                          types + L" SamplingType can be: ";
+      std::wstring text =
+          L"start <type> [<SamplingType>] for starting/stopping messages of a "
+          L"certain type\n" +
+          types + L" SamplingType can be: ";
       for (const auto& name : SamplingNames()) text += L" " + name;
       return text + L"\n";
     }

@@ -226,8 +226,9 @@ TEST_F(StreamReaderTest, HelpAnswers) {
   peer->Write("help use\n");
   const Lines use = Block();
   ASSERT_GE(use.size(), 3u);
-  EXPECT_EQ(use[0], "use <serial> for using specific serial connection for next "
-                    "commands/configurations");
+  EXPECT_EQ(use[0],
+            "use <serial> for using specific serial connection for next "
+            "commands/configurations");
   EXPECT_EQ(use[1], "Allowed usage options:");
   std::string all;
   for (const auto& line : use) all += line + "|";
@@ -306,8 +307,9 @@ TEST_F(StreamReaderTest, ConfigurationsAndCommandsReachTheChosenNode) {
 
   const uint32_t requests = gateway->Snapshot().configRequests[kNode];
   EXPECT_EQ(Ask("get AccelConfig"), Lines{});
-  ASSERT_TRUE(gateway->WaitFor(
-      [&](const State& s) { return s.configRequests.count(kNode) && s.configRequests.at(kNode) > requests; }));
+  ASSERT_TRUE(gateway->WaitFor([&](const State& s) {
+    return s.configRequests.count(kNode) && s.configRequests.at(kNode) > requests;
+  }));
 
   const VelmoraCommands command(std::make_shared<LoggingGetFirstRequest>());
   EXPECT_EQ(Ask("cmd LoggingGetFirst " + narrow(command.ToString())), Lines{});
