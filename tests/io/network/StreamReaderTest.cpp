@@ -437,8 +437,9 @@ TEST_F(StreamReaderTest, TcpStartStopAndDebug) {
 TEST_F(StreamReaderTest, BinaryLinksRunCommandsWithoutAnswers) {
   Serve(MessageType::Binary);
   LogWaiter log(1);
-  peer->Write("help\nuse -s\nuse\nstart samples ADC\n");
-  ASSERT_TRUE(log.WaitFor("Remote input line: start samples ADC"));
+  // Lines run in order: once the last one is read the others have run.
+  peer->Write("help\nuse -s\nuse\nstart samples ADC\nlast\n");
+  ASSERT_TRUE(log.WaitFor("Remote input line: last"));
   EXPECT_EQ(link->GetFilter().forwardSamples, SamplingType::ADC);
   link->Received(L"COM5", std::vector<uint8_t>{'Z'});
   EXPECT_EQ(peer->ReadBytes(1), "Z");
