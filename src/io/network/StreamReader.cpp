@@ -61,8 +61,13 @@ long leadingNumber(const std::wstring& text) { return std::wcstol(text.c_str(), 
 // The first argument names a device unless it is an option.
 bool namesDevice(const std::wstring& first) { return !first.empty() && first[0] != L'-'; }
 
+// Settings of no link kind (type 4) that carry only the peer's address as
+// their name.
 ConnectionSettings NamedSettings(const std::wstring& name) {
-  return ConnectionSettings(name, ConnectionType::Unset);
+  ConnectionSettings settings;
+  settings.name = name;
+  settings.type = ConnectionType::Unset;
+  return settings;
 }
 
 }  // namespace

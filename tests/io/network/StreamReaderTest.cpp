@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/network/SocketConnection.h"
+#include "io/network/StreamReader.h"
 #include "support/ConnectionKit.h"
 #include "support/ManualClock.h"
 #include "support/PseudoTerminal.h"
@@ -162,6 +164,35 @@ TEST_F(StreamReaderTest, UseAndCloseChoosePortAndNode) {
   EXPECT_EQ(Ask("\n"), Lines{});
   EXPECT_EQ(shownPort, "com6");
   EXPECT_EQ(shownNode, "9");
+}
+
+// A console is a node connection of no link kind named by its peer's
+// address; it keeps the port and node its lines choose.
+TEST_F(StreamReaderTest, AConsoleIsANodeConnectionNamedByItsPeer) {
+  std::promise<std::shared_ptr<StreamReader>> made;
+  const auto old = SocketConnection::SetPeerFactory(
+      [&made](const std::shared_ptr<SocketConnection>& owner,
+              const std::shared_ptr<AsyncStream>& stream, const std::wstring& port) {
+        auto console = std::make_shared<StreamReader>(owner, stream, port);
+        made.set_value(console);
+        return console;
+      });
+  Serve();
+  const auto console = made.get_future().get();
+  SocketConnection::SetPeerFactory(old);
+  EXPECT_EQ(narrow(console->GetName()), peer->LocalName());
+  EXPECT_EQ(console->GetSettings().GetConnectionType(), ConnectionType::Unset);
+  EXPECT_FALSE(ConnectionHandler::HasConnection(console->GetName()));
+
+  EXPECT_EQ(Ask("use com3 --nodeID=4"), Lines{});
+  std::wstring port;
+  uint32_t node = 0;
+  test::RunOnIoThread(AsyncThread::Network, [&] {
+    port = console->GetPort();
+    node = console->GetNodeID();
+  });
+  EXPECT_EQ(port, L"com3");
+  EXPECT_EQ(node, 4u);
 }
 
 // "close" takes the connection of its port down.
