@@ -249,6 +249,10 @@ void QDPConnection::RemoveListener(const std::shared_ptr<StreamListener>& listen
   listeners.Remove(listener);
 }
 
+void QDPConnection::RemoveAllListeners() {
+  for (const auto& listener : listeners.Members()) listeners.Remove(listener);
+}
+
 // ---- logging ----
 
 bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {

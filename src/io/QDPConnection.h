@@ -128,6 +128,9 @@ public:
   void AddListener(const std::shared_ptr<StreamListener>& listener);
   // Once this returns the listener is not called again by this connection.
   void RemoveListener(const std::shared_ptr<StreamListener>& listener);
+  // Removes every listener (those the constructor took included), for a
+  // connection that reports nothing.
+  void RemoveAllListeners();
 
   // ---- logging ----
   bool SetLoggingSettings(const LogWriterSettings& settings);

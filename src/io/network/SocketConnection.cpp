@@ -18,6 +18,7 @@
 #include "io/logger/CSVLogWriter.h"
 #include "io/network/FileBuffer.h"
 #include "io/network/SocketPeer.h"
+#include "io/network/StreamReader.h"
 
 namespace velmora {
 
@@ -278,10 +279,14 @@ void SocketConnection::OnConnection(std::shared_ptr<AsyncStream> stream) {
   const uint32_t id = nextConnectionID++;
   connections[id] = stream;
   try {
-    auto reader =
-        factory ? factory(self, stream, L"") : std::make_shared<SocketPeer>(self, stream, L"");
+    std::shared_ptr<SocketPeer> reader;
+    if (factory) {
+      reader = factory(self, stream, L"");
+    } else {
+      reader = std::make_shared<StreamReader>(self, stream, L"");
+    }
     if (!reader) throw std::runtime_error("no reader made");
-    reader->StartRead();
+    SocketPeer::Start(reader);
     readers[id] = reader;
   } catch (const std::exception& e) {
     VM_LOG(-1, "Unable to create reader: " << e);

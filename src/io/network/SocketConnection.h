@@ -50,8 +50,8 @@ class SocketPeer;
 
 class SocketConnection : public StreamListener, public SocketConnectionHandler {
 public:
-  // Creates a peer's reader: the console when one is registered, else a
-  // SocketPeer that only reads.
+  // Creates a peer's reader in place of the text command console
+  // (StreamReader), which every peer gets when no factory is set.
   using PeerFactory = std::function<std::shared_ptr<SocketPeer>(
       const std::shared_ptr<SocketConnection>& link, const std::shared_ptr<AsyncStream>& stream,
       const std::wstring& portName)>;
@@ -73,7 +73,7 @@ public:
   // Always true; every link is taken out and stopped (notify true).
   static bool RemoveAll();
 
-  // Sets the factory of the peers' readers (empty: the plain SocketPeer);
+  // Sets the factory of the peers' readers (empty: the console);
   // returns the one it replaces.
   static PeerFactory SetPeerFactory(PeerFactory factory);
 

@@ -14,14 +14,23 @@ SocketPeer::SocketPeer(std::weak_ptr<SocketConnection> owner, std::shared_ptr<As
 
 SocketPeer::~SocketPeer() = default;
 
+void SocketPeer::Start(const std::shared_ptr<SocketPeer>& peer) {
+  peer->self = peer;
+  peer->StartRead();
+}
+
 void SocketPeer::StartRead() {
-  stream->read(StreamCallback(shared_from_this(), &SocketPeer::HandleIncoming), kReadSize);
+  // A completion holds its peer, so while one runs the owner is there.
+  if (auto owner = self.lock()) {
+    stream->read(StreamCallback(owner, &SocketPeer::HandleIncoming), kReadSize);
+  }
 }
 
 bool SocketPeer::HandleIncoming(const std::vector<uint8_t>& bytes,
                                 const boost::system::error_code& error) {
   if (error) {
-    VM_LOG(1, "StreamReader:HandleIncoming error=" << error.message());
+    // A peer going away is worth a line at the default level.
+    VM_LOG(0, "StreamReader:HandleIncoming error=" << error.message());
     try {
       if (stream->isOpen()) stream->stop();
     } catch (const std::exception& e) {

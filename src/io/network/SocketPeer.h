@@ -5,6 +5,9 @@
 // text command console derives from it and answers the lines; this base
 // reads and drops them, so a peer can be detected going away.
 //
+// A peer holds no shared self of its own (the console is also a node
+// connection, which brings one): Start binds it to the pointer that owns it.
+//
 // Threads: HandleIncoming runs on the "Network" loop (stream completions).
 // The selected port is read by the link's writes and written by the console,
 // under the peer's own leaf lock; the closing mark is an atomic.
@@ -24,7 +27,7 @@ namespace velmora {
 class AsyncStream;
 class SocketConnection;
 
-class SocketPeer : public std::enable_shared_from_this<SocketPeer> {
+class SocketPeer {
 public:
   // Reads are requested this many bytes at a time.
   static constexpr size_t kReadSize = 1024;
@@ -37,9 +40,9 @@ public:
   SocketPeer(const SocketPeer&) = delete;
   SocketPeer& operator=(const SocketPeer&) = delete;
 
-  // Starts the next read of the peer stream into HandleIncoming. Throws
-  // what the stream's read throws.
-  void StartRead();
+  // Binds `peer` to its owning pointer and starts its first read of the
+  // peer stream into HandleIncoming. Throws what the stream's read throws.
+  static void Start(const std::shared_ptr<SocketPeer>& peer);
   // The completion of reads and of failed writes. On an error: logs it,
   // closes the stream and, unless SetOwnerClosing was called, hands the
   // stream back to the link's OnConnection; false. Else runs every complete
@@ -64,6 +67,10 @@ protected:
   std::shared_ptr<SocketConnection> Link() const { return link.lock(); }
 
 private:
+  // The next read; nothing when the peer has no owner any more.
+  void StartRead();
+
+  std::weak_ptr<SocketPeer> self;  // set once by Start, before the first read
   const std::weak_ptr<SocketConnection> link;
   const std::shared_ptr<AsyncStream> stream;
   mutable std::mutex portMutex;  // leaf

@@ -1,0 +1,101 @@
+// Mutated console input: truncations and random changes of valid command
+// lines never throw out of the console, and whatever the lines say, a
+// serial connection is opened only for a port the discovery lists. The
+// library behind the commands is a recording stand-in, so no line opens,
+// starts or stops anything real.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/Utils.h"
+#include "data/VelmoraCommands.h"
+#include "data/VelmoraConfig.h"
+#include "data/command/LoggingCommands.h"
+#include "dll/ConnectionSettings.h"
+#include "dll/DebugLog.h"
+#include "io/network/ConsoleLibrary.h"
+#include "io/network/LineBuffer.h"
+#include "io/network/StreamReader.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+#include "support/Mutation.h"
+
+namespace velmora {
+namespace {
+
+const std::wstring kListed = L"/dev/ttyUSB7";
+
+class RecordingLibrary : public ConsoleLibrary {
+public:
+  bool ConnectionUpdate(const ConnectionSettings& settings) override {
+    opened.push_back(settings.serialSettings.device);
+    return false;
+  }
+  bool ConnectionRemove(const std::wstring&) override { return false; }
+  void ConnectionAddListener(std::shared_ptr<StreamListener>, const std::wstring&) override {}
+  bool SendConfiguration(const std::wstring&, const VelmoraConfig&, uint32_t) override {
+    ++sent;
+    return false;
+  }
+  bool SendCommand(const std::wstring&, const VelmoraCommands&, uint32_t) override {
+    ++sent;
+    return false;
+  }
+  std::map<std::wstring, std::wstring> GetSerialPortList() override { return {{kListed, L""}}; }
+  void StartForwarding(const SocketSettings&, const StreamFilter&) override { ++forwarding; }
+  void StopForwarding(const std::wstring&, uint32_t) override { ++forwarding; }
+
+  std::vector<std::wstring> opened;
+  size_t sent = 0;
+  size_t forwarding = 0;
+};
+
+TEST(StreamReaderMutationTest, MutatedLinesNeverThrowAndOpenOnlyListedPorts) {
+  test::IoThreadsGuard threads;
+  test::LogCapture quiet(-3);
+  const auto library = std::make_shared<RecordingLibrary>();
+  const auto previous = ConsoleLibrary::Install(library);
+
+  const std::string config = utils::wstr2str(VelmoraConfig().ToString());
+  const std::string command =
+      utils::wstr2str(VelmoraCommands(std::make_shared<LoggingGetFirstRequest>()).ToString());
+  const std::string text =
+      "use COM5 --nodeID=12\nuse -s\r\nclose COM5\nhelp use\nhelp cmd\n"
+      "open /dev/ttyUSB7 --baudrate=115200 --fileSettings=\"--logfile=x.vmlog\"\n"
+      "open --device=/etc/passwd\nstart samples ADC\nstop state\nget AccelConfig\n"
+      "default AccelConfig x\nset RadioConfig " +
+      config + "\ncmd x " + command + "\ntcp-start --port=4000 --forwardSamples=3\n" +
+      "tcp-stop 4000 host\ndebug -3\n";
+  const std::vector<uint8_t> valid(text.begin(), text.end());
+
+  size_t lines = 0;
+  const auto stats = test::MutateAndParse(valid, [&](const uint8_t* data, size_t size) {
+    const auto console =
+        std::make_shared<StreamReader>(std::weak_ptr<SocketConnection>(), nullptr, std::wstring());
+    LineBuffer buffer;
+    buffer.Feed(
+        data, size,
+        [&](const std::wstring& line) {
+          ++lines;
+          EXPECT_NO_THROW(console->ParseLine(line)) << utils::wstr2str(line);
+          debug::SetLevel(-3);  // "debug" may change it
+        },
+        [] {});
+  });
+  ConsoleLibrary::Install(previous);
+
+  EXPECT_EQ(stats.rejected, 0u);
+  EXPECT_GT(lines, stats.runs);
+  // The valid text itself opened the listed port, sent, and started and
+  // stopped a link; no mutation opened anything else.
+  EXPECT_FALSE(library->opened.empty());
+  for (const auto& device : library->opened) EXPECT_EQ(device, kListed);
+  EXPECT_GT(library->sent, 0u);
+  EXPECT_GT(library->forwarding, 0u);
+}
+
+}  // namespace
+}  // namespace velmora
