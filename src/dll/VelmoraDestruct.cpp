@@ -9,6 +9,8 @@
 // the threads) alive at exit.
 
 #include <chrono>
+#include <mutex>
+#include <utility>
 
 #include <boost/thread/thread.hpp>
 
@@ -71,7 +73,26 @@ std::vector<DestructStep> DestructSteps() {
   };
 }
 
-void RunDestructSteps(const std::vector<DestructStep>& steps, std::source_location where) {
+namespace {
+
+std::mutex editMutex;  // a leaf: guards the edit only
+DestructStepsEdit stepsEdit;
+
+}  // namespace
+
+DestructStepsEdit SetDestructStepsEdit(DestructStepsEdit edit) {
+  std::lock_guard<std::mutex> lock(editMutex);
+  return std::exchange(stepsEdit, std::move(edit));
+}
+
+}  // namespace internal
+
+void Destruct() {
+  auto steps = internal::DestructSteps();
+  {
+    std::lock_guard<std::mutex> lock(internal::editMutex);
+    if (internal::stepsEdit) internal::stepsEdit(steps);
+  }
   bool join = true;
   for (const auto& step : steps) {
     if (step.failureMessage.empty()) {
@@ -81,13 +102,9 @@ void RunDestructSteps(const std::vector<DestructStep>& steps, std::source_locati
     try {
       step.action(join);
     } catch (const std::exception& e) {
-      VM_LOG_AT(where, 0, step.failureMessage << e);
+      VM_LOG(0, step.failureMessage << e);
     }
   }
 }
-
-}  // namespace internal
-
-void Destruct() { internal::RunDestructSteps(internal::DestructSteps()); }
 
 }  // namespace velmora

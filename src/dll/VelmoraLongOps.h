@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -129,10 +128,10 @@ struct DestructStep {
 };
 // The shutdown's steps in order.
 std::vector<DestructStep> DestructSteps();
-// Runs `steps` as Destruct runs its own, logging a guarded step's error as
-// coming from `where` (tests run a table with a step made to fail).
-void RunDestructSteps(const std::vector<DestructStep>& steps,
-                      std::source_location where = std::source_location::current());
+// A change Destruct makes to its steps before it runs them (tests make a
+// step fail); empty: none. Returns the one it replaces.
+using DestructStepsEdit = std::function<void(std::vector<DestructStep>&)>;
+DestructStepsEdit SetDestructStepsEdit(DestructStepsEdit edit);
 
 }  // namespace internal
 
