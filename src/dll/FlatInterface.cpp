@@ -169,8 +169,8 @@ bool UpdateZuvo(const std::wstring& port, uint32_t node, int32_t channel, int32_
                 bool enableSampling, uint16_t gain, float bias, float supplyVoltage0,
                 float supplyVoltage1, float current, bool selectACDC, int32_t mode) {
   const VelmoraConfig stored = GetConfiguration(port, node);
-  const auto instances = stored.GetInstances(ConfigType::SingleAxisConfig, 2,
-                                             AxisConfigDescriptorType::Configuration);
+  const auto instances =
+      stored.GetInstances(ConfigType::SingleAxisConfig, 2, AxisConfigDescriptorType::Configuration);
   if (channel <= 0 || std::find(instances.begin(), instances.end(),
                                 static_cast<uint32_t>(channel)) == instances.end()) {
     VM_LOG(1, "updateZuvoSettings: node " << node << " has no channel " << channel);
@@ -187,8 +187,7 @@ bool UpdateZuvo(const std::wstring& port, uint32_t node, int32_t channel, int32_
     VM_LOG(1, "updateZuvoSettings: channel " << channel << " has no channel items");
     return false;
   }
-  const auto settings =
-      std::make_shared<ZuvoDAQSettings>(entry.specificSensorSettings->ToString());
+  const auto settings = std::make_shared<ZuvoDAQSettings>(entry.specificSensorSettings->ToString());
   if (settings->channelConfigs.empty()) {
     VM_LOG(1, "updateZuvoSettings: channel " << channel << " has no channel items");
     return false;
@@ -199,8 +198,8 @@ bool UpdateZuvo(const std::wstring& port, uint32_t node, int32_t channel, int32_
     return false;
   }
 
-  auto source = ItemOf<ZuvoDAQChannelConfigCurrentSource>(*settings,
-                                                          ZuvoDAQDescriptorID::CurrentSource);
+  auto source =
+      ItemOf<ZuvoDAQChannelConfigCurrentSource>(*settings, ZuvoDAQDescriptorID::CurrentSource);
   source->enableCurrentSource = false;
   auto input = ItemOf<ZuvoDAQChannelConfigInputStage>(*settings, ZuvoDAQDescriptorID::InputStage);
   auto sehv =
@@ -231,8 +230,7 @@ bool UpdateZuvo(const std::wstring& port, uint32_t node, int32_t channel, int32_
       input->activeFrontEndSelect = 1;
       sehv->enable200InputImp = true;
       break;
-    default:
-      break;
+    default: break;
   }
   ItemOf<ZuvoDAQChannelConfigHardwareGain>(*settings, ZuvoDAQDescriptorID::HardwareGain)->gain =
       gain;

@@ -38,8 +38,7 @@ std::vector<DestructStep> DestructSteps() {
   using Step = DestructStep;
   return {
       Step{"exception terminating FFTHandler: ", [](bool&) { FFTHandler::RemoveAll(); }},
-      Step{"exception terminating BinaryConverter: ",
-           [](bool&) { BinaryConverter::RemoveAll(); }},
+      Step{"exception terminating BinaryConverter: ", [](bool&) { BinaryConverter::RemoveAll(); }},
       Step{"exception terminating BinaryMerge: ", [](bool&) { BinaryMerge::RemoveAll(); }},
       Step{"exception terminating DownloadAPI: ", [](bool&) { FlashAPI::RemoveAll(L""); }},
       Step{"exception terminating LogReader: ", [](bool&) { LogReader::RemoveAll(); }},

@@ -66,10 +66,9 @@ VELMORA_FLAT_API bool setOrientationSettings(bool enable, bool useCompass,
  * front ends. False when the node lacks the channel or its power management,
  * or when a send fails. */
 VELMORA_FLAT_API bool updateZuvoSettings(const char* port, uint32_t node, int32_t channel,
-                                         int32_t instanceMask, bool enableSampling,
-                                         uint16_t gain, float bias, float supplyVoltage0,
-                                         float supplyVoltage1, float current, bool selectACDC,
-                                         int32_t mode);
+                                         int32_t instanceMask, bool enableSampling, uint16_t gain,
+                                         float bias, float supplyVoltage0, float supplyVoltage1,
+                                         float current, bool selectACDC, int32_t mode);
 
 /* Starts reprogramming the node with a firmware package; `checks` switches
  * the hardware, revision, firmware and component checks. Returns at once. */

@@ -30,11 +30,11 @@ constexpr uint32_t kNode = 5;
 // Guarded steps, in the order they run, by the text their failure is logged
 // with.
 const std::vector<std::string> kGuardedOrder = {
-    "exception terminating FFTHandler: ",       "exception terminating BinaryConverter: ",
-    "exception terminating BinaryMerge: ",      "exception terminating DownloadAPI: ",
-    "exception terminating LogReader: ",        "exception terminating SocketHandler: ",
-    "exception terminating Calibrate: ",        "exception terminating RRPHandler: ",
-    "exception terminating PDR: ",              "exception terminating ConnectionHandler: ",
+    "exception terminating FFTHandler: ",  "exception terminating BinaryConverter: ",
+    "exception terminating BinaryMerge: ", "exception terminating DownloadAPI: ",
+    "exception terminating LogReader: ",   "exception terminating SocketHandler: ",
+    "exception terminating Calibrate: ",   "exception terminating RRPHandler: ",
+    "exception terminating PDR: ",         "exception terminating ConnectionHandler: ",
     "exception cleaning DataBuffer: "};
 
 // RemoveAll's wait on a manual clock (100 ms per step, no wall time).
@@ -164,7 +164,8 @@ TEST_F(Destruct, StepsAfterAFailingOneDoTheirWork) {
 // are not joined.
 TEST_F(Destruct, ALinkThatDoesNotCloseInTimeLeavesTheThreadsUnjoined) {
   ConnectionHandler::SetWaitClock(std::make_shared<StepClock>());
-  ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(L"held", std::make_shared<test::SimulatedGateway>())));
+  ASSERT_TRUE(
+      ConnectionUpdate(test::PipeSettings(L"held", std::make_shared<test::SimulatedGateway>())));
   auto held = ConnectionHandler::GetConnection(L"held");
   ASSERT_TRUE(held);
 

@@ -1,0 +1,172 @@
+/* The flat function interface as a C program calls it, against the shared
+ * library: a node on a pseudo-terminal for the connection, the library's
+ * sample buffers for the array readers, and firmware-update reports through
+ * the connection registry. */
+#include <math.h>
+#include <stdbool.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "dll/VelmoraFlat.h"
+#include "support/FlatNodeHarness.h"
+
+static int failures = 0;
+
+#define CHECK(cond)                                                            \
+  do {                                                                         \
+    if (!(cond)) {                                                             \
+      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      ++failures;                                                              \
+    }                                                                          \
+  } while (0)
+
+#define IMU 18
+
+/* The standard quiet NaN: sign clear, exponent all ones, top mantissa bit. */
+static bool IsQuietNaN(double v) {
+  uint64_t bits;
+  memcpy(&bits, &v, sizeof bits);
+  return bits == 0x7FF8000000000000ULL;
+}
+
+/* A manual clock: every reading moves it on by `step` ms. */
+typedef struct {
+  uint64_t now;
+  uint64_t step;
+  uint32_t reads;
+} StepClock;
+
+static uint64_t ReadStepClock(void* context) {
+  StepClock* clock = (StepClock*)context;
+  ++clock->reads;
+  clock->now += clock->step;
+  return clock->now;
+}
+
+static void NeutralAnswers(void) {
+  double values[IMU * 2];
+  for (int i = 0; i < IMU * 2; ++i) values[i] = 7.0;
+  CHECK(getImuColumns() == 18);
+  CHECK(getStatusColumns() == 5);
+  CHECK(getImuSamples(NULL, 1, values, 2, 10) == 0);
+  CHECK(getImuSamples("", 1, values, 2, 10) == 0);
+  CHECK(getImuSamples("buf", 1, NULL, 2, 10) == 0);
+  CHECK(getImuSamples("buf", 1, values, 0, 10) == 0);
+  CHECK(getADCSamples("buf", 1, values, 2, 0, 10) == 0);
+  CHECK(values[0] == 7.0 && values[IMU * 2 - 1] == 7.0);
+  CHECK(!setConnection(NULL, true));
+  CHECK(!resetOrientationAlgorithm(""));
+  CHECK(resetOrientationAlgorithm("nothing-here"));
+  CHECK(setOrientationSettings(true, false, true, false));
+  CHECK(setOrientationSettings(false, false, false, false));
+  /* Nothing to report before any connection was made. */
+  CHECK(getStatusSamples("buf", 1, values, 2) == 0);
+  CHECK(getFirmwareUpdateStatus() == 0);
+  /* Closing a port never opened succeeds. */
+  CHECK(setConnection("never-opened", false));
+  CHECK(!updateZuvoSettings("never-opened", 1, 1, 0, true, 1, 0.0f, 5.0f, 5.0f, 4.0f, false, 2));
+  firmwareUpdate(NULL, 1, "x.fwu", true);
+  firmwareUpdate("p", 1, NULL, true);
+}
+
+/* Rows from the buffered samples: NaN where a group never came, the
+ * accelerometer carried forward, a sample without a valid time writing no
+ * row, ADC channels beyond the width left out. */
+static void ArraysFromBufferedSamples(void) {
+  const char* port = "buffered";
+  double rows[4 * IMU];
+  flatBufferSample(port, 3, 1.0, true, 1, 0.5, 0.25, -1.0, 0);  /* accelerometer */
+  flatBufferSample(port, 3, 1.5, false, 2, 9.0, 9.0, 9.0, 0);   /* no valid time */
+  flatBufferSample(port, 3, 2.0, true, 2, 10.0, 20.0, 30.0, 0); /* gyroscope only */
+  CHECK(getImuSamples(port, 3, rows, 4, 50) == 2);
+  CHECK(rows[0] == 1.0 && rows[1] == 0.5 && rows[2] == 0.25 && rows[3] == -1.0);
+  CHECK(IsQuietNaN(rows[4]) && IsQuietNaN(rows[7]) && IsQuietNaN(rows[17]));
+  CHECK(rows[IMU] == 2.0);
+  CHECK(rows[IMU + 1] == 0.5 && rows[IMU + 3] == -1.0); /* carried forward */
+  CHECK(rows[IMU + 7] == 10.0 && rows[IMU + 9] == 30.0);
+  CHECK(IsQuietNaN(rows[IMU + 4]) && IsQuietNaN(rows[IMU + 13]));
+
+  double adc[2 * 4];
+  flatBufferSample(port, 4, 3.0, true, 0, 0, 0, 0, 8);
+  CHECK(getADCSamples(port, 4, adc, 2, 4, 50) == 1);
+  CHECK(adc[0] == 3.0 && adc[1] == 13.0 && adc[2] == 23.0 && adc[3] == 33.0);
+}
+
+/* Timeouts run on the interface's clock: a silent node gives up once more
+ * than the timeout has passed on it. */
+static void TimeoutsOnTheClock(void) {
+  double rows[IMU];
+  StepClock clock = {0, 10, 0};
+  setFlatInterfaceClock(ReadStepClock, &clock);
+  CHECK(getImuSamples("silent", 1, rows, 1, 100) == 0);
+  /* start, then readings at 10, 20, ... 110: past 100 after eleven. */
+  CHECK(clock.reads == 12);
+  clock.reads = 0;
+  CHECK(getADCSamples("silent", 1, rows, 1, 3, 35) == 0);
+  CHECK(clock.reads == 5);
+  setFlatInterfaceClock(NULL, NULL);
+}
+
+/* The firmware-update state follows the reports of the run. */
+static void FirmwareStatus(void) {
+  static const struct {
+    int32_t type;
+    bool success;
+    const char* text;
+    uint32_t status;
+  } reports[] = {
+      {0, true, "Validating and Reprogramming...", 1},
+      {5, true, "step", 1},
+      {13, false, "failed", 2},
+      {14, true, "step", 2}, /* a later step leaves a failure as it is */
+      {13, true, "ok", 1},
+      {15, true, "OK", 0},
+      {16, false, "timeout", 2},
+      {17, true, "other", 2},
+      {15, true, "not quite", 1},
+  };
+  for (size_t i = 0; i < sizeof reports / sizeof reports[0]; ++i) {
+    flatDeliverFirmwareReport(1, reports[i].type, reports[i].success, reports[i].text);
+    if (getFirmwareUpdateStatus() != reports[i].status) {
+      fprintf(stderr, "report %zu (type %d): status %u, expected %u\n", i, reports[i].type,
+              getFirmwareUpdateStatus(), reports[i].status);
+      ++failures;
+    }
+  }
+}
+
+/* A real serial connection to a node: the listener lives from a connect to
+ * the disconnect, and a reconnect starts a fresh one. */
+static void LiveNode(void) {
+  char path[256];
+  FlatNode* node = flatNodeStart(5, path, sizeof path);
+  CHECK(setConnection(path, true));
+  CHECK(getFirmwareUpdateStatus() == 0);
+  FirmwareStatus();
+  double status[5];
+  CHECK(getStatusSamples(path, 5, status, 1) == 0); /* no status yet */
+  CHECK(setConnection(path, false));
+  CHECK(getFirmwareUpdateStatus() == 0); /* the listener went with the disconnect */
+  flatDeliverFirmwareReport(5, 16, false, "timeout");
+  CHECK(getFirmwareUpdateStatus() == 0);
+  /* A reconnect starts a fresh listener. */
+  CHECK(setConnection(path, true));
+  CHECK(getFirmwareUpdateStatus() == 0);
+  CHECK(setConnection(path, false));
+  flatNodeStop(node);
+}
+
+int main(void) {
+  NeutralAnswers();
+  ArraysFromBufferedSamples();
+  TimeoutsOnTheClock();
+  LiveNode();
+  flatCloseAll();
+  if (failures != 0) {
+    fprintf(stderr, "%d check(s) failed\n", failures);
+    return 1;
+  }
+  printf("flat interface: all checks passed\n");
+  return 0;
+}

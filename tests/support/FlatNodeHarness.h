@@ -1,0 +1,39 @@
+/* What a C test of the flat interface needs from the C++ side: a simulated
+ * node on a pseudo-terminal (the serial port the interface opens), samples
+ * placed in the library's sample buffers, and firmware-update reports handed
+ * to the listeners as the library hands them. */
+#ifndef VELMORA_FLAT_NODE_HARNESS_H
+#define VELMORA_FLAT_NODE_HARNESS_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct FlatNode FlatNode;
+
+/* A gateway with one node behind a pseudo-terminal; `path` receives the
+ * serial device to open. */
+FlatNode* flatNodeStart(uint32_t node, char* path, size_t room);
+void flatNodeStop(FlatNode* node);
+
+/* One sample into the library's buffer of (port, node). Groups: bit 0
+ * accelerometer (ax, ay, az), bit 1 gyroscope (gx, gy, gz); `adcChannels`
+ * ADC channels 1..n with value channel * 10 + time. */
+void flatBufferSample(const char* port, uint32_t node, double time, bool timeValid, uint32_t groups,
+                      double x, double y, double z, uint32_t adcChannels);
+
+/* A firmware-update report to the listeners for all ports. */
+void flatDeliverFirmwareReport(uint32_t node, int32_t infoType, bool success, const char* text);
+
+/* Ends every connection (and waits for them). */
+void flatCloseAll(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
