@@ -136,16 +136,27 @@ static void FirmwareStatus(void) {
   }
 }
 
-/* A real serial connection to a node: the listener lives from a connect to
- * the disconnect, and a reconnect starts a fresh one. */
+/* A real serial connection to a streaming node: its rows, and the listener
+ * living from a connect to the disconnect (a reconnect starts a fresh one). */
 static void LiveNode(void) {
   char path[256];
   FlatNode* node = flatNodeStart(5, path, sizeof path);
   CHECK(setConnection(path, true));
+  CHECK(flatNodeWaitKnown(node));
+  double status[5];
+  CHECK(getStatusSamples(path, 5, status, 1) == 0); /* no status from this node */
+  flatNodeStream(node, 10, 4);
+  double rows[10 * IMU];
+  /* Timeout 0: waits until ten rows are there (the newest samples). */
+  CHECK(getImuSamples(path, 5, rows, 10, 0) == 10);
+  for (int r = 0; r < 10; ++r) {
+    CHECK(!isnan(rows[r * IMU]) && !isnan(rows[r * IMU + 1]));
+    CHECK(IsQuietNaN(rows[r * IMU + 4]) && IsQuietNaN(rows[r * IMU + 7]));
+    CHECK(IsQuietNaN(rows[r * IMU + 13]) && IsQuietNaN(rows[r * IMU + 17]));
+    CHECK(rows[r * IMU + 3] == 0.0); /* the stream sends z = 0 */
+  }
   CHECK(getFirmwareUpdateStatus() == 0);
   FirmwareStatus();
-  double status[5];
-  CHECK(getStatusSamples(path, 5, status, 1) == 0); /* no status yet */
   CHECK(setConnection(path, false));
   CHECK(getFirmwareUpdateStatus() == 0); /* the listener went with the disconnect */
   flatDeliverFirmwareReport(5, 16, false, "timeout");

@@ -15,9 +15,18 @@ extern "C" {
 
 typedef struct FlatNode FlatNode;
 
-/* A gateway with one node behind a pseudo-terminal; `path` receives the
- * serial device to open. */
+/* A gateway with one accelerometer node behind a pseudo-terminal; `path`
+ * receives the serial device to open. */
 FlatNode* flatNodeStart(uint32_t node, char* path, size_t room);
+/* After the connect: waits (with a watchdog) until the library knows the
+ * node's identity and configuration. */
+bool flatNodeWaitKnown(FlatNode* node);
+/* `messages` sample messages of `perMessage` accelerometer samples, as fast
+ * as the gateway goes. */
+void flatNodeStream(FlatNode* node, uint32_t messages, uint32_t perMessage);
+/* Waits (with a watchdog) until `count` samples of the node have reached the
+ * connection's listeners since the start. */
+bool flatNodeWaitSamples(FlatNode* node, uint32_t count);
 void flatNodeStop(FlatNode* node);
 
 /* One sample into the library's buffer of (port, node). Groups: bit 0
