@@ -168,11 +168,81 @@ static void LiveNode(void) {
   flatNodeStop(node);
 }
 
+/* The front end of a data-acquisition channel by mode, sent to the node as
+ * a channel set and a power set. */
+static void DaqChannelSettings(void) {
+  static const struct {
+    int32_t mode;
+    bool selectACDC;
+    /* what the node receives */
+    bool acdc;
+    uint32_t frontEnd;
+    bool imp200;
+    bool currentOn;
+  } modes[] = {
+      {0, true, true, 2, false, false}, {1, true, true, 1, false, false},
+      {2, false, true, 1, false, true}, {3, true, false, 3, false, false},
+      {4, true, false, 1, true, false},
+  };
+  char path[256];
+  FlatNode* node = flatDaqNodeStart(7, true, path, sizeof path);
+  CHECK(setConnection(path, true));
+  CHECK(flatNodeWaitKnown(node));
+  uint32_t sets = flatNodeSetsWritten(node);
+
+  /* A channel the node does not have: nothing is sent. */
+  CHECK(!updateZuvoSettings(path, 7, 3, 0, true, 2, 0.5f, 5.0f, 6.0f, 4.0f, false, 0));
+  CHECK(flatNodeSetsWritten(node) == sets);
+
+  for (size_t i = 0; i < sizeof modes / sizeof modes[0]; ++i) {
+    CHECK(updateZuvoSettings(path, 7, 1, 0, true, (uint16_t)(10 + i), 0.5f, 5.0f, 6.0f, 4.0f,
+                             modes[i].selectACDC, modes[i].mode));
+    sets += 2;
+    FlatDaqWrite w;
+    if (!flatDaqNodeWrites(node, sets, &w)) {
+      fprintf(stderr, "mode %d: the node did not get both sets\n", modes[i].mode);
+      ++failures;
+      continue;
+    }
+    if (w.selectACDC != modes[i].acdc || w.activeFrontEnd != modes[i].frontEnd ||
+        w.enable200InputImp != modes[i].imp200 || w.currentSourceOn != modes[i].currentOn ||
+        w.gain != 10 + i || w.bias != 0.5) {
+      fprintf(stderr, "mode %d: acdc %d front end %u 200 %d current %d gain %u bias %f\n",
+              modes[i].mode, w.selectACDC, w.activeFrontEnd, w.enable200InputImp, w.currentSourceOn,
+              w.gain, w.bias);
+      ++failures;
+    }
+    if (modes[i].mode == 2) CHECK(fabs(w.current - 0.004) < 1e-9);
+    CHECK(w.supply0Pos == 5.0 && w.supply0Neg == -5.0 && w.supply1Pos == 6.0 &&
+          w.supply1Neg == -6.0);
+    CHECK(w.enableSampling && w.instanceMask == 1);
+    CHECK(w.sets == sets); /* nothing more reached the node */
+  }
+  /* A mask makes the entry apply to every channel of it. */
+  CHECK(updateZuvoSettings(path, 7, 1, 0x0F, false, 1, 0.0f, 5.0f, 6.0f, 0.0f, false, 0));
+  FlatDaqWrite masked;
+  CHECK(flatDaqNodeWrites(node, sets + 2, &masked));
+  CHECK(masked.instanceMask == 0x0F && !masked.enableSampling);
+  CHECK(setConnection(path, false));
+  flatNodeStop(node);
+
+  /* Without power management nothing is sent, not even the channel. */
+  node = flatDaqNodeStart(8, false, path, sizeof path);
+  CHECK(setConnection(path, true));
+  CHECK(flatNodeWaitKnown(node));
+  sets = flatNodeSetsWritten(node);
+  CHECK(!updateZuvoSettings(path, 8, 1, 0, true, 2, 0.5f, 5.0f, 6.0f, 4.0f, false, 0));
+  CHECK(setConnection(path, false));
+  CHECK(flatNodeSetsWritten(node) == sets);
+  flatNodeStop(node);
+}
+
 int main(void) {
   NeutralAnswers();
   ArraysFromBufferedSamples();
   TimeoutsOnTheClock();
   LiveNode();
+  DaqChannelSettings();
   flatCloseAll();
   if (failures != 0) {
     fprintf(stderr, "%d check(s) failed\n", failures);

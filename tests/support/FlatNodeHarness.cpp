@@ -5,18 +5,23 @@
 #include <string>
 
 #include "data/DataBuffer.h"
-#include "data/config/AccelConfig.h"
-#include "data/config/GlobalSamplingConfig.h"
-#include "data/config/RadioConfig.h"
 #include "data/ServiceMessage.h"
 #include "data/Utils.h"
-#include "io/ConnectionHandler.h"
+#include "data/config/AccelConfig.h"
+#include "data/config/GenericSensorConfig.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "data/config/OtherAxisConfig.h"
+#include "data/config/PowerManagementSettings.h"
+#include "data/config/RadioConfig.h"
+#include "data/config/SingleAxisConfig.h"
+#include "data/config/ZuvoDAQSettings.h"
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
+#include "io/ConnectionHandler.h"
 #include "support/ConnectionKit.h"
 #include "support/PseudoTerminal.h"
-#include "support/RecordingListener.h"
 #include "support/PtyGatewayBridge.h"
+#include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 
 struct FlatNode {
@@ -42,18 +47,9 @@ size_t SamplesOf(const RecordingListener::Events& events, uint32_t node) {
   return n;
 }
 
-}  // namespace
-
-extern "C" {
-
-FlatNode* flatNodeStart(uint32_t node, char* path, size_t room) {
+FlatNode* StartWith(const velmora::test::SimulatedNodeSpec& spec, char* path, size_t room) {
   auto* n = new FlatNode;
-  n->id = node;
-  velmora::test::SimulatedNodeSpec spec(node);
-  // What times and scales its accelerometer stream.
-  spec.config.AddConfig(std::make_shared<velmora::RadioConfig>());
-  spec.config.AddConfig(std::make_shared<velmora::GlobalSamplingConfig>());
-  spec.config.AddConfig(std::make_shared<velmora::AccelConfig>());
+  n->id = spec.id;
   n->gateway.AddNode(spec);
   n->bridge = std::make_unique<velmora::test::PtyGatewayBridge>(n->pty, n->gateway);
   n->gateway.Attach(std::shared_ptr<velmora::ExternalConnReader>(
@@ -63,6 +59,128 @@ FlatNode* flatNodeStart(uint32_t node, char* path, size_t room) {
   // Hears the connection of that name once it opens.
   velmora::ConnectionAddListener(n->listener, velmora::utils::str2wstr(n->pty.SlavePath()));
   return n;
+}
+
+const velmora::SingleAxisConfig* ChannelOf(const velmora::VelmoraConfig& set) {
+  const auto block = std::dynamic_pointer_cast<velmora::GenericSensorConfig>(
+      set.GetConfig(velmora::ConfigType::SingleAxisConfig));
+  if (!block || block->axisConfigs.empty()) return nullptr;
+  return dynamic_cast<const velmora::SingleAxisConfig*>(block->axisConfigs[0].get());
+}
+
+const velmora::OtherAxisConfig* PowerOf(const velmora::VelmoraConfig& set) {
+  const auto block = std::dynamic_pointer_cast<velmora::GenericSensorConfig>(
+      set.GetConfig(velmora::ConfigType::OtherAxisConfig));
+  if (!block || block->axisConfigs.empty()) return nullptr;
+  return dynamic_cast<const velmora::OtherAxisConfig*>(block->axisConfigs[0].get());
+}
+
+template <class Item>
+std::shared_ptr<Item> ItemIn(const velmora::ZuvoDAQSettings& settings) {
+  for (const auto& item : settings.channelConfigs) {
+    if (auto typed = std::dynamic_pointer_cast<Item>(item)) return typed;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+FlatNode* flatNodeStart(uint32_t node, char* path, size_t room) {
+  velmora::test::SimulatedNodeSpec spec(node);
+  // What times and scales its accelerometer stream.
+  spec.config.AddConfig(std::make_shared<velmora::RadioConfig>());
+  spec.config.AddConfig(std::make_shared<velmora::GlobalSamplingConfig>());
+  spec.config.AddConfig(std::make_shared<velmora::AccelConfig>());
+  return StartWith(spec, path, room);
+}
+
+FlatNode* flatDaqNodeStart(uint32_t node, bool withPower, char* path, size_t room) {
+  using namespace velmora;
+  test::SimulatedNodeSpec spec(node);
+  spec.config.AddConfig(std::make_shared<RadioConfig>());
+  spec.config.AddConfig(std::make_shared<GlobalSamplingConfig>());
+  auto channel = std::make_shared<SingleAxisConfig>(2, 1, 0);
+  channel->instanceMask = 1;
+  auto items = std::make_shared<ZuvoDAQSettings>();
+  auto input = std::make_shared<ZuvoDAQChannelConfigInputStage>();
+  input->activeFrontEndSelect = 2;
+  items->channelConfigs.push_back(input);
+  auto gain = std::make_shared<ZuvoDAQChannelConfigHardwareGain>();
+  gain->gain = 1;
+  items->channelConfigs.push_back(gain);
+  channel->specificSensorSettings = items;
+  auto channels = std::make_shared<GenericSensorConfig>(ConfigType::SingleAxisConfig);
+  channels->axisConfigs.push_back(channel);
+  spec.config.AddConfig(channels);
+  auto power = std::make_shared<OtherAxisConfig>(0, 1, 0);
+  auto supplies = std::make_shared<PowerManagementSettings>();
+  for (uint8_t instance : {0, 1}) {
+    auto bipolar = std::make_shared<PowerManagementConfigBiPolar>();
+    bipolar->instance = instance;
+    bipolar->posOutputVoltage = 1;
+    bipolar->negOutputVoltage = -1;
+    supplies->powerConfigs.push_back(bipolar);
+  }
+  power->specificSensorSettings = supplies;
+  auto others = std::make_shared<GenericSensorConfig>(ConfigType::OtherAxisConfig);
+  others->axisConfigs.push_back(power);
+  if (withPower) spec.config.AddConfig(others);
+  return StartWith(spec, path, room);
+}
+
+uint32_t flatNodeSetsWritten(FlatNode* node) {
+  const auto state = node->gateway.Snapshot();
+  const auto it = state.configsWritten.find(node->id);
+  return it == state.configsWritten.end() ? 0u : static_cast<uint32_t>(it->second.size());
+}
+
+bool flatDaqNodeWrites(FlatNode* node, uint32_t sets, FlatDaqWrite* out) {
+  using namespace velmora;
+  const uint32_t id = node->id;
+  const bool arrived = node->gateway.WaitFor([&](const test::SimulatedGateway::State& state) {
+    const auto it = state.configsWritten.find(id);
+    return it != state.configsWritten.end() && it->second.size() >= sets;
+  });
+  if (!arrived) return false;
+  *out = FlatDaqWrite{};
+  const auto written = node->gateway.Snapshot().configsWritten.at(id);
+  out->sets = static_cast<uint32_t>(written.size());
+  for (const auto& set : written) {
+    if (const auto* channel = ChannelOf(set)) {
+      out->enableSampling = channel->enableSampling;
+      out->instanceMask = channel->instanceMask;
+      const auto items =
+          std::dynamic_pointer_cast<ZuvoDAQSettings>(channel->specificSensorSettings);
+      if (!items) continue;
+      if (auto input = ItemIn<ZuvoDAQChannelConfigInputStage>(*items)) {
+        out->selectACDC = input->selectACDC;
+        out->activeFrontEnd = input->activeFrontEndSelect;
+      }
+      if (auto sehv = ItemIn<ZuvoDAQChannelConfigSEHVFrontEnd>(*items)) {
+        out->enable200InputImp = sehv->enable200InputImp;
+      }
+      if (auto source = ItemIn<ZuvoDAQChannelConfigCurrentSource>(*items)) {
+        out->currentSourceOn = source->enableCurrentSource;
+        out->current = source->current;
+      }
+      if (auto gain = ItemIn<ZuvoDAQChannelConfigHardwareGain>(*items)) out->gain = gain->gain;
+      if (auto bias = ItemIn<ZuvoDAQChannelConfigHardwareBias>(*items)) out->bias = bias->bias;
+    }
+    if (const auto* power = PowerOf(set)) {
+      const auto supplies =
+          std::dynamic_pointer_cast<PowerManagementSettings>(power->specificSensorSettings);
+      if (!supplies) continue;
+      for (const auto& item : supplies->powerConfigs) {
+        auto bipolar = std::dynamic_pointer_cast<PowerManagementConfigBiPolar>(item);
+        if (!bipolar) continue;
+        (bipolar->instance == 0 ? out->supply0Pos : out->supply1Pos) = bipolar->posOutputVoltage;
+        (bipolar->instance == 0 ? out->supply0Neg : out->supply1Neg) = bipolar->negOutputVoltage;
+      }
+    }
+  }
+  return true;
 }
 
 bool flatNodeWaitKnown(FlatNode* node) {
@@ -100,7 +218,8 @@ bool flatNodeWaitSamples(FlatNode* node, uint32_t count) {
 }
 
 void flatNodeStop(FlatNode* node) {
-  velmora::ConnectionRemoveListener(node->listener, velmora::utils::str2wstr(node->pty.SlavePath()));
+  velmora::ConnectionRemoveListener(node->listener,
+                                    velmora::utils::str2wstr(node->pty.SlavePath()));
   node->gateway.Stop();
   node->bridge->Stop();
   delete node;

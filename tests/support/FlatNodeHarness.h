@@ -18,6 +18,30 @@ typedef struct FlatNode FlatNode;
 /* A gateway with one accelerometer node behind a pseudo-terminal; `path`
  * receives the serial device to open. */
 FlatNode* flatNodeStart(uint32_t node, char* path, size_t room);
+/* A data-acquisition node: channel 1 (input stage and hardware gain items
+ * only) and, with `power`, power management with bipolar supplies 0 and 1. */
+FlatNode* flatDaqNodeStart(uint32_t node, bool power, char* path, size_t room);
+
+/* What the node received in its last channel and power configurations. */
+typedef struct {
+  uint32_t sets; /* configuration sets written to the node */
+  bool selectACDC;
+  uint32_t activeFrontEnd;
+  bool enable200InputImp;
+  bool currentSourceOn;
+  double current;
+  uint32_t gain;
+  double bias;
+  bool enableSampling;
+  uint32_t instanceMask;
+  double supply0Pos, supply0Neg, supply1Pos, supply1Neg;
+} FlatDaqWrite;
+/* Waits (with a watchdog) until `sets` sets have reached the node; fills
+ * `out` from the last channel and power sets among them. */
+bool flatDaqNodeWrites(FlatNode* node, uint32_t sets, FlatDaqWrite* out);
+/* How many configuration sets reached the node so far. */
+uint32_t flatNodeSetsWritten(FlatNode* node);
+
 /* After the connect: waits (with a watchdog) until the library knows the
  * node's identity and configuration. */
 bool flatNodeWaitKnown(FlatNode* node);
