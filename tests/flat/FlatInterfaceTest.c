@@ -144,7 +144,24 @@ static void LiveNode(void) {
   CHECK(setConnection(path, true));
   CHECK(flatNodeWaitKnown(node));
   double status[5];
-  CHECK(getStatusSamples(path, 5, status, 1) == 0); /* no status from this node */
+  CHECK(getStatusSamples(path, 5, status, 1) == 0); /* no status yet */
+  /* A status response makes a row although the node streams no status. */
+  flatNodeSendStatusResponses(node, 1, 0x80, 0x40, 0x01);
+  CHECK(flatNodeWaitCommands(node, 1));
+  double again[5];
+  CHECK(getStatusSamples(path, 5, status, 3) == 1);
+  CHECK(status[0] == 0.0 && !isnan(status[1]) && !isnan(status[2]) && IsQuietNaN(status[4]));
+  /* Nothing new: the last row again. */
+  CHECK(getStatusSamples(path, 5, again, 3) == 1);
+  CHECK(memcmp(status, again, sizeof again) == 0);
+  /* 1200 unread rows, one response at a time: at most 1000 are kept (they
+   * are dropped 100 at a time from the oldest end). */
+  flatNodeSendStatusResponses(node, 1200, 0x80, 0x40, 0x01);
+  CHECK(flatNodeWaitCommands(node, 1201));
+  static double many[2000 * 5];
+  const uint32_t kept = getStatusSamples(path, 5, many, 2000);
+  CHECK(kept > 900 && kept <= 1000);
+  CHECK(many[(kept - 1) * 5 + 1] == status[1]);
   flatNodeStream(node, 10, 4);
   double rows[10 * IMU];
   /* Timeout 0: waits until ten rows are there (the newest samples). */

@@ -208,6 +208,29 @@ void flatNodeStream(FlatNode* node, uint32_t messages, uint32_t perMessage) {
   node->gateway.StreamSamples(node->id, 0, perMessage, messages);
 }
 
+void flatNodeSendStatusResponses(FlatNode* node, uint32_t count, uint8_t b0, uint8_t b1,
+                                 uint8_t b2) {
+  // A command container: length, the response flags with the Service group,
+  // the type, the status bytes.
+  const std::vector<uint8_t> response{6, 0xE1, 8, b0, b1, b2};
+  for (uint32_t i = 0; i < count; ++i) node->gateway.SendData(node->id, response);
+}
+
+bool flatNodeWaitCommands(FlatNode* node, uint32_t count) {
+  const uint32_t id = node->id;
+  const bool arrived = node->listener->WaitFor([&](const RecordingListener::Events& events) {
+    size_t n = 0;
+    for (const auto& e : events) {
+      if (e.kind == RecordingListener::Kind::Decoded && e.node == id && e.commands) {
+        n += e.commands->size();
+      }
+    }
+    return n >= count;
+  });
+  velmora::test::DrainIoThread(velmora::AsyncThread::Listen);
+  return arrived;
+}
+
 bool flatNodeWaitSamples(FlatNode* node, uint32_t count) {
   const uint32_t id = node->id;
   const bool arrived = node->listener->WaitFor(

@@ -48,6 +48,13 @@ bool flatNodeWaitKnown(FlatNode* node);
 /* `messages` sample messages of `perMessage` accelerometer samples, as fast
  * as the gateway goes. */
 void flatNodeStream(FlatNode* node, uint32_t messages, uint32_t perMessage);
+/* `count` status responses (service command 8) of the node carrying the
+ * three status bytes. */
+void flatNodeSendStatusResponses(FlatNode* node, uint32_t count, uint8_t b0, uint8_t b1,
+                                 uint8_t b2);
+/* Waits (with a watchdog) until `count` command messages of the node have
+ * reached the connection's listeners since the start. */
+bool flatNodeWaitCommands(FlatNode* node, uint32_t count);
 /* Waits (with a watchdog) until `count` samples of the node have reached the
  * connection's listeners since the start. */
 bool flatNodeWaitSamples(FlatNode* node, uint32_t count);
