@@ -144,20 +144,24 @@ static void LiveNode(void) {
   CHECK(setConnection(path, true));
   CHECK(flatNodeWaitKnown(node));
   double status[5];
-  CHECK(getStatusSamples(path, 5, status, 1) == 0); /* no status yet */
-  /* A status response makes a row although the node streams no status. */
+  CHECK(getStatusSamples(path, 9, status, 1) == 0); /* no status of that node */
+  /* A status response makes a row although the node streams no status: the
+   * one the connection asked for, then one more. */
+  CHECK(getStatusSamples(path, 5, status, 3) == 1);
+  const double validated = status[1];
   flatNodeSendStatusResponses(node, 1, 0x80, 0x40, 0x01);
-  CHECK(flatNodeWaitCommands(node, 1));
+  CHECK(flatNodeWaitStatusResponses(node, 2));
   double again[5];
   CHECK(getStatusSamples(path, 5, status, 3) == 1);
   CHECK(status[0] == 0.0 && !isnan(status[1]) && !isnan(status[2]) && IsQuietNaN(status[4]));
+  CHECK(status[1] != validated);
   /* Nothing new: the last row again. */
   CHECK(getStatusSamples(path, 5, again, 3) == 1);
   CHECK(memcmp(status, again, sizeof again) == 0);
   /* 1200 unread rows, one response at a time: at most 1000 are kept (they
    * are dropped 100 at a time from the oldest end). */
   flatNodeSendStatusResponses(node, 1200, 0x80, 0x40, 0x01);
-  CHECK(flatNodeWaitCommands(node, 1201));
+  CHECK(flatNodeWaitStatusResponses(node, 1202));
   static double many[2000 * 5];
   const uint32_t kept = getStatusSamples(path, 5, many, 2000);
   CHECK(kept > 900 && kept <= 1000);
@@ -174,12 +178,17 @@ static void LiveNode(void) {
   }
   CHECK(getFirmwareUpdateStatus() == 0);
   FirmwareStatus();
+  const uint32_t listeners = flatListenersForAllPorts();
+  CHECK(setConnection(path, true)); /* connected again: still one listener */
+  CHECK(flatListenersForAllPorts() == listeners);
   CHECK(setConnection(path, false));
+  CHECK(flatListenersForAllPorts() == listeners - 1);
   CHECK(getFirmwareUpdateStatus() == 0); /* the listener went with the disconnect */
   flatDeliverFirmwareReport(5, 16, false, "timeout");
   CHECK(getFirmwareUpdateStatus() == 0);
   /* A reconnect starts a fresh listener. */
   CHECK(setConnection(path, true));
+  CHECK(flatListenersForAllPorts() == listeners);
   CHECK(getFirmwareUpdateStatus() == 0);
   CHECK(setConnection(path, false));
   flatNodeStop(node);

@@ -186,7 +186,7 @@ bool flatDaqNodeWrites(FlatNode* node, uint32_t sets, FlatDaqWrite* out) {
 bool flatNodeWaitKnown(FlatNode* node) {
   const uint32_t id = node->id;
   const bool known = node->listener->WaitFor([id](const RecordingListener::Events& events) {
-    bool version = false, serial = false, config = false;
+    bool version = false, serial = false, config = false, status = false;
     for (const auto& e : events) {
       if (e.node != id) continue;
       if (e.kind == RecordingListener::Kind::Service && e.response &&
@@ -197,8 +197,14 @@ bool flatNodeWaitKnown(FlatNode* node) {
       if (e.kind == RecordingListener::Kind::Decoded && e.configs && !e.configs->empty()) {
         config = true;
       }
+      if (e.kind == RecordingListener::Kind::Decoded && e.commands) {
+        for (const auto& c : *e.commands) {
+          status = status || (c.GetIsResponse() && c.GetType() == 8 &&
+                              c.GetGroup() == velmora::VelmoraCommandGroups::Service);
+        }
+      }
     }
-    return version && serial && config;
+    return version && serial && config && status;
   });
   velmora::test::DrainIoThread(velmora::AsyncThread::Listen);
   return known;
@@ -216,13 +222,15 @@ void flatNodeSendStatusResponses(FlatNode* node, uint32_t count, uint8_t b0, uin
   for (uint32_t i = 0; i < count; ++i) node->gateway.SendData(node->id, response);
 }
 
-bool flatNodeWaitCommands(FlatNode* node, uint32_t count) {
+bool flatNodeWaitStatusResponses(FlatNode* node, uint32_t count) {
   const uint32_t id = node->id;
   const bool arrived = node->listener->WaitFor([&](const RecordingListener::Events& events) {
     size_t n = 0;
     for (const auto& e : events) {
-      if (e.kind == RecordingListener::Kind::Decoded && e.node == id && e.commands) {
-        n += e.commands->size();
+      if (e.kind != RecordingListener::Kind::Decoded || e.node != id || !e.commands) continue;
+      for (const auto& c : *e.commands) {
+        n += c.GetIsResponse() && c.GetType() == 8 &&
+             c.GetGroup() == velmora::VelmoraCommandGroups::Service;
       }
     }
     return n >= count;
@@ -263,6 +271,12 @@ void flatDeliverFirmwareReport(uint32_t node, int32_t infoType, bool success, co
       L"", node,
       std::make_shared<velmora::RRPProgress>(success, static_cast<velmora::RRPInfoType>(infoType),
                                              velmora::utils::str2wstr(text)));
+}
+
+uint32_t flatListenersForAllPorts(void) {
+  // A name no connection or waiting listener uses: only those for all ports.
+  return static_cast<uint32_t>(
+      velmora::ConnectionHandler::TakeListeners(L"flat-harness-no-such-port").size());
 }
 
 void flatCloseAll(void) { velmora::ConnectionHandler::RemoveAll(); }

@@ -43,7 +43,8 @@ bool flatDaqNodeWrites(FlatNode* node, uint32_t sets, FlatDaqWrite* out);
 uint32_t flatNodeSetsWritten(FlatNode* node);
 
 /* After the connect: waits (with a watchdog) until the library knows the
- * node's identity and configuration. */
+ * node's identity and configuration and has its status answer (a status
+ * response, which the flat interface keeps as a status row). */
 bool flatNodeWaitKnown(FlatNode* node);
 /* `messages` sample messages of `perMessage` accelerometer samples, as fast
  * as the gateway goes. */
@@ -52,9 +53,10 @@ void flatNodeStream(FlatNode* node, uint32_t messages, uint32_t perMessage);
  * three status bytes. */
 void flatNodeSendStatusResponses(FlatNode* node, uint32_t count, uint8_t b0, uint8_t b1,
                                  uint8_t b2);
-/* Waits (with a watchdog) until `count` command messages of the node have
- * reached the connection's listeners since the start. */
-bool flatNodeWaitCommands(FlatNode* node, uint32_t count);
+/* Waits (with a watchdog) until `count` status responses of the node (the
+ * connection's own request's answer included) have reached the connection's
+ * listeners since the start. */
+bool flatNodeWaitStatusResponses(FlatNode* node, uint32_t count);
 /* Waits (with a watchdog) until `count` samples of the node have reached the
  * connection's listeners since the start. */
 bool flatNodeWaitSamples(FlatNode* node, uint32_t count);
@@ -68,6 +70,9 @@ void flatBufferSample(const char* port, uint32_t node, double time, bool timeVal
 
 /* A firmware-update report to the listeners for all ports. */
 void flatDeliverFirmwareReport(uint32_t node, int32_t infoType, bool success, const char* text);
+
+/* How many listeners a connection opened now would take for all ports. */
+uint32_t flatListenersForAllPorts(void);
 
 /* Ends every connection (and waits for them). */
 void flatCloseAll(void);

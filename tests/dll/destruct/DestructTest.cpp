@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/BinaryConverter.h"
 #include "data/DataBuffer.h"
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
@@ -81,11 +82,15 @@ TEST_F(Destruct, EmptiesEveryRegistryAndJoinsTheThreads) {
   const std::wstring replayed = EmptyLog("replayed.vmlog");
   ASSERT_TRUE(ReplayUpdate(LogReaderSettings(replayed, 1000000, true, LogFileType::ByName)));
   ASSERT_TRUE(NetworkUpdateConnection(SocketSettings(L"", 0, MessageType::Text, 0), {}));
-  CustomChannelAdd(0x1234, 3, Channel(16, 1));
+  ConvertFileSettings convert;
+  convert.logWriterSettings.fileSettings.logfile = dir.File("converted.csv");
+  std::wstring converted;
+  ASSERT_TRUE(ConvertFileStart(replayed, convert, converted));
 
   velmora::Destruct();
 
   EXPECT_FALSE(ConnectionFind(L"pipe"));
+  EXPECT_FALSE(BinaryConverter::Find(replayed));
   EXPECT_TRUE(DownloadFlashGetActive(L"", 0).empty());
   EXPECT_FALSE(ReplayIsActive(replayed));
   EXPECT_EQ(ReplayGetProgress(replayed), 0u);
