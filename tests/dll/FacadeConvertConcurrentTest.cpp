@@ -1,5 +1,7 @@
 // Two callers starting the conversion of one file at the same moment: one
-// conversion runs, and the caller the converter refused learns so.
+// conversion runs, and the caller the converter refused learns so. The input
+// is long enough that the conversion is still running when the second caller
+// looks (a conversion that has ended may be started again).
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,9 @@
 #include <thread>
 
 #include "data/BinaryConverter.h"
+#include "data/config/GlobalSamplingConfig.h"
 #include "dll/Velmora.h"
+#include "io/logger/VmlogWriter.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
@@ -21,9 +25,15 @@ TEST(FacadeConvertConcurrent, OneOfTwoSimultaneousStartsWins) {
   test::LogCapture log{0};
   test::TempDir dir;
   ConvertFileSettings settings;
-  settings.logWriterSettings.fileSettings.logfile = dir.File("out.csv");
+  settings.logWriterSettings.fileSettings.logfile = dir.File("out.vmlog");
+  VelmoraConfig config;
+  config.AddConfig(std::make_shared<GlobalSamplingConfig>());
+  const auto record = VmlogWriter::CreateConfigRecord(5, config, false);
+  std::vector<uint8_t> bytes = {'V', 'M', 'L', 'O', 'G'};
+  for (int i = 0; i < 200000; ++i) bytes.insert(bytes.end(), record.begin(), record.end());
   for (int round = 0; round < 20; ++round) {
     const std::wstring file = dir.File("input" + std::to_string(round) + ".vmlog");
+    test::WriteFileBytes(file, bytes);
     std::latch go(2);
     std::atomic<int> started{0};
     std::wstring names[2];
