@@ -40,6 +40,7 @@
 #include "dll/ConnectionSettings.h"
 #include "dll/LogSettings.h"
 #include "dll/StreamListener.h"
+#include "dll/VelmoraLongOps.h"
 #include "dll/VelmoraReplay.h"
 
 namespace velmora {
