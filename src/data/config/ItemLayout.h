@@ -85,9 +85,10 @@ public:
     text_.Base(base);
   }
 
-  // The fields declared after When are on the wire only while `holds` does
-  // for the item (they keep their text keys always). Fields are read in
-  // declaration order, so the condition may test fields declared before.
+  // The fields declared after When are on the wire and in ToString only
+  // while `holds` does for the item (a text may give them always). Fields are
+  // read in declaration order, so the condition may test fields declared
+  // before.
   ItemLayout& When(Condition holds) {
     when_ = std::move(holds);
     return *this;
@@ -101,10 +102,11 @@ public:
   ItemLayout& Flag(const char* key, bool K::*member, WireField at, bool textDefault = false) {
     Check(at);
     text_.template Add<bool>(key, member, textDefault, key);
-    return Wire([member, at](ByteReader& r, K& k) { k.*member = ReadWindow(r, at) != 0; },
-                [member, at](const K& k, std::vector<uint8_t>& item) {
-                  OrWindow(item, at, k.*member ? 1u : 0u);
-                });
+    return Wire(
+        key, [member, at](ByteReader& r, K& k) { k.*member = ReadWindow(r, at) != 0; },
+        [member, at](const K& k, std::vector<uint8_t>& item) {
+          OrWindow(item, at, k.*member ? 1u : 0u);
+        });
   }
 
   // An unsigned field of type F; the text value keeps the low bits F holds.
@@ -113,7 +115,7 @@ public:
     Check(at);
     text_.template Add<uint32_t>(key, member, textDefault, key);
     return Wire(
-        [member, at](ByteReader& r, K& k) { k.*member = static_cast<F>(ReadWindow(r, at)); },
+        key, [member, at](ByteReader& r, K& k) { k.*member = static_cast<F>(ReadWindow(r, at)); },
         [member, at](const K& k, std::vector<uint8_t>& item) {
           OrWindow(item, at, static_cast<uint32_t>(k.*member));
         });
@@ -126,6 +128,7 @@ public:
     Check(at);
     text_.template Add<int32_t>(key, member, textDefault, key);
     return Wire(
+        key,
         [member, at](ByteReader& r, K& k) {
           const uint32_t raw = ReadWindow(r, at);
           const uint32_t sign = at.readBits >= 32 ? 0 : uint32_t{1} << (at.readBits - 1);
@@ -143,6 +146,7 @@ public:
     Check(at);
     text_.template Add<float>(key, member, textDefault, key);
     return Wire(
+        key,
         [member, offset](ByteReader& r, K& k) {
           r.Seek(offset);
           k.*member = r.F32();
@@ -159,12 +163,13 @@ public:
   ItemLayout& TrailingBytes(const char* key, std::vector<uint8_t> K::*member, uint8_t offset) {
     CheckListOffset(offset);
     text_.AddBytes(key, member, key);
-    return Wire(ReadRest(member, offset), [member, offset](const K& k, std::vector<uint8_t>& item) {
-      const std::vector<uint8_t>& list = k.*member;
-      for (size_t i = 0; i < list.size() && offset + i < item.size(); ++i) {
-        item.at(offset + i) = list[i];
-      }
-    });
+    return Wire(key, ReadRest(member, offset),
+                [member, offset](const K& k, std::vector<uint8_t>& item) {
+                  const std::vector<uint8_t>& list = k.*member;
+                  for (size_t i = 0; i < list.size() && offset + i < item.size(); ++i) {
+                    item.at(offset + i) = list[i];
+                  }
+                });
   }
 
   // A byte list that makes the item longer: every byte from `offset` (the
@@ -176,7 +181,7 @@ public:
                              ": a growing list must follow the fixed part");
     }
     text_.AddBytes(key, member, key);
-    return Wire(ReadRest(member, offset), [member](const K& k, std::vector<uint8_t>& item) {
+    return Wire(key, ReadRest(member, offset), [member](const K& k, std::vector<uint8_t>& item) {
       item.insert(item.end(), (k.*member).begin(), (k.*member).end());
     });
   }
@@ -184,7 +189,9 @@ public:
   // The hatch for what the field kinds above cannot say: a reader and a
   // writer of the kind's own, with no text key (declare its text through
   // TextOf).
-  ItemLayout& Custom(Reader read, Writer write) { return Wire(std::move(read), std::move(write)); }
+  ItemLayout& Custom(Reader read, Writer write) {
+    return Wire(nullptr, std::move(read), std::move(write));
+  }
 
   // Adjusts the kind's text declaration (text order, keys written only when
   // a condition holds) beyond what the fields declare.
@@ -264,7 +271,8 @@ private:
     Condition when;
   };
 
-  ItemLayout& Wire(Reader read, Writer write) {
+  ItemLayout& Wire(const char* key, Reader read, Writer write) {
+    if (when_ && key != nullptr) text_.WrittenWhen(key, when_);
     codecs_.push_back({std::move(read), std::move(write), when_});
     return *this;
   }
