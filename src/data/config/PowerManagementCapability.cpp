@@ -7,46 +7,14 @@
 namespace velmora {
 
 // ---------------------------------------------------------------------------
-// Base
-
-PowerManagementCapability::PowerManagementCapability(PowerManagementDescriptorID id)
-    : descrID(id) {}
-
-PowerManagementCapability::PowerManagementCapability(const uint8_t* data, unsigned length)
-    : descrID(PowerManagementDescriptorID::None) {
-  detail::AssignPowerItemHeader(
-      *this, detail::ReadPowerItemHeader(data, length, "PowerManagementCapability"));
-}
+// Base: the header; its text errors are reported as this constructor's.
 
 PowerManagementCapability::PowerManagementCapability(const std::wstring& text)
     : PowerManagementCapability(text, PowerManagementDescriptorID::None) {}
 
 PowerManagementCapability::PowerManagementCapability(const std::wstring& text,
                                                      PowerManagementDescriptorID whenAbsent)
-    : descrID(whenAbsent) {
-  auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "PowerManagementCapability exception: ", -1);
-  detail::AssignPowerItemHeader(*this, detail::ReadPowerItemHeader(parsed, whenAbsent));
-}
-
-const boost::program_options::options_description&
-PowerManagementCapability::GetOptionDescription() {
-  static const text::OptionSet set =
-      detail::PowerItemHeaderOptions("PowerManagementCapability Options");
-  return set.Description();
-}
-
-unsigned PowerManagementCapability::GetLength() const { return descrLength; }
-
-unsigned PowerManagementCapability::GetBytes(ByteWriter& out) const {
-  detail::WritePowerItemHeader(out, GetLength(), static_cast<uint8_t>(descrID), instance,
-                               "PowerManagementCapability");
-  return static_cast<unsigned>(out.Position());
-}
-
-std::wstring PowerManagementCapability::ToString() const {
-  return detail::PowerItemHeaderText(GetLength(), static_cast<uint8_t>(descrID), instance);
-}
+    : PowerManagementItem(text, whenAbsent, std::source_location::current()) {}
 
 // ---------------------------------------------------------------------------
 // Kinds: hardwareID in byte 2 beside the instance, then their fields.

@@ -7,44 +7,14 @@
 namespace velmora {
 
 // ---------------------------------------------------------------------------
-// Base
-
-PowerManagementConfig::PowerManagementConfig(PowerManagementDescriptorID id) : descrID(id) {}
-
-PowerManagementConfig::PowerManagementConfig(const uint8_t* data, unsigned length)
-    : descrID(PowerManagementDescriptorID::None) {
-  detail::AssignPowerItemHeader(*this,
-                                detail::ReadPowerItemHeader(data, length, "PowerManagementConfig"));
-}
+// Base: the header; its text errors are reported as this constructor's.
 
 PowerManagementConfig::PowerManagementConfig(const std::wstring& text)
     : PowerManagementConfig(text, PowerManagementDescriptorID::None) {}
 
 PowerManagementConfig::PowerManagementConfig(const std::wstring& text,
                                              PowerManagementDescriptorID whenAbsent)
-    : descrID(whenAbsent) {
-  auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "PowerManagementConfig exception: ", -1);
-  detail::AssignPowerItemHeader(*this, detail::ReadPowerItemHeader(parsed, whenAbsent));
-}
-
-const boost::program_options::options_description& PowerManagementConfig::GetOptionDescription() {
-  static const text::OptionSet set =
-      detail::PowerItemHeaderOptions("PowerManagementConfig Options");
-  return set.Description();
-}
-
-unsigned PowerManagementConfig::GetLength() const { return descrLength; }
-
-unsigned PowerManagementConfig::GetBytes(ByteWriter& out) const {
-  detail::WritePowerItemHeader(out, GetLength(), static_cast<uint8_t>(descrID), instance,
-                               "PowerManagementConfig");
-  return static_cast<unsigned>(out.Position());
-}
-
-std::wstring PowerManagementConfig::ToString() const {
-  return detail::PowerItemHeaderText(GetLength(), static_cast<uint8_t>(descrID), instance);
-}
+    : PowerManagementItem(text, whenAbsent, std::source_location::current()) {}
 
 // ---------------------------------------------------------------------------
 // Kinds: their own bits in byte 2 beside the instance, then their fields.
