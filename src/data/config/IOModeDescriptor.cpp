@@ -52,10 +52,7 @@ const boost::program_options::options_description& IOModeDescriptor::GetOptionDe
   return set.Description();
 }
 
-unsigned IOModeDescriptor::GetBytes(ByteWriter& out) const {
-  out.U8(static_cast<uint8_t>(modeID));
-  return static_cast<unsigned>(out.Position());
-}
+void IOModeDescriptor::Encode(ByteWriter& out) const { out.U8(static_cast<uint8_t>(modeID)); }
 
 std::wstring IOModeDescriptor::ToString() const {
   return text::TextBuilder().Add("modeID", static_cast<uint32_t>(modeID)).Str();
@@ -74,17 +71,17 @@ text::OptionSet BareModeSet(const char* caption) {
 }
 }  // namespace
 
-#define VM_IO_BARE_MODE(Kind, Id)                                                                  \
-  Kind::Kind() : IOModeDescriptor(IOModeID::Id) {}                                                 \
-  Kind::Kind(const uint8_t* data, unsigned length) : IOModeDescriptor(data, length) {}             \
-  Kind::Kind(const std::wstring& text) : IOModeDescriptor(text, IOModeID::Id) {                    \
-    text::ParseRecord(text, GetOptionDescription(), #Kind " exception: ", -1);                     \
-  }                                                                                                \
-  unsigned Kind::GetBytes(ByteWriter& out) const { return static_cast<unsigned>(out.Position()); } \
-  std::wstring Kind::ToString() const { return L"" #Kind + IOModeDescriptor::ToString(); }         \
-  const boost::program_options::options_description& Kind::GetOptionDescription() {                \
-    static const text::OptionSet set = BareModeSet(#Kind " Options");                              \
-    return set.Description();                                                                      \
+#define VM_IO_BARE_MODE(Kind, Id)                                                          \
+  Kind::Kind() : IOModeDescriptor(IOModeID::Id) {}                                         \
+  Kind::Kind(const uint8_t* data, unsigned length) : IOModeDescriptor(data, length) {}     \
+  Kind::Kind(const std::wstring& text) : IOModeDescriptor(text, IOModeID::Id) {            \
+    text::ParseRecord(text, GetOptionDescription(), #Kind " exception: ", -1);             \
+  }                                                                                        \
+  void Kind::Encode(ByteWriter& /*out*/) const {}                                          \
+  std::wstring Kind::ToString() const { return L"" #Kind + IOModeDescriptor::ToString(); } \
+  const boost::program_options::options_description& Kind::GetOptionDescription() {        \
+    static const text::OptionSet set = BareModeSet(#Kind " Options");                      \
+    return set.Description();                                                              \
   }
 
 VM_IO_BARE_MODE(IOModeDescriptorADC, ADC)

@@ -347,7 +347,7 @@ private:
 // ByteWriter: the default constructor (kind `Id`), the byte constructor (the
 // header, then the fields when `length` holds `Needed` bytes, else a log line
 // and the defaults), the text constructor (the kind's own `Id` when the text
-// names none), GetBytes, ToString and GetOptionDescription. `Needed` is an
+// names none), Encode, ToString and GetOptionDescription. `Needed` is an
 // expression evaluated in the byte constructor, after the header is read.
 #define VM_ITEM_KIND(Base, Kind, Id, Length, Needed, ...)                                      \
   VM_ITEM_LAYOUT(Base, Kind, Length, 255, __VA_ARGS__)                                         \
@@ -359,11 +359,10 @@ private:
     }                                                                                          \
   }                                                                                            \
   Kind::Kind(const std::wstring& text) : Base(text, Id) { Kind##Layout().Parse(text, *this); } \
-  unsigned Kind::GetBytes(ByteWriter& out) const {                                             \
+  void Kind::Encode(ByteWriter& out) const {                                                   \
     const size_t start = out.Position();                                                       \
-    Base::GetBytes(out);                                                                       \
+    Base::Encode(out);                                                                         \
     Kind##Layout().WriteAfterHeader(*this, out, start);                                        \
-    return static_cast<unsigned>(out.Position());                                              \
   }                                                                                            \
   std::wstring Kind::ToString() const { return Kind##Layout().ToString(*this); }               \
   const boost::program_options::options_description& Kind::GetOptionDescription() {            \

@@ -100,13 +100,12 @@ struct PowerManagementItem {
   PowerManagementDescriptorID GetDescrID() const { return descrID; }
   // The base: descrLength; the kinds: their own wire length.
   virtual unsigned GetLength() const { return descrLength; }
-  // Writes the item at the writer's position and returns the position after
-  // it; the base writes the header. Throws std::runtime_error for an item
+  // Writes the item at the writer's position; the base writes the header.
+  // Throws std::runtime_error for an item
   // longer than 255 bytes, before writing.
-  virtual unsigned GetBytes(ByteWriter& out) const {
+  virtual void Encode(ByteWriter& out) const {
     detail::WritePowerItemHeader(out, GetLength(), static_cast<uint8_t>(descrID), instance,
                                  Family::kName);
-    return static_cast<unsigned>(out.Position());
   }
   // The header keys, without a class name.
   virtual std::wstring ToString() const {
@@ -141,10 +140,10 @@ private:
 }  // namespace velmora
 
 // The members every power-management kind declares.
-#define VM_POWER_ITEM_MEMBERS(Kind)                  \
-  Kind();                                            \
-  Kind(const uint8_t* data, unsigned length);        \
-  explicit Kind(const std::wstring& text);           \
-  unsigned GetBytes(ByteWriter& out) const override; \
-  std::wstring ToString() const override;            \
+#define VM_POWER_ITEM_MEMBERS(Kind)            \
+  Kind();                                      \
+  Kind(const uint8_t* data, unsigned length);  \
+  explicit Kind(const std::wstring& text);     \
+  void Encode(ByteWriter& out) const override; \
+  std::wstring ToString() const override;      \
   static const boost::program_options::options_description& GetOptionDescription()
