@@ -14,27 +14,15 @@
 #include "data/config/PowerManagementCapability.h"
 #include "data/config/PowerManagementConfig.h"
 #include "data/config/PowerManagementSettings.h"
-#include "support/LogCapture.h"
-#include "support/SourceText.h"
+#include "support/LogSites.h"
 
 namespace velmora {
 namespace {
 
-using test::LogCapture;
-
-struct SiteRow {
-  const char* what;
-  std::function<void()> run;  // may throw
-  const char* file;           // from the project's root
-  const char* snippet;        // on the one line the log line must name
-  const char* function;
-  const char* message;  // the start of the message
-};
-
 const std::vector<uint8_t> kFive = {0x07, 0x00, 0x00, 0x00, 0x00};
 
 TEST(ItemLogSites, EveryLineNamesTheItemsOwnConstructor) {
-  const SiteRow rows[] = {
+  const test::SiteRow rows[] = {
       {"a power kind's short bytes", [] { PowerManagementConfigUniPolar(kFive.data(), 5); },
        "src/data/config/PowerManagementConfig.cpp",
        "VM_POWER_CONFIG_KIND(PowerManagementConfigUniPolar,",
@@ -74,25 +62,7 @@ TEST(ItemLogSites, EveryLineNamesTheItemsOwnConstructor) {
        "velmora::IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput",
        "IOModeDescriptorTriggerOutput exception: "},
   };
-  for (const SiteRow& row : rows) {
-    SCOPED_TRACE(row.what);
-    LogCapture log(1);
-    try {
-      row.run();
-    } catch (const std::runtime_error&) {
-      // Text errors are thrown after their line; the line is what counts here.
-    }
-    const auto sites = log.Sites();
-    ASSERT_EQ(sites.size(), 1u);
-    const LogCapture::Site& site = sites[0];
-    EXPECT_EQ(site.message.rfind(row.message, 0), 0u) << site.message;
-    EXPECT_EQ(site.function, row.function);
-    const std::string file = row.file;
-    EXPECT_TRUE(site.file.size() >= file.size() &&
-                site.file.compare(site.file.size() - file.size(), file.size(), file) == 0)
-        << site.file;
-    EXPECT_EQ(site.line, test::LineOf(row.file, row.snippet));
-  }
+  test::ExpectLogSites(rows);
 }
 
 }  // namespace
