@@ -121,6 +121,33 @@ TEST(ItemLayout, GrowingListsAndBitsSharedWithTheHeader) {
   EXPECT_TRUE(back.tail.empty());
 }
 
+TEST(ItemLayout, CustomStepsRunInDeclarationOrder) {
+  // A count stored as its complement in byte 1, read after the flag it may
+  // depend on and written over whatever the fields before it put there.
+  const auto layout = Layout(2)
+                          .Flag("flag", &Probe::flag, Bit(1, 7))
+                          .Custom(
+                              [](ByteReader& r, Probe& p) {
+                                r.Seek(1);
+                                p.count = p.flag ? 0u : static_cast<uint8_t>(~r.U8()) & 0x7Fu;
+                              },
+                              [](const Probe& p, std::vector<uint8_t>& item) {
+                                item.at(1) |= static_cast<uint8_t>(~p.count & 0x7F);
+                              });
+  Probe p;
+  p.count = 5;
+  EXPECT_EQ(Written(layout, p, {0x09}), (Bytes{0x09, 0x7A}));
+  EXPECT_EQ(layout.ToString(p), L"Probe --kind=9 --flag=false");  // no text key of its own
+  Probe back;
+  const Bytes bytes = {0x09, 0x7A};
+  layout.ReadBytes(bytes.data(), 2, back);
+  EXPECT_EQ(back.count, 5u);
+  const Bytes flagged = {0x09, 0xFA};
+  layout.ReadBytes(flagged.data(), 2, back);
+  EXPECT_TRUE(back.flag);
+  EXPECT_EQ(back.count, 0u);
+}
+
 TEST(ItemLayout, DeclarationFaultsAreRefused) {
   EXPECT_THROW(Layout(0), std::logic_error);
   EXPECT_THROW(Layout(3).Float("value", &Probe::value, 1), std::logic_error);
