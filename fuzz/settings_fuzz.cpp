@@ -124,7 +124,7 @@ template <class T>
 Bytes WriteItem(const T& item) {
   Bytes out;
   ByteWriter w(out, "fuzz");
-  item.GetBytes(w);
+  item.Encode(w);
   return out;
 }
 

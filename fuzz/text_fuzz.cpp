@@ -179,7 +179,7 @@ template <class T>
 Entry Item(const char* name) {
   return {[name](const std::wstring& text) {
             Faces<T> f = Built<T>();
-            f.write = [](const T& item, ByteWriter& w) { item.GetBytes(w); };
+            f.write = [](const T& item, ByteWriter& w) { item.Encode(w); };
             RoundTrip(f, text, name);
           },
           [] { return T().ToString(); }};

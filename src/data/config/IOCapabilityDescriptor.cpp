@@ -78,7 +78,7 @@ IOCapabilityDescriptor::IOCapabilityDescriptor(const std::wstring& text) {
   Options().Parse(text, *this);
 }
 
-unsigned IOCapabilityDescriptor::GetBytes(ByteWriter& out) const {
+void IOCapabilityDescriptor::Encode(ByteWriter& out) const {
   uint8_t bits[4] = {0, 0, 0, 0};
   const auto& flags = Flags();
   for (size_t k = 0; k < flags.size(); ++k) {
@@ -89,7 +89,6 @@ unsigned IOCapabilityDescriptor::GetBytes(ByteWriter& out) const {
   out.U8(ioID);
   out.Write(bits, sizeof bits);
   out.Zeros(kLength - 5);
-  return static_cast<unsigned>(out.Position());
 }
 
 std::wstring IOCapabilityDescriptor::ToString() const { return Options().Text(*this); }

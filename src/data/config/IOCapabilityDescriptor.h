@@ -57,8 +57,8 @@ struct IOCapabilityDescriptor {
   IOCapabilityDescriptor(const uint8_t* data, unsigned length);
   explicit IOCapabilityDescriptor(const std::wstring& text);
 
-  // Writes the 17 bytes at the writer's position; returns the position after.
-  unsigned GetBytes(ByteWriter& out) const;
+  // Writes the 17 bytes at the writer's position.
+  void Encode(ByteWriter& out) const;
   std::wstring ToString() const;
   static const boost::program_options::options_description& GetOptionDescription();
 

@@ -38,10 +38,7 @@ const boost::program_options::options_description& IOCommonDescriptor::GetOption
   return set.Description();
 }
 
-unsigned IOCommonDescriptor::GetBytes(ByteWriter& out) const {
-  out.U8(static_cast<uint8_t>(commonID));
-  return static_cast<unsigned>(out.Position());
-}
+void IOCommonDescriptor::Encode(ByteWriter& out) const { out.U8(static_cast<uint8_t>(commonID)); }
 
 std::wstring IOCommonDescriptor::ToString() const {
   return text::TextBuilder().Add("commonID", static_cast<uint32_t>(commonID)).Str();
@@ -84,12 +81,11 @@ IOCommonDescriptorAdvGWSync::IOCommonDescriptorAdvGWSync(const std::wstring& tex
   GWSyncOptions().Parse(text, *this);
 }
 
-unsigned IOCommonDescriptorAdvGWSync::GetBytes(ByteWriter& out) const {
-  IOCommonDescriptor::GetBytes(out);
+void IOCommonDescriptorAdvGWSync::Encode(ByteWriter& out) const {
+  IOCommonDescriptor::Encode(out);
   out.U8(static_cast<uint8_t>((syncRev << 5) | (syncReserved & 0x1F)));
   out.U8(select6v6Over5v ? 0x01 : 0x00);
   out.U8(0);
-  return static_cast<unsigned>(out.Position());
 }
 
 std::wstring IOCommonDescriptorAdvGWSync::ToString() const { return GWSyncOptions().Text(*this); }

@@ -34,8 +34,8 @@ struct IOCommonDescriptor {
   IOCommonDescriptor(IOCommonDescriptor&&) = default;
   IOCommonDescriptor& operator=(IOCommonDescriptor&&) = default;
 
-  // Writes the common-mode byte at the writer's position; returns the position after.
-  virtual unsigned GetBytes(ByteWriter& out) const;
+  // Writes the common-mode byte at the writer's position.
+  virtual void Encode(ByteWriter& out) const;
   // " --commonID=<n>", without a class name.
   virtual std::wstring ToString() const;
 
@@ -59,7 +59,7 @@ struct IOCommonDescriptorAdvGWSync : IOCommonDescriptor {
   explicit IOCommonDescriptorAdvGWSync(const std::wstring& text);
 
   // The common-mode byte and the 3 content bytes.
-  unsigned GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   static const boost::program_options::options_description& GetOptionDescription();
 };

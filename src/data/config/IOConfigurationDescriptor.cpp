@@ -29,7 +29,7 @@ std::shared_ptr<IOModeDescriptor> MakeMode(IOModeID mode, const Source&... sourc
 
 // Writes `body` (the descriptor after its length byte) with the length byte
 // before it, or refuses when one byte cannot state the length.
-unsigned WriteWithLength(ByteWriter& out, const std::vector<uint8_t>& body, const char* owner) {
+void WriteWithLength(ByteWriter& out, const std::vector<uint8_t>& body, const char* owner) {
   const size_t total = body.size() + 1;
   if (total > 0xFF) {
     throw std::runtime_error(std::string(owner) + ": " + std::to_string(total) +
@@ -37,7 +37,6 @@ unsigned WriteWithLength(ByteWriter& out, const std::vector<uint8_t>& body, cons
   }
   out.U8(static_cast<uint8_t>(total));
   out.Write(body);
-  return static_cast<unsigned>(out.Position());
 }
 
 }  // namespace
@@ -78,9 +77,7 @@ IOConfigurationDescriptor::GetOptionDescription() {
   return set.Description();
 }
 
-unsigned IOConfigurationDescriptor::GetBytes(ByteWriter& out) const {
-  return static_cast<unsigned>(out.Position());
-}
+void IOConfigurationDescriptor::Encode(ByteWriter& /*out*/) const {}
 
 std::wstring IOConfigurationDescriptor::ToString() const { return {}; }
 std::wstring IOConfigurationDescriptor::ToSimpleString() const { return {}; }
@@ -157,7 +154,7 @@ IOConfigurationDescriptorSpecific::GetOptionDescription() {
   return set.Description();
 }
 
-unsigned IOConfigurationDescriptorSpecific::GetBytes(ByteWriter& out) const {
+void IOConfigurationDescriptorSpecific::Encode(ByteWriter& out) const {
   // The body goes to a scratch buffer first, so the length byte states the
   // bytes the modes really wrote and a refused port leaves `out` untouched.
   std::vector<uint8_t> body;
@@ -165,10 +162,10 @@ unsigned IOConfigurationDescriptorSpecific::GetBytes(ByteWriter& out) const {
   w.U8(ioID & 0x7F);
   for (const auto& mode : ioSpecificDescriptors) {
     if (mode) {
-      mode->GetBytes(w);
+      mode->Encode(w);
     }
   }
-  return WriteWithLength(out, body, "IOConfigurationDescriptorSpecific");
+  WriteWithLength(out, body, "IOConfigurationDescriptorSpecific");
 }
 
 std::wstring IOConfigurationDescriptorSpecific::ToString() const {
@@ -248,17 +245,17 @@ IOConfigurationDescriptorCommon::GetOptionDescription() {
   return set.Description();
 }
 
-unsigned IOConfigurationDescriptorCommon::GetBytes(ByteWriter& out) const {
+void IOConfigurationDescriptorCommon::Encode(ByteWriter& out) const {
   if (!ioCommonDescriptor) {
-    return static_cast<unsigned>(out.Position());
+    return;
   }
   std::vector<uint8_t> body;
   ByteWriter w(body, "IOConfigurationDescriptorCommon");
-  ioCommonDescriptor->GetBytes(w);
+  ioCommonDescriptor->Encode(w);
   if (!body.empty()) {
     body[0] = static_cast<uint8_t>(body[0] | 0x80);  // the kind bit
   }
-  return WriteWithLength(out, body, "IOConfigurationDescriptorCommon");
+  WriteWithLength(out, body, "IOConfigurationDescriptorCommon");
 }
 
 std::wstring IOConfigurationDescriptorCommon::ToString() const {

@@ -41,9 +41,8 @@ struct IOConfigurationDescriptor {
   IOConfigurationDescriptor(IOConfigurationDescriptor&&) = default;
   IOConfigurationDescriptor& operator=(IOConfigurationDescriptor&&) = default;
 
-  // Writes the descriptor at the writer's position and returns the position
-  // after it; the base writes nothing.
-  virtual unsigned GetBytes(ByteWriter& out) const;
+  // Writes the descriptor at the writer's position; the base writes nothing.
+  virtual void Encode(ByteWriter& out) const;
   virtual std::wstring ToString() const;
   virtual std::wstring ToSimpleString() const;
 
@@ -63,7 +62,7 @@ struct IOConfigurationDescriptorSpecific : IOConfigurationDescriptor {
   explicit IOConfigurationDescriptorSpecific(const std::wstring& text);
 
   // Throws std::runtime_error when the modes need more than 253 bytes.
-  unsigned GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   // The modes' summaries, "; " between them; empty summaries left out.
   std::wstring ToSimpleString() const override;
@@ -78,7 +77,7 @@ struct IOConfigurationDescriptorCommon : IOConfigurationDescriptor {
   IOConfigurationDescriptorCommon(const uint8_t* data, unsigned length);
   explicit IOConfigurationDescriptorCommon(const std::wstring& text);
 
-  unsigned GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   static const boost::program_options::options_description& GetOptionDescription();
 };

@@ -39,9 +39,9 @@ struct IOModeDescriptor {
   IOModeDescriptor(IOModeDescriptor&&) = default;
   IOModeDescriptor& operator=(IOModeDescriptor&&) = default;
 
-  // Writes the wire form at the writer's position and returns the position
-  // after it. The base writes the mode byte alone.
-  virtual unsigned GetBytes(ByteWriter& out) const;
+  // Writes the wire form at the writer's position. The base writes the mode
+  // byte alone.
+  virtual void Encode(ByteWriter& out) const;
   // " --modeID=<n>", without a class name.
   virtual std::wstring ToString() const;
   virtual std::wstring ToSimpleString() const;
@@ -61,7 +61,7 @@ struct IOModeDescriptorADC : IOModeDescriptor {
   IOModeDescriptorADC(const uint8_t* data, unsigned length);
   explicit IOModeDescriptorADC(const std::wstring& text);
 
-  unsigned GetBytes(ByteWriter& out) const override;  // writes nothing
+  void Encode(ByteWriter& out) const override;  // writes nothing
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const override { return {}; }
   static const boost::program_options::options_description& GetOptionDescription();
@@ -72,7 +72,7 @@ struct IOModeDescriptorDAC : IOModeDescriptor {
   IOModeDescriptorDAC(const uint8_t* data, unsigned length);
   explicit IOModeDescriptorDAC(const std::wstring& text);
 
-  unsigned GetBytes(ByteWriter& out) const override;  // writes nothing
+  void Encode(ByteWriter& out) const override;  // writes nothing
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const override { return {}; }
   static const boost::program_options::options_description& GetOptionDescription();
@@ -86,7 +86,7 @@ struct IOModeDescriptorSync : IOModeDescriptor {
   IOModeDescriptorSync(const uint8_t* data, unsigned length);
   explicit IOModeDescriptorSync(const std::wstring& text);
 
-  unsigned GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const override;
   static const boost::program_options::options_description& GetOptionDescription();
@@ -104,7 +104,7 @@ struct IOModeDescriptorTriggerInput : IOModeDescriptor {
   IOModeDescriptorTriggerInput(const uint8_t* data, unsigned length);
   explicit IOModeDescriptorTriggerInput(const std::wstring& text);
 
-  unsigned GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const override;
   static const boost::program_options::options_description& GetOptionDescription();
@@ -123,7 +123,7 @@ struct IOModeDescriptorTriggerOutput : IOModeDescriptor {
   IOModeDescriptorTriggerOutput(const uint8_t* data, unsigned length);
   explicit IOModeDescriptorTriggerOutput(const std::wstring& text);
 
-  unsigned GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const override;
   static const boost::program_options::options_description& GetOptionDescription();
@@ -141,7 +141,7 @@ struct IOModeDescriptorInput : IOModeDescriptor {
   IOModeDescriptorInput(const uint8_t* data, unsigned length);
   explicit IOModeDescriptorInput(const std::wstring& text);
 
-  unsigned GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const override;
   static const boost::program_options::options_description& GetOptionDescription();
@@ -159,7 +159,7 @@ struct IOModeDescriptorOutput : IOModeDescriptor {
   IOModeDescriptorOutput(const uint8_t* data, unsigned length);
   explicit IOModeDescriptorOutput(const std::wstring& text);
 
-  unsigned GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const override;
   static const boost::program_options::options_description& GetOptionDescription();

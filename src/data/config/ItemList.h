@@ -22,7 +22,7 @@ uint32_t WriteItemList(const List& items, ByteWriter& out, size_t recordStart, c
   ByteWriter w(scratch, owner);
   for (const auto& item : items) {
     if (item) {
-      item->GetBytes(w);
+      item->Encode(w);
     }
   }
   out.Write(scratch);

@@ -1,5 +1,6 @@
 #include "data/config/PowerManagementItem.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -50,6 +51,19 @@ text::OptionSet PowerItemHeaderOptions(const char* caption) {
   s.Add<uint32_t>("descrID", static_cast<uint32_t>(PowerManagementDescriptorID::None), "descrID");
   s.Add<uint32_t>("instance", 0u, "instance");
   return s;
+}
+
+std::shared_ptr<const boost::program_options::options_description> PowerItemHeaderDescription(
+    const char* caption) {
+  auto set = std::make_shared<const text::OptionSet>(PowerItemHeaderOptions(caption));
+  return {set, &set->Description()};
+}
+
+PowerItemHeader ReadPowerItemHeader(const std::wstring& text,
+                                    const boost::program_options::options_description& options,
+                                    const char* errorPrefix, PowerManagementDescriptorID whenAbsent,
+                                    const std::source_location& where) {
+  return ReadPowerItemHeader(text::ParseRecord(text, options, errorPrefix, -1, where), whenAbsent);
 }
 
 std::wstring PowerItemHeaderText(unsigned length, uint8_t id, uint8_t instance) {

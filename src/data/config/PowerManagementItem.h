@@ -7,14 +7,17 @@
 //   byte 2      bits 7-5 instance, bits 4-0 the kind's own bits
 //
 // Both families' bases (PowerManagementConfig, PowerManagementCapability)
-// hold the header as descrLength, descrID and instance, and read, write and
-// print it through the helpers below.
+// are one template over the family, PowerManagementItem: it holds the header
+// as descrLength, descrID and instance, and reads, writes and prints it.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <source_location>
 #include <string>
 
 #include "data/ByteCodec.h"
+#include "data/TextFwd.h"
 
 namespace velmora {
 
@@ -65,13 +68,82 @@ text::OptionSet PowerItemHeaderOptions(const char* caption);
 // The header keys, " --descrLength=<n> --descrID=<n> --instance=<n>".
 std::wstring PowerItemHeaderText(unsigned length, uint8_t id, uint8_t instance);
 
-// Copies a header into either family's base.
-template <class Item>
-void AssignPowerItemHeader(Item& item, const PowerItemHeader& h) {
-  item.descrLength = h.length;
-  item.descrID = static_cast<PowerManagementDescriptorID>(h.id);
-  item.instance = h.instance;
-}
+// The header keys as an option set named `caption` (each family keeps one).
+std::shared_ptr<const boost::program_options::options_description> PowerItemHeaderDescription(
+    const char* caption);
+
+// Parses `text` with `options` (errors logged at threshold -1 as coming from
+// `where` and thrown with `errorPrefix`) and reads the header.
+PowerItemHeader ReadPowerItemHeader(const std::wstring& text,
+                                    const boost::program_options::options_description& options,
+                                    const char* errorPrefix, PowerManagementDescriptorID whenAbsent,
+                                    const std::source_location& where);
 
 }  // namespace detail
+
+// The base of either family's items: the header. `Family` names the family
+// in its texts and errors: Family::kName ("PowerManagementConfig"),
+// Family::kCaption ("<kName> Options") and Family::kErrorPrefix
+// ("<kName> exception: ").
+template <class Family>
+struct PowerManagementItem {
+  uint8_t descrLength = 0;  // as stated by the bytes or text read
+  PowerManagementDescriptorID descrID;
+  uint8_t instance = 0;  // 3 bits on the wire
+
+  virtual ~PowerManagementItem() = default;
+  PowerManagementItem(const PowerManagementItem&) = default;
+  PowerManagementItem& operator=(const PowerManagementItem&) = default;
+  PowerManagementItem(PowerManagementItem&&) = default;
+  PowerManagementItem& operator=(PowerManagementItem&&) = default;
+
+  PowerManagementDescriptorID GetDescrID() const { return descrID; }
+  // The base: descrLength; the kinds: their own wire length.
+  virtual unsigned GetLength() const { return descrLength; }
+  // Writes the item at the writer's position; the base writes the header.
+  // Throws std::runtime_error for an item
+  // longer than 255 bytes, before writing.
+  virtual void Encode(ByteWriter& out) const {
+    detail::WritePowerItemHeader(out, GetLength(), static_cast<uint8_t>(descrID), instance,
+                                 Family::kName);
+  }
+  // The header keys, without a class name.
+  virtual std::wstring ToString() const {
+    return detail::PowerItemHeaderText(GetLength(), static_cast<uint8_t>(descrID), instance);
+  }
+  static const boost::program_options::options_description& GetOptionDescription() {
+    static const auto description = detail::PowerItemHeaderDescription(Family::kCaption);
+    return *description;
+  }
+
+protected:
+  explicit PowerManagementItem(PowerManagementDescriptorID id) : descrID(id) {}
+  // The header, when more than two bytes are given.
+  PowerManagementItem(const uint8_t* data, unsigned length) {
+    Assign(detail::ReadPowerItemHeader(data, length, Family::kName));
+  }
+  // The header keys of a text; descrID `whenAbsent` without the key.
+  PowerManagementItem(const std::wstring& text, PowerManagementDescriptorID whenAbsent,
+                      const std::source_location& where) {
+    Assign(detail::ReadPowerItemHeader(text, GetOptionDescription(), Family::kErrorPrefix,
+                                       whenAbsent, where));
+  }
+
+private:
+  void Assign(const detail::PowerItemHeader& h) {
+    descrLength = h.length;
+    descrID = static_cast<PowerManagementDescriptorID>(h.id);
+    instance = h.instance;
+  }
+};
+
 }  // namespace velmora
+
+// The members every power-management kind declares.
+#define VM_POWER_ITEM_MEMBERS(Kind)            \
+  Kind();                                      \
+  Kind(const uint8_t* data, unsigned length);  \
+  explicit Kind(const std::wstring& text);     \
+  void Encode(ByteWriter& out) const override; \
+  std::wstring ToString() const override;      \
+  static const boost::program_options::options_description& GetOptionDescription()

@@ -9,50 +9,99 @@ namespace velmora {
 
 namespace {
 
-// Bytes that an item of `id` needs at least: its kind's fixed part, or the
-// header for a kind that is only stepped over.
-template <class UniPolar, class BiPolar, class Charging>
-unsigned MinimumLength(PowerManagementDescriptorID id) {
-  switch (id) {
-    case PowerManagementDescriptorID::UniPolar: return UniPolar::kLength;
-    case PowerManagementDescriptorID::BiPolar: return BiPolar::kLength;
-    case PowerManagementDescriptorID::Charging: return Charging::kFixedLength;
-    default: return detail::kPowerItemHeaderSize;
+// The kinds of one family: the base, and the kinds by descrID.
+template <class Base, class UniPolar, class BiPolar, class Charging>
+struct PowerKinds {
+  using Item = Base;
+
+  // Bytes that an item of `id` needs at least: its kind's fixed part, or the
+  // header for a kind that is only stepped over.
+  static unsigned MinimumLength(PowerManagementDescriptorID id) {
+    switch (id) {
+      case PowerManagementDescriptorID::UniPolar: return UniPolar::kLength;
+      case PowerManagementDescriptorID::BiPolar: return BiPolar::kLength;
+      case PowerManagementDescriptorID::Charging: return Charging::kFixedLength;
+      default: return detail::kPowerItemHeaderSize;
+    }
+  }
+
+  // The item of kind `id` built from `source` (bytes and their count, or a
+  // text); empty for an unknown kind.
+  template <class... Source>
+  static std::shared_ptr<Base> Make(PowerManagementDescriptorID id, const Source&... source) {
+    switch (id) {
+      case PowerManagementDescriptorID::UniPolar: return std::make_shared<UniPolar>(source...);
+      case PowerManagementDescriptorID::BiPolar: return std::make_shared<BiPolar>(source...);
+      case PowerManagementDescriptorID::Charging: return std::make_shared<Charging>(source...);
+      default: return nullptr;
+    }
+  }
+};
+
+using ConfigKinds = PowerKinds<PowerManagementConfig, PowerManagementConfigUniPolar,
+                               PowerManagementConfigBiPolar, PowerManagementConfigCharging>;
+using CapabilityKinds =
+    PowerKinds<PowerManagementCapability, PowerManagementCapabilityUniPolar,
+               PowerManagementCapabilityBiPolar, PowerManagementCapabilityCharging>;
+
+template <class Kinds>
+using Items = std::vector<std::shared_ptr<typename Kinds::Item>>;
+
+// Reads items from `offset` to `totalLength`. A bad length ends the list with
+// a log line naming `listName`; an unknown kind is stepped over, logged with
+// `unknownKind` when given. Lines are reported at `where`, the constructor.
+template <class Kinds>
+void ReadItems(const std::source_location& where, const uint8_t* data, uint32_t offset,
+               uint32_t totalLength, const char* listName, const char* unknownKind,
+               Items<Kinds>& items) {
+  while (offset < totalLength) {
+    const unsigned remaining = totalLength - offset;
+    const typename Kinds::Item header(data + offset, remaining);
+    const unsigned length = header.GetLength();
+    const auto id = header.GetDescrID();
+    if (length == 0 || length > remaining || length < Kinds::MinimumLength(id)) {
+      VM_LOG_AT(where, 0,
+                listName << " invalid length: channelLength=" << length << ", offset=" << offset
+                         << ", totalLength=" << totalLength);
+      return;
+    }
+    if (auto item = Kinds::Make(id, data + offset, length)) {
+      items.push_back(std::move(item));
+    } else if (unknownKind != nullptr) {
+      VM_LOG_AT(where, 0, unknownKind);
+    }
+    offset += length;
   }
 }
 
-// The item of kind `id` built from `source` (bytes and their count, or a
-// text); empty for an unknown kind.
-template <class Base, class UniPolar, class BiPolar, class Charging, class... Source>
-std::shared_ptr<Base> MakeItem(PowerManagementDescriptorID id, const Source&... source) {
-  switch (id) {
-    case PowerManagementDescriptorID::UniPolar: return std::make_shared<UniPolar>(source...);
-    case PowerManagementDescriptorID::BiPolar: return std::make_shared<BiPolar>(source...);
-    case PowerManagementDescriptorID::Charging: return std::make_shared<Charging>(source...);
-    default: return nullptr;
+// Builds the items of the texts in `entries`; an entry that names no known
+// kind (logged "<unknownType><descrID>") or fails to build (logged) is left
+// out, blank entries silently. Lines are reported at `where`.
+template <class Kinds>
+void ReadItems(const std::source_location& where, const std::vector<std::wstring>& entries,
+               const char* unknownType, Items<Kinds>& items) {
+  for (const std::wstring& value : entries) {
+    if (utils::splitCommandLine(value, L' ').empty()) {
+      continue;
+    }
+    try {
+      const typename Kinds::Item probe(value);
+      auto item = Kinds::Make(probe.GetDescrID(), value);
+      if (!item) {
+        VM_LOG_AT(where, 0, unknownType << static_cast<unsigned>(probe.GetDescrID()));
+        continue;
+      }
+      items.push_back(std::move(item));
+    } catch (const std::exception& e) {
+      LogSkippedEntry(0, "", e, value, where);
+    }
   }
 }
 
-std::shared_ptr<PowerManagementConfig> MakeConfig(PowerManagementDescriptorID id,
-                                                  const uint8_t* data, unsigned length) {
-  return MakeItem<PowerManagementConfig, PowerManagementConfigUniPolar,
-                  PowerManagementConfigBiPolar, PowerManagementConfigCharging>(id, data, length);
-}
-std::shared_ptr<PowerManagementConfig> MakeConfig(PowerManagementDescriptorID id,
-                                                  const std::wstring& text) {
-  return MakeItem<PowerManagementConfig, PowerManagementConfigUniPolar,
-                  PowerManagementConfigBiPolar, PowerManagementConfigCharging>(id, text);
-}
-std::shared_ptr<PowerManagementCapability> MakeCapability(PowerManagementDescriptorID id,
-                                                          const uint8_t* data, unsigned length) {
-  return MakeItem<PowerManagementCapability, PowerManagementCapabilityUniPolar,
-                  PowerManagementCapabilityBiPolar, PowerManagementCapabilityCharging>(id, data,
-                                                                                       length);
-}
-std::shared_ptr<PowerManagementCapability> MakeCapability(PowerManagementDescriptorID id,
-                                                          const std::wstring& text) {
-  return MakeItem<PowerManagementCapability, PowerManagementCapabilityUniPolar,
-                  PowerManagementCapabilityBiPolar, PowerManagementCapabilityCharging>(id, text);
+text::OptionSet ListOptions(const char* caption, const char* key, const char* help) {
+  text::OptionSet s(caption);
+  s.AddList(key, help);
+  return s;
 }
 
 }  // namespace
@@ -65,56 +114,23 @@ PowerManagementSettings::PowerManagementSettings(const ByteReader& record, uint3
 
 PowerManagementSettings::PowerManagementSettings(const uint8_t* data, uint32_t offset,
                                                  uint32_t totalLength) {
-  while (offset < totalLength) {
-    const unsigned remaining = totalLength - offset;
-    const PowerManagementConfig header(data + offset, remaining);
-    const unsigned length = header.GetLength();
-    const auto id = header.GetDescrID();
-    if (length == 0 || length > remaining ||
-        length < MinimumLength<PowerManagementConfigUniPolar, PowerManagementConfigBiPolar,
-                               PowerManagementConfigCharging>(id)) {
-      VM_LOG(0, "PowerManagementSettings invalid length: channelLength="
-                    << length << ", offset=" << offset << ", totalLength=" << totalLength);
-      return;
-    }
-    if (auto item = MakeConfig(id, data + offset, length)) {
-      powerConfigs.push_back(std::move(item));
-    } else {
-      VM_LOG(0, "Unknown configuration descriptorType");
-    }
-    offset += length;
-  }
+  ReadItems<ConfigKinds>(std::source_location::current(), data, offset, totalLength,
+                         "PowerManagementSettings", "Unknown configuration descriptorType",
+                         powerConfigs);
 }
 
 PowerManagementSettings::PowerManagementSettings(const std::wstring& text) {
   auto parsed =
       text::ParseRecord(text, GetOptionDescription(), "PowerManagementSettings exception: ", -1);
-  for (const std::wstring& value : parsed.List("powerConfig")) {
-    if (utils::splitCommandLine(value, L' ').empty()) {
-      continue;
-    }
-    try {
-      const PowerManagementConfig probe(value);
-      auto item = MakeConfig(probe.GetDescrID(), value);
-      if (!item) {
-        VM_LOG(0, "Unknown configuration type: " << static_cast<unsigned>(probe.GetDescrID()));
-        continue;
-      }
-      powerConfigs.push_back(std::move(item));
-    } catch (const std::exception& e) {
-      LogSkippedEntry(0, "", e, value);
-    }
-  }
+  ReadItems<ConfigKinds>(std::source_location::current(), parsed.List("powerConfig"),
+                         "Unknown configuration type: ", powerConfigs);
 }
 
 const boost::program_options::options_description& PowerManagementSettings::GetOptionDescription() {
-  static const text::OptionSet set = [] {
-    text::OptionSet s("Power Management Settings");
-    s.AddList("powerConfig",
-              "Add Power Management Configurations (see below), surround its options with "
-              "\"quotes\"");
-    return s;
-  }();
+  static const text::OptionSet set =
+      ListOptions("Power Management Settings", "powerConfig",
+                  "Add Power Management Configurations (see below), surround its options with "
+                  "\"quotes\"");
   return set.Description();
 }
 
@@ -134,56 +150,24 @@ PowerManagementCapabilities::PowerManagementCapabilities(const ByteReader& recor
 
 PowerManagementCapabilities::PowerManagementCapabilities(const uint8_t* data, uint32_t offset,
                                                          uint32_t totalLength) {
-  while (offset < totalLength) {
-    const unsigned remaining = totalLength - offset;
-    const PowerManagementCapability header(data + offset, remaining);
-    const unsigned length = header.GetLength();
-    const auto id = header.GetDescrID();
-    if (length == 0 || length > remaining ||
-        length < MinimumLength<PowerManagementCapabilityUniPolar, PowerManagementCapabilityBiPolar,
-                               PowerManagementCapabilityCharging>(id)) {
-      VM_LOG(0, "PowerManagementCapabilities invalid length: channelLength="
-                    << length << ", offset=" << offset << ", totalLength=" << totalLength);
-      return;
-    }
-    // Unknown kinds are passed over without a word.
-    if (auto item = MakeCapability(id, data + offset, length)) {
-      powerCapabilities.push_back(std::move(item));
-    }
-    offset += length;
-  }
+  // Unknown kinds are passed over without a word.
+  ReadItems<CapabilityKinds>(std::source_location::current(), data, offset, totalLength,
+                             "PowerManagementCapabilities", nullptr, powerCapabilities);
 }
 
 PowerManagementCapabilities::PowerManagementCapabilities(const std::wstring& text) {
   auto parsed = text::ParseRecord(text, GetOptionDescription(),
                                   "PowerManagementCapabilities exception: ", -1);
-  for (const std::wstring& value : parsed.List("powerCapability")) {
-    if (utils::splitCommandLine(value, L' ').empty()) {
-      continue;
-    }
-    try {
-      const PowerManagementCapability probe(value);
-      auto item = MakeCapability(probe.GetDescrID(), value);
-      if (!item) {
-        VM_LOG(0, "Unknown capability type: " << static_cast<unsigned>(probe.GetDescrID()));
-        continue;
-      }
-      powerCapabilities.push_back(std::move(item));
-    } catch (const std::exception& e) {
-      LogSkippedEntry(0, "", e, value);
-    }
-  }
+  ReadItems<CapabilityKinds>(std::source_location::current(), parsed.List("powerCapability"),
+                             "Unknown capability type: ", powerCapabilities);
 }
 
 const boost::program_options::options_description&
 PowerManagementCapabilities::GetOptionDescription() {
-  static const text::OptionSet set = [] {
-    text::OptionSet s("Power Management Capabilities");
-    s.AddList("powerCapability",
-              "Add Power Management Capabilities (see below), surround its options with "
-              "\"quotes\"");
-    return s;
-  }();
+  static const text::OptionSet set =
+      ListOptions("Power Management Capabilities", "powerCapability",
+                  "Add Power Management Capabilities (see below), surround its options with "
+                  "\"quotes\"");
   return set.Description();
 }
 

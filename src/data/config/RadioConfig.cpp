@@ -8,25 +8,79 @@
 
 namespace velmora {
 
-const boost::program_options::options_description& RadioConfig::GetOptionDescription() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("RadioConfig allowed options");
-    o.Add<bool>("highGain", false, "high gain (true), or not (false)");
-    o.Add<bool>("listenAllSlots", false, "listen in all slots (true), or not (false)");
-    o.Add<bool>("enableRadio", true, "enable the radio (true), or not (false) (only config v1)");
-    o.Add<uint32_t>("radioConfigVersion", 1u, "RadioConfig version (0 or 1)");
-    o.Add<uint32_t>("channel", 11u, "channel 11-26");
-    o.Add<int32_t>("transmitPower", 10,
-                   "transmit power 0-255 (config v0) or -128dBm-127dBm (config v1)");
-    o.Add<uint32_t>("slotFrequency", 2000u, "slot frequency 1-65535");
-    o.Add<uint32_t>("nSlots", 40u, "number of slots 1-255");
-    o.Add<uint32_t>(
-        "radioChip", 3u,
+namespace {
+
+bool HasVersion1Keys(const RadioConfig& r) { return r.radioConfigVersion != 0; }
+
+const text::RecordText<RadioConfig>& Text() {
+  using R = RadioConfig;
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("RadioConfig allowed options");
+    f.Named(L"RadioConfig", "RadioConfig exception: ", -1);
+    f.Add<bool>("highGain", &R::highGain, false, "high gain (true), or not (false)");
+    f.Add<bool>("listenAllSlots", &R::listenAllSlots, false,
+                "listen in all slots (true), or not (false)");
+    f.Add<bool>("enableRadio", &R::enableRadio, true,
+                "enable the radio (true), or not (false) (only config v1)");
+    f.AddChecked<uint32_t>("radioConfigVersion", &R::radioConfigVersion, 1u, 0u, 3u,
+                           "RadioConfig version (0 or 1)");
+    f.AddChecked<uint32_t>("channel", &R::channel, 11u, 11u, 26u, "channel 11-26");
+    // One key, two members: version 0 holds the power level 0-255 (a
+    // negative text reads as its unsigned form), version 1 the level in dBm.
+    // Versions 2 and 3 keep both as they are.
+    f.AddCustom(
+        "transmitPower",
+        [](text::OptionSet& o) {
+          o.Add<int32_t>("transmitPower", 10,
+                         "transmit power 0-255 (config v0) or -128dBm-127dBm (config v1)");
+        },
+        [](const text::ParsedText& p, R& r) {
+          const int32_t power = p.Get<int32_t>("transmitPower");
+          if (r.radioConfigVersion == 0) {
+            r.transmitPower =
+                static_cast<uint8_t>(utils::checkRange(static_cast<uint32_t>(power), 0u, 255u));
+          } else if (r.radioConfigVersion == 1) {
+            r.transmitPowerDbm = static_cast<int8_t>(utils::checkRange(power, -128, 127));
+          }
+        },
+        [](text::TextBuilder& b, const R& r) {
+          if (r.radioConfigVersion == 0) {
+            b.Add("transmitPower", static_cast<uint32_t>(r.transmitPower));
+          } else {
+            b.Add("transmitPower", static_cast<int32_t>(r.transmitPowerDbm));
+          }
+        });
+    f.Add<uint32_t>("slotFrequency", &R::slotFrequency, 2000u, "slot frequency 1-65535");
+    // The slot count is checked after the radio chip (the step at the end),
+    // so a text with both out of range reports the chip.
+    f.AddCustom(
+        "nSlots",
+        [](text::OptionSet& o) { o.Add<uint32_t>("nSlots", 40u, "number of slots 1-255"); },
+        nullptr,
+        [](text::TextBuilder& b, const R& r) { b.Add("nSlots", static_cast<uint32_t>(r.nSlots)); });
+    f.AddChecked<uint32_t>(
+        "radioChip", &R::radioChip, 3u, 0u, 127u,
         "radio chip identifier (0=cc2430, 1=cc2530, 2=A7130, 3=A7131) (only config v1)");
-    o.Add<uint32_t>("transmissionRate", 4000u, "transmission rate 1-65535 (only config v1)");
-    return o;
+    f.Add<uint32_t>("transmissionRate", &R::transmissionRate, 4000u,
+                    "transmission rate 1-65535 (only config v1)");
+    f.AddCustom([](text::OptionSet&) {},
+                [](const text::ParsedText& p, R& r) {
+                  r.nSlots =
+                      static_cast<uint8_t>(utils::checkRange(p.Get<uint32_t>("nSlots"), 1u, 255u));
+                },
+                nullptr);
+    f.TextOrder({"highGain", "listenAllSlots", "radioConfigVersion", "channel", "transmitPower",
+                 "slotFrequency", "nSlots", "enableRadio", "radioChip", "transmissionRate"});
+    f.WrittenWhen({"enableRadio", "radioChip", "transmissionRate"}, HasVersion1Keys);
+    return f;
   }();
-  return options.Description();
+  return f;
+}
+
+}  // namespace
+
+const boost::program_options::options_description& RadioConfig::GetOptionDescription() {
+  return Text().Description();
 }
 
 uint32_t RadioConfig::GetLength(const uint8_t* data) { return GetLength(data[0]); }
@@ -63,27 +117,7 @@ RadioConfig::RadioConfig(ByteReader& reader) {
   }
 }
 
-RadioConfig::RadioConfig(const std::wstring& text) {
-  const auto p = text::ParseRecord(text, GetOptionDescription(), "RadioConfig exception: ", -1);
-  highGain = p.Get<bool>("highGain");
-  listenAllSlots = p.Get<bool>("listenAllSlots");
-  radioConfigVersion = utils::checkRange(p.Get<uint32_t>("radioConfigVersion"), 0u, 3u);
-  channel = static_cast<uint8_t>(utils::checkRange(p.Get<uint32_t>("channel"), 11u, 26u));
-  if (radioConfigVersion == 0) {
-    // Version 0 holds the power level 0-255; a negative text reads as its unsigned form.
-    transmitPower = static_cast<uint8_t>(
-        utils::checkRange(static_cast<uint32_t>(p.Get<int32_t>("transmitPower")), 0u, 255u));
-  }
-  enableRadio = p.Get<bool>("enableRadio");
-  if (radioConfigVersion == 1) {
-    transmitPowerDbm =
-        static_cast<int8_t>(utils::checkRange(p.Get<int32_t>("transmitPower"), -128, 127));
-  }
-  radioChip = utils::checkRange(p.Get<uint32_t>("radioChip"), 0u, 127u);
-  transmissionRate = static_cast<uint16_t>(p.Get<uint32_t>("transmissionRate"));
-  slotFrequency = static_cast<uint16_t>(p.Get<uint32_t>("slotFrequency"));
-  nSlots = static_cast<uint8_t>(utils::checkRange(p.Get<uint32_t>("nSlots"), 1u, 255u));
-}
+RadioConfig::RadioConfig(const std::wstring& text) { Text().Parse(text, *this); }
 
 uint32_t RadioConfig::Write(ByteWriter& out) const {
   uint8_t b0 = static_cast<uint8_t>((radioConfigVersion & 3) << 6);
@@ -105,23 +139,7 @@ uint32_t RadioConfig::Write(ByteWriter& out) const {
   return 12;
 }
 
-std::wstring RadioConfig::ToString() const {
-  text::TextBuilder b(L"RadioConfig");
-  b.Add("highGain", highGain).Add("listenAllSlots", listenAllSlots);
-  b.Add("radioConfigVersion", radioConfigVersion).Add("channel", static_cast<uint32_t>(channel));
-  if (radioConfigVersion == 0) {
-    b.Add("transmitPower", static_cast<uint32_t>(transmitPower));
-  } else {
-    b.Add("transmitPower", static_cast<int32_t>(transmitPowerDbm));
-  }
-  b.Add("slotFrequency", static_cast<uint32_t>(slotFrequency));
-  b.Add("nSlots", static_cast<uint32_t>(nSlots));
-  if (radioConfigVersion != 0) {
-    b.Add("enableRadio", enableRadio).Add("radioChip", radioChip);
-    b.Add("transmissionRate", static_cast<uint32_t>(transmissionRate));
-  }
-  return b.Str();
-}
+std::wstring RadioConfig::ToString() const { return Text().Text(*this); }
 
 std::wstring RadioConfig::ToSimpleString() const {
   return L"  Global: No. of Nodes: " + std::to_wstring(static_cast<uint32_t>(nSlots) - 1u) +

@@ -1,16 +1,11 @@
 #include "data/config/ZuvoDAQChannelCapability.h"
 
-#include <array>
-
 #include "data/RecordText.h"
 #include "data/config/ZuvoDAQItemLayout.h"
 
 namespace velmora {
 
 namespace {
-// Item length of each capability kind, kind byte included.
-constexpr std::array<uint8_t, 14> kCapabilityLength = {2, 4, 4, 4, 3, 2, 2, 2, 3, 2, 2, 1, 1, 2};
-
 // A front end's hardware variant: bits 7-4 of byte 1, and 20 bits of data
 // below them. The data is written with all of its low 24 bits, so bits 23-20
 // of an oversized value land in the variant's bits.
@@ -18,51 +13,15 @@ constexpr zuvo::WireField kFrontEndID = {1, 1, 4, 4, 4};
 constexpr zuvo::WireField kFrontEndSpecific = {1, 3, 0, 20, 24};
 }  // namespace
 
-ZuvoDAQChannelCapability::ZuvoDAQChannelCapability(ZuvoDAQDescriptorID id) : descrID(id) {}
-
-ZuvoDAQChannelCapability::ZuvoDAQChannelCapability(const uint8_t* data, unsigned length)
-    : descrID(ZuvoDAQDescriptorID::None) {
-  if (length > 0) {
-    descrID =
-        static_cast<ZuvoDAQDescriptorID>(ByteReader(data, length, "ZuvoDAQChannelCapability").U8());
-  }
-}
+// Item length of each capability kind, kind byte included.
+const uint8_t ZuvoDAQChannelCapability::kLengths[14] = {2, 4, 4, 4, 3, 2, 2, 2, 3, 2, 2, 1, 1, 2};
 
 ZuvoDAQChannelCapability::ZuvoDAQChannelCapability(const std::wstring& text)
     : ZuvoDAQChannelCapability(text, ZuvoDAQDescriptorID::None) {}
 
 ZuvoDAQChannelCapability::ZuvoDAQChannelCapability(const std::wstring& text,
                                                    ZuvoDAQDescriptorID whenAbsent)
-    : descrID(whenAbsent) {
-  auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "ZuvoDAQChannelCapability exception: ", -1);
-  if (parsed.Given("descrID")) {
-    descrID = static_cast<ZuvoDAQDescriptorID>(parsed.Get<uint32_t>("descrID") & 0xFF);
-  }
-}
-
-unsigned ZuvoDAQChannelCapability::WireLength(ZuvoDAQDescriptorID id) {
-  return IsKnownZuvoDAQKind(id) ? kCapabilityLength[static_cast<uint8_t>(id)] : 1;
-}
-
-unsigned ZuvoDAQChannelCapability::GetBytes(uint8_t* buffer, unsigned offset) const {
-  ByteWriter(buffer + offset, 1, "ZuvoDAQChannelCapability").U8(static_cast<uint8_t>(descrID));
-  return offset + 1;
-}
-
-std::wstring ZuvoDAQChannelCapability::ToString() const {
-  return text::TextBuilder().Add("descrID", static_cast<unsigned>(descrID)).Str();
-}
-
-const boost::program_options::options_description&
-ZuvoDAQChannelCapability::GetOptionDescription() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("ZuvoDAQChannelCapability Options");
-    o.Add<uint32_t>("descrID", static_cast<uint32_t>(ZuvoDAQDescriptorID::None), "descrID");
-    return o;
-  }();
-  return options.Description();
-}
+    : ZuvoDAQItem(text, whenAbsent, std::source_location::current()) {}
 
 using Id = ZuvoDAQDescriptorID;
 

@@ -9,33 +9,21 @@
 #include <string>
 
 #include "data/config/ZuvoDAQDescriptorID.h"
+#include "data/config/ZuvoDAQItem.h"
 
 namespace velmora {
 
-struct ZuvoDAQChannelCapability {
-  explicit ZuvoDAQChannelCapability(ZuvoDAQDescriptorID id);
-  // descrID is the first byte, or None when length is 0.
-  ZuvoDAQChannelCapability(const uint8_t* data, unsigned length);
-  // descrID from the text's "descrID" option (None when absent; low 8 bits kept).
+struct ZuvoDAQChannelCapability : ZuvoDAQItem<ZuvoDAQChannelCapability> {
+  static constexpr const char* kName = "ZuvoDAQChannelCapability";
+  static constexpr const char* kCaption = "ZuvoDAQChannelCapability Options";
+  static constexpr const char* kErrorPrefix = "ZuvoDAQChannelCapability exception: ";
+  static const uint8_t kLengths[14];
+
+  explicit ZuvoDAQChannelCapability(ZuvoDAQDescriptorID id) : ZuvoDAQItem(id) {}
+  ZuvoDAQChannelCapability(const uint8_t* data, unsigned length) : ZuvoDAQItem(data, length) {}
+  // descrID from the text's "descrID" option (None when absent; low 8 bits
+  // kept).
   explicit ZuvoDAQChannelCapability(const std::wstring& text);
-  ZuvoDAQChannelCapability(const ZuvoDAQChannelCapability&) = default;
-  ZuvoDAQChannelCapability(ZuvoDAQChannelCapability&&) = default;
-  ZuvoDAQChannelCapability& operator=(const ZuvoDAQChannelCapability&) = default;
-  ZuvoDAQChannelCapability& operator=(ZuvoDAQChannelCapability&&) = default;
-
-  // Writes descrID at offset; returns offset + 1.
-  virtual unsigned GetBytes(uint8_t* buffer, unsigned offset) const;
-  // " --descrID=<n>", no class name.
-  virtual std::wstring ToString() const;
-  virtual ~ZuvoDAQChannelCapability() = default;
-
-  ZuvoDAQDescriptorID GetDescrID() const { return descrID; }
-  // Item length of the item's kind, kind byte included (1 for unknown kinds).
-  unsigned GetLength() const { return WireLength(descrID); }
-  static unsigned WireLength(ZuvoDAQDescriptorID id);
-  static const boost::program_options::options_description& GetOptionDescription();
-
-  ZuvoDAQDescriptorID descrID;
 
 protected:
   // As the text constructor, with `whenAbsent` for a text without descrID.

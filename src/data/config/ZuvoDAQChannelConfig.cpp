@@ -1,61 +1,19 @@
 #include "data/config/ZuvoDAQChannelConfig.h"
 
-#include <array>
-
 #include "data/RecordText.h"
 #include "data/config/ZuvoDAQItemLayout.h"
 
 namespace velmora {
 
-namespace {
 // Wire length of each configuration kind, kind byte included. The trigger
 // source takes six bytes and the LED behaviour four, as nodes send them.
-constexpr std::array<uint8_t, 14> kConfigLength = {3, 2, 2, 2, 3, 5, 6, 2, 1, 10, 12, 6, 4, 2};
-}  // namespace
-
-ZuvoDAQChannelConfig::ZuvoDAQChannelConfig(ZuvoDAQDescriptorID id) : descrID(id) {}
-
-ZuvoDAQChannelConfig::ZuvoDAQChannelConfig(const uint8_t* data, unsigned length)
-    : descrID(ZuvoDAQDescriptorID::None) {
-  if (length > 0) {
-    descrID =
-        static_cast<ZuvoDAQDescriptorID>(ByteReader(data, length, "ZuvoDAQChannelConfig").U8());
-  }
-}
+const uint8_t ZuvoDAQChannelConfig::kLengths[14] = {3, 2, 2, 2, 3, 5, 6, 2, 1, 10, 12, 6, 4, 2};
 
 ZuvoDAQChannelConfig::ZuvoDAQChannelConfig(const std::wstring& text)
     : ZuvoDAQChannelConfig(text, ZuvoDAQDescriptorID::None) {}
 
 ZuvoDAQChannelConfig::ZuvoDAQChannelConfig(const std::wstring& text, ZuvoDAQDescriptorID whenAbsent)
-    : descrID(whenAbsent) {
-  auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "ZuvoDAQChannelConfig exception: ", -1);
-  if (parsed.Given("descrID")) {
-    descrID = static_cast<ZuvoDAQDescriptorID>(parsed.Get<uint32_t>("descrID") & 0xFF);
-  }
-}
-
-unsigned ZuvoDAQChannelConfig::WireLength(ZuvoDAQDescriptorID id) {
-  return IsKnownZuvoDAQKind(id) ? kConfigLength[static_cast<uint8_t>(id)] : 1;
-}
-
-unsigned ZuvoDAQChannelConfig::GetBytes(uint8_t* buffer, unsigned offset) const {
-  ByteWriter(buffer + offset, 1, "ZuvoDAQChannelConfig").U8(static_cast<uint8_t>(descrID));
-  return offset + 1;
-}
-
-std::wstring ZuvoDAQChannelConfig::ToString() const {
-  return text::TextBuilder().Add("descrID", static_cast<unsigned>(descrID)).Str();
-}
-
-const boost::program_options::options_description& ZuvoDAQChannelConfig::GetOptionDescription() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("ZuvoDAQChannelConfig Options");
-    o.Add<uint32_t>("descrID", static_cast<uint32_t>(ZuvoDAQDescriptorID::None), "descrID");
-    return o;
-  }();
-  return options.Description();
-}
+    : ZuvoDAQItem(text, whenAbsent, std::source_location::current()) {}
 
 using Id = ZuvoDAQDescriptorID;
 

@@ -13,34 +13,21 @@
 #include <vector>
 
 #include "data/config/ZuvoDAQDescriptorID.h"
+#include "data/config/ZuvoDAQItem.h"
 
 namespace velmora {
 
-struct ZuvoDAQChannelConfig {
-  explicit ZuvoDAQChannelConfig(ZuvoDAQDescriptorID id);
-  // descrID is the first byte, or None when length is 0.
-  ZuvoDAQChannelConfig(const uint8_t* data, unsigned length);
+struct ZuvoDAQChannelConfig : ZuvoDAQItem<ZuvoDAQChannelConfig> {
+  static constexpr const char* kName = "ZuvoDAQChannelConfig";
+  static constexpr const char* kCaption = "ZuvoDAQChannelConfig Options";
+  static constexpr const char* kErrorPrefix = "ZuvoDAQChannelConfig exception: ";
+  static const uint8_t kLengths[14];
+
+  explicit ZuvoDAQChannelConfig(ZuvoDAQDescriptorID id) : ZuvoDAQItem(id) {}
+  ZuvoDAQChannelConfig(const uint8_t* data, unsigned length) : ZuvoDAQItem(data, length) {}
   // descrID from the text's "descrID" option (None when absent; low 8 bits
   // kept).
   explicit ZuvoDAQChannelConfig(const std::wstring& text);
-  ZuvoDAQChannelConfig(const ZuvoDAQChannelConfig&) = default;
-  ZuvoDAQChannelConfig(ZuvoDAQChannelConfig&&) = default;
-  ZuvoDAQChannelConfig& operator=(const ZuvoDAQChannelConfig&) = default;
-  ZuvoDAQChannelConfig& operator=(ZuvoDAQChannelConfig&&) = default;
-
-  // Writes descrID at offset; returns offset + 1.
-  virtual unsigned GetBytes(uint8_t* buffer, unsigned offset) const;
-  // " --descrID=<n>", no class name.
-  virtual std::wstring ToString() const;
-  virtual ~ZuvoDAQChannelConfig() = default;
-
-  ZuvoDAQDescriptorID GetDescrID() const { return descrID; }
-  // Wire length of the item's kind, kind byte included (1 for unknown kinds).
-  unsigned GetLength() const { return WireLength(descrID); }
-  static unsigned WireLength(ZuvoDAQDescriptorID id);
-  static const boost::program_options::options_description& GetOptionDescription();
-
-  ZuvoDAQDescriptorID descrID;
 
 protected:
   // As the text constructor, with `whenAbsent` for a text without descrID.

@@ -16,27 +16,16 @@
 #include "data/command/SchedulerCommands.h"
 #include "data/command/ServiceCommands.h"
 #include "support/CommandTables.h"
-#include "support/LogCapture.h"
-#include "support/SourceText.h"
+#include "support/LogSites.h"
 
 namespace velmora {
 namespace {
 
 using test::FromPayload;
-using test::LogCapture;
 using test::ParseFrame;
 
-struct SiteRow {
-  const char* what;
-  std::function<void()> run;  // may throw
-  const char* file;           // from the project's root
-  const char* snippet;        // on the one line the log line must name
-  const char* function;
-  const char* messageStart;
-};
-
 TEST(CommandLogSites, EveryLineNamesTheFileAndLineOfTheFunctionItNames) {
-  const SiteRow rows[] = {
+  const test::SiteRow rows[] = {
       {"a message's text error",
        [] { ServiceSetOperatingModeRequest(L"ServiceSetOperatingModeRequest --operatingMode=x"); },
        "src/data/command/ServiceCommands.h", "VM_COMMAND_FACES(ServiceSetOperatingModeRequest,",
@@ -87,25 +76,7 @@ TEST(CommandLogSites, EveryLineNamesTheFileAndLineOfTheFunctionItNames) {
        "text::ParseRecord(text, GetOptionDescription(), kPrefix, 0)",
        "velmora::VelmoraCommands::VelmoraCommands", "VelmoraCommands exception: "},
   };
-  for (const SiteRow& row : rows) {
-    SCOPED_TRACE(row.what);
-    LogCapture log(1);
-    try {
-      row.run();
-    } catch (const std::runtime_error&) {
-      // Text errors are thrown after their line; the line is what counts here.
-    }
-    const auto sites = log.Sites();
-    ASSERT_EQ(sites.size(), 1u);
-    const LogCapture::Site& site = sites[0];
-    EXPECT_EQ(site.message.rfind(row.messageStart, 0), 0u) << site.message;
-    EXPECT_EQ(site.function, row.function);
-    const std::string file = row.file;
-    EXPECT_TRUE(site.file.size() >= file.size() &&
-                site.file.compare(site.file.size() - file.size(), file.size(), file) == 0)
-        << site.file;
-    EXPECT_EQ(site.line, test::LineOf(row.file, row.snippet));
-  }
+  test::ExpectLogSites(rows);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST(IOCommonDescriptor, GatewaySyncWire) {
   std::fill(std::begin(buffer), std::end(buffer), 0xEE);
   ByteWriter w(buffer, sizeof buffer, "test");
   w.Zeros(10);
-  EXPECT_EQ(IOCommonDescriptorAdvGWSync().GetBytes(w), 14u);
+  IOCommonDescriptorAdvGWSync().Encode(w);
+  EXPECT_EQ(w.Position(), 14u);
   EXPECT_EQ(Bytes(buffer + 10, buffer + 14), Bytes(4, 0));
 
   IOCommonDescriptorAdvGWSync s;
@@ -159,7 +160,7 @@ TEST(IOConfigurationDescriptorSpecific, TooManyModesAreRefused) {
   Bytes out = {0x55};
   ByteWriter w(out, "test");
   try {
-    port.GetBytes(w);
+    port.Encode(w);
     ADD_FAILURE() << "a port of 263 bytes was written";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("263"), std::string::npos) << e.what();
@@ -392,8 +393,8 @@ TEST(IOConfigurationDescriptor, MutatedBytesNeverReadOutside) {
       IOConfigurationDescriptorCommon c(p, len);
       Bytes out;
       ByteWriter w(out, "test");
-      s.GetBytes(w);
-      c.GetBytes(w);
+      s.Encode(w);
+      c.Encode(w);
     });
     EXPECT_EQ(stats.rejected, 0u);
   }

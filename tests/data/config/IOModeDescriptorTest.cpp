@@ -66,8 +66,10 @@ TEST(IOModeWire, AnalogModesOccupyNoBytes) {
   uint8_t buffer[8] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
   ByteWriter w(buffer, sizeof buffer, "test");
   w.Zeros(5);
-  EXPECT_EQ(IOModeDescriptorADC().GetBytes(w), 5u);
-  EXPECT_EQ(IOModeDescriptorDAC().GetBytes(w), 5u);
+  IOModeDescriptorADC().Encode(w);
+  EXPECT_EQ(w.Position(), 5u);
+  IOModeDescriptorDAC().Encode(w);
+  EXPECT_EQ(w.Position(), 5u);
   EXPECT_EQ(buffer[5], 0xAA);
   EXPECT_EQ(IOModeDescriptorADC().GetDescrLength(), 0u);
   EXPECT_EQ(IOModeDescriptorDAC().GetModeID(), IOModeID::DAC);

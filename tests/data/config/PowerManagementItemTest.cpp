@@ -146,7 +146,7 @@ TEST(PowerManagementConfigItems, OversizedChargerIsRefused) {
   c.applicationData.push_back(0x22);
   Bytes out;
   ByteWriter w(out, "test");
-  EXPECT_THROW(c.GetBytes(w), std::runtime_error);
+  EXPECT_THROW(c.Encode(w), std::runtime_error);
   EXPECT_TRUE(out.empty());
 }
 

@@ -125,6 +125,12 @@ TEST(Radio, TextVersionsAndTransmitPower) {
             "number=4294967295 out of range[0,255]");
   EXPECT_EQ(ErrorOf([] { RadioConfig(L"--channel=27"); }), "number=27 out of range[11,26]");
   EXPECT_EQ(ErrorOf([] { RadioConfig(L"--radioConfigVersion=4"); }), "number=4 out of range[0,3]");
+  // Two bad values: the first reported is the same whatever the key order.
+  EXPECT_EQ(ErrorOf([] { RadioConfig(L"--nSlots=0 --radioChip=128"); }),
+            "number=128 out of range[0,127]");
+  EXPECT_EQ(ErrorOf([] { RadioConfig(L"--nSlots=0 --transmitPower=-129 --channel=10"); }),
+            "number=10 out of range[11,26]");
+  EXPECT_EQ(ErrorOf([] { RadioConfig(L"--nSlots=256"); }), "number=256 out of range[1,255]");
 
   const RadioConfig v2(L"--radioConfigVersion=2 --transmitPower=99");
   EXPECT_EQ(v2.transmitPower, 10);

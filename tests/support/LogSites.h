@@ -1,0 +1,51 @@
+#pragma once
+// Tables that pin where log lines say they come from: each row runs code that
+// logs exactly one line and names the file, function and one source line
+// (found by a snippet, so moving code keeps the row true) the line must name.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "support/LogCapture.h"
+#include "support/SourceText.h"
+
+namespace velmora::test {
+
+struct SiteRow {
+  const char* what;
+  std::function<void()> run;  // may throw
+  const char* file;           // from the project's root
+  const char* snippet;        // on the one line the log line must name
+  const char* function;
+  const char* messageStart;
+};
+
+// Runs every row, each under its own capture at level 1, and checks its one
+// line: message start, function, file and line.
+template <class Rows>
+void ExpectLogSites(const Rows& rows) {
+  for (const SiteRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    LogCapture log(1);
+    try {
+      row.run();
+    } catch (const std::runtime_error&) {
+      // Text errors are thrown after their line; the line is what counts here.
+    }
+    const auto sites = log.Sites();
+    ASSERT_EQ(sites.size(), 1u);
+    const LogCapture::Site& site = sites[0];
+    EXPECT_EQ(site.message.rfind(row.messageStart, 0), 0u) << site.message;
+    EXPECT_EQ(site.function, row.function);
+    const std::string file = row.file;
+    EXPECT_TRUE(site.file.size() >= file.size() &&
+                site.file.compare(site.file.size() - file.size(), file.size(), file) == 0)
+        << site.file;
+    EXPECT_EQ(site.line, LineOf(row.file, row.snippet));
+  }
+}
+
+}  // namespace velmora::test
