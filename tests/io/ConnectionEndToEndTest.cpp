@@ -204,7 +204,9 @@ TEST_F(ConnectionEndToEnd, StreamedSamplesAreDecodedScaledAndTimed) {
   const std::vector<Sample> samples = decoded(listener->All());
   // The refused message adds no sample with values: only the stream's.
   ASSERT_EQ(samples.size(), kMessages * kPerMessage);
-  const double period = 1.0 / transformer->getTimingInfo(kNode).rate;
+  const TimingInfo timing = transformer->getTimingInfo(kNode);
+  ASSERT_FALSE(timing.addFrameToSn);
+  const double period = 1.0 / timing.rate;
   for (size_t i = 0; i < samples.size(); ++i) {
     const Sample& s = samples[i];
     SCOPED_TRACE(i);
@@ -215,9 +217,16 @@ TEST_F(ConnectionEndToEnd, StreamedSamplesAreDecodedScaledAndTimed) {
     EXPECT_DOUBLE_EQ(s.accelerometer.z, 0.0);
     EXPECT_EQ(s.index, i % kPerMessage);
     // Timed by the node's timing: valid, one sampling period apart within
-    // a message.
+    // a message, and a message starts where its sequence number lies (the
+    // first message may be the tail of a frame and starts later). The
+    // simulated node numbers all its data messages, so early sequence
+    // numbers lie at time 0: a time of 0 alone says nothing.
     EXPECT_TRUE(s.timeValid);
-    EXPECT_NE(s.timestamp, 0.0);
+    if (i % kPerMessage == 0 && i > 0) {
+      uint32_t spm = kPerMessage;
+      EXPECT_NEAR(s.timestamp,
+                  TransformSample::snToTime(s.seqNr, timing, spm) + timing.sampleOffset, 1e-9);
+    }
     if (i % kPerMessage != 0) {
       EXPECT_NEAR(s.timestamp - samples[i - 1].timestamp, period, 1e-9);
       EXPECT_EQ(s.seqNr, samples[i - 1].seqNr);
