@@ -11,6 +11,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -75,7 +76,7 @@ private:
 };
 
 struct Registry {
-  std::shared_mutex fillersMutex;
+  std::shared_timed_mutex fillersMutex;
   std::map<std::wstring, std::shared_ptr<BinaryFiller>> fillers;
   std::map<std::wstring, std::map<uint32_t, DeviceInfo>> keptNodeInfo;
   std::atomic<bool> removingAll{false};
@@ -182,7 +183,7 @@ bool BinaryFiller::IsRemovingAll() { return Registry::Get().removingAll.load(); 
 bool BinaryFiller::Start(const std::wstring& fileName, const std::wstring& port) {
   Registry& r = Registry::Get();
   r.retired.JoinFinished();
-  std::unique_lock<std::shared_mutex> lock(r.fillersMutex);
+  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   if (r.fillers.count(fileName) != 0) return false;
   // A failure to create the worker leaves the registry unchanged and reaches
   // the caller.
@@ -194,7 +195,7 @@ bool BinaryFiller::Start(const std::wstring& fileName, const std::wstring& port)
 
 void BinaryFiller::Stop(const std::wstring& fileName) {
   Registry& r = Registry::Get();
-  std::unique_lock<std::shared_mutex> lock(r.fillersMutex);
+  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   const auto it = r.fillers.find(fileName);
   if (it != r.fillers.end()) it->second->StopFillFile(0);
   r.keptNodeInfo.erase(fileName);
@@ -202,20 +203,20 @@ void BinaryFiller::Stop(const std::wstring& fileName) {
 
 bool BinaryFiller::IsActive(const std::wstring& fileName) {
   Registry& r = Registry::Get();
-  std::unique_lock<std::shared_mutex> lock(r.fillersMutex);
+  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   const auto it = r.fillers.find(fileName);
   return it != r.fillers.end() && it->second->worker != nullptr;
 }
 
 bool BinaryFiller::Find(const std::wstring& fileName) {
   Registry& r = Registry::Get();
-  std::unique_lock<std::shared_mutex> lock(r.fillersMutex);
+  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   return r.fillers.count(fileName) != 0 || r.keptNodeInfo.count(fileName) != 0;
 }
 
 DeviceInfo BinaryFiller::GetDeviceInfo(const std::wstring& fileName, uint32_t node) {
   Registry& r = Registry::Get();
-  std::unique_lock<std::shared_mutex> lock(r.fillersMutex);
+  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   const auto job = r.fillers.find(fileName);
   // Finish releases the transformer under this lock, so it cannot go while
   // it is asked.
@@ -239,7 +240,7 @@ void BinaryFiller::RemoveAll() {
   r.removingAll.store(true);
   std::map<std::wstring, std::shared_ptr<BinaryFiller>> taken;
   {
-    std::unique_lock<std::shared_mutex> lock(r.fillersMutex);
+    std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
     taken.swap(r.fillers);
   }
   for (auto& [name, job] : taken) job->StopFillFile(1);
@@ -304,7 +305,7 @@ void BinaryFiller::SleepFor(int64_t ms) {
   clock->SleepUntil(clock->NowMs() + ms, wake);
 }
 
-void BinaryFiller::WakeNode(uint32_t node) {
+bool BinaryFiller::WakeNode(uint32_t node) {
   std::shared_ptr<FlashWakeup> wake;
   {
     std::lock_guard<std::mutex> lock(wakesMutex);
@@ -312,6 +313,18 @@ void BinaryFiller::WakeNode(uint32_t node) {
     if (it != threadWakes.end()) wake = it->second;
   }
   if (wake) wake->Interrupt();
+  return wake != nullptr;
+}
+
+bool BinaryFiller::ForEachJobShared(const std::function<bool(BinaryFiller&)>& visit,
+                                    int64_t waitMs) {
+  Registry& r = Registry::Get();
+  std::shared_lock<std::shared_timed_mutex> lock(r.fillersMutex, std::defer_lock);
+  if (!lock.try_lock_for(std::chrono::milliseconds(waitMs))) return false;
+  for (auto& [name, job] : r.fillers) {
+    if (visit(*job)) break;
+  }
+  return true;
 }
 
 void BinaryFiller::Report(uint32_t node, int type, int value, const std::wstring& text) {
@@ -501,14 +514,14 @@ void BinaryFiller::Finish() {
   }
   Registry& r = Registry::Get();
   {
-    std::unique_lock<std::shared_mutex> lock(r.fillersMutex);
+    std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
     auto& kept = r.keptNodeInfo[fileName];
     for (auto& [node, info] : infos) kept.insert_or_assign(node, std::move(info));
     // Released under the lock that GetDeviceInfo reads it under.
     transformer.reset();
   }
   if (abortRequested.load()) return;
-  std::unique_lock<std::shared_mutex> lock(r.fillersMutex);
+  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   StopFillFile(2);
   const auto it = r.fillers.find(fileName);
   if (it != r.fillers.end() && it->second.get() == this) r.fillers.erase(it);

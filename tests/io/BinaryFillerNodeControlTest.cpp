@@ -84,7 +84,12 @@ protected:
     job->nodeStates[kNode].name = L"5";
   }
   void TearDown() override {
+    // The connection's transformer goes with the connection: nothing of the
+    // test may hold it when the registry closes the link.
     job.reset();
+    access->SetTransformer(port, nullptr);
+    access->SetTransformer(L"radio", nullptr);
+    transformer.reset();
     ConnectionHandler::RemoveListener(L"", listener);
     BinaryFiller::SetMaxFlashDiff(60);
   }
