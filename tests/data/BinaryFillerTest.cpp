@@ -33,6 +33,10 @@ protected:
   }
 };
 
+// Stops, shutdown and the nodes' answers racing the jobs' threads (also run
+// under ThreadSanitizer).
+class BinaryFillerConcurrent : public BinaryFillerTest {};
+
 TEST(BinaryFillerSettings, EachSetterFollowsItsRule) {
   struct Row {
     const char* what;
@@ -277,7 +281,7 @@ TEST_F(BinaryFillerTest, SlotsChangeAtAHundredRangesAndAreWrittenBack) {
 
 // The nodes' answers reach the jobs through the registry walked under its
 // shared lock; a node thread is woken only where the job has one.
-TEST_F(BinaryFillerTest, RegisteredJobsAreVisitedInOrderAndNodeThreadsWoken) {
+TEST_F(BinaryFillerConcurrent, RegisteredJobsAreVisitedInOrderAndNodeThreadsWoken) {
   std::promise<void> requesting;
   std::atomic<bool> woken{false};
   phases->onRequest = [&](BinaryFiller& job, const std::wstring&, uint32_t) {
@@ -321,7 +325,7 @@ TEST_F(BinaryFillerTest, RegisteredJobsAreVisitedInOrderAndNodeThreadsWoken) {
 
 // A stop must return while the worker holds threadsMutex to wait for a
 // request thread that has not seen the stop yet.
-TEST_F(BinaryFillerTest, AStopDoesNotWaitForTheRequestThreads) {
+TEST_F(BinaryFillerConcurrent, AStopDoesNotWaitForTheRequestThreads) {
   WriteLog(Log(), NodeLog(1, 4, 10, {12}));
   std::promise<void> requesting, release;
   std::shared_future<void> go = release.get_future().share();
@@ -347,7 +351,7 @@ TEST_F(BinaryFillerTest, AStopDoesNotWaitForTheRequestThreads) {
 // RemoveAll stops the jobs with the registry's lock released: a request
 // thread that asks the registry (GetDeviceInfo of a port that is gone
 // reaches Find) and the aborted worker's end both take it.
-TEST_F(BinaryFillerTest, RemoveAllWhileARequestThreadAsksTheRegistry) {
+TEST_F(BinaryFillerConcurrent, RemoveAllWhileARequestThreadAsksTheRegistry) {
   auto records = NodeLog(3, 4, 10, {12});
   records.insert(records.begin(), ConfigRecord(3));
   WriteLog(Log(), records);
