@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -31,6 +33,7 @@ namespace velmora {
 
 class TransformSample;
 struct VelmoraCommands;
+class FillNodeAccess;
 
 struct FrameEntry {
   uint32_t sn = 0;
@@ -210,6 +213,48 @@ public:
   std::mutex responseMutex;
   std::mutex piecesMutex;
   std::mutex framesMutex;
+
+  // Launching, waits and wakeups of the job's threads, and its calls upward.
+  // A job's worker runs once Launch hands it the job's own shared reference
+  // (Start does); it holds that reference until it ends. A job never
+  // launched (a test's) only has its members called; its worker ends unused.
+  void Launch();
+  // While library shutdown (RemoveAll) runs.
+  static bool IsRemovingAll();
+  // Milliseconds on the job's clock.
+  int64_t NowMs() const;
+  // Sleeps the calling thread of the job for `ms` on the job's clock; a stop
+  // (or, for a node thread, an answer: WakeNode) ends the sleep early.
+  void SleepFor(int64_t ms);
+  // Ends the current (or next) sleep of the node's thread; false when the
+  // job has no thread for the node.
+  bool WakeNode(uint32_t node);
+  // Calls `visit` for the registered jobs in registry order, holding the
+  // registry's lock shared (waiting at most `waitMs` for it), until `visit`
+  // returns true. False when the lock could not be had in time.
+  static bool ForEachJobShared(const std::function<bool(BinaryFiller&)>& visit, int64_t waitMs);
+  // One progress report of the job (the file name as port).
+  void Report(uint32_t node, int type, int value, const std::wstring& text);
+  // The node's progress name, under responseMutex.
+  std::wstring NameOf(uint32_t node);
+
+  std::shared_ptr<FillNodeAccess> access;  // the copy taken when the job was made
+  std::shared_ptr<FlashClock> clock;       // likewise
+  std::shared_ptr<FillPhases> phases;      // likewise
+  const std::shared_ptr<FlashWakeup> workerWake = std::make_shared<FlashWakeup>();
+  const std::shared_ptr<FlashWakeup> reporterWake = std::make_shared<FlashWakeup>();
+  std::shared_ptr<std::thread> reporter;  // "FillLoss analyzer"; the worker's own
+  // Wakeups of the threads in fillThreads, by node: the short-lived copy that
+  // StopFillFile and WakeNode read under wakesMutex (a leaf), so neither
+  // waits for threadsMutex.
+  std::map<uint32_t, std::shared_ptr<FlashWakeup>> threadWakes;
+  std::mutex wakesMutex;
+  // The analysis failed (an unreadable log): nothing is requested or merged.
+  bool analysisFailed = false;
+  // Set as the worker's last act (the thread may be retired before it ends).
+  const std::shared_ptr<std::atomic<bool>> workerEnded = std::make_shared<std::atomic<bool>>(false);
+  std::promise<void> launched;
+  std::once_flag launchOnce;
 };
 
 }  // namespace velmora

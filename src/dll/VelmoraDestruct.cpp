@@ -17,6 +17,7 @@
 #include "calc/Calibrate.h"
 #include "calc/pdr/PDR_API.h"
 #include "data/BinaryConverter.h"
+#include "data/BinaryFiller.h"
 #include "data/BinaryMerge.h"
 #include "data/DataBuffer.h"
 #include "dll/DebugLog.h"
@@ -38,6 +39,7 @@ std::vector<DestructStep> DestructSteps() {
   using Step = DestructStep;
   return {
       Step{"exception terminating FFTHandler: ", [](bool&) { FFTHandler::RemoveAll(); }},
+      Step{"exception terminating BinaryFiller: ", [](bool&) { BinaryFiller::RemoveAll(); }},
       Step{"exception terminating BinaryConverter: ", [](bool&) { BinaryConverter::RemoveAll(); }},
       Step{"exception terminating BinaryMerge: ", [](bool&) { BinaryMerge::RemoveAll(); }},
       Step{"exception terminating DownloadAPI: ", [](bool&) { FlashAPI::RemoveAll(L""); }},

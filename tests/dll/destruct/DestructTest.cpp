@@ -31,12 +31,12 @@ constexpr uint32_t kNode = 5;
 // Guarded steps, in the order they run, by the text their failure is logged
 // with.
 const std::vector<std::string> kGuardedOrder = {
-    "exception terminating FFTHandler: ",  "exception terminating BinaryConverter: ",
-    "exception terminating BinaryMerge: ", "exception terminating DownloadAPI: ",
-    "exception terminating LogReader: ",   "exception terminating SocketHandler: ",
-    "exception terminating Calibrate: ",   "exception terminating RRPHandler: ",
-    "exception terminating PDR: ",         "exception terminating ConnectionHandler: ",
-    "exception cleaning DataBuffer: "};
+    "exception terminating FFTHandler: ",        "exception terminating BinaryFiller: ",
+    "exception terminating BinaryConverter: ",   "exception terminating BinaryMerge: ",
+    "exception terminating DownloadAPI: ",       "exception terminating LogReader: ",
+    "exception terminating SocketHandler: ",     "exception terminating Calibrate: ",
+    "exception terminating RRPHandler: ",        "exception terminating PDR: ",
+    "exception terminating ConnectionHandler: ", "exception cleaning DataBuffer: "};
 
 // RemoveAll's wait on a manual clock (100 ms per step, no wall time).
 class StepClock : public ConnectionHandler::WaitClock {
@@ -86,11 +86,14 @@ TEST_F(Destruct, EmptiesEveryRegistryAndJoinsTheThreads) {
   convert.logWriterSettings.fileSettings.logfile = dir.File("converted.csv");
   std::wstring converted;
   ASSERT_TRUE(ConvertFileStart(replayed, convert, converted));
+  const std::wstring filled = EmptyLog("filled.vmlog");
+  ASSERT_TRUE(FillLossStart(filled, L"pipe"));
 
   velmora::Destruct();
 
   EXPECT_FALSE(ConnectionFind(L"pipe"));
   EXPECT_FALSE(BinaryConverter::Find(replayed));
+  EXPECT_FALSE(FillLossIsActive(filled));
   EXPECT_TRUE(DownloadFlashGetActive(L"", 0).empty());
   EXPECT_FALSE(ReplayIsActive(replayed));
   EXPECT_EQ(ReplayGetProgress(replayed), 0u);
