@@ -86,9 +86,6 @@ void RRPHandler::Run(const std::wstring& port, uint32_t node, const FirmwareSett
     }
     handler->Start(validate);
   }
-  // Registered outside the registry's locks: the listener registration may
-  // wait for the listener thread, whose callbacks try the outer lock.
-  if (!handler->listenerAdded_.exchange(true)) handler->access_->AddListener(handler->listener_);
   handler->Arm(100ms);
 }
 
@@ -187,6 +184,11 @@ void RRPHandler::JoinStart() {
 }
 
 void RRPHandler::StartRoutine(bool validate) {
+  // The listener is registered here, before the run sends anything: the
+  // node's first answer may come back before the caller of Run could
+  // register it. No lock is held (the registration may wait for the
+  // listener thread, whose callbacks only try the registry's outer lock).
+  if (listener_ && !listenerAdded_.exchange(true)) access_->AddListener(listener_);
   std::lock_guard<std::recursive_mutex> lock(handlerLock_);
   if (validate) {
     if (state_ != 0) {
