@@ -172,9 +172,15 @@ void RRPHandler::Start(bool validate) {
     }
   }
   auto self = shared_from_this();
-  startThread_ = boost::thread([self, validate] {
+  startThread_ = boost::thread([self, validate]() mutable {
     utils::setThreadName(utils::getThreadId(boost::this_thread::get_id()), L"RRPHandler");
     self->StartRoutine(validate);
+    // The thread object, kept by the handler until the next start, holds
+    // this function: a reference kept here would keep the handler alive for
+    // ever once nobody joins the thread (the facade does not). Dropped now,
+    // the last reference may end here; the destructor then retires this
+    // thread instead of joining it.
+    self.reset();
   });
 }
 

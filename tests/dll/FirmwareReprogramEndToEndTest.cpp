@@ -601,6 +601,8 @@ TEST_F(FirmwareEndToEnd, RealTimerRunsAResetOnlyRunToItsReport) {
   FirmwareSettings reset;
   reset.resetFactoryDefaults = true;
   FirmwareReprogram(port, kNode, reset);
+  const std::weak_ptr<RRPHandler> handler = RRPHandler::Find(port, kNode);
+  ASSERT_FALSE(handler.expired());
   // The ticks of the "Serial" I/O thread carry the run; the wait is a watchdog.
   EXPECT_TRUE(listener->WaitFor(
       [](const RecordingListener::Events& events) {
@@ -614,6 +616,11 @@ TEST_F(FirmwareEndToEnd, RealTimerRunsAResetOnlyRunToItsReport) {
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back().type, 17);
   EXPECT_TRUE(reports.back().success);
+  // Nobody joined the start thread (the facade never does): once let go,
+  // the handler goes, and its listener with it.
+  FirmwareRemoveAll();
+  test::DrainIoThread(AsyncThread::Serial);  // a tick in flight holds it
+  EXPECT_TRUE(handler.expired());
 }
 
 }  // namespace
