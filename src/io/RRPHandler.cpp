@@ -86,9 +86,6 @@ void RRPHandler::Run(const std::wstring& port, uint32_t node, const FirmwareSett
     }
     handler->Start(validate);
   }
-  // Registered outside the registry's locks: the listener registration may
-  // wait for the listener thread, whose callbacks try the outer lock.
-  if (!handler->listenerAdded_.exchange(true)) handler->access_->AddListener(handler->listener_);
   handler->Arm(100ms);
 }
 
@@ -175,9 +172,15 @@ void RRPHandler::Start(bool validate) {
     }
   }
   auto self = shared_from_this();
-  startThread_ = boost::thread([self, validate] {
+  startThread_ = boost::thread([self, validate]() mutable {
     utils::setThreadName(utils::getThreadId(boost::this_thread::get_id()), L"RRPHandler");
     self->StartRoutine(validate);
+    // The thread object, kept by the handler until the next start, holds
+    // this function: a reference kept here would keep the handler alive for
+    // ever once nobody joins the thread (the facade does not). Dropped now,
+    // the last reference may end here; the destructor then retires this
+    // thread instead of joining it.
+    self.reset();
   });
 }
 
@@ -187,6 +190,11 @@ void RRPHandler::JoinStart() {
 }
 
 void RRPHandler::StartRoutine(bool validate) {
+  // The listener is registered here, before the run sends anything: the
+  // node's first answer may come back before the caller of Run could
+  // register it. No lock is held (the registration may wait for the
+  // listener thread, whose callbacks only try the registry's outer lock).
+  if (listener_ && !listenerAdded_.exchange(true)) access_->AddListener(listener_);
   std::lock_guard<std::recursive_mutex> lock(handlerLock_);
   if (validate) {
     if (state_ != 0) {

@@ -24,6 +24,7 @@
 #include "io/headers/SerialHeader.h"
 #include "io/headers/SerialReceiveLoop.h"
 #include "support/SimulatedFlash.h"
+#include "support/SimulatedReprogramming.h"
 
 namespace velmora::test {
 
@@ -35,6 +36,7 @@ using T = TransportProtocolHeader;
 constexpr uint32_t kBroadcast = 0xFFFF;
 constexpr size_t kFramesPerWindow = 4;
 constexpr uint32_t kMaxStreamBatch = 64;
+constexpr uint32_t kTypeBitOffset = 2;  // a set's type bits follow its request and default flags
 
 // Where the parts of one message begin: the chain read the way a node reads
 // it (the library's chain parser rewrites the lengths of the headers that own
@@ -176,7 +178,10 @@ void SimulatedGateway::AddNode(SimulatedNodeSpec spec) {
 }
 
 void SimulatedGateway::Attach(std::shared_ptr<ExternalConnReader> reader) {
-  reader_ = std::move(reader);
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    reader_ = std::move(reader);
+  }
   thread_ = std::thread([this] { run(); });
 }
 
@@ -225,6 +230,29 @@ void SimulatedGateway::SendData(uint32_t node, std::vector<uint8_t> payload) {
   queueCv_.notify_all();
 }
 
+void SimulatedGateway::SendReprogramming(uint32_t node, uint8_t msgType, uint8_t value) {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    reprogrammingToSend_.emplace_back(node, Bytes{msgType, value});
+  }
+  queueCv_.notify_all();
+}
+
+void SimulatedGateway::Rebind(std::shared_ptr<ExternalConnReader> reader) {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  reader_ = std::move(reader);
+}
+
+std::optional<uint64_t> SimulatedGateway::WaitIdle(std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(queueMutex_);
+  const bool idle = queueCv_.wait_for(lock, timeout, [&] {
+    return stop_ ||
+           (!busy_ && inbox_.empty() && dataToSend_.empty() && reprogrammingToSend_.empty());
+  });
+  if (!idle) return std::nullopt;
+  return handled_;
+}
+
 void SimulatedGateway::OnStreamSend(std::function<void(uint32_t, uint32_t)> hook) {
   std::lock_guard<std::mutex> lock(queueMutex_);
   onStreamSend_ = std::move(hook);
@@ -265,15 +293,17 @@ std::vector<uint8_t> SimulatedGateway::SamplePayload(uint32_t sn, uint32_t count
 // ---- the gateway thread ----
 
 void SimulatedGateway::run() {
+  std::shared_ptr<ExternalConnReader> reader;  // taken under queueMutex_ for each pass
   SerialReceiveLoop frames(
-      [this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t) {
+      [this, &reader](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t) {
         std::vector<Bytes> out;
         handleMessage(buffer, start, end, out);
-        for (const Bytes& bytes : out) reader_->Read(bytes);
+        for (const Bytes& bytes : out) reader->Read(bytes);
       });
   for (;;) {
     std::deque<Bytes> inbox;
     std::deque<std::pair<uint32_t, Bytes>> toSend;
+    std::deque<std::pair<uint32_t, Bytes>> reprogramming;
     std::vector<std::pair<uint32_t, uint32_t>> streamed;  // node, samples per message
     bool silent = false;
     std::function<void(uint32_t, uint32_t)> hook;
@@ -284,7 +314,12 @@ void SimulatedGateway::run() {
         return !silent_ && std::any_of(streams_.begin(), streams_.end(),
                                        [&](const Stream& s) { return s.due <= now; });
       };
-      const auto ready = [&] { return stop_ || !inbox_.empty() || !dataToSend_.empty() || due(); };
+      const auto ready = [&] {
+        return stop_ || !inbox_.empty() || !dataToSend_.empty() || !reprogrammingToSend_.empty() ||
+               due();
+      };
+      busy_ = false;
+      queueCv_.notify_all();  // a WaitIdle may be waiting
       if (!streams_.empty() && !silent_) {
         auto next = std::chrono::steady_clock::time_point::max();
         for (const Stream& s : streams_) next = std::min(next, s.due);
@@ -295,6 +330,8 @@ void SimulatedGateway::run() {
       if (stop_) return;
       inbox.swap(inbox_);
       toSend.swap(dataToSend_);
+      reprogramming.swap(reprogrammingToSend_);
+      reader = reader_;
       silent = silent_;
       hook = onStreamSend_;
       const auto now = std::chrono::steady_clock::now();
@@ -308,6 +345,8 @@ void SimulatedGateway::run() {
         }
       }
       std::erase_if(streams_, [](const Stream& s) { return s.left == 0; });
+      handled_ += inbox.size() + toSend.size() + reprogramming.size() + streamed.size();
+      busy_ = true;
     }
 
     for (const Bytes& frame : inbox) {
@@ -319,7 +358,17 @@ void SimulatedGateway::run() {
       if (it == nodes_.end() || silent) continue;
       std::vector<Bytes> out;
       sendData(*it->second, payload, out);
-      for (const Bytes& bytes : out) reader_->Read(bytes);
+      for (const Bytes& bytes : out) reader->Read(bytes);
+    }
+    for (const auto& [node, answer] : reprogramming) {
+      const auto it = nodes_.find(node);
+      if (it == nodes_.end() || silent) continue;
+      auto inner = std::make_shared<HeaderMap>();
+      (*inner)[VelmoraProtocol::RRP] =
+          std::make_shared<RemoteReprogrammingProtocolHeader>(answer[0]);
+      std::vector<Bytes> out;
+      sendFromNode(*it->second, inner, Bytes{answer[1]}, out);
+      for (const Bytes& bytes : out) reader->Read(bytes);
     }
     for (const auto& [node, count] : streamed) {
       const auto it = nodes_.find(node);
@@ -328,7 +377,7 @@ void SimulatedGateway::run() {
       std::vector<Bytes> out;
       sendData(n, SamplePayload(n.sn + 1, count), out);
       if (hook) hook(node, n.sn);
-      for (const Bytes& bytes : out) reader_->Read(bytes);
+      for (const Bytes& bytes : out) reader->Read(bytes);
     }
   }
 }
@@ -399,11 +448,23 @@ void SimulatedGateway::deliver(Node& node, const std::vector<uint8_t>& message, 
     delivery.payload.assign(message.begin() + static_cast<std::ptrdiff_t>(chain.reprogramming),
                             message.end());
     record([&](State& s) { s.deliveries.push_back(delivery); });
-    // Every reprogramming message is answered with success.
-    auto inner = std::make_shared<HeaderMap>();
-    (*inner)[VelmoraProtocol::RRP] = std::make_shared<RemoteReprogrammingProtocolHeader>(
-        RemoteReprogrammingProtocolHeader::RETURN);
-    sendFromNode(node, inner, Bytes{1}, out);
+    std::vector<SimulatedReprogramming::Answer> answers{
+        {RemoteReprogrammingProtocolHeader::RETURN, 1}};  // without a side: success
+    if (node.spec.reprogramming) {
+      const auto rrp =
+          FindHeader<RemoteReprogrammingProtocolHeader>(chain.headers, VelmoraProtocol::RRP);
+      const size_t payloadStart = chain.reprogramming + static_cast<size_t>(rrp->length);
+      answers = node.spec.reprogramming->Handle(
+          rrp->msgType, Bytes(message.begin() + static_cast<std::ptrdiff_t>(
+                                                    std::min(payloadStart, message.size())),
+                              message.end()));
+    }
+    for (const auto& answer : answers) {
+      auto inner = std::make_shared<HeaderMap>();
+      (*inner)[VelmoraProtocol::RRP] =
+          std::make_shared<RemoteReprogrammingProtocolHeader>(answer.msgType);
+      sendFromNode(node, inner, Bytes{answer.value}, out);
+    }
   }
 }
 
@@ -514,7 +575,17 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
       const bool capability = asksCapability(set);
       record([&](State& s) { ++(capability ? s.capabilityRequests : s.configRequests)[id]; });
       const VelmoraConfig& answer = capability ? node.spec.capabilities : node.spec.config;
-      if (answer.HasConfigs()) sendData(node, answer.GetBytes(), out);
+      if (!capability && node.spec.answersRequestedTypesOnly) {
+        VelmoraConfig requested;
+        for (const auto& [type, record] : answer.GetConfigs()) {
+          if (record && set.GetDBF().Get(static_cast<uint32_t>(type) + kTypeBitOffset)) {
+            requested.AddConfig(record);
+          }
+        }
+        if (requested.HasConfigs()) sendData(node, requested.GetBytes(), out);
+      } else if (answer.HasConfigs()) {
+        sendData(node, answer.GetBytes(), out);
+      }
     } else {
       record([&](State& s) { s.configsWritten[id].push_back(set); });
       node.spec.config.Merge(set);  // asked for again, the node answers what it now has

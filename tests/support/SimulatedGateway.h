@@ -11,6 +11,9 @@
 //   (see SimulatedFlash);
 // - acknowledges every other command with a response of the same group and
 //   type carrying a true result byte;
+// - takes the reprogramming messages through the node's reprogramming side
+//   when it has one (see SimulatedReprogramming), otherwise answers each
+//   with success;
 // - answers echo requests (the keep-alive) from the gateway's own address;
 // - streams sample messages (the accelerometer, legacy channel 0) at a given
 //   rate;
@@ -45,6 +48,7 @@
 namespace velmora::test {
 
 class SimulatedFlash;
+class SimulatedReprogramming;
 
 struct SimulatedNodeSpec {
   explicit SimulatedNodeSpec(uint32_t nodeID = 5, bool behindGateway = false)
@@ -57,6 +61,9 @@ struct SimulatedNodeSpec {
   // What it answers a configuration request with (empty: a radio and a
   // global sampling record).
   VelmoraConfig config;
+  // Answers a configuration request with the requested types it has only,
+  // and not at all when it has none of them (otherwise: its whole set).
+  bool answersRequestedTypesOnly = false;
   // What it answers a capability request with (none when empty).
   VelmoraConfig capabilities;
   ServiceHardwareTypeID hardware = ServiceHardwareTypeID::Tarsyn3D;
@@ -65,6 +72,9 @@ struct SimulatedNodeSpec {
   // Its flash file system: answers the file requests when set (otherwise
   // they get the plain acknowledgement).
   std::shared_ptr<SimulatedFlash> flash;
+  // Its reprogramming side: takes and answers the reprogramming messages
+  // when set.
+  std::shared_ptr<SimulatedReprogramming> reprogramming;
 };
 
 class SimulatedGateway : public ExternalConnWriter {
@@ -121,6 +131,17 @@ public:
   // One data message of the node with this payload (sub-messages), sent by
   // the gateway thread as the node sends (directly or, routed, reliably).
   void SendData(uint32_t node, std::vector<uint8_t> payload);
+  // One reprogramming answer of the node (RETURN or RETURN_CODE with its
+  // byte) that no message asked for, sent by the gateway thread.
+  void SendReprogramming(uint32_t node, uint8_t msgType, uint8_t value);
+  // Sends to `reader` from now on (a link reopened with the same writer has
+  // a new reader).
+  void Rebind(std::shared_ptr<ExternalConnReader> reader);
+  // Waits until the gateway thread has handled everything queued for it
+  // (`timeout` is a watchdog); gives the number of work items it has handled
+  // so far, frames and sends alike, or nothing when the watchdog fired.
+  std::optional<uint64_t> WaitIdle(
+      std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
   // Called on the gateway thread right before each stream message is handed
   // to the reader, with the node and the message's sequence number.
   void OnStreamSend(std::function<void(uint32_t node, uint32_t sn)> hook);
@@ -177,9 +198,12 @@ private:
   std::map<uint32_t, std::unique_ptr<Node>> nodes_;  // fixed once attached
 
   mutable std::mutex queueMutex_;
-  std::condition_variable queueCv_;
+  mutable std::condition_variable queueCv_;
   std::deque<std::vector<uint8_t>> inbox_;
   std::deque<std::pair<uint32_t, std::vector<uint8_t>>> dataToSend_;
+  std::deque<std::pair<uint32_t, std::vector<uint8_t>>> reprogrammingToSend_;
+  bool busy_ = false;     // the thread handles what it took from the queues
+  uint64_t handled_ = 0;  // work items taken from the queues so far
   std::vector<Stream> streams_;
   bool stop_ = false;
   bool silent_ = false;

@@ -1,0 +1,627 @@
+// Firmware reprogramming end to end: FirmwareReprogram through the facade's
+// node access, over an external byte pipe to a simulated gateway whose nodes
+// take the reprogramming messages, keep their own copy of the image and
+// answer as nodes do; the answers come back through the protocol stack as
+// reprogramming responses to the handler's listener, and the reports reach
+// the test's listener as a GUI gets them.
+//
+// The handler's 200 ms ticks are driven by the test (manual ticks); between
+// two ticks the test lets every thread of the exchange settle (the gateway
+// idle, the listener thread drained), so each tick sees what a node would
+// have answered by then. One test runs a short run on the real timer of the
+// "Serial" I/O thread.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/FirmwareUpdateFile.h"
+#include "data/ServiceMessage.h"
+#include "data/command/FlashCommands.h"
+#include "data/command/ServiceCommands.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "dll/FirmwareUpdate.h"
+#include "dll/Velmora.h"
+#include "io/AsyncThread.h"
+#include "io/ConnectionHandler.h"
+#include "io/FlashAPI.h"
+#include "io/RRPHandler.h"
+#include "io/RRPstreamListener.h"
+#include "io/headers/RRPHeader.h"
+#include "support/ConnectionKit.h"
+#include "support/FwuWriter.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+#include "support/RecordingListener.h"
+#include "support/SimulatedFlash.h"
+#include "support/SimulatedGateway.h"
+#include "support/SimulatedReprogramming.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using test::RecordingListener;
+using test::SimulatedGateway;
+using test::SimulatedReprogramming;
+using Kind = RecordingListener::Kind;
+using Reply = SimulatedReprogramming::Reply;
+using Rrp = RemoteReprogrammingProtocolHeader;
+using Bytes = std::vector<uint8_t>;
+using namespace std::chrono_literals;
+
+constexpr uint32_t kNode = 5;
+constexpr uint32_t kOtherNode = 6;
+
+Bytes Pattern(size_t size, uint8_t seed) {
+  Bytes out(size);
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
+  return out;
+}
+
+HexSegment Segment(uint8_t kind, uint32_t address, Bytes data) {
+  HexSegment s;
+  s.kind = kind;
+  s.address = address;
+  s.data = std::move(data);
+  return s;
+}
+
+// One target: a loader (start address, then its first data segment) and a
+// firmware image of `firmwareBytes` at 0x8000 (none when 0).
+TargetComponent Target(uint32_t target, size_t firmwareBytes, uint32_t updateTime,
+                       const std::string& name = "") {
+  TargetComponent t;
+  t.target = target;
+  t.version = 0x10000;
+  t.pca = 0x123456;
+  t.name = name;
+  t.updateTime = updateTime;
+  t.loaderImage.segments = {Segment(5, 0, {0x10, 0x11, 0x12, 0x13}),
+                            Segment(0, 0x100, {0x20, 0x21})};
+  if (firmwareBytes > 0) {
+    t.firmwareImage.segments = {Segment(0, 0x8000, Pattern(firmwareBytes, 0x30))};
+  }
+  return t;
+}
+
+FirmwareUpdateFile Package(std::vector<TargetComponent> targets) {
+  FirmwareUpdateFile p;
+  p.packageVersion = 0x10800;
+  p.formatVersion = 0x10800;
+  p.hardwareType = 6;  // the simulated node's hardware
+  p.firmwareID = 0xFFFFFFFF;
+  p.revisionMask = 0xFFFFFFFF;
+  p.packageKind = 7;
+  p.targets = std::move(targets);
+  return p;
+}
+
+// A configuration with transmission off: a data-file upload then has no
+// transmission to switch off and back on.
+VelmoraConfig QuietConfig() {
+  VelmoraConfig set = SimulatedGateway::DefaultConfig();
+  auto global = std::make_shared<GlobalSamplingConfig>();
+  global->transmitEnable = false;
+  set.AddConfig(global);
+  return set;
+}
+
+struct Progress {
+  uint32_t node;
+  int type;
+  std::wstring text;
+  bool success;
+};
+
+class FirmwareEndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FlashAPI::ResetShutdown();
+    RRPHandler::SetManualTicks(true);
+    ConnectionHandler::AddListener(L"", listener);
+  }
+  void TearDown() override {
+    FirmwareRemoveAll();
+    RRPHandler::SetManualTicks(false);
+    FlashAPI::RemoveAll(port);
+    ConnectionHandler::RemoveListener(L"", listener);
+  }
+
+  // Opens the pipe to the gateway with nodes `ids` (each with its own
+  // reprogramming side) and waits until every node is known.
+  void Open(std::vector<uint32_t> ids = {kNode}, bool routed = false) {
+    for (uint32_t id : ids) {
+      test::SimulatedNodeSpec spec(id, routed);
+      spec.config = QuietConfig();
+      // Asked again for the types it lacks, it stays silent: the library's
+      // node validation then ends by its retries instead of asking on.
+      spec.answersRequestedTypesOnly = true;
+      spec.flash = flash;
+      spec.reprogramming = std::make_shared<SimulatedReprogramming>();
+      nodes[id] = spec.reprogramming;
+      gateway->AddNode(spec);
+    }
+    ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(port, gateway)));
+    reader = ConnectionHandler::GetSettings(port).externalConnSettings.reader;
+    ASSERT_TRUE(reader);
+    gateway->Attach(reader);
+    for (uint32_t id : ids) {
+      ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
+        return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+          return e.kind == Kind::Decoded && e.port == port && e.node == id && e.configs &&
+                 !e.configs->empty();
+        });
+      }));
+    }
+    Settle();
+  }
+
+  std::wstring Write(const FirmwareUpdateFile& package) {
+    const std::wstring path = dir.File("p" + std::to_string(++files) + ".fwu");
+    test::WriteFileBytes(path, test::WriteFwu(package).bytes);
+    return path;
+  }
+  static FirmwareSettings Settings(const std::wstring& file) {
+    FirmwareSettings s;
+    s.file = file;
+    return s;
+  }
+
+  // Starts a reprogramming run through the facade and returns its handler
+  // once the start routine has run.
+  std::shared_ptr<RRPHandler> Reprogram(const FirmwareSettings& settings, uint32_t node = kNode) {
+    FirmwareReprogram(port, node, settings);
+    auto h = RRPHandler::Find(port, node);
+    EXPECT_TRUE(h);
+    if (h) h->JoinStart();
+    return h;
+  }
+
+  // Until nothing moves: the gateway has handled all it was sent, and the
+  // listener thread has handed on every answer (an answer may send the next
+  // block, so round again until the gateway has had nothing new).
+  void Settle() {
+    auto before = gateway->WaitIdle();
+    ASSERT_TRUE(before) << "the gateway did not settle";
+    for (;;) {
+      test::DrainIoThread(AsyncThread::Listen);
+      const auto now = gateway->WaitIdle();
+      ASSERT_TRUE(now) << "the gateway did not settle";
+      if (*now == *before) return;
+      before = now;
+    }
+  }
+
+  // What the far end does between two ticks: a node that dropped the link
+  // has the link closed, a node that applied another target says so once its
+  // handler waits for it, and a reopened link gets the gateway's answers.
+  void BetweenTicks() {
+    for (const auto& [id, side] : nodes) {
+      if (side->TakeLinkDrop()) DropLink();
+      const auto h = RRPHandler::Find(port, id);
+      if (reportUpdated && h && h->State() == 14) {
+        if (const auto updated = side->TakeUpdated()) {
+          gateway->SendReprogramming(id, updated->msgType, updated->value);
+        }
+      }
+    }
+    if (auto now = ConnectionHandler::GetSettings(port).externalConnSettings.reader;
+        now && now != reader) {
+      reader = now;
+      gateway->Rebind(reader);
+      ++rebinds;
+    }
+    if (beforeTick) beforeTick();
+    Settle();
+  }
+
+  // Closes the link and waits until its listeners have heard so: the close
+  // runs on the link's own time, not on the handler's ticks.
+  void DropLink() {
+    const size_t closed = StatusCount(false);
+    ConnectionRemove(port);
+    ASSERT_TRUE(WaitStatus(false, closed + 1));
+  }
+  bool WaitStatus(bool open, size_t count) const {
+    return listener->WaitFor([&](const RecordingListener::Events& events) {
+      return StatusCount(events, open) >= count;
+    });
+  }
+
+  // While the node restarts, the handler has closed the direct link; the
+  // link reports that on its own time (waited for here), so the notice
+  // reaches the handler while it counts down (state 13).
+  void FollowRestart() {
+    const auto h = RRPHandler::Find(port, kNode);
+    if (h && h->State() == 13) {
+      ASSERT_TRUE(WaitStatus(false, 1));
+    }
+  }
+
+  // Ticks every handler of `handlers` still registered until `done` holds.
+  bool Drive(const std::vector<std::shared_ptr<RRPHandler>>& handlers,
+             const std::function<bool()>& done, int maxTicks = 3000) {
+    for (int i = 0; i < maxTicks; ++i) {
+      Settle();
+      BetweenTicks();
+      if (done()) return true;
+      for (const auto& h : handlers) {
+        if (RRPHandler::Find(h->Port(), h->Node()) == h) h->Tick();
+      }
+    }
+    Settle();
+    return done();
+  }
+  bool DriveToEnd(const std::vector<std::shared_ptr<RRPHandler>>& handlers, int maxTicks = 3000) {
+    return Drive(
+        handlers, [] { return RRPHandler::Count() == 0; }, maxTicks);
+  }
+
+  std::vector<Progress> Reports() const {
+    std::vector<Progress> out;
+    for (const auto& e : listener->Of(Kind::Service)) {
+      const auto p = std::dynamic_pointer_cast<RRPProgress>(e.response);
+      if (p) out.push_back({e.node, static_cast<int>(p->type), p->message, p->success});
+    }
+    return out;
+  }
+  std::vector<std::wstring> TextsOf(int type, uint32_t node = kNode) const {
+    std::vector<std::wstring> texts;
+    for (const auto& r : Reports()) {
+      if (r.type == type && r.node == node) texts.push_back(r.text);
+    }
+    return texts;
+  }
+  bool HasReport(int type, const std::wstring& text, uint32_t node = kNode) const {
+    const auto texts = TextsOf(type, node);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+  // The reprogramming message types a node got, in order.
+  static std::vector<uint8_t> TypesOf(const SimulatedReprogramming::Log& log) {
+    std::vector<uint8_t> types;
+    for (const auto& [type, payload] : log.messages) types.push_back(type);
+    return types;
+  }
+  size_t StatusCount(bool open) const { return StatusCount(listener->All(), open); }
+  size_t StatusCount(const RecordingListener::Events& events, bool open) const {
+    return static_cast<size_t>(std::count_if(events.begin(), events.end(), [&](const auto& e) {
+      return e.kind == Kind::Status && e.port == port && e.open == open;
+    }));
+  }
+
+  test::IoThreadsGuard threads;
+  test::LogCapture log{0};
+  test::TempDir dir;
+  int files = 0;
+  const std::wstring port = L"fw-" + [] {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return std::wstring(name.begin(), name.end());
+  }();
+  bool reportUpdated = true;
+  std::function<void()> beforeTick;
+  std::map<uint32_t, std::shared_ptr<SimulatedReprogramming>> nodes;
+  std::shared_ptr<test::SimulatedFlash> flash = std::make_shared<test::SimulatedFlash>();
+  std::shared_ptr<SimulatedGateway> gateway = std::make_shared<SimulatedGateway>();
+  std::shared_ptr<ExternalConnReader> reader;
+  int rebinds = 0;  // links reopened with the gateway's pipe
+  std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
+  test::RegistryGuard registry;
+};
+
+const std::vector<uint8_t> kFullRun = {Rrp::LOCK_FLASH,    Rrp::SET_TARGET, Rrp::FIRMWARE_DATA,
+                                       Rrp::FIRMWARE_DATA, Rrp::VERIFY_CRC, Rrp::RUN_LOADER};
+
+TEST_F(FirmwareEndToEnd, MainTargetRunLeavesTheImageOnTheNodeAndCountsDown) {
+  Open();
+  const auto package = Package({Target(0, 3000, 2)});
+  // The link's close notice comes while the handler counts down, and must
+  // not end the run.
+  beforeTick = [&] { FollowRestart(); };
+  auto h = Reprogram(Settings(Write(package)));
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(DriveToEnd({h}));
+
+  const auto node = nodes[kNode]->Snapshot();
+  EXPECT_EQ(TypesOf(node), kFullRun);
+  // The node's copy of the image is the package's segment, and the target
+  // header it asked for (answering the lock with a code) came first.
+  ASSERT_EQ(node.images.count(0), 1u);
+  EXPECT_EQ(
+      node.images.at(0),
+      (std::map<uint32_t, Bytes>{{0x8000, package.targets[0].firmwareImage.segments[0].data}}));
+  EXPECT_FALSE(node.malformed);
+  EXPECT_EQ(node.targetHeader, (Bytes{0xFF, 0x12, 0x34, 0x56}));
+  EXPECT_EQ(node.checksMatched, 1u);
+  EXPECT_EQ(node.loaderInfo, (Bytes{0x10, 0x11, 0x12, 0x13, 0x20, 0x21}));
+  EXPECT_EQ(TextsOf(0), std::vector<std::wstring>{L"Validating and Reprogramming..."});
+  EXPECT_TRUE(HasReport(13, L"OK"));
+  EXPECT_EQ(TextsOf(14), (std::vector<std::wstring>{L"50%", L"100%", L"CRC valid", L"OK"}));
+  EXPECT_EQ(TextsOf(15), (std::vector<std::wstring>{L"Reprogramming component main...",
+                                                    L"Updating...", L"1s", L"0s", L"OK"}));
+  EXPECT_TRUE(TextsOf(16).empty());
+  // The direct link was closed while the node restarted, and reopened with
+  // the same pipe.
+  EXPECT_EQ(StatusCount(false), 1u);
+  EXPECT_TRUE(ConnectionFind(port));
+  EXPECT_EQ(rebinds, 1);
+}
+
+TEST_F(FirmwareEndToEnd, OtherTargetKeepsTheLinkAndCountsSevenAfterItsNotice) {
+  Open();
+  nodes[kNode]->SetLockAnswersWithCode(false);  // a node that takes no target header
+  const auto package = Package({Target(2, 100, 3, "radio")});
+  auto h = Reprogram(Settings(Write(package)));
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(DriveToEnd({h}));
+  const auto node = nodes[kNode]->Snapshot();
+  EXPECT_TRUE(node.targetHeader.empty());
+  EXPECT_EQ(node.messages[1].second, Bytes{2});  // SET_TARGET
+  ASSERT_EQ(node.images.count(2), 1u);
+  EXPECT_EQ(node.images.at(2).at(0x8000), package.targets[0].firmwareImage.segments[0].data);
+  EXPECT_EQ(TextsOf(15),
+            (std::vector<std::wstring>{L"Reprogramming component radio...", L"radio updated", L"7s",
+                                       L"6s", L"5s", L"4s", L"3s", L"2s", L"1s", L"OK"}));
+  EXPECT_EQ(StatusCount(false), 0u);
+}
+
+TEST_F(FirmwareEndToEnd, RefusalsReportTheirStateAndCodeThenUnlock) {
+  Open();
+  struct Case {
+    uint8_t refused;
+    uint8_t code;
+    std::wstring text;
+  } cases[] = {
+      {Rrp::LOCK_FLASH, 3, L"Error (Can't access flash) (7 - 3)"},
+      {Rrp::FIRMWARE_DATA, 0, L"Error (9)"},
+      {Rrp::VERIFY_CRC, 2, L"Error CRC invalid (10 - 2)"},
+  };
+  const std::wstring file = Write(Package({Target(0, 100, 1)}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+    const size_t before = nodes[kNode]->Snapshot().messages.size();
+    nodes[kNode]->SetReply(c.refused, Reply::Refuse, c.code);
+    auto h = Reprogram(Settings(file));
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(DriveToEnd({h}));
+    nodes[kNode]->SetReply(c.refused, Reply::Answer);
+    const auto node = nodes[kNode]->Snapshot();
+    const std::vector<uint8_t> types = TypesOf(node);
+    const std::vector<uint8_t> run(types.begin() + static_cast<std::ptrdiff_t>(before),
+                                   types.end());
+    EXPECT_TRUE(HasReport(14, c.text));
+    ASSERT_FALSE(run.empty());
+    EXPECT_EQ(run.back(), Rrp::UNLOCK_FLASH);
+    EXPECT_EQ(std::count(run.begin(), run.end(), Rrp::RUN_LOADER), 0);
+    EXPECT_FALSE(node.locked);
+    EXPECT_TRUE(node.images.empty());
+  }
+}
+
+TEST_F(FirmwareEndToEnd, SilenceEndsTheComponentWithTheStatesTimeout) {
+  struct Case {
+    uint8_t silent;  // the message left unanswered (0: none)
+    uint32_t target;
+    std::wstring text;
+  } cases[] = {
+      {Rrp::LOCK_FLASH, 0, L"Uploading timeout (7)"},
+      {Rrp::RUN_LOADER, 0, L"Uploading timeout (11)"},
+      // A node that never says another target was updated no longer holds
+      // the run (and its port) for ever.
+      {0, 2, L"Reprogramming timeout (14)"},
+  };
+  Open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+    listener->Clear();
+    if (c.silent != 0) nodes[kNode]->SetReply(c.silent, Reply::Silent);
+    reportUpdated = c.silent != 0;
+    auto h = Reprogram(Settings(Write(Package({Target(c.target, 100, 1, "t")}))));
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(DriveToEnd({h}));
+    EXPECT_EQ(TextsOf(16), std::vector<std::wstring>{c.text});
+    if (c.silent != 0) nodes[kNode]->SetReply(c.silent, Reply::Answer);
+  }
+}
+
+TEST_F(FirmwareEndToEnd, TimeoutsCountTicksNotAnswersFromOtherNodes) {
+  // 300 ticks after the lock went unanswered: not one earlier.
+  Open({kNode, kOtherNode});
+  nodes[kNode]->SetReply(Rrp::LOCK_FLASH, Reply::Silent);
+  auto h = Reprogram(Settings(Write(Package({Target(0, 100, 1)}))));
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(Drive({h}, [&] { return h->State() == 7; }));
+  for (int i = 0; i < 299; ++i) {
+    gateway->SendReprogramming(kOtherNode, Rrp::RETURN, 1);  // another node's answer
+    Settle();
+    h->Tick();
+  }
+  Settle();
+  EXPECT_EQ(h->State(), 7u);
+  ASSERT_TRUE(DriveToEnd({h}));
+  EXPECT_EQ(TextsOf(16), std::vector<std::wstring>{L"Uploading timeout (7)"});
+}
+
+TEST_F(FirmwareEndToEnd, ResetOnlyRunFormatsTheNodesConfiguration) {
+  Open();
+  FirmwareSettings reset;
+  reset.resetFactoryDefaults = true;
+  auto h = Reprogram(reset);
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(DriveToEnd({h}));
+  const auto commands = gateway->Snapshot().commands[kNode];
+  const auto format = std::find_if(commands.begin(), commands.end(), [](const auto& c) {
+    return c.GetGroup() == VelmoraCommandGroups::Flash && c.GetType() == FlashFormat &&
+           !c.GetIsResponse();
+  });
+  ASSERT_NE(format, commands.end());
+  EXPECT_TRUE(
+      std::dynamic_pointer_cast<const FlashFormatRequest>(format->GetCommand())->formatConfig);
+  EXPECT_EQ(TextsOf(17), std::vector<std::wstring>{L"OK"});
+  EXPECT_TRUE(TextsOf(0).empty());  // a reset alone is no validation
+  EXPECT_TRUE(nodes[kNode]->Snapshot().messages.empty());
+}
+
+TEST_F(FirmwareEndToEnd, DataFileGoesToTheNodesFlashThenTheNodeRestarts) {
+  Open();
+  TargetComponent dataOnly;
+  dataOnly.target = 0;
+  dataOnly.name = "cfg";
+  dataOnly.updateTime = 1;
+  const Bytes content = Pattern(3000, 3);
+  dataOnly.dataFile = BinaryFile{"CONFIG.CFG", content};
+  // The upload runs on the flash worker at its own pace: the ticks wait for
+  // its end as the 60 s answer wait would.
+  beforeTick = [&] {
+    FollowRestart();
+    if (auto h = RRPHandler::Find(port, kNode); h && h->State() == 5) {
+      ASSERT_TRUE(listener->WaitFor([](const RecordingListener::Events& events) {
+        return std::any_of(events.begin(), events.end(), [](const auto& e) {
+          return e.kind == Kind::Progress &&
+                 e.progressType == static_cast<int32_t>(ProgressUpdateType::FlashUpload) &&
+                 e.text.find(L"Finished") != std::wstring::npos;
+        });
+      }));
+    }
+  };
+  auto h = Reprogram(Settings(Write(Package({dataOnly}))));
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(DriveToEnd({h}));
+  EXPECT_EQ(flash->File(L"CONFIG.CFG"), content);
+  const auto commands = gateway->Snapshot().commands[kNode];
+  EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [](const auto& c) {
+    return c.GetGroup() == VelmoraCommandGroups::Service && c.GetType() == ServiceReboot &&
+           !c.GetIsResponse();
+  }));
+  const auto texts = TextsOf(14);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), L"OK");
+  EXPECT_TRUE(nodes[kNode]->Snapshot().messages.empty());  // nothing to lock or program
+  EXPECT_TRUE(TextsOf(16).empty());
+}
+
+TEST_F(FirmwareEndToEnd, TwoNodesOfOnePortTakeTurns) {
+  Open({kNode, kOtherNode}, true);  // behind the gateway: the link stays open
+  const std::wstring file = Write(Package({Target(0, 100, 1)}));
+  auto first = Reprogram(Settings(file), kNode);
+  auto second = Reprogram(Settings(file), kOtherNode);
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(Drive({first, second},
+                    [&] { return first->State() >= 12 && HasReport(14, L"Queued", kOtherNode); }));
+  EXPECT_EQ(second->State(), 3u);
+  EXPECT_TRUE(nodes[kOtherNode]->Snapshot().messages.empty());
+  // A second start for the busy node changes nothing.
+  FirmwareReprogram(port, kNode, Settings(file));
+  first->JoinStart();
+  ASSERT_TRUE(DriveToEnd({first, second}));
+  EXPECT_TRUE(HasReport(1, L"Reprogramming already in progress!"));
+  EXPECT_EQ(TypesOf(nodes[kNode]->Snapshot()).size(), 5u);
+  EXPECT_EQ(TypesOf(nodes[kOtherNode]->Snapshot()).size(), 5u);
+  EXPECT_EQ(StatusCount(false), 0u);
+  // The other node's turn came after the first node's run command.
+  size_t lastOfFirst = 0, firstOfOther = 0;
+  const auto deliveries = gateway->Snapshot().deliveries;
+  for (size_t i = 0; i < deliveries.size(); ++i) {
+    if (deliveries[i].content != VelmoraProtocol::RRP) continue;
+    if (deliveries[i].node == kNode) lastOfFirst = i;
+    if (deliveries[i].node == kOtherNode && firstOfOther == 0) firstOfOther = i;
+  }
+  EXPECT_GT(firstOfOther, lastOfFirst);
+  EXPECT_EQ(TextsOf(15, kOtherNode).back(), L"OK");
+}
+
+TEST_F(FirmwareEndToEnd, LinkLossAbortsWhileProgrammingNotWhileApplying) {
+  struct Case {
+    bool routed;
+    unsigned at;
+  } cases[] = {{false, 9}, {true, 13}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    Open({kNode}, c.routed);
+    if (c.at == 9) {
+      nodes[kNode]->SetReply(Rrp::FIRMWARE_DATA, Reply::DropLink);
+    } else {
+      beforeTick = [&] {
+        auto h = RRPHandler::Find(port, kNode);
+        if (h && h->State() == 13 && ConnectionFind(port)) DropLink();
+      };
+    }
+    auto h = Reprogram(Settings(Write(Package({Target(0, 3000, 2)}))));
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(DriveToEnd({h}));
+    EXPECT_FALSE(ConnectionFind(port));
+    EXPECT_GE(StatusCount(false), 1u);
+    EXPECT_EQ(HasReport(16, L"Forcefully disconnected"), c.at == 9);
+    EXPECT_EQ(HasReport(15, L"OK"), c.at == 13);
+    const auto types = TypesOf(nodes[kNode]->Snapshot());
+    EXPECT_EQ(std::count(types.begin(), types.end(), Rrp::RUN_LOADER), c.at == 9 ? 0 : 1);
+    if (c.at == 9) {
+      // Reset for the next case: a fresh gateway on the same port name.
+      gateway->Stop();
+      gateway = std::make_shared<SimulatedGateway>();
+      nodes.clear();
+      listener->Clear();
+    }
+  }
+}
+
+TEST_F(FirmwareEndToEnd, AnswersWhileTheRegistryIsHeldWaitForTheNextTick) {
+  Open();
+  const auto package = Package({Target(0, 100, 1)});
+  auto h = Reprogram(Settings(Write(package)));
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(Drive({h}, [&] { return h->State() == 6; }));
+  // Drive stops before the tick that would lock: tick until the lock goes
+  // out, with the registry held as a start elsewhere holds it.
+  {
+    auto held = RRPHandler::HoldRegistryForTest();
+    while (h->State() == 6) h->Tick();
+    Settle();
+    EXPECT_EQ(TypesOf(nodes[kNode]->Snapshot()), std::vector<uint8_t>{Rrp::LOCK_FLASH});
+    // The node's answer reached the listener, which kept it.
+    EXPECT_EQ(h->Listener()->Queued(), 1u);
+    EXPECT_EQ(h->State(), 7u);
+  }
+  ASSERT_TRUE(DriveToEnd({h}));
+  // Taken on the next tick: the lock's code asked for the target header.
+  const auto node = nodes[kNode]->Snapshot();
+  EXPECT_EQ(node.targetHeader, (Bytes{0xFF, 0x12, 0x34, 0x56}));
+  EXPECT_EQ(node.images.at(0).at(0x8000), package.targets[0].firmwareImage.segments[0].data);
+  EXPECT_TRUE(TextsOf(16).empty());
+}
+
+TEST_F(FirmwareEndToEnd, RealTimerRunsAResetOnlyRunToItsReport) {
+  Open();
+  RRPHandler::SetManualTicks(false);
+  FirmwareSettings reset;
+  reset.resetFactoryDefaults = true;
+  FirmwareReprogram(port, kNode, reset);
+  const std::weak_ptr<RRPHandler> handler = RRPHandler::Find(port, kNode);
+  ASSERT_FALSE(handler.expired());
+  // The ticks of the "Serial" I/O thread carry the run; the wait is a watchdog.
+  EXPECT_TRUE(listener->WaitFor(
+      [](const RecordingListener::Events& events) {
+        return std::any_of(events.begin(), events.end(), [](const auto& e) {
+          const auto p = std::dynamic_pointer_cast<RRPProgress>(e.response);
+          return p && static_cast<int>(p->type) == 17 && p->message == L"OK";
+        });
+      },
+      30s));
+  const auto reports = Reports();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().type, 17);
+  EXPECT_TRUE(reports.back().success);
+  // Nobody joined the start thread (the facade never does): once let go,
+  // the handler goes, and its listener with it.
+  FirmwareRemoveAll();
+  test::DrainIoThread(AsyncThread::Serial);  // a tick in flight holds it
+  EXPECT_TRUE(handler.expired());
+}
+
+}  // namespace
+}  // namespace velmora
