@@ -3,9 +3,10 @@
 // Byte 0 carries `firstLen` bits in bits 1..firstLen, each further byte seven
 // bits in bits 1..7; bit 0 of a byte says that another byte follows.
 
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
 #include <string>
-#include <vector>
+
 #include "data/TextFwd.h"
 
 namespace velmora {
@@ -43,7 +44,11 @@ public:
   bool operator==(const DBF&) const = default;
 
 private:
-  std::vector<bool> bits_;
+  // Every sample message starts with a mask of this kind, parsed once per
+  // message: masks of up to kInlineBits bits (nine bytes) stay inside the
+  // object, longer ones go to the heap.
+  static constexpr size_t kInlineBits = 64;
+  boost::container::small_vector<bool, kInlineBits> bits_;
   uint32_t firstLen_;
 };
 

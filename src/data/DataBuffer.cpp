@@ -51,7 +51,12 @@ void DataBuffer::AddSample(const Sample& sample) {
               std::back_inserter(spares));
     samples.erase(samples.begin() + capacity, samples.end());
   }
-  if (spares.empty()) {
+  // A sample whose values all sit inside it (no I/O, ADC, custom or IMA
+  // values, a few status entries: the usual motion sample) copies without
+  // allocating; a spare would only add a move and a destruction to the copy.
+  const bool selfContained = sample.adc.empty() && sample.io.empty() && sample.custom.empty() &&
+                             sample.ima.empty() && sample.status.size() <= kStatusInline;
+  if (spares.empty() || selfContained) {
     samples.push_back(sample);
     return;
   }

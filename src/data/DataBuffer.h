@@ -47,8 +47,9 @@ private:
   static Registry& registry();
 
   std::vector<Sample> samples;  // oldest first
-  // Samples cut by the trim, whose storage the next samples take over; never
-  // more than one trim's worth (a tenth of the capacity).
+  // Samples cut by the trim, whose storage the next samples with values
+  // outside the sample record (ADC, I/O, custom, IMA, many status entries)
+  // take over; never more than one trim's worth (a tenth of the capacity).
   std::vector<Sample> spares;
   uint32_t lostSamples = 0;
   uint32_t receivedSamples = 0;

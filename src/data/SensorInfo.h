@@ -68,32 +68,35 @@ struct Sample {
   static Sample Average(const std::vector<Sample>& samples, const uint32_t& first,
                         const uint32_t& last);
 
+  // The present flags sit together, ahead of the values they flag: a sample
+  // is copied for every buffer and listener it reaches, and a flag beside
+  // each double would cost seven bytes of padding apiece.
   bool timeValid = false;
-  double timestamp = 0.0;  // seconds
-  uint32_t lostSamples = 0;
   bool hasAccelerometer = false;
-  Vector3 accelerometer;
   bool hasCompass = false;
-  Vector3 compass;
   bool hasGyroscope = false;
-  Vector3 gyroscope;
   bool hasAccelerometerHighG = false;
-  Vector3 accelerometerHighG;
   bool hasPressure = false;
-  double pressure = 0.0;
   bool hasTemperature = false;
-  double temperature = 0.0;
   bool hasRssi = false;
-  double rssi = 0.0;
   bool hasRtc = false;
-  uint32_t rtc = 0;  // seconds since 1970
   bool hasQuaternion = false;
-  Quaternion quaternion{0.0, 0.0, 0.0, 0.0};
   bool hasEuler = false;
-  EulerAngles euler;
+  uint32_t lostSamples = 0;
+  uint32_t rtc = 0;  // seconds since 1970
   uint32_t seqNr = 0;
   uint32_t index = 0;
   uint32_t slot = 0;
+  double timestamp = 0.0;  // seconds
+  Vector3 accelerometer;
+  Vector3 compass;
+  Vector3 gyroscope;
+  Vector3 accelerometerHighG;
+  double pressure = 0.0;
+  double temperature = 0.0;
+  double rssi = 0.0;
+  Quaternion quaternion{0.0, 0.0, 0.0, 0.0};
+  EulerAngles euler;
   std::vector<double> ima;
   std::map<uint32_t, double> adc;
   std::map<uint32_t, double> io;

@@ -2,8 +2,12 @@
 // One status measurement of a node (battery, temperatures, power input,
 // consumption, charge current) as it sits in a sample's status map.
 
+#include <boost/container/flat_map.hpp>
+#include <boost/container/small_vector.hpp>
+#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <utility>
 
 namespace velmora {
 
@@ -19,6 +23,16 @@ struct StatusValue {
 
 // Keyed by status key: 0, 2, 4 for the legacy layout, the measurement id
 // (0 to 7) for the measurement-id layout, 9 for the battery percentage.
-using StatusMap = std::map<int32_t, StatusValue>;
+//
+// Every decoded sample of a node with a status channel carries one of these,
+// so it is a sorted vector (iteration in key order, as a map) that keeps up
+// to kStatusInline entries inside the sample: the usual battery voltage plus
+// percentage, or the legacy layout's three bytes plus percentage, cost no heap
+// allocation; more entries move to the heap. Unlike a std::map, inserting
+// invalidates iterators and references into the map.
+inline constexpr std::size_t kStatusInline = 4;
+using StatusMap = boost::container::flat_map<
+    int32_t, StatusValue, std::less<int32_t>,
+    boost::container::small_vector<std::pair<int32_t, StatusValue>, kStatusInline>>;
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
@@ -67,14 +68,39 @@ inline double readField(const uint8_t* sample, size_t sampleSize, size_t offset,
   }
 }
 
+// Resolutions of the sensors the tables know, by sensor id (0 for an id they
+// do not know). Built once: every mapped block of every message asks, and the
+// tables' constructors fill in far more than the resolution.
+template <typename Info>
+const std::array<uint32_t, 256>& knownResolutions() {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t id = 0; id < t.size(); ++id) {
+      if (!Info::IsKnown(static_cast<uint8_t>(id))) continue;
+      if constexpr (std::is_same_v<Info, TripleSensorInfo>) {
+        t[id] = Info(static_cast<uint8_t>(id), 0).resolution;
+      } else {
+        t[id] = Info(static_cast<uint8_t>(id)).resolution;
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
 // The native resolution of a channel's sensor, from the sensor tables for
-// three- and single-axis channels, else the word size.
+// three- and single-axis channels, else the word size. A sensor the tables do
+// not know goes through the table's constructor, which logs it.
 uint32_t resolutionOf(const Channel& channel) {
   if (channel.configType == ConfigType::TripleAxisConfig) {
-    return TripleSensorInfo(channel.sensorID, 0).resolution;
+    return TripleSensorInfo::IsKnown(channel.sensorID)
+               ? knownResolutions<TripleSensorInfo>()[channel.sensorID]
+               : TripleSensorInfo(channel.sensorID, 0).resolution;
   }
   if (channel.configType == ConfigType::SingleAxisConfig) {
-    return SingleSensorInfo(channel.sensorID).resolution;
+    return SingleSensorInfo::IsKnown(channel.sensorID)
+               ? knownResolutions<SingleSensorInfo>()[channel.sensorID]
+               : SingleSensorInfo(channel.sensorID).resolution;
   }
   return channel.wordSize;
 }

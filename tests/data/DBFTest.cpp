@@ -94,6 +94,35 @@ TEST(DBF, ParsesWireFormBoundedByTheData) {
   EXPECT_EQ(r.U8(), 0xAB);
 }
 
+// Masks longer than the few bytes a sample message usually carries, and one
+// object parsing masks of different lengths in turn (a decoder's mask is
+// parsed again for every message): every parse holds exactly its own bits.
+TEST(DBF, LongAndShortMasksParsedInTurn) {
+  DBF longMask(6);
+  for (uint32_t b = 0; b < 200; b += 3) longMask.Set(b, true);
+  const std::vector<uint8_t> longBytes = bytesOf(longMask);
+  ASSERT_GT(longBytes.size(), 20u);
+  const std::vector<uint8_t> shortBytes = {0x0A};  // bits 0 and 2, no continuation
+
+  DBF d(6);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(d.Parse(longBytes.data(), longBytes.size()), longBytes.size());
+    EXPECT_EQ(d, longMask);
+    for (uint32_t b = 0; b < d.Size(); ++b) EXPECT_EQ(d.Get(b), b % 3 == 0 && b < 200) << b;
+
+    EXPECT_EQ(d.Parse(shortBytes.data(), shortBytes.size()), 1u);
+    EXPECT_EQ(d.Size(), 6u);
+    for (uint32_t b = 0; b < 7; ++b) EXPECT_EQ(d.Get(b), b == 0 || b == 2) << b;
+    EXPECT_EQ(bytesOf(d), shortBytes);
+  }
+  // A copy of a long mask is equal to it and independent of it.
+  DBF copy = longMask;
+  EXPECT_EQ(copy, longMask);
+  copy.Set(1, true);
+  EXPECT_FALSE(longMask.Get(1));
+  EXPECT_NE(copy, longMask);
+}
+
 TEST(DBF, TextForm) {
   const DBF parsed(L"DBF --firstLen=6 --dbf=0110000");
   EXPECT_EQ(parsed.Size(), 7u);

@@ -160,6 +160,67 @@ TEST_F(DataBufferTest, SamplesAfterACutCarryOnlyTheirOwnValues) {
   }
 }
 
+// The sample stored just after a cut (when the cut samples are kept as
+// spares), for samples that carry values of their own outside the sample
+// record (ADC or I/O values, more status entries than fit inline) and samples
+// that do not: each comes out with exactly its own values, whichever way it
+// was stored.
+TEST_F(DataBufferTest, SampleStoredAtACutCarriesOnlyItsOwnValues) {
+  struct Kind {
+    const char* name;
+    void (*fill)(Sample&);
+    size_t adc, io, status;
+  };
+  const Kind kinds[] = {
+      {"plain", [](Sample&) {}, 0, 0, 0},
+      {"one status entry",
+       [](Sample& s) {
+         s.SetStatusValue(4, StatusValue{0, 1.0, 1});
+       },
+       0, 0, 1},
+      {"ADC value", [](Sample& s) { s.SetAdcValue(3, 7.5); }, 1, 0, 0},
+      {"I/O value", [](Sample& s) { s.SetIoValue(2, 1.0); }, 0, 1, 0},
+      {"many status entries",
+       [](Sample& s) {
+         for (int32_t key = 0; key < 8; ++key) s.SetStatusValue(key, StatusValue{1, 0.5, 5});
+       },
+       0, 0, 8},
+  };
+  DataBuffer::SetBufferSize(L"COM7", 10);
+  // Twice over, so that later samples also meet spares left by earlier cuts.
+  for (int round = 0; round < 2; ++round) {
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(kind.name);
+      for (uint32_t i = 0; i < 12; ++i) {
+        Sample rich = numbered(i);
+        for (int32_t key = 0; key < 10; ++key) rich.SetStatusValue(key, StatusValue{1, 3.9, 39});
+        rich.SetAdcValue(1, 2.5);
+        rich.SetIoValue(1, 1.0);
+        rich.SetCustomValues(20, {1.0, 2.0});
+        rich.SetIma({4.0, 5.0, 6.0});
+        rich.gps = std::make_shared<GPSsample>();
+        DataBuffer::Receive(L"COM7", 5, rich);
+      }
+      Sample own = numbered(100);
+      kind.fill(own);
+      DataBuffer::Receive(L"COM7", 5, own);  // cuts the list, then stores `own`
+
+      const std::vector<Sample> newest = DataBuffer::GetSamples(L"COM7", 5, 1, true);
+      ASSERT_EQ(seqNrs(newest), std::vector<uint32_t>{100});
+      const Sample& s = newest.front();
+      EXPECT_EQ(s.adc.size(), kind.adc);
+      EXPECT_EQ(s.io.size(), kind.io);
+      EXPECT_EQ(s.status.size(), kind.status);
+      for (const auto& [key, value] : s.status) EXPECT_NE(value.raw, 39u) << key;
+      EXPECT_EQ(s.adc.count(3), kind.adc);
+      EXPECT_EQ(s.io.count(2), kind.io);
+      EXPECT_TRUE(s.custom.empty());
+      EXPECT_TRUE(s.ima.empty());
+      EXPECT_EQ(s.gps, nullptr);
+    }
+  }
+}
+
 TEST_F(DataBufferTest, BufferSizeAppliesToExistingBuffersAndZeroMeansDefault) {
   for (uint32_t i = 0; i < 200; ++i) DataBuffer::Receive(L"COM3", 5, numbered(i));
   DataBuffer::SetBufferSize(L"COM3", 100);  // the existing buffer is cut at its next sample

@@ -77,6 +77,48 @@ TEST(StatusDecoding, WithoutFactorsValuesStayUnscaled) {
   EXPECT_DOUBLE_EQ(status.at(5).value, 20.0);
 }
 
+// A node reporting every measurement, in descending id order and one id
+// twice: the map holds one entry per key, the later value wins, and it is
+// read in ascending key order, also after a copy and a move (the writers of
+// the log files walk it that way).
+TEST(StatusDecoding, EveryMeasurementIdKeptOncePerKeyInKeyOrder) {
+  std::vector<uint8_t> bytes;
+  for (int id = 7; id >= 0; --id) {
+    bytes.push_back(static_cast<uint8_t>(id << 4));
+    bytes.push_back(static_cast<uint8_t>(0x10 + id));
+  }
+  bytes.insert(bytes.end(), {0x20, 0x7F});  // inside temperature again
+  ByteReader r(bytes, "test");
+  StatusMap status;
+  EXPECT_EQ(TransformSample::ParseStatusV1Entries(r, TransformSample::getStatusFactors(2), status),
+            9u);
+  status[9] = StatusValue{1, 50.0, 50};
+
+  const auto expectAll = [](const StatusMap& m) {
+    std::vector<int32_t> keys;
+    std::vector<uint32_t> raws;
+    for (const auto& [key, value] : m) {
+      keys.push_back(key);
+      raws.push_back(value.raw);
+    }
+    EXPECT_EQ(keys, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 9}));
+    EXPECT_EQ(raws, (std::vector<uint32_t>{0x10, 0x11, 0x7F, 0x13, 0x14, 0x15, 0x16, 0x17, 50}));
+    EXPECT_EQ(m.count(8), 0u);
+    EXPECT_EQ(m.find(8), m.end());
+  };
+  expectAll(status);
+  const StatusMap copy = status;
+  expectAll(copy);
+  StatusMap moved = std::move(status);
+  expectAll(moved);
+
+  // Cut back to a few entries, the map still keeps its order.
+  for (int32_t key : {1, 3, 5, 6, 7}) moved.erase(key);
+  std::vector<int32_t> keys;
+  for (const auto& [key, value] : moved) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<int32_t>{0, 2, 4, 9}));
+}
+
 TEST(StatusDecoding, FactorTables) {
   EXPECT_EQ(TransformSample::getStatusFactors(0), (std::vector<double>{0.02, 0.5, 0.1}));
   EXPECT_EQ(TransformSample::getStatusFactors(1),

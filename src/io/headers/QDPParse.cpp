@@ -196,11 +196,14 @@ size_t DataProtocolHeader::parse(const std::vector<uint8_t>& payload, size_t sta
       VM_LOG(-1, "NodeID " << node << " (sn " << sn << "), sampleCount mismatch: received="
                            << received << ", expected=" << settings.nodeSPM);
     }
+    // Status values a status-only message left behind go to the message's
+    // first sample: taken once, not looked up again for every sample.
+    const StatusMap waiting = transform.takeStatusValues(node);
+    for (const auto& [key, value] : waiting) {
+      if (!samples.front().status.contains(key)) samples.front().SetStatusValue(key, value);
+    }
     for (Sample& sample : samples) {
       transform.setTimeAndLost(node, sample, settings, true);
-      for (const auto& [key, value] : transform.takeStatusValues(node)) {
-        if (!sample.status.contains(key)) sample.SetStatusValue(key, value);
-      }
       if (statusMessage) sample.lostSamples = 0;
     }
 
