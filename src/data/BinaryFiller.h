@@ -12,7 +12,9 @@
 // FillNodeAccess.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -180,6 +182,19 @@ public:
   void SendReadRange(uint32_t startSn, uint32_t endSn, const RangeTarget& target);
   int32_t CheckReadResponse(uint32_t node, std::vector<RecoveredPacket>& packets);
   void MarkUnavailable(uint32_t node, uint32_t startSn, uint32_t firstAvailable);
+  // This job's part of OnLoggingResponse: takes the response when the node's
+  // target is (port, node); false when the job does not await it.
+  bool AcceptLoggingResponse(const std::wstring& port, uint32_t node,
+                             const VelmoraCommands& response);
+  // The wakeup of the node's running request thread (registered by
+  // RequestData for its duration); empty when the node has none.
+  std::shared_ptr<FlashWakeup> WakeupOf(uint32_t node);
+  void InterruptRequestThreads();
+  // Walks the registered jobs in registry order under the registry lock held
+  // shared, waiting at most `wait` for it; `visit` returns true to end the
+  // walk. False when the lock could not be taken (nothing visited).
+  static bool VisitJobs(std::chrono::milliseconds wait,
+                        const std::function<bool(BinaryFiller&)>& visit);
 
   // Offset verification.
   bool VerifyOffset(uint32_t node);
@@ -210,6 +225,11 @@ public:
   std::mutex responseMutex;
   std::mutex piecesMutex;
   std::mutex framesMutex;
+  std::mutex wakeupsMutex;  // a leaf: wakeups only
+  std::map<uint32_t, std::shared_ptr<FlashWakeup>> wakeups;
+  // The progress reporter sleeps on it; the worker interrupts it when it
+  // sets requestsFinished.
+  FlashWakeup reporterWakeup;
 };
 
 }  // namespace velmora
