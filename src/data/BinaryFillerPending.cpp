@@ -58,6 +58,8 @@ bool BinaryFiller::VisitJobs(std::chrono::milliseconds wait,
   return true;
 }
 
+PieceProgress::PieceProgress(uint32_t firstSn, std::vector<uint32_t> nodes_)
+    : first(firstSn), nodes(std::move(nodes_)) {}
 bool PieceProgress::Contains(uint32_t sn) const { return sn >= first && sn <= last; }
 const std::set<uint32_t>* PieceProgress::RemainingOf(uint32_t node) const {
   const auto it = remaining.find(node);
