@@ -45,6 +45,7 @@
 namespace velmora::test {
 
 class SimulatedFlash;
+class SimulatedFlashLog;
 
 struct SimulatedNodeSpec {
   explicit SimulatedNodeSpec(uint32_t nodeID = 5, bool behindGateway = false)
@@ -65,6 +66,9 @@ struct SimulatedNodeSpec {
   // Its flash file system: answers the file requests when set (otherwise
   // they get the plain acknowledgement).
   std::shared_ptr<SimulatedFlash> flash;
+  // Its flash log: logs what it streams (a dropped message is logged, not
+  // sent) and answers the read-back requests when set.
+  std::shared_ptr<SimulatedFlashLog> flashLog;
 };
 
 class SimulatedGateway : public ExternalConnWriter {
