@@ -159,6 +159,10 @@ public:
   void Finish();
   bool RequestData();
   void RequestData(const std::wstring& port, uint32_t node);
+  // The request thread once the node's remote file is determined: the
+  // target checked, the flash log opened, the offset verified, the missing
+  // ranges asked for, the flash log closed.
+  void RequestFromRemoteFile(uint32_t node);
 
   // Analysis.
   void AnalyzeFile();

@@ -222,35 +222,60 @@ void BinaryFiller::InterruptRequestThreads() {
   for (const auto& wake : all) wake->Interrupt();
 }
 
-void BinaryFiller::RequestData(const std::wstring& nodePort, uint32_t node) {
-  const auto wake = std::make_shared<FlashWakeup>();
-  {
-    std::lock_guard<std::mutex> lock(wakeupsMutex);
-    wakeups[node] = wake;
-  }
-  // The thread's wakeup goes when the thread ends, so later answers are
-  // logged as having no request thread.
-  struct Unregister {
-    BinaryFiller& job;
-    uint32_t node;
-    ~Unregister() {
-      std::lock_guard<std::mutex> lock(job.wakeupsMutex);
-      job.wakeups.erase(node);
-    }
-  } unregister{*this, node};
-  const auto clock = FlashClock::Get();
-  const auto access = FillNodeAccess::Get();
+namespace {
 
+// Registers the request thread's wakeup for the thread's duration, so later
+// answers are logged as having no request thread; a nested registration of
+// the same thread leaves the outer one in place.
+class WakeupRegistration {
+public:
+  WakeupRegistration(BinaryFiller& job, uint32_t node) : job_(job), node_(node) {
+    std::lock_guard<std::mutex> lock(job.wakeupsMutex);
+    auto& slot = job.wakeups[node];
+    if (!slot) {
+      slot = std::make_shared<FlashWakeup>();
+      owner_ = true;
+    }
+    wake_ = slot;
+  }
+  ~WakeupRegistration() {
+    if (!owner_) return;
+    std::lock_guard<std::mutex> lock(job_.wakeupsMutex);
+    job_.wakeups.erase(node_);
+  }
+  WakeupRegistration(const WakeupRegistration&) = delete;
+  WakeupRegistration& operator=(const WakeupRegistration&) = delete;
+  FlashWakeup& wake() { return *wake_; }
+
+private:
+  BinaryFiller& job_;
+  uint32_t node_;
+  bool owner_ = false;
+  std::shared_ptr<FlashWakeup> wake_;
+};
+
+}  // namespace
+
+void BinaryFiller::RequestData(const std::wstring& nodePort, uint32_t node) {
+  WakeupRegistration registration(*this, node);
   {
     std::lock_guard<std::mutex> lock(responseMutex);
     nodeStates[node].target = RangeTarget{L"", nodePort, node};
   }
   StopLogging(node);
   DisableTransmit(node);
-  const std::wstring name = nodeName(*this, node);
   progress(*this, node, ProgressUpdateType::FillLossAnalysis,
-           L"Determining remote file for Node " + name + L"...");
+           L"Determining remote file for Node " + nodeName(*this, node) + L"...");
   DetermineRemoteFile(node);
+  RequestFromRemoteFile(node);
+}
+
+void BinaryFiller::RequestFromRemoteFile(uint32_t node) {
+  WakeupRegistration registration(*this, node);
+  FlashWakeup& wakeup = registration.wake();
+  const auto clock = FlashClock::Get();
+  const auto access = FillNodeAccess::Get();
+  const std::wstring name = nodeName(*this, node);
   RangeTarget target;
   {
     std::lock_guard<std::mutex> lock(responseMutex);
@@ -311,7 +336,7 @@ void BinaryFiller::RequestData(const std::wstring& nodePort, uint32_t node) {
   int fails = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {
     if (stopRequested.load()) break;
-    exchangeRange(*this, node, ranges[i], i, target, fails, *clock, *wake);
+    exchangeRange(*this, node, ranges[i], i, target, fails, *clock, wakeup);
     if (fails >= kMaxFails) {
       {
         std::lock_guard<std::mutex> lock(responseMutex);
@@ -323,7 +348,7 @@ void BinaryFiller::RequestData(const std::wstring& nodePort, uint32_t node) {
     }
   }
 
-  sleepMs(*clock, *wake, 100);
+  sleepMs(*clock, wakeup, 100);
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (EndRequestRange(target)) break;
     if (abortRequested.load()) break;
