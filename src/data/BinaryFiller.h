@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@ namespace velmora {
 
 class TransformSample;
 struct VelmoraCommands;
+class FillNodeAccess;
 
 struct FrameEntry {
   uint32_t sn = 0;
@@ -190,10 +192,6 @@ public:
   // target is (port, node); false when the job does not await it.
   bool AcceptLoggingResponse(const std::wstring& port, uint32_t node,
                              const VelmoraCommands& response);
-  // The wakeup of the node's running request thread (registered by
-  // RequestData for its duration); empty when the node has none.
-  std::shared_ptr<FlashWakeup> WakeupOf(uint32_t node);
-  void InterruptRequestThreads();
   // Walks the registered jobs in registry order under the registry lock held
   // shared, waiting at most `wait` for it; `visit` returns true to end the
   // walk. False when the lock could not be taken (nothing visited).
@@ -229,11 +227,43 @@ public:
   std::mutex responseMutex;
   std::mutex piecesMutex;
   std::mutex framesMutex;
-  std::mutex wakeupsMutex;  // a leaf: wakeups only
-  std::map<uint32_t, std::shared_ptr<FlashWakeup>> wakeups;
-  // The progress reporter sleeps on it; the worker interrupts it when it
-  // sets requestsFinished.
-  FlashWakeup reporterWakeup;
+
+  // Launching, waits and wakeups of the job's threads, and its calls upward.
+  // A job's worker runs once Launch hands it the job's own shared reference
+  // (Start does); it holds that reference until it ends. A job never
+  // launched (a test's) only has its members called; its worker ends unused.
+  void Launch();
+  // While library shutdown (RemoveAll) runs.
+  static bool IsRemovingAll();
+  // Milliseconds on the job's clock.
+  int64_t NowMs() const;
+  // Sleeps the calling thread of the job for `ms` on the job's clock; a stop
+  // (or, for a node thread, an answer: WakeNode) ends the sleep early.
+  void SleepFor(int64_t ms);
+  // Ends the current (or next) sleep of the node's request thread.
+  void WakeNode(uint32_t node);
+  // One progress report of the job (the file name as port).
+  void Report(uint32_t node, int type, int value, const std::wstring& text);
+  // The node's progress name, under responseMutex.
+  std::wstring NameOf(uint32_t node);
+
+  std::shared_ptr<FillNodeAccess> access;  // the copy taken when the job was made
+  std::shared_ptr<FlashClock> clock;       // likewise
+  std::shared_ptr<FillPhases> phases;      // likewise
+  const std::shared_ptr<FlashWakeup> workerWake = std::make_shared<FlashWakeup>();
+  const std::shared_ptr<FlashWakeup> reporterWake = std::make_shared<FlashWakeup>();
+  std::shared_ptr<std::thread> reporter;  // "FillLoss analyzer"; the worker's own
+  // Wakeups of the threads in fillThreads, by node: the short-lived copy that
+  // StopFillFile and WakeNode read under wakesMutex (a leaf), so neither
+  // waits for threadsMutex.
+  std::map<uint32_t, std::shared_ptr<FlashWakeup>> threadWakes;
+  std::mutex wakesMutex;
+  // The analysis failed (an unreadable log): nothing is requested or merged.
+  bool analysisFailed = false;
+  // Set as the worker's last act (the thread may be retired before it ends).
+  const std::shared_ptr<std::atomic<bool>> workerEnded = std::make_shared<std::atomic<bool>>(false);
+  std::promise<void> launched;
+  std::once_flag launchOnce;
 };
 
 }  // namespace velmora

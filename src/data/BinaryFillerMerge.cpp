@@ -30,8 +30,7 @@ constexpr uint64_t kMagicBytes = 5;  // "VMLOG"
 constexpr double kKeepSeconds = 5.0;
 
 void report(BinaryFiller& job, uint32_t node, int value, const std::wstring& text) {
-  FillNodeAccess::Get()->ProgressUpdate(job.fileName, node, ProgressUpdateType::FillLossMerge,
-                                        value, text);
+  job.access->ProgressUpdate(job.fileName, node, ProgressUpdateType::FillLossMerge, value, text);
 }
 
 // Whether entry `e` goes into the merged log: stream data of a node whose

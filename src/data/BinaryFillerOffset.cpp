@@ -83,18 +83,15 @@ uint32_t BinaryFiller::RequestFirstFrame(uint32_t node) {
     std::lock_guard<std::mutex> lock(responseMutex);
     target = nodeStates[node].target;
   }
-  const auto clock = FlashClock::Get();
-  auto wake = WakeupOf(node);
-  if (!wake) wake = std::make_shared<FlashWakeup>();
   SendReadRange(0, 0, target);
-  const int64_t start = clock->NowMs();
+  const int64_t start = NowMs();
   for (;;) {
-    clock->SleepUntil(clock->NowMs() + kPollMs, *wake);
+    SleepFor(kPollMs);
     std::vector<RecoveredPacket> packets;
     const int32_t status = CheckReadResponse(node, packets);
     if (status == 0 || status == 1) return packets.empty() ? 0 : packets.front().sn;
     if (status == 2) return 0;
-    if (clock->NowMs() - start > kFrameWaitMs) return 0;
+    if (NowMs() - start > kFrameWaitMs) return 0;
     if (stopRequested.load()) return 0;
   }
 }
@@ -106,14 +103,11 @@ bool BinaryFiller::RequestFrames(uint32_t node, uint32_t fromSn, uint32_t toSn,
     std::lock_guard<std::mutex> lock(responseMutex);
     target = nodeStates[node].target;
   }
-  const auto clock = FlashClock::Get();
-  auto wake = WakeupOf(node);
-  if (!wake) wake = std::make_shared<FlashWakeup>();
   SendReadRange(fromSn, toSn, target);
   bool got = false;
-  int64_t waitStart = clock->NowMs();
+  int64_t waitStart = NowMs();
   for (;;) {
-    clock->SleepUntil(clock->NowMs() + kPollMs, *wake);
+    SleepFor(kPollMs);
     std::vector<RecoveredPacket> packets;
     const int32_t status = CheckReadResponse(node, packets);
     if (status == 0) {
@@ -123,7 +117,7 @@ bool BinaryFiller::RequestFrames(uint32_t node, uint32_t fromSn, uint32_t toSn,
         last = p.sn;
         out = p;
       }
-      waitStart = clock->NowMs();
+      waitStart = NowMs();
       if (got && last >= fromSn) return got;
       continue;
     }
@@ -132,7 +126,7 @@ bool BinaryFiller::RequestFrames(uint32_t node, uint32_t fromSn, uint32_t toSn,
       return got;
     }
     if (status == 2) return got;
-    if (clock->NowMs() - waitStart > kFrameWaitMs) return got;
+    if (NowMs() - waitStart > kFrameWaitMs) return got;
     if (stopRequested.load()) return got;
   }
 }

@@ -23,7 +23,7 @@ constexpr int64_t kSleepMs = 100;
 constexpr int64_t kReportEveryMs = 501;
 constexpr int kPieces = 100;
 
-struct Report {
+struct PendingReport {
   uint32_t node;
   int value;
   std::wstring text;
@@ -41,14 +41,13 @@ std::wstring totalLoss(uint64_t remaining, uint64_t of) {
 }  // namespace
 
 void BinaryFiller::ReportProgress(bool final) {
-  const auto clock = FlashClock::Get();
-  int64_t lastReport = clock->NowMs();
+  int64_t lastReport = NowMs();
   bool done = false;
   while (!done && !requestsFinished.load()) {
     if (!final) {
-      clock->SleepUntil(clock->NowMs() + kSleepMs, reporterWakeup);
+      SleepFor(kSleepMs);
       if (requestsFinished.load()) break;
-      if (clock->NowMs() - lastReport < kReportEveryMs) continue;
+      if (NowMs() - lastReport < kReportEveryMs) continue;
     }
     struct Totals {
       uint64_t count = 0;
@@ -59,7 +58,7 @@ void BinaryFiller::ReportProgress(bool final) {
     uint64_t overallMissing = 0;
     bool anyRemaining = false;
     bool cutShort = false;
-    std::vector<Report> reports;
+    std::vector<PendingReport> reports;
     {
       std::lock_guard<std::mutex> lock(piecesMutex);
       for (int i = 1; i <= kPieces; ++i) {
@@ -111,13 +110,12 @@ void BinaryFiller::ReportProgress(bool final) {
       }
       reports.push_back({0, 0, totalLoss(overallRemaining, overallMissing)});
     }
-    const auto access = FillNodeAccess::Get();
-    for (const Report& r : reports) {
+    for (const PendingReport& r : reports) {
       access->ProgressUpdate(fileName, r.node, ProgressUpdateType::FillLossRequests, r.value,
                              r.text);
     }
     done = final || !anyRemaining;
-    lastReport = clock->NowMs();
+    lastReport = NowMs();
   }
 }
 

@@ -5,7 +5,7 @@
 // Locks: responseMutex guards nodeStates (answer slots and queues) and is
 // never held while waiting; framesMutex serialises the request threads'
 // inserts into and walks of frames, and is taken before piecesMutex
-// (MarkUnavailable holds both); wakeupsMutex is a leaf. OnLoggingResponse
+// (MarkUnavailable holds both); wakesMutex is a leaf. OnLoggingResponse
 // takes the registry lock (shared, at most 200 ms) and then one job's
 // responseMutex, never threadsMutex: the pass holds that one while it joins
 // the very request threads that wait for these answers.
@@ -37,32 +37,13 @@ constexpr int kMaxFails = 5;
 constexpr std::chrono::milliseconds kRegistryWait{200};
 
 
-std::wstring nodeName(BinaryFiller& job, uint32_t node) {
-  std::lock_guard<std::mutex> lock(job.responseMutex);
-  const auto it = job.nodeStates.find(node);
-  return it == job.nodeStates.end() ? std::to_wstring(node) : it->second.name;
-}
-
 void progress(BinaryFiller& job, uint32_t node, ProgressUpdateType type, const std::wstring& text) {
-  FillNodeAccess::Get()->ProgressUpdate(job.fileName, node, type, 0, text);
-}
-
-// The request thread's own wakeup, or one of the caller's when the node has
-// no request thread (a call outside a request pass).
-std::shared_ptr<FlashWakeup> wakeupFor(BinaryFiller& job, uint32_t node) {
-  if (auto wake = job.WakeupOf(node)) return wake;
-  return std::make_shared<FlashWakeup>();
-}
-
-void sleepMs(FlashClock& clock, FlashWakeup& wake, int64_t ms) {
-  clock.SleepUntil(clock.NowMs() + ms, wake);
+  job.Report(node, static_cast<int>(type), 0, text);
 }
 
 // Open or close: send, then poll the node's answer slot every 50 ms.
 bool openOrClose(BinaryFiller& job, const RangeTarget& target, bool open) {
-  const auto clock = FlashClock::Get();
-  const auto wake = wakeupFor(job, target.nodeID);
-  const int64_t start = clock->NowMs();
+  const int64_t start = job.NowMs();
   std::shared_ptr<VelmoraCommand> request;
   if (open) {
     auto o = std::make_shared<LoggingOpenRequest>();
@@ -71,13 +52,13 @@ bool openOrClose(BinaryFiller& job, const RangeTarget& target, bool open) {
   } else {
     request = std::make_shared<LoggingCloseRequest>();
   }
-  if (!FillNodeAccess::Get()->SendCommand(target.port, VelmoraCommands(request), target.nodeID)) {
+  if (!job.access->SendCommand(target.port, VelmoraCommands(request), target.nodeID)) {
     return false;
   }
   VM_LOG(0, (open ? "Sending LoggingOpen nodeID=" : "Sending LoggingClose nodeID=")
                 << target.nodeID);
   for (;;) {
-    sleepMs(*clock, *wake, kOpenPollMs);
+    job.SleepFor(kOpenPollMs);
     uint8_t result = 0;
     const bool answered = open ? job.CheckOpenResponse(target.nodeID, result)
                                : job.CheckCloseResponse(target.nodeID, result);
@@ -87,7 +68,7 @@ bool openOrClose(BinaryFiller& job, const RangeTarget& target, bool open) {
       return result != 0;
     }
     if (job.stopRequested.load()) return false;
-    if (clock->NowMs() - start > kOpenWaitMs) {
+    if (job.NowMs() - start > kOpenWaitMs) {
       VM_LOG(0, (open ? "ReadOpen timeout, source=" : "RangeClose timeout, source=")
                     << job.fileName << ", nodeID=" << target.nodeID);
       return false;
@@ -127,7 +108,7 @@ void storePackets(BinaryFiller& job, uint32_t node, const std::vector<RecoveredP
 // declared unavailable, timed out or the job stops; `fails` counts time-outs
 // in a row.
 void exchangeRange(BinaryFiller& job, uint32_t node, const MissingRange& r, size_t index,
-                   const RangeTarget& target, int& fails, FlashClock& clock, FlashWakeup& wake) {
+                   const RangeTarget& target, int& fails) {
   const uint32_t start = r.from;
   uint32_t last = 0;
   {
@@ -146,12 +127,12 @@ void exchangeRange(BinaryFiller& job, uint32_t node, const MissingRange& r, size
   VM_LOG(0, "Node " << node << ", Missing sn range from " << r.from << " to " << r.to
                     << " (rangeLast=" << r.last << ")");
   job.SendReadRange(r.from, r.to, target);
-  int64_t waitStart = clock.NowMs();
+  int64_t waitStart = job.NowMs();
   uint32_t lastSn = 0;
-  const std::wstring name = nodeName(job, node);
+  const std::wstring name = job.NameOf(node);
   for (;;) {
     if (job.stopRequested.load()) return;
-    sleepMs(clock, wake, utils::useInterrupts() ? 200 : 20);
+    job.SleepFor(utils::useInterrupts() ? 200 : 20);
     if (job.stopRequested.load()) return;
     std::vector<RecoveredPacket> packets;
     const int32_t status = job.CheckReadResponse(node, packets);
@@ -167,7 +148,7 @@ void exchangeRange(BinaryFiller& job, uint32_t node, const MissingRange& r, size
       }
       storePackets(job, node, packets);
       fails = 0;
-      waitStart = clock.NowMs();
+      waitStart = job.NowMs();
       if (lastSn >= r.last) return;
       continue;
     }
@@ -190,7 +171,7 @@ void exchangeRange(BinaryFiller& job, uint32_t node, const MissingRange& r, size
       job.MarkUnavailable(node, start, 0xFFFFFFFFu);
       return;
     }
-    if (clock.NowMs() - waitStart > extraFatTimeout + kRangeWaitMs) {
+    if (job.NowMs() - waitStart > extraFatTimeout + kRangeWaitMs) {
       ++fails;
       VM_LOG(0, "ReadRange timeout, source=" << job.fileName << ", nodeID=" << node
                                              << ", rangeStart=" << start);
@@ -207,57 +188,7 @@ uint32_t u32At(const std::vector<uint8_t>& data, size_t offset) {
 
 }  // namespace
 
-std::shared_ptr<FlashWakeup> BinaryFiller::WakeupOf(uint32_t node) {
-  std::lock_guard<std::mutex> lock(wakeupsMutex);
-  const auto it = wakeups.find(node);
-  return it == wakeups.end() ? nullptr : it->second;
-}
-
-void BinaryFiller::InterruptRequestThreads() {
-  std::vector<std::shared_ptr<FlashWakeup>> all;
-  {
-    std::lock_guard<std::mutex> lock(wakeupsMutex);
-    for (const auto& [node, wake] : wakeups) all.push_back(wake);
-  }
-  for (const auto& wake : all) wake->Interrupt();
-}
-
-namespace {
-
-// Registers the request thread's wakeup for the thread's duration, so later
-// answers are logged as having no request thread; a nested registration of
-// the same thread leaves the outer one in place.
-class WakeupRegistration {
-public:
-  WakeupRegistration(BinaryFiller& job, uint32_t node) : job_(job), node_(node) {
-    std::lock_guard<std::mutex> lock(job.wakeupsMutex);
-    auto& slot = job.wakeups[node];
-    if (!slot) {
-      slot = std::make_shared<FlashWakeup>();
-      owner_ = true;
-    }
-    wake_ = slot;
-  }
-  ~WakeupRegistration() {
-    if (!owner_) return;
-    std::lock_guard<std::mutex> lock(job_.wakeupsMutex);
-    job_.wakeups.erase(node_);
-  }
-  WakeupRegistration(const WakeupRegistration&) = delete;
-  WakeupRegistration& operator=(const WakeupRegistration&) = delete;
-  FlashWakeup& wake() { return *wake_; }
-
-private:
-  BinaryFiller& job_;
-  uint32_t node_;
-  bool owner_ = false;
-  std::shared_ptr<FlashWakeup> wake_;
-};
-
-}  // namespace
-
 void BinaryFiller::RequestData(const std::wstring& nodePort, uint32_t node) {
-  WakeupRegistration registration(*this, node);
   {
     std::lock_guard<std::mutex> lock(responseMutex);
     nodeStates[node].target = RangeTarget{L"", nodePort, node};
@@ -265,17 +196,13 @@ void BinaryFiller::RequestData(const std::wstring& nodePort, uint32_t node) {
   StopLogging(node);
   DisableTransmit(node);
   progress(*this, node, ProgressUpdateType::FillLossAnalysis,
-           L"Determining remote file for Node " + nodeName(*this, node) + L"...");
+           L"Determining remote file for Node " + NameOf(node) + L"...");
   DetermineRemoteFile(node);
   RequestFromRemoteFile(node);
 }
 
 void BinaryFiller::RequestFromRemoteFile(uint32_t node) {
-  WakeupRegistration registration(*this, node);
-  FlashWakeup& wakeup = registration.wake();
-  const auto clock = FlashClock::Get();
-  const auto access = FillNodeAccess::Get();
-  const std::wstring name = nodeName(*this, node);
+  const std::wstring name = NameOf(node);
   RangeTarget target;
   {
     std::lock_guard<std::mutex> lock(responseMutex);
@@ -336,7 +263,7 @@ void BinaryFiller::RequestFromRemoteFile(uint32_t node) {
   int fails = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {
     if (stopRequested.load()) break;
-    exchangeRange(*this, node, ranges[i], i, target, fails, *clock, wakeup);
+    exchangeRange(*this, node, ranges[i], i, target, fails);
     if (fails >= kMaxFails) {
       {
         std::lock_guard<std::mutex> lock(responseMutex);
@@ -348,7 +275,7 @@ void BinaryFiller::RequestFromRemoteFile(uint32_t node) {
     }
   }
 
-  sleepMs(*clock, wakeup, 100);
+  SleepFor(100);
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (EndRequestRange(target)) break;
     if (abortRequested.load()) break;
@@ -428,7 +355,7 @@ void BinaryFiller::SendReadRange(uint32_t startSn, uint32_t endSn, const RangeTa
   auto request = std::make_shared<LoggingReadRangeRequest>();
   request->frameRanges.emplace_back(from, to);
   // A lost request ends in the wait's time-out.
-  FillNodeAccess::Get()->SendCommand(target.port, VelmoraCommands(request), node);
+  access->SendCommand(target.port, VelmoraCommands(request), node);
 }
 
 int32_t BinaryFiller::CheckReadResponse(uint32_t node, std::vector<RecoveredPacket>& packets) {
@@ -543,9 +470,15 @@ bool BinaryFiller::AcceptLoggingResponse(const std::wstring& nodePort, uint32_t 
     }
   }
   if (readRange) {
-    // The thread is looked up under the wakeups' own lock, never threadsMutex.
-    if (const auto wake = WakeupOf(node)) {
-      if (utils::useInterrupts()) wake->Interrupt();
+    // The node's thread is looked up under the wakeups' own lock, never
+    // threadsMutex (the pass holds that one while it joins the threads).
+    bool hasThread = false;
+    {
+      std::lock_guard<std::mutex> lock(wakesMutex);
+      hasThread = threadWakes.count(node) != 0;
+    }
+    if (hasThread) {
+      if (utils::useInterrupts()) WakeNode(node);
     } else {
       VM_LOG(0, "ReadRange response received but no valid fill-thread for nodeID=" << node);
     }

@@ -192,25 +192,26 @@ TEST_F(FillProgressTest, FinalReportsWhatStayedMissing) {
     std::vector<std::wstring> expected;
   };
   const Case cases[] = {
-      {"all recovered", {}, 10, {L"5:0:TotalLoss 0.000000", L"12:0:TotalLoss 0.000000",
+      {"all recovered", {}, 10, {L"5:0:TotalLoss 0.000000", L"48:0:TotalLoss 0.000000",
                                   L"0:0:TotalLoss 0.000000"}},
       {"one frame of node 12 left",
        {40},
        10,
-       {L"12:2:Error", L"5:0:TotalLoss 0.000000", L"12:0:TotalLoss 10.000000",
-        L"12:0:Error: Node 12 missed 1 sample.", L"0:0:TotalLoss 25.000000"}},
+       {L"48:2:Error", L"5:0:TotalLoss 0.000000", L"48:0:TotalLoss 10.000000",
+        L"48:0:Error: Node 12 missed 1 sample.", L"0:0:TotalLoss 25.000000"}},
       {"one in 100 000",
        {40},
        100000,
-       {L"12:2:Error", L"5:0:TotalLoss 0.000000", L"12:0:TotalLoss 0.010000",
-        L"12:0:Error: Node 12 missed 1 sample.", L"0:0:TotalLoss 25.000000"}},
+       {L"48:2:Error", L"5:0:TotalLoss 0.000000", L"48:0:TotalLoss 0.010000",
+        L"48:0:Error: Node 12 missed 1 sample.", L"0:0:TotalLoss 25.000000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     access->reports.clear();
     BinaryFiller job(log, L"");
     addPiece(job, 1, 5, 10, {}, {3, 4});
-    addPiece(job, 2, 12, c.count12, c.left12, {40, 41});
+    // Address 48 carries node number 12.
+    addPiece(job, 2, 48, c.count12, c.left12, {40, 41});
     job.ReportProgress(true);
     EXPECT_EQ(totals(), c.expected);
   }

@@ -94,6 +94,7 @@ protected:
   void SetUp() override {
     access->job = &job;
     FillNodeAccess::Set(access);
+    job.access = access;
     job.nodeStates[kNode].target = RangeTarget{L"LOG001.LOG", kPort, kNode};
     job.nodeStates[kNode].name = L"7";
   }
@@ -284,8 +285,8 @@ TEST_F(FillRequestTest, MarkUnavailableStopsAtTheFirstAvailableFrame) {
 }
 
 TEST_F(FillRequestTest, OpenRetriesWithClosesAndStopsWaitingOnStop) {
-  test::ManualFlashClock* clock = new test::ManualFlashClock;
-  test::FlashClockScope scope{std::shared_ptr<FlashClock>(clock)};
+  const auto clock = std::make_shared<test::ManualFlashClock>();
+  job.clock = clock;
   int opens = 0;
   access->answer = [&](const VelmoraCommands& c) -> std::vector<VelmoraCommands> {
     if (c.GetType() == LoggingOpen) return {boolResponse(LoggingOpen, ++opens == 3)};

@@ -1,0 +1,528 @@
+// Lost-sample filling: the fill settings, the registry of jobs, and a job's
+// worker with its request passes and its end.
+//
+// Threads are std::threads; a stop reaches a sleeping thread through that
+// thread's FlashWakeup. No thread is detached: a worker whose job lets go of
+// it (a stop that does not wait, or a job destroyed on its own worker) is
+// kept in the registry's retired list until it is joined.
+
+#include "data/BinaryFiller.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <utility>
+
+#include "data/BinaryFillerThreads.h"
+#include "data/FillNodeAccess.h"
+#include "data/TransformSample.h"
+#include "data/Utils.h"
+#include "dll/DebugLog.h"
+
+namespace velmora {
+
+namespace {
+
+// Threads whose owner let go of them before they ended, each with the flag
+// its body sets as its last act.
+class RetiredThreads {
+public:
+  ~RetiredThreads() { JoinAll(); }
+
+  void Add(std::shared_ptr<std::thread> thread, std::shared_ptr<std::atomic<bool>> ended) {
+    if (!thread || !thread->joinable()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    threads_.push_back({std::move(thread), std::move(ended)});
+  }
+
+  // Joins those that have ended (their body is past its last act: the join
+  // waits at most for the thread's exit).
+  void JoinFinished() {
+    Join([](const Entry& e) { return e.ended && e.ended->load(); });
+  }
+  void JoinAll() {
+    Join([](const Entry&) { return true; });
+  }
+
+private:
+  struct Entry {
+    std::shared_ptr<std::thread> thread;
+    std::shared_ptr<std::atomic<bool>> ended;
+  };
+  template <class Pred>
+  void Join(Pred ready) {
+    std::vector<Entry> taken;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      taken.swap(threads_);
+    }
+    std::vector<Entry> kept;
+    for (auto& e : taken) {
+      if (e.thread->get_id() != std::this_thread::get_id() && ready(e)) {
+        e.thread->join();
+      } else {
+        kept.push_back(std::move(e));
+      }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& e : kept) threads_.push_back(std::move(e));
+  }
+
+  std::mutex mutex_;  // a leaf: held only to move handles in or out
+  std::vector<Entry> threads_;
+};
+
+struct Registry {
+  std::shared_timed_mutex fillersMutex;
+  std::map<std::wstring, std::shared_ptr<BinaryFiller>> fillers;
+  std::map<std::wstring, std::map<uint32_t, DeviceInfo>> keptNodeInfo;
+  std::atomic<bool> removingAll{false};
+
+  std::atomic<int> requestRetries{10};
+  std::atomic<bool> backup{false};
+  std::atomic<uint8_t> slots{0};
+  std::atomic<int> maxFlashDiff{60};
+
+  std::mutex phasesMutex;  // a leaf: held only to copy or swap the pointer
+  std::shared_ptr<FillPhases> phases;
+
+  // Declared last: at exit the threads are joined before the rest goes.
+  RetiredThreads retired;
+
+  static Registry& Get() {
+    static Registry r;
+    return r;
+  }
+};
+
+// The job's own members.
+class OwnPhases : public FillPhases {
+public:
+  void RequestNode(BinaryFiller& job, const std::wstring& port, uint32_t node) override {
+    job.RequestData(port, node);
+  }
+  void ReportProgress(BinaryFiller& job, bool final) override { job.ReportProgress(final); }
+  void MergeData(BinaryFiller& job, bool requested) override { job.MergeData(requested); }
+};
+
+// The wakeup that SleepFor uses on the calling thread: the thread's own
+// while a body of the job runs, else one of the thread's (nobody interrupts
+// it but the clock).
+thread_local FlashWakeup* currentWake = nullptr;
+
+class WakeScope {
+public:
+  explicit WakeScope(FlashWakeup& wake) : previous_(std::exchange(currentWake, &wake)) {}
+  ~WakeScope() { currentWake = previous_; }
+  WakeScope(const WakeScope&) = delete;
+  WakeScope& operator=(const WakeScope&) = delete;
+
+private:
+  FlashWakeup* previous_;
+};
+
+void nameThread(const std::wstring& name) {
+  utils::setThreadName(0, name);
+  // The kernel keeps 15 characters.
+  const std::string shortName = utils::wstr2str(name).substr(0, 15);
+  pthread_setname_np(pthread_self(), shortName.c_str());
+}
+
+// Runs one step of a thread's body; an exception ends the step, not the
+// process, and is logged.
+void guarded(const char* what, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    VM_LOG(-1, what << " failed: " << e);
+  } catch (...) {
+    VM_LOG(-1, what << " failed");
+  }
+}
+
+}  // namespace
+
+void fill::RunThreadBody(const std::wstring& name, FlashWakeup& wake,
+                         const std::function<void()>& body) {
+  nameThread(name);
+  WakeScope scope(wake);
+  guarded(utils::wstr2str(name).c_str(), body);
+}
+
+// ---- settings ----
+
+void BinaryFiller::SetRequestRetries(uint32_t retries) {
+  if (retries == 0) return;  // 0 would mean no request pass at all
+  Registry::Get().requestRetries.store(static_cast<int>(std::min<uint32_t>(retries, INT32_MAX)));
+}
+void BinaryFiller::SetBackup(bool backup) { Registry::Get().backup.store(backup); }
+void BinaryFiller::SetSlots(uint32_t slots) {
+  Registry::Get().slots.store(static_cast<uint8_t>(slots & 0xFF));
+}
+void BinaryFiller::SetMaxFlashDiff(uint32_t seconds) {
+  Registry::Get().maxFlashDiff.store(static_cast<int>(std::min<uint32_t>(seconds, INT32_MAX)));
+}
+int BinaryFiller::GetRequestRetries() { return Registry::Get().requestRetries.load(); }
+bool BinaryFiller::GetBackup() { return Registry::Get().backup.load(); }
+uint8_t BinaryFiller::GetSlots() { return Registry::Get().slots.load(); }
+int BinaryFiller::GetMaxFlashDiff() { return Registry::Get().maxFlashDiff.load(); }
+
+void BinaryFiller::SetPhases(std::shared_ptr<FillPhases> phases) {
+  Registry& r = Registry::Get();
+  std::lock_guard<std::mutex> lock(r.phasesMutex);
+  r.phases = std::move(phases);
+}
+
+bool BinaryFiller::IsRemovingAll() { return Registry::Get().removingAll.load(); }
+
+// ---- registry ----
+
+bool BinaryFiller::Start(const std::wstring& fileName, const std::wstring& port) {
+  Registry& r = Registry::Get();
+  r.retired.JoinFinished();
+  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+  if (r.fillers.count(fileName) != 0) return false;
+  // A failure to create the worker leaves the registry unchanged and reaches
+  // the caller.
+  auto job = std::make_shared<BinaryFiller>(fileName, port);
+  r.fillers.emplace(fileName, job);
+  job->Launch();
+  return true;
+}
+
+void BinaryFiller::Stop(const std::wstring& fileName) {
+  Registry& r = Registry::Get();
+  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+  const auto it = r.fillers.find(fileName);
+  if (it != r.fillers.end()) it->second->StopFillFile(0);
+  r.keptNodeInfo.erase(fileName);
+}
+
+bool BinaryFiller::IsActive(const std::wstring& fileName) {
+  Registry& r = Registry::Get();
+  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+  const auto it = r.fillers.find(fileName);
+  return it != r.fillers.end() && it->second->worker != nullptr;
+}
+
+bool BinaryFiller::Find(const std::wstring& fileName) {
+  Registry& r = Registry::Get();
+  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+  return r.fillers.count(fileName) != 0 || r.keptNodeInfo.count(fileName) != 0;
+}
+
+DeviceInfo BinaryFiller::GetDeviceInfo(const std::wstring& fileName, uint32_t node) {
+  Registry& r = Registry::Get();
+  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+  const auto job = r.fillers.find(fileName);
+  // Finish releases the transformer under this lock, so it cannot go while
+  // it is asked.
+  if (job != r.fillers.end() && job->second->transformer) {
+    return job->second->transformer->getDeviceInfo(node);
+  }
+  const auto kept = r.keptNodeInfo.find(fileName);
+  if (kept != r.keptNodeInfo.end()) {
+    const auto info = kept->second.find(node);
+    if (info != kept->second.end()) return info->second;
+  }
+  return DeviceInfo();
+}
+
+bool BinaryFiller::VisitJobs(std::chrono::milliseconds wait,
+                             const std::function<bool(BinaryFiller&)>& visit) {
+  Registry& r = Registry::Get();
+  std::shared_lock<std::shared_timed_mutex> lock(r.fillersMutex, wait);
+  if (!lock.owns_lock()) return false;
+  for (const auto& [name, job] : r.fillers) {
+    if (visit(*job)) break;
+  }
+  return true;
+}
+
+// The jobs are taken out under the lock and stopped with it released: an
+// aborted worker still takes the lock to leave its node information, and a
+// request thread may ask GetDeviceInfo of a port that has gone, which reaches
+// Find. Waiting for them under the lock would deadlock.
+void BinaryFiller::RemoveAll() {
+  Registry& r = Registry::Get();
+  r.removingAll.store(true);
+  std::map<std::wstring, std::shared_ptr<BinaryFiller>> taken;
+  {
+    std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+    taken.swap(r.fillers);
+  }
+  for (auto& [name, job] : taken) job->StopFillFile(1);
+  taken.clear();
+  // Workers of jobs stopped earlier may still run their last steps.
+  r.retired.JoinAll();
+  r.removingAll.store(false);
+}
+
+// ---- the job ----
+
+BinaryFiller::BinaryFiller(const std::wstring& fileName_, const std::wstring& port_)
+    : fileName(fileName_), port(port_), access(FillNodeAccess::Get()), clock(FlashClock::Get()) {
+  {
+    Registry& r = Registry::Get();
+    std::lock_guard<std::mutex> lock(r.phasesMutex);
+    phases = r.phases ? r.phases : std::make_shared<OwnPhases>();
+  }
+  VM_LOG(1, "Filling packetloss in " << fileName);
+  transformer = std::make_shared<TransformSample>(fileName, static_cast<ConnectionType>(4));
+  // The worker waits until Launch hands it the job's shared reference, which
+  // it holds until it ends; a job destroyed unlaunched ends it unused.
+  std::shared_future<void> go = launched.get_future().share();
+  const std::shared_ptr<std::atomic<bool>> ended = workerEnded;
+  worker = std::make_shared<std::thread>([this, go, ended] {
+    go.wait();
+    if (std::shared_ptr<BinaryFiller> self = weak_from_this().lock()) {
+      fill::RunThreadBody(L"FillLoss", *self->workerWake, [&] { self->FillFile(); });
+    }
+    ended->store(true);
+  });
+}
+
+void BinaryFiller::Launch() {
+  std::call_once(launchOnce, [this] { launched.set_value(); });
+}
+
+BinaryFiller::~BinaryFiller() {
+  Launch();  // an unlaunched worker sees the job gone and ends
+  if (reporter && reporter->joinable()) reporter->join();
+  {
+    std::lock_guard<std::mutex> lock(threadsMutex);
+    for (auto& [node, thread] : fillThreads) {
+      if (thread && thread->joinable()) thread->join();
+    }
+  }
+  if (worker && worker->joinable()) {
+    if (worker->get_id() == std::this_thread::get_id()) {
+      // The worker drops the last reference to its own job.
+      Registry::Get().retired.Add(std::move(worker), workerEnded);
+    } else {
+      worker->join();
+    }
+  }
+}
+
+int64_t BinaryFiller::NowMs() const { return clock->NowMs(); }
+
+void BinaryFiller::SleepFor(int64_t ms) {
+  thread_local FlashWakeup own;
+  FlashWakeup& wake = currentWake ? *currentWake : own;
+  clock->SleepUntil(clock->NowMs() + ms, wake);
+}
+
+void BinaryFiller::WakeNode(uint32_t node) {
+  std::shared_ptr<FlashWakeup> wake;
+  {
+    std::lock_guard<std::mutex> lock(wakesMutex);
+    const auto it = threadWakes.find(node);
+    if (it != threadWakes.end()) wake = it->second;
+  }
+  if (wake) wake->Interrupt();
+}
+
+void BinaryFiller::Report(uint32_t node, int type, int value, const std::wstring& text) {
+  access->ProgressUpdate(fileName, node, static_cast<ProgressUpdateType>(type), value, text);
+}
+
+std::wstring BinaryFiller::NameOf(uint32_t node) {
+  std::lock_guard<std::mutex> lock(responseMutex);
+  return nodeStates[node].name;
+}
+
+void BinaryFiller::StopFillFile(int kind) {
+  VM_LOG(1, "Stopping fill");
+  stopRequested.store(true);
+  if (kind == 1) abortRequested.store(true);
+  VM_LOG(0, "Trying to interrupt thread");
+  // A snapshot under a lock of its own: the worker may hold threadsMutex
+  // for as long as it waits for the node threads.
+  std::vector<std::shared_ptr<FlashWakeup>> wakes;
+  {
+    std::lock_guard<std::mutex> lock(wakesMutex);
+    for (const auto& [node, wake] : threadWakes) wakes.push_back(wake);
+  }
+  for (const auto& wake : wakes) wake->Interrupt();
+  reporterWake->Interrupt();
+  if (kind == 2) return;
+  workerWake->Interrupt();
+  if (!worker) return;
+  const bool self = worker->get_id() == std::this_thread::get_id();
+  if (kind == 1 && !self && worker->joinable()) {
+    worker->join();
+  }
+  VM_LOG(0, "Thread destruction");
+  // After a user stop the worker runs on through its remaining steps; it
+  // is joined later from the retired list.
+  Registry::Get().retired.Add(std::move(worker), workerEnded);
+  worker.reset();
+}
+
+void BinaryFiller::FillFile() {
+  if (!stopRequested.load()) {
+    guarded("AnalyzeFile", [this] { AnalyzeFile(); });
+    if (!stopRequested.load() && !analysisFailed) {
+      guarded("DetermineMissingRanges", [this] { DetermineMissingRanges(true); });
+    }
+  }
+  const bool analysisStopped = stopRequested.load();
+  Report(0, 1, 0, analysisStopped ? L"Analyzing aborted." : L"Analyzing finished.");
+
+  uint8_t previousSlots = 0;
+  const uint8_t slots = GetSlots();
+  if (slots != 0 && !missingRanges.empty()) {
+    const bool many = std::any_of(missingRanges.begin(), missingRanges.end(),
+                                  [](const auto& node) { return node.second.size() >= 100; });
+    if (many) guarded("ChangeSlots", [&] { ChangeSlots(slots, previousSlots, true); });
+  }
+
+  if (!stopRequested.load()) {
+    reporter = std::make_shared<std::thread>([this] {
+      fill::RunThreadBody(L"FillLoss analyzer", *reporterWake,
+                          [this] { phases->ReportProgress(*this, false); });
+    });
+  }
+  bool requested = false;
+  if (!stopRequested.load()) {
+    guarded("RequestData", [&] { requested = RequestData(); });
+  }
+  requestsFinished.store(true);
+  if (reporter) {
+    reporterWake->Interrupt();
+    reporter->join();
+    requestsFinished.store(false);
+    reporter.reset();
+  }
+  if (!stopRequested.load()) {
+    guarded("ReportProgress", [this] { phases->ReportProgress(*this, true); });
+  }
+  guarded("ReEnableTransmit", [this] { ReEnableTransmit(); });
+  if (previousSlots != 0) {
+    uint8_t scratch = 0;
+    guarded("ChangeSlots", [&] { ChangeSlots(previousSlots, scratch, false); });
+  }
+  // A failed analysis leaves the file as it is.
+  if (!analysisStopped && !abortRequested.load() && !analysisFailed) {
+    guarded("MergeData", [&] { phases->MergeData(*this, requested); });
+  }
+  Report(0, 3, 0, stopRequested.load() ? L"Aborted." : L"Finished.");
+  Finish();
+}
+
+bool BinaryFiller::RequestData() {
+  const int64_t began = NowMs();
+  int budget = GetRequestRetries();
+  bool result = false;
+  while (true) {
+    if (stopRequested.load() || budget <= 0) return result;
+    {
+      std::lock_guard<std::mutex> lock(responseMutex);
+      for (auto& [node, state] : nodeStates) {
+        state.openResponsePresent = 0;
+        state.openResult = 0;
+        state.closeResponsePresent = 0;
+        state.closeResult = 0;
+      }
+    }
+    const std::map<std::wstring, std::wstring> ports = access->GetSerialPortList();
+    bool anyInPass = false;
+    for (const auto& [node, ranges] : missingRanges) {
+      if (ranges.empty()) continue;
+      result = true;
+      if (!anyInPass) Report(0, 2, 0, L"Requesting samples...");
+      anyInPass = true;
+      std::wstring chosen = port;
+      for (const auto& [candidate, description] : ports) {
+        if (access->ConnectionFind(candidate) &&
+            access->GetDeviceInfo(candidate, node).GetConnectionType() ==
+                DeviceConnection::Serial) {
+          chosen = candidate;
+          Report(0, 2, 0, L"Using " + candidate + L" for node " + NameOf(node) + L".");
+          break;
+        }
+      }
+      auto wake = std::make_shared<FlashWakeup>();
+      std::lock_guard<std::mutex> lock(threadsMutex);
+      {
+        std::lock_guard<std::mutex> wakes(wakesMutex);
+        threadWakes[node] = wake;
+      }
+      const std::shared_ptr<FillPhases> steps = phases;
+      fillThreads[node] = std::make_shared<std::thread>([this, steps, chosen, node, wake] {
+        fill::RunThreadBody(L"FillLoss request node " + std::to_wstring(node), *wake,
+                            [&] { steps->RequestNode(*this, chosen, node); });
+      });
+    }
+    {
+      // The joins are no interruption points: a stop reaches the request
+      // threads through their wakeups, and they end at their next check.
+      std::lock_guard<std::mutex> lock(threadsMutex);
+      for (auto& [node, thread] : fillThreads) {
+        if (thread && thread->joinable()) thread->join();
+      }
+      fillThreads.clear();
+      std::lock_guard<std::mutex> wakes(wakesMutex);
+      threadWakes.clear();
+    }
+    const int64_t seconds = (NowMs() - began) / 1000;
+    Report(
+        0, 2, 0,
+        std::wstring(anyInPass ? L"Requesting samples finished" : L"No missing samples detected") +
+            L" (" + std::to_wstring(seconds) + L"s).");
+    missingRanges.clear();
+    guarded("DetermineMissingRanges", [this] { DetermineMissingRanges(false); });
+    const bool left = std::any_of(missingRanges.begin(), missingRanges.end(),
+                                  [](const auto& node) { return !node.second.empty(); });
+    if (!left) {
+      budget = 1;
+    } else if (!stopRequested.load() && budget >= 2) {
+      Report(0, 2, 0, L"Missed some samples, retrying...");
+    }
+    --budget;
+  }
+}
+
+void BinaryFiller::Finish() {
+  firstAvailableSn.clear();
+  lastRequestedSn.clear();
+  missingRanges.clear();
+  {
+    std::lock_guard<std::mutex> lock(framesMutex);
+    frames.clear();
+  }
+  {
+    std::lock_guard<std::mutex> lock(piecesMutex);
+    pieces.clear();
+  }
+  {
+    std::lock_guard<std::mutex> lock(responseMutex);
+    nodeStates.clear();
+  }
+  // The identities are read before the registry's lock is taken: the
+  // transformer's locks are not to be held under it.
+  std::map<uint32_t, DeviceInfo> infos;
+  if (transformer) {
+    for (const uint32_t node : transformer->getNodeIDs()) {
+      infos[node] = transformer->getDeviceInfo(node);
+    }
+  }
+  Registry& r = Registry::Get();
+  {
+    std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+    auto& kept = r.keptNodeInfo[fileName];
+    for (auto& [node, info] : infos) kept.insert_or_assign(node, std::move(info));
+    // Released under the lock that GetDeviceInfo reads it under.
+    transformer.reset();
+  }
+  if (abortRequested.load()) return;
+  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+  StopFillFile(2);
+  const auto it = r.fillers.find(fileName);
+  if (it != r.fillers.end() && it->second.get() == this) r.fillers.erase(it);
+}
+
+}  // namespace velmora

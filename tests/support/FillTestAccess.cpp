@@ -1,0 +1,125 @@
+#include "support/FillTestAccess.h"
+
+#include <algorithm>
+
+namespace velmora::test {
+
+void FillTestAccess::ProgressUpdate(const std::wstring& port, uint32_t node,
+                                    ProgressUpdateType type, int value, const std::wstring& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reports_.push_back({port, node, static_cast<int>(type), value, text});
+  changed_.notify_all();
+}
+
+std::map<std::wstring, std::wstring> FillTestAccess::GetSerialPortList() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ports_;
+}
+
+bool FillTestAccess::ConnectionFind(const std::wstring& port) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return connected_.count(port) != 0;
+}
+
+DeviceInfo FillTestAccess::GetDeviceInfo(const std::wstring& port, uint32_t node) {
+  std::function<void(const std::wstring&, uint32_t)> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook = onGetDeviceInfo_;
+  }
+  if (hook) hook(port, node);
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = infos_.find({port, node});
+  return it == infos_.end() ? DeviceInfo() : it->second;
+}
+
+std::shared_ptr<TransformSample> FillTestAccess::GetTransformer(const std::wstring& port) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = transformers_.find(port);
+  return it == transformers_.end() ? nullptr : it->second;
+}
+
+bool FillTestAccess::SendCommand(const std::wstring& port, const VelmoraCommands& commands,
+                                 uint32_t node) {
+  Sent sent{port, node, commands};
+  std::function<void(const Sent&)> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sent_.push_back(sent);
+    hook = onSend_;
+    changed_.notify_all();
+  }
+  if (hook) hook(sent);
+  return true;
+}
+
+void FillTestAccess::SetPorts(std::map<std::wstring, std::wstring> ports) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ports_ = std::move(ports);
+}
+void FillTestAccess::SetConnected(std::set<std::wstring> ports) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  connected_ = std::move(ports);
+}
+void FillTestAccess::SetDeviceInfo(const std::wstring& port, uint32_t node,
+                                   const DeviceInfo& info) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  infos_.insert_or_assign({port, node}, info);
+}
+void FillTestAccess::SetTransformer(const std::wstring& port,
+                                    std::shared_ptr<TransformSample> transformer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  transformers_[port] = std::move(transformer);
+}
+void FillTestAccess::OnGetDeviceInfo(std::function<void(const std::wstring&, uint32_t)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  onGetDeviceInfo_ = std::move(hook);
+}
+void FillTestAccess::OnSend(std::function<void(const Sent&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  onSend_ = std::move(hook);
+}
+
+std::vector<FillTestAccess::Report> FillTestAccess::Reports() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reports_;
+}
+
+std::vector<std::wstring> FillTestAccess::Texts(int type) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::wstring> out;
+  for (const auto& r : reports_) {
+    if (type == -1 || r.type == type) out.push_back(r.text);
+  }
+  return out;
+}
+
+std::vector<FillTestAccess::Sent> FillTestAccess::SentCommands() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sent_;
+}
+
+bool FillTestAccess::WaitForText(const std::wstring& text,
+                                 std::chrono::milliseconds timeout) const {
+  return WaitForCount(text, 1, timeout);
+}
+
+bool FillTestAccess::WaitForCount(const std::wstring& text, size_t n,
+                                  std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] {
+    return static_cast<size_t>(std::count_if(reports_.begin(), reports_.end(),
+                                             [&](const Report& r) { return r.text == text; })) >= n;
+  });
+}
+
+bool FillTestAccess::WaitForEnd() const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::minutes(1), [&] {
+    return std::any_of(reports_.begin(), reports_.end(), [](const Report& r) {
+      return r.type == 3 && (r.text == L"Finished." || r.text == L"Aborted.");
+    });
+  });
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,95 @@
+#pragma once
+// A FillNodeAccess for tests: it records every progress report and every
+// command, and answers the port list, connections, identities and
+// transformers the test gives it. Installed for the fill jobs made while its
+// scope lives.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/FillNodeAccess.h"
+#include "data/VelmoraCommands.h"
+
+namespace velmora::test {
+
+class FillTestAccess : public FillNodeAccess {
+public:
+  struct Report {
+    std::wstring port;
+    uint32_t node = 0;
+    int type = 0;
+    int value = 0;
+    std::wstring text;
+    bool operator==(const Report&) const = default;
+  };
+  struct Sent {
+    std::wstring port;
+    uint32_t node = 0;
+    VelmoraCommands commands;
+  };
+
+  void ProgressUpdate(const std::wstring& port, uint32_t node, ProgressUpdateType type, int value,
+                      const std::wstring& text) override;
+  std::map<std::wstring, std::wstring> GetSerialPortList() override;
+  bool ConnectionFind(const std::wstring& port) override;
+  DeviceInfo GetDeviceInfo(const std::wstring& port, uint32_t node) override;
+  std::shared_ptr<TransformSample> GetTransformer(const std::wstring& port) override;
+  bool SendCommand(const std::wstring& port, const VelmoraCommands& commands,
+                   uint32_t node) override;
+
+  // What the test sets (before the job starts, or under its own care).
+  void SetPorts(std::map<std::wstring, std::wstring> ports);
+  void SetConnected(std::set<std::wstring> ports);
+  void SetDeviceInfo(const std::wstring& port, uint32_t node, const DeviceInfo& info);
+  void SetTransformer(const std::wstring& port, std::shared_ptr<TransformSample> transformer);
+  // Runs on the asking thread at every GetDeviceInfo, before the answer.
+  void OnGetDeviceInfo(std::function<void(const std::wstring&, uint32_t)> hook);
+  // Runs on the sending thread at every SendCommand, after it is recorded.
+  void OnSend(std::function<void(const Sent&)> hook);
+
+  std::vector<Report> Reports() const;
+  // The texts of the reports of one type (all types for -1), in order.
+  std::vector<std::wstring> Texts(int type = -1) const;
+  std::vector<Sent> SentCommands() const;
+  // Waits until a report with this text came (true) or the time passed.
+  bool WaitForText(const std::wstring& text,
+                   std::chrono::milliseconds timeout = std::chrono::minutes(1)) const;
+  // Waits until `n` reports with this text came (true) or the time passed.
+  bool WaitForCount(const std::wstring& text, size_t n,
+                    std::chrono::milliseconds timeout = std::chrono::minutes(1)) const;
+  // Waits for the job's last report ("Finished." or "Aborted.").
+  bool WaitForEnd() const;
+
+private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<Report> reports_;
+  std::vector<Sent> sent_;
+  std::map<std::wstring, std::wstring> ports_;
+  std::set<std::wstring> connected_;
+  std::map<std::pair<std::wstring, uint32_t>, DeviceInfo> infos_;
+  std::map<std::wstring, std::shared_ptr<TransformSample>> transformers_;
+  std::function<void(const std::wstring&, uint32_t)> onGetDeviceInfo_;
+  std::function<void(const Sent&)> onSend_;
+};
+
+// Installs an access for the scope's life and puts the neutral one back.
+class FillAccessScope {
+public:
+  explicit FillAccessScope(std::shared_ptr<FillNodeAccess> access) {
+    FillNodeAccess::Set(std::move(access));
+  }
+  ~FillAccessScope() { FillNodeAccess::Set(nullptr); }
+  FillAccessScope(const FillAccessScope&) = delete;
+  FillAccessScope& operator=(const FillAccessScope&) = delete;
+};
+
+}  // namespace velmora::test
