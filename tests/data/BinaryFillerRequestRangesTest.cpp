@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "data/FillRequestFixture.h"
@@ -176,6 +179,95 @@ TEST_F(FillRangesTest, SeveralResponsesPerRequest) {
   Run();
   ExpectRecovered(missing);
   EXPECT_EQ(access->Texts(), Expected({L"Requesting samples from Node 7."}));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+Bytes statusPayload(uint8_t status, std::optional<uint32_t> value = std::nullopt) {
+  Bytes b{status};
+  if (value) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(*value >> s));
+  }
+  return b;
+}
+
+TEST_F(FillRangesTest, AnswersThatEndOrShortenARange) {
+  // Ranges in list order: [40], [60, 64], [80], [100], [108], [116].
+  const std::set<uint32_t> missing{40, 60, 64, 80, 100, 108, 116};
+  using Script = std::map<uint32_t, std::vector<Bytes>>;  // by range start; empty: silent
+  const Bytes silent;
+  struct Case {
+    const char* name;
+    Script script;
+    bool requestTimeout;
+    std::set<uint32_t> unavailable;   // of the node's entries
+    std::optional<uint32_t> firstAvailable;
+    std::set<uint32_t> notAsked;      // ranges never requested
+  };
+  std::set<uint32_t> from40, from80, from60;
+  for (uint32_t sn = 40; sn <= 120; sn += kStep) from40.insert(sn);
+  for (uint32_t sn = 80; sn <= 120; sn += kStep) from80.insert(sn);
+  for (uint32_t sn = 60; sn <= 120; sn += kStep) from60.insert(sn);
+  const Case cases[] = {
+      {"invalid first range", {{40, {statusPayload(1, 5000)}}}, false, from40, 5000u, {}},
+      {"invalid third range", {{80, {statusPayload(1, 5000)}}}, false, from80, std::nullopt, {}},
+      // The second range: the last sn received for it (none: 0) is stored.
+      {"invalid without payload", {{60, {statusPayload(1)}}}, false, {}, 0u, {}},
+      {"end of the remote file", {{60, {statusPayload(2)}}}, false, from60, std::nullopt, {}},
+      {"empty data ends the node", {{40, {statusPayload(0)}}}, true, {}, std::nullopt,
+       {60, 80, 100, 108, 116}},
+      {"five time-outs", {{40, {}}, {60, {}}, {80, {}}, {100, {}}, {108, {}}}, true, {},
+       std::nullopt, {116}},
+      {"four time-outs, then an answer", {{40, {}}, {60, {}}, {80, {}}, {100, {}}, {116, {}}},
+       false, {}, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Build(30, missing, 0);
+    const Script script = c.script;
+    flashLog->SetReadScript(
+        [script](uint32_t, uint32_t start, uint32_t) -> std::optional<std::vector<Bytes>> {
+          const auto it = script.find(start);
+          if (it == script.end()) return std::nullopt;
+          return it->second;
+        });
+    Run();
+    std::vector<std::wstring> middle{L"Requesting samples from Node 7."};
+    if (c.requestTimeout) middle.push_back(L"Request timeout for Node 7.");
+    EXPECT_EQ(access->Texts(), Expected(middle));
+    std::set<uint32_t> unavailable;
+    for (const auto& [sn, e] : job().frames) {
+      if (e.unavailable) unavailable.insert(sn);
+    }
+    EXPECT_EQ(unavailable, c.unavailable);
+    const auto first = job().firstAvailableSn.find(kNode);
+    EXPECT_EQ(first == job().firstAvailableSn.end() ? std::nullopt
+                                                    : std::optional<uint32_t>(first->second),
+              c.firstAvailable);
+    std::set<uint32_t> asked;
+    for (const auto& [start, end] : flashLog->Snapshot().reads) asked.insert(start);
+    for (const uint32_t start : c.notAsked) EXPECT_EQ(asked.count(start), 0u) << start;
+    if (!c.requestTimeout) {
+      EXPECT_GE(flashLog->Snapshot().closes, 1u);
+    }
+  }
+}
+
+TEST_F(FillRangesTest, NodeThatNeverOpensItsFileIsLeft) {
+  flashLog->SetOpenResults(std::deque<bool>(20, false));
+  Build(30, {40}, 0);
+  Run();
+  EXPECT_EQ(access->Texts(),
+            (std::vector<std::wstring>{L"Firmware of Node 7 does not support filling-in lost "
+                                       L"samples.",
+                                       L"Unable to open file on Node 7."}));
+  EXPECT_TRUE(flashLog->Snapshot().reads.empty());
+  EXPECT_TRUE(job().frames[40].missing);
 }
 
 }  // namespace
