@@ -83,8 +83,9 @@ TEST(SimulatedFlashLogTest, AnswersReadRequests) {
   };
   const Case cases[] = {
       {0, 0, 0, {{0, {10}}}},
-      {11, 13, 0, {{0, {11, 12, 13}}}},
-      {11, 15, 2, {{0, {11, 12}}, {0, {13, 14}}, {0, {15}}}},
+      {11, 14, 0, {{0, {11, 12, 13}}}},
+      {11, 16, 2, {{0, {11, 12}}, {0, {13, 14}}, {0, {15}}}},
+      {12, 12, 0, {{0, {12}}}},
       {5, 12, 0, {{1, {10}}}},
       {16, 20, 0, {{2, {}}}},
   };
@@ -94,11 +95,11 @@ TEST(SimulatedFlashLogTest, AnswersReadRequests) {
     EXPECT_EQ(decode(log.Answer(readRequest(c.from, c.to))), c.expected);
   }
   log.SetReadScript([](uint32_t number, uint32_t, uint32_t) -> std::optional<std::vector<Bytes>> {
-    if (number == 5) return std::vector<Bytes>{};  // silence
+    if (number == 6) return std::vector<Bytes>{};  // silence
     return std::nullopt;
   });
   EXPECT_TRUE(log.Answer(readRequest(11, 11)).empty());
-  EXPECT_EQ(log.Snapshot().reads.size(), 6u);
+  EXPECT_EQ(log.Snapshot().reads.size(), 7u);
 }
 
 TEST(SimulatedFlashLogTest, AnswersOpenAndCloseInOrder) {

@@ -119,7 +119,10 @@ std::vector<SimulatedFlashLog::Bytes> SimulatedFlashLog::answerRead(uint32_t sta
   if (start > logged_.rbegin()->first) return {ReadResponse({2})};
   Bytes payload{0};
   size_t inPayload = 0;
-  for (auto it = logged_.lower_bound(start); it != logged_.end() && it->first <= end; ++it) {
+  // The end is the first value not asked for (a range of one value when it
+  // does not lie above the start).
+  const uint64_t stop = end > start ? end : uint64_t{start} + 1;
+  for (auto it = logged_.lower_bound(start); it != logged_.end() && it->first < stop; ++it) {
     const Bytes r = Record(it->first, it->second);
     payload.insert(payload.end(), r.begin(), r.end());
     if (perResponse_ != 0 && ++inPayload == perResponse_) {

@@ -10,7 +10,8 @@
 // (Drop) and those before a later start (StartAt).
 //
 // Read-back: a read range (start value, end value) is answered with the
-// logged messages whose value lies in [start, end], as native-log records
+// logged messages whose value lies in [start, end) (just the start when the
+// end does not lie above it), as native-log records
 // (u32 length, u8 type, u32 value, message), in one or several status-0
 // responses; a range beginning before the first logged value gets status 1
 // naming that value, a range beyond the last value status 2. A range (0, 0)
