@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "data/BinaryFiller.h"
 #include "data/FillNodeAccess.h"
+#include "data/TimingInfo.h"
+#include "data/TransformSample.h"
+#include "dll/ConnectionSettings.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/TempDir.h"
 
@@ -30,9 +35,14 @@ public:
   };
   void ProgressUpdate(const std::wstring&, uint32_t node, ProgressUpdateType type, int value,
                       const std::wstring& text) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    reports.push_back({node, type, value, text});
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      reports.push_back({node, type, value, text});
+    }
+    if (onReport) onReport(node, value, text);
   }
+  // Runs on the reporting thread after each report.
+  std::function<void(uint32_t, int, const std::wstring&)> onReport;
   std::map<std::wstring, std::wstring> GetSerialPortList() override { return {}; }
   bool ConnectionFind(const std::wstring&) override { return false; }
   DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t) override { return {}; }
@@ -128,17 +138,24 @@ TEST_F(FillMergeTest, ShortOrAbortedMergeKeepsTheLog) {
   };
   const Case cases[] = {
       {"short temporary file", false, 9000, L"Error verifying merged file.", L"Merging finished."},
-      {"abort", true, 8, L"", L"Merging aborted."}};
+      {"abort half-way", true, 8, L"", L"Merging aborted."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     access->reports.clear();
-    auto job = jobWithFrames(4, 8);
+    auto job = jobWithFrames(c.abort ? 100 : 4, 8);
     job->frames[2].record = VmlogWriter::CreateMessageRecord(4, 2, false, Bytes(c.payload, 1));
-    job->abortRequested = c.abort;
+    BinaryFiller* raw = job.get();
+    access->onReport = [raw, abort = c.abort](uint32_t, int value, const std::wstring& text) {
+      if (abort && value == 50 && text == L"Merging...") raw->abortRequested = true;
+    };
     job->MergeData(true);
+    access->onReport = nullptr;
     EXPECT_EQ(test::ReadFileBytes(log), original);
     EXPECT_EQ(filesInDir(), 1u) << "the temporary file is removed";
     EXPECT_EQ(access->TextsOf(3).back(), c.last);
+    if (c.abort) {
+      EXPECT_EQ(access->reports.back().value, 50) << "the percentage where it stopped";
+    }
     const auto zero = access->TextsOf(0);
     if (c.error.empty()) {
       EXPECT_EQ(zero, (std::vector<std::wstring>{L"Merging..."}));
@@ -160,6 +177,50 @@ TEST_F(FillMergeTest, FailingRenameIsReported) {
   ASSERT_EQ(zero.size(), 2u);
   EXPECT_FALSE(zero.back().empty());
   EXPECT_NE(zero.back(), L"Merging...");
+}
+
+
+// The five-second rule: stream frames of a node whose flash log begins later
+// are left out when they lie within five seconds before that start and an
+// unrecoverable hole follows them.
+TEST_F(FillMergeTest, StreamDataShortlyBeforeTheFlashStartIsLeftOut) {
+  constexpr uint32_t kFirst = 20000;  // the flash log's first sn; 1000 sn a second
+  struct Case {
+    const char* name;
+    uint32_t node;
+    uint32_t streamFrom;
+    bool keepsAll;
+  };
+  const Case cases[] = {{"2 s before", 4, kFirst - 2000, false},
+                        {"10 s before", 4, kFirst - 10000, true},
+                        {"a gateway", 0x8004, kFirst - 2000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto job = std::make_unique<BinaryFiller>(log, L"");
+    job->transformer = std::make_shared<TransformSample>(L"log", ConnectionType::Serial);
+    TimingInfo timing;
+    timing.valid = true;
+    timing.slotFrequency = 1000.0;
+    timing.nSlots = 4;
+    job->transformer->storeTimingInfo(c.node, timing);
+    std::set<uint32_t> kept;
+    for (uint32_t sn = c.streamFrom; sn < kFirst + 40; sn += 4) {
+      const bool hole = sn == kFirst - 4;
+      job->frames[sn] = FrameEntry{
+          sn, hole ? Bytes{} : VmlogWriter::CreateMessageRecord(c.node, sn, false, Bytes{1}),
+          hole, hole, c.node};
+      if (!hole && (c.keepsAll || sn >= kFirst)) kept.insert(sn);
+    }
+    job->firstAvailableSn[c.node] = kFirst;
+    job->lastRequestedSn[c.node] = c.streamFrom;
+    job->MergeData(true);
+    Bytes expected{'V', 'M', 'L', 'O', 'G'};
+    for (const uint32_t sn : kept) {
+      const Bytes& r = job->frames[sn].record;
+      expected.insert(expected.end(), r.begin(), r.end());
+    }
+    EXPECT_EQ(test::ReadFileBytes(log), expected);
+  }
 }
 
 // Progress: a job whose pieces hold what is still missing.

@@ -36,7 +36,7 @@ FlashListExResponse listing() {
   return FlashListExResponse(b.data(), static_cast<uint32_t>(b.size()));
 }
 
-class FillEndToEndTest : public test::FillFixture {
+class FillConcurrentEndToEndTest : public test::FillFixture {
 protected:
   void SetUp() override {
     FillFixture::SetUp();
@@ -64,7 +64,7 @@ protected:
   std::shared_ptr<test::SimulatedFlashLog> flashLog = std::make_shared<test::SimulatedFlashLog>();
 };
 
-TEST_F(FillEndToEndTest, RepairedLogHoldsEverySampleTheNodeHad) {
+TEST_F(FillConcurrentEndToEndTest, RepairedLogHoldsEverySampleTheNodeHad) {
   const std::set<uint32_t> missing{20, 24, 60, 100};
   test::WriteLog(Log(), test::NodeLog(kNode, 4, 40, missing));
   for (uint32_t sn = 4; sn < 4 + 4 * 40; sn += 4) flashLog->Log(sn + 8, payloadOf(sn));
