@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.readResponses.clear();
   std::shared_ptr<LoggingReadRangeResponse> response;
   try {
-    response = std::make_shared<LoggingReadRangeResponse>(data + 1, static_cast<uint32_t>(size - 1));
+    response =
+        std::make_shared<LoggingReadRangeResponse>(data + 1, static_cast<uint32_t>(size - 1));
   } catch (const std::exception&) {
     return 0;  // the decoder refuses the container before it reaches the job
   }

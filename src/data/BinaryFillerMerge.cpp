@@ -78,8 +78,8 @@ void BinaryFiller::MergeData(bool requested) {
                                                 L"__filling__", LogFileType::ByName);
   std::unique_ptr<VmlogWriter> writer;
   try {
-    writer = std::make_unique<VmlogWriter>(settings, fileName, 0, FlashFileItem{}, DeviceInfo{},
-                                           false);
+    writer =
+        std::make_unique<VmlogWriter>(settings, fileName, 0, FlashFileItem{}, DeviceInfo{}, false);
   } catch (const std::exception& e) {
     // Nothing written, the log stays as it is; the user learns why.
     VM_LOG(0, "Cannot create the merged file for " << fileName << ": " << e.what());

@@ -2,8 +2,8 @@
 // the streamed log by a constant. A frame read from the flash log is looked
 // for, by content, in the streamed log at seven candidate distances.
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <span>
@@ -33,9 +33,8 @@ constexpr int kMaxWindowMoves = 10;
 std::optional<size_t> chainEnd(const std::vector<uint8_t>& record) {
   if (record.size() < 5) return std::nullopt;
   std::shared_ptr<HeaderMap> headers;
-  const size_t end =
-      GeneralProtocolHeader::parse(nullptr, std::span<const uint8_t>(record), 5, record.size(),
-                                   headers);
+  const size_t end = GeneralProtocolHeader::parse(nullptr, std::span<const uint8_t>(record), 5,
+                                                  record.size(), headers);
   if (end > record.size()) return std::nullopt;
   return end;
 }
@@ -56,8 +55,8 @@ struct OffsetProbe {
     const std::vector<uint8_t>& record = it->second.record;
     const auto end = chainEnd(record);
     if (!end) return false;
-    return std::equal(record.begin() + static_cast<ptrdiff_t>(*end), record.end(),
-                      payload.begin(), payload.end());
+    return std::equal(record.begin() + static_cast<ptrdiff_t>(*end), record.end(), payload.begin(),
+                      payload.end());
   }
 };
 
@@ -189,11 +188,11 @@ bool BinaryFiller::VerifyOffset(uint32_t node) {
       if (firstDecodable) {
         firstDecodable = false;  // the first decodable frame is passed over
       } else if (const auto end = chainEnd(packet.record)) {
-        probe = OffsetProbe{packet.sn, packet.frame,
-                            std::vector<uint8_t>(packet.record.begin() +
-                                                     static_cast<ptrdiff_t>(*end),
-                                                 packet.record.end()),
-                            this};
+        probe =
+            OffsetProbe{packet.sn, packet.frame,
+                        std::vector<uint8_t>(packet.record.begin() + static_cast<ptrdiff_t>(*end),
+                                             packet.record.end()),
+                        this};
       }
     }
     from += spm;
@@ -220,9 +219,8 @@ bool BinaryFiller::VerifyOffset(uint32_t node) {
     if (!useCounter) {
       s.frameOffset = static_cast<int32_t>(probe->frame - m);
     } else {
-      s.counterOffset =
-          static_cast<int32_t>(probe->frame - static_cast<uint32_t>(
-                                                  TransformSample::snToSampleIndex(m, t.info)));
+      s.counterOffset = static_cast<int32_t>(
+          probe->frame - static_cast<uint32_t>(TransformSample::snToSampleIndex(m, t.info)));
       s.frameOffset = 0;
     }
     return true;

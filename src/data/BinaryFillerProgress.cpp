@@ -73,7 +73,8 @@ void BinaryFiller::ReportProgress(bool final) {
         for (const uint32_t n : nodes) {
           if (piece.UpdatePercent(n)) {
             const auto pct = piece.percent.find(n);
-            reports.push_back({n, i, std::to_wstring(pct == piece.percent.end() ? 0 : pct->second)});
+            reports.push_back(
+                {n, i, std::to_wstring(pct == piece.percent.end() ? 0 : pct->second)});
           }
           const auto count = piece.count.find(n);
           const auto remaining = piece.remaining.find(n);

@@ -36,7 +36,6 @@ constexpr int64_t kRangeWaitMs = 5000;
 constexpr int kMaxFails = 5;
 constexpr std::chrono::milliseconds kRegistryWait{200};
 
-
 void progress(BinaryFiller& job, uint32_t node, ProgressUpdateType type, const std::wstring& text) {
   job.Report(node, static_cast<int>(type), 0, text);
 }
@@ -158,8 +157,8 @@ void exchangeRange(BinaryFiller& job, uint32_t node, const MissingRange& r, size
           L"Node " + name + L" error: Invalid range requested (" + std::to_wstring(start) + L").";
       job.MarkUnavailable(node, start, firstAvailable);
       if (index < 2) {
-        text = L"Node " + name +
-               L" error: Lost samples before start of flash-log: " + std::to_wstring(firstAvailable);
+        text = L"Node " + name + L" error: Lost samples before start of flash-log: " +
+               std::to_wstring(firstAvailable);
         std::lock_guard<std::mutex> lock(job.responseMutex);
         job.firstAvailableSn[node] = firstAvailable;
       }
@@ -208,8 +207,8 @@ void BinaryFiller::RequestFromRemoteFile(uint32_t node) {
     std::lock_guard<std::mutex> lock(responseMutex);
     target = nodeStates[node].target;
   }
-  const wchar_t* reason = target.port.empty()       ? L"no port"
-                          : target.nodeID == 0      ? L"no node"
+  const wchar_t* reason = target.port.empty()         ? L"no port"
+                          : target.nodeID == 0        ? L"no node"
                           : target.remoteFile.empty() ? L"no file"
                                                       : nullptr;
   if (reason) {

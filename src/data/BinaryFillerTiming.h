@@ -13,9 +13,9 @@ namespace velmora::fill {
 
 struct NodeTiming {
   TimingInfo info;
-  uint32_t spm = 0;        // samples per message
-  double snRate = 0.0;     // sequence numbers per second
-  double sampleRate = 0.0; // samples per second
+  uint32_t spm = 0;         // samples per message
+  double snRate = 0.0;      // sequence numbers per second
+  double sampleRate = 0.0;  // samples per second
 };
 
 inline NodeTiming timingOf(BinaryFiller& job, uint32_t node) {

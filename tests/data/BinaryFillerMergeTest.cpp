@@ -6,9 +6,9 @@
 
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "data/BinaryFiller.h"
@@ -47,9 +47,7 @@ public:
   bool ConnectionFind(const std::wstring&) override { return false; }
   DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t) override { return {}; }
   std::shared_ptr<TransformSample> GetTransformer(const std::wstring&) override { return {}; }
-  bool SendCommand(const std::wstring&, const VelmoraCommands&, uint32_t) override {
-    return false;
-  }
+  bool SendCommand(const std::wstring&, const VelmoraCommands&, uint32_t) override { return false; }
   std::vector<std::wstring> TextsOf(uint32_t node) const {
     std::vector<std::wstring> texts;
     for (const Report& r : reports) {
@@ -73,8 +71,8 @@ protected:
     for (uint32_t sn = 1; sn <= count; ++sn) {
       const uint32_t node = sn % 2 ? 3 : 4;
       job->frames[sn] = FrameEntry{
-          sn, VmlogWriter::CreateMessageRecord(node, sn, false, Bytes(payload, uint8_t(sn))),
-          false, false, node};
+          sn, VmlogWriter::CreateMessageRecord(node, sn, false, Bytes(payload, uint8_t(sn))), false,
+          false, node};
     }
     job->lastRequestedSn[3] = 1;
     job->lastRequestedSn[4] = 2;
@@ -83,7 +81,8 @@ protected:
   }
   Bytes expectedLog(const BinaryFiller& job) const {
     Bytes bytes{'V', 'M', 'L', 'O', 'G'};
-    for (const auto& [sn, e] : job.frames) bytes.insert(bytes.end(), e.record.begin(), e.record.end());
+    for (const auto& [sn, e] : job.frames)
+      bytes.insert(bytes.end(), e.record.begin(), e.record.end());
     return bytes;
   }
   size_t filesInDir() const {
@@ -107,8 +106,8 @@ TEST_F(FillMergeTest, NothingRequestedTouchesNoFile) {
     ASSERT_EQ(texts.size(), 101u);
     EXPECT_EQ(texts.back(), L"Merging finished.");
   }
-  EXPECT_EQ(access->reports[99], (RecordingAccess::Report{3, ProgressUpdateType::FillLossMerge, 100,
-                                                          L"Merging..."}));
+  EXPECT_EQ(access->reports[99],
+            (RecordingAccess::Report{3, ProgressUpdateType::FillLossMerge, 100, L"Merging..."}));
 }
 
 TEST_F(FillMergeTest, MergedLogReplacesTheLogBesideAnExistingTemporaryName) {
@@ -179,7 +178,6 @@ TEST_F(FillMergeTest, FailingRenameIsReported) {
   EXPECT_NE(zero.back(), L"Merging...");
 }
 
-
 // The five-second rule: stream frames of a node whose flash log begins later
 // are left out when they lie within five seconds before that start and an
 // unrecoverable hole follows them.
@@ -207,8 +205,8 @@ TEST_F(FillMergeTest, StreamDataShortlyBeforeTheFlashStartIsLeftOut) {
     for (uint32_t sn = c.streamFrom; sn < kFirst + 40; sn += 4) {
       const bool hole = sn == kFirst - 4;
       job->frames[sn] = FrameEntry{
-          sn, hole ? Bytes{} : VmlogWriter::CreateMessageRecord(c.node, sn, false, Bytes{1}),
-          hole, hole, c.node};
+          sn, hole ? Bytes{} : VmlogWriter::CreateMessageRecord(c.node, sn, false, Bytes{1}), hole,
+          hole, c.node};
       if (!hole && (c.keepsAll || sn >= kFirst)) kept.insert(sn);
     }
     job->firstAvailableSn[c.node] = kFirst;
@@ -253,8 +251,10 @@ TEST_F(FillProgressTest, FinalReportsWhatStayedMissing) {
     std::vector<std::wstring> expected;
   };
   const Case cases[] = {
-      {"all recovered", {}, 10, {L"5:0:TotalLoss 0.000000", L"48:0:TotalLoss 0.000000",
-                                  L"0:0:TotalLoss 0.000000"}},
+      {"all recovered",
+       {},
+       10,
+       {L"5:0:TotalLoss 0.000000", L"48:0:TotalLoss 0.000000", L"0:0:TotalLoss 0.000000"}},
       {"one frame of node 12 left",
        {40},
        10,

@@ -22,8 +22,14 @@ constexpr uint32_t kNode = 3;
 const std::wstring kPort = L"gateway";
 
 Bytes payloadOf(uint32_t sn) {
-  return {test::kFillMarker, 0,   static_cast<uint8_t>(sn >> 24), static_cast<uint8_t>(sn >> 16),
-          static_cast<uint8_t>(sn >> 8), static_cast<uint8_t>(sn), 1, 7};
+  return {test::kFillMarker,
+          0,
+          static_cast<uint8_t>(sn >> 24),
+          static_cast<uint8_t>(sn >> 16),
+          static_cast<uint8_t>(sn >> 8),
+          static_cast<uint8_t>(sn),
+          1,
+          7};
 }
 
 // The node's flash listing: one log file.
@@ -46,9 +52,9 @@ protected:
     access->SetTransformer(kPort, connection);
     access->OnSend([this](const test::FillTestAccess::Sent& sent) {
       for (const Bytes& bytes : flashLog->Answer(sent.commands)) {
-        BinaryFiller::OnLoggingResponse(sent.port, sent.node,
-                                        VelmoraCommands(bytes.data(),
-                                                        static_cast<uint32_t>(bytes.size())));
+        BinaryFiller::OnLoggingResponse(
+            sent.port, sent.node,
+            VelmoraCommands(bytes.data(), static_cast<uint32_t>(bytes.size())));
       }
     });
   }
@@ -84,10 +90,12 @@ TEST_F(FillConcurrentEndToEndTest, RepairedLogHoldsEverySampleTheNodeHad) {
   }
   const Bytes repaired = test::ReadFileBytes(Log());
   EXPECT_EQ(repaired.size(), expected.size());
-  const auto differ = std::mismatch(repaired.begin(), repaired.end(), expected.begin(), expected.end());
-  EXPECT_TRUE(repaired == expected) << "first difference at " << (differ.first - repaired.begin()) << ": "
-                                  << testing::PrintToString(Bytes(differ.first - 30, differ.first + 30)) << " vs "
-                                  << testing::PrintToString(Bytes(differ.second - 30, differ.second + 30));
+  const auto differ =
+      std::mismatch(repaired.begin(), repaired.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(repaired == expected)
+      << "first difference at " << (differ.first - repaired.begin()) << ": "
+      << testing::PrintToString(Bytes(differ.first - 30, differ.first + 30)) << " vs "
+      << testing::PrintToString(Bytes(differ.second - 30, differ.second + 30));
 
   const auto texts = access->Texts(2);
   for (const wchar_t* text : {L"Using frameOffset=8 on Node .", L"Requesting samples from Node .",

@@ -40,11 +40,12 @@ std::vector<Read> decode(const std::vector<Bytes>& containers) {
     Read read{r->statusCode, {}};
     const Bytes& d = r->rawdata;
     if (r->statusCode == 1 && d.size() >= 4) {
-      read.values.push_back(uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 | d[3]);
+      read.values.push_back(uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 |
+                            d[3]);
     }
     for (size_t p = 0; r->statusCode == 0 && p + 9 <= d.size();) {
-      const uint32_t len = uint32_t(d[p]) << 24 | uint32_t(d[p + 1]) << 16 |
-                           uint32_t(d[p + 2]) << 8 | d[p + 3];
+      const uint32_t len =
+          uint32_t(d[p]) << 24 | uint32_t(d[p + 1]) << 16 | uint32_t(d[p + 2]) << 8 | d[p + 3];
       read.values.push_back(uint32_t(d[p + 5]) << 24 | uint32_t(d[p + 6]) << 16 |
                             uint32_t(d[p + 7]) << 8 | d[p + 8]);
       p += len;

@@ -204,9 +204,9 @@ TEST_F(FillRangesTest, AnswersThatEndOrShortenARange) {
     const char* name;
     Script script;
     bool requestTimeout;
-    std::set<uint32_t> unavailable;   // of the node's entries
+    std::set<uint32_t> unavailable;  // of the node's entries
     std::optional<uint32_t> firstAvailable;
-    std::set<uint32_t> notAsked;      // ranges never requested
+    std::set<uint32_t> notAsked;  // ranges never requested
   };
   std::set<uint32_t> from40, from80, from60;
   for (uint32_t sn = 40; sn <= 120; sn += kStep) from40.insert(sn);
@@ -218,12 +218,24 @@ TEST_F(FillRangesTest, AnswersThatEndOrShortenARange) {
       // The second range: the last sn received for it (none: 0) is stored.
       {"invalid without payload", {{60, {statusPayload(1)}}}, false, {}, 0u, {}},
       {"end of the remote file", {{60, {statusPayload(2)}}}, false, from60, std::nullopt, {}},
-      {"empty data ends the node", {{40, {statusPayload(0)}}}, true, {}, std::nullopt,
+      {"empty data ends the node",
+       {{40, {statusPayload(0)}}},
+       true,
+       {},
+       std::nullopt,
        {60, 80, 100, 108, 116}},
-      {"five time-outs", {{40, {}}, {60, {}}, {80, {}}, {100, {}}, {108, {}}}, true, {},
-       std::nullopt, {116}},
-      {"four time-outs, then an answer", {{40, {}}, {60, {}}, {80, {}}, {100, {}}, {116, {}}},
-       false, {}, std::nullopt, {}},
+      {"five time-outs",
+       {{40, {}}, {60, {}}, {80, {}}, {100, {}}, {108, {}}},
+       true,
+       {},
+       std::nullopt,
+       {116}},
+      {"four time-outs, then an answer",
+       {{40, {}}, {60, {}}, {80, {}}, {100, {}}, {116, {}}},
+       false,
+       {},
+       std::nullopt,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,8 +10,8 @@
 
 #include "data/BinaryFiller.h"
 #include "data/FillNodeAccess.h"
-#include "data/VelmoraCommands.h"
 #include "data/Utils.h"
+#include "data/VelmoraCommands.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/ManualFlashClock.h"
 #include "support/Mutation.h"
@@ -166,8 +166,8 @@ TEST_F(FillRequestTest, StatusAnswersOtherThanData) {
     bool packet;
     uint32_t sn;
   };
-  const Case cases[] = {{1, next, true, 5000}, {1, {0, 0, 1}, false, 0}, {2, {}, false, 0},
-                        {9, next, false, 0}};
+  const Case cases[] = {
+      {1, next, true, 5000}, {1, {0, 0, 1}, false, 0}, {2, {}, false, 0}, {9, next, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.status));
     job.AcceptLoggingResponse(kPort, kNode, readResponse(c.status, c.raw));

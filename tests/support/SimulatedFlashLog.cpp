@@ -14,8 +14,8 @@ void putU32(SimulatedFlashLog::Bytes& b, uint32_t v) {
 }
 
 SimulatedFlashLog::Bytes boolContainer(uint8_t type, bool value) {
-  return {4, static_cast<uint8_t>(0xE0 | static_cast<uint8_t>(VelmoraCommandGroups::Logging)),
-          type, static_cast<uint8_t>(value ? 1 : 0)};
+  return {4, static_cast<uint8_t>(0xE0 | static_cast<uint8_t>(VelmoraCommandGroups::Logging)), type,
+          static_cast<uint8_t>(value ? 1 : 0)};
 }
 
 }  // namespace
@@ -154,9 +154,7 @@ std::vector<SimulatedFlashLog::Bytes> SimulatedFlashLog::Answer(const VelmoraCom
       }
       return {boolContainer(LoggingOpen, result)};
     }
-    case LoggingClose:
-      ++log_.closes;
-      return {boolContainer(LoggingClose, true)};
+    case LoggingClose: ++log_.closes; return {boolContainer(LoggingClose, true)};
     case LoggingReadRange: {
       const auto* read = dynamic_cast<const LoggingReadRangeRequest*>(command.get());
       if (!read || read->frameRanges.empty()) return {ReadResponse({1})};
@@ -172,8 +170,7 @@ std::vector<SimulatedFlashLog::Bytes> SimulatedFlashLog::Answer(const VelmoraCom
       }
       return answerRead(start, end);
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 
