@@ -30,6 +30,9 @@ namespace velmora {
 namespace {
 
 constexpr int kAnalysis = 1;
+// The most frames one gap may hold (at 500 messages a second, over three
+// minutes of continuous loss).
+constexpr uint32_t kMaxGapFrames = 100'000;
 
 // A record behind a 1-byte length field L kept in the 4-byte form (length
 // L + 3), the form the merge writes every record in.
@@ -101,6 +104,14 @@ void BinaryFiller::AnalyzeFile() {
   uint64_t lastStep = 0;
 
   const auto placeholders = [&](uint32_t node, uint32_t from, uint32_t to) {
+    // A damaged sequence number could open a gap of up to 2^32 frames and
+    // take all memory; gaps beyond the bound are left unfilled.
+    const uint32_t step = transformer->getTimingInfo(node).nSlots;
+    if (to > from && step != 0 && (to - from) / step > kMaxGapFrames) {
+      VM_LOG(-1, "Gap of node " << node << " from " << from << " to " << to
+                                << " is too large to be filled");
+      return;
+    }
     const std::vector<uint32_t> range = transformer->getSnInRange(node, from, to);
     std::lock_guard<std::mutex> lock(framesMutex);
     for (const uint32_t sn : range) {

@@ -2,13 +2,25 @@
 
 #include <mutex>
 
+#include "data/BinaryFiller.h"
+
 namespace velmora {
 
 namespace {
 
+// A fill answers for its log file while its job is registered and, after
+// that, with the node information the file's jobs left.
+class FillDeviceInfo : public DeviceInfoSource {
+public:
+  std::optional<DeviceInfo> FindDeviceInfo(const std::wstring& name, uint32_t node) const override {
+    if (!BinaryFiller::Find(name)) return std::nullopt;
+    return BinaryFiller::GetDeviceInfo(name, node);
+  }
+};
+
 struct Sources {
   std::mutex mutex;  // a leaf: held only to copy or swap a pointer
-  std::shared_ptr<const DeviceInfoSource> fill;
+  std::shared_ptr<const DeviceInfoSource> fill = std::make_shared<FillDeviceInfo>();
   std::shared_ptr<const DeviceInfoSource> calibration;
 
   std::shared_ptr<const DeviceInfoSource>& Of(DeviceInfoSources::Kind kind) {

@@ -1,6 +1,7 @@
 #pragma once
 // The kinds of data source that answer only device information: lost-sample
-// fills (by the path of their log file, also after a fill has finished) and
+// fills (by the path of their log file, also after a fill has finished; the
+// fill registry answers unless another source is set) and
 // calibrations (by the log file they calibrate). GetDeviceInfo asks them
 // after the connections, conversions and replays, the fills first.
 //

@@ -8,6 +8,7 @@
 #include "calc/Calibrate.h"
 #include "calc/pdr/PDR_API.h"
 #include "dll/DeviceInfoSources.h"
+#include "dll/FillNodeAccessFacade.h"
 #include "dll/SourceLookup.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraReplay.h"
@@ -28,6 +29,7 @@ public:
 
 [[maybe_unused]] const bool facadeWired = [] {
   LogColumnsSource::SetDefault(std::make_shared<FacadeColumnsSource>());
+  FillNodeAccess::Set(MakeFacadeFillAccess());
   DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration,
                          std::make_shared<CalibrationDeviceInfo>());
   pdr::internal::setListenerRegistration(

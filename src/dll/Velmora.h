@@ -152,4 +152,23 @@ std::wstring LoggingCheckFileName(const std::wstring& name, const LogWriterSetti
 // the rates of its sensor configurations.
 void SetAutoUpdateSensorSamplingRate(bool on);
 
+// ---- lost-sample filling ----
+
+// Starts repairing the native log `fileName` with the samples its nodes
+// still hold in their flash logs, reached through `port`; false while a job
+// for the file is registered (also a stopped one that has not ended yet).
+bool FillLossStart(const std::wstring& fileName, const std::wstring& port);
+// Stops the file's job (it still switches the nodes back on, merges what it
+// read back and reports "Aborted.") and forgets the node information the
+// file's jobs left.
+void FillLossStop(const std::wstring& fileName);
+// Whether the file's job runs and has not been stopped.
+bool FillLossIsActive(const std::wstring& fileName);
+// The fill settings, in this order: request passes (0 keeps the old
+// number), backup of the log first, radio slots while many gaps are read
+// (cut to 8 bits; 0 leaves them alone), largest difference in seconds
+// between the log's and a flash log's creation time.
+void FillLossUpdateSettings(uint32_t requestRetries, bool backup, uint32_t slots,
+                            uint32_t maxFlashDiff);
+
 }  // namespace velmora

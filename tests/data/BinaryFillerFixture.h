@@ -7,6 +7,7 @@
 // Payload format of the test decoding: 0xA5, the lost-sample count of the
 // record's first sample, the 4-byte sequence number, a count n, then n
 // value bytes; each value becomes one sample with that sequence number.
+// A payload 0xC0 t yields a logging configuration of type t instead.
 // Every node's timing is slotted with 4 slots a frame (sequence numbers one
 // frame apart differ by 4), stored into the parsing transformer.
 
@@ -28,6 +29,8 @@
 #include "data/LogDecoding.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
+#include "data/VelmoraConfig.h"
+#include "data/config/LoggingConfig.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/FillTestAccess.h"
 #include "support/LogCapture.h"
@@ -37,18 +40,22 @@ namespace velmora::test {
 
 constexpr uint8_t kFillMarker = 0xA5;
 constexpr uint8_t kFillUndecodable = 0xEE;
+// A payload 0xC0, t: the node's logging configuration with type t.
+constexpr uint8_t kFillLogging = 0xC0;
 
 class FillDecoding : public LogDecoding {
 public:
   size_t parseData(TransformSample& t, std::span<const uint8_t> record, size_t start, size_t end,
-                   uint32_t, uint32_t, std::vector<Sample>& samples, std::vector<VelmoraConfig>&,
+                   uint32_t, uint32_t, std::vector<Sample>& samples,
+                   std::vector<VelmoraConfig>& configs,
                    std::vector<VelmoraCommands>&) const override {
-    return Decode(t, record, start, end, samples);
+    return Decode(t, record, start, end, samples, configs);
   }
   size_t parseData(TransformSample& t, std::span<const uint8_t> record, size_t start, size_t end,
-                   const HeaderMap&, std::vector<Sample>& samples, std::vector<VelmoraConfig>&,
+                   const HeaderMap&, std::vector<Sample>& samples,
+                   std::vector<VelmoraConfig>& configs,
                    std::vector<VelmoraCommands>&) const override {
-    return Decode(t, record, start, end, samples);
+    return Decode(t, record, start, end, samples, configs);
   }
 
   static TimingInfo Slotted() {
@@ -69,7 +76,7 @@ public:
 
 private:
   size_t Decode(TransformSample& t, std::span<const uint8_t> record, size_t start, size_t end,
-                std::vector<Sample>& samples) const {
+                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs) const {
     std::function<void()> hook;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -79,6 +86,12 @@ private:
     for (uint32_t node = 1; node <= 8; ++node) t.storeTimingInfo(node, Slotted());
     if (end > start && record[start] == kFillUndecodable) {
       throw std::runtime_error("undecodable payload");
+    }
+    if (end - start == 2 && record[start] == kFillLogging) {
+      auto logging = std::make_shared<LoggingConfig>();
+      logging->type = record[start + 1];
+      configs.emplace_back().AddConfig(logging);
+      return end;
     }
     if (end - start < 7 || record[start] != kFillMarker) return start;
     const uint32_t lost = record[start + 1];
