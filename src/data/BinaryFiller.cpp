@@ -11,6 +11,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -230,17 +231,6 @@ DeviceInfo BinaryFiller::GetDeviceInfo(const std::wstring& fileName, uint32_t no
   return DeviceInfo();
 }
 
-bool BinaryFiller::VisitJobs(std::chrono::milliseconds wait,
-                             const std::function<bool(BinaryFiller&)>& visit) {
-  Registry& r = Registry::Get();
-  std::shared_lock<std::shared_timed_mutex> lock(r.fillersMutex, wait);
-  if (!lock.owns_lock()) return false;
-  for (const auto& [name, job] : r.fillers) {
-    if (visit(*job)) break;
-  }
-  return true;
-}
-
 // The jobs are taken out under the lock and stopped with it released: an
 // aborted worker still takes the lock to leave its node information, and a
 // request thread may ask GetDeviceInfo of a port that has gone, which reaches
@@ -315,7 +305,7 @@ void BinaryFiller::SleepFor(int64_t ms) {
   clock->SleepUntil(clock->NowMs() + ms, wake);
 }
 
-void BinaryFiller::WakeNode(uint32_t node) {
+bool BinaryFiller::WakeNode(uint32_t node) {
   std::shared_ptr<FlashWakeup> wake;
   {
     std::lock_guard<std::mutex> lock(wakesMutex);
@@ -323,6 +313,18 @@ void BinaryFiller::WakeNode(uint32_t node) {
     if (it != threadWakes.end()) wake = it->second;
   }
   if (wake) wake->Interrupt();
+  return wake != nullptr;
+}
+
+bool BinaryFiller::ForEachJobShared(const std::function<bool(BinaryFiller&)>& visit,
+                                    int64_t waitMs) {
+  Registry& r = Registry::Get();
+  std::shared_lock<std::shared_timed_mutex> lock(r.fillersMutex, std::defer_lock);
+  if (!lock.try_lock_for(std::chrono::milliseconds(waitMs))) return false;
+  for (auto& [name, job] : r.fillers) {
+    if (visit(*job)) break;
+  }
+  return true;
 }
 
 void BinaryFiller::Report(uint32_t node, int type, int value, const std::wstring& text) {

@@ -192,11 +192,6 @@ public:
   // target is (port, node); false when the job does not await it.
   bool AcceptLoggingResponse(const std::wstring& port, uint32_t node,
                              const VelmoraCommands& response);
-  // Walks the registered jobs in registry order under the registry lock held
-  // shared, waiting at most `wait` for it; `visit` returns true to end the
-  // walk. False when the lock could not be taken (nothing visited).
-  static bool VisitJobs(std::chrono::milliseconds wait,
-                        const std::function<bool(BinaryFiller&)>& visit);
 
   // Offset verification.
   bool VerifyOffset(uint32_t node);
@@ -240,8 +235,13 @@ public:
   // Sleeps the calling thread of the job for `ms` on the job's clock; a stop
   // (or, for a node thread, an answer: WakeNode) ends the sleep early.
   void SleepFor(int64_t ms);
-  // Ends the current (or next) sleep of the node's request thread.
-  void WakeNode(uint32_t node);
+  // Ends the current (or next) sleep of the node's thread; false when the
+  // job has no thread for the node.
+  bool WakeNode(uint32_t node);
+  // Calls `visit` for the registered jobs in registry order, holding the
+  // registry's lock shared (waiting at most `waitMs` for it), until `visit`
+  // returns true. False when the lock could not be had in time.
+  static bool ForEachJobShared(const std::function<bool(BinaryFiller&)>& visit, int64_t waitMs);
   // One progress report of the job (the file name as port).
   void Report(uint32_t node, int type, int value, const std::wstring& text);
   // The node's progress name, under responseMutex.

@@ -34,7 +34,7 @@ constexpr int64_t kOpenWaitMs = 10000;
 constexpr int64_t kOpenPollMs = 50;
 constexpr int64_t kRangeWaitMs = 5000;
 constexpr int kMaxFails = 5;
-constexpr std::chrono::milliseconds kRegistryWait{200};
+constexpr int64_t kRegistryWaitMs = 200;
 
 void progress(BinaryFiller& job, uint32_t node, ProgressUpdateType type, const std::wstring& text) {
   job.Report(node, static_cast<int>(type), 0, text);
@@ -470,15 +470,9 @@ bool BinaryFiller::AcceptLoggingResponse(const std::wstring& nodePort, uint32_t 
   }
   if (readRange) {
     // The node's thread is looked up under the wakeups' own lock, never
-    // threadsMutex (the pass holds that one while it joins the threads).
-    bool hasThread = false;
-    {
-      std::lock_guard<std::mutex> lock(wakesMutex);
-      hasThread = threadWakes.count(node) != 0;
-    }
-    if (hasThread) {
-      if (utils::useInterrupts()) WakeNode(node);
-    } else {
+    // threadsMutex (the pass holds that one while it joins the threads); the
+    // wakeup itself does nothing while interruptions are off.
+    if (!WakeNode(node)) {
       VM_LOG(0, "ReadRange response received but no valid fill-thread for nodeID=" << node);
     }
   }
@@ -493,9 +487,9 @@ void BinaryFiller::OnLoggingResponse(const std::wstring& nodePort, uint32_t node
       !response.GetCommand()) {
     return;
   }
-  const bool walked = VisitJobs(kRegistryWait, [&](BinaryFiller& job) {
-    return job.AcceptLoggingResponse(nodePort, node, response);
-  });
+  const bool walked = ForEachJobShared(
+      [&](BinaryFiller& job) { return job.AcceptLoggingResponse(nodePort, node, response); },
+      kRegistryWaitMs);
   if (!walked) {
     // The registry stayed busy (a start or stop in progress): dropped, and
     // the range's time-out asks again.

@@ -33,6 +33,10 @@ protected:
   }
 };
 
+// Stops, shutdown and the nodes' answers racing the jobs' threads (also run
+// under ThreadSanitizer).
+class BinaryFillerConcurrent : public BinaryFillerTest {};
+
 TEST(BinaryFillerSettings, EachSetterFollowsItsRule) {
   struct Row {
     const char* what;
@@ -275,9 +279,53 @@ TEST_F(BinaryFillerTest, SlotsChangeAtAHundredRangesAndAreWrittenBack) {
   }
 }
 
+// The nodes' answers reach the jobs through the registry walked under its
+// shared lock; a node thread is woken only where the job has one.
+TEST_F(BinaryFillerConcurrent, RegisteredJobsAreVisitedInOrderAndNodeThreadsWoken) {
+  std::promise<void> requesting;
+  std::atomic<bool> woken{false};
+  phases->onRequest = [&](BinaryFiller& job, const std::wstring&, uint32_t) {
+    requesting.set_value();
+    // Manual time never moves: only WakeNode (or a stop) ends this sleep.
+    job.SleepFor(60'000);
+    woken.store(!job.stopRequested.load());
+  };
+  WriteLog(Log("b.vmlog"), NodeLog(1, 4, 10, {12}));
+  WriteLog(Log("a.vmlog"), NodeLog(1, 4, 10, {}));
+  ASSERT_TRUE(BinaryFiller::Start(Log("b.vmlog"), L"gateway"));
+  requesting.get_future().wait();
+  ASSERT_TRUE(BinaryFiller::Start(Log("a.vmlog"), L"gateway"));
+
+  std::vector<std::wstring> seen;
+  bool wokeA = true, wokeB = false;
+  EXPECT_TRUE(BinaryFiller::ForEachJobShared(
+      [&](BinaryFiller& job) {
+        seen.push_back(job.fileName);
+        if (job.fileName == Log("a.vmlog")) wokeA = job.WakeNode(1);
+        return false;
+      },
+      200));
+  // a.vmlog may already have ended by itself.
+  EXPECT_TRUE(seen.size() == 2 || seen == std::vector<std::wstring>{Log("b.vmlog")});
+  EXPECT_EQ(seen.back(), Log("b.vmlog"));
+  EXPECT_FALSE(wokeA);  // a log without gaps has no node thread
+  seen.clear();
+  EXPECT_TRUE(BinaryFiller::ForEachJobShared(
+      [&](BinaryFiller& job) {
+        seen.push_back(job.fileName);
+        wokeB = job.WakeNode(1);
+        return job.fileName == Log("b.vmlog");
+      },
+      200));
+  EXPECT_TRUE(wokeB);
+  EXPECT_EQ(seen.back(), Log("b.vmlog"));
+  ASSERT_TRUE(access->WaitForCount(L"Finished.", 2));
+  EXPECT_TRUE(woken.load());
+}
+
 // A stop must return while the worker holds threadsMutex to wait for a
 // request thread that has not seen the stop yet.
-TEST_F(BinaryFillerTest, AStopDoesNotWaitForTheRequestThreads) {
+TEST_F(BinaryFillerConcurrent, AStopDoesNotWaitForTheRequestThreads) {
   WriteLog(Log(), NodeLog(1, 4, 10, {12}));
   std::promise<void> requesting, release;
   std::shared_future<void> go = release.get_future().share();
@@ -303,7 +351,7 @@ TEST_F(BinaryFillerTest, AStopDoesNotWaitForTheRequestThreads) {
 // RemoveAll stops the jobs with the registry's lock released: a request
 // thread that asks the registry (GetDeviceInfo of a port that is gone
 // reaches Find) and the aborted worker's end both take it.
-TEST_F(BinaryFillerTest, RemoveAllWhileARequestThreadAsksTheRegistry) {
+TEST_F(BinaryFillerConcurrent, RemoveAllWhileARequestThreadAsksTheRegistry) {
   auto records = NodeLog(3, 4, 10, {12});
   records.insert(records.begin(), ConfigRecord(3));
   WriteLog(Log(), records);
