@@ -12,6 +12,7 @@
 // FillNodeAccess.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -160,6 +161,10 @@ public:
   void Finish();
   bool RequestData();
   void RequestData(const std::wstring& port, uint32_t node);
+  // The request thread once the node's remote file is determined: the
+  // target checked, the flash log opened, the offset verified, the missing
+  // ranges asked for, the flash log closed.
+  void RequestFromRemoteFile(uint32_t node);
 
   // Analysis.
   void AnalyzeFile();
@@ -183,6 +188,10 @@ public:
   void SendReadRange(uint32_t startSn, uint32_t endSn, const RangeTarget& target);
   int32_t CheckReadResponse(uint32_t node, std::vector<RecoveredPacket>& packets);
   void MarkUnavailable(uint32_t node, uint32_t startSn, uint32_t firstAvailable);
+  // This job's part of OnLoggingResponse: takes the response when the node's
+  // target is (port, node); false when the job does not await it.
+  bool AcceptLoggingResponse(const std::wstring& port, uint32_t node,
+                             const VelmoraCommands& response);
 
   // Offset verification.
   bool VerifyOffset(uint32_t node);

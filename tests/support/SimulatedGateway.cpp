@@ -24,6 +24,7 @@
 #include "io/headers/SerialHeader.h"
 #include "io/headers/SerialReceiveLoop.h"
 #include "support/SimulatedFlash.h"
+#include "support/SimulatedFlashLog.h"
 #include "support/SimulatedReprogramming.h"
 
 namespace velmora::test {
@@ -375,7 +376,12 @@ void SimulatedGateway::run() {
       if (it == nodes_.end()) continue;
       Node& n = *it->second;
       std::vector<Bytes> out;
-      sendData(n, SamplePayload(n.sn + 1, count), out);
+      const Bytes payload = SamplePayload(n.sn + 1, count);
+      if (n.spec.flashLog && !n.spec.flashLog->Streamed(n.sn + 1, payload)) {
+        ++n.sn;  // logged on the node, lost on the way
+        continue;
+      }
+      sendData(n, payload, out);
       if (hook) hook(node, n.sn);
       for (const Bytes& bytes : out) reader->Read(bytes);
     }
@@ -599,6 +605,14 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
       if (type == FlashOpen || type == FlashClose || type == FlashRead || type == FlashCreate ||
           type == FlashWrite) {
         for (const Bytes& reply : node.spec.flash->Answer(command)) sendData(node, reply, out);
+        continue;
+      }
+    }
+    if (node.spec.flashLog && command.GetGroup() == VelmoraCommandGroups::Logging &&
+        !command.GetIsResponse()) {
+      const uint32_t type = command.GetType();
+      if (type == LoggingOpen || type == LoggingClose || type == LoggingReadRange) {
+        for (const Bytes& reply : node.spec.flashLog->Answer(command)) sendData(node, reply, out);
         continue;
       }
     }

@@ -50,6 +50,8 @@ namespace velmora::test {
 class SimulatedFlash;
 class SimulatedReprogramming;
 
+class SimulatedFlashLog;
+
 struct SimulatedNodeSpec {
   explicit SimulatedNodeSpec(uint32_t nodeID = 5, bool behindGateway = false)
       : id(nodeID), routed(behindGateway) {}
@@ -75,6 +77,10 @@ struct SimulatedNodeSpec {
   // Its reprogramming side: takes and answers the reprogramming messages
   // when set.
   std::shared_ptr<SimulatedReprogramming> reprogramming;
+
+  // Its flash log: logs what it streams (a dropped message is logged, not
+  // sent) and answers the read-back requests when set.
+  std::shared_ptr<SimulatedFlashLog> flashLog;
 };
 
 class SimulatedGateway : public ExternalConnWriter {
