@@ -166,10 +166,17 @@ void AsyncThread::StopAllIOContexts() {
 void AsyncThread::DestroyAll() {
   AsyncThreadRegistry& registry = AsyncThreadRegistry::Get();
   std::lock_guard<std::mutex> guard(registry.lock);
+  // The joined loops are released together: first every one drops its queued
+  // handlers, while all of them still exist, then they are destroyed. A
+  // handler of one loop may hold the last reference to an object whose
+  // timers live on another loop; destroying the loops one by one destroyed
+  // such a timer after its loop was gone.
+  std::vector<std::shared_ptr<AsyncThread>> joined;
   // Objects retired earlier first, so one that times out below is not waited
   // for twice in one call.
   for (auto it = registry.retired.begin(); it != registry.retired.end();) {
     if ((*it)->Stop()) {
+      joined.push_back(std::move(*it));
       it = registry.retired.erase(it);
     } else {
       ++it;
@@ -179,7 +186,9 @@ void AsyncThread::DestroyAll() {
     if (!entry) {
       continue;
     }
-    if (!entry->Stop()) {
+    if (entry->Stop()) {
+      joined.push_back(std::move(entry));
+    } else {
       // The loop still runs a handler after 5 s. Stop the loop so the thread
       // ends when the handler returns, and keep the object (its thread shares
       // it anyway) to be joined later rather than detaching the thread.
@@ -189,6 +198,10 @@ void AsyncThread::DestroyAll() {
     }
     entry.reset();
   }
+  for (const auto& loop : joined) {
+    loop->io.DropQueuedHandlers();
+  }
+  joined.clear();
 }
 
 namespace utils {

@@ -41,7 +41,8 @@ public:
   static void StopAllIOContexts();
   // Joins (at most 5 s each) and releases every registered AsyncThread. A
   // thread that does not end in time has its loop stopped and is kept for the
-  // next DestroyAll instead of being detached.
+  // next DestroyAll instead of being detached. The queued handlers of every
+  // joined loop are dropped before any joined loop is destroyed.
   static void DestroyAll();
 
   // "Listen", "Logging", "Serial", "Network", "Replay", "FFT" or "Unknown".
@@ -69,9 +70,21 @@ private:
 
   friend struct AsyncThreadRegistry;
 
+  // An event loop whose queued handlers can be dropped ahead of its
+  // destruction. A handler queued on one loop may hold the last reference to
+  // an object with timers or sockets on another loop (a TCP read holding a
+  // console whose node-connection timers run on "Serial"); DestroyAll drops
+  // every loop's handlers while every loop still exists, then destroys them.
+  class Loop : public boost::asio::io_context {
+  public:
+    // The loop's services drop their queued handlers (destroyed, not run).
+    // Idempotent; the destructor does it again and then finds nothing.
+    void DropQueuedHandlers() { shutdown(); }
+  };
+
   const int32_t type;
   std::shared_ptr<boost::thread> thread;
-  boost::asio::io_context io;
+  Loop io;
   std::unique_ptr<WorkGuard> work;
   // True from construction until the loop returns or a stop is issued; read
   // and written on the I/O thread and by the registry's callers.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <future>
 #include <latch>
 #include <stdexcept>
@@ -118,6 +120,39 @@ TEST_F(AsyncThreadTest, DestroyAllTwiceFindsOnlyEmptyEntries) {
   // An emptied entry gets a fresh thread on its next use.
   AsyncThread::GetIOContext(AsyncThread::Logging);
   EXPECT_EQ(count(log, "type=Logging creation"), 1u);
+}
+
+// A handler left queued on one loop holds the last reference to an object
+// with a timer on another loop (a TCP read holding a console whose timers run
+// on "Serial"). The handler is dropped, and the object with its timer
+// destroyed, while every loop still exists; destroying the loops one by one
+// in type order destroyed the timer after "Serial" was gone.
+TEST_F(AsyncThreadTest, QueuedHandlersGoBeforeAnyLoopIsDestroyed) {
+  struct WithSerialTimer {
+    WithSerialTimer(boost::asio::io_context& serial, const test::LogCapture& log,
+                    std::promise<bool>& loopGone)
+        : timer(serial), log(log), loopGone(loopGone) {}
+    ~WithSerialTimer() { loopGone.set_value(count(log, "destruction type=") != 0); }
+    boost::asio::steady_timer timer;
+    const test::LogCapture& log;
+    std::promise<bool>& loopGone;
+  };
+  std::promise<bool> loopGone;
+  auto holder = std::make_shared<WithSerialTimer>(AsyncThread::GetIOContext(AsyncThread::Serial),
+                                                  log, loopGone);
+  holder->timer.expires_after(std::chrono::hours(1));
+  holder->timer.async_wait([](const boost::system::error_code&) {});
+  boost::asio::io_context& network = AsyncThread::GetIOContext(AsyncThread::Network);
+  AsyncThread::StopIOContext(AsyncThread::Network);
+  boost::asio::post(network, [holder] {});  // stays queued on the stopped loop
+  holder.reset();
+
+  AsyncThread::StopAllIOContexts();
+  AsyncThread::DestroyAll();
+  EXPECT_EQ(count(log, "destruction type=Serial"), 1u);
+  auto destroyed = loopGone.get_future();
+  ASSERT_EQ(destroyed.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_FALSE(destroyed.get()) << "the object outlived a loop";
 }
 
 TEST_F(AsyncThreadTest, AReplacedObjectOutlivesAHandlerStillRunningOnItsThread) {
