@@ -616,6 +616,13 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
         continue;
       }
     }
+    if (node.spec.flashLog && command.GetGroup() == VelmoraCommandGroups::Flash &&
+        command.GetType() == FlashListEx) {
+      // The flash log's listing when it names a file; else the plain answer.
+      const std::vector<Bytes> listing = node.spec.flashLog->Answer(command);
+      for (const Bytes& reply : listing) sendData(node, reply, out);
+      if (!listing.empty()) continue;
+    }
     if (const auto response = answer(command)) sendData(node, containerBytes(*response), out);
   }
 }
