@@ -335,5 +335,45 @@ TEST_F(FillLossEndToEnd, AFlashLogWithAFrameOffsetIsReadAtTheFoundOffset) {
       << "the gap at " << gap << " is read from " << gap + kOffset;
 }
 
+// The node's transmission is switched off and on again although the first
+// switch each way is lost on the way: each is sent again once the node's
+// configuration still shows the old state when the attempt's wait is over.
+TEST_F(FillLossEndToEnd, ATransmitSwitchLostOnTheWayIsSentAgain) {
+  const std::set<uint32_t> dropped{9, 21};
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const std::wstring file = RecordStream(dropped);
+  gateway->LoseConfigWrites(
+      [offLost = false, onLost = false](uint32_t node, const VelmoraConfig& set) mutable {
+        if (node != kNode || !set.HasConfig(ConfigType::GlobalSamplingConfig)) return false;
+        bool& lost = set.GetGlobalSamplingConfig().transmitEnable ? onLost : offLost;
+        return !std::exchange(lost, true);
+      });
+
+  ASSERT_NO_FATAL_FAILURE(Fill(file));
+
+  ExpectRepaired(file, 0);
+  const auto state = gateway->Snapshot();
+  const auto lost = state.configsLost.find(kNode);
+  ASSERT_NE(lost, state.configsLost.end());
+  ASSERT_EQ(lost->second.size(), 2u);
+  EXPECT_FALSE(lost->second[0].GetGlobalSamplingConfig().transmitEnable);
+  EXPECT_TRUE(lost->second[1].GetGlobalSamplingConfig().transmitEnable);
+  // What reached the node: the switch off sent again, then the switch on
+  // sent again; at most three attempts each way.
+  std::vector<bool> transmit;
+  for (const auto& set : state.configsWritten.at(kNode)) {
+    if (set.HasConfig(ConfigType::GlobalSamplingConfig)) {
+      transmit.push_back(set.GetGlobalSamplingConfig().transmitEnable);
+    }
+  }
+  ASSERT_FALSE(transmit.empty());
+  const auto firstOn = std::find(transmit.begin(), transmit.end(), true);
+  const auto offs = firstOn - transmit.begin();
+  EXPECT_GE(offs, 1);
+  EXPECT_LE(offs + 1, 3) << "the lost switch off and at most two more";
+  EXPECT_TRUE(std::all_of(firstOn, transmit.end(), [](bool on) { return on; }));
+  EXPECT_LE(transmit.end() - firstOn + 1, 3) << "the lost switch on and at most two more";
+}
+
 }  // namespace
 }  // namespace velmora
