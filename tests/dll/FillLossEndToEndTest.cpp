@@ -233,7 +233,12 @@ protected:
                 SimulatedGateway::SamplePayload(streamed[i].sn, kSamplesPerMessage));
     }
     EXPECT_EQ(MessagesIn(file), streamed) << "the repaired log holds every streamed message";
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file + L"__filling__")));
+    // The merged file replaced the log: no temporary file is left beside it.
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      files.push_back(entry.path());
+    }
+    EXPECT_EQ(files, std::vector<std::filesystem::path>{std::filesystem::path(file)});
     EXPECT_TRUE(InOrder(file, 1, {L"Analyzing file...", L"Analyzing finished."}));
     EXPECT_TRUE(InOrder(file, 2,
                         {L"Requesting samples...", L"Requesting samples from Node " + name + L".",
