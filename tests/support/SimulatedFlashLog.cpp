@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "data/command/FlashCommands.h"
 #include "data/command/LoggingCommands.h"
 
 namespace velmora::test {
@@ -41,6 +42,11 @@ void SimulatedFlashLog::Drop(std::set<uint32_t> sns) {
   drop_ = std::move(sns);
 }
 
+void SimulatedFlashLog::DropPlaces(std::set<uint32_t> places) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  dropPlaces_ = std::move(places);
+}
+
 void SimulatedFlashLog::Log(uint32_t value, Bytes message) {
   std::lock_guard<std::mutex> lock(mutex_);
   logged_[value] = std::move(message);
@@ -53,7 +59,8 @@ bool SimulatedFlashLog::Streamed(uint32_t sn, const Bytes& message) {
         counter_ ? counter_(sn) : static_cast<uint32_t>(static_cast<int64_t>(sn) + frameOffset_);
     logged_[value] = message;
   }
-  return drop_.count(sn) == 0;
+  ++streamed_;
+  return drop_.count(sn) == 0 && dropPlaces_.count(streamed_) == 0;
 }
 
 void SimulatedFlashLog::SetOpenResults(std::deque<bool> results) {
@@ -135,12 +142,37 @@ std::vector<SimulatedFlashLog::Bytes> SimulatedFlashLog::answerRead(uint32_t sta
   return out;
 }
 
+void SimulatedFlashLog::SetListing(std::wstring name, uint32_t createTime) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  listing_.emplace(std::move(name), createTime);
+}
+
 std::vector<SimulatedFlashLog::Bytes> SimulatedFlashLog::Answer(const VelmoraCommands& request) {
   const auto command = request.GetCommand();
-  if (!command || request.GetIsResponse() || request.GetGroup() != VelmoraCommandGroups::Logging) {
-    return {};
-  }
+  if (!command || request.GetIsResponse()) return {};
   std::lock_guard<std::mutex> lock(mutex_);
+  if (request.GetGroup() == VelmoraCommandGroups::Flash && request.GetType() == FlashListEx &&
+      listing_) {
+    ++log_.listings;
+    // Listing version 0, chunk 0; one entry (created, accessed, modified,
+    // size, zero-terminated name); the terminating empty name.
+    const auto& [name, created] = *listing_;
+    Bytes payload{0};
+    for (const uint32_t v :
+         {created, created, created, static_cast<uint32_t>(logged_.size() * 64)}) {
+      putU32(payload, v);
+    }
+    for (const wchar_t c : name) payload.push_back(static_cast<uint8_t>(c));
+    payload.push_back(0);
+    payload.push_back(0);
+    const size_t length = payload.size() + 3;
+    Bytes out{static_cast<uint8_t>(length <= 255 ? length : 0),
+              static_cast<uint8_t>(0xE0 | static_cast<uint8_t>(VelmoraCommandGroups::Flash)),
+              FlashListEx};
+    out.insert(out.end(), payload.begin(), payload.end());
+    return {out};
+  }
+  if (request.GetGroup() != VelmoraCommandGroups::Logging) return {};
   switch (request.GetType()) {
     case LoggingOpen: {
       ++log_.opens;

@@ -18,6 +18,10 @@
 // asks for the first logged message. A test can script single answers
 // (silence, any status and payload) by request number.
 //
+// Listing: once a file is named (SetListing), the node answers a flash
+// listing request (FlashListEx) with that one file and its creation time, so
+// a fill can find the flash log by the log's start time.
+//
 // Thread-safe: the gateway thread answers and logs, the test configures and
 // reads.
 
@@ -28,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,7 +50,7 @@ public:
       uint32_t requestNumber, uint32_t startValue, uint32_t endValue)>;
 
   struct Seen {
-    uint32_t opens = 0, closes = 0;
+    uint32_t opens = 0, closes = 0, listings = 0;
     std::vector<std::wstring> openedNames;
     std::vector<std::pair<uint32_t, uint32_t>> reads;  // every read request's range
   };
@@ -58,12 +63,20 @@ public:
   void StartAt(uint32_t sn);
   // These streamed sequence numbers are logged but not sent live.
   void Drop(std::set<uint32_t> sns);
+  // The same by place in the stream: these streamed messages, counted from
+  // 1 in the order the gateway streams them (its sequence numbers also count
+  // the node's replies, so a test that lets the node identify itself first
+  // cannot know them in advance).
+  void DropPlaces(std::set<uint32_t> places);
 
   void Log(uint32_t value, Bytes message);
   // What the gateway streams: logs the message (when at or after the start)
   // and returns whether it goes out live.
   bool Streamed(uint32_t sn, const Bytes& message);
 
+  // The file the node's flash listing names, created at `createTime`
+  // (seconds); no listing answer until this is set.
+  void SetListing(std::wstring name, uint32_t createTime);
   // Open answers in order (true once they run out).
   void SetOpenResults(std::deque<bool> results);
   // Messages per status-0 response (0: all in one).
@@ -73,7 +86,8 @@ public:
   std::map<uint32_t, Bytes> Logged() const;
 
   // The node's answers to one request (command containers, in order);
-  // nothing for a request that is not a read-back request.
+  // nothing for a request that is neither a read-back request nor, with a
+  // listing set, a listing request.
   std::vector<Bytes> Answer(const VelmoraCommands& request);
 
   // One record of the node's read-back data.
@@ -90,6 +104,9 @@ private:
   std::function<uint32_t(uint32_t)> counter_;
   uint32_t start_ = 0;
   std::set<uint32_t> drop_;
+  std::set<uint32_t> dropPlaces_;
+  uint32_t streamed_ = 0;  // messages streamed so far
+  std::optional<std::pair<std::wstring, uint32_t>> listing_;
   std::deque<bool> openResults_;
   size_t perResponse_ = 0;
   ReadScript script_;

@@ -259,6 +259,14 @@ void SimulatedGateway::OnStreamSend(std::function<void(uint32_t, uint32_t)> hook
   onStreamSend_ = std::move(hook);
 }
 
+void SimulatedGateway::LoseConfigWrites(
+    std::function<bool(uint32_t node, const VelmoraConfig& set)> lose) {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  loseConfig_ =
+      lose ? std::make_shared<std::function<bool(uint32_t, const VelmoraConfig&)>>(std::move(lose))
+           : nullptr;
+}
+
 SimulatedGateway::State SimulatedGateway::Snapshot() const {
   std::lock_guard<std::mutex> lock(stateMutex_);
   return state_;
@@ -593,6 +601,15 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
         sendData(node, answer.GetBytes(), out);
       }
     } else {
+      std::shared_ptr<std::function<bool(uint32_t, const VelmoraConfig&)>> lose;
+      {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        lose = loseConfig_;
+      }
+      if (lose && (*lose)(id, set)) {
+        record([&](State& s) { s.configsLost[id].push_back(set); });
+        continue;
+      }
       record([&](State& s) { s.configsWritten[id].push_back(set); });
       node.spec.config.Merge(set);  // asked for again, the node answers what it now has
     }
@@ -615,6 +632,13 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
         for (const Bytes& reply : node.spec.flashLog->Answer(command)) sendData(node, reply, out);
         continue;
       }
+    }
+    if (node.spec.flashLog && command.GetGroup() == VelmoraCommandGroups::Flash &&
+        command.GetType() == FlashListEx) {
+      // The flash log's listing when it names a file; else the plain answer.
+      const std::vector<Bytes> listing = node.spec.flashLog->Answer(command);
+      for (const Bytes& reply : listing) sendData(node, reply, out);
+      if (!listing.empty()) continue;
     }
     if (const auto response = answer(command)) sendData(node, containerBytes(*response), out);
   }

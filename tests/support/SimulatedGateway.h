@@ -99,6 +99,7 @@ public:
     std::vector<std::vector<uint8_t>> framesFromHost;  // as Write got them
     std::vector<Delivery> deliveries;
     std::map<uint32_t, std::vector<VelmoraConfig>> configsWritten;  // sets that are no request
+    std::map<uint32_t, std::vector<VelmoraConfig>> configsLost;     // written sets lost on the way
     std::map<uint32_t, uint32_t> configRequests;
     std::map<uint32_t, uint32_t> capabilityRequests;
     std::map<uint32_t, std::vector<VelmoraCommands>> commands;
@@ -151,6 +152,10 @@ public:
   // Called on the gateway thread right before each stream message is handed
   // to the reader, with the node and the message's sequence number.
   void OnStreamSend(std::function<void(uint32_t node, uint32_t sn)> hook);
+  // Asked on the gateway thread for every configuration set written to a
+  // node (no request): true loses it on the way, so the node neither keeps
+  // it nor counts it as written (it is kept in `configsLost`).
+  void LoseConfigWrites(std::function<bool(uint32_t node, const VelmoraConfig& set)> lose);
 
   // A copy of what the gateway has seen so far.
   State Snapshot() const;
@@ -214,6 +219,9 @@ private:
   bool stop_ = false;
   bool silent_ = false;
   std::function<void(uint32_t, uint32_t)> onStreamSend_;
+  // Guarded by stateMutex_; called through a copy of the pointer, so a
+  // function with state of its own keeps it from call to call.
+  std::shared_ptr<std::function<bool(uint32_t, const VelmoraConfig&)>> loseConfig_;
   std::shared_ptr<ExternalConnReader> reader_;
   std::thread thread_;
 
