@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "data/TextForm.h"
+#include "data/TextEscape.h"
 #include "data/TransformSample.h"
 #include "data/Utils.h"
 

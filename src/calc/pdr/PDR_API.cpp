@@ -10,17 +10,18 @@
 #include "calc/pdr/PDRstreamListener.h"
 #include "calc/pdr/Step.h"
 #include "data/QuaternionMath.h"
-#include "data/TextForm.h"
+#include "data/RecordText.h"
+#include "data/TextBuilder.h"
 #include "dll/ChannelSelection.h"
 
 namespace velmora::pdr {
 
 namespace {
 
-const text::Fields<PDRSettings>& fields() {
+const text::RecordText<PDRSettings>& fields() {
   using R = PDRSettings;
-  static const text::Fields<R> f = [] {
-    text::Fields<R> f("Allowed PDRSettings options");
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("Allowed PDRSettings options");
     f.Add<bool>("enableLogging", &R::enableLogging, false, "");
     f.Add<bool>("usePressureAltitude", &R::usePressureAltitude, true, "");
     f.Add<bool>("zeroInitialAltitude", &R::zeroInitialAltitude, true, "");

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "calc/pdr/Vector3Ops.h"
-#include "data/TextForm.h"
+#include "data/ClassicNumbers.h"
 #include "dll/DebugLog.h"
 
 namespace velmora::pdr {

@@ -1,7 +1,7 @@
 #include "io/headers/APHeader.h"
 
 #include "data/ByteCodec.h"
-#include "data/TextForm.h"
+#include "data/TextEscape.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {

@@ -6,7 +6,7 @@
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
 #include "data/ServiceMessage.h"
-#include "data/TextForm.h"
+#include "data/TextEscape.h"
 #include "dll/DebugLog.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/ProtocolConnection.h"

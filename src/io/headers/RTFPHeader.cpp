@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "data/ByteCodec.h"
-#include "data/TextForm.h"
+#include "data/TextEscape.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
