@@ -35,6 +35,7 @@
 #include "io/headers/RRPHeader.h"
 #include "support/ConnectionKit.h"
 #include "support/FwuWriter.h"
+#include "support/GatewayAttach.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/RecordingListener.h"
@@ -148,17 +149,8 @@ protected:
       gateway->AddNode(spec);
     }
     ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(port, gateway)));
-    reader = ConnectionHandler::GetSettings(port).externalConnSettings.reader;
+    reader = test::AttachGateway(port, *gateway, *listener, ids);
     ASSERT_TRUE(reader);
-    gateway->Attach(reader);
-    for (uint32_t id : ids) {
-      ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
-        return std::any_of(events.begin(), events.end(), [&](const auto& e) {
-          return e.kind == Kind::Decoded && e.port == port && e.node == id && e.configs &&
-                 !e.configs->empty();
-        });
-      }));
-    }
     Settle();
   }
 

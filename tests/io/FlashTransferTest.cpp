@@ -22,6 +22,7 @@
 #include "io/ConnectionHandler.h"
 #include "io/FlashAPI.h"
 #include "support/ConnectionKit.h"
+#include "support/GatewayAttach.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ManualFlashClock.h"
@@ -105,17 +106,7 @@ protected:
       gw->AddNode(spec);
     }
     ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(name, gw)));
-    const auto reader = ConnectionHandler::GetSettings(name).externalConnSettings.reader;
-    ASSERT_TRUE(reader);
-    gw->Attach(reader);
-    for (uint32_t id : nodes) {
-      ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
-        return std::any_of(events.begin(), events.end(), [&](const auto& e) {
-          return e.kind == Kind::Decoded && e.port == name && e.node == id && e.configs &&
-                 !e.configs->empty();
-        });
-      }));
-    }
+    ASSERT_TRUE(test::AttachGateway(name, *gw, *listener, nodes));
     test::DrainIoThread(AsyncThread::Listen);
   }
   void Open() { Open(gateway, port); }

@@ -1,14 +1,24 @@
 #include "support/FillTestAccess.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "data/BinaryFiller.h"
 
 namespace velmora::test {
 
 void FillTestAccess::ProgressUpdate(const std::wstring& port, uint32_t node,
                                     ProgressUpdateType type, int value, const std::wstring& text) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  reports_.push_back({port, node, static_cast<int>(type), value, text});
-  changed_.notify_all();
+  const Report report{port, node, static_cast<int>(type), value, text};
+  std::function<void(const Report&)> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reports_.push_back(report);
+    hook = onReport_;
+    changed_.notify_all();
+  }
+  // Outside the lock: a hook may act on the job, which reports again.
+  if (hook) hook(report);
 }
 
 std::map<std::wstring, std::wstring> FillTestAccess::GetSerialPortList() {
@@ -80,6 +90,23 @@ void FillTestAccess::OnSend(std::function<void(const Sent&)> hook) {
   onSend_ = std::move(hook);
 }
 
+void FillTestAccess::OnReport(std::function<void(const Report&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  onReport_ = std::move(hook);
+}
+
+void FillTestAccess::AnswerInto(BinaryFiller& job, Answerer answer) {
+  if (!answer) {
+    OnSend(nullptr);
+    return;
+  }
+  OnSend([&job, answer = std::move(answer)](const Sent& sent) {
+    for (const VelmoraCommands& a : answer(sent.commands)) {
+      job.AcceptLoggingResponse(sent.port, sent.node, a);
+    }
+  });
+}
+
 std::vector<FillTestAccess::Report> FillTestAccess::Reports() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return reports_;
@@ -94,9 +121,24 @@ std::vector<std::wstring> FillTestAccess::Texts(int type) const {
   return out;
 }
 
+std::vector<std::wstring> FillTestAccess::NodeTexts(uint32_t node) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::wstring> out;
+  for (const auto& r : reports_) {
+    if (r.node == node) out.push_back(r.text);
+  }
+  return out;
+}
+
 std::vector<FillTestAccess::Sent> FillTestAccess::SentCommands() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return sent_;
+}
+
+void FillTestAccess::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reports_.clear();
+  sent_.clear();
 }
 
 bool FillTestAccess::WaitForText(const std::wstring& text,
