@@ -30,7 +30,7 @@
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "support/ConnectionKit.h"
-#include "support/GatewayAttach.h"
+#include "support/PipeNodeKit.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/RecordingListener.h"

@@ -22,7 +22,7 @@
 #include "io/ConnectionHandler.h"
 #include "support/ConnectionKit.h"
 #include "support/FillTestAccess.h"
-#include "support/GatewayAttach.h"
+#include "support/PipeNodeKit.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ManualFlashClock.h"

@@ -7,18 +7,30 @@
 
 namespace velmora::test {
 
+namespace {
+
+// Keeps `item` and wakes the waiters under the lock, then runs the hook set
+// at that moment outside it: a hook may act on the job, which reports or
+// sends again.
+template <class T>
+void keepThenRun(std::mutex& mutex, std::condition_variable& changed, std::vector<T>& kept,
+                 const std::function<void(const T&)>& hookSlot, const T& item) {
+  std::function<void(const T&)> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    kept.push_back(item);
+    hook = hookSlot;
+    changed.notify_all();
+  }
+  if (hook) hook(item);
+}
+
+}  // namespace
+
 void FillTestAccess::ProgressUpdate(const std::wstring& port, uint32_t node,
                                     ProgressUpdateType type, int value, const std::wstring& text) {
-  const Report report{port, node, static_cast<int>(type), value, text};
-  std::function<void(const Report&)> hook;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    reports_.push_back(report);
-    hook = onReport_;
-    changed_.notify_all();
-  }
-  // Outside the lock: a hook may act on the job, which reports again.
-  if (hook) hook(report);
+  keepThenRun(mutex_, changed_, reports_, onReport_,
+              Report{port, node, static_cast<int>(type), value, text});
 }
 
 std::map<std::wstring, std::wstring> FillTestAccess::GetSerialPortList() {
@@ -51,15 +63,7 @@ std::shared_ptr<TransformSample> FillTestAccess::GetTransformer(const std::wstri
 
 bool FillTestAccess::SendCommand(const std::wstring& port, const VelmoraCommands& commands,
                                  uint32_t node) {
-  Sent sent{port, node, commands};
-  std::function<void(const Sent&)> hook;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    sent_.push_back(sent);
-    hook = onSend_;
-    changed_.notify_all();
-  }
-  if (hook) hook(sent);
+  keepThenRun(mutex_, changed_, sent_, onSend_, Sent{port, node, commands});
   return true;
 }
 

@@ -1,9 +1,10 @@
-#include "support/GatewayAttach.h"
+#include "support/PipeNodeKit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "data/config/GlobalSamplingConfig.h"
 #include "io/ConnectionHandler.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
@@ -33,6 +34,20 @@ std::shared_ptr<ExternalConnReader> AttachGateway(const std::wstring& port,
     }
   }
   return reader;
+}
+
+VelmoraConfig QuietNodeConfig() {
+  VelmoraConfig set = SimulatedGateway::DefaultConfig();
+  auto global = std::make_shared<GlobalSamplingConfig>();
+  global->transmitEnable = false;
+  set.AddConfig(global);
+  return set;
+}
+
+std::vector<uint8_t> PatternBytes(size_t size, uint8_t seed) {
+  std::vector<uint8_t> out(size);
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
+  return out;
 }
 
 }  // namespace velmora::test
