@@ -306,24 +306,30 @@ bool BinaryFiller::EndRequestRange(const RangeTarget& target) {
   return openOrClose(*this, target, false);
 }
 
+namespace {
+
+// Takes the answer waiting in one slot (present flag and value), leaving the
+// slot empty; false when none is waiting. The caller holds responseMutex.
+bool takeAnswer(uint8_t& present, uint8_t& value, uint8_t& result) {
+  if (!present) return false;
+  result = value;
+  present = 0;
+  value = 0;
+  return true;
+}
+
+}  // namespace
+
 bool BinaryFiller::CheckOpenResponse(uint32_t node, uint8_t& result) {
   std::lock_guard<std::mutex> lock(responseMutex);
   NodeFillState& s = nodeStates[node];
-  if (!s.openResponsePresent) return false;
-  result = s.openResult;
-  s.openResponsePresent = 0;
-  s.openResult = 0;
-  return true;
+  return takeAnswer(s.openResponsePresent, s.openResult, result);
 }
 
 bool BinaryFiller::CheckCloseResponse(uint32_t node, uint8_t& result) {
   std::lock_guard<std::mutex> lock(responseMutex);
   NodeFillState& s = nodeStates[node];
-  if (!s.closeResponsePresent) return false;
-  result = s.closeResult;
-  s.closeResponsePresent = 0;
-  s.closeResult = 0;
-  return true;
+  return takeAnswer(s.closeResponsePresent, s.closeResult, result);
 }
 
 void BinaryFiller::SendReadRange(uint32_t startSn, uint32_t endSn, const RangeTarget& target) {

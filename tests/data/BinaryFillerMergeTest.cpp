@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "data/TransformSample.h"
 #include "dll/ConnectionSettings.h"
 #include "io/logger/VmlogWriter.h"
+#include "support/FillTestAccess.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -24,46 +23,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class RecordingAccess : public FillNodeAccess {
-public:
-  struct Report {
-    uint32_t node;
-    ProgressUpdateType type;
-    int value;
-    std::wstring text;
-    bool operator==(const Report&) const = default;
-  };
-  void ProgressUpdate(const std::wstring&, uint32_t node, ProgressUpdateType type, int value,
-                      const std::wstring& text) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      reports.push_back({node, type, value, text});
-    }
-    if (onReport) onReport(node, value, text);
-  }
-  // Runs on the reporting thread after each report.
-  std::function<void(uint32_t, int, const std::wstring&)> onReport;
-  std::map<std::wstring, std::wstring> GetSerialPortList() override { return {}; }
-  bool ConnectionFind(const std::wstring&) override { return false; }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t) override { return {}; }
-  std::shared_ptr<TransformSample> GetTransformer(const std::wstring&) override { return {}; }
-  bool SendCommand(const std::wstring&, const VelmoraCommands&, uint32_t) override { return false; }
-  std::vector<std::wstring> TextsOf(uint32_t node) const {
-    std::vector<std::wstring> texts;
-    for (const Report& r : reports) {
-      if (r.node == node) texts.push_back(r.text);
-    }
-    return texts;
-  }
-  std::mutex mutex;
-  std::vector<Report> reports;
-};
-
 class FillMergeTest : public ::testing::Test {
 protected:
-  void SetUp() override { FillNodeAccess::Set(access); }
-  void TearDown() override { FillNodeAccess::Set(nullptr); }
-
   // A log of `count` frames of nodes 3 and 4 alternating; the original file
   // holds other bytes, so a replacement shows.
   std::unique_ptr<BinaryFiller> jobWithFrames(uint32_t count, size_t payload = 8) {
@@ -93,7 +54,8 @@ protected:
   test::TempDir dir;
   std::wstring log = dir.File("run.vmlog");
   Bytes original = Bytes{'V', 'M', 'L', 'O', 'G', 0, 0, 0, 6, 9, 1};
-  std::shared_ptr<RecordingAccess> access = std::make_shared<RecordingAccess>();
+  std::shared_ptr<test::FillTestAccess> access = std::make_shared<test::FillTestAccess>();
+  test::FillAccessScope accessScope{access};
 };
 
 TEST_F(FillMergeTest, NothingRequestedTouchesNoFile) {
@@ -102,12 +64,13 @@ TEST_F(FillMergeTest, NothingRequestedTouchesNoFile) {
   EXPECT_EQ(test::ReadFileBytes(log), original);
   EXPECT_EQ(filesInDir(), 1u);
   for (const uint32_t node : {3u, 4u}) {
-    const auto texts = access->TextsOf(node);
+    const auto texts = access->NodeTexts(node);
     ASSERT_EQ(texts.size(), 101u);
     EXPECT_EQ(texts.back(), L"Merging finished.");
   }
-  EXPECT_EQ(access->reports[99],
-            (RecordingAccess::Report{3, ProgressUpdateType::FillLossMerge, 100, L"Merging..."}));
+  EXPECT_EQ(access->Reports()[99],
+            (test::FillTestAccess::Report{
+                log, 3, static_cast<int>(ProgressUpdateType::FillLossMerge), 100, L"Merging..."}));
 }
 
 TEST_F(FillMergeTest, MergedLogReplacesTheLogBesideAnExistingTemporaryName) {
@@ -119,12 +82,12 @@ TEST_F(FillMergeTest, MergedLogReplacesTheLogBesideAnExistingTemporaryName) {
   EXPECT_EQ(test::ReadFileBytes(log), expectedLog(*job));
   EXPECT_EQ(test::ReadFileBytes(taken), (Bytes{1, 2, 3})) << "the next free number was used";
   EXPECT_EQ(filesInDir(), 2u);
-  const auto texts = access->TextsOf(3);
+  const auto texts = access->NodeTexts(3);
   EXPECT_EQ(texts.back(), L"Merging finished.");
   // The percentage counts the entries handled before the current one, plus
   // one: after the 7th of 7 entries it stands at 6 * 100 / 7 + 1.
-  EXPECT_EQ(access->reports.back().value, 86);
-  EXPECT_EQ(access->TextsOf(0), (std::vector<std::wstring>{L"Merging..."}));
+  EXPECT_EQ(access->Reports().back().value, 86);
+  EXPECT_EQ(access->NodeTexts(0), (std::vector<std::wstring>{L"Merging..."}));
 }
 
 TEST_F(FillMergeTest, ShortOrAbortedMergeKeepsTheLog) {
@@ -140,28 +103,28 @@ TEST_F(FillMergeTest, ShortOrAbortedMergeKeepsTheLog) {
       {"abort half-way", true, 8, L"", L"Merging aborted."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    access->reports.clear();
+    access->Clear();
     auto job = jobWithFrames(c.abort ? 100 : 4, 8);
     job->frames[2].record = VmlogWriter::CreateMessageRecord(4, 2, false, Bytes(c.payload, 1));
     BinaryFiller* raw = job.get();
-    access->onReport = [raw, abort = c.abort](uint32_t, int value, const std::wstring& text) {
-      if (abort && value == 50 && text == L"Merging...") raw->abortRequested = true;
-    };
+    access->OnReport([raw, abort = c.abort](const test::FillTestAccess::Report& r) {
+      if (abort && r.value == 50 && r.text == L"Merging...") raw->abortRequested = true;
+    });
     job->MergeData(true);
-    access->onReport = nullptr;
+    access->OnReport(nullptr);
     EXPECT_EQ(test::ReadFileBytes(log), original);
     EXPECT_EQ(filesInDir(), 1u) << "the temporary file is removed";
-    EXPECT_EQ(access->TextsOf(3).back(), c.last);
+    EXPECT_EQ(access->NodeTexts(3).back(), c.last);
     if (c.abort) {
-      EXPECT_EQ(access->reports.back().value, 50) << "the percentage where it stopped";
+      EXPECT_EQ(access->Reports().back().value, 50) << "the percentage where it stopped";
     }
-    const auto zero = access->TextsOf(0);
+    const auto zero = access->NodeTexts(0);
     if (c.error.empty()) {
       EXPECT_EQ(zero, (std::vector<std::wstring>{L"Merging..."}));
     } else {
       EXPECT_EQ(zero.back(), c.error);
-      EXPECT_EQ(access->reports.back().type, ProgressUpdateType::FillLossMerge);
-      EXPECT_EQ(access->reports.back().value, 0);
+      EXPECT_EQ(access->Reports().back().type, static_cast<int>(ProgressUpdateType::FillLossMerge));
+      EXPECT_EQ(access->Reports().back().value, 0);
     }
   }
 }
@@ -172,7 +135,7 @@ TEST_F(FillMergeTest, FailingRenameIsReported) {
   std::filesystem::create_directory(std::filesystem::path(log));  // cannot be replaced by a file
   std::filesystem::create_directory(std::filesystem::path(log) / "inside");
   job->MergeData(true);
-  const auto zero = access->TextsOf(0);
+  const auto zero = access->NodeTexts(0);
   ASSERT_EQ(zero.size(), 2u);
   EXPECT_FALSE(zero.back().empty());
   EXPECT_NE(zero.back(), L"Merging...");
@@ -234,7 +197,7 @@ protected:
   }
   std::vector<std::wstring> totals() const {
     std::vector<std::wstring> texts;
-    for (const auto& r : access->reports) {
+    for (const auto& r : access->Reports()) {
       if (r.text.rfind(L"TotalLoss", 0) == 0 || r.text.rfind(L"Error", 0) == 0) {
         texts.push_back(std::to_wstring(r.node) + L":" + std::to_wstring(r.value) + L":" + r.text);
       }
@@ -268,7 +231,7 @@ TEST_F(FillProgressTest, FinalReportsWhatStayedMissing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    access->reports.clear();
+    access->Clear();
     BinaryFiller job(log, L"");
     addPiece(job, 1, 5, 10, {}, {3, 4});
     // Address 48 carries node number 12.
@@ -286,7 +249,7 @@ TEST_F(FillProgressTest, PieceReportsOnlyOnChange) {
   job.ReportProgress(true);
   job.ReportProgress(true);
   std::vector<std::wstring> pieceReports;
-  for (const auto& r : access->reports) {
+  for (const auto& r : access->Reports()) {
     if (r.value == 3 && r.text != L"Error") pieceReports.push_back(r.text);
   }
   EXPECT_EQ(pieceReports, (std::vector<std::wstring>{L"50", L"75"}));
@@ -297,7 +260,7 @@ TEST_F(FillProgressTest, FinishedRequestsEndTheReporterWithoutPartialTotals) {
   addPiece(job, 1, 5, 10, {1}, {1});
   job.requestsFinished = true;
   job.ReportProgress(false);
-  EXPECT_TRUE(access->reports.empty());
+  EXPECT_TRUE(access->Reports().empty());
 }
 
 }  // namespace

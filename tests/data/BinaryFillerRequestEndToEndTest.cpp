@@ -50,13 +50,13 @@ protected:
     BinaryFiller::SetMaxFlashDiff(0x7FFFFFFF);
     connection->addFlashFiles(kNode, listing());
     access->SetTransformer(kPort, connection);
-    access->OnSend([this](const test::FillTestAccess::Sent& sent) {
-      for (const Bytes& bytes : flashLog->Answer(sent.commands)) {
-        BinaryFiller::OnLoggingResponse(
-            sent.port, sent.node,
-            VelmoraCommands(bytes.data(), static_cast<uint32_t>(bytes.size())));
-      }
-    });
+    // Through the registry's routing, as the decoder hands the answers on.
+    access->OnSend(
+        [answers = test::FlashLogAnswers(flashLog)](const test::FillTestAccess::Sent& sent) {
+          for (const VelmoraCommands& answer : answers(sent.commands)) {
+            BinaryFiller::OnLoggingResponse(sent.port, sent.node, answer);
+          }
+        });
   }
   // Runs the fill to its end while the manual time moves on.
   void FillOnManualTime(const std::wstring& log) {

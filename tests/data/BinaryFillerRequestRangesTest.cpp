@@ -28,23 +28,21 @@ Bytes recordOf(uint32_t sn) {
 class FillRangesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FillNodeAccess::Set(access);
+    access->SetConnected({kPort});
     Reset();
   }
   // A new job and node for the next case.
   void Reset() {
     flashLog = std::make_shared<SimulatedFlashLog>();
     jobPtr = std::make_unique<BinaryFiller>(L"unused.vmlog", kPort);
-    access->flashLog = flashLog;
-    access->job = jobPtr.get();
-    access->reports.clear();
+    access->AnswerInto(*jobPtr, test::FlashLogAnswers(flashLog));
+    access->Clear();
     transformer->storeTimingInfo(kNode, test::FillTiming());
     job().transformer = transformer;
     job().nodeStates[kNode].name = L"7";
     job().nodeStates[kNode].target = RangeTarget{L"LOG004.LOG", kPort, kNode};
   }
   BinaryFiller& job() { return *jobPtr; }
-  void TearDown() override { FillNodeAccess::Set(nullptr); }
 
   // The streamed log: messages of sn 4, 8, ... 4 * count, those in `missing`
   // lost; the flash log holds them all at value sn + offset (or by the
@@ -105,7 +103,8 @@ protected:
   std::shared_ptr<TransformSample> transformer =
       std::make_shared<TransformSample>(kPort, ConnectionType::Serial);
   std::shared_ptr<SimulatedFlashLog> flashLog = std::make_shared<SimulatedFlashLog>();
-  std::shared_ptr<test::FlashLogAccess> access = std::make_shared<test::FlashLogAccess>();
+  std::shared_ptr<test::FillTestAccess> access = std::make_shared<test::FillTestAccess>();
+  test::FillAccessScope accessScope{access};
   std::unique_ptr<BinaryFiller> jobPtr;
 };
 
@@ -155,7 +154,7 @@ TEST_F(FillRangesTest, ImplausibleTimingIsRefusedBeforeAnyRead) {
   for (const Case c : {Case{625.0, true}, Case{575.0, false}}) {
     SCOPED_TRACE(c.rate);
     BinaryFiller probe{L"unused.vmlog", kPort};
-    access->job = &probe;
+    access->AnswerInto(probe, test::FlashLogAnswers(flashLog));
     auto t = std::make_shared<TransformSample>(kPort, ConnectionType::Serial);
     t->storeTimingInfo(kNode, test::FillTiming(c.rate));
     probe.transformer = t;

@@ -10,9 +10,11 @@
 
 #include "data/BinaryFiller.h"
 #include "data/FillNodeAccess.h"
+#include "data/FillRequestFixture.h"
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
 #include "io/logger/VmlogWriter.h"
+#include "support/FillTestAccess.h"
 #include "support/ManualFlashClock.h"
 #include "support/Mutation.h"
 
@@ -50,55 +52,14 @@ VelmoraCommands boolResponse(uint8_t type, bool value) {
   return VelmoraCommands(std::make_shared<LoggingCloseResponse>(&b, 1));
 }
 
-// Records what the job sends and answers it through `answer`, on the
-// sending thread (the answers are queued before the job starts waiting).
-class ScriptedAccess : public FillNodeAccess {
-public:
-  struct Progress {
-    uint32_t node;
-    ProgressUpdateType type;
-    int value;
-    std::wstring text;
-  };
-  std::function<std::vector<VelmoraCommands>(const VelmoraCommands&)> answer;
-  BinaryFiller* job = nullptr;
-
-  void ProgressUpdate(const std::wstring&, uint32_t node, ProgressUpdateType type, int value,
-                      const std::wstring& text) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    progress.push_back({node, type, value, text});
-  }
-  std::map<std::wstring, std::wstring> GetSerialPortList() override { return {}; }
-  bool ConnectionFind(const std::wstring&) override { return true; }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t) override { return {}; }
-  std::shared_ptr<TransformSample> GetTransformer(const std::wstring&) override { return {}; }
-  bool SendCommand(const std::wstring& port, const VelmoraCommands& commands,
-                   uint32_t node) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      sent.push_back(commands);
-    }
-    if (answer && job) {
-      for (const VelmoraCommands& a : answer(commands)) job->AcceptLoggingResponse(port, node, a);
-    }
-    return true;
-  }
-
-  std::mutex mutex;
-  std::vector<VelmoraCommands> sent;
-  std::vector<Progress> progress;
-};
-
 class FillRequestTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    access->job = &job;
-    FillNodeAccess::Set(access);
+    access->SetConnected({kPort});
     job.access = access;
     job.nodeStates[kNode].target = RangeTarget{L"LOG001.LOG", kPort, kNode};
     job.nodeStates[kNode].name = L"7";
   }
-  void TearDown() override { FillNodeAccess::Set(nullptr); }
 
   std::vector<RecoveredPacket> check(int32_t& status) {
     std::vector<RecoveredPacket> packets;
@@ -106,8 +67,9 @@ protected:
     return packets;
   }
 
+  std::shared_ptr<test::FillTestAccess> access = std::make_shared<test::FillTestAccess>();
+  test::FillAccessScope accessScope{access};
   BinaryFiller job{L"unused.vmlog", kPort};
-  std::shared_ptr<ScriptedAccess> access = std::make_shared<ScriptedAccess>();
 };
 
 TEST_F(FillRequestTest, ReadAnswersBecomeFramesUpToTheFirstBadRecord) {
@@ -257,12 +219,13 @@ TEST_F(FillRequestTest, ReadRangeValuesInFrameAndCounterMode) {
   job.nodeStates[kNode].useCounter = true;
   job.nodeStates[kNode].counterOffset = 500;
   job.SendReadRange(0, 0, target);  // the start of the flash log whatever the offset
-  ASSERT_EQ(access->sent.size(), 2u);
-  const auto rangeOf = [](const VelmoraCommands& c) {
-    return std::dynamic_pointer_cast<LoggingReadRangeRequest>(c.GetCommand())->frameRanges;
+  const auto sent = access->SentCommands();
+  ASSERT_EQ(sent.size(), 2u);
+  const auto rangeOf = [](const test::FillTestAccess::Sent& s) {
+    return std::dynamic_pointer_cast<LoggingReadRangeRequest>(s.commands.GetCommand())->frameRanges;
   };
-  EXPECT_EQ(rangeOf(access->sent[0]), (std::vector<std::pair<uint32_t, uint32_t>>{{7, 17}}));
-  EXPECT_EQ(rangeOf(access->sent[1]), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}}));
+  EXPECT_EQ(rangeOf(sent[0]), (std::vector<std::pair<uint32_t, uint32_t>>{{7, 17}}));
+  EXPECT_EQ(rangeOf(sent[1]), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}}));
   EXPECT_EQ(job.lastRequestedSn[kNode], 0u);
 }
 
@@ -288,36 +251,28 @@ TEST_F(FillRequestTest, OpenRetriesWithClosesAndStopsWaitingOnStop) {
   const auto clock = std::make_shared<test::ManualFlashClock>();
   job.clock = clock;
   int opens = 0;
-  access->answer = [&](const VelmoraCommands& c) -> std::vector<VelmoraCommands> {
+  access->AnswerInto(job, [&](const VelmoraCommands& c) -> std::vector<VelmoraCommands> {
     if (c.GetType() == LoggingOpen) return {boolResponse(LoggingOpen, ++opens == 3)};
     return {boolResponse(LoggingClose, true)};
-  };
-  std::atomic<bool> done{false};
-  bool opened = false;
-  std::thread t([&] {
-    opened = job.OpenRemoteFile(kNode);
-    done = true;
   });
-  while (!done) clock->Advance(std::chrono::milliseconds(10));
-  t.join();
+  const auto sentTypes = [&] {
+    std::vector<uint32_t> types;
+    for (const auto& s : access->SentCommands()) types.push_back(s.commands.GetType());
+    return types;
+  };
+  bool opened = false;
+  test::RunOnManualTime(*clock, [&] { opened = job.OpenRemoteFile(kNode); });
   EXPECT_TRUE(opened);
   // open (false), close (true), open (false), open (true)
-  std::vector<uint32_t> types;
-  for (const auto& c : access->sent) types.push_back(c.GetType());
-  EXPECT_EQ(types, (std::vector<uint32_t>{LoggingOpen, LoggingClose, LoggingOpen, LoggingOpen}));
+  EXPECT_EQ(sentTypes(),
+            (std::vector<uint32_t>{LoggingOpen, LoggingClose, LoggingOpen, LoggingOpen}));
 
-  access->answer = nullptr;  // silent node, then a stop
-  access->sent.clear();
+  access->AnswerInto(job, nullptr);  // silent node, then a stop
+  access->Clear();
   job.stopRequested = true;
-  done = false;
-  std::thread s([&] {
-    opened = job.OpenRemoteFile(kNode);
-    done = true;
-  });
-  while (!done) clock->Advance(std::chrono::milliseconds(10));
-  s.join();
+  test::RunOnManualTime(*clock, [&] { opened = job.OpenRemoteFile(kNode); });
   EXPECT_FALSE(opened);
-  EXPECT_EQ(access->sent.size(), 7u) << "each close and open still sends its request";
+  EXPECT_EQ(sentTypes().size(), 7u) << "each close and open still sends its request";
 }
 
 }  // namespace

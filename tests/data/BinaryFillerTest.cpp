@@ -18,7 +18,6 @@ namespace {
 
 using test::ConfigRecord;
 using test::FillFixture;
-using test::LossRecord;
 using test::NodeLog;
 using test::WriteLog;
 

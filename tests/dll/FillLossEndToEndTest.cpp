@@ -32,6 +32,7 @@
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedFlashLog.h"
 #include "support/SimulatedGateway.h"
@@ -114,16 +115,8 @@ protected:
 
   void Open() {
     ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(port, gateway)));
-    const auto reader = ConnectionHandler::GetSettings(port).externalConnSettings.reader;
-    ASSERT_TRUE(reader);
-    gateway->Attach(reader);
     // The node's identity and configuration have reached the transformer.
-    ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
-      return std::any_of(events.begin(), events.end(), [&](const auto& e) {
-        return e.kind == RecordingListener::Kind::Decoded && e.port == port && e.node == kNode &&
-               e.configs && !e.configs->empty();
-      });
-    }));
+    ASSERT_TRUE(test::AttachGateway(port, *gateway, *listener, {kNode}));
     ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
       return std::count_if(events.begin(), events.end(), [&](const auto& e) {
                return e.kind == RecordingListener::Kind::Service && e.node == kNode;

@@ -37,6 +37,7 @@
 #include "support/FwuWriter.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedFlash.h"
 #include "support/SimulatedGateway.h"
@@ -57,12 +58,6 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kNode = 5;
 constexpr uint32_t kOtherNode = 6;
-
-Bytes Pattern(size_t size, uint8_t seed) {
-  Bytes out(size);
-  for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
-  return out;
-}
 
 HexSegment Segment(uint8_t kind, uint32_t address, Bytes data) {
   HexSegment s;
@@ -85,7 +80,7 @@ TargetComponent Target(uint32_t target, size_t firmwareBytes, uint32_t updateTim
   t.loaderImage.segments = {Segment(5, 0, {0x10, 0x11, 0x12, 0x13}),
                             Segment(0, 0x100, {0x20, 0x21})};
   if (firmwareBytes > 0) {
-    t.firmwareImage.segments = {Segment(0, 0x8000, Pattern(firmwareBytes, 0x30))};
+    t.firmwareImage.segments = {Segment(0, 0x8000, test::PatternBytes(firmwareBytes, 0x30))};
   }
   return t;
 }
@@ -100,16 +95,6 @@ FirmwareUpdateFile Package(std::vector<TargetComponent> targets) {
   p.packageKind = 7;
   p.targets = std::move(targets);
   return p;
-}
-
-// A configuration with transmission off: a data-file upload then has no
-// transmission to switch off and back on.
-VelmoraConfig QuietConfig() {
-  VelmoraConfig set = SimulatedGateway::DefaultConfig();
-  auto global = std::make_shared<GlobalSamplingConfig>();
-  global->transmitEnable = false;
-  set.AddConfig(global);
-  return set;
 }
 
 struct Progress {
@@ -138,7 +123,7 @@ protected:
   void Open(std::vector<uint32_t> ids = {kNode}, bool routed = false) {
     for (uint32_t id : ids) {
       test::SimulatedNodeSpec spec(id, routed);
-      spec.config = QuietConfig();
+      spec.config = test::QuietNodeConfig();
       // Asked again for the types it lacks, it stays silent: the library's
       // node validation then ends by its retries instead of asking on.
       spec.answersRequestedTypesOnly = true;
@@ -148,17 +133,8 @@ protected:
       gateway->AddNode(spec);
     }
     ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(port, gateway)));
-    reader = ConnectionHandler::GetSettings(port).externalConnSettings.reader;
+    reader = test::AttachGateway(port, *gateway, *listener, ids);
     ASSERT_TRUE(reader);
-    gateway->Attach(reader);
-    for (uint32_t id : ids) {
-      ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
-        return std::any_of(events.begin(), events.end(), [&](const auto& e) {
-          return e.kind == Kind::Decoded && e.port == port && e.node == id && e.configs &&
-                 !e.configs->empty();
-        });
-      }));
-    }
     Settle();
   }
 
@@ -473,7 +449,7 @@ TEST_F(FirmwareEndToEnd, DataFileGoesToTheNodesFlashThenTheNodeRestarts) {
   dataOnly.target = 0;
   dataOnly.name = "cfg";
   dataOnly.updateTime = 1;
-  const Bytes content = Pattern(3000, 3);
+  const Bytes content = test::PatternBytes(3000, 3);
   dataOnly.dataFile = BinaryFile{"CONFIG.CFG", content};
   // The upload runs on the flash worker at its own pace: the ticks wait for
   // its end as the 60 s answer wait would.

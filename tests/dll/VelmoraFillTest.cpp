@@ -6,9 +6,8 @@
 #include <thread>
 
 #include "data/BinaryFiller.h"
-#include "data/config/GlobalSamplingConfig.h"
+#include "data/LogProcessingFixture.h"
 #include "dll/Velmora.h"
-#include "io/logger/VmlogWriter.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
@@ -41,23 +40,7 @@ TEST_F(VelmoraFill, SettingsAreSetInTheirOrderWithTheirRules) {
 TEST_F(VelmoraFill, AFinishedFillStillAnswersForItsNodesUntilStopped) {
   // A log with one configuration record of node 7: the job learns the node.
   const std::wstring log = dir.File("fill.vmlog");
-  {
-    LogWriterSettings s;
-    s.fileSettings.enableLogging = true;
-    s.fileSettings.logfile = log;
-    s.fileSettings.existBehaviour = ExistBehaviour::Overwrite;
-    s.fileSettings.logFileType = LogFileType::VMLog;
-    s.sourceInfo = LogWriterSourceInfo(std::wstring());
-    VmlogWriter writer(s, L"", 0, FlashFileItem{}, DeviceInfo{}, false);
-    writer.SkipHeader();
-    VelmoraConfig config;
-    config.AddConfig(std::make_shared<GlobalSamplingConfig>());
-    std::vector<uint8_t> body = config.GetBytes();
-    body.push_back(0);
-    body.push_back(7);
-    writer.WriteToFile(VmlogWriter::CreateRecord(body, VmlogWriter::kConfigFileRecord), -1);
-    writer.Close();
-  }
+  test::WriteLog(log, {test::ConfigRecord(7)});
   EXPECT_EQ(GetDeviceInfo(log, 7).GetAddressingID(), 0u);
   ASSERT_TRUE(FillLossStart(log, L"no such port"));
   {

@@ -25,6 +25,7 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ManualFlashClock.h"
+#include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
@@ -48,15 +49,7 @@ protected:
     spec.config = SimulatedGateway::DefaultConfig();  // transmitting
     gateway->AddNode(spec);
     ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(port, gateway)));
-    const auto reader = ConnectionHandler::GetSettings(port).externalConnSettings.reader;
-    ASSERT_TRUE(reader);
-    gateway->Attach(reader);
-    ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
-      return std::any_of(events.begin(), events.end(), [&](const auto& e) {
-        return e.kind == RecordingListener::Kind::Decoded && e.port == port && e.node == kNode &&
-               e.configs && !e.configs->empty();
-      });
-    }));
+    ASSERT_TRUE(test::AttachGateway(port, *gateway, *listener, {kNode}));
     // The node's logging state, which its identification asks for, is in.
     ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
       return std::any_of(events.begin(), events.end(), [&](const auto& e) {

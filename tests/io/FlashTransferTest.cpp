@@ -26,6 +26,7 @@
 #include "support/ManualClock.h"
 #include "support/ManualFlashClock.h"
 #include "support/Mutation.h"
+#include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedFlash.h"
 #include "support/SimulatedGateway.h"
@@ -34,6 +35,7 @@
 namespace velmora {
 namespace {
 
+using test::PatternBytes;
 using test::RecordingListener;
 using test::SimulatedFlash;
 using test::SimulatedGateway;
@@ -42,22 +44,6 @@ using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
 
 constexpr uint32_t kNode = 5;
-
-Bytes Pattern(size_t size, uint8_t seed = 1) {
-  Bytes out(size);
-  for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
-  return out;
-}
-
-// A node's configuration with its transmission off, so that the worker has
-// nothing to switch (and no transmission wait runs on the manual clock).
-VelmoraConfig QuietConfig() {
-  VelmoraConfig set = SimulatedGateway::DefaultConfig();
-  auto global = std::make_shared<GlobalSamplingConfig>();
-  global->transmitEnable = false;
-  set.AddConfig(global);
-  return set;
-}
 
 // One progress report: what the flash transfer reports, split.
 struct Report {
@@ -105,17 +91,7 @@ protected:
       gw->AddNode(spec);
     }
     ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(name, gw)));
-    const auto reader = ConnectionHandler::GetSettings(name).externalConnSettings.reader;
-    ASSERT_TRUE(reader);
-    gw->Attach(reader);
-    for (uint32_t id : nodes) {
-      ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
-        return std::any_of(events.begin(), events.end(), [&](const auto& e) {
-          return e.kind == Kind::Decoded && e.port == name && e.node == id && e.configs &&
-                 !e.configs->empty();
-        });
-      }));
-    }
+    ASSERT_TRUE(test::AttachGateway(name, *gw, *listener, nodes));
     test::DrainIoThread(AsyncThread::Listen);
   }
   void Open() { Open(gateway, port); }
@@ -221,8 +197,8 @@ protected:
                    ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                        std::char_traits<char>::length(
                            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  const Bytes content = Pattern(1000);
-  VelmoraConfig config = QuietConfig();
+  const Bytes content = PatternBytes(1000);
+  VelmoraConfig config = test::QuietNodeConfig();
   std::shared_ptr<SimulatedFlash> flash = std::make_shared<SimulatedFlash>();
   std::shared_ptr<SimulatedGateway> gateway = std::make_shared<SimulatedGateway>();
   std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
@@ -364,7 +340,7 @@ TEST_F(FlashTransfer, MutatedReadResponsesAreStoredOrRefusedNeverMisread) {
   ASSERT_TRUE(WaitRequests(FlashRead, 1));
   // Replies as the receive path hands them over, while the download runs
   // (and, once a block completes it, after it).
-  const Bytes valid = SimulatedFlash::ReadResponse(600, Pattern(300));
+  const Bytes valid = SimulatedFlash::ReadResponse(600, PatternBytes(300));
   const auto stats = test::MutateAndParse(valid, [&](const uint8_t* data, size_t size) {
     const VelmoraCommands commands(data, static_cast<uint32_t>(size));
     if (commands.GetCommand() && commands.GetIsResponse() &&
@@ -453,7 +429,7 @@ TEST_F(FlashTransferTimed, AnUnlistedFileIsStoredAndEndsBySixtySecondsWithoutDat
 TEST_F(FlashTransferTimed, UploadReportsFollowTheBytesSent) {
   Open();
   flash->SetReply(FlashWrite, SimulatedFlash::Reply::Silent);
-  const Bytes data = Pattern(3 * 2033, 9);
+  const Bytes data = PatternBytes(3 * 2033, 9);
   ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"UP.BIN", L"", data));
   const auto acknowledge = [&] {
     gateway->SendData(kNode, SimulatedFlash::Container(FlashWrite, {1}));
@@ -497,7 +473,7 @@ TEST_F(FlashTransfer, UploadsAreCutInBlocksOf2033Bytes) {
   for (const Case& c : {Case{2033, {2033}}, Case{2034, {2033, 1}}}) {
     SCOPED_TRACE(c.size);
     const std::wstring remote = L"UP" + std::to_wstring(++n) + L".BIN";
-    const Bytes data = Pattern(c.size, static_cast<uint8_t>(n));
+    const Bytes data = PatternBytes(c.size, static_cast<uint8_t>(n));
     const std::wstring local = dir.File("up" + std::to_string(n) + ".bin");
     test::WriteFileBytes(local, data);
     const size_t before = flash->Snapshot().writes.size();
@@ -518,12 +494,12 @@ TEST_F(FlashTransfer, UploadsAreCutInBlocksOf2033Bytes) {
 TEST_F(FlashTransfer, RefusedWriteEndsTheUploadAndClosesTheFile) {
   Open();
   flash->SetReply(FlashWrite, SimulatedFlash::Reply::Refuse);
-  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"ONE.BIN", L"", Pattern(2033)));
+  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"ONE.BIN", L"", PatternBytes(2033)));
   const Report one = Ended(L"ONE.BIN");
   EXPECT_EQ(one.message, L"Aborted.");
   EXPECT_EQ(one.value, -1);  // nothing was taken
   const auto before = flash->Snapshot();
-  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"UP.BIN", L"", Pattern(3 * 2033)));
+  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"UP.BIN", L"", PatternBytes(3 * 2033)));
   const Report end = Ended(L"UP.BIN");
   EXPECT_EQ(end.message, L"Aborted.");
   EXPECT_EQ(end.value, -1);
@@ -571,11 +547,11 @@ TEST_F(FlashTransfer, QueueRunsInOrderRefusesDuplicatesAndStops) {
     return std::vector<Bytes>{half};
   });
   ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("a.bin")));
-  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"B.BIN", L"", Pattern(10)));
-  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"C.BIN", L"", Pattern(10)));
+  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"B.BIN", L"", PatternBytes(10)));
+  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"C.BIN", L"", PatternBytes(10)));
   // Duplicates of a queued name, download or upload, are refused; names
   // compare case-sensitively.
-  EXPECT_FALSE(FlashAPI::UploadStart(port, kNode, L"DATA.BIN", L"", Pattern(10)));
+  EXPECT_FALSE(FlashAPI::UploadStart(port, kNode, L"DATA.BIN", L"", PatternBytes(10)));
   EXPECT_FALSE(FlashAPI::DownloadStart(port, kNode, L"B.BIN", Settings("b.bin")));
   ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"data.bin", Settings("lower.bin")));
   EXPECT_EQ(FlashAPI::DownloadGetActive(port, kNode),

@@ -26,7 +26,9 @@
 
 namespace velmora::test {
 
-class RecordingListener : public StreamListener {
+// What the parser tells the source's listener: configurations and service
+// responses.
+class ParserListener : public StreamListener {
 public:
   struct Configs {
     std::wstring port;
@@ -93,7 +95,7 @@ public:
   }
 
   std::wstring name = L"log:test.vmlog";
-  std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
+  std::shared_ptr<ParserListener> listener = std::make_shared<ParserListener>();
   std::vector<std::pair<uint32_t, bool>> frameCounterChanges;
   std::map<uint32_t, std::wstring> tables;
   std::vector<DataCall> dataCalls;

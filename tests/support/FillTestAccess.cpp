@@ -1,14 +1,36 @@
 #include "support/FillTestAccess.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "data/BinaryFiller.h"
 
 namespace velmora::test {
 
+namespace {
+
+// Keeps `item` and wakes the waiters under the lock, then runs the hook set
+// at that moment outside it: a hook may act on the job, which reports or
+// sends again.
+template <class T>
+void keepThenRun(std::mutex& mutex, std::condition_variable& changed, std::vector<T>& kept,
+                 const std::function<void(const T&)>& hookSlot, const T& item) {
+  std::function<void(const T&)> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    kept.push_back(item);
+    hook = hookSlot;
+    changed.notify_all();
+  }
+  if (hook) hook(item);
+}
+
+}  // namespace
+
 void FillTestAccess::ProgressUpdate(const std::wstring& port, uint32_t node,
                                     ProgressUpdateType type, int value, const std::wstring& text) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  reports_.push_back({port, node, static_cast<int>(type), value, text});
-  changed_.notify_all();
+  keepThenRun(mutex_, changed_, reports_, onReport_,
+              Report{port, node, static_cast<int>(type), value, text});
 }
 
 std::map<std::wstring, std::wstring> FillTestAccess::GetSerialPortList() {
@@ -41,15 +63,7 @@ std::shared_ptr<TransformSample> FillTestAccess::GetTransformer(const std::wstri
 
 bool FillTestAccess::SendCommand(const std::wstring& port, const VelmoraCommands& commands,
                                  uint32_t node) {
-  Sent sent{port, node, commands};
-  std::function<void(const Sent&)> hook;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    sent_.push_back(sent);
-    hook = onSend_;
-    changed_.notify_all();
-  }
-  if (hook) hook(sent);
+  keepThenRun(mutex_, changed_, sent_, onSend_, Sent{port, node, commands});
   return true;
 }
 
@@ -80,6 +94,23 @@ void FillTestAccess::OnSend(std::function<void(const Sent&)> hook) {
   onSend_ = std::move(hook);
 }
 
+void FillTestAccess::OnReport(std::function<void(const Report&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  onReport_ = std::move(hook);
+}
+
+void FillTestAccess::AnswerInto(BinaryFiller& job, Answerer answer) {
+  if (!answer) {
+    OnSend(nullptr);
+    return;
+  }
+  OnSend([&job, answer = std::move(answer)](const Sent& sent) {
+    for (const VelmoraCommands& a : answer(sent.commands)) {
+      job.AcceptLoggingResponse(sent.port, sent.node, a);
+    }
+  });
+}
+
 std::vector<FillTestAccess::Report> FillTestAccess::Reports() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return reports_;
@@ -94,9 +125,24 @@ std::vector<std::wstring> FillTestAccess::Texts(int type) const {
   return out;
 }
 
+std::vector<std::wstring> FillTestAccess::NodeTexts(uint32_t node) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::wstring> out;
+  for (const auto& r : reports_) {
+    if (r.node == node) out.push_back(r.text);
+  }
+  return out;
+}
+
 std::vector<FillTestAccess::Sent> FillTestAccess::SentCommands() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return sent_;
+}
+
+void FillTestAccess::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reports_.clear();
+  sent_.clear();
 }
 
 bool FillTestAccess::WaitForText(const std::wstring& text,

@@ -1,8 +1,9 @@
 #pragma once
 // A FillNodeAccess for tests: it records every progress report and every
 // command, and answers the port list, connections, identities and
-// transformers the test gives it. Installed for the fill jobs made while its
-// scope lives.
+// transformers the test gives it; commands reach a node only through the
+// test's send hook (or AnswerInto). Installed for the fill jobs made while
+// its scope lives.
 
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,10 @@
 
 #include "data/FillNodeAccess.h"
 #include "data/VelmoraCommands.h"
+
+namespace velmora {
+class BinaryFiller;
+}
 
 namespace velmora::test {
 
@@ -54,11 +59,26 @@ public:
   void OnGetDeviceInfo(std::function<void(const std::wstring&, uint32_t)> hook);
   // Runs on the sending thread at every SendCommand, after it is recorded.
   void OnSend(std::function<void(const Sent&)> hook);
+  // Runs on the reporting thread at every ProgressUpdate, after it is
+  // recorded.
+  void OnReport(std::function<void(const Report&)> hook);
+
+  // A node's answers to one command, as the decoder hands them on.
+  using Answerer = std::function<std::vector<VelmoraCommands>(const VelmoraCommands&)>;
+  // Sets the send hook to answer each command with what `answer` gives,
+  // handed to `job` as its node's logging answers on the sending thread, so
+  // they are queued before the job starts waiting. An empty `answer` leaves
+  // the commands unanswered, as a silent node does.
+  void AnswerInto(BinaryFiller& job, Answerer answer);
 
   std::vector<Report> Reports() const;
   // The texts of the reports of one type (all types for -1), in order.
   std::vector<std::wstring> Texts(int type = -1) const;
+  // The texts of one node's reports, in order.
+  std::vector<std::wstring> NodeTexts(uint32_t node) const;
   std::vector<Sent> SentCommands() const;
+  // Forgets the reports and commands so far (between the cases of a table).
+  void Clear();
   // Waits until a report with this text came (true) or the time passed.
   bool WaitForText(const std::wstring& text,
                    std::chrono::milliseconds timeout = std::chrono::minutes(1)) const;
@@ -79,6 +99,7 @@ private:
   std::map<std::wstring, std::shared_ptr<TransformSample>> transformers_;
   std::function<void(const std::wstring&, uint32_t)> onGetDeviceInfo_;
   std::function<void(const Sent&)> onSend_;
+  std::function<void(const Report&)> onReport_;
 };
 
 // Installs an access for the scope's life and puts the neutral one back.

@@ -21,78 +21,50 @@ void RecordingListener::add(Event event) const {
 
 void RecordingListener::StatusUpdate(const std::wstring& port, bool open,
                                      const std::wstring& message) const {
-  Event e;
-  e.kind = Kind::Status;
-  e.port = port;
-  e.open = open;
-  e.text = message;
-  add(std::move(e));
+  add({.kind = Kind::Status, .port = port, .open = open, .text = message});
 }
 
 void RecordingListener::Received(const std::wstring& port,
                                  const std::vector<uint8_t>& bytes) const {
-  Event e;
-  e.kind = Kind::Bytes;
-  e.port = port;
-  e.bytes = bytes;
-  add(std::move(e));
+  add({.kind = Kind::Bytes, .port = port, .bytes = bytes});
 }
 
 void RecordingListener::Received(const std::wstring& port, uint32_t node,
                                  std::shared_ptr<std::vector<VelmoraConfig>> configs,
                                  std::shared_ptr<std::vector<VelmoraCommands>> commands,
                                  std::shared_ptr<std::vector<Sample>> samples) const {
-  Event e;
-  e.kind = Kind::Decoded;
-  e.port = port;
-  e.node = node;
-  e.configs = std::move(configs);
-  e.commands = std::move(commands);
-  e.samples = std::move(samples);
-  add(std::move(e));
+  add({.kind = Kind::Decoded,
+       .port = port,
+       .node = node,
+       .configs = std::move(configs),
+       .commands = std::move(commands),
+       .samples = std::move(samples)});
 }
 
 void RecordingListener::SendConfig(const std::wstring& port, uint32_t node,
                                    std::shared_ptr<VelmoraConfig> config) const {
-  Event e;
-  e.kind = Kind::SendConfig;
-  e.port = port;
-  e.node = node;
-  e.config = std::move(config);
-  add(std::move(e));
+  add({.kind = Kind::SendConfig, .port = port, .node = node, .config = std::move(config)});
 }
 
 void RecordingListener::SendCommand(const std::wstring& port, uint32_t node,
                                     std::shared_ptr<VelmoraCommands> commands) const {
-  Event e;
-  e.kind = Kind::SendCommand;
-  e.port = port;
-  e.node = node;
-  e.command = std::move(commands);
-  add(std::move(e));
+  add({.kind = Kind::SendCommand, .port = port, .node = node, .command = std::move(commands)});
 }
 
 void RecordingListener::ProgressUpdate(const std::wstring& port, uint32_t node,
                                        ProgressUpdateType type, int value,
                                        const std::wstring& text) const {
-  Event e;
-  e.kind = Kind::Progress;
-  e.port = port;
-  e.node = node;
-  e.value = value;
-  e.text = text;
-  e.progressType = static_cast<int32_t>(type);
-  add(std::move(e));
+  add({.kind = Kind::Progress,
+       .port = port,
+       .node = node,
+       .text = text,
+       .value = value,
+       .progressType = static_cast<int32_t>(type)});
 }
 
 void RecordingListener::ReceivedServiceResponse(const std::wstring& port, uint32_t node,
                                                 std::shared_ptr<ServiceResponse> response) const {
-  Event e;
-  e.kind = Kind::Service;
-  e.port = port;
-  e.node = node;
-  e.response = std::move(response);
-  add(std::move(e));
+  add({.kind = Kind::Service, .port = port, .node = node, .response = std::move(response)});
 }
 
 RecordingListener::Events RecordingListener::All() const {

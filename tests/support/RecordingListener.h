@@ -25,22 +25,23 @@ namespace velmora::test {
 class RecordingListener : public StreamListener {
 public:
   enum class Kind { Status, Bytes, Decoded, SendConfig, SendCommand, Progress, Service };
+  // Every member has an initializer, so a callback names only what it sets.
   struct Event {
     Kind kind = Kind::Status;
-    std::wstring port;
+    std::wstring port{};
     uint32_t node = 0;
     bool open = false;
-    std::wstring text;
-    std::vector<uint8_t> bytes;
-    std::shared_ptr<std::vector<VelmoraConfig>> configs;
-    std::shared_ptr<std::vector<VelmoraCommands>> commands;
-    std::shared_ptr<std::vector<Sample>> samples;
-    std::shared_ptr<VelmoraConfig> config;
-    std::shared_ptr<VelmoraCommands> command;
-    std::shared_ptr<ServiceResponse> response;
+    std::wstring text{};
+    std::vector<uint8_t> bytes{};
+    std::shared_ptr<std::vector<VelmoraConfig>> configs{};
+    std::shared_ptr<std::vector<VelmoraCommands>> commands{};
+    std::shared_ptr<std::vector<Sample>> samples{};
+    std::shared_ptr<VelmoraConfig> config{};
+    std::shared_ptr<VelmoraCommands> command{};
+    std::shared_ptr<ServiceResponse> response{};
     int value = 0;
     int32_t progressType = -1;  // of a progress report
-    std::thread::id thread;
+    std::thread::id thread{};
   };
   using Events = std::vector<Event>;
 

@@ -1,0 +1,38 @@
+#pragma once
+// What the end-to-end tests over the external byte pipe share: a simulated
+// gateway attached to a connection that is already open, with the wait until
+// its nodes are known on that port; a node configuration with transmission
+// off; and file contents that show a shifted or lost byte.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/VelmoraConfig.h"
+#include "dll/ExternalConnSettings.h"
+
+namespace velmora::test {
+
+class RecordingListener;
+class SimulatedGateway;
+
+// Attaches `gateway` to the reader of the open pipe connection `port`, then
+// waits until `listener` has had the decoded configuration of each of
+// `nodes` on that port. Returns the reader; empty, with a test failure
+// recorded, when the connection has no reader or a node stays unknown.
+std::shared_ptr<ExternalConnReader> AttachGateway(const std::wstring& port,
+                                                  SimulatedGateway& gateway,
+                                                  const RecordingListener& listener,
+                                                  const std::vector<uint32_t>& nodes);
+
+// The simulated node's default configuration with transmission off: a flash
+// transfer or data-file upload then has no transmission to switch off and
+// back on (and no transmission wait runs on a manual clock).
+VelmoraConfig QuietNodeConfig();
+
+// `size` bytes that repeat neither within a flash block nor from one seed to
+// the next.
+std::vector<uint8_t> PatternBytes(size_t size, uint8_t seed = 1);
+
+}  // namespace velmora::test
