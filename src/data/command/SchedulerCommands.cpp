@@ -92,11 +92,7 @@ TimedEvent::TimedEvent(const uint8_t* data, uint32_t length) {
   eventChannel = in.U8();
 }
 
-TimedEvent::TimedEvent(const std::wstring& text) {
-  const text::ParsedText parsed =
-      command::ParseMessageText(text, Text().Description(), "TimedEvent");
-  Text().Read(parsed, *this);
-}
+TimedEvent::TimedEvent(const std::wstring& text) { FromText(text); }
 
 const text::RecordText<TimedEvent>& TimedEvent::Text() {
   using R = TimedEvent;
@@ -128,14 +124,6 @@ void TimedEvent::Encode(ByteWriter& out) const {
   out.U32(lastEventTimestamp);
   out.U8(eventChannel);
 }
-
-std::wstring TimedEvent::ToString() const {
-  text::TextBuilder b(L"TimedEvent");
-  Text().Write(b, *this);
-  return b.Str();
-}
-
-const po::options_description TimedEvent::GetOptionDescription() { return Text().Description(); }
 
 // --- ChannelAction ------------------------------------------------------------------
 
@@ -231,14 +219,6 @@ void ChannelAction::Encode(ByteWriter& out) const {
   out.Write(action);
 }
 
-std::wstring ChannelAction::ToString() const {
-  text::TextBuilder b(L"ChannelAction");
-  Text().Write(b, *this);
-  return b.Str();
-}
-
-const po::options_description ChannelAction::GetOptionDescription() { return Text().Description(); }
-
 // --- SchedulerCommand -------------------------------------------------------------
 
 SchedulerCommand::SchedulerCommand(const uint8_t* data, uint32_t length) {
@@ -301,6 +281,14 @@ CommandPtr SchedulerCommand::Parse(const std::wstring& containerText) {
   }
   return c.response ? f->responseFromText(c.command) : f->requestFromText(c.command);
 }
+
+// The constructors of a message built on a shared template: the template's
+// (identifier byte, "subtype"), then the message's own fields.
+#define VM_SCHEDULER_CONSTRUCTORS(Class, Base)                              \
+  Class::Class(const uint8_t* data, uint32_t length) : Base(data, length) { \
+    FromBytes(data, length);                                                \
+  }                                                                         \
+  Class::Class(const std::wstring& text) : Base(text) { FromText(text); }
 
 // --- timed-event messages ------------------------------------------------------------
 
@@ -418,24 +406,8 @@ void SchedulerTimedEventItemResponse<D>::Encode(ByteWriter& out) const {
 template struct SchedulerTimedEventItemResponse<SchedulerTimedEventGetLastResponse>;
 template struct SchedulerTimedEventItemResponse<SchedulerTimedEventGetNextResponse>;
 
-SchedulerTimedEventGetLastResponse::SchedulerTimedEventGetLastResponse(const uint8_t* data,
-                                                                       uint32_t length)
-    : SchedulerTimedEventItemResponse(data, length) {
-  FromBytes(data, length);
-}
-SchedulerTimedEventGetLastResponse::SchedulerTimedEventGetLastResponse(const std::wstring& text)
-    : SchedulerTimedEventItemResponse(text) {
-  FromText(text);
-}
-SchedulerTimedEventGetNextResponse::SchedulerTimedEventGetNextResponse(const uint8_t* data,
-                                                                       uint32_t length)
-    : SchedulerTimedEventItemResponse(data, length) {
-  FromBytes(data, length);
-}
-SchedulerTimedEventGetNextResponse::SchedulerTimedEventGetNextResponse(const std::wstring& text)
-    : SchedulerTimedEventItemResponse(text) {
-  FromText(text);
-}
+VM_SCHEDULER_CONSTRUCTORS(SchedulerTimedEventGetLastResponse, SchedulerTimedEventItemResponse)
+VM_SCHEDULER_CONSTRUCTORS(SchedulerTimedEventGetNextResponse, SchedulerTimedEventItemResponse)
 
 // --- channel-action messages ------------------------------------------------------------
 
@@ -496,24 +468,8 @@ template struct SchedulerActionChannelRequest<SchedulerActionGetChannelRequest,
 template struct SchedulerActionChannelRequest<SchedulerActionDeleteChannelRequest,
                                               SchedulerActionDeleteChannel>;
 
-SchedulerActionGetChannelRequest::SchedulerActionGetChannelRequest(const uint8_t* data,
-                                                                   uint32_t length)
-    : SchedulerActionChannelRequest(data, length) {
-  FromBytes(data, length);
-}
-SchedulerActionGetChannelRequest::SchedulerActionGetChannelRequest(const std::wstring& text)
-    : SchedulerActionChannelRequest(text) {
-  FromText(text);
-}
-SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(const uint8_t* data,
-                                                                         uint32_t length)
-    : SchedulerActionChannelRequest(data, length) {
-  FromBytes(data, length);
-}
-SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(const std::wstring& text)
-    : SchedulerActionChannelRequest(text) {
-  FromText(text);
-}
+VM_SCHEDULER_CONSTRUCTORS(SchedulerActionGetChannelRequest, SchedulerActionChannelRequest)
+VM_SCHEDULER_CONSTRUCTORS(SchedulerActionDeleteChannelRequest, SchedulerActionChannelRequest)
 
 const text::RecordText<SchedulerActionGetChannelResponse>&
 SchedulerActionGetChannelResponse::Text() {
@@ -608,5 +564,7 @@ void SchedulerActionGetChannelListResponse::Encode(ByteWriter& out) const {
   SchedulerCommand::Encode(out);
   out.Write(channelNumbers);
 }
+
+#undef VM_SCHEDULER_CONSTRUCTORS
 
 }  // namespace velmora
