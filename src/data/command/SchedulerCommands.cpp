@@ -284,7 +284,7 @@ CommandPtr SchedulerCommand::Parse(const std::wstring& containerText) {
 
 // The constructors of a message built on a shared template: the template's
 // (identifier byte, "subtype"), then the message's own fields.
-#define VM_SCHEDULER_CONSTRUCTORS(Class, Base)                              \
+#define VM_SCHEDULER_SOURCE_CONSTRUCTORS(Class, Base)                       \
   Class::Class(const uint8_t* data, uint32_t length) : Base(data, length) { \
     FromBytes(data, length);                                                \
   }                                                                         \
@@ -299,32 +299,6 @@ std::wstring Required(const text::ParsedText& p, const char* key) {
   return p.Get<std::wstring>(key);
 }
 }  // namespace
-
-const text::RecordText<SchedulerTimedEventAddItemRequest>&
-SchedulerTimedEventAddItemRequest::Text() {
-  using R = SchedulerTimedEventAddItemRequest;
-  static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
-    f.AddCustom(
-        [](text::OptionSet& o) { o.AddOptional<std::wstring>("timedEvent", "TimedEvent item"); },
-        [](const text::ParsedText& p, R& r) {
-          r.timedEvent = TimedEvent(Required(p, "timedEvent"));
-        },
-        [](text::TextBuilder& b, const R& r) {
-          b.AddNested("timedEvent", r.timedEvent.ToString());
-        });
-    return f;
-  }();
-  return f;
-}
-void SchedulerTimedEventAddItemRequest::Decode(ByteReader& in) {
-  in.Skip(1);
-  timedEvent = TimedEvent(in.Current(), static_cast<uint32_t>(in.Remaining()));
-}
-void SchedulerTimedEventAddItemRequest::Encode(ByteWriter& out) const {
-  SchedulerCommand::Encode(out);
-  timedEvent.Encode(out);
-}
 
 const text::RecordText<SchedulerTimedEventGetAllResponse>&
 SchedulerTimedEventGetAllResponse::Text() {
@@ -356,6 +330,40 @@ void SchedulerTimedEventGetAllResponse::Encode(ByteWriter& out) const {
     e.Encode(out);
   }
 }
+
+template <class D, class Family, class Record, uint8_t Subtype>
+const text::RecordText<D>& SchedulerRecordRequest<D, Family, Record, Subtype>::Text() {
+  static const text::RecordText<D> f = [] {
+    text::RecordText<D> f = SchedulerCommand::MessageText<D>();
+    f.AddCustom(
+        [](text::OptionSet& o) {
+          static const std::string help = std::string(Record::kName) + " item";
+          o.AddOptional<std::wstring>(D::kRecordKey, help.c_str());
+        },
+        [](const text::ParsedText& p, D& r) { r.*D::kRecord = Record(Required(p, D::kRecordKey)); },
+        [](text::TextBuilder& b, const D& r) {
+          b.AddNested(D::kRecordKey, (r.*D::kRecord).ToString());
+        });
+    return f;
+  }();
+  return f;
+}
+template <class D, class Family, class Record, uint8_t Subtype>
+void SchedulerRecordRequest<D, Family, Record, Subtype>::Decode(ByteReader& in) {
+  in.Skip(1);
+  static_cast<D&>(*this).*D::kRecord = Record(in.Current(), static_cast<uint32_t>(in.Remaining()));
+}
+template <class D, class Family, class Record, uint8_t Subtype>
+void SchedulerRecordRequest<D, Family, Record, Subtype>::Encode(ByteWriter& out) const {
+  SchedulerCommand::Encode(out);
+  (static_cast<const D&>(*this).*D::kRecord).Encode(out);
+}
+
+template struct SchedulerRecordRequest<SchedulerTimedEventAddItemRequest,
+                                       SchedulerTimedEventRequest, TimedEvent,
+                                       SchedulerTimedEventAddItem>;
+template struct SchedulerRecordRequest<SchedulerActionAddChannelRequest, SchedulerActionRequest,
+                                       ChannelAction, SchedulerActionAddChannel>;
 
 template <class D>
 const text::RecordText<D>& SchedulerTimedEventItemResponse<D>::Text() {
@@ -406,37 +414,12 @@ void SchedulerTimedEventItemResponse<D>::Encode(ByteWriter& out) const {
 template struct SchedulerTimedEventItemResponse<SchedulerTimedEventGetLastResponse>;
 template struct SchedulerTimedEventItemResponse<SchedulerTimedEventGetNextResponse>;
 
-VM_SCHEDULER_CONSTRUCTORS(SchedulerTimedEventGetLastResponse, SchedulerTimedEventItemResponse)
-VM_SCHEDULER_CONSTRUCTORS(SchedulerTimedEventGetNextResponse, SchedulerTimedEventItemResponse)
+VM_SCHEDULER_SOURCE_CONSTRUCTORS(SchedulerTimedEventGetLastResponse,
+                                 SchedulerTimedEventItemResponse)
+VM_SCHEDULER_SOURCE_CONSTRUCTORS(SchedulerTimedEventGetNextResponse,
+                                 SchedulerTimedEventItemResponse)
 
 // --- channel-action messages ------------------------------------------------------------
-
-const text::RecordText<SchedulerActionAddChannelRequest>& SchedulerActionAddChannelRequest::Text() {
-  using R = SchedulerActionAddChannelRequest;
-  static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
-    f.AddCustom(
-        [](text::OptionSet& o) {
-          o.AddOptional<std::wstring>("channelAction", "ChannelAction item");
-        },
-        [](const text::ParsedText& p, R& r) {
-          r.channelAction = ChannelAction(Required(p, "channelAction"));
-        },
-        [](text::TextBuilder& b, const R& r) {
-          b.AddNested("channelAction", r.channelAction.ToString());
-        });
-    return f;
-  }();
-  return f;
-}
-void SchedulerActionAddChannelRequest::Decode(ByteReader& in) {
-  in.Skip(1);
-  channelAction = ChannelAction(in.Current(), static_cast<uint32_t>(in.Remaining()));
-}
-void SchedulerActionAddChannelRequest::Encode(ByteWriter& out) const {
-  SchedulerCommand::Encode(out);
-  channelAction.Encode(out);
-}
 
 template <class D, uint8_t Subtype>
 const text::RecordText<D>& SchedulerActionChannelRequest<D, Subtype>::Text() {
@@ -468,8 +451,8 @@ template struct SchedulerActionChannelRequest<SchedulerActionGetChannelRequest,
 template struct SchedulerActionChannelRequest<SchedulerActionDeleteChannelRequest,
                                               SchedulerActionDeleteChannel>;
 
-VM_SCHEDULER_CONSTRUCTORS(SchedulerActionGetChannelRequest, SchedulerActionChannelRequest)
-VM_SCHEDULER_CONSTRUCTORS(SchedulerActionDeleteChannelRequest, SchedulerActionChannelRequest)
+VM_SCHEDULER_SOURCE_CONSTRUCTORS(SchedulerActionGetChannelRequest, SchedulerActionChannelRequest)
+VM_SCHEDULER_SOURCE_CONSTRUCTORS(SchedulerActionDeleteChannelRequest, SchedulerActionChannelRequest)
 
 const text::RecordText<SchedulerActionGetChannelResponse>&
 SchedulerActionGetChannelResponse::Text() {
@@ -565,6 +548,6 @@ void SchedulerActionGetChannelListResponse::Encode(ByteWriter& out) const {
   out.Write(channelNumbers);
 }
 
-#undef VM_SCHEDULER_CONSTRUCTORS
+#undef VM_SCHEDULER_SOURCE_CONSTRUCTORS
 
 }  // namespace velmora

@@ -143,15 +143,32 @@ protected:
 
 // Constructors from bytes and text of a message: the family base first
 // (identifier byte, "subtype"), then the message's own fields.
-#define VM_SCHEDULER_FACES(Class)                                                         \
-  static constexpr const char* kName = #Class;                                            \
-  Class(const uint8_t* data, uint32_t length) : CommandFaces(data, length) {              \
-    this->FromBytes(data, length);                                                        \
-  }                                                                                       \
-  explicit Class(const std::wstring& text) : CommandFaces(text) { this->FromText(text); } \
-  static const ::velmora::text::RecordText<Class>& Text();                                \
-  void Decode(::velmora::ByteReader& in);                                                 \
+#define VM_SCHEDULER_FACES(Class)                          \
+  VM_SCHEDULER_CONSTRUCTORS(Class, CommandFaces);          \
+  static const ::velmora::text::RecordText<Class>& Text(); \
+  void Decode(::velmora::ByteReader& in);                  \
   void Encode(::velmora::ByteWriter& out) const override
+// The same constructors on the direct base `Base`.
+#define VM_SCHEDULER_CONSTRUCTORS(Class, Base)                       \
+  static constexpr const char* kName = #Class;                       \
+  Class(const uint8_t* data, uint32_t length) : Base(data, length) { \
+    this->FromBytes(data, length);                                   \
+  }                                                                  \
+  explicit Class(const std::wstring& text) : Base(text) { this->FromText(text); }
+
+// A request that carries one record (the event to add, the channel action to
+// add) behind its identifier byte. D holds the record as D::kRecord under the
+// key D::kRecordKey.
+template <class D, class Family, class Record, uint8_t Subtype>
+struct SchedulerRecordRequest : CommandFaces<D, Family> {
+  SchedulerRecordRequest() : CommandFaces<D, Family>(Subtype) {}
+  static const text::RecordText<D>& Text();
+  void Decode(ByteReader& in);
+  void Encode(ByteWriter& out) const override;
+
+protected:
+  using CommandFaces<D, Family>::CommandFaces;
+};
 
 // A request that is its identifier byte alone.
 template <class D, class Family, uint8_t Subtype>
@@ -227,10 +244,13 @@ enum SchedulerTimedEventCommands : uint8_t {
 };
 
 struct SchedulerTimedEventAddItemRequest final
-    : CommandFaces<SchedulerTimedEventAddItemRequest, SchedulerTimedEventRequest> {
+    : SchedulerRecordRequest<SchedulerTimedEventAddItemRequest, SchedulerTimedEventRequest,
+                             TimedEvent, SchedulerTimedEventAddItem> {
   TimedEvent timedEvent;
-  SchedulerTimedEventAddItemRequest() : CommandFaces(SchedulerTimedEventAddItem) {}
-  VM_SCHEDULER_FACES(SchedulerTimedEventAddItemRequest);
+  static constexpr auto kRecord = &SchedulerTimedEventAddItemRequest::timedEvent;
+  static constexpr const char* kRecordKey = "timedEvent";
+  SchedulerTimedEventAddItemRequest() = default;
+  VM_SCHEDULER_CONSTRUCTORS(SchedulerTimedEventAddItemRequest, SchedulerRecordRequest);
 };
 VM_SCHEDULER_RESULT(SchedulerTimedEventAddItemResponse, SchedulerTimedEventResponse);
 
@@ -286,10 +306,13 @@ enum SchedulerActionCommands : uint8_t {
 };
 
 struct SchedulerActionAddChannelRequest final
-    : CommandFaces<SchedulerActionAddChannelRequest, SchedulerActionRequest> {
+    : SchedulerRecordRequest<SchedulerActionAddChannelRequest, SchedulerActionRequest,
+                             ChannelAction, SchedulerActionAddChannel> {
   ChannelAction channelAction;
-  SchedulerActionAddChannelRequest() : CommandFaces(SchedulerActionAddChannel) {}
-  VM_SCHEDULER_FACES(SchedulerActionAddChannelRequest);
+  static constexpr auto kRecord = &SchedulerActionAddChannelRequest::channelAction;
+  static constexpr const char* kRecordKey = "channelAction";
+  SchedulerActionAddChannelRequest() = default;
+  VM_SCHEDULER_CONSTRUCTORS(SchedulerActionAddChannelRequest, SchedulerRecordRequest);
 };
 VM_SCHEDULER_RESULT(SchedulerActionAddChannelResponse, SchedulerActionResponse);
 
@@ -347,6 +370,7 @@ VM_SCHEDULER_REQUEST(SchedulerActionClearRequest, SchedulerActionRequest, Schedu
 VM_SCHEDULER_RESULT(SchedulerActionClearResponse, SchedulerActionResponse);
 
 #undef VM_SCHEDULER_FACES
+#undef VM_SCHEDULER_CONSTRUCTORS
 #undef VM_SCHEDULER_SHARED_FACES
 #undef VM_SCHEDULER_REQUEST
 #undef VM_SCHEDULER_RESULT
