@@ -48,4 +48,31 @@ void ExpectLogSites(const Rows& rows) {
   }
 }
 
+// A text that must fail to parse: `build` throws std::runtime_error whose text
+// starts with `messageStart`, after logging exactly one line (seen by a
+// capture at level -1, the threshold of text errors) that names `function`
+// ("velmora::C::C: ") followed by that text.
+struct TextErrorRow {
+  std::function<void()> build;
+  std::string messageStart;
+  std::string function;
+};
+
+template <class Rows>
+void ExpectTextErrorsLoggedOnce(const Rows& rows) {
+  for (const TextErrorRow& c : rows) {
+    SCOPED_TRACE(c.messageStart);
+    LogCapture log(-1);
+    try {
+      c.build();
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.messageStart, 0), 0u) << e.what();
+      const auto lines = log.Lines();
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].text.find(c.function + e.what()), std::string::npos) << lines[0].text;
+    }
+  }
+}
+
 }  // namespace velmora::test
