@@ -1,8 +1,9 @@
 // The small descriptor items (power-management kinds and lists, I/O port
-// modes, the channel-item families) are declared through shared layout code; their log lines must
-// still name the item's own constructor, in the item's own file, at a line of that constructor's
-// definition. Lines are looked up in the sources, so moving code keeps the test true while a line
-// that names the shared code fails it.
+// modes, the channel-item families) are declared through shared layout code;
+// their log lines must still name the item's own constructor, in the item's
+// own file, at a line of that constructor's definition. Lines are looked up in
+// the sources, so moving code keeps the test true while a line that names the
+// shared code fails it.
 
 #include <gtest/gtest.h>
 
