@@ -48,4 +48,37 @@ void ExpectLogSites(const Rows& rows) {
   }
 }
 
+// A text that must fail to parse: `build` throws std::runtime_error whose text
+// starts with `messageStart`, after logging exactly one line (seen by a
+// capture at level -1, the threshold of text errors) whose message starts the
+// same way and, when `function` is given ("velmora::C::C: "), that names it
+// followed by the thrown text.
+struct TextErrorRow {
+  std::function<void()> build;
+  std::string messageStart;
+  std::string function = {};
+};
+
+template <class Rows>
+void ExpectTextErrorsLoggedOnce(const Rows& rows) {
+  for (const TextErrorRow& c : rows) {
+    SCOPED_TRACE(c.messageStart);
+    LogCapture log(-1);
+    std::string thrown;
+    try {
+      c.build();
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+      thrown = e.what();
+      EXPECT_EQ(thrown.rfind(c.messageStart, 0), 0u) << thrown;
+    }
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(log.Messages()[0].rfind(c.messageStart, 0), 0u) << lines[0].text;
+    if (!c.function.empty()) {
+      EXPECT_NE(lines[0].text.find(c.function + thrown), std::string::npos) << lines[0].text;
+    }
+  }
+}
+
 }  // namespace velmora::test

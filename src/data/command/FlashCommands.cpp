@@ -32,21 +32,6 @@ const TypedGroup kFlashGroup{
     VelmoraCommandGroups::Flash, "velmora::FlashCommand::Parse",
     "unknown flash command, type=", "FlashCommand::Parse exception: ", kFlashTypes};
 
-const wchar_t* const kFlashNames[] = {L"",
-                                      L"FlashStatus",
-                                      L"FlashCheck",
-                                      L"FlashFormat",
-                                      L"FlashGetFirstFile",
-                                      L"FlashGetNextFile",
-                                      L"FlashList",
-                                      L"FlashOpen",
-                                      L"FlashClose",
-                                      L"FlashRead",
-                                      L"FlashSeek",
-                                      L"FlashListEx",
-                                      L"FlashCreate",
-                                      L"FlashWrite"};
-
 // A file list option: each occurrence is the text of one item.
 template <class R>
 void AddFileList(text::RecordText<R>& f, std::vector<FlashFileItem> R::*member) {
@@ -65,9 +50,7 @@ void AddFileList(text::RecordText<R>& f, std::vector<FlashFileItem> R::*member) 
 
 }  // namespace
 
-std::wstring FlashCommand::GetName(uint32_t type) {
-  return type < std::size(kFlashNames) ? kFlashNames[type] : L"";
-}
+std::wstring FlashCommand::GetName(uint32_t type) { return kFlashGroup.GetName(type); }
 CommandPtr FlashCommand::Parse(const uint8_t* frame, uint32_t length) {
   return kFlashGroup.Parse(frame, length);
 }
@@ -195,11 +178,7 @@ void FlashFormatRequest::Encode(ByteWriter& out) const {
 
 // --- listing ----------------------------------------------------------------------
 
-FlashFileItem::FlashFileItem(const std::wstring& text) {
-  const text::ParsedText parsed =
-      command::ParseMessageText(text, Text().Description(), "FlashFileItem");
-  Text().Read(parsed, *this);
-}
+FlashFileItem::FlashFileItem(const std::wstring& text) { FromText(text); }
 
 FlashFileItem::FlashFileItem(const std::wstring& name, uint32_t size)
     : filename(name), filesize(size) {}
@@ -228,14 +207,6 @@ const text::RecordText<FlashFileItem>& FlashFileItem::Text() {
   }();
   return f;
 }
-
-std::wstring FlashFileItem::ToString() const {
-  text::TextBuilder b(L"FlashFileItem");
-  Text().Write(b, *this);
-  return b.Str();
-}
-
-const po::options_description FlashFileItem::GetOptionDescription() { return Text().Description(); }
 
 const text::RecordText<FlashListResponse>& FlashListResponse::Text() {
   using R = FlashListResponse;

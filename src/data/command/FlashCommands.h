@@ -37,46 +37,19 @@ enum FlashStateType : uint32_t {
   FLASH_STATE_NOT_FOUND = 4,
 };
 
-struct FlashCommand : VelmoraCommand {
-  VelmoraCommandGroups GetGroup() const override { return VelmoraCommandGroups::Flash; }
-  ~FlashCommand() override = default;
-  FlashCommand(const FlashCommand&) = default;
-  FlashCommand(FlashCommand&&) = default;
-  FlashCommand& operator=(const FlashCommand&) = default;
-  FlashCommand& operator=(FlashCommand&&) = default;
+VM_TYPED_COMMAND_GROUP(FlashCommand, Flash);
 
-  static std::wstring GetName(uint32_t type);
-  static CommandPtr Parse(const uint8_t* frame, uint32_t length);
-  static CommandPtr Parse(const std::wstring& containerText);
-
-protected:
-  FlashCommand() = default;
-  FlashCommand(const uint8_t* data, uint32_t length) : VelmoraCommand(data, length) {}
-  explicit FlashCommand(const std::wstring& text) : VelmoraCommand(text) {}
-};
-
-#define VM_FLASH_EMPTY(Class, TypeId, Response)                              \
-  struct Class final : EmptyCommand<Class, FlashCommand, TypeId, Response> { \
-    static constexpr const char* kName = #Class;                             \
-    using EmptyCommand::EmptyCommand;                                        \
-  }
-#define VM_FLASH_BOOL(Class, TypeId)                               \
-  struct Class final : BoolResponse<Class, FlashCommand, TypeId> { \
-    static constexpr const char* kName = #Class;                   \
-    using BoolResponse::BoolResponse;                              \
-  }
-
-VM_FLASH_EMPTY(FlashStatusRequest, FlashStatus, false);
-VM_FLASH_EMPTY(FlashCheckRequest, FlashCheck, false);
-VM_FLASH_BOOL(FlashCheckResponse, FlashCheck);
-VM_FLASH_BOOL(FlashFormatResponse, FlashFormat);
-VM_FLASH_EMPTY(FlashListRequest, FlashList, false);
-VM_FLASH_BOOL(FlashOpenResponse, FlashOpen);
-VM_FLASH_EMPTY(FlashCloseRequest, FlashClose, false);
-VM_FLASH_BOOL(FlashCloseResponse, FlashClose);
-VM_FLASH_BOOL(FlashSeekResponse, FlashSeek);
-VM_FLASH_BOOL(FlashCreateResponse, FlashCreate);
-VM_FLASH_BOOL(FlashWriteResponse, FlashWrite);
+VM_EMPTY_COMMAND(FlashStatusRequest, FlashCommand, FlashStatus, false);
+VM_EMPTY_COMMAND(FlashCheckRequest, FlashCommand, FlashCheck, false);
+VM_BOOL_RESPONSE(FlashCheckResponse, FlashCommand, FlashCheck);
+VM_BOOL_RESPONSE(FlashFormatResponse, FlashCommand, FlashFormat);
+VM_EMPTY_COMMAND(FlashListRequest, FlashCommand, FlashList, false);
+VM_BOOL_RESPONSE(FlashOpenResponse, FlashCommand, FlashOpen);
+VM_EMPTY_COMMAND(FlashCloseRequest, FlashCommand, FlashClose, false);
+VM_BOOL_RESPONSE(FlashCloseResponse, FlashCommand, FlashClose);
+VM_BOOL_RESPONSE(FlashSeekResponse, FlashCommand, FlashSeek);
+VM_BOOL_RESPONSE(FlashCreateResponse, FlashCommand, FlashCreate);
+VM_BOOL_RESPONSE(FlashWriteResponse, FlashCommand, FlashWrite);
 
 struct FlashStatusResponse final : CommandFaces<FlashStatusResponse, FlashCommand> {
   FlashStateType state = FLASH_STATE_OK;
@@ -105,7 +78,8 @@ struct FlashFormatRequest final : CommandFaces<FlashFormatRequest, FlashCommand>
 };
 
 // One file of a node's flash storage; times are Unix seconds.
-struct FlashFileItem {
+struct FlashFileItem : CommandRecord<FlashFileItem> {
+  static constexpr const char* kName = "FlashFileItem";
   std::wstring filename;
   uint32_t filesize = 0;
   uint32_t createTime = 0;
@@ -118,8 +92,6 @@ struct FlashFileItem {
   FlashFileItem(const std::wstring& filename, uint32_t filesize);
   FlashFileItem(const std::wstring& filename, uint32_t filesize, uint32_t createTime,
                 uint32_t accessTime, uint32_t modifyTime);
-  std::wstring ToString() const;
-  static const po::options_description GetOptionDescription();
   bool operator==(const FlashFileItem&) const = default;
 
   static const text::RecordText<FlashFileItem>& Text();

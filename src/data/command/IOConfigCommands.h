@@ -27,14 +27,7 @@ enum class IOMessageID : uint32_t {
 // The message within a common function; no common message is defined.
 enum class IOCommonMessageID : uint32_t {};
 
-struct IOConfigCommand : VelmoraCommand {
-  VelmoraCommandGroups GetGroup() const override { return VelmoraCommandGroups::IOConfig; }
-  ~IOConfigCommand() override = default;
-  IOConfigCommand(const IOConfigCommand&) = default;
-  IOConfigCommand(IOConfigCommand&&) = default;
-  IOConfigCommand& operator=(const IOConfigCommand&) = default;
-  IOConfigCommand& operator=(IOConfigCommand&&) = default;
-
+struct IOConfigCommand : GroupCommand<VelmoraCommandGroups::IOConfig> {
   // "modeID" and "messageID": every option set of the group holds them.
   static const po::options_description GetOptionDescription();
   // From the whole frame (length byte, group byte, the message's bytes).
@@ -44,8 +37,7 @@ struct IOConfigCommand : VelmoraCommand {
 
 protected:
   IOConfigCommand() = default;
-  IOConfigCommand(const uint8_t* /*data*/, uint32_t /*length*/) {}
-  explicit IOConfigCommand(const std::wstring& /*text*/) {}
+  using GroupCommand::GroupCommand;
 };
 
 // A message about one port in one mode.

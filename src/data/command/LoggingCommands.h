@@ -21,41 +21,16 @@ enum LoggingCommands : uint8_t {
   LoggingClose = 7,
 };
 
-struct LoggingCommand : VelmoraCommand {
-  VelmoraCommandGroups GetGroup() const override { return VelmoraCommandGroups::Logging; }
-  ~LoggingCommand() override = default;
-  LoggingCommand(const LoggingCommand&) = default;
-  LoggingCommand(LoggingCommand&&) = default;
-  LoggingCommand& operator=(const LoggingCommand&) = default;
-  LoggingCommand& operator=(LoggingCommand&&) = default;
+VM_TYPED_COMMAND_GROUP(LoggingCommand, Logging);
 
-  static std::wstring GetName(uint32_t type);
-  static CommandPtr Parse(const uint8_t* frame, uint32_t length);
-  static CommandPtr Parse(const std::wstring& containerText);
-
-protected:
-  LoggingCommand() = default;
-};
-
-#define VM_LOGGING_EMPTY(Class, TypeId)                                     \
-  struct Class final : EmptyCommand<Class, LoggingCommand, TypeId, false> { \
-    static constexpr const char* kName = #Class;                            \
-    using EmptyCommand::EmptyCommand;                                       \
-  }
-#define VM_LOGGING_BOOL(Class, TypeId)                               \
-  struct Class final : BoolResponse<Class, LoggingCommand, TypeId> { \
-    static constexpr const char* kName = #Class;                     \
-    using BoolResponse::BoolResponse;                                \
-  }
-
-VM_LOGGING_EMPTY(LoggingStartRequest, LoggingStart);
-VM_LOGGING_BOOL(LoggingStartResponse, LoggingStart);
-VM_LOGGING_EMPTY(LoggingStopRequest, LoggingStop);
-VM_LOGGING_BOOL(LoggingStopResponse, LoggingStop);
-VM_LOGGING_EMPTY(LoggingStateRequest, LoggingState);
-VM_LOGGING_BOOL(LoggingOpenResponse, LoggingOpen);
-VM_LOGGING_EMPTY(LoggingCloseRequest, LoggingClose);
-VM_LOGGING_BOOL(LoggingCloseResponse, LoggingClose);
+VM_EMPTY_COMMAND(LoggingStartRequest, LoggingCommand, LoggingStart, false);
+VM_BOOL_RESPONSE(LoggingStartResponse, LoggingCommand, LoggingStart);
+VM_EMPTY_COMMAND(LoggingStopRequest, LoggingCommand, LoggingStop, false);
+VM_BOOL_RESPONSE(LoggingStopResponse, LoggingCommand, LoggingStop);
+VM_EMPTY_COMMAND(LoggingStateRequest, LoggingCommand, LoggingState, false);
+VM_BOOL_RESPONSE(LoggingOpenResponse, LoggingCommand, LoggingOpen);
+VM_EMPTY_COMMAND(LoggingCloseRequest, LoggingCommand, LoggingClose, false);
+VM_BOOL_RESPONSE(LoggingCloseResponse, LoggingCommand, LoggingClose);
 
 struct LoggingGetFirstRequest final : CommandFaces<LoggingGetFirstRequest, LoggingCommand> {
   uint32_t searchType = 255;  // 0 frame number, 1 timestamp, 255 none

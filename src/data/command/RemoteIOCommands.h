@@ -16,37 +16,12 @@ enum RemoteIOCommands : uint8_t {
   RemoteIOgetADC = 4,
 };
 
-struct RemoteIOCommand : VelmoraCommand {
-  VelmoraCommandGroups GetGroup() const override { return VelmoraCommandGroups::RemoteIO; }
-  ~RemoteIOCommand() override = default;
-  RemoteIOCommand(const RemoteIOCommand&) = default;
-  RemoteIOCommand(RemoteIOCommand&&) = default;
-  RemoteIOCommand& operator=(const RemoteIOCommand&) = default;
-  RemoteIOCommand& operator=(RemoteIOCommand&&) = default;
+VM_TYPED_COMMAND_GROUP(RemoteIOCommand, RemoteIO);
 
-  static std::wstring GetName(uint32_t type);
-  static CommandPtr Parse(const uint8_t* frame, uint32_t length);
-  static CommandPtr Parse(const std::wstring& containerText);
-
-protected:
-  RemoteIOCommand() = default;
-};
-
-#define VM_REMOTEIO_EMPTY(Class, TypeId)                                     \
-  struct Class final : EmptyCommand<Class, RemoteIOCommand, TypeId, false> { \
-    static constexpr const char* kName = #Class;                             \
-    using EmptyCommand::EmptyCommand;                                        \
-  }
-#define VM_REMOTEIO_BOOL(Class, TypeId)                               \
-  struct Class final : BoolResponse<Class, RemoteIOCommand, TypeId> { \
-    static constexpr const char* kName = #Class;                      \
-    using BoolResponse::BoolResponse;                                 \
-  }
-
-VM_REMOTEIO_BOOL(RemoteIOportResponse, RemoteIOport);
-VM_REMOTEIO_BOOL(RemoteIOsetResponse, RemoteIOset);
-VM_REMOTEIO_EMPTY(RemoteIOgetRequest, RemoteIOget);
-VM_REMOTEIO_EMPTY(RemoteIOgetADCRequest, RemoteIOgetADC);
+VM_BOOL_RESPONSE(RemoteIOportResponse, RemoteIOCommand, RemoteIOport);
+VM_BOOL_RESPONSE(RemoteIOsetResponse, RemoteIOCommand, RemoteIOset);
+VM_EMPTY_COMMAND(RemoteIOgetRequest, RemoteIOCommand, RemoteIOget, false);
+VM_EMPTY_COMMAND(RemoteIOgetADCRequest, RemoteIOCommand, RemoteIOgetADC, false);
 
 // Pin settings: 0 keep, 1 output, 2 input, 3 ADC; entry i is pin i. Only the
 // eight pins of the payload are sent, each setting cut to its two bits.

@@ -92,11 +92,7 @@ TimedEvent::TimedEvent(const uint8_t* data, uint32_t length) {
   eventChannel = in.U8();
 }
 
-TimedEvent::TimedEvent(const std::wstring& text) {
-  const text::ParsedText parsed =
-      command::ParseMessageText(text, Text().Description(), "TimedEvent");
-  Text().Read(parsed, *this);
-}
+TimedEvent::TimedEvent(const std::wstring& text) { FromText(text); }
 
 const text::RecordText<TimedEvent>& TimedEvent::Text() {
   using R = TimedEvent;
@@ -128,14 +124,6 @@ void TimedEvent::Encode(ByteWriter& out) const {
   out.U32(lastEventTimestamp);
   out.U8(eventChannel);
 }
-
-std::wstring TimedEvent::ToString() const {
-  text::TextBuilder b(L"TimedEvent");
-  Text().Write(b, *this);
-  return b.Str();
-}
-
-const po::options_description TimedEvent::GetOptionDescription() { return Text().Description(); }
 
 // --- ChannelAction ------------------------------------------------------------------
 
@@ -231,14 +219,6 @@ void ChannelAction::Encode(ByteWriter& out) const {
   out.Write(action);
 }
 
-std::wstring ChannelAction::ToString() const {
-  text::TextBuilder b(L"ChannelAction");
-  Text().Write(b, *this);
-  return b.Str();
-}
-
-const po::options_description ChannelAction::GetOptionDescription() { return Text().Description(); }
-
 // --- SchedulerCommand -------------------------------------------------------------
 
 SchedulerCommand::SchedulerCommand(const uint8_t* data, uint32_t length) {
@@ -302,6 +282,14 @@ CommandPtr SchedulerCommand::Parse(const std::wstring& containerText) {
   return c.response ? f->responseFromText(c.command) : f->requestFromText(c.command);
 }
 
+// The constructors of a message built on a shared template: the template's
+// (identifier byte, "subtype"), then the message's own fields.
+#define VM_SCHEDULER_SOURCE_CONSTRUCTORS(Class, Base)                       \
+  Class::Class(const uint8_t* data, uint32_t length) : Base(data, length) { \
+    FromBytes(data, length);                                                \
+  }                                                                         \
+  Class::Class(const std::wstring& text) : Base(text) { FromText(text); }
+
 // --- timed-event messages ------------------------------------------------------------
 
 namespace {
@@ -311,32 +299,6 @@ std::wstring Required(const text::ParsedText& p, const char* key) {
   return p.Get<std::wstring>(key);
 }
 }  // namespace
-
-const text::RecordText<SchedulerTimedEventAddItemRequest>&
-SchedulerTimedEventAddItemRequest::Text() {
-  using R = SchedulerTimedEventAddItemRequest;
-  static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
-    f.AddCustom(
-        [](text::OptionSet& o) { o.AddOptional<std::wstring>("timedEvent", "TimedEvent item"); },
-        [](const text::ParsedText& p, R& r) {
-          r.timedEvent = TimedEvent(Required(p, "timedEvent"));
-        },
-        [](text::TextBuilder& b, const R& r) {
-          b.AddNested("timedEvent", r.timedEvent.ToString());
-        });
-    return f;
-  }();
-  return f;
-}
-void SchedulerTimedEventAddItemRequest::Decode(ByteReader& in) {
-  in.Skip(1);
-  timedEvent = TimedEvent(in.Current(), static_cast<uint32_t>(in.Remaining()));
-}
-void SchedulerTimedEventAddItemRequest::Encode(ByteWriter& out) const {
-  SchedulerCommand::Encode(out);
-  timedEvent.Encode(out);
-}
 
 const text::RecordText<SchedulerTimedEventGetAllResponse>&
 SchedulerTimedEventGetAllResponse::Text() {
@@ -368,6 +330,40 @@ void SchedulerTimedEventGetAllResponse::Encode(ByteWriter& out) const {
     e.Encode(out);
   }
 }
+
+template <class D, class Family, class Record, uint8_t Subtype>
+const text::RecordText<D>& SchedulerRecordRequest<D, Family, Record, Subtype>::Text() {
+  static const text::RecordText<D> f = [] {
+    text::RecordText<D> f = SchedulerCommand::MessageText<D>();
+    f.AddCustom(
+        [](text::OptionSet& o) {
+          static const std::string help = std::string(Record::kName) + " item";
+          o.AddOptional<std::wstring>(D::kRecordKey, help.c_str());
+        },
+        [](const text::ParsedText& p, D& r) { r.*D::kRecord = Record(Required(p, D::kRecordKey)); },
+        [](text::TextBuilder& b, const D& r) {
+          b.AddNested(D::kRecordKey, (r.*D::kRecord).ToString());
+        });
+    return f;
+  }();
+  return f;
+}
+template <class D, class Family, class Record, uint8_t Subtype>
+void SchedulerRecordRequest<D, Family, Record, Subtype>::Decode(ByteReader& in) {
+  in.Skip(1);
+  static_cast<D&>(*this).*D::kRecord = Record(in.Current(), static_cast<uint32_t>(in.Remaining()));
+}
+template <class D, class Family, class Record, uint8_t Subtype>
+void SchedulerRecordRequest<D, Family, Record, Subtype>::Encode(ByteWriter& out) const {
+  SchedulerCommand::Encode(out);
+  (static_cast<const D&>(*this).*D::kRecord).Encode(out);
+}
+
+template struct SchedulerRecordRequest<SchedulerTimedEventAddItemRequest,
+                                       SchedulerTimedEventRequest, TimedEvent,
+                                       SchedulerTimedEventAddItem>;
+template struct SchedulerRecordRequest<SchedulerActionAddChannelRequest, SchedulerActionRequest,
+                                       ChannelAction, SchedulerActionAddChannel>;
 
 template <class D>
 const text::RecordText<D>& SchedulerTimedEventItemResponse<D>::Text() {
@@ -418,53 +414,12 @@ void SchedulerTimedEventItemResponse<D>::Encode(ByteWriter& out) const {
 template struct SchedulerTimedEventItemResponse<SchedulerTimedEventGetLastResponse>;
 template struct SchedulerTimedEventItemResponse<SchedulerTimedEventGetNextResponse>;
 
-SchedulerTimedEventGetLastResponse::SchedulerTimedEventGetLastResponse(const uint8_t* data,
-                                                                       uint32_t length)
-    : SchedulerTimedEventItemResponse(data, length) {
-  FromBytes(data, length);
-}
-SchedulerTimedEventGetLastResponse::SchedulerTimedEventGetLastResponse(const std::wstring& text)
-    : SchedulerTimedEventItemResponse(text) {
-  FromText(text);
-}
-SchedulerTimedEventGetNextResponse::SchedulerTimedEventGetNextResponse(const uint8_t* data,
-                                                                       uint32_t length)
-    : SchedulerTimedEventItemResponse(data, length) {
-  FromBytes(data, length);
-}
-SchedulerTimedEventGetNextResponse::SchedulerTimedEventGetNextResponse(const std::wstring& text)
-    : SchedulerTimedEventItemResponse(text) {
-  FromText(text);
-}
+VM_SCHEDULER_SOURCE_CONSTRUCTORS(SchedulerTimedEventGetLastResponse,
+                                 SchedulerTimedEventItemResponse)
+VM_SCHEDULER_SOURCE_CONSTRUCTORS(SchedulerTimedEventGetNextResponse,
+                                 SchedulerTimedEventItemResponse)
 
 // --- channel-action messages ------------------------------------------------------------
-
-const text::RecordText<SchedulerActionAddChannelRequest>& SchedulerActionAddChannelRequest::Text() {
-  using R = SchedulerActionAddChannelRequest;
-  static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
-    f.AddCustom(
-        [](text::OptionSet& o) {
-          o.AddOptional<std::wstring>("channelAction", "ChannelAction item");
-        },
-        [](const text::ParsedText& p, R& r) {
-          r.channelAction = ChannelAction(Required(p, "channelAction"));
-        },
-        [](text::TextBuilder& b, const R& r) {
-          b.AddNested("channelAction", r.channelAction.ToString());
-        });
-    return f;
-  }();
-  return f;
-}
-void SchedulerActionAddChannelRequest::Decode(ByteReader& in) {
-  in.Skip(1);
-  channelAction = ChannelAction(in.Current(), static_cast<uint32_t>(in.Remaining()));
-}
-void SchedulerActionAddChannelRequest::Encode(ByteWriter& out) const {
-  SchedulerCommand::Encode(out);
-  channelAction.Encode(out);
-}
 
 template <class D, uint8_t Subtype>
 const text::RecordText<D>& SchedulerActionChannelRequest<D, Subtype>::Text() {
@@ -496,24 +451,8 @@ template struct SchedulerActionChannelRequest<SchedulerActionGetChannelRequest,
 template struct SchedulerActionChannelRequest<SchedulerActionDeleteChannelRequest,
                                               SchedulerActionDeleteChannel>;
 
-SchedulerActionGetChannelRequest::SchedulerActionGetChannelRequest(const uint8_t* data,
-                                                                   uint32_t length)
-    : SchedulerActionChannelRequest(data, length) {
-  FromBytes(data, length);
-}
-SchedulerActionGetChannelRequest::SchedulerActionGetChannelRequest(const std::wstring& text)
-    : SchedulerActionChannelRequest(text) {
-  FromText(text);
-}
-SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(const uint8_t* data,
-                                                                         uint32_t length)
-    : SchedulerActionChannelRequest(data, length) {
-  FromBytes(data, length);
-}
-SchedulerActionDeleteChannelRequest::SchedulerActionDeleteChannelRequest(const std::wstring& text)
-    : SchedulerActionChannelRequest(text) {
-  FromText(text);
-}
+VM_SCHEDULER_SOURCE_CONSTRUCTORS(SchedulerActionGetChannelRequest, SchedulerActionChannelRequest)
+VM_SCHEDULER_SOURCE_CONSTRUCTORS(SchedulerActionDeleteChannelRequest, SchedulerActionChannelRequest)
 
 const text::RecordText<SchedulerActionGetChannelResponse>&
 SchedulerActionGetChannelResponse::Text() {
@@ -608,5 +547,7 @@ void SchedulerActionGetChannelListResponse::Encode(ByteWriter& out) const {
   SchedulerCommand::Encode(out);
   out.Write(channelNumbers);
 }
+
+#undef VM_SCHEDULER_SOURCE_CONSTRUCTORS
 
 }  // namespace velmora

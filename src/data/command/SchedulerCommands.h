@@ -22,7 +22,8 @@ namespace velmora {
 
 // One timed event: fires `eventChannel` first at `firstEventTimestamp`, then
 // at the recurrence until `lastEventTimestamp` (Unix seconds). 11 bytes.
-struct TimedEvent {
+struct TimedEvent : CommandRecord<TimedEvent> {
+  static constexpr const char* kName = "TimedEvent";
   static constexpr uint32_t kSize = 11;
 
   uint8_t intervalRecurrence = 0;  // 0 single, 1 minute, 2 hour, 3 day, 4 week, 5 month, 6 year
@@ -39,8 +40,6 @@ struct TimedEvent {
   // Writes the 11 bytes (the recurrence cut to its 4 bits); returns 11.
   uint32_t GetBytes(uint8_t* out) const;
   void Encode(ByteWriter& out) const;
-  std::wstring ToString() const;
-  static const po::options_description GetOptionDescription();
 
   static const text::RecordText<TimedEvent>& Text();
 };
@@ -48,7 +47,8 @@ struct TimedEvent {
 // One action of an event channel. On the wire: a 16-bit total length, the
 // channel, the flags, the time offset, the address, the name (UTF-8, ended by
 // a zero byte) and the action bytes.
-struct ChannelAction {
+struct ChannelAction : CommandRecord<ChannelAction> {
+  static constexpr const char* kName = "ChannelAction";
   static constexpr uint32_t kFixedSize = 11;    // everything but the name and action bytes
   static constexpr uint32_t kMaxSize = 0xFFFF;  // what the length field can say
   static constexpr uint16_t kLocalAddress = 0xFFF8;
@@ -75,21 +75,12 @@ struct ChannelAction {
   // The record in a vector of its own size (throws as GetBytes does).
   std::vector<uint8_t> Encoded() const;
   void Encode(ByteWriter& out) const;
-  std::wstring ToString() const;
-  static const po::options_description GetOptionDescription();
 
   static const text::RecordText<ChannelAction>& Text();
 };
 
-struct SchedulerCommand : VelmoraCommand {
+struct SchedulerCommand : GroupCommand<VelmoraCommandGroups::Scheduler> {
   uint8_t subtype = 0;  // the command within the family; 6 bits on the wire
-
-  VelmoraCommandGroups GetGroup() const override { return VelmoraCommandGroups::Scheduler; }
-  ~SchedulerCommand() override = default;
-  SchedulerCommand(const SchedulerCommand&) = default;
-  SchedulerCommand(SchedulerCommand&&) = default;
-  SchedulerCommand& operator=(const SchedulerCommand&) = default;
-  SchedulerCommand& operator=(SchedulerCommand&&) = default;
 
   // From the whole frame (length byte, group byte, the message's bytes).
   static CommandPtr Parse(const uint8_t* frame, uint32_t length);
@@ -152,15 +143,32 @@ protected:
 
 // Constructors from bytes and text of a message: the family base first
 // (identifier byte, "subtype"), then the message's own fields.
-#define VM_SCHEDULER_FACES(Class)                                                         \
-  static constexpr const char* kName = #Class;                                            \
-  Class(const uint8_t* data, uint32_t length) : CommandFaces(data, length) {              \
-    this->FromBytes(data, length);                                                        \
-  }                                                                                       \
-  explicit Class(const std::wstring& text) : CommandFaces(text) { this->FromText(text); } \
-  static const ::velmora::text::RecordText<Class>& Text();                                \
-  void Decode(::velmora::ByteReader& in);                                                 \
+#define VM_SCHEDULER_FACES(Class)                          \
+  VM_SCHEDULER_CONSTRUCTORS(Class, CommandFaces);          \
+  static const ::velmora::text::RecordText<Class>& Text(); \
+  void Decode(::velmora::ByteReader& in);                  \
   void Encode(::velmora::ByteWriter& out) const override
+// The same constructors on the direct base `Base`.
+#define VM_SCHEDULER_CONSTRUCTORS(Class, Base)                       \
+  static constexpr const char* kName = #Class;                       \
+  Class(const uint8_t* data, uint32_t length) : Base(data, length) { \
+    this->FromBytes(data, length);                                   \
+  }                                                                  \
+  explicit Class(const std::wstring& text) : Base(text) { this->FromText(text); }
+
+// A request that carries one record (the event to add, the channel action to
+// add) behind its identifier byte. D holds the record as D::kRecord under the
+// key D::kRecordKey.
+template <class D, class Family, class Record, uint8_t Subtype>
+struct SchedulerRecordRequest : CommandFaces<D, Family> {
+  SchedulerRecordRequest() : CommandFaces<D, Family>(Subtype) {}
+  static const text::RecordText<D>& Text();
+  void Decode(ByteReader& in);
+  void Encode(ByteWriter& out) const override;
+
+protected:
+  using CommandFaces<D, Family>::CommandFaces;
+};
 
 // A request that is its identifier byte alone.
 template <class D, class Family, uint8_t Subtype>
@@ -206,6 +214,14 @@ struct SchedulerResultResponse : Family, BoolValue {
   }
 };
 
+// The name and constructors of a message built on a shared template; they are
+// defined in the source (VM_SCHEDULER_CONSTRUCTORS), where its log lines name
+// the message's constructor.
+#define VM_SCHEDULER_SHARED_FACES(Class)       \
+  static constexpr const char* kName = #Class; \
+  Class(const uint8_t* data, uint32_t length); \
+  explicit Class(const std::wstring& text)
+
 #define VM_SCHEDULER_REQUEST(Class, Family, Subtype)                        \
   struct Class final : SchedulerIdentifierRequest<Class, Family, Subtype> { \
     static constexpr const char* kName = #Class;                            \
@@ -228,10 +244,13 @@ enum SchedulerTimedEventCommands : uint8_t {
 };
 
 struct SchedulerTimedEventAddItemRequest final
-    : CommandFaces<SchedulerTimedEventAddItemRequest, SchedulerTimedEventRequest> {
+    : SchedulerRecordRequest<SchedulerTimedEventAddItemRequest, SchedulerTimedEventRequest,
+                             TimedEvent, SchedulerTimedEventAddItem> {
   TimedEvent timedEvent;
-  SchedulerTimedEventAddItemRequest() : CommandFaces(SchedulerTimedEventAddItem) {}
-  VM_SCHEDULER_FACES(SchedulerTimedEventAddItemRequest);
+  static constexpr auto kRecord = &SchedulerTimedEventAddItemRequest::timedEvent;
+  static constexpr const char* kRecordKey = "timedEvent";
+  SchedulerTimedEventAddItemRequest() = default;
+  VM_SCHEDULER_CONSTRUCTORS(SchedulerTimedEventAddItemRequest, SchedulerRecordRequest);
 };
 VM_SCHEDULER_RESULT(SchedulerTimedEventAddItemResponse, SchedulerTimedEventResponse);
 
@@ -264,15 +283,11 @@ protected:
 
 struct SchedulerTimedEventGetLastResponse final
     : SchedulerTimedEventItemResponse<SchedulerTimedEventGetLastResponse> {
-  static constexpr const char* kName = "SchedulerTimedEventGetLastResponse";
-  SchedulerTimedEventGetLastResponse(const uint8_t* data, uint32_t length);
-  explicit SchedulerTimedEventGetLastResponse(const std::wstring& text);
+  VM_SCHEDULER_SHARED_FACES(SchedulerTimedEventGetLastResponse);
 };
 struct SchedulerTimedEventGetNextResponse final
     : SchedulerTimedEventItemResponse<SchedulerTimedEventGetNextResponse> {
-  static constexpr const char* kName = "SchedulerTimedEventGetNextResponse";
-  SchedulerTimedEventGetNextResponse(const uint8_t* data, uint32_t length);
-  explicit SchedulerTimedEventGetNextResponse(const std::wstring& text);
+  VM_SCHEDULER_SHARED_FACES(SchedulerTimedEventGetNextResponse);
 };
 
 VM_SCHEDULER_REQUEST(SchedulerTimedEventClearRequest, SchedulerTimedEventRequest,
@@ -291,10 +306,13 @@ enum SchedulerActionCommands : uint8_t {
 };
 
 struct SchedulerActionAddChannelRequest final
-    : CommandFaces<SchedulerActionAddChannelRequest, SchedulerActionRequest> {
+    : SchedulerRecordRequest<SchedulerActionAddChannelRequest, SchedulerActionRequest,
+                             ChannelAction, SchedulerActionAddChannel> {
   ChannelAction channelAction;
-  SchedulerActionAddChannelRequest() : CommandFaces(SchedulerActionAddChannel) {}
-  VM_SCHEDULER_FACES(SchedulerActionAddChannelRequest);
+  static constexpr auto kRecord = &SchedulerActionAddChannelRequest::channelAction;
+  static constexpr const char* kRecordKey = "channelAction";
+  SchedulerActionAddChannelRequest() = default;
+  VM_SCHEDULER_CONSTRUCTORS(SchedulerActionAddChannelRequest, SchedulerRecordRequest);
 };
 VM_SCHEDULER_RESULT(SchedulerActionAddChannelResponse, SchedulerActionResponse);
 
@@ -313,10 +331,8 @@ protected:
 
 struct SchedulerActionGetChannelRequest final
     : SchedulerActionChannelRequest<SchedulerActionGetChannelRequest, SchedulerActionGetChannel> {
-  static constexpr const char* kName = "SchedulerActionGetChannelRequest";
+  VM_SCHEDULER_SHARED_FACES(SchedulerActionGetChannelRequest);
   SchedulerActionGetChannelRequest() = default;
-  SchedulerActionGetChannelRequest(const uint8_t* data, uint32_t length);
-  explicit SchedulerActionGetChannelRequest(const std::wstring& text);
 };
 struct SchedulerActionGetChannelResponse final
     : CommandFaces<SchedulerActionGetChannelResponse, SchedulerActionResponse> {
@@ -337,10 +353,8 @@ struct SchedulerActionGetActiveChannelResponse final
 struct SchedulerActionDeleteChannelRequest final
     : SchedulerActionChannelRequest<SchedulerActionDeleteChannelRequest,
                                     SchedulerActionDeleteChannel> {
-  static constexpr const char* kName = "SchedulerActionDeleteChannelRequest";
+  VM_SCHEDULER_SHARED_FACES(SchedulerActionDeleteChannelRequest);
   SchedulerActionDeleteChannelRequest() = default;
-  SchedulerActionDeleteChannelRequest(const uint8_t* data, uint32_t length);
-  explicit SchedulerActionDeleteChannelRequest(const std::wstring& text);
 };
 VM_SCHEDULER_RESULT(SchedulerActionDeleteChannelResponse, SchedulerActionResponse);
 
@@ -356,6 +370,8 @@ VM_SCHEDULER_REQUEST(SchedulerActionClearRequest, SchedulerActionRequest, Schedu
 VM_SCHEDULER_RESULT(SchedulerActionClearResponse, SchedulerActionResponse);
 
 #undef VM_SCHEDULER_FACES
+#undef VM_SCHEDULER_CONSTRUCTORS
+#undef VM_SCHEDULER_SHARED_FACES
 #undef VM_SCHEDULER_REQUEST
 #undef VM_SCHEDULER_RESULT
 

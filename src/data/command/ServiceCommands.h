@@ -31,23 +31,7 @@ enum ServiceCommands : uint8_t {
   ServiceStatusMeasurementID = 15,
 };
 
-struct ServiceCommand : VelmoraCommand {
-  VelmoraCommandGroups GetGroup() const override { return VelmoraCommandGroups::Service; }
-  ~ServiceCommand() override = default;
-  ServiceCommand(const ServiceCommand&) = default;
-  ServiceCommand(ServiceCommand&&) = default;
-  ServiceCommand& operator=(const ServiceCommand&) = default;
-  ServiceCommand& operator=(ServiceCommand&&) = default;
-
-  static std::wstring GetName(uint32_t type);
-  static CommandPtr Parse(const uint8_t* frame, uint32_t length);
-  static CommandPtr Parse(const std::wstring& containerText);
-
-protected:
-  ServiceCommand() = default;
-  ServiceCommand(const uint8_t* data, uint32_t length) : VelmoraCommand(data, length) {}
-  explicit ServiceCommand(const std::wstring& text) : VelmoraCommand(text) {}
-};
+VM_TYPED_COMMAND_GROUP(ServiceCommand, Service);
 
 // A 32-bit Unix time in seconds (UTC).
 struct RTCValue {
@@ -90,16 +74,6 @@ struct RTCCommand : ServiceCommand, RTCValue {
   }
 };
 
-#define VM_SERVICE_EMPTY(Class, TypeId, Response)                              \
-  struct Class final : EmptyCommand<Class, ServiceCommand, TypeId, Response> { \
-    static constexpr const char* kName = #Class;                               \
-    using EmptyCommand::EmptyCommand;                                          \
-  }
-#define VM_SERVICE_BOOL(Class, TypeId)                               \
-  struct Class final : BoolResponse<Class, ServiceCommand, TypeId> { \
-    static constexpr const char* kName = #Class;                     \
-    using BoolResponse::BoolResponse;                                \
-  }
 #define VM_SERVICE_RTC(Class, TypeId, Response)              \
   struct Class final : RTCCommand<Class, TypeId, Response> { \
     static constexpr const char* kName = #Class;             \
@@ -107,25 +81,26 @@ struct RTCCommand : ServiceCommand, RTCValue {
   }
 
 VM_SERVICE_RTC(ServiceSetRTCRequest, ServiceSetRTC, false);
-VM_SERVICE_BOOL(ServiceSetRTCResponse, ServiceSetRTC);
-VM_SERVICE_EMPTY(ServiceGetRTCRequest, ServiceGetRTC, false);
+VM_BOOL_RESPONSE(ServiceSetRTCResponse, ServiceCommand, ServiceSetRTC);
+VM_EMPTY_COMMAND(ServiceGetRTCRequest, ServiceCommand, ServiceGetRTC, false);
 VM_SERVICE_RTC(ServiceGetRTCResponse, ServiceGetRTC, true);
-VM_SERVICE_EMPTY(ServiceGetUptimeRequest, ServiceGetUptime, false);
+VM_EMPTY_COMMAND(ServiceGetUptimeRequest, ServiceCommand, ServiceGetUptime, false);
 VM_SERVICE_RTC(ServiceGetUptimeResponse, ServiceGetUptime, true);
-VM_SERVICE_EMPTY(ServiceStoreConfigRequest, ServiceStoreConfig, false);
-VM_SERVICE_BOOL(ServiceStoreConfigResponse, ServiceStoreConfig);
-VM_SERVICE_EMPTY(ServiceRestoreConfigRequest, ServiceRestoreConfig, false);
-VM_SERVICE_BOOL(ServiceRestoreConfigResponse, ServiceRestoreConfig);
-VM_SERVICE_BOOL(ServiceSendEventResponse, ServiceSendEvent);
-VM_SERVICE_BOOL(ServiceRadioResponse, ServiceRadio);
-VM_SERVICE_EMPTY(ServicePowerDownRequest, ServicePowerDown, false);
-VM_SERVICE_BOOL(ServicePowerDownResponse, ServicePowerDown);
-VM_SERVICE_EMPTY(ServiceRebootRequest, ServiceReboot, false);
-VM_SERVICE_BOOL(ServiceRebootResponse, ServiceReboot);
-VM_SERVICE_BOOL(ServiceSetOperatingModeResponse, ServiceSetOperatingMode);
-VM_SERVICE_EMPTY(ServiceGetOperatingModeRequest, ServiceGetOperatingMode, false);
-VM_SERVICE_EMPTY(ServiceGetOperatingModeLevelsRequest, ServiceGetOperatingModeLevels, false);
-VM_SERVICE_BOOL(ServiceSetTimeZoneResponse, ServiceSetTimeZone);
+VM_EMPTY_COMMAND(ServiceStoreConfigRequest, ServiceCommand, ServiceStoreConfig, false);
+VM_BOOL_RESPONSE(ServiceStoreConfigResponse, ServiceCommand, ServiceStoreConfig);
+VM_EMPTY_COMMAND(ServiceRestoreConfigRequest, ServiceCommand, ServiceRestoreConfig, false);
+VM_BOOL_RESPONSE(ServiceRestoreConfigResponse, ServiceCommand, ServiceRestoreConfig);
+VM_BOOL_RESPONSE(ServiceSendEventResponse, ServiceCommand, ServiceSendEvent);
+VM_BOOL_RESPONSE(ServiceRadioResponse, ServiceCommand, ServiceRadio);
+VM_EMPTY_COMMAND(ServicePowerDownRequest, ServiceCommand, ServicePowerDown, false);
+VM_BOOL_RESPONSE(ServicePowerDownResponse, ServiceCommand, ServicePowerDown);
+VM_EMPTY_COMMAND(ServiceRebootRequest, ServiceCommand, ServiceReboot, false);
+VM_BOOL_RESPONSE(ServiceRebootResponse, ServiceCommand, ServiceReboot);
+VM_BOOL_RESPONSE(ServiceSetOperatingModeResponse, ServiceCommand, ServiceSetOperatingMode);
+VM_EMPTY_COMMAND(ServiceGetOperatingModeRequest, ServiceCommand, ServiceGetOperatingMode, false);
+VM_EMPTY_COMMAND(ServiceGetOperatingModeLevelsRequest, ServiceCommand,
+                 ServiceGetOperatingModeLevels, false);
+VM_BOOL_RESPONSE(ServiceSetTimeZoneResponse, ServiceCommand, ServiceSetTimeZone);
 
 struct ServiceSendEventRequest final : CommandFaces<ServiceSendEventRequest, ServiceCommand> {
   uint8_t sampler = 0;

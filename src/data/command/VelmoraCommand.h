@@ -63,6 +63,35 @@ protected:
 
 using CommandPtr = std::shared_ptr<VelmoraCommand>;
 
+// The base of the messages of one group: the group, and copies allowed.
+template <VelmoraCommandGroups Group>
+struct GroupCommand : VelmoraCommand {
+  VelmoraCommandGroups GetGroup() const override { return Group; }
+  ~GroupCommand() override = default;
+  GroupCommand(const GroupCommand&) = default;
+  GroupCommand(GroupCommand&&) = default;
+  GroupCommand& operator=(const GroupCommand&) = default;
+  GroupCommand& operator=(GroupCommand&&) = default;
+
+protected:
+  GroupCommand() = default;
+  using VelmoraCommand::VelmoraCommand;
+};
+
+// Declares the base of a group whose frames carry a type byte (TypedGroup):
+// the group's name of a type and its parsers. They are defined in the group's
+// own source, so that the lines their parsers log name the group's Parse.
+#define VM_TYPED_COMMAND_GROUP(Class, Group)                                       \
+  struct Class : ::velmora::GroupCommand<::velmora::VelmoraCommandGroups::Group> { \
+    static std::wstring GetName(uint32_t type);                                    \
+    static ::velmora::CommandPtr Parse(const uint8_t* frame, uint32_t length);     \
+    static ::velmora::CommandPtr Parse(const std::wstring& containerText);         \
+                                                                                   \
+  protected:                                                                       \
+    Class() = default;                                                             \
+    using GroupCommand::GroupCommand;                                              \
+  }
+
 namespace command {
 
 // Parses a message's own text against its option set, logging (threshold -1,
@@ -108,6 +137,34 @@ protected:
   static const text::RecordText<BoolValue>& Text();
 };
 
+namespace command {
+// "<D::kName> --key=value ...": the text of a record or message D (D::kName,
+// D::Text()).
+template <class D>
+std::wstring RecordString(const D& r) {
+  text::TextBuilder b(std::wstring(D::kName, D::kName + std::char_traits<char>::length(D::kName)));
+  D::Text().Write(b, r);
+  return b.Str();
+}
+}  // namespace command
+
+// The text faces of a record that messages carry (a file item, a timed
+// event...). D provides kName and Text(); its text constructor calls
+// FromText, which then is where its log lines come from.
+template <class D>
+struct CommandRecord {
+  std::wstring ToString() const { return command::RecordString(static_cast<const D&>(*this)); }
+  static const po::options_description GetOptionDescription() { return D::Text().Description(); }
+  bool operator==(const CommandRecord&) const = default;
+
+protected:
+  void FromText(const std::wstring& text,
+                std::source_location constructor = std::source_location::current()) {
+    D::Text().Read(command::ParseMessageText(text, D::Text().Description(), D::kName, constructor),
+                   static_cast<D&>(*this));
+  }
+};
+
 // Faces of a message class D of group base G. D provides:
 //   static constexpr const char* kName;            the class name
 //   static const text::RecordText<D>& Text();           its options, in text order
@@ -119,11 +176,7 @@ protected:
 // instead and logs at `constructor`.
 template <class D, class G>
 struct CommandFaces : G {
-  std::wstring ToString() const override {
-    text::TextBuilder b(Wide(D::kName));
-    D::Text().Write(b, Self());
-    return b.Str();
-  }
+  std::wstring ToString() const override { return command::RecordString(Self()); }
   static const po::options_description GetOptionDescription() { return D::Text().Description(); }
 
 protected:
@@ -143,9 +196,6 @@ protected:
     const text::ParsedText parsed =
         command::ParseMessageText(text, D::Text().Description(), D::kName, constructor);
     D::Text().Read(parsed, Self());
-  }
-  static std::wstring Wide(const char* s) {
-    return std::wstring(s, s + std::char_traits<char>::length(s));
   }
   static std::string Caption() { return std::string("Allowed ") + D::kName + " options"; }
 
@@ -207,6 +257,19 @@ struct BoolResponse : G, BoolValue {
     return set.Description();
   }
 };
+
+// A message of group base `Group` without payload or options, and a response
+// that carries only the plain one-byte result: one line per message class.
+#define VM_EMPTY_COMMAND(Class, Group, TypeId, Response)                         \
+  struct Class final : ::velmora::EmptyCommand<Class, Group, TypeId, Response> { \
+    static constexpr const char* kName = #Class;                                 \
+    using EmptyCommand::EmptyCommand;                                            \
+  }
+#define VM_BOOL_RESPONSE(Class, Group, TypeId)                         \
+  struct Class final : ::velmora::BoolResponse<Class, Group, TypeId> { \
+    static constexpr const char* kName = #Class;                       \
+    using BoolResponse::BoolResponse;                                  \
+  }
 
 // One type of a group with a type byte: how its request and response are
 // built from payload bytes and from their own text.

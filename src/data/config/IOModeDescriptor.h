@@ -56,40 +56,32 @@ protected:
   void SetDescrLength(IOModeID mode) { descrLength = IOModeDescrLength(mode); }
 };
 
-struct IOModeDescriptorADC : IOModeDescriptor {
-  IOModeDescriptorADC();
-  IOModeDescriptorADC(const uint8_t* data, unsigned length);
-  explicit IOModeDescriptorADC(const std::wstring& text);
+// The constructors and faces every mode class declares (defined in the source
+// by VM_IO_BARE_MODE or VM_IO_MODE_KIND): built with its own mode, from bytes,
+// from text.
+#define VM_IO_MODE_MEMBERS(Kind)               \
+  Kind();                                      \
+  Kind(const uint8_t* data, unsigned length);  \
+  explicit Kind(const std::wstring& text);     \
+  void Encode(ByteWriter& out) const override; \
+  std::wstring ToString() const override;      \
+  static const boost::program_options::options_description& GetOptionDescription()
 
-  void Encode(ByteWriter& out) const override;  // writes nothing
-  std::wstring ToString() const override;
-  std::wstring ToSimpleString() const override { return {}; }
-  static const boost::program_options::options_description& GetOptionDescription();
+// ADC and DAC write nothing and have no summary (the base's).
+struct IOModeDescriptorADC : IOModeDescriptor {
+  VM_IO_MODE_MEMBERS(IOModeDescriptorADC);
 };
 
 struct IOModeDescriptorDAC : IOModeDescriptor {
-  IOModeDescriptorDAC();
-  IOModeDescriptorDAC(const uint8_t* data, unsigned length);
-  explicit IOModeDescriptorDAC(const std::wstring& text);
-
-  void Encode(ByteWriter& out) const override;  // writes nothing
-  std::wstring ToString() const override;
-  std::wstring ToSimpleString() const override { return {}; }
-  static const boost::program_options::options_description& GetOptionDescription();
+  VM_IO_MODE_MEMBERS(IOModeDescriptorDAC);
 };
 
 struct IOModeDescriptorSync : IOModeDescriptor {
   float syncFreq = 0;    // Hz
   float phaseShift = 0;  // s
 
-  IOModeDescriptorSync();
-  IOModeDescriptorSync(const uint8_t* data, unsigned length);
-  explicit IOModeDescriptorSync(const std::wstring& text);
-
-  void Encode(ByteWriter& out) const override;
-  std::wstring ToString() const override;
+  VM_IO_MODE_MEMBERS(IOModeDescriptorSync);
   std::wstring ToSimpleString() const override;
-  static const boost::program_options::options_description& GetOptionDescription();
 };
 
 struct IOModeDescriptorTriggerInput : IOModeDescriptor {
@@ -100,14 +92,8 @@ struct IOModeDescriptorTriggerInput : IOModeDescriptor {
   bool resetFrameCounter = false;
   bool sendTimestampMessage = true;
 
-  IOModeDescriptorTriggerInput();
-  IOModeDescriptorTriggerInput(const uint8_t* data, unsigned length);
-  explicit IOModeDescriptorTriggerInput(const std::wstring& text);
-
-  void Encode(ByteWriter& out) const override;
-  std::wstring ToString() const override;
+  VM_IO_MODE_MEMBERS(IOModeDescriptorTriggerInput);
   std::wstring ToSimpleString() const override;
-  static const boost::program_options::options_description& GetOptionDescription();
 };
 
 struct IOModeDescriptorTriggerOutput : IOModeDescriptor {
@@ -119,14 +105,8 @@ struct IOModeDescriptorTriggerOutput : IOModeDescriptor {
   bool levelResetStopLogging = true;  // level triggers only
   bool levelResetGPIOReset = false;   // level triggers only
 
-  IOModeDescriptorTriggerOutput();
-  IOModeDescriptorTriggerOutput(const uint8_t* data, unsigned length);
-  explicit IOModeDescriptorTriggerOutput(const std::wstring& text);
-
-  void Encode(ByteWriter& out) const override;
-  std::wstring ToString() const override;
+  VM_IO_MODE_MEMBERS(IOModeDescriptorTriggerOutput);
   std::wstring ToSimpleString() const override;
-  static const boost::program_options::options_description& GetOptionDescription();
 };
 
 struct IOModeDescriptorInput : IOModeDescriptor {
@@ -137,14 +117,8 @@ struct IOModeDescriptorInput : IOModeDescriptor {
   bool setHighLevelThreshold = false;
   bool enable50OhmImp = false;
 
-  IOModeDescriptorInput();
-  IOModeDescriptorInput(const uint8_t* data, unsigned length);
-  explicit IOModeDescriptorInput(const std::wstring& text);
-
-  void Encode(ByteWriter& out) const override;
-  std::wstring ToString() const override;
+  VM_IO_MODE_MEMBERS(IOModeDescriptorInput);
   std::wstring ToSimpleString() const override;
-  static const boost::program_options::options_description& GetOptionDescription();
 };
 
 struct IOModeDescriptorOutput : IOModeDescriptor {
@@ -155,14 +129,8 @@ struct IOModeDescriptorOutput : IOModeDescriptor {
   bool setHighLevelVoltage = false;
   bool enable50OhmImp = false;
 
-  IOModeDescriptorOutput();
-  IOModeDescriptorOutput(const uint8_t* data, unsigned length);
-  explicit IOModeDescriptorOutput(const std::wstring& text);
-
-  void Encode(ByteWriter& out) const override;
-  std::wstring ToString() const override;
+  VM_IO_MODE_MEMBERS(IOModeDescriptorOutput);
   std::wstring ToSimpleString() const override;
-  static const boost::program_options::options_description& GetOptionDescription();
 };
 
 }  // namespace velmora

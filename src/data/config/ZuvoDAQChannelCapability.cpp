@@ -16,12 +16,7 @@ constexpr zuvo::WireField kFrontEndSpecific = {1, 3, 0, 20, 24};
 // Item length of each capability kind, kind byte included.
 const uint8_t ZuvoDAQChannelCapability::kLengths[14] = {2, 4, 4, 4, 3, 2, 2, 2, 3, 2, 2, 1, 1, 2};
 
-ZuvoDAQChannelCapability::ZuvoDAQChannelCapability(const std::wstring& text)
-    : ZuvoDAQChannelCapability(text, ZuvoDAQDescriptorID::None) {}
-
-ZuvoDAQChannelCapability::ZuvoDAQChannelCapability(const std::wstring& text,
-                                                   ZuvoDAQDescriptorID whenAbsent)
-    : ZuvoDAQItem(text, whenAbsent, std::source_location::current()) {}
+VM_ZUVO_FAMILY_TEXT_CONSTRUCTORS(ZuvoDAQChannelCapability)
 
 using Id = ZuvoDAQDescriptorID;
 

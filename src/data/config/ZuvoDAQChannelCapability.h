@@ -13,22 +13,7 @@
 
 namespace velmora {
 
-struct ZuvoDAQChannelCapability : ZuvoDAQItem<ZuvoDAQChannelCapability> {
-  static constexpr const char* kName = "ZuvoDAQChannelCapability";
-  static constexpr const char* kCaption = "ZuvoDAQChannelCapability Options";
-  static constexpr const char* kErrorPrefix = "ZuvoDAQChannelCapability exception: ";
-  static const uint8_t kLengths[14];
-
-  explicit ZuvoDAQChannelCapability(ZuvoDAQDescriptorID id) : ZuvoDAQItem(id) {}
-  ZuvoDAQChannelCapability(const uint8_t* data, unsigned length) : ZuvoDAQItem(data, length) {}
-  // descrID from the text's "descrID" option (None when absent; low 8 bits
-  // kept).
-  explicit ZuvoDAQChannelCapability(const std::wstring& text);
-
-protected:
-  // As the text constructor, with `whenAbsent` for a text without descrID.
-  ZuvoDAQChannelCapability(const std::wstring& text, ZuvoDAQDescriptorID whenAbsent);
-};
+VM_ZUVO_FAMILY(ZuvoDAQChannelCapability);
 
 // Kind 0: the couplings the input stage supports.
 struct ZuvoDAQChannelCapabilityInputStage : ZuvoDAQChannelCapability {
@@ -40,23 +25,16 @@ struct ZuvoDAQChannelCapabilityInputStage : ZuvoDAQChannelCapability {
 // Kinds 1 to 3: the hardware variant of a front end. On the wire hardwareID
 // takes 4 bits and hardwareSpecific 20; a hardwareSpecific wider than 20 bits
 // spills into hardwareID's bits when written, as nodes expect.
-struct ZuvoDAQChannelCapabilitySEHVFrontEnd : ZuvoDAQChannelCapability {
-  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilitySEHVFrontEnd);
-  uint8_t hardwareID = 0;
-  uint32_t hardwareSpecific = 0;
-};
-
-struct ZuvoDAQChannelCapabilityDLVFrontEnd : ZuvoDAQChannelCapability {
-  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityDLVFrontEnd);
-  uint8_t hardwareID = 0;
-  uint32_t hardwareSpecific = 0;
-};
-
-struct ZuvoDAQChannelCapabilityDCAFrontEnd : ZuvoDAQChannelCapability {
-  VM_ZUVO_ITEM_MEMBERS(ZuvoDAQChannelCapabilityDCAFrontEnd);
-  uint8_t hardwareID = 0;
-  uint32_t hardwareSpecific = 0;
-};
+#define VM_ZUVO_FRONT_END_CAPABILITY(Kind) \
+  struct Kind : ZuvoDAQChannelCapability { \
+    VM_ZUVO_ITEM_MEMBERS(Kind);            \
+    uint8_t hardwareID = 0;                \
+    uint32_t hardwareSpecific = 0;         \
+  }
+VM_ZUVO_FRONT_END_CAPABILITY(ZuvoDAQChannelCapabilitySEHVFrontEnd);
+VM_ZUVO_FRONT_END_CAPABILITY(ZuvoDAQChannelCapabilityDLVFrontEnd);
+VM_ZUVO_FRONT_END_CAPABILITY(ZuvoDAQChannelCapabilityDCAFrontEnd);
+#undef VM_ZUVO_FRONT_END_CAPABILITY
 
 // Kind 4: the editor accepts gains from 1 to 2^gainBits * gainStepSize.
 struct ZuvoDAQChannelCapabilityHardwareGain : ZuvoDAQChannelCapability {

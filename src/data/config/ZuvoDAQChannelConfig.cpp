@@ -9,11 +9,7 @@ namespace velmora {
 // source takes six bytes and the LED behaviour four, as nodes send them.
 const uint8_t ZuvoDAQChannelConfig::kLengths[14] = {3, 2, 2, 2, 3, 5, 6, 2, 1, 10, 12, 6, 4, 2};
 
-ZuvoDAQChannelConfig::ZuvoDAQChannelConfig(const std::wstring& text)
-    : ZuvoDAQChannelConfig(text, ZuvoDAQDescriptorID::None) {}
-
-ZuvoDAQChannelConfig::ZuvoDAQChannelConfig(const std::wstring& text, ZuvoDAQDescriptorID whenAbsent)
-    : ZuvoDAQItem(text, whenAbsent, std::source_location::current()) {}
+VM_ZUVO_FAMILY_TEXT_CONSTRUCTORS(ZuvoDAQChannelConfig)
 
 using Id = ZuvoDAQDescriptorID;
 

@@ -17,22 +17,7 @@
 
 namespace velmora {
 
-struct ZuvoDAQChannelConfig : ZuvoDAQItem<ZuvoDAQChannelConfig> {
-  static constexpr const char* kName = "ZuvoDAQChannelConfig";
-  static constexpr const char* kCaption = "ZuvoDAQChannelConfig Options";
-  static constexpr const char* kErrorPrefix = "ZuvoDAQChannelConfig exception: ";
-  static const uint8_t kLengths[14];
-
-  explicit ZuvoDAQChannelConfig(ZuvoDAQDescriptorID id) : ZuvoDAQItem(id) {}
-  ZuvoDAQChannelConfig(const uint8_t* data, unsigned length) : ZuvoDAQItem(data, length) {}
-  // descrID from the text's "descrID" option (None when absent; low 8 bits
-  // kept).
-  explicit ZuvoDAQChannelConfig(const std::wstring& text);
-
-protected:
-  // As the text constructor, with `whenAbsent` for a text without descrID.
-  ZuvoDAQChannelConfig(const std::wstring& text, ZuvoDAQDescriptorID whenAbsent);
-};
+VM_ZUVO_FAMILY(ZuvoDAQChannelConfig);
 
 // Kind 0: coupling and the active front end.
 struct ZuvoDAQChannelConfigInputStage : ZuvoDAQChannelConfig {

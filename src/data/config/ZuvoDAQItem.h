@@ -82,3 +82,30 @@ protected:
 };
 
 }  // namespace velmora
+
+// Declares the base of an item family over ZuvoDAQItem: its names in texts and
+// errors, the wire length of each kind (defined with the family) and its
+// constructors. The text constructors are defined in the family's source
+// (VM_ZUVO_FAMILY_TEXT_CONSTRUCTORS), where their log lines name the family.
+#define VM_ZUVO_FAMILY(Family)                                                   \
+  struct Family : ::velmora::ZuvoDAQItem<Family> {                               \
+    static constexpr const char* kName = #Family;                                \
+    static constexpr const char* kCaption = #Family " Options";                  \
+    static constexpr const char* kErrorPrefix = #Family " exception: ";          \
+    static const uint8_t kLengths[14];                                           \
+                                                                                 \
+    explicit Family(::velmora::ZuvoDAQDescriptorID id) : ZuvoDAQItem(id) {}      \
+    Family(const uint8_t* data, unsigned length) : ZuvoDAQItem(data, length) {}  \
+    /* descrID from the text's "descrID" option (None when absent; low 8 bits */ \
+    /* kept). */                                                                 \
+    explicit Family(const std::wstring& text);                                   \
+                                                                                 \
+  protected:                                                                     \
+    /* As the text constructor, with `whenAbsent` for a text without descrID. */ \
+    Family(const std::wstring& text, ::velmora::ZuvoDAQDescriptorID whenAbsent); \
+  }
+
+#define VM_ZUVO_FAMILY_TEXT_CONSTRUCTORS(Family)                                                   \
+  Family::Family(const std::wstring& text) : Family(text, ::velmora::ZuvoDAQDescriptorID::None) {} \
+  Family::Family(const std::wstring& text, ::velmora::ZuvoDAQDescriptorID whenAbsent)              \
+      : ZuvoDAQItem(text, whenAbsent, std::source_location::current()) {}

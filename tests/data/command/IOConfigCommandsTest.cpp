@@ -7,6 +7,7 @@
 
 #include "support/CommandTables.h"
 #include "support/LogCapture.h"
+#include "support/LogSites.h"
 
 namespace velmora::test {
 namespace {
@@ -217,12 +218,7 @@ TEST(IOConfigCommands, MessageTexts) {
   EXPECT_EQ(full.frameNumber, 4294967295u);
   EXPECT_EQ(ToHex(full.Encoded()), "00 00 00 FF FF FF FF C0 10 00 00");
 
-  struct ErrorRow {
-    std::function<void()> build;
-    const char* prefix;
-    const char* function;
-  };
-  const ErrorRow errors[] = {
+  const TextErrorRow errors[] = {
       {[] { IOConfigOutputWriteRequest(L"--state=maybe"); },
        "IOConfigOutputWriteRequest exception: ",
        "velmora::IOConfigOutputWriteRequest::IOConfigOutputWriteRequest: "},
@@ -232,18 +228,7 @@ TEST(IOConfigCommands, MessageTexts) {
       {[] { IOConfigInputReadResponse(L"--ioID=port"); }, "IOConfigSpecificCommand exception: ",
        "velmora::IOConfigSpecificCommand::IOConfigSpecificCommand: "},
   };
-  for (const ErrorRow& e : errors) {
-    LogCapture log(-1);
-    try {
-      e.build();
-      ADD_FAILURE() << e.prefix;
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()).rfind(e.prefix, 0), 0u) << error.what();
-    }
-    ASSERT_EQ(log.Messages().size(), 1u) << e.prefix;
-    EXPECT_EQ(log.Messages()[0].rfind(e.prefix, 0), 0u);
-    EXPECT_NE(log.Lines()[0].text.find(e.function), std::string::npos) << log.Lines()[0].text;
-  }
+  ExpectTextErrorsLoggedOnce(errors);
 }
 
 TEST(IOConfigCommands, ContainerTextParser) {

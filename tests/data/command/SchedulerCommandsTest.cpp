@@ -7,6 +7,7 @@
 
 #include "support/CommandTables.h"
 #include "support/LogCapture.h"
+#include "support/LogSites.h"
 #include "support/Mutation.h"
 
 namespace velmora::test {
@@ -238,11 +239,7 @@ TEST(SchedulerCommands, SubtypeAndNumbersFromText) {
                 .channelNumbers,
             (std::vector<uint8_t>{44, 2}));
 
-  struct ErrorRow {
-    std::function<void()> build;
-    const char* prefix;
-  };
-  const ErrorRow errors[] = {
+  const TextErrorRow errors[] = {
       {[] { SchedulerActionGetChannelRequest(L"--channelNumber=x"); },
        "SchedulerActionGetChannelRequest exception: "},
       {[] { SchedulerTimedEventGetAllRequest(L"--subtype=y"); }, "SchedulerCommand exception: "},
@@ -252,17 +249,7 @@ TEST(SchedulerCommands, SubtypeAndNumbersFromText) {
       {[] { SchedulerTimedEventAddItemRequest(L"--timedEvent=\"--interval=q\""); },
        "TimedEvent exception: "},
   };
-  for (const ErrorRow& e : errors) {
-    LogCapture log(-1);
-    try {
-      e.build();
-      ADD_FAILURE() << e.prefix;
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()).rfind(e.prefix, 0), 0u) << error.what();
-    }
-    ASSERT_EQ(log.Messages().size(), 1u) << e.prefix;
-    EXPECT_EQ(log.Messages()[0].rfind(e.prefix, 0), 0u);
-  }
+  ExpectTextErrorsLoggedOnce(errors);
 }
 
 TEST(SchedulerCommands, PayloadErrors) {

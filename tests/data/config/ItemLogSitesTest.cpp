@@ -1,8 +1,9 @@
 // The small descriptor items (power-management kinds and lists, I/O port
-// modes) are declared through shared layout code; their log lines must still
-// name the item's own constructor, in the item's own file, at a line of that
-// constructor's definition. Lines are looked up in the sources, so moving
-// code keeps the test true while a line that names the shared code fails it.
+// modes, the channel-item families) are declared through shared layout code;
+// their log lines must still name the item's own constructor, in the item's
+// own file, at a line of that constructor's definition. Lines are looked up in
+// the sources, so moving code keeps the test true while a line that names the
+// shared code fails it.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include "data/config/PowerManagementCapability.h"
 #include "data/config/PowerManagementConfig.h"
 #include "data/config/PowerManagementSettings.h"
+#include "data/config/ZuvoDAQChannelCapability.h"
+#include "data/config/ZuvoDAQChannelConfig.h"
 #include "support/LogSites.h"
 
 namespace velmora {
@@ -61,6 +64,17 @@ TEST(ItemLogSites, EveryLineNamesTheItemsOwnConstructor) {
        "src/data/config/IOModeDescriptor.cpp", "VM_IO_MODE_KIND(IOModeDescriptorTriggerOutput,",
        "velmora::IOModeDescriptorTriggerOutput::IOModeDescriptorTriggerOutput",
        "IOModeDescriptorTriggerOutput exception: "},
+      {"a channel-item family's text error",
+       [] { ZuvoDAQChannelConfigHardwareGain(L"X --descrID=four"); },
+       "src/data/config/ZuvoDAQChannelConfig.cpp",
+       "VM_ZUVO_FAMILY_TEXT_CONSTRUCTORS(ZuvoDAQChannelConfig)",
+       "velmora::ZuvoDAQChannelConfig::ZuvoDAQChannelConfig", "ZuvoDAQChannelConfig exception: "},
+      {"the other channel-item family's text error",
+       [] { ZuvoDAQChannelCapabilityADC(L"X --descrID=-"); },
+       "src/data/config/ZuvoDAQChannelCapability.cpp",
+       "VM_ZUVO_FAMILY_TEXT_CONSTRUCTORS(ZuvoDAQChannelCapability)",
+       "velmora::ZuvoDAQChannelCapability::ZuvoDAQChannelCapability",
+       "ZuvoDAQChannelCapability exception: "},
   };
   test::ExpectLogSites(rows);
 }

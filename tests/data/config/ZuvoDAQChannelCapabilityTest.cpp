@@ -3,6 +3,7 @@
 #include "data/config/ZuvoDAQChannelCapability.h"
 #include "support/ItemGolden.h"
 #include "support/LogCapture.h"
+#include "support/LogSites.h"
 #include "support/Mutation.h"
 
 namespace velmora {
@@ -153,12 +154,7 @@ TEST(ZuvoDAQChannelCapabilityItems, FieldsWiderThanTheirWireBits) {
 }
 
 TEST(ZuvoDAQChannelCapabilityItems, UnparsableTextIsLoggedAndThrownUnderTheFailingLevel) {
-  struct Case {
-    std::function<void()> build;
-    std::string message;
-    std::string function;
-  };
-  const Case cases[] = {
+  const test::TextErrorRow cases[] = {
       {[] { ZuvoDAQChannelCapabilityHardwareGain g(L"x --gainBits=many"); },
        "ZuvoDAQChannelCapabilityHardwareGain exception: ",
        "velmora::ZuvoDAQChannelCapabilityHardwareGain::ZuvoDAQChannelCapabilityHardwareGain: "},
@@ -169,19 +165,7 @@ TEST(ZuvoDAQChannelCapabilityItems, UnparsableTextIsLoggedAndThrownUnderTheFaili
        "ZuvoDAQChannelCapability exception: ",
        "velmora::ZuvoDAQChannelCapability::ZuvoDAQChannelCapability: "},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    test::LogCapture log(-1);
-    try {
-      c.build();
-      ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-      const auto lines = log.Lines();
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_NE(lines[0].text.find(c.function + e.what()), std::string::npos) << lines[0].text;
-    }
-  }
+  test::ExpectTextErrorsLoggedOnce(cases);
 }
 
 TEST(ZuvoDAQChannelCapabilityItems, ShortOrMutatedBytesNeverReadOutsideTheSpan) {

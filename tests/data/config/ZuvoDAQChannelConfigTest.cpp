@@ -5,6 +5,7 @@
 #include "data/config/ZuvoDAQChannelConfig.h"
 #include "support/ItemGolden.h"
 #include "support/LogCapture.h"
+#include "support/LogSites.h"
 #include "support/Mutation.h"
 
 namespace velmora {
@@ -220,12 +221,7 @@ TEST(ZuvoDAQChannelConfigItems, LedPatternIsWrittenAsLongAsItIsRead) {
 }
 
 TEST(ZuvoDAQChannelConfigItems, UnparsableTextIsLoggedAndThrownUnderTheFailingLevel) {
-  struct Case {
-    std::function<void()> build;
-    std::string message;
-    std::string function;
-  };
-  const Case cases[] = {
+  const test::TextErrorRow cases[] = {
       {[] { ZuvoDAQChannelConfigHardwareGain g(L"x --descrID=4 --gain=abc"); },
        "ZuvoDAQChannelConfigHardwareGain exception: ",
        "velmora::ZuvoDAQChannelConfigHardwareGain::ZuvoDAQChannelConfigHardwareGain: "},
@@ -239,19 +235,7 @@ TEST(ZuvoDAQChannelConfigItems, UnparsableTextIsLoggedAndThrownUnderTheFailingLe
       {[] { ZuvoDAQChannelConfigHardwareGain g(L"x --descrID=four --gain=abc"); },
        "ZuvoDAQChannelConfig exception: ", "velmora::ZuvoDAQChannelConfig::ZuvoDAQChannelConfig: "},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    test::LogCapture log(-1);
-    try {
-      c.build();
-      ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-      const auto lines = log.Lines();
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_NE(lines[0].text.find(c.function + e.what()), std::string::npos) << lines[0].text;
-    }
-  }
+  test::ExpectTextErrorsLoggedOnce(cases);
 }
 
 TEST(ZuvoDAQChannelConfigItems, ShortOrMutatedBytesNeverReadOutsideTheSpan) {
