@@ -103,7 +103,7 @@ void run(benchmark::State& state, bool store) {
   for (uint32_t node = 1; node <= nodes; ++node) {
     velmora::test::DecodeMessage(*transformer, node, sn[node], messages[0].data(),
                                  static_cast<uint32_t>(messages[0].size()), -6000, samples);
-    for (const Sample& s : samples) velmora::DataBuffer::Receive(kSource, node, s);
+    velmora::DataBuffer::Receive(kSource, node, samples);
     sn[node] += kSlots;
   }
 
@@ -116,7 +116,7 @@ void run(benchmark::State& state, bool store) {
     velmora::test::DecodeMessage(*transformer, node, sn[node], message.data(),
                                  static_cast<uint32_t>(message.size()), -6000, samples);
     if (store) {
-      for (const Sample& s : samples) velmora::DataBuffer::Receive(kSource, node, s);
+      velmora::DataBuffer::Receive(kSource, node, samples);
     }
     benchmark::DoNotOptimize(samples.data());
     decoded += samples.size();

@@ -29,6 +29,20 @@ struct BatteryState {
   // Resizes the history. When it shrinks, the oldest entries stay and the
   // newest are dropped; an unchanged capacity leaves it as it is.
   void SetHistoryCapacity(size_t capacity);
+
+  // Appends an estimate (the oldest goes when the history is full) and
+  // returns the mean of the history, summed oldest first; with no room in
+  // the history the estimate itself.
+  double PushEstimate(double entry);
+
+  // A steady battery fills the history with one value, and summing the same
+  // values in the same order gives the same bits: the sum of a history full
+  // of one value is kept and reused while it stays so. Any other history is
+  // summed again, so the mean never drifts from a fresh summation.
+  size_t equalRun = 0;     // newest entries in a row equal to the newest, bit for bit
+  size_t uniformSize = 0;  // size and value of the uniform history last summed
+  double uniformValue = 0.0;
+  double uniformMean = 0.0;
 };
 
 }  // namespace velmora

@@ -68,7 +68,12 @@ void DataBuffer::AddSample(const Sample& sample) {
 }
 
 void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID, const Sample& sample) {
-  if (source.empty()) return;
+  Receive(source, nodeID, std::span<const Sample>(&sample, 1));
+}
+
+void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID,
+                         std::span<const Sample> samples) {
+  if (source.empty() || samples.empty()) return;
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   DataBuffer* buffer = r.Find(source, nodeID);
@@ -80,7 +85,7 @@ void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID, con
     r.index[source][nodeID] = created;
     buffer = created.get();
   }
-  buffer->AddSample(sample);
+  for (const Sample& sample : samples) buffer->AddSample(sample);
 }
 
 void DataBuffer::SetBufferSize(const std::wstring& source, const uint32_t& capacity) {

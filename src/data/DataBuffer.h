@@ -6,6 +6,7 @@
 // All operations are static and serialised by one process-wide mutex.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ public:
   // Stores a copy of the sample in the buffer of (source, node), creating the
   // buffer on the node's first sample. An empty source name stores nothing.
   static void Receive(const std::wstring& source, const uint32_t& nodeID, const Sample& sample);
+  // The same for the samples of a message, in order: one lock and one
+  // look-up for all of them.
+  static void Receive(const std::wstring& source, const uint32_t& nodeID,
+                      std::span<const Sample> samples);
   // Capacity of the source's buffers, present and future; 0 means the default.
   static void SetBufferSize(const std::wstring& source, const uint32_t& capacity);
   // Takes up to n samples out of the buffer: the oldest n (the rest stay), or

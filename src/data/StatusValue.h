@@ -12,13 +12,20 @@
 namespace velmora {
 
 struct StatusValue {
-  // 0: decoded from the fixed 3-byte legacy layout; 1: from the 2-byte
-  // measurement-id layout.
-  uint8_t statusVersion = 0;
+  constexpr StatusValue() = default;
+  // Arguments in the order the fields are read: version, value, raw.
+  constexpr StatusValue(uint8_t version, double scaled, uint32_t transmitted)
+      : value(scaled), raw(transmitted), statusVersion(version) {}
+
+  // The members are laid out widest first (16 bytes, not 24): every sample
+  // carries a few of these inside it, and samples are copied into buffers.
   // The scaled value.
   double value = 0.0;
   // The value's field as transmitted.
   uint32_t raw = 0;
+  // 0: decoded from the fixed 3-byte legacy layout; 1: from the 2-byte
+  // measurement-id layout.
+  uint8_t statusVersion = 0;
 };
 
 // Keyed by status key: 0, 2, 4 for the legacy layout, the measurement id

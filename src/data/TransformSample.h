@@ -194,10 +194,18 @@ public:
   // number `sn`; records `sn` as the node's last one when the message has
   // samples.
   TimingSettings getTimingSettings(uint32_t node, uint32_t samplesInMessage, uint32_t sn);
+  // The same with the node's timing as the caller took it for this message
+  // (getTimingInfo): a valid one is used as it is, an invalid one is derived
+  // again after `sn` is recorded, as above.
+  TimingSettings getTimingSettings(uint32_t node, uint32_t samplesInMessage, uint32_t sn,
+                                   const TimingInfo& timing);
   // Stamps the sample's time and validity and its count of lost samples,
   // logs losses, duplicates and small rollbacks, and with `store` keeps its
   // time as the node's last one.
   void setTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings, bool store);
+  // The same for each sample of a message in turn, under one lock.
+  void setTimeAndLost(uint32_t node, std::span<Sample> samples, const TimingSettings& settings,
+                      bool store);
   // Times an event sample by a slot counter and an offset in seconds; a
   // repeated time with a non-zero counter is marked not valid.
   void setTime(uint32_t node, Sample& sample, uint32_t counter, float offset);
@@ -251,6 +259,9 @@ public:
   // Updates the node's battery state from a status map and, when a
   // percentage can be estimated, writes it into the map as status key 9.
   void updateNodeStatus(uint32_t node, StatusMap& status);
+  // The same for the status map of each sample of a message in turn, under
+  // one lock.
+  void updateNodeStatus(uint32_t node, std::span<Sample> samples);
   // The charge curve of the V family.
   static double batteryPercentageV(const BatteryState& state);
   // Maps x, clamped to [lo, hi], linearly onto [outLow, outHigh].
@@ -307,6 +318,14 @@ private:
   // The link kind of a serial source's port, from the port lists.
   DeviceConnection serialPortKind(const std::wstring& sourceName) const;
 
+  // setTimeAndLost of one sample with timestampLock held; `last` is the
+  // node's entry of lastTimestamp (end() when none; set when one is added).
+  void stampTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings, bool store,
+                        std::map<uint32_t, double>::iterator& last);
+  // updateNodeStatus of one map with batteryLock held; `hardware` is the
+  // node's hardware type, looked up on first need.
+  void updateBattery(uint32_t node, BatteryState& state,
+                     std::optional<ServiceHardwareTypeID>& hardware, StatusMap& status);
   // Sets the timing offsets of the node's model (valid records only).
   void applyTimingOffsets(uint32_t node, TimingInfo& info);
   // The frame-counter flag without recording an unknown node.

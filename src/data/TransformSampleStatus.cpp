@@ -94,7 +94,31 @@ void TransformSample::updateNodeStatus(uint32_t node, StatusMap& status) {
     return;
   }
   std::lock_guard<std::mutex> guard(batteryLock);
-  BatteryState& state = batteryState[node];
+  std::optional<ServiceHardwareTypeID> hardware;
+  updateBattery(node, batteryState[node], hardware, status);
+}
+
+void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples) {
+  // One lock and one look-up for the message; samples without status
+  // values touch nothing, as one by one.
+  std::unique_lock<std::mutex> guard(batteryLock, std::defer_lock);
+  BatteryState* state = nullptr;
+  std::optional<ServiceHardwareTypeID> hardware;
+  for (Sample& sample : samples) {
+    if (sample.status.empty()) {
+      continue;
+    }
+    if (state == nullptr) {
+      guard.lock();
+      state = &batteryState[node];
+    }
+    updateBattery(node, *state, hardware, sample.status);
+  }
+}
+
+void TransformSample::updateBattery(uint32_t node, BatteryState& state,
+                                    std::optional<ServiceHardwareTypeID>& hardware,
+                                    StatusMap& status) {
   const auto voltage = status.find(kBatteryVoltageKey);
   if (voltage != status.end()) {
     state.batteryVoltage = voltage->second.value;
@@ -117,9 +141,12 @@ void TransformSample::updateNodeStatus(uint32_t node, StatusMap& status) {
   }
 
   // The model decides the curve; only the hardware type of the device info
-  // is needed (nodeInfoLock inside batteryLock).
+  // is needed (nodeInfoLock inside batteryLock), asked once per message.
+  if (!hardware) {
+    hardware = hardwareIDOf(node);
+  }
   double estimate = 0.0;
-  if (DeviceInfo::IsTarsynV(hardwareIDOf(node)) && state.statusVersion != -1) {
+  if (DeviceInfo::IsTarsynV(*hardware) && state.statusVersion != -1) {
     estimate = batteryPercentageV(state);
   } else {
     const double v = state.batteryVoltage;
@@ -136,12 +163,7 @@ void TransformSample::updateNodeStatus(uint32_t node, StatusMap& status) {
     const double newest = state.history.back();
     entry = std::clamp(estimate, newest - limit, newest + limit);
   }
-  state.history.push_back(entry);
-  // A history without room (capacity 0) keeps nothing: the entry stands alone.
-  const double mean = state.history.empty()
-                          ? entry
-                          : std::accumulate(state.history.begin(), state.history.end(), 0.0) /
-                                static_cast<double>(state.history.size());
+  const double mean = state.PushEstimate(entry);
   status[kBatteryPercentageKey] = StatusValue{1, mean, utils::saturatingCast<uint32_t>(estimate)};
 }
 

@@ -315,12 +315,20 @@ void TransformSample::applyTimingOffsets(uint32_t node, TimingInfo& info) {
 
 TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t samplesInMessage,
                                                   uint32_t sn) {
+  return getTimingSettings(node, samplesInMessage, sn, TimingInfo{});
+}
+
+TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t samplesInMessage,
+                                                  uint32_t sn, const TimingInfo& timing) {
   if (samplesInMessage != 0) {
     std::lock_guard<std::mutex> guard(snLock);
     lastSn.insert_or_assign(node, sn);
   }
   uint32_t spm = samplesInMessage;
-  const TimingInfo info = getTimingInfo(node);
+  // A valid timing stays cached until something drops it, so the caller's
+  // copy is the cache's; an invalid one may change with the sequence number
+  // just recorded, so it is derived again.
+  const TimingInfo info = timing.valid ? timing : getTimingInfo(node);
   const bool counted = hasFrameCounter(node);
   double time = 0.0;
   if (counted) {
@@ -361,6 +369,22 @@ TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t sample
 
 void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings,
                                      bool store) {
+  std::lock_guard<std::mutex> guard(timestampLock);
+  auto last = lastTimestamp.find(node);
+  stampTimeAndLost(node, sample, settings, store, last);
+}
+
+void TransformSample::setTimeAndLost(uint32_t node, std::span<Sample> samples,
+                                     const TimingSettings& settings, bool store) {
+  // One lock and one look-up for the message.
+  std::lock_guard<std::mutex> guard(timestampLock);
+  auto last = lastTimestamp.find(node);
+  for (Sample& sample : samples) stampTimeAndLost(node, sample, settings, store, last);
+}
+
+void TransformSample::stampTimeAndLost(uint32_t node, Sample& sample,
+                                       const TimingSettings& settings, bool store,
+                                       std::map<uint32_t, double>::iterator& last) {
   // A record without a rate (a gateway's) places every sample of a message
   // at the message's time.
   const double withinMessage =
@@ -368,8 +392,6 @@ void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const Timing
   const double time = withinMessage + settings.snTime + settings.sampleOffset;
   sample.SetTimestamp(time, settings.valid);
 
-  std::lock_guard<std::mutex> guard(timestampLock);
-  const auto last = lastTimestamp.find(node);
   if (last != lastTimestamp.end()) {
     const double diff = time - last->second;
     const double modulo = settings.lowestModulo != 0 ? settings.lowestModulo : 1.0;
@@ -395,7 +417,7 @@ void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const Timing
       last->second = time;
     }
   } else if (store) {
-    lastTimestamp.emplace(node, time);
+    last = lastTimestamp.emplace(node, time).first;
   }
 }
 

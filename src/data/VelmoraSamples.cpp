@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -105,9 +106,19 @@ uint32_t resolutionOf(const Channel& channel) {
   return channel.wordSize;
 }
 
+// 2 to the power e, as std::ldexp(1.0, e) gives it: built from its exponent
+// bits where it is a normal double (every block of every message asks for
+// one, and the library call costs more than the rest of the block's plan).
+double powerOfTwo(int e) {
+  constexpr int kBias = 1023;
+  if (e >= 1 - kBias && e <= kBias) {
+    return std::bit_cast<double>(static_cast<uint64_t>(e + kBias) << 52);
+  }
+  return std::ldexp(1.0, e);
+}
+
 double scaleOf(const Channel& channel) {
-  return std::ldexp(1.0,
-                    static_cast<int>(resolutionOf(channel)) - static_cast<int>(channel.wordSize));
+  return powerOfTwo(static_cast<int>(resolutionOf(channel)) - static_cast<int>(channel.wordSize));
 }
 
 int16_t s16(const uint8_t* p) { return static_cast<int16_t>(utils::getSigned(p, 16)); }
@@ -118,11 +129,22 @@ VelmoraSamples::VelmoraSamples(uint32_t sn_, uint32_t index_, uint32_t node,
                                TransformSample& transformer)
     : sn(sn_), index(index_), nodeID(node), channelMap(transformer.getChannelMap(node)) {
   if (!transformer.hasFrameCounter(node)) {
-    const TimingInfo timing = transformer.getTimingInfo(node);
-    // Without slots there is no slot to compute: the message keeps slot 1.
-    if (timing.slotted && timing.nSlots != 0) {
-      slot = static_cast<uint8_t>(sn % timing.nSlots);
-    }
+    setSlot(transformer.getTimingInfo(node));
+  }
+}
+
+VelmoraSamples::VelmoraSamples(uint32_t sn_, uint32_t index_, uint32_t node,
+                               TransformSample& transformer, const TimingInfo& timing)
+    : sn(sn_), index(index_), nodeID(node), channelMap(transformer.getChannelMap(node)) {
+  if (!transformer.hasFrameCounter(node)) {
+    setSlot(timing);
+  }
+}
+
+void VelmoraSamples::setSlot(const TimingInfo& timing) {
+  // Without slots there is no slot to compute: the message keeps slot 1.
+  if (timing.slotted && timing.nSlots != 0) {
+    slot = static_cast<uint8_t>(sn % timing.nSlots);
   }
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "data/DBF.h"
+#include "data/TimingInfo.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
 
@@ -38,6 +39,10 @@ public:
   // Takes the node's channel map and, for slotted timing without frame
   // counters, the slot of the message (sn modulo the slots; 1 otherwise).
   VelmoraSamples(uint32_t sn, uint32_t index, uint32_t nodeID, TransformSample& transformer);
+  // The same with the node's timing as the caller took it for this message
+  // (getTimingInfo), so that it is not looked up again.
+  VelmoraSamples(uint32_t sn, uint32_t index, uint32_t nodeID, TransformSample& transformer,
+                 const TimingInfo& timing);
 
   // `data` points at the message's length byte; `length` is the message's
   // length as the data header worked it out. Afterwards `count` is the number
@@ -83,6 +88,8 @@ private:
     double scale = 1.0;
   };
 
+  // The message's slot by the node's timing.
+  void setSlot(const TimingInfo& timing);
   // The plan of a mapped channel.
   static Block mappedBlock(uint32_t number, const Channel& layout);
   // Decode one block at `offset` of the sample; return the bytes it took.

@@ -102,9 +102,9 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
     // offered to it.
     std::lock_guard<std::mutex> lock(logWriterMutex);
     const bool logging = logWriter && logWriter->fileSettings.enableLogging;
-    for (const Sample& sample : *samples) {
-      DataBuffer::Receive(name, node, sample);
-      if (logging && !o.logThread) logWriter->ReceivedSample(node, sample);
+    DataBuffer::Receive(name, node, *samples);
+    if (logging && !o.logThread) {
+      for (const Sample& sample : *samples) logWriter->ReceivedSample(node, sample);
     }
     if (logging) {
       if (!o.logThread) {

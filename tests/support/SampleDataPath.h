@@ -20,14 +20,14 @@ inline std::vector<Sample>& DecodeMessage(TransformSample& transformer, uint32_t
                                           std::vector<Sample>& samples) {
   samples.clear();
   const TimingInfo timing = transformer.getTimingInfo(node);
-  VelmoraSamples decoder(sn, 0, node, transformer);
+  VelmoraSamples decoder(sn, 0, node, transformer, timing);
   decoder.parse(message, length);
   samples.reserve(decoder.count + (timing.zeroPackets ? 1 : 0));
   for (uint32_t k = 0; k < decoder.count; ++k) decoder.getSample(transformer, k, samples);
 
   const TimingSettings settings =
-      transformer.getTimingSettings(node, static_cast<uint32_t>(samples.size()), sn);
-  for (Sample& s : samples) transformer.setTimeAndLost(node, s, settings, true);
+      transformer.getTimingSettings(node, static_cast<uint32_t>(samples.size()), sn, timing);
+  transformer.setTimeAndLost(node, samples, settings, true);
   if (!samples.empty() && samples.front().lostSamples == 1) {
     Sample missing;
     if (transformer.interpolate(node, missing, samples.front())) {
@@ -39,7 +39,7 @@ inline std::vector<Sample>& DecodeMessage(TransformSample& transformer, uint32_t
   if (!samples.empty() && transformer.isInterpolationEnabled()) {
     transformer.setLastSample(node, samples.back());
   }
-  for (Sample& s : samples) transformer.updateNodeStatus(node, s.status);
+  transformer.updateNodeStatus(node, samples);
   if (!samples.empty()) transformer.setRssi(node, rssi, samples.front());
   return samples;
 }

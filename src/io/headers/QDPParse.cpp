@@ -135,7 +135,7 @@ size_t DataProtocolHeader::parse(const std::vector<uint8_t>& payload, size_t sta
   uint32_t sampleIndex = 0;  // samples produced so far in this payload
   uint32_t emptyCount = 0;   // empty sample messages that produced no sample
   const auto onSample = [&](size_t pos, size_t len) {
-    VelmoraSamples decoder(sn, sampleIndex, node, transform);
+    VelmoraSamples decoder(sn, sampleIndex, node, transform, timing);
     decoder.parse(payload.data() + pos, static_cast<uint32_t>(len));
     if (decoder.count == 0) {
       // An empty (or refused) message still takes its place on the grid.
@@ -191,7 +191,7 @@ size_t DataProtocolHeader::parse(const std::vector<uint8_t>& payload, size_t sta
 
   if (!samples.empty()) {
     const auto received = static_cast<uint32_t>(emptyCount + samples.size());
-    const TimingSettings settings = transform.getTimingSettings(node, received, sn);
+    const TimingSettings settings = transform.getTimingSettings(node, received, sn, timing);
     if (settings.valid && received != settings.nodeSPM && !statusMessage) {
       VM_LOG(-1, "NodeID " << node << " (sn " << sn << "), sampleCount mismatch: received="
                            << received << ", expected=" << settings.nodeSPM);
@@ -202,9 +202,9 @@ size_t DataProtocolHeader::parse(const std::vector<uint8_t>& payload, size_t sta
     for (const auto& [key, value] : waiting) {
       if (!samples.front().status.contains(key)) samples.front().SetStatusValue(key, value);
     }
-    for (Sample& sample : samples) {
-      transform.setTimeAndLost(node, sample, settings, true);
-      if (statusMessage) sample.lostSamples = 0;
+    transform.setTimeAndLost(node, samples, settings, true);
+    if (statusMessage) {
+      for (Sample& sample : samples) sample.lostSamples = 0;
     }
 
     // One lost sample is filled in; a longer gap is only counted.
@@ -229,8 +229,8 @@ size_t DataProtocolHeader::parse(const std::vector<uint8_t>& payload, size_t sta
       } else if (!sample.hasEuler) {
         sample.UpdateEuler();  // the node sent its orientation
       }
-      transform.updateNodeStatus(node, sample.status);
     }
+    transform.updateNodeStatus(node, samples);
   }
 
   // Command responses; the containers stay in `commands` either way. I/O
