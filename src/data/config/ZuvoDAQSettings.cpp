@@ -30,9 +30,8 @@ ZuvoDAQSettings::ZuvoDAQSettings(const std::wstring& text) {
                          "Unknown configuration type: ");
 }
 
-uint32_t ZuvoDAQSettings::Write(ByteWriter& out, size_t recordStart) const {
+void ZuvoDAQSettings::Encode(ByteWriter& out) const {
   zuvo::WriteItems(channelConfigs, out);
-  return static_cast<uint32_t>(out.Position() - recordStart);
 }
 
 std::wstring ZuvoDAQSettings::ToString() const {

@@ -21,7 +21,8 @@ std::vector<uint8_t> WriteInto(const SpecificSensorSettings& s, uint32_t& end) {
   std::vector<uint8_t> all;
   ByteWriter rec(all, "test");
   rec.Zeros(kOffset);
-  end = s.Write(rec, 0);
+  s.EncodeInRecord(rec, 0);
+  end = static_cast<uint32_t>(rec.Position());
   EXPECT_EQ(end, all.size());
   // The classic form writes the same bytes.
   std::vector<uint8_t> room(2048, 0);
