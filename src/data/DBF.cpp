@@ -74,9 +74,7 @@ void DBF::Encode(ByteWriter& out) const {
   out.U8(current);
 }
 
-uint32_t DBF::GetBytes(uint8_t* out) const {
-  return EncodeInto(*this, out, EncodedSize(), "DBF");
-}
+uint32_t DBF::GetBytes(uint8_t* out) const { return EncodeInto(*this, out, EncodedSize(), "DBF"); }
 
 uint32_t DBF::Parse(ByteReader& in) {
   bits_.clear();

@@ -66,7 +66,9 @@ ADCGroupDescriptor::ADCGroupDescriptor(ByteReader& in) {
 
 ADCGroupDescriptor::ADCGroupDescriptor(const std::wstring& text) { Options().Parse(text, *this); }
 
-uint32_t ADCGroupDescriptor::GetBytes(uint8_t* out) const { return EncodeInto(*this, out, kSize, "ADCGroupDescriptor"); }
+uint32_t ADCGroupDescriptor::GetBytes(uint8_t* out) const {
+  return EncodeInto(*this, out, kSize, "ADCGroupDescriptor");
+}
 
 void ADCGroupDescriptor::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>(type));
@@ -144,7 +146,9 @@ ADCInputDescriptor::ADCInputDescriptor(ByteReader& in) {
 
 ADCInputDescriptor::ADCInputDescriptor(const std::wstring& text) { Options().Parse(text, *this); }
 
-uint32_t ADCInputDescriptor::GetBytes(uint8_t* out) const { return EncodeInto(*this, out, kSize, "ADCInputDescriptor"); }
+uint32_t ADCInputDescriptor::GetBytes(uint8_t* out) const {
+  return EncodeInto(*this, out, kSize, "ADCInputDescriptor");
+}
 
 void ADCInputDescriptor::Encode(ByteWriter& out) const {
   const int32_t fixedScale = utils::CheckedFloatToFixedPoint(scale, 11, "ADCInputDescriptor scale");

@@ -78,7 +78,9 @@ ChannelConfig::ChannelConfig(ByteReader& in) {
 
 ChannelConfig::ChannelConfig(const std::wstring& text) { channelOptions().Parse(text, *this); }
 
-uint32_t ChannelConfig::GetBytes(uint8_t* out) const { return EncodeInto(*this, out, kSize, "ChannelConfig"); }
+uint32_t ChannelConfig::GetBytes(uint8_t* out) const {
+  return EncodeInto(*this, out, kSize, "ChannelConfig");
+}
 
 void ChannelConfig::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>(
@@ -199,7 +201,9 @@ IndustrialBoardNonDiff::IndustrialBoardNonDiff(const std::wstring& text) {
   }
 }
 
-uint32_t IndustrialBoardNonDiff::GetBytes(uint8_t* out) const { return EncodeInto(*this, out, kSize, "IndustrialBoardNonDiff"); }
+uint32_t IndustrialBoardNonDiff::GetBytes(uint8_t* out) const {
+  return EncodeInto(*this, out, kSize, "IndustrialBoardNonDiff");
+}
 
 void IndustrialBoardNonDiff::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>(boardType));
@@ -248,7 +252,9 @@ IEPE_voltage::IEPE_voltage(ByteReader& in) {
 
 IEPE_voltage::IEPE_voltage(const std::wstring& text) { iepeOptions().Parse(text, *this); }
 
-uint32_t IEPE_voltage::GetBytes(uint8_t* out) const { return EncodeInto(*this, out, kSize, "IEPE_voltage"); }
+uint32_t IEPE_voltage::GetBytes(uint8_t* out) const {
+  return EncodeInto(*this, out, kSize, "IEPE_voltage");
+}
 
 void IEPE_voltage::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>(boardType));

@@ -30,9 +30,7 @@ ZuvoDAQSettings::ZuvoDAQSettings(const std::wstring& text) {
                          "Unknown configuration type: ");
 }
 
-void ZuvoDAQSettings::Encode(ByteWriter& out) const {
-  zuvo::WriteItems(channelConfigs, out);
-}
+void ZuvoDAQSettings::Encode(ByteWriter& out) const { zuvo::WriteItems(channelConfigs, out); }
 
 std::wstring ZuvoDAQSettings::ToString() const {
   return zuvo::ItemsText(L"ZuvoDAQSettings", "channelConfig", channelConfigs);
