@@ -55,8 +55,7 @@ Bytes Write(const AxisConfig& d) {
 Bytes WriteRecord(const AbstractConfig& r) {
   Bytes out;
   ByteWriter w(out, "fuzz");
-  const uint32_t n = r.Write(w);
-  Check(n == out.size(), "record reports the length it wrote");
+  r.Encode(w);
   return out;
 }
 

@@ -38,7 +38,7 @@ SeedList Seeds() {
   std::vector<Bytes> records{VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info), 3)};
   Bytes sampling;
   ByteWriter w(sampling, "seed");
-  GlobalSamplingConfig().Write(w);
+  GlobalSamplingConfig().Encode(w);
   for (uint32_t sn : {4u, 8u, 20u, 24u}) {
     records.push_back(VmlogWriter::CreateMessageRecord(3, sn, false, sampling));
     records.push_back(VmlogWriter::CreateMessageRecord(5, sn + 1, false, sampling));

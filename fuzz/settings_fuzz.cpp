@@ -72,8 +72,7 @@ Bytes WritePayload(const SpecificSensorSettings& p, uint32_t offset) {
   Bytes out;
   ByteWriter w(out, "fuzz");
   w.Zeros(offset);
-  const uint32_t end = p.Write(w, 0);
-  Check(end == out.size(), "payload reports the offset after its bytes");
+  p.EncodeInRecord(w, 0);
   return out;
 }
 

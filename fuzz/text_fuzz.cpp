@@ -145,7 +145,7 @@ void Record(ConfigType type, const std::wstring& text) {
   const ConfigRecordKind* kind = FindConfigRecordKind(type);
   if (kind == nullptr) return;
   const Faces<AbstractConfig> f{[&](const std::wstring& t) { return kind->fromText(type, t); },
-                                [](const AbstractConfig& r, ByteWriter& w) { r.Write(w); },
+                                [](const AbstractConfig& r, ByteWriter& w) { r.Encode(w); },
                                 [](const AbstractConfig& r) { return TextRebuilds(r); }};
   RoundTrip(f, text, "record");
 }
@@ -167,7 +167,7 @@ Entry Payload(const char* name, std::function<std::wstring()> sample) {
             Faces<P> f = Built<P>();
             f.write = [](const P& p, ByteWriter& w) {
               w.Zeros(8);  // the record in front of the payload's bytes
-              p.Write(w, 0);
+              p.EncodeInRecord(w, 0);
             };
             f.rebuilds = [](const P& p) { return TextRebuilds(p); };
             RoundTrip(f, text, name);
@@ -207,7 +207,7 @@ const std::vector<Entry>& Entries() {
     e.push_back({[](const std::wstring& text) {
                    const Faces<VelmoraConfig> f{
                        [](const std::wstring& t) { return std::make_shared<VelmoraConfig>(t); },
-                       [](const VelmoraConfig& c, ByteWriter& w) { c.Write(w); },
+                       [](const VelmoraConfig& c, ByteWriter& w) { c.Encode(w); },
                        [](const VelmoraConfig& c) { return TextRebuilds(c); }};
                    RoundTrip(f, text, "configuration set");
                  },

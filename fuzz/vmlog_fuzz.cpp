@@ -30,7 +30,7 @@ SeedList Seeds() {
   append(log, VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info), 3));
   Bytes sampling;
   ByteWriter w(sampling, "seed");
-  GlobalSamplingConfig().Write(w);
+  GlobalSamplingConfig().Encode(w);
   append(log, VmlogWriter::CreateMessageRecord(3, 17, false, sampling));
   append(log, VmlogWriter::CreateRecord({0xAA, 0xBB}, 9));
   return {log, VmlogWriter::CreateMessageRecord(4, 2, true, {0x04, 0x10, 0x07, 0x08})};

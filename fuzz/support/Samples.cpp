@@ -101,7 +101,7 @@ std::shared_ptr<GenericSensorConfig> TripleAxisChain() {
 Bytes BytesOf(const AbstractConfig& record) {
   Bytes out;
   ByteWriter writer(out, "fuzz seed");
-  record.Write(writer);
+  record.Encode(writer);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "data/ByteCodec.h"
+#include "data/EncodeInto.h"
 #include "data/RecordText.h"
 
 namespace velmora {
@@ -52,17 +53,15 @@ uint32_t DBF::EncodedSize() const {
   return static_cast<uint32_t>(1 + (rest + 6) / 7);
 }
 
-uint32_t DBF::GetBytes(ByteWriter& out) const {
+void DBF::Encode(ByteWriter& out) const {
   uint8_t current = 0;
   uint32_t position = 1;
   uint32_t capacity = firstLen_;
-  uint32_t written = 0;
   for (size_t j = 0; j < bits_.size(); ++j) {
     // A full byte goes out before the next bit: with firstLen 0 the first
     // byte holds no bit at all, as the parser reads it.
     if (position > capacity) {
       out.U8(current | 0x01);
-      ++written;
       current = 0;
       position = 1;
       capacity = 7;
@@ -73,13 +72,9 @@ uint32_t DBF::GetBytes(ByteWriter& out) const {
     ++position;
   }
   out.U8(current);
-  return written + 1;
 }
 
-uint32_t DBF::GetBytes(uint8_t* out) const {
-  ByteWriter writer(out, EncodedSize(), "DBF");
-  return GetBytes(writer);
-}
+uint32_t DBF::GetBytes(uint8_t* out) const { return EncodeInto(*this, out, EncodedSize(), "DBF"); }
 
 uint32_t DBF::Parse(ByteReader& in) {
   bits_.clear();

@@ -28,9 +28,9 @@ public:
 
   // Bytes the wire form takes.
   uint32_t EncodedSize() const;
-  // Writes the wire form (EncodedSize() bytes) and returns its length.
+  // Writes the wire form (EncodedSize() bytes); GetBytes returns its length.
   uint32_t GetBytes(uint8_t* out) const;
-  uint32_t GetBytes(ByteWriter& out) const;
+  void Encode(ByteWriter& out) const;
 
   // Replaces the bits by the wire form at the reader's position and returns
   // the number of bytes read. A field whose continuation flag runs past the

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "data/ConfigRecordTable.h"
+#include "data/EncodeInto.h"
 #include "data/config/ADC2Config.h"
 #include "data/config/ADCConfig.h"
 #include "data/config/AccelConfig.h"
@@ -57,9 +58,7 @@ std::shared_ptr<AbstractConfig> CopyThroughBytes(const AbstractConfig& record) {
     throw std::runtime_error("VelmoraConfig: no record class to copy ConfigType=" +
                              std::to_string(static_cast<uint32_t>(type)));
   }
-  std::vector<uint8_t> bytes;
-  ByteWriter writer(bytes, "VelmoraConfig copy");
-  record.Write(writer);
+  const std::vector<uint8_t> bytes = EncodeToVector(record, "VelmoraConfig copy");
   return kind->fromBytes(type, ByteReader(bytes, "VelmoraConfig copy"));
 }
 
@@ -180,7 +179,7 @@ bool VelmoraConfigData::ParseRequestData(const ByteReader& message, size_t pos) 
 
 // ---- data: writing ----
 
-uint32_t VelmoraConfigData::Write(ByteWriter& out) const {
+void VelmoraConfigData::Encode(ByteWriter& out) const {
   const size_t start = out.Position();
   out.U8(0);  // length, patched below
 
@@ -195,10 +194,10 @@ uint32_t VelmoraConfigData::Write(ByteWriter& out) const {
       }
     }
   }
-  field.GetBytes(out);
+  field.Encode(out);
 
   for (const auto& [type, record] : configs) {
-    record->Write(out);
+    record->Encode(out);
   }
 
   if ((isRequest || isDefault) && configs.empty() && !requestData.empty()) {
@@ -217,7 +216,6 @@ uint32_t VelmoraConfigData::Write(ByteWriter& out) const {
   if (dbf.GetFirstLen() <= 5) {
     out.PatchU8(start + 1, static_cast<uint8_t>((out.At(start + 1) & 0x3F) | 0x80));
   }
-  return static_cast<uint32_t>(total);
 }
 
 void VelmoraConfigData::InvalidateCaches() {
@@ -242,13 +240,10 @@ VelmoraConfig::VelmoraConfig(const uint8_t* data, uint32_t packetSize, uint32_t 
   data_->Create(data + 1, packetSize - 1);
 }
 
-uint32_t VelmoraConfig::Write(ByteWriter& out) const { return data_->Write(out); }
+void VelmoraConfig::Encode(ByteWriter& out) const { data_->Encode(out); }
 
 std::vector<uint8_t> VelmoraConfig::GetBytes() const {
-  std::vector<uint8_t> bytes;
-  ByteWriter writer(bytes, "VelmoraConfig::GetBytes");
-  data_->Write(writer);
-  return bytes;
+  return EncodeToVector(*this, "VelmoraConfig::GetBytes");
 }
 
 uint32_t VelmoraConfig::GetBytes(uint8_t* dst) const {

@@ -83,8 +83,8 @@ public:
   // Takes the request area at `pos` of `message` when the guards hold.
   bool ParseRequestData(const ByteReader& message, size_t pos);
 
-  // Writes the whole message (length byte included); returns its length.
-  uint32_t Write(ByteWriter& out) const;
+  // Writes the whole message (length byte included).
+  void Encode(ByteWriter& out) const;
 
   // The record of `type` built from its text; empty (and logged) for a type
   // without a record class.
@@ -132,7 +132,7 @@ public:
   uint32_t GetBytes(uint8_t* dst) const;
   // The message in a buffer of its own size; never refuses for size.
   std::vector<uint8_t> GetBytes() const;
-  uint32_t Write(ByteWriter& out) const;
+  void Encode(ByteWriter& out) const;
 
   bool GetIsRequest() const;
   bool GetIsDefault() const;

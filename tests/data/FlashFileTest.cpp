@@ -50,7 +50,7 @@ Bytes u32(uint32_t v) {
 Bytes globalSamplingBody() {
   Bytes record;
   ByteWriter w(record, "test");
-  GlobalSamplingConfig().Write(w);
+  GlobalSamplingConfig().Encode(w);
   return concat({{0x10}, record});
 }
 Bytes shortContainer() {

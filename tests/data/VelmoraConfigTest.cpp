@@ -167,7 +167,7 @@ TEST(VelmoraConfigLookup, TypedGettersNameTheMissingRecord) {
   struct NotARadio : AbstractConfig {
     ConfigType GetConfigType() const override { return ConfigType::RadioConfig; }
     std::wstring ToString() const override { return L"NotARadio"; }
-    uint32_t Write(ByteWriter&) const override { return 0; }
+    void Encode(ByteWriter&) const override {}
   };
   set.AddConfig(std::make_shared<NotARadio>());
   EXPECT_THROW(set.GetRadioConfig(), std::bad_cast);

@@ -51,7 +51,7 @@ Bytes nativeLog() {
   // A configuration file record: long form, version 3, node ID, one bias block.
   Bytes globalRecord;
   ByteWriter w(globalRecord, "test");
-  GlobalSamplingConfig().Write(w);
+  GlobalSamplingConfig().Encode(w);
   Bytes config = u32(static_cast<uint32_t>(globalRecord.size() + 1));
   config.push_back(0x10);
   append(config, globalRecord);

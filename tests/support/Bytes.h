@@ -72,13 +72,13 @@ R FromBytes(const std::vector<uint8_t>& bytes) {
 }
 
 // The payload a settings part writes behind a record header of `head` bytes,
-// as its record does (Write(writer, 0) returns the end it reached).
+// as its record does.
 template <class C>
 std::vector<uint8_t> PayloadBytes(const C& c, size_t head = 0) {
   std::vector<uint8_t> record(2048, 0xEE);
   ByteWriter w(record.data(), record.size(), head, "test");
-  const uint32_t end = c.Write(w, 0);
-  EXPECT_EQ(end, w.Position());
+  c.EncodeInRecord(w, 0);
+  const size_t end = w.Position();
   return std::vector<uint8_t>(record.begin() + static_cast<long>(head),
                               record.begin() + static_cast<long>(end));
 }

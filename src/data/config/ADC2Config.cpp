@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "data/EncodeInto.h"
 #include "data/EntryLog.h"
 #include "data/Fields.h"
 #include "data/Utils.h"
@@ -66,12 +67,10 @@ ADCGroupDescriptor::ADCGroupDescriptor(ByteReader& in) {
 ADCGroupDescriptor::ADCGroupDescriptor(const std::wstring& text) { Options().Parse(text, *this); }
 
 uint32_t ADCGroupDescriptor::GetBytes(uint8_t* out) const {
-  ByteWriter writer(out, kSize, "ADCGroupDescriptor");
-  Write(writer);
-  return kSize;
+  return EncodeInto(*this, out, kSize, "ADCGroupDescriptor");
 }
 
-void ADCGroupDescriptor::Write(ByteWriter& out) const {
+void ADCGroupDescriptor::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>(type));
   out.U8(static_cast<uint8_t>((enableSampling ? 0x01 : 0) | (enableTransmit ? 0x02 : 0) |
                               (enableLogging ? 0x04 : 0) | (adoptMod ? 0x08 : 0)));
@@ -148,12 +147,10 @@ ADCInputDescriptor::ADCInputDescriptor(ByteReader& in) {
 ADCInputDescriptor::ADCInputDescriptor(const std::wstring& text) { Options().Parse(text, *this); }
 
 uint32_t ADCInputDescriptor::GetBytes(uint8_t* out) const {
-  ByteWriter writer(out, kSize, "ADCInputDescriptor");
-  Write(writer);
-  return kSize;
+  return EncodeInto(*this, out, kSize, "ADCInputDescriptor");
 }
 
-void ADCInputDescriptor::Write(ByteWriter& out) const {
+void ADCInputDescriptor::Encode(ByteWriter& out) const {
   const int32_t fixedScale = utils::CheckedFloatToFixedPoint(scale, 11, "ADCInputDescriptor scale");
   out.U8(static_cast<uint8_t>(type));
   out.U8(static_cast<uint8_t>((adoptOffset ? 0x10 : 0) | (adoptScale ? 0x20 : 0)));
@@ -255,13 +252,13 @@ ADC2Config::ADC2Config(const std::wstring& text) : GenericConfig(text) {
   }
 }
 
-uint32_t ADC2Config::Write(ByteWriter& out) const {
+void ADC2Config::Encode(ByteWriter& out) const {
   VM_LOG(1, "#groups=" << groups.size() << ", #inputs=" << inputs.size());
   const size_t start = out.Position();
   WriteHeader(out);
-  for (const auto& g : groups) g.Write(out);
-  for (const auto& i : inputs) i.Write(out);
-  return StampLength(out, start, "ADC2Config");
+  for (const auto& g : groups) g.Encode(out);
+  for (const auto& i : inputs) i.Encode(out);
+  StampLength(out, start, "ADC2Config");
 }
 
 std::wstring ADC2Config::ToString() const {

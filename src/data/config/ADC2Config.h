@@ -48,7 +48,7 @@ struct ADCGroupDescriptor {
 
   // Writes kSize bytes; returns kSize.
   uint32_t GetBytes(uint8_t* out) const;
-  void Write(ByteWriter& out) const;
+  void Encode(ByteWriter& out) const;
   std::wstring ToString() const;
   std::wstring ToSimpleString(uint16_t rate) const;
 
@@ -79,7 +79,7 @@ struct ADCInputDescriptor {
 
   // Refuses a scale that is not finite or overflows once scaled.
   uint32_t GetBytes(uint8_t* out) const;
-  void Write(ByteWriter& out) const;
+  void Encode(ByteWriter& out) const;
   std::wstring ToString() const;
   std::wstring ToSimpleString() const;
 
@@ -105,7 +105,7 @@ public:
   static const boost::program_options::options_description& GetOptionDescription();
 
   // Refuses a block longer than its 12-bit length field can state.
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::ADC2Config; }
   std::wstring ToString() const override;
 

@@ -56,11 +56,11 @@ void ADCConfig::ReadADC(const ByteReader& block) {
   scale2 = utils::FixedPointToFloat(r.S16(), 11);
 }
 
-uint32_t ADCConfig::Write(ByteWriter& out) const {
+void ADCConfig::Encode(ByteWriter& out) const {
   const int32_t s1 = utils::CheckedFloatToFixedPoint(scale1, 11, "ADCConfig scale1");
   const int32_t s2 = utils::CheckedFloatToFixedPoint(scale2, 11, "ADCConfig scale2");
   const size_t start = out.Position();
-  SamplingConfig::Write(out);
+  SamplingConfig::Encode(out);
   uint8_t flags = 0;
   if (adoptOffset) flags |= 0x10;
   if (adoptScale) flags |= 0x20;
@@ -74,7 +74,6 @@ uint32_t ADCConfig::Write(ByteWriter& out) const {
   out.U16(static_cast<uint16_t>(s1));
   out.U16(static_cast<uint16_t>(s2));
   out.Zeros(2);
-  return GetLength();
 }
 
 std::wstring ADCConfig::ToString() const { return Options().Text(*this); }

@@ -44,7 +44,7 @@ public:
   static constexpr uint32_t GetLength() { return 16; }
   static const boost::program_options::options_description& GetOptionDescription();
 
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::ADCConfig; }
   std::wstring ToString() const override;
 

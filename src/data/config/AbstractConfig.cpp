@@ -2,11 +2,12 @@
 
 #include <stdexcept>
 
+#include "data/EncodeInto.h"
+
 namespace velmora {
 
 uint32_t AbstractConfig::GetBytes(uint8_t* out) const {
-  ByteWriter writer(out, kOutputRoom, "AbstractConfig::GetBytes");
-  return Write(writer);
+  return EncodeInto(*this, out, kOutputRoom, "AbstractConfig::GetBytes");
 }
 
 ByteReader AbstractConfig::TakeBlock(ByteReader& reader, size_t length, const char* owner) {

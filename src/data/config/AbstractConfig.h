@@ -2,7 +2,7 @@
 // Root of the configuration records that travel in a node's configuration set.
 //
 // Every record has four faces: wire bytes, text form, fields and a readable
-// summary. Writing goes through Write(ByteWriter&), the size-checked form; the
+// summary. Writing goes through Encode(ByteWriter&), the size-checked form; the
 // classic GetBytes(uint8_t*) writes into a caller buffer of kOutputRoom bytes,
 // the room every caller of the system provides.
 
@@ -28,9 +28,9 @@ public:
   virtual uint32_t GetBytes(uint8_t* out) const;
   virtual ConfigType GetConfigType() const = 0;
   virtual std::wstring ToString() const = 0;
-  // The size-checked form: writes the record at the writer's position and
-  // returns the bytes written.
-  virtual uint32_t Write(ByteWriter& out) const = 0;
+  // The size-checked form: writes the record at the writer's position (its
+  // length is how far the writer moved).
+  virtual void Encode(ByteWriter& out) const = 0;
 
 protected:
   AbstractConfig() = default;

@@ -60,9 +60,9 @@ void AccelConfig::ReadAccel(const ByteReader& block) {
   hardwareScale1 = (b1 >> 3) & 3;
 }
 
-uint32_t AccelConfig::Write(ByteWriter& out) const {
+void AccelConfig::Encode(ByteWriter& out) const {
   const size_t start = out.Position();
-  RizozezuConfig::Write(out);
+  RizozezuConfig::Encode(out);
   out.OrU8(start + 1, static_cast<uint8_t>(hardwareType << 5));
   if (hardwareType == 0) {
     out.OrU8(start, static_cast<uint8_t>(hardwareRate0 << 6));
@@ -74,7 +74,6 @@ uint32_t AccelConfig::Write(ByteWriter& out) const {
     out.OrU8(start + 1,
              static_cast<uint8_t>(((hardwareScale1 & 3) << 3) | ((hardwareRate1 >> 2) & 7)));
   }
-  return GetLength();
 }
 
 std::wstring AccelConfig::AccelText() const { return Options().Text(*this, L""); }

@@ -30,7 +30,7 @@ public:
   static constexpr uint32_t GetLength() { return 16; }
   static const boost::program_options::options_description& GetOptionDescription();
 
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::AccelConfig; }
   std::wstring ToString() const override;
   // m/s^2 per raw count. A type-1 range setting outside 0-3 has no factor and throws.

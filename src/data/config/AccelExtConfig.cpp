@@ -55,14 +55,13 @@ void AccelConfigExt::ReadExt(const ByteReader& block) {
   channelPositionMask = block.PeekU8(3);
 }
 
-uint32_t AccelConfigExt::Write(ByteWriter& out) const {
+void AccelConfigExt::Encode(ByteWriter& out) const {
   out.U8(instance);
   out.U8(samplingChannel);
   out.U8(static_cast<uint8_t>((revision << 5) | ((wordSize - 1) & 31)));
   out.U8(channelPositionMask);
-  AccelConfig::Write(out);
+  AccelConfig::Encode(out);
   out.Zeros(2);
-  return GetLength();
 }
 
 std::wstring AccelConfigExt::ToString() const { return Options().Text(*this); }

@@ -29,7 +29,7 @@ public:
   static constexpr uint32_t GetLength() { return 22; }
   static const boost::program_options::options_description& GetOptionDescription();
 
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::AccelConfigExt; }
   std::wstring ToString() const override;
   ChannelPair GetChannel() const;

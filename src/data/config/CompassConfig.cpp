@@ -48,13 +48,12 @@ void CompassConfig::ReadCompass(const ByteReader& block) {
   hardwareType = (b1 >> 4) & 3;
 }
 
-uint32_t CompassConfig::Write(ByteWriter& out) const {
+void CompassConfig::Encode(ByteWriter& out) const {
   const size_t start = out.Position();
-  RizozezuConfig::Write(out);
+  RizozezuConfig::Encode(out);
   out.OrU8(start, static_cast<uint8_t>(hardwareRate << 6));
   out.OrU8(start + 1, static_cast<uint8_t>(((hardwareRate >> 2) & 1) | ((hardwareGain & 7) << 1) |
                                            ((hardwareType & 3) << 4)));
-  return GetLength();
 }
 
 std::wstring CompassConfig::ToString() const { return Options().Text(*this); }

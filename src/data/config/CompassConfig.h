@@ -23,7 +23,7 @@ public:
   static constexpr uint32_t GetLength() { return 16; }
   static const boost::program_options::options_description& GetOptionDescription();
 
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::CompassConfig; }
   std::wstring ToString() const override;
   // Gauss per raw count; throws for a gain above 7 or a type other than 0 and 1.

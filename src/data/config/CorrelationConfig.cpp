@@ -39,13 +39,12 @@ void CorrelationConfig::Read(const ByteReader& block) {
   minimumHistory = block.PeekU8(3);
 }
 
-uint32_t CorrelationConfig::Write(ByteWriter& out) const {
+void CorrelationConfig::Encode(ByteWriter& out) const {
   out.U8(windowSize);
   out.U8(windowOverlap);
   out.U8(history);
   out.U8(minimumHistory);
   out.Zeros(2);
-  return GetLength();
 }
 
 std::wstring CorrelationConfig::ToString() const { return Options().Text(*this); }

@@ -24,7 +24,7 @@ public:
   static constexpr uint32_t GetLength() { return 6; }
   static const boost::program_options::options_description& GetOptionDescription();
 
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::CorrelationConfig; }
   std::wstring ToString() const override;
 

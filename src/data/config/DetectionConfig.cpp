@@ -75,9 +75,9 @@ void DetectionConfig::ReadDetection(const ByteReader& block) {
   globalSettings = r.U32();
 }
 
-uint32_t DetectionConfig::Write(ByteWriter& out) const {
+void DetectionConfig::Encode(ByteWriter& out) const {
   const size_t start = out.Position();
-  SamplingConfig::Write(out);  // bytes 2-3 (mod) are overwritten below
+  SamplingConfig::Encode(out);  // bytes 2-3 (mod) are overwritten below
   uint8_t b0 = static_cast<uint8_t>(type << 3);
   if (adoptSettings) b0 |= 0x40;
   if (enableAlgorithm) b0 |= 0x80;
@@ -94,7 +94,6 @@ uint32_t DetectionConfig::Write(ByteWriter& out) const {
   out.U16(smashThreshold);
   out.U16(minimumVolume);
   out.U32(globalSettings);
-  return GetLength();
 }
 
 std::wstring DetectionConfig::ToString() const { return Options().Text(*this); }

@@ -35,7 +35,7 @@ public:
   static constexpr uint32_t GetLength() { return 17; }
   static const boost::program_options::options_description& GetOptionDescription();
 
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::DetectionConfig; }
   std::wstring ToString() const override;
 

@@ -136,7 +136,7 @@ GPSConfiguration::GPSConfiguration(const std::wstring& text) : SamplerConfig(tex
   Options().Parse(text, *this);
 }
 
-uint32_t GPSConfiguration::Write(ByteWriter& out, size_t recordStart) const {
+void GPSConfiguration::Encode(ByteWriter& out) const {
   out.U8(instanceMask);
   out.U8(samplingChannel);
   out.U8(FlagBits());
@@ -166,7 +166,6 @@ uint32_t GPSConfiguration::Write(ByteWriter& out, size_t recordStart) const {
   out.U8(static_cast<uint8_t>((enableEHPE ? 0x01 : 0) | (enableEVPE ? 0x02 : 0) |
                               (enableETE ? 0x04 : 0) | (enableEHVE ? 0x08 : 0)));
   out.U8(0);
-  return static_cast<uint32_t>(out.Position() - recordStart);
 }
 
 std::wstring GPSConfiguration::ToString() const { return Options().Text(*this); }

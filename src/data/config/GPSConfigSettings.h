@@ -75,7 +75,7 @@ struct GPSConfiguration : SpecificSensorSettings, SamplerConfig {
   static const boost::program_options::options_description& GetOptionDescription();
 
   using SpecificSensorSettings::GetBytes;
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   std::wstring ToSimpleString(uint16_t rate) const;
 

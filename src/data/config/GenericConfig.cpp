@@ -40,7 +40,7 @@ uint32_t GenericConfig::WriteHeader(ByteWriter& out) const {
   return 2;
 }
 
-uint32_t GenericConfig::StampLength(ByteWriter& out, size_t start, const char* owner) {
+void GenericConfig::StampLength(ByteWriter& out, size_t start, const char* owner) {
   const size_t n = out.Position() - start;
   if (n > kMaxLength) {
     throw std::runtime_error(std::string(owner) + ": block of " + std::to_string(n) +
@@ -48,7 +48,6 @@ uint32_t GenericConfig::StampLength(ByteWriter& out, size_t start, const char* o
   }
   out.OrU8(start, static_cast<uint8_t>((n >> 8) & 0x0F));
   out.PatchU8(start + 1, static_cast<uint8_t>(n));
-  return static_cast<uint32_t>(n);
 }
 
 std::wstring GenericConfig::ToString() const { return Options().Text(*this); }

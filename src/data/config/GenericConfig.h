@@ -35,9 +35,9 @@ protected:
   // Writes the header with a zero length; returns 2.
   uint32_t WriteHeader(ByteWriter& out) const;
   // Stamps the length of the block written from `start` to the writer's
-  // position into its header and returns it; refuses a block longer than the
-  // 12-bit field can state.
-  static uint32_t StampLength(ByteWriter& out, size_t start, const char* owner);
+  // position into its header; refuses a block longer than the 12-bit field
+  // can state.
+  static void StampLength(ByteWriter& out, size_t start, const char* owner);
   // " --configRevision=<n>", without a class name.
   std::wstring ToString() const override;
 

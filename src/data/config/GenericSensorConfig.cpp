@@ -179,13 +179,13 @@ GenericSensorConfig::GenericSensorConfig(const std::wstring& text, ConfigType ty
   }
 }
 
-uint32_t GenericSensorConfig::Write(ByteWriter& out) const {
+void GenericSensorConfig::Encode(ByteWriter& out) const {
   const size_t start = out.Position();
   WriteHeader(out);
   for (const auto& entry : axisConfigs) {
     if (entry) entry->Write(out);
   }
-  return StampLength(out, start, "GenericSensorConfig");
+  StampLength(out, start, "GenericSensorConfig");
 }
 
 std::wstring GenericSensorConfig::ToString() const {

@@ -38,7 +38,7 @@ public:
   static const boost::program_options::options_description& GetOptionDescription(ConfigType type);
 
   // Refuses a block longer than its 12-bit length field can state.
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return configType; }
   std::wstring ToString() const override;
   // Every descriptor's summary, in chain order.

@@ -56,7 +56,7 @@ void GlobalSamplingConfig::Read(const ByteReader& block) {
   transmitTypes = r.U8();
 }
 
-uint32_t GlobalSamplingConfig::Write(ByteWriter& out) const {
+void GlobalSamplingConfig::Encode(ByteWriter& out) const {
   uint8_t b0 = 0;
   if (globalEnable) b0 |= 0x01;
   if (transmitEnable) b0 |= 0x02;
@@ -69,7 +69,6 @@ uint32_t GlobalSamplingConfig::Write(ByteWriter& out) const {
   out.U8(frameSize);
   out.U8(transmitTypes);
   out.Zeros(2);
-  return GetLength();
 }
 
 std::wstring GlobalSamplingConfig::ToString() const { return Options().Text(*this); }

@@ -36,7 +36,7 @@ public:
   static bool CheckTransmitType(uint8_t mask, TransmitType type);
   bool CheckTransmitType(TransmitType type) const;
 
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::GlobalSamplingConfig; }
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const;

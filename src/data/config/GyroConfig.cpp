@@ -41,15 +41,14 @@ void GyroConfig::ReadGyro(const ByteReader& block) {
   filter = block.PeekU8(17);
 }
 
-uint32_t GyroConfig::Write(ByteWriter& out) const {
+void GyroConfig::Encode(ByteWriter& out) const {
   const size_t start = out.Position();
-  RizozezuConfig::Write(out);
+  RizozezuConfig::Encode(out);
   if (fullscale) {
     out.OrU8(start, 0x40);
   }
   out.U8(static_cast<uint8_t>(rateDivider - 1));
   out.U8(static_cast<uint8_t>(filter));
-  return GetLength();
 }
 
 std::wstring GyroConfig::ToString() const { return Options().Text(*this); }

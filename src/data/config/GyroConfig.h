@@ -21,7 +21,7 @@ public:
   static constexpr uint32_t GetLength() { return 18; }
   static const boost::program_options::options_description& GetOptionDescription();
 
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::GyroConfig; }
   std::wstring ToString() const override;
   // Degrees per second per count, whatever the settings (1 / 14.375).

@@ -68,9 +68,9 @@ IMAConfig::IMAConfig(const std::wstring& text) : SamplingConfig(text) {
   Options().Parse(text, *this);
 }
 
-uint32_t IMAConfig::Write(ByteWriter& out) const {
+void IMAConfig::Encode(ByteWriter& out) const {
   const size_t start = out.Position();
-  SamplingConfig::Write(out);
+  SamplingConfig::Encode(out);
   uint8_t b0 = static_cast<uint8_t>((imaVersion & 3) << 6);
   if (adoptInterval) b0 |= 0x10;
   if (adoptValuesPerMessage) b0 |= 0x20;
@@ -80,7 +80,6 @@ uint32_t IMAConfig::Write(ByteWriter& out) const {
   out.U8(imaVersion > 0
              ? static_cast<uint8_t>((samplingChannel & 0x0F) | ((subscribedChannel & 0x0F) << 4))
              : uint8_t{0});
-  return GetLength();
 }
 
 std::wstring IMAConfig::ToString() const { return Options().Text(*this); }

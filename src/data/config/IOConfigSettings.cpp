@@ -71,8 +71,8 @@ const boost::program_options::options_description& IOConfiguration::GetOptionDes
   return set.Description();
 }
 
-uint32_t IOConfiguration::Write(ByteWriter& out, size_t recordStart) const {
-  return detail::WriteItemList(ioConfigs, out, recordStart, "I/O list");
+void IOConfiguration::Encode(ByteWriter& out) const {
+  detail::WriteItemList(ioConfigs, out, "I/O list");
 }
 
 std::wstring IOConfiguration::ToString() const {
@@ -133,8 +133,8 @@ const boost::program_options::options_description& IOCapability::GetOptionDescri
   return set.Description();
 }
 
-uint32_t IOCapability::Write(ByteWriter& out, size_t recordStart) const {
-  return detail::WriteItemList(ioCapabilities, out, recordStart, "I/O list");
+void IOCapability::Encode(ByteWriter& out) const {
+  detail::WriteItemList(ioCapabilities, out, "I/O list");
 }
 
 std::wstring IOCapability::ToString() const {

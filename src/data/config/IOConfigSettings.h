@@ -35,7 +35,7 @@ struct IOConfiguration : SpecificSensorSettings {
 
   // Writes every non-empty descriptor in list order; throws (writing
   // nothing) when a port's modes need more than one length byte can state.
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   // One line per configured port, "  I/O port <ioID + 1>: <summaries>\n".
   std::wstring ToSimpleString() const;
@@ -52,7 +52,7 @@ struct IOCapability : SpecificSensorSettings {
   IOCapability(const uint8_t* data, uint32_t offset, uint32_t totalLength);
   explicit IOCapability(const std::wstring& text);
 
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const { return {}; }
   static const boost::program_options::options_description& GetOptionDescription();

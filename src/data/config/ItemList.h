@@ -13,11 +13,11 @@
 
 namespace velmora::detail {
 
-// Writes every non-empty item in list order and returns the record's length
-// up to the writer's new position. The items go to a scratch buffer (its
-// writer named `owner`) first, so a refused item leaves `out` as it was.
+// Writes every non-empty item in list order. The items go to a scratch
+// buffer (its writer named `owner`) first, so a refused item leaves `out` as
+// it was.
 template <class List>
-uint32_t WriteItemList(const List& items, ByteWriter& out, size_t recordStart, const char* owner) {
+void WriteItemList(const List& items, ByteWriter& out, const char* owner) {
   std::vector<uint8_t> scratch;
   ByteWriter w(scratch, owner);
   for (const auto& item : items) {
@@ -26,7 +26,6 @@ uint32_t WriteItemList(const List& items, ByteWriter& out, size_t recordStart, c
     }
   }
   out.Write(scratch);
-  return static_cast<uint32_t>(out.Position() - recordStart);
 }
 
 // "<className> --<key>="<item text>" ..." for every non-empty item.

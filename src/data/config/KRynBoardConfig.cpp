@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "data/EncodeInto.h"
 #include "data/EntryLog.h"
 #include "data/RecordText.h"
 #include "data/Utils.h"
@@ -78,12 +79,10 @@ ChannelConfig::ChannelConfig(ByteReader& in) {
 ChannelConfig::ChannelConfig(const std::wstring& text) { channelOptions().Parse(text, *this); }
 
 uint32_t ChannelConfig::GetBytes(uint8_t* out) const {
-  ByteWriter writer(out, kSize, "ChannelConfig");
-  Write(writer);
-  return kSize;
+  return EncodeInto(*this, out, kSize, "ChannelConfig");
 }
 
-void ChannelConfig::Write(ByteWriter& out) const {
+void ChannelConfig::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>(
       (inputSelectEnable ? 0x01 : 0) | (resistiveFeedbackSelectEnable ? 0x02 : 0) |
       (capacitiveFeedbackSelectEnable ? 0x04 : 0) | (currentInjectEnable ? 0x08 : 0) |
@@ -203,15 +202,13 @@ IndustrialBoardNonDiff::IndustrialBoardNonDiff(const std::wstring& text) {
 }
 
 uint32_t IndustrialBoardNonDiff::GetBytes(uint8_t* out) const {
-  ByteWriter writer(out, kSize, "IndustrialBoardNonDiff");
-  Write(writer);
-  return kSize;
+  return EncodeInto(*this, out, kSize, "IndustrialBoardNonDiff");
 }
 
-void IndustrialBoardNonDiff::Write(ByteWriter& out) const {
+void IndustrialBoardNonDiff::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>(boardType));
   out.U8(static_cast<uint8_t>((stackPosition & 0x1F) | (ibndRevision & 0x07) << 5));
-  for (const ChannelConfig& channel : channelConfig) channel.Write(out);
+  for (const ChannelConfig& channel : channelConfig) channel.Encode(out);
 }
 
 std::wstring IndustrialBoardNonDiff::ToString() const { return boardOptions().Text(*this); }
@@ -256,12 +253,10 @@ IEPE_voltage::IEPE_voltage(ByteReader& in) {
 IEPE_voltage::IEPE_voltage(const std::wstring& text) { iepeOptions().Parse(text, *this); }
 
 uint32_t IEPE_voltage::GetBytes(uint8_t* out) const {
-  ByteWriter writer(out, kSize, "IEPE_voltage");
-  Write(writer);
-  return kSize;
+  return EncodeInto(*this, out, kSize, "IEPE_voltage");
 }
 
-void IEPE_voltage::Write(ByteWriter& out) const {
+void IEPE_voltage::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>(boardType));
   out.U8(static_cast<uint8_t>((enable ? 0x01 : 0) | (potEnable ? 0x02 : 0)));
   out.U8(voltage);
@@ -357,12 +352,12 @@ KrynBoardConfig::KrynBoardConfig(const std::wstring& text) : GenericConfig(text)
   }
 }
 
-uint32_t KrynBoardConfig::Write(ByteWriter& out) const {
+void KrynBoardConfig::Encode(ByteWriter& out) const {
   const size_t start = out.Position();
   WriteHeader(out);
-  for (const auto& board : nonDiffBoard) board.Write(out);
-  voltageIEPE.Write(out);
-  return StampLength(out, start, "KrynBoardConfig");
+  for (const auto& board : nonDiffBoard) board.Encode(out);
+  voltageIEPE.Encode(out);
+  StampLength(out, start, "KrynBoardConfig");
 }
 
 std::wstring KrynBoardConfig::ToString() const {

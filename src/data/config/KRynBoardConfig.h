@@ -47,7 +47,7 @@ struct ChannelConfig {
 
   static const boost::program_options::options_description& GetOptionDescription();
   uint32_t GetBytes(uint8_t* out) const;
-  void Write(ByteWriter& out) const;
+  void Encode(ByteWriter& out) const;
   std::wstring ToString() const;
   // The front-end mode the switches select, ", Mode: ..." with its gain.
   std::wstring ToSimpleString() const;
@@ -72,7 +72,7 @@ struct IndustrialBoardNonDiff {
 
   static const boost::program_options::options_description& GetOptionDescription();
   uint32_t GetBytes(uint8_t* out) const;
-  void Write(ByteWriter& out) const;
+  void Encode(ByteWriter& out) const;
   std::wstring ToString() const;
 };
 
@@ -93,7 +93,7 @@ struct IEPE_voltage {
 
   static const boost::program_options::options_description& GetOptionDescription();
   uint32_t GetBytes(uint8_t* out) const;
-  void Write(ByteWriter& out) const;
+  void Encode(ByteWriter& out) const;
   std::wstring ToString() const;
   std::wstring ToSimpleString() const;
 };
@@ -117,7 +117,7 @@ public:
   static const boost::program_options::options_description& GetOptionDescription();
 
   // Refuses a block longer than its 12-bit length field can state.
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::KrynBoardConfig; }
   std::wstring ToString() const override;
 };

@@ -39,13 +39,12 @@ void LoggingConfig::Read(const ByteReader& block) {
   frameSize = block.PeekU8(3);
 }
 
-uint32_t LoggingConfig::Write(ByteWriter& out) const {
+void LoggingConfig::Encode(ByteWriter& out) const {
   out.U8(autoStart ? 0x01 : 0x00);
   out.U8(0);
   out.U8(static_cast<uint8_t>(type));
   out.U8(frameSize);
   out.Zeros(2);
-  return GetLength();
 }
 
 std::wstring LoggingConfig::ToString() const { return Options().Text(*this); }

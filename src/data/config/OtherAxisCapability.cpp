@@ -65,7 +65,7 @@ uint32_t OtherAxisCapability::Write(ByteWriter& out) const {
   const size_t start = out.Position();
   WriteHeader(out);
   if (specificSensorSettings) {
-    specificSensorSettings->Write(out, start);
+    specificSensorSettings->EncodeInRecord(out, start);
   }
   return SetLength(out, start);
 }

@@ -77,7 +77,7 @@ uint32_t OtherAxisConfig::Write(ByteWriter& out) const {
   const size_t start = out.Position();
   WriteHeader(out);
   if (specificSensorSettings) {
-    specificSensorSettings->Write(out, start);
+    specificSensorSettings->EncodeInRecord(out, start);
   }
   return SetLength(out, start);
 }

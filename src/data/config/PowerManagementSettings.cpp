@@ -134,8 +134,8 @@ const boost::program_options::options_description& PowerManagementSettings::GetO
   return set.Description();
 }
 
-uint32_t PowerManagementSettings::Write(ByteWriter& out, size_t recordStart) const {
-  return detail::WriteItemList(powerConfigs, out, recordStart, "power management list");
+void PowerManagementSettings::Encode(ByteWriter& out) const {
+  detail::WriteItemList(powerConfigs, out, "power management list");
 }
 
 std::wstring PowerManagementSettings::ToString() const {
@@ -171,8 +171,8 @@ PowerManagementCapabilities::GetOptionDescription() {
   return set.Description();
 }
 
-uint32_t PowerManagementCapabilities::Write(ByteWriter& out, size_t recordStart) const {
-  return detail::WriteItemList(powerCapabilities, out, recordStart, "power management list");
+void PowerManagementCapabilities::Encode(ByteWriter& out) const {
+  detail::WriteItemList(powerCapabilities, out, "power management list");
 }
 
 std::wstring PowerManagementCapabilities::ToString() const {

@@ -33,7 +33,7 @@ struct PowerManagementSettings : SpecificSensorSettings {
 
   // Writes every item in list order; throws (writing nothing) when an item
   // is longer than its one-byte length can state.
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const { return {}; }
   static const boost::program_options::options_description& GetOptionDescription();
@@ -47,7 +47,7 @@ struct PowerManagementCapabilities : SpecificSensorSettings {
   PowerManagementCapabilities(const uint8_t* data, uint32_t offset, uint32_t totalLength);
   explicit PowerManagementCapabilities(const std::wstring& text);
 
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const { return {}; }
   static const boost::program_options::options_description& GetOptionDescription();

@@ -55,9 +55,9 @@ RTCConfig::RTCConfig(const std::wstring& text) : SamplingConfig(text) {
   Options().Parse(text, *this);
 }
 
-uint32_t RTCConfig::Write(ByteWriter& out) const {
+void RTCConfig::Encode(ByteWriter& out) const {
   const size_t start = out.Position();
-  SamplingConfig::Write(out);  // the 16-bit mod is widened below
+  SamplingConfig::Encode(out);  // the 16-bit mod is widened below
   uint8_t b0 = static_cast<uint8_t>((rtcVersion & 3) << 6);
   if (externalTrigger) b0 |= 0x10;
   out.OrU8(start, b0);
@@ -65,7 +65,6 @@ uint32_t RTCConfig::Write(ByteWriter& out) const {
   out.U16(static_cast<uint16_t>(mod));
   out.U8(rtcVersion > 0 ? samplingChannel : uint8_t{0});
   out.U8(0);
-  return GetLength();
 }
 
 std::wstring RTCConfig::ToString() const { return Options().Text(*this); }

@@ -24,7 +24,7 @@ public:
   static constexpr uint32_t GetLength() { return 8; }
   static const boost::program_options::options_description& GetOptionDescription();
 
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::RTCConfig; }
   std::wstring ToString() const override;
   std::wstring ToSimpleString(uint16_t rate) const;

@@ -119,7 +119,7 @@ RadioConfig::RadioConfig(ByteReader& reader) {
 
 RadioConfig::RadioConfig(const std::wstring& text) { Text().Parse(text, *this); }
 
-uint32_t RadioConfig::Write(ByteWriter& out) const {
+void RadioConfig::Encode(ByteWriter& out) const {
   uint8_t b0 = static_cast<uint8_t>((radioConfigVersion & 3) << 6);
   if (highGain) b0 |= 0x02;
   if (listenAllSlots) b0 |= 0x04;
@@ -131,12 +131,11 @@ uint32_t RadioConfig::Write(ByteWriter& out) const {
   out.U8(nSlots);
   out.U8(static_cast<uint8_t>(slotFrequency >> 8));
   if (radioConfigVersion == 0) {
-    return 6;
+    return;
   }
   out.U8(static_cast<uint8_t>(radioChip & 0x7F));
   out.U16(transmissionRate);
   out.Zeros(3);
-  return 12;
 }
 
 std::wstring RadioConfig::ToString() const { return Text().Text(*this); }

@@ -38,7 +38,7 @@ public:
   static uint32_t GetLength(uint8_t firstByte) { return firstByte < 0x40 ? 6 : 12; }
   static const boost::program_options::options_description& GetOptionDescription();
 
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::RadioConfig; }
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const;

@@ -57,13 +57,13 @@ void RizozezuConfig::ReadRizozezu(const ByteReader& block) {
   adoptScale = false;
 }
 
-uint32_t RizozezuConfig::Write(ByteWriter& out) const {
+void RizozezuConfig::Encode(ByteWriter& out) const {
   // Convert first, so a refused scale leaves nothing half written.
   const int32_t sx = utils::CheckedFloatToFixedPoint(scaleX, 11, "RizozezuConfig scaleX");
   const int32_t sy = utils::CheckedFloatToFixedPoint(scaleY, 11, "RizozezuConfig scaleY");
   const int32_t sz = utils::CheckedFloatToFixedPoint(scaleZ, 11, "RizozezuConfig scaleZ");
   const size_t start = out.Position();
-  SamplingConfig::Write(out);
+  SamplingConfig::Encode(out);
   uint8_t adopt = 0;
   if (adoptOffset) adopt |= 0x10;
   if (adoptScale) adopt |= 0x20;
@@ -74,7 +74,6 @@ uint32_t RizozezuConfig::Write(ByteWriter& out) const {
   out.U16(static_cast<uint16_t>(sx));
   out.U16(static_cast<uint16_t>(sy));
   out.U16(static_cast<uint16_t>(sz));
-  return kBlockLength;
 }
 
 std::wstring RizozezuConfig::ToString() const { return Options().Text(*this); }

@@ -26,7 +26,7 @@ public:
 
   // Writes the 16-byte block; refuses a scale that is not finite or does not
   // fit 32 bits as fixed point.
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   // Physical units per raw count of the configured hardware range.
   virtual double GetRangeFactor() const = 0;

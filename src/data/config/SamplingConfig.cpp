@@ -37,7 +37,7 @@ void SamplingConfig::ReadSampling(const ByteReader& block, bool withMod) {
   }
 }
 
-uint32_t SamplingConfig::Write(ByteWriter& out) const {
+void SamplingConfig::Encode(ByteWriter& out) const {
   uint8_t flags = 0;
   if (enableSampling) flags |= 0x01;
   if (enableTransmit) flags |= 0x02;
@@ -47,10 +47,9 @@ uint32_t SamplingConfig::Write(ByteWriter& out) const {
   out.U8(0);
   const ConfigType type = GetConfigType();
   if (type == ConfigType::HeartBeatConfig || type == ConfigType::TemperatureConfig) {
-    return 2;
+    return;
   }
   out.U16(static_cast<uint16_t>(mod));
-  return 4;
 }
 
 std::wstring SamplingConfig::ToString() const { return Options().Text(*this); }

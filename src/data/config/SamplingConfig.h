@@ -24,7 +24,7 @@ public:
 
   // Writes the sampling part (2 bytes for HeartBeatConfig and TemperatureConfig,
   // else 4) and returns its length.
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   // The sampling keys, without a class name.
   std::wstring ToString() const override;
 

@@ -50,13 +50,12 @@ SchedulerSettings::SchedulerSettings(const ByteReader& record, uint32_t offset) 
   rebootEventChannel = r.U8();
 }
 
-uint32_t SchedulerSettings::Write(ByteWriter& out, size_t recordStart) const {
+void SchedulerSettings::Encode(ByteWriter& out) const {
   out.U8(enableScheduler ? 0x01 : 0x00);
   out.U8(
       static_cast<uint8_t>((statusWakeupInterval & 0x3F) | (wakeupIntervalRecurrence & 0x03) << 6));
   out.U8(statusWakeupDuration);
   out.U8(rebootEventChannel);
-  return static_cast<uint32_t>(out.Position() - recordStart);
 }
 
 std::wstring SchedulerSettings::ToString() const { return Options().Text(*this); }

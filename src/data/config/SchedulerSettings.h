@@ -31,7 +31,7 @@ struct SchedulerSettings : SpecificSensorSettings {
   SchedulerSettings(const ByteReader& record, uint32_t offset);
 
   static const boost::program_options::options_description& GetOptionDescription();
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const { return L""; }
 

@@ -8,11 +8,18 @@ namespace velmora {
 
 uint32_t SpecificSensorSettings::GetBytes(uint8_t* record, uint32_t offset) const {
   ByteWriter writer(record, kOutputRoom, offset, "SpecificSensorSettings::GetBytes");
-  return Write(writer, 0);
+  EncodeInRecord(writer, 0);
+  return static_cast<uint32_t>(writer.Position());
 }
 
-uint32_t SpecificSensorSettings::Write(ByteWriter& out, size_t recordStart) const {
-  return static_cast<uint32_t>(out.Position() - recordStart);
+void SpecificSensorSettings::EncodeInRecord(ByteWriter& out, size_t recordStart) const {
+  // Mode bits first, then the extra bytes: a refused extra field leaves the
+  // mode bits written, as a record that stops there would.
+  if (const std::optional<uint32_t> mode = ModeBits()) {
+    out.OrU8(recordStart + 5, static_cast<uint8_t>((*mode & 1) << 7));
+    out.OrU8(recordStart + 6, static_cast<uint8_t>(*mode >> 1));
+  }
+  Encode(out);
 }
 
 std::wstring SpecificSensorSettings::ToString() const { return L""; }
@@ -20,11 +27,6 @@ std::wstring SpecificSensorSettings::ToString() const { return L""; }
 uint32_t SpecificSensorSettings::ReadModeBits(const ByteReader& record, unsigned bits) {
   const uint32_t m = (record.PeekU8(5) >> 7) | (static_cast<uint32_t>(record.PeekU8(6)) << 1);
   return m & ((1u << bits) - 1);
-}
-
-void SpecificSensorSettings::WriteModeBits(ByteWriter& out, size_t start, uint32_t mode) {
-  out.OrU8(start + 5, static_cast<uint8_t>((mode & 1) << 7));
-  out.OrU8(start + 6, static_cast<uint8_t>(mode >> 1));
 }
 
 std::shared_ptr<SpecificSensorSettings> ReadSettingsOrNone(
@@ -42,12 +44,6 @@ ByteReader SpecificSensorSettings::At(const ByteReader& record, size_t offset) {
   r.Seek(offset);
   return r;
 }
-
-namespace {
-uint32_t end(const ByteWriter& out, size_t start) {
-  return static_cast<uint32_t>(out.Position() - start);
-}
-}  // namespace
 
 // Barometer ------------------------------------------------------------------
 
@@ -99,14 +95,15 @@ BarometerSpecificSettings::BarometerSpecificSettings(const uint8_t* record, uint
                                                      uint32_t length)
     : BarometerSpecificSettings(ByteReader(record, length, "BarometerSpecificSettings"), offset) {}
 
-uint32_t BarometerSpecificSettings::Write(ByteWriter& out, size_t start) const {
-  WriteModeBits(out, start,
-                (bSensorMode & 7) | (bDiffMode & 1) << 3 | (bInterpolation ? 0x10u : 0u));
+std::optional<uint32_t> BarometerSpecificSettings::ModeBits() const {
+  return (bSensorMode & 7) | (bDiffMode & 1) << 3 | (bInterpolation ? 0x10u : 0u);
+}
+
+void BarometerSpecificSettings::Encode(ByteWriter& out) const {
   if (bSensorMode == 3) {
     out.U8(static_cast<uint8_t>(bWomMode));
     out.U16(bWomThreshold);
   }
-  return end(out, start);
 }
 
 std::wstring BarometerSpecificSettings::ToString() const { return barometerOptions().Text(*this); }
@@ -119,9 +116,7 @@ TemperatureMPUSpecificSettings::GetOptionDescription() {
   return o.Description();
 }
 
-uint32_t TemperatureMPUSpecificSettings::Write(ByteWriter& out, size_t start) const {
-  return end(out, start);
-}
+void TemperatureMPUSpecificSettings::Encode(ByteWriter&) const {}
 
 // Accelerometer --------------------------------------------------------------
 
@@ -175,8 +170,9 @@ AccelSpecificSettings::AccelSpecificSettings(const uint8_t* record, uint32_t off
                                              uint32_t length)
     : AccelSpecificSettings(ByteReader(record, length, "AccelSpecificSettings"), offset) {}
 
-uint32_t AccelSpecificSettings::Write(ByteWriter& out, size_t start) const {
-  WriteModeBits(out, start, aSensorMode & 7);
+std::optional<uint32_t> AccelSpecificSettings::ModeBits() const { return aSensorMode & 7; }
+
+void AccelSpecificSettings::Encode(ByteWriter& out) const {
   if (aSensorMode == 2) {
     out.U16(aSelfTestX);
     out.U16(aSelfTestY);
@@ -185,7 +181,6 @@ uint32_t AccelSpecificSettings::Write(ByteWriter& out, size_t start) const {
     out.U8(static_cast<uint8_t>(aWomMode));
     out.U16(aWomThreshold);
   }
-  return end(out, start);
 }
 
 std::wstring AccelSpecificSettings::ToString() const { return accelOptions().Text(*this); }
@@ -237,14 +232,16 @@ GyroSpecificSettings::GyroSpecificSettings(const ByteReader& record, uint32_t of
 GyroSpecificSettings::GyroSpecificSettings(const uint8_t* record, uint32_t offset, uint32_t length)
     : GyroSpecificSettings(ByteReader(record, length, "GyroSpecificSettings"), offset) {}
 
-uint32_t GyroSpecificSettings::Write(ByteWriter& out, size_t start) const {
-  WriteModeBits(out, start, (gSensorMode & 7) | (gTempCompensation ? 0u : 8u));
+std::optional<uint32_t> GyroSpecificSettings::ModeBits() const {
+  return (gSensorMode & 7) | (gTempCompensation ? 0u : 8u);
+}
+
+void GyroSpecificSettings::Encode(ByteWriter& out) const {
   if (gSensorMode == 2) {
     out.U16(gSelfTestX);
     out.U16(gSelfTestY);
     out.U16(gSelfTestZ);
   }
-  return end(out, start);
 }
 
 std::wstring GyroSpecificSettings::ToString() const { return gyroOptions().Text(*this); }
@@ -281,10 +278,9 @@ CompassSpecificSettings::CompassSpecificSettings(const uint8_t* record, uint32_t
                                                  uint32_t length)
     : CompassSpecificSettings(ByteReader(record, length, "CompassSpecificSettings"), offset) {}
 
-uint32_t CompassSpecificSettings::Write(ByteWriter& out, size_t start) const {
-  WriteModeBits(out, start, cSensorMode & 7);
-  return end(out, start);
-}
+std::optional<uint32_t> CompassSpecificSettings::ModeBits() const { return cSensorMode & 7; }
+
+void CompassSpecificSettings::Encode(ByteWriter&) const {}
 
 std::wstring CompassSpecificSettings::ToString() const { return compassOptions().Text(*this); }
 
@@ -380,8 +376,11 @@ AccelHighGSpecificSettings::AccelHighGSpecificSettings(const uint8_t* record, ui
     : AccelHighGSpecificSettings(ByteReader(record, length, "AccelHighGSpecificSettings"), offset) {
 }
 
-uint32_t AccelHighGSpecificSettings::Write(ByteWriter& out, size_t start) const {
-  WriteModeBits(out, start, (ahgSensorMode & 3) | (ahgHPF & 3) << 2);
+std::optional<uint32_t> AccelHighGSpecificSettings::ModeBits() const {
+  return (ahgSensorMode & 3) | (ahgHPF & 3) << 2;
+}
+
+void AccelHighGSpecificSettings::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>((ahgEnableHPF ? 0x01 : 0) | (ahgRestoreCalibration ? 0x02 : 0)));
   if (ahgSensorMode == 3) {
     out.U8(static_cast<uint8_t>((ahgWomMode & 1) | (ahgCompareX & 7) << 1 | (ahgCompareY & 7) << 4 |
@@ -394,7 +393,6 @@ uint32_t AccelHighGSpecificSettings::Write(ByteWriter& out, size_t start) const 
     out.U8(ahgChannelBThreshold);
     out.U8(ahgChannelBDuration);
   }
-  return end(out, start);
 }
 
 std::wstring AccelHighGSpecificSettings::ToString() const { return highGOptions().Text(*this); }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include "data/TextFwd.h"
 
@@ -30,9 +31,16 @@ public:
   // the mode bits, writes the extra bytes at `offset` and returns the offset
   // after them.
   virtual uint32_t GetBytes(uint8_t* record, uint32_t offset) const;
-  // The size-checked form: `out` holds the record from `recordStart` up to
-  // its position; returns the offset after the extra bytes, from recordStart.
-  virtual uint32_t Write(ByteWriter& out, size_t recordStart) const = 0;
+  // Writes the extra bytes at the writer's position (nothing of the record
+  // around them).
+  virtual void Encode(ByteWriter& out) const = 0;
+  // The mode value this kind puts into record bytes 5 and 6; none for a kind
+  // that leaves those bytes to the record.
+  virtual std::optional<uint32_t> ModeBits() const { return std::nullopt; }
+  // Writes both parts for the record that carries the payload: `out` holds
+  // the record from `recordStart` up to its position. Only the record knows
+  // where it starts, as the header in front of the payload varies in size.
+  void EncodeInRecord(ByteWriter& out, size_t recordStart) const;
   virtual std::wstring ToString() const = 0;
 
 protected:
@@ -42,7 +50,6 @@ protected:
 
   // The mode value of `bits` bits stored in record bytes 5 and 6.
   static uint32_t ReadModeBits(const ByteReader& record, unsigned bits);
-  static void WriteModeBits(ByteWriter& out, size_t recordStart, uint32_t mode);
   // A reader over the record positioned at `offset`.
   static ByteReader At(const ByteReader& record, size_t offset);
 };
@@ -73,7 +80,8 @@ struct BarometerSpecificSettings : SpecificSensorSettings {
   BarometerSpecificSettings(const ByteReader& record, uint32_t offset);
   BarometerSpecificSettings(const uint8_t* record, uint32_t offset, uint32_t length);
   static const boost::program_options::options_description& GetOptionDescription();
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
+  std::optional<uint32_t> ModeBits() const override;
   std::wstring ToString() const override;
 };
 
@@ -83,7 +91,7 @@ struct TemperatureMPUSpecificSettings : SpecificSensorSettings {
   TemperatureMPUSpecificSettings(const ByteReader&, uint32_t) {}
   TemperatureMPUSpecificSettings(const uint8_t*, uint32_t, uint32_t) {}
   static const boost::program_options::options_description& GetOptionDescription();
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override { return L"TemperatureMPUSpecificSettings"; }
 };
 
@@ -100,7 +108,8 @@ struct AccelSpecificSettings : SpecificSensorSettings {
   AccelSpecificSettings(const ByteReader& record, uint32_t offset);
   AccelSpecificSettings(const uint8_t* record, uint32_t offset, uint32_t length);
   static const boost::program_options::options_description& GetOptionDescription();
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
+  std::optional<uint32_t> ModeBits() const override;
   std::wstring ToString() const override;
 };
 
@@ -116,7 +125,8 @@ struct GyroSpecificSettings : SpecificSensorSettings {
   GyroSpecificSettings(const ByteReader& record, uint32_t offset);
   GyroSpecificSettings(const uint8_t* record, uint32_t offset, uint32_t length);
   static const boost::program_options::options_description& GetOptionDescription();
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
+  std::optional<uint32_t> ModeBits() const override;
   std::wstring ToString() const override;
 };
 
@@ -128,7 +138,8 @@ struct CompassSpecificSettings : SpecificSensorSettings {
   CompassSpecificSettings(const ByteReader& record, uint32_t offset);
   CompassSpecificSettings(const uint8_t* record, uint32_t offset, uint32_t length);
   static const boost::program_options::options_description& GetOptionDescription();
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
+  std::optional<uint32_t> ModeBits() const override;
   std::wstring ToString() const override;
 };
 
@@ -155,7 +166,8 @@ struct AccelHighGSpecificSettings : SpecificSensorSettings {
   AccelHighGSpecificSettings(const ByteReader& record, uint32_t offset);
   AccelHighGSpecificSettings(const uint8_t* record, uint32_t offset, uint32_t length);
   static const boost::program_options::options_description& GetOptionDescription();
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
+  std::optional<uint32_t> ModeBits() const override;
   std::wstring ToString() const override;
 };
 

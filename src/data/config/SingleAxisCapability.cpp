@@ -59,7 +59,7 @@ uint32_t SingleAxisCapability::Write(ByteWriter& out) const {
   WriteHeader(out);
   out.U8(instanceMask);
   if (specificSensorSettings) {
-    specificSensorSettings->Write(out, start);
+    specificSensorSettings->EncodeInRecord(out, start);
   }
   return SetLength(out, start);
 }

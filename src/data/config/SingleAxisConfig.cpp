@@ -147,7 +147,7 @@ uint32_t SingleAxisConfig::Write(ByteWriter& out) const {
   axis::WriteValues(out, enabled, offsets, scales, GetResolution() / 8, "SingleAxisConfig");
   out.U16(sensitivity);
   if (specificSensorSettings) {
-    specificSensorSettings->Write(out, start);
+    specificSensorSettings->EncodeInRecord(out, start);
   }
   return SetLength(out, start);
 }

@@ -60,7 +60,7 @@ StatusConfig::StatusConfig(ByteReader& reader) {
 
 StatusConfig::StatusConfig(const std::wstring& text) { Options().Parse(text, *this); }
 
-uint32_t StatusConfig::Write(ByteWriter& out) const {
+void StatusConfig::Encode(ByteWriter& out) const {
   uint8_t b0 = static_cast<uint8_t>((statusVersion & 7) << 5);
   if (enableBattery) b0 |= 0x01;
   if (enablePowerInput) b0 |= 0x02;
@@ -70,7 +70,6 @@ uint32_t StatusConfig::Write(ByteWriter& out) const {
   out.U8(samplingChannel);
   out.U16(interval);
   out.Zeros(2);
-  return GetLength();
 }
 
 std::wstring StatusConfig::ToString() const { return Options().Text(*this); }

@@ -32,7 +32,7 @@ public:
   static constexpr uint32_t GetLength() { return 6; }
   static const boost::program_options::options_description& GetOptionDescription();
 
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::StatusConfig; }
   std::wstring ToString() const override;
   // Version 0: three unsigned bytes; version 1 (variable length): no values,

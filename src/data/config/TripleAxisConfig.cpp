@@ -157,7 +157,7 @@ uint32_t TripleAxisConfig::Write(ByteWriter& out) const {
   axis::WriteValues(out, enabled, offsets, scales, GetResolution() / 8, "TripleAxisConfig");
   out.U16(TripleSensorInfo(sensorID, sensitivity).range);
   if (specificSensorSettings) {
-    specificSensorSettings->Write(out, start);
+    specificSensorSettings->EncodeInRecord(out, start);
   }
   return SetLength(out, start);
 }

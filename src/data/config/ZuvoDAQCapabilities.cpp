@@ -34,9 +34,8 @@ ZuvoDAQCapabilities::ZuvoDAQCapabilities(const std::wstring& text) {
                          "Unknown capability type: ");
 }
 
-uint32_t ZuvoDAQCapabilities::Write(ByteWriter& out, size_t recordStart) const {
+void ZuvoDAQCapabilities::Encode(ByteWriter& out) const {
   zuvo::WriteItems(channelCapabilities, out);
-  return static_cast<uint32_t>(out.Position() - recordStart);
 }
 
 std::wstring ZuvoDAQCapabilities::ToString() const {

@@ -34,7 +34,7 @@ struct ZuvoDAQCapabilities : SpecificSensorSettings {
 
   // GetBytes (the base's) writes every item in list order from the offset it
   // is given and returns the offset after them.
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   std::wstring ToSimpleString() const { return L""; }
   static const boost::program_options::options_description& GetOptionDescription();

@@ -30,10 +30,7 @@ ZuvoDAQSettings::ZuvoDAQSettings(const std::wstring& text) {
                          "Unknown configuration type: ");
 }
 
-uint32_t ZuvoDAQSettings::Write(ByteWriter& out, size_t recordStart) const {
-  zuvo::WriteItems(channelConfigs, out);
-  return static_cast<uint32_t>(out.Position() - recordStart);
-}
+void ZuvoDAQSettings::Encode(ByteWriter& out) const { zuvo::WriteItems(channelConfigs, out); }
 
 std::wstring ZuvoDAQSettings::ToString() const {
   return zuvo::ItemsText(L"ZuvoDAQSettings", "channelConfig", channelConfigs);

@@ -35,7 +35,7 @@ struct ZuvoDAQSettings : SpecificSensorSettings {
 
   // GetBytes (the base's) writes every item in list order from the offset it
   // is given and returns the offset after them.
-  uint32_t Write(ByteWriter& out, size_t recordStart) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
   // The single-axis summary adds nothing for these settings.
   std::wstring ToSimpleString() const { return L""; }

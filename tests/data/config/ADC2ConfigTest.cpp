@@ -83,7 +83,7 @@ TEST(ADC2Config, BlockBytes) {
   huge.inputs.resize(256);  // 2 + 4096 bytes
   std::vector<uint8_t> room(8192);
   ByteWriter w(room.data(), room.size(), "test");
-  EXPECT_THROW(huge.Write(w), std::runtime_error);
+  EXPECT_THROW(huge.Encode(w), std::runtime_error);
 }
 
 TEST(ADC2Config, ChannelMap) {

@@ -166,7 +166,7 @@ TYPED_TEST(FixedRecord, CheckedWriterRefusesTooSmallRoom) {
   const size_t n = BytesOf(record).size();
   std::vector<uint8_t> room(n - 1);
   ByteWriter writer(room.data(), room.size(), "test");
-  EXPECT_THROW(record.Write(writer), std::runtime_error);
+  EXPECT_THROW(record.Encode(writer), std::runtime_error);
 }
 
 TYPED_TEST(FixedRecord, MutatedAndTruncatedBytesStayInBounds) {

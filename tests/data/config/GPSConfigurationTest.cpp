@@ -18,7 +18,8 @@ std::vector<uint8_t> Record(const GPSConfiguration& g, uint32_t p) {
   std::vector<uint8_t> out;
   ByteWriter w(out, "test");
   w.Zeros(p);
-  const uint32_t end = g.Write(w, 0);
+  g.EncodeInRecord(w, 0);
+  const size_t end = w.Position();
   EXPECT_EQ(end, out.size());
   std::vector<uint8_t> room(2048, 0xEE);
   EXPECT_EQ(g.GetBytes(room.data(), p), out.size());

@@ -348,7 +348,7 @@ TEST(GenericSensorConfig, RefusesWhatItsLengthFieldCannotState) {
   g.axisConfigs.push_back(std::make_shared<DualAxisConfig>(0, 1, 0));
   std::vector<uint8_t> room(8192);
   ByteWriter w(room.data(), room.size(), "test");
-  EXPECT_THROW(g.Write(w), std::runtime_error);
+  EXPECT_THROW(g.Encode(w), std::runtime_error);
 }
 
 TEST(GenericSensorConfig, MutatedBlocksStayInBounds) {

@@ -181,7 +181,7 @@ TEST(IOConfiguration, OversizedPortIsRefusedWithoutWriting) {
   c.ioConfigs.push_back(port);
   Bytes out(3, 0);
   ByteWriter w(out, "test");
-  EXPECT_THROW(c.Write(w, 0), std::runtime_error);
+  EXPECT_THROW(c.EncodeInRecord(w, 0), std::runtime_error);
   EXPECT_EQ(out.size(), 3u);
 }
 
@@ -192,7 +192,7 @@ TEST(IOConfiguration, MutatedBytesNeverReadOutside) {
     const IOConfiguration c(p, 0, static_cast<uint32_t>(n));
     Bytes out;
     ByteWriter w(out, "test");
-    c.Write(w, 0);
+    c.EncodeInRecord(w, 0);
     c.ToString();
     c.ToSimpleString();
   });

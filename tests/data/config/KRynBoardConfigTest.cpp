@@ -73,7 +73,7 @@ TEST(KrynBoard, RefusedAndCutBlocks) {
   huge.nonDiffBoard.resize(158);
   std::vector<uint8_t> room(8192);
   ByteWriter w(room.data(), room.size(), "test");
-  EXPECT_THROW(huge.Write(w), std::runtime_error);
+  EXPECT_THROW(huge.Encode(w), std::runtime_error);
 }
 
 TEST(KrynBoard, ChannelModes) {

@@ -168,7 +168,7 @@ TEST(PowerManagementSettings, CopiesShareItemsAndOversizedItemsAreRefused) {
   a.powerConfigs.push_back(charger);
   Bytes record(4096, 0);
   ByteWriter w(record.data(), record.size(), 2, "test");
-  EXPECT_THROW(a.Write(w, 0), std::runtime_error);
+  EXPECT_THROW(a.EncodeInRecord(w, 0), std::runtime_error);
   EXPECT_EQ(w.Position(), 2u);
 }
 
@@ -181,14 +181,14 @@ TEST(PowerManagementSettings, MutatedBytesNeverReadOutside) {
     const PowerManagementSettings s(p, 0, static_cast<uint32_t>(n));
     Bytes record(4096);
     ByteWriter w(record.data(), record.size(), "test");
-    s.Write(w, 0);
+    s.EncodeInRecord(w, 0);
   });
   EXPECT_EQ(stats.rejected, 0u);
   stats = test::MutateAndParse(caps, [](const uint8_t* p, size_t n) {
     const PowerManagementCapabilities c(p, 0, static_cast<uint32_t>(n));
     Bytes record(4096);
     ByteWriter w(record.data(), record.size(), "test");
-    c.Write(w, 0);
+    c.EncodeInRecord(w, 0);
   });
   EXPECT_EQ(stats.rejected, 0u);
 }

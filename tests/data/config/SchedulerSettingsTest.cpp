@@ -16,7 +16,8 @@ std::vector<uint8_t> Payload(const SchedulerSettings& s) {
   std::vector<uint8_t> all;
   ByteWriter w(all, "test");
   w.Zeros(kOffset);
-  EXPECT_EQ(s.Write(w, 0), kOffset + 4);
+  s.EncodeInRecord(w, 0);
+  EXPECT_EQ(w.Position(), kOffset + 4);
   std::vector<uint8_t> room(2048, 0xEE);
   EXPECT_EQ(s.GetBytes(room.data(), kOffset), kOffset + 4);
   EXPECT_TRUE(std::equal(all.begin() + kOffset, all.end(), room.begin() + kOffset));

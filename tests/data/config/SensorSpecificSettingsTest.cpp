@@ -21,7 +21,8 @@ std::vector<uint8_t> WriteInto(const SpecificSensorSettings& s, uint32_t& end) {
   std::vector<uint8_t> all;
   ByteWriter rec(all, "test");
   rec.Zeros(kOffset);
-  end = s.Write(rec, 0);
+  s.EncodeInRecord(rec, 0);
+  end = static_cast<uint32_t>(rec.Position());
   EXPECT_EQ(end, all.size());
   // The classic form writes the same bytes.
   std::vector<uint8_t> room(2048, 0);
@@ -134,6 +135,55 @@ TEST(SpecificSettings, CopiesOfARecordShareThePayload) {
   auto q = p;
   std::static_pointer_cast<GyroSpecificSettings>(q)->gSensorMode = 4;
   EXPECT_EQ(std::static_pointer_cast<GyroSpecificSettings>(p)->gSensorMode, 4u);
+}
+
+// A record behind another one in the same writer: the mode bits land in the
+// carrying record's bytes 5 and 6 (counted from its own start), the record in
+// front keeps its bytes, and the extra bytes follow the writer's position.
+TEST(SpecificSettings, ModeBitsLandInTheCarryingRecord) {
+  AccelSpecificSettings wom;
+  wom.aSensorMode = 3;
+  wom.aWomMode = 1;
+  wom.aWomThreshold = 0x0102;
+  GyroSpecificSettings plainGyro;  // mode 0 with compensation: no bit set
+  GyroSpecificSettings uncompensated;
+  uncompensated.gTempCompensation = false;
+  struct Row {
+    const char* name;
+    const SpecificSensorSettings& settings;
+    uint8_t byte5, byte6;
+    std::vector<uint8_t> extra;
+  };
+  const Row rows[] = {
+      {"accel wake-on-motion", wom, 0x80, 0x01, {0x01, 0x01, 0x02}},
+      {"gyro defaults", plainGyro, 0x00, 0x00, {}},
+      {"gyro uncompensated", uncompensated, 0x00, 0x04, {}},
+  };
+  constexpr size_t kFront = 11;
+  for (const Row& r : rows) {
+    std::vector<uint8_t> all(64, 0xA5);
+    ByteWriter w(all.data(), all.size(), kFront, "test");
+    w.Zeros(kOffset);
+    r.settings.EncodeInRecord(w, kFront);
+    all.resize(w.Position());
+    EXPECT_EQ(std::vector<uint8_t>(all.begin(), all.begin() + kFront),
+              std::vector<uint8_t>(kFront, 0xA5))
+        << r.name;
+    EXPECT_EQ(all[kFront + 5], r.byte5) << r.name;
+    EXPECT_EQ(all[kFront + 6], r.byte6) << r.name;
+    EXPECT_EQ(std::vector<uint8_t>(all.begin() + kFront + kOffset, all.end()), r.extra) << r.name;
+  }
+}
+
+// A kind with mode bits needs the record's bytes 5 and 6 to be written
+// already; a kind without any (temperature) never touches them.
+TEST(SpecificSettings, OnlyKindsWithModeBitsReachIntoTheHeader) {
+  std::vector<uint8_t> shortRecord;
+  ByteWriter w(shortRecord, "test");
+  w.Zeros(3);
+  EXPECT_THROW(CompassSpecificSettings().EncodeInRecord(w, 0), std::runtime_error);
+  EXPECT_NO_THROW(TemperatureMPUSpecificSettings().EncodeInRecord(w, 0));
+  EXPECT_EQ(shortRecord, std::vector<uint8_t>(3, 0));
 }
 
 }  // namespace

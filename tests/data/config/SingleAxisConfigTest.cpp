@@ -191,7 +191,8 @@ TEST(SingleAxis, DataAcquisitionChannelEndsInPadding) {
       // The items end off a word boundary, so the record ends in padding.
       std::vector<uint8_t> items;
       ByteWriter w(items, "test");
-      ASSERT_NE(daq.specificSensorSettings->Write(w, 0) % 4, 0u);
+      daq.specificSensorSettings->EncodeInRecord(w, 0);
+      ASSERT_NE(w.Position() % 4, 0u);
       ASSERT_GT(bytes.size(), 3 + 13 + items.size());
     }
     LogCapture log(0);
