@@ -120,6 +120,9 @@ public:
   uint32_t Write(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::KrynBoardConfig; }
   std::wstring ToString() const override;
+
+private:
+  static const text::RecordText<KrynBoardConfig>& Options();
 };
 
 }  // namespace velmora
