@@ -29,8 +29,9 @@ OptionSet& OptionSet::AddAll(const po::options_description& other) {
 
 std::string OptionSet::Narrow(const std::wstring& s) { return utils::wstr2str(s); }
 
-ParsedText Parse(const std::wstring& text, const po::options_description& desc) {
-  const std::vector<std::wstring> tokens = utils::splitCommandLine(text, L' ');
+ParsedText Parse(const std::wstring& text, const po::options_description& desc,
+                 std::source_location where) {
+  std::vector<std::wstring> tokens = utils::splitCommandLine(text, L' ');
   po::variables_map vm;
   try {
     po::store(po::wcommand_line_parser(tokens).options(desc).allow_unregistered().run(), vm);
@@ -40,7 +41,7 @@ ParsedText Parse(const std::wstring& text, const po::options_description& desc) 
     // text, and a placeholder among them makes that formatting loop.
     throw ParserError(ParserMessage(e));
   }
-  return ParsedText(std::move(vm));
+  return ParsedText(std::move(vm), std::move(tokens), where);
 }
 
 namespace {
@@ -56,7 +57,7 @@ namespace {
 ParsedText ParseRecord(const std::wstring& text, const po::options_description& desc,
                        std::string_view prefix, int threshold, std::source_location where) {
   try {
-    return Parse(text, desc);
+    return Parse(text, desc, where);
   } catch (const std::exception& e) {
     rethrowWrapped(e, prefix, threshold, where);
   }

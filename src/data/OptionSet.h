@@ -116,10 +116,14 @@ private:
   std::shared_ptr<po::options_description> desc_;
 };
 
-// The parsed options of one text.
+// The parsed options of one text, with the text's tokens and the place that
+// asked for the parse (a record's text constructor): steps that read the
+// record later log there, so a line names the record, not the helper.
 class ParsedText {
 public:
-  explicit ParsedText(po::variables_map vm) : vm_(std::move(vm)) {}
+  explicit ParsedText(po::variables_map vm, std::vector<std::wstring> tokens = {},
+                      std::source_location where = std::source_location::current())
+      : vm_(std::move(vm)), tokens_(std::move(tokens)), where_(where) {}
   // Present in the text or through its default.
   bool Has(const char* key) const { return vm_.count(key) > 0; }
   // Present in the text itself.
@@ -139,15 +143,29 @@ public:
     return Has(key) ? vm_[key].as<std::vector<T>>() : std::vector<T>{};
   }
   const po::variables_map& Map() const { return vm_; }
+  // The text split at blanks, as the parser saw it.
+  const std::vector<std::wstring>& Tokens() const { return tokens_; }
+  // Where the parse was asked for: the place read steps log at.
+  const std::source_location& Where() const { return where_; }
+
+  // The errors of list entries left out while reading, joined in the order
+  // they came (for records that refuse the whole text afterwards). Reading
+  // happens through a const ParsedText, hence mutable.
+  void NoteSkipped(std::string_view error) const { skipped_ += error; }
+  const std::string& Skipped() const { return skipped_; }
 
 private:
   po::variables_map vm_;
+  std::vector<std::wstring> tokens_;
+  std::source_location where_;
+  mutable std::string skipped_;
 };
 
 // Splits at blanks and parses with unregistered options allowed. A parser
 // failure is thrown as text::ParserError (an option-library error whose
 // message is safe to read whatever the text holds; see ParserError.h).
-ParsedText Parse(const std::wstring& text, const po::options_description& desc);
+ParsedText Parse(const std::wstring& text, const po::options_description& desc,
+                 std::source_location where = std::source_location::current());
 
 // Parse, with any failure turned into std::runtime_error("<prefix><reason>"),
 // logged first at `threshold` as coming from `where` (the caller: a record's

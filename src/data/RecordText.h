@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/EntryLog.h"
 #include "data/OptionSet.h"
 #include "data/TextBuilder.h"
 #include "data/TextEscape.h"
@@ -192,11 +193,33 @@ public:
     return *this;
   }
 
+  // What becomes of a nested entry whose build throws: the hook gets its
+  // text, the error and the place that asked for the parse (the record's
+  // text constructor, where its log line belongs); the entry is left out.
+  using SkipElement = std::function<void(const std::wstring& text, const std::exception& error,
+                                         const std::source_location& where)>;
+
+  // A skip hook that logs "<kind>exception=..., for arguments=..." at
+  // `threshold`, at the record's text constructor.
+  static SkipElement LogAndSkip(int threshold, std::string kind) {
+    return [threshold, kind = std::move(kind)](const std::wstring& t, const std::exception& e,
+                                               const std::source_location& where) {
+      LogSkippedEntry(threshold, kind, e, t, where);
+    };
+  }
+
+  // After every entry was tried, Parse refuses the text when some entry was
+  // left out: its error is the left-out entries' errors joined, unlogged
+  // (each entry has logged its own line).
+  RecordText& RefuseSkipped() {
+    refuseSkipped_ = true;
+    return *this;
+  }
+
   // A repeatable option whose every occurrence is one nested record, built by
   // `build` in the order given and written as one quoted option each. When
   // `skip` is set, an element whose build throws is handed to it and left
   // out; otherwise the error propagates.
-  using SkipElement = std::function<void(const std::wstring& text, const std::exception& error)>;
   template <class N>
   RecordText& AddNestedList(const char* key, std::vector<N> R::*member, const char* help,
                             std::function<N(const std::wstring&)> build, SkipElement skip = {}) {
@@ -212,7 +235,8 @@ public:
                             try {
                               items.push_back(build(t));
                             } catch (const std::exception& e) {
-                              skip(t, e);
+                              skip(t, e, p.Where());
+                              p.NoteSkipped(e.what());
                             }
                           }
                           r.*member = std::move(items);
@@ -220,6 +244,29 @@ public:
                         [key, member](TextBuilder& b, const R& r) {
                           for (const N& n : r.*member) b.AddNested(key, n.ToString());
                         }});
+    return *this;
+  }
+
+  // A nested record given at most once, without a default: built by `build`
+  // from its text, or from the empty text when the key is absent, and always
+  // written. A build that throws is handed to `skip`, and the member keeps
+  // what it held.
+  template <class N>
+  RecordText& AddNestedOnce(const char* key, N R::*member, const char* help,
+                            std::function<N(const std::wstring&)> build, SkipElement skip) {
+    options_.template AddOptional<std::wstring>(key, help);
+    entries_.push_back(
+        {key,
+         [key, member, build, skip](const ParsedText& p, R& r) {
+           const std::wstring t = p.Has(key) ? p.Get<std::wstring>(key) : std::wstring();
+           try {
+             r.*member = build(t);
+           } catch (const std::exception& e) {
+             skip(t, e, p.Where());
+             p.NoteSkipped(e.what());
+           }
+         },
+         [key, member](TextBuilder& b, const R& r) { b.AddNested(key, (r.*member).ToString()); }});
     return *this;
   }
 
@@ -258,6 +305,9 @@ public:
                    std::source_location where = std::source_location::current()) const {
     ParsedText parsed = ParseRecord(text, Description(), errorPrefix_, threshold_, where);
     Read(parsed, record);
+    if (refuseSkipped_ && !parsed.Skipped().empty()) {
+      throw std::runtime_error(parsed.Skipped());
+    }
     return parsed;
   }
 
@@ -297,6 +347,7 @@ private:
   std::wstring className_;
   std::string errorPrefix_;
   int threshold_ = -1;
+  bool refuseSkipped_ = false;
 };
 
 std::vector<uint8_t> BytesFromText(const std::wstring& text);

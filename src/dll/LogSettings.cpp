@@ -110,7 +110,9 @@ BVHJoint jointOfList(const std::wstring& jointText) {
   return joint;
 }
 
-void skipBadJoint(const std::wstring& jointText, const std::exception& error) {
+// Logged here rather than at the settings' constructor, as it always was.
+void skipBadJoint(const std::wstring& jointText, const std::exception& error,
+                  const std::source_location& /*where*/) {
   LogSkippedEntry(kErrorThreshold, "BVHJoint ", error, jointText);
 }
 

@@ -331,7 +331,9 @@ TEST(RecordText, NestedListErrorPropagatesOrIsSkipped) {
   text::RecordText<Lenient> f("Allowed Lenient options");
   f.AddNestedList<Inner>(
       "item", &Lenient::items, "items", [](const std::wstring& t) { return Inner(t); },
-      [](const std::wstring&, const std::exception&) { throw std::invalid_argument("x"); });
+      [](const std::wstring&, const std::exception&, const std::source_location&) {
+        throw std::invalid_argument("x");
+      });
   Lenient l;
   EXPECT_THROW(f.Read(text::Parse(L"L --item=\"I --level=q\"", f.Description()), l),
                std::invalid_argument);
@@ -340,7 +342,9 @@ TEST(RecordText, NestedListErrorPropagatesOrIsSkipped) {
   text::RecordText<Lenient> g("Allowed Lenient options");
   g.AddNestedList<Inner>(
       "item", &Lenient::items, "items", [](const std::wstring& t) { return Inner(t); },
-      [&seen](const std::wstring& t, const std::exception&) { seen.push_back(t); });
+      [&seen](const std::wstring& t, const std::exception&, const std::source_location&) {
+        seen.push_back(t);
+      });
   g.Read(
       text::Parse(L"L --item=\"I --level=1\" --item=\"I --level=q\" --item=\"I\"", g.Description()),
       l);
@@ -348,6 +352,99 @@ TEST(RecordText, NestedListErrorPropagatesOrIsSkipped) {
   EXPECT_EQ(l.items[0].level, 1u);
   EXPECT_EQ(l.items[1].level, 0u);
   EXPECT_EQ(seen, std::vector<std::wstring>{L"I --level=q"});
+}
+
+// A record that refuses its text when an entry fails, after trying them
+// all; every failure goes through the skip hook first.
+struct Strict {
+  struct Skip {
+    std::wstring text;
+    std::string error;
+    std::string file;
+    std::string function;
+  };
+  static std::vector<Skip>& Skipped() {
+    static std::vector<Skip> skipped;
+    return skipped;
+  }
+
+  std::vector<Inner> items;
+  Inner once;
+
+  static const text::RecordText<Strict>& Options() {
+    static const text::RecordText<Strict> f = [] {
+      text::RecordText<Strict> f("Allowed Strict options");
+      f.Named(L"Strict", "Strict exception: ", 0);
+      const auto build = [](const std::wstring& t) { return Inner(t); };
+      const auto note = [](const std::wstring& t, const std::exception& e,
+                           const std::source_location& where) {
+        Skipped().push_back({t, e.what(), where.file_name(), where.function_name()});
+      };
+      f.AddNestedList<Inner>("item", &Strict::items, "items", build, note);
+      f.AddNestedOnce<Inner>("once", &Strict::once, "once", build, note);
+      f.RefuseSkipped();
+      return f;
+    }();
+    return f;
+  }
+  explicit Strict(const std::wstring& t) { Options().Parse(t, *this); }
+  std::wstring ToString() const { return Options().Text(*this); }
+};
+
+TEST(RecordText, RefusedEntriesAreAllTriedThenJoinedIntoOneError) {
+  struct Case {
+    const wchar_t* text;
+    std::vector<std::wstring> skipped;  // in the order tried
+    bool parserError;
+  };
+  const Case cases[] = {
+      {L"S --item=\"I --level=1\" --once=\"I --level=1\"", {}, false},
+      {L"S --item=\"I --level=x\" --item=\"I --level=1\"", {L"I --level=x"}, false},
+      {L"S --item=\"I --level=x\" --once=\"I --level=y\" --item=\"I --level=z\"",
+       {L"I --level=x", L"I --level=z", L"I --level=y"},
+       false},
+      {L"S --once=\"I --level=x\" --once=\"I\"", {}, true},  // given twice
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::wstring(c.text).size());
+    test::LogCapture log(0);
+    Strict::Skipped().clear();
+    std::string error;
+    try {
+      Strict s(c.text);
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    std::string joined;
+    std::vector<std::wstring> texts;
+    for (const auto& skip : Strict::Skipped()) {
+      texts.push_back(skip.text);
+      joined += skip.error;
+      // The hook is told where the parse was asked for: the record's own
+      // text constructor, not the declaration's code.
+      EXPECT_NE(skip.function.find("Strict::Strict"), std::string::npos) << skip.function;
+      EXPECT_EQ(skip.file, __FILE__);
+    }
+    EXPECT_EQ(texts, c.skipped);
+    if (c.parserError) {
+      EXPECT_EQ(error.rfind("Strict exception: ", 0), 0u) << error;
+    } else if (!c.skipped.empty()) {
+      EXPECT_EQ(error, joined);
+      EXPECT_EQ(joined.rfind("Inner exception: ", 0), 0u) << joined;
+    } else {
+      EXPECT_EQ(error, "");
+    }
+  }
+}
+
+TEST(RecordText, NestedOnceIsBuiltFromTheEmptyTextWhenAbsentAndAlwaysWritten) {
+  const Strict absent(L"S");
+  EXPECT_EQ(absent.once.level, 0u);  // Inner(L""), not Inner()
+  EXPECT_EQ(absent.ToString(), L"Strict --once=\"Inner --level=0\"");
+  const Strict given(L"S --once=\"I --level=7\" --item=\"I --level=1\"");
+  EXPECT_EQ(given.once.level, 2u);  // clamped by Inner
+  EXPECT_EQ(given.ToString(), L"Strict --item=\"Inner --level=1\" --once=\"Inner --level=2\"");
+  EXPECT_EQ(Strict(given.ToString()).ToString(), given.ToString());
 }
 
 }  // namespace

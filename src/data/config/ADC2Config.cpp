@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "data/EncodeInto.h"
-#include "data/EntryLog.h"
 #include "data/Fields.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
@@ -174,15 +173,30 @@ std::wstring ADCInputDescriptor::ToSimpleString() const {
 
 // Block -----------------------------------------------------------------------
 
-const boost::program_options::options_description& ADC2Config::GetOptionDescription() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("ADC2Config allowed options");
-    o.AddAll(GenericConfig::GetOptionDescription());
-    o.AddList("group", "Group descriptors, surround groups with \"quotes\"");
-    o.AddList("input", "Input descriptors, surround inputs with \"quotes\"");
-    return o;
+const text::RecordText<ADC2Config>& ADC2Config::Options() {
+  using A = ADC2Config;
+  static const text::RecordText<A> f = [] {
+    text::RecordText<A> f("ADC2Config allowed options");
+    f.Named(L"ADC2Config", "ADC2Config exception: ", -1);
+    f.Base(GenericConfig::GetOptionDescription());
+    f.BaseText([](const A& a) { return a.GenericConfig::ToString(); });
+    // Refused descriptor texts are each logged, then refuse the text together.
+    f.AddNestedList<ADCGroupDescriptor>(
+        "group", &A::groups, "Group descriptors, surround groups with \"quotes\"",
+        [](const std::wstring& t) { return ADCGroupDescriptor(t); },
+        text::RecordText<A>::LogAndSkip(0, "group descriptor "));
+    f.AddNestedList<ADCInputDescriptor>(
+        "input", &A::inputs, "Input descriptors, surround inputs with \"quotes\"",
+        [](const std::wstring& t) { return ADCInputDescriptor(t); },
+        text::RecordText<A>::LogAndSkip(0, "input descriptor "));
+    f.RefuseSkipped();
+    return f;
   }();
-  return options.Description();
+  return f;
+}
+
+const boost::program_options::options_description& ADC2Config::GetOptionDescription() {
+  return Options().Description();
 }
 
 ADC2Config::ADC2Config(const uint8_t* data)
@@ -229,27 +243,7 @@ ADC2Config::ADC2Config(const ByteReader& input) : GenericConfig(input) {
 }
 
 ADC2Config::ADC2Config(const std::wstring& text) : GenericConfig(text) {
-  const auto parsed = text::ParseRecord(text, GetOptionDescription(), "ADC2Config exception: ", -1);
-  std::string errors;
-  for (const std::wstring& value : parsed.List("group")) {
-    try {
-      groups.emplace_back(value);
-    } catch (const std::exception& e) {
-      LogSkippedEntry(0, "group descriptor ", e, value);
-      errors += e.what();
-    }
-  }
-  for (const std::wstring& value : parsed.List("input")) {
-    try {
-      inputs.emplace_back(value);
-    } catch (const std::exception& e) {
-      LogSkippedEntry(0, "input descriptor ", e, value);
-      errors += e.what();
-    }
-  }
-  if (!errors.empty()) {
-    throw std::runtime_error(errors);
-  }
+  Options().Parse(text, *this);
 }
 
 void ADC2Config::Encode(ByteWriter& out) const {
@@ -261,13 +255,7 @@ void ADC2Config::Encode(ByteWriter& out) const {
   StampLength(out, start, "ADC2Config");
 }
 
-std::wstring ADC2Config::ToString() const {
-  text::TextBuilder b(L"ADC2Config");
-  b.Append(GenericConfig::ToString());
-  for (const auto& g : groups) b.AddNested("group", g.ToString());
-  for (const auto& i : inputs) b.AddNested("input", i.ToString());
-  return b.Str();
-}
+std::wstring ADC2Config::ToString() const { return Options().Text(*this); }
 
 std::map<uint32_t, Channel> ADC2Config::GetChannelMap() const {
   std::map<uint32_t, Channel> map;

@@ -112,6 +112,9 @@ public:
   // One channel per sampled group, keyed by its sampling channel (a later
   // group replaces an earlier one of the same channel).
   std::map<uint32_t, Channel> GetChannelMap() const;
+
+private:
+  static const text::RecordText<ADC2Config>& Options();
 };
 
 }  // namespace velmora

@@ -123,35 +123,18 @@ GenericSensorConfig::GenericSensorConfig(const ByteReader& input, ConfigType typ
   }
 }
 
-const boost::program_options::options_description& GenericSensorConfig::GetOptionDescription(
-    ConfigType type) {
-  static std::mutex mutex;
-  static std::map<ConfigType, text::OptionSet> sets;
-  const std::lock_guard<std::mutex> lock(mutex);
-  auto it = sets.find(type);
-  if (it == sets.end()) {
-    text::OptionSet o("GenericSensorConfig allowed options");
-    o.AddAll(GenericConfig::GetOptionDescription());
-    const std::string help = "List of sensor configurations and capabilities of type " +
-                             utils::wstr2str(ConfigTypeName(type)) +
-                             ", surround its options with \"quotes\"";
-    o.AddList("sensorConfig", help.c_str());
-    o.AddList("sensorCapability", help.c_str());
-    it = sets.emplace(type, std::move(o)).first;
-  }
-  return it->second.Description();
-}
-
-GenericSensorConfig::GenericSensorConfig(const std::wstring& text, ConfigType type)
-    : GenericConfig(text), configType(type) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(type), "GenericSensorConfig exception: ", -1);
-  const std::vector<std::wstring> configs = parsed.List("sensorConfig");
-  const std::vector<std::wstring> capabilities = parsed.List("sensorCapability");
+namespace {
+// The two lists keep their own order; the tokens tell how they interleave,
+// so one step reads both. An empty or missing entry text is logged and
+// passed over, a kind the block type has no class for is passed over, and a
+// descriptor text its class refuses is logged and left out.
+void readDescriptors(const text::ParsedText& p, GenericSensorConfig& block) {
+  const ConfigType type = block.configType;
+  const std::vector<std::wstring> configs = p.List("sensorConfig");
+  const std::vector<std::wstring> capabilities = p.List("sensorCapability");
   size_t nextConfig = 0;
   size_t nextCapability = 0;
-  // The two lists keep their own order; the tokens tell how they interleave.
-  for (const std::wstring& token : utils::splitCommandLine(text, L' ')) {
+  for (const std::wstring& token : p.Tokens()) {
     const std::wstring* value = nullptr;
     Build build = Build::None;
     if (utils::hasPrefix(token, L"--sensorConfig=")) {
@@ -164,7 +147,7 @@ GenericSensorConfig::GenericSensorConfig(const std::wstring& text, ConfigType ty
       continue;
     }
     if (value == nullptr || value->empty()) {
-      VM_LOG(0, "GenericSensorConfig no config or capability string available.");
+      VM_LOG_AT(p.Where(), 0, "GenericSensorConfig no config or capability string available.");
       continue;
     }
     const AxisConfigDescriptorType kind = build == Build::Config
@@ -172,11 +155,58 @@ GenericSensorConfig::GenericSensorConfig(const std::wstring& text, ConfigType ty
                                               : AxisConfigDescriptorType::Capability;
     if (classFor(type, kind) != build) continue;
     try {
-      axisConfigs.push_back(make(type, build, *value));
+      block.axisConfigs.push_back(make(type, build, *value));
     } catch (const std::exception& e) {
-      LogSkippedEntry(0, "GenericSensorConfig descriptor ", e, *value);
+      LogSkippedEntry(0, "GenericSensorConfig descriptor ", e, *value, p.Where());
     }
   }
+}
+
+}  // namespace
+
+const text::RecordText<GenericSensorConfig>& GenericSensorConfig::Options(ConfigType type) {
+  using G = GenericSensorConfig;
+  static std::mutex mutex;
+  static std::map<ConfigType, text::RecordText<G>> sets;
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto it = sets.find(type);
+  if (it == sets.end()) {
+    text::RecordText<G> f("GenericSensorConfig allowed options");
+    // The class name is the block type's, given when writing.
+    f.Named(L"", "GenericSensorConfig exception: ", -1);
+    f.Base(GenericConfig::GetOptionDescription());
+    f.BaseText([](const G& g) { return g.GenericConfig::ToString(); });
+    const std::string help = "List of sensor configurations and capabilities of type " +
+                             utils::wstr2str(ConfigTypeName(type)) +
+                             ", surround its options with \"quotes\"";
+    f.AddCustom(
+        "sensorConfig",
+        [&help](text::OptionSet& o) {
+          o.AddList("sensorConfig", help.c_str());
+          o.AddList("sensorCapability", help.c_str());
+        },
+        readDescriptors,
+        [](text::TextBuilder& b, const G& g) {
+          for (const auto& entry : g.axisConfigs) {
+            if (!entry) continue;
+            const bool capability =
+                entry->GetDescriptorType() == AxisConfigDescriptorType::Capability;
+            b.AddNested(capability ? "sensorCapability" : "sensorConfig", entry->ToString());
+          }
+        });
+    it = sets.emplace(type, std::move(f)).first;
+  }
+  return it->second;
+}
+
+const boost::program_options::options_description& GenericSensorConfig::GetOptionDescription(
+    ConfigType type) {
+  return Options(type).Description();
+}
+
+GenericSensorConfig::GenericSensorConfig(const std::wstring& text, ConfigType type)
+    : GenericConfig(text), configType(type) {
+  Options(type).Parse(text, *this);
 }
 
 void GenericSensorConfig::Encode(ByteWriter& out) const {
@@ -189,14 +219,7 @@ void GenericSensorConfig::Encode(ByteWriter& out) const {
 }
 
 std::wstring GenericSensorConfig::ToString() const {
-  text::TextBuilder b(ConfigTypeName(configType));
-  b.Append(GenericConfig::ToString());
-  for (const auto& entry : axisConfigs) {
-    if (!entry) continue;
-    const bool capability = entry->GetDescriptorType() == AxisConfigDescriptorType::Capability;
-    b.AddNested(capability ? "sensorCapability" : "sensorConfig", entry->ToString());
-  }
-  return b.Str();
+  return Options(configType).Text(*this, ConfigTypeName(configType));
 }
 
 std::wstring GenericSensorConfig::ToSimpleString(uint16_t rate) const {

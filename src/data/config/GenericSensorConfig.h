@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "data/TextFwd.h"
+
 #include "data/config/AxisConfig.h"
 #include "data/config/GenericConfig.h"
 
@@ -43,6 +45,10 @@ public:
   std::wstring ToString() const override;
   // Every descriptor's summary, in chain order.
   std::wstring ToSimpleString(uint16_t rate) const;
+
+private:
+  // One declaration per block type: the list help names the type.
+  static const text::RecordText<GenericSensorConfig>& Options(ConfigType type);
 };
 
 }  // namespace velmora

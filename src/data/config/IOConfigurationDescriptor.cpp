@@ -39,6 +39,113 @@ void WriteWithLength(ByteWriter& out, const std::vector<uint8_t>& body, const ch
   out.Write(body);
 }
 
+const text::RecordText<IOConfigurationDescriptor>& kindOptions() {
+  using D = IOConfigurationDescriptor;
+  static const text::RecordText<D> f = [] {
+    text::RecordText<D> f("IOConfigurationDescriptor Options");
+    f.Named(L"", "IOConfigurationDescriptor exception: ", -1);
+    // Only the kind is read: port-specific when the text names a mode.
+    f.AddCustom(
+        [](text::OptionSet& o) {
+          o.Add<std::wstring>("ioCommonDescriptor", L"", "ioCommonDescriptor");
+        },
+        nullptr, nullptr);
+    f.AddCustom(
+        [](text::OptionSet& o) { o.AddList("ioSpecificDescriptor", "ioSpecificDescriptor"); },
+        [](const text::ParsedText& p, D& d) {
+          d.confDescriptorType = p.Has("ioSpecificDescriptor")
+                                     ? IOConfigurationDescriptorType::Specific
+                                     : IOConfigurationDescriptorType::Common;
+        },
+        nullptr);
+    return f;
+  }();
+  return f;
+}
+
+const text::RecordText<IOConfigurationDescriptorSpecific>& portOptions() {
+  using S = IOConfigurationDescriptorSpecific;
+  static const text::RecordText<S> f = [] {
+    text::RecordText<S> f("IOConfigurationDescriptorSpecific Options");
+    f.Named(L"IOConfigurationDescriptorSpecific",
+            "IOConfigurationDescriptorSpecific exception: ", -1);
+    f.Add<uint32_t>("ioID", &S::ioID, 0u, "ioID");
+    // A mode text that fails is logged and left out; a mode without a class
+    // is logged and skipped.
+    f.AddCustom(
+        "ioSpecificDescriptor",
+        [](text::OptionSet& o) { o.AddList("ioSpecificDescriptor", "ioSpecificDescriptor"); },
+        [](const text::ParsedText& p, S& port) {
+          for (const std::wstring& entry : p.List("ioSpecificDescriptor")) {
+            try {
+              const IOModeDescriptor probe(entry);
+              auto mode = MakeMode(probe.GetModeID(), entry);
+              if (!mode) {
+                VM_LOG_AT(
+                    p.Where(), 0,
+                    "Unknown configuration type: " << static_cast<uint32_t>(probe.GetModeID()));
+                continue;
+              }
+              port.ioSpecificDescriptors.push_back(std::move(mode));
+            } catch (const std::exception& e) {
+              LogSkippedEntry(0, "", e, entry, p.Where());
+            }
+          }
+        },
+        [](text::TextBuilder& b, const S& port) {
+          bool any = false;
+          for (const auto& mode : port.ioSpecificDescriptors) {
+            if (mode) {
+              b.AddNested("ioSpecificDescriptor", mode->ToString());
+              any = true;
+            }
+          }
+          if (!any) {
+            // The key marks the text as port-specific even without modes.
+            b.AddNested("ioSpecificDescriptor", L"");
+          }
+        });
+    return f;
+  }();
+  return f;
+}
+
+const text::RecordText<IOConfigurationDescriptorCommon>& commonOptions() {
+  using C = IOConfigurationDescriptorCommon;
+  static const text::RecordText<C> f = [] {
+    text::RecordText<C> f("IOConfigurationDescriptorCommon Options");
+    f.Named(L"IOConfigurationDescriptorCommon", "IOConfigurationDescriptorCommon exception: ", -1);
+    // A common text that fails, or names a common mode without a class, is
+    // logged and leaves the descriptor empty.
+    f.AddCustom(
+        "ioCommonDescriptor",
+        [](text::OptionSet& o) {
+          o.Add<std::wstring>("ioCommonDescriptor", L"", "ioCommonDescriptor");
+        },
+        [](const text::ParsedText& p, C& common) {
+          const std::wstring value = p.Get<std::wstring>("ioCommonDescriptor");
+          try {
+            const IOCommonDescriptor probe(value);
+            if (probe.GetCommonModeID() != IOCommonModeID::AdvGWSync) {
+              VM_LOG_AT(p.Where(), 0,
+                        "Unknown commonID: " << static_cast<uint32_t>(probe.GetCommonModeID()));
+              return;
+            }
+            common.ioCommonDescriptor = std::make_shared<IOCommonDescriptorAdvGWSync>(value);
+          } catch (const std::exception& e) {
+            LogSkippedEntry(0, "", e, value, p.Where());
+          }
+        },
+        [](text::TextBuilder& b, const C& common) {
+          if (common.ioCommonDescriptor) {
+            b.AddNested("ioCommonDescriptor", common.ioCommonDescriptor->ToString());
+          }
+        });
+    return f;
+  }();
+  return f;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -60,21 +167,12 @@ IOConfigurationDescriptor::IOConfigurationDescriptor(const uint8_t* data, unsign
 
 IOConfigurationDescriptor::IOConfigurationDescriptor(const std::wstring& text)
     : confDescriptorType(IOConfigurationDescriptorType::None) {
-  auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "IOConfigurationDescriptor exception: ", -1);
-  confDescriptorType = parsed.Has("ioSpecificDescriptor") ? IOConfigurationDescriptorType::Specific
-                                                          : IOConfigurationDescriptorType::Common;
+  kindOptions().Parse(text, *this);
 }
 
 const boost::program_options::options_description&
 IOConfigurationDescriptor::GetOptionDescription() {
-  static const text::OptionSet set = [] {
-    text::OptionSet s("IOConfigurationDescriptor Options");
-    s.Add<std::wstring>("ioCommonDescriptor", L"", "ioCommonDescriptor");
-    s.AddList("ioSpecificDescriptor", "ioSpecificDescriptor");
-    return s;
-  }();
-  return set.Description();
+  return kindOptions().Description();
 }
 
 void IOConfigurationDescriptor::Encode(ByteWriter& /*out*/) const {}
@@ -125,33 +223,12 @@ IOConfigurationDescriptorSpecific::IOConfigurationDescriptorSpecific(const std::
     : IOConfigurationDescriptor(text), ioID(0) {
   // The class decides the kind, whatever keys the text has.
   confDescriptorType = IOConfigurationDescriptorType::Specific;
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                  "IOConfigurationDescriptorSpecific exception: ", -1);
-  ioID = static_cast<uint8_t>(parsed.Get<uint32_t>("ioID"));
-  for (const std::wstring& entry : parsed.List("ioSpecificDescriptor")) {
-    try {
-      const IOModeDescriptor probe(entry);
-      auto mode = MakeMode(probe.GetModeID(), entry);
-      if (!mode) {
-        VM_LOG(0, "Unknown configuration type: " << static_cast<uint32_t>(probe.GetModeID()));
-        continue;
-      }
-      ioSpecificDescriptors.push_back(std::move(mode));
-    } catch (const std::exception& e) {
-      LogSkippedEntry(0, "", e, entry);
-    }
-  }
+  portOptions().Parse(text, *this);
 }
 
 const boost::program_options::options_description&
 IOConfigurationDescriptorSpecific::GetOptionDescription() {
-  static const text::OptionSet set = [] {
-    text::OptionSet s("IOConfigurationDescriptorSpecific Options");
-    s.Add<uint32_t>("ioID", 0u, "ioID");
-    s.AddList("ioSpecificDescriptor", "ioSpecificDescriptor");
-    return s;
-  }();
-  return set.Description();
+  return portOptions().Description();
 }
 
 void IOConfigurationDescriptorSpecific::Encode(ByteWriter& out) const {
@@ -169,20 +246,7 @@ void IOConfigurationDescriptorSpecific::Encode(ByteWriter& out) const {
 }
 
 std::wstring IOConfigurationDescriptorSpecific::ToString() const {
-  text::TextBuilder b(L"IOConfigurationDescriptorSpecific");
-  b.Add("ioID", static_cast<uint32_t>(ioID));
-  bool any = false;
-  for (const auto& mode : ioSpecificDescriptors) {
-    if (mode) {
-      b.AddNested("ioSpecificDescriptor", mode->ToString());
-      any = true;
-    }
-  }
-  if (!any) {
-    // The key marks the text as port-specific even without modes.
-    b.AddNested("ioSpecificDescriptor", L"");
-  }
-  return b.Str();
+  return portOptions().Text(*this);
 }
 
 std::wstring IOConfigurationDescriptorSpecific::ToSimpleString() const {
@@ -220,29 +284,12 @@ IOConfigurationDescriptorCommon::IOConfigurationDescriptorCommon(const uint8_t* 
 IOConfigurationDescriptorCommon::IOConfigurationDescriptorCommon(const std::wstring& text)
     : IOConfigurationDescriptor(text) {
   confDescriptorType = IOConfigurationDescriptorType::Common;
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                  "IOConfigurationDescriptorCommon exception: ", -1);
-  const std::wstring value = parsed.Get<std::wstring>("ioCommonDescriptor");
-  try {
-    const IOCommonDescriptor probe(value);
-    if (probe.GetCommonModeID() != IOCommonModeID::AdvGWSync) {
-      VM_LOG(0, "Unknown commonID: " << static_cast<uint32_t>(probe.GetCommonModeID()));
-      return;
-    }
-    ioCommonDescriptor = std::make_shared<IOCommonDescriptorAdvGWSync>(value);
-  } catch (const std::exception& e) {
-    LogSkippedEntry(0, "", e, value);
-  }
+  commonOptions().Parse(text, *this);
 }
 
 const boost::program_options::options_description&
 IOConfigurationDescriptorCommon::GetOptionDescription() {
-  static const text::OptionSet set = [] {
-    text::OptionSet s("IOConfigurationDescriptorCommon Options");
-    s.Add<std::wstring>("ioCommonDescriptor", L"", "ioCommonDescriptor");
-    return s;
-  }();
-  return set.Description();
+  return commonOptions().Description();
 }
 
 void IOConfigurationDescriptorCommon::Encode(ByteWriter& out) const {
@@ -259,11 +306,7 @@ void IOConfigurationDescriptorCommon::Encode(ByteWriter& out) const {
 }
 
 std::wstring IOConfigurationDescriptorCommon::ToString() const {
-  text::TextBuilder b(L"IOConfigurationDescriptorCommon");
-  if (ioCommonDescriptor) {
-    b.AddNested("ioCommonDescriptor", ioCommonDescriptor->ToString());
-  }
-  return b.Str();
+  return commonOptions().Text(*this);
 }
 
 }  // namespace velmora

@@ -140,7 +140,9 @@ const text::RecordText<IndustrialBoardNonDiff>& boardOptions() {
     f.Named(L"IndustrialBoardNonDiff", "IndustrialBoardNonDiff exception: ", -1);
     f.Add<uint32_t>("stackPosition", &B::stackPosition, 0u, "Stack position");
     f.Add<uint32_t>("ibndRevision", &B::ibndRevision, 0u, "non-diff board config revision");
-    // Read by the constructor, which places at most four channels.
+    // A board has four channels: texts beyond them cannot be placed and are
+    // logged; a channel text that fails is logged and that channel keeps its
+    // defaults.
     f.AddCustom(
         "channelConfig",
         [](text::OptionSet& o) {
@@ -148,7 +150,23 @@ const text::RecordText<IndustrialBoardNonDiff>& boardOptions() {
                     "List of sensor configurations of specified type, surround its options with "
                     "\"quotes\"");
         },
-        nullptr,
+        [](const text::ParsedText& p, B& board) {
+          const std::vector<std::wstring> channels = p.List("channelConfig");
+          for (size_t i = 0; i < channels.size(); ++i) {
+            if (i >= board.channelConfig.size()) {
+              VM_LOG_AT(p.Where(), 0,
+                        "ChannelConfig beyond the board's "
+                            << board.channelConfig.size() << " channels ignored: \""
+                            << utils::textForLog(channels[i]) << "\"");
+              continue;
+            }
+            try {
+              board.channelConfig[i] = ChannelConfig(channels[i]);
+            } catch (const std::exception& e) {
+              LogSkippedEntry(0, "ChannelConfig descriptor ", e, channels[i], p.Where());
+            }
+          }
+        },
         [](text::TextBuilder& b, const B& board) {
           for (const ChannelConfig& channel : board.channelConfig)
             b.AddNested("channelConfig", channel.ToString());
@@ -183,22 +201,7 @@ IndustrialBoardNonDiff::IndustrialBoardNonDiff(ByteReader& in) {
 }
 
 IndustrialBoardNonDiff::IndustrialBoardNonDiff(const std::wstring& text) {
-  const auto parsed = boardOptions().Parse(text, *this);
-  const std::vector<std::wstring> channels = parsed.List("channelConfig");
-  for (size_t i = 0; i < channels.size(); ++i) {
-    if (i >= channelConfig.size()) {
-      // A board has four channels; more texts cannot be placed.
-      VM_LOG(0, "ChannelConfig beyond the board's " << channelConfig.size()
-                                                    << " channels ignored: \""
-                                                    << utils::textForLog(channels[i]) << "\"");
-      continue;
-    }
-    try {
-      channelConfig[i] = ChannelConfig(channels[i]);
-    } catch (const std::exception& e) {
-      LogSkippedEntry(0, "ChannelConfig descriptor ", e, channels[i]);
-    }
-  }
+  boardOptions().Parse(text, *this);
 }
 
 uint32_t IndustrialBoardNonDiff::GetBytes(uint8_t* out) const {
@@ -272,18 +275,35 @@ std::wstring IEPE_voltage::ToSimpleString() const {
 
 // Block -----------------------------------------------------------------------
 
-const boost::program_options::options_description& KrynBoardConfig::GetOptionDescription() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("KrynBoardConfig allowed options");
-    o.AddAll(GenericConfig::GetOptionDescription());
-    o.AddList("nonDiffBoard",
-              "Add industrial sensor boards (non differential) (see below), surround its options "
-              "with \"quotes\"");
-    o.AddOptional<std::wstring>(
-        "voltageIEPE", "Add IEPE voltage (see below), surround its options with \"quotes\"");
-    return o;
+const text::RecordText<KrynBoardConfig>& KrynBoardConfig::Options() {
+  using K = KrynBoardConfig;
+  static const text::RecordText<K> f = [] {
+    text::RecordText<K> f("KrynBoardConfig allowed options");
+    f.Named(L"KrynBoardConfig", "KrynBoardConfig exception: ", -1);
+    f.Base(GenericConfig::GetOptionDescription());
+    f.BaseText([](const K& k) { return k.GenericConfig::ToString(); });
+    // Refused board and IEPE texts are each logged, then refuse the text
+    // together. The IEPE supply is built even when absent (from the empty
+    // text), and always written.
+    f.AddNestedList<IndustrialBoardNonDiff>(
+        "nonDiffBoard", &K::nonDiffBoard,
+        "Add industrial sensor boards (non differential) (see below), surround its options "
+        "with \"quotes\"",
+        [](const std::wstring& t) { return IndustrialBoardNonDiff(t); },
+        text::RecordText<K>::LogAndSkip(0, ""));
+    f.AddNestedOnce<IEPE_voltage>(
+        "voltageIEPE", &K::voltageIEPE,
+        "Add IEPE voltage (see below), surround its options with \"quotes\"",
+        [](const std::wstring& t) { return IEPE_voltage(t); },
+        text::RecordText<K>::LogAndSkip(0, ""));
+    f.RefuseSkipped();
+    return f;
   }();
-  return options.Description();
+  return f;
+}
+
+const boost::program_options::options_description& KrynBoardConfig::GetOptionDescription() {
+  return Options().Description();
 }
 
 KrynBoardConfig::KrynBoardConfig(const uint8_t* data)
@@ -326,30 +346,7 @@ KrynBoardConfig::KrynBoardConfig(const ByteReader& input) : GenericConfig(input)
 }
 
 KrynBoardConfig::KrynBoardConfig(const std::wstring& text) : GenericConfig(text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "KrynBoardConfig exception: ", -1);
-  std::string errors;
-  auto refused = [&errors](const std::wstring& value, const std::exception& e) {
-    LogSkippedEntry(0, "", e, value);
-    errors += e.what();
-  };
-  for (const std::wstring& value : parsed.List("nonDiffBoard")) {
-    try {
-      nonDiffBoard.emplace_back(value);
-    } catch (const std::exception& e) {
-      refused(value, e);
-    }
-  }
-  const std::wstring iepe =
-      parsed.Has("voltageIEPE") ? parsed.Get<std::wstring>("voltageIEPE") : L"";
-  try {
-    voltageIEPE = IEPE_voltage(iepe);
-  } catch (const std::exception& e) {
-    refused(iepe, e);
-  }
-  if (!errors.empty()) {
-    throw std::runtime_error(errors);
-  }
+  Options().Parse(text, *this);
 }
 
 void KrynBoardConfig::Encode(ByteWriter& out) const {
@@ -360,12 +357,6 @@ void KrynBoardConfig::Encode(ByteWriter& out) const {
   StampLength(out, start, "KrynBoardConfig");
 }
 
-std::wstring KrynBoardConfig::ToString() const {
-  text::TextBuilder b(L"KrynBoardConfig");
-  b.Append(GenericConfig::ToString());
-  for (const auto& board : nonDiffBoard) b.AddNested("nonDiffBoard", board.ToString());
-  b.AddNested("voltageIEPE", voltageIEPE.ToString());
-  return b.Str();
-}
+std::wstring KrynBoardConfig::ToString() const { return Options().Text(*this); }
 
 }  // namespace velmora

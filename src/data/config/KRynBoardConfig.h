@@ -120,6 +120,9 @@ public:
   void Encode(ByteWriter& out) const override;
   ConfigType GetConfigType() const override { return ConfigType::KrynBoardConfig; }
   std::wstring ToString() const override;
+
+private:
+  static const text::RecordText<KrynBoardConfig>& Options();
 };
 
 }  // namespace velmora
