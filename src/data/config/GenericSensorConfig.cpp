@@ -183,7 +183,7 @@ uint32_t GenericSensorConfig::Write(ByteWriter& out) const {
   const size_t start = out.Position();
   WriteHeader(out);
   for (const auto& entry : axisConfigs) {
-    if (entry) entry->Write(out);
+    if (entry) entry->Encode(out);
   }
   return StampLength(out, start, "GenericSensorConfig");
 }
