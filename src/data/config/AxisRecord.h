@@ -73,6 +73,13 @@ public:
   using AxisConfig::GetBytes;
   std::wstring ToString() const override;
 
+  // A kind without a sensor table: one-byte values reported unscaled, no
+  // rate limit, an empty summary line.
+  std::wstring ToSimpleString(uint16_t) const override { return L"\n"; }
+  double GetRangeFactor() const override { return 1.0; }
+  uint32_t GetResolution() const override { return 8; }
+  uint32_t GetMaxRate() const override { return 0; }
+
 protected:
   AxisRecord(ConfigType type, uint8_t sensorID, uint8_t headerRevision, uint8_t sensorRevision)
       : AxisConfig(type, AxisConfigDescriptorType::Configuration, sensorID, headerRevision,

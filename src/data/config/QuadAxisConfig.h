@@ -25,12 +25,7 @@ public:
   explicit QuadAxisConfig(const ByteReader& descriptor);
   explicit QuadAxisConfig(const std::wstring& text);
 
-  std::wstring ToSimpleString(uint16_t) const override { return L"\n"; }
-
   ChannelPair GetChannel() const override;
-  double GetRangeFactor() const override { return 1.0; }
-  uint32_t GetResolution() const override { return 8; }
-  uint32_t GetMaxRate() const override { return 0; }
 
 private:
   friend class AxisRecord<QuadAxisConfig>;
