@@ -47,8 +47,9 @@ constexpr uint8_t kDescriptorBase = 32;
 Bytes Write(const AxisConfig& d) {
   Bytes out;
   ByteWriter w(out, "fuzz");
-  const uint32_t n = d.Write(w);
-  Check(n == out.size(), "descriptor reports the length it wrote");
+  d.Encode(w);
+  Bytes room(AxisConfig::kOutputRoom);
+  Check(d.GetBytes(room.data()) == out.size(), "descriptor reports the length it wrote");
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <source_location>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ public:
   // kBaseText when the record has a base text). A key left out, unknown or
   // given twice is a fault of the declaration and throws std::logic_error.
   RecordText& TextOrder(std::initializer_list<std::string_view> keys) {
+    return TextOrder(std::span<const std::string_view>(keys.begin(), keys.size()));
+  }
+  RecordText& TextOrder(std::span<const std::string_view> keys) {
     std::vector<size_t> order;
     for (std::string_view key : keys) {
       const size_t i = IndexOf(key);

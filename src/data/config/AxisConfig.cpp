@@ -88,7 +88,9 @@ AxisConfig::AxisConfig(ConfigType type, const std::wstring& text) : configType(t
 
 uint32_t AxisConfig::GetBytes(uint8_t* out) const {
   ByteWriter writer(out, kOutputRoom, "AxisConfig::GetBytes");
-  return Write(writer);
+  Encode(writer);
+  // The padded length: every descriptor ends on its padding.
+  return static_cast<uint32_t>(writer.Position());
 }
 
 uint32_t AxisConfig::WriteHeader(ByteWriter& out) const {
@@ -168,11 +170,11 @@ AxisConfigHeader::AxisConfigHeader(ConfigType type, AxisConfigDescriptorType kin
                                    uint8_t headerRev, uint8_t sensorRev)
     : AxisConfig(type, kind, id, headerRev, sensorRev) {}
 
-uint32_t AxisConfigHeader::Write(ByteWriter& out) const {
+void AxisConfigHeader::Encode(ByteWriter& out) const {
   const size_t start = out.Position();
   WriteHeader(out);
   out.Write(body_);
-  return SetLength(out, start);
+  SetLength(out, start);
 }
 
 }  // namespace velmora

@@ -43,10 +43,10 @@ public:
   virtual std::wstring ToString() const = 0;
   // Empty for the header itself.
   virtual std::wstring ToSimpleString(uint16_t rate) const = 0;
-  // The size-checked form: writes the descriptor at the writer's position and
-  // returns its padded length. Refuses a header the reader would refuse or a
-  // length the header cannot state.
-  virtual uint32_t Write(ByteWriter& out) const = 0;
+  // The size-checked form: writes the descriptor, padded, at the writer's
+  // position. Refuses a header the reader would refuse or a length the header
+  // cannot state.
+  virtual void Encode(ByteWriter& out) const = 0;
 
   uint8_t GetHeaderRevision() const { return headerRevision; }
   uint8_t GetSensorRevision() const { return sensorRevision; }
@@ -110,7 +110,7 @@ public:
     return AxisConfig::ToSimpleString(rate);
   }
   // The header, the kept bytes, the length stamped over both.
-  uint32_t Write(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
 
   // The bytes behind the header that this descriptor was read with.
   const std::vector<uint8_t>& GetBody() const { return body_; }

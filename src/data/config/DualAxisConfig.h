@@ -7,27 +7,18 @@
 //   per enabled axis: offsets, then scales, one byte each; a scale byte holds
 //   the low 8 bits of scale * 4096, so 1.0 travels as 0x00
 //   sensitivity (16 bits), padding of the header's length rule
+// specificSensorSettings is never filled by this record.
 
-#include <memory>
-
-#include "data/config/AxisConfig.h"
-#include "data/config/SamplerConfig.h"
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/AxisRecord.h"
 
 namespace velmora {
 
-class DualAxisConfig : public AxisConfig, public SamplerConfig {
+class DualAxisConfig : public AxisRecord<DualAxisConfig> {
 public:
-  bool adoptOffset = false;  // text only
-  bool adoptScale = false;   // text only
   bool enable1 = true;
   bool enable2 = true;
-  bool wakeupFromLowPower = false;
   int32_t offset1 = 0, offset2 = 0;
   float scale1 = 1.0f, scale2 = 1.0f;
-  uint16_t sensitivity = 1;
-  // Never filled by this record.
-  std::shared_ptr<SpecificSensorSettings> specificSensorSettings;
 
   DualAxisConfig(uint8_t sensorID, uint8_t headerRevision, uint8_t sensorRevision);
   // Reads within the length the header states and within `length`.
@@ -35,21 +26,13 @@ public:
   explicit DualAxisConfig(const ByteReader& descriptor);
   explicit DualAxisConfig(const std::wstring& text);
 
-  static const boost::program_options::options_description& GetOptionDescription();
-
-  uint32_t GetInstanceMask() const override { return instanceMask; }
-  uint32_t Write(ByteWriter& out) const override;
-  using AxisConfig::GetBytes;
-  std::wstring ToString() const override;
-  std::wstring ToSimpleString(uint16_t) const override { return L"\n"; }
-
   ChannelPair GetChannel() const override;
-  double GetRangeFactor() const override { return 1.0; }
-  uint32_t GetResolution() const override { return 8; }
-  uint32_t GetMaxRate() const override { return 0; }
 
 private:
-  static const text::RecordText<DualAxisConfig>& Options();
+  friend class AxisRecord<DualAxisConfig>;
+  static const AxisLayout<DualAxisConfig>& Layout();
 };
+
+extern template class AxisRecord<DualAxisConfig>;
 
 }  // namespace velmora

@@ -213,7 +213,7 @@ void GenericSensorConfig::Encode(ByteWriter& out) const {
   const size_t start = out.Position();
   WriteHeader(out);
   for (const auto& entry : axisConfigs) {
-    if (entry) entry->Write(out);
+    if (entry) entry->Encode(out);
   }
   StampLength(out, start, "GenericSensorConfig");
 }

@@ -26,30 +26,26 @@ const wchar_t* textName(uint8_t id) {
 }
 }  // namespace
 
-const boost::program_options::options_description& OtherAxisCapability::GetOptionDescription() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("OtherAxisCapability allowed options");
-    o.AddAll(AxisConfig::GetOptionDescription());
-    o.Add("specificSensorSettings", L"", "specificSensorSettings");
-    return o;
-  }();
-  return options.Description();
+const AxisSettingsLayout<OtherAxisCapability>& OtherAxisCapability::Layout() {
+  static const AxisSettingsLayout<OtherAxisCapability> layout{"OtherAxisCapability", nullptr,
+                                                              textName};
+  return layout;
 }
 
 OtherAxisCapability::OtherAxisCapability(uint8_t id, uint8_t headerRev, uint8_t sensorRev)
-    : AxisConfig(ConfigType::OtherAxisConfig, AxisConfigDescriptorType::Capability, id, headerRev,
-                 sensorRev) {}
+    : AxisSettingsRecord(ConfigType::OtherAxisConfig, AxisConfigDescriptorType::Capability, id,
+                         headerRev, sensorRev) {}
 
 OtherAxisCapability::OtherAxisCapability(const uint8_t* data, uint32_t n)
     : OtherAxisCapability(ByteReader(data, n, "OtherAxisCapability")) {}
 
 OtherAxisCapability::OtherAxisCapability(const ByteReader& descriptor)
-    : AxisConfig(ConfigType::OtherAxisConfig, descriptor) {
+    : AxisSettingsRecord(ConfigType::OtherAxisConfig, descriptor) {
   specificSensorSettings = makeCapabilities(sensorID, Body(descriptor), GetHeaderSize());
 }
 
 OtherAxisCapability::OtherAxisCapability(const std::wstring& text)
-    : AxisConfig(ConfigType::OtherAxisConfig, text) {
+    : AxisSettingsRecord(ConfigType::OtherAxisConfig, text) {
   const auto parsed =
       text::ParseRecord(text, GetOptionDescription(), "OtherAxisCapability exception: ", -1);
   try {
@@ -59,24 +55,6 @@ OtherAxisCapability::OtherAxisCapability(const std::wstring& text)
     VM_LOG(0, "OtherAxisCapability " << e);
     specificSensorSettings.reset();
   }
-}
-
-uint32_t OtherAxisCapability::Write(ByteWriter& out) const {
-  const size_t start = out.Position();
-  WriteHeader(out);
-  if (specificSensorSettings) {
-    specificSensorSettings->EncodeInRecord(out, start);
-  }
-  return SetLength(out, start);
-}
-
-std::wstring OtherAxisCapability::ToString() const {
-  text::TextBuilder b(textName(sensorID));
-  b.Append(AxisConfig::ToString());
-  if (specificSensorSettings) {
-    b.AddNested("specificSensorSettings", specificSensorSettings->ToString());
-  }
-  return b.Str();
 }
 
 std::wstring OtherAxisCapability::ToSimpleString(uint16_t) const {

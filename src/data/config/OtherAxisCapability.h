@@ -4,16 +4,13 @@
 // function its sensor ID names (0 power management, 1 digital I/O; none for
 // the others).
 
-#include <memory>
-
-#include "data/config/AxisConfig.h"
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/AxisSettingsRecord.h"
 
 namespace velmora {
 
-struct OtherAxisCapability : AxisConfig {
-  // PowerManagementCapabilities or IOCapability by sensor ID; empty for the others.
-  std::shared_ptr<SpecificSensorSettings> specificSensorSettings;
+struct OtherAxisCapability : AxisSettingsRecord<OtherAxisCapability> {
+  // specificSensorSettings: PowerManagementCapabilities or IOCapability by
+  // sensor ID; empty for the others.
 
   OtherAxisCapability(uint8_t sensorID, uint8_t headerRevision, uint8_t sensorRevision);
   // Reads within the length the header states and within `length`.
@@ -22,14 +19,15 @@ struct OtherAxisCapability : AxisConfig {
   // Capabilities that fail to build from their text are logged and left out.
   explicit OtherAxisCapability(const std::wstring& text);
 
-  static const boost::program_options::options_description& GetOptionDescription();
-
   uint32_t GetInstanceMask() const override { return 0; }
-  uint32_t Write(ByteWriter& out) const override;
-  using AxisConfig::GetBytes;
-  std::wstring ToString() const override;
   // The capabilities' summary; std::bad_cast when they are not the sensor ID's kind.
   std::wstring ToSimpleString(uint16_t rate) const override;
+
+private:
+  friend class AxisSettingsRecord<OtherAxisCapability>;
+  static const AxisSettingsLayout<OtherAxisCapability>& Layout();
 };
+
+extern template class AxisSettingsRecord<OtherAxisCapability>;
 
 }  // namespace velmora

@@ -33,30 +33,25 @@ const wchar_t* textName(uint8_t id) {
 }
 }  // namespace
 
-const boost::program_options::options_description& OtherAxisConfig::GetOptionDescription() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("OtherAxisConfig allowed options");
-    o.AddAll(AxisConfig::GetOptionDescription());
-    o.Add("specificSensorSettings", L"", "specificSensorSettings");
-    return o;
-  }();
-  return options.Description();
+const AxisSettingsLayout<OtherAxisConfig>& OtherAxisConfig::Layout() {
+  static const AxisSettingsLayout<OtherAxisConfig> layout{"OtherAxisConfig", nullptr, textName};
+  return layout;
 }
 
 OtherAxisConfig::OtherAxisConfig(uint8_t id, uint8_t headerRev, uint8_t sensorRev)
-    : AxisConfig(ConfigType::OtherAxisConfig, AxisConfigDescriptorType::Configuration, id,
-                 headerRev, sensorRev) {}
+    : AxisSettingsRecord(ConfigType::OtherAxisConfig, AxisConfigDescriptorType::Configuration, id,
+                         headerRev, sensorRev) {}
 
 OtherAxisConfig::OtherAxisConfig(const uint8_t* data, uint32_t n)
     : OtherAxisConfig(ByteReader(data, n, "OtherAxisConfig")) {}
 
 OtherAxisConfig::OtherAxisConfig(const ByteReader& descriptor)
-    : AxisConfig(ConfigType::OtherAxisConfig, descriptor) {
+    : AxisSettingsRecord(ConfigType::OtherAxisConfig, descriptor) {
   specificSensorSettings = makeSettings(sensorID, Body(descriptor), GetHeaderSize());
 }
 
 OtherAxisConfig::OtherAxisConfig(const std::wstring& text)
-    : AxisConfig(ConfigType::OtherAxisConfig, text) {
+    : AxisSettingsRecord(ConfigType::OtherAxisConfig, text) {
   const auto parsed =
       text::ParseRecord(text, GetOptionDescription(), "OtherAxisConfig exception: ", -1);
   try {
@@ -71,24 +66,6 @@ OtherAxisConfig::OtherAxisConfig(const std::wstring& text)
 uint32_t OtherAxisConfig::GetInstanceMask() const {
   if (sensorID != 2 || !specificSensorSettings) return 0;
   return dynamic_cast<const GPSConfiguration&>(*specificSensorSettings).instanceMask;
-}
-
-uint32_t OtherAxisConfig::Write(ByteWriter& out) const {
-  const size_t start = out.Position();
-  WriteHeader(out);
-  if (specificSensorSettings) {
-    specificSensorSettings->EncodeInRecord(out, start);
-  }
-  return SetLength(out, start);
-}
-
-std::wstring OtherAxisConfig::ToString() const {
-  text::TextBuilder b(textName(sensorID));
-  b.Append(AxisConfig::ToString());
-  if (specificSensorSettings) {
-    b.AddNested("specificSensorSettings", specificSensorSettings->ToString());
-  }
-  return b.Str();
 }
 
 std::wstring OtherAxisConfig::ToSimpleString(uint16_t rate) const {

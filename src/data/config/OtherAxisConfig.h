@@ -6,17 +6,13 @@
 //   2 GPS receiver                                  3 scheduler
 //   4-255 undefined: the header alone
 
-#include <memory>
-
-#include "data/config/AxisConfig.h"
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/AxisSettingsRecord.h"
 
 namespace velmora {
 
-struct OtherAxisConfig : AxisConfig {
-  // PowerManagementSettings, IOConfiguration, GPSConfiguration or
+struct OtherAxisConfig : AxisSettingsRecord<OtherAxisConfig> {
+  // specificSensorSettings: PowerManagementSettings, IOConfiguration, GPSConfiguration or
   // SchedulerSettings by sensor ID; empty for the others.
-  std::shared_ptr<SpecificSensorSettings> specificSensorSettings;
 
   OtherAxisConfig(uint8_t sensorID, uint8_t headerRevision, uint8_t sensorRevision);
   // Reads within the length the header states and within `length`; the
@@ -26,15 +22,16 @@ struct OtherAxisConfig : AxisConfig {
   // Settings that fail to build from their text are logged and left out.
   explicit OtherAxisConfig(const std::wstring& text);
 
-  static const boost::program_options::options_description& GetOptionDescription();
-
   // The GPS settings' instance mask for sensor ID 2, else 0.
   uint32_t GetInstanceMask() const override;
-  uint32_t Write(ByteWriter& out) const override;
-  using AxisConfig::GetBytes;
-  std::wstring ToString() const override;
   // The settings' summary; std::bad_cast when they are not the sensor ID's kind.
   std::wstring ToSimpleString(uint16_t rate) const override;
+
+private:
+  friend class AxisSettingsRecord<OtherAxisConfig>;
+  static const AxisSettingsLayout<OtherAxisConfig>& Layout();
 };
+
+extern template class AxisSettingsRecord<OtherAxisConfig>;
 
 }  // namespace velmora

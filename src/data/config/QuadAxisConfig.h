@@ -6,26 +6,18 @@
 //     H+2 bit 4 offsets present, bit 5 scales present, bit 6 enable1, bit 7 enable2
 //     H+3 bit 0 enable3, bit 1 enable4, bit 2 wakeupFromLowPower
 //   per enabled axis: offsets, then scales (Q12, low byte), then sensitivity (16 bits)
+// specificSensorSettings is never filled by a constructor; written as an empty
+// text when a caller sets it, never as bytes.
 
-#include <memory>
-
-#include "data/config/AxisConfig.h"
-#include "data/config/SamplerConfig.h"
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/AxisRecord.h"
 
 namespace velmora {
 
-class QuadAxisConfig : public AxisConfig, public SamplerConfig {
+class QuadAxisConfig : public AxisRecord<QuadAxisConfig> {
 public:
-  bool adoptOffset = false;
-  bool adoptScale = false;
   bool enable1 = true, enable2 = true, enable3 = true, enable4 = true;
-  bool wakeupFromLowPower = false;
   int32_t offset1 = 0, offset2 = 0, offset3 = 0, offset4 = 0;
   float scale1 = 1.0f, scale2 = 1.0f, scale3 = 1.0f, scale4 = 1.0f;
-  uint16_t sensitivity = 1;
-  // Never filled by a constructor; written as an empty text when a caller sets it.
-  std::shared_ptr<SpecificSensorSettings> specificSensorSettings;
 
   QuadAxisConfig(uint8_t sensorID, uint8_t headerRevision, uint8_t sensorRevision);
   // Reads within the length the header states and within `length`.
@@ -33,21 +25,13 @@ public:
   explicit QuadAxisConfig(const ByteReader& descriptor);
   explicit QuadAxisConfig(const std::wstring& text);
 
-  static const boost::program_options::options_description& GetOptionDescription();
-
-  uint32_t GetInstanceMask() const override { return instanceMask; }
-  uint32_t Write(ByteWriter& out) const override;
-  using AxisConfig::GetBytes;
-  std::wstring ToString() const override;
-  std::wstring ToSimpleString(uint16_t) const override { return L"\n"; }
-
   ChannelPair GetChannel() const override;
-  double GetRangeFactor() const override { return 1.0; }
-  uint32_t GetResolution() const override { return 8; }
-  uint32_t GetMaxRate() const override { return 0; }
 
 private:
-  static const text::RecordText<QuadAxisConfig>& Options();
+  friend class AxisRecord<QuadAxisConfig>;
+  static const AxisLayout<QuadAxisConfig>& Layout();
 };
+
+extern template class AxisRecord<QuadAxisConfig>;
 
 }  // namespace velmora

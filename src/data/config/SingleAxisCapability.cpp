@@ -6,26 +6,22 @@
 
 namespace velmora {
 
-const boost::program_options::options_description& SingleAxisCapability::GetOptionDescription() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("SingleAxisCapability allowed options");
-    o.AddAll(AxisConfig::GetOptionDescription());
-    o.Add<uint32_t>("instanceMask", 1u, "instanceMask");
-    o.Add("specificSensorSettings", L"", "specificSensorSettings");
-    return o;
-  }();
-  return options.Description();
+const AxisSettingsLayout<SingleAxisCapability>& SingleAxisCapability::Layout() {
+  static const AxisSettingsLayout<SingleAxisCapability> layout{
+      "SingleAxisCapability", &SingleAxisCapability::instanceMask,
+      [](uint8_t id) { return id == 2 ? L"ZuvoDAQChannel" : L"SingleAxisCapability"; }};
+  return layout;
 }
 
 SingleAxisCapability::SingleAxisCapability(uint8_t id, uint8_t headerRev, uint8_t sensorRev)
-    : AxisConfig(ConfigType::SingleAxisConfig, AxisConfigDescriptorType::Capability, id, headerRev,
-                 sensorRev) {}
+    : AxisSettingsRecord(ConfigType::SingleAxisConfig, AxisConfigDescriptorType::Capability, id,
+                         headerRev, sensorRev) {}
 
 SingleAxisCapability::SingleAxisCapability(const uint8_t* data, uint32_t n)
     : SingleAxisCapability(ByteReader(data, n, "SingleAxisCapability")) {}
 
 SingleAxisCapability::SingleAxisCapability(const ByteReader& descriptor)
-    : AxisConfig(ConfigType::SingleAxisConfig, descriptor) {
+    : AxisSettingsRecord(ConfigType::SingleAxisConfig, descriptor) {
   const ByteReader record = Body(descriptor);
   const uint32_t h = GetHeaderSize();
   // The mask is read whenever it is there: a capability without items is
@@ -40,7 +36,7 @@ SingleAxisCapability::SingleAxisCapability(const ByteReader& descriptor)
 }
 
 SingleAxisCapability::SingleAxisCapability(const std::wstring& text)
-    : AxisConfig(ConfigType::SingleAxisConfig, text) {
+    : AxisSettingsRecord(ConfigType::SingleAxisConfig, text) {
   const auto parsed =
       text::ParseRecord(text, GetOptionDescription(), "SingleAxisCapability exception: ", -1);
   instanceMask = static_cast<uint8_t>(parsed.Get<uint32_t>("instanceMask"));
@@ -52,26 +48,6 @@ SingleAxisCapability::SingleAxisCapability(const std::wstring& text)
     VM_LOG(0, "SingleAxisCapability " << e);
     specificSensorSettings.reset();
   }
-}
-
-uint32_t SingleAxisCapability::Write(ByteWriter& out) const {
-  const size_t start = out.Position();
-  WriteHeader(out);
-  out.U8(instanceMask);
-  if (specificSensorSettings) {
-    specificSensorSettings->EncodeInRecord(out, start);
-  }
-  return SetLength(out, start);
-}
-
-std::wstring SingleAxisCapability::ToString() const {
-  text::TextBuilder b(sensorID == 2 ? L"ZuvoDAQChannel" : L"SingleAxisCapability");
-  b.Append(AxisConfig::ToString());
-  b.Add("instanceMask", static_cast<uint32_t>(instanceMask));
-  if (specificSensorSettings) {
-    b.AddNested("specificSensorSettings", specificSensorSettings->ToString());
-  }
-  return b.Str();
 }
 
 std::wstring SingleAxisCapability::ToSimpleString(uint16_t) const {

@@ -3,17 +3,13 @@
 // header, the instance mask and, for the data-acquisition channel (sensor ID
 // 2), its channel capabilities.
 
-#include <memory>
-
-#include "data/config/AxisConfig.h"
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/AxisSettingsRecord.h"
 
 namespace velmora {
 
-struct SingleAxisCapability : AxisConfig {
+struct SingleAxisCapability : AxisSettingsRecord<SingleAxisCapability> {
   uint8_t instanceMask = 0;
-  // ZuvoDAQCapabilities for sensor ID 2; empty for the others.
-  std::shared_ptr<SpecificSensorSettings> specificSensorSettings;
+  // specificSensorSettings: ZuvoDAQCapabilities for sensor ID 2.
 
   SingleAxisCapability(uint8_t sensorID, uint8_t headerRevision, uint8_t sensorRevision);
   // Reads within the length the header states and within `length`; the
@@ -22,13 +18,14 @@ struct SingleAxisCapability : AxisConfig {
   explicit SingleAxisCapability(const ByteReader& descriptor);
   explicit SingleAxisCapability(const std::wstring& text);
 
-  static const boost::program_options::options_description& GetOptionDescription();
-
   uint32_t GetInstanceMask() const override { return instanceMask; }
-  uint32_t Write(ByteWriter& out) const override;
-  using AxisConfig::GetBytes;
-  std::wstring ToString() const override;
   std::wstring ToSimpleString(uint16_t rate) const override;
+
+private:
+  friend class AxisSettingsRecord<SingleAxisCapability>;
+  static const AxisSettingsLayout<SingleAxisCapability>& Layout();
 };
+
+extern template class AxisSettingsRecord<SingleAxisCapability>;
 
 }  // namespace velmora

@@ -1,7 +1,6 @@
 #include "data/config/SingleAxisConfig.h"
 
 #include "data/RecordText.h"
-#include "data/config/AxisValues.h"
 #include "data/config/SingleSensorInfo.h"
 #include "data/config/ZuvoDAQSettings.h"
 #include "dll/DebugLog.h"
@@ -33,66 +32,31 @@ const wchar_t* textName(uint8_t id) {
 }
 }  // namespace
 
-const text::RecordText<SingleAxisConfig>& SingleAxisConfig::Options() {
+const AxisLayout<SingleAxisConfig>& SingleAxisConfig::Layout() {
   using S = SingleAxisConfig;
-  static const text::RecordText<S> f = [] {
-    text::RecordText<S> f("SingleAxisConfig allowed options");
-    f.Named(L"", "SingleAxisConfig exception: ", -1);
-    f.Base(AxisConfig::GetOptionDescription());
-    f.Base(SamplerConfig::GetOptionDescription());
-    f.Add<bool>("adoptOffset", &S::adoptOffset, false, "adopt offset");
-    f.Add<bool>("adoptScale", &S::adoptScale, false, "adopt scale");
-    f.Add<bool>("wakeupFromLowPower", &S::wakeupFromLowPower, false,
-                "enable wakeup from low power");
-    f.Add<int32_t>("offset1", &S::offset1, 0, "offset");
-    f.Add<float>("scale1", &S::scale1, 1.0f, "scale");
-    f.Add<uint32_t>("sensitivity", &S::sensitivity, 1u, "sensitivity");
-    f.AddCustom(
-        "specificSensorSettings",
-        [](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
-        nullptr,
-        [](text::TextBuilder& b, const S& r) {
-          if (r.specificSensorSettings) {
-            b.AddNested("specificSensorSettings", r.specificSensorSettings->ToString());
-          }
-        });
-    f.BaseText([](const S& r) { return r.AxisConfig::ToString() + r.SamplerConfig::ToString(); });
-    f.TextOrder({text::kBaseText, "wakeupFromLowPower", "adoptScale", "scale1", "adoptOffset",
-                 "offset1", "sensitivity", "specificSensorSettings"});
-    return f;
-  }();
-  return f;
-}
-
-const boost::program_options::options_description& SingleAxisConfig::GetOptionDescription() {
-  return Options().Description();
+  // One axis, always on: no enable flag.
+  static constexpr AxisFields<S> axes[] = {
+      {nullptr, &S::offset1, &S::scale1, nullptr, "offset1", "scale1", nullptr, "offset", "scale"}};
+  static const AxisLayout<S> layout{ConfigType::SingleAxisConfig,
+                                    "SingleAxisConfig",
+                                    L"",
+                                    axes,
+                                    AxisSettingsText::Nested,
+                                    true,
+                                    textName};
+  return layout;
 }
 
 SingleAxisConfig::SingleAxisConfig(uint8_t id, uint8_t headerRev, uint8_t sensorRev)
-    : AxisConfig(ConfigType::SingleAxisConfig, AxisConfigDescriptorType::Configuration, id,
-                 headerRev, sensorRev) {}
+    : AxisRecord(ConfigType::SingleAxisConfig, id, headerRev, sensorRev) {}
 
 SingleAxisConfig::SingleAxisConfig(const uint8_t* data, uint32_t n)
     : SingleAxisConfig(ByteReader(data, n, "SingleAxisConfig")) {}
 
 SingleAxisConfig::SingleAxisConfig(const ByteReader& descriptor)
-    : AxisConfig(ConfigType::SingleAxisConfig, descriptor) {
+    : AxisRecord(ConfigType::SingleAxisConfig, descriptor) {
   const ByteReader record = Body(descriptor);
-  const size_t h = GetHeaderSize();
-  ReadSampler(record, h);
-  const uint8_t flags = record.PeekU8(h + 2);
-  wakeupFromLowPower = (flags & 0x40) != 0;
-  ByteReader r = record;
-  r.Seek(h + (adoptMod ? 7 : 5));
-  const bool enabled[] = {true};
-  int32_t offsets[] = {0};
-  float scales[] = {1.0f};
-  axis::ReadValues(r, (flags & 0x10) != 0, (flags & 0x20) != 0, enabled, offsets, scales,
-                   GetResolution() / 8);
-  offset1 = offsets[0];
-  scale1 = scales[0];
-  sensitivity = r.U16();
-  const auto at = static_cast<uint32_t>(r.Position());
+  const uint32_t at = ReadAxes(record);
   switch (kindOf(sensorID)) {
     case Kind::Barometer:
       specificSensorSettings = ReadSettingsOrNone("SingleAxisConfig", [&] {
@@ -113,7 +77,7 @@ SingleAxisConfig::SingleAxisConfig(const ByteReader& descriptor)
 }
 
 SingleAxisConfig::SingleAxisConfig(const std::wstring& text)
-    : AxisConfig(ConfigType::SingleAxisConfig, text), SamplerConfig(text) {
+    : AxisRecord(ConfigType::SingleAxisConfig, text) {
   const auto parsed = Options().Parse(text, *this);
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");
   try {
@@ -135,27 +99,6 @@ SingleAxisConfig::SingleAxisConfig(const std::wstring& text)
   }
 }
 
-uint32_t SingleAxisConfig::Write(ByteWriter& out) const {
-  const size_t start = out.Position();
-  const size_t h = WriteHeader(out);
-  WriteSampler(out);
-  // Offset and scale are always written.
-  out.OrU8(start + h + 2, static_cast<uint8_t>(0x30 | (wakeupFromLowPower ? 0x40 : 0)));
-  const bool enabled[] = {true};
-  const int32_t offsets[] = {offset1};
-  const float scales[] = {scale1};
-  axis::WriteValues(out, enabled, offsets, scales, GetResolution() / 8, "SingleAxisConfig");
-  out.U16(sensitivity);
-  if (specificSensorSettings) {
-    specificSensorSettings->EncodeInRecord(out, start);
-  }
-  return SetLength(out, start);
-}
-
-std::wstring SingleAxisConfig::ToString() const {
-  return Options().Text(*this, textName(sensorID));
-}
-
 std::wstring SingleAxisConfig::ToSimpleString(uint16_t rate) const {
   switch (kindOf(sensorID)) {
     case Kind::Barometer:
@@ -173,12 +116,7 @@ std::wstring SingleAxisConfig::ToSimpleString(uint16_t rate) const {
   }
 }
 
-ChannelPair SingleAxisConfig::GetChannel() const {
-  Channel channel(wordSize, 1, ConfigType::SingleAxisConfig, instanceMask, sensorID, 0);
-  channel.conversionFactors.assign(1, GetRangeFactor());
-  VM_LOG(1, static_cast<uint32_t>(samplingChannel) << " => " << channel.ToString());
-  return {samplingChannel, channel};
-}
+ChannelPair SingleAxisConfig::GetChannel() const { return AxisChannel(1, true); }
 
 double SingleAxisConfig::GetRangeFactor() const { return SingleSensorInfo(sensorID).factor; }
 uint32_t SingleAxisConfig::GetResolution() const { return SingleSensorInfo(sensorID).resolution; }

@@ -8,25 +8,17 @@
 //   record bytes 5 and 6: the settings kind's mode bits (whatever h is)
 //   offset1, scale1 (Q12): r/8 bytes each, r = the sensor's resolution
 //   sensitivity (16 bits), the settings' bytes, padding of the header's length rule
+// specificSensorSettings: BarometerSpecificSettings,
+// TemperatureMPUSpecificSettings or ZuvoDAQSettings by sensor ID; empty for
+// the others.
 
-#include <memory>
-
-#include "data/config/AxisConfig.h"
-#include "data/config/SamplerConfig.h"
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/AxisRecord.h"
 
 namespace velmora {
 
-struct SingleAxisConfig : AxisConfig, SamplerConfig {
-  bool adoptOffset = false;
-  bool adoptScale = false;
-  bool wakeupFromLowPower = false;
+struct SingleAxisConfig : AxisRecord<SingleAxisConfig> {
   int32_t offset1 = 0;
   float scale1 = 1.0f;
-  uint16_t sensitivity = 1;
-  // BarometerSpecificSettings, TemperatureMPUSpecificSettings or
-  // ZuvoDAQSettings by sensor ID; empty for the others.
-  std::shared_ptr<SpecificSensorSettings> specificSensorSettings;
 
   SingleAxisConfig(uint8_t sensorID, uint8_t headerRevision, uint8_t sensorRevision);
   // Reads within the length the header states and within `length`.
@@ -36,12 +28,6 @@ struct SingleAxisConfig : AxisConfig, SamplerConfig {
   // none); settings that fail to build are logged and left out.
   explicit SingleAxisConfig(const std::wstring& text);
 
-  static const boost::program_options::options_description& GetOptionDescription();
-
-  uint32_t GetInstanceMask() const override { return instanceMask; }
-  uint32_t Write(ByteWriter& out) const override;
-  using AxisConfig::GetBytes;
-  std::wstring ToString() const override;
   std::wstring ToSimpleString(uint16_t rate) const override;
 
   ChannelPair GetChannel() const override;
@@ -50,7 +36,10 @@ struct SingleAxisConfig : AxisConfig, SamplerConfig {
   uint32_t GetMaxRate() const override;
 
 private:
-  static const text::RecordText<SingleAxisConfig>& Options();
+  friend class AxisRecord<SingleAxisConfig>;
+  static const AxisLayout<SingleAxisConfig>& Layout();
 };
+
+extern template class AxisRecord<SingleAxisConfig>;
 
 }  // namespace velmora

@@ -1,7 +1,6 @@
 #include "data/config/TripleAxisConfig.h"
 
 #include "data/RecordText.h"
-#include "data/config/AxisValues.h"
 #include "data/config/TripleSensorInfo.h"
 #include "dll/DebugLog.h"
 
@@ -48,88 +47,41 @@ const wchar_t* textName(uint8_t id) {
 }
 }  // namespace
 
-const text::RecordText<TripleAxisConfig>& TripleAxisConfig::Options() {
+const AxisLayout<TripleAxisConfig>& TripleAxisConfig::Layout() {
   using T = TripleAxisConfig;
-  static const text::RecordText<T> f = [] {
-    text::RecordText<T> f("TripleAxisConfig allowed options");
-    f.Named(L"", "TripleAxisConfig exception: ", -1);
-    f.Base(AxisConfig::GetOptionDescription());
-    f.Base(SamplerConfig::GetOptionDescription());
-    f.Add<bool>("adoptOffset", &T::adoptOffset, false, "adopt offset");
-    f.Add<bool>("adoptScale", &T::adoptScale, false, "adopt scale");
-    f.Add<bool>("enable1", &T::enable1, true, "enable X axis");
-    f.Add<bool>("enable2", &T::enable2, true, "enable Y axis");
-    f.Add<bool>("enable3", &T::enable3, true, "enable Z axis");
-    f.Add<bool>("wakeupFromLowPower", &T::wakeupFromLowPower, false,
-                "enable wakeup from low power");
-    f.Add<int32_t>("offset1", &T::offset1, 0, "offset X");
-    f.Add<int32_t>("offset2", &T::offset2, 0, "offset Y");
-    f.Add<int32_t>("offset3", &T::offset3, 0, "offset Z");
-    f.Add<float>("scale1", &T::scale1, 1.0f, "scale X");
-    f.Add<float>("scale2", &T::scale2, 1.0f, "scale Y");
-    f.Add<float>("scale3", &T::scale3, 1.0f, "scale Z");
-    f.Add<uint32_t>("sensitivity", &T::sensitivity, 1u, "sensitivity");
-    f.AddCustom(
-        "specificSensorSettings",
-        [](text::OptionSet& o) { o.Add("specificSensorSettings", L"", "specificSensorSettings"); },
-        nullptr,
-        [](text::TextBuilder& b, const T& r) {
-          if (r.specificSensorSettings) {
-            b.AddNested("specificSensorSettings", r.specificSensorSettings->ToString());
-          }
-        });
-    f.BaseText([](const T& r) { return r.AxisConfig::ToString() + r.SamplerConfig::ToString(); });
-    f.TextOrder({text::kBaseText, "enable1", "enable2", "enable3", "wakeupFromLowPower",
-                 "adoptScale", "scale1", "scale2", "scale3", "adoptOffset", "offset1", "offset2",
-                 "offset3", "sensitivity", "specificSensorSettings"});
-    return f;
-  }();
-  return f;
-}
-
-const boost::program_options::options_description& TripleAxisConfig::GetOptionDescription() {
-  return Options().Description();
+  static constexpr AxisFields<T> axes[] = {
+      {&T::enable1, &T::offset1, &T::scale1, "enable1", "offset1", "scale1", "enable X axis",
+       "offset X", "scale X"},
+      {&T::enable2, &T::offset2, &T::scale2, "enable2", "offset2", "scale2", "enable Y axis",
+       "offset Y", "scale Y"},
+      {&T::enable3, &T::offset3, &T::scale3, "enable3", "offset3", "scale3", "enable Z axis",
+       "offset Z", "scale Z"}};
+  static const AxisLayout<T> layout{ConfigType::TripleAxisConfig,
+                                    "TripleAxisConfig",
+                                    L"",
+                                    axes,
+                                    AxisSettingsText::Nested,
+                                    true,
+                                    textName};
+  return layout;
 }
 
 TripleAxisConfig::TripleAxisConfig(uint8_t id, uint8_t headerRev, uint8_t sensorRev)
-    : AxisConfig(ConfigType::TripleAxisConfig, AxisConfigDescriptorType::Configuration, id,
-                 headerRev, sensorRev) {}
+    : AxisRecord(ConfigType::TripleAxisConfig, id, headerRev, sensorRev) {}
 
 TripleAxisConfig::TripleAxisConfig(const uint8_t* data, uint32_t n)
     : TripleAxisConfig(ByteReader(data, n, "TripleAxisConfig")) {}
 
 TripleAxisConfig::TripleAxisConfig(const ByteReader& descriptor)
-    : AxisConfig(ConfigType::TripleAxisConfig, descriptor) {
+    : AxisRecord(ConfigType::TripleAxisConfig, descriptor) {
   const ByteReader record = Body(descriptor);
-  const size_t h = GetHeaderSize();
-  ReadSampler(record, h);
-  const uint8_t flags = record.PeekU8(h + 2);
-  const uint8_t more = record.PeekU8(h + 3);
-  enable1 = (flags & 0x40) != 0;
-  enable2 = (flags & 0x80) != 0;
-  enable3 = (more & 0x01) != 0;
-  wakeupFromLowPower = (more & 0x02) != 0;
-  ByteReader r = record;
-  r.Seek(h + (adoptMod ? 7 : 5));
-  const bool enabled[] = {enable1, enable2, enable3};
-  int32_t offsets[] = {0, 0, 0};
-  float scales[] = {1.0f, 1.0f, 1.0f};
-  axis::ReadValues(r, (flags & 0x10) != 0, (flags & 0x20) != 0, enabled, offsets, scales,
-                   GetResolution() / 8);
-  offset1 = offsets[0];
-  offset2 = offsets[1];
-  offset3 = offsets[2];
-  scale1 = scales[0];
-  scale2 = scales[1];
-  scale3 = scales[2];
-  sensitivity = r.U16();
-  const auto at = static_cast<uint32_t>(r.Position());
+  const uint32_t at = ReadAxes(record);
   specificSensorSettings =
       ReadSettingsOrNone("TripleAxisConfig", [&] { return makeSettings(sensorID, record, at); });
 }
 
 TripleAxisConfig::TripleAxisConfig(const std::wstring& text)
-    : AxisConfig(ConfigType::TripleAxisConfig, text), SamplerConfig(text) {
+    : AxisRecord(ConfigType::TripleAxisConfig, text) {
   const auto parsed = Options().Parse(text, *this);
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");
   try {
@@ -141,29 +93,8 @@ TripleAxisConfig::TripleAxisConfig(const std::wstring& text)
   }
 }
 
-uint32_t TripleAxisConfig::Write(ByteWriter& out) const {
-  const size_t start = out.Position();
-  const size_t h = WriteHeader(out);
-  WriteSampler(out);
-  uint8_t flags = 0x30;
-  if (enable1) flags |= 0x40;
-  if (enable2) flags |= 0x80;
-  out.OrU8(start + h + 2, flags);
-  out.OrU8(start + h + 3,
-           static_cast<uint8_t>((enable3 ? 0x01 : 0) | (wakeupFromLowPower ? 0x02 : 0)));
-  const bool enabled[] = {enable1, enable2, enable3};
-  const int32_t offsets[] = {offset1, offset2, offset3};
-  const float scales[] = {scale1, scale2, scale3};
-  axis::WriteValues(out, enabled, offsets, scales, GetResolution() / 8, "TripleAxisConfig");
-  out.U16(TripleSensorInfo(sensorID, sensitivity).range);
-  if (specificSensorSettings) {
-    specificSensorSettings->EncodeInRecord(out, start);
-  }
-  return SetLength(out, start);
-}
-
-std::wstring TripleAxisConfig::ToString() const {
-  return Options().Text(*this, textName(sensorID));
+uint16_t TripleAxisConfig::WireSensitivity() const {
+  return TripleSensorInfo(sensorID, sensitivity).range;
 }
 
 std::wstring TripleAxisConfig::ToSimpleString(uint16_t rate) const {
@@ -200,12 +131,7 @@ ChannelPair TripleAxisConfig::GetChannel() const {
     const auto* gyro = dynamic_cast<const GyroSpecificSettings*>(specificSensorSettings.get());
     if (gyro != nullptr && gyro->gSensorMode == 4) values = 6;
   }
-  const uint8_t disabled =
-      static_cast<uint8_t>((enable1 ? 0 : 1) | (enable2 ? 0 : 2) | (enable3 ? 0 : 4));
-  Channel channel(wordSize, values, ConfigType::TripleAxisConfig, instanceMask, sensorID, disabled);
-  channel.conversionFactors.assign(values, GetRangeFactor());
-  VM_LOG(1, static_cast<uint32_t>(samplingChannel) << " => " << channel.ToString());
-  return {samplingChannel, channel};
+  return AxisChannel(values, true);
 }
 
 double TripleAxisConfig::GetRangeFactor() const {

@@ -10,26 +10,17 @@
 //   sensitivity (16 bits, snapped to the sensor's range when written)
 //   the settings kind's extra bytes, padding of the header's length rule
 
-#include <memory>
-
-#include "data/config/AxisConfig.h"
-#include "data/config/SamplerConfig.h"
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/AxisRecord.h"
 
 namespace velmora {
 
-class TripleAxisConfig : public AxisConfig, public SamplerConfig {
+class TripleAxisConfig : public AxisRecord<TripleAxisConfig> {
 public:
-  bool adoptOffset = false;
-  bool adoptScale = false;
   bool enable1 = true;
   bool enable2 = true;
   bool enable3 = true;
-  bool wakeupFromLowPower = false;
   int32_t offset1 = 0, offset2 = 0, offset3 = 0;
   float scale1 = 1.0f, scale2 = 1.0f, scale3 = 1.0f;
-  uint16_t sensitivity = 1;
-  std::shared_ptr<SpecificSensorSettings> specificSensorSettings;
 
   TripleAxisConfig(uint8_t sensorID, uint8_t headerRevision, uint8_t sensorRevision);
   // `length`: the descriptor length its header states; reading stays within
@@ -38,12 +29,6 @@ public:
   explicit TripleAxisConfig(const ByteReader& descriptor);
   explicit TripleAxisConfig(const std::wstring& text);
 
-  static const boost::program_options::options_description& GetOptionDescription();
-
-  uint32_t GetInstanceMask() const override { return instanceMask; }
-  uint32_t Write(ByteWriter& out) const override;
-  using AxisConfig::GetBytes;
-  std::wstring ToString() const override;
   std::wstring ToSimpleString(uint16_t rate) const override;
 
   ChannelPair GetChannel() const override;
@@ -51,8 +36,14 @@ public:
   uint32_t GetResolution() const override;
   uint32_t GetMaxRate() const override;
 
+protected:
+  uint16_t WireSensitivity() const override;
+
 private:
-  static const text::RecordText<TripleAxisConfig>& Options();
+  friend class AxisRecord<TripleAxisConfig>;
+  static const AxisLayout<TripleAxisConfig>& Layout();
 };
+
+extern template class AxisRecord<TripleAxisConfig>;
 
 }  // namespace velmora

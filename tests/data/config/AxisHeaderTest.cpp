@@ -21,11 +21,11 @@ struct BodyDescriptor : AxisConfig {
   uint32_t GetInstanceMask() const override { return 0; }
   std::wstring ToString() const override { return L"Body" + AxisConfig::ToString(); }
   std::wstring ToSimpleString(uint16_t r) const override { return AxisConfig::ToSimpleString(r); }
-  uint32_t Write(ByteWriter& out) const override {
+  void Encode(ByteWriter& out) const override {
     const size_t start = out.Position();
     WriteHeader(out);
     out.Zeros(body);
-    return SetLength(out, start);
+    SetLength(out, start);
   }
   using AxisConfig::SetLength;
 };
