@@ -42,7 +42,7 @@ Bytes FrameOf(const HeaderMap& headers, const Bytes& payload, uint16_t protocol 
   ByteWriter out(frame.data(), frame.size(), "seed frame");
   EthernetHeader(EthernetHandler::kBroadcast, kGateway, protocol,
                  static_cast<uint16_t>(message.size()))
-      .GetBytes(out);
+      .Encode(out);
   out.Write(message);
   return frame;
 }

@@ -327,7 +327,7 @@ bool EthernetHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
   ByteWriter out(frame.data(), frame.size(), "EthernetHandler");
   EthernetHeader(destination, source, static_cast<uint16_t>(protocolID & 0xFFFF),
                  static_cast<uint16_t>(payloadSize))
-      .GetBytes(out);
+      .Encode(out);
   out.Write(chain);
   out.Write(payload);
   if (pcap->sendpacket(captureHandle, frame.data(), static_cast<int>(frame.size())) != 0) {

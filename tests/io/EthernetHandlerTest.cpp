@@ -71,7 +71,7 @@ Bytes Frame(const MacAddress& source, const Bytes& message, uint16_t protocol = 
   ByteWriter out(frame.data(), frame.size(), "test frame");
   EthernetHeader(kBroadcast, source, protocol,
                  declared.value_or(static_cast<uint16_t>(message.size())))
-      .GetBytes(out);
+      .Encode(out);
   out.Write(message);
   return frame;
 }

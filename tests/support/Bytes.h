@@ -41,23 +41,12 @@ inline std::string ToHex(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-// Whichever of the record layer's bounded write shapes R has: Encode into a
-// ByteWriter, or Write or GetBytes into one, returning the length (or end)
-// it wrote. The returned value must be the number of bytes written.
+// The bytes a record writes through its bounded write.
 template <class R>
 std::vector<uint8_t> BytesOf(const R& record) {
   std::vector<uint8_t> out;
   ByteWriter writer(out, "test");
-  size_t n = 0;
-  if constexpr (requires { record.Encode(writer); }) {
-    record.Encode(writer);
-    n = writer.Position();
-  } else if constexpr (requires { record.Write(writer); }) {
-    n = record.Write(writer);
-  } else {
-    n = record.GetBytes(writer);
-  }
-  EXPECT_EQ(n, out.size());
+  record.Encode(writer);
   return out;
 }
 

@@ -21,7 +21,7 @@ EthernetGatewayBridge::EthernetGatewayBridge(RawEthernetSocket& socket, Simulate
         const size_t size = end - start;
         std::vector<uint8_t> frame(std::max<size_t>(64, EthernetHeader::kLength + size), 0);
         ByteWriter out(frame.data(), frame.size(), "bridge frame");
-        EthernetHeader(hostMac_, gatewayMac_, protocol_, static_cast<uint16_t>(size)).GetBytes(out);
+        EthernetHeader(hostMac_, gatewayMac_, protocol_, static_cast<uint16_t>(size)).Encode(out);
         out.Write(buffer.data() + start, size);
         socket_.Send(frame);
       }) {}

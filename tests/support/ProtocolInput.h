@@ -84,7 +84,7 @@ inline std::vector<uint8_t> signature(const HeaderMap& map) {
     w.S32(header->length);
     w.U8(header->version);
     try {
-      header->GetBytes(w);
+      header->Encode(w);
     } catch (const std::runtime_error&) {
       w.U32(0xFFFFFFFF);
     }

@@ -23,11 +23,10 @@ AddressingProtocolHeader::AddressingProtocolHeader(uint32_t s, uint32_t d, bool 
   length = 5;
 }
 
-size_t AddressingProtocolHeader::GetBytes(ByteWriter& out) const {
+void AddressingProtocolHeader::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>((version << 6) | (routed ? 0x20 : 0)));
   out.U16(static_cast<uint16_t>(dest));
   out.U16(static_cast<uint16_t>(source));
-  return 5;
 }
 
 std::wstring AddressingProtocolHeader::ToString() const {

@@ -25,7 +25,7 @@ public:
   static size_t WireLength(std::span<const uint8_t> bytes);
   AddressingProtocolHeader(uint32_t source, uint32_t dest, bool routed);
 
-  size_t GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
 
   // The map's addressing header; empty (and a line at threshold 1) when there

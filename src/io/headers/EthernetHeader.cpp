@@ -17,12 +17,11 @@ EthernetHeader::EthernetHeader(const MacAddress& destination, const MacAddress& 
                                uint16_t protocol, uint16_t size)
     : destinationMAC(destination), sourceMAC(source), protocolID(protocol), payloadSize(size) {}
 
-size_t EthernetHeader::GetBytes(ByteWriter& out) const {
+void EthernetHeader::Encode(ByteWriter& out) const {
   out.Write(destinationMAC.data(), destinationMAC.size());
   out.Write(sourceMAC.data(), sourceMAC.size());
   out.U16(protocolID);
   out.U16(payloadSize);
-  return kLength;
 }
 
 std::wstring EthernetHeader::MacToString(const MacAddress& mac) {

@@ -27,8 +27,8 @@ public:
   EthernetHeader(const MacAddress& destinationMAC, const MacAddress& sourceMAC, uint16_t protocolID,
                  uint16_t payloadSize);
 
-  // Writes the 16 bytes; returns 16.
-  size_t GetBytes(ByteWriter& out) const;
+  // Writes the 16 bytes.
+  void Encode(ByteWriter& out) const;
   static size_t GetLength() { return kLength; }
 
   // "00:1A:2B:3C:4D:5E": upper-case hexadecimal pairs joined by colons.

@@ -28,12 +28,10 @@ FrameEncapsulationHeader::FrameEncapsulationHeader(uint32_t s)
   length = 5;
 }
 
-size_t FrameEncapsulationHeader::GetBytes(ByteWriter& out) const {
+void FrameEncapsulationHeader::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>((version << 6) | (hasRSSI ? 0x20 : 0) | (slot & 0x0F)));
   out.U32(sn);
-  if (!hasRSSI) return 5;
-  out.S16(rssi);
-  return 7;
+  if (hasRSSI) out.S16(rssi);
 }
 
 std::wstring FrameEncapsulationHeader::ToString() const {

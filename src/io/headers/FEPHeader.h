@@ -24,7 +24,7 @@ public:
   // Version 0, slot 0, no RSSI (stored records of merged data).
   explicit FrameEncapsulationHeader(uint32_t sn);
 
-  size_t GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
 
   // The map's frame-encapsulation header; empty (and a line at threshold 1)

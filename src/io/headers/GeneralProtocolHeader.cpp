@@ -51,15 +51,14 @@ GeneralProtocolHeader::GeneralProtocolHeader(std::span<const uint8_t> bytes) {
 
 GeneralProtocolHeader::GeneralProtocolHeader(uint32_t t) : type(t), length(t < 16 ? 1 : 2) {}
 
-size_t GeneralProtocolHeader::GetBytes(ByteWriter& out) const {
+void GeneralProtocolHeader::Encode(ByteWriter& out) const {
   if (type > kMaxType) throw std::runtime_error("GeneralProtocolHeader: type is too high");
   if (type < 16) {
     out.U8(static_cast<uint8_t>(type << 1));
-    return 1;
+    return;
   }
   out.U8(static_cast<uint8_t>((((type >> 8) & 0x0F) << 1) | 1));
   out.U8(static_cast<uint8_t>(type & 0xFF));
-  return 2;
 }
 
 std::wstring GeneralProtocolHeader::ToString() const {
@@ -194,8 +193,8 @@ std::vector<uint8_t> GeneralProtocolHeader::serialize(const HeaderMap& headers,
   for (const VelmoraProtocol type : order) {
     const auto it = headers.find(type);
     if (it == headers.end() || !it->second) continue;
-    GeneralProtocolHeader(static_cast<uint32_t>(type)).GetBytes(w);
-    it->second->GetBytes(w);
+    GeneralProtocolHeader(static_cast<uint32_t>(type)).Encode(w);
+    it->second->Encode(w);
   }
   return out;
 }

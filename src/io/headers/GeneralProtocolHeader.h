@@ -37,7 +37,7 @@ public:
 
   // Writes 1 or 2 bytes; throws "GeneralProtocolHeader: type is too high" for
   // a type above 4095.
-  size_t GetBytes(ByteWriter& out) const;
+  void Encode(ByteWriter& out) const;
   // "GenericProtocol type=<name>, realtime=<bool>".
   std::wstring ToString() const;
 
@@ -59,7 +59,7 @@ public:
   // encapsulation, data, service, reprogramming (each with its type field);
   // with `leaveOutHandled` only addressing, frame encapsulation and data.
   // Other headers (slot) are never written. Passes on the exceptions of the
-  // headers' GetBytes.
+  // headers' Encode.
   static std::vector<uint8_t> serialize(const HeaderMap& headers, bool leaveOutHandled);
 
   uint32_t type = 0;

@@ -23,7 +23,7 @@ DataProtocolHeader::DataProtocolHeader() : SubProtocolHeader(VelmoraProtocol::QD
   length = 0;
 }
 
-size_t DataProtocolHeader::GetBytes(ByteWriter&) const { return 0; }
+void DataProtocolHeader::Encode(ByteWriter&) const {}
 
 std::shared_ptr<DataProtocolHeader> DataProtocolHeader::getHeader(const HeaderMap& headers) {
   auto h = FindHeader<DataProtocolHeader>(headers, VelmoraProtocol::QDP);

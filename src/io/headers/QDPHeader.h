@@ -33,8 +33,8 @@ public:
   // Version 0, for messages built to be sent or stored.
   DataProtocolHeader();
 
-  // Writes nothing; returns 0.
-  size_t GetBytes(ByteWriter& out) const override;
+  // Writes nothing.
+  void Encode(ByteWriter& out) const override;
 
   // The map's data header; empty (and a line at threshold 1) when there is
   // none.

@@ -19,9 +19,8 @@ RemoteReprogrammingProtocolHeader::RemoteReprogrammingProtocolHeader(uint8_t t)
   length = 1;
 }
 
-size_t RemoteReprogrammingProtocolHeader::GetBytes(ByteWriter& out) const {
+void RemoteReprogrammingProtocolHeader::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>((version << 6) | (msgType & 0x3F)));
-  return 1;
 }
 
 std::wstring RemoteReprogrammingProtocolHeader::MsgTypeToString(uint8_t t) {

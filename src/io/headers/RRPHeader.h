@@ -35,7 +35,7 @@ public:
   // Version 0, for a request to a node.
   explicit RemoteReprogrammingProtocolHeader(uint8_t msgType);
 
-  size_t GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
 
   // The map's reprogramming header; empty (and a line at threshold 1) when

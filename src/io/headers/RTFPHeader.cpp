@@ -116,7 +116,7 @@ TransportProtocolHeader TransportProtocolHeader::MakeError(uint8_t seqID, uint32
   return h;
 }
 
-size_t TransportProtocolHeader::GetBytes(ByteWriter& out) const {
+void TransportProtocolHeader::Encode(ByteWriter& out) const {
   const bool fragData = msgType == Data && fragmented;
   const bool fragAck = msgType == Ack && fragmented;
   uint8_t b0 = static_cast<uint8_t>((version << 6) | ((msgType & 7) << 3));
@@ -128,15 +128,14 @@ size_t TransportProtocolHeader::GetBytes(ByteWriter& out) const {
   out.U8(b1);
   switch (msgType) {
     case Data:
-      if (!fragmented) return 2;
+      if (!fragmented) return;
       out.U8(static_cast<uint8_t>(((fCount - 1) << 3) + ((packetSize >> 8) & 7)));
       out.U8(static_cast<uint8_t>(packetSize & 0xFF));
-      return 4;
+      return;
     case Ack:
-      if (!fragmented) return 2;
-      out.U8(frameBits & 0x0F);
-      return 3;
-    case Error: out.U8(static_cast<uint8_t>(error & 0xFF)); return 3;
+      if (fragmented) out.U8(frameBits & 0x0F);
+      return;
+    case Error: out.U8(static_cast<uint8_t>(error & 0xFF)); return;
     default: throw std::runtime_error("TransportProtocolHeader: unknown msg type");
   }
 }

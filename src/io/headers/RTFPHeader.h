@@ -58,7 +58,7 @@ public:
 
   // Throws "TransportProtocolHeader: unknown msg type" for a msgType other
   // than 0, 1 or 2, after bytes 0 and 1 are written.
-  size_t GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
 
   // The map's transport header; empty (and a line at threshold 1) when there

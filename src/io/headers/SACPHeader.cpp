@@ -60,17 +60,14 @@ ServiceProtocolHeader::ServiceProtocolHeader(ServiceGroup g, uint8_t t, std::vec
   length = version == 0 ? 2 : 3;
 }
 
-size_t ServiceProtocolHeader::GetBytes(ByteWriter& out) const {
-  size_t n = 0;
+void ServiceProtocolHeader::Encode(ByteWriter& out) const {
   if (version == 0) {
     out.U8(static_cast<uint8_t>(ServiceMessage::ServiceV1toV0(msgGroup, msgType)) & 0x3F);
     out.U8(requestID);
-    n = 2;
   } else if (version == 1) {
     out.U8(static_cast<uint8_t>(0x40 | (msgType & 0x3F)));
     out.U8(static_cast<uint8_t>(groupNumber(msgGroup) & 0xFF));
     out.U8(requestID);
-    n = 3;
   } else {
     // No node defines these layouts; a header that cannot be read back as
     // written is refused rather than guessed.
@@ -78,7 +75,6 @@ size_t ServiceProtocolHeader::GetBytes(ByteWriter& out) const {
                              std::to_string(version));
   }
   out.Write(payload);
-  return n + payload.size();
 }
 
 std::wstring ServiceProtocolHeader::ToString() const {

@@ -37,7 +37,7 @@ public:
 
   // Header and payload; throws std::runtime_error for a header of version 2
   // or 3, which has no layout to write.
-  size_t GetBytes(ByteWriter& out) const override;
+  void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;
 
   // The typed response of a received service message. `message` runs from

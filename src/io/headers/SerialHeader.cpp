@@ -51,7 +51,7 @@ size_t SerialHeader::GetHeaderSize() const {
   return version == 3 ? 4 : 5;
 }
 
-size_t SerialHeader::GetBytes(ByteWriter& out) const {
+void SerialHeader::Encode(ByteWriter& out) const {
   out.U8(soh);
   out.U8(stx);
   out.U8(static_cast<uint8_t>(version));
@@ -60,7 +60,6 @@ size_t SerialHeader::GetBytes(ByteWriter& out) const {
   } else if (version == 3) {
     out.U8(static_cast<uint8_t>(length & 0xFF));
   }
-  return GetHeaderSize();
 }
 
 std::wstring SerialHeader::ToString() const {
@@ -142,7 +141,7 @@ std::vector<uint8_t> SerialHeader::Create(const std::shared_ptr<HeaderMap>& head
   std::vector<uint8_t> frame;
   frame.reserve(h.GetHeaderSize() + message.size() + 3 + paddingMultiple);
   ByteWriter w(frame, "SerialHeader");
-  h.GetBytes(w);
+  h.Encode(w);
   w.Write(message);
   uint32_t fcs = 0;
   if (version >= 3) {

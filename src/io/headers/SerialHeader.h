@@ -40,8 +40,8 @@ public:
 
   // 3 for versions below 3, 4 for version 3, 5 for version 4 and above.
   size_t GetHeaderSize() const;
-  // Writes the fixed header; returns its size.
-  size_t GetBytes(ByteWriter& out) const;
+  // Writes the fixed header (GetHeaderSize() bytes).
+  void Encode(ByteWriter& out) const;
   // "SerialHeader , soh=1, stx=47, version=4, length=9".
   std::wstring ToString() const;
 

@@ -41,9 +41,8 @@ SubProtocolHeader::SubProtocolHeader(VelmoraProtocol t, std::span<const uint8_t>
 SubProtocolHeader::SubProtocolHeader(VelmoraProtocol t, uint8_t v)
     : type(t), version(static_cast<uint8_t>(v & 3)) {}
 
-size_t SubProtocolHeader::GetBytes(ByteWriter& out) const {
+void SubProtocolHeader::Encode(ByteWriter& out) const {
   out.U8(static_cast<uint8_t>(version << 6));
-  return 1;
 }
 
 std::wstring SubProtocolHeader::ToString() const {

@@ -56,9 +56,9 @@ public:
   SubProtocolHeader(VelmoraProtocol type, uint8_t version);
   virtual ~SubProtocolHeader() = default;
 
-  // Writes the header (without its type field) and returns the byte count.
+  // Writes the header (without its type field).
   // The base writes one byte holding the version in bits 7-6.
-  virtual size_t GetBytes(ByteWriter& out) const;
+  virtual void Encode(ByteWriter& out) const;
   // "type=<name>, version=<v>"; subclasses append their fields.
   virtual std::wstring ToString() const;
 

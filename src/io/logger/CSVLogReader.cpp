@@ -253,6 +253,9 @@ LogWriterSourceInfo CSVLogReader::getFileSourceInfo() { return LogWriterSourceIn
 void CSVLogReader::Stop(bool releaseTransformer) {
   progress = 100;
   cancelReadTimer();
+  // Finished before "stopped" goes out: a listener woken by it that asks
+  // whether the replay is active must hear that it is not.
+  finished = true;
   if (fileStream) {
     VM_LOG(0, "Stopping CSVLogReader " << logfile);
     fileStream->Close();
@@ -265,7 +268,6 @@ void CSVLogReader::Stop(bool releaseTransformer) {
   }
   // The copy's writer finishes its files as it goes.
   replayWriter.reset();
-  finished = true;
 }
 
 bool CSVLogReader::isFinished() const { return finished; }

@@ -236,6 +236,9 @@ LogWriterSourceInfo VmlogReader::getFileSourceInfo() {
 void VmlogReader::Stop(bool releaseTransformer) {
   progress = 100;
   cancelReadTimer();
+  // Finished before "stopped" goes out: a listener woken by it that asks
+  // whether the replay is active must hear that it is not.
+  finished = true;
   if (fileReader) {
     VM_LOG(0, "Stopping VmlogReader " << logfile);
     fileReader.reset();
@@ -247,7 +250,6 @@ void VmlogReader::Stop(bool releaseTransformer) {
     recordTransform.reset();
     LogReader::releaseTransformer();
   }
-  finished = true;
 }
 
 bool VmlogReader::isFinished() const { return finished; }

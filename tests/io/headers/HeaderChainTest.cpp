@@ -38,7 +38,7 @@ size_t parse(const std::shared_ptr<ProtocolConnection>& c, const Bytes& m,
 Bytes bytesOf(const GeneralProtocolHeader& h) {
   Bytes out;
   ByteWriter w(out, "test");
-  h.GetBytes(w);
+  h.Encode(w);
   return out;
 }
 

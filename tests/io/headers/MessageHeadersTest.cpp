@@ -22,11 +22,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytesOf(const SubProtocolHeader& h, size_t* returned = nullptr) {
+Bytes bytesOf(const SubProtocolHeader& h) {
   Bytes out;
   ByteWriter w(out, "test");
-  const size_t n = h.GetBytes(w);
-  if (returned) *returned = n;
+  h.Encode(w);
   return out;
 }
 
@@ -50,9 +49,7 @@ TEST(AddressingHeader, GoldenBytes) {
   EXPECT_EQ(bytesOf(AddressingProtocolHeader(Bytes{0x1F, 0, 0, 0, 0}))[0], 0x00);
 
   const AddressingProtocolHeader built(0x1234, 0xFFFF, false);
-  size_t n = 0;
-  EXPECT_EQ(bytesOf(built, &n), (Bytes{0x00, 0xFF, 0xFF, 0x12, 0x34}));
-  EXPECT_EQ(n, 5u);
+  EXPECT_EQ(bytesOf(built), (Bytes{0x00, 0xFF, 0xFF, 0x12, 0x34}));
   EXPECT_THROW(AddressingProtocolHeader(Bytes{0x00, 0xFF, 0xFF, 0x00}), std::runtime_error);
 }
 
@@ -71,13 +68,9 @@ TEST(FrameEncapsulationHeader, WithAndWithoutSignalStrength) {
   EXPECT_EQ(rssi.rssi, -70);
   EXPECT_EQ(rssi.length, 7);
   EXPECT_EQ(rssi.ToString(), L"type=FEP, version=0, sn=123456, slot=5, hasRSSI=true, rssi=-70");
-  size_t n = 0;
-  EXPECT_EQ(bytesOf(rssi, &n), withRssi);
-  EXPECT_EQ(n, 7u);
+  EXPECT_EQ(bytesOf(rssi), withRssi);
 
-  EXPECT_EQ(bytesOf(FrameEncapsulationHeader(0xA1B2C3D4u), &n),
-            (Bytes{0x00, 0xA1, 0xB2, 0xC3, 0xD4}));
-  EXPECT_EQ(n, 5u);
+  EXPECT_EQ(bytesOf(FrameEncapsulationHeader(0xA1B2C3D4u)), (Bytes{0x00, 0xA1, 0xB2, 0xC3, 0xD4}));
   // Bit 4 is ignored; the RSSI flag makes the header two bytes longer.
   EXPECT_EQ(bytesOf(FrameEncapsulationHeader(Bytes{0xD3, 0, 0, 0, 1}))[0], 0xC3);
   EXPECT_THROW(FrameEncapsulationHeader(Bytes{0x20, 0, 0, 0, 1, 0xFF}), std::runtime_error);
@@ -90,7 +83,7 @@ TEST(EthernetHeader, SixteenBytesAndMacText) {
                    0x0C, 0x0D, 0x0E, 0x0F, 0xBA, 0xBE, 0x00, 0x09};
   Bytes out;
   ByteWriter w(out, "test");
-  EXPECT_EQ(EthernetHeader(dst, src, 0xBABE, 9).GetBytes(w), 16u);
+  EthernetHeader(dst, src, 0xBABE, 9).Encode(w);
   EXPECT_EQ(out, wire);
   EXPECT_EQ(EthernetHeader::GetLength(), 16u);
 
@@ -116,7 +109,7 @@ TEST(EthernetHeader, SixteenBytesAndMacText) {
     const EthernetHeader h(std::span<const uint8_t>(p, n));
     Bytes back;
     ByteWriter bw(back, "test");
-    h.GetBytes(bw);
+    h.Encode(bw);
     changed = changed || !std::equal(back.begin(), back.end(), p);
   });
   EXPECT_FALSE(changed);
@@ -168,9 +161,7 @@ TEST(TransportHeader, WrittenAndReadBack) {
       {"unnamed error", T::MakeError(7, 9), {0x10, 0x47, 0x09}, 3, L", error=9"},
   };
   for (const Row& r : rows) {
-    size_t n = 0;
-    EXPECT_EQ(bytesOf(r.header, &n), r.wire) << r.name;
-    EXPECT_EQ(n, r.wire.size()) << r.name;
+    EXPECT_EQ(bytesOf(r.header), r.wire) << r.name;
     EXPECT_EQ(r.header.length, r.length) << r.name;
     const TransportProtocolHeader read(r.wire);
     EXPECT_EQ(read.length, r.length) << r.name;
@@ -212,7 +203,7 @@ TEST(TransportHeader, ReceivedOddities) {
   Bytes out;
   ByteWriter w(out, "test");
   try {
-    unknown.GetBytes(w);
+    unknown.Encode(w);
     ADD_FAILURE() << "a header of type 5 was written";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "TransportProtocolHeader: unknown msg type");
@@ -241,9 +232,7 @@ TEST(ServiceHeader, VersionsReadWrittenAndShown) {
   EXPECT_EQ(v1.length, 3);
   EXPECT_TRUE(v1.payload.empty());
   const ServiceProtocolHeader built(ServiceGroup::Device, 3, {}, 7, ServiceVersion::V1);
-  size_t n = 0;
-  EXPECT_EQ(bytesOf(built, &n), (Bytes{0x43, 0x01, 0x07}));
-  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(bytesOf(built), (Bytes{0x43, 0x01, 0x07}));
   EXPECT_EQ(built.ToString(), L"type=SACP, version=1, msgGroup=1, msgType=3, requestID=7");
   EXPECT_EQ(bytesOf(ServiceProtocolHeader(static_cast<ServiceGroup>(0x0105), 0, {}, 1,
                                           ServiceVersion::V1))[1],
@@ -256,10 +245,8 @@ TEST(ServiceHeader, VersionsReadWrittenAndShown) {
   EXPECT_EQ(v0.length, 2);
   EXPECT_EQ(v0.ToString(), L"type=SACP, version=0, msgType=3, requestID=7");
   EXPECT_EQ(
-      bytesOf(ServiceProtocolHeader(ServiceGroup::Device, 3, {0x01, 0x02}, 7, ServiceVersion::V0),
-              &n),
+      bytesOf(ServiceProtocolHeader(ServiceGroup::Device, 3, {0x01, 0x02}, 7, ServiceVersion::V0)),
       (Bytes{0x1B, 0x07, 0x01, 0x02}));
-  EXPECT_EQ(n, 4u);
   // A pair without a code of its own: code 10, read back as the echo request.
   const Bytes echo =
       bytesOf(ServiceProtocolHeader(ServiceGroup::General, 0, {}, 3, ServiceVersion::V0));
@@ -417,9 +404,7 @@ TEST(SlotHeader, FieldsAndText) {
 
 TEST(ReprogrammingHeader, TypesAndNames) {
   const RemoteReprogrammingProtocolHeader data(2);
-  size_t n = 0;
-  EXPECT_EQ(bytesOf(data, &n), Bytes{0x02});
-  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(bytesOf(data), Bytes{0x02});
   EXPECT_EQ(data.ToString(), L"type=RRP, version=0, msgType=FIRMWARE_DATA");
   const RemoteReprogrammingProtocolHeader returnCode(Bytes{0x61});
   EXPECT_EQ(returnCode.version, 1);
@@ -443,9 +428,7 @@ TEST(DataHeader, OccupiesNoBytes) {
   EXPECT_EQ(read.length, 0);
   EXPECT_EQ(read.ToString(), L"type=QDP, version=3");
   EXPECT_EQ(DataProtocolHeader(Bytes{}).version, 0);
-  size_t n = 7;
-  EXPECT_TRUE(bytesOf(DataProtocolHeader(), &n).empty());
-  EXPECT_EQ(n, 0u);
+  EXPECT_TRUE(bytesOf(DataProtocolHeader()).empty());
 }
 
 TEST(HeaderFactory, MeasuredLengthMatchesTheReadHeader) {

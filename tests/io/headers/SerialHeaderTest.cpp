@@ -152,7 +152,7 @@ TEST(SerialHeaderFields, HeaderSizesBytesAndText) {
     const SerialHeader h(r.version, r.length);
     Bytes out;
     ByteWriter w(out, "test");
-    EXPECT_EQ(h.GetBytes(w), r.bytes.size()) << r.version;
+    h.Encode(w);
     EXPECT_EQ(h.GetHeaderSize(), r.bytes.size()) << r.version;
     EXPECT_EQ(out, r.bytes) << r.version;
   }
