@@ -154,7 +154,7 @@ template <class D>
 Entry Descriptor(const char* name, std::function<std::wstring()> sample) {
   return {[name](const std::wstring& text) {
             Faces<D> f = Built<D>();
-            f.write = [](const D& d, ByteWriter& w) { d.Write(w); };
+            f.write = [](const D& d, ByteWriter& w) { d.Encode(w); };
             f.rebuilds = [](const D& d) { return TextRebuilds(d); };
             RoundTrip(f, text, name);
           },
