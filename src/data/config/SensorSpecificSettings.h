@@ -34,10 +34,10 @@ public:
   // Writes the extra bytes at the writer's position (nothing of the record
   // around them).
   virtual void Encode(ByteWriter& out) const = 0;
-  // The mode value this kind puts into record bytes 5 and 6; none for a kind
-  // that leaves those bytes to the record.
+  // The mode this kind stores in its record's mode bytes; none for a kind
+  // that leaves them to the record.
   virtual std::optional<uint32_t> ModeBits() const { return std::nullopt; }
-  // Writes both parts for the record that carries the payload: `out` holds
+  // Mode bits, then extra bytes, for the carrying record: `out` holds
   // the record from `recordStart` up to its position. Only the record knows
   // where it starts, as the header in front of the payload varies in size.
   void EncodeInRecord(ByteWriter& out, size_t recordStart) const;

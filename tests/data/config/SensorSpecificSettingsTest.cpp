@@ -137,9 +137,9 @@ TEST(SpecificSettings, CopiesOfARecordShareThePayload) {
   EXPECT_EQ(std::static_pointer_cast<GyroSpecificSettings>(p)->gSensorMode, 4u);
 }
 
-// A record behind another one in the same writer: the mode bits land in the
-// carrying record's bytes 5 and 6 (counted from its own start), the record in
-// front keeps its bytes, and the extra bytes follow the writer's position.
+// Two records in one writer: the second one's mode bits go into its own
+// mode bytes, counted from where it starts; the first record is untouched and
+// the extra bytes follow the writer's position.
 TEST(SpecificSettings, ModeBitsLandInTheCarryingRecord) {
   AccelSpecificSettings wom;
   wom.aSensorMode = 3;
@@ -175,8 +175,8 @@ TEST(SpecificSettings, ModeBitsLandInTheCarryingRecord) {
   }
 }
 
-// A kind with mode bits needs the record's bytes 5 and 6 to be written
-// already; a kind without any (temperature) never touches them.
+// A kind with mode bits needs its record's header written up to the mode
+// bytes; a kind without any (temperature) never touches them.
 TEST(SpecificSettings, OnlyKindsWithModeBitsReachIntoTheHeader) {
   std::vector<uint8_t> shortRecord;
   ByteWriter w(shortRecord, "test");
