@@ -21,6 +21,7 @@
 
 #include "data/ByteCodec.h"
 #include "data/config/IOModes.h"
+#include "data/config/ItemKindMembers.h"
 
 namespace velmora {
 
@@ -56,31 +57,20 @@ protected:
   void SetDescrLength(IOModeID mode) { descrLength = IOModeDescrLength(mode); }
 };
 
-// The constructors and faces every mode class declares (defined in the source
-// by VM_IO_BARE_MODE or VM_IO_MODE_KIND): built with its own mode, from bytes,
-// from text.
-#define VM_IO_MODE_MEMBERS(Kind)               \
-  Kind();                                      \
-  Kind(const uint8_t* data, unsigned length);  \
-  explicit Kind(const std::wstring& text);     \
-  void Encode(ByteWriter& out) const override; \
-  std::wstring ToString() const override;      \
-  static const boost::program_options::options_description& GetOptionDescription()
-
 // ADC and DAC write nothing and have no summary (the base's).
 struct IOModeDescriptorADC : IOModeDescriptor {
-  VM_IO_MODE_MEMBERS(IOModeDescriptorADC);
+  VM_ITEM_KIND_MEMBERS(IOModeDescriptorADC);
 };
 
 struct IOModeDescriptorDAC : IOModeDescriptor {
-  VM_IO_MODE_MEMBERS(IOModeDescriptorDAC);
+  VM_ITEM_KIND_MEMBERS(IOModeDescriptorDAC);
 };
 
 struct IOModeDescriptorSync : IOModeDescriptor {
   float syncFreq = 0;    // Hz
   float phaseShift = 0;  // s
 
-  VM_IO_MODE_MEMBERS(IOModeDescriptorSync);
+  VM_ITEM_KIND_MEMBERS(IOModeDescriptorSync);
   std::wstring ToSimpleString() const override;
 };
 
@@ -92,7 +82,7 @@ struct IOModeDescriptorTriggerInput : IOModeDescriptor {
   bool resetFrameCounter = false;
   bool sendTimestampMessage = true;
 
-  VM_IO_MODE_MEMBERS(IOModeDescriptorTriggerInput);
+  VM_ITEM_KIND_MEMBERS(IOModeDescriptorTriggerInput);
   std::wstring ToSimpleString() const override;
 };
 
@@ -105,7 +95,7 @@ struct IOModeDescriptorTriggerOutput : IOModeDescriptor {
   bool levelResetStopLogging = true;  // level triggers only
   bool levelResetGPIOReset = false;   // level triggers only
 
-  VM_IO_MODE_MEMBERS(IOModeDescriptorTriggerOutput);
+  VM_ITEM_KIND_MEMBERS(IOModeDescriptorTriggerOutput);
   std::wstring ToSimpleString() const override;
 };
 
@@ -117,7 +107,7 @@ struct IOModeDescriptorInput : IOModeDescriptor {
   bool setHighLevelThreshold = false;
   bool enable50OhmImp = false;
 
-  VM_IO_MODE_MEMBERS(IOModeDescriptorInput);
+  VM_ITEM_KIND_MEMBERS(IOModeDescriptorInput);
   std::wstring ToSimpleString() const override;
 };
 
@@ -129,7 +119,7 @@ struct IOModeDescriptorOutput : IOModeDescriptor {
   bool setHighLevelVoltage = false;
   bool enable50OhmImp = false;
 
-  VM_IO_MODE_MEMBERS(IOModeDescriptorOutput);
+  VM_ITEM_KIND_MEMBERS(IOModeDescriptorOutput);
   std::wstring ToSimpleString() const override;
 };
 

@@ -40,7 +40,7 @@ protected:
 };
 
 struct PowerManagementCapabilityUniPolar : PowerManagementCapability {
-  VM_POWER_ITEM_MEMBERS(PowerManagementCapabilityUniPolar);
+  VM_ITEM_KIND_MEMBERS(PowerManagementCapabilityUniPolar);
   static constexpr unsigned kLength = 4;
 
   uint8_t hardwareID = 0;     // 5 bits on the wire
@@ -51,7 +51,7 @@ struct PowerManagementCapabilityUniPolar : PowerManagementCapability {
 };
 
 struct PowerManagementCapabilityBiPolar : PowerManagementCapability {
-  VM_POWER_ITEM_MEMBERS(PowerManagementCapabilityBiPolar);
+  VM_ITEM_KIND_MEMBERS(PowerManagementCapabilityBiPolar);
   static constexpr unsigned kLength = 4;
 
   uint8_t hardwareID = 0;     // 5 bits on the wire
@@ -62,7 +62,7 @@ struct PowerManagementCapabilityBiPolar : PowerManagementCapability {
 };
 
 struct PowerManagementCapabilityCharging : PowerManagementCapability {
-  VM_POWER_ITEM_MEMBERS(PowerManagementCapabilityCharging);
+  VM_ITEM_KIND_MEMBERS(PowerManagementCapabilityCharging);
   static constexpr unsigned kFixedLength = 5;
 
   uint8_t hardwareID = 0;  // 5 bits on the wire

@@ -41,7 +41,7 @@ protected:
 };
 
 struct PowerManagementConfigUniPolar : PowerManagementConfig {
-  VM_POWER_ITEM_MEMBERS(PowerManagementConfigUniPolar);
+  VM_ITEM_KIND_MEMBERS(PowerManagementConfigUniPolar);
   static constexpr unsigned kLength = 7;
 
   bool enableSupply = false;
@@ -53,7 +53,7 @@ struct PowerManagementConfigUniPolar : PowerManagementConfig {
 };
 
 struct PowerManagementConfigBiPolar : PowerManagementConfig {
-  VM_POWER_ITEM_MEMBERS(PowerManagementConfigBiPolar);
+  VM_ITEM_KIND_MEMBERS(PowerManagementConfigBiPolar);
   static constexpr unsigned kLength = 11;
 
   bool enableSupply = false;
@@ -66,7 +66,7 @@ struct PowerManagementConfigBiPolar : PowerManagementConfig {
 };
 
 struct PowerManagementConfigCharging : PowerManagementConfig {
-  VM_POWER_ITEM_MEMBERS(PowerManagementConfigCharging);
+  VM_ITEM_KIND_MEMBERS(PowerManagementConfigCharging);
   static constexpr unsigned kFixedLength = 5;
 
   bool enableCharger = false;

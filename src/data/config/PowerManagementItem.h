@@ -18,6 +18,7 @@
 
 #include "data/ByteCodec.h"
 #include "data/TextFwd.h"
+#include "data/config/ItemKindMembers.h"
 
 namespace velmora {
 
@@ -138,12 +139,3 @@ private:
 };
 
 }  // namespace velmora
-
-// The members every power-management kind declares.
-#define VM_POWER_ITEM_MEMBERS(Kind)            \
-  Kind();                                      \
-  Kind(const uint8_t* data, unsigned length);  \
-  explicit Kind(const std::wstring& text);     \
-  void Encode(ByteWriter& out) const override; \
-  std::wstring ToString() const override;      \
-  static const boost::program_options::options_description& GetOptionDescription()
