@@ -3,11 +3,20 @@
 // gateway lock-on and the header chain behind them. The link is made but
 // never connected, so no capture library is needed; each input is one
 // captured frame. A frame is never an error: the link answers true.
+//
+// The work each frame queued for the listener and logging threads runs
+// before the next frame, and the link and the I/O threads are closed at exit:
+// a thread still decoding while the exit handlers destroy the library's
+// tables would read freed memory.
+#include <boost/asio/post.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <future>
 #include <memory>
 
 #include "data/ByteCodec.h"
+#include "io/AsyncThread.h"
 #include "io/EthernetHandler.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
@@ -23,14 +32,23 @@ namespace {
 
 constexpr MacAddress kGateway{0x00, 0x11, 0x22, 0x33, 0x01, 0x02};
 
-EthernetHandler& Link() {
-  // Never destroyed: the I/O threads it uses end with the process.
-  static auto* link = new std::shared_ptr<EthernetHandler>([] {
-    ConnectionSettings settings(L"fuzz0", ConnectionType::Ethernet);
-    settings.ethernetSettings.adapterName = L"fuzz0";
-    return std::make_shared<EthernetHandler>(settings);
-  }());
-  return **link;
+// Made once; closed, with the I/O threads, at exit.
+std::shared_ptr<EthernetHandler>* ethernetLink = nullptr;
+
+void Shutdown() {
+  if (ethernetLink) {
+    (*ethernetLink)->Close(false, false);
+    ethernetLink->reset();
+  }
+  AsyncThread::StopAllIOContexts();
+  AsyncThread::DestroyAll();
+}
+
+// Waits until the thread of `type` has run everything queued before now.
+void Drain(int32_t type) {
+  std::promise<void> drained;
+  boost::asio::post(AsyncThread::GetIOContext(type), [&drained] { drained.set_value(); });
+  drained.get_future().wait();
 }
 
 // One frame as a gateway sends it: the library's frame header, then the
@@ -66,9 +84,21 @@ SeedList Seeds() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return Setup(argc, argv, Seeds); }
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  const int result = Setup(argc, argv, Seeds);
+  ConnectionSettings settings(L"fuzz0", ConnectionType::Ethernet);
+  settings.ethernetSettings.adapterName = L"fuzz0";
+  ethernetLink = new std::shared_ptr<EthernetHandler>(std::make_shared<EthernetHandler>(settings));
+  std::atexit(Shutdown);
+  return result;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Check(Link().HandleIncoming(Bytes(data, data + size), {}), "a captured frame is not an error");
+  Check((*ethernetLink)->HandleIncoming(Bytes(data, data + size), {}),
+        "a captured frame is not an error");
+  // Decoding and logging run after the frame on their own threads; the
+  // listener may queue log writes, so the listener thread drains first.
+  Drain(AsyncThread::Listen);
+  Drain(AsyncThread::Logging);
   return 0;
 }
