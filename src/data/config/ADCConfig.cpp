@@ -42,7 +42,7 @@ ADCConfig::ADCConfig(const std::wstring& text) : SamplingConfig(text) {
 }
 
 void ADCConfig::ReadADC(const ByteReader& block) {
-  ReadSampling(block, true);
+  ReadSampling(block);
   const uint8_t b0 = block.PeekU8(0);
   asGPIO1 = (b0 & 0x40) != 0;
   asGPIO2 = (b0 & 0x80) != 0;

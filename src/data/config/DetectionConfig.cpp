@@ -56,7 +56,7 @@ DetectionConfig::DetectionConfig(const std::wstring& text) : SamplingConfig(text
 }
 
 void DetectionConfig::ReadDetection(const ByteReader& block) {
-  ReadSampling(block, true);
+  ReadSampling(block);
   const uint8_t b0 = block.PeekU8(0);
   const uint8_t b1 = block.PeekU8(1);
   type = (b0 >> 3) & 7;

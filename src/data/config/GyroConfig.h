@@ -31,7 +31,7 @@ public:
 
 private:
   void ReadGyro(const ByteReader& block);
-  static const text::RecordText<GyroConfig>& Options();
+  static const detail::FixedLayout<GyroConfig>& Layout();
 };
 
 }  // namespace velmora

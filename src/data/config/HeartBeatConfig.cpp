@@ -4,11 +4,11 @@
 namespace velmora {
 
 HeartBeatConfig::HeartBeatConfig(const uint8_t* data) {
-  ReadSampling(ByteReader(data, GetLength(), "HeartBeatConfig"), false);
+  ReadSampling(ByteReader(data, GetLength(), "HeartBeatConfig"));
 }
 
 HeartBeatConfig::HeartBeatConfig(ByteReader& reader) {
-  ReadSampling(TakeBlock(reader, GetLength(), "HeartBeatConfig"), false);
+  ReadSampling(TakeBlock(reader, GetLength(), "HeartBeatConfig"));
 }
 
 const boost::program_options::options_description& HeartBeatConfig::GetOptionDescription() {

@@ -45,7 +45,7 @@ IMAConfig::IMAConfig(const uint8_t* data) {
 
 IMAConfig::IMAConfig(ByteReader& reader) {
   const ByteReader block = TakeBlock(reader, GetLength(), "IMAConfig");
-  ReadSampling(block, true);
+  ReadSampling(block);
   samplingChannel = 0xFF;
   subscribedChannel = 0;
   const uint8_t b0 = block.PeekU8(0);

@@ -36,7 +36,7 @@ RTCConfig::RTCConfig(const uint8_t* data) {
 
 RTCConfig::RTCConfig(ByteReader& reader) {
   const ByteReader block = TakeBlock(reader, GetLength(), "RTCConfig");
-  ReadSampling(block, true);
+  ReadSampling(block);
   samplingChannel = 0xFF;
   const uint8_t b0 = block.PeekU8(0);
   rtcVersion = b0 >> 6;

@@ -42,7 +42,7 @@ protected:
   void ReadRizozezu(const ByteReader& block);
 
   static const boost::program_options::options_description& GetOptionDescription();
-  static const text::RecordText<RizozezuConfig>& Options();
+  static const detail::FixedLayout<RizozezuConfig>& Layout();
 };
 
 // The scale range of the 16-bit fixed-point fields: 15.999999f is the largest

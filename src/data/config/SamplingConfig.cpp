@@ -1,58 +1,44 @@
 #include "data/config/SamplingConfig.h"
 
-#include "data/RecordText.h"
+#include "data/config/FixedLayout.h"
 
 #include "data/Utils.h"
 
 namespace velmora {
 
-const text::RecordText<SamplingConfig>& SamplingConfig::Options() {
-  static const text::RecordText<SamplingConfig> f = [] {
-    text::RecordText<SamplingConfig> f("SamplingConfig allowed options");
-    f.Named(L"", "SamplingConfig exception: ", -1);
-    f.Add<bool>("enableSampling", &SamplingConfig::enableSampling, true, "enable sampling");
-    f.Add<bool>("enableTransmit", &SamplingConfig::enableTransmit, true, "enable transmission");
-    f.Add<bool>("enableLogging", &SamplingConfig::enableLogging, false, "enable logging");
-    f.Add<bool>("adoptMod", &SamplingConfig::adoptMod, false, "adopt modulus");
-    f.Add<uint32_t>("mod", &SamplingConfig::mod, 1u, "modulus");
-    return f;
-  }();
-  return f;
+namespace {
+// The 2-byte form of the heartbeat and temperature records carries no mod.
+bool HasMod(const SamplingConfig& s) {
+  const ConfigType type = s.GetConfigType();
+  return type != ConfigType::HeartBeatConfig && type != ConfigType::TemperatureConfig;
+}
+}  // namespace
+
+const detail::FixedLayout<SamplingConfig>& SamplingConfig::Layout() {
+  using K = SamplingConfig;
+  using detail::Bit, detail::Whole;
+  static const auto layout =
+      detail::FixedLayout<K>("SamplingConfig", L"", 2)
+          .Flag("enableSampling", &K::enableSampling, Bit(0, 0), true, "enable sampling")
+          .Flag("enableTransmit", &K::enableTransmit, Bit(0, 1), true, "enable transmission")
+          .Flag("enableLogging", &K::enableLogging, Bit(0, 2), false, "enable logging")
+          .Flag("adoptMod", &K::adoptMod, Bit(0, 3), false, "adopt modulus")
+          .When(HasMod)
+          .Unsigned<uint32_t>("mod", &K::mod, Whole(2, 2), 1u, "modulus");
+  return layout;
 }
 
 const boost::program_options::options_description& SamplingConfig::GetOptionDescription() {
-  return Options().Description();
+  return Layout().Description();
 }
 
-SamplingConfig::SamplingConfig(const std::wstring& text) { Options().Parse(text, *this); }
+SamplingConfig::SamplingConfig(const std::wstring& text) { Layout().Parse(text, *this); }
 
-void SamplingConfig::ReadSampling(const ByteReader& block, bool withMod) {
-  const uint8_t flags = block.PeekU8(0);
-  enableSampling = (flags & 0x01) != 0;
-  enableTransmit = (flags & 0x02) != 0;
-  enableLogging = (flags & 0x04) != 0;
-  adoptMod = (flags & 0x08) != 0;
-  if (withMod) {
-    mod = block.PeekU16(2);
-  }
-}
+void SamplingConfig::ReadSampling(const ByteReader& block) { Layout().Read(block, *this); }
 
-void SamplingConfig::Encode(ByteWriter& out) const {
-  uint8_t flags = 0;
-  if (enableSampling) flags |= 0x01;
-  if (enableTransmit) flags |= 0x02;
-  if (enableLogging) flags |= 0x04;
-  if (adoptMod) flags |= 0x08;
-  out.U8(flags);
-  out.U8(0);
-  const ConfigType type = GetConfigType();
-  if (type == ConfigType::HeartBeatConfig || type == ConfigType::TemperatureConfig) {
-    return;
-  }
-  out.U16(static_cast<uint16_t>(mod));
-}
+void SamplingConfig::Encode(ByteWriter& out) const { Layout().Encode(*this, out, nullptr); }
 
-std::wstring SamplingConfig::ToString() const { return Options().Text(*this); }
+std::wstring SamplingConfig::ToString() const { return Layout().ToString(*this); }
 
 std::wstring SamplingConfig::ToSimpleString(uint16_t rate) const {
   return L"Enabled: " + utils::boolToYesNo(enableSampling) + L", Transmit Data: " +

@@ -13,6 +13,10 @@
 #include "data/config/AbstractConfig.h"
 
 namespace velmora {
+namespace detail {
+template <class K>
+class FixedLayout;
+}  // namespace detail
 
 class SamplingConfig : public LegacyConfig {
 public:
@@ -32,13 +36,14 @@ protected:
   SamplingConfig() = default;
   explicit SamplingConfig(const std::wstring& text);
 
-  // Reads the sampling part from a reader over the block (offsets from its start).
-  void ReadSampling(const ByteReader& block, bool withMod);
+  // Reads the sampling part from a reader over the block (offsets from its
+  // start); the 2-byte form (HeartBeatConfig, TemperatureConfig) has no mod.
+  void ReadSampling(const ByteReader& block);
   // "Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 50 Hz".
   std::wstring ToSimpleString(uint16_t rate) const;
 
   static const boost::program_options::options_description& GetOptionDescription();
-  static const text::RecordText<SamplingConfig>& Options();
+  static const detail::FixedLayout<SamplingConfig>& Layout();
 };
 
 }  // namespace velmora

@@ -4,11 +4,11 @@
 namespace velmora {
 
 TemperatureConfig::TemperatureConfig(const uint8_t* data) {
-  ReadSampling(ByteReader(data, GetLength(), "TemperatureConfig"), false);
+  ReadSampling(ByteReader(data, GetLength(), "TemperatureConfig"));
 }
 
 TemperatureConfig::TemperatureConfig(ByteReader& reader) {
-  ReadSampling(TakeBlock(reader, GetLength(), "TemperatureConfig"), false);
+  ReadSampling(TakeBlock(reader, GetLength(), "TemperatureConfig"));
 }
 
 const boost::program_options::options_description& TemperatureConfig::GetOptionDescription() {
