@@ -310,9 +310,8 @@ bool VelmoraSamples::reusePlan(const uint8_t* packet, uint32_t packetSize, uint3
     return false;
   }
   for (const uint32_t at : plan.statusEntries) {
-    if (maskBytes + at >= packetSize ||
-        TransformSample::getStatusMeasurementID(packet[maskBytes + at]) >=
-            kStatusMeasurementIdCount) {
+    if (maskBytes + at >= packetSize || TransformSample::getStatusMeasurementID(
+                                            packet[maskBytes + at]) >= kStatusMeasurementIdCount) {
       return false;  // the full cut logs it
     }
   }
@@ -439,14 +438,13 @@ VelmoraSamples::Triple VelmoraSamples::tripleOf(const Channel& layout) {
   }
 }
 
-size_t VelmoraSamples::decodeDirectTriple(const Block& block, const uint8_t* sample,
-                                          Sample& out) {
+size_t VelmoraSamples::decodeDirectTriple(const Block& block, const uint8_t* sample, Sample& out) {
   const std::vector<double>& factors = block.layout->conversionFactors;
   // The same arithmetic, in the same order, as the general path: the value
   // as a double, times its factor, times the resolution's power of two.
   const auto value = [&](size_t j) {
-    const auto word = static_cast<int16_t>((static_cast<uint32_t>(sample[2 * j]) << 8) |
-                                           sample[2 * j + 1]);
+    const auto word =
+        static_cast<int16_t>((static_cast<uint32_t>(sample[2 * j]) << 8) | sample[2 * j + 1]);
     return static_cast<double>(word) * factors[j] * block.scale;
   };
   const double x = value(0);
