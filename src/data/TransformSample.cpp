@@ -89,7 +89,11 @@ bool DecodeStatusEntry(uint8_t high, uint8_t low, const std::vector<double>& fac
   v.statusVersion = 1;
   v.value = value * factorAt(factors, id, 1.0);
   v.raw = field;
-  status[id] = v;
+  if (status.empty()) {
+    status.emplace_hint(status.end(), id, v);  // a sample's first entry: nothing to search
+  } else {
+    status[id] = v;
+  }
   return true;
 }
 
