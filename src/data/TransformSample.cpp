@@ -1,6 +1,7 @@
 #include "data/TransformSample.h"
 
 #include "data/SensorInfo.h"
+#include "data/StatusEntry.h"
 #include "data/StatusFactors.h"
 
 namespace velmora {
@@ -64,15 +65,12 @@ void TransformSample::ParseStatusV0Data(ByteReader& block, const std::vector<dou
   }
 }
 
-bool TransformSample::ParseStatusV1Data(ByteReader& entry, const std::vector<double>& factors,
-                                        StatusMap& status) {
-  const uint8_t id = getStatusMeasurementID(entry);
+bool DecodeStatusEntry(uint8_t high, uint8_t low, const std::vector<double>& factors,
+                       StatusMap& status) {
+  const uint8_t id = TransformSample::getStatusMeasurementID(high);
   if (id >= kMeasurementIdCount) {
     return false;
   }
-  entry.Require(kEntrySize);
-  const uint8_t high = entry.U8();
-  const uint8_t low = entry.U8();
   const uint32_t field = (static_cast<uint32_t>(high & 0x0Fu) << 8) | low;
 
   double value = 0.0;
@@ -91,8 +89,24 @@ bool TransformSample::ParseStatusV1Data(ByteReader& entry, const std::vector<dou
   v.statusVersion = 1;
   v.value = value * factorAt(factors, id, 1.0);
   v.raw = field;
-  status[id] = v;
+  if (status.empty()) {
+    status.emplace_hint(status.end(), id, v);  // a sample's first entry: nothing to search
+  } else {
+    status[id] = v;
+  }
   return true;
+}
+
+bool TransformSample::ParseStatusV1Data(ByteReader& entry, const std::vector<double>& factors,
+                                        StatusMap& status) {
+  const uint8_t id = getStatusMeasurementID(entry);
+  if (id >= kMeasurementIdCount) {
+    return false;
+  }
+  entry.Require(kEntrySize);
+  const uint8_t high = entry.U8();
+  const uint8_t low = entry.U8();
+  return DecodeStatusEntry(high, low, factors, status);
 }
 
 size_t TransformSample::ParseStatusV1Entries(ByteReader& payload,

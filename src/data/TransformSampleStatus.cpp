@@ -119,24 +119,26 @@ void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples)
 void TransformSample::updateBattery(uint32_t node, BatteryState& state,
                                     std::optional<ServiceHardwareTypeID>& hardware,
                                     StatusMap& status) {
-  const auto voltage = status.find(kBatteryVoltageKey);
-  if (voltage != status.end()) {
-    state.batteryVoltage = voltage->second.value;
-  }
-  if (const auto current = status.find(kChargeCurrentKey); current != status.end()) {
-    state.chargeCurrent = current->second.value;
-  }
-  if (const auto power = status.find(kPowerInputKey); power != status.end()) {
-    state.statusVersion = power->second.statusVersion;
-    const auto raw = static_cast<int32_t>(power->second.raw);
-    if (state.statusVersion == 1) {
-      state.powerInputPresent = (raw & kPowerInputPresentBit) != 0;
-      state.powerInputFlags = raw;
-    } else {
-      state.powerInputPresent = raw != 0;
+  // One walk over the few entries of the map, not a search per key.
+  bool voltage = false;
+  for (const auto& [key, entry] : status) {
+    if (key == kBatteryVoltageKey) {
+      state.batteryVoltage = entry.value;
+      voltage = true;
+    } else if (key == kChargeCurrentKey) {
+      state.chargeCurrent = entry.value;
+    } else if (key == kPowerInputKey) {
+      state.statusVersion = entry.statusVersion;
+      const auto raw = static_cast<int32_t>(entry.raw);
+      if (state.statusVersion == 1) {
+        state.powerInputPresent = (raw & kPowerInputPresentBit) != 0;
+        state.powerInputFlags = raw;
+      } else {
+        state.powerInputPresent = raw != 0;
+      }
     }
   }
-  if (voltage == status.end()) {
+  if (!voltage) {
     return;
   }
 
@@ -164,7 +166,14 @@ void TransformSample::updateBattery(uint32_t node, BatteryState& state,
     entry = std::clamp(estimate, newest - limit, newest + limit);
   }
   const double mean = state.PushEstimate(entry);
-  status[kBatteryPercentageKey] = StatusValue{1, mean, utils::saturatingCast<uint32_t>(estimate)};
+  const StatusValue percentage{1, mean, utils::saturatingCast<uint32_t>(estimate)};
+  // The percentage's key is above the measurement keys: it usually goes at
+  // the end, where a hint places it without a search.
+  if (status.rbegin()->first < kBatteryPercentageKey) {
+    status.emplace_hint(status.end(), kBatteryPercentageKey, percentage);
+  } else {
+    status[kBatteryPercentageKey] = percentage;
+  }
 }
 
 void TransformSample::setRssi(uint32_t node, int16_t raw, Sample& sample) {

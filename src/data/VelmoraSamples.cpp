@@ -7,10 +7,12 @@
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
+#include <unordered_map>
 
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
 #include "data/SensorInfo.h"
+#include "data/StatusEntry.h"
 #include "data/TransformSample.h"
 #include "data/config/SingleSensorInfo.h"
 #include "data/config/TripleSensorInfo.h"
@@ -184,6 +186,10 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
 
   blockCount = 0;
   largeBlocks.clear();
+  if (maskRead && reusePlan(packet, packetSize, maskBytes)) {
+    takePayload(packet + maskBytes, packetSize - maskBytes);
+    return;
+  }
   uint32_t set = 0;
   if (maskRead) {
     for (uint32_t i = 0; i < channelMask.Size(); ++i) set += channelMask.Get(i) ? 1u : 0u;
@@ -250,10 +256,8 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
 
   const uint32_t area = packetSize > maskBytes ? packetSize - maskBytes : 0;
   if (!cut && sampleSize != 0 && area >= sampleSize && area % sampleSize == 0) {
-    count = area / sampleSize;
-    largePayload.reset();
-    if (area > kInlinePayload) largePayload = std::make_shared_for_overwrite<uint8_t[]>(area);
-    std::memcpy(largePayload ? largePayload.get() : smallPayload.data(), packet + maskBytes, area);
+    takePayload(packet + maskBytes, area);
+    keepPlan(packet, maskBytes);
     return;
   }
   VM_LOG(1,
@@ -261,6 +265,95 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
              << packetSize << ", sampleSize=" << sampleSize << ", dbfPackLen=" << maskBytes
              << ", DBF=" << channelMask.ToString() << ", packet="
              << utils::toHexString(std::vector<uint8_t>(packet, packet + packetSize), packetSize));
+}
+
+void VelmoraSamples::takePayload(const uint8_t* area, uint32_t size) {
+  count = size / sampleSize;
+  largePayload.reset();
+  if (size > kInlinePayload) largePayload = std::make_shared_for_overwrite<uint8_t[]>(size);
+  std::memcpy(largePayload ? largePayload.get() : smallPayload.data(), area, size);
+}
+
+struct VelmoraSamples::PlanCache {
+  struct Plan {
+    std::shared_ptr<const ChannelMap> map;
+    std::array<uint8_t, kMaxCachedMask> mask{};
+    uint32_t maskBytes = 0;
+    uint32_t sampleSize = 0;
+    std::vector<Block> blocks;
+    // Offsets in the sample of the status entries, whose ids the full cut
+    // checks in the message's first sample.
+    std::vector<uint32_t> statusEntries;
+  };
+  // A thread decodes the nodes of its own sources; more maps than this
+  // (nodes reconfigured many times) start the cache afresh.
+  static constexpr size_t kMaxPlans = 256;
+  std::unordered_map<const ChannelMap*, Plan> plans;
+};
+
+VelmoraSamples::PlanCache& VelmoraSamples::planCache() {
+  thread_local PlanCache cache;
+  return cache;
+}
+
+bool VelmoraSamples::reusePlan(const uint8_t* packet, uint32_t packetSize, uint32_t maskBytes) {
+  if (!channelMap || channelMap->empty() || maskBytes > kMaxCachedMask) {
+    return false;
+  }
+  const PlanCache& cache = planCache();
+  const auto found = cache.plans.find(channelMap.get());
+  if (found == cache.plans.end()) {
+    return false;
+  }
+  const PlanCache::Plan& plan = found->second;
+  if (plan.maskBytes != maskBytes || std::memcmp(plan.mask.data(), packet, maskBytes) != 0) {
+    return false;
+  }
+  for (const uint32_t at : plan.statusEntries) {
+    if (maskBytes + at >= packetSize || TransformSample::getStatusMeasurementID(
+                                            packet[maskBytes + at]) >= kStatusMeasurementIdCount) {
+      return false;  // the full cut logs it
+    }
+  }
+  const uint32_t area = packetSize - maskBytes;
+  if (area < plan.sampleSize || area % plan.sampleSize != 0) {
+    return false;  // the full cut logs it
+  }
+  if (plan.blocks.size() > kInlineBlocks) {
+    largeBlocks = plan.blocks;
+  } else {
+    std::copy(plan.blocks.begin(), plan.blocks.end(), smallBlocks.begin());
+  }
+  blockCount = plan.blocks.size();
+  sampleSize = plan.sampleSize;
+  return true;
+}
+
+void VelmoraSamples::keepPlan(const uint8_t* packet, uint32_t maskBytes) const {
+  if (!channelMap || channelMap->empty() || maskBytes > kMaxCachedMask) {
+    return;
+  }
+  PlanCache::Plan plan;
+  uint32_t offset = 0;
+  for (const Block& block : this->plan()) {
+    if (block.kind == BlockKind::LegacyCounted || block.kind == BlockKind::NoBytes) {
+      return;  // sized by the sample's bytes, or logged with every message
+    }
+    if (block.kind == BlockKind::StatusEntry) {
+      plan.statusEntries.push_back(offset);
+    }
+    offset += block.size;
+    plan.blocks.push_back(block);
+  }
+  plan.map = channelMap;
+  std::copy(packet, packet + maskBytes, plan.mask.begin());
+  plan.maskBytes = maskBytes;
+  plan.sampleSize = sampleSize;
+  PlanCache& cache = planCache();
+  if (cache.plans.size() >= PlanCache::kMaxPlans && !cache.plans.contains(channelMap.get())) {
+    cache.plans.clear();
+  }
+  cache.plans.insert_or_assign(channelMap.get(), std::move(plan));
 }
 
 void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
@@ -274,9 +367,20 @@ void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
   const uint8_t* sample = payloadBytes() + static_cast<size_t>(k) * sampleSize;
   size_t offset = 0;
   for (const Block& block : plan()) {
-    const size_t used = block.layout != nullptr
-                            ? decodeMapped(transformer, block, sample, offset, out)
-                            : decodeLegacy(transformer, block, sample, offset, out);
+    size_t used = 0;
+    if (block.direct != Triple::None && offset + block.size <= sampleSize) {
+      used = decodeDirectTriple(block, sample + offset, out);
+    } else if (block.kind == BlockKind::StatusEntry && offset + kStatusEntrySize <= sampleSize) {
+      // One measurement-id entry (an undefined id in a later sample stores
+      // nothing).
+      DecodeStatusEntry(sample[offset], sample[offset + 1], block.layout->conversionFactors,
+                        out.status);
+      used = block.size;
+    } else if (block.layout != nullptr) {
+      used = decodeMapped(transformer, block, sample, offset, out);
+    } else {
+      used = decodeLegacy(transformer, block, sample, offset, out);
+    }
     offset = std::min<size_t>(offset + used, sampleSize);
   }
 }
@@ -306,7 +410,72 @@ VelmoraSamples::Block VelmoraSamples::mappedBlock(uint32_t number, const Channel
   if (!block.unknownSensor) {
     block.scale = scaleOf(layout);
   }
+  if (block.store == Store::Triple && !block.unknownSensor && layout.wordSize == 16 &&
+      layout.dataType == 0 && layout.nValues == 3 && layout.disabledAxes == 0 &&
+      layout.conversionFactors.size() >= 3 && block.size == 6) {
+    block.direct = tripleOf(layout);
+  }
   return block;
+}
+
+// Where setTriple puts the three values of the channel's sensor (None for a
+// sensor id it does not store, which it logs).
+VelmoraSamples::Triple VelmoraSamples::tripleOf(const Channel& layout) {
+  if (layout.configType == ConfigType::AccelConfigExt) {
+    return Triple::Accelerometer;
+  }
+  switch (layout.sensorID) {
+    case 0:
+    case 5:
+    case 8: return Triple::Accelerometer;
+    case 3: return Triple::AccelerometerHighG;
+    case 2:
+    case 7: return Triple::Compass;
+    case 1:
+    case 6:
+    case 9: return Triple::Gyroscope;
+    default: return Triple::None;
+  }
+}
+
+size_t VelmoraSamples::decodeDirectTriple(const Block& block, const uint8_t* sample, Sample& out) {
+  const std::vector<double>& factors = block.layout->conversionFactors;
+  // The same arithmetic, in the same order, as the general path: the value
+  // as a double, times its factor, times the resolution's power of two.
+  const auto value = [&](size_t j) {
+    const auto word =
+        static_cast<int16_t>((static_cast<uint32_t>(sample[2 * j]) << 8) | sample[2 * j + 1]);
+    return static_cast<double>(word) * factors[j] * block.scale;
+  };
+  const double x = value(0);
+  const double y = value(1);
+  const double z = value(2);
+  Vector3* triple = nullptr;
+  bool* present = nullptr;
+  switch (block.direct) {
+    case Triple::Accelerometer:
+      triple = &out.accelerometer;
+      present = &out.hasAccelerometer;
+      break;
+    case Triple::AccelerometerHighG:
+      triple = &out.accelerometerHighG;
+      present = &out.hasAccelerometerHighG;
+      break;
+    case Triple::Compass:
+      triple = &out.compass;
+      present = &out.hasCompass;
+      break;
+    case Triple::Gyroscope:
+      triple = &out.gyroscope;
+      present = &out.hasGyroscope;
+      break;
+    case Triple::None: return 0;  // not planned so
+  }
+  triple->x = x;
+  triple->y = y;
+  triple->z = z;
+  *present = true;
+  return block.size;
 }
 
 size_t VelmoraSamples::decodeMapped(TransformSample& transformer, const Block& block,

@@ -73,6 +73,8 @@ private:
   };
   // Where a mapped channel's values go, by its configuration type.
   enum class Store : uint8_t { Triple, Ima, Rtc, Single, Adc2, Custom, Status, Gps, Unexpected };
+  // The sensor triple of the sample a three-axis channel fills.
+  enum class Triple : uint8_t { None, Accelerometer, AccelerometerHighG, Compass, Gyroscope };
   struct Block {
     uint32_t channel = 0;
     BlockKind kind = BlockKind::NoBytes;
@@ -86,12 +88,33 @@ private:
     // native resolution (multiplying by it is dividing by its inverse, a
     // power of two, to the bit).
     double scale = 1.0;
+    // Set for the usual three-axis block (three signed 16-bit words, none
+    // disabled, a factor for each, a known sensor): it is read straight into
+    // its triple, without the general field reader.
+    Triple direct = Triple::None;
   };
 
   // The message's slot by the node's timing.
   void setSlot(const TimingInfo& timing);
+  // Plans of recent (channel map, mask) pairs of this thread: a node sends
+  // the same layout message after message, and cutting it costs more than
+  // decoding a sample. A map is never changed once built (a new configuration
+  // builds a new map), and a cached plan holds its map, so the map's address
+  // identifies it for as long as the plan is kept.
+  struct PlanCache;
+  static PlanCache& planCache();
+  // Takes the cached plan of the channel map and the `maskBytes` mask bytes
+  // at `packet` when there is one and the message passes every check the
+  // full cut makes; false (nothing changed) otherwise.
+  bool reusePlan(const uint8_t* packet, uint32_t packetSize, uint32_t maskBytes);
+  // Keeps the plan parse just made, when it does not depend on the
+  // message's bytes beyond the mask (no counted channel) and logs nothing.
+  void keepPlan(const uint8_t* packet, uint32_t maskBytes) const;
   // The plan of a mapped channel.
   static Block mappedBlock(uint32_t number, const Channel& layout);
+  static Triple tripleOf(const Channel& layout);
+  // A block planned as direct, lying whole inside the sample at `sample`.
+  static size_t decodeDirectTriple(const Block& block, const uint8_t* sample, Sample& out);
   // Decode one block at `offset` of the sample; return the bytes it took.
   size_t decodeMapped(TransformSample& transformer, const Block& block, const uint8_t* sample,
                       size_t offset, Sample& out) const;
@@ -101,6 +124,10 @@ private:
   // The sample bytes, copied by parse: a message of ordinary size into the
   // object itself, a longer one to the heap.
   static constexpr size_t kInlinePayload = 256;
+  // Copies the sample area (a whole number of samples) and sets count.
+  void takePayload(const uint8_t* area, uint32_t size);
+  // Longest mask whose plan is cached (a mask of 6 to 48 channels).
+  static constexpr uint32_t kMaxCachedMask = 8;
   const uint8_t* payloadBytes() const {
     return largePayload ? largePayload.get() : smallPayload.data();
   }

@@ -489,6 +489,113 @@ TEST_F(SampleDecodingTest, MotionNodeMessageEndToEnd) {
   EXPECT_EQ(s.status.at(0).raw, 770u);
 }
 
+// A node's layout may change between two messages with the same mask: the
+// second is cut and scaled by the new layout, never by how the first one was
+// cut; and a second message the first one's cut does not fit is refused as
+// any message is.
+TEST_F(SampleDecodingTest, ALayoutChangedBetweenTwoMessagesDecodesTheSecondByTheNewOne) {
+  const Channel accel(16, 3, ConfigType::TripleAxisConfig, 1, 0);
+  const Bytes accelMessage = sampleMessage({0, 1}, {concat({words({100, -200, 300}), words({7})})});
+  Channel doubled = accel;
+  doubled.conversionFactors = {2.0, 2.0, 2.0};
+  struct Row {
+    const char* what;
+    std::function<void()> change;  // between the two messages
+    Bytes second;
+    std::function<void(const Decoded&)> check;
+  };
+  const Row rows[] = {
+      {"the same message again", [] {}, accelMessage,
+       [](const Decoded& d) {
+         ASSERT_EQ(d.count, 1u);
+         EXPECT_TRUE(d.samples[0].hasAccelerometer);
+         EXPECT_EQ(d.samples[0].accelerometer.y, -200.0);
+       }},
+      {"another sensor", [&] { Layout(0, Channel(16, 3, ConfigType::TripleAxisConfig, 1, 2)); },
+       accelMessage,
+       [](const Decoded& d) {
+         ASSERT_EQ(d.count, 1u);
+         EXPECT_FALSE(d.samples[0].hasAccelerometer);
+         EXPECT_TRUE(d.samples[0].hasCompass);
+       }},
+      {"other factors", [&] { Layout(0, doubled); }, accelMessage,
+       [](const Decoded& d) {
+         ASSERT_EQ(d.count, 1u);
+         EXPECT_EQ(d.samples[0].accelerometer.x, 200.0);
+         EXPECT_EQ(d.samples[0].accelerometer.z, 600.0);
+       }},
+      {"a narrower word", [&] { Layout(0, Channel(8, 3, ConfigType::TripleAxisConfig, 1, 0)); },
+       sampleMessage({0, 1}, {concat({{0x01, 0xFE, 0x04}, words({7})})}),
+       [](const Decoded& d) {
+         ASSERT_EQ(d.count, 1u);
+         EXPECT_EQ(d.sampleSize, 5u);
+         EXPECT_EQ(d.samples[0].accelerometer.y, -512.0);
+         EXPECT_EQ(d.samples[0].custom.at(1), (std::vector<double>{7}));
+       }},
+      {"a status entry in place of the triple", [&] { Layout(0, statusEntryChannel()); },
+       sampleMessage({0, 1}, {concat({{0x03, 0x02}, words({7})})}),
+       [](const Decoded& d) {
+         ASSERT_EQ(d.count, 1u);
+         EXPECT_FALSE(d.samples[0].hasAccelerometer);
+         EXPECT_EQ(d.samples[0].status.at(0).raw, 0x302u);
+       }},
+      {"the node's own configuration, without custom channels",
+       [&] {
+         TransformSample::removeCustomChannel(kSerial, -1);
+         transformer->addConfig(kNode, test::motionNodeConfig(200));
+       },
+       sampleMessage({0, 1}, {concat({words({100, -200, 300}), words({5, -7, 31})})}),
+       [](const Decoded& d) {
+         ASSERT_EQ(d.count, 1u);
+         EXPECT_DOUBLE_EQ(d.samples[0].accelerometer.x, 100 * 4 * 2 * 9.80665 / 65536);
+         EXPECT_DOUBLE_EQ(d.samples[0].gyroscope.x, 5 * 2000 * 2 / 65536.0);
+         EXPECT_TRUE(d.samples[0].custom.empty());
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    transformer = std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+    transformer->setSerialNr(kNode, test::serialReply(kSerial));
+    TransformSample::removeCustomChannel(kSerial, -1);
+    Layout(0, accel);
+    Layout(1, custom(16, 1));
+    const Decoded first = Decode(accelMessage);
+    ASSERT_EQ(first.count, 1u);
+    ASSERT_EQ(first.samples[0].accelerometer.x, 100.0);
+    row.change();
+    row.check(Decode(row.second));
+  }
+}
+
+TEST_F(SampleDecodingTest, ALaterMessageOfTheSameMaskIsCheckedAsTheFirst) {
+  Layout(0, statusEntryChannel());
+  Layout(1, custom(16, 1));
+  const Bytes good = sampleMessage({0, 1}, {concat({{0x03, 0x02}, words({1})})});
+  struct Row {
+    const char* what;
+    Bytes second;
+    std::string line;  // logged for the refused message
+  };
+  const Row rows[] = {
+      {"an undefined status id", sampleMessage({0, 1}, {concat({{0x90, 0x00}, words({1})})}),
+       "Unknown StatusMeasurementID nodeID=5, sn=100, statusID=9"},
+      {"a sample cut short", Bytes(good.begin(), good.end() - 1), "Invalid sampleSize"},
+      {"a message ending before the status entry", Bytes(good.begin(), good.begin() + 2),
+       "sample message ends inside its first sample"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_EQ(Decode(good).count, 1u);
+    log.Clear();
+    const Decoded refused = Decode(row.second);
+    EXPECT_EQ(refused.count, 0u);
+    EXPECT_TRUE(log.Contains(row.line));
+    const Decoded again = Decode(good);
+    ASSERT_EQ(again.count, 1u);
+    EXPECT_EQ(again.samples[0].status.at(0).raw, 0x302u);
+  }
+}
+
 // One seed per test, so that the sanitizer build runs them side by side.
 class SampleDecodingMutation : public ::testing::TestWithParam<size_t> {
 protected:
