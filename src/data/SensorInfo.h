@@ -105,4 +105,11 @@ struct Sample {
   StatusMap status;
 };
 
+// One of a sample's triples and the flag that marks it present; both null
+// where no triple is meant.
+struct SampleTripleSlot {
+  Vector3 Sample::*values = nullptr;
+  bool Sample::*present = nullptr;
+};
+
 }  // namespace velmora

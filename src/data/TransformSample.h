@@ -245,6 +245,9 @@ public:
   static void setSingle(std::span<const double> values, Sample& sample, const Channel& channel);
   static void setTriple(std::span<const double> values, Sample& sample, uint32_t channelNumber,
                         const Channel& channel);
+  // The triple a three-axis channel fills, by configuration type and sensor
+  // ID; empty for a sensor ID no triple takes.
+  static SampleTripleSlot tripleSlot(const Channel& channel);
   static void setRtc(std::span<const double> values, Sample& sample);
   // The values of a data-acquisition group as ADC values, numbered by the
   // node's ADC2 configuration (built on the node's first such sample).

@@ -176,31 +176,37 @@ void TransformSample::setSingle(std::span<const double> values, Sample& sample,
   }
 }
 
-void TransformSample::setTriple(std::span<const double> values, Sample& sample,
-                                uint32_t channelNumber, const Channel& channel) {
+SampleTripleSlot TransformSample::tripleSlot(const Channel& channel) {
   if (channel.configType == ConfigType::AccelConfigExt) {
-    storeTriple(values, sample.hasAccelerometer, sample.accelerometer);
-    return;
+    return {&Sample::accelerometer, &Sample::hasAccelerometer};
   }
   switch (channel.sensorID) {
     case 0:
     case 5:
-    case 8: storeTriple(values, sample.hasAccelerometer, sample.accelerometer); break;
-    case 3: storeTriple(values, sample.hasAccelerometerHighG, sample.accelerometerHighG); break;
+    case 8: return {&Sample::accelerometer, &Sample::hasAccelerometer};
+    case 3: return {&Sample::accelerometerHighG, &Sample::hasAccelerometerHighG};
     case 2:
-    case 7: storeTriple(values, sample.hasCompass, sample.compass); break;
+    case 7: return {&Sample::compass, &Sample::hasCompass};
     case 1:
     case 6:
-    case 9:
-      storeTriple(values, sample.hasGyroscope, sample.gyroscope);
-      if (values.size() > 3) {
-        // Gyroscopes with more than three values: the rest are custom values
-        // of the channel.
-        std::vector<double>& extra = sample.custom[channelNumber];
-        extra.insert(extra.end(), values.begin() + 3, values.end());
-      }
-      break;
-    default: VM_LOG(3, "unknown sensorID"); break;
+    case 9: return {&Sample::gyroscope, &Sample::hasGyroscope};
+    default: return {};
+  }
+}
+
+void TransformSample::setTriple(std::span<const double> values, Sample& sample,
+                                uint32_t channelNumber, const Channel& channel) {
+  const SampleTripleSlot slot = tripleSlot(channel);
+  if (slot.values == nullptr) {
+    VM_LOG(3, "unknown sensorID");
+    return;
+  }
+  storeTriple(values, sample.*slot.present, sample.*slot.values);
+  if (slot.values == &Sample::gyroscope && values.size() > 3) {
+    // Gyroscopes with more than three values: the rest are custom values of
+    // the channel.
+    std::vector<double>& extra = sample.custom[channelNumber];
+    extra.insert(extra.end(), values.begin() + 3, values.end());
   }
 }
 

@@ -368,7 +368,7 @@ void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
   size_t offset = 0;
   for (const Block& block : plan()) {
     size_t used = 0;
-    if (block.direct != Triple::None && offset + block.size <= sampleSize) {
+    if (block.direct.values != nullptr && offset + block.size <= sampleSize) {
       used = decodeDirectTriple(block, sample + offset, out);
     } else if (block.kind == BlockKind::StatusEntry && offset + kStatusEntrySize <= sampleSize) {
       // One measurement-id entry (an undefined id in a later sample stores
@@ -413,29 +413,9 @@ VelmoraSamples::Block VelmoraSamples::mappedBlock(uint32_t number, const Channel
   if (block.store == Store::Triple && !block.unknownSensor && layout.wordSize == 16 &&
       layout.dataType == 0 && layout.nValues == 3 && layout.disabledAxes == 0 &&
       layout.conversionFactors.size() >= 3 && block.size == 6) {
-    block.direct = tripleOf(layout);
+    block.direct = TransformSample::tripleSlot(layout);
   }
   return block;
-}
-
-// Where setTriple puts the three values of the channel's sensor (None for a
-// sensor id it does not store, which it logs).
-VelmoraSamples::Triple VelmoraSamples::tripleOf(const Channel& layout) {
-  if (layout.configType == ConfigType::AccelConfigExt) {
-    return Triple::Accelerometer;
-  }
-  switch (layout.sensorID) {
-    case 0:
-    case 5:
-    case 8: return Triple::Accelerometer;
-    case 3: return Triple::AccelerometerHighG;
-    case 2:
-    case 7: return Triple::Compass;
-    case 1:
-    case 6:
-    case 9: return Triple::Gyroscope;
-    default: return Triple::None;
-  }
 }
 
 size_t VelmoraSamples::decodeDirectTriple(const Block& block, const uint8_t* sample, Sample& out) {
@@ -450,31 +430,14 @@ size_t VelmoraSamples::decodeDirectTriple(const Block& block, const uint8_t* sam
   const double x = value(0);
   const double y = value(1);
   const double z = value(2);
-  Vector3* triple = nullptr;
-  bool* present = nullptr;
-  switch (block.direct) {
-    case Triple::Accelerometer:
-      triple = &out.accelerometer;
-      present = &out.hasAccelerometer;
-      break;
-    case Triple::AccelerometerHighG:
-      triple = &out.accelerometerHighG;
-      present = &out.hasAccelerometerHighG;
-      break;
-    case Triple::Compass:
-      triple = &out.compass;
-      present = &out.hasCompass;
-      break;
-    case Triple::Gyroscope:
-      triple = &out.gyroscope;
-      present = &out.hasGyroscope;
-      break;
-    case Triple::None: return 0;  // not planned so
+  if (block.direct.values == nullptr) {
+    return 0;  // not planned so
   }
-  triple->x = x;
-  triple->y = y;
-  triple->z = z;
-  *present = true;
+  Vector3& triple = out.*block.direct.values;
+  triple.x = x;
+  triple.y = y;
+  triple.z = z;
+  out.*block.direct.present = true;
   return block.size;
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "data/DBF.h"
+#include "data/SensorInfo.h"
 #include "data/TimingInfo.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
@@ -73,8 +74,6 @@ private:
   };
   // Where a mapped channel's values go, by its configuration type.
   enum class Store : uint8_t { Triple, Ima, Rtc, Single, Adc2, Custom, Status, Gps, Unexpected };
-  // The sensor triple of the sample a three-axis channel fills.
-  enum class Triple : uint8_t { None, Accelerometer, AccelerometerHighG, Compass, Gyroscope };
   struct Block {
     uint32_t channel = 0;
     BlockKind kind = BlockKind::NoBytes;
@@ -91,7 +90,7 @@ private:
     // Set for the usual three-axis block (three signed 16-bit words, none
     // disabled, a factor for each, a known sensor): it is read straight into
     // its triple, without the general field reader.
-    Triple direct = Triple::None;
+    SampleTripleSlot direct;
   };
 
   // The message's slot by the node's timing.
@@ -112,7 +111,6 @@ private:
   void keepPlan(const uint8_t* packet, uint32_t maskBytes) const;
   // The plan of a mapped channel.
   static Block mappedBlock(uint32_t number, const Channel& layout);
-  static Triple tripleOf(const Channel& layout);
   // A block planned as direct, lying whole inside the sample at `sample`.
   static size_t decodeDirectTriple(const Block& block, const uint8_t* sample, Sample& out);
   // Decode one block at `offset` of the sample; return the bytes it took.
