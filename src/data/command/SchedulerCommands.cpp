@@ -303,7 +303,7 @@ std::wstring Required(const text::ParsedText& p, const char* key) {
 template <class D, class Family, class Record, uint8_t Subtype>
 const text::RecordText<D>& SchedulerRecordRequest<D, Family, Record, Subtype>::Text() {
   static const text::RecordText<D> f = [] {
-    text::RecordText<D> f = SchedulerCommand::MessageText<D>();
+    text::RecordText<D> f = command::MessageText<D, SchedulerCommand>();
     f.AddCustom(
         [](text::OptionSet& o) {
           static const std::string help = std::string(Record::kName) + " item";
@@ -338,7 +338,7 @@ template <class D>
 const text::RecordText<D>& SchedulerTimedEventItemResponse<D>::Text() {
   using R = SchedulerTimedEventItemResponse<D>;
   static const text::RecordText<D> f = [] {
-    text::RecordText<D> f = SchedulerCommand::MessageText<D>();
+    text::RecordText<D> f = command::MessageText<D, SchedulerCommand>();
     f.AddCustom(
         [](text::OptionSet& o) {
           o.Add<bool>("hasItem", false, "the timedEvent is valid");
@@ -404,7 +404,7 @@ template <class D, class Family, class Record, SchedulerBatchRead Read>
 const text::RecordText<D>& SchedulerBatchResponse<D, Family, Record, Read>::Text() {
   using R = SchedulerBatchResponse<D, Family, Record, Read>;
   static const text::RecordText<D> f = [] {
-    text::RecordText<D> f = SchedulerCommand::MessageText<D>();
+    text::RecordText<D> f = command::MessageText<D, SchedulerCommand>();
     f.template Add<uint32_t, uint8_t>("batchNumber", &R::batchNumber, 255, "batch number");
     const std::string help = std::string("list of ") + Record::kName + " items";
     f.template AddNestedList<Record>(D::kRecordKey, D::kRecords, help.c_str(),
@@ -453,7 +453,7 @@ template <class D, uint8_t Subtype>
 const text::RecordText<D>& SchedulerActionChannelRequest<D, Subtype>::Text() {
   using R = SchedulerActionChannelRequest<D, Subtype>;
   static const text::RecordText<D> f = [] {
-    text::RecordText<D> f = SchedulerCommand::MessageText<D>();
+    text::RecordText<D> f = command::MessageText<D, SchedulerCommand>();
     f.template Add<uint32_t, uint8_t>("channelNumber", &R::channelNumber, 0,
                                       "Event channel number");
     return f;
@@ -486,7 +486,7 @@ const text::RecordText<SchedulerActionGetActiveChannelResponse>&
 SchedulerActionGetActiveChannelResponse::Text() {
   using R = SchedulerActionGetActiveChannelResponse;
   static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
+    text::RecordText<R> f = command::MessageText<R, SchedulerCommand>();
     f.Add<uint32_t>("batchNumber", &R::batchNumber, 255, "batch number");
     f.AddBytes("channelData", &R::channelData, "channelData in hex format");
     return f;
@@ -512,7 +512,7 @@ const text::RecordText<SchedulerActionGetChannelListResponse>&
 SchedulerActionGetChannelListResponse::Text() {
   using R = SchedulerActionGetChannelListResponse;
   static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
+    text::RecordText<R> f = command::MessageText<R, SchedulerCommand>();
     f.AddCustom(
         [](text::OptionSet& o) {
           o.AddNumberList<uint32_t>("channelNumber", "list of channel numbers");

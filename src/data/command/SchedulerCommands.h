@@ -99,16 +99,10 @@ protected:
   std::wstring ToString() const override;
   static const po::options_description GetOptionDescription();
 
-  // The option list of a message D: "subtype" first, in the options and in
-  // the text form, then D's own keys.
-  template <class D>
-  static text::RecordText<D> MessageText() {
-    text::RecordText<D> f(std::string("Allowed ") + D::kName + " options");
-    f.Base(GetOptionDescription());
-    f.AddCustom([](text::OptionSet&) {}, nullptr,
-                [](text::TextBuilder& b, const D& r) { b.Append(r.SchedulerCommand::ToString()); });
-    return f;
-  }
+  // A message's option list: "subtype" first, in the options and in the
+  // text form, then the message's own keys.
+  template <class D, class B>
+  friend text::RecordText<D> command::MessageText();
 };
 
 // The four family bases: scheduler type and direction.

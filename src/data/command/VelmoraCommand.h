@@ -146,6 +146,19 @@ std::wstring RecordString(const D& r) {
   D::Text().Write(b, r);
   return b.Str();
 }
+
+// The option list of a message D whose base B carries part of its identity
+// (the scheduler's subtype, the I/O port's mode and message): B's options
+// first, and B's text (" --key=value ...", without a class name) in front of
+// D's own keys. B's description and text are for its messages only, so B
+// makes this a friend.
+template <class D, class B>
+text::RecordText<D> MessageText() {
+  text::RecordText<D> f(std::string("Allowed ") + D::kName + " options");
+  f.Base(B::GetOptionDescription());
+  f.BaseText([](const D& r) { return r.B::ToString(); });
+  return f;
+}
 }  // namespace command
 
 // The text faces of a record that messages carry (a file item, a timed
