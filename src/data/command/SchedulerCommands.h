@@ -196,13 +196,10 @@ struct SchedulerIdentifierRequest : Family {
   explicit SchedulerIdentifierRequest(const std::wstring& text) : Family(text) {}
   void Encode(ByteWriter& out) const override { SchedulerCommand::Encode(out); }
   std::wstring ToString() const override {
-    return std::wstring(D::kName, D::kName + std::char_traits<char>::length(D::kName)) +
-           SchedulerCommand::ToString();
+    return command::ClassName<D>() + SchedulerCommand::ToString();
   }
   static const po::options_description GetOptionDescription() {
-    text::OptionSet set(std::string("Allowed ") + D::kName + " options");
-    set.AddAll(SchedulerCommand::GetOptionDescription());
-    return set.Description();
+    return command::OptionsOf<D>(SchedulerCommand::GetOptionDescription());
   }
 };
 
@@ -221,14 +218,11 @@ struct SchedulerResultResponse : Family, BoolValue {
     out.U8(result ? 0x00 : 0xFF);
   }
   std::wstring ToString() const override {
-    return std::wstring(D::kName, D::kName + std::char_traits<char>::length(D::kName)) +
-           SchedulerCommand::ToString() + BoolValue::ToString();
+    return command::ClassName<D>() + SchedulerCommand::ToString() + BoolValue::ToString();
   }
   static const po::options_description GetOptionDescription() {
-    text::OptionSet set(std::string("Allowed ") + D::kName + " options");
-    set.AddAll(SchedulerCommand::GetOptionDescription());
-    set.AddAll(BoolValue::GetOptionDescription());
-    return set.Description();
+    return command::OptionsOf<D>(SchedulerCommand::GetOptionDescription(),
+                                 BoolValue::GetOptionDescription());
   }
 };
 
