@@ -275,7 +275,7 @@ const text::RecordText<IOConfigTriggerOutputForceRequest>&
 IOConfigTriggerOutputForceRequest::Text() {
   using R = IOConfigTriggerOutputForceRequest;
   static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
+    text::RecordText<R> f = command::MessageText<R, IOConfigSpecificCommand>();
     f.Add<bool>("forceState", &R::forceState, false, "state to set");
     return f;
   }();
@@ -294,7 +294,7 @@ const text::RecordText<IOConfigTriggerOutputForceResponse>&
 IOConfigTriggerOutputForceResponse::Text() {
   using R = IOConfigTriggerOutputForceResponse;
   static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
+    text::RecordText<R> f = command::MessageText<R, IOConfigSpecificCommand>();
     f.Add<uint32_t>("frameNumber", &R::frameNumber, 0, "framenumber when IO was set");
     return f;
   }();
@@ -311,7 +311,7 @@ void IOConfigTriggerOutputForceResponse::Encode(ByteWriter& out) const {
 
 const text::RecordText<IOConfigTriggerOutputEvent>& IOConfigTriggerOutputEvent::Text() {
   static const text::RecordText<IOConfigTriggerOutputEvent> f =
-      MessageText<IOConfigTriggerOutputEvent>();
+      command::MessageText<IOConfigTriggerOutputEvent, IOConfigSpecificCommand>();
   return f;
 }
 void IOConfigTriggerOutputEvent::Decode(ByteReader& /*in*/) {}
@@ -322,7 +322,7 @@ void IOConfigTriggerOutputEvent::Encode(ByteWriter& out) const {
 const text::RecordText<IOConfigTriggerInputEvent>& IOConfigTriggerInputEvent::Text() {
   using R = IOConfigTriggerInputEvent;
   static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
+    text::RecordText<R> f = command::MessageText<R, IOConfigSpecificCommand>();
     f.Add<uint32_t>("frameNumber", &R::frameNumber, 0, "framenumber when IO was set");
     f.Add<float>("phaseShift", &R::phaseShift, 0.0f, "offset from framenumber in s");
     return f;
@@ -345,7 +345,7 @@ IOConfigInputReadRequest::IOConfigInputReadRequest(const uint8_t& ioID)
 
 const text::RecordText<IOConfigInputReadRequest>& IOConfigInputReadRequest::Text() {
   static const text::RecordText<IOConfigInputReadRequest> f =
-      MessageText<IOConfigInputReadRequest>();
+      command::MessageText<IOConfigInputReadRequest, IOConfigSpecificCommand>();
   return f;
 }
 void IOConfigInputReadRequest::Decode(ByteReader& /*in*/) {}
@@ -357,7 +357,7 @@ void IOConfigInputReadRequest::Encode(ByteWriter& out) const {
 const text::RecordText<IOConfigInputReadResponse>& IOConfigInputReadResponse::Text() {
   using R = IOConfigInputReadResponse;
   static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
+    text::RecordText<R> f = command::MessageText<R, IOConfigSpecificCommand>();
     f.Add<bool>("state", &R::state, false, "state of IO");
     f.Add<bool>("error", &R::error, false, "IO is in error state");
     return f;
@@ -381,7 +381,7 @@ IOConfigOutputWriteRequest::IOConfigOutputWriteRequest(const uint8_t& ioID, bool
 const text::RecordText<IOConfigOutputWriteRequest>& IOConfigOutputWriteRequest::Text() {
   using R = IOConfigOutputWriteRequest;
   static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
+    text::RecordText<R> f = command::MessageText<R, IOConfigSpecificCommand>();
     f.Add<bool>("state", &R::state, false, "state to set");
     return f;
   }();
@@ -399,7 +399,7 @@ void IOConfigOutputWriteRequest::Encode(ByteWriter& out) const {
 const text::RecordText<IOConfigOutputWriteResponse>& IOConfigOutputWriteResponse::Text() {
   using R = IOConfigOutputWriteResponse;
   static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
+    text::RecordText<R> f = command::MessageText<R, IOConfigSpecificCommand>();
     f.Add<bool>("success", &R::success, false, "sucess response");
     return f;
   }();

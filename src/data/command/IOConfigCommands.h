@@ -61,17 +61,10 @@ protected:
   std::wstring ToString() const override;
   static const po::options_description GetOptionDescription();
 
-  // The option list of a message D: this class's options, the identity in
-  // front of D's own keys in the text form.
-  template <class D>
-  static text::RecordText<D> MessageText() {
-    text::RecordText<D> f(std::string("Allowed ") + D::kName + " options");
-    f.Base(GetOptionDescription());
-    f.AddCustom(
-        [](text::OptionSet&) {}, nullptr,
-        [](text::TextBuilder& b, const D& r) { b.Append(r.IOConfigSpecificCommand::ToString()); });
-    return f;
-  }
+  // A message's option list: this class's options, the identity in front of
+  // the message's own keys in the text form.
+  template <class D, class B>
+  friend text::RecordText<D> command::MessageText();
 };
 
 // A message about a common I/O function. No message of this form is defined;

@@ -300,41 +300,10 @@ std::wstring Required(const text::ParsedText& p, const char* key) {
 }
 }  // namespace
 
-const text::RecordText<SchedulerTimedEventGetAllResponse>&
-SchedulerTimedEventGetAllResponse::Text() {
-  using R = SchedulerTimedEventGetAllResponse;
-  static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
-    f.Add<uint32_t>("batchNumber", &R::batchNumber, 255, "batch number");
-    f.AddNestedList<TimedEvent>("timedEvent", &R::timedEvents, "list of TimedEvent items",
-                                [](const std::wstring& t) { return TimedEvent(t); });
-    return f;
-  }();
-  return f;
-}
-void SchedulerTimedEventGetAllResponse::Decode(ByteReader& in) {
-  if (in.Size() < 2) {
-    command::ThrowClassSize(kName, in.Size(), 2);
-  }
-  in.Skip(1);
-  batchNumber = in.U8();
-  while (in.Remaining() >= TimedEvent::kSize) {
-    timedEvents.emplace_back(in.Current(), TimedEvent::kSize);
-    in.Skip(TimedEvent::kSize);
-  }
-}
-void SchedulerTimedEventGetAllResponse::Encode(ByteWriter& out) const {
-  SchedulerCommand::Encode(out);
-  out.U8(batchNumber);
-  for (const TimedEvent& e : timedEvents) {
-    e.Encode(out);
-  }
-}
-
 template <class D, class Family, class Record, uint8_t Subtype>
 const text::RecordText<D>& SchedulerRecordRequest<D, Family, Record, Subtype>::Text() {
   static const text::RecordText<D> f = [] {
-    text::RecordText<D> f = SchedulerCommand::MessageText<D>();
+    text::RecordText<D> f = command::MessageText<D, SchedulerCommand>();
     f.AddCustom(
         [](text::OptionSet& o) {
           static const std::string help = std::string(Record::kName) + " item";
@@ -369,7 +338,7 @@ template <class D>
 const text::RecordText<D>& SchedulerTimedEventItemResponse<D>::Text() {
   using R = SchedulerTimedEventItemResponse<D>;
   static const text::RecordText<D> f = [] {
-    text::RecordText<D> f = SchedulerCommand::MessageText<D>();
+    text::RecordText<D> f = command::MessageText<D, SchedulerCommand>();
     f.AddCustom(
         [](text::OptionSet& o) {
           o.Add<bool>("hasItem", false, "the timedEvent is valid");
@@ -419,13 +388,72 @@ VM_SCHEDULER_SOURCE_CONSTRUCTORS(SchedulerTimedEventGetLastResponse,
 VM_SCHEDULER_SOURCE_CONSTRUCTORS(SchedulerTimedEventGetNextResponse,
                                  SchedulerTimedEventItemResponse)
 
+// --- batch responses ------------------------------------------------------------------
+
+namespace {
+// Checks the size of a batch response and reads past its identifier.
+void SkipBatchIdentifier(ByteReader& in, const char* className) {
+  if (in.Size() < 2) {
+    command::ThrowClassSize(className, in.Size(), 2);
+  }
+  in.Skip(1);
+}
+}  // namespace
+
+template <class D, class Family, class Record, SchedulerBatchRead Read>
+const text::RecordText<D>& SchedulerBatchResponse<D, Family, Record, Read>::Text() {
+  using R = SchedulerBatchResponse<D, Family, Record, Read>;
+  static const text::RecordText<D> f = [] {
+    text::RecordText<D> f = command::MessageText<D, SchedulerCommand>();
+    f.template Add<uint32_t, uint8_t>("batchNumber", &R::batchNumber, 255, "batch number");
+    const std::string help = std::string("list of ") + Record::kName + " items";
+    f.template AddNestedList<Record>(D::kRecordKey, D::kRecords, help.c_str(),
+                                     [](const std::wstring& t) { return Record(t); });
+    return f;
+  }();
+  return f;
+}
+template <class D, class Family, class Record, SchedulerBatchRead Read>
+void SchedulerBatchResponse<D, Family, Record, Read>::Decode(ByteReader& in) {
+  SkipBatchIdentifier(in, D::kName);
+  std::vector<Record>& records = static_cast<D&>(*this).*D::kRecords;
+  if constexpr (Read == SchedulerBatchRead::BatchOrOneRecord) {
+    if (in.Remaining() != 1) {
+      // Nodes send a record without a batch byte in front of it.
+      records.emplace_back(in.Current(), static_cast<uint32_t>(in.Remaining()));
+      return;
+    }
+  }
+  batchNumber = in.U8();
+  if constexpr (Read == SchedulerBatchRead::BatchThenRecords) {
+    while (in.Remaining() >= Record::kSize) {
+      records.emplace_back(in.Current(), Record::kSize);
+      in.Skip(Record::kSize);
+    }
+  }
+}
+template <class D, class Family, class Record, SchedulerBatchRead Read>
+void SchedulerBatchResponse<D, Family, Record, Read>::Encode(ByteWriter& out) const {
+  SchedulerCommand::Encode(out);
+  out.U8(batchNumber);
+  for (const Record& r : static_cast<const D&>(*this).*D::kRecords) {
+    r.Encode(out);
+  }
+}
+
+template struct SchedulerBatchResponse<SchedulerTimedEventGetAllResponse,
+                                       SchedulerTimedEventResponse, TimedEvent,
+                                       SchedulerBatchRead::BatchThenRecords>;
+template struct SchedulerBatchResponse<SchedulerActionGetChannelResponse, SchedulerActionResponse,
+                                       ChannelAction, SchedulerBatchRead::BatchOrOneRecord>;
+
 // --- channel-action messages ------------------------------------------------------------
 
 template <class D, uint8_t Subtype>
 const text::RecordText<D>& SchedulerActionChannelRequest<D, Subtype>::Text() {
   using R = SchedulerActionChannelRequest<D, Subtype>;
   static const text::RecordText<D> f = [] {
-    text::RecordText<D> f = SchedulerCommand::MessageText<D>();
+    text::RecordText<D> f = command::MessageText<D, SchedulerCommand>();
     f.template Add<uint32_t, uint8_t>("channelNumber", &R::channelNumber, 0,
                                       "Event channel number");
     return f;
@@ -454,44 +482,11 @@ template struct SchedulerActionChannelRequest<SchedulerActionDeleteChannelReques
 VM_SCHEDULER_SOURCE_CONSTRUCTORS(SchedulerActionGetChannelRequest, SchedulerActionChannelRequest)
 VM_SCHEDULER_SOURCE_CONSTRUCTORS(SchedulerActionDeleteChannelRequest, SchedulerActionChannelRequest)
 
-const text::RecordText<SchedulerActionGetChannelResponse>&
-SchedulerActionGetChannelResponse::Text() {
-  using R = SchedulerActionGetChannelResponse;
-  static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
-    f.Add<uint32_t>("batchNumber", &R::batchNumber, 255, "batch number");
-    f.AddNestedList<ChannelAction>("channelAction", &R::channelActions,
-                                   "list of ChannelAction items",
-                                   [](const std::wstring& t) { return ChannelAction(t); });
-    return f;
-  }();
-  return f;
-}
-void SchedulerActionGetChannelResponse::Decode(ByteReader& in) {
-  if (in.Size() < 2) {
-    command::ThrowClassSize(kName, in.Size(), 2);
-  }
-  in.Skip(1);
-  if (in.Remaining() == 1) {
-    batchNumber = in.U8();
-    return;
-  }
-  // Nodes send a record without a batch byte in front of it.
-  channelActions.emplace_back(in.Current(), static_cast<uint32_t>(in.Remaining()));
-}
-void SchedulerActionGetChannelResponse::Encode(ByteWriter& out) const {
-  SchedulerCommand::Encode(out);
-  out.U8(batchNumber);
-  for (const ChannelAction& a : channelActions) {
-    a.Encode(out);
-  }
-}
-
 const text::RecordText<SchedulerActionGetActiveChannelResponse>&
 SchedulerActionGetActiveChannelResponse::Text() {
   using R = SchedulerActionGetActiveChannelResponse;
   static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
+    text::RecordText<R> f = command::MessageText<R, SchedulerCommand>();
     f.Add<uint32_t>("batchNumber", &R::batchNumber, 255, "batch number");
     f.AddBytes("channelData", &R::channelData, "channelData in hex format");
     return f;
@@ -499,10 +494,7 @@ SchedulerActionGetActiveChannelResponse::Text() {
   return f;
 }
 void SchedulerActionGetActiveChannelResponse::Decode(ByteReader& in) {
-  if (in.Size() < 2) {
-    command::ThrowClassSize(kName, in.Size(), 2);
-  }
-  in.Skip(1);
+  SkipBatchIdentifier(in, kName);
   if (in.Remaining() == 1) {
     batchNumber = in.U8();
     return;
@@ -520,7 +512,7 @@ const text::RecordText<SchedulerActionGetChannelListResponse>&
 SchedulerActionGetChannelListResponse::Text() {
   using R = SchedulerActionGetChannelListResponse;
   static const text::RecordText<R> f = [] {
-    text::RecordText<R> f = MessageText<R>();
+    text::RecordText<R> f = command::MessageText<R, SchedulerCommand>();
     f.AddCustom(
         [](text::OptionSet& o) {
           o.AddNumberList<uint32_t>("channelNumber", "list of channel numbers");

@@ -99,16 +99,10 @@ protected:
   std::wstring ToString() const override;
   static const po::options_description GetOptionDescription();
 
-  // The option list of a message D: "subtype" first, in the options and in
-  // the text form, then D's own keys.
-  template <class D>
-  static text::RecordText<D> MessageText() {
-    text::RecordText<D> f(std::string("Allowed ") + D::kName + " options");
-    f.Base(GetOptionDescription());
-    f.AddCustom([](text::OptionSet&) {}, nullptr,
-                [](text::TextBuilder& b, const D& r) { b.Append(r.SchedulerCommand::ToString()); });
-    return f;
-  }
+  // A message's option list: "subtype" first, in the options and in the
+  // text form, then the message's own keys.
+  template <class D, class B>
+  friend text::RecordText<D> command::MessageText();
 };
 
 // The four family bases: scheduler type and direction.
@@ -170,6 +164,30 @@ protected:
   using CommandFaces<D, Family>::CommandFaces;
 };
 
+// How a batch response's payload is read; it is always written as the
+// identifier, the batch byte and the records.
+enum class SchedulerBatchRead : uint8_t {
+  // The batch byte, then whole records back to back; a record cut short at
+  // the end is left out.
+  BatchThenRecords,
+  // The batch byte alone, or one record without a batch byte in front of it
+  // (what nodes send).
+  BatchOrOneRecord,
+};
+
+// A response that answers one batch: its number and a list of records of one
+// type. D holds the list as D::kRecords under the key D::kRecordKey.
+template <class D, class Family, class Record, SchedulerBatchRead Read>
+struct SchedulerBatchResponse : CommandFaces<D, Family> {
+  uint8_t batchNumber = 0;
+  static const text::RecordText<D>& Text();
+  void Decode(ByteReader& in);
+  void Encode(ByteWriter& out) const override;
+
+protected:
+  using CommandFaces<D, Family>::CommandFaces;
+};
+
 // A request that is its identifier byte alone.
 template <class D, class Family, uint8_t Subtype>
 struct SchedulerIdentifierRequest : Family {
@@ -178,13 +196,10 @@ struct SchedulerIdentifierRequest : Family {
   explicit SchedulerIdentifierRequest(const std::wstring& text) : Family(text) {}
   void Encode(ByteWriter& out) const override { SchedulerCommand::Encode(out); }
   std::wstring ToString() const override {
-    return std::wstring(D::kName, D::kName + std::char_traits<char>::length(D::kName)) +
-           SchedulerCommand::ToString();
+    return command::ClassName<D>() + SchedulerCommand::ToString();
   }
   static const po::options_description GetOptionDescription() {
-    text::OptionSet set(std::string("Allowed ") + D::kName + " options");
-    set.AddAll(SchedulerCommand::GetOptionDescription());
-    return set.Description();
+    return command::OptionsOf<D>(SchedulerCommand::GetOptionDescription());
   }
 };
 
@@ -203,14 +218,11 @@ struct SchedulerResultResponse : Family, BoolValue {
     out.U8(result ? 0x00 : 0xFF);
   }
   std::wstring ToString() const override {
-    return std::wstring(D::kName, D::kName + std::char_traits<char>::length(D::kName)) +
-           SchedulerCommand::ToString() + BoolValue::ToString();
+    return command::ClassName<D>() + SchedulerCommand::ToString() + BoolValue::ToString();
   }
   static const po::options_description GetOptionDescription() {
-    text::OptionSet set(std::string("Allowed ") + D::kName + " options");
-    set.AddAll(SchedulerCommand::GetOptionDescription());
-    set.AddAll(BoolValue::GetOptionDescription());
-    return set.Description();
+    return command::OptionsOf<D>(SchedulerCommand::GetOptionDescription(),
+                                 BoolValue::GetOptionDescription());
   }
 };
 
@@ -257,10 +269,12 @@ VM_SCHEDULER_RESULT(SchedulerTimedEventAddItemResponse, SchedulerTimedEventRespo
 VM_SCHEDULER_REQUEST(SchedulerTimedEventGetAllRequest, SchedulerTimedEventRequest,
                      SchedulerTimedEventGetAll);
 struct SchedulerTimedEventGetAllResponse final
-    : CommandFaces<SchedulerTimedEventGetAllResponse, SchedulerTimedEventResponse> {
-  uint8_t batchNumber = 0;
+    : SchedulerBatchResponse<SchedulerTimedEventGetAllResponse, SchedulerTimedEventResponse,
+                             TimedEvent, SchedulerBatchRead::BatchThenRecords> {
   std::vector<TimedEvent> timedEvents;
-  VM_SCHEDULER_FACES(SchedulerTimedEventGetAllResponse);
+  static constexpr auto kRecords = &SchedulerTimedEventGetAllResponse::timedEvents;
+  static constexpr const char* kRecordKey = "timedEvent";
+  VM_SCHEDULER_CONSTRUCTORS(SchedulerTimedEventGetAllResponse, SchedulerBatchResponse);
 };
 
 VM_SCHEDULER_REQUEST(SchedulerTimedEventGetLastRequest, SchedulerTimedEventRequest,
@@ -335,10 +349,12 @@ struct SchedulerActionGetChannelRequest final
   SchedulerActionGetChannelRequest() = default;
 };
 struct SchedulerActionGetChannelResponse final
-    : CommandFaces<SchedulerActionGetChannelResponse, SchedulerActionResponse> {
-  uint8_t batchNumber = 0;
+    : SchedulerBatchResponse<SchedulerActionGetChannelResponse, SchedulerActionResponse,
+                             ChannelAction, SchedulerBatchRead::BatchOrOneRecord> {
   std::vector<ChannelAction> channelActions;
-  VM_SCHEDULER_FACES(SchedulerActionGetChannelResponse);
+  static constexpr auto kRecords = &SchedulerActionGetChannelResponse::channelActions;
+  static constexpr const char* kRecordKey = "channelAction";
+  VM_SCHEDULER_CONSTRUCTORS(SchedulerActionGetChannelResponse, SchedulerBatchResponse);
 };
 
 VM_SCHEDULER_REQUEST(SchedulerActionGetActiveChannelRequest, SchedulerActionRequest,

@@ -101,9 +101,11 @@ RTCValue::RTCValue(const std::wstring& text) {
 
 uint32_t RTCValue::GetBytes(uint8_t* out) const {
   ByteWriter w(out, 4, "RTCValue");
-  w.U32(timestamp);
+  Encode(w);
   return 4;
 }
+
+void RTCValue::Encode(ByteWriter& out) const { out.U32(timestamp); }
 
 std::wstring RTCValue::ToString() const {
   return text::TextBuilder().Add("timestamp", timestamp).Str();

@@ -38,6 +38,7 @@ struct RTCValue {
   uint32_t timestamp = 0;
 
   uint32_t GetBytes(uint8_t* out) const;
+  void Encode(ByteWriter& out) const;
   std::wstring ToString() const;
   static const po::options_description GetOptionDescription();
 
@@ -54,30 +55,10 @@ protected:
 };
 
 // A message that carries nothing but an RTCValue.
-template <class D, uint8_t TypeId, bool Response>
-struct RTCCommand : ServiceCommand, RTCValue {
-  RTCCommand() = default;
-  RTCCommand(const uint8_t* data, uint32_t length) : RTCValue(data, length) {}
-  explicit RTCCommand(const std::wstring& text) : RTCValue(text) {}
-  uint8_t GetType() const override { return TypeId; }
-  bool IsResponse() const override { return Response; }
-  uint32_t GetBytes(uint8_t* out) const override { return ServiceCommand::GetBytes(out); }
-  std::wstring ToString() const override {
-    return std::wstring(D::kName, D::kName + std::char_traits<char>::length(D::kName)) +
-           RTCValue::ToString();
-  }
-  void Encode(ByteWriter& out) const override { out.U32(timestamp); }
-  static const po::options_description GetOptionDescription() {
-    text::OptionSet set(std::string("Allowed ") + D::kName + " options");
-    set.AddAll(RTCValue::GetOptionDescription());
-    return set.Description();
-  }
-};
-
-#define VM_SERVICE_RTC(Class, TypeId, Response)              \
-  struct Class final : RTCCommand<Class, TypeId, Response> { \
-    static constexpr const char* kName = #Class;             \
-    using RTCCommand::RTCCommand;                            \
+#define VM_SERVICE_RTC(Class, TypeId, Response)                                          \
+  struct Class final : ValueCommand<Class, ServiceCommand, RTCValue, TypeId, Response> { \
+    static constexpr const char* kName = #Class;                                         \
+    using ValueCommand::ValueCommand;                                                    \
   }
 
 VM_SERVICE_RTC(ServiceSetRTCRequest, ServiceSetRTC, false);

@@ -93,9 +93,12 @@ const text::RecordText<BoolValue>& BoolValue::Text() {
 }
 
 uint32_t BoolValue::GetBytes(uint8_t* out) const {
-  out[0] = result ? 1 : 0;
+  ByteWriter w(out, 1, "BoolValue");
+  Encode(w);
   return 1;
 }
+
+void BoolValue::Encode(ByteWriter& out) const { out.U8(result ? 1 : 0); }
 
 std::wstring BoolValue::ToString() const {
   text::TextBuilder b;

@@ -5,7 +5,7 @@
 // - VelmoraCommand: the six faces (group, type, direction, bytes, text) plus
 //   the encoded size, so that no writer ever has to guess the caller's room.
 // - BoolValue, the one-byte result that the plain responses carry.
-// - CommandFaces / EmptyCommand / BoolResponse: the faces of a message class
+// - CommandFaces / EmptyCommand / ValueCommand: the faces of a message class
 //   built from one field list (text::RecordText) and one payload codec
 //   (ByteReader/ByteWriter), so each class states only what is its own.
 // - CommandFactory / TypedGroup: the type tables of the groups with a type
@@ -114,6 +114,24 @@ text::ParsedText ParseMessageText(const std::wstring& text, const po::options_de
 std::wstring ReadZeroTerminated(ByteReader& in);
 void WriteZeroTerminated(ByteWriter& out, const std::wstring& text);
 
+// The class name of a record or message D (D::kName), which opens its text.
+template <class D>
+std::wstring ClassName() {
+  return std::wstring(D::kName, D::kName + std::char_traits<char>::length(D::kName));
+}
+// "Allowed <D::kName> options", the caption of D's option list.
+template <class D>
+std::string Caption() {
+  return std::string("Allowed ") + D::kName + " options";
+}
+// D's option list holding the options of the parts it is made of, in order.
+template <class D, class... Parts>
+po::options_description OptionsOf(const Parts&... parts) {
+  text::OptionSet set(Caption<D>());
+  (set.AddAll(parts), ...);
+  return set.Description();
+}
+
 }  // namespace command
 
 // The one-byte result of the plain responses: any non-zero byte is true.
@@ -121,6 +139,7 @@ struct BoolValue {
   bool result = false;
 
   uint32_t GetBytes(uint8_t* out) const;
+  void Encode(ByteWriter& out) const;
   std::wstring ToString() const;
   static const po::options_description GetOptionDescription();
 
@@ -142,9 +161,22 @@ namespace command {
 // D::Text()).
 template <class D>
 std::wstring RecordString(const D& r) {
-  text::TextBuilder b(std::wstring(D::kName, D::kName + std::char_traits<char>::length(D::kName)));
+  text::TextBuilder b(ClassName<D>());
   D::Text().Write(b, r);
   return b.Str();
+}
+
+// The option list of a message D whose base B carries part of its identity
+// (the scheduler's subtype, the I/O port's mode and message): B's options
+// first, and B's text (" --key=value ...", without a class name) in front of
+// D's own keys. B's description and text are for its messages only, so B
+// makes this a friend.
+template <class D, class B>
+text::RecordText<D> MessageText() {
+  text::RecordText<D> f(Caption<D>());
+  f.Base(B::GetOptionDescription());
+  f.BaseText([](const D& r) { return r.B::ToString(); });
+  return f;
 }
 }  // namespace command
 
@@ -197,7 +229,7 @@ protected:
         command::ParseMessageText(text, D::Text().Description(), D::kName, constructor);
     D::Text().Read(parsed, Self());
   }
-  static std::string Caption() { return std::string("Allowed ") + D::kName + " options"; }
+  static std::string Caption() { return command::Caption<D>(); }
 
 private:
   D& Self() { return static_cast<D&>(*this); }
@@ -229,34 +261,35 @@ struct EmptyCommand : G {
   explicit EmptyCommand(const std::wstring& /*text*/) {}
   uint8_t GetType() const override { return TypeId; }
   bool IsResponse() const override { return Response; }
-  std::wstring ToString() const override {
-    return std::wstring(D::kName, D::kName + std::char_traits<char>::length(D::kName));
-  }
+  std::wstring ToString() const override { return command::ClassName<D>(); }
   void Encode(ByteWriter& /*out*/) const override {}
+  static const po::options_description GetOptionDescription() { return command::OptionsOf<D>(); }
+};
+
+// A message that carries nothing but a value record V (the one-byte result,
+// a clock value): V's bytes, text and options, behind D's class name. V
+// provides the byte and text constructors, Encode, ToString and
+// GetOptionDescription.
+template <class D, class G, class V, uint8_t TypeId, bool Response>
+struct ValueCommand : G, V {
+  ValueCommand(const uint8_t* data, uint32_t length) : V(data, length) {}
+  explicit ValueCommand(const std::wstring& text) : V(text) {}
+  uint8_t GetType() const override { return TypeId; }
+  bool IsResponse() const override { return Response; }
+  uint32_t GetBytes(uint8_t* out) const override { return G::GetBytes(out); }
+  std::wstring ToString() const override { return command::ClassName<D>() + V::ToString(); }
+  void Encode(ByteWriter& out) const override { V::Encode(out); }
   static const po::options_description GetOptionDescription() {
-    return text::OptionSet(std::string("Allowed ") + D::kName + " options").Description();
+    return command::OptionsOf<D>(V::GetOptionDescription());
   }
+
+protected:
+  ValueCommand() = default;  // where V has a default (a clock value: the current time)
 };
 
 // A response that carries nothing but a BoolValue result.
 template <class D, class G, uint8_t TypeId>
-struct BoolResponse : G, BoolValue {
-  BoolResponse(const uint8_t* data, uint32_t length) : BoolValue(data, length) {}
-  explicit BoolResponse(const std::wstring& text) : BoolValue(text) {}
-  uint8_t GetType() const override { return TypeId; }
-  bool IsResponse() const override { return true; }
-  uint32_t GetBytes(uint8_t* out) const override { return G::GetBytes(out); }
-  std::wstring ToString() const override {
-    return std::wstring(D::kName, D::kName + std::char_traits<char>::length(D::kName)) +
-           BoolValue::ToString();
-  }
-  void Encode(ByteWriter& out) const override { out.U8(result ? 1 : 0); }
-  static const po::options_description GetOptionDescription() {
-    text::OptionSet set(std::string("Allowed ") + D::kName + " options");
-    set.AddAll(BoolValue::GetOptionDescription());
-    return set.Description();
-  }
-};
+using BoolResponse = ValueCommand<D, G, BoolValue, TypeId, true>;
 
 // A message of group base `Group` without payload or options, and a response
 // that carries only the plain one-byte result: one line per message class.
@@ -268,7 +301,7 @@ struct BoolResponse : G, BoolValue {
 #define VM_BOOL_RESPONSE(Class, Group, TypeId)                         \
   struct Class final : ::velmora::BoolResponse<Class, Group, TypeId> { \
     static constexpr const char* kName = #Class;                       \
-    using BoolResponse::BoolResponse;                                  \
+    using ValueCommand::ValueCommand;                                  \
   }
 
 // One type of a group with a type byte: how its request and response are

@@ -192,6 +192,61 @@ TEST(SchedulerCommands, BatchResponsesReadWithoutTheBatchByteTheyWrite) {
   EXPECT_EQ(SchedulerActionGetActiveChannelResponse(L"--subtype=2").batchNumber, 255);
 }
 
+// Both batch responses stand on one template: an empty batch, whole records
+// and a batch cut short inside a record, read from the payload, written back
+// and rebuilt from their own text.
+TEST(SchedulerCommands, BatchResponsesReadWriteAndRebuildFromText) {
+  using All = SchedulerTimedEventGetAllResponse;
+  using Channel = SchedulerActionGetChannelResponse;
+  struct Row {
+    const char* what;
+    CommandPtr (*fromBytes)(const uint8_t*, uint32_t);
+    CommandPtr (*fromText)(const std::wstring&);
+    std::string payload;
+    std::wstring text;    // empty: the payload is refused, with `written` as the error
+    std::string written;  // the payload the message writes
+  };
+  const std::wstring oneEvent =
+      WCat({L"SchedulerTimedEventGetAllResponse --subtype=1 --batchNumber=2 --timedEvent=\"",
+            kEventText, L"\""});
+  const Row rows[] = {
+      {"empty event batch", &MakeFromBytes<All>, &MakeFromText<All>, "01 07",
+       L"SchedulerTimedEventGetAllResponse --subtype=1 --batchNumber=7", "01 07"},
+      {"two events", &MakeFromBytes<All>, &MakeFromText<All>, Cat({"01 02", kEvent, kEvent}),
+       WCat({oneEvent, L" --timedEvent=\"", kEventText, L"\""}), Cat({"01 02", kEvent, kEvent})},
+      {"event cut short", &MakeFromBytes<All>, &MakeFromText<All>,
+       Cat({"01 02", kEvent, "03 02 5F 5E 10 00 5F 5E 10 3C"}), oneEvent, Cat({"01 02", kEvent})},
+      {"empty channel batch", &MakeFromBytes<Channel>, &MakeFromText<Channel>, "41 07",
+       L"SchedulerActionGetChannelResponse --subtype=1 --batchNumber=7", "41 07"},
+      {"one channel action", &MakeFromBytes<Channel>, &MakeFromText<Channel>, Cat({"41", kRecord}),
+       WCat({L"SchedulerActionGetChannelResponse --subtype=1 --batchNumber=0 --channelAction=\"",
+             kRecordText, L"\""}),
+       Cat({"41 00", kRecord})},
+      {"channel action cut short", &MakeFromBytes<Channel>, &MakeFromText<Channel>,
+       "41 00 0F 02 01", L"", "ChannelAction, unexpected size=4, required size=15"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::vector<uint8_t> payload = Hex(r.payload);
+    const auto size = static_cast<uint32_t>(payload.size());
+    if (r.text.empty()) {
+      try {
+        r.fromBytes(payload.data(), size);
+        ADD_FAILURE();
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), r.written);
+      }
+      continue;
+    }
+    const CommandPtr read = r.fromBytes(payload.data(), size);
+    EXPECT_EQ(read->ToString(), r.text);
+    EXPECT_EQ(ToHex(read->Encoded()), r.written);
+    const CommandPtr rebuilt = r.fromText(r.text);
+    EXPECT_EQ(rebuilt->ToString(), r.text);
+    EXPECT_EQ(ToHex(rebuilt->Encoded()), r.written);
+  }
+}
+
 TEST(SchedulerCommands, TimedEventResponsesFromText) {
   const SchedulerTimedEventGetAllResponse all(
       WCat({L"--timedEvent=\"TimedEvent --eventChannel=1\" --timedEvent=\"", kEventText,
