@@ -50,7 +50,7 @@ TEST(ItemLogSites, EveryLineNamesTheItemsOwnConstructor) {
       {"a power list's unknown text kind",
        [] { PowerManagementCapabilities(L"--powerCapability=\"X --descrID=3\""); },
        "src/data/config/PowerManagementSettings.cpp",
-       "ReadItems<CapabilityKinds>(std::source_location::current(), parsed.List(",
+       "ReadItems<CapabilityKinds>(std::source_location::current(), ListText().Entries(",
        "velmora::PowerManagementCapabilities::PowerManagementCapabilities",
        "Unknown capability type: 3"},
       {"an I/O mode's short bytes",
