@@ -6,6 +6,12 @@
 
 namespace velmora {
 
+namespace {
+// The probe's one key: read by every common mode's text, written at the start
+// of it.
+constexpr const char* kCommonKey = "commonID";
+}  // namespace
+
 IOCommonDescriptor::IOCommonDescriptor(IOCommonModeID mode) : commonID(mode), descrLength(0) {
   SetDescrLength(commonID);
 }
@@ -25,14 +31,14 @@ IOCommonDescriptor::IOCommonDescriptor(const std::wstring& text)
     : commonID(IOCommonModeID::None), descrLength(0) {
   auto parsed =
       text::ParseRecord(text, GetOptionDescription(), "IOCommonDescriptor exception: ", -1);
-  commonID = static_cast<IOCommonModeID>(parsed.Get<uint32_t>("commonID"));
+  commonID = static_cast<IOCommonModeID>(parsed.Get<uint32_t>(kCommonKey));
   SetDescrLength(commonID);
 }
 
 const boost::program_options::options_description& IOCommonDescriptor::GetOptionDescription() {
   static const text::OptionSet set = [] {
     text::OptionSet s("IOCommonDescriptor Options");
-    s.Add<uint32_t>("commonID", 0u, "commonID");
+    s.Add<uint32_t>(kCommonKey, 0u, kCommonKey);
     return s;
   }();
   return set.Description();
@@ -41,7 +47,7 @@ const boost::program_options::options_description& IOCommonDescriptor::GetOption
 void IOCommonDescriptor::Encode(ByteWriter& out) const { out.U8(static_cast<uint8_t>(commonID)); }
 
 std::wstring IOCommonDescriptor::ToString() const {
-  return text::TextBuilder().Add("commonID", static_cast<uint32_t>(commonID)).Str();
+  return text::TextBuilder().Add(kCommonKey, static_cast<uint32_t>(commonID)).Str();
 }
 
 namespace {

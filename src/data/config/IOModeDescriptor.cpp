@@ -11,6 +11,8 @@ namespace velmora {
 
 namespace {
 constexpr uint32_t kTriggerDisabled = 0xFFFFFFFF;
+// The probe's one key: read by every mode's text, written at the start of it.
+constexpr const char* kModeKey = "modeID";
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -37,8 +39,8 @@ IOModeDescriptor::IOModeDescriptor(const std::wstring& text)
 IOModeDescriptor::IOModeDescriptor(const std::wstring& text, IOModeID whenAbsent)
     : modeID(whenAbsent), descrLength(0) {
   auto parsed = text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptor exception: ", -1);
-  if (parsed.Given("modeID")) {
-    modeID = static_cast<IOModeID>(parsed.Get<uint32_t>("modeID"));
+  if (parsed.Given(kModeKey)) {
+    modeID = static_cast<IOModeID>(parsed.Get<uint32_t>(kModeKey));
   }
   SetDescrLength(modeID);
 }
@@ -46,7 +48,7 @@ IOModeDescriptor::IOModeDescriptor(const std::wstring& text, IOModeID whenAbsent
 const boost::program_options::options_description& IOModeDescriptor::GetOptionDescription() {
   static const text::OptionSet set = [] {
     text::OptionSet s("IOModeDescriptor Options");
-    s.Add<uint32_t>("modeID", static_cast<uint32_t>(IOModeID::None), "modeID");
+    s.Add<uint32_t>(kModeKey, static_cast<uint32_t>(IOModeID::None), kModeKey);
     return s;
   }();
   return set.Description();
@@ -55,7 +57,7 @@ const boost::program_options::options_description& IOModeDescriptor::GetOptionDe
 void IOModeDescriptor::Encode(ByteWriter& out) const { out.U8(static_cast<uint8_t>(modeID)); }
 
 std::wstring IOModeDescriptor::ToString() const {
-  return text::TextBuilder().Add("modeID", static_cast<uint32_t>(modeID)).Str();
+  return text::TextBuilder().Add(kModeKey, static_cast<uint32_t>(modeID)).Str();
 }
 
 std::wstring IOModeDescriptor::ToSimpleString() const { return {}; }
