@@ -139,3 +139,30 @@ private:
 };
 
 }  // namespace velmora
+
+// Declares a family's base (PowerManagementConfig, PowerManagementCapability):
+// its name in texts and errors, and its constructors. The text constructors
+// are the family's own (VM_POWER_FAMILY_TEXT_CONSTRUCTORS in its .cpp), so a
+// header text error is logged under the family's name.
+#define VM_POWER_FAMILY(Family)                                                             \
+  struct Family : ::velmora::PowerManagementItem<Family> {                                  \
+    static constexpr const char* kName = #Family;                                           \
+    static constexpr const char* kCaption = #Family " Options";                             \
+    static constexpr const char* kErrorPrefix = #Family " exception: ";                     \
+                                                                                            \
+    explicit Family(::velmora::PowerManagementDescriptorID id) : PowerManagementItem(id) {} \
+    /* The header, when more than two bytes are given. */                                   \
+    Family(const uint8_t* data, unsigned length) : PowerManagementItem(data, length) {}     \
+    /* The header keys of a text; descrID None when absent. */                              \
+    explicit Family(const std::wstring& text);                                              \
+                                                                                            \
+  protected:                                                                                \
+    /* Kind text step: descrID from the text, `whenAbsent` without the key. */              \
+    Family(const std::wstring& text, ::velmora::PowerManagementDescriptorID whenAbsent);    \
+  }
+
+#define VM_POWER_FAMILY_TEXT_CONSTRUCTORS(Family)                                             \
+  Family::Family(const std::wstring& text)                                                    \
+      : Family(text, ::velmora::PowerManagementDescriptorID::None) {}                         \
+  Family::Family(const std::wstring& text, ::velmora::PowerManagementDescriptorID whenAbsent) \
+      : PowerManagementItem(text, whenAbsent, std::source_location::current()) {}

@@ -39,7 +39,7 @@ TEST(ItemLogSites, EveryLineNamesTheItemsOwnConstructor) {
        "PowerManagementCapabilityCharging exception: "},
       {"a power header's text error", [] { PowerManagementConfigBiPolar(L"X --instance=x"); },
        "src/data/config/PowerManagementConfig.cpp",
-       ": PowerManagementItem(text, whenAbsent, std::source_location::current())",
+       "VM_POWER_FAMILY_TEXT_CONSTRUCTORS(PowerManagementConfig)",
        "velmora::PowerManagementConfig::PowerManagementConfig",
        "PowerManagementConfig exception: "},
       {"a power list's bad length", [] { PowerManagementSettings(kFive.data(), 0, 5); },
