@@ -116,6 +116,21 @@ public:
     return *this;
   }
 
+  // As Add, but read only when the text itself gives the key: without it the
+  // member keeps what it held before the read (the default shows only in the
+  // option help). For keys whose absence means something of its own.
+  template <class T, class F>
+  RecordText& AddWhenGiven(const char* key, F R::*member, T def, const char* help) {
+    options_.Add(key, def, help);
+    entries_.push_back(
+        {key,
+         [key, member](const ParsedText& p, R& r) {
+           if (p.Given(key)) r.*member = static_cast<F>(p.Get<T>(key));
+         },
+         [key, member](TextBuilder& b, const R& r) { b.Add(key, static_cast<T>(r.*member)); }});
+    return *this;
+  }
+
   // As Add, with the value passed through utils::checkRange first.
   template <class T, class F>
   RecordText& AddChecked(const char* key, F R::*member, T def, T minimum, T maximum,

@@ -132,19 +132,15 @@ const text::RecordText<LogWriterMATSettings>& matFields() {
   using R = LogWriterMATSettings;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("Allowed LogWriterMATSettings options");
-    // Described first but written last (see ToString).
-    f.AddCustom([](text::OptionSet& o) { o.Add("columns", std::wstring(), kColumnsHelp); },
-                [](const text::ParsedText& p, R& r) {
-                  const std::wstring t = p.Get<std::wstring>("columns");
-                  r.columns = t.empty() ? LogColumns() : LogColumns(t);
-                },
-                nullptr);
+    f.AddNested("columns", &R::columns, kColumnsHelp);
     f.Add<uint64_t>("sampleCount", &R::sampleCount, 0,
                     "Number of samples (when logging directly to MAT)");
     f.AddText("structName", &R::structName, L"velmora", "Name of structure in MAT file");
     f.Add<bool>("matCompression", &R::matCompression, true, "Use MAT compression");
     f.Add<uint32_t>("matVersion", &R::matVersion, 7,
                     "MAT file version: 6 (matio 5) or 7 (for 7.3, default)");
+    // Described first but written last.
+    f.TextOrder({"sampleCount", "structName", "matCompression", "matVersion", "columns"});
     return f;
   }();
   return f;
@@ -312,18 +308,7 @@ void BVHJoint::SetPosition(double x, double y, double z) {
 VM_SETTINGS_TEXT_FACES(BVHJoint, jointFields, kErrorThreshold)
 VM_SETTINGS_TEXT_FACES(LogWriterBVHSettings, bvhFields, kErrorThreshold)
 
-VM_SETTINGS_TEXT_CONSTRUCTOR(LogWriterMATSettings, matFields, kErrorThreshold)
-
-const boost::program_options::options_description& LogWriterMATSettings::GetOptionDescription() {
-  return matFields().Description();
-}
-
-const std::wstring LogWriterMATSettings::ToString() const {
-  text::TextBuilder b(L"LogWriterMATSettings");
-  matFields().Write(b, *this);
-  b.AddNested("columns", columns.ToString());
-  return b.Str();
-}
+VM_SETTINGS_TEXT_FACES(LogWriterMATSettings, matFields, kErrorThreshold)
 
 VM_SETTINGS_TEXT_FACES(LogWriterV3DSettings, v3dFields, kErrorThreshold)
 VM_SETTINGS_TEXT_FACES(LogWriterSettings, writerFields, kErrorThreshold)

@@ -10,6 +10,7 @@
 #include <locale>
 
 #include "data/RecordText.h"
+#include "data/Utils.h"
 #include "support/LogCapture.h"
 
 namespace velmora {
@@ -445,6 +446,52 @@ TEST(RecordText, NestedOnceIsBuiltFromTheEmptyTextWhenAbsentAndAlwaysWritten) {
   EXPECT_EQ(given.once.level, 2u);  // clamped by Inner
   EXPECT_EQ(given.ToString(), L"Strict --item=\"Inner --level=1\" --once=\"Inner --level=2\"");
   EXPECT_EQ(Strict(given.ToString()).ToString(), given.ToString());
+}
+
+// A key read only when the text gives it: its absence keeps what the record
+// held before the parse, which the default could not express.
+struct Moded {
+  uint8_t mode = 0;
+  uint32_t level = 0;
+
+  static const text::RecordText<Moded>& Options() {
+    static const text::RecordText<Moded> f = [] {
+      text::RecordText<Moded> f("Moded allowed options");
+      f.Named(L"Moded", "Moded exception: ", -1);
+      f.AddWhenGiven<uint32_t>("mode", &Moded::mode, 9, "mode");
+      f.Add<uint32_t>("level", &Moded::level, 4, "level");
+      return f;
+    }();
+    return f;
+  }
+  Moded(const std::wstring& t, uint8_t whenAbsent) : mode(whenAbsent) { Options().Parse(t, *this); }
+};
+
+TEST(RecordText, KeyReadOnlyWhenGivenKeepsThePresetValue) {
+  struct Case {
+    const wchar_t* text;
+    uint8_t preset;
+    uint8_t mode;
+    const wchar_t* written;
+  };
+  const Case cases[] = {
+      {L"M", 3, 3, L"Moded --mode=3 --level=4"},
+      {L"M --level=1", 5, 5, L"Moded --mode=5 --level=1"},
+      {L"M --mode=9", 3, 9, L"Moded --mode=9 --level=4"},  // the default, given
+      {L"M --mode=0", 3, 0, L"Moded --mode=0 --level=4"},
+      {L"M --mode=257", 3, 1, L"Moded --mode=1 --level=4"},  // cut to the member
+  };
+  for (const auto& c : cases) {
+    const Moded m(c.text, c.preset);
+    EXPECT_EQ(m.mode, c.mode) << utils::wstr2str(c.text);
+    EXPECT_EQ(Moded::Options().Text(m), c.written);
+  }
+  try {
+    Moded(L"M --mode=x", 3);
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Moded exception: ", 0), 0u) << e.what();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,21 @@
 
 namespace velmora {
 
+namespace {
+// The probe's one key, read by every common mode's text and written at its
+// start.
+const text::RecordText<IOCommonDescriptor>& ProbeText() {
+  using R = IOCommonDescriptor;
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("IOCommonDescriptor Options");
+    f.Named(L"", "IOCommonDescriptor exception: ", -1);
+    f.Add<uint32_t>("commonID", &R::commonID, 0u, "commonID");
+    return f;
+  }();
+  return f;
+}
+}  // namespace
+
 IOCommonDescriptor::IOCommonDescriptor(IOCommonModeID mode) : commonID(mode), descrLength(0) {
   SetDescrLength(commonID);
 }
@@ -23,26 +38,17 @@ IOCommonDescriptor::IOCommonDescriptor(const uint8_t* data, unsigned length)
 
 IOCommonDescriptor::IOCommonDescriptor(const std::wstring& text)
     : commonID(IOCommonModeID::None), descrLength(0) {
-  auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "IOCommonDescriptor exception: ", -1);
-  commonID = static_cast<IOCommonModeID>(parsed.Get<uint32_t>("commonID"));
+  ProbeText().Parse(text, *this);
   SetDescrLength(commonID);
 }
 
 const boost::program_options::options_description& IOCommonDescriptor::GetOptionDescription() {
-  static const text::OptionSet set = [] {
-    text::OptionSet s("IOCommonDescriptor Options");
-    s.Add<uint32_t>("commonID", 0u, "commonID");
-    return s;
-  }();
-  return set.Description();
+  return ProbeText().Description();
 }
 
 void IOCommonDescriptor::Encode(ByteWriter& out) const { out.U8(static_cast<uint8_t>(commonID)); }
 
-std::wstring IOCommonDescriptor::ToString() const {
-  return text::TextBuilder().Add("commonID", static_cast<uint32_t>(commonID)).Str();
-}
+std::wstring IOCommonDescriptor::ToString() const { return ProbeText().Text(*this); }
 
 namespace {
 const text::RecordText<IOCommonDescriptorAdvGWSync>& GWSyncOptions() {

@@ -2,9 +2,7 @@
 
 #include <map>
 
-#include "data/EntryLog.h"
-#include "data/RecordText.h"
-#include "data/config/ItemList.h"
+#include "data/ClassicNumbers.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -45,38 +43,29 @@ IOConfiguration::IOConfiguration(const uint8_t* data, uint32_t offset, uint32_t 
   }
 }
 
+// Blank entries are not passed over: they build a port descriptor of the
+// defaults, as they always have.
 IOConfiguration::IOConfiguration(const std::wstring& text) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(), "IOConfiguration exception: ", -1);
-  for (const std::wstring& entry : parsed.List("ioConfig")) {
-    try {
-      const IOConfigurationDescriptor probe(entry);
-      if (probe.GetConfDescriptorType() == IOConfigurationDescriptorType::Specific) {
-        ioConfigs.push_back(std::make_shared<IOConfigurationDescriptorSpecific>(entry));
-      } else {
-        ioConfigs.push_back(std::make_shared<IOConfigurationDescriptorCommon>(entry));
-      }
-    } catch (const std::exception& e) {
-      LogSkippedEntry(0, "", e, entry);
-    }
-  }
+  detail::ReadEntries(
+      ListText().Entries(text), std::source_location::current(), [this](const std::wstring& entry) {
+        const IOConfigurationDescriptor probe(entry);
+        if (probe.GetConfDescriptorType() == IOConfigurationDescriptorType::Specific) {
+          ioConfigs.push_back(std::make_shared<IOConfigurationDescriptorSpecific>(entry));
+        } else {
+          ioConfigs.push_back(std::make_shared<IOConfigurationDescriptorCommon>(entry));
+        }
+      });
 }
 
-const boost::program_options::options_description& IOConfiguration::GetOptionDescription() {
-  static const text::OptionSet set = [] {
-    text::OptionSet s("I/O Configuration Options");
-    s.AddList("ioConfig",
-              "Add I/O Configurations (see below), surround its options with \"quotes\"");
-    return s;
-  }();
-  return set.Description();
+const detail::ItemListText& IOConfiguration::ListText() {
+  static const detail::ItemListText list(
+      "IOConfiguration", "I/O Configuration Options", "ioConfig",
+      "Add I/O Configurations (see below), surround its options with \"quotes\"");
+  return list;
 }
 
 void IOConfiguration::Encode(ByteWriter& out) const {
   detail::WriteItemList(ioConfigs, out, "I/O list");
-}
-
-std::wstring IOConfiguration::ToString() const {
-  return detail::ItemListText(L"IOConfiguration", "ioConfig", ioConfigs);
 }
 
 std::wstring IOConfiguration::ToSimpleString() const {
@@ -113,32 +102,21 @@ IOCapability::IOCapability(const uint8_t* data, uint32_t offset, uint32_t totalL
 }
 
 IOCapability::IOCapability(const std::wstring& text) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(), "IOCapability exception: ", -1);
-  for (const std::wstring& entry : parsed.List("ioCapability")) {
-    try {
-      ioCapabilities.push_back(std::make_shared<IOCapabilityDescriptor>(entry));
-    } catch (const std::exception& e) {
-      LogSkippedEntry(0, "", e, entry);
-    }
-  }
+  detail::ReadEntries(ListText().Entries(text), std::source_location::current(),
+                      [this](const std::wstring& entry) {
+                        ioCapabilities.push_back(std::make_shared<IOCapabilityDescriptor>(entry));
+                      });
 }
 
-const boost::program_options::options_description& IOCapability::GetOptionDescription() {
-  static const text::OptionSet set = [] {
-    text::OptionSet s("I/O Capability Options");
-    s.AddList("ioCapability",
-              "Add I/O Capabilities (see below), surround its options with \"quotes\"");
-    return s;
-  }();
-  return set.Description();
+const detail::ItemListText& IOCapability::ListText() {
+  static const detail::ItemListText list(
+      "IOCapability", "I/O Capability Options", "ioCapability",
+      "Add I/O Capabilities (see below), surround its options with \"quotes\"");
+  return list;
 }
 
 void IOCapability::Encode(ByteWriter& out) const {
   detail::WriteItemList(ioCapabilities, out, "I/O list");
-}
-
-std::wstring IOCapability::ToString() const {
-  return detail::ItemListText(L"IOCapability", "ioCapability", ioCapabilities);
 }
 
 }  // namespace velmora

@@ -12,16 +12,15 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
 #include "data/config/IOCapabilityDescriptor.h"
 #include "data/config/IOConfigurationDescriptor.h"
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/ItemList.h"
 
 namespace velmora {
 
-struct IOConfiguration : SpecificSensorSettings {
+struct IOConfiguration : detail::ItemList<IOConfiguration, IOConfigurationDescriptor> {
   std::vector<std::shared_ptr<IOConfigurationDescriptor>> ioConfigs;
 
   IOConfiguration() = default;
@@ -36,13 +35,14 @@ struct IOConfiguration : SpecificSensorSettings {
   // Writes every non-empty descriptor in list order; throws (writing
   // nothing) when a port's modes need more than one length byte can state.
   void Encode(ByteWriter& out) const override;
-  std::wstring ToString() const override;
   // One line per configured port, "  I/O port <ioID + 1>: <summaries>\n".
   std::wstring ToSimpleString() const;
-  static const boost::program_options::options_description& GetOptionDescription();
+  // The list's name, caption, key and help, stated once (see ItemList.h).
+  static const detail::ItemListText& ListText();
+  const auto& ListItems() const { return ioConfigs; }
 };
 
-struct IOCapability : SpecificSensorSettings {
+struct IOCapability : detail::ItemList<IOCapability, IOCapabilityDescriptor> {
   std::vector<std::shared_ptr<IOCapabilityDescriptor>> ioCapabilities;
 
   IOCapability() = default;
@@ -53,9 +53,8 @@ struct IOCapability : SpecificSensorSettings {
   explicit IOCapability(const std::wstring& text);
 
   void Encode(ByteWriter& out) const override;
-  std::wstring ToString() const override;
-  std::wstring ToSimpleString() const { return {}; }
-  static const boost::program_options::options_description& GetOptionDescription();
+  static const detail::ItemListText& ListText();
+  const auto& ListItems() const { return ioCapabilities; }
 };
 
 }  // namespace velmora

@@ -11,6 +11,19 @@ namespace velmora {
 
 namespace {
 constexpr uint32_t kTriggerDisabled = 0xFFFFFFFF;
+
+// The probe's one key, read by every mode's text and written at its start. A
+// text without it keeps the mode the constructor was given.
+const text::RecordText<IOModeDescriptor>& ProbeText() {
+  using R = IOModeDescriptor;
+  static const text::RecordText<R> f = [] {
+    text::RecordText<R> f("IOModeDescriptor Options");
+    f.Named(L"", "IOModeDescriptor exception: ", -1);
+    f.AddWhenGiven<uint32_t>("modeID", &R::modeID, static_cast<uint32_t>(IOModeID::None), "modeID");
+    return f;
+  }();
+  return f;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -36,27 +49,17 @@ IOModeDescriptor::IOModeDescriptor(const std::wstring& text)
 
 IOModeDescriptor::IOModeDescriptor(const std::wstring& text, IOModeID whenAbsent)
     : modeID(whenAbsent), descrLength(0) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(), "IOModeDescriptor exception: ", -1);
-  if (parsed.Given("modeID")) {
-    modeID = static_cast<IOModeID>(parsed.Get<uint32_t>("modeID"));
-  }
+  ProbeText().Parse(text, *this);
   SetDescrLength(modeID);
 }
 
 const boost::program_options::options_description& IOModeDescriptor::GetOptionDescription() {
-  static const text::OptionSet set = [] {
-    text::OptionSet s("IOModeDescriptor Options");
-    s.Add<uint32_t>("modeID", static_cast<uint32_t>(IOModeID::None), "modeID");
-    return s;
-  }();
-  return set.Description();
+  return ProbeText().Description();
 }
 
 void IOModeDescriptor::Encode(ByteWriter& out) const { out.U8(static_cast<uint8_t>(modeID)); }
 
-std::wstring IOModeDescriptor::ToString() const {
-  return text::TextBuilder().Add("modeID", static_cast<uint32_t>(modeID)).Str();
-}
+std::wstring IOModeDescriptor::ToString() const { return ProbeText().Text(*this); }
 
 std::wstring IOModeDescriptor::ToSimpleString() const { return {}; }
 

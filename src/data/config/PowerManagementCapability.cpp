@@ -9,12 +9,7 @@ namespace velmora {
 // ---------------------------------------------------------------------------
 // Base: the header; its text errors are reported as this constructor's.
 
-PowerManagementCapability::PowerManagementCapability(const std::wstring& text)
-    : PowerManagementCapability(text, PowerManagementDescriptorID::None) {}
-
-PowerManagementCapability::PowerManagementCapability(const std::wstring& text,
-                                                     PowerManagementDescriptorID whenAbsent)
-    : PowerManagementItem(text, whenAbsent, std::source_location::current()) {}
+VM_POWER_FAMILY_TEXT_CONSTRUCTORS(PowerManagementCapability)
 
 // ---------------------------------------------------------------------------
 // Kinds: hardwareID in byte 2 beside the instance, then their fields.

@@ -22,22 +22,7 @@
 
 namespace velmora {
 
-struct PowerManagementCapability : PowerManagementItem<PowerManagementCapability> {
-  static constexpr const char* kName = "PowerManagementCapability";
-  static constexpr const char* kCaption = "PowerManagementCapability Options";
-  static constexpr const char* kErrorPrefix = "PowerManagementCapability exception: ";
-
-  explicit PowerManagementCapability(PowerManagementDescriptorID id) : PowerManagementItem(id) {}
-  // The header, when more than two bytes are given.
-  PowerManagementCapability(const uint8_t* data, unsigned length)
-      : PowerManagementItem(data, length) {}
-  // The header keys of a text; descrID None when absent.
-  explicit PowerManagementCapability(const std::wstring& text);
-
-protected:
-  // Kind text step: descrID from the text, `whenAbsent` without the key.
-  PowerManagementCapability(const std::wstring& text, PowerManagementDescriptorID whenAbsent);
-};
+VM_POWER_FAMILY(PowerManagementCapability);
 
 struct PowerManagementCapabilityUniPolar : PowerManagementCapability {
   VM_ITEM_KIND_MEMBERS(PowerManagementCapabilityUniPolar);

@@ -9,12 +9,7 @@ namespace velmora {
 // ---------------------------------------------------------------------------
 // Base: the header; its text errors are reported as this constructor's.
 
-PowerManagementConfig::PowerManagementConfig(const std::wstring& text)
-    : PowerManagementConfig(text, PowerManagementDescriptorID::None) {}
-
-PowerManagementConfig::PowerManagementConfig(const std::wstring& text,
-                                             PowerManagementDescriptorID whenAbsent)
-    : PowerManagementItem(text, whenAbsent, std::source_location::current()) {}
+VM_POWER_FAMILY_TEXT_CONSTRUCTORS(PowerManagementConfig)
 
 // ---------------------------------------------------------------------------
 // Kinds: their own bits in byte 2 beside the instance, then their fields.

@@ -24,21 +24,7 @@
 
 namespace velmora {
 
-struct PowerManagementConfig : PowerManagementItem<PowerManagementConfig> {
-  static constexpr const char* kName = "PowerManagementConfig";
-  static constexpr const char* kCaption = "PowerManagementConfig Options";
-  static constexpr const char* kErrorPrefix = "PowerManagementConfig exception: ";
-
-  explicit PowerManagementConfig(PowerManagementDescriptorID id) : PowerManagementItem(id) {}
-  // The header, when more than two bytes are given.
-  PowerManagementConfig(const uint8_t* data, unsigned length) : PowerManagementItem(data, length) {}
-  // The header keys of a text; descrID None when absent.
-  explicit PowerManagementConfig(const std::wstring& text);
-
-protected:
-  // Kind text step: descrID from the text, `whenAbsent` without the key.
-  PowerManagementConfig(const std::wstring& text, PowerManagementDescriptorID whenAbsent);
-};
+VM_POWER_FAMILY(PowerManagementConfig);
 
 struct PowerManagementConfigUniPolar : PowerManagementConfig {
   VM_ITEM_KIND_MEMBERS(PowerManagementConfigUniPolar);

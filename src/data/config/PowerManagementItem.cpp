@@ -20,16 +20,6 @@ PowerItemHeader ReadPowerItemHeader(const uint8_t* data, unsigned length, const 
   return h;
 }
 
-PowerItemHeader ReadPowerItemHeader(const text::ParsedText& parsed,
-                                    PowerManagementDescriptorID whenAbsent) {
-  PowerItemHeader h;
-  h.length = static_cast<uint8_t>(parsed.Get<uint32_t>("descrLength"));
-  h.id = parsed.Given("descrID") ? static_cast<uint8_t>(parsed.Get<uint32_t>("descrID"))
-                                 : static_cast<uint8_t>(whenAbsent);
-  h.instance = static_cast<uint8_t>(parsed.Get<uint32_t>("instance"));
-  return h;
-}
-
 void WritePowerItemHeader(ByteWriter& out, unsigned itemLength, uint8_t id, uint8_t instance,
                           const char* owner) {
   if (itemLength > 0xFF) {
@@ -41,37 +31,33 @@ void WritePowerItemHeader(ByteWriter& out, unsigned itemLength, uint8_t id, uint
   out.U8(static_cast<uint8_t>(instance << 5));
 }
 
-void OrPowerKindBits(ByteWriter& out, size_t start, uint8_t bits) {
-  out.PatchU8(start + 2, static_cast<uint8_t>(out.At(start + 2) | bits));
+PowerItemHeaderText::PowerItemHeaderText(const char* caption, const char* errorPrefix)
+    : fields_(std::make_unique<text::RecordText<PowerItemHeader>>(caption)) {
+  using H = PowerItemHeader;
+  fields_->Named(L"", errorPrefix, -1);
+  fields_->Add<uint32_t>("descrLength", &H::length, 0u, "descrLength");
+  fields_->AddWhenGiven<uint32_t>(
+      "descrID", &H::id, static_cast<uint32_t>(PowerManagementDescriptorID::None), "descrID");
+  fields_->Add<uint32_t>("instance", &H::instance, 0u, "instance");
 }
 
-text::OptionSet PowerItemHeaderOptions(const char* caption) {
-  text::OptionSet s(caption);
-  s.Add<uint32_t>("descrLength", 0u, "descrLength");
-  s.Add<uint32_t>("descrID", static_cast<uint32_t>(PowerManagementDescriptorID::None), "descrID");
-  s.Add<uint32_t>("instance", 0u, "instance");
-  return s;
+PowerItemHeaderText::~PowerItemHeaderText() = default;
+
+const boost::program_options::options_description& PowerItemHeaderText::Description() const {
+  return fields_->Description();
 }
 
-std::shared_ptr<const boost::program_options::options_description> PowerItemHeaderDescription(
-    const char* caption) {
-  auto set = std::make_shared<const text::OptionSet>(PowerItemHeaderOptions(caption));
-  return {set, &set->Description()};
+PowerItemHeader PowerItemHeaderText::Read(const std::wstring& text,
+                                          PowerManagementDescriptorID whenAbsent,
+                                          const std::source_location& where) const {
+  PowerItemHeader h;
+  h.id = static_cast<uint8_t>(whenAbsent);
+  fields_->Parse(text, h, where);
+  return h;
 }
 
-PowerItemHeader ReadPowerItemHeader(const std::wstring& text,
-                                    const boost::program_options::options_description& options,
-                                    const char* errorPrefix, PowerManagementDescriptorID whenAbsent,
-                                    const std::source_location& where) {
-  return ReadPowerItemHeader(text::ParseRecord(text, options, errorPrefix, -1, where), whenAbsent);
-}
-
-std::wstring PowerItemHeaderText(unsigned length, uint8_t id, uint8_t instance) {
-  text::TextBuilder b;
-  b.Add("descrLength", length);
-  b.Add("descrID", static_cast<uint32_t>(id));
-  b.Add("instance", static_cast<uint32_t>(instance));
-  return b.Str();
+std::wstring PowerItemHeaderText::Text(const PowerItemHeader& header) const {
+  return fields_->Text(header);
 }
 
 }  // namespace velmora::detail

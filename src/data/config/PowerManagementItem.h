@@ -22,11 +22,6 @@
 
 namespace velmora {
 
-namespace text {
-class OptionSet;
-class ParsedText;
-}  // namespace text
-
 enum class PowerManagementDescriptorID : uint8_t {
   UniPolar = 0,  // unipolar supply output
   BiPolar = 1,   // bipolar supply output
@@ -39,7 +34,7 @@ namespace detail {
 constexpr unsigned kPowerItemHeaderSize = 3;
 
 struct PowerItemHeader {
-  uint8_t length = 0;
+  unsigned length = 0;  // a text's or a kind's length may exceed one byte
   uint8_t id = static_cast<uint8_t>(PowerManagementDescriptorID::None);
   uint8_t instance = 0;
 };
@@ -48,37 +43,33 @@ struct PowerItemHeader {
 // otherwise the defaults (length 0, kind None, instance 0).
 PowerItemHeader ReadPowerItemHeader(const uint8_t* data, unsigned length, const char* owner);
 
-// The header keys of a parsed text; the kind is `whenAbsent` unless the text
-// gives "--descrID".
-PowerItemHeader ReadPowerItemHeader(const text::ParsedText& parsed,
-                                    PowerManagementDescriptorID whenAbsent);
-
 // Writes the header of an item of `itemLength` bytes, the kind's bits 0.
 // Refuses (std::runtime_error naming `owner`) a length that one byte cannot
 // state, before writing anything.
 void WritePowerItemHeader(ByteWriter& out, unsigned itemLength, uint8_t id, uint8_t instance,
                           const char* owner);
 
-// ORs a kind's bits into byte 2 of the header written at `start`.
-void OrPowerKindBits(ByteWriter& out, size_t start, uint8_t bits);
+// The header keys (descrLength, descrID, instance), declared once: a family's
+// option set (named `caption`), the read of its texts (errors logged at -1
+// and thrown with `errorPrefix`) and the header text
+// " --descrLength=<n> --descrID=<n> --instance=<n>". Each family keeps one.
+class PowerItemHeaderText {
+public:
+  PowerItemHeaderText(const char* caption, const char* errorPrefix);
+  ~PowerItemHeaderText();
+  PowerItemHeaderText(const PowerItemHeaderText&) = delete;
+  PowerItemHeaderText& operator=(const PowerItemHeaderText&) = delete;
 
-// An option set named `caption` holding the header keys (descrLength,
-// descrID, instance).
-text::OptionSet PowerItemHeaderOptions(const char* caption);
+  const boost::program_options::options_description& Description() const;
+  // The header keys of `text`; the kind is `whenAbsent` unless the text gives
+  // "--descrID". Errors are logged as coming from `where`.
+  PowerItemHeader Read(const std::wstring& text, PowerManagementDescriptorID whenAbsent,
+                       const std::source_location& where) const;
+  std::wstring Text(const PowerItemHeader& header) const;
 
-// The header keys, " --descrLength=<n> --descrID=<n> --instance=<n>".
-std::wstring PowerItemHeaderText(unsigned length, uint8_t id, uint8_t instance);
-
-// The header keys as an option set named `caption` (each family keeps one).
-std::shared_ptr<const boost::program_options::options_description> PowerItemHeaderDescription(
-    const char* caption);
-
-// Parses `text` with `options` (errors logged at threshold -1 as coming from
-// `where` and thrown with `errorPrefix`) and reads the header.
-PowerItemHeader ReadPowerItemHeader(const std::wstring& text,
-                                    const boost::program_options::options_description& options,
-                                    const char* errorPrefix, PowerManagementDescriptorID whenAbsent,
-                                    const std::source_location& where);
+private:
+  std::unique_ptr<text::RecordText<PowerItemHeader>> fields_;
+};
 
 }  // namespace detail
 
@@ -110,11 +101,10 @@ struct PowerManagementItem {
   }
   // The header keys, without a class name.
   virtual std::wstring ToString() const {
-    return detail::PowerItemHeaderText(GetLength(), static_cast<uint8_t>(descrID), instance);
+    return HeaderText().Text({GetLength(), static_cast<uint8_t>(descrID), instance});
   }
   static const boost::program_options::options_description& GetOptionDescription() {
-    static const auto description = detail::PowerItemHeaderDescription(Family::kCaption);
-    return *description;
+    return HeaderText().Description();
   }
 
 protected:
@@ -126,16 +116,46 @@ protected:
   // The header keys of a text; descrID `whenAbsent` without the key.
   PowerManagementItem(const std::wstring& text, PowerManagementDescriptorID whenAbsent,
                       const std::source_location& where) {
-    Assign(detail::ReadPowerItemHeader(text, GetOptionDescription(), Family::kErrorPrefix,
-                                       whenAbsent, where));
+    Assign(HeaderText().Read(text, whenAbsent, where));
   }
 
 private:
+  static const detail::PowerItemHeaderText& HeaderText() {
+    static const detail::PowerItemHeaderText header(Family::kCaption, Family::kErrorPrefix);
+    return header;
+  }
   void Assign(const detail::PowerItemHeader& h) {
-    descrLength = h.length;
+    descrLength = static_cast<uint8_t>(h.length);
     descrID = static_cast<PowerManagementDescriptorID>(h.id);
     instance = h.instance;
   }
 };
 
 }  // namespace velmora
+
+// Declares a family's base (PowerManagementConfig, PowerManagementCapability):
+// its name in texts and errors, and its constructors. The text constructors
+// are the family's own (VM_POWER_FAMILY_TEXT_CONSTRUCTORS in its .cpp), so a
+// header text error is logged under the family's name.
+#define VM_POWER_FAMILY(Family)                                                             \
+  struct Family : ::velmora::PowerManagementItem<Family> {                                  \
+    static constexpr const char* kName = #Family;                                           \
+    static constexpr const char* kCaption = #Family " Options";                             \
+    static constexpr const char* kErrorPrefix = #Family " exception: ";                     \
+                                                                                            \
+    explicit Family(::velmora::PowerManagementDescriptorID id) : PowerManagementItem(id) {} \
+    /* The header, when more than two bytes are given. */                                   \
+    Family(const uint8_t* data, unsigned length) : PowerManagementItem(data, length) {}     \
+    /* The header keys of a text; descrID None when absent. */                              \
+    explicit Family(const std::wstring& text);                                              \
+                                                                                            \
+  protected:                                                                                \
+    /* Kind text step: descrID from the text, `whenAbsent` without the key. */              \
+    Family(const std::wstring& text, ::velmora::PowerManagementDescriptorID whenAbsent);    \
+  }
+
+#define VM_POWER_FAMILY_TEXT_CONSTRUCTORS(Family)                                             \
+  Family::Family(const std::wstring& text)                                                    \
+      : Family(text, ::velmora::PowerManagementDescriptorID::None) {}                         \
+  Family::Family(const std::wstring& text, ::velmora::PowerManagementDescriptorID whenAbsent) \
+      : PowerManagementItem(text, whenAbsent, std::source_location::current()) {}

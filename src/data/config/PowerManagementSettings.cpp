@@ -1,8 +1,5 @@
 #include "data/config/PowerManagementSettings.h"
 
-#include "data/EntryLog.h"
-#include "data/RecordText.h"
-#include "data/config/ItemList.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -44,25 +41,20 @@ using CapabilityKinds =
     PowerKinds<PowerManagementCapability, PowerManagementCapabilityUniPolar,
                PowerManagementCapabilityBiPolar, PowerManagementCapabilityCharging>;
 
-template <class Kinds>
-using Items = std::vector<std::shared_ptr<typename Kinds::Item>>;
-
 // Reads items from `offset` to `totalLength`. A bad length ends the list with
 // a log line naming `listName`; an unknown kind is stepped over, logged with
 // `unknownKind` when given. Lines are reported at `where`, the constructor.
 template <class Kinds>
 void ReadItems(const std::source_location& where, const uint8_t* data, uint32_t offset,
-               uint32_t totalLength, const char* listName, const char* unknownKind,
-               Items<Kinds>& items) {
+               uint32_t totalLength, const std::string& listName, const char* unknownKind,
+               std::vector<std::shared_ptr<typename Kinds::Item>>& items) {
   while (offset < totalLength) {
     const unsigned remaining = totalLength - offset;
     const typename Kinds::Item header(data + offset, remaining);
     const unsigned length = header.GetLength();
     const auto id = header.GetDescrID();
     if (length == 0 || length > remaining || length < Kinds::MinimumLength(id)) {
-      VM_LOG_AT(where, 0,
-                listName << " invalid length: channelLength=" << length << ", offset=" << offset
-                         << ", totalLength=" << totalLength);
+      detail::LogInvalidLength(where, listName, length, offset, totalLength);
       return;
     }
     if (auto item = Kinds::Make(id, data + offset, length)) {
@@ -79,29 +71,13 @@ void ReadItems(const std::source_location& where, const uint8_t* data, uint32_t 
 // out, blank entries silently. Lines are reported at `where`.
 template <class Kinds>
 void ReadItems(const std::source_location& where, const std::vector<std::wstring>& entries,
-               const char* unknownType, Items<Kinds>& items) {
-  for (const std::wstring& value : entries) {
-    if (utils::splitCommandLine(value, L' ').empty()) {
-      continue;
-    }
-    try {
-      const typename Kinds::Item probe(value);
-      auto item = Kinds::Make(probe.GetDescrID(), value);
-      if (!item) {
-        VM_LOG_AT(where, 0, unknownType << static_cast<unsigned>(probe.GetDescrID()));
-        continue;
-      }
-      items.push_back(std::move(item));
-    } catch (const std::exception& e) {
-      LogSkippedEntry(0, "", e, value, where);
-    }
-  }
-}
-
-text::OptionSet ListOptions(const char* caption, const char* key, const char* help) {
-  text::OptionSet s(caption);
-  s.AddList(key, help);
-  return s;
+               const char* unknownType, std::vector<std::shared_ptr<typename Kinds::Item>>& items) {
+  detail::ReadKindEntries<typename Kinds::Item>(
+      entries, unknownType, where,
+      [](PowerManagementDescriptorID id, const std::wstring& entry) {
+        return Kinds::Make(id, entry);
+      },
+      [&items](auto item) { items.push_back(std::move(item)); });
 }
 
 }  // namespace
@@ -115,31 +91,24 @@ PowerManagementSettings::PowerManagementSettings(const ByteReader& record, uint3
 PowerManagementSettings::PowerManagementSettings(const uint8_t* data, uint32_t offset,
                                                  uint32_t totalLength) {
   ReadItems<ConfigKinds>(std::source_location::current(), data, offset, totalLength,
-                         "PowerManagementSettings", "Unknown configuration descriptorType",
+                         ListText().ClassName(), "Unknown configuration descriptorType",
                          powerConfigs);
 }
 
 PowerManagementSettings::PowerManagementSettings(const std::wstring& text) {
-  auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "PowerManagementSettings exception: ", -1);
-  ReadItems<ConfigKinds>(std::source_location::current(), parsed.List("powerConfig"),
+  ReadItems<ConfigKinds>(std::source_location::current(), ListText().Entries(text),
                          "Unknown configuration type: ", powerConfigs);
 }
 
-const boost::program_options::options_description& PowerManagementSettings::GetOptionDescription() {
-  static const text::OptionSet set =
-      ListOptions("Power Management Settings", "powerConfig",
-                  "Add Power Management Configurations (see below), surround its options with "
-                  "\"quotes\"");
-  return set.Description();
+const detail::ItemListText& PowerManagementSettings::ListText() {
+  static const detail::ItemListText list(
+      "PowerManagementSettings", "Power Management Settings", "powerConfig",
+      "Add Power Management Configurations (see below), surround its options with \"quotes\"");
+  return list;
 }
 
 void PowerManagementSettings::Encode(ByteWriter& out) const {
   detail::WriteItemList(powerConfigs, out, "power management list");
-}
-
-std::wstring PowerManagementSettings::ToString() const {
-  return detail::ItemListText(L"PowerManagementSettings", "powerConfig", powerConfigs);
 }
 
 // ---------------------------------------------------------------------------
@@ -152,31 +121,23 @@ PowerManagementCapabilities::PowerManagementCapabilities(const uint8_t* data, ui
                                                          uint32_t totalLength) {
   // Unknown kinds are passed over without a word.
   ReadItems<CapabilityKinds>(std::source_location::current(), data, offset, totalLength,
-                             "PowerManagementCapabilities", nullptr, powerCapabilities);
+                             ListText().ClassName(), nullptr, powerCapabilities);
 }
 
 PowerManagementCapabilities::PowerManagementCapabilities(const std::wstring& text) {
-  auto parsed = text::ParseRecord(text, GetOptionDescription(),
-                                  "PowerManagementCapabilities exception: ", -1);
-  ReadItems<CapabilityKinds>(std::source_location::current(), parsed.List("powerCapability"),
+  ReadItems<CapabilityKinds>(std::source_location::current(), ListText().Entries(text),
                              "Unknown capability type: ", powerCapabilities);
 }
 
-const boost::program_options::options_description&
-PowerManagementCapabilities::GetOptionDescription() {
-  static const text::OptionSet set =
-      ListOptions("Power Management Capabilities", "powerCapability",
-                  "Add Power Management Capabilities (see below), surround its options with "
-                  "\"quotes\"");
-  return set.Description();
+const detail::ItemListText& PowerManagementCapabilities::ListText() {
+  static const detail::ItemListText list(
+      "PowerManagementCapabilities", "Power Management Capabilities", "powerCapability",
+      "Add Power Management Capabilities (see below), surround its options with \"quotes\"");
+  return list;
 }
 
 void PowerManagementCapabilities::Encode(ByteWriter& out) const {
   detail::WriteItemList(powerCapabilities, out, "power management list");
-}
-
-std::wstring PowerManagementCapabilities::ToString() const {
-  return detail::ItemListText(L"PowerManagementCapabilities", "powerCapability", powerCapabilities);
 }
 
 }  // namespace velmora

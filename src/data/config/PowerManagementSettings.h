@@ -14,16 +14,15 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "data/TextFwd.h"
 
 #include "data/ByteCodec.h"
+#include "data/config/ItemList.h"
 #include "data/config/PowerManagementCapability.h"
 #include "data/config/PowerManagementConfig.h"
-#include "data/config/SensorSpecificSettings.h"
 
 namespace velmora {
 
-struct PowerManagementSettings : SpecificSensorSettings {
+struct PowerManagementSettings : detail::ItemList<PowerManagementSettings, PowerManagementConfig> {
   std::vector<std::shared_ptr<PowerManagementConfig>> powerConfigs;
 
   PowerManagementSettings() = default;
@@ -34,12 +33,13 @@ struct PowerManagementSettings : SpecificSensorSettings {
   // Writes every item in list order; throws (writing nothing) when an item
   // is longer than its one-byte length can state.
   void Encode(ByteWriter& out) const override;
-  std::wstring ToString() const override;
-  std::wstring ToSimpleString() const { return {}; }
-  static const boost::program_options::options_description& GetOptionDescription();
+  // The list's name, caption, key and help, stated once (see ItemList.h).
+  static const detail::ItemListText& ListText();
+  const auto& ListItems() const { return powerConfigs; }
 };
 
-struct PowerManagementCapabilities : SpecificSensorSettings {
+struct PowerManagementCapabilities
+    : detail::ItemList<PowerManagementCapabilities, PowerManagementCapability> {
   std::vector<std::shared_ptr<PowerManagementCapability>> powerCapabilities;
 
   PowerManagementCapabilities() = default;
@@ -48,9 +48,8 @@ struct PowerManagementCapabilities : SpecificSensorSettings {
   explicit PowerManagementCapabilities(const std::wstring& text);
 
   void Encode(ByteWriter& out) const override;
-  std::wstring ToString() const override;
-  std::wstring ToSimpleString() const { return {}; }
-  static const boost::program_options::options_description& GetOptionDescription();
+  static const detail::ItemListText& ListText();
+  const auto& ListItems() const { return powerCapabilities; }
 };
 
 }  // namespace velmora

@@ -1,6 +1,5 @@
 #include "data/config/ZuvoDAQCapabilities.h"
 
-#include "data/RecordText.h"
 #include "data/config/ZuvoDAQItemList.h"
 
 namespace velmora {
@@ -19,18 +18,17 @@ using Kinds =
 
 ZuvoDAQCapabilities::ZuvoDAQCapabilities(const uint8_t* data, unsigned offset, unsigned totalLength,
                                          bool endsInPadding)
-    : ZuvoDAQCapabilities(ByteReader(data, totalLength, "ZuvoDAQCapabilities"), offset,
+    : ZuvoDAQCapabilities(ByteReader(data, totalLength, ListText().ClassName().c_str()), offset,
                           endsInPadding) {}
 
 ZuvoDAQCapabilities::ZuvoDAQCapabilities(const ByteReader& record, unsigned offset,
                                          bool endsInPadding) {
-  zuvo::ReadItems<Kinds>(record, offset, endsInPadding, channelCapabilities, "ZuvoDAQCapabilities");
+  zuvo::ReadItems<Kinds>(record, offset, endsInPadding, channelCapabilities,
+                         ListText().ClassName());
 }
 
 ZuvoDAQCapabilities::ZuvoDAQCapabilities(const std::wstring& text) {
-  const auto parsed =
-      text::ParseRecord(text, GetOptionDescription(), "ZuvoDAQCapabilities exception: ", -1);
-  zuvo::ReadItems<Kinds>(parsed.List("channelCapability"), channelCapabilities,
+  zuvo::ReadItems<Kinds>(ListText().Entries(text), channelCapabilities,
                          "Unknown capability type: ");
 }
 
@@ -38,19 +36,11 @@ void ZuvoDAQCapabilities::Encode(ByteWriter& out) const {
   zuvo::WriteItems(channelCapabilities, out);
 }
 
-std::wstring ZuvoDAQCapabilities::ToString() const {
-  return zuvo::ItemsText(L"ZuvoDAQCapabilities", "channelCapability", channelCapabilities);
-}
-
-const boost::program_options::options_description& ZuvoDAQCapabilities::GetOptionDescription() {
-  static const text::OptionSet options = [] {
-    text::OptionSet o("ZuvoDAQ Channel Capabilities");
-    o.AddList("channelCapability",
-              "Add ZuvoDAQ Channel Capabilities (see below), surround its options with "
-              "\"quotes\"");
-    return o;
-  }();
-  return options.Description();
+const detail::ItemListText& ZuvoDAQCapabilities::ListText() {
+  static const detail::ItemListText list(
+      "ZuvoDAQCapabilities", "ZuvoDAQ Channel Capabilities", "channelCapability",
+      "Add ZuvoDAQ Channel Capabilities (see below), surround its options with \"quotes\"");
+  return list;
 }
 
 }  // namespace velmora

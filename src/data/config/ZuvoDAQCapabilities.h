@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "data/ByteCodec.h"
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/ItemList.h"
 #include "data/config/ZuvoDAQChannelCapability.h"
 
 namespace velmora {
 
-struct ZuvoDAQCapabilities : SpecificSensorSettings {
+struct ZuvoDAQCapabilities : detail::ItemList<ZuvoDAQCapabilities, ZuvoDAQChannelCapability> {
   ZuvoDAQCapabilities() = default;
   // Reads the items from byte `offset` of the carrying record up to its end
   // (`totalLength` bytes from `data`, or the whole of `record`).
@@ -35,9 +35,9 @@ struct ZuvoDAQCapabilities : SpecificSensorSettings {
   // GetBytes (the base's) writes every item in list order from the offset it
   // is given and returns the offset after them.
   void Encode(ByteWriter& out) const override;
-  std::wstring ToString() const override;
-  std::wstring ToSimpleString() const { return L""; }
-  static const boost::program_options::options_description& GetOptionDescription();
+  // The list's name, caption, key and help, stated once (see ItemList.h).
+  static const detail::ItemListText& ListText();
+  const auto& ListItems() const { return channelCapabilities; }
 
   // In ascending kind order; items of one kind keep their arrival order.
   std::vector<std::shared_ptr<ZuvoDAQChannelCapability>> channelCapabilities;

@@ -1,9 +1,9 @@
 #pragma once
-// The shared mechanics of the two data-acquisition item lists
-// (ZuvoDAQSettings and ZuvoDAQCapabilities): reading the items that run to the
-// end of the carrying record, reading the entries of the text form, and the
-// kind order the lists keep. Item is the family's base (ZuvoDAQChannelConfig
-// or ZuvoDAQChannelCapability); each item is built by its kind's own class.
+// The mechanics of the two data-acquisition item lists (ZuvoDAQSettings and
+// ZuvoDAQCapabilities) beyond what every item list shares (ItemList.h):
+// reading the items that run to the end of the carrying record, building the
+// entries of the text form by kind, and the kind order the lists keep. Item is the family's base
+// (ZuvoDAQChannelConfig or ZuvoDAQChannelCapability); each item is built by its kind's own class.
 //
 // Internal to the two lists: include it only from their .cpp files.
 
@@ -15,12 +15,9 @@
 #include <vector>
 
 #include "data/ByteCodec.h"
-#include "data/EntryLog.h"
-#include "data/RecordText.h"
-#include "data/Utils.h"
+#include "data/config/ItemList.h"
 #include "data/config/ZuvoDAQDescriptorID.h"
 #include "data/config/ZuvoDAQItemLayout.h"
-#include "dll/DebugLog.h"
 
 namespace velmora::zuvo {
 
@@ -69,7 +66,7 @@ void InsertOrdered(std::vector<std::shared_ptr<Item>>& list, std::shared_ptr<Ite
 // run of at most three zero bytes at the end is that padding, not items.
 template <class Table, class Item>
 void ReadItems(const ByteReader& record, unsigned offset, bool endsInPadding,
-               std::vector<std::shared_ptr<Item>>& list, const char* listName,
+               std::vector<std::shared_ptr<Item>>& list, const std::string& listName,
                std::source_location where = std::source_location::current()) {
   const size_t totalLength = record.Size();
   if (offset >= totalLength) {
@@ -90,9 +87,7 @@ void ReadItems(const ByteReader& record, unsigned offset, bool endsInPadding,
     const Item probe(r.Current(), static_cast<unsigned>(left));
     const unsigned length = probe.GetLength();
     if (length > left) {
-      VM_LOG_AT(where, 0,
-                listName << " invalid length: channelLength=" << length << ", offset=" << at
-                         << ", totalLength=" << totalLength);
+      detail::LogInvalidLength(where, listName, length, at, totalLength);
       break;
     }
     const ByteReader span = r.Sub(length);
@@ -110,21 +105,12 @@ template <class Table, class Item>
 void ReadItems(const std::vector<std::wstring>& entries, std::vector<std::shared_ptr<Item>>& list,
                const char* unknownKind,
                std::source_location where = std::source_location::current()) {
-  for (const std::wstring& entry : entries) {
-    if (utils::splitCommandLine(entry, L' ').empty()) {
-      continue;
-    }
-    try {
-      const Item probe(entry);
-      if (!IsKnownZuvoDAQKind(probe.GetDescrID())) {
-        VM_LOG_AT(where, 0, unknownKind << static_cast<unsigned>(probe.GetDescrID()));
-        continue;
-      }
-      InsertOrdered(list, Table::FromText(probe.GetDescrID(), entry));
-    } catch (const std::exception& e) {
-      LogSkippedEntry(0, "", e, entry, where);
-    }
-  }
+  detail::ReadKindEntries<Item>(
+      entries, unknownKind, where,
+      [](ZuvoDAQDescriptorID id, const std::wstring& entry) -> std::shared_ptr<Item> {
+        return IsKnownZuvoDAQKind(id) ? Table::FromText(id, entry) : nullptr;
+      },
+      [&list](std::shared_ptr<Item> item) { InsertOrdered(list, std::move(item)); });
 }
 
 // Appends the items in list order. Each item writes into a scratch buffer
@@ -138,17 +124,6 @@ void WriteItems(const std::vector<std::shared_ptr<Item>>& list, ByteWriter& out)
     const unsigned end = item->GetBytes(scratch.data(), 0);
     out.Write(scratch.data(), std::min<size_t>(end, scratch.size()));
   }
-}
-
-// "<ListName> --<key>="<item text>"" for every item in list order.
-template <class Item>
-std::wstring ItemsText(const wchar_t* listName, const char* key,
-                       const std::vector<std::shared_ptr<Item>>& list) {
-  text::TextBuilder b(listName);
-  for (const auto& item : list) {
-    if (item) b.AddNested(key, item->ToString());
-  }
-  return b.Str();
 }
 
 }  // namespace velmora::zuvo

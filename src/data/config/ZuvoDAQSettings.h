@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "data/ByteCodec.h"
-#include "data/config/SensorSpecificSettings.h"
+#include "data/config/ItemList.h"
 #include "data/config/ZuvoDAQChannelConfig.h"
 
 namespace velmora {
 
-struct ZuvoDAQSettings : SpecificSensorSettings {
+struct ZuvoDAQSettings : detail::ItemList<ZuvoDAQSettings, ZuvoDAQChannelConfig> {
   ZuvoDAQSettings() = default;
   // Reads the items from byte `offset` of the carrying record up to its end
   // (`totalLength` bytes from `data`, or the whole of `record`).
@@ -36,10 +36,9 @@ struct ZuvoDAQSettings : SpecificSensorSettings {
   // GetBytes (the base's) writes every item in list order from the offset it
   // is given and returns the offset after them.
   void Encode(ByteWriter& out) const override;
-  std::wstring ToString() const override;
-  // The single-axis summary adds nothing for these settings.
-  std::wstring ToSimpleString() const { return L""; }
-  static const boost::program_options::options_description& GetOptionDescription();
+  // The list's name, caption, key and help, stated once (see ItemList.h).
+  static const detail::ItemListText& ListText();
+  const auto& ListItems() const { return channelConfigs; }
 
   // In ascending kind order; items of one kind keep their arrival order.
   std::vector<std::shared_ptr<ZuvoDAQChannelConfig>> channelConfigs;
