@@ -26,7 +26,7 @@ void PieceProgress::AddEntry(uint32_t node, uint32_t sn, bool missing) {
 bool PieceProgress::UpdatePercent(uint32_t node) {
   const auto counted = count.find(node);
   if (counted == count.end()) return false;
-  int value = 100;  // no frames of this node in range: nothing to recover
+  int value = 100;  // counted but never seen: nothing of it can be missing
   if (counted->second != 0) {
     const auto left = remaining.find(node);
     const double missing = left == remaining.end() ? 0.0 : static_cast<double>(left->second.size());

@@ -13,8 +13,8 @@ uint32_t SpecificSensorSettings::GetBytes(uint8_t* record, uint32_t offset) cons
 }
 
 void SpecificSensorSettings::EncodeInRecord(ByteWriter& out, size_t recordStart) const {
-  // The mode goes in before the extra bytes, so an extra field the writer
-  // refuses still leaves the header's mode in place.
+  // The header's mode value is placed first: a payload byte the writer
+  // refuses still leaves it set.
   if (const std::optional<uint32_t> mode = ModeBits()) {
     out.OrU8(recordStart + 5, static_cast<uint8_t>((*mode & 1) << 7));
     out.OrU8(recordStart + 6, static_cast<uint8_t>(*mode >> 1));

@@ -31,15 +31,16 @@ public:
   // the mode bits, writes the extra bytes at `offset` and returns the offset
   // after them.
   virtual uint32_t GetBytes(uint8_t* record, uint32_t offset) const;
-  // Writes the extra bytes at the writer's position (nothing of the record
-  // around them).
+  // Writes the payload's own bytes at the writer's position, and nothing of
+  // the record that holds them.
   virtual void Encode(ByteWriter& out) const = 0;
-  // The mode this kind stores in its record's mode bytes; none for a kind
-  // that leaves them to the record.
+  // The mode value this kind keeps in its record's header; none for a kind
+  // that leaves the header to the record.
   virtual std::optional<uint32_t> ModeBits() const { return std::nullopt; }
-  // Mode bits, then extra bytes, for the carrying record: `out` holds
-  // the record from `recordStart` up to its position. Only the record knows
-  // where it starts, as the header in front of the payload varies in size.
+  // The header's mode value, then the payload's own bytes, for the record
+  // that holds this payload: `out` holds that record from `recordStart` up to
+  // its position. Only the record knows where it starts, since its header
+  // length varies.
   void EncodeInRecord(ByteWriter& out, size_t recordStart) const;
   virtual std::wstring ToString() const = 0;
 

@@ -137,10 +137,10 @@ TEST(SpecificSettings, CopiesOfARecordShareThePayload) {
   EXPECT_EQ(std::static_pointer_cast<GyroSpecificSettings>(p)->gSensorMode, 4u);
 }
 
-// Two records in one writer: the second one's mode bits go into its own
-// mode bytes, counted from where it starts; the first record is untouched and
-// the extra bytes follow the writer's position.
-TEST(SpecificSettings, ModeBitsLandInTheCarryingRecord) {
+// Two records in one writer: the second one's mode value goes into its own
+// header, counted from where that record starts; the first record stays as it
+// was and the payload's bytes follow at the writer's position.
+TEST(SpecificSettings, ModeValueGoesIntoTheHeaderOfItsOwnRecord) {
   AccelSpecificSettings wom;
   wom.aSensorMode = 3;
   wom.aWomMode = 1;
@@ -155,7 +155,7 @@ TEST(SpecificSettings, ModeBitsLandInTheCarryingRecord) {
     std::vector<uint8_t> extra;
   };
   const Row rows[] = {
-      {"accel wake-on-motion", wom, 0x80, 0x01, {0x01, 0x01, 0x02}},
+      {"accelerometer, wom mode 3", wom, 0x80, 0x01, {0x01, 0x01, 0x02}},
       {"gyro defaults", plainGyro, 0x00, 0x00, {}},
       {"gyro uncompensated", uncompensated, 0x00, 0x04, {}},
   };
@@ -175,9 +175,9 @@ TEST(SpecificSettings, ModeBitsLandInTheCarryingRecord) {
   }
 }
 
-// A kind with mode bits needs its record's header written up to the mode
-// bytes; a kind without any (temperature) never touches them.
-TEST(SpecificSettings, OnlyKindsWithModeBitsReachIntoTheHeader) {
+// A kind with a mode value needs its record's header written that far; a
+// kind without one (temperature) leaves the header alone.
+TEST(SpecificSettings, OnlyKindsWithAModeValueTouchTheHeader) {
   std::vector<uint8_t> shortRecord;
   ByteWriter w(shortRecord, "test");
   w.Zeros(3);
