@@ -33,14 +33,14 @@ constexpr int kMaxIterations = 100;
 constexpr double kConverged = 1e-12;
 constexpr size_t kFilterWindow = 10;
 
-struct Registry {
+struct CalibrationRegistry {
   std::mutex mutex;
   std::map<std::wstring, std::shared_ptr<Calibrate>> calibrations;  // mutex
   std::shared_ptr<CalibrationLogSource> source;                     // mutex
 };
 
-Registry& TheRegistry() {
-  static Registry registry;
+CalibrationRegistry& TheRegistry() {
+  static CalibrationRegistry registry;
   return registry;
 }
 
@@ -53,7 +53,7 @@ std::wstring Text(const V& value) {
 }
 
 std::shared_ptr<CalibrationLogSource> InstalledSource() {
-  Registry& registry = TheRegistry();
+  CalibrationRegistry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   return registry.source;
 }
@@ -116,7 +116,7 @@ bool AllRowsEqual(const CalibrationMatrix& data) {
 
 std::shared_ptr<Calibrate> Calibrate::Update(const CalibrationSettings& settings) {
   VM_LOG(1, "Calibrate::Update new settings=" << settings.ToString());
-  Registry& registry = TheRegistry();
+  CalibrationRegistry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   try {
     const auto it = registry.calibrations.find(settings.logfile);
@@ -145,7 +145,7 @@ std::shared_ptr<Calibrate> Calibrate::Update(const CalibrationSettings& settings
 }
 
 std::shared_ptr<Calibrate> Calibrate::Find(const std::wstring& file) {
-  Registry& registry = TheRegistry();
+  CalibrationRegistry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   const auto it = registry.calibrations.find(file);
   return it == registry.calibrations.end() ? nullptr : it->second;
@@ -153,7 +153,7 @@ std::shared_ptr<Calibrate> Calibrate::Find(const std::wstring& file) {
 
 bool Calibrate::Remove(const std::wstring& file) {
   std::shared_ptr<Calibrate> removed;  // released after the lock
-  Registry& registry = TheRegistry();
+  CalibrationRegistry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   const auto it = registry.calibrations.find(file);
   if (it == registry.calibrations.end()) return false;
@@ -164,14 +164,14 @@ bool Calibrate::Remove(const std::wstring& file) {
 
 void Calibrate::RemoveAll() {
   std::map<std::wstring, std::shared_ptr<Calibrate>> removed;
-  Registry& registry = TheRegistry();
+  CalibrationRegistry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   removed.swap(registry.calibrations);
 }
 
 std::shared_ptr<CalibrationLogSource> Calibrate::SetLogSource(
     std::shared_ptr<CalibrationLogSource> source) {
-  Registry& registry = TheRegistry();
+  CalibrationRegistry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   std::swap(registry.source, source);
   return source;

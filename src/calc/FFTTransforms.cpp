@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <type_traits>
 #include <vector>
 
@@ -15,8 +16,6 @@ namespace {
 // compiler's size heuristics say: a call per butterfly would cost more than
 // the butterfly.
 #define VM_FFT_INLINE inline __attribute__((always_inline))
-
-constexpr double kPi = 3.141592653589793;
 
 // sin(x) for 0 <= x <= pi by its Taylor series, evaluated by the compiler so
 // that each block size carries its recurrence constants as literals.
@@ -38,9 +37,9 @@ constexpr double ConstSin(double x) {
 template <unsigned L>
 std::vector<double> RecurrenceTwiddles() {
   constexpr unsigned long M = 1UL << L;
-  constexpr double s = ConstSin(kPi / static_cast<double>(M));
+  constexpr double s = ConstSin(std::numbers::pi / static_cast<double>(M));
   constexpr double wpr = -2 * s * s;
-  constexpr double wpi = -ConstSin(2 * kPi / static_cast<double>(M));
+  constexpr double wpi = -ConstSin(2 * std::numbers::pi / static_cast<double>(M));
   std::vector<double> t(M);
   double wr = 1;
   double wi = 0;

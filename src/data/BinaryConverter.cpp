@@ -54,7 +54,7 @@ struct ConverterRegistry {
   RetiredWorkers retired;
 };
 
-ConverterRegistry& registry() {
+ConverterRegistry& converterRegistry() {
   static ConverterRegistry r;
   return r;
 }
@@ -150,7 +150,7 @@ std::wstring skippedText(uint64_t skipped) {
 bool BinaryConverter::Find(const std::wstring& name) { return FindConverter(name) != nullptr; }
 
 std::shared_ptr<BinaryConverter> BinaryConverter::FindConverter(const std::wstring& name) {
-  auto& r = registry();
+  auto& r = converterRegistry();
   const std::unique_lock<std::mutex> lock = lockUnlessTearingDown(r, r.registryLock);
   if (!lock.owns_lock()) return nullptr;
   const auto it = r.converters.find(name);
@@ -158,7 +158,7 @@ std::shared_ptr<BinaryConverter> BinaryConverter::FindConverter(const std::wstri
 }
 
 std::shared_ptr<BinaryConverter> BinaryConverter::GetConverter(const std::wstring& name) {
-  auto& r = registry();
+  auto& r = converterRegistry();
   r.retired.JoinFinished();
   std::lock_guard<std::mutex> lock(r.registryLock);
   auto& entry = r.converters[name];
@@ -167,7 +167,7 @@ std::shared_ptr<BinaryConverter> BinaryConverter::GetConverter(const std::wstrin
 }
 
 void BinaryConverter::RemoveAll() {
-  auto& r = registry();
+  auto& r = converterRegistry();
   {
     std::lock_guard<std::mutex> teardown(r.teardownLock);
     r.tearingDown.store(true);
@@ -259,11 +259,11 @@ void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
   if (handle.get_id() != boost::thread::id()) {
     if (wait && handle.joinable()) handle.join();
     VM_LOG(0, "Thread destruction");
-    registry().retired.Add(std::move(handle));
+    converterRegistry().retired.Add(std::move(handle));
   }
   if (unregister) {
     std::shared_ptr<BinaryConverter> entry;  // may be the last reference to this
-    auto& r = registry();
+    auto& r = converterRegistry();
     {
       std::lock_guard<std::mutex> lock(r.registryLock);
       const auto it = r.converters.find(name);
@@ -413,7 +413,7 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
   if (!stopped) {
     // Not while a RemoveAll holds the teardown lock (it waits for this
     // worker); another worker ending at the same time holds it only briefly.
-    auto& r = registry();
+    auto& r = converterRegistry();
     const std::unique_lock<std::mutex> teardown = lockUnlessTearingDown(r, r.teardownLock);
     // May destroy this converter: nothing of it is touched afterwards.
     if (teardown.owns_lock()) StopConvertFile(false, true);

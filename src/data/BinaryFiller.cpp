@@ -8,8 +8,6 @@
 
 #include "data/BinaryFiller.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -75,7 +73,7 @@ private:
   std::vector<Entry> threads_;
 };
 
-struct Registry {
+struct FillRegistry {
   std::shared_timed_mutex fillersMutex;
   std::map<std::wstring, std::shared_ptr<BinaryFiller>> fillers;
   std::map<std::wstring, std::map<uint32_t, DeviceInfo>> keptNodeInfo;
@@ -92,8 +90,8 @@ struct Registry {
   // Declared last: at exit the threads are joined before the rest goes.
   RetiredThreads retired;
 
-  static Registry& Get() {
-    static Registry r;
+  static FillRegistry& Get() {
+    static FillRegistry r;
     return r;
   }
 };
@@ -124,13 +122,6 @@ private:
   FlashWakeup* previous_;
 };
 
-void nameThread(const std::wstring& name) {
-  utils::setThreadName(0, name);
-  // The kernel keeps 15 characters.
-  const std::string shortName = utils::wstr2str(name).substr(0, 15);
-  pthread_setname_np(pthread_self(), shortName.c_str());
-}
-
 // Runs one step of a thread's body; an exception ends the step, not the
 // process, and is logged.
 void guarded(const char* what, const std::function<void()>& step) {
@@ -147,7 +138,7 @@ void guarded(const char* what, const std::function<void()>& step) {
 
 void fill::RunThreadBody(const std::wstring& name, FlashWakeup& wake,
                          const std::function<void()>& body) {
-  nameThread(name);
+  utils::nameThisThread(name);
   WakeScope scope(wake);
   guarded(utils::wstr2str(name).c_str(), body);
 }
@@ -156,32 +147,33 @@ void fill::RunThreadBody(const std::wstring& name, FlashWakeup& wake,
 
 void BinaryFiller::SetRequestRetries(uint32_t retries) {
   if (retries == 0) return;  // 0 would mean no request pass at all
-  Registry::Get().requestRetries.store(static_cast<int>(std::min<uint32_t>(retries, INT32_MAX)));
+  FillRegistry::Get().requestRetries.store(
+      static_cast<int>(std::min<uint32_t>(retries, INT32_MAX)));
 }
-void BinaryFiller::SetBackup(bool backup) { Registry::Get().backup.store(backup); }
+void BinaryFiller::SetBackup(bool backup) { FillRegistry::Get().backup.store(backup); }
 void BinaryFiller::SetSlots(uint32_t slots) {
-  Registry::Get().slots.store(static_cast<uint8_t>(slots & 0xFF));
+  FillRegistry::Get().slots.store(static_cast<uint8_t>(slots & 0xFF));
 }
 void BinaryFiller::SetMaxFlashDiff(uint32_t seconds) {
-  Registry::Get().maxFlashDiff.store(static_cast<int>(std::min<uint32_t>(seconds, INT32_MAX)));
+  FillRegistry::Get().maxFlashDiff.store(static_cast<int>(std::min<uint32_t>(seconds, INT32_MAX)));
 }
-int BinaryFiller::GetRequestRetries() { return Registry::Get().requestRetries.load(); }
-bool BinaryFiller::GetBackup() { return Registry::Get().backup.load(); }
-uint8_t BinaryFiller::GetSlots() { return Registry::Get().slots.load(); }
-int BinaryFiller::GetMaxFlashDiff() { return Registry::Get().maxFlashDiff.load(); }
+int BinaryFiller::GetRequestRetries() { return FillRegistry::Get().requestRetries.load(); }
+bool BinaryFiller::GetBackup() { return FillRegistry::Get().backup.load(); }
+uint8_t BinaryFiller::GetSlots() { return FillRegistry::Get().slots.load(); }
+int BinaryFiller::GetMaxFlashDiff() { return FillRegistry::Get().maxFlashDiff.load(); }
 
 void BinaryFiller::SetPhases(std::shared_ptr<FillPhases> phases) {
-  Registry& r = Registry::Get();
+  FillRegistry& r = FillRegistry::Get();
   std::lock_guard<std::mutex> lock(r.phasesMutex);
   r.phases = std::move(phases);
 }
 
-bool BinaryFiller::IsRemovingAll() { return Registry::Get().removingAll.load(); }
+bool BinaryFiller::IsRemovingAll() { return FillRegistry::Get().removingAll.load(); }
 
 // ---- registry ----
 
 bool BinaryFiller::Start(const std::wstring& fileName, const std::wstring& port) {
-  Registry& r = Registry::Get();
+  FillRegistry& r = FillRegistry::Get();
   r.retired.JoinFinished();
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   if (r.fillers.count(fileName) != 0) return false;
@@ -194,7 +186,7 @@ bool BinaryFiller::Start(const std::wstring& fileName, const std::wstring& port)
 }
 
 void BinaryFiller::Stop(const std::wstring& fileName) {
-  Registry& r = Registry::Get();
+  FillRegistry& r = FillRegistry::Get();
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   const auto it = r.fillers.find(fileName);
   if (it != r.fillers.end()) it->second->StopFillFile(0);
@@ -202,20 +194,20 @@ void BinaryFiller::Stop(const std::wstring& fileName) {
 }
 
 bool BinaryFiller::IsActive(const std::wstring& fileName) {
-  Registry& r = Registry::Get();
+  FillRegistry& r = FillRegistry::Get();
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   const auto it = r.fillers.find(fileName);
   return it != r.fillers.end() && it->second->worker != nullptr;
 }
 
 bool BinaryFiller::Find(const std::wstring& fileName) {
-  Registry& r = Registry::Get();
+  FillRegistry& r = FillRegistry::Get();
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   return r.fillers.count(fileName) != 0 || r.keptNodeInfo.count(fileName) != 0;
 }
 
 DeviceInfo BinaryFiller::GetDeviceInfo(const std::wstring& fileName, uint32_t node) {
-  Registry& r = Registry::Get();
+  FillRegistry& r = FillRegistry::Get();
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   const auto job = r.fillers.find(fileName);
   // Finish releases the transformer under this lock, so it cannot go while
@@ -236,7 +228,7 @@ DeviceInfo BinaryFiller::GetDeviceInfo(const std::wstring& fileName, uint32_t no
 // request thread may ask GetDeviceInfo of a port that has gone, which reaches
 // Find. Waiting for them under the lock would deadlock.
 void BinaryFiller::RemoveAll() {
-  Registry& r = Registry::Get();
+  FillRegistry& r = FillRegistry::Get();
   r.removingAll.store(true);
   std::map<std::wstring, std::shared_ptr<BinaryFiller>> taken;
   {
@@ -255,7 +247,7 @@ void BinaryFiller::RemoveAll() {
 BinaryFiller::BinaryFiller(const std::wstring& fileName_, const std::wstring& port_)
     : fileName(fileName_), port(port_), access(FillNodeAccess::Get()), clock(FlashClock::Get()) {
   {
-    Registry& r = Registry::Get();
+    FillRegistry& r = FillRegistry::Get();
     std::lock_guard<std::mutex> lock(r.phasesMutex);
     phases = r.phases ? r.phases : std::make_shared<OwnPhases>();
   }
@@ -290,7 +282,7 @@ BinaryFiller::~BinaryFiller() {
   if (worker && worker->joinable()) {
     if (worker->get_id() == std::this_thread::get_id()) {
       // The worker drops the last reference to its own job.
-      Registry::Get().retired.Add(std::move(worker), workerEnded);
+      FillRegistry::Get().retired.Add(std::move(worker), workerEnded);
     } else {
       worker->join();
     }
@@ -318,7 +310,7 @@ bool BinaryFiller::WakeNode(uint32_t node) {
 
 bool BinaryFiller::ForEachJobShared(const std::function<bool(BinaryFiller&)>& visit,
                                     int64_t waitMs) {
-  Registry& r = Registry::Get();
+  FillRegistry& r = FillRegistry::Get();
   std::shared_lock<std::shared_timed_mutex> lock(r.fillersMutex, std::defer_lock);
   if (!lock.try_lock_for(std::chrono::milliseconds(waitMs))) return false;
   for (auto& [name, job] : r.fillers) {
@@ -360,7 +352,7 @@ void BinaryFiller::StopFillFile(int kind) {
   VM_LOG(0, "Thread destruction");
   // After a user stop the worker runs on through its remaining steps; it
   // is joined later from the retired list.
-  Registry::Get().retired.Add(std::move(worker), workerEnded);
+  FillRegistry::Get().retired.Add(std::move(worker), workerEnded);
   worker.reset();
 }
 
@@ -512,7 +504,7 @@ void BinaryFiller::Finish() {
       infos[node] = transformer->getDeviceInfo(node);
     }
   }
-  Registry& r = Registry::Get();
+  FillRegistry& r = FillRegistry::Get();
   {
     std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
     auto& kept = r.keptNodeInfo[fileName];

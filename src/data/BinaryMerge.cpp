@@ -37,7 +37,7 @@ struct MergeRegistry {
   RetiredWorkers retired;
 };
 
-MergeRegistry& registry() {
+MergeRegistry& mergeRegistry() {
   static MergeRegistry r;
   return r;
 }
@@ -88,7 +88,7 @@ bool BinaryMerge::Start(const LogWriterSettings& settings, const std::vector<std
       settings.fileSettings.GetLogFileTypeUsed() != LogFileType::VMLog) {
     return false;
   }
-  auto& r = registry();
+  auto& r = mergeRegistry();
   r.retired.JoinFinished();
   std::lock_guard<std::mutex> lock(r.registryLock);
   if (r.merges.count(settings.fileSettings.logfile) != 0) return false;
@@ -99,7 +99,7 @@ bool BinaryMerge::Start(const LogWriterSettings& settings, const std::vector<std
 }
 
 void BinaryMerge::Stop(const std::wstring& name) {
-  auto& r = registry();
+  auto& r = mergeRegistry();
   std::lock_guard<std::mutex> teardown(r.teardownLock);
   std::lock_guard<std::mutex> lock(r.registryLock);
   const auto it = r.merges.find(name);
@@ -109,13 +109,13 @@ void BinaryMerge::Stop(const std::wstring& name) {
 }
 
 bool BinaryMerge::IsActive(const std::wstring& name) {
-  auto& r = registry();
+  auto& r = mergeRegistry();
   std::lock_guard<std::mutex> lock(r.registryLock);
   return r.merges.count(name) != 0;
 }
 
 void BinaryMerge::RemoveAll() {
-  auto& r = registry();
+  auto& r = mergeRegistry();
   {
     std::lock_guard<std::mutex> teardown(r.teardownLock);
     std::lock_guard<std::mutex> lock(r.registryLock);
@@ -162,7 +162,7 @@ void BinaryMerge::StopMerge(bool wait) {
   const bool self = thread.get_id() == boost::this_thread::get_id();
   if (wait && !self && thread.joinable()) thread.join();
   VM_LOG(0, "Thread destruction");
-  registry().retired.Add(std::move(thread));
+  mergeRegistry().retired.Add(std::move(thread));
 }
 
 int32_t BinaryMerge::GetFileWithFrameCounterIndex() {
@@ -424,7 +424,7 @@ void BinaryMerge::StartMerge() {
   const std::wstring name = fileName;
   const bool stopped = stop.load();
   if (!stopped) {
-    auto& r = registry();
+    auto& r = mergeRegistry();
     std::unique_lock<std::mutex> teardown(r.teardownLock, std::try_to_lock);
     if (teardown.owns_lock()) {
       StopMerge(false);

@@ -147,7 +147,7 @@ std::vector<uint8_t> fromHex(const std::wstring& input) {
   return out;
 }
 
-std::wstring toHexString(std::vector<uint8_t> bytes, size_t n) {
+std::wstring toHexString(std::span<const uint8_t> bytes, size_t n) {
   if (n == 0 || n > bytes.size()) {
     n = bytes.size();
   }

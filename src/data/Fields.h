@@ -4,6 +4,7 @@
 // caller; record codecs use the bounded ByteReader/ByteWriter instead.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,6 @@ std::vector<uint8_t> fromHex(const std::wstring& text);
 
 // "[0,n) " followed by the first n bytes as upper-case hex, a blank after
 // every fourth byte. n = 0 or n > size shows all bytes.
-std::wstring toHexString(std::vector<uint8_t> bytes, size_t n);
+std::wstring toHexString(std::span<const uint8_t> bytes, size_t n);
 
 }  // namespace velmora::utils

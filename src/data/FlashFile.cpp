@@ -33,7 +33,7 @@ constexpr uint8_t kConfig = 4;
 constexpr uint8_t kNodeDataFrames = 5;
 
 // Configuration containers of the native log carry a 7-byte head.
-constexpr uint32_t kConfigFirstLen = 7;
+constexpr uint32_t kFlashConfigFirstLen = 7;
 constexpr uint32_t kNoNode = 0xFFFF;
 constexpr uint8_t kGyroBiasBlocks = 3;
 // A bias block: its 2-byte length and the 8-byte head of its content.
@@ -191,7 +191,7 @@ uint64_t FlashFile::ParseConfig(std::span<const uint8_t> record, uint64_t p,
                                                                         << ", size=" << size);
       return b;
     }
-    config = std::make_shared<VelmoraConfig>(record.data() + b, c, kConfigFirstLen);
+    config = std::make_shared<VelmoraConfig>(record.data() + b, c, kFlashConfigFirstLen);
     o = b + c;
   } else {
     if (size - b < 4) {
@@ -207,8 +207,8 @@ uint64_t FlashFile::ParseConfig(std::span<const uint8_t> record, uint64_t p,
     }
     // The low byte of the long length stands in place of the container's
     // own length byte.
-    config = std::make_shared<VelmoraConfig>(record.data() + b + 3,
-                                             static_cast<uint32_t>(length + 1), kConfigFirstLen);
+    config = std::make_shared<VelmoraConfig>(
+        record.data() + b + 3, static_cast<uint32_t>(length + 1), kFlashConfigFirstLen);
     o = b + 4 + length;
     if (o < size) {
       version = record[o];

@@ -34,8 +34,6 @@ constexpr uint32_t kVersion0After = 3;
 constexpr double kCommandWaitMs = 500.0;
 constexpr double kCommandWaitSteps = 3.0;
 constexpr int64_t kClockToleranceSeconds = 30;
-constexpr uint8_t kGpsSensorID = 2;
-constexpr uint32_t kUnknownGpsType = 255;
 
 constexpr Item kItems[] = {Item::Version,      Item::SerialNr,    Item::SetRTC, Item::GetRTC,
                            Item::LoggingState, Item::FlashStatus, Item::Status};
@@ -424,11 +422,11 @@ void NodeValidator::ReceivedConfig(uint32_t node, const VelmoraConfig& config) {
   // A GPS receiver that does not know its type yet answers before it has
   // searched: take nothing as known and wait longer for the next answer.
   bool gpsUnknown = false;
-  if (config.HasConfig(ConfigType::OtherAxisConfig, kGpsSensorID,
+  if (config.HasConfig(ConfigType::OtherAxisConfig, GPSConfiguration::kSensorID,
                        AxisConfigDescriptorType::Configuration)) {
     const auto gps = std::dynamic_pointer_cast<GPSConfiguration>(
-        config.GetOtherAxisConfig(kGpsSensorID).specificSensorSettings);
-    gpsUnknown = gps && gps->gpsType == kUnknownGpsType;
+        config.GetOtherAxisConfig(GPSConfiguration::kSensorID).specificSensorSettings);
+    gpsUnknown = gps && gps->gpsType == GPSConfiguration::kUnknownType;
   }
   for (uint32_t t = 0; t < kConfigTypeCount; ++t) {
     if (!config.HasConfig(typeAt(t), -1, AxisConfigDescriptorType::Configuration)) {

@@ -43,8 +43,6 @@ struct CustomChannelRegistry {
 
 constexpr int32_t kAllChannels = -1;
 constexpr int32_t kLastChannel = 255;
-constexpr uint8_t kGpsSensorID = 2;
-constexpr uint32_t kUnknownGpsType = 255;
 constexpr int16_t kMaxElevationMask = 10;
 constexpr uint32_t kLoggingType5 = 5;
 
@@ -116,7 +114,7 @@ void updateGps(VelmoraConfig& update, const VelmoraConfig& stored, uint16_t newR
   for (const auto& descriptor : block->axisConfigs) {
     const auto* axis = dynamic_cast<const OtherAxisConfig*>(descriptor.get());
     if (axis == nullptr || axis->GetDescriptorType() != AxisConfigDescriptorType::Configuration ||
-        axis->GetSensorID() != kGpsSensorID) {
+        axis->GetSensorID() != GPSConfiguration::kSensorID) {
       continue;
     }
     const auto* gps = dynamic_cast<const GPSConfiguration*>(axis->specificSensorSettings.get());
@@ -141,7 +139,7 @@ void updateGps(VelmoraConfig& update, const VelmoraConfig& stored, uint16_t newR
       settings->powerMask = limit;
       changed = true;
     }
-    if (changed && settings->gpsType != kUnknownGpsType) {
+    if (changed && settings->gpsType != GPSConfiguration::kUnknownType) {
       auto changedAxis = std::make_shared<OtherAxisConfig>(*axis);
       changedAxis->specificSensorSettings = settings;
       copy->axisConfigs.push_back(changedAxis);

@@ -22,7 +22,6 @@ namespace velmora {
 
 namespace {
 
-constexpr uint8_t kGpsSensorID = 2;
 constexpr int32_t kCompassOverflow = 32767;  // a compass axis out of range
 
 // Faults of a node's configuration that are logged once per configuration.
@@ -266,7 +265,7 @@ void TransformSample::setADC2(uint32_t node, std::span<const double> values, Sam
 
 void TransformSample::setOther(uint32_t node, ByteReader block, Sample& sample,
                                const Channel& channel) {
-  if (channel.sensorID != kGpsSensorID) {
+  if (channel.sensorID != GPSConfiguration::kSensorID) {
     VM_LOG(3, "unknown sensorID");
     return;
   }
@@ -277,7 +276,7 @@ void TransformSample::setOther(uint32_t node, ByteReader block, Sample& sample,
     return;
   }
   const VelmoraConfig& config = *stored->second;
-  if (!config.HasConfig(ConfigType::OtherAxisConfig, kGpsSensorID)) {
+  if (!config.HasConfig(ConfigType::OtherAxisConfig, GPSConfiguration::kSensorID)) {
     // Other-axis records, but none for the GPS receiver: the set's lookup
     // would throw and abandon the rest of every message of the node.
     if (firstConfigFault(node, NoGpsRecordFault)) {
@@ -287,7 +286,7 @@ void TransformSample::setOther(uint32_t node, ByteReader block, Sample& sample,
     return;
   }
   const auto* gps = dynamic_cast<const GPSConfiguration*>(
-      config.GetOtherAxisConfig(kGpsSensorID).specificSensorSettings.get());
+      config.GetOtherAxisConfig(GPSConfiguration::kSensorID).specificSensorSettings.get());
   if (gps == nullptr || block.AtEnd()) {
     return;
   }

@@ -28,7 +28,7 @@ constexpr int32_t kChargingBit = 1 << 9;
 constexpr int32_t kChargerCurveBit = 1 << 2;  // selects the charger's curve
 constexpr int32_t kChargerStateBits = 0xFF;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
@@ -53,7 +53,7 @@ double TransformSample::batteryPercentageV(const BatteryState& state) {
   if (!charging) {
     if (std::isnan(i)) return mapRange(v, 3.55, 4.18, 0, 99);
     // On power and not charging: the charge has not changed.
-    if (i == 0) return state.history.empty() ? kNaN : state.history.back();
+    if (i == 0) return state.history.empty() ? kNoValue : state.history.back();
   }
   if ((flags & kChargerCurveBit) != 0) {
     if (charging) {

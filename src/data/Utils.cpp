@@ -13,6 +13,9 @@
 #include <locale>
 #include <sstream>
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include "dll/DebugLog.h"
 
 namespace velmora::utils {
@@ -314,5 +317,11 @@ std::wstring decode64(const std::string& base64) {
 bool useInterrupts() { return g_useInterrupts.load(); }
 void setUseInterrupts(bool use) { g_useInterrupts.store(use); }
 void setThreadName(uint32_t, const std::wstring&) {}
+
+void nameThisThread(const std::wstring& name) {
+  const std::string shortName = wstr2str(name).substr(0, 15);
+  pthread_setname_np(pthread_self(), shortName.c_str());
+  setThreadName(static_cast<uint32_t>(gettid()), name);
+}
 
 }  // namespace velmora::utils

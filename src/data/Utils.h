@@ -48,5 +48,8 @@ std::wstring decode64(const std::string& base64);  // throws on characters outsi
 bool useInterrupts();
 void setUseInterrupts(bool use);
 void setThreadName(uint32_t threadId, const std::wstring& name);
+// Names the calling thread for debuggers and `ps` (the kernel keeps 15
+// characters) and hands its numeric ID and full name to setThreadName.
+void nameThisThread(const std::wstring& name);
 
 }  // namespace velmora::utils

@@ -33,7 +33,7 @@ namespace {
 
 constexpr uint32_t kImuColumns = 18;
 constexpr uint32_t kStatusColumns = 5;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEmptyCell = std::numeric_limits<double>::quiet_NaN();
 
 using LastSamples = std::map<std::wstring, std::map<uint32_t, Sample>>;
 
@@ -74,7 +74,7 @@ std::shared_ptr<FlatListener> CurrentListener() {
 }
 
 void Fill(double* row, uint32_t width) {
-  for (uint32_t c = 0; c < width; ++c) row[c] = kNaN;
+  for (uint32_t c = 0; c < width; ++c) row[c] = kEmptyCell;
 }
 
 void Put(double* row, uint32_t at, const Vector3& v) {

@@ -25,6 +25,10 @@ struct LogColumns {
   static const boost::program_options::options_description& GetOptionDescription();
   const std::wstring ToString() const;
 
+  // Whether rows carry the orientation as a quaternion, as Euler angles.
+  bool HasQuaternion() const { return quaternionEuler == 1 || quaternionEuler == 3; }
+  bool HasEuler() const { return quaternionEuler == 2 || quaternionEuler == 3; }
+
   // Sizes adc, ima, io and custom to the nodes of a source (the magnitude
   // becomes the largest count found, the sign is kept; a count of 0 leaves
   // the field alone). The first form asks the process-wide lookup.

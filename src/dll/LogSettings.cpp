@@ -10,7 +10,7 @@ namespace velmora {
 
 namespace {
 // Parser errors of the log settings are logged at 0.
-constexpr int kErrorThreshold = 0;
+constexpr int kLogSettingsErrorThreshold = 0;
 
 const char* const kColumnsHelp = "Add logColumns description, surround its options with \"quotes\"";
 
@@ -113,7 +113,7 @@ BVHJoint jointOfList(const std::wstring& jointText) {
 // Logged here rather than at the settings' constructor, as it always was.
 void skipBadJoint(const std::wstring& jointText, const std::exception& error,
                   const std::source_location& /*where*/) {
-  LogSkippedEntry(kErrorThreshold, "BVHJoint ", error, jointText);
+  LogSkippedEntry(kLogSettingsErrorThreshold, "BVHJoint ", error, jointText);
 }
 
 const text::RecordText<LogWriterBVHSettings>& bvhFields() {
@@ -267,13 +267,13 @@ LogFileType LogWriterFileSettings::GetLogFileTypeUsed() const {
   return ResolveLogFileType(logFileType, logfile);
 }
 
-VM_SETTINGS_TEXT_FACES(LogWriterFileSettings, fileFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(LogWriterFileSettings, fileFields, kLogSettingsErrorThreshold)
 
 LogWriterSourceInfo::LogWriterSourceInfo()
     : versionInfo(version::GetDescription() + L" v" + version::GetVersion(true, true) + L" (" +
                   version::GetRevision() + L")") {}
 
-VM_SETTINGS_TEXT_FACES(LogWriterSourceInfo, sourceInfoFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(LogWriterSourceInfo, sourceInfoFields, kLogSettingsErrorThreshold)
 
 LogWriterCSVSettings::LogWriterCSVSettings(bool perNode_, uint32_t includeInfo_,
                                            const LogColumns& columns_, bool usePrevious_,
@@ -287,7 +287,7 @@ LogWriterCSVSettings::LogWriterCSVSettings(bool perNode_, uint32_t includeInfo_,
       onlyValidTimestamps(onlyValidTimestamps_),
       onlyWithSamples(onlyWithSamples_) {}
 
-VM_SETTINGS_TEXT_FACES(LogWriterCSVSettings, csvFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(LogWriterCSVSettings, csvFields, kLogSettingsErrorThreshold)
 
 BVHJoint::BVHJoint(const std::wstring& name_, uint32_t nodeID_, uint32_t parentID_,
                    uint32_t childIndex_)
@@ -305,14 +305,14 @@ void BVHJoint::SetPosition(double x, double y, double z) {
   posZ = z;
 }
 
-VM_SETTINGS_TEXT_FACES(BVHJoint, jointFields, kErrorThreshold)
-VM_SETTINGS_TEXT_FACES(LogWriterBVHSettings, bvhFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(BVHJoint, jointFields, kLogSettingsErrorThreshold)
+VM_SETTINGS_TEXT_FACES(LogWriterBVHSettings, bvhFields, kLogSettingsErrorThreshold)
 
-VM_SETTINGS_TEXT_FACES(LogWriterMATSettings, matFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(LogWriterMATSettings, matFields, kLogSettingsErrorThreshold)
 
-VM_SETTINGS_TEXT_FACES(LogWriterV3DSettings, v3dFields, kErrorThreshold)
-VM_SETTINGS_TEXT_FACES(LogWriterSettings, writerFields, kErrorThreshold)
-VM_SETTINGS_TEXT_FACES(ValidateFileSettings, validateFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(LogWriterV3DSettings, v3dFields, kLogSettingsErrorThreshold)
+VM_SETTINGS_TEXT_FACES(LogWriterSettings, writerFields, kLogSettingsErrorThreshold)
+VM_SETTINGS_TEXT_FACES(ValidateFileSettings, validateFields, kLogSettingsErrorThreshold)
 
 LogReaderSettings::LogReaderSettings(const std::wstring& logfile_, uint32_t readInterval_,
                                      bool autoRead_, LogFileType logFileType_)
@@ -325,6 +325,6 @@ LogFileType LogReaderSettings::GetLogFileTypeUsed() const {
   return ResolveLogFileType(logFileType, logfile);
 }
 
-VM_SETTINGS_TEXT_FACES(LogReaderSettings, readerFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(LogReaderSettings, readerFields, kLogSettingsErrorThreshold)
 
 }  // namespace velmora

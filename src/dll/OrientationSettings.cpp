@@ -6,7 +6,7 @@ namespace velmora {
 
 // Parser errors of these records are logged at -1.
 namespace {
-constexpr int kErrorThreshold = -1;
+constexpr int kOrientationErrorThreshold = -1;
 
 // Help texts are Windows-1252 bytes: 0xB0 is the degree sign, 0xB2 the
 // superscript two.
@@ -179,11 +179,11 @@ const text::RecordText<OrientationSettings>& orientationFields() {
 #undef SQUARED
 }  // namespace
 
-VM_SETTINGS_TEXT_FACES(MadgwickAlgorithmSettings, madgwickFields, kErrorThreshold)
-VM_SETTINGS_TEXT_FACES(ValentiAlgorithmSettings, valentiFields, kErrorThreshold)
-VM_SETTINGS_TEXT_FACES(KalmanAlgorithmSettings, kalmanFields, kErrorThreshold)
-VM_SETTINGS_TEXT_FACES(VQFAlgorithmSettings, vqfFields, kErrorThreshold)
-VM_SETTINGS_TEXT_FACES(BiasEstimationSettings, biasFields, kErrorThreshold)
-VM_SETTINGS_TEXT_FACES(OrientationSettings, orientationFields, kErrorThreshold)
+VM_SETTINGS_TEXT_FACES(MadgwickAlgorithmSettings, madgwickFields, kOrientationErrorThreshold)
+VM_SETTINGS_TEXT_FACES(ValentiAlgorithmSettings, valentiFields, kOrientationErrorThreshold)
+VM_SETTINGS_TEXT_FACES(KalmanAlgorithmSettings, kalmanFields, kOrientationErrorThreshold)
+VM_SETTINGS_TEXT_FACES(VQFAlgorithmSettings, vqfFields, kOrientationErrorThreshold)
+VM_SETTINGS_TEXT_FACES(BiasEstimationSettings, biasFields, kOrientationErrorThreshold)
+VM_SETTINGS_TEXT_FACES(OrientationSettings, orientationFields, kOrientationErrorThreshold)
 
 }  // namespace velmora

@@ -28,13 +28,13 @@ std::shared_ptr<TransformSample> fromReplay(const std::wstring& name) {
   return LogReader::getTransformer(name);
 }
 
-using Step = std::shared_ptr<TransformSample> (*)(const std::wstring&);
-constexpr Step kSteps[] = {&fromConnection, &fromConversion, &fromReplay};
+using SourceStep = std::shared_ptr<TransformSample> (*)(const std::wstring&);
+constexpr SourceStep kSteps[] = {&fromConnection, &fromConversion, &fromReplay};
 
 }  // namespace
 
 std::shared_ptr<TransformSample> SourceLookup::First(const std::wstring& name) {
-  for (const Step step : kSteps) {
+  for (const SourceStep step : kSteps) {
     if (auto transformer = step(name)) return transformer;
   }
   return nullptr;
@@ -42,7 +42,7 @@ std::shared_ptr<TransformSample> SourceLookup::First(const std::wstring& name) {
 
 std::vector<std::shared_ptr<TransformSample>> SourceLookup::All(const std::wstring& name) {
   std::vector<std::shared_ptr<TransformSample>> found;
-  for (const Step step : kSteps) {
+  for (const SourceStep step : kSteps) {
     if (auto transformer = step(name)) found.push_back(std::move(transformer));
   }
   return found;

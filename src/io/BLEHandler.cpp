@@ -20,7 +20,7 @@ namespace {
   return true;
 }();
 
-constexpr int32_t kFrameVersion = 4;
+constexpr int32_t kBLEFrameVersion = 4;
 
 }  // namespace
 
@@ -221,7 +221,8 @@ bool BLEHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
     std::lock_guard<std::mutex> lock(settingsMutex);
     padding = settings.paddingMultiple;
   }
-  const std::vector<uint8_t> frame = SerialHeader::Create(headers, payload, padding, kFrameVersion);
+  const std::vector<uint8_t> frame =
+      SerialHeader::Create(headers, payload, padding, kBLEFrameVersion);
   if (frame.empty()) return false;  // too long for a frame; logged by Create
   return target->Send(frame);       // false when it closed in between
 }

@@ -37,7 +37,7 @@ public:
 // The registry's state. Lock order: connectionLock, then closingLock or
 // listenerLock; the link table and the wait clock have leaf locks of their
 // own.
-struct Registry {
+struct HandlerRegistry {
   std::mutex connectionLock;
   std::map<std::wstring, Link> connections;
 
@@ -55,20 +55,20 @@ struct Registry {
   std::mutex clockLock;
   std::shared_ptr<ConnectionHandler::WaitClock> clock;
 
-  static Registry& Get() {
-    static Registry registry;
+  static HandlerRegistry& Get() {
+    static HandlerRegistry registry;
     return registry;
   }
 };
 
-Link find(Registry& r, const std::wstring& port) {
+Link find(HandlerRegistry& r, const std::wstring& port) {
   std::lock_guard<std::mutex> lock(r.connectionLock);
   const auto it = r.connections.find(port);
   return it == r.connections.end() ? nullptr : it->second;
 }
 
 // With connectionLock held.
-void markClosing(Registry& r, const std::wstring& port) {
+void markClosing(HandlerRegistry& r, const std::wstring& port) {
   std::lock_guard<std::mutex> lock(r.closingLock);
   if (std::find(r.closing.begin(), r.closing.end(), port) == r.closing.end()) {
     r.closing.push_back(port);
@@ -87,7 +87,7 @@ void markClosing(Registry& r, const std::wstring& port) {
   return true;
 }();
 
-std::shared_ptr<ConnectionHandler::WaitClock> waitClock(Registry& r) {
+std::shared_ptr<ConnectionHandler::WaitClock> waitClock(HandlerRegistry& r) {
   std::lock_guard<std::mutex> lock(r.clockLock);
   if (!r.clock) r.clock = std::make_shared<SystemWaitClock>();
   return r.clock;
@@ -97,7 +97,7 @@ std::shared_ptr<ConnectionHandler::WaitClock> waitClock(Registry& r) {
 
 ConnectionHandler::LinkFactory ConnectionHandler::RegisterLink(ConnectionType type,
                                                                LinkFactory factory) {
-  Registry& r = Registry::Get();
+  HandlerRegistry& r = HandlerRegistry::Get();
   std::lock_guard<std::mutex> lock(r.tableLock);
   LinkFactory previous;
   const auto it = r.links.find(type);
@@ -110,7 +110,7 @@ ConnectionHandler::LinkFactory ConnectionHandler::RegisterLink(ConnectionType ty
 }
 
 bool ConnectionHandler::AddConnection(const ConnectionSettings& settings) {
-  Registry& r = Registry::Get();
+  HandlerRegistry& r = HandlerRegistry::Get();
   const std::wstring port = settings.GetName();
   Link existing;
   try {
@@ -152,7 +152,7 @@ bool ConnectionHandler::AddConnection(const ConnectionSettings& settings) {
 }
 
 bool ConnectionHandler::RemoveConnection(const std::wstring& port) {
-  Registry& r = Registry::Get();
+  HandlerRegistry& r = HandlerRegistry::Get();
   Link link;
   {
     std::lock_guard<std::mutex> lock(r.connectionLock);
@@ -169,7 +169,7 @@ bool ConnectionHandler::RemoveConnection(const std::wstring& port) {
 }
 
 bool ConnectionHandler::RemoveAll() {
-  Registry& r = Registry::Get();
+  HandlerRegistry& r = HandlerRegistry::Get();
   std::map<std::wstring, Link> links;
   {
     std::lock_guard<std::mutex> lock(r.connectionLock);
@@ -203,41 +203,41 @@ bool ConnectionHandler::RemoveAll() {
 }
 
 void ConnectionHandler::RemoveClosingPort(const std::wstring& port) {
-  Registry& r = Registry::Get();
+  HandlerRegistry& r = HandlerRegistry::Get();
   std::lock_guard<std::mutex> lock(r.closingLock);
   const auto it = std::find(r.closing.begin(), r.closing.end(), port);
   if (it != r.closing.end()) r.closing.erase(it);
 }
 
 std::vector<std::wstring> ConnectionHandler::ClosingPorts() {
-  Registry& r = Registry::Get();
+  HandlerRegistry& r = HandlerRegistry::Get();
   std::lock_guard<std::mutex> lock(r.closingLock);
   return r.closing;
 }
 
 bool ConnectionHandler::HasConnection(const std::wstring& port) {
-  return find(Registry::Get(), port) != nullptr;
+  return find(HandlerRegistry::Get(), port) != nullptr;
 }
 
 std::shared_ptr<QDPConnection> ConnectionHandler::GetConnection(const std::wstring& port) {
-  return find(Registry::Get(), port);
+  return find(HandlerRegistry::Get(), port);
 }
 
 std::shared_ptr<TransformSample> ConnectionHandler::getTransformer(const std::wstring& port) {
-  if (const Link link = find(Registry::Get(), port)) return link->getTransformer();
+  if (const Link link = find(HandlerRegistry::Get(), port)) return link->getTransformer();
   VM_LOG(0, "getTransformer: unavailable port=" << port);
   return nullptr;
 }
 
 ConnectionSettings ConnectionHandler::GetSettings(const std::wstring& port) {
-  if (const Link link = find(Registry::Get(), port)) return link->GetSettings();
+  if (const Link link = find(HandlerRegistry::Get(), port)) return link->GetSettings();
   return ConnectionSettings();
 }
 
 bool ConnectionHandler::WriteConfig(const std::wstring& port, const VelmoraConfig& config,
                                     uint32_t nodeID) {
   VM_LOG(1, "WriteConfig: port=" << port << ", config=" << config.ToString());
-  const Link link = find(Registry::Get(), port);
+  const Link link = find(HandlerRegistry::Get(), port);
   if (!link) {
     VM_LOG(0, "WriteConfig: unavailable port=" << port);
     return false;
@@ -248,7 +248,7 @@ bool ConnectionHandler::WriteConfig(const std::wstring& port, const VelmoraConfi
 bool ConnectionHandler::WriteCommand(const std::wstring& port, const VelmoraCommands& commands,
                                      uint32_t nodeID) {
   VM_LOG(1, "WriteCommand: port=" << port << ", command=" << commands.ToString());
-  const Link link = find(Registry::Get(), port);
+  const Link link = find(HandlerRegistry::Get(), port);
   if (!link) {
     VM_LOG(0, "WriteCommand: unavailable port=" << port);
     return false;
@@ -259,7 +259,7 @@ bool ConnectionHandler::WriteCommand(const std::wstring& port, const VelmoraComm
 bool ConnectionHandler::WriteServiceRequest(const std::wstring& port, const ServiceRequest& request,
                                             uint32_t nodeID) {
   VM_LOG(1, "WriteServiceRequest: port=" << port);
-  const Link link = find(Registry::Get(), port);
+  const Link link = find(HandlerRegistry::Get(), port);
   if (!link) {
     VM_LOG(0, "WriteServiceRequest: unavailable port=" << port);
     return false;
@@ -270,7 +270,7 @@ bool ConnectionHandler::WriteServiceRequest(const std::wstring& port, const Serv
 bool ConnectionHandler::WriteRRP(const std::wstring& port,
                                  const RemoteReprogrammingProtocolHeader& header,
                                  const std::vector<uint8_t>& payload, uint32_t nodeID) {
-  const Link link = find(Registry::Get(), port);
+  const Link link = find(HandlerRegistry::Get(), port);
   if (!link) {
     VM_LOG(0, "WriteRRP: unavailable port=" << port);
     return false;
@@ -280,7 +280,7 @@ bool ConnectionHandler::WriteRRP(const std::wstring& port,
 
 void ConnectionHandler::AbortTransmission(const std::wstring& port, uint32_t nodeID) {
   VM_LOG(1, "AbortTransmission: port=" << port);
-  const Link link = find(Registry::Get(), port);
+  const Link link = find(HandlerRegistry::Get(), port);
   if (!link) {
     VM_LOG(0, "AbortTransmission: unavailable port=" << port);
     return;
@@ -290,7 +290,7 @@ void ConnectionHandler::AbortTransmission(const std::wstring& port, uint32_t nod
 
 bool ConnectionHandler::SetLoggingSettings(const std::wstring& port,
                                            const LogWriterSettings& settings) {
-  const Link link = find(Registry::Get(), port);
+  const Link link = find(HandlerRegistry::Get(), port);
   if (!link) return false;
   const bool result = link->SetLoggingSettings(settings);
   if (result) ConnectionServices::UpdatePdrLogging(port, settings);
@@ -299,12 +299,12 @@ bool ConnectionHandler::SetLoggingSettings(const std::wstring& port,
 
 std::wstring ConnectionHandler::CheckFileName(const std::wstring& port,
                                               const LogWriterSettings& settings) {
-  if (const Link link = find(Registry::Get(), port)) return link->GetLogFileName(settings);
+  if (const Link link = find(HandlerRegistry::Get(), port)) return link->GetLogFileName(settings);
   return LogWriter::CheckFileName(settings, L"", L"");
 }
 
 void ConnectionHandler::AddListener(const std::wstring& port, const Listener& listener) {
-  Registry& r = Registry::Get();
+  HandlerRegistry& r = HandlerRegistry::Get();
   // The set for all ports has its own lock. A link made meanwhile either
   // took the listener from it or is in the map when the links are
   // collected below (links are made and entered under the connection lock).
@@ -326,7 +326,7 @@ void ConnectionHandler::AddListener(const std::wstring& port, const Listener& li
 }
 
 void ConnectionHandler::RemoveListener(const std::wstring& port, const Listener& listener) {
-  Registry& r = Registry::Get();
+  HandlerRegistry& r = HandlerRegistry::Get();
   // Waits for a registry pass calling the listener, so no lock is held.
   if (port.empty()) r.allPorts.Remove(listener);
   std::vector<Link> links;
@@ -350,7 +350,7 @@ void ConnectionHandler::RemoveListener(const std::wstring& port, const Listener&
 }
 
 std::vector<Listener> ConnectionHandler::TakeListeners(const std::wstring& port) {
-  Registry& r = Registry::Get();
+  HandlerRegistry& r = HandlerRegistry::Get();
   std::lock_guard<std::mutex> lock(r.listenerLock);
   std::vector<Listener> out = r.allPorts.Members();
   const auto it = r.waiting.find(port);
@@ -364,7 +364,7 @@ std::vector<Listener> ConnectionHandler::TakeListeners(const std::wstring& port)
 void ConnectionHandler::ProgressUpdate(const std::wstring& port, uint32_t nodeID,
                                        ProgressUpdateType type, int32_t value,
                                        const std::wstring& text) {
-  Registry::Get().allPorts.ForEach([&](const Listener& listener) {
+  HandlerRegistry::Get().allPorts.ForEach([&](const Listener& listener) {
     try {
       listener->ProgressUpdate(port, nodeID, type, value, text);
     } catch (const std::exception& e) {
@@ -375,12 +375,12 @@ void ConnectionHandler::ProgressUpdate(const std::wstring& port, uint32_t nodeID
 
 void ConnectionHandler::ReceivedServiceResponse(const std::wstring& port, uint32_t nodeID,
                                                 std::shared_ptr<ServiceResponse> response) {
-  if (const Link link = find(Registry::Get(), port)) {
+  if (const Link link = find(HandlerRegistry::Get(), port)) {
     link->PostServiceResponse(nodeID, std::move(response));
     return;
   }
   VM_LOG(0, "ReceivedServiceResponse: unknown port=" << port);
-  Registry::Get().allPorts.ForEach([&](const Listener& listener) {
+  HandlerRegistry::Get().allPorts.ForEach([&](const Listener& listener) {
     try {
       listener->ReceivedServiceResponse(port, nodeID, response);
     } catch (const std::exception& e) {
@@ -391,7 +391,7 @@ void ConnectionHandler::ReceivedServiceResponse(const std::wstring& port, uint32
 
 std::shared_ptr<ConnectionHandler::WaitClock> ConnectionHandler::SetWaitClock(
     std::shared_ptr<WaitClock> clock) {
-  Registry& r = Registry::Get();
+  HandlerRegistry& r = HandlerRegistry::Get();
   std::lock_guard<std::mutex> lock(r.clockLock);
   return std::exchange(r.clock, std::move(clock));
 }

@@ -1,8 +1,5 @@
 #include "io/EthernetHandler.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <boost/asio/post.hpp>
@@ -22,19 +19,11 @@ namespace velmora {
 namespace {
 
 // The link's row of the link table.
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool ethernetRegistered = [] {
   ConnectionHandler::RegisterLink(ConnectionType::Ethernet,
                                   &ConnectionHandler::MakeLink<EthernetHandler>);
   return true;
 }();
-
-// Names the calling thread for debuggers and `ps` (the system keeps 15
-// characters) and hands its numeric ID and full name to the library's hook.
-void nameThisThread(const std::wstring& name) {
-  const std::string shortName = utils::wstr2str(name).substr(0, 15);
-  pthread_setname_np(pthread_self(), shortName.c_str());
-  utils::setThreadName(static_cast<uint32_t>(gettid()), name);
-}
 
 }  // namespace
 
@@ -163,7 +152,7 @@ void EthernetHandler::StartReading(const boost::system::error_code& error) {
 void EthernetHandler::StartPcapLoop(std::weak_ptr<QDPConnection> owner,
                                     std::shared_ptr<const PcapFunctions> functions, pcap_t* handle,
                                     uint64_t generation) {
-  nameThisThread(L"pcap " + GetName());
+  utils::nameThisThread(L"pcap " + GetName());
   // The handle stays open while this thread runs: Disconnect joins it
   // before closing.
   const int result = functions->loop(handle, 0, &EthernetHandler::CaptureCallback,

@@ -12,13 +12,13 @@ namespace velmora {
 namespace {
 
 // The link's row of the link table.
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool externalRegistered = [] {
   ConnectionHandler::RegisterLink(ConnectionType::External,
                                   &ConnectionHandler::MakeLink<ExternalConnHandler>);
   return true;
 }();
 
-constexpr int32_t kFrameVersion = 4;
+constexpr int32_t kExternalFrameVersion = 4;
 
 }  // namespace
 
@@ -136,7 +136,8 @@ bool ExternalConnHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers
     std::lock_guard<std::mutex> lock(settingsMutex);
     padding = settings.paddingMultiple;
   }
-  const std::vector<uint8_t> frame = SerialHeader::Create(headers, payload, padding, kFrameVersion);
+  const std::vector<uint8_t> frame =
+      SerialHeader::Create(headers, payload, padding, kExternalFrameVersion);
   if (frame.empty()) return false;  // too long for a frame; logged by Create
   std::lock_guard<std::mutex> lock(writerMutex);
   std::shared_ptr<ExternalConnWriter> writer;

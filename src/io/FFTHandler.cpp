@@ -30,7 +30,7 @@ struct FFTState {
 
 // Never destroyed: a handler left at exit would otherwise be torn down after
 // the I/O threads its wrappers' timers belong to. The shutdown empties it.
-FFTState& State() {
+FFTState& fftState() {
   static FFTState* state = [] {
     auto* s = new FFTState;
     s->listener = std::make_shared<FFTstreamListener>();
@@ -46,7 +46,7 @@ bool IsTransformed(const ChannelSpec& spec) {
 }  // namespace
 
 void FFTInit(uint32_t sizeExponent, uint32_t interval, FFTWindowFunction window, bool removeMean) {
-  FFTState& state = State();
+  FFTState& state = fftState();
   std::shared_ptr<FFTstreamListener> listener;
   {
     std::lock_guard<std::mutex> lock(state.interfaceMutex);
@@ -65,13 +65,13 @@ void FFTInit(uint32_t sizeExponent, uint32_t interval, FFTWindowFunction window,
 }
 
 void FFTStart(const ChannelSpec& spec) {
-  FFTState& state = State();
+  FFTState& state = fftState();
   std::lock_guard<std::mutex> lock(state.interfaceMutex);
   state.channels.insert(spec);
 }
 
 void FFTStop() {
-  FFTState& state = State();
+  FFTState& state = fftState();
   std::lock_guard<std::mutex> shutdown(state.shutdownMutex);
   std::lock_guard<std::mutex> lock(state.interfaceMutex);
   state.channels.clear();
@@ -80,14 +80,14 @@ void FFTStop() {
 }
 
 std::shared_ptr<StreamListener> FFTGetListener() {
-  FFTState& state = State();
+  FFTState& state = fftState();
   std::lock_guard<std::mutex> lock(state.interfaceMutex);
   return state.listener;
 }
 
 const std::map<uint32_t, std::vector<double>> FFTGet(const std::wstring& port,
                                                      const ChannelSpec& spec, bool take) {
-  FFTState& state = State();
+  FFTState& state = fftState();
   std::lock_guard<std::mutex> lock(state.interfaceMutex);
   const auto it = state.handlers.find(port);
   if (it == state.handlers.end()) return {};
@@ -112,7 +112,7 @@ FFTstreamListener::~FFTstreamListener() = default;
 
 void FFTHandler::ReceivedSamples(const std::wstring& port, uint32_t nodeID,
                                  const std::shared_ptr<std::vector<Sample>>& samples) {
-  FFTState& state = State();
+  FFTState& state = fftState();
   std::lock_guard<std::mutex> sampleLock(state.sampleMutex);
   std::unique_lock<std::mutex> shutdown(state.shutdownMutex, std::try_to_lock);
   if (!shutdown.owns_lock()) {
@@ -140,7 +140,7 @@ void FFTHandler::ReceivedSamples(const std::wstring& port, uint32_t nodeID,
 
 void FFTHandler::RemoveAll() {
   FFTStop();
-  FFTState& state = State();
+  FFTState& state = fftState();
   std::lock_guard<std::mutex> shutdown(state.shutdownMutex);
   std::shared_ptr<FFTstreamListener> listener;
   {
@@ -157,7 +157,7 @@ FFTHandler::FFTHandler() {
 FFTHandler::~FFTHandler() { Stop(); }
 
 void FFTHandler::ProcessBuffer() {
-  FFTState& state = State();
+  FFTState& state = fftState();
   try {
     while (!stop) {
       {
@@ -185,7 +185,7 @@ void FFTHandler::ProcessBuffer() {
 }
 
 void FFTHandler::ProcessSample(const Sample& sample, uint32_t nodeID) {
-  for (const ChannelSpec& spec : State().channels) {
+  for (const ChannelSpec& spec : fftState().channels) {
     if (!IsTransformed(spec)) continue;
     std::shared_ptr<FFTwrapper>& wrapper = wrappers[WrapperKey{nodeID, spec}];
     if (!wrapper) {
@@ -205,7 +205,7 @@ void FFTHandler::SetResult(const ChannelSpec& spec, uint32_t nodeID,
     std::lock_guard<std::mutex> lock(handlerMutex);
     results[spec][nodeID] = spectrum;
   }
-  FFTState& state = State();
+  FFTState& state = fftState();
   std::function<void()> observer;
   {
     std::lock_guard<std::mutex> lock(state.observerMutex);
@@ -250,7 +250,7 @@ void FFTHandler::Stop() {
 }
 
 void FFTHandler::SetResultObserver(std::function<void()> observer) {
-  FFTState& state = State();
+  FFTState& state = fftState();
   std::lock_guard<std::mutex> lock(state.observerMutex);
   state.observer = std::move(observer);
 }

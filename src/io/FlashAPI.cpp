@@ -32,7 +32,7 @@ bool sendThroughRegistry(const std::wstring& port, const VelmoraCommands& comman
   return ConnectionHandler::WriteCommand(port, commands, nodeID);
 }
 
-struct Registry {
+struct FlashRegistry {
   std::mutex registryMutex;
   std::map<std::wstring, std::map<uint32_t, std::shared_ptr<FlashAction>>> actions;
 
@@ -50,13 +50,14 @@ struct Registry {
   // Declared last: at exit the threads are joined before the rest goes.
   RetiredWorkers retired;
 
-  static Registry& Get() {
-    static Registry r;
+  static FlashRegistry& Get() {
+    static FlashRegistry r;
     return r;
   }
 };
 
-std::shared_ptr<FlashAction> findOrCreate(Registry& r, const std::wstring& source, uint32_t nodeID,
+std::shared_ptr<FlashAction> findOrCreate(FlashRegistry& r, const std::wstring& source,
+                                          uint32_t nodeID,
                                           const std::shared_ptr<TransformSample>& transformer) {
   auto& nodes = r.actions[source];
   auto& action = nodes[nodeID];
@@ -66,7 +67,7 @@ std::shared_ptr<FlashAction> findOrCreate(Registry& r, const std::wstring& sourc
 
 // Finds without creating: responses of every source (log files included)
 // are looked up here.
-std::shared_ptr<FlashAction> find(Registry& r, const std::wstring& source, uint32_t nodeID) {
+std::shared_ptr<FlashAction> find(FlashRegistry& r, const std::wstring& source, uint32_t nodeID) {
   const auto nodes = r.actions.find(source);
   if (nodes == r.actions.end()) return nullptr;
   const auto it = nodes->second.find(nodeID);
@@ -74,7 +75,7 @@ std::shared_ptr<FlashAction> find(Registry& r, const std::wstring& source, uint3
 }
 
 template <class Each>
-void forMatching(Registry& r, const std::wstring& source, const Each& each) {
+void forMatching(FlashRegistry& r, const std::wstring& source, const Each& each) {
   for (auto& [name, nodes] : r.actions) {
     if (!source.empty() && name != source) continue;
     for (auto& [node, action] : nodes) {
@@ -102,7 +103,7 @@ public:
 
 bool FlashAPI::DownloadStart(const std::wstring& source, uint32_t nodeID,
                              const std::wstring& remoteName, const LogWriterSettings& settings) {
-  Registry& r = Registry::Get();
+  FlashRegistry& r = FlashRegistry::Get();
   r.retired.JoinFinished();
   // Asked before the registry lock: the connection registry's lock comes
   // before it elsewhere (a connection delivering a reply).
@@ -115,7 +116,7 @@ bool FlashAPI::DownloadStart(const std::wstring& source, uint32_t nodeID,
 bool FlashAPI::UploadStart(const std::wstring& source, uint32_t nodeID,
                            const std::wstring& remoteName, const std::wstring& localFile,
                            const std::vector<uint8_t>& bytes) {
-  Registry& r = Registry::Get();
+  FlashRegistry& r = FlashRegistry::Get();
   r.retired.JoinFinished();
   const auto transformer = ConnectionHandler::getTransformer(source);
   std::lock_guard<std::mutex> lock(r.registryMutex);
@@ -125,7 +126,7 @@ bool FlashAPI::UploadStart(const std::wstring& source, uint32_t nodeID,
 
 bool FlashAPI::DownloadStop(const std::wstring& source, uint32_t nodeID,
                             const std::wstring& remoteName) {
-  Registry& r = Registry::Get();
+  FlashRegistry& r = FlashRegistry::Get();
   std::lock_guard<std::mutex> lock(r.registryMutex);
   const auto action = find(r, source, nodeID);
   return action && action->Stop(remoteName);
@@ -137,7 +138,7 @@ bool FlashAPI::UploadStop(const std::wstring& source, uint32_t nodeID,
 }
 
 std::vector<std::wstring> FlashAPI::DownloadGetActive(const std::wstring& source, uint32_t nodeID) {
-  Registry& r = Registry::Get();
+  FlashRegistry& r = FlashRegistry::Get();
   std::lock_guard<std::mutex> lock(r.registryMutex);
   std::vector<std::wstring> names;
   if (!source.empty()) {
@@ -152,7 +153,7 @@ std::vector<std::wstring> FlashAPI::DownloadGetActive(const std::wstring& source
 }
 
 std::vector<std::wstring> FlashAPI::UploadGetActive(const std::wstring& source, uint32_t nodeID) {
-  Registry& r = Registry::Get();
+  FlashRegistry& r = FlashRegistry::Get();
   std::lock_guard<std::mutex> lock(r.registryMutex);
   std::vector<std::wstring> names;
   if (!source.empty()) {
@@ -168,7 +169,7 @@ std::vector<std::wstring> FlashAPI::UploadGetActive(const std::wstring& source, 
 
 void FlashAPI::OnFlashResponse(const std::wstring& source, uint32_t nodeID,
                                const VelmoraCommands& commands) {
-  Registry& r = Registry::Get();
+  FlashRegistry& r = FlashRegistry::Get();
   bool cut = false;
   {
     std::lock_guard<std::mutex> lock(r.registryMutex);
@@ -191,7 +192,7 @@ void FlashAPI::OnFlashResponse(const std::wstring& source, uint32_t nodeID,
 }
 
 void FlashAPI::RemoveAll(const std::wstring& source) {
-  Registry& r = Registry::Get();
+  FlashRegistry& r = FlashRegistry::Get();
   {
     std::lock_guard<std::mutex> lock(r.shutdownMutex);
     if (source.empty()) {
@@ -238,7 +239,7 @@ void FlashAPI::RemoveAll(const std::wstring& source) {
 
 void FlashAPI::RemoveAction(const std::wstring& source, uint32_t nodeID,
                             const FlashAction* action) {
-  Registry& r = Registry::Get();
+  FlashRegistry& r = FlashRegistry::Get();
   std::unique_lock<std::mutex> lock(r.registryMutex, std::try_to_lock);
   if (!lock.owns_lock()) return;  // stays registered without a worker
   auto& nodes = r.actions[source];
@@ -255,13 +256,13 @@ void FlashAPI::RemoveAction(const std::wstring& source, uint32_t nodeID,
 }
 
 bool FlashAPI::IsShuttingDown(const std::wstring& source) {
-  Registry& r = Registry::Get();
+  FlashRegistry& r = FlashRegistry::Get();
   std::lock_guard<std::mutex> lock(r.shutdownMutex);
   return r.shuttingDown || r.removing.count(source) != 0;
 }
 
 FlashAPI::CommandSender FlashAPI::SetCommandSender(CommandSender sender) {
-  Registry& r = Registry::Get();
+  FlashRegistry& r = FlashRegistry::Get();
   std::lock_guard<std::mutex> lock(r.senderMutex);
   if (!sender) sender = &sendThroughRegistry;
   return std::exchange(r.sender, std::move(sender));
@@ -271,17 +272,19 @@ bool FlashAPI::SendCommand(const std::wstring& port, const VelmoraCommands& comm
                            uint32_t nodeID) {
   CommandSender sender;
   {
-    Registry& r = Registry::Get();
+    FlashRegistry& r = FlashRegistry::Get();
     std::lock_guard<std::mutex> lock(r.senderMutex);
     sender = r.sender;
   }
   return sender(port, commands, nodeID);
 }
 
-void FlashAPI::Retire(boost::thread&& thread) { Registry::Get().retired.Add(std::move(thread)); }
+void FlashAPI::Retire(boost::thread&& thread) {
+  FlashRegistry::Get().retired.Add(std::move(thread));
+}
 
 void FlashAPI::WorkerEnded() {
-  Registry& r = Registry::Get();
+  FlashRegistry& r = FlashRegistry::Get();
   {
     std::lock_guard<std::mutex> lock(r.endMutex);
     ++r.ends;
@@ -290,7 +293,7 @@ void FlashAPI::WorkerEnded() {
 }
 
 void FlashAPI::ResetShutdown() {
-  Registry& r = Registry::Get();
+  FlashRegistry& r = FlashRegistry::Get();
   std::lock_guard<std::mutex> lock(r.shutdownMutex);
   r.shuttingDown = false;
 }

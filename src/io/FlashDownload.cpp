@@ -10,7 +10,7 @@ namespace velmora {
 
 namespace {
 
-constexpr uint32_t kUnlistedSize = 0xFFFFFFFF;
+constexpr uint32_t kDownloadUnlistedSize = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -91,7 +91,7 @@ bool DownloadQueueItem::OnReadResponse(const FlashReadResponse& response) {
     return true;
   }
   const uint64_t total = logWriter->GetRawFileSize();
-  if (fileItem.filesize != kUnlistedSize && response.filePointer >= total) {
+  if (fileItem.filesize != kDownloadUnlistedSize && response.filePointer >= total) {
     // Outside the listed file: the writer drops it, so it is no progress.
     VM_LOG(-1, "block at " << response.filePointer << " beyond the size " << total << " of "
                            << fileItem.filename << " dropped");

@@ -23,7 +23,7 @@ namespace velmora {
 namespace {
 
 // Group and type of a flash write command, whose text is long and frequent.
-constexpr VelmoraCommandGroups kFlashGroup = VelmoraCommandGroups::Flash;
+constexpr VelmoraCommandGroups kFlashCommandGroup = VelmoraCommandGroups::Flash;
 constexpr uint32_t kFlashWrite = 13;
 
 }  // namespace
@@ -128,7 +128,8 @@ bool QDPConnection::WriteConfig(const VelmoraConfig& config, uint32_t nodeID) {
 }
 
 bool QDPConnection::WriteCommand(const VelmoraCommands& commands, uint32_t nodeID) {
-  const bool flashWrite = commands.GetGroup() == kFlashGroup && commands.GetType() == kFlashWrite;
+  const bool flashWrite =
+      commands.GetGroup() == kFlashCommandGroup && commands.GetType() == kFlashWrite;
   VM_LOG(flashWrite ? 1 : 0, "nodeID=" << nodeID << ", command=" << commands.ToString());
   postListen([owner = self(), nodeID, copy = std::make_shared<VelmoraCommands>(commands)] {
     owner->SendCommand(owner->name, nodeID, copy);

@@ -28,14 +28,14 @@ constexpr int32_t kVersionWait = 100;  // ticks (20 s)
 constexpr int32_t kResetWait = 100;
 constexpr int32_t kAnswerWait = 300;  // ticks (60 s)
 
-struct Registry {
+struct ReprogramRegistry {
   std::mutex outer;
   std::mutex inner;
   std::vector<std::shared_ptr<RRPHandler>> handlers;  // creation order
 };
 
-Registry& registry() {
-  static Registry r;
+ReprogramRegistry& reprogramRegistry() {
+  static ReprogramRegistry r;
   return r;
 }
 
@@ -49,23 +49,23 @@ RetiredWorkers& retiredStarts() {
   return workers;
 }
 
-std::wstring Decimal(int64_t v) { return text::FormatNumber(v); }
+std::wstring SignedDecimal(int64_t v) { return text::FormatNumber(v); }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Registry
+// ReprogramRegistry
 
 std::unique_lock<std::mutex> RRPHandler::TryRegistry() {
-  return std::unique_lock<std::mutex>(registry().outer, std::try_to_lock);
+  return std::unique_lock<std::mutex>(reprogramRegistry().outer, std::try_to_lock);
 }
 
 std::unique_lock<std::mutex> RRPHandler::LockInner() {
-  return std::unique_lock<std::mutex>(registry().inner);
+  return std::unique_lock<std::mutex>(reprogramRegistry().inner);
 }
 
 std::unique_lock<std::mutex> RRPHandler::HoldRegistryForTest() {
-  return std::unique_lock<std::mutex>(registry().outer);
+  return std::unique_lock<std::mutex>(reprogramRegistry().outer);
 }
 
 void RRPHandler::SetManualTicks(bool manual) { manualTicks = manual; }
@@ -74,15 +74,15 @@ void RRPHandler::Run(const std::wstring& port, uint32_t node, const FirmwareSett
                      bool validate, std::shared_ptr<RRPNodeAccess> access) {
   std::shared_ptr<RRPHandler> handler;
   {
-    std::lock_guard<std::mutex> outer(registry().outer);
-    std::lock_guard<std::mutex> inner(registry().inner);
-    for (const auto& h : registry().handlers) {
+    std::lock_guard<std::mutex> outer(reprogramRegistry().outer);
+    std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
+    for (const auto& h : reprogramRegistry().handlers) {
       if (h->port_ == port && h->node_ == node) handler = h;
     }
     if (!handler) {
       handler = std::make_shared<RRPHandler>(port, node, settings, std::move(access));
       handler->listener_ = std::make_shared<RRPstreamListener>(handler, port, node);
-      registry().handlers.push_back(handler);
+      reprogramRegistry().handlers.push_back(handler);
     }
     handler->Start(validate);
   }
@@ -90,24 +90,24 @@ void RRPHandler::Run(const std::wstring& port, uint32_t node, const FirmwareSett
 }
 
 std::shared_ptr<RRPHandler> RRPHandler::Find(const std::wstring& port, uint32_t node) {
-  std::lock_guard<std::mutex> inner(registry().inner);
-  for (const auto& h : registry().handlers) {
+  std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
+  for (const auto& h : reprogramRegistry().handlers) {
     if (h->port_ == port && h->node_ == node) return h;
   }
   return nullptr;
 }
 
 size_t RRPHandler::Count() {
-  std::lock_guard<std::mutex> inner(registry().inner);
-  return registry().handlers.size();
+  std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
+  return reprogramRegistry().handlers.size();
 }
 
 void RRPHandler::RemoveAll() {
   std::vector<std::shared_ptr<RRPHandler>> gone;
   {
-    std::lock_guard<std::mutex> outer(registry().outer);
-    std::lock_guard<std::mutex> inner(registry().inner);
-    gone.swap(registry().handlers);
+    std::lock_guard<std::mutex> outer(reprogramRegistry().outer);
+    std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
+    gone.swap(reprogramRegistry().handlers);
   }
   // Destroyed with no registry lock held (the destructor unregisters the
   // listener, which may wait for a callback that tries the outer lock).
@@ -118,9 +118,9 @@ void RRPHandler::RemoveAll() {
 void RRPHandler::RemoveSelf() {
   std::shared_ptr<RRPHandler> self;
   {
-    std::lock_guard<std::mutex> outer(registry().outer);
-    std::lock_guard<std::mutex> inner(registry().inner);
-    auto& list = registry().handlers;
+    std::lock_guard<std::mutex> outer(reprogramRegistry().outer);
+    std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
+    auto& list = reprogramRegistry().handlers;
     const auto it = std::find(list.begin(), list.end(), shared_from_this());
     if (it != list.end()) {
       self = *it;
@@ -502,7 +502,8 @@ void RRPHandler::OnRRPResponse(const RRPResponse& response) {
       case 9:
         Report(
             RRPInfoType::Programming,
-            Decimal(int64_t{c->blocksSent} * 100 / static_cast<int64_t>(c->blocks.size())) + L"%",
+            SignedDecimal(int64_t{c->blocksSent} * 100 / static_cast<int64_t>(c->blocks.size())) +
+                L"%",
             true);
         if (c->blocksSent < c->blocks.size()) {
           // Blocks go back to back, not one per tick.
@@ -525,8 +526,8 @@ void RRPHandler::OnRRPResponse(const RRPResponse& response) {
   std::wstring text = L"Error";
   if (state == 7) text += L" (Can't access flash)";
   if (state == 10) text += L" CRC invalid";
-  text += L" (" + Decimal(state);
-  if (response.responseCode >= 0) text += L" - " + Decimal(response.responseCode);
+  text += L" (" + SignedDecimal(state);
+  if (response.responseCode >= 0) text += L" - " + SignedDecimal(response.responseCode);
   text += L")";
   Report(RRPInfoType::Programming, text, false);
   state_ = state >= 7 && state <= 11 ? 18 : 20;
@@ -557,7 +558,7 @@ void RRPHandler::OnUploadProgress(int32_t value, const std::wstring& text) {
     std::lock_guard<std::mutex> stateLock(stateLock_);
     timeoutTicks_ = kAnswerWait;
   }
-  if (value != -1) Report(RRPInfoType::Programming, Decimal(value) + L"%", true);
+  if (value != -1) Report(RRPInfoType::Programming, SignedDecimal(value) + L"%", true);
   const size_t colon = text.find(L':');
   const std::wstring status = colon == std::wstring::npos ? text : text.substr(colon + 1);
   if (status.rfind(L"Error", 0) == 0 || status.rfind(L"Aborted", 0) == 0) {
@@ -582,10 +583,10 @@ void RRPHandler::OnDisconnected() {
 // The tick
 
 bool RRPHandler::MustQueue() const {
-  std::lock_guard<std::mutex> inner(registry().inner);
+  std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
   bool othersBusy = false;
   const RRPHandler* firstWaiting = nullptr;
-  for (const auto& h : registry().handlers) {
+  for (const auto& h : reprogramRegistry().handlers) {
     if (h->port_ != port_) continue;
     const unsigned s = h->state_;
     if (h.get() != this && s >= 4 && s <= 20) othersBusy = true;
@@ -640,7 +641,7 @@ std::chrono::milliseconds RRPHandler::Tick(const std::wstring& error) {
                           : s < 7   ? L"Validating timeout"
                           : s <= 11 ? L"Uploading timeout"
                                     : L"Reprogramming timeout";
-      Report(RRPInfoType::Aborted, text + L" (" + Decimal(s) + L")", false);
+      Report(RRPInfoType::Aborted, text + L" (" + SignedDecimal(s) + L")", false);
       if (s == 1) validationFailed_ = true;
       state_ = 20;
       Step();
@@ -675,7 +676,8 @@ std::chrono::milliseconds RRPHandler::Tick(const std::wstring& error) {
       if (tenths_ == 0) Report(RRPInfoType::Applying, L"Updating...", true);
       tenths_ += 2;
       if (tenths_ % 10 == 0) {
-        Report(RRPInfoType::Applying, Decimal(int64_t{updateTime} - tenths_ / 10) + L"s", true);
+        Report(RRPInfoType::Applying, SignedDecimal(int64_t{updateTime} - tenths_ / 10) + L"s",
+               true);
       }
       if (tenths_ >= updateTime * 10) {
         Report(RRPInfoType::Applying, LastSelected() ? L"OK" : L"", true);
@@ -685,7 +687,7 @@ std::chrono::milliseconds RRPHandler::Tick(const std::wstring& error) {
     }
     case 15:
       if (tenths_ % 10 == 0) {
-        Report(RRPInfoType::Applying, Decimal((70 - int64_t{tenths_}) / 10) + L"s", true);
+        Report(RRPInfoType::Applying, SignedDecimal((70 - int64_t{tenths_}) / 10) + L"s", true);
       }
       tenths_ += 2;
       if (tenths_ == 70) {

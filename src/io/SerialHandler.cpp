@@ -1,7 +1,5 @@
 #include "io/SerialHandler.h"
 
-#include <pthread.h>
-
 #include <boost/asio/error.hpp>
 #include <exception>
 #include <utility>
@@ -31,7 +29,7 @@ RetiredWorkers& retiredReaders() {
 using ErrorCode = boost::system::error_code;
 
 // The link's row of the link table.
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool serialRegistered = [] {
   ConnectionHandler::RegisterLink(ConnectionType::Serial,
                                   &ConnectionHandler::MakeLink<SerialHandler>);
   return true;
@@ -41,13 +39,6 @@ using ErrorCode = boost::system::error_code;
 // once in each format, and the node takes the one it reads.
 constexpr int32_t kNewerVersion = 4;
 constexpr int32_t kOlderVersion = 3;
-
-// Thread names hold at most 15 characters.
-void nameThisThread(const std::wstring& device) {
-  std::string name = "read " + utils::wstr2str(device);
-  if (name.size() > 15) name.resize(15);
-  ::pthread_setname_np(::pthread_self(), name.c_str());
-}
 
 }  // namespace
 
@@ -206,7 +197,7 @@ void SerialHandler::startReader() {
   auto stop = std::make_shared<std::atomic<bool>>(false);
   // A plain pointer: Disconnect joins the reader before the link can go.
   activeReader.thread = boost::thread([this, port, stop] {
-    nameThisThread(config().serial.device);
+    utils::nameThisThread(L"read " + config().serial.device);
     readLoop(port, stop);
   });
   activeReader.stop = std::move(stop);

@@ -1,8 +1,5 @@
 #include "io/TransportHandler.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <exception>
 #include <optional>
 #include <utility>
@@ -15,18 +12,6 @@
 
 namespace velmora {
 
-namespace {
-
-// Names the calling thread for debuggers and `ps` (the system keeps 15
-// characters) and hands its numeric ID and full name to the library's hook.
-void nameThisThread(const std::wstring& name) {
-  std::string shortName = utils::wstr2str(name).substr(0, 15);
-  pthread_setname_np(pthread_self(), shortName.c_str());
-  utils::setThreadName(static_cast<uint32_t>(gettid()), name);
-}
-
-}  // namespace
-
 TransportHandler::TransportHandler(std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
                                    std::shared_ptr<TransportClock> clock)
     : connection_(std::move(connection)),
@@ -37,7 +22,7 @@ TransportHandler::TransportHandler(std::shared_ptr<ProtocolConnection> connectio
       output_(*this),
       sleeper_(clock_->MakeSleeper()) {
   retryThread_ = std::thread([this] {
-    nameThisThread(L"RTFP retry " + std::to_wstring(nodeID_) + L"-" + name_);
+    utils::nameThisThread(L"RTFP retry " + std::to_wstring(nodeID_) + L"-" + name_);
     retryCheck();
   });
 }

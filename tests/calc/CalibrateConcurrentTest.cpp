@@ -22,7 +22,7 @@
 #include "support/SampleMessages.h"
 
 namespace velmora {
-namespace {
+namespace calibrate_concurrent_test {
 
 // Every node has an accelerometer record (so its identity is kept) and ten
 // samples.
@@ -106,5 +106,5 @@ TEST(CalibrateConcurrent, IdentitiesAreReadWhileCalibrationsComeAndGo) {
   Calibrate::SetLogSource(old);
 }
 
-}  // namespace
+}  // namespace calibrate_concurrent_test
 }  // namespace velmora

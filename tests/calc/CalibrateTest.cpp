@@ -28,7 +28,7 @@
 #include "support/SampleMessages.h"
 
 namespace velmora {
-namespace {
+namespace calibrate_test {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kGravity = 9.80665;
@@ -526,5 +526,5 @@ TEST_F(CalibrateTest, RegistryFindsRemovesAndAnswersDefaults) {
   EXPECT_EQ(Calibrate::Find(L"A.vmlog"), nullptr);
 }
 
-}  // namespace
+}  // namespace calibrate_test
 }  // namespace velmora

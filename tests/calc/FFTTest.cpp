@@ -16,7 +16,7 @@
 #include "calc/FFTWindow.h"
 
 namespace velmora {
-namespace {
+namespace fft_test {
 
 constexpr double kPi = 3.141592653589793;
 
@@ -388,5 +388,5 @@ TEST(FFTWindowTest, SymmetricAndPeakNearCentre) {
   }
 }
 
-}  // namespace
+}  // namespace fft_test
 }  // namespace velmora

@@ -26,7 +26,7 @@
 #include "support/ManualClock.h"
 
 namespace velmora {
-namespace {
+namespace ff_twrapper_test {
 
 constexpr double kPi = 3.141592653589793;
 
@@ -349,5 +349,5 @@ TEST_F(FFTwrapperTest, WrapperDestroyedWithAComputationQueuedIsNotTouched) {
   EXPECT_EQ(sink_.Count(), 0u);
 }
 
-}  // namespace
+}  // namespace ff_twrapper_test
 }  // namespace velmora

@@ -23,7 +23,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace binary_converter_test {
 
 using test::ConfigRecord;
 using test::DecodingScope;
@@ -390,5 +390,5 @@ TEST(BinaryConverterConcurrent, RacingStartsRunOneConversion) {
   BinaryConverter::RemoveAll();
 }
 
-}  // namespace
+}  // namespace binary_converter_test
 }  // namespace velmora

@@ -16,7 +16,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace binary_filler_analysis_test {
 
 using test::ConfigRecord;
 using test::FillFixture;
@@ -318,5 +318,5 @@ TEST_F(BinaryFillerAnalysisTest, MutatedLogsAreAnalysedWithoutHarm) {
   EXPECT_GT(stats.runs - failed, 0u);
 }
 
-}  // namespace
+}  // namespace binary_filler_analysis_test
 }  // namespace velmora

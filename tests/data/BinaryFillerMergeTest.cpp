@@ -19,7 +19,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace binary_filler_merge_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -263,5 +263,5 @@ TEST_F(FillProgressTest, FinishedRequestsEndTheReporterWithoutPartialTotals) {
   EXPECT_TRUE(access->Reports().empty());
 }
 
-}  // namespace
+}  // namespace binary_filler_merge_test
 }  // namespace velmora

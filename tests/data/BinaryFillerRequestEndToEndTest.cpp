@@ -15,7 +15,7 @@
 #include "dll/ConnectionSettings.h"
 
 namespace velmora {
-namespace {
+namespace binary_filler_request_end_to_end_test {
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kNode = 3;
@@ -105,5 +105,5 @@ TEST_F(FillConcurrentEndToEndTest, RepairedLogHoldsEverySampleTheNodeHad) {
   EXPECT_EQ(access->Texts(3).back(), L"Finished.");
 }
 
-}  // namespace
+}  // namespace binary_filler_request_end_to_end_test
 }  // namespace velmora

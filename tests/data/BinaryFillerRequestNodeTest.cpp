@@ -11,7 +11,7 @@
 #include "support/SimulatedFlashLog.h"
 
 namespace velmora {
-namespace {
+namespace binary_filler_request_node_test {
 
 using test::SimulatedFlashLog;
 using Bytes = std::vector<uint8_t>;
@@ -123,5 +123,5 @@ TEST(SimulatedFlashLogTest, AnswersOpenAndCloseInOrder) {
   EXPECT_EQ(snapshot.openedNames.front(), L"LOG003.LOG");
 }
 
-}  // namespace
+}  // namespace binary_filler_request_node_test
 }  // namespace velmora

@@ -12,7 +12,7 @@
 #include "dll/ConnectionSettings.h"
 
 namespace velmora {
-namespace {
+namespace binary_filler_request_ranges_test {
 
 using test::SimulatedFlashLog;
 using Bytes = std::vector<uint8_t>;
@@ -180,11 +180,11 @@ TEST_F(FillRangesTest, SeveralResponsesPerRequest) {
   EXPECT_EQ(access->Texts(), Expected({L"Requesting samples from Node 7."}));
 }
 
-}  // namespace
+}  // namespace binary_filler_request_ranges_test
 }  // namespace velmora
 
 namespace velmora {
-namespace {
+namespace binary_filler_request_ranges_test {
 
 Bytes statusPayload(uint8_t status, std::optional<uint32_t> value = std::nullopt) {
   Bytes b{status};
@@ -281,5 +281,5 @@ TEST_F(FillRangesTest, NodeThatNeverOpensItsFileIsLeft) {
   EXPECT_TRUE(job().frames[40].missing);
 }
 
-}  // namespace
+}  // namespace binary_filler_request_ranges_test
 }  // namespace velmora

@@ -19,7 +19,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace binary_filler_request_test {
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kNode = 7;
@@ -275,5 +275,5 @@ TEST_F(FillRequestTest, OpenRetriesWithClosesAndStopsWaitingOnStop) {
   EXPECT_EQ(sentTypes().size(), 7u) << "each close and open still sends its request";
 }
 
-}  // namespace
+}  // namespace binary_filler_request_test
 }  // namespace velmora

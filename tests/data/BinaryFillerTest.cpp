@@ -14,7 +14,7 @@
 #include "support/Watchdog.h"
 
 namespace velmora {
-namespace {
+namespace binary_filler_test {
 
 using test::ConfigRecord;
 using test::FillFixture;
@@ -381,5 +381,5 @@ TEST_F(BinaryFillerConcurrent, RemoveAllWhileARequestThreadAsksTheRegistry) {
   BinaryFiller::Stop(Log());
 }
 
-}  // namespace
+}  // namespace binary_filler_test
 }  // namespace velmora

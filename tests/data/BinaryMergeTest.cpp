@@ -21,7 +21,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace binary_merge_test {
 
 using test::ConfigRecord;
 using test::DecodingScope;
@@ -448,5 +448,5 @@ TEST_F(BinaryMergeTest, MutatedInputs) {
   EXPECT_EQ(stats.runs, stats.accepted);
 }
 
-}  // namespace
+}  // namespace binary_merge_test
 }  // namespace velmora

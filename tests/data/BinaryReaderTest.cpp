@@ -17,7 +17,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace binary_reader_test {
 
 using Bytes = std::vector<uint8_t>;
 using test::LogCapture;
@@ -446,5 +446,5 @@ TEST(BinaryReader, MutatedInputs) {
   }
 }
 
-}  // namespace
+}  // namespace binary_reader_test
 }  // namespace velmora

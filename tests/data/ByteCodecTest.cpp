@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velmora {
-namespace {
+namespace byte_codec_test {
 
 TEST(ByteReader, ReadsBigEndianFieldsInOrder) {
   const std::vector<uint8_t> bytes = {0x01, 0x02, 0x03, 0xFF, 0xFE, 0xFD, 0x3F, 0x80,
@@ -118,5 +118,5 @@ TEST(ByteCodec, WriterAndReaderRoundTripEveryWidth) {
   EXPECT_THROW(r.UBytes(5), std::runtime_error);
 }
 
-}  // namespace
+}  // namespace byte_codec_test
 }  // namespace velmora

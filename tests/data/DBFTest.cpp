@@ -7,7 +7,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace dbf_test {
 
 std::vector<uint8_t> bytesOf(const DBF& d) {
   std::vector<uint8_t> out(d.EncodedSize() + 2, 0xEE);
@@ -186,5 +186,5 @@ TEST(DBF, MutatedInputNeverReadsOutside) {
   EXPECT_GT(stats.rejected, 0u);
 }
 
-}  // namespace
+}  // namespace dbf_test
 }  // namespace velmora

@@ -10,7 +10,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace data_buffer_test {
 
 Sample numbered(uint32_t seqNr, uint32_t lost = 0) {
   Sample s;
@@ -291,5 +291,5 @@ TEST(DataBufferConcurrent, OneWriterOneReader) {
   DataBuffer::Remove(source);
 }
 
-}  // namespace
+}  // namespace data_buffer_test
 }  // namespace velmora

@@ -3,7 +3,7 @@
 #include "data/DeviceInfo.h"
 
 namespace velmora {
-namespace {
+namespace device_info_test {
 
 using H = ServiceHardwareTypeID;
 
@@ -139,5 +139,5 @@ TEST(DeviceInfoFeatures, FillLossAndLoggingType5ByModelAndFirmware) {
   }
 }
 
-}  // namespace
+}  // namespace device_info_test
 }  // namespace velmora

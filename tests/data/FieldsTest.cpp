@@ -7,7 +7,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace fields_test {
 
 struct ReadCase {
   std::vector<uint8_t> bytes;
@@ -134,5 +134,5 @@ TEST(Fields, HexTextOfBytesRoundTripsThroughFromHex) {
   EXPECT_EQ(utils::fromHex(utils::toHexString(bytes, 0)), bytes);
 }
 
-}  // namespace
+}  // namespace fields_test
 }  // namespace velmora

@@ -12,7 +12,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace firmware_update_file_test {
 
 using test::AsCarried;
 using test::FwuImage;
@@ -431,5 +431,5 @@ TEST(FirmwareUpdateFile, MutatedPackagesAreRejectedOrReadBackExactly) {
   EXPECT_EQ(body.rejected, 0u);
 }
 
-}  // namespace
+}  // namespace firmware_update_file_test
 }  // namespace velmora

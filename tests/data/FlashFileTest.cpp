@@ -27,7 +27,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace flash_file_test {
 
 using Bytes = std::vector<uint8_t>;
 using test::FakeFlashFileTransform;
@@ -435,5 +435,5 @@ TEST(FlashFile, GyroBiasRowTextAndRefusals) {
   }
 }
 
-}  // namespace
+}  // namespace flash_file_test
 }  // namespace velmora

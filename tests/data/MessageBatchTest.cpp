@@ -25,7 +25,7 @@
 #include "support/SampleMessages.h"
 
 namespace velmora {
-namespace {
+namespace message_batch_test {
 
 uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
 
@@ -305,5 +305,5 @@ TEST(MessageBatchTest, PassedTimingGivesTheSameSettings) {
   }
 }
 
-}  // namespace
+}  // namespace message_batch_test
 }  // namespace velmora

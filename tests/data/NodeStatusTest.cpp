@@ -10,7 +10,7 @@
 #include "support/SampleMessages.h"
 
 namespace velmora {
-namespace {
+namespace node_status_test {
 
 using H = ServiceHardwareTypeID;
 constexpr uint32_t kNode = 5;
@@ -192,5 +192,5 @@ TEST_F(NodeStatusTest, SignalStrengthByRadioVersion) {
   EXPECT_EQ(reread.rssi, -60.0);
 }
 
-}  // namespace
+}  // namespace node_status_test
 }  // namespace velmora

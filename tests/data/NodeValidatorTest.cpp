@@ -21,7 +21,7 @@
 #include "support/ManualClock.h"
 
 namespace velmora {
-namespace {
+namespace node_validator_test {
 
 using namespace std::chrono_literals;
 using test::RecordedWrite;
@@ -587,5 +587,5 @@ TEST(NodeValidatorConcurrent, ChecksAnswersAndTimersOnSeveralThreads) {
   validator.reset();
 }
 
-}  // namespace
+}  // namespace node_validator_test
 }  // namespace velmora

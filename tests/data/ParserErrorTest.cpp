@@ -21,7 +21,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace parser_error_test {
 
 namespace po = boost::program_options;
 
@@ -186,5 +186,5 @@ TEST(ParserMessage, TextConstructorsEndInTheirParseErrorForEveryPlaceholder) {
   }
 }
 
-}  // namespace
+}  // namespace parser_error_test
 }  // namespace velmora

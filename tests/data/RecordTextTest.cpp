@@ -14,7 +14,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace record_text_test {
 
 // A small record exercising the field bindings.
 struct Probe {
@@ -494,5 +494,5 @@ TEST(RecordText, KeyReadOnlyWhenGivenKeepsThePresetValue) {
   }
 }
 
-}  // namespace
+}  // namespace record_text_test
 }  // namespace velmora

@@ -23,7 +23,7 @@
 #include "support/SampleMessages.h"
 
 namespace velmora {
-namespace {
+namespace sample_decoding_test {
 
 using test::concat;
 using test::sampleMessage;
@@ -685,5 +685,5 @@ TEST(SampleDecodingConcurrent, DataPathBesideConfigurationAndFacadeCalls) {
   }
 }
 
-}  // namespace
+}  // namespace sample_decoding_test
 }  // namespace velmora

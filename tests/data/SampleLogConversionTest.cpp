@@ -20,7 +20,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace sample_log_conversion_test {
 
 constexpr uint32_t kNode = 1;
 constexpr uint32_t kMessages = 30;
@@ -120,5 +120,5 @@ print(json.dumps({c: frame[c].tolist() for c in ('timestamp', 'ax', 'ay', 'az')}
   }
 }
 
-}  // namespace
+}  // namespace sample_log_conversion_test
 }  // namespace velmora

@@ -6,7 +6,7 @@
 #include "data/SensorInfo.h"
 
 namespace velmora {
-namespace {
+namespace sample_test {
 
 TEST(Sample, DefaultHasNothing) {
   const Sample s;
@@ -337,5 +337,5 @@ TEST(GPSsample, SettersConvertAndFlag) {
               g.hasEte && g.hasEhve);
 }
 
-}  // namespace
+}  // namespace sample_test
 }  // namespace velmora

@@ -16,7 +16,7 @@
 #include "support/SampleMessages.h"
 
 namespace velmora {
-namespace {
+namespace sample_timing_test {
 
 using H = ServiceHardwareTypeID;
 constexpr uint32_t kNode = 5;
@@ -462,5 +462,5 @@ TEST_F(SampleTimingTest, SamplingFrequencyOfASensor) {
   EXPECT_TRUE(log.Contains("getSamplingFrequency(5,0)=250"));
 }
 
-}  // namespace
+}  // namespace sample_timing_test
 }  // namespace velmora

@@ -18,7 +18,7 @@
 #include "support/SampleMessages.h"
 
 namespace velmora {
-namespace {
+namespace sensor_scaling_test {
 
 constexpr uint32_t kNode = 5;
 using Values = std::vector<double>;
@@ -356,5 +356,5 @@ TEST_F(GpsRecordTest, NoReceiverRecordNoGpsPart) {
   EXPECT_FALSE(s.gps);  // another sensor of the type
 }
 
-}  // namespace
+}  // namespace sensor_scaling_test
 }  // namespace velmora

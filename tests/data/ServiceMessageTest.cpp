@@ -6,7 +6,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace service_message_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -315,5 +315,5 @@ TEST(ServiceResponses, MutatedRepliesNeverReadOutside) {
   }
 }
 
-}  // namespace
+}  // namespace service_message_test
 }  // namespace velmora

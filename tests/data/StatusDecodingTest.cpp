@@ -11,7 +11,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace status_decoding_test {
 
 struct V1Row {
   uint8_t b0, b1;
@@ -213,11 +213,11 @@ TEST(StatusDecoding, MutatedPayloadsNeverReadOutside) {
                        });
 }
 
-}  // namespace
+}  // namespace status_decoding_test
 }  // namespace velmora
 
 namespace velmora {
-namespace {
+namespace status_decoding_test {
 
 TEST(StatusDecoding, SampleBlockLayoutFollowsTheChannel) {
   // A legacy channel (three values) and a measurement-id channel (no value
@@ -252,5 +252,5 @@ TEST(StatusDecoding, SampleBlockLayoutFollowsTheChannel) {
   EXPECT_THROW(TransformSample::ParseStatusData(r4, sample, byId), std::runtime_error);
 }
 
-}  // namespace
+}  // namespace status_decoding_test
 }  // namespace velmora

@@ -7,7 +7,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace text_form_test {
 
 using Tokens = std::vector<std::wstring>;
 
@@ -130,5 +130,5 @@ TEST(TextForLog, KeepsALogLineOneLineAndBounded) {
   EXPECT_EQ(utils::textForLog(L"\n\n\n", 2), L"\\n\\n...");
 }
 
-}  // namespace
+}  // namespace text_form_test
 }  // namespace velmora

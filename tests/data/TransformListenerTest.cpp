@@ -18,7 +18,7 @@
 #include "support/ManualClock.h"
 
 namespace velmora {
-namespace {
+namespace transform_listener_test {
 
 using namespace std::chrono_literals;
 using test::RecordedWrite;
@@ -248,5 +248,5 @@ TEST_F(TransformListenerTest, ServiceResponsesUpdateTheIdentity) {
   EXPECT_EQ(serials, 1u);
 }
 
-}  // namespace
+}  // namespace transform_listener_test
 }  // namespace velmora

@@ -30,7 +30,7 @@
 #include "support/SampleMessages.h"
 
 namespace velmora {
-namespace {
+namespace transform_sample_test {
 
 using namespace std::chrono_literals;
 using H = ServiceHardwareTypeID;
@@ -662,5 +662,5 @@ TEST(TransformSampleConcurrent, StoresUsedFromManyThreadsAtOnce) {
   transformer.reset();
 }
 
-}  // namespace
+}  // namespace transform_sample_test
 }  // namespace velmora

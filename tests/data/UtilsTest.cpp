@@ -10,7 +10,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace utils_test {
 
 TEST(Utf8, ConvertsAndFallsBackBytewise) {
   EXPECT_EQ(utils::str2wstr("\x41\xC3\xA9"), std::wstring(L"A\u00E9"));
@@ -246,5 +246,5 @@ TEST(ThreadSwitches, UseInterruptsDefaultsOnAndToggles) {
   utils::setUseInterrupts(true);
 }
 
-}  // namespace
+}  // namespace utils_test
 }  // namespace velmora

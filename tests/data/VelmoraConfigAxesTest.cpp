@@ -28,7 +28,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace velmora_config_axes_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -438,5 +438,5 @@ TEST(VelmoraConfigAxes, HostileLongMessagesNeverReadOutsideTheBuffer) {
   EXPECT_GT(stats.runs, 100u);
 }
 
-}  // namespace
+}  // namespace velmora_config_axes_test
 }  // namespace velmora::test

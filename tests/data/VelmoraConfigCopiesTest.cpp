@@ -18,7 +18,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace velmora_config_copies_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -226,5 +226,5 @@ TEST(VelmoraConfigCopies, HeaderLongerThanItsStatedLengthIsDropped) {
   EXPECT_EQ(Parse(again).GetBytes(), again);
 }
 
-}  // namespace
+}  // namespace velmora_config_copies_test
 }  // namespace velmora::test

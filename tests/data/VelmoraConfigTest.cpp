@@ -27,7 +27,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace velmora_config_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -451,5 +451,5 @@ TEST(VelmoraConfigText, ReadableListing) {
   EXPECT_EQ(set.ToReadableString(true), full);
 }
 
-}  // namespace
+}  // namespace velmora_config_test
 }  // namespace velmora::test

@@ -22,7 +22,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace velmora_config_wire_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -338,5 +338,5 @@ TEST(VelmoraConfigWire, DeepCopyOfAReceivedSetWithADroppedRecordKeepsTheOthers) 
   EXPECT_EQ(copy.GetStatusConfig().interval, 30);
 }
 
-}  // namespace
+}  // namespace velmora_config_wire_test
 }  // namespace velmora::test

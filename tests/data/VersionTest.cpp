@@ -8,7 +8,7 @@
 #include "data/VelmoraConfig.h"
 
 namespace velmora {
-namespace {
+namespace version_test {
 
 TEST(Version, NumbersAndTexts) {
   EXPECT_EQ(version::GetVersion(false, false), L"3.7.1");
@@ -43,5 +43,5 @@ TEST(ConfigTypes, NamesAndLookup) {
   }
 }
 
-}  // namespace
+}  // namespace version_test
 }  // namespace velmora

@@ -18,7 +18,7 @@
 #include "support/VmlogInput.h"
 
 namespace velmora {
-namespace {
+namespace vmlog_mutation_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -107,5 +107,5 @@ TEST_P(VmlogMutation, MutatedInputsThroughReaderAndParser) {
 INSTANTIATE_TEST_SUITE_P(Seeds, VmlogMutation,
                          testing::Values(&nativeLog, &capture, &shortLengthLog));
 
-}  // namespace
+}  // namespace vmlog_mutation_test
 }  // namespace velmora

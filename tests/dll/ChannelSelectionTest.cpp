@@ -11,7 +11,7 @@
 #include "data/SensorInfo.h"
 
 namespace velmora {
-namespace {
+namespace channel_selection_test {
 
 // Sample fixtures, each holding only what its name says.
 std::map<std::string, Sample> fixtures() {
@@ -205,5 +205,5 @@ TEST(ChannelSpec, TextAndOrder) {
   EXPECT_EQ(keys.size(), 2u);
 }
 
-}  // namespace
+}  // namespace channel_selection_test
 }  // namespace velmora

@@ -8,7 +8,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace connection_settings_test {
 
 TEST(LinkSettings, SerialCorrectionsAreSilent) {
   struct Case {
@@ -199,5 +199,5 @@ TEST(ConnectionSettings, DefaultsTravelAndErrors) {
             std::string::npos);
 }
 
-}  // namespace
+}  // namespace connection_settings_test
 }  // namespace velmora

@@ -12,7 +12,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace debug_log_test {
 
 using test::LogCapture;
 
@@ -45,7 +45,8 @@ TEST(DebugLog, LineFormatsPerDestination) {
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 3u);
   const std::string where = std::string(__FILE__) + "(" + std::to_string(line) + "): ";
-  const std::string fn = "velmora::{anonymous}::DebugLog_LineFormatsPerDestination_Test::TestBody";
+  const std::string fn =
+      "velmora::debug_log_test::DebugLog_LineFormatsPerDestination_Test::TestBody";
   const std::string msg = "value=42, f=1.5, b=true, n=x, w=\xC3\xA9, byte=7";
   const std::regex time("^[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{6}");
   EXPECT_EQ(lines[0].destination, debug::Destination::Console);
@@ -111,7 +112,7 @@ TEST(DebugLog, HelpersLogUnderTheirCallersPlace) {
   EXPECT_EQ(sites[0].file, __FILE__);
   EXPECT_EQ(sites[0].line, line);
   EXPECT_EQ(sites[0].function,
-            "velmora::{anonymous}::DebugLog_HelpersLogUnderTheirCallersPlace_Test::TestBody");
+            "velmora::debug_log_test::DebugLog_HelpersLogUnderTheirCallersPlace_Test::TestBody");
   EXPECT_EQ(sites[0].message, "on behalf");
 }
 
@@ -185,5 +186,5 @@ TEST_F(RealDestinations, ConsoleAndFile) {
   EXPECT_EQ(again.find("to both"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace debug_log_test
 }  // namespace velmora

@@ -29,7 +29,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace facade_connection_test {
 
 using test::RecordingListener;
 using test::SimulatedGateway;
@@ -399,5 +399,5 @@ TEST_F(FacadeConnection, LoggingUpdateAndTheFileName) {
   EXPECT_FALSE(LoggingUpdate(L"elsewhere", settings));
 }
 
-}  // namespace
+}  // namespace facade_connection_test
 }  // namespace velmora

@@ -18,7 +18,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace facade_convert_concurrent_test {
 
 TEST(FacadeConvertConcurrent, OneOfTwoSimultaneousStartsWins) {
   test::IoThreadsGuard threads;
@@ -51,5 +51,5 @@ TEST(FacadeConvertConcurrent, OneOfTwoSimultaneousStartsWins) {
   BinaryConverter::RemoveAll();
 }
 
-}  // namespace
+}  // namespace facade_convert_concurrent_test
 }  // namespace velmora

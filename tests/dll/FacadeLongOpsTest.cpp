@@ -10,7 +10,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace facade_long_ops_test {
 
 class FacadeLongOps : public ::testing::Test {
 protected:
@@ -98,5 +98,5 @@ TEST_F(FacadeLongOps, MergeRefusesWithoutInputs) {
   EXPECT_FALSE(MergeFilesIsActive(settings.fileSettings.logfile));
 }
 
-}  // namespace
+}  // namespace facade_long_ops_test
 }  // namespace velmora

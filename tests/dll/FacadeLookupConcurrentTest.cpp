@@ -24,7 +24,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace facade_lookup_concurrent_test {
 
 using test::RecordingListener;
 using Kind = RecordingListener::Kind;
@@ -136,5 +136,5 @@ TEST_F(FacadeLookupConcurrent, FindOnlyAccessRegistersNothing) {
   EXPECT_FALSE(BinaryConverter::FindConverter(input));
 }
 
-}  // namespace
+}  // namespace facade_lookup_concurrent_test
 }  // namespace velmora

@@ -26,7 +26,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace facade_test {
 
 namespace fs = std::filesystem;
 
@@ -319,5 +319,5 @@ TEST_F(FacadeDeviceInfo, TheProcessWideSourceLookupIsTheFacades) {
   EXPECT_FALSE(lookup->GetLatestTimestamp(L"/logs/b.vmlog").has_value());
 }
 
-}  // namespace
+}  // namespace facade_test
 }  // namespace velmora

@@ -39,7 +39,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace fill_loss_end_to_end_test {
 
 using test::RecordingListener;
 using test::SimulatedFlashLog;
@@ -373,5 +373,5 @@ TEST_F(FillLossEndToEnd, ATransmitSwitchLostOnTheWayIsSentAgain) {
   EXPECT_LE(transmit.end() - firstOn + 1, 3) << "the lost switch on and at most two more";
 }
 
-}  // namespace
+}  // namespace fill_loss_end_to_end_test
 }  // namespace velmora

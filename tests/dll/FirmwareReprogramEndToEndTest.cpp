@@ -45,7 +45,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace firmware_reprogram_end_to_end_test {
 
 using test::RecordingListener;
 using test::SimulatedGateway;
@@ -599,5 +599,5 @@ TEST_F(FirmwareEndToEnd, RealTimerRunsAResetOnlyRunToItsReport) {
   EXPECT_TRUE(handler.expired());
 }
 
-}  // namespace
+}  // namespace firmware_reprogram_end_to_end_test
 }  // namespace velmora

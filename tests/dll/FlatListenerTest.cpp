@@ -9,7 +9,7 @@
 #include "dll/FlatListener.h"
 
 namespace velmora {
-namespace {
+namespace flat_listener_test {
 
 std::shared_ptr<std::vector<Sample>> Samples(std::vector<Sample> samples) {
   return std::make_shared<std::vector<Sample>>(std::move(samples));
@@ -86,5 +86,5 @@ TEST(FlatListener, KeepsTheNewestThousand) {
   EXPECT_EQ(kept.back().timestamp, 1199.0);
 }
 
-}  // namespace
+}  // namespace flat_listener_test
 }  // namespace velmora

@@ -5,7 +5,7 @@
 #include <boost/program_options.hpp>
 
 namespace velmora {
-namespace {
+namespace log_columns_test {
 
 const std::wstring kDefaultText =
     L"LogColumns --seqNrSlotIndex=false --nodeID=true --lostSamples=true --accelerometer=true"
@@ -63,5 +63,5 @@ TEST(LogColumns, FieldConstructorClearsStatusRaw) {
   EXPECT_TRUE(c.seqNrSlotIndex);
 }
 
-}  // namespace
+}  // namespace log_columns_test
 }  // namespace velmora

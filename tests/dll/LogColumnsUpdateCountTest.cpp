@@ -16,7 +16,7 @@
 #include "dll/LogColumnsSource.h"
 
 namespace velmora {
-namespace {
+namespace log_columns_update_count_test {
 
 // A source whose nodes, sets and custom channels the test lays out.
 class FakeSource : public LogColumnsSource {
@@ -180,5 +180,5 @@ TEST(LogColumnsUpdateCount, NoNodesOrNoLookupChangesNothing) {
   LogColumnsSource::SetDefault(library);
 }
 
-}  // namespace
+}  // namespace log_columns_update_count_test
 }  // namespace velmora

@@ -10,7 +10,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace orientation_settings_test {
 
 // The exact stored text of the default record: the GUI keeps it in its settings.
 const std::wstring kDefaultText =
@@ -182,5 +182,5 @@ TEST(Quaternion, DefaultIsUnitAndConstructorKeepsOrder) {
   EXPECT_EQ(back.y, 3);
 }
 
-}  // namespace
+}  // namespace orientation_settings_test
 }  // namespace velmora

@@ -16,7 +16,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace settings_text_test {
 
 using Reparse = std::function<std::wstring(const std::wstring&)>;
 
@@ -546,5 +546,5 @@ TEST(BVHSettings, JointKinds) {
   EXPECT_TRUE(j.IsJoint());
 }
 
-}  // namespace
+}  // namespace settings_text_test
 }  // namespace velmora

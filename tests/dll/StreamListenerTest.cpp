@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 namespace velmora {
-namespace {
+namespace stream_listener_test {
 
 TEST(StreamListener, OverridingNothingAcceptsEveryCall) {
   const auto listener = std::make_shared<StreamListener>();
@@ -49,5 +49,5 @@ TEST(StreamListener, CopiesAreNotOwnedByTheSourcesPointer) {
   EXPECT_EQ(other->lastValue, 100);
 }
 
-}  // namespace
+}  // namespace stream_listener_test
 }  // namespace velmora

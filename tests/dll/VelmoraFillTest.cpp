@@ -13,7 +13,7 @@
 #include "support/Watchdog.h"
 
 namespace velmora {
-namespace {
+namespace velmora_fill_test {
 
 class VelmoraFill : public ::testing::Test {
 protected:
@@ -52,5 +52,5 @@ TEST_F(VelmoraFill, AFinishedFillStillAnswersForItsNodesUntilStopped) {
   EXPECT_EQ(GetDeviceInfo(log, 7).GetAddressingID(), 0u);
 }
 
-}  // namespace
+}  // namespace velmora_fill_test
 }  // namespace velmora

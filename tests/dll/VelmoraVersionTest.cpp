@@ -6,7 +6,7 @@
 #include "dll/Velmora.h"
 
 namespace velmora {
-namespace {
+namespace velmora_version_test {
 
 TEST(LibraryVersion, ShortAndFullTexts) {
   EXPECT_EQ(GetLibraryVersion(), L"3.7.1");
@@ -14,5 +14,5 @@ TEST(LibraryVersion, ShortAndFullTexts) {
   EXPECT_TRUE(std::regex_match(full, std::regex(R"(3\.7\.1\.4 \(master-[0-9a-f]{8}\))"))) << full;
 }
 
-}  // namespace
+}  // namespace velmora_version_test
 }  // namespace velmora

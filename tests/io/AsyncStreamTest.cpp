@@ -25,7 +25,7 @@
 #include "support/PseudoTerminal.h"
 
 namespace velmora {
-namespace {
+namespace async_stream_test {
 
 using Bytes = std::vector<uint8_t>;
 using ErrorCode = boost::system::error_code;
@@ -509,5 +509,5 @@ TEST(AsyncStreamConcurrent, StopFromAnotherThreadEndsTheOutstandingRead) {
   }
 }
 
-}  // namespace
+}  // namespace async_stream_test
 }  // namespace velmora

@@ -15,7 +15,7 @@
 #include "support/ManualClock.h"
 
 namespace velmora {
-namespace {
+namespace async_thread_test {
 
 // The thread that runs the loop of `type`, seen from a handler posted to it.
 boost::thread::id loopThread(boost::asio::io_context& io) {
@@ -246,5 +246,5 @@ TEST(AsyncThreadConcurrent, GetAndStopFromManyThreadsLosesNoObject) {
   EXPECT_EQ(count(log, "destruction type="), created);
 }
 
-}  // namespace
+}  // namespace async_thread_test
 }  // namespace velmora

@@ -27,7 +27,7 @@
 #include "support/RecordingListener.h"
 
 namespace velmora {
-namespace {
+namespace ble_link_concurrent_test {
 
 using namespace std::chrono_literals;
 using test::RecordingListener;
@@ -209,5 +209,5 @@ TEST_F(BLELinkConcurrent, WritesRaceReopensSettingsUpdatesAndRemoval) {
   EXPECT_GT(total, 0u);
 }
 
-}  // namespace
+}  // namespace ble_link_concurrent_test
 }  // namespace velmora

@@ -35,7 +35,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace ble_link_test {
 
 using namespace std::chrono_literals;
 using test::FakeBLEBackend;
@@ -587,5 +587,5 @@ TEST(BLELinkWithoutBluetooth, OpeningReportsDeviceNotFound) {
   BLEWrapper::SetBackend(nullptr);
 }
 
-}  // namespace
+}  // namespace ble_link_test
 }  // namespace velmora

@@ -8,7 +8,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::platform {
-namespace {
+namespace ble_uuid_test {
 
 TEST(BLEUuidTest, StoresTheFirstThreeGroupsLittleEndianAsAGuidRecord) {
   const BLEUuid uuid = BLEUuid::Parse("DA2B84F1-6279-48DE-BDC0-AFBEA0226079");
@@ -52,5 +52,5 @@ TEST(BLEUuidTest, MutatedTextIsReadOrRefusedAndReadTextRoundTrips) {
   EXPECT_GT(stats.rejected, 0u);
 }
 
-}  // namespace
+}  // namespace ble_uuid_test
 }  // namespace velmora::platform

@@ -14,7 +14,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace ble_wrapper_concurrent_test {
 
 using test::FakeBLEBackend;
 
@@ -150,5 +150,5 @@ TEST_F(BLEWrapperConcurrentTest, NotificationsDuringDisconnectStopAtTheClose) {
   EXPECT_EQ(host.Received().size(), afterClose);
 }
 
-}  // namespace
+}  // namespace ble_wrapper_concurrent_test
 }  // namespace velmora

@@ -16,7 +16,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace ble_wrapper_test {
 
 using test::FakeBLEBackend;
 using Op = FakeBLEBackend::Op;
@@ -430,5 +430,5 @@ TEST_F(BLEWrapperTest, AFailedSubscriptionStillLeavesBothCharacteristicsTried) {
   EXPECT_EQ(fake->Unregistrations(), 2);
 }
 
-}  // namespace
+}  // namespace ble_wrapper_test
 }  // namespace velmora

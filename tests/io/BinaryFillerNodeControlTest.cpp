@@ -32,7 +32,7 @@
 #include "support/Watchdog.h"
 
 namespace velmora {
-namespace {
+namespace binary_filler_node_control_test {
 
 using test::FillTestAccess;
 using test::RecordingListener;
@@ -314,5 +314,5 @@ TEST_F(BinaryFillerNodeControl, SlotsChangeOnlyWhereARadioRecordIsStored) {
   EXPECT_EQ(access->Texts(1), std::vector<std::wstring>{L"Changing slots to 5."});
 }
 
-}  // namespace
+}  // namespace binary_filler_node_control_test
 }  // namespace velmora

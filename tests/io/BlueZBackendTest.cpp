@@ -15,7 +15,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace blue_z_backend_test {
 
 using platform::BLEBackend;
 using platform::BlueZBackend;
@@ -182,5 +182,5 @@ TEST_F(BlueZStandInTest, AServiceWithTwoDescriptorsOnRtsCannotBeOpened) {
   EXPECT_EQ(calls.back(), "Disconnect " + path);
 }
 
-}  // namespace
+}  // namespace blue_z_backend_test
 }  // namespace velmora

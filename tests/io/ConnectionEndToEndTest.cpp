@@ -29,7 +29,7 @@
 #include "support/SimulatedGateway.h"
 
 namespace velmora {
-namespace {
+namespace connection_end_to_end_test {
 
 using namespace std::chrono_literals;
 using test::RecordingListener;
@@ -327,5 +327,5 @@ TEST_F(ConnectionEndToEnd, ConfigurationsAndCommandsReachDirectAndRoutedNodes) {
   EXPECT_EQ(ConnectionHandler::GetConnection(port)->TransportHandlerCount(), 2u);
 }
 
-}  // namespace
+}  // namespace connection_end_to_end_test
 }  // namespace velmora

@@ -23,7 +23,7 @@
 #include "support/SimulatedGateway.h"
 
 namespace velmora {
-namespace {
+namespace connection_receive_mutation_test {
 
 using test::RecordingListener;
 using Kind = RecordingListener::Kind;
@@ -111,5 +111,5 @@ TEST_F(ConnectionReceive, TransportHandlersForHeardAddressesStopAt1024) {
   EXPECT_EQ(link->TransportHandlerCount(), QDPConnection::kMaxReceivedHandlers + 1);
 }
 
-}  // namespace
+}  // namespace connection_receive_mutation_test
 }  // namespace velmora

@@ -27,7 +27,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace connection_registry_concurrent_test {
 
 using namespace std::chrono_literals;
 using test::RecordingListener;
@@ -174,5 +174,5 @@ TEST_F(ConnectionRegistryConcurrent, ARemovedListenerIsNeverCalledAgain) {
   });
 }
 
-}  // namespace
+}  // namespace connection_registry_concurrent_test
 }  // namespace velmora

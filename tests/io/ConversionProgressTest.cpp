@@ -19,7 +19,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace conversion_progress_test {
 
 using test::RecordingListener;
 using Kind = RecordingListener::Kind;
@@ -90,5 +90,5 @@ TEST(ConversionProgress, ReachesTheListenersForAllPorts) {
   ConnectionHandler::RemoveListener(input, named);
 }
 
-}  // namespace
+}  // namespace conversion_progress_test
 }  // namespace velmora

@@ -38,7 +38,7 @@
 #include "support/ThreadBlocked.h"
 
 namespace velmora {
-namespace {
+namespace ethernet_handler_test {
 
 using namespace std::chrono_literals;
 using test::RecordingListener;
@@ -523,5 +523,5 @@ TEST_F(EthernetHandlerConcurrentTest, ASendAndADisconnectNeverUseAClosedCapture)
   EXPECT_FALSE(link->WriteMessage(std::make_shared<HeaderMap>(), {1}));
 }
 
-}  // namespace
+}  // namespace ethernet_handler_test
 }  // namespace velmora

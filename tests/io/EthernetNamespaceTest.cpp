@@ -24,7 +24,7 @@
 #include "support/SimulatedGateway.h"
 
 namespace velmora {
-namespace {
+namespace ethernet_namespace_test {
 
 using namespace std::chrono_literals;
 using test::RecordingListener;
@@ -166,5 +166,5 @@ TEST_F(EthernetNamespaceTest, ADisconnectWhileFramesArriveEndsTheCaptureAndHands
   EXPECT_FALSE(link->WriteMessage(std::make_shared<HeaderMap>(), {1}));
 }
 
-}  // namespace
+}  // namespace ethernet_namespace_test
 }  // namespace velmora

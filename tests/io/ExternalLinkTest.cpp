@@ -19,7 +19,7 @@
 #include "support/SimulatedGateway.h"
 
 namespace velmora {
-namespace {
+namespace external_link_test {
 
 using namespace std::chrono_literals;
 using test::CaptureWriter;
@@ -163,5 +163,5 @@ TEST_F(ExternalLink, RemoveAllWaitsAtMost2501MillisecondsForLinksStillHeld) {
   ConnectionHandler::SetWaitClock(previous);
 }
 
-}  // namespace
+}  // namespace external_link_test
 }  // namespace velmora

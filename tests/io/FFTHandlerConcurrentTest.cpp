@@ -18,7 +18,7 @@
 #include "support/Watchdog.h"
 
 namespace velmora {
-namespace {
+namespace fft_handler_concurrent_test {
 
 using test::AccelBatch;
 using test::AccelXSpectrum;
@@ -133,5 +133,5 @@ TEST_F(FFTHandlerConcurrent, StopRacesDeliveries) {
   }
 }
 
-}  // namespace
+}  // namespace fft_handler_concurrent_test
 }  // namespace velmora

@@ -18,7 +18,7 @@
 #include "support/ThreadBlocked.h"
 
 namespace velmora {
-namespace {
+namespace fft_handler_test {
 
 using test::AccelBatch;
 using test::AccelXSpectrum;
@@ -202,5 +202,5 @@ TEST(SpectraShutdown, RemoveAllDropsTheListener) {
       ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace fft_handler_test
 }  // namespace velmora

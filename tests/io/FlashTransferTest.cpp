@@ -33,7 +33,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace flash_transfer_test {
 
 using test::PatternBytes;
 using test::RecordingListener;
@@ -703,11 +703,11 @@ TEST_F(FlashTransfer, TransmissionIsSwitchedOffForTheQueueAndBackOnAfter) {
   EXPECT_EQ(flash->Snapshot().opens, 1u);
 }
 
-}  // namespace
+}  // namespace flash_transfer_test
 }  // namespace velmora
 
 namespace velmora {
-namespace {
+namespace flash_transfer_test {
 
 // ---- concurrency: queuing while the worker ends, stops racing replies ----
 
@@ -796,5 +796,5 @@ TEST_F(FlashTransferConcurrent, StopsAndListsRaceTheRepliesWithoutLosingAnEnd) {
   EXPECT_EQ(Ends(L"Finished.") + Ends(L"Aborted."), kRounds);
 }
 
-}  // namespace
+}  // namespace flash_transfer_test
 }  // namespace velmora

@@ -23,7 +23,7 @@
 #include "support/ThreadBlocked.h"
 
 namespace velmora {
-namespace {
+namespace listener_fan_out_test {
 
 using test::RecordingListener;
 using Kind = RecordingListener::Kind;
@@ -128,5 +128,5 @@ TEST_F(ListenerFanOut, AListenerMayAddAndRemoveListenersFromItsCallback) {
   EXPECT_EQ(late->Count(Kind::Status), 1u);
 }
 
-}  // namespace
+}  // namespace listener_fan_out_test
 }  // namespace velmora

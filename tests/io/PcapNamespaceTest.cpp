@@ -17,7 +17,7 @@
 #include "support/NetNamespace.h"
 
 namespace velmora {
-namespace {
+namespace pcap_namespace_test {
 
 using namespace std::chrono_literals;
 
@@ -127,5 +127,5 @@ TEST_F(PcapNamespaceTest, ACaptureThroughTheLoadedEntryPointsReceivesSendsAndBre
   pcap->close(handle);
 }
 
-}  // namespace
+}  // namespace pcap_namespace_test
 }  // namespace velmora

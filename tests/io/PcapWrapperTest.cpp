@@ -13,7 +13,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace pcap_wrapper_test {
 
 using platform::NetworkInterface;
 
@@ -309,5 +309,5 @@ TEST(NetworkInterfacesTest, TheSystemListHasEachInterfaceOnceWithItsPacketAddres
   EXPECT_TRUE(loopback);
 }
 
-}  // namespace
+}  // namespace pcap_wrapper_test
 }  // namespace velmora

@@ -13,7 +13,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace port_discovery_test {
 
 namespace fs = std::filesystem;
 
@@ -326,5 +326,5 @@ TEST(PortDiscoveryTextTest, MutatedTextsNeverBreakTheReaders) {
   }
 }
 
-}  // namespace
+}  // namespace port_discovery_test
 }  // namespace velmora

@@ -33,7 +33,7 @@
 #include "support/RecordingListener.h"
 
 namespace velmora {
-namespace {
+namespace qdp_connection_test {
 
 using namespace std::chrono_literals;
 using test::CaptureWriter;
@@ -442,5 +442,5 @@ TEST_F(QDPConnectionTest, OnlyADataMessageFromSource0ToEveryNodeIsDropped) {
   }
 }
 
-}  // namespace
+}  // namespace qdp_connection_test
 }  // namespace velmora

@@ -24,7 +24,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace rrp_handler_test {
 
 using Rrp = RemoteReprogrammingProtocolHeader;
 
@@ -824,5 +824,5 @@ TEST_F(RRPHandlerTest, SecondNodeOfAPortQueues) {
   EXPECT_EQ(other->CountSent(Rrp::RUN_LOADER), 1u);
 }
 
-}  // namespace
+}  // namespace rrp_handler_test
 }  // namespace velmora

@@ -34,7 +34,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace serial_link_test {
 
 using namespace std::chrono_literals;
 using test::FrameMessage;
@@ -552,5 +552,5 @@ TEST_P(SerialLink, MutatedFramesOnTheReceiveRoadAreSurvived) {
       kWatchdog));
 }
 
-}  // namespace
+}  // namespace serial_link_test
 }  // namespace velmora

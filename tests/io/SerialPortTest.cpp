@@ -14,7 +14,7 @@
 #include "support/ThreadBlocked.h"
 
 namespace velmora {
-namespace {
+namespace serial_port_test {
 
 using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
@@ -284,5 +284,5 @@ TEST(SerialPortConcurrent, WritersReaderAndCloseShareAPort) {
   EXPECT_EQ(received, answer.size());
 }
 
-}  // namespace
+}  // namespace serial_port_test
 }  // namespace velmora

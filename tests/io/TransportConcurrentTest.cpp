@@ -21,7 +21,7 @@
 #include "support/TransportLink.h"
 
 namespace velmora {
-namespace {
+namespace transport_concurrent_test {
 
 using namespace test;
 
@@ -165,5 +165,5 @@ TEST(TransportConcurrent, AbortsAndAClosingHandlerWhileTrafficFlows) {
   }
 }
 
-}  // namespace
+}  // namespace transport_concurrent_test
 }  // namespace velmora

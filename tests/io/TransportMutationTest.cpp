@@ -13,7 +13,7 @@
 #include "support/TransportLink.h"
 
 namespace velmora {
-namespace {
+namespace transport_mutation_test {
 
 using namespace test;
 constexpr uint32_t kHost = TransportLink::kHost;
@@ -65,5 +65,5 @@ TEST(TransportMutation, DamagedFramesNeverReachOutsideAMessage) {
   }
 }
 
-}  // namespace
+}  // namespace transport_mutation_test
 }  // namespace velmora

@@ -24,7 +24,7 @@
 #include "support/TransportLink.h"
 
 namespace velmora {
-namespace {
+namespace transport_receiver_test {
 
 using namespace test;
 using std::chrono::milliseconds;
@@ -440,5 +440,5 @@ TEST(TransportLifecycle, TheRetryThreadIsNamedAndJoinedWithOrWithoutInterrupts) 
   utils::setUseInterrupts(before);
 }
 
-}  // namespace
+}  // namespace transport_receiver_test
 }  // namespace velmora

@@ -13,7 +13,7 @@
 #include "support/ManualTransportClock.h"
 
 namespace velmora {
-namespace {
+namespace transport_records_test {
 
 using std::chrono::milliseconds;
 
@@ -83,5 +83,5 @@ TEST(TransportClockSeam, TheSteadyClockShowsItsTimePointsAsWallClockTime) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
 }
 
-}  // namespace
+}  // namespace transport_records_test
 }  // namespace velmora

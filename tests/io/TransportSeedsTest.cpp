@@ -19,7 +19,7 @@
 #include "support/TransportLink.h"
 
 namespace velmora {
-namespace {
+namespace transport_seeds_test {
 
 using namespace test;
 
@@ -114,5 +114,5 @@ TEST(TransportSeeds, MessagesBothWaysOverAnUnreliableLink) {
   }
 }
 
-}  // namespace
+}  // namespace transport_seeds_test
 }  // namespace velmora

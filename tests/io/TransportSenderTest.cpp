@@ -22,7 +22,7 @@
 #include "support/TransportLink.h"
 
 namespace velmora {
-namespace {
+namespace transport_sender_test {
 
 using namespace test;
 using std::chrono::milliseconds;
@@ -426,5 +426,5 @@ TEST(TransportSender, TheCallersHeaderMapIsLeftAsItWas) {
   EXPECT_EQ(link.node->DeliveredCount(), 1u);
 }
 
-}  // namespace
+}  // namespace transport_sender_test
 }  // namespace velmora

@@ -10,7 +10,6 @@
 namespace velmora {
 
 namespace {
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kGatedVariance = std::numeric_limits<double>::max();
 }  // namespace
 

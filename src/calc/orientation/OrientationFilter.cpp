@@ -23,7 +23,7 @@ constexpr uint8_t kUnknownState = 255;
 
 using NodeMap = std::map<uint32_t, std::shared_ptr<OrientationAlgorithmImpl>>;
 
-struct Registry {
+struct FilterRegistry {
   std::mutex mutex;
   std::map<std::wstring, NodeMap> entries;
   bool enabled = true;
@@ -33,13 +33,13 @@ struct Registry {
 
 // Never destroyed: I/O threads decoding their last messages may still look
 // engines up while the process runs its exit handlers.
-Registry& registry() {
-  static Registry* const r = new Registry;
+FilterRegistry& filterRegistry() {
+  static FilterRegistry* const r = new FilterRegistry;
   return *r;
 }
 
 // Lock held.
-int64_t now(const Registry& r) {
+int64_t now(const FilterRegistry& r) {
   return r.clock ? r.clock() : static_cast<int64_t>(std::time(nullptr));
 }
 
@@ -63,7 +63,7 @@ void OrientationAlgorithmImpl::initImuFilter() {
 }
 
 Quaternion OrientationAlgorithmImpl::update(const Sample& sample) {
-  std::lock_guard lock(registry().mutex);
+  std::lock_guard lock(filterRegistry().mutex);
   if (!filter) {
     return Quaternion();
   }
@@ -92,7 +92,6 @@ Quaternion OrientationAlgorithmImpl::update(const Sample& sample) {
     return filter->getQuaternion();
   }
 
-  constexpr double kDegToRad = std::numbers::pi / 180.0;
   in.setGyro(sample.gyroscope.x * kDegToRad, sample.gyroscope.y * kDegToRad,
              sample.gyroscope.z * kDegToRad);
   biasEstimator->update(in);
@@ -117,19 +116,19 @@ Quaternion OrientationAlgorithmImpl::update(const Sample& sample) {
 }
 
 void OrientationAlgorithmImpl::setSensorStates(uint8_t accel, uint8_t compass, uint8_t gyro) {
-  std::lock_guard lock(registry().mutex);
+  std::lock_guard lock(filterRegistry().mutex);
   if (accel != kUnknownState) accelState = accel;
   if (compass != kUnknownState) compassState = compass;
   if (gyro != kUnknownState) gyroState = gyro;
 }
 
 OrientationSettings OrientationAlgorithmImpl::getSettings() {
-  std::lock_guard lock(registry().mutex);
+  std::lock_guard lock(filterRegistry().mutex);
   return settings;
 }
 
 void OrientationAlgorithmImpl::updateSettings(const OrientationSettings& s) {
-  std::lock_guard lock(registry().mutex);
+  std::lock_guard lock(filterRegistry().mutex);
   applySettings(s);
 }
 
@@ -142,7 +141,7 @@ void OrientationAlgorithmImpl::applySettings(const OrientationSettings& s) {
 }
 
 void OrientationAlgorithmImpl::updateValentiGains(const ValentiAlgorithmSettings& gains) {
-  std::lock_guard lock(registry().mutex);
+  std::lock_guard lock(filterRegistry().mutex);
   settings.valentiSettings = gains;
   if (auto* valenti = dynamic_cast<ValentiFilter*>(filter.get())) {
     valenti->setGains(gains);
@@ -150,18 +149,18 @@ void OrientationAlgorithmImpl::updateValentiGains(const ValentiAlgorithmSettings
 }
 
 bool OrientationAlgorithmImpl::isInitialised() {
-  std::lock_guard lock(registry().mutex);
+  std::lock_guard lock(filterRegistry().mutex);
   return initialised;
 }
 
 bool OrientationAlgorithmImpl::hasFilter() {
-  std::lock_guard lock(registry().mutex);
+  std::lock_guard lock(filterRegistry().mutex);
   return filter != nullptr;
 }
 
 std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wstring& port,
                                                                   uint32_t node, bool reset) {
-  Registry& r = registry();
+  FilterRegistry& r = filterRegistry();
   std::lock_guard lock(r.mutex);
   if (!r.enabled || port.empty()) {
     return nullptr;
@@ -184,7 +183,7 @@ std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wst
 }
 
 void removeOrientationAlgorithms(const std::wstring& port) {
-  Registry& r = registry();
+  FilterRegistry& r = filterRegistry();
   std::lock_guard lock(r.mutex);
   if (port.empty()) {
     r.entries.clear();
@@ -208,12 +207,12 @@ void removeOrientationAlgorithms(const std::wstring& port) {
 }
 
 bool isOrientationEnabled() {
-  std::lock_guard lock(registry().mutex);
-  return registry().enabled;
+  std::lock_guard lock(filterRegistry().mutex);
+  return filterRegistry().enabled;
 }
 
 void enableOrientation(bool enable) {
-  Registry& r = registry();
+  FilterRegistry& r = filterRegistry();
   std::lock_guard lock(r.mutex);
   r.enabled = enable;
   if (!enable) {
@@ -222,7 +221,7 @@ void enableOrientation(bool enable) {
 }
 
 void updateOrientationSettings(const OrientationSettings& settings) {
-  Registry& r = registry();
+  FilterRegistry& r = filterRegistry();
   std::lock_guard lock(r.mutex);
   const uint32_t previous = r.current.algorithm;
   r.current = settings;
@@ -238,13 +237,13 @@ void updateOrientationSettings(const OrientationSettings& settings) {
 }
 
 int64_t orientationClockNow() {
-  std::lock_guard lock(registry().mutex);
-  return now(registry());
+  std::lock_guard lock(filterRegistry().mutex);
+  return now(filterRegistry());
 }
 
 void setOrientationClock(std::function<int64_t()> secondsSince1970) {
-  std::lock_guard lock(registry().mutex);
-  registry().clock = std::move(secondsSince1970);
+  std::lock_guard lock(filterRegistry().mutex);
+  filterRegistry().clock = std::move(secondsSince1970);
 }
 
 void OrientationUpdate(const std::wstring& port, uint32_t node) {

@@ -12,7 +12,6 @@ namespace velmora {
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
 // Normalised copy; a zero vector stays zero.

@@ -9,11 +9,15 @@
 
 #include <array>
 #include <cstdint>
+#include <numbers>
 
 #include "calc/orientation/RateChangeDetector.h"
 #include "data/Quaternion.h"
 
 namespace velmora {
+
+// Degrees to radians, for the angles the settings give in degrees.
+inline constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // The settings records (dll/OrientationSettings.h): the filters take them by
 // reference; their .cpp files read them.

@@ -12,7 +12,7 @@ namespace velmora {
 namespace {
 
 // The name in the errors of the frame reader.
-constexpr const char* kReaderName = "velmora::IOConfigCommand::Parse";
+constexpr const char* kIOConfigReaderName = "velmora::IOConfigCommand::Parse";
 
 // One message of the dispatch table: chosen by mode and message id; the
 // response flag picks the request or the response class (events are the
@@ -98,7 +98,7 @@ CommandPtr IOConfigCommand::Parse(const uint8_t* frame, uint32_t length) {
   if (length < 3) {
     return nullptr;
   }
-  ByteReader in(frame, length, kReaderName);
+  ByteReader in(frame, length, kIOConfigReaderName);
   const uint8_t* message = frame + 2;
   const uint32_t messageLength = length - 2;
   const uint8_t first = in.PeekU8(2);

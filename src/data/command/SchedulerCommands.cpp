@@ -12,7 +12,7 @@ namespace velmora {
 namespace {
 
 // The name in the errors of the frame reader.
-constexpr const char* kReaderName = "velmora::SchedulerCommand::Parse";
+constexpr const char* kSchedulerReaderName = "velmora::SchedulerCommand::Parse";
 
 // The commands of both families; `type` of a row is its subtype.
 const CommandFactory kTimedEventTypes[] = {
@@ -256,7 +256,7 @@ CommandPtr SchedulerCommand::Parse(const uint8_t* frame, uint32_t length) {
   if (length < 3) {
     return nullptr;
   }
-  ByteReader in(frame, length, kReaderName);
+  ByteReader in(frame, length, kSchedulerReaderName);
   const bool response = (in.PeekU8(1) & 0x20) != 0;
   const uint8_t identifier = in.PeekU8(2);
   const CommandFactory* f = FindCommand(identifier >> 6, identifier & 0x3F);

@@ -18,7 +18,7 @@ Channel::Channel(uint8_t wordSize_, uint8_t nValues_, ConfigType configType_, ui
       conversionFactors(nValues_, 1.0) {}
 
 namespace {
-const text::RecordText<Channel>& channelOptions() {
+const text::RecordText<Channel>& configChannelText() {
   using C = Channel;
   static const text::RecordText<C> f = [] {
     text::RecordText<C> f("Channel allowed options");
@@ -62,10 +62,10 @@ const text::RecordText<Channel>& channelOptions() {
 }  // namespace
 
 const boost::program_options::options_description& Channel::GetOptionDescription() {
-  return channelOptions().Description();
+  return configChannelText().Description();
 }
 
-Channel::Channel(const std::wstring& text) { channelOptions().Parse(text, *this); }
+Channel::Channel(const std::wstring& text) { configChannelText().Parse(text, *this); }
 
 int32_t Channel::Size() const {
   int32_t width = wordSize;
@@ -82,7 +82,7 @@ int32_t Channel::Size() const {
   return bytes;
 }
 
-std::wstring Channel::ToString() const { return channelOptions().Text(*this); }
+std::wstring Channel::ToString() const { return configChannelText().Text(*this); }
 
 bool Channel::operator==(const Channel& o) const {
   return wordSize == o.wordSize && nValues == o.nValues && configType == o.configType &&

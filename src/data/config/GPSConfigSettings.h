@@ -33,6 +33,11 @@ struct OtherSensorInfo {
 };
 
 struct GPSConfiguration : SpecificSensorSettings, SamplerConfig {
+  // The other-axis sensor ID that carries these settings, and the receiver
+  // type of a node that has not reported one.
+  static constexpr uint8_t kSensorID = 2;
+  static constexpr uint32_t kUnknownType = 255;
+
   uint32_t gpsVersion = 0;
   uint32_t gpsType = 0;
   int32_t onTime = 0;          // ms

@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 // The probe's one key, read by every common mode's text and written at its
 // start.
-const text::RecordText<IOCommonDescriptor>& ProbeText() {
+const text::RecordText<IOCommonDescriptor>& commonProbeText() {
   using R = IOCommonDescriptor;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("IOCommonDescriptor Options");
@@ -38,17 +38,17 @@ IOCommonDescriptor::IOCommonDescriptor(const uint8_t* data, unsigned length)
 
 IOCommonDescriptor::IOCommonDescriptor(const std::wstring& text)
     : commonID(IOCommonModeID::None), descrLength(0) {
-  ProbeText().Parse(text, *this);
+  commonProbeText().Parse(text, *this);
   SetDescrLength(commonID);
 }
 
 const boost::program_options::options_description& IOCommonDescriptor::GetOptionDescription() {
-  return ProbeText().Description();
+  return commonProbeText().Description();
 }
 
 void IOCommonDescriptor::Encode(ByteWriter& out) const { out.U8(static_cast<uint8_t>(commonID)); }
 
-std::wstring IOCommonDescriptor::ToString() const { return ProbeText().Text(*this); }
+std::wstring IOCommonDescriptor::ToString() const { return commonProbeText().Text(*this); }
 
 namespace {
 const text::RecordText<IOCommonDescriptorAdvGWSync>& GWSyncOptions() {

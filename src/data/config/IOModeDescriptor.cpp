@@ -14,7 +14,7 @@ constexpr uint32_t kTriggerDisabled = 0xFFFFFFFF;
 
 // The probe's one key, read by every mode's text and written at its start. A
 // text without it keeps the mode the constructor was given.
-const text::RecordText<IOModeDescriptor>& ProbeText() {
+const text::RecordText<IOModeDescriptor>& modeProbeText() {
   using R = IOModeDescriptor;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("IOModeDescriptor Options");
@@ -49,17 +49,17 @@ IOModeDescriptor::IOModeDescriptor(const std::wstring& text)
 
 IOModeDescriptor::IOModeDescriptor(const std::wstring& text, IOModeID whenAbsent)
     : modeID(whenAbsent), descrLength(0) {
-  ProbeText().Parse(text, *this);
+  modeProbeText().Parse(text, *this);
   SetDescrLength(modeID);
 }
 
 const boost::program_options::options_description& IOModeDescriptor::GetOptionDescription() {
-  return ProbeText().Description();
+  return modeProbeText().Description();
 }
 
 void IOModeDescriptor::Encode(ByteWriter& out) const { out.U8(static_cast<uint8_t>(modeID)); }
 
-std::wstring IOModeDescriptor::ToString() const { return ProbeText().Text(*this); }
+std::wstring IOModeDescriptor::ToString() const { return modeProbeText().Text(*this); }
 
 std::wstring IOModeDescriptor::ToSimpleString() const { return {}; }
 

@@ -15,7 +15,7 @@ namespace velmora {
 // Channel -------------------------------------------------------------------
 
 namespace {
-const text::RecordText<ChannelConfig>& channelOptions() {
+const text::RecordText<ChannelConfig>& boardChannelText() {
   using C = ChannelConfig;
   static const text::RecordText<C> f = [] {
     text::RecordText<C> f("ChannelConfig options");
@@ -50,7 +50,7 @@ const text::RecordText<ChannelConfig>& channelOptions() {
 }  // namespace
 
 const boost::program_options::options_description& ChannelConfig::GetOptionDescription() {
-  return channelOptions().Description();
+  return boardChannelText().Description();
 }
 
 ChannelConfig::ChannelConfig(const uint8_t* data) {
@@ -76,7 +76,7 @@ ChannelConfig::ChannelConfig(ByteReader& in) {
   lowPassCutoffFrequency = in.U16();
 }
 
-ChannelConfig::ChannelConfig(const std::wstring& text) { channelOptions().Parse(text, *this); }
+ChannelConfig::ChannelConfig(const std::wstring& text) { boardChannelText().Parse(text, *this); }
 
 uint32_t ChannelConfig::GetBytes(uint8_t* out) const {
   return EncodeInto(*this, out, kSize, "ChannelConfig");
@@ -94,7 +94,7 @@ void ChannelConfig::Encode(ByteWriter& out) const {
   out.U16(lowPassCutoffFrequency);
 }
 
-std::wstring ChannelConfig::ToString() const { return channelOptions().Text(*this); }
+std::wstring ChannelConfig::ToString() const { return boardChannelText().Text(*this); }
 
 std::wstring ChannelConfig::ToSimpleString() const {
   const bool r = resistiveFeedbackSelectEnable;

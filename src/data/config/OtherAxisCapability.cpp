@@ -17,7 +17,7 @@ std::shared_ptr<SpecificSensorSettings> makeCapabilities(uint8_t id, const Args&
   }
 }
 
-const wchar_t* textName(uint8_t id) {
+const wchar_t* otherCapabilityName(uint8_t id) {
   switch (id) {
     case 0: return L"PowerManagementCapability";
     case 1: return L"IOCapability";
@@ -28,7 +28,7 @@ const wchar_t* textName(uint8_t id) {
 
 const AxisSettingsLayout<OtherAxisCapability>& OtherAxisCapability::Layout() {
   static const AxisSettingsLayout<OtherAxisCapability> layout{"OtherAxisCapability", nullptr,
-                                                              textName};
+                                                              otherCapabilityName};
   return layout;
 }
 

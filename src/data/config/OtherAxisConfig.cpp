@@ -12,7 +12,7 @@ namespace velmora {
 namespace {
 // The settings kind of a function, built from the same arguments.
 template <class... Args>
-std::shared_ptr<SpecificSensorSettings> makeSettings(uint8_t id, const Args&... args) {
+std::shared_ptr<SpecificSensorSettings> otherConfigSettings(uint8_t id, const Args&... args) {
   switch (id) {
     case 0: return std::make_shared<PowerManagementSettings>(args...);
     case 1: return std::make_shared<IOConfiguration>(args...);
@@ -22,7 +22,7 @@ std::shared_ptr<SpecificSensorSettings> makeSettings(uint8_t id, const Args&... 
   }
 }
 
-const wchar_t* textName(uint8_t id) {
+const wchar_t* otherConfigName(uint8_t id) {
   switch (id) {
     case 0: return L"PowerManagementConfig";
     case 1: return L"IOConfig";
@@ -34,7 +34,8 @@ const wchar_t* textName(uint8_t id) {
 }  // namespace
 
 const AxisSettingsLayout<OtherAxisConfig>& OtherAxisConfig::Layout() {
-  static const AxisSettingsLayout<OtherAxisConfig> layout{"OtherAxisConfig", nullptr, textName};
+  static const AxisSettingsLayout<OtherAxisConfig> layout{"OtherAxisConfig", nullptr,
+                                                          otherConfigName};
   return layout;
 }
 
@@ -47,7 +48,7 @@ OtherAxisConfig::OtherAxisConfig(const uint8_t* data, uint32_t n)
 
 OtherAxisConfig::OtherAxisConfig(const ByteReader& descriptor)
     : AxisSettingsRecord(ConfigType::OtherAxisConfig, descriptor) {
-  specificSensorSettings = makeSettings(sensorID, Body(descriptor), GetHeaderSize());
+  specificSensorSettings = otherConfigSettings(sensorID, Body(descriptor), GetHeaderSize());
 }
 
 OtherAxisConfig::OtherAxisConfig(const std::wstring& text)
@@ -56,7 +57,7 @@ OtherAxisConfig::OtherAxisConfig(const std::wstring& text)
       text::ParseRecord(text, GetOptionDescription(), "OtherAxisConfig exception: ", -1);
   try {
     specificSensorSettings =
-        makeSettings(sensorID, parsed.Get<std::wstring>("specificSensorSettings"));
+        otherConfigSettings(sensorID, parsed.Get<std::wstring>("specificSensorSettings"));
   } catch (const std::exception& e) {
     VM_LOG(0, "OtherAxisConfig " << e);
     specificSensorSettings.reset();

@@ -8,25 +8,25 @@
 namespace velmora {
 
 namespace {
-enum class Kind { Barometer, Temperature, DataAcquisition, Unknown };
+enum class SingleKind { Barometer, Temperature, DataAcquisition, Unknown };
 
-Kind kindOf(uint8_t id) {
+SingleKind singleKindOf(uint8_t id) {
   switch (id) {
     case 0:
-    case 3: return Kind::Barometer;
+    case 3: return SingleKind::Barometer;
     case 1:
     case 4:
-    case 5: return Kind::Temperature;
-    case 2: return Kind::DataAcquisition;
-    default: return Kind::Unknown;
+    case 5: return SingleKind::Temperature;
+    case 2: return SingleKind::DataAcquisition;
+    default: return SingleKind::Unknown;
   }
 }
 
-const wchar_t* textName(uint8_t id) {
-  switch (kindOf(id)) {
-    case Kind::Barometer: return L"BarometerConfig";
-    case Kind::Temperature: return L"TemperatureConfig";
-    case Kind::DataAcquisition: return L"ZuvoDAQChannel";
+const wchar_t* singleName(uint8_t id) {
+  switch (singleKindOf(id)) {
+    case SingleKind::Barometer: return L"BarometerConfig";
+    case SingleKind::Temperature: return L"TemperatureConfig";
+    case SingleKind::DataAcquisition: return L"ZuvoDAQChannel";
     default: return L"SingleAxisConfig";
   }
 }
@@ -43,7 +43,7 @@ const AxisLayout<SingleAxisConfig>& SingleAxisConfig::Layout() {
                                     axes,
                                     AxisSettingsText::Nested,
                                     true,
-                                    textName};
+                                    singleName};
   return layout;
 }
 
@@ -57,18 +57,18 @@ SingleAxisConfig::SingleAxisConfig(const ByteReader& descriptor)
     : AxisRecord(ConfigType::SingleAxisConfig, descriptor) {
   const ByteReader record = Body(descriptor);
   const uint32_t at = ReadAxes(record);
-  switch (kindOf(sensorID)) {
-    case Kind::Barometer:
+  switch (singleKindOf(sensorID)) {
+    case SingleKind::Barometer:
       specificSensorSettings = ReadSettingsOrNone("SingleAxisConfig", [&] {
         return std::make_shared<BarometerSpecificSettings>(record, at);
       });
       break;
-    case Kind::Temperature:
+    case SingleKind::Temperature:
       specificSensorSettings = ReadSettingsOrNone("SingleAxisConfig", [&] {
         return std::make_shared<TemperatureMPUSpecificSettings>(record, at);
       });
       break;
-    case Kind::DataAcquisition:
+    case SingleKind::DataAcquisition:
       // A revision-0 record is padded to whole words: its last bytes may be padding.
       specificSensorSettings = std::make_shared<ZuvoDAQSettings>(record, at, headerRevision == 0);
       break;
@@ -81,14 +81,14 @@ SingleAxisConfig::SingleAxisConfig(const std::wstring& text)
   const auto parsed = Options().Parse(text, *this);
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");
   try {
-    switch (kindOf(sensorID)) {
-      case Kind::Barometer:
+    switch (singleKindOf(sensorID)) {
+      case SingleKind::Barometer:
         specificSensorSettings = std::make_shared<BarometerSpecificSettings>(settings);
         break;
-      case Kind::Temperature:
+      case SingleKind::Temperature:
         specificSensorSettings = std::make_shared<TemperatureMPUSpecificSettings>(settings);
         break;
-      case Kind::DataAcquisition:
+      case SingleKind::DataAcquisition:
         specificSensorSettings = std::make_shared<ZuvoDAQSettings>(settings);
         break;
       default: break;
@@ -100,13 +100,13 @@ SingleAxisConfig::SingleAxisConfig(const std::wstring& text)
 }
 
 std::wstring SingleAxisConfig::ToSimpleString(uint16_t rate) const {
-  switch (kindOf(sensorID)) {
-    case Kind::Barometer:
+  switch (singleKindOf(sensorID)) {
+    case SingleKind::Barometer:
       return L"  Barometer: " + SamplerConfig::ToSimpleString(rate) + L", Range: 260 - 1260 hPa\n";
-    case Kind::Temperature:
+    case SingleKind::Temperature:
       return L"  Temperature: " + SamplerConfig::ToSimpleString(rate) +
              L", Range: -40 - 85 \u00B0C\n";
-    case Kind::DataAcquisition: {
+    case SingleKind::DataAcquisition: {
       // Without settings (built from fields, or refused text) the sampler part still shows.
       const auto* daq = dynamic_cast<const ZuvoDAQSettings*>(specificSensorSettings.get());
       return L"  ZuvoDAQ Channel: " + SamplerConfig::ToSimpleString(rate) +

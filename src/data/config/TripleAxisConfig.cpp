@@ -7,41 +7,41 @@
 namespace velmora {
 
 namespace {
-enum class Kind { Accel, Gyro, Compass, HighG, Unknown };
+enum class TripleKind { Accel, Gyro, Compass, HighG, Unknown };
 
-Kind kindOf(uint8_t id) {
+TripleKind tripleKindOf(uint8_t id) {
   switch (id) {
     case 0:
     case 5:
-    case 8: return Kind::Accel;
+    case 8: return TripleKind::Accel;
     case 1:
     case 6:
-    case 9: return Kind::Gyro;
+    case 9: return TripleKind::Gyro;
     case 2:
-    case 7: return Kind::Compass;
-    case 3: return Kind::HighG;
-    default: return Kind::Unknown;
+    case 7: return TripleKind::Compass;
+    case 3: return TripleKind::HighG;
+    default: return TripleKind::Unknown;
   }
 }
 
 // The settings kind of a sensor, built from the same arguments.
 template <class... Args>
-std::shared_ptr<SpecificSensorSettings> makeSettings(uint8_t id, const Args&... args) {
-  switch (kindOf(id)) {
-    case Kind::Accel: return std::make_shared<AccelSpecificSettings>(args...);
-    case Kind::Gyro: return std::make_shared<GyroSpecificSettings>(args...);
-    case Kind::Compass: return std::make_shared<CompassSpecificSettings>(args...);
-    case Kind::HighG: return std::make_shared<AccelHighGSpecificSettings>(args...);
+std::shared_ptr<SpecificSensorSettings> tripleSettings(uint8_t id, const Args&... args) {
+  switch (tripleKindOf(id)) {
+    case TripleKind::Accel: return std::make_shared<AccelSpecificSettings>(args...);
+    case TripleKind::Gyro: return std::make_shared<GyroSpecificSettings>(args...);
+    case TripleKind::Compass: return std::make_shared<CompassSpecificSettings>(args...);
+    case TripleKind::HighG: return std::make_shared<AccelHighGSpecificSettings>(args...);
     default: return nullptr;
   }
 }
 
-const wchar_t* textName(uint8_t id) {
-  switch (kindOf(id)) {
-    case Kind::Accel: return L"AccelConfig";
-    case Kind::Gyro: return L"GyroConfig";
-    case Kind::Compass: return L"CompassConfig";
-    case Kind::HighG: return L"AccelHighGConfig";
+const wchar_t* tripleName(uint8_t id) {
+  switch (tripleKindOf(id)) {
+    case TripleKind::Accel: return L"AccelConfig";
+    case TripleKind::Gyro: return L"GyroConfig";
+    case TripleKind::Compass: return L"CompassConfig";
+    case TripleKind::HighG: return L"AccelHighGConfig";
     default: return L"TripleAxisConfig";
   }
 }
@@ -62,7 +62,7 @@ const AxisLayout<TripleAxisConfig>& TripleAxisConfig::Layout() {
                                     axes,
                                     AxisSettingsText::Nested,
                                     true,
-                                    textName};
+                                    tripleName};
   return layout;
 }
 
@@ -77,7 +77,7 @@ TripleAxisConfig::TripleAxisConfig(const ByteReader& descriptor)
   const ByteReader record = Body(descriptor);
   const uint32_t at = ReadAxes(record);
   specificSensorSettings =
-      ReadSettingsOrNone("TripleAxisConfig", [&] { return makeSettings(sensorID, record, at); });
+      ReadSettingsOrNone("TripleAxisConfig", [&] { return tripleSettings(sensorID, record, at); });
 }
 
 TripleAxisConfig::TripleAxisConfig(const std::wstring& text)
@@ -85,7 +85,7 @@ TripleAxisConfig::TripleAxisConfig(const std::wstring& text)
   const auto parsed = Options().Parse(text, *this);
   const std::wstring settings = parsed.Get<std::wstring>("specificSensorSettings");
   try {
-    specificSensorSettings = makeSettings(sensorID, settings);
+    specificSensorSettings = tripleSettings(sensorID, settings);
   } catch (const std::exception& e) {
     // The parser's message quotes the settings text: made fit for one log line.
     VM_LOG(0, "TripleAxisConfig " << e);
@@ -101,21 +101,21 @@ std::wstring TripleAxisConfig::ToSimpleString(uint16_t rate) const {
   const wchar_t* prefix = nullptr;
   const wchar_t* unit = nullptr;
   uint32_t shown = sensitivity;
-  switch (kindOf(sensorID)) {
-    case Kind::Accel:
+  switch (tripleKindOf(sensorID)) {
+    case TripleKind::Accel:
       prefix = L"  Accelerometer: ";
       unit = L" g";
       break;
-    case Kind::Gyro:
+    case TripleKind::Gyro:
       prefix = L"  Gyroscope: ";
       unit = L" \u00B0/s";
       break;
-    case Kind::Compass:
+    case TripleKind::Compass:
       prefix = L"  Compass: ";
       unit = L" gauss";
       if (shown == 0) shown = 49;
       break;
-    case Kind::HighG:
+    case TripleKind::HighG:
       prefix = L"  Accelerometer (High G): ";
       unit = L" g";
       break;

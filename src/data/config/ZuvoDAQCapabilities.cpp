@@ -5,7 +5,7 @@
 namespace velmora {
 
 namespace {
-using Kinds =
+using ZuvoCapabilityKinds =
     zuvo::KindTable<ZuvoDAQChannelCapability, ZuvoDAQChannelCapabilityInputStage,
                     ZuvoDAQChannelCapabilitySEHVFrontEnd, ZuvoDAQChannelCapabilityDLVFrontEnd,
                     ZuvoDAQChannelCapabilityDCAFrontEnd, ZuvoDAQChannelCapabilityHardwareGain,
@@ -23,13 +23,13 @@ ZuvoDAQCapabilities::ZuvoDAQCapabilities(const uint8_t* data, unsigned offset, u
 
 ZuvoDAQCapabilities::ZuvoDAQCapabilities(const ByteReader& record, unsigned offset,
                                          bool endsInPadding) {
-  zuvo::ReadItems<Kinds>(record, offset, endsInPadding, channelCapabilities,
-                         ListText().ClassName());
+  zuvo::ReadItems<ZuvoCapabilityKinds>(record, offset, endsInPadding, channelCapabilities,
+                                       ListText().ClassName());
 }
 
 ZuvoDAQCapabilities::ZuvoDAQCapabilities(const std::wstring& text) {
-  zuvo::ReadItems<Kinds>(ListText().Entries(text), channelCapabilities,
-                         "Unknown capability type: ");
+  zuvo::ReadItems<ZuvoCapabilityKinds>(ListText().Entries(text), channelCapabilities,
+                                       "Unknown capability type: ");
 }
 
 void ZuvoDAQCapabilities::Encode(ByteWriter& out) const {

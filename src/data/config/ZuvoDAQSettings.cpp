@@ -5,7 +5,7 @@
 namespace velmora {
 
 namespace {
-using Kinds = zuvo::KindTable<
+using ZuvoConfigKinds = zuvo::KindTable<
     ZuvoDAQChannelConfig, ZuvoDAQChannelConfigInputStage, ZuvoDAQChannelConfigSEHVFrontEnd,
     ZuvoDAQChannelConfigDLVFrontEnd, ZuvoDAQChannelConfigDCAFrontEnd,
     ZuvoDAQChannelConfigHardwareGain, ZuvoDAQChannelConfigHardwareBias,
@@ -20,11 +20,13 @@ ZuvoDAQSettings::ZuvoDAQSettings(const uint8_t* data, unsigned offset, unsigned 
                       endsInPadding) {}
 
 ZuvoDAQSettings::ZuvoDAQSettings(const ByteReader& record, unsigned offset, bool endsInPadding) {
-  zuvo::ReadItems<Kinds>(record, offset, endsInPadding, channelConfigs, ListText().ClassName());
+  zuvo::ReadItems<ZuvoConfigKinds>(record, offset, endsInPadding, channelConfigs,
+                                   ListText().ClassName());
 }
 
 ZuvoDAQSettings::ZuvoDAQSettings(const std::wstring& text) {
-  zuvo::ReadItems<Kinds>(ListText().Entries(text), channelConfigs, "Unknown configuration type: ");
+  zuvo::ReadItems<ZuvoConfigKinds>(ListText().Entries(text), channelConfigs,
+                                   "Unknown configuration type: ");
 }
 
 void ZuvoDAQSettings::Encode(ByteWriter& out) const { zuvo::WriteItems(channelConfigs, out); }

@@ -13,7 +13,7 @@ namespace {
 
 // Configuration messages inside a data payload are read with the one-byte
 // type-field head of protocol version 5.
-constexpr uint32_t kConfigFirstLen = 5;
+constexpr uint32_t kPayloadConfigFirstLen = 5;
 
 }  // namespace
 
@@ -61,7 +61,8 @@ size_t DataPayload::Walk(const std::vector<uint8_t>& payload, size_t start, size
           if (node != 0 && onSample) onSample(pos, len);
           break;
         case Kind::Configuration: {
-          VelmoraConfig config(payload.data() + pos, static_cast<uint32_t>(len), kConfigFirstLen);
+          VelmoraConfig config(payload.data() + pos, static_cast<uint32_t>(len),
+                               kPayloadConfigFirstLen);
           if (config.HasConfigs()) configs.push_back(std::move(config));
           break;
         }

@@ -20,10 +20,6 @@ namespace {
 
 constexpr uint32_t kMaxType = 0xFFF;  // 12 bits in the two-byte form
 
-std::wstring hexOf(std::span<const uint8_t> bytes) {
-  return utils::toHexString(std::vector<uint8_t>(bytes.begin(), bytes.end()), 0);
-}
-
 // A reprogramming answer whose result byte lies behind its header.
 bool carriesResult(const RemoteReprogrammingProtocolHeader& h) {
   return h.msgType == RemoteReprogrammingProtocolHeader::RETURN ||
@@ -69,7 +65,7 @@ std::wstring GeneralProtocolHeader::ToString() const {
 size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& connection,
                                     std::span<const uint8_t> buffer, size_t start, size_t end,
                                     std::shared_ptr<HeaderMap>& headers, ChainSource source) {
-  VM_LOG(2, "GeneralProtocolHeader::parse: " << hexOf(buffer));
+  VM_LOG(2, "GeneralProtocolHeader::parse: " << utils::toHexString(buffer, 0));
   if (!headers) headers = std::make_shared<HeaderMap>();
   if (end > buffer.size()) return buffer.size();
 
@@ -81,7 +77,7 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
     // Two-byte form (bit 0 set) with its second byte beyond the message end.
     if ((message[pos] & 1) && pos + 1 >= end) {
       VM_LOG(0, "Error parsing header: header=GenericProtocol type field cut short, pos="
-                    << pos << ", buffer=" << hexOf(buffer));
+                    << pos << ", buffer=" << utils::toHexString(buffer, 0));
       return pos;
     }
     const GeneralProtocolHeader field(message.subspan(pos));
@@ -90,7 +86,8 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
     const auto type = static_cast<VelmoraProtocol>(field.type);
     if (type == VelmoraProtocol::RTFP && source == ChainSource::Reassembled) {
       VM_LOG(0, "Error parsing header: nested transport header, header="
-                    << field.ToString() << ", pos=" << pos << ", buffer=" << hexOf(buffer));
+                    << field.ToString() << ", pos=" << pos
+                    << ", buffer=" << utils::toHexString(buffer, 0));
       return pos;
     }
     std::shared_ptr<SubProtocolHeader> header =
@@ -105,7 +102,7 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
     }
     if (!header) {
       VM_LOG(0, "Error parsing header: header=" << field.ToString() << ", pos=" << pos
-                                                << ", buffer=" << hexOf(buffer));
+                                                << ", buffer=" << utils::toHexString(buffer, 0));
       return pos;
     }
     (*headers)[type] = header;
@@ -123,8 +120,8 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
           std::vector<uint8_t> bytes(message.begin() + static_cast<std::ptrdiff_t>(dataStart),
                                      message.end());
           if (!handler->Receive(headers, std::move(bytes))) {
-            VM_LOG(0, "transportHandler->Receive, dataStart=" << dataStart
-                                                              << ", buffer=" << hexOf(buffer));
+            VM_LOG(0, "transportHandler->Receive, dataStart=" << dataStart << ", buffer="
+                                                              << utils::toHexString(buffer, 0));
           }
         }
         break;
@@ -148,7 +145,8 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
           // An answer to a request that was never sent, or one that cannot be
           // decoded, is dropped; the link goes on with the next message.
           VM_LOG(0, "Exception parsing ServiceProtocol (requestID="
-                        << service.requestID << "): " << e << ", buffer " << hexOf(buffer));
+                        << service.requestID << "): " << e << ", buffer "
+                        << utils::toHexString(buffer, 0));
         }
         break;
       }

@@ -12,10 +12,6 @@ namespace {
 
 int32_t groupNumber(ServiceGroup g) { return static_cast<int32_t>(g); }
 
-std::wstring hexOf(std::span<const uint8_t> bytes) {
-  return utils::toHexString(std::vector<uint8_t>(bytes.begin(), bytes.end()), 0);
-}
-
 }  // namespace
 
 size_t ServiceProtocolHeader::WireLength(std::span<const uint8_t> bytes) {
@@ -94,7 +90,7 @@ std::shared_ptr<ServiceResponse> ServiceProtocolHeader::GetServiceResponse(
     std::span<const uint8_t> message, ServiceGroup g, uint8_t t) const {
   VM_LOG(1, "GetServiceResponse: group=" << groupNumber(msgGroup) << ", msgType=" << msgType
                                          << ", reqGroup=" << groupNumber(g) << ", reqMsgType=" << t
-                                         << ", buffer=" << hexOf(message));
+                                         << ", buffer=" << utils::toHexString(message, 0));
   const auto start = static_cast<uint32_t>(version == 0 ? 2 : 3);
   const auto end = static_cast<uint32_t>(message.size());
   const bool isResponse = msgGroup == ServiceGroup::General && msgType == 1;
@@ -127,14 +123,16 @@ std::shared_ptr<ServiceResponse> ServiceProtocolHeader::GetServiceResponse(
       default: break;
     }
     VM_LOG(0, "GetServiceResponse unimplemented response: reqGroup="
-                  << groupNumber(g) << ", reqMsgType=" << t << ", buffer=" << hexOf(message));
+                  << groupNumber(g) << ", reqMsgType=" << t
+                  << ", buffer=" << utils::toHexString(message, 0));
     return nullptr;
   }
   if (isError) return std::make_shared<ServiceResponseError>(message, start, end);
 
   VM_LOG(0, "GetServiceResponse Unhandled service message: group="
-                << groupNumber(msgGroup) << ", msgType=" << msgType << ", req-group="
-                << groupNumber(g) << ", req-msgType=" << t << ", buffer=" << hexOf(message));
+                << groupNumber(msgGroup) << ", msgType=" << msgType
+                << ", req-group=" << groupNumber(g) << ", req-msgType=" << t
+                << ", buffer=" << utils::toHexString(message, 0));
   return nullptr;
 }
 

@@ -12,10 +12,6 @@ namespace velmora {
 
 namespace {
 
-std::wstring hexOf(std::span<const uint8_t> bytes) {
-  return utils::toHexString(std::vector<uint8_t>(bytes.begin(), bytes.end()), 0);
-}
-
 // Size of the fixed header of a frame start of this version byte.
 size_t fixedHeaderSize(uint8_t version) { return version == 0 ? 3 : version <= 3 ? 4 : 5; }
 
@@ -156,7 +152,7 @@ std::vector<uint8_t> SerialHeader::Create(const std::shared_ptr<HeaderMap>& head
 
   // Self-check: a version this parser does not accept shows up here.
   if (!checkFCS(frame)) {
-    VM_LOG(1, "Write: failed check FCS=" << fcs << ", buffer=" << hexOf(frame));
+    VM_LOG(1, "Write: failed check FCS=" << fcs << ", buffer=" << utils::toHexString(frame, 0));
   }
   if (paddingMultiple > 1 && frame.size() % paddingMultiple != 0) {
     w.Zeros(paddingMultiple - frame.size() % paddingMultiple);
@@ -180,12 +176,13 @@ size_t SerialHeader::Parse(std::span<const uint8_t> buffer, size_t pos, size_t& 
   const size_t d = h.GetHeaderSize() + h.length + h.fcsWidth() + 1;
   if (pos + d > size) {
     VM_LOG(2, "Packet not complete. header=" << h.ToString() << ", pos=" << pos << ", buffer "
-                                             << hexOf(buffer));
+                                             << utils::toHexString(buffer, 0));
     return pos;
   }
   if (buffer[pos + d - 1] != kEnd) {
     // Only soh and stx are given up: a frame may start inside the rejected bytes.
-    VM_LOG(0, "No EOH. header=" << h.ToString() << ", pos=" << pos << ", buffer " << hexOf(buffer));
+    VM_LOG(0, "No EOH. header=" << h.ToString() << ", pos=" << pos << ", buffer "
+                                << utils::toHexString(buffer, 0));
     return pos + 2;
   }
   try {
@@ -194,9 +191,10 @@ size_t SerialHeader::Parse(std::span<const uint8_t> buffer, size_t pos, size_t& 
       end = start + h.length;
       return pos + d;
     }
-    VM_LOG(0, "Checksum not valid: pos=" << pos << ", buffer " << hexOf(buffer));
+    VM_LOG(0, "Checksum not valid: pos=" << pos << ", buffer " << utils::toHexString(buffer, 0));
   } catch (const std::exception& e) {
-    VM_LOG(0, "Parsing error: " << e << ", pos=" << pos << ", buffer " << hexOf(buffer));
+    VM_LOG(0, "Parsing error: " << e << ", pos=" << pos << ", buffer "
+                                << utils::toHexString(buffer, 0));
   }
   return pos + d;
 }

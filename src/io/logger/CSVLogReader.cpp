@@ -26,7 +26,7 @@ namespace velmora {
 namespace {
 // A synchronous read reserves room for the samples asked for, but no more
 // than this per node: the count comes from the caller.
-constexpr uint32_t kMaxReserve = 10000;
+constexpr uint32_t kCSVMaxReserve = 10000;
 }  // namespace
 
 CSVLogReader::CSVLogReader(const LogReaderSettings& settings) : LogReader(settings) {
@@ -232,7 +232,7 @@ LogReader::SampleMap CSVLogReader::getSamples(uint32_t count) {
       registerNode(node);
       prepareSample(node, sample);
       auto [entry, created] = result.try_emplace(node);
-      if (created) entry->second.reserve(std::min(count, kMaxReserve));
+      if (created) entry->second.reserve(std::min(count, kCSVMaxReserve));
       entry->second.push_back(std::move(sample));
       ++collected;
       writeCopy(node, entry->second.back());

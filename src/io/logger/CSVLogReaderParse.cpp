@@ -278,8 +278,8 @@ uint32_t CSVLogReader::parseCSVLine(const std::string& line, Sample& sample,
   if (fits(columns.rtc, 1) && row.Read(rtc)) {
     sample.SetRtc(rtc);
   }
-  const bool quaternion = columns.quaternionEuler == 1 || columns.quaternionEuler == 3;
-  const bool euler = columns.quaternionEuler == 2 || columns.quaternionEuler == 3;
+  const bool quaternion = columns.HasQuaternion();
+  const bool euler = columns.HasEuler();
   std::array<double, 4> q{};
   if (fits(quaternion, 4) && row.ReadDoubles(q)) {
     // Stored as read: Euler angles come from their own columns, or from the

@@ -145,11 +145,6 @@ void appendRepeated(std::wstring& out, const wchar_t* text, int32_t count) {
   for (int32_t k = 0; k < count; ++k) out += text;
 }
 
-bool withQuaternion(const LogColumns& c) {
-  return c.quaternionEuler == 1 || c.quaternionEuler == 3;
-}
-bool withEuler(const LogColumns& c) { return c.quaternionEuler == 2 || c.quaternionEuler == 3; }
-
 // Status ID -> column name of the status side file.
 const wchar_t* statusName(int32_t id) {
   static const wchar_t* const names[] = {
@@ -162,7 +157,7 @@ const wchar_t* statusName(int32_t id) {
   return names[id];
 }
 
-constexpr int32_t kStatusColumns = 8;
+constexpr int32_t kRowStatusColumns = 8;
 
 std::wstring widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
@@ -178,8 +173,8 @@ std::wstring CSVLogWriter::CreateLegend(const LogColumns& c) {
   if (c.gyroscope) legend += L",gx,gy,gz";
   if (c.rssi) legend += L",rssi";
   if (c.rtc) legend += L",rtc";
-  if (withQuaternion(c)) legend += L",quat1,quat2,quat3,quat4";
-  if (withEuler(c)) legend += L",roll,pitch,yaw";
+  if (c.HasQuaternion()) legend += L",quat1,quat2,quat3,quat4";
+  if (c.HasEuler()) legend += L",roll,pitch,yaw";
   appendNumbered(legend, L"adc", c.adc);
   if (c.status) legend += L",cpuTemp,bat,extIn";
   if (c.accelerometerHighG) legend += L",ax-hg,ay-hg,az-hg";
@@ -202,8 +197,8 @@ std::wstring CSVLogWriter::CreateUnits(const LogColumns& c) {
   if (c.gyroscope) units += L",\u00B0/s,\u00B0/s,\u00B0/s";
   if (c.rssi) units += L",dBm";
   if (c.rtc) units += L",s";
-  if (withQuaternion(c)) units += L",-,-,-,-";
-  if (withEuler(c)) units += L",\u00B0,\u00B0,\u00B0";
+  if (c.HasQuaternion()) units += L",-,-,-,-";
+  if (c.HasEuler()) units += L",\u00B0,\u00B0,\u00B0";
   appendRepeated(units, L",-", c.adc);
   if (c.status) units += L",\u00B0C,V,V";
   if (c.accelerometerHighG) units += acceleration;
@@ -227,7 +222,7 @@ std::wstring CSVLogWriter::CreateGPSUnits() {
 
 std::wstring CSVLogWriter::CreateStatusLegend() {
   std::wstring legend = L"timestamp,node-id";
-  for (int32_t id = 0; id < kStatusColumns; ++id) {
+  for (int32_t id = 0; id < kRowStatusColumns; ++id) {
     legend += L',';
     legend += statusName(id);
   }
@@ -236,7 +231,7 @@ std::wstring CSVLogWriter::CreateStatusLegend() {
 
 std::wstring CSVLogWriter::CreateStatusUnits() {
   std::wstring units = L"s,-";
-  appendRepeated(units, L",-", kStatusColumns);
+  appendRepeated(units, L",-", kRowStatusColumns);
   return units;
 }
 
@@ -270,7 +265,7 @@ void CSVLogWriter::AppendSampleRow(std::string& out, uint32_t nodeID, const Samp
     out += ',';
     if (s.hasRtc) appendUnsigned(out, s.rtc);
   }
-  if (withQuaternion(c)) {
+  if (c.HasQuaternion()) {
     if (s.hasQuaternion) {
       appendField(out, s.quaternion.w);
       appendField(out, s.quaternion.x);
@@ -280,7 +275,7 @@ void CSVLogWriter::AppendSampleRow(std::string& out, uint32_t nodeID, const Samp
       out += ",,,,";
     }
   }
-  if (withEuler(c)) {
+  if (c.HasEuler()) {
     if (s.hasEuler) {
       appendField(out, s.euler.roll);
       appendField(out, s.euler.pitch);
@@ -364,7 +359,7 @@ void CSVLogWriter::AppendStatusRow(std::string& out, uint32_t nodeID, const Samp
   appendTime(out, sample.timestamp);
   out += ',';
   appendUnsigned(out, nodeID);
-  for (int32_t id = 0; id < kStatusColumns; ++id) {
+  for (int32_t id = 0; id < kRowStatusColumns; ++id) {
     out += ',';
     const auto it = sample.status.find(id);
     if (it != sample.status.end()) appendUnsigned(out, it->second.raw);
@@ -406,8 +401,8 @@ bool CSVLogWriter::HasSelectedData(const Sample& s, const LogColumns& c) {
   return (c.accelerometer && s.hasAccelerometer) || (c.compass && s.hasCompass) ||
          (c.gyroscope && s.hasGyroscope) || (c.accelerometerHighG && s.hasAccelerometerHighG) ||
          (c.pressure && s.hasPressure) || (c.temperature && s.hasTemperature) ||
-         (c.rtc && s.hasRtc) || (withQuaternion(c) && s.hasQuaternion) ||
-         (withEuler(c) && s.hasEuler) || (c.adc > 0 && !s.adc.empty()) ||
+         (c.rtc && s.hasRtc) || (c.HasQuaternion() && s.hasQuaternion) ||
+         (c.HasEuler() && s.hasEuler) || (c.adc > 0 && !s.adc.empty()) ||
          (c.ima > 0 && !s.ima.empty()) || (c.io > 0 && !s.io.empty()) ||
          (c.custom > 0 && !s.custom.empty()) || ((c.status || c.statusRaw) && !s.status.empty()) ||
          (c.gps && s.gps != nullptr);

@@ -27,15 +27,12 @@ namespace velmora {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kUnknownRate = std::numeric_limits<double>::quiet_NaN();
 constexpr uint32_t kGPSSensorID = 2;
 // The first rows a growing matrix gets; it doubles from there.
 constexpr uint64_t kFirstGrowthRows = 256;
 
 int32_t positive(int32_t count) { return count > 0 ? count : 0; }
-
-bool hasQuaternion(int32_t mode) { return mode == 1 || mode == 3; }
-bool hasEuler(int32_t mode) { return mode == 2 || mode == 3; }
 
 }  // namespace
 
@@ -83,8 +80,8 @@ std::vector<std::string> MATLogWriter::GetColumnNames() const {
   if (c.gyroscope) add({"gx", "gy", "gz"});
   if (c.rssi) add({"rssi"});
   if (c.rtc) add({"rtc"});
-  if (hasQuaternion(c.quaternionEuler)) add({"quat1", "quat2", "quat3", "quat4"});
-  if (hasEuler(c.quaternionEuler)) add({"roll", "pitch", "yaw"});
+  if (c.HasQuaternion()) add({"quat1", "quat2", "quat3", "quat4"});
+  if (c.HasEuler()) add({"roll", "pitch", "yaw"});
   numbered("adc", c.adc);
   if (c.status) add({"cpuTemp", "bat", "extIn"});
   if (c.accelerometerHighG) add({"axhg", "ayhg", "azhg"});
@@ -107,8 +104,8 @@ size_t MATLogWriter::GetColumnCount() const {
   n += c.gyroscope ? 3 : 0;
   n += c.rssi ? 1 : 0;
   n += c.rtc ? 1 : 0;
-  n += hasQuaternion(c.quaternionEuler) ? 4 : 0;
-  n += hasEuler(c.quaternionEuler) ? 3 : 0;
+  n += c.HasQuaternion() ? 4 : 0;
+  n += c.HasEuler() ? 3 : 0;
   n += static_cast<size_t>(positive(c.adc));
   n += c.status ? 3 : 0;
   n += c.accelerometerHighG ? 3 : 0;
@@ -353,13 +350,13 @@ void MATLogWriter::FillMainRow(uint32_t node, SampleMatrix& m, const Sample& s) 
   if (c.gyroscope) triple(s.hasGyroscope, s.gyroscope);
   if (c.rssi) put(s.hasRssi, s.rssi);
   if (c.rtc) put(s.hasRtc, s.rtc);
-  if (hasQuaternion(c.quaternionEuler)) {
+  if (c.HasQuaternion()) {
     put(s.hasQuaternion, s.quaternion.w);
     put(s.hasQuaternion, s.quaternion.x);
     put(s.hasQuaternion, s.quaternion.y);
     put(s.hasQuaternion, s.quaternion.z);
   }
-  if (hasEuler(c.quaternionEuler)) {
+  if (c.HasEuler()) {
     put(s.hasEuler, s.euler.roll);
     put(s.hasEuler, s.euler.pitch);
     put(s.hasEuler, s.euler.yaw);
@@ -464,8 +461,8 @@ void MATLogWriter::HandleConfig(uint32_t node, const VelmoraConfig& config) {
   if (info == nodeInfo.end()) {
     // The rates come from the first configuration handled and stay.
     MATNodeInfo made;
-    made.samplingRate = kNaN;
-    made.gpsSamplingRate = kNaN;
+    made.samplingRate = kUnknownRate;
+    made.gpsSamplingRate = kUnknownRate;
     if (config.HasConfig(ConfigType::GlobalSamplingConfig)) {
       made.samplingRate = config.GetGlobalSamplingConfig().freq;
     }

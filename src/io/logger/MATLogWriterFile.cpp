@@ -365,10 +365,10 @@ void MATLogWriter::WriteFieldGroups(matvar_t* parent, const std::string& fieldNa
   if (c.accelerometer) groups.push_back({"accel", {"ax", "ay", "az"}});
   if (c.compass) groups.push_back({"compass", {"cx", "cy", "cz"}});
   if (c.gyroscope) groups.push_back({"gyro", {"gx", "gy", "gz"}});
-  if (c.quaternionEuler == 1 || c.quaternionEuler == 3) {
+  if (c.HasQuaternion()) {
     groups.push_back({"quat", {"quat1", "quat2", "quat3", "quat4"}});
   }
-  if (c.quaternionEuler == 2 || c.quaternionEuler == 3) {
+  if (c.HasEuler()) {
     groups.push_back({"euler", {"roll", "pitch", "yaw"}});
   }
   if (c.adc >= 1) {

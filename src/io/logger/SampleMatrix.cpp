@@ -7,19 +7,19 @@
 namespace velmora {
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEmptyValue = std::numeric_limits<double>::quiet_NaN();
 }
 
 SampleMatrix::SampleMatrix(uint64_t r, uint64_t c) : rows(r), columns(c) { Resize(); }
 
-void SampleMatrix::Resize() { data.resize(rows * columns, kNaN); }
+void SampleMatrix::Resize() { data.resize(rows * columns, kEmptyValue); }
 
 void SampleMatrix::Grow(uint64_t newRows) {
   if (newRows <= rows) {
     return;
   }
   const uint64_t oldRows = rows;
-  data.resize(newRows * columns, kNaN);
+  data.resize(newRows * columns, kEmptyValue);
   // From the last column down: each column's new place starts at or after
   // its old one, so no column is overwritten before it has moved.
   for (uint64_t c = columns; c-- > 1;) {
@@ -27,7 +27,7 @@ void SampleMatrix::Grow(uint64_t newRows) {
   }
   for (uint64_t c = 0; c < columns; ++c) {
     std::fill(data.begin() + static_cast<std::ptrdiff_t>(c * newRows + count),
-              data.begin() + static_cast<std::ptrdiff_t>((c + 1) * newRows), kNaN);
+              data.begin() + static_cast<std::ptrdiff_t>((c + 1) * newRows), kEmptyValue);
   }
   rows = newRows;
 }

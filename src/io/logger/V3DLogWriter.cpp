@@ -18,9 +18,6 @@ namespace {
 // Distinct sample times held back after each sample.
 constexpr size_t kPendingRows = 1000;
 
-bool hasQuaternion(int32_t mode) { return mode == 1 || mode == 3; }
-bool hasEuler(int32_t mode) { return mode == 2 || mode == 3; }
-
 }  // namespace
 
 bool V3DLogWriter::TimeOrder::operator()(double a, double b) const {
@@ -101,8 +98,8 @@ void V3DLogWriter::WriteHeader(uint32_t node) {
     if (c.gyroscope) add({"gx", "gy", "gz"});
     if (c.rssi) add({"rssi"});
     if (c.rtc) add({"rtc"});
-    if (hasQuaternion(c.quaternionEuler)) add({"quat1", "quat2", "quat3", "quat4"});
-    if (hasEuler(c.quaternionEuler)) add({"roll", "pitch", "yaw"});
+    if (c.HasQuaternion()) add({"quat1", "quat2", "quat3", "quat4"});
+    if (c.HasEuler()) add({"roll", "pitch", "yaw"});
     numbered("adc", c.adc);
     if (c.status) add({"cpuTemp", "bat", "extIn"});
     if (c.accelerometerHighG) add({"ax-hg", "ay-hg", "az-hg"});
@@ -221,12 +218,12 @@ void V3DLogWriter::AppendNodeColumns(std::string& row, uint32_t node, uint32_t r
       Cell(row, emptyText);
     }
   }
-  if (hasQuaternion(c.quaternionEuler)) {
+  if (c.HasQuaternion()) {
     for (const double q : {s.quaternion.w, s.quaternion.x, s.quaternion.y, s.quaternion.z}) {
       Number(row, has && s.hasQuaternion, q);
     }
   }
-  if (hasEuler(c.quaternionEuler)) {
+  if (c.HasEuler()) {
     for (const double e : {s.euler.roll, s.euler.pitch, s.euler.yaw}) {
       Number(row, has && s.hasEuler, e);
     }

@@ -21,16 +21,16 @@ namespace {
 
 // A synchronous read reserves room for the samples asked for, but no more
 // than this per node: the count comes from the caller.
-constexpr uint32_t kMaxReserve = 10000;
+constexpr uint32_t kVmlogMaxReserve = 10000;
 
-std::mutex hooksMutex;
-VmlogReader::TransformFactory transformFactory;  // hooksMutex
-VmlogReader::WaitObserver waitObserver;          // hooksMutex
+std::mutex readerHooksMutex;
+VmlogReader::TransformFactory transformFactory;  // readerHooksMutex
+VmlogReader::WaitObserver waitObserver;          // readerHooksMutex
 
 std::shared_ptr<FlashFileTransform> makeTransform(std::shared_ptr<TransformSample> transformer) {
   VmlogReader::TransformFactory factory;
   {
-    std::lock_guard<std::mutex> lock(hooksMutex);
+    std::lock_guard<std::mutex> lock(readerHooksMutex);
     factory = transformFactory;
   }
   if (factory) {
@@ -52,12 +52,12 @@ struct VmlogReader::Record {
 };
 
 void VmlogReader::SetTransformFactory(TransformFactory factory) {
-  std::lock_guard<std::mutex> lock(hooksMutex);
+  std::lock_guard<std::mutex> lock(readerHooksMutex);
   transformFactory = std::move(factory);
 }
 
 void VmlogReader::SetWaitObserver(WaitObserver observer) {
-  std::lock_guard<std::mutex> lock(hooksMutex);
+  std::lock_guard<std::mutex> lock(readerHooksMutex);
   waitObserver = std::move(observer);
 }
 
@@ -113,7 +113,7 @@ uint32_t VmlogReader::computeProgress() const {
 
 void VmlogReader::waitPerSample(uint32_t milliseconds) {
   {
-    std::lock_guard<std::mutex> lock(hooksMutex);
+    std::lock_guard<std::mutex> lock(readerHooksMutex);
     if (waitObserver) waitObserver(milliseconds);
   }
   // In steps of at most 10 ms, as a bound on how long an update or a removal
@@ -216,7 +216,7 @@ LogReader::SampleMap VmlogReader::getSamples(uint32_t count) {
         continue;
       }
       auto [entry, created] = result.try_emplace(record.nodeID);
-      if (created) entry->second.reserve(std::min(count, kMaxReserve));
+      if (created) entry->second.reserve(std::min(count, kVmlogMaxReserve));
       entry->second.insert(entry->second.end(), record.samples->begin(), record.samples->end());
       collected += record.samples->size();
       updateProgress(computeProgress(), false);

@@ -26,8 +26,8 @@ namespace velmora {
 
 namespace {
 
-constexpr char kMagic[] = {'V', 'M', 'L', 'O', 'G'};
-constexpr uint64_t kUnlistedSize = 0xFFFFFFFF;
+constexpr char kVmlogMagic[] = {'V', 'M', 'L', 'O', 'G'};
+constexpr uint64_t kWriterUnlistedSize = 0xFFFFFFFF;
 constexpr uint8_t kVersionType = 3;
 constexpr uint8_t kSerialNrType = 2;
 
@@ -124,7 +124,7 @@ std::wstring VmlogWriter::GetFileName() const {
 uint64_t VmlogWriter::GetRawFileSize() const { return flashFile.filesize; }
 
 bool VmlogWriter::HasKnownSize() const {
-  return IsDownload() && flashFile.filesize != kUnlistedSize;
+  return IsDownload() && flashFile.filesize != kWriterUnlistedSize;
 }
 
 std::vector<uint8_t> VmlogWriter::CreateRecord(const std::vector<uint8_t>& body, uint8_t type) {
@@ -286,8 +286,8 @@ void VmlogWriter::OpenVmlogFile(bool rotation) {
     }
   }
   if (created || fileSettings.existBehaviour != ExistBehaviour::Append) {
-    Put(*it->second, reinterpret_cast<const uint8_t*>(kMagic), sizeof kMagic);
-    rawFileInfo.dataOffset += sizeof kMagic;
+    Put(*it->second, reinterpret_cast<const uint8_t*>(kVmlogMagic), sizeof kVmlogMagic);
+    rawFileInfo.dataOffset += sizeof kVmlogMagic;
     const std::vector<uint8_t> info = DataProtocolHeader::encodeInfo(sourceInfo);
     if (writeSourceInfo && !info.empty()) {
       const std::vector<uint8_t> record = CreateRecord(info, kSourceInfoRecord);

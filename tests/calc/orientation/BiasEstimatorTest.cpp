@@ -8,7 +8,7 @@
 #include "dll/OrientationSettings.h"
 
 namespace velmora {
-namespace {
+namespace bias_estimator_test {
 
 using test::angleBetween;
 using test::kDeg;
@@ -205,5 +205,5 @@ TEST(BiasEstimator, RestPhaseRemovesGyroscopeBiasFromTheFilter) {
   EXPECT_GT(without, 5.0);
 }
 
-}  // namespace
+}  // namespace bias_estimator_test
 }  // namespace velmora

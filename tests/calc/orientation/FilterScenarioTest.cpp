@@ -16,7 +16,7 @@
 #include "dll/OrientationSettings.h"
 
 namespace velmora {
-namespace {
+namespace filter_scenario_test {
 
 using test::angleBetween;
 using test::axisAngle;
@@ -196,5 +196,5 @@ INSTANTIATE_TEST_SUITE_P(
                       VersatileRow{"NoCompass100HzTauAccNegative", 100, false, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace filter_scenario_test
 }  // namespace velmora

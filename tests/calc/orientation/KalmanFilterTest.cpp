@@ -9,7 +9,7 @@
 #include "dll/OrientationSettings.h"
 
 namespace velmora {
-namespace {
+namespace kalman_filter_test {
 
 using test::angleBetween;
 using test::axisAngle;
@@ -200,5 +200,5 @@ TEST(KalmanFilter, CompassLevellingUsesTheFiltersNorthAlongY) {
   EXPECT_LT(f.getEstimator().state().tail<3>().norm(), 1e-4);
 }
 
-}  // namespace
+}  // namespace kalman_filter_test
 }  // namespace velmora

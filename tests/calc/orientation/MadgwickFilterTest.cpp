@@ -9,7 +9,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace madgwick_filter_test {
 
 using test::angleBetween;
 using test::axisAngle;
@@ -97,5 +97,5 @@ TEST(MadgwickFilter, ZeroCompassIsLoggedAndGivesAFiniteStep) {
   EXPECT_TRUE(std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
 }
 
-}  // namespace
+}  // namespace madgwick_filter_test
 }  // namespace velmora

@@ -11,7 +11,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace orientation_filter_base_test {
 
 using test::angleBetween;
 using test::axisAngle;
@@ -203,5 +203,5 @@ TYPED_TEST(RelevelTest, ResetOrientationAdoptsOnlyWhenApplied) {
   EXPECT_NEAR(euler(f.getQuaternion())[0], 90, 1e-9);
 }
 
-}  // namespace
+}  // namespace orientation_filter_base_test
 }  // namespace velmora

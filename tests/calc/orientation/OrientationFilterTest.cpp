@@ -12,7 +12,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace orientation_filter_test {
 
 using test::kDeg;
 
@@ -378,5 +378,5 @@ TEST_F(Registry, GainsOnlyUpdateOfAMadgwickEntryKeepsItsFilterAsItIs) {
   EXPECT_GT(euler(e->update(still(t += 0.005)))[0], tilted - 1);
 }
 
-}  // namespace
+}  // namespace orientation_filter_test
 }  // namespace velmora

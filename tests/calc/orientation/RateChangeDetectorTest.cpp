@@ -6,7 +6,7 @@
 #include "calc/orientation/RateChangeDetector.h"
 
 namespace velmora {
-namespace {
+namespace rate_change_detector_test {
 
 struct Steps {
   double dt;
@@ -71,5 +71,5 @@ TEST(RateChangeDetector, RestartMakesTheNextRateAChange) {
   EXPECT_EQ(RateChangeDetector::RoundedRate(-1), 0u);
 }
 
-}  // namespace
+}  // namespace rate_change_detector_test
 }  // namespace velmora

@@ -12,7 +12,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace registry_kalman_versatile_test {
 
 using test::kDeg;
 
@@ -126,5 +126,5 @@ TEST_F(RegistryAlgorithms, VersatileBiasEstimationSwitchesTheSeparateEstimatorOf
   }
 }
 
-}  // namespace
+}  // namespace registry_kalman_versatile_test
 }  // namespace velmora

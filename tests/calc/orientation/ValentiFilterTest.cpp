@@ -9,7 +9,7 @@
 #include "dll/OrientationSettings.h"
 
 namespace velmora {
-namespace {
+namespace valenti_filter_test {
 
 using imu_tools::ComplementaryFilter;
 using test::angleBetween;
@@ -210,5 +210,5 @@ TEST(ValentiFilter, GravityFromTheInputSwitchesTheAdaptiveCorrectionOff) {
   EXPECT_GT(utils::quat2euler(utils::iqtobq(f.update(tilted)))[0], 1.0);
 }
 
-}  // namespace
+}  // namespace valenti_filter_test
 }  // namespace velmora

@@ -9,7 +9,7 @@
 #include "dll/OrientationSettings.h"
 
 namespace velmora {
-namespace {
+namespace versatile_filter_test {
 
 using test::angleBetween;
 using test::axisAngle;
@@ -253,5 +253,5 @@ TEST(VersatileFilter, ResetOnARunningCoreGivesTheLevelledOrientation) {
   EXPECT_LT(angleBetween(toMath(r), toMath(f.getQuaternion())), 1e-9);
 }
 
-}  // namespace
+}  // namespace versatile_filter_test
 }  // namespace velmora

@@ -17,7 +17,7 @@
 #include "dll/LogColumnsSource.h"
 
 namespace velmora::pdr {
-namespace {
+namespace generate_pdr_test {
 
 using test::Stride;
 using test::WalkSim;
@@ -245,5 +245,5 @@ INSTANTIATE_TEST_SUITE_P(Walks, SyntheticWalk,
                                                     sideMount()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace generate_pdr_test
 }  // namespace velmora::pdr

@@ -16,7 +16,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::pdr {
-namespace {
+namespace integrator_test {
 
 using test::kGravity;
 
@@ -442,5 +442,5 @@ TEST(IntegratorPressure, MeanOverTheLastTwentyQuietReadings) {
   EXPECT_NEAR(integrator.GetAveragePressure(), 1001.0, 1e-9);
 }
 
-}  // namespace
+}  // namespace integrator_test
 }  // namespace velmora::pdr

@@ -33,7 +33,7 @@
 #include "support/TempDir.h"
 
 namespace velmora::pdr {
-namespace {
+namespace pdr_handler_test {
 
 using test::LogCapture;
 using test::Stride;
@@ -393,5 +393,5 @@ TEST(PDRDataGetValue, SelectsTheStepsValues) {
   }
 }
 
-}  // namespace
+}  // namespace pdr_handler_test
 }  // namespace velmora::pdr

@@ -8,7 +8,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::pdr {
-namespace {
+namespace pdr_records_test {
 
 const std::wstring kDefaultText =
     L"PDRSettings --enableLogging=false --usePressureAltitude=true --zeroInitialAltitude=true"
@@ -149,5 +149,5 @@ TEST(PDRStep, OverlongNodeIdIsCutAt399Characters) {
   EXPECT_EQ(line.rfind(L"0.0,777", 0), 0u);
 }
 
-}  // namespace
+}  // namespace pdr_records_test
 }  // namespace velmora::pdr

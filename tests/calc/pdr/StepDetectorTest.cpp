@@ -11,7 +11,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::pdr {
-namespace {
+namespace step_detector_test {
 
 // A sample whose motion magnitude is `m` (all of it on the accelerometer's z).
 Sample withMagnitude(double t, double m) {
@@ -284,5 +284,5 @@ TEST(StepIntegration, EmptyLogsMoveNothing) {
   EXPECT_EQ(s.GetDuration(), 0.0);
 }
 
-}  // namespace
+}  // namespace step_detector_test
 }  // namespace velmora::pdr

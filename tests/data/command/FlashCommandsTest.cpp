@@ -7,7 +7,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace flash_commands_test {
 
 const FrameRow kFlashFrames[] = {
     {"03 C2 01", L"FlashStatusRequest", ""},
@@ -239,5 +239,5 @@ TEST(FlashTransfer, TextsWithoutOptionalKeys) {
   EXPECT_EQ(ToHex(FlashOpenRequest().Encoded()), "00");
 }
 
-}  // namespace
+}  // namespace flash_commands_test
 }  // namespace velmora::test

@@ -10,7 +10,7 @@
 #include "support/LogSites.h"
 
 namespace velmora::test {
-namespace {
+namespace io_config_commands_test {
 
 const FrameRow kFrames[] = {
     {"06 C5 00 05 00 00", L"IOConfigInputReadRequest --modeID=5 --messageID=0 --ioID=0", ""},
@@ -310,5 +310,5 @@ TEST(IOConfigCommands, OptionSetsHoldTheIdentity) {
   EXPECT_FALSE(IOConfigCommand::GetOptionDescription().find_nothrow("ioID", false));
 }
 
-}  // namespace
+}  // namespace io_config_commands_test
 }  // namespace velmora::test

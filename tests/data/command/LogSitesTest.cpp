@@ -19,7 +19,7 @@
 #include "support/LogSites.h"
 
 namespace velmora {
-namespace {
+namespace log_sites_test {
 
 using test::FromPayload;
 using test::ParseFrame;
@@ -95,5 +95,5 @@ TEST(CommandLogSites, EveryLineNamesTheFileAndLineOfTheFunctionItNames) {
   test::ExpectLogSites(rows);
 }
 
-}  // namespace
+}  // namespace log_sites_test
 }  // namespace velmora

@@ -7,7 +7,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace logging_remote_io_commands_test {
 
 const FrameRow kFrames[] = {
     // Logging.
@@ -205,5 +205,5 @@ TEST(FlashWalk, NextFileLogLines) {
   EXPECT_EQ(FlashGetFirstFileRequest(L"--sequenceID=300").sequenceID, 44);
 }
 
-}  // namespace
+}  // namespace logging_remote_io_commands_test
 }  // namespace velmora::test

@@ -11,7 +11,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace scheduler_commands_test {
 
 // 1600000000 = 5F5E1000, 1600000060 = 5F5E103C.
 const char* kEvent = "03 02 5F 5E 10 00 5F 5E 10 3C 07";
@@ -553,5 +553,5 @@ TEST(SchedulerRecords, MutatedBytesNeverReadOutside) {
   EXPECT_GT(actions.rejected, 0u);
 }
 
-}  // namespace
+}  // namespace scheduler_commands_test
 }  // namespace velmora::test

@@ -8,7 +8,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace service_commands_test {
 
 const FrameRow kServiceFrames[] = {
     {"07 C1 01 00 00 01 02", L"ServiceSetRTCRequest --timestamp=258", ""},
@@ -259,5 +259,5 @@ TEST(ServiceStatus, TextValuesAreRawTimesFactor) {
   EXPECT_DOUBLE_EQ(legacy.status.at(0).value, 2.0);
 }
 
-}  // namespace
+}  // namespace service_commands_test
 }  // namespace velmora::test

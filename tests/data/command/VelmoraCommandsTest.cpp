@@ -12,7 +12,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace velmora_commands_test {
 
 // A message with a payload of a chosen size, for the container's framing.
 struct SizedCommand final : VelmoraCommand {
@@ -238,5 +238,5 @@ TEST(VelmoraCommands, MutatedFramesNeverReadOutside) {
   }
 }
 
-}  // namespace
+}  // namespace velmora_commands_test
 }  // namespace velmora::test

@@ -10,7 +10,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace adc2_config_test {
 
 TEST(ADC2Config, DescriptorBytes) {
   ADCGroupDescriptor g;
@@ -159,5 +159,5 @@ TEST(ADC2Config, MutatedBlocksStayInBounds) {
   EXPECT_GT(stats.accepted, 0u);
 }
 
-}  // namespace
+}  // namespace adc2_config_test
 }  // namespace velmora::test

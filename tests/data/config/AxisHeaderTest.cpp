@@ -9,7 +9,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace axis_header_test {
 
 // A minimal descriptor: header, `body` zero bytes, length stamped.
 struct BodyDescriptor : AxisConfig {
@@ -212,5 +212,5 @@ TEST(Sampler, TextAndChannel) {
             L"Enabled: yes, Transmit Data: yes, Log to Flash: no, Sampling Rate: 100 Hz");
 }
 
-}  // namespace
+}  // namespace axis_header_test
 }  // namespace velmora::test

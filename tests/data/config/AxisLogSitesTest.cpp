@@ -15,7 +15,7 @@
 #include "support/LogSites.h"
 
 namespace velmora {
-namespace {
+namespace axis_log_sites_test {
 
 TEST(AxisLogSites, EveryLineNamesTheRecordsOwnFunction) {
   const test::SiteRow rows[] = {
@@ -66,5 +66,5 @@ TEST(AxisLogSites, EveryLineNamesTheRecordsOwnFunction) {
   test::ExpectLogSites(rows);
 }
 
-}  // namespace
+}  // namespace axis_log_sites_test
 }  // namespace velmora

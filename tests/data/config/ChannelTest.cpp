@@ -8,7 +8,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace channel_test {
 
 TEST(Channel, Size) {
   struct Row {
@@ -83,5 +83,5 @@ TEST(Channel, Equality) {
   EXPECT_EQ(Channel(), Channel());
 }
 
-}  // namespace
+}  // namespace channel_test
 }  // namespace velmora::test

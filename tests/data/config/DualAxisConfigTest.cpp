@@ -12,7 +12,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace dual_axis_config_test {
 
 TEST(DualAxis, DefaultVectorsOfBothHeaderRevisions) {
   const DualAxisConfig rev0(3, 0, 0);
@@ -188,5 +188,5 @@ TEST(DualAxis, MutatedBytesStayWithinStatedLengthAndBuffer) {
   }
 }
 
-}  // namespace
+}  // namespace dual_axis_config_test
 }  // namespace velmora::test

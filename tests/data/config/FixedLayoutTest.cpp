@@ -17,7 +17,7 @@
 #include "support/ErrorOf.h"
 
 namespace velmora {
-namespace {
+namespace fixed_layout_test {
 
 using detail::Bit;
 using detail::FixedLayout;
@@ -213,5 +213,5 @@ TEST(FixedLayout, TextFaceCarriesKeysHelpRangesAndPrefix) {
   EXPECT_EQ(error.rfind("Probe exception: ", 0), 0u) << error;
 }
 
-}  // namespace
+}  // namespace fixed_layout_test
 }  // namespace velmora

@@ -23,7 +23,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace fixed_records_test {
 
 template <class R>
 class FixedRecord : public ::testing::Test {};
@@ -250,5 +250,5 @@ TEST(FixedRecordGolden, BytesToTextToBytesToText) {
   for (const auto& r : rows) ExpectGoldenRow(r.row, r.faces);
 }
 
-}  // namespace
+}  // namespace fixed_records_test
 }  // namespace velmora::test

@@ -11,7 +11,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace gps_configuration_test {
 
 // The payload written at offset `p` of a record of `p` zero bytes.
 std::vector<uint8_t> Record(const GPSConfiguration& g, uint32_t p) {
@@ -206,5 +206,5 @@ TEST(GPSConfiguration, MutatedPayloadsStayInBounds) {
   EXPECT_GT(stats.accepted, 0u);
 }
 
-}  // namespace
+}  // namespace gps_configuration_test
 }  // namespace velmora::test

@@ -28,7 +28,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace generic_sensor_config_test {
 
 GenericSensorConfig Read(const std::vector<uint8_t>& bytes, ConfigType type) {
   return GenericSensorConfig(bytes.data(), type, static_cast<uint32_t>(bytes.size()));
@@ -365,5 +365,5 @@ TEST(GenericSensorConfig, MutatedBlocksStayInBounds) {
   }
 }
 
-}  // namespace
+}  // namespace generic_sensor_config_test
 }  // namespace velmora::test

@@ -10,7 +10,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace io_capability_descriptor_test {
 
 using test::BytesOf;
 
@@ -105,5 +105,5 @@ TEST(IOCapabilityDescriptor, MutatedBytesNeverReadOutside) {
   EXPECT_EQ(stats.rejected, 0u);
 }
 
-}  // namespace
+}  // namespace io_capability_descriptor_test
 }  // namespace velmora

@@ -10,7 +10,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace io_config_settings_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -259,5 +259,5 @@ TEST(IOCapability, MutatedBytesNeverReadOutside) {
   EXPECT_EQ(stats.rejected, 0u);
 }
 
-}  // namespace
+}  // namespace io_config_settings_test
 }  // namespace velmora

@@ -10,7 +10,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace io_configuration_descriptor_test {
 
 using test::BytesOf;
 
@@ -400,5 +400,5 @@ TEST(IOConfigurationDescriptor, MutatedBytesNeverReadOutside) {
   }
 }
 
-}  // namespace
+}  // namespace io_configuration_descriptor_test
 }  // namespace velmora

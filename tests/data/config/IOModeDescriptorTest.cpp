@@ -10,7 +10,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace io_mode_descriptor_test {
 
 using test::BytesOf;
 
@@ -386,5 +386,5 @@ TEST(IOModeSummary, Texts) {
   }
 }
 
-}  // namespace
+}  // namespace io_mode_descriptor_test
 }  // namespace velmora

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace velmora {
-namespace {
+namespace item_layout_test {
 
 using detail::Bit;
 using detail::ItemLayout;
@@ -157,5 +157,5 @@ TEST(ItemLayout, DeclarationFaultsAreRefused) {
   EXPECT_THROW(Layout(5).VariableBytes("tail", &Probe::tail, 3), std::logic_error);
 }
 
-}  // namespace
+}  // namespace item_layout_test
 }  // namespace velmora

@@ -18,7 +18,7 @@
 #include "data/config/ZuvoDAQSettings.h"
 
 namespace velmora {
-namespace {
+namespace item_list_text_test {
 
 struct Row {
   const char* name;
@@ -96,5 +96,5 @@ TEST(ItemListText, EachListStatesItsNameCaptionAndKeyOnce) {
   }
 }
 
-}  // namespace
+}  // namespace item_list_text_test
 }  // namespace velmora

@@ -20,7 +20,7 @@
 #include "support/LogSites.h"
 
 namespace velmora {
-namespace {
+namespace item_log_sites_test {
 
 const std::vector<uint8_t> kFive = {0x07, 0x00, 0x00, 0x00, 0x00};
 
@@ -79,5 +79,5 @@ TEST(ItemLogSites, EveryLineNamesTheItemsOwnConstructor) {
   test::ExpectLogSites(rows);
 }
 
-}  // namespace
+}  // namespace item_log_sites_test
 }  // namespace velmora

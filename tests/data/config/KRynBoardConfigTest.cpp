@@ -9,7 +9,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace k_ryn_board_config_test {
 
 TEST(KrynBoard, BlockBytes) {
   const auto header = ByteList({0x00, 0x02});
@@ -175,5 +175,5 @@ TEST(KrynBoard, MutatedBlocksStayInBounds) {
   EXPECT_GT(stats.accepted, 0u);
 }
 
-}  // namespace
+}  // namespace k_ryn_board_config_test
 }  // namespace velmora::test

@@ -20,7 +20,7 @@
 #include "support/SourceText.h"
 
 namespace velmora {
-namespace {
+namespace list_log_sites_test {
 
 struct Row {
   const char* what;
@@ -160,5 +160,5 @@ TEST(ListLogSites, BlocksJoinTheirRefusedEntriesErrors) {
   }
 }
 
-}  // namespace
+}  // namespace list_log_sites_test
 }  // namespace velmora

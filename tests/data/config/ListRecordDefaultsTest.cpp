@@ -16,7 +16,7 @@
 #include "data/config/KRynBoardConfig.h"
 
 namespace velmora {
-namespace {
+namespace list_record_defaults_test {
 
 struct Row {
   const char* what;
@@ -87,5 +87,5 @@ TEST(ListRecordDefaults, TextDefaultsAgreeWithMemberDefaults) {
   }
 }
 
-}  // namespace
+}  // namespace list_record_defaults_test
 }  // namespace velmora

@@ -10,7 +10,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace motion_records_test {
 
 TEST(Accel, DefaultBlock) {
   EXPECT_EQ(BytesOf(AccelConfig()), ByteList({0x83, 0x01, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0x08, 0x00,
@@ -232,5 +232,5 @@ TEST(Compass, TextForm) {
       0u);
 }
 
-}  // namespace
+}  // namespace motion_records_test
 }  // namespace velmora::test

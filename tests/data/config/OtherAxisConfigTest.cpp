@@ -17,7 +17,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace other_axis_config_test {
 
 TEST(OtherAxis, HeaderOnlyRecords) {
   EXPECT_EQ(BytesOf(OtherAxisConfig(1, 0, 0)), ByteList({0x01, 0x01, 0x00, 0x00}));
@@ -158,5 +158,5 @@ TEST(OtherAxis, MutatedBytesStayWithinStatedLengthAndBuffer) {
   }
 }
 
-}  // namespace
+}  // namespace other_axis_config_test
 }  // namespace velmora::test

@@ -11,7 +11,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace power_management_item_test {
 
 using test::BytesOf;
 
@@ -269,5 +269,5 @@ TEST(PowerManagementItems, MutatedBytesNeverReadOutside) {
   }
 }
 
-}  // namespace
+}  // namespace power_management_item_test
 }  // namespace velmora

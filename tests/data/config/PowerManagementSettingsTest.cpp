@@ -10,7 +10,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace power_management_settings_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -193,5 +193,5 @@ TEST(PowerManagementSettings, MutatedBytesNeverReadOutside) {
   EXPECT_EQ(stats.rejected, 0u);
 }
 
-}  // namespace
+}  // namespace power_management_settings_test
 }  // namespace velmora

@@ -11,7 +11,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace processing_records_test {
 
 using C = ADCChannel;
 
@@ -164,5 +164,5 @@ TEST(GlobalSampling, BytesTextAndSummary) {
   EXPECT_TRUE(GlobalSamplingConfig().CheckTransmitType(TransmitType::Radio));
 }
 
-}  // namespace
+}  // namespace processing_records_test
 }  // namespace velmora::test

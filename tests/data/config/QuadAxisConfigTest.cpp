@@ -11,7 +11,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace quad_axis_config_test {
 
 TEST(QuadAxis, DefaultVectorAndLowByteScales) {
   const QuadAxisConfig q(0, 0, 0);
@@ -118,5 +118,5 @@ TEST(QuadAxis, MutatedBytesStayInBounds) {
   EXPECT_GT(stats.accepted, 0u);
 }
 
-}  // namespace
+}  // namespace quad_axis_config_test
 }  // namespace velmora::test

@@ -16,7 +16,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace sampling_bases_test {
 
 TEST(SamplingPart, DefaultFormsByConfigType) {
   EXPECT_EQ(BytesOf(HeartBeatConfig()), ByteList({0x03, 0x00}));
@@ -195,5 +195,5 @@ TEST(Gyro, TextForm) {
             L"--adoptMod=false --mod=1");
 }
 
-}  // namespace
+}  // namespace sampling_bases_test
 }  // namespace velmora::test

@@ -8,7 +8,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace scheduler_settings_test {
 
 constexpr uint32_t kOffset = 3;
 
@@ -117,5 +117,5 @@ TEST(SchedulerSettings, TextForm) {
   EXPECT_EQ(log.Messages()[0], error);
 }
 
-}  // namespace
+}  // namespace scheduler_settings_test
 }  // namespace velmora::test

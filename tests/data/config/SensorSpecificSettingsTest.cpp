@@ -12,7 +12,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace sensor_specific_settings_test {
 
 constexpr uint32_t kOffset = 9;
 
@@ -186,5 +186,5 @@ TEST(SpecificSettings, OnlyKindsWithAModeValueTouchTheHeader) {
   EXPECT_EQ(shortRecord, std::vector<uint8_t>(3, 0));
 }
 
-}  // namespace
+}  // namespace sensor_specific_settings_test
 }  // namespace velmora::test

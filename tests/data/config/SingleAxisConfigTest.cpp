@@ -18,7 +18,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace single_axis_config_test {
 
 TEST(SingleSensorInfo, TableBySensorID) {
   const double daq = std::bit_cast<double>(uint64_t{0x3EC580000CE6666E});
@@ -279,5 +279,5 @@ TEST(SingleAxis, MutatedBytesStayWithinStatedLengthAndBuffer) {
   }
 }
 
-}  // namespace
+}  // namespace single_axis_config_test
 }  // namespace velmora::test

@@ -14,7 +14,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora::test {
-namespace {
+namespace stream_records_test {
 
 // Each versioned byte constructor refuses a version above 1 with its log line.
 TEST(VersionedBlocks, UnknownVersionsAreLoggedAndRefused) {
@@ -229,5 +229,5 @@ TEST(Status, ChannelByVersion) {
   }
 }
 
-}  // namespace
+}  // namespace stream_records_test
 }  // namespace velmora::test

@@ -10,7 +10,7 @@
 #include "support/Mutation.h"
 
 namespace velmora::test {
-namespace {
+namespace triple_axis_config_test {
 
 TEST(TripleSensorInfo, SnapsRequestedRanges) {
   struct Row {
@@ -271,5 +271,5 @@ TEST(TripleAxis, MutatedBytesStayWithinStatedLengthAndBuffer) {
   }
 }
 
-}  // namespace
+}  // namespace triple_axis_config_test
 }  // namespace velmora::test

@@ -7,7 +7,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace zuvo_daq_channel_capability_test {
 
 using Base = ZuvoDAQChannelCapability;
 using test::ItemRow;
@@ -207,5 +207,5 @@ TEST(ZuvoDAQChannelCapabilityItems, ShortOrMutatedBytesNeverReadOutsideTheSpan) 
   EXPECT_THROW(ZuvoDAQChannelCapabilitySEHVFrontEnd(cut, 3), std::runtime_error);
 }
 
-}  // namespace
+}  // namespace zuvo_daq_channel_capability_test
 }  // namespace velmora

@@ -9,7 +9,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace zuvo_daq_channel_config_test {
 
 using Base = ZuvoDAQChannelConfig;
 using test::ItemRow;
@@ -279,5 +279,5 @@ TEST(ZuvoDAQChannelConfigItems, ShortOrMutatedBytesNeverReadOutsideTheSpan) {
   EXPECT_THROW(ZuvoDAQChannelConfigHardwareGain(cut, 2), std::runtime_error);
 }
 
-}  // namespace
+}  // namespace zuvo_daq_channel_config_test
 }  // namespace velmora

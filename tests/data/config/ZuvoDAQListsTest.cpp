@@ -11,7 +11,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace zuvo_daq_lists_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -329,5 +329,5 @@ TYPED_TEST(ZuvoDAQLists, MutatedAreasNeverReadOutsideTheRecord) {
   }
 }
 
-}  // namespace
+}  // namespace zuvo_daq_lists_test
 }  // namespace velmora

@@ -4,7 +4,7 @@
 #include "data/config/ZuvoDAQSettings.h"
 
 namespace velmora {
-namespace {
+namespace zuvo_daq_settings_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -55,5 +55,5 @@ TEST(ZuvoDAQSettingsList, ItemsAfterTriggerAndLedItemsSurviveARoundTrip) {
             L" --filterSelect=0");
 }
 
-}  // namespace
+}  // namespace zuvo_daq_settings_test
 }  // namespace velmora

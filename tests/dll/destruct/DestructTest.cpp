@@ -24,7 +24,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace destruct_test {
 
 constexpr uint32_t kNode = 5;
 
@@ -190,5 +190,5 @@ TEST_F(Destruct, ALinkThatDoesNotCloseInTimeLeavesTheThreadsUnjoined) {
   EXPECT_TRUE(ThreadsReleased(log));
 }
 
-}  // namespace
+}  // namespace destruct_test
 }  // namespace velmora

@@ -23,7 +23,7 @@
 #include "support/SampleMessages.h"
 
 namespace velmora {
-namespace {
+namespace data_message_decoder_test {
 
 using Bytes = std::vector<uint8_t>;
 using test::concat;
@@ -208,5 +208,5 @@ TEST(DataMessageDecoderMutation, MutatedPayloads) {
   EXPECT_GT(samples, stats.runs / 2);
 }
 
-}  // namespace
+}  // namespace data_message_decoder_test
 }  // namespace velmora

@@ -20,7 +20,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace data_payload_test {
 
 using Bytes = std::vector<uint8_t>;
 using test::Hex;
@@ -183,5 +183,5 @@ TEST(DataPayload, MutatedPayloadsAreWalkedWithinTheirBytes) {
   EXPECT_GT(stats.accepted, 1000u);
 }
 
-}  // namespace
+}  // namespace data_payload_test
 }  // namespace velmora

@@ -38,7 +38,7 @@
 #include "support/SampleMessages.h"
 
 namespace velmora {
-namespace {
+namespace data_protocol_parse_test {
 
 using Bytes = std::vector<uint8_t>;
 using test::concat;
@@ -755,5 +755,5 @@ TEST(DataProtocolParseMutation, MutatedPayloadsWithResponses) {
   removeOrientationAlgorithms(L"COM-mutation");
 }
 
-}  // namespace
+}  // namespace data_protocol_parse_test
 }  // namespace velmora

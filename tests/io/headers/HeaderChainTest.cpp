@@ -17,7 +17,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace header_chain_test {
 
 using Bytes = std::vector<uint8_t>;
 using test::FakeProtocolConnection;
@@ -473,5 +473,5 @@ TEST(HeaderChainSerialize, HeadersWithoutALayoutToWriteAreRefused) {
   EXPECT_EQ(GeneralProtocolHeader::serialize(map, true).size(), 6u);
 }
 
-}  // namespace
+}  // namespace header_chain_test
 }  // namespace velmora

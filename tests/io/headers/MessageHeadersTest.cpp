@@ -18,7 +18,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace message_headers_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -510,5 +510,5 @@ TEST(HeaderLookup, MissingOrEmptyEntriesAreLoggedAtTheirThresholds) {
   EXPECT_EQ(AddressingProtocolHeader::getHeader(map), ap);
 }
 
-}  // namespace
+}  // namespace message_headers_test
 }  // namespace velmora

@@ -14,7 +14,7 @@
 #include "support/ProtocolInput.h"
 
 namespace velmora {
-namespace {
+namespace protocol_mutation_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -141,5 +141,5 @@ TEST(ProtocolMutation, SeedsPassTheInvariantsUnchanged) {
   }
 }
 
-}  // namespace
+}  // namespace protocol_mutation_test
 }  // namespace velmora

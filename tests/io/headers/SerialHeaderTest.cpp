@@ -12,7 +12,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace serial_header_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -296,5 +296,5 @@ TEST(SerialHeaderParse, FrameInsideARejectedStartIsFound) {
   EXPECT_EQ(p.end, 19u);
 }
 
-}  // namespace
+}  // namespace serial_header_test
 }  // namespace velmora

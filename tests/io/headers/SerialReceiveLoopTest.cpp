@@ -14,7 +14,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace serial_receive_loop_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -174,5 +174,5 @@ TEST(SerialReceiveLoop, ReceivedServiceAnswerReachesTheConnection) {
   EXPECT_EQ(serial->serialNr, 12345u);
 }
 
-}  // namespace
+}  // namespace serial_receive_loop_test
 }  // namespace velmora

@@ -12,7 +12,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace source_info_block_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -127,5 +127,5 @@ TEST(SourceInfoBlock, MutatedBlocksStayInside) {
   EXPECT_EQ(stats.rejected, 0u);
 }
 
-}  // namespace
+}  // namespace source_info_block_test
 }  // namespace velmora

@@ -16,7 +16,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace source_info_test {
 
 using Bytes = std::vector<uint8_t>;
 using test::Hex;
@@ -144,5 +144,5 @@ TEST(SourceInfoBlock, MutatedBlocksAreReadWithinTheirBytes) {
   EXPECT_EQ(stats.runs, valid.size() + 1 + 2000);
 }
 
-}  // namespace
+}  // namespace source_info_test
 }  // namespace velmora

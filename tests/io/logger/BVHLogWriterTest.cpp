@@ -29,7 +29,7 @@
 #include "support/ThreadBlocked.h"
 
 namespace velmora {
-namespace {
+namespace bvh_log_writer_test {
 
 using test::LogCapture;
 using test::TempDir;
@@ -586,5 +586,5 @@ TEST(BVHLogWriterConcurrent, ABusyLockDropsASampleAndCloseWaitsForIt) {
                                                     "    0.000    0.000    0.000\n"));
 }
 
-}  // namespace
+}  // namespace bvh_log_writer_test
 }  // namespace velmora

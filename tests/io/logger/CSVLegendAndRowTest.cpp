@@ -17,7 +17,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace csv_legend_and_row_test {
 
 using test::LogCapture;
 
@@ -316,5 +316,5 @@ TEST(CSVRow, MutatedLines) {
   }
 }
 
-}  // namespace
+}  // namespace csv_legend_and_row_test
 }  // namespace velmora

@@ -21,7 +21,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace csv_log_writer_concurrent_test {
 
 using test::CSVTestSource;
 using test::LogCapture;
@@ -207,5 +207,5 @@ TEST(CSVLogWriterConcurrent, CloseWhileAnotherThreadWrites) {
   }
 }
 
-}  // namespace
+}  // namespace csv_log_writer_concurrent_test
 }  // namespace velmora

@@ -23,7 +23,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace csv_log_writer_test {
 
 using test::CSVTestBiasTables;
 using test::CSVTestSource;
@@ -699,5 +699,5 @@ TEST(CSVLogWriter, MissingDirectoryThrowsToTheCaller) {
   EXPECT_EQ(fileLines(dir.File("missing/run.csv")).size(), 2u);
 }
 
-}  // namespace
+}  // namespace csv_log_writer_test
 }  // namespace velmora

@@ -22,7 +22,7 @@
 #include "io/logger/CSVLogWriter.h"
 
 namespace velmora {
-namespace {
+namespace csv_log_writer_text_test {
 
 std::string n(const std::wstring& s) { return utils::wstr2str(s); }
 
@@ -423,5 +423,5 @@ TEST(CSVLogWriterText, NodeNames) {
   EXPECT_EQ(CSVLogWriter::GetNodeName(DeviceInfo()), L"0");
 }
 
-}  // namespace
+}  // namespace csv_log_writer_text_test
 }  // namespace velmora

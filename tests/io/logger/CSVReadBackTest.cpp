@@ -20,7 +20,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace csv_read_back_test {
 
 using test::CSVTestSource;
 using test::LogCapture;
@@ -292,5 +292,5 @@ print(json.dumps({'columns': list(frame.columns), 'units': units,
   }
 }
 
-}  // namespace
+}  // namespace csv_read_back_test
 }  // namespace velmora

@@ -26,7 +26,7 @@
 #include "support/Watchdog.h"
 
 namespace velmora {
-namespace {
+namespace csv_replay_test {
 
 using test::CSVTestSource;
 using test::CurrentThreadId;
@@ -374,5 +374,5 @@ TEST_F(CSVReplayConcurrent, CopyWriterLookupDuringASynchronousRead) {
   EXPECT_TRUE(removal.get());
 }
 
-}  // namespace
+}  // namespace csv_replay_test
 }  // namespace velmora

@@ -25,7 +25,7 @@
 #include "support/SampleMessages.h"
 
 namespace velmora {
-namespace {
+namespace calibration_replay_test {
 
 // The replay's answers, with the size of every burst it returned.
 class CountingSource : public ReplayCalibrationSource {
@@ -184,5 +184,5 @@ TEST_F(CalibrationReplay, FilesBeingReplayedOrMissingAreNotRead) {
   EXPECT_EQ(r.target, 9.80665);
 }
 
-}  // namespace
+}  // namespace calibration_replay_test
 }  // namespace velmora

@@ -22,7 +22,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace compressed_streams_test {
 
 using test::LogCapture;
 using test::ReadFileBytes;
@@ -352,5 +352,5 @@ TEST(DecompressedReader, MutatedCompressedFiles) {
   }
 }
 
-}  // namespace
+}  // namespace compressed_streams_test
 }  // namespace velmora

@@ -20,7 +20,7 @@
 #include "support/LogCapture.h"
 
 namespace velmora {
-namespace {
+namespace log_reader_test {
 
 using test::CsvRows;
 using test::DrainLoop;
@@ -412,5 +412,5 @@ TEST_F(ReplayTest, TickArmedBeforeRemovalReadsNothing) {
             (Events{"status open opening", "progress 0", "progress 100", "status closed stopped"}));
 }
 
-}  // namespace
+}  // namespace log_reader_test
 }  // namespace velmora

@@ -26,7 +26,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace log_writer_test {
 
 using test::LogCapture;
 using test::ReadFileBytes;
@@ -570,5 +570,5 @@ TEST(LogWriterConcurrent, CloseWhileAnotherThreadWrites) {
   EXPECT_GT(count, 100u);
 }
 
-}  // namespace
+}  // namespace log_writer_test
 }  // namespace velmora

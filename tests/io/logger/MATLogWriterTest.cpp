@@ -35,7 +35,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace mat_log_writer_test {
 
 using test::DumpWithIndependentReader;
 using test::LogCapture;
@@ -877,5 +877,5 @@ TEST(MATLogWriterConcurrent, TwoWritersCloseAtOnce) {
   }
 }
 
-}  // namespace
+}  // namespace mat_log_writer_test
 }  // namespace velmora

@@ -23,7 +23,7 @@
 #include "support/ThreadBlocked.h"
 
 namespace velmora {
-namespace {
+namespace v3_d_log_writer_test {
 
 using test::LogCapture;
 using test::TempDir;
@@ -489,5 +489,5 @@ TEST(V3DLogWriterConcurrent, ABusyLockDropsASampleAndCloseWaitsForIt) {
   EXPECT_EQ(readAll(file), expected.substr(0, expected.rfind("2\t0.02")));
 }
 
-}  // namespace
+}  // namespace v3_d_log_writer_test
 }  // namespace velmora

@@ -26,7 +26,7 @@
 #include "support/Watchdog.h"
 
 namespace velmora {
-namespace {
+namespace vmlog_replay_test {
 
 using test::DrainLoop;
 using test::LogCapture;
@@ -290,11 +290,11 @@ TEST_F(VmlogReplay, RemovalCutsALongWaitShort) {
   listener->Stopped().wait();
 }
 
-}  // namespace
+}  // namespace vmlog_replay_test
 }  // namespace velmora
 
 namespace velmora {
-namespace {
+namespace vmlog_replay_test {
 
 // Without a test decoder: the replay's own record transform teaches the
 // replay's transformer the configurations a log holds, so the source
@@ -360,5 +360,5 @@ TEST_F(ReplayTest, NativeLogSampleMessagesAreDecoded) {
   }
 }
 
-}  // namespace
+}  // namespace vmlog_replay_test
 }  // namespace velmora

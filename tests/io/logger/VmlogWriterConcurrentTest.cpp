@@ -17,7 +17,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace vmlog_writer_concurrent_test {
 
 using Bytes = std::vector<uint8_t>;
 using test::FileNames;
@@ -131,5 +131,5 @@ TEST(VmlogWriterConcurrent, TwoFeedersWithASizeLimitLoseNoRecord) {
   EXPECT_GT(FileNames(dir.Path()).size(), 10u);
 }
 
-}  // namespace
+}  // namespace vmlog_writer_concurrent_test
 }  // namespace velmora

@@ -28,7 +28,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace vmlog_writer_test {
 
 using Bytes = std::vector<uint8_t>;
 using test::FileNames;
@@ -611,5 +611,5 @@ TEST(VmlogWriterDownload, NodeFileTimes) {
   }
 }
 
-}  // namespace
+}  // namespace vmlog_writer_test
 }  // namespace velmora

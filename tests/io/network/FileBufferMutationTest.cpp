@@ -12,7 +12,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace file_buffer_mutation_test {
 
 TEST(FileBufferMutation, AnyContentReadsBackAsWholeLines) {
   test::TempDir dir;
@@ -76,5 +76,5 @@ TEST(FileBufferMutation, ALinkUnderTheNameIsNotFollowed) {
   std::filesystem::current_path(old);
 }
 
-}  // namespace
+}  // namespace file_buffer_mutation_test
 }  // namespace velmora

@@ -11,7 +11,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace file_buffer_test {
 
 using test::LogCapture;
 using test::TempDir;
@@ -110,5 +110,5 @@ TEST_F(FileBufferTest, MissingAndIrregularFilesYieldNothing) {
   EXPECT_TRUE(log.Contains("boost::remove failed: "));
 }
 
-}  // namespace
+}  // namespace file_buffer_test
 }  // namespace velmora

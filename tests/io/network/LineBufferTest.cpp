@@ -9,7 +9,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace line_buffer_test {
 
 struct Cut {
   std::vector<std::wstring> lines;
@@ -98,5 +98,5 @@ TEST(LineBuffer, MutatedInputKeepsTheLineProperties) {
   EXPECT_GT(stats.accepted, 1000u);
 }
 
-}  // namespace
+}  // namespace line_buffer_test
 }  // namespace velmora

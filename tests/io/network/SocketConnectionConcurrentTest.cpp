@@ -16,7 +16,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace socket_connection_concurrent_test {
 
 constexpr int kSenders = 4;
 constexpr int kLines = 300;
@@ -77,5 +77,5 @@ TEST(SocketConnectionConcurrent, SendersPeersAndStopInterleave) {
   EXPECT_EQ(link->PeerCount(), 0u);
 }
 
-}  // namespace
+}  // namespace socket_connection_concurrent_test
 }  // namespace velmora

@@ -25,7 +25,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace socket_connection_test {
 
 using test::LogWaiter;
 using test::LoopbackListener;
@@ -459,5 +459,5 @@ TEST_F(SocketConnectionTest, PeerInputBecomesConsoleLines) {
   EXPECT_TRUE(log.WaitFor("Closed peer="));
 }
 
-}  // namespace
+}  // namespace socket_connection_test
 }  // namespace velmora

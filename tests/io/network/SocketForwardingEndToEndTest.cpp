@@ -25,7 +25,7 @@
 #include "support/SimulatedGateway.h"
 
 namespace velmora {
-namespace {
+namespace socket_forwarding_end_to_end_test {
 
 using test::RecordingListener;
 using Kind = RecordingListener::Kind;
@@ -116,5 +116,5 @@ TEST(SocketForwardingEndToEnd, ANodesSamplesReachATcpPeerAsLines) {
   link->Stop(true);
 }
 
-}  // namespace
+}  // namespace socket_forwarding_end_to_end_test
 }  // namespace velmora

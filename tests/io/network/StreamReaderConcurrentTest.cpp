@@ -15,7 +15,7 @@
 #include "support/ManualClock.h"
 
 namespace velmora {
-namespace {
+namespace stream_reader_concurrent_test {
 
 constexpr int kPeers = 4;
 constexpr int kUpdates = 200;
@@ -87,5 +87,5 @@ TEST(StreamReaderConcurrent, PortsFilterAndTrafficInterleave) {
   EXPECT_EQ(link->PeerCount(), 0u);
 }
 
-}  // namespace
+}  // namespace stream_reader_concurrent_test
 }  // namespace velmora

@@ -24,7 +24,7 @@
 #include "support/Mutation.h"
 
 namespace velmora {
-namespace {
+namespace stream_reader_mutation_test {
 
 const std::wstring kListed = L"/dev/ttyUSB7";
 
@@ -97,5 +97,5 @@ TEST(StreamReaderMutationTest, MutatedLinesNeverThrowAndOpenOnlyListedPorts) {
   EXPECT_GT(library->forwarding, 0u);
 }
 
-}  // namespace
+}  // namespace stream_reader_mutation_test
 }  // namespace velmora

@@ -35,7 +35,7 @@
 #include "support/TempDir.h"
 
 namespace velmora {
-namespace {
+namespace stream_reader_test {
 
 namespace fs = std::filesystem;
 using test::LogWaiter;
@@ -476,5 +476,5 @@ TEST_F(StreamReaderTest, BinaryLinksRunCommandsWithoutAnswers) {
   EXPECT_EQ(peer->ReadBytes(1), "Z");
 }
 
-}  // namespace
+}  // namespace stream_reader_test
 }  // namespace velmora

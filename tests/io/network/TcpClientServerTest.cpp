@@ -23,7 +23,7 @@
 #include "support/ManualClock.h"
 
 namespace velmora {
-namespace {
+namespace tcp_client_server_test {
 
 using boost::asio::ip::tcp;
 using test::LogWaiter;
@@ -245,5 +245,5 @@ TEST_F(TcpClientServerTest, TwoClientsOfOneServerGetTwoStreams) {
   EXPECT_TRUE(reports.At(1)->isOpen());
 }
 
-}  // namespace
+}  // namespace tcp_client_server_test
 }  // namespace velmora
