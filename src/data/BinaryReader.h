@@ -16,6 +16,10 @@
 //
 // Log processing lives beside the data model, but it reads through the log
 // files' input stream, which the .cpp alone includes.
+//
+// A reader belongs to one thread and starts none. Skipping a damaged stretch
+// is a Boost.Thread interruption point, so a worker asked to stop leaves a
+// long damaged stretch there (boost::thread_interrupted).
 
 #include <cstdint>
 #include <memory>

@@ -31,6 +31,8 @@ std::wstring GetVersion(bool withBuild, bool withSuffix) {
   return v;
 }
 
+std::wstring GetFullVersion() { return GetVersion(true, true) + L" (" + GetRevision() + L")"; }
+
 std::wstring GetBuildSuffix() { return utils::str2wstr(kSuffix); }
 std::wstring GetBranch() { return utils::str2wstr(kBranch); }
 std::wstring GetRevision() { return GetBranch() + L"-" + utils::str2wstr(VELMORA_REVISION); }

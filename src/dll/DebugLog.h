@@ -11,6 +11,10 @@
 // parameter (std::source_location where = std::source_location::current())
 // and logs through VM_LOG_AT(where, ...), so every line names the file and
 // line of the function it names.
+//
+// Level and destinations are atomics. Any code may log while holding its own
+// locks, so the sink's lock (SetSink) comes after every lock of the library:
+// a sink runs under it and must neither log nor call into the library.
 
 #include <cstdint>
 #include <exception>

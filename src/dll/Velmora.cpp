@@ -40,9 +40,7 @@ PortDiscovery FacadePorts::Discovery() {
 
 std::wstring GetLibraryVersion() { return version::GetVersion(false, false); }
 
-std::wstring GetLibraryVersionFull() {
-  return version::GetVersion(true, true) + L" (" + version::GetRevision() + L")";
-}
+std::wstring GetLibraryVersionFull() { return version::GetFullVersion(); }
 
 std::vector<std::wstring> SplitCommandLine(const std::wstring& text) {
   return utils::splitCommandLine(text, L' ');

@@ -13,6 +13,10 @@
 // calls its listeners ("Listen" for connections and replays), one worker per
 // handler, the FFT thread.
 //
+// The process-wide state (channels, the listener, the handlers by port) is
+// never destroyed: a handler left at exit would be torn down after the I/O
+// thread its wrappers' work belongs to. The library's shutdown empties it.
+//
 // Locks, outermost first: the sample mutex (ReceivedSamples and the worker
 // passes), the shutdown mutex (held by FFTStop and RemoveAll; the sample paths
 // only try it), the interface mutex (channels, listener pointer, handler

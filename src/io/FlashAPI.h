@@ -12,7 +12,16 @@
 // replies of all nodes are processed one at a time; a progress listener must
 // not call back into the flash transfers on that thread. A worker never
 // waits for registryMutex. The retired-thread list and the shutdown state
-// have leaf locks of their own.
+// have leaf locks of their own. Nothing of the connection registry is called
+// under a flash lock: a source's transformer is looked up before
+// registryMutex, and cutting the transmission of a node whose data nobody
+// wants is posted to the "Serial" thread (the replying thread may hold its
+// link's receive lock).
+//
+// Threads: per node with queued transfers a worker ("FlashWorker") and one
+// thread for the transfer in progress ("FlashDownload", "FlashUpload"), each
+// holding its object. Threads that end are retired here and joined at the
+// next start, by RemoveAll or at exit; none is detached.
 //
 // Requests go to the nodes through one send function (SetCommandSender):
 // by default the source's transformer, else the connection's direct write,

@@ -36,7 +36,9 @@
 // "Listen" thread runs every listener call, in the order queued; the
 // "Logging" thread runs queued log writes. Queued listener and log work
 // holds the connection (or the writer) until it has run; the timers hold
-// only a weak reference, except the asynchronous close, which must run.
+// only a weak reference, except the asynchronous close, which must run. A
+// link closing for good makes no transport handler and binds no validation,
+// so nothing keeps it alive after the registry's RemoveAll.
 //
 // Locks of one connection (plain mutexes, see ARCHITECTURE.md):
 // logWriterMutex (held across writer calls; a writer may look the registry

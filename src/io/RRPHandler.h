@@ -15,6 +15,13 @@
 // inner; the listener callbacks only try the outer lock. The tick takes the
 // inner lock (the queue check of state 3) before handlerLock, never under it.
 //
+// Threads: each start runs on a short-lived "RRPHandler" thread, joined at
+// the next start or by the destructor. It registers the handler's listener
+// (no lock held) before the run sends anything, and drops its reference to
+// the handler when the start routine returns; when that was the last one,
+// the destructor (on that very thread) hands the thread to a retired list
+// that RemoveAll joins. The ticks hold the handler weakly.
+//
 // The tick is a seam: with manual ticks on, no timer is armed and a test
 // calls Tick itself.
 

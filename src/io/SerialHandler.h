@@ -35,8 +35,11 @@
 // the link can go. A Disconnect that runs on the reader thread itself (a
 // reopen after a read failure) cannot join it; the thread ends as soon as
 // its read callback returns and is joined by the next Connect or
-// Disconnect. No reader is joined under a lock of the link: it may be
-// waiting for lifeLock inside its own Disconnect.
+// Disconnect. When the last owner lets the link go on the reader itself,
+// the destructor hands the thread to a process-wide retired list, joined at
+// the next reader start or at exit: no reader is detached. No reader is
+// joined under a lock of the link: it may be waiting for lifeLock inside its
+// own Disconnect.
 
 #include <atomic>
 #include <boost/system/error_code.hpp>

@@ -8,6 +8,8 @@
 // One process-wide mutex serialises everything: the registry's maps, flag and
 // settings, and every call into an entry, its filter and its estimator. Entries
 // are shared pointers, so a caller may go on using one the registry dropped.
+// The registry is never destroyed: an I/O thread may decode a last message
+// while the process exits.
 
 #include <cstdint>
 #include <functional>

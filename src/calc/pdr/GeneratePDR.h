@@ -7,7 +7,9 @@
 //
 // The handler of a source makes one per node with the node's rate, feeds it
 // the node's samples in order and hands each new record on. No lock of its
-// own; the handler serialises the calls.
+// own; the handler serialises the calls. The constructor asks the
+// process-wide source lookup (LogColumnsSource) about the node, under the
+// handlers lock.
 
 #include <cstdint>
 #include <memory>

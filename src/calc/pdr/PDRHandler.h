@@ -9,6 +9,15 @@
 // handlers lock, then the orientation registry's lock, then the dead-reckoning
 // (PDR) lock; the listeners lock is taken under the handlers lock and never
 // together with the PDR lock.
+//
+// Threads: a handler works on the thread that delivers its source's samples
+// ("Listen" for connections and replays, a conversion's worker); the step
+// listeners (held at most once each, under the listeners lock) are called
+// there with the handlers and listeners locks held. The step-log settings
+// per source sit under the PDR lock, and the step writer is made and written
+// under it; a released writer closes its files after the PDR lock is left.
+// A closed source's handler expires by the orientation registry's clock, so
+// its tracks and its orientation engines go together.
 
 #include <cstdint>
 #include <map>

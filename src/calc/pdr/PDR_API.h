@@ -1,6 +1,12 @@
 #pragma once
 // Dead-reckoning settings record and the process-wide switch and settings
 // store (global settings, and settings per source and node).
+//
+// The store lives for the process under the dead-reckoning lock
+// (internal::pdrMutex); the settings of a source stay after it has gone.
+// Enable holds no dead-reckoning lock while it registers or removes the
+// stream listener: a removal waits for listener calls in progress, and those
+// deliver samples into the handlers.
 
 #include <cstdint>
 #include <functional>
@@ -93,7 +99,9 @@ using ListenerRegistration =
     std::function<void(const std::shared_ptr<StreamListener>& listener, bool add)>;
 void setListenerRegistration(ListenerRegistration registration);
 
-// The dead-reckoning lock: innermost of the library's locks, never held while
+// The dead-reckoning lock: after the handlers lock and the orientation
+// registry's lock. The step writer is made and written under it (the
+// writer's lock and its source lookups come after it); it is never held while
 // calling into the orientation registry or the step listeners.
 std::mutex& pdrMutex();
 // The enabled flag; the caller holds pdrMutex().

@@ -9,7 +9,6 @@
 #include "data/Version.h"
 #include "data/config/ConfigChannel.h"
 #include "dll/DebugLog.h"
-#include "dll/Velmora.h"
 #include "io/logger/CompressedWriter.h"
 #include "io/logger/FileExists.h"
 #include "io/logger/GyroBiasTableSource.h"
@@ -344,7 +343,7 @@ std::wstring CSVLogWriter::CreateSourceHeader() const {
   const auto lookup = SourceLookup();
   const bool converted = lookup && lookup->ConvertFileIsActive(sourceName);
   std::wstring text = L"Created with " + version::GetDescription() + L" v" +
-                      GetLibraryVersionFull() + L"\n" + (converted ? L"Converted" : L"Logged") +
+                      version::GetFullVersion() + L"\n" + (converted ? L"Converted" : L"Logged") +
                       L" from " + sourceName + L"\n";
   std::vector<std::wstring> parts;
   if (!sourceInfo.originalFilename.empty()) parts.push_back(sourceInfo.originalFilename);

@@ -21,7 +21,8 @@ public:
   // writer of a live source leaves no idle conversion behind.
   virtual std::wstring FindGyroBiasTable(const std::wstring& source, uint32_t node) const = 0;
 
-  // The process-wide answer; none until the conversions register one.
+  // The process-wide answer; none until the conversions register one. Its
+  // pointer sits under a leaf lock held only to copy or swap it.
   static void SetDefault(std::shared_ptr<const GyroBiasTableSource> source);
   static std::shared_ptr<const GyroBiasTableSource> GetDefault();
 };

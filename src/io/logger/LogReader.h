@@ -31,6 +31,10 @@
 //   replay, and never run under any replay lock.
 // - A tick holds only a weak reference to its reader until it runs: a tick
 //   that comes due after the reader went does nothing.
+// - A reader is made (the CSV pre-scan, its first tick armed) under
+//   `registryMutex`, before anyone can reach it: the making takes no reader
+//   lock and makes no lookup. One that failed after its construction is
+//   destroyed only after `registryMutex` is released.
 
 #include <atomic>
 #include <boost/system/error_code.hpp>

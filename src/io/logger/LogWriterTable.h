@@ -1,9 +1,10 @@
 #pragma once
 // The log writer a live source records with, by file type: one row per
-// writer class. A row is registered by the writer's own module; a file type
-// without a row has no writer ("filetype not yet supported" to the caller).
-// Rows present from the start: 1 native log (a live source's), 2 CSV,
-// 3 BVH, 4 MAT, 5 V3D.
+// writer class, set up in LogWriterTable.cpp; Register replaces one. A file
+// type without a row has no writer ("filetype not yet supported" to the
+// caller). Rows present from the start: 1 native log (a live source's),
+// 2 CSV, 3 BVH, 4 MAT, 5 V3D. Conversions choose their writer themselves
+// (BinaryConverter).
 //
 // The table is process-wide, guarded by one leaf lock held only to look a
 // row up or replace it; a writer is constructed with no lock held.

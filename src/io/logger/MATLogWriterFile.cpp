@@ -19,7 +19,6 @@
 #include "data/Utils.h"
 #include "data/Version.h"
 #include "dll/DebugLog.h"
-#include "dll/Velmora.h"
 #include "io/logger/MATLogWriter.h"
 #include "io/platform/FileSpace.h"
 
@@ -151,8 +150,9 @@ std::string MATLogWriter::HeaderText() const {
   const bool v73 = matSettings.matVersion >= 7;
   const std::wstring text =
       std::wstring(v73 ? L"MATLAB 7.3 MAT-file" : L"MATLAB 5.0 MAT-file") + L", Created with " +
-      version::GetDescription() + L" v" + GetLibraryVersionFull() + L", libmatio " + kMatioVersion +
-      L", on " + utils::timeToString(static_cast<int64_t>(std::time(nullptr)), L"%F %T", true);
+      version::GetDescription() + L" v" + version::GetFullVersion() + L", libmatio " +
+      kMatioVersion + L", on " +
+      utils::timeToString(static_cast<int64_t>(std::time(nullptr)), L"%F %T", true);
   return utils::wstr2str(text);
 }
 
