@@ -5,6 +5,10 @@
 // State: the current listener and the last merged IMU and status sample per
 // port and node, all under one mutex that is held only while they are
 // touched, never while a reader waits for samples.
+//
+// The first call from the program's main thread arms FlatExitGuard: when
+// main returns, the library is torn down as Destruct does before the
+// process's static objects are destroyed.
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +28,7 @@
 #include "data/config/ZuvoDAQSettings.h"
 #include "dll/DebugLog.h"
 #include "dll/FirmwareUpdate.h"
+#include "dll/FlatExitGuard.h"
 #include "dll/FlatListener.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraFlat.h"
@@ -273,10 +278,13 @@ bool UpdateZuvo(const std::wstring& port, uint32_t node, int32_t channel, int32_
 }
 
 // Runs `body`; any exception is logged and `neutral` returned instead, so
-// nothing unwinds into the C caller.
+// nothing unwinds into the C caller. The exit guard is armed first: a C
+// program ends by returning from main, and the library's threads must stop
+// before its process-wide objects go.
 template <class Result, class Body>
 Result Guarded(const char* function, Result neutral, Body body) {
   try {
+    FlatExitGuard::Arm();
     return body();
   } catch (const std::exception& e) {
     VM_LOG(0, function << " error=" << e);

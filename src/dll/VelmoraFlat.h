@@ -11,7 +11,12 @@
  * answers false, 0 or nothing.
  *
  * The functions may be called from several threads; a reader with a long
- * timeout keeps its own thread waiting. */
+ * timeout keeps its own thread waiting.
+ *
+ * There is no teardown call: once the program's main thread has called a
+ * function here, the program's end through that thread (main returns, or it
+ * calls exit) first closes the connections and stops the library's threads,
+ * before the process's static objects are destroyed. */
 #ifndef VELMORA_FLAT_H
 #define VELMORA_FLAT_H
 

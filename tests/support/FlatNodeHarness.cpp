@@ -214,6 +214,20 @@ void flatNodeStream(FlatNode* node, uint32_t messages, uint32_t perMessage) {
   node->gateway.StreamSamples(node->id, 0, perMessage, messages);
 }
 
+void flatNodeStreamAt(FlatNode* node, double samplesPerSecond, uint32_t messages,
+                      uint32_t perMessage) {
+  node->gateway.StreamSamples(node->id, samplesPerSecond, perMessage, messages);
+}
+
+bool flatNodeWaitAsked(FlatNode* node) {
+  const uint32_t id = node->id;
+  // The gateway sees the requests, wherever the connection runs.
+  return node->gateway.WaitFor([id](const velmora::test::SimulatedGateway::State& state) {
+    const auto it = state.configRequests.find(id);
+    return it != state.configRequests.end() && it->second > 0;
+  });
+}
+
 void flatNodeSendStatusResponses(FlatNode* node, uint32_t count, uint8_t b0, uint8_t b1,
                                  uint8_t b2) {
   // A command container: length, the response flags with the Service group,

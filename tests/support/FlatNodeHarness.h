@@ -49,6 +49,13 @@ bool flatNodeWaitKnown(FlatNode* node);
 /* `messages` sample messages of `perMessage` accelerometer samples, as fast
  * as the gateway goes. */
 void flatNodeStream(FlatNode* node, uint32_t messages, uint32_t perMessage);
+/* The same at `samplesPerSecond`: a node that keeps streaming for a while. */
+void flatNodeStreamAt(FlatNode* node, double samplesPerSecond, uint32_t messages,
+                      uint32_t perMessage);
+/* Waits (with a watchdog) until the node was asked for its configuration: a
+ * connection, of this process or of another one, has opened the port and
+ * identifies the node. */
+bool flatNodeWaitAsked(FlatNode* node);
 /* `count` status responses (service command 8) of the node carrying the
  * three status bytes. */
 void flatNodeSendStatusResponses(FlatNode* node, uint32_t count, uint8_t b0, uint8_t b1,

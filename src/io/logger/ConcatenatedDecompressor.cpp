@@ -130,8 +130,21 @@ std::streamsize StreamDecoder::Read(const Fill& fill, char* out, std::streamsize
     if (inPos_ == inEnd_) {
       // End of the file. Between streams that is the regular end; inside one
       // the writer never finished it (a session that ended abruptly), and what
-      // was decoded of it is still handed out.
+      // was decoded of it is still handed out. The decoder may have taken in
+      // the last bytes while the read had no room for all they decode to (a
+      // long repeat): it gives the rest without further input, read by read,
+      // before the end is reported.
       if (inStream_) {
+        size_t consumed = 0;
+        size_t produced = 0;
+        const bool streamEnded =
+            Step(out + total, static_cast<size_t>(n - total), consumed, produced);
+        total += static_cast<std::streamsize>(produced);
+        if (streamEnded) {
+          RestartStream();  // it was complete after all: a regular end
+          continue;
+        }
+        if (produced > 0) continue;
         VM_LOG(0, "compressed data of \"" << fileName_
                                           << "\" ends inside a stream; the rest of it is lost");
       }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <boost/iostreams/device/file_descriptor.hpp>
 #include <boost/iostreams/filtering_streambuf.hpp>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "data/Utils.h"
 #include "io/logger/CompressedWriter.h"
 #include "io/logger/CompressionType.h"
+#include "io/logger/ConcatenatedDecompressor.h"
 #include "io/logger/DecompressedReader.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
@@ -318,6 +320,170 @@ TEST(DecompressedReader, CutAndCorruptStreams) {
       EXPECT_TRUE(log.Contains("failed"));
     }
   }
+}
+
+// The whole file through the decoder, `block` bytes asked for a read; the
+// file comes in as the file device gives it (as much as is asked for).
+std::vector<uint8_t> decodeInBlocks(CompressionType type, const std::vector<uint8_t>& file,
+                                    size_t block) {
+  StreamDecoder decoder(type, L"cut");
+  size_t at = 0;
+  const StreamDecoder::Fill fill = [&](char* buffer, std::streamsize size) -> std::streamsize {
+    if (at == file.size()) return -1;
+    const size_t n = std::min(file.size() - at, static_cast<size_t>(size));
+    std::memcpy(buffer, file.data() + at, n);
+    at += n;
+    return static_cast<std::streamsize>(n);
+  };
+  std::vector<uint8_t> out;
+  std::vector<char> chunk(block);
+  for (;;) {
+    const std::streamsize got =
+        decoder.Read(fill, chunk.data(), static_cast<std::streamsize>(block));
+    if (got <= 0) break;  // -1 at the end; 0 only for a source with nothing yet
+    out.insert(out.end(), chunk.begin(), chunk.begin() + got);
+  }
+  return out;
+}
+
+// The file through the log readers' stream, `block` bytes a read.
+std::vector<uint8_t> readInBlocks(const std::wstring& name, size_t block) {
+  DecompressedReader reader(name, std::ios_base::binary);
+  std::vector<uint8_t> out;
+  std::vector<char> chunk(block);
+  while (reader) {
+    reader.read(chunk.data(), static_cast<std::streamsize>(block));
+    out.insert(out.end(), chunk.begin(), chunk.begin() + reader.gcount());
+  }
+  return out;
+}
+
+// Equal bytes; otherwise both lengths and where they first differ (a decoded
+// file printed byte by byte helps no one).
+::testing::AssertionResult sameBytes(const std::vector<uint8_t>& got,
+                                     const std::vector<uint8_t>& expected) {
+  if (got == expected) return ::testing::AssertionSuccess();
+  const auto differ = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+  return ::testing::AssertionFailure() << got.size() << " bytes instead of " << expected.size()
+                                       << ", first difference at " << (differ.first - got.begin());
+}
+
+// What the format's own library recovers from a file, every stream in turn,
+// ending where one is cut: Python's zlib and bz2 modules, independent of the
+// library's reader, each drained of what it still holds. One run for all the
+// files; the result of each goes beside it as "<file>.ref".
+void writeReferenceDecodings(const TempDir& dir, const std::vector<std::wstring>& files) {
+  const std::string script = R"(import bz2, sys, zlib
+for path in sys.argv[1:]:
+    data = open(path, 'rb').read()
+    out = bytearray()
+    while data:
+        if path.endswith('.bz2'):
+            d = bz2.BZ2Decompressor()
+            out += d.decompress(data)
+            while not d.eof and not d.needs_input:
+                out += d.decompress(b'')
+        else:
+            d = zlib.decompressobj(31 if path.endswith('.gz') else 15)
+            out += d.decompress(data)
+            out += d.flush()
+        if not d.eof:
+            break
+        data = d.unused_data
+    open(path + '.ref', 'wb').write(out)
+)";
+  WriteFileBytes(dir.File("reference.py"), textBytes(script));
+  std::string command = "/usr/bin/python3 " + shellQuoted(dir.File("reference.py"));
+  for (const auto& file : files) command += " " + shellQuoted(file);
+  int status = -1;
+  const auto out = RunCommand(command + " 2>&1", status);
+  ASSERT_EQ(status, 0) << std::string(out.begin(), out.end());
+}
+
+// A writer that ended abruptly leaves a stream cut short. Whatever the
+// format's own decoder recovers from the bytes up to the cut, the reader
+// gives too, however little it asks for a read: output the decoder still
+// holds when the input is used up (a long repeat decoded from the last
+// bytes) is handed out before the end. Cuts fall in the trailer, in the last
+// compressed bytes and inside the data, of a single session and of a second
+// session behind a complete one. The standard tools recover a beginning of
+// the same bytes: gzip's own decoder reads ahead a whole table lookup of bits
+// and can stop before the last code, and bzip2's writes a cut stream out in
+// whole pieces of 5000 bytes only.
+TEST(DecompressedReader, CutStreamsGiveWhatTheFormatRecovers) {
+  TempDir dir;
+  // Rows that repeat with small changes, then long runs: repeats that reach
+  // far beyond a small read are decoded from the last few bytes.
+  std::vector<uint8_t> content;
+  for (int row = 0; row < 600; ++row) {
+    const auto line = textBytes(std::to_string(row / 8) + ".125,0.5,-3," + std::to_string(row % 5) +
+                                (row % 3 == 0 ? "\r\n" : "\n"));
+    content.insert(content.end(), line.begin(), line.end());
+  }
+  content.insert(content.end(), 3000, 'a');
+  const auto noise = randomBytes(700, 11);
+  content.insert(content.end(), noise.begin(), noise.end());
+  content.insert(content.end(), 5000, '0');
+  const auto earlier = textBytes("an earlier session, complete\n");
+
+  const struct {
+    const char* suffix;
+    CompressionType type;
+    const char* tool;  // the standard tool, reading standard input
+  } formats[] = {{".z", CompressionType::Zlib, nullptr},
+                 {".gz", CompressionType::Gzip, "gzip -dc < "},
+                 {".bz2", CompressionType::Bzip2, "bzip2 -dc < "}};
+  struct Cut {
+    std::wstring file;
+    CompressionType type;
+    const char* tool;
+  };
+  std::vector<Cut> cuts;
+  for (const auto& f : formats) {
+    for (const bool behindComplete : {false, true}) {
+      const std::string base = std::string("whole") + (behindComplete ? "2" : "1") + f.suffix;
+      const std::wstring whole = dir.File(base);
+      if (behindComplete) writeSession(whole, earlier, false);
+      const size_t before = behindComplete ? ReadFileBytes(whole).size() : 0;
+      writeSession(whole, content, behindComplete);
+      const auto bytes = ReadFileBytes(whole);
+      const size_t length = bytes.size() - before;
+      std::vector<size_t> keep;  // bytes of the last session that stay
+      for (size_t back = 1; back <= 14; ++back) keep.push_back(length - back);
+      for (const size_t part : {size_t{3}, size_t{2}}) keep.push_back(length / part);
+      keep.push_back(length * 2 / 3);
+      for (const size_t k : keep) {
+        const std::wstring file =
+            dir.File("cut" + std::to_string(k) + "-" + std::to_string(cuts.size()) + "-" + base);
+        WriteFileBytes(file, std::vector<uint8_t>(bytes.begin(),
+                                                  bytes.begin() + static_cast<long>(before + k)));
+        cuts.push_back({file, f.type, f.tool});
+      }
+    }
+  }
+  std::vector<std::wstring> files;
+  for (const auto& c : cuts) files.push_back(c.file);
+  writeReferenceDecodings(dir, files);
+
+  LogCapture quiet(-2);
+  size_t byTools = 0;
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(utils::wstr2str(c.file));
+    const auto expected = ReadFileBytes(c.file + L".ref");
+    const auto file = ReadFileBytes(c.file);
+    for (const size_t block : {size_t{1}, size_t{7}, size_t{100}, size_t{64} * 1024}) {
+      EXPECT_TRUE(sameBytes(decodeInBlocks(c.type, file, block), expected))
+          << "decoder, block " << block;
+      EXPECT_TRUE(sameBytes(readInBlocks(c.file, block), expected)) << "reader, block " << block;
+    }
+    if (c.tool == nullptr) continue;
+    int status = -1;
+    const auto byTool = RunCommand(c.tool + shellQuoted(c.file) + " 2>/dev/null", status);
+    ASSERT_LE(byTool.size(), expected.size()) << c.tool;
+    EXPECT_TRUE(std::equal(byTool.begin(), byTool.end(), expected.begin())) << c.tool;
+    byTools += byTool.size();
+  }
+  EXPECT_GT(byTools, 0u);  // the tools ran and recovered something
 }
 
 // Damaged compressed files of every type: reading never goes wrong, whatever
