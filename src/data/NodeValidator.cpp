@@ -458,8 +458,16 @@ void NodeValidator::updateConfigValidInfo(uint32_t node, ConfigType type) {
   VM_LOG(1, "Updating " << VelmoraConfig::GetName(type) << ", nodeID=" << node);
   std::lock_guard<std::mutex> state(stateLock);
   ConfigValidInfo& entry = configs[node];
-  entry.info.setValid();  // any received type restores the whole budget
-  entry.valid[type] = true;
+  bool& known = entry.valid[type];
+  if (known) {
+    // A node answers every request with its whole set: a type it sent
+    // before is no progress. The request out stays pending and is repeated
+    // by its timer, so a node that lacks some types is not asked again at
+    // once after every answer.
+    return;
+  }
+  known = true;
+  entry.info.setValid();  // progress: the missing types get a whole budget again
 }
 
 void NodeValidator::clearSensorConfig(uint32_t node, ConfigType type, uint32_t extraDelayMs) {

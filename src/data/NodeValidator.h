@@ -82,6 +82,9 @@ public:
 
   // After every batch received from a node: asks for what is still unknown.
   void checkValidity(uint32_t node);
+  // A set that brings a type not known before restores the node's request
+  // budget and asks at once for what is still missing; a set that brings
+  // nothing new leaves the request out to its timer.
   void ReceivedConfig(uint32_t node, const VelmoraConfig& config);
   void ReceivedCommand(uint32_t node, const VelmoraCommands& commands);
   void ReceivedServiceResponse(uint32_t node, const ServiceResponse& response);

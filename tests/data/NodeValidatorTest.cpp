@@ -14,6 +14,7 @@
 #include "data/command/ServiceCommands.h"
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/GenericSensorConfig.h"
+#include "data/config/GlobalSamplingConfig.h"
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/RadioConfig.h"
 #include "support/FakeNodeConnection.h"
@@ -266,11 +267,53 @@ TEST_F(NodeValidatorTest, ConfigurationRequestsThreeTimesThenGivesTheTypesUp) {
   for (const auto& r : requests) EXPECT_TRUE(r.IsAllTypesRequest());
   EXPECT_TRUE(log.Contains("nodeID=5 retries exceeded"));
 
-  // Given up: a later set restores the budget but nothing is missing.
+  // Given up: a later set brings nothing new, and nothing is missing.
   link->Clear();
   validator->ReceivedConfig(kNode, radioSet());
   clock.Advance(3s, 10ms);
   EXPECT_TRUE(select(WritesTo(kNode), isConfigRequest).empty());
+}
+
+// A node answers every request with its whole set. Only a set that brings a
+// type not known before is followed by a request at once (with a whole
+// budget); a set that brings nothing new leaves the request out to its
+// timer, so a node that lacks some types is asked at the timer's pace until
+// they are given up.
+TEST_F(NodeValidatorTest, OnlyASetWithANewTypeIsFollowedByARequestAtOnce) {
+  VelmoraConfig radioAndSampling = radioSet();
+  radioAndSampling.AddConfig(std::make_shared<GlobalSamplingConfig>());
+  struct Row {
+    const char* name;
+    VelmoraConfig answer;           // five times, 200 ms after the first request
+    std::vector<int64_t> requests;  // ms after the first request
+    bool samplingAskedLast;
+  };
+  const Row rows[] = {
+      {"nothing new", radioSet(), {0, 500, 1000}, true},
+      {"a new type", radioAndSampling, {0, 200, 700, 1200}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    validator->clearNodeInfo(kNode);
+    BindPastBroadcast();
+    const int64_t start = clock.Now().count();
+    validator->ReceivedConfig(kNode, radioSet());  // first heard: asked for the rest at once
+    clock.Advance(200ms, 10ms);
+    for (int i = 0; i < 5; ++i) validator->ReceivedConfig(kNode, row.answer);
+    clock.Advance(3s, 10ms);
+
+    const Writes requests = select(WritesTo(kNode), isConfigRequest);
+    std::vector<int64_t> after;
+    for (const int64_t t : times(requests)) after.push_back(t - start);
+    EXPECT_EQ(after, row.requests);
+    ASSERT_FALSE(requests.empty());
+    for (const auto& r : requests) EXPECT_FALSE(r.RequestsType(ConfigType::RadioConfig));
+    EXPECT_EQ(requests.back().RequestsType(ConfigType::GlobalSamplingConfig),
+              row.samplingAskedLast);
+    EXPECT_TRUE(log.Contains("nodeID=5 retries exceeded"));
+    validator->stop();
+    log.Clear();
+  }
 }
 
 TEST_F(NodeValidatorTest, AGpsReceiverOfUnknownTypeMarksNothingKnownAndWaitsLonger) {

@@ -124,9 +124,6 @@ protected:
     for (uint32_t id : ids) {
       test::SimulatedNodeSpec spec(id, routed);
       spec.config = test::QuietNodeConfig();
-      // Asked again for the types it lacks, it stays silent: the library's
-      // node validation then ends by its retries instead of asking on.
-      spec.answersRequestedTypesOnly = true;
       spec.flash = flash;
       spec.reprogramming = std::make_shared<SimulatedReprogramming>();
       nodes[id] = spec.reprogramming;

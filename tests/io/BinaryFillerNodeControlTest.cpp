@@ -1,8 +1,11 @@
 // Node control of a fill job against a simulated node over the external
 // byte pipe: the job (never launched; its members are called here) reaches
 // the node through the connection's transformer and a recording access that
-// passes its commands on to the connection. The waits run on a manual clock
-// that the test moves while the node answers in real time.
+// passes its commands on to the connection. The job's waits and the
+// library's timers (among them node validation's re-read of a setting
+// written to the node, by which the transformer learns the node took it)
+// run on manual clocks that the test moves together, while the node answers
+// in real time.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include "data/config/RadioConfig.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
+#include "io/QDPConnection.h"
 #include "support/ConnectionKit.h"
 #include "support/FillTestAccess.h"
 #include "support/LogCapture.h"
@@ -49,6 +53,7 @@ protected:
     spec.config = SimulatedGateway::DefaultConfig();  // transmitting
     gateway->AddNode(spec);
     ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(port, gateway)));
+    timers.Advance(QDPConnection::kOpenDelay);
     ASSERT_TRUE(test::AttachGateway(port, *gateway, *listener, {kNode}));
     // The node's logging state, which its identification asks for, is in.
     ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
@@ -87,12 +92,15 @@ protected:
     BinaryFiller::SetMaxFlashDiff(60);
   }
 
-  // Runs `step` on a thread of its own and moves the manual clock on in
+  // Runs `step` on a thread of its own and moves the manual clocks on in
   // 100 ms steps until it returns.
   void Drive(const std::function<void()>& step) {
     test::Watchdog watchdog("a node-control step");
     auto done = std::async(std::launch::async, step);
-    while (done.wait_for(5ms) != std::future_status::ready) clock->Advance(100ms);
+    while (done.wait_for(5ms) != std::future_status::ready) {
+      clock->Advance(100ms);
+      timers.Advance(100ms, 10ms);
+    }
     done.get();
   }
   std::vector<VelmoraConfig> TransmitWrites() const {
@@ -147,6 +155,9 @@ protected:
   std::shared_ptr<SimulatedGateway> gateway = std::make_shared<SimulatedGateway>();
   std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
   test::RegistryGuard registry;
+  // Declared after the registry guard, so the links close on the steady
+  // clock again.
+  test::ManualClock timers;
   std::shared_ptr<TransformSample> transformer;
   std::shared_ptr<BinaryFiller> job;
 };

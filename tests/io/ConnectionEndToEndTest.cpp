@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "data/DataBuffer.h"
 #include "data/TransformSample.h"
@@ -79,6 +81,28 @@ protected:
     return answered;
   }
 
+  // Lets the exchange with the gateway run out while no time passes: the
+  // gateway has handled all it was sent and the listener thread has handed on
+  // every answer (an answer may bring the next request, so round again until
+  // the gateway has had nothing new). False when requests keep coming.
+  bool Settled() const {
+    constexpr int kRounds = 20;
+    auto before = gateway->WaitIdle();
+    for (int round = 0; before && round < kRounds; ++round) {
+      test::DrainIoThread(AsyncThread::Listen);
+      const auto now = gateway->WaitIdle();
+      if (!now) return false;
+      if (*now == *before) return true;
+      before = now;
+    }
+    return false;
+  }
+  uint32_t ConfigRequests(uint32_t node) const {
+    const State state = gateway->Snapshot();
+    const auto it = state.configRequests.find(node);
+    return it == state.configRequests.end() ? 0 : it->second;
+  }
+
   test::IoThreadsGuard threads;
   test::LogCapture log{0};
   const std::wstring port = L"pipe";
@@ -117,6 +141,70 @@ TEST_F(ConnectionEndToEnd, ANodeOnThePipeIsValidated) {
     return has(VelmoraCommandGroups::Service, ServiceSetRTC) &&
            has(VelmoraCommandGroups::Logging, LoggingState) && has(VelmoraCommandGroups::Flash, 1);
   }));
+}
+
+// The node answers every configuration request with its whole set, which
+// lacks most types. An answer that brings nothing new is not asked again at
+// once: while no time passes the exchange comes to rest, and the repeats
+// come one wait (500 ms at least) apart until the missing types are given
+// up. A type the node gets later is asked for, and its answer ends the
+// validation.
+TEST_F(ConnectionEndToEnd, ANodeLackingTypesIsAskedAgainAtTheTimersPaceOnly) {
+  test::ManualClock clock;
+  gateway->AddNode(test::SimulatedNodeSpec(kNode));  // a radio and a global sampling record
+  Open();
+  clock.Advance(QDPConnection::kOpenDelay);
+  ASSERT_TRUE(listener->WaitFor([](const RecordingListener::Events& events) {
+    return std::any_of(events.begin(), events.end(), [](const auto& e) {
+      return e.kind == Kind::Decoded && e.node == kNode && e.configs && !e.configs->empty();
+    });
+  }));
+  ASSERT_TRUE(Settled()) << "configuration requests go on while no time passes";
+  // The start-up broadcast, and the node's own request for what it lacks.
+  EXPECT_EQ(ConfigRequests(kNode), 2u);
+  const int64_t firstRequest = clock.Now().count();
+
+  // Runs the manual time for `span`, the exchange settled at every step;
+  // gives the manual time of each configuration request to the node.
+  const auto run = [&](std::chrono::milliseconds span) {
+    std::vector<int64_t> at;
+    uint32_t seen = ConfigRequests(kNode);
+    for (const auto end = clock.Now() + span; clock.Now() < end;) {
+      clock.Advance(10ms);
+      if (!Settled()) {
+        ADD_FAILURE() << "requests go on at " << clock.Now().count() << " ms";
+        break;
+      }
+      for (const uint32_t now = ConfigRequests(kNode); seen < now; ++seen) {
+        at.push_back(clock.Now().count());
+      }
+    }
+    return at;
+  };
+  const auto givenUp = [&] {
+    const auto sites = log.Sites();
+    return std::any_of(sites.begin(), sites.end(), [](const auto& site) {
+      return site.function.find("configValidTimeout") != std::string::npos &&
+             site.message == "nodeID=5 retries exceeded";
+    });
+  };
+  // Waits of 500 to 1000, then up to 2000 and 4000 ms: all over within 7 s.
+  const std::vector<int64_t> repeats = run(10s);
+  ASSERT_EQ(repeats.size(), 2u);
+  EXPECT_GE(repeats[0] - firstRequest, 500);
+  EXPECT_GE(repeats[1] - repeats[0], 500);
+  EXPECT_TRUE(givenUp());
+
+  // The node gets an accelerometer record: it is asked for that type again,
+  // and its answer brings it; nothing more is asked.
+  VelmoraConfig accel;
+  accel.AddConfig(std::make_shared<AccelConfig>());
+  ASSERT_TRUE(ConnectionHandler::WriteConfig(port, accel, kNode));
+  ASSERT_TRUE(Settled());
+  EXPECT_EQ(run(10s).size(), 1u);
+  const auto transformer = ConnectionHandler::getTransformer(port);
+  ASSERT_TRUE(transformer);
+  EXPECT_TRUE(transformer->getConfiguration(kNode).HasConfig(ConfigType::AccelConfig));
 }
 
 // A record whose payload is a sample message (the accelerometer mask).

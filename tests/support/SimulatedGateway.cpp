@@ -37,7 +37,6 @@ using T = TransportProtocolHeader;
 constexpr uint32_t kBroadcast = 0xFFFF;
 constexpr size_t kFramesPerWindow = 4;
 constexpr uint32_t kMaxStreamBatch = 64;
-constexpr uint32_t kTypeBitOffset = 2;  // a set's type bits follow its request and default flags
 
 // Where the parts of one message begin: the chain read the way a node reads
 // it (the library's chain parser rewrites the lengths of the headers that own
@@ -588,18 +587,9 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
     if (set.GetIsRequest()) {
       const bool capability = asksCapability(set);
       record([&](State& s) { ++(capability ? s.capabilityRequests : s.configRequests)[id]; });
+      // A node answers every configuration request with its whole set.
       const VelmoraConfig& answer = capability ? node.spec.capabilities : node.spec.config;
-      if (!capability && node.spec.answersRequestedTypesOnly) {
-        VelmoraConfig requested;
-        for (const auto& [type, record] : answer.GetConfigs()) {
-          if (record && set.GetDBF().Get(static_cast<uint32_t>(type) + kTypeBitOffset)) {
-            requested.AddConfig(record);
-          }
-        }
-        if (requested.HasConfigs()) sendData(node, requested.GetBytes(), out);
-      } else if (answer.HasConfigs()) {
-        sendData(node, answer.GetBytes(), out);
-      }
+      if (answer.HasConfigs()) sendData(node, answer.GetBytes(), out);
     } else {
       std::shared_ptr<std::function<bool(uint32_t, const VelmoraConfig&)>> lose;
       {

@@ -63,9 +63,6 @@ struct SimulatedNodeSpec {
   // What it answers a configuration request with (empty: a radio and a
   // global sampling record).
   VelmoraConfig config;
-  // Answers a configuration request with the requested types it has only,
-  // and not at all when it has none of them (otherwise: its whole set).
-  bool answersRequestedTypesOnly = false;
   // What it answers a capability request with (none when empty).
   VelmoraConfig capabilities;
   ServiceHardwareTypeID hardware = ServiceHardwareTypeID::Tarsyn3D;
