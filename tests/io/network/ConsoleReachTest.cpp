@@ -50,8 +50,8 @@ enum ChildOutcome : int {
 };
 
 // Runs in the child, after fork: plain system calls only.
-int talkToConsole(uint16_t port, bool leaveAtOnce) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+int talkToConsole(uint16_t port, bool leaveAtOnce, bool v6) {
+  const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return kNoConnect;
   timeval wait{};
   wait.tv_sec = 10;
@@ -60,9 +60,13 @@ int talkToConsole(uint16_t port, bool leaveAtOnce) {
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    return kNoConnect;
-  }
+  sockaddr_in6 address6{};
+  address6.sin6_family = AF_INET6;
+  address6.sin6_port = htons(port);
+  address6.sin6_addr = in6addr_loopback;
+  const int connected = v6 ? ::connect(fd, reinterpret_cast<sockaddr*>(&address6), sizeof address6)
+                           : ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  if (connected != 0) return kNoConnect;
   // The level this would set shows whether the line ran.
   static const char lines[] = "debug 3\nuse -s\n";
   (void)::send(fd, lines, sizeof lines - 1, MSG_NOSIGNAL);
@@ -81,16 +85,16 @@ int talkToConsole(uint16_t port, bool leaveAtOnce) {
   return n > 0 ? kAnswered : kNoEnd;
 }
 
-// A child process of user "nobody" that talks to the console at `port`;
-// returns its outcome.
-int RunAsNobody(uint16_t port, bool leaveAtOnce) {
+// A child process of user "nobody" that talks to the console at `port` of
+// 127.0.0.1 (or ::1); returns its outcome.
+int RunAsNobody(uint16_t port, bool leaveAtOnce, bool v6 = false) {
   const passwd* nobody = ::getpwnam("nobody");
   const uid_t uid = nobody->pw_uid;
   const gid_t gid = nobody->pw_gid;
   const pid_t child = ::fork();
   if (child == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) _exit(kNoDrop);
-    _exit(talkToConsole(port, leaveAtOnce));
+    _exit(talkToConsole(port, leaveAtOnce, v6));
   }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -131,14 +135,16 @@ protected:
     SocketConnection::RemoveAll();
   }
 
-  // A registered listening link on loopback, and a console peer of it.
-  void Serve(bool consoleRemote = false) {
+  // A registered listening link on loopback (127.0.0.1, or ::1 with `v6`),
+  // and a console peer of it.
+  void Serve(bool consoleRemote = false, bool v6 = false) {
     SocketSettings settings(L"", test::FreePort(), MessageType::Text, 0);
     settings.consoleRemote = consoleRemote;
+    if (v6) settings.bind = L"::1";
     registered.emplace_back(NetworkUpdateConnection(settings, StreamFilter()), L"");
     link = SocketConnection::GetConnection(L"", settings.port);
     ASSERT_TRUE(link);
-    peer = std::make_unique<LoopbackPeer>(link->GetListeningPort());
+    peer = std::make_unique<LoopbackPeer>(link->GetListeningPort(), v6);
     ASSERT_TRUE(peer->Connected());
   }
   // The link a console's "tcp-start" made, to take its registration back.
@@ -168,28 +174,35 @@ TEST(ConsoleReachSettings, ConsoleRemoteIsOffUnlessTheHostSetsIt) {
 }
 
 // A peer of another user is closed before a line of it runs; a peer of this
-// process's user is served.
+// process's user is served. On IPv4 and IPv6 loopback alike.
 TEST_F(ConsoleReachTest, OnlyThisProcesssUserIsServedOnLoopback) {
   if (::geteuid() != 0 || ::getpwnam("nobody") == nullptr) {
     GTEST_SKIP() << "dropping to the user nobody needs root and that user";
   }
-  Serve();
-  LogWaiter log(1);
-  EXPECT_EQ(RunAsNobody(link->GetListeningPort(), false), kClosed);
-  ASSERT_TRUE(log.WaitFor("Console peer refused"));
-  EXPECT_EQ(log.Count("its socket belongs to user " + std::to_string(::getpwnam("nobody")->pw_uid)),
-            1u);
-  EXPECT_EQ(log.Count("Remote input line"), 0u);
-  EXPECT_EQ(debug::GetLevel(), 1);
-  EXPECT_EQ(link->PeerCount(), 1u);  // the test's own peer alone
+  const std::string nobody = std::to_string(::getpwnam("nobody")->pw_uid);
+  for (const bool v6 : {false, true}) {
+    SCOPED_TRACE(v6 ? "::1" : "127.0.0.1");
+    if (v6 && !test::AddressListener("::1").Ok()) {
+      GTEST_LOG_(INFO) << "no IPv6 loopback here";
+      continue;
+    }
+    Serve(false, v6);
+    LogWaiter log(1);
+    EXPECT_EQ(RunAsNobody(link->GetListeningPort(), false, v6), kClosed);
+    ASSERT_TRUE(log.WaitFor("Console peer refused"));
+    EXPECT_EQ(log.Count("its socket belongs to user " + nobody), 1u);
+    EXPECT_EQ(log.Count("Remote input line"), 0u);
+    EXPECT_EQ(debug::GetLevel(), 1);
+    EXPECT_EQ(link->PeerCount(), 1u);  // the test's own peer alone
 
-  // This process's own user is served, on the same link and on a second
-  // connection.
-  EXPECT_EQ(test::AskConsole(*peer, "debug 2"), Lines{});
-  EXPECT_EQ(debug::GetLevel(), 2);
-  LoopbackPeer again(link->GetListeningPort());
-  EXPECT_EQ(test::AskConsole(again, "use com3"), Lines{});
-  EXPECT_EQ(log.Count("Console peer refused"), 1u);
+    // This process's own user is served, on the same link and on a second
+    // connection.
+    EXPECT_EQ(test::AskConsole(*peer, "debug 2"), Lines{});
+    EXPECT_EQ(debug::GetLevel(), 2);
+    LoopbackPeer again(link->GetListeningPort(), v6);
+    EXPECT_EQ(test::AskConsole(again, "use com3"), Lines{});
+    EXPECT_EQ(log.Count("Console peer refused"), 1u);
+  }
 }
 
 // A peer that sends its lines and closes before the console looks at it
