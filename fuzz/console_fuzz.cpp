@@ -5,7 +5,9 @@
 //
 // Properties:
 // - no line throws out of the console, whatever it holds;
-// - a serial connection is only ever opened for a port the discovery lists.
+// - a serial connection is only ever opened for a port the discovery lists;
+// - a forwarding link is only ever started on loopback (the console has no
+//   link whose settings allow more).
 
 #include <cstdint>
 #include <map>
@@ -16,7 +18,9 @@
 #include "data/VelmoraConfig.h"
 #include "dll/ConnectionSettings.h"
 #include "dll/DebugLog.h"
+#include "dll/SocketSettings.h"
 #include "io/network/ConsoleLibrary.h"
+#include "io/network/ForwardingReach.h"
 #include "io/network/LineBuffer.h"
 #include "io/network/StreamReader.h"
 #include "support/FuzzSupport.h"
@@ -42,7 +46,13 @@ public:
   }
   bool SendCommand(const std::wstring&, const VelmoraCommands&, uint32_t) override { return false; }
   std::map<std::wstring, std::wstring> GetSerialPortList() override { return {{kListed, L""}}; }
-  void StartForwarding(const SocketSettings&, const StreamFilter&) override {}
+  void StartForwarding(const SocketSettings& settings, const StreamFilter&) override {
+    const bool loopback = settings.hostname.empty()
+                              ? ForwardingReach::IsLoopbackListener(settings)
+                              : ForwardingReach::IsLoopbackHost(settings.hostname);
+    Check(loopback && !settings.consoleRemote, "a console starts links on loopback only",
+          Printable(settings.ToString()));
+  }
   void StopForwarding(const std::wstring&, uint32_t) override {}
 };
 
@@ -58,6 +68,7 @@ SeedList Seeds() {
            "RadioConfig " +
            config + "\ncmd x --group=abc\n"),
       Text("tcp-start --port=4000 --forwardSamples=3\ntcp-stop 4000 host\ndebug 0\n"),
+      Text("tcp-start --port=4002 --bind=::1\ntcp-start --hostname=localhost --port=4001\n"),
   };
 }
 

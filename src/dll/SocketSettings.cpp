@@ -1,19 +1,33 @@
 #include "dll/SocketSettings.h"
 
+#include <stdexcept>
+#include <string>
+
+#include "dll/DebugLog.h"
 #include "dll/SettingsText.h"
 
 namespace velmora {
 
 namespace {
+// A port the network can carry. Port 0 reads back: a link made with it
+// stays idle.
+uint32_t checkedPort(uint32_t port) {
+  if (port <= 65535) return port;
+  const std::string message =
+      "SocketSettings exception: port=" + std::to_string(port) + " is no TCP port (1 to 65535)";
+  VM_LOG(0, message);
+  throw std::runtime_error(message);
+}
+
 const text::RecordText<SocketSettings>& socketFields() {
   using R = SocketSettings;
   static const text::RecordText<R> f = [] {
     text::RecordText<R> f("Allowed SocketSettings options");
     f.AddText("hostname", &R::hostname, L"",
               "hostname for remote communication, \"\" for listening socket)");
-    f.Add<uint32_t>("port", &R::port, 0,
-                    "port for communication, either local listening port when hostname=\"\", "
-                    "else remote host port");
+    f.AddAdjusted<uint32_t>("port", &R::port, 0, checkedPort,
+                            "port for communication, either local listening port when "
+                            "hostname=\"\", else remote host port");
     f.AddClamped<uint32_t>("messageType", &R::messageType, 0, 0, 1,
                            "type of messaging, 0:TEXT, 1:Binary");
     f.Add<uint32_t>("reconnectDelay", &R::reconnectDelay, 0,
@@ -30,6 +44,17 @@ const text::RecordText<SocketSettings>& socketFields() {
         [](const text::ParsedText& p, R& r) { r.bind = p.Get<std::wstring>("bind"); },
         [](text::TextBuilder& b, const R& r) {
           if (!r.bind.empty()) b.Add("bind", r.bind);
+        });
+    // Written only when set, like "bind".
+    f.AddCustom(
+        [](text::OptionSet& o) {
+          o.Add("consoleRemote", false,
+                "let the consoles of this link start links that listen beyond loopback or "
+                "connect to other hosts (default: loopback only)");
+        },
+        [](const text::ParsedText& p, R& r) { r.consoleRemote = p.Get<bool>("consoleRemote"); },
+        [](text::TextBuilder& b, const R& r) {
+          if (r.consoleRemote) b.Add("consoleRemote", true);
         });
     return f;
   }();

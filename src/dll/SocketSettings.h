@@ -27,7 +27,8 @@ struct SocketSettings {
   SocketSettings() = default;
   SocketSettings(const std::wstring& hostname, uint32_t port, MessageType messageType,
                  uint32_t reconnectDelay);
-  // A message type other than 0 or 1 becomes 1.
+  // A message type other than 0 or 1 becomes 1; a port above 65535 is
+  // refused (std::runtime_error).
   explicit SocketSettings(const std::wstring& text);
   static const boost::program_options::options_description& GetOptionDescription();
   const std::wstring ToString() const;
@@ -40,6 +41,10 @@ struct SocketSettings {
   // Address literal a server listens on; empty means 127.0.0.1 (loopback
   // only). "::" listens on every interface, IPv4 and IPv6.
   std::wstring bind;
+  // Whether the consoles of this link's peers may start links that listen
+  // beyond loopback or connect to other hosts. Off: they reach this machine
+  // only. Only the host program can set it; a console cannot.
+  bool consoleRemote = false;
 };
 
 struct StreamFilter {

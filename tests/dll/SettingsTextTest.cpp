@@ -418,7 +418,7 @@ TEST(SettingsText, OptionSetCaptionsAndSizes) {
       {ExternalConnSettings::GetOptionDescription(), "Allowed ExternalConnSettings options", 1},
       {BLEConnSettings::GetOptionDescription(), "Allowed BLEConnSettings options", 3},
       {ConnectionSettings::GetOptionDescription(), "Allowed ConnectionSettings options", 12},
-      {SocketSettings::GetOptionDescription(), "Allowed SocketSettings options", 5},
+      {SocketSettings::GetOptionDescription(), "Allowed SocketSettings options", 6},
       {StreamFilter::GetOptionDescription(), "Allowed StreamFilter options", 5},
       {LogColumns::GetOptionDescription(), "Allowed LogColumns options", 19},
       {LogWriterFileSettings::GetOptionDescription(), "Allowed LogWriterFileSettings options", 8},

@@ -17,6 +17,8 @@
 #include "io/AsyncThread.h"
 #include "io/logger/CSVLogWriter.h"
 #include "io/network/FileBuffer.h"
+#include "io/network/ForwardingReach.h"
+#include "io/network/PeerCredentials.h"
 #include "io/network/SocketPeer.h"
 #include "io/network/StreamReader.h"
 
@@ -121,6 +123,7 @@ SocketConnection::PeerFactory SocketConnection::SetPeerFactory(PeerFactory facto
 
 std::shared_ptr<SocketConnection> SocketConnection::Create(const SocketSettings& settings,
                                                            const StreamFilter& filter) {
+  ForwardingReach::CheckPort(settings.port);  // else the network cuts it to another port
   std::shared_ptr<SocketConnection> link(new SocketConnection(settings, filter));
   link->Start();
   return link;
@@ -264,6 +267,8 @@ void SocketConnection::OnConnection(std::shared_ptr<AsyncStream> stream) {
     }
     return;
   }
+  // A loopback console serves this process's own user alone.
+  if (!PeerCredentials::Admit(settings, stream)) return;
   const bool open = stream->isOpen();
   OnStatusUpdate(open, stream->GetRemoteName(), stream->GetLocalName());
   if (!open) {

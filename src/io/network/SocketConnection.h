@@ -5,7 +5,8 @@
 // in binary mode, raw byte blocks, written to every connected peer.
 //
 // With an empty host name it listens (on 127.0.0.1 unless the settings'
-// "bind" says otherwise) and serves any number of peers; with a host name it
+// "bind" says otherwise) and serves any number of peers (on loopback, only
+// those of this process's own user or root); with a host name it
 // is a client of that host, reconnecting after `reconnectDelay` seconds when
 // that is not 0. With a reconnect delay, text no peer could take is kept in a
 // buffer file (FileBuffer) and given to the next peer that takes every port.
@@ -61,7 +62,8 @@ public:
 
   // ---- the link registry ----
   // The registered link for (hostname, port), created and started when there
-  // is none; an existing link keeps its settings and filter.
+  // is none; an existing link keeps its settings and filter. Throws
+  // std::invalid_argument for a port above 65535.
   static std::shared_ptr<StreamListener> UpdateConnection(const SocketSettings& settings,
                                                           const StreamFilter& filter);
   static bool FindConnection(const std::wstring& hostname, uint32_t port);
@@ -78,6 +80,7 @@ public:
   static PeerFactory SetPeerFactory(PeerFactory factory);
 
   // A started link that is not registered (the registry uses it too).
+  // Throws std::invalid_argument for a port above 65535.
   static std::shared_ptr<SocketConnection> Create(const SocketSettings& settings,
                                                   const StreamFilter& filter);
   ~SocketConnection() override;

@@ -1,9 +1,11 @@
 #include "io/network/StreamReader.h"
 
 #include <boost/program_options.hpp>
+#include <cerrno>
 #include <cwchar>
 #include <exception>
 #include <sstream>
+#include <stdexcept>
 
 #include "data/ConfigType.h"
 #include "data/OptionSet.h"
@@ -21,6 +23,7 @@
 #include "dll/SocketSettings.h"
 #include "io/AsyncStream.h"
 #include "io/network/ConsoleLibrary.h"
+#include "io/network/ForwardingReach.h"
 #include "io/network/SocketConnection.h"
 
 namespace velmora {
@@ -57,6 +60,19 @@ std::wstring forLog(const std::wstring& text) { return utils::textForLog(text); 
 
 // A leading decimal number as the C library reads it; 0 when there is none.
 long leadingNumber(const std::wstring& text) { return std::wcstol(text.c_str(), nullptr, 10); }
+
+// A port number of "tcp-stop": its leading decimal number, 0 when there is
+// none (the idle link of port 0). Throws when the number is no port, which
+// would otherwise be cut to another link's port.
+uint32_t portNumber(const std::wstring& text) {
+  errno = 0;
+  const long number = leadingNumber(text);
+  if (errno == ERANGE || number < 0 || number > static_cast<long>(ForwardingReach::kMaxPort)) {
+    throw std::runtime_error("tcp-stop: port=" + utils::wstr2str(text) +
+                             " is no TCP port (1 to 65535)");
+  }
+  return static_cast<uint32_t>(number);
+}
 
 // The first argument names a device unless it is an option.
 bool namesDevice(const std::wstring& first) { return !first.empty() && first[0] != L'-'; }
@@ -346,6 +362,10 @@ void StreamReader::RunTcpStart(const Line& line) {
   }
   try {
     const SocketSettings socket(line.arguments);
+    // Refused before any socket is made: a peer may not widen what the
+    // host program allowed this console's link.
+    const auto owner = Link();
+    ForwardingReach::CheckConsoleStart(owner ? owner->GetSettings() : SocketSettings(), socket);
     ConsoleLibrary::Get()->StartForwarding(socket, filter);
   } catch (const std::exception& e) {
     VM_LOG(0, "tcp-start: " << forLog(widen(e)));
@@ -357,8 +377,7 @@ void StreamReader::RunTcpStop(const Line& line) {
   VM_LOG(1, "tcp-stop command, args=" << forLog(line.arguments));
   if (line.first.empty()) return;
   try {
-    const auto port = static_cast<uint32_t>(leadingNumber(line.first));
-    ConsoleLibrary::Get()->StopForwarding(line.remainder, port);
+    ConsoleLibrary::Get()->StopForwarding(line.remainder, portNumber(line.first));
   } catch (const std::exception& e) {
     VM_LOG(0, "tcp-stop: " << forLog(widen(e)));
     Reply(widen(e) + L"\n");

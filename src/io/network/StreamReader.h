@@ -13,7 +13,10 @@
 //
 // Safe forms: "open" opens only a device the serial port discovery lists,
 // and no command applies a file path a peer sends ("open" checks its log
-// settings' text but applies none of it).
+// settings' text but applies none of it). "tcp-start" listens on loopback
+// and connects to loopback hosts only, unless the settings of this
+// console's link allow more (ForwardingReach); "tcp-stop" takes port
+// numbers only.
 //
 // Threads: every line runs on the "Network" loop, one read at a time; the
 // library calls of a command run there synchronously. The node ID belongs

@@ -1,6 +1,7 @@
 // Mutated console input: truncations and random changes of valid command
 // lines never throw out of the console, and whatever the lines say, a
-// serial connection is opened only for a port the discovery lists. The
+// serial connection is opened only for a port the discovery lists and a
+// forwarding link is started only on loopback. The
 // library behind the commands is a recording stand-in, so no line opens,
 // starts or stops anything real.
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include "data/command/LoggingCommands.h"
 #include "dll/ConnectionSettings.h"
 #include "dll/DebugLog.h"
+#include "dll/SocketSettings.h"
 #include "io/network/ConsoleLibrary.h"
+#include "io/network/ForwardingReach.h"
 #include "io/network/LineBuffer.h"
 #include "io/network/StreamReader.h"
 #include "support/LogCapture.h"
@@ -45,10 +48,14 @@ public:
     return false;
   }
   std::map<std::wstring, std::wstring> GetSerialPortList() override { return {{kListed, L""}}; }
-  void StartForwarding(const SocketSettings&, const StreamFilter&) override { ++forwarding; }
+  void StartForwarding(const SocketSettings& settings, const StreamFilter&) override {
+    ++forwarding;
+    started.push_back(settings);
+  }
   void StopForwarding(const std::wstring&, uint32_t) override { ++forwarding; }
 
   std::vector<std::wstring> opened;
+  std::vector<SocketSettings> started;
   size_t sent = 0;
   size_t forwarding = 0;
 };
@@ -68,6 +75,7 @@ TEST(StreamReaderMutationTest, MutatedLinesNeverThrowAndOpenOnlyListedPorts) {
       "open --device=/etc/passwd\nstart samples ADC\nstop state\nget AccelConfig\n"
       "default AccelConfig x\nset RadioConfig " +
       config + "\ncmd x " + command + "\ntcp-start --port=4000 --forwardSamples=3\n" +
+      "tcp-start --port=4002 --bind=::1\ntcp-start --hostname=localhost --port=4001\n" +
       "tcp-stop 4000 host\ndebug -3\n";
   const std::vector<uint8_t> valid(text.begin(), text.end());
 
@@ -95,6 +103,16 @@ TEST(StreamReaderMutationTest, MutatedLinesNeverThrowAndOpenOnlyListedPorts) {
   for (const auto& device : library->opened) EXPECT_EQ(device, kListed);
   EXPECT_GT(library->sent, 0u);
   EXPECT_GT(library->forwarding, 0u);
+  // A console of no link the host opened up starts links on loopback only,
+  // and none that could reach further itself.
+  EXPECT_GE(library->started.size(), 3u);
+  for (const auto& settings : library->started) {
+    EXPECT_TRUE(settings.hostname.empty() ? ForwardingReach::IsLoopbackListener(settings)
+                                          : ForwardingReach::IsLoopbackHost(settings.hostname))
+        << utils::wstr2str(settings.ToString());
+    EXPECT_FALSE(settings.consoleRemote);
+    EXPECT_LE(settings.port, ForwardingReach::kMaxPort);
+  }
 }
 
 }  // namespace stream_reader_mutation_test
