@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the dependencies, checks the formatting of the project's sources,
-# builds, and runs every test twice: a normal build, then a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Then the concurrent tests
-# (CTest label Concurrent: test suites whose name contains "Concurrent") run
-# once more under ThreadSanitizer, which sees the data races that
-# AddressSanitizer does not; only the test programs holding them are built.
-# Last, the libFuzzer targets are built with clang 16 and each runs for a
-# short fixed time plus every saved reproducer (scripts/fuzz.sh).
-# Exits non-zero on any failure.
+# builds, and runs every test twice: a normal build (library, tests and
+# benchmarks), then a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Then the concurrent tests (CTest label
+# Concurrent: test suites whose name contains "Concurrent") run once more
+# under ThreadSanitizer, which sees the data races that AddressSanitizer does
+# not; only the test programs holding them are built. Last, the libFuzzer
+# targets are built with clang 16 and each runs for a short fixed time plus
+# every saved reproducer (scripts/fuzz.sh).
+# Each test run lists its skipped tests by name, and the script ends with the
+# wall time of each stage. Exits non-zero on any failure.
+# JOBS sets the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,24 +26,80 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
-run_suite() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+# Each stage's wall time, printed when the script ends (also after a failure).
+stage_names=()
+stage_seconds=()
+stage_start=$SECONDS
+current_stage=""
+begin_stage() {
+  end_stage
+  current_stage=$1
+  stage_start=$SECONDS
+  echo "== $1"
+}
+end_stage() {
+  if [ -n "$current_stage" ]; then
+    stage_names+=("$current_stage")
+    stage_seconds+=($((SECONDS - stage_start)))
+    current_stage=""
+  fi
+}
+report_stages() {
+  local status=$?
+  end_stage
+  echo
+  echo "Stage times (wall, ${jobs} jobs):"
+  for i in "${!stage_names[@]}"; do
+    printf '  %-58s %4d min %02d s\n' "${stage_names[$i]}" $((stage_seconds[i] / 60)) \
+           $((stage_seconds[i] % 60))
+  done
+  printf '  %-58s %4d min %02d s\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
+  exit "$status"
+}
+trap report_stages EXIT
+
+# CTest counts a skipped test as passed; each test run names its skipped
+# tests (from its JUnit report) so that none goes unseen.
+list_skipped() {
+  python3 - "$1" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+skipped = sorted(case.get("name") for case in ET.parse(sys.argv[1]).iter("testcase")
+                 if case.get("status") in ("notrun", "disabled") or case.find("skipped") is not None)
+print(f"skipped tests: {len(skipped)}")
+for name in skipped:
+    print(f"  {name}")
+PY
 }
 
-echo "== formatting (clang-format-16 with .clang-format)"
-mapfile -t sources < <(find src tests bench fuzz -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+# Runs a build directory's tests (further ctest arguments select them).
+run_tests() {
+  local dir=$1; shift
+  local status=0
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --output-junit junit.xml "$@") || status=$?
+  if [ -f "$dir/junit.xml" ]; then list_skipped "$dir/junit.xml"; fi
+  return "$status"
+}
+
+begin_stage "formatting (clang-format-16 with .clang-format)"
+mapfile -t sources < <(find src tests bench fuzz -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) | sort)
 clang-format-16 --dry-run --Werror "${sources[@]}"
 
-echo "== normal build"
-run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+begin_stage "normal build: library, tests, benchmarks"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVELMORA_BUILD_TESTS=ON -DVELMORA_BUILD_BENCH=ON >/dev/null
+cmake --build build/release -j "$jobs"
+begin_stage "normal build: tests"
+run_tests build/release
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
+begin_stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
+      -DVELMORA_BUILD_BENCH=OFF >/dev/null
+cmake --build build/asan -j "$jobs"
+begin_stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"
+run_tests build/asan
 
-echo "== ThreadSanitizer build (tests labelled Concurrent)"
+begin_stage "ThreadSanitizer build and tests (tests labelled Concurrent)"
 # The normal build's CTest knows which test programs hold tests labelled
 # Concurrent; only those are built again under ThreadSanitizer.
 mapfile -t tsan_targets < <(cd build/release && ctest -N -V -L Concurrent \
@@ -51,8 +110,8 @@ else
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_TSAN=ON \
         -DVELMORA_BUILD_BENCH=OFF >/dev/null
   cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
-  (cd build/tsan && ctest --output-on-failure -j "$jobs" -L Concurrent)
+  run_tests build/tsan -L Concurrent
 fi
 
-echo "== libFuzzer targets (clang 16)"
+begin_stage "libFuzzer targets (clang 16): build and runs"
 VELMORA_FUZZ_JOBS="$jobs" bash scripts/fuzz.sh

@@ -32,7 +32,7 @@
 #include "support/NetNamespace.h"
 
 namespace velmora {
-namespace {
+namespace console_reach_test {
 
 using namespace std::chrono_literals;
 using test::LogWaiter;
@@ -385,5 +385,5 @@ TEST_F(ConsoleReachNamespaceTest, TheHostProgramCanLetItsConsolesReachFurther) {
   EXPECT_TRUE(test::ListeningPorts().count(static_cast<uint16_t>(every)));
 }
 
-}  // namespace
+}  // namespace console_reach_test
 }  // namespace velmora

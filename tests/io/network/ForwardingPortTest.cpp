@@ -18,7 +18,7 @@
 #include "support/ManualClock.h"
 
 namespace velmora {
-namespace {
+namespace forwarding_port_test {
 
 using test::LogWaiter;
 using test::LoopbackPeer;
@@ -191,5 +191,5 @@ TEST_F(ForwardingPortTest, TheConsoleRefusesPortsAboveTheTop) {
   EXPECT_TRUE(started->IsStopped());
 }
 
-}  // namespace
+}  // namespace forwarding_port_test
 }  // namespace velmora

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Measures the cost of building from a fresh clone of the committed tree,
+# without a warm compiler cache, as the README reports it:
+#   user     scripts/build.sh with the compiler cache disabled: wall time
+#   release  the optimised build of library, tests and benchmarks with the
+#            cache disabled: wall time and the sum of its compile and link
+#            steps in CPU-minutes (from .ninja_log), per folder, with the
+#            slowest steps
+#   test     scripts/test.sh with a new, empty compiler cache; give JOBS and
+#            pin the cores from outside, e.g.
+#            JOBS=2 taskset -c 0,1 scripts/measure-build.sh test
+# The clone and its build go to a temporary directory, removed at the end.
+# Usage: scripts/measure-build.sh user|release|test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:?usage: scripts/measure-build.sh user|release|test}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+git clone -q . "$work/velmora"
+cd "$work/velmora"
+
+ninja_cost() {
+  python3 - "$1/.ninja_log" <<'PY'
+import collections, sys
+steps = {}
+for line in open(sys.argv[1]):
+    if line.startswith("#"):
+        continue
+    start, end, _, output, _ = line.rstrip("\n").split("\t")
+    steps[output] = int(end) - int(start)  # the last run of each output
+by_folder = collections.Counter()
+for output, ms in steps.items():
+    by_folder["links" if not output.endswith(".o") else output.split("/")[0]] += ms
+print(f"compile and link steps: {sum(steps.values()) / 60000:.1f} CPU-minutes in {len(steps)} steps")
+for folder, ms in by_folder.most_common():
+    print(f"  {folder:8s} {ms / 60000:6.1f}")
+print("slowest steps:")
+for output, ms in sorted(steps.items(), key=lambda s: -s[1])[:8]:
+    print(f"  {ms / 1000:6.1f} s  {output}")
+PY
+}
+
+case "$what" in
+  user)
+    start=$SECONDS
+    CCACHE_DISABLE=1 bash scripts/build.sh
+    echo "scripts/build.sh: $((SECONDS - start)) s wall on $(nproc) cores"
+    ninja_cost build/release
+    ;;
+  release)
+    bash scripts/install-deps.sh >/dev/null
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DVELMORA_BUILD_TESTS=ON -DVELMORA_BUILD_BENCH=ON >/dev/null
+    start=$SECONDS
+    CCACHE_DISABLE=1 cmake --build build/release -j "$(nproc)" >/dev/null
+    echo "release build: $((SECONDS - start)) s wall on $(nproc) cores"
+    ninja_cost build/release
+    ;;
+  test)
+    start=$SECONDS
+    CCACHE_DIR="$work/ccache" bash scripts/test.sh
+    echo "scripts/test.sh: $((SECONDS - start)) s wall, JOBS=${JOBS:-$(nproc)}"
+    ;;
+  *)
+    echo "usage: scripts/measure-build.sh user|release|test" >&2
+    exit 2
+    ;;
+esac
