@@ -26,7 +26,7 @@ constexpr uint32_t kSampleRecordOverhead = 9;
 constexpr uint32_t kMaxSlidingLength = 2048;
 constexpr uint8_t kMessageRecordType = 2;
 constexpr uint8_t kConfigFileRecordType = 4;
-// Records of types above this one are none the log holds.
+// The highest record type a log holds (a node's frame-counter samples).
 constexpr uint8_t kLastKnownRecordType = 5;
 
 bool isSampleRecord(int type) { return type == 0 || type == 1 || type == 5; }
