@@ -10,6 +10,7 @@
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDRHandler.h"
 #include "data/BinaryReader.h"
+#include "data/ConverterLookup.h"
 #include "data/DeviceInfo.h"
 #include "data/FlashFile.h"
 #include "data/LogDecoding.h"
@@ -26,7 +27,6 @@
 #include "io/headers/QDPHeader.h"
 #include "io/logger/BVHLogWriter.h"
 #include "io/logger/CSVLogWriter.h"
-#include "io/logger/GyroBiasTableSource.h"
 #include "io/logger/MATLogWriter.h"
 #include "io/logger/V3DLogWriter.h"
 #include "io/logger/VmlogWriter.h"
@@ -58,46 +58,6 @@ ConverterRegistry& converterRegistry() {
   static ConverterRegistry r;
   return r;
 }
-
-// What the writers of a conversion ask about its source, answered by the
-// converter's transformer of the running pass (never through the registry,
-// whose lock a stopping RemoveAll holds while it waits for the worker).
-class ConverterLookup : public LogColumnsSource, public GyroBiasTableSource {
-public:
-  explicit ConverterLookup(std::weak_ptr<BinaryConverter> converter)
-      : converter_(std::move(converter)) {}
-
-  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override {
-    const auto t = Transformer();
-    return t ? t->getNodeIDs() : std::vector<uint32_t>{};
-  }
-  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t node) const override {
-    const auto t = Transformer();
-    return t ? t->getConfiguration(node) : VelmoraConfig{};
-  }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t node) const override {
-    const auto t = Transformer();
-    return t ? t->getDeviceInfo(node) : DeviceInfo{};
-  }
-  std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
-    return TransformSample::getCustomChannels(serialNr);
-  }
-  bool ConvertFileIsActive(const std::wstring&) const override {
-    const auto c = converter_.lock();
-    return c && c->IsActive();
-  }
-  std::wstring FindGyroBiasTable(const std::wstring&, uint32_t node) const override {
-    const auto t = Transformer();
-    return t ? t->getGyroBiasTable(node) : std::wstring{};
-  }
-
-private:
-  std::shared_ptr<TransformSample> Transformer() const {
-    const auto c = converter_.lock();
-    return c ? c->getTransformer() : nullptr;
-  }
-  std::weak_ptr<BinaryConverter> converter_;
-};
 
 // Takes `lock` unless a RemoveAll is tearing the registry down; then gives
 // up (an empty lock). Other holders keep it only briefly, so this never

@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "data/LogRecord.h"
+#include "data/LookaheadInput.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
-#include "io/logger/DecompressedReader.h"
 
 namespace velmora {
 
@@ -26,6 +26,10 @@ constexpr uint32_t kSampleRecordOverhead = 9;
 constexpr uint32_t kMaxSlidingLength = 2048;
 constexpr uint8_t kMessageRecordType = 2;
 constexpr uint8_t kConfigFileRecordType = 4;
+// The highest record type a log holds (a node's frame-counter samples).
+constexpr uint8_t kLastKnownRecordType = 5;
+
+bool isSampleRecord(int type) { return type == 0 || type == 1 || type == 5; }
 
 uint32_t bigEndian32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
@@ -38,21 +42,13 @@ void appendBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
   out.push_back(static_cast<uint8_t>(value));
 }
 
-std::shared_ptr<DecompressedReader> openInput(const std::wstring& path) {
-  try {
-    return std::make_shared<DecompressedReader>(path, std::ios_base::in | std::ios_base::binary);
-  } catch (const std::exception&) {
-    return nullptr;  // the input logged why; the caller reports the file
-  }
-}
-
 }  // namespace
 
 BinaryReader::BinaryReader(const std::wstring& path, bool strict) {
-  reader = openInput(path);
+  input = std::make_unique<LookaheadInput>(path);
   if (!Good()) {
     VM_LOG(0, "file \"" << path << "\" could not be opened");
-    reader.reset();
+    input.reset();
     return;
   }
   isDump = !strict && utils::hasSuffix(path, std::wstring(L".dump"));
@@ -63,7 +59,7 @@ BinaryReader::BinaryReader(const std::wstring& path, bool strict) {
   fileSize = kMagicSize;
   const bool hasMagic = std::memcmp(magic.data(), kMagic, kMagicSize) == 0;
   if (!hasMagic && strict) {
-    reader.reset();
+    input.reset();
     VM_LOG(0, "\"" << path << "\": No VMLOG file format.");
     throw std::runtime_error("No VMLOG file format.");
   }
@@ -76,10 +72,10 @@ BinaryReader::BinaryReader(const std::wstring& path, bool strict) {
     fileSize += kCountBlock;
   }
 
-  reader = openInput(path);
+  input = std::make_unique<LookaheadInput>(path);
   if (!Good()) {
     VM_LOG(0, "file \"" << path << "\" could not be opened");
-    reader.reset();
+    input.reset();
     return;
   }
   if (hasMagic) {
@@ -90,12 +86,13 @@ BinaryReader::BinaryReader(const std::wstring& path, bool strict) {
 
 BinaryReader::~BinaryReader() = default;
 
-bool BinaryReader::Good() const { return reader && reader->good(); }
+bool BinaryReader::Good() const { return input && input->Good(); }
 
 void BinaryReader::ReadInto(uint8_t* out, size_t n) {
-  std::fill(out, out + n, uint8_t{0});
-  if (Good()) {
-    reader->read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+  if (input) {
+    input->Read(out, n);
+  } else {
+    std::fill(out, out + n, uint8_t{0});
   }
 }
 
@@ -155,6 +152,8 @@ bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLengt
     }
     AppendRead(record, n);
     filePointer += n;
+    const size_t typeAt = withLength ? lengthBytes : 0;
+    lastType = record.size() > typeAt ? record[typeAt] : -1;
     return true;
   }
 
@@ -167,16 +166,11 @@ bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLengt
     return false;
   }
 
-  // Resynchronise on what looks like the head of a sample record.
+  // Resynchronise on the next place that looks like a record's head.
   std::array<uint8_t, kWindow> window{};
   ReadInto(window.data(), window.size());
   filePointer += kWindow;
-  const auto windowLength = [&window] { return bigEndian32(window.data()); };
-  // The first window must match exactly. One stating 9 bytes (message
-  // length byte 0) would name a record shorter than the window itself: it
-  // is not taken, and nothing is read for it.
-  bool accepted =
-      windowLength() == window[kWindow - 1] + kSampleRecordOverhead && windowLength() >= kWindow;
+  bool accepted = Resynchronises(window.data(), true);
   while (!accepted && filePointer < fileSize && Good()) {
     // A worker asked to stop leaves a long damaged stretch here.
     boost::this_thread::interruption_point();
@@ -185,15 +179,13 @@ bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLengt
     ++filePointer;
     std::memmove(window.data(), window.data() + 1, kWindow - 1);
     window[kWindow - 1] = next;
-    const uint32_t a = windowLength();
-    const uint8_t b = window[kWindow - 1];
-    accepted = b != 0 && a >= b + kSampleRecordOverhead && a < kMaxSlidingLength;
+    accepted = Resynchronises(window.data(), false);
   }
   skipped = filePointer - start - kWindow;
   if (!accepted) {
     return false;
   }
-  const uint64_t n = windowLength() - kWindow;
+  const uint64_t n = bigEndian32(window.data()) - kWindow;
   if (filePointer + n >= fileSize || !Good()) {
     return false;
   }
@@ -203,7 +195,65 @@ bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLengt
   record.insert(record.end(), window.begin() + 4, window.end());
   AppendRead(record, n);
   filePointer += n;
+  lastType = window[4];
   return Good();
+}
+
+bool BinaryReader::Resynchronises(const uint8_t* window, bool first) {
+  const uint32_t length = bigEndian32(window);
+  const uint8_t type = window[4];
+  // A sample record carrying one message states that message's length byte
+  // plus 9; one right behind the bad field must match exactly, a later one
+  // may carry further messages. One stating 9 bytes (message length byte 0)
+  // would name a record shorter than the window itself: it is not taken,
+  // and nothing is read for it.
+  const uint8_t message = window[kWindow - 1];
+  const bool sampleHead = first ? length == message + kSampleRecordOverhead && length >= kWindow
+                                : message != 0 && length >= message + kSampleRecordOverhead &&
+                                      length < kMaxSlidingLength;
+  if (isSampleRecord(lastType)) {
+    // Damage among a node's sample records: the next sample record's head.
+    return sampleHead;
+  }
+  // Anywhere else (received messages above all) the bytes inside a damaged
+  // record look like such a head all too often: a place is taken only where
+  // a whole record of a known type starts and another one follows it. A
+  // sample record found there must still look like one.
+  if (isSampleRecord(type) && !sampleHead) {
+    return false;
+  }
+  return WholeRecordsAhead(window);
+}
+
+bool BinaryReader::WholeRecordsAhead(const uint8_t* window) {
+  const uint32_t length = bigEndian32(window);
+  if (!input || window[4] > kLastKnownRecordType || length < kWindow ||
+      length > kLogRecordMaxLength) {
+    return false;
+  }
+  // The window's record continues for `rest` bytes; the next one follows.
+  const size_t rest = length - kWindow;
+  const size_t held = input->Available(rest + 4);
+  if (held < rest) {
+    return false;  // cut short by the end of the input
+  }
+  std::vector<uint8_t> bytes(window, window + kWindow);
+  const auto restOfRecord = input->Ahead(0, rest);
+  bytes.insert(bytes.end(), restOfRecord.begin(), restOfRecord.end());
+  if (!LogRecordParses(bytes)) {
+    return false;
+  }
+  if (held == rest) {
+    return true;  // the input ends with this record
+  }
+  if (held < rest + 4) {
+    return false;  // the next record's length field is cut short
+  }
+  const uint32_t nextLength = bigEndian32(input->Ahead(rest, 4).data());
+  if (nextLength > kLogRecordMaxLength || input->Available(rest + nextLength) < rest + nextLength) {
+    return false;
+  }
+  return LogRecordParses(input->Ahead(rest, nextLength));
 }
 
 bool BinaryReader::ReadSegmentSerial(std::vector<uint8_t>& record, bool withLength,
@@ -265,10 +315,10 @@ bool BinaryReader::ReadSegmentConfig(std::vector<uint8_t>& record, bool withLeng
   // Exactly the file's bytes: padding the content to the counted size would
   // make the zeros read as further (empty) configurations.
   std::vector<uint8_t> content;
-  std::array<char, 4096> block{};
+  std::array<uint8_t, 4096> block{};
   while (Good()) {
-    reader->read(block.data(), static_cast<std::streamsize>(block.size()));
-    content.insert(content.end(), block.begin(), block.begin() + reader->gcount());
+    const size_t got = input->ReadSome(block.data(), block.size());
+    content.insert(content.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
   }
   record.clear();
   if (withLength) {

@@ -12,10 +12,17 @@
 // Compressed files are read through the decompressing log input, so they
 // read exactly like plain ones. Opening measures the decompressed size (the
 // progress denominator); damaged stretches of a native log are skipped up to
-// the next plausible record head and reported as skipped bytes.
+// the next plausible record head and reported as skipped bytes. What is
+// plausible depends on the record the damage follows: after a node's sample
+// record, the head of a sample record (its first message's length byte fits
+// the record); after any other record (a log of received messages, whose
+// bytes often look like such a head), only a place where a record starts
+// that parses whole as one of a known type and another such record follows
+// it, or the input ends with it.
 //
 // Log processing lives beside the data model, but it reads through the log
-// files' input stream, which the .cpp alone includes.
+// files' input stream, which only the look-ahead over it (LookaheadInput)
+// includes.
 //
 // A reader belongs to one thread and starts none. Skipping a damaged stretch
 // is a Boost.Thread interruption point, so a worker asked to stop leaves a
@@ -28,7 +35,7 @@
 
 namespace velmora {
 
-class DecompressedReader;
+class LookaheadInput;
 
 class BinaryReader {
 public:
@@ -62,6 +69,16 @@ private:
   bool ReadSegmentSerial(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
   bool ReadSegmentConfig(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
 
+  // Whether the record whose first bytes `window` holds (already read) may
+  // be taken after damage; `first` for the window right behind the bad
+  // length field.
+  bool Resynchronises(const uint8_t* window, bool first);
+  // Whether the record whose first bytes `window` holds (already read), and
+  // the record right after it, are whole records that parse as records of
+  // known types (or the input ends where the first ends); looks ahead
+  // without reading.
+  bool WholeRecordsAhead(const uint8_t* window);
+
   // Reads up to n bytes into out; what the input no longer has reads as 0.
   void ReadInto(uint8_t* out, size_t n);
   // Appends n bytes read (zero where the input ended) to record.
@@ -70,8 +87,10 @@ private:
 
   bool isDump = false;
   bool isConfigFile = false;
-  std::shared_ptr<DecompressedReader> reader;
+  std::unique_ptr<LookaheadInput> input;
   uint32_t lengthBytes = 0;
+  // Type byte of the last native-log record handed out; none before the first.
+  int lastType = -1;
   uint64_t filePointer = 0;
   uint64_t fileSize = 0;
 };

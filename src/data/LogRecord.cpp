@@ -1,8 +1,100 @@
 #include "data/LogRecord.h"
 
 #include "data/ByteCodec.h"
+#include "io/headers/GeneralProtocolHeader.h"
 
 namespace velmora {
+
+namespace {
+
+// Offsets within a record of the 4-byte form.
+constexpr size_t kTypeAt = 4;
+constexpr size_t kBodyAt = 5;
+
+// A sample record: the serial number, then messages, each behind a length
+// byte that counts itself.
+constexpr size_t kFirstMessageAt = kBodyAt + 4;
+
+// The source-information block: a version (0), flags (bit 7 announcing a
+// further flags byte), then the fields the flags name, in this order.
+constexpr uint8_t kInfoCreateDate = 0x01;
+constexpr uint8_t kInfoTexts[] = {0x02, 0x04, 0x08};  // description, version, file name
+constexpr uint8_t kInfoCreateDateHigh = 0x10;
+constexpr uint8_t kInfoMoreFlags = 0x80;
+
+// A configuration record in the long form carries a block version; version 3
+// adds gyroscope bias blocks, each behind its 2-byte length.
+constexpr uint8_t kConfigBiasBlocks = 3;
+
+bool sampleRecordParses(std::span<const uint8_t> record) {
+  if (record.size() <= kFirstMessageAt) return false;
+  const uint8_t first = record[kFirstMessageAt];
+  return first != 0 && kFirstMessageAt + first <= record.size();
+}
+
+bool messageRecordParses(std::span<const uint8_t> record) {
+  const std::span<const uint8_t> chain = record.subspan(kBodyAt);
+  if (chain.empty() || ((chain[0] & 1) && chain.size() < 2)) return false;
+  const GeneralProtocolHeader field(chain);
+  return SubProtocolHeader::Holds(static_cast<VelmoraProtocol>(field.type),
+                                  chain.subspan(field.length));
+}
+
+bool sourceInfoParses(std::span<const uint8_t> record) {
+  ByteReader in(record.data(), record.size(), "LogRecord");
+  in.Seek(kBodyAt);
+  if (in.Remaining() < 2 || in.U8() != 0) return false;
+  const uint8_t flags = in.U8();
+  for (uint8_t last = flags; last & kInfoMoreFlags;) {
+    if (in.AtEnd()) return false;
+    last = in.U8();
+  }
+  const auto skipField = [&in](bool text) {
+    if (in.Remaining() < 4) return false;
+    const uint32_t length = in.U32();
+    if (!text) return true;
+    if (in.Remaining() < length) return false;
+    in.Skip(length);
+    return true;
+  };
+  if ((flags & kInfoCreateDate) && !skipField(false)) return false;
+  for (const uint8_t text : kInfoTexts) {
+    if ((flags & text) && !skipField(true)) return false;
+  }
+  if ((flags & kInfoCreateDateHigh) && !skipField(false)) return false;
+  return in.AtEnd();
+}
+
+bool configRecordParses(std::span<const uint8_t> record) {
+  const size_t size = record.size();
+  const uint8_t shortLength = record[kBodyAt];
+  size_t at = 0;
+  uint8_t version = 0;
+  if (shortLength != 0) {
+    // The container behind its own length byte.
+    if (shortLength > size - kBodyAt) return false;
+    at = kBodyAt + shortLength;
+  } else {
+    ByteReader in(record.data(), size, "LogRecord");
+    if (size - kBodyAt < 4) return false;
+    const uint32_t length = in.PeekU32(kBodyAt);
+    if (length > size - kBodyAt - 4) return false;
+    at = kBodyAt + 4 + length;
+    if (at < size) version = record[at++];
+  }
+  if (size - at >= 2) at += 2;  // the node ID
+  if (version == kConfigBiasBlocks) {
+    while (at < size) {
+      if (size - at < 2) return false;
+      const size_t block = (size_t{record[at]} << 8) | record[at + 1];
+      if (block < 2 || block > size - at) return false;
+      at += block;
+    }
+  }
+  return at == size;
+}
+
+}  // namespace
 
 uint32_t FindOversizedLogRecord(const uint8_t* data, size_t size) {
   if (size == 0 || data[0] != 0) {
@@ -22,6 +114,21 @@ uint32_t FindOversizedLogRecord(const uint8_t* data, size_t size) {
     reader.Seek(start + length);
   }
   return 0;
+}
+
+bool LogRecordParses(std::span<const uint8_t> record) {
+  if (record.size() <= kBodyAt || record.size() > kLogRecordMaxLength) return false;
+  ByteReader in(record.data(), record.size(), "LogRecord");
+  if (in.PeekU32(0) != record.size()) return false;
+  switch (record[kTypeAt]) {
+    case 0:
+    case 1:
+    case 5: return sampleRecordParses(record);
+    case 2: return messageRecordParses(record);
+    case 3: return sourceInfoParses(record);
+    case 4: return configRecordParses(record);
+    default: return false;
+  }
 }
 
 }  // namespace velmora

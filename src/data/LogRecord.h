@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace velmora {
@@ -26,5 +27,15 @@ uint32_t FindOversizedLogRecord(const uint8_t* data, size_t size);
 inline uint32_t FindOversizedLogRecord(const std::vector<uint8_t>& block) {
   return FindOversizedLogRecord(block.data(), block.size());
 }
+
+// Whether a whole record in the 4-byte form (`record` holds exactly the bytes
+// its length field states) parses as a record of a known type, as the record
+// parser would take it without a framing error: a node's sample record (types
+// 0, 1 and 5) its serial number and a first message that fits; a received
+// message (2) a first header of the protocol; source information (3) the
+// fields its flags announce, filling the record; a configuration (4) its
+// container within the record, followed by no more than the block version,
+// the node ID and whole gyroscope bias blocks.
+bool LogRecordParses(std::span<const uint8_t> record);
 
 }  // namespace velmora

@@ -212,6 +212,106 @@ TEST(BinaryReader, FirstWindowOfLengthNineReadsNothing) {
   EXPECT_EQ(r.skipped, (std::vector<uint64_t>{0, 14, 0}));
 }
 
+// Writes `content` under `name` (compressed when the name says so).
+void WriteLogFile(const std::wstring& file, const Bytes& content) {
+  CompressedWriter out(file, std::ios_base::out | std::ios_base::binary);
+  out.write(reinterpret_cast<const char*>(content.data()),
+            static_cast<std::streamsize>(content.size()));
+}
+
+// Damage among received-message records (type 2): the bytes inside a damaged
+// record are no sample records, yet often look like a sample-record head. A
+// place is taken only where a record that parses as one of a known type
+// starts and another one follows it whole (or the input ends with it); all
+// that lies before is skipped, counted from the bad length field.
+TEST(BinaryReader, AfterMessageRecordsOnlyWholeRecordsAreTaken) {
+  TempDir dir;
+  const Bytes before = record(20, 2, 0x11);
+  // A received message (its chain begins with an addressing header), source
+  // information (version 0, a creation time) and a configuration record (a
+  // container of 7 bytes and the node ID).
+  const Bytes message = record(30, 2, 0x02);
+  const Bytes sourceInfo = u32(11) + Bytes{0x03, 0x00, 0x01, 0x65, 0x4F, 0x2A, 0x10};
+  const Bytes config = u32(14) + Bytes{0x04, 0x07, 1, 2, 3, 4, 5, 6, 0x00, 0x05};
+  // 8 bytes into the damaged record, a sample-record head of 776 bytes with
+  // a first message of 16: the head of a sample record by its own rule.
+  const Bytes sampleLike = u32(776) + Bytes{0x00, 0x01, 0x02, 0x03, 0x04, 16};
+  // A received message of 12 bytes that no record follows.
+  const Bytes noNext = u32(12) + Bytes{0x02, 0x02, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB};
+  // A received message whose chain starts with no header the protocol has.
+  const Bytes noHeader = u32(20) + Bytes{0x02} + Bytes(15, 0x00);
+  // A whole record of an unknown type; by the sample-record rule its tenth
+  // byte (1) makes it a head of 10 bytes.
+  const Bytes unknownType = u32(10) + Bytes{0x07, 0x00, 0x00, 0x00, 0x00, 0x01};
+  const struct {
+    const char* name;
+    Bytes damaged;  // behind the bad length field
+    std::vector<Bytes> after;
+  } cases[] = {
+      {"sample-like head inside",
+       Bytes{0x02, 0x01, 0x02, 0x03} + sampleLike + Bytes(40, 0x00),
+       {message, sourceInfo, config}},
+      {"source information after the damage",
+       Bytes{0x02} + sampleLike + Bytes(9, 0x00),
+       {sourceInfo, config, message}},
+      {"a record no record follows",
+       Bytes{0x02} + noNext + u32(0xBEEF) + Bytes(7, 0x00),
+       {message, config}},
+      {"a message of no known header", noHeader, {message, config}},
+      {"unknown type", unknownType, {message, sourceInfo}},
+      {"the last record ends the input",
+       Bytes{0x02, 0x01} + sampleLike + Bytes(3, 0x00),
+       {message}},
+  };
+  for (const char* file : {"typed.vmlog", "typed.vmlog.gz"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(file) + ": " + c.name);
+      Bytes content = kMagic + before + u32(0xFFFFFFFF) + c.damaged;
+      for (const Bytes& r : c.after) content = content + r;
+      WriteLogFile(dir.File(file), content);
+      LogCapture quiet(-2);
+      BinaryReader reader(dir.File(file), true);
+      const Read r = readAll(reader, true);
+      std::vector<Bytes> expected{before};
+      expected.insert(expected.end(), c.after.begin(), c.after.end());
+      EXPECT_EQ(r.records, expected);
+      std::vector<uint64_t> skipped(expected.size() + 1, 0);
+      skipped[1] = 4 + c.damaged.size();
+      EXPECT_EQ(r.skipped, skipped);
+    }
+  }
+}
+
+// Damage among a node's sample records keeps the sample-record rule alone: a
+// sample-record head is taken even where no whole record follows it. After a
+// received-message record the same head is passed over.
+TEST(BinaryReader, TheRecordBeforeTheDamageChoosesTheRule) {
+  TempDir dir;
+  // A sample-record head of 25 bytes (message of 16), then another bad length
+  // field, then a last sample record.
+  Bytes head = u32(25) + Bytes{0x00, 0x01, 0x02, 0x03, 0x04, 16};
+  head.resize(25, 0x5A);
+  const Bytes last = sampleRecord(12);
+  const struct {
+    const char* name;
+    Bytes before;
+    std::vector<Bytes> records;  // after `before`
+    std::vector<uint64_t> skipped;
+  } cases[] = {
+      {"after a sample record", sampleRecord(14), {head, last}, {0, 4, 4, 0}},
+      {"after a message record", record(20, 2, 0x11), {last}, {0, 4 + 25 + 4, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Read r =
+        readFile(dir, "rule.vmlog", kMagic + c.before + u32(0xFFFF) + head + u32(0xFFFF) + last);
+    std::vector<Bytes> expected{c.before};
+    expected.insert(expected.end(), c.records.begin(), c.records.end());
+    EXPECT_EQ(r.records, expected);
+    EXPECT_EQ(r.skipped, c.skipped);
+  }
+}
+
 // Within the last 10 counted bytes there is no room for a window: the rest
 // is reported as skipped and reading ends.
 TEST(BinaryReader, BadLengthNearTheEndGivesUpTheRest) {

@@ -86,6 +86,11 @@ const HeaderKind* findKind(VelmoraProtocol type) {
 
 }  // namespace
 
+bool SubProtocolHeader::Holds(VelmoraProtocol type, std::span<const uint8_t> bytes) {
+  const HeaderKind* kind = findKind(type);
+  return kind && !bytes.empty() && kind->wireLength(bytes) <= bytes.size();
+}
+
 std::shared_ptr<SubProtocolHeader> SubProtocolHeader::parse(VelmoraProtocol type,
                                                             std::span<const uint8_t> bytes) {
   const HeaderKind* kind = findKind(type);

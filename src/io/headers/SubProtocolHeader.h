@@ -67,6 +67,10 @@ public:
   // type without a header class or a header that the message cuts short.
   static std::shared_ptr<SubProtocolHeader> parse(VelmoraProtocol type,
                                                   std::span<const uint8_t> bytes);
+  // Whether `type` has a header class and `bytes` hold a whole header of it,
+  // as parse would find; logs nothing (for a reader that looks for the start
+  // of a message among damaged bytes).
+  static bool Holds(VelmoraProtocol type, std::span<const uint8_t> bytes);
 
   VelmoraProtocol type;
   // Bytes the header occupies in its message, not counting its type field.
