@@ -18,8 +18,14 @@ namespace velmora {
 
 namespace {
 
-// Every line feed of a block followed by the comment mark.
+// Every line of a block opened by the comment mark. A node's text (a file
+// name in the source information) may hold carriage returns, which readers
+// such as pandas take as line ends too: a lone one, a CR LF pair and a line
+// feed each end a line here, so no reader finds a line of the block that is
+// not a comment.
 void commentLines(std::wstring& text) {
+  utils::replaceAll(text, L"\r\n", L"\n");
+  utils::replaceAll(text, L"\r", L"\n");
   text.insert(0, L"# ");
   utils::replaceAll(text, L"\n", L"\n# ");
 }

@@ -82,9 +82,12 @@ public:
                                                   const StreamFilter& filter);
   ~SocketConnection() override;
 
-  // Stops for good: pending waits cancelled, peers closed, client or server
-  // destroyed, buffer file removed. With notify, the readers are told first
-  // that their link is closing.
+  // Stops for good: pending waits cancelled and the timers released, peers
+  // closed and let go, client or server destroyed, buffer file removed, and
+  // the link taken out of the connection registry's listener lists (every
+  // name it was registered under). With notify, the readers are told first
+  // that their link is closing. A stopped link holds nothing of the Network
+  // event loop, so it may be destroyed after the loop is gone.
   void Stop(bool notify);
   // Queues `text` for every peer whose selected port is empty or `port`.
   void Send(const std::wstring& port, const std::wstring& text) const;
@@ -126,8 +129,9 @@ public:
 
   // The columns of sample lines for a sampling type (1 to 5).
   static LogColumns ColumnsFor(SamplingType type);
-  // Every character below 0x20 of a field of a text line becomes a blank, so
-  // no field can end a line or forge one.
+  // Every character whose byte on the wire (its low 8 bits) is a control
+  // character, below 0x20 or 0x7F, becomes a blank, so no field can end a
+  // line or forge one.
   static std::wstring FieldText(const std::wstring& text);
 
 protected:
@@ -141,10 +145,18 @@ private:
   void MakeClient();
   void OnStatusUpdate(bool open, const std::wstring& remote, const std::wstring& local) const;
   void ArmCheck(bool setExpiry);
-  // `retry`: the write retry armed for this peer (see writeRetries).
+  // Adds `text` to the peer's backlog when the peer takes the traffic of
+  // `port` (decided here, once per text) and offers the backlog to the
+  // stream. `retry`: the write retry armed for this peer (see writeRetries);
+  // it brings no text.
   void TimedWrite(uint32_t id, const std::wstring& port, const std::wstring& text,
                   bool retry = false);
-  bool SendString(uint32_t id, const std::wstring& port, const std::wstring& text);
+  // Under `mutex`: whether peer `id` takes the traffic of `port` now (a peer
+  // without a reader takes everything; its write reports the fault).
+  bool TakesPort(uint32_t id, const std::wstring& port) const;
+  // Starts writing `text` to peer `id`; false while an earlier write is in
+  // flight; throws when the peer is gone or broken.
+  bool SendString(uint32_t id, const std::wstring& text);
   std::shared_ptr<AsyncStream> GetConnection(uint32_t id) const;
   std::shared_ptr<SocketPeer> GetReader(uint32_t id) const;
   void CheckConnections(const boost::system::error_code& error);
@@ -189,9 +201,11 @@ private:
   mutable LogColumns sampleColumns;
   mutable uint32_t appliedSamplingType = 0;
 
-  std::mutex timerMutex;  // leaf: every use of the timers
-  boost::asio::steady_timer checkTimer;
-  boost::asio::steady_timer reconnectTimer;
+  // Leaf: every use of the timers. Both live on the Network loop and are
+  // released by Stop (none afterwards), so a stopped link touches no loop.
+  std::mutex timerMutex;
+  std::unique_ptr<boost::asio::steady_timer> checkTimer;
+  std::unique_ptr<boost::asio::steady_timer> reconnectTimer;
 };
 
 }  // namespace velmora
