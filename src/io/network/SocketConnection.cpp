@@ -220,6 +220,7 @@ void SocketConnection::Stop(bool notify) {
     }
     readers.clear();
     connections.clear();
+    inbox.clear();
   }
   {
     std::unique_ptr<tcp_client> oldClient;
@@ -410,7 +411,22 @@ void SocketConnection::Send(const std::wstring& port, const std::wstring& text) 
     } else {
       forPeer = text;
     }
-    boost::asio::post(io, [self, id, port, forPeer] { self->TimedWrite(id, port, forPeer); });
+    // The text waits in the peer's inbox; one write step per peer is queued
+    // at a time and takes all of it. A step per text let busy senders fill
+    // the Network loop with steps that found the write still in flight,
+    // while its completion waited behind them: a peer then got nothing for
+    // many seconds, and the backlog was dropped again and again.
+    std::wstring& waiting = inbox[id];
+    if (waiting.size() + forPeer.size() > kMaxPending) {
+      VM_LOG(0,
+             "Size=" << waiting.size() + forPeer.size() << " high, resetting: ConnectionID=" << id);
+      waiting.clear();
+    } else {
+      waiting += forPeer;
+    }
+    if (stepQueued.insert(id).second) {
+      boost::asio::post(io, [self, id] { self->TimedWrite(id); });
+    }
   }
   if (settings.reconnectDelay == 0) return;
   if (!given) {
@@ -421,26 +437,28 @@ void SocketConnection::Send(const std::wstring& port, const std::wstring& text) 
   }
 }
 
-void SocketConnection::TimedWrite(uint32_t id, const std::wstring& port, const std::wstring& text,
-                                  bool retry) {
+void SocketConnection::TimedWrite(uint32_t id, bool retry) {
   if (retry) writeRetries.erase(id);
+  std::wstring text;
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (!retry) stepQueued.erase(id);
+    if (auto it = inbox.find(id); it != inbox.end()) {
+      text = std::move(it->second);
+      inbox.erase(it);
+    }
+  }
   if (stopped) {
     VM_LOG(2, "error=; stopped=" << true);
     return;
   }
+  // Whether a text is this peer's traffic was decided once, by Send, with
+  // the port the peer took then. Deciding it again at the write, by the port
+  // of whichever text had armed the retry, dropped the whole backlog (the
+  // console's own answers and the lines of its new port too) once a console
+  // line had changed the peer's port while a write was in flight.
   std::wstring& pending = pendingText[id];
-  // Whether a text is this peer's traffic is decided once, as it joins the
-  // backlog, by the port the peer takes now. Deciding it again at each write
-  // by the port of whichever text armed the retry dropped the whole backlog,
-  // later texts of the peer's new port included, once a console line had
-  // changed the peer's port while a write was in flight.
-  if (!text.empty()) {
-    if (TakesPort(id, port)) {
-      pending += text;
-    } else {
-      VM_LOG(2, "Not the port of ConnectionID=" << id << ", length=" << text.size());
-    }
-  }
+  pending += text;
   if (pending.empty()) {
     VM_LOG(2, "Nothing to write for ConnectionID=" << id);
     return;
@@ -469,12 +487,11 @@ void SocketConnection::TimedWrite(uint32_t id, const std::wstring& port, const s
       const unsigned attempt = retry ? ++retryCount[id] : (retryCount[id] = 0);
       writeRetries.insert(id);
       if (attempt < kQuickRetries) {
-        boost::asio::post(io, [self, id] { self->TimedWrite(id, L"", L"", true); });
+        boost::asio::post(io, [self, id] { self->TimedWrite(id, true); });
       } else {
         auto timer = std::make_shared<boost::asio::steady_timer>(io, kWriteRetry);
-        timer->async_wait([self, timer, id](const boost::system::error_code&) {
-          self->TimedWrite(id, L"", L"", true);
-        });
+        timer->async_wait(
+            [self, timer, id](const boost::system::error_code&) { self->TimedWrite(id, true); });
       }
     }
   } catch (const std::exception& e) {
@@ -483,6 +500,7 @@ void SocketConnection::TimedWrite(uint32_t id, const std::wstring& port, const s
     {
       std::lock_guard<std::mutex> guard(mutex);
       present = connections.count(id) > 0;
+      if (!present) inbox.erase(id);
     }
     if (!present) {
       // The peer has left already: no later write would take this backlog
@@ -494,14 +512,6 @@ void SocketConnection::TimedWrite(uint32_t id, const std::wstring& port, const s
     }
     ArmCheck(false);
   }
-}
-
-bool SocketConnection::TakesPort(uint32_t id, const std::wstring& port) const {
-  std::lock_guard<std::mutex> guard(mutex);
-  const auto it = readers.find(id);
-  if (it == readers.end() || !it->second) return true;
-  const std::wstring selected = it->second->GetPortName();
-  return selected.empty() || selected == port;
 }
 
 bool SocketConnection::SendString(uint32_t id, const std::wstring& text) {
@@ -537,6 +547,10 @@ void SocketConnection::CheckConnections(const boost::system::error_code& error) 
   {
     std::lock_guard<std::mutex> guard(mutex);
     for (uint32_t id : RemoveClosedConnections(false)) {
+      if (auto waiting = inbox.find(id); waiting != inbox.end()) {
+        pendingText[id] += waiting->second;
+        inbox.erase(waiting);
+      }
       auto pending = pendingText.find(id);
       if (pending == pendingText.end()) continue;
       // A lost peer's backlog waits in the buffer file for the next one;

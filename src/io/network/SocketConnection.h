@@ -19,7 +19,7 @@
 // weak reference.
 //
 // Locks, outermost first: the registry lock (never held while a link is
-// created or stopped), then `mutex` (peers, readers, IDs, buffer file), then
+// created or stopped), then `mutex` (peers, readers, IDs, inboxes, buffer file), then
 // the leaves: `timerMutex`, a peer's port lock, a stream's own locks. The
 // tcp client's or server's report lock is taken outside all of them (it is
 // held while OnConnection runs, which takes `mutex`), so the client and
@@ -89,7 +89,9 @@ public:
   // that their link is closing. A stopped link holds nothing of the Network
   // event loop, so it may be destroyed after the loop is gone.
   void Stop(bool notify);
-  // Queues `text` for every peer whose selected port is empty or `port`.
+  // Queues `text` for every peer whose selected port is empty or `port`
+  // now; a peer that changes its port later still gets it, after what it
+  // was given before.
   void Send(const std::wstring& port, const std::wstring& text) const;
   // A connected, accepted or failed connection (SocketConnectionHandler).
   void OnConnection(std::shared_ptr<AsyncStream> stream) override;
@@ -145,15 +147,11 @@ private:
   void MakeClient();
   void OnStatusUpdate(bool open, const std::wstring& remote, const std::wstring& local) const;
   void ArmCheck(bool setExpiry);
-  // Adds `text` to the peer's backlog when the peer takes the traffic of
-  // `port` (decided here, once per text) and offers the backlog to the
-  // stream. `retry`: the write retry armed for this peer (see writeRetries);
-  // it brings no text.
-  void TimedWrite(uint32_t id, const std::wstring& port, const std::wstring& text,
-                  bool retry = false);
-  // Under `mutex`: whether peer `id` takes the traffic of `port` now (a peer
-  // without a reader takes everything; its write reports the fault).
-  bool TakesPort(uint32_t id, const std::wstring& port) const;
+  // The write step of peer `id`: moves what Send gave the peer (its inbox)
+  // to the peer's backlog and offers the backlog to the stream. `retry`: the
+  // write retry armed for this peer (see writeRetries), else the step Send
+  // queued.
+  void TimedWrite(uint32_t id, bool retry = false);
   // Starts writing `text` to peer `id`; false while an earlier write is in
   // flight; throws when the peer is gone or broken.
   bool SendString(uint32_t id, const std::wstring& text);
@@ -187,6 +185,10 @@ private:
   mutable std::mutex mutex;
   Streams connections;
   Peers readers;
+  // What Send gave each peer since its last write step, and the peers with
+  // a step queued (at most one each). Bounded like the backlog.
+  mutable std::map<uint32_t, std::wstring> inbox;
+  mutable std::set<uint32_t> stepQueued;
   uint32_t nextConnectionID = 0;
   mutable std::unique_ptr<FileBuffer> fileBuffer;
 

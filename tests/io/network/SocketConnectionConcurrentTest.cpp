@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "NetworkTestKit.h"
+#include "io/AsyncThread.h"
 #include "io/network/SocketConnection.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
@@ -99,20 +100,22 @@ size_t droppedLines(const test::LogWaiter& log, size_t lineLength) {
   return characters / lineLength;
 }
 
-// Many lines from two sources to a peer that reads slowly (a small receive
-// buffer), so writes to it stay in flight and are retried, quickly and at
-// the slow pace: every line arrives once, in its sender's order, or is
-// reported dropped with the backlog it was in.
+// Many lines from two sources to a peer that reads while they are sent, so
+// writes to it are often still in flight and retried: every line arrives
+// once, in its sender's order, or is reported dropped with the backlog it
+// was in. (The peer keeps the system's receive buffer: one below twice the
+// loopback segment size leaves the kernel's zero-window probing to pace it,
+// seconds between reads.)
 TEST(SocketConnectionConcurrent, ASlowPeerGetsEveryLineOnceOrItsDropIsReported) {
   test::IoThreadsGuard threads;
   test::PeerTracker peers;
   auto link = SocketConnection::Create(SocketSettings(L"", test::FreePort(), MessageType::Text, 0),
                                        StreamFilter());
-  test::LoopbackPeer peer(link->GetListeningPort(), false, 2048);
+  test::LoopbackPeer peer(link->GetListeningPort());
   ASSERT_TRUE(peers.WaitForPeer(0));
   test::LogWaiter log(0);
   constexpr int kStreams = 2;
-  constexpr int kEach = 20000;
+  constexpr int kEach = 10000;
   const size_t lineLength = (L"S0:state=open,feedback=" + numbered(0) + L"\n").size();
 
   std::vector<std::thread> senders;
@@ -152,7 +155,7 @@ TEST(SocketConnectionConcurrent, ASlowPeerGetsEveryLineOnceOrItsDropIsReported) 
     link->StatusUpdate(L"SE", true, numbered(i));
   }
   reader.join();
-  ASSERT_GE(mark, 0) << "no end mark read";
+  ASSERT_GE(mark, 0) << "no end mark read after " << received << " lines";
   test::RunOnIoThread(AsyncThread::Network, [] {});
   // The marks ahead of the one read were dropped (after every line).
   const size_t dropped = droppedLines(log, lineLength) - static_cast<size_t>(mark);

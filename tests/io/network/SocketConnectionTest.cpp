@@ -135,8 +135,15 @@ TEST_F(SocketConnectionTest, ANodesFileNameNeitherEndsNorForgesALine) {
       {L"LOG\u00A0XY.LOG", "LOG\xA0XY.LOG"},
   };
   for (const auto& c : cases) {
-    auto listing = std::make_shared<FlashListResponse>();
-    listing->flashFile.emplace_back(c.name, 4096);
+    // The listing as the node sends it: each name in UTF-8, a zero, its
+    // size; a zero ends the list.
+    const std::string utf8 = utils::wstr2str(c.name);
+    std::vector<uint8_t> payload(utf8.begin(), utf8.end());
+    payload.insert(payload.end(), {0, 0x00, 0x00, 0x10, 0x00, 0});
+    auto listing =
+        std::make_shared<FlashListResponse>(payload.data(), static_cast<uint32_t>(payload.size()));
+    ASSERT_EQ(listing->flashFile.size(), 1u);
+    ASSERT_EQ(listing->flashFile[0].filename, c.name);
     link->Received(L"COM5", 3, nullptr,
                    std::make_shared<std::vector<VelmoraCommands>>(1, VelmoraCommands(listing)),
                    nullptr);
@@ -545,6 +552,8 @@ TEST(SocketConnectionBacklog, APortChangeDuringAStalledWriteLosesNoLine) {
 
   peer.Write("use A\nuse -s\n");
   ASSERT_TRUE(log.WaitFor("Remote input line: use -s"));
+  // The console's answer is queued once the line's handler has ended.
+  test::RunOnIoThread(AsyncThread::Network, [] {});
   constexpr int kAfter = 10;
   for (int i = 0; i < kAfter; ++i) {
     link->StatusUpdate(L"A", true, std::to_wstring(i));
