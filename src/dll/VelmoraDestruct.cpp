@@ -50,9 +50,15 @@ std::vector<DestructStep> DestructSteps() {
       Step{"exception terminating PDR: ", [](bool&) { pdr::Enable(false); }},
       // The join flag stays true when this step throws: only a wait for the
       // closing links that ran out says the I/O threads may still be busy
-      // with a connection.
+      // with a connection. The listener lists go first: a listener
+      // registered before the shutdown and never removed would be handed to
+      // every later link, and one that outlived the I/O threads (a
+      // forwarding link) would be destroyed at exit after its event loop.
       Step{"exception terminating ConnectionHandler: ",
-           [](bool& join) { join = ConnectionHandler::RemoveAll(); }},
+           [](bool& join) {
+             ConnectionHandler::RemoveAllListeners();
+             join = ConnectionHandler::RemoveAll();
+           }},
       Step{"exception cleaning DataBuffer: ", [](bool&) { DataBuffer::Remove(L""); }},
       Step{"", [](bool&) { BLEWrapper::BLEFree(); }},
       Step{"", [](bool&) { AsyncThread::StopAllIOContexts(); }},

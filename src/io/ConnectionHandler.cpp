@@ -4,17 +4,19 @@
 #include <exception>
 #include <map>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <thread>
 #include <utility>
 
 #include "data/LongOperationHooks.h"
+#include "data/TextEscape.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
 #include "dll/DebugLog.h"
 #include "io/ConnectionServices.h"
 #include "io/ListenerSet.h"
 #include "io/QDPConnection.h"
+#include "io/WaitingListeners.h"
 #include "io/logger/LogWriter.h"
 
 namespace velmora {
@@ -47,7 +49,7 @@ struct HandlerRegistry {
   // The listeners for all ports, with the set's own (leaf) lock.
   ListenerSet allPorts;
   std::mutex listenerLock;
-  std::map<std::wstring, std::set<Listener>> waiting;  // listenerLock
+  WaitingListeners waiting;  // listenerLock
 
   std::mutex tableLock;
   std::map<ConnectionType, ConnectionHandler::LinkFactory> links;
@@ -310,6 +312,7 @@ void ConnectionHandler::AddListener(const std::wstring& port, const Listener& li
   // collected below (links are made and entered under the connection lock).
   if (port.empty()) r.allPorts.Add(listener);
   std::vector<Link> links;
+  std::optional<std::wstring> dropped;
   {
     std::lock_guard<std::mutex> lock(r.connectionLock);
     for (const auto& [name, link] : r.connections) {
@@ -319,8 +322,13 @@ void ConnectionHandler::AddListener(const std::wstring& port, const Listener& li
       // Decided under the connection lock, under which a new link of the
       // name takes its waiting listeners.
       std::lock_guard<std::mutex> listenersLock(r.listenerLock);
-      r.waiting[port].insert(listener);
+      dropped = r.waiting.Add(port, listener);
     }
+  }
+  if (dropped) {
+    VM_LOG(0, "AddListener: waiting for more than "
+                  << WaitingListeners::kMaxNamesPerListener
+                  << " ports, no longer waiting for port=" << utils::textForLog(*dropped));
   }
   for (const Link& link : links) link->AddListener(listener);
 }
@@ -337,11 +345,7 @@ void ConnectionHandler::RemoveListener(const std::wstring& port, const Listener&
     }
     if (!port.empty()) {
       std::lock_guard<std::mutex> listenersLock(r.listenerLock);
-      const auto it = r.waiting.find(port);
-      if (it != r.waiting.end()) {
-        it->second.erase(listener);
-        if (it->second.empty()) r.waiting.erase(it);
-      }
+      r.waiting.Remove(port, listener);
     }
   }
   // Each removal waits for a call of the listener in progress on its link,
@@ -349,15 +353,39 @@ void ConnectionHandler::RemoveListener(const std::wstring& port, const Listener&
   for (const Link& link : links) link->RemoveListener(listener);
 }
 
+void ConnectionHandler::RemoveListenerEverywhere(const Listener& listener) {
+  if (!listener) return;
+  Registry& r = Registry::Get();
+  r.allPorts.Remove(listener);
+  std::vector<Link> links;
+  {
+    std::lock_guard<std::mutex> lock(r.connectionLock);
+    for (const auto& [name, link] : r.connections) links.push_back(link);
+    std::lock_guard<std::mutex> listenersLock(r.listenerLock);
+    r.waiting.RemoveEverywhere(listener);
+  }
+  for (const Link& link : links) link->RemoveListener(listener);
+}
+
+void ConnectionHandler::RemoveAllListeners() {
+  Registry& r = Registry::Get();
+  // Both lists are released when this returns, with no registry lock held:
+  // the last reference to a listener may be among them.
+  const std::vector<Listener> allPorts = r.allPorts.Clear();
+  std::vector<Listener> waited;
+  {
+    std::lock_guard<std::mutex> lock(r.connectionLock);
+    std::lock_guard<std::mutex> listenersLock(r.listenerLock);
+    waited = r.waiting.Clear();
+  }
+}
+
 std::vector<Listener> ConnectionHandler::TakeListeners(const std::wstring& port) {
   HandlerRegistry& r = HandlerRegistry::Get();
   std::lock_guard<std::mutex> lock(r.listenerLock);
   std::vector<Listener> out = r.allPorts.Members();
-  const auto it = r.waiting.find(port);
-  if (it != r.waiting.end()) {
-    out.insert(out.end(), it->second.begin(), it->second.end());
-    r.waiting.erase(it);
-  }
+  const std::vector<Listener> waited = r.waiting.Take(port);
+  out.insert(out.end(), waited.begin(), waited.end());
   return out;
 }
 

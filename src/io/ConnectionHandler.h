@@ -90,12 +90,22 @@ public:
   static bool SetLoggingSettings(const std::wstring& port, const LogWriterSettings& settings);
   static std::wstring CheckFileName(const std::wstring& port, const LogWriterSettings& settings);
 
-  // An empty port means all ports.
+  // An empty port means all ports. A listener waits for at most
+  // WaitingListeners::kMaxNamesPerListener names without a link; beyond
+  // that it stops waiting for its oldest one (logged).
   static void AddListener(const std::wstring& port,
                           const std::shared_ptr<StreamListener>& listener);
   // Once this returns, no link calls the listener for the port again.
   static void RemoveListener(const std::wstring& port,
                              const std::shared_ptr<StreamListener>& listener);
+  // RemoveListener for every name the listener was registered under: all
+  // ports, the names it waits for, and every link that holds it.
+  static void RemoveListenerEverywhere(const std::shared_ptr<StreamListener>& listener);
+  // Empties the listener lists of the registry itself (all ports, and the
+  // names waited for); the links keep the listeners they took. Part of the
+  // library's shutdown: a listener registered before it is not called by a
+  // link made afterwards.
+  static void RemoveAllListeners();
   // The listeners a new link of `port` takes at construction: those for all
   // ports and those waiting for the name (no longer waiting afterwards).
   static std::vector<std::shared_ptr<StreamListener>> TakeListeners(const std::wstring& port);

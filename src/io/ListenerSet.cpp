@@ -29,6 +29,19 @@ bool ListenerSet::Remove(const Listener& listener) {
   return removed;
 }
 
+std::vector<ListenerSet::Listener> ListenerSet::Clear() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  std::vector<Listener> removed(listeners_.begin(), listeners_.end());
+  listeners_.clear();
+  rebuildSnapshot();
+  const std::thread::id self = std::this_thread::get_id();
+  callEnded_.wait(lock, [&] {
+    return std::none_of(inCall_.begin(), inCall_.end(),
+                        [&](const auto& call) { return call.second != self; });
+  });
+  return removed;
+}
+
 bool ListenerSet::Contains(const Listener& listener) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return listeners_.count(listener) > 0;

@@ -43,6 +43,10 @@ public:
   // another thread has in progress; must not be called with a lock held that
   // a listener may take.
   bool Remove(const Listener& listener);
+  // Removes every member, waiting like Remove for the calls other threads
+  // have in progress; returns them (the caller releases them, with no lock
+  // held that their destruction may take).
+  std::vector<Listener> Clear();
   bool Contains(const Listener& listener) const;
   size_t Size() const;
   // The members in pass order.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <sstream>
+#include <utility>
 
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
@@ -17,10 +18,20 @@ namespace velmora {
 
 namespace {
 
-// Every line feed of a block followed by the comment mark.
+// Every line of a block opened by the comment mark. A node's text (a file
+// name in the source information) may hold a lone carriage return, which
+// readers such as pandas take as a line end as much as a line feed: the mark
+// follows it too. A CR LF pair stays one line end, marked after its feed.
 void commentLines(std::wstring& text) {
-  text.insert(0, L"# ");
-  utils::replaceAll(text, L"\n", L"\n# ");
+  std::wstring out = L"# ";
+  out.reserve(text.size() + text.size() / 16 + 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    const bool lineEnd =
+        text[i] == L'\n' || (text[i] == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n'));
+    if (lineEnd) out += L"# ";
+  }
+  text = std::move(out);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "dll/DebugLog.h"
 #include "dll/LogColumnsSource.h"
 #include "io/AsyncThread.h"
+#include "io/ConnectionHandler.h"
 #include "io/logger/CSVLogWriter.h"
 #include "io/network/FileBuffer.h"
 #include "io/network/ForwardingReach.h"
@@ -137,8 +138,8 @@ SocketConnection::SocketConnection(const SocketSettings& s, const StreamFilter& 
       forwardState(filter.forwardState),
       forwardProgress(filter.forwardProgress),
       forwardSamples(static_cast<uint32_t>(filter.forwardSamples)),
-      checkTimer(io),
-      reconnectTimer(io) {}
+      checkTimer(std::make_unique<boost::asio::steady_timer>(io)),
+      reconnectTimer(std::make_unique<boost::asio::steady_timer>(io)) {}
 
 SocketConnection::~SocketConnection() {
   try {
@@ -189,12 +190,19 @@ void SocketConnection::MakeClient() {
 
 void SocketConnection::Stop(bool notify) {
   stopped = true;
+  std::unique_ptr<boost::asio::steady_timer> oldCheck;
+  std::unique_ptr<boost::asio::steady_timer> oldReconnect;
   {
     std::lock_guard<std::mutex> guard(mutex);
     {
+      // Cancelled and released: a link may outlive the Network loop (a host
+      // holds it past the shutdown), and a timer destroyed then would
+      // touch the freed loop.
       std::lock_guard<std::mutex> timers(timerMutex);
-      checkTimer.cancel();
-      reconnectTimer.cancel();
+      if (checkTimer) checkTimer->cancel();
+      if (reconnectTimer) reconnectTimer->cancel();
+      oldCheck = std::move(checkTimer);
+      oldReconnect = std::move(reconnectTimer);
     }
     for (auto& entry : connections) {
       if (!entry.second) continue;
@@ -208,6 +216,14 @@ void SocketConnection::Stop(bool notify) {
     // Every stream is closed, so every peer goes; pending text is not kept
     // (it belongs to the Network thread, and a stopped link keeps nothing).
     RemoveClosedConnections(notify);
+    // A stream whose stop another thread is still running goes too: a
+    // stopped link keeps no socket of the loop.
+    for (auto& reader : readers) {
+      if (notify && reader.second) reader.second->SetOwnerClosing();
+    }
+    readers.clear();
+    connections.clear();
+    inbox.clear();
   }
   {
     std::unique_ptr<tcp_client> oldClient;
@@ -216,11 +232,18 @@ void SocketConnection::Stop(bool notify) {
     oldClient = std::move(client);
     oldServer = std::move(server);
   }
-  std::lock_guard<std::mutex> guard(mutex);
-  if (fileBuffer) {
-    fileBuffer->Clear();
-    fileBuffer.reset();
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (fileBuffer) {
+      fileBuffer->Clear();
+      fileBuffer.reset();
+    }
   }
+  // Its registrations go with it: the names a console's "open" registered
+  // it for, all ports ("tcp-start", the host), and the links holding it.
+  // Nothing holds a stopped link for a name any more. (Stop in the
+  // destructor finds no shared self: then nothing holds it anyway.)
+  if (auto self = weak_from_this().lock()) ConnectionHandler::RemoveListenerEverywhere(self);
 }
 
 uint16_t SocketConnection::GetListeningPort() const {
@@ -393,7 +416,22 @@ void SocketConnection::Send(const std::wstring& port, const std::wstring& text) 
     } else {
       forPeer = text;
     }
-    boost::asio::post(io, [self, id, port, forPeer] { self->TimedWrite(id, port, forPeer); });
+    // The text waits in the peer's inbox; one write step per peer is queued
+    // at a time and takes all of it. A step per text let busy senders fill
+    // the Network loop with steps that found the write still in flight,
+    // while its completion waited behind them: a peer then got nothing for
+    // many seconds, and the backlog was dropped again and again.
+    std::wstring& waiting = inbox[id];
+    if (waiting.size() + forPeer.size() > kMaxPending) {
+      VM_LOG(0,
+             "Size=" << waiting.size() + forPeer.size() << " high, resetting: ConnectionID=" << id);
+      waiting.clear();
+    } else {
+      waiting += forPeer;
+    }
+    if (stepQueued.insert(id).second) {
+      boost::asio::post(io, [self, id] { self->TimedWrite(id); });
+    }
   }
   if (settings.reconnectDelay == 0) return;
   if (!given) {
@@ -404,13 +442,26 @@ void SocketConnection::Send(const std::wstring& port, const std::wstring& text) 
   }
 }
 
-void SocketConnection::TimedWrite(uint32_t id, const std::wstring& port, const std::wstring& text,
-                                  bool retry) {
+void SocketConnection::TimedWrite(uint32_t id, bool retry) {
   if (retry) writeRetries.erase(id);
+  std::wstring text;
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (!retry) stepQueued.erase(id);
+    if (auto it = inbox.find(id); it != inbox.end()) {
+      text = std::move(it->second);
+      inbox.erase(it);
+    }
+  }
   if (stopped) {
     VM_LOG(2, "error=; stopped=" << true);
     return;
   }
+  // Whether a text is this peer's traffic was decided once, by Send, with
+  // the port the peer took then. Deciding it again at the write, by the port
+  // of whichever text had armed the retry, dropped the whole backlog (the
+  // console's own answers and the lines of its new port too) once a console
+  // line had changed the peer's port while a write was in flight.
   std::wstring& pending = pendingText[id];
   pending += text;
   if (pending.empty()) {
@@ -426,7 +477,7 @@ void SocketConnection::TimedWrite(uint32_t id, const std::wstring& port, const s
   }
   const size_t length = pending.size();
   try {
-    if (SendString(id, port, pending)) {
+    if (SendString(id, pending)) {
       VM_LOG(2, "written message for ConnectionID=" << id << ", length=" << length);
       pending.clear();
       return;
@@ -441,31 +492,40 @@ void SocketConnection::TimedWrite(uint32_t id, const std::wstring& port, const s
       const unsigned attempt = retry ? ++retryCount[id] : (retryCount[id] = 0);
       writeRetries.insert(id);
       if (attempt < kQuickRetries) {
-        boost::asio::post(io, [self, id, port] { self->TimedWrite(id, port, L"", true); });
+        boost::asio::post(io, [self, id] { self->TimedWrite(id, true); });
       } else {
         auto timer = std::make_shared<boost::asio::steady_timer>(io, kWriteRetry);
-        timer->async_wait([self, timer, id, port](const boost::system::error_code&) {
-          self->TimedWrite(id, port, L"", true);
-        });
+        timer->async_wait(
+            [self, timer, id](const boost::system::error_code&) { self->TimedWrite(id, true); });
       }
     }
   } catch (const std::exception& e) {
     VM_LOG(1, "Exception ConnectionID=" << id << ": " << e << ", length=" << length);
+    bool present = false;
+    {
+      std::lock_guard<std::mutex> guard(mutex);
+      present = connections.count(id) > 0;
+      if (!present) inbox.erase(id);
+    }
+    if (!present) {
+      // The peer has left already: no later write would take this backlog
+      // (and a new peer given the same ID must not get it).
+      VM_LOG(0, "Dropped " << length << " characters not written to lost ConnectionID=" << id);
+      pendingText.erase(id);
+      retryCount.erase(id);
+      return;
+    }
     ArmCheck(false);
   }
 }
 
-bool SocketConnection::SendString(uint32_t id, const std::wstring& port, const std::wstring& text) {
+bool SocketConnection::SendString(uint32_t id, const std::wstring& text) {
   const auto stream = GetConnection(id);
   if (!stream) {
     VM_LOG(2, "Connection not available: ID=" << id);
     throw std::runtime_error("SendString: connection invalid");
   }
   const auto reader = GetReader(id);
-  const std::wstring selected = reader->GetPortName();
-  if (!selected.empty() && selected != port) {
-    return true;  // the peer changed its port meanwhile: not its traffic
-  }
   return stream->write(StreamCallback(reader, &SocketPeer::HandleIncoming), wireBytes(text));
 }
 
@@ -475,8 +535,9 @@ void SocketConnection::ArmCheck(bool setExpiry) {
   std::weak_ptr<SocketConnection> weak =
       std::static_pointer_cast<SocketConnection>(weak_from_this().lock());
   std::lock_guard<std::mutex> guard(timerMutex);
-  if (setExpiry) checkTimer.expires_after(kCheckDelay);
-  checkTimer.async_wait([weak](const boost::system::error_code& error) {
+  if (!checkTimer) return;  // stopped
+  if (setExpiry) checkTimer->expires_after(kCheckDelay);
+  checkTimer->async_wait([weak](const boost::system::error_code& error) {
     if (auto link = weak.lock()) link->CheckConnections(error);
   });
 }
@@ -491,11 +552,22 @@ void SocketConnection::CheckConnections(const boost::system::error_code& error) 
   {
     std::lock_guard<std::mutex> guard(mutex);
     for (uint32_t id : RemoveClosedConnections(false)) {
+      if (auto waiting = inbox.find(id); waiting != inbox.end()) {
+        pendingText[id] += waiting->second;
+        inbox.erase(waiting);
+      }
       auto pending = pendingText.find(id);
       if (pending == pendingText.end()) continue;
-      // A lost peer's backlog waits in the buffer file for the next one.
-      if (settings.reconnectDelay != 0 && !stopped && !pending->second.empty()) {
-        if (FileBuffer* buffer = BufferFile()) buffer->Append(pending->second);
+      // A lost peer's backlog waits in the buffer file for the next one;
+      // without one it is gone, and said so.
+      if (!pending->second.empty()) {
+        FileBuffer* buffer = settings.reconnectDelay != 0 && !stopped ? BufferFile() : nullptr;
+        if (buffer) {
+          buffer->Append(pending->second);
+        } else {
+          VM_LOG(0, "Dropped " << pending->second.size()
+                               << " characters not written to lost ConnectionID=" << id);
+        }
       }
       pendingText.erase(pending);
       retryCount.erase(id);
@@ -506,10 +578,12 @@ void SocketConnection::CheckConnections(const boost::system::error_code& error) 
           std::weak_ptr<SocketConnection> weak =
               std::static_pointer_cast<SocketConnection>(shared_from_this());
           std::lock_guard<std::mutex> timers(timerMutex);
-          reconnectTimer.expires_after(std::chrono::seconds(settings.reconnectDelay));
-          reconnectTimer.async_wait([weak](const boost::system::error_code& e) {
-            if (auto link = weak.lock()) link->ReConnect(e);
-          });
+          if (reconnectTimer) {
+            reconnectTimer->expires_after(std::chrono::seconds(settings.reconnectDelay));
+            reconnectTimer->async_wait([weak](const boost::system::error_code& e) {
+              if (auto link = weak.lock()) link->ReConnect(e);
+            });
+          }
         }
       } else {
         removeSelf = !settings.hostname.empty();
@@ -561,7 +635,10 @@ void SocketConnection::SetForwardSamples(SamplingType type) {
 std::wstring SocketConnection::FieldText(const std::wstring& text) {
   std::wstring out(text);
   for (wchar_t& c : out) {
-    if (static_cast<uint32_t>(c) < 0x20u) c = L' ';
+    // The wire keeps the low 8 bits of a character (U+010A goes out as a
+    // line feed), so the written byte is what is tested.
+    const uint32_t wire = static_cast<uint32_t>(c) & 0xFFu;
+    if (wire < 0x20u || wire == 0x7Fu) c = L' ';
   }
   return out;
 }

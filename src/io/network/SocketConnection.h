@@ -20,7 +20,7 @@
 // weak reference.
 //
 // Locks, outermost first: the registry lock (never held while a link is
-// created or stopped), then `mutex` (peers, readers, IDs, buffer file), then
+// created or stopped), then `mutex` (peers, readers, IDs, inboxes, buffer file), then
 // the leaves: `timerMutex`, a peer's port lock, a stream's own locks. The
 // tcp client's or server's report lock is taken outside all of them (it is
 // held while OnConnection runs, which takes `mutex`), so the client and
@@ -85,11 +85,16 @@ public:
                                                   const StreamFilter& filter);
   ~SocketConnection() override;
 
-  // Stops for good: pending waits cancelled, peers closed, client or server
-  // destroyed, buffer file removed. With notify, the readers are told first
-  // that their link is closing.
+  // Stops for good: pending waits cancelled and the timers released, peers
+  // closed and let go, client or server destroyed, buffer file removed, and
+  // the link taken out of the connection registry's listener lists (every
+  // name it was registered under). With notify, the readers are told first
+  // that their link is closing. A stopped link holds nothing of the Network
+  // event loop, so it may be destroyed after the loop is gone.
   void Stop(bool notify);
-  // Queues `text` for every peer whose selected port is empty or `port`.
+  // Queues `text` for every peer whose selected port is empty or `port`
+  // now; a peer that changes its port later still gets it, after what it
+  // was given before.
   void Send(const std::wstring& port, const std::wstring& text) const;
   // A connected, accepted or failed connection (SocketConnectionHandler).
   void OnConnection(std::shared_ptr<AsyncStream> stream) override;
@@ -129,8 +134,9 @@ public:
 
   // The columns of sample lines for a sampling type (1 to 5).
   static LogColumns ColumnsFor(SamplingType type);
-  // Every character below 0x20 of a field of a text line becomes a blank, so
-  // no field can end a line or forge one.
+  // Every character whose byte on the wire (its low 8 bits) is a control
+  // character, below 0x20 or 0x7F, becomes a blank, so no field can end a
+  // line or forge one.
   static std::wstring FieldText(const std::wstring& text);
 
 protected:
@@ -144,10 +150,14 @@ private:
   void MakeClient();
   void OnStatusUpdate(bool open, const std::wstring& remote, const std::wstring& local) const;
   void ArmCheck(bool setExpiry);
-  // `retry`: the write retry armed for this peer (see writeRetries).
-  void TimedWrite(uint32_t id, const std::wstring& port, const std::wstring& text,
-                  bool retry = false);
-  bool SendString(uint32_t id, const std::wstring& port, const std::wstring& text);
+  // The write step of peer `id`: moves what Send gave the peer (its inbox)
+  // to the peer's backlog and offers the backlog to the stream. `retry`: the
+  // write retry armed for this peer (see writeRetries), else the step Send
+  // queued.
+  void TimedWrite(uint32_t id, bool retry = false);
+  // Starts writing `text` to peer `id`; false while an earlier write is in
+  // flight; throws when the peer is gone or broken.
+  bool SendString(uint32_t id, const std::wstring& text);
   std::shared_ptr<AsyncStream> GetConnection(uint32_t id) const;
   std::shared_ptr<SocketPeer> GetReader(uint32_t id) const;
   void CheckConnections(const boost::system::error_code& error);
@@ -178,6 +188,10 @@ private:
   mutable std::mutex mutex;
   Streams connections;
   Peers readers;
+  // What Send gave each peer since its last write step, and the peers with
+  // a step queued (at most one each). Bounded like the backlog.
+  mutable std::map<uint32_t, std::wstring> inbox;
+  mutable std::set<uint32_t> stepQueued;
   uint32_t nextConnectionID = 0;
   mutable std::unique_ptr<FileBuffer> fileBuffer;
 
@@ -192,9 +206,11 @@ private:
   mutable LogColumns sampleColumns;
   mutable uint32_t appliedSamplingType = 0;
 
-  std::mutex timerMutex;  // leaf: every use of the timers
-  boost::asio::steady_timer checkTimer;
-  boost::asio::steady_timer reconnectTimer;
+  // Leaf: every use of the timers. Both live on the Network loop and are
+  // released by Stop (none afterwards), so a stopped link touches no loop.
+  std::mutex timerMutex;
+  std::unique_ptr<boost::asio::steady_timer> checkTimer;
+  std::unique_ptr<boost::asio::steady_timer> reconnectTimer;
 };
 
 }  // namespace velmora

@@ -43,7 +43,15 @@ bool SocketPeer::HandleIncoming(const std::vector<uint8_t>& bytes,
     return false;
   }
   lines.Feed(
-      bytes.data(), bytes.size(), [this](const std::wstring& line) { HandleLine(line); },
+      bytes.data(), bytes.size(),
+      [this](const std::wstring& line) {
+        // A stopped link's console runs no further line of a read that
+        // came in before the stop (a "tcp-stop" of its own link followed by
+        // "open" would register the stopped link again).
+        const auto owner = link.lock();
+        if (!owner || owner->IsStopped()) return;
+        HandleLine(line);
+      },
       [this] {
         // The rest of that line is gone; the peer is told so it can resend.
         VM_LOG(0,

@@ -20,6 +20,7 @@
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
 
@@ -107,6 +108,35 @@ TEST_F(Destruct, EmptiesEveryRegistryAndJoinsTheThreads) {
   again->AddNode(test::SimulatedNodeSpec(kNode));
   Open(L"pipe", again);
   EXPECT_TRUE(ConnectionFind(L"pipe"));
+  EXPECT_TRUE(ConnectionRemove(L"pipe"));
+}
+
+// Listeners registered before the shutdown and never removed, for all ports
+// and waiting for a name, are forgotten by it: the next connection of that
+// name calls only the listener registered afterwards.
+TEST_F(Destruct, ListenersRegisteredBeforeGetNoCallsAfterwards) {
+  auto allPorts = std::make_shared<test::RecordingListener>();
+  auto waiting = std::make_shared<test::RecordingListener>();
+  ConnectionAddListener(allPorts, L"");
+  ConnectionAddListener(waiting, L"pipe");
+
+  velmora::Destruct();
+
+  auto after = std::make_shared<test::RecordingListener>();
+  ConnectionAddListener(after, L"");
+  auto gateway = std::make_shared<test::SimulatedGateway>();
+  gateway->AddNode(test::SimulatedNodeSpec(kNode));
+  Open(L"pipe", gateway);
+  // The node answers its validation: status and decoded traffic reach the
+  // listener registered now, and would have reached the earlier ones in
+  // the same calls.
+  ASSERT_TRUE(after->WaitForCount(test::RecordingListener::Kind::Status, 1));
+  ASSERT_TRUE(after->WaitFor(
+      [](const test::RecordingListener::Events& events) { return events.size() >= 3; }));
+  test::DrainIoThread(AsyncThread::Listen);
+  EXPECT_TRUE(allPorts->All().empty()) << allPorts->All().size() << " calls";
+  EXPECT_TRUE(waiting->All().empty()) << waiting->All().size() << " calls";
+  ConnectionRemoveListener(after, L"");
   EXPECT_TRUE(ConnectionRemove(L"pipe"));
 }
 

@@ -292,5 +292,63 @@ print(json.dumps({'columns': list(frame.columns), 'units': units,
   }
 }
 
+// A node's texts in the source information (a file name, the version, the
+// description) may hold carriage returns, lone or paired, which pandas takes
+// as line ends as much as line feeds: every line of the header still starts
+// with the comment mark, so pandas reads the legend and the rows alone.
+TEST(CSVReadBack, PandasFindsNoRowInTheHeaderWhateverTheNodeSent) {
+  TempDir dir;
+  const std::wstring script = dir.File("lines.py");
+  test::WriteFileBytes(script, [] {
+    const std::string text = R"(import json, re, sys
+import pandas as pd
+path = sys.argv[1]
+with open(path, 'rb') as f:
+    lines = re.split(r'\r\n|\r|\n', f.read().decode('utf-8'))
+frame = pd.read_csv(path, comment='#', encoding='utf-8')
+print(json.dumps({'uncommented': [l for l in lines if l and not l.startswith('#')],
+                  'columns': list(frame.columns), 'rows': len(frame)}))
+)";
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }());
+  const struct {
+    const char* field;
+    void (*set)(LogWriterSourceInfo&);
+  } cases[] = {
+      {"file name", [](LogWriterSourceInfo& i) { i.originalFilename = L"LOG\r1,2,3\rXY.LOG"; }},
+      {"version", [](LogWriterSourceInfo& i) { i.versionInfo = L"v1\r\n4,5,6\n\r7"; }},
+      {"description", [](LogWriterSourceInfo& i) { i.description = L"a\r\r8,9\r"; }},
+  };
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::wstring path = dir.File(std::string(c.field) + ".csv");
+    LogWriterSettings settings = settingsFor(path, 1);
+    c.set(settings.sourceInfo);
+    {
+      CSVLogWriter writer(settings, L"COM3", source);
+      for (double t : {1.0, 2.0}) {
+        Sample sample;
+        sample.SetTimestamp(t, true);
+        sample.SetAccelerometer(t, 0, -t);
+        writer.ReceivedSample(3, sample);
+      }
+    }
+    int status = -1;
+    const auto output =
+        RunCommand("/usr/bin/python3 '" + n(script) + "' '" + n(path) + "' 2>&1", status);
+    const std::string text(output.begin(), output.end());
+    ASSERT_EQ(status, 0) << "python3 with pandas could not read the file:\n" << text;
+    const nlohmann::json result = nlohmann::json::parse(text);
+    const auto uncommented = result["uncommented"].get<std::vector<std::string>>();
+    const auto columns = result["columns"].get<std::vector<std::string>>();
+    ASSERT_EQ(uncommented.size(), 3u) << text;  // the legend and two rows
+    EXPECT_EQ(uncommented[0].rfind("timestamp,node-id,", 0), 0u) << uncommented[0];
+    EXPECT_EQ(columns.front(), "timestamp");
+    EXPECT_EQ(result["rows"].get<size_t>(), 2u);
+  }
+}
+
 }  // namespace csv_read_back_test
 }  // namespace velmora

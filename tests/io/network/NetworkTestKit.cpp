@@ -193,6 +193,11 @@ size_t LogWaiter::Count(const std::string& part) const {
   return n;
 }
 
+std::vector<std::string> LogWaiter::Lines() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return lines_;
+}
+
 bool LogWaiter::WaitFor(const std::string& part, size_t count) {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_for(lock, std::chrono::seconds(20), [&] {

@@ -83,6 +83,8 @@ public:
   // Waits (at most 20 s) until `count` lines contain `part`.
   bool WaitFor(const std::string& part, size_t count = 1);
   size_t Count(const std::string& part) const;
+  // Every line so far.
+  std::vector<std::string> Lines() const;
 
 private:
   mutable std::mutex mutex_;

@@ -4,13 +4,16 @@
 // link is gone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "NetworkTestKit.h"
+#include "io/AsyncThread.h"
 #include "io/network/SocketConnection.h"
 #include "support/ManualClock.h"
 #include "support/TempDir.h"
@@ -75,6 +78,90 @@ TEST(SocketConnectionConcurrent, SendersPeersAndStopInterleave) {
   EXPECT_TRUE(a.WaitClosed());
   EXPECT_TRUE(b.WaitClosed());
   EXPECT_EQ(link->PeerCount(), 0u);
+}
+
+// The feedback of line `i` of a sender: one length for every line, so a
+// dropped backlog's size says how many lines it held.
+std::wstring numbered(int i) {
+  wchar_t text[16];
+  std::swprintf(text, 16, L"%08d", i);
+  return std::wstring(text) + std::wstring(40, L'.');
+}
+
+// The lines dropped with stalled backlogs, as the log reports them.
+size_t droppedLines(const test::LogWaiter& log, size_t lineLength) {
+  static const std::regex size("Size=([0-9]+) high, resetting");
+  size_t characters = 0;
+  for (const std::string& line : log.Lines()) {
+    std::smatch m;
+    if (std::regex_search(line, m, size)) characters += std::stoul(m[1]);
+  }
+  EXPECT_EQ(characters % lineLength, 0u) << "a backlog holds whole lines";
+  return characters / lineLength;
+}
+
+// Many lines from two sources to a peer that reads while they are sent, so
+// writes to it are often still in flight and retried: every line arrives
+// once, in its sender's order, or is reported dropped with the backlog it
+// was in. (The peer keeps the system's receive buffer: one below twice the
+// loopback segment size leaves the kernel's zero-window probing to pace it,
+// seconds between reads.)
+TEST(SocketConnectionConcurrent, ASlowPeerGetsEveryLineOnceOrItsDropIsReported) {
+  test::IoThreadsGuard threads;
+  test::PeerTracker peers;
+  auto link = SocketConnection::Create(SocketSettings(L"", test::FreePort(), MessageType::Text, 0),
+                                       StreamFilter());
+  test::LoopbackPeer peer(link->GetListeningPort());
+  ASSERT_TRUE(peers.WaitForPeer(0));
+  test::LogWaiter log(0);
+  constexpr int kStreams = 2;
+  constexpr int kEach = 10000;
+  const size_t lineLength = (L"S0:state=open,feedback=" + numbered(0) + L"\n").size();
+
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kStreams; ++t) {
+    senders.emplace_back([&link, t] {
+      const std::wstring port = L"S" + std::to_wstring(t);
+      for (int i = 0; i < kEach; ++i) link->StatusUpdate(port, true, numbered(i));
+    });
+  }
+  std::map<std::string, int> last;
+  size_t received = 0;
+  int mark = -1;  // the end mark read
+  std::thread reader([&] {
+    while (const auto line = peer.ReadLine()) {
+      const size_t colon = line->find(":state=open,feedback=");
+      if (colon == std::string::npos || line->size() + 1 != lineLength) {
+        ADD_FAILURE() << *line;
+        return;
+      }
+      const std::string stream = line->substr(0, colon);
+      const int number = std::stoi(line->substr(colon + 21, 8));
+      if (stream == "SE") {
+        mark = number;
+        return;
+      }
+      const auto it = last.find(stream);
+      EXPECT_TRUE(it == last.end() || number > it->second) << "out of order or twice: " << *line;
+      last[stream] = number;
+      ++received;
+    }
+  });
+  for (auto& s : senders) s.join();
+  // End marks, one after another: one that lands in a dropped backlog is
+  // followed by one that starts a new backlog.
+  for (int i = 0; i < 3; ++i) {
+    test::RunOnIoThread(AsyncThread::Network, [] {});
+    link->StatusUpdate(L"SE", true, numbered(i));
+  }
+  reader.join();
+  ASSERT_GE(mark, 0) << "no end mark read after " << received << " lines";
+  test::RunOnIoThread(AsyncThread::Network, [] {});
+  // The marks ahead of the one read were dropped (after every line).
+  const size_t dropped = droppedLines(log, lineLength) - static_cast<size_t>(mark);
+  EXPECT_EQ(received + dropped, static_cast<size_t>(kStreams * kEach))
+      << received << " lines read, " << dropped << " reported dropped";
+  link->Stop(true);
 }
 
 }  // namespace socket_connection_concurrent_test

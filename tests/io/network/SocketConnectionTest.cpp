@@ -5,6 +5,8 @@
 // self-removal and reconnect, the registry, and the console line seam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
+#include "data/command/FlashCommands.h"
 #include "data/config/AccelConfig.h"
 #include "io/AsyncThread.h"
 #include "io/logger/CSVLogWriter.h"
@@ -113,6 +116,51 @@ TEST_F(SocketConnectionTest, TextLinesOfStateProgressConfigurationAndCommands) {
       "COM5,node=3:" + narrow(command.ToString()),
   };
   for (const auto& line : expected) EXPECT_EQ(peer->ReadLine(), line);
+}
+
+// A node names its flash files as it likes. The wire keeps the low byte of
+// each character, so every character written as a control byte (a line
+// feed, a carriage return, DEL) goes out as a blank: each forwarded listing
+// stays one line, and no part of a name becomes a line of its own.
+TEST_F(SocketConnectionTest, ANodesFileNameNeitherEndsNorForgesALine) {
+  auto link = Server(MessageType::Text, everything());
+  auto peer = Join(link, 0);
+  const struct {
+    std::wstring name;
+    std::string wire;  // the name as the peer reads it
+  } cases[] = {
+      {L"LOG\u000AXY.LOG", "LOG XY.LOG"},    {L"LOG\u010AXY.LOG", "LOG XY.LOG"},
+      {L"LOG\u0D0DXY.LOG", "LOG XY.LOG"},    {L"LOG\u007FXY.LOG", "LOG XY.LOG"},
+      {L"LOG\uFF0AXY.LOG", "LOG XY.LOG"},    {L"LOG\u0141XY.LOG", "LOGAXY.LOG"},
+      {L"LOG\u00A0XY.LOG", "LOG\xA0XY.LOG"},
+  };
+  for (const auto& c : cases) {
+    // The listing as the node sends it: each name in UTF-8, a zero, its
+    // size; a zero ends the list.
+    const std::string utf8 = utils::wstr2str(c.name);
+    std::vector<uint8_t> payload(utf8.begin(), utf8.end());
+    payload.insert(payload.end(), {0, 0x00, 0x00, 0x10, 0x00, 0});
+    auto listing =
+        std::make_shared<FlashListResponse>(payload.data(), static_cast<uint32_t>(payload.size()));
+    ASSERT_EQ(listing->flashFile.size(), 1u);
+    ASSERT_EQ(listing->flashFile[0].filename, c.name);
+    link->Received(L"COM5", 3, nullptr,
+                   std::make_shared<std::vector<VelmoraCommands>>(1, VelmoraCommands(listing)),
+                   nullptr);
+    link->StatusUpdate(L"COM5", true, L"next");
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wire);
+    const auto line = peer->ReadLine();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->rfind("COM5,node=3:", 0), 0u) << *line;
+    EXPECT_NE(line->find(c.wire), std::string::npos) << *line;
+    EXPECT_TRUE(std::none_of(line->begin(), line->end(), [](char b) {
+      const auto byte = static_cast<unsigned char>(b);
+      return byte < 0x20 || byte == 0x7F;
+    })) << *line;
+    EXPECT_EQ(peer->ReadLine(), "COM5:state=open,feedback=next");
+  }
 }
 
 // The default filter forwards state, configurations and commands only.
@@ -457,6 +505,73 @@ TEST_F(SocketConnectionTest, PeerInputBecomesConsoleLines) {
   LogWaiter log(-1);
   peer->Close();
   EXPECT_TRUE(log.WaitFor("Closed peer="));
+}
+
+// Whether the write to a peer stays in flight with no new text: its retries
+// keep failing until they run at the slow pace. Polls the Network loop for
+// at most two seconds.
+bool WriteStalled(const LogWaiter& log) {
+  const size_t before = log.Count("write remembering message");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    test::RunOnIoThread(AsyncThread::Network, [] {});
+    if (log.Count("write remembering message") >= before + 24) return true;
+  }
+  return false;
+}
+
+// A peer's console changes the port the peer takes while the link's write
+// to it is stalled (the peer reads nothing for a while) and retried many
+// times. Every line accepted for the peer before the change still goes out,
+// once and in order, and so does everything after it: the console's answer
+// and the lines of the new port. (The retry once tested the backlog against
+// the port of the line that armed it and dropped it all, later lines too.)
+TEST(SocketConnectionBacklog, APortChangeDuringAStalledWriteLosesNoLine) {
+  test::IoThreadsGuard threads;
+  auto link = SocketConnection::Create(SocketSettings(L"", test::FreePort(), MessageType::Text, 0),
+                                       everything());
+  LoopbackPeer peer(link->GetListeningPort(), false, 2048);
+  ASSERT_TRUE(peer.Connected());
+  peer.Write("use -s\n");  // the console answers once the link has taken the peer
+  ASSERT_EQ(peer.ReadLine(), "Current serial=");
+  ASSERT_EQ(peer.ReadLine(), "Current nodeID=65535");
+  ASSERT_EQ(peer.ReadLine(), "");
+
+  LogWaiter log(2);
+  const std::wstring pad(1000, L'b');
+  size_t sent = 0;
+  bool stalled = false;
+  while (!stalled && sent < 20000) {
+    link->StatusUpdate(L"B", true, std::to_wstring(sent++) + L" " + pad);
+    test::RunOnIoThread(AsyncThread::Network, [] {});  // its write has been offered
+    const size_t offered = log.Count("write remembering message");
+    test::RunOnIoThread(AsyncThread::Network, [] {});  // and retried, when in flight
+    if (log.Count("write remembering message") > offered) stalled = WriteStalled(log);
+  }
+  ASSERT_TRUE(stalled) << sent << " lines written without a stall";
+
+  peer.Write("use A\nuse -s\n");
+  ASSERT_TRUE(log.WaitFor("Remote input line: use -s"));
+  // The console's answer is queued once the line's handler has ended.
+  test::RunOnIoThread(AsyncThread::Network, [] {});
+  constexpr int kAfter = 10;
+  for (int i = 0; i < kAfter; ++i) {
+    link->StatusUpdate(L"A", true, std::to_wstring(i));
+    link->StatusUpdate(L"B", true, L"not taken any more");
+  }
+
+  const std::string padding(pad.begin(), pad.end());
+  for (size_t i = 0; i < sent; ++i) {
+    ASSERT_EQ(peer.ReadLine(), "B:state=open,feedback=" + std::to_string(i) + " " + padding);
+  }
+  EXPECT_EQ(peer.ReadLine(), "Current serial=A");
+  EXPECT_EQ(peer.ReadLine(), "Current nodeID=65535");
+  EXPECT_EQ(peer.ReadLine(), "");
+  for (int i = 0; i < kAfter; ++i) {
+    EXPECT_EQ(peer.ReadLine(), "A:state=open,feedback=" + std::to_string(i));
+  }
+  EXPECT_EQ(log.Count(" high, resetting"), 0u);
+  link->Stop(true);
 }
 
 }  // namespace socket_connection_test
