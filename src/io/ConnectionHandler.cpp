@@ -355,7 +355,7 @@ void ConnectionHandler::RemoveListener(const std::wstring& port, const Listener&
 
 void ConnectionHandler::RemoveListenerEverywhere(const Listener& listener) {
   if (!listener) return;
-  Registry& r = Registry::Get();
+  HandlerRegistry& r = HandlerRegistry::Get();
   r.allPorts.Remove(listener);
   std::vector<Link> links;
   {
@@ -368,7 +368,7 @@ void ConnectionHandler::RemoveListenerEverywhere(const Listener& listener) {
 }
 
 void ConnectionHandler::RemoveAllListeners() {
-  Registry& r = Registry::Get();
+  HandlerRegistry& r = HandlerRegistry::Get();
   // Both lists are released when this returns, with no registry lock held:
   // the last reference to a listener may be among them.
   const std::vector<Listener> allPorts = r.allPorts.Clear();
