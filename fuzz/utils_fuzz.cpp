@@ -128,7 +128,8 @@ SeedList Seeds() {
   const std::string utf8 = utils::wstr2str(L"Gr\u00FC\u00DFe \u20AC \U0001F600 --k='v'");
   const Bytes text(utf8.begin(), utf8.end());
   const std::string base64 = utils::encode64(L"velmora \u00E9");
-  const std::string hex = utils::wstr2str(utils::toHexString({0x01, 0x2F, 0xAB, 0x00, 0x03}, 0));
+  const std::string hex =
+      utils::wstr2str(utils::toHexString(Bytes{0x01, 0x2F, 0xAB, 0x00, 0x03}, 0));
   return {WithSelector(0, text),
           WithSelector(1, text),
           WithSelector(1, Bytes(base64.begin(), base64.end())),
