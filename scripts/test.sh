@@ -58,26 +58,40 @@ report_stages() {
 }
 trap report_stages EXIT
 
-# CTest counts a skipped test as passed; each test run names its skipped
-# tests (from its JUnit report) so that none goes unseen.
+# CTest counts a suite with skipped tests as passed; each test run names its
+# skipped tests (from GoogleTest's report of each suite) so that none goes
+# unseen.
 list_skipped() {
   python3 - "$1" <<'PY'
+import pathlib
 import sys
 import xml.etree.ElementTree as ET
-skipped = sorted(case.get("name") for case in ET.parse(sys.argv[1]).iter("testcase")
-                 if case.get("status") in ("notrun", "disabled") or case.find("skipped") is not None)
+skipped = []
+for report in sorted(pathlib.Path(sys.argv[1]).rglob("*.xml")):
+    for case in ET.parse(report).iter("testcase"):
+        if case.get("result") == "skipped" or case.find("skipped") is not None:
+            skipped.append(f"{case.get('classname')}.{case.get('name')}")
 print(f"skipped tests: {len(skipped)}")
-for name in skipped:
+for name in sorted(skipped):
     print(f"  {name}")
 PY
 }
 
-# Runs a build directory's tests (further ctest arguments select them).
+# Runs a build directory's tests (further ctest arguments select them). Each
+# CTest test is one GoogleTest suite in its own process.
 run_tests() {
   local dir=$1; shift
   local status=0
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --output-junit junit.xml "$@") || status=$?
-  if [ -f "$dir/junit.xml" ]; then list_skipped "$dir/junit.xml"; fi
+  rm -rf "$dir/tests/results"
+  # Suites are CTest's test names, so two programs must not share one.
+  local shared
+  shared=$(cd "$dir" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort | uniq -d)
+  if [ -n "$shared" ]; then
+    echo "suites named in more than one test program:" $shared >&2
+    return 1
+  fi
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") || status=$?
+  list_skipped "$dir/tests/results"
   return "$status"
 }
 

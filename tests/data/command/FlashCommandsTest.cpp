@@ -214,7 +214,7 @@ TEST(FlashList, BadItemTextFailsWithTheItemsPrefix) {
   }
 }
 
-TEST(FlashTransfer, ShortReadResponseIsFlaggedInvalid) {
+TEST(FlashTransferCommands, ShortReadResponseIsFlaggedInvalid) {
   LogCapture log(0);
   const auto r = FromPayload<FlashReadResponse>("00 01");
   EXPECT_FALSE(r.IsValid());
@@ -230,7 +230,7 @@ TEST(FlashTransfer, ShortReadResponseIsFlaggedInvalid) {
   EXPECT_TRUE(FlashReadResponse(r.ToString()).IsValid());
 }
 
-TEST(FlashTransfer, TextsWithoutOptionalKeys) {
+TEST(FlashTransferCommands, TextsWithoutOptionalKeys) {
   EXPECT_EQ(FlashSeekRequest(L"FlashSeekRequest").filePointer, 0u);
   EXPECT_THROW(FlashReadRequest(L"FlashReadRequest"), std::exception);
   FlashOpenRequest open;

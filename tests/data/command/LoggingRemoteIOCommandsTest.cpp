@@ -135,7 +135,7 @@ TEST(LoggingRemoteIOAndFlashWalk, UnknownTypesAndNames) {
       VelmoraCommands(L"VelmoraCommands --group=4 --type=257").GetCommand()));
 }
 
-TEST(Logging, StateResponseOfOddSizeIsLogged) {
+TEST(LoggingCommands, StateResponseOfOddSizeIsLogged) {
   LogCapture log(-1);
   const auto r = FromPayload<LoggingStateResponse>("03");
   EXPECT_TRUE(r.loggingActive);
@@ -147,7 +147,7 @@ TEST(Logging, StateResponseOfOddSizeIsLogged) {
   EXPECT_EQ(ToHex(r.Encoded()), "01 00 00 00 00 00 00 00");
 }
 
-TEST(Logging, TextForms) {
+TEST(LoggingCommands, TextForms) {
   const LoggingGetFirstRequest capped(L"--condition=7 --sequenceID=300");
   EXPECT_EQ(capped.condition, 3u);
   EXPECT_EQ(capped.sequenceID, 44);

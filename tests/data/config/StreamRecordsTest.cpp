@@ -179,7 +179,7 @@ TEST(RTC, WideModVersionAndChannel) {
             L"--enableTransmit=true --enableLogging=false --adoptMod=false --mod=1");
 }
 
-TEST(Logging, WideTypeAndFrameSize) {
+TEST(LoggingRecord, WideTypeAndFrameSize) {
   const LoggingConfig l(L"LoggingConfig --type=300 --autoStart=true");
   EXPECT_EQ(BytesOf(l), ByteList({0x01, 0, 44, 4, 0, 0}));
   EXPECT_EQ(l.ToString(), L"LoggingConfig --autoStart=true --type=300 --frameSize=4");
