@@ -30,6 +30,10 @@ packages=(
   libfftw3-dev
 
   clang-16 libclang-rt-16-dev llvm-16
+
+  # The GUI program (wxWidgets 3.2 on GTK 3, its web view for the map, OpenGL
+  # through Mesa) and its tests under a virtual X server.
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libgl1-mesa-dri xvfb xauth
 )
 
 missing=()

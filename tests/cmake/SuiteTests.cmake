@@ -9,8 +9,12 @@
 #   RESULTS   the folder for GoogleTest's XML report of each suite
 #   WORKDIR   the folder the tests run in
 #   TIMEOUT   the time limit of one suite, in seconds
+#   LAUNCHER  a command the suites run under, its words separated by "|", or
+#             empty
+#   LABEL     a label of every suite, or empty
 # Suites whose name contains "Concurrent" carry the label Concurrent.
-execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
+string(REPLACE "|" ";" LAUNCHER "${LAUNCHER}")
+execute_process(COMMAND ${LAUNCHER} "${PROGRAM}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status
                 TIMEOUT 120)
@@ -26,13 +30,21 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
     set(suite "${CMAKE_MATCH_1}")
     string(REPLACE "/" "_" report "${suite}")
+    set(command "")
+    foreach(word IN LISTS LAUNCHER)
+      string(APPEND command "[=[${word}]=] ")
+    endforeach()
     string(APPEND content
-      "add_test([=[${suite}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${suite}.*]=] "
+      "add_test([=[${suite}]=] ${command}[=[${PROGRAM}]=] [=[--gtest_filter=${suite}.*]=] "
       "[=[--gtest_output=xml:${RESULTS}/${report}.xml]=])\n"
       "set_tests_properties([=[${suite}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=] "
       "ENVIRONMENT TZ=UTC TIMEOUT ${TIMEOUT}")
+    set(labels ${LABEL})
     if(suite MATCHES "Concurrent")
-      string(APPEND content " LABELS Concurrent")
+      list(APPEND labels Concurrent)
+    endif()
+    if(labels)
+      string(APPEND content " LABELS [=[${labels}]=]")
     endif()
     string(APPEND content ")\n")
   endif()
