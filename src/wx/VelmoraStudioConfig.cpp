@@ -234,7 +234,7 @@ void VelmoraStudioConfig::LoadFromConfig(wxConfigBase& config, const wxString& p
     }
   };
   loadSection(SettingSection::General);
-  LoadOrientation(config);
+  LoadOrientation(config, where);
   LoadStoredLists(config);
   loadSection(SettingSection::Tools);
   loadSection(SettingSection::Map);
@@ -242,8 +242,7 @@ void VelmoraStudioConfig::LoadFromConfig(wxConfigBase& config, const wxString& p
   config.SetPath("/");
 }
 
-void VelmoraStudioConfig::LoadOrientation(wxConfigBase& config) {
-  const std::source_location where = std::source_location::current();
+void VelmoraStudioConfig::LoadOrientation(wxConfigBase& config, const std::source_location& where) {
   wxString text;
   if (!config.Read("orientationSettings", &text)) {
     // Older stores kept the orientation as single entries.

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <source_location>
 #include <vector>
 
 #include "calc/pdr/PDR_API.h"
@@ -70,6 +71,9 @@ public:
   std::shared_ptr<wxConfigBase> OpenSettings(const wxString& resourceDirectory, bool reset);
   // The file OpenStore uses when the portable file is not taken.
   static wxString UserStorePath();
+  // A store on a settings file, as OpenStore makes them (for exported
+  // profiles too).
+  static std::shared_ptr<wxConfigBase> OpenStoreFile(const wxString& path);
 
   // Profiles: the root groups of the store.
   static wxString GetProfilePath(wxConfigBase& config);
@@ -333,7 +337,8 @@ private:
   // axis limits, body parts, plot layouts.
   void LoadStoredLists(wxConfigBase& config);
   void SaveStoredLists(wxConfigBase& config, bool keepBody);
-  void LoadOrientation(wxConfigBase& config);
+  // Logs its problems as coming from `where` (the load).
+  void LoadOrientation(wxConfigBase& config, const std::source_location& where);
 
   int32_t userMode_ = 0;
   uint32_t revision_ = 0;

@@ -11,15 +11,20 @@ namespace {
 const wxString kSettingsAppName = "VelmoraStudio";
 const wxString kSettingsVendorName = "Velmora";
 
-std::shared_ptr<wxConfigBase> OpenSettingsFile(const wxString& path) {
-  auto store = std::make_shared<wxFileConfig>(kSettingsAppName, kSettingsVendorName, path,
-                                              wxString(), wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+}  // namespace
+
+std::shared_ptr<wxConfigBase> VelmoraStudioConfig::OpenStoreFile(const wxString& path) {
+  // The path is made absolute here, against the working directory: the
+  // toolkit would put a relative one into its own configuration folder.
+  wxFileName file(path);
+  file.MakeAbsolute();
+  auto store = std::make_shared<wxFileConfig>(
+      kSettingsAppName, kSettingsVendorName, file.GetFullPath(), wxString(),
+      wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH, wxConvAuto());
   // Values come back as they were written: "$NAME" and "${NAME}" stay text.
   store->SetExpandEnvVars(false);
   return store;
 }
-
-}  // namespace
 
 wxString VelmoraStudioConfig::UserStorePath() {
   wxString base;
@@ -33,7 +38,7 @@ std::shared_ptr<wxConfigBase> VelmoraStudioConfig::OpenStore(const wxString& res
   wxFileName portableFile(resourceDirectory, "config.ini");
   portableFile.MakeAbsolute();
   if (portableFile.FileExists()) {
-    auto store = OpenSettingsFile(portableFile.GetFullPath());
+    auto store = OpenStoreFile(portableFile.GetFullPath());
     LoadFromConfig(*store, wxString(), true);
     if (portable && portableFile.IsFileWritable() &&
         wxFileName::IsDirWritable(portableFile.GetPath())) {
@@ -42,7 +47,7 @@ std::shared_ptr<wxConfigBase> VelmoraStudioConfig::OpenStore(const wxString& res
   }
   const wxFileName userFile(UserStorePath());
   if (!userFile.DirExists()) wxFileName::Mkdir(userFile.GetPath(), 0700, wxPATH_MKDIR_FULL);
-  return OpenSettingsFile(userFile.GetFullPath());
+  return OpenStoreFile(userFile.GetFullPath());
 }
 
 std::shared_ptr<wxConfigBase> VelmoraStudioConfig::OpenSettings(const wxString& resourceDirectory,
