@@ -1,8 +1,6 @@
 #include "wx/GraphSpec.h"
 
 #include <array>
-#include <map>
-#include <utility>
 
 #include "dll/DebugLog.h"
 

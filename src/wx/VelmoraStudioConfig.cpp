@@ -185,10 +185,11 @@ void SetSettingDefault(VelmoraStudioConfig& c, const SettingKey& k) {
 
 }  // namespace
 
-VelmoraStudioConfig::VelmoraStudioConfig()
+VelmoraStudioConfig::VelmoraStudioConfig(const RgbaColour& panelBackground)
     : revision_(static_cast<uint32_t>(velmora::version::GetMajorVersion() * 10000 +
                                       velmora::version::GetMinorVersion() * 100 +
-                                      velmora::version::GetUpdateVersion())) {
+                                      velmora::version::GetUpdateVersion())),
+      panelBackground_(panelBackground) {
   SetDefaults();
 }
 

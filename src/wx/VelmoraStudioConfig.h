@@ -34,7 +34,9 @@
 class VelmoraStudioConfig {
 public:
   // Revision from the library's version, user mode 0, then the defaults.
-  VelmoraStudioConfig();
+  // The tracker background defaults to the panel colour (the windows pass
+  // the toolkit's; the window-free default is a light grey).
+  explicit VelmoraStudioConfig(const RgbaColour& panelBackground = RgbaColour(240, 240, 240));
 
   // Every flat field to its default, the lists and maps emptied, the
   // default plot grid, portable false; user mode and revision stay.
@@ -44,9 +46,6 @@ public:
   int32_t GetUserMode() const { return userMode_; }
   // major * 10000 + minor * 100 + update of the library's version.
   uint32_t GetRevision() const { return revision_; }
-  // The colour the tracker background defaults to (the windows pass the
-  // toolkit's panel colour; the window-free default is a light grey).
-  void SetPanelBackground(const RgbaColour& colour) { panelBackground_ = colour; }
   const RgbaColour& PanelBackground() const { return panelBackground_; }
 
   // Fills the record from the store, each value over the record's current
@@ -342,5 +341,5 @@ private:
 
   int32_t userMode_ = 0;
   uint32_t revision_ = 0;
-  RgbaColour panelBackground_{240, 240, 240};
+  RgbaColour panelBackground_;
 };

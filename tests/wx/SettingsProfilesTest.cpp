@@ -184,15 +184,17 @@ TEST(SettingsProfiles, PortableFileOrUserStore) {
   const struct {
     const char* name;
     std::optional<const char*> configIni;
-    bool readOnly;
+    bool fileWritable;
+    bool folderWritable;
     bool portableStore;
     bool portableAfter;
   } cases[] = {
-      {"no config.ini", std::nullopt, false, false, false},
-      {"portable false", "portable=0\n", false, false, false},
-      {"no portable entry", "[Default]\nwindowX=3\n", false, false, false},
-      {"portable and writable", "portable=1\n[Default]\nwindowX=3\n", false, true, true},
-      {"portable but read-only", "portable=1\n", true, false, true},
+      {"no config.ini", std::nullopt, true, true, false, false},
+      {"portable false", "portable=0\n", true, true, false, false},
+      {"no portable entry", "[Default]\nwindowX=3\n", true, true, false, false},
+      {"portable and writable", "portable=1\n[Default]\nwindowX=3\n", true, true, true, true},
+      {"portable, read-only file", "portable=1\n", false, true, false, true},
+      {"portable, read-only folder", "portable=1\n", true, false, false, true},
   };
   for (const auto& c : cases) {
     test::TempDir dir;
@@ -206,9 +208,9 @@ TEST(SettingsProfiles, PortableFileOrUserStore) {
     // writable only when the case says so.
     fs::permissions(dir.Path(), fs::perms::all);
     fs::permissions(userHome, fs::perms::all);
-    fs::permissions(resources, c.readOnly ? fs::perms(0755) : fs::perms::all);
+    fs::permissions(resources, c.folderWritable ? fs::perms::all : fs::perms(0755));
     if (c.configIni) {
-      fs::permissions(ini, c.readOnly ? fs::perms(0444) : fs::perms(0666));
+      fs::permissions(ini, c.fileWritable ? fs::perms(0666) : fs::perms(0444));
     }
     const SettingsEnvironment xdg("XDG_CONFIG_HOME", userHome.string());
     const int status = RunWithoutPrivileges([&] {

@@ -100,6 +100,18 @@ TEST(SettingsKeys, DefaultsAsStored) {
   EXPECT_FALSE(store->HasEntry("/Default/pdrSettings"));
 }
 
+TEST(SettingsKeys, TrackerBackgroundDefaultsToThePanelColour) {
+  VelmoraStudioConfig config(RgbaColour(10, 20, 30));
+  EXPECT_EQ(config.trackerBackgroundColor, RgbaColour(10, 20, 30));
+  config.trackerBackgroundColor = RgbaColour(1, 1, 1);
+  config.SetDefaults();
+  EXPECT_EQ(config.trackerBackgroundColor, RgbaColour(10, 20, 30));
+  test::SettingsStoreFile file;
+  auto store = file.Open();
+  config.SaveToConfig(*store, "");
+  EXPECT_EQ(Stored(*store, "/Default/trackerBackgroundColor"), "rgb(10, 20, 30)");
+}
+
 TEST(SettingsKeys, RealsAreStoredShort) {
   test::SettingsStoreFile file;
   auto store = file.Open();
