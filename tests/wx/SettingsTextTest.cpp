@@ -10,7 +10,7 @@
 
 namespace velmora::settings_text_test {
 
-TEST(SettingsText, Base64Texts) {
+TEST(GuiSettingsText, Base64Texts) {
   const struct {
     const wchar_t* text;
     const char* base64;
@@ -30,7 +30,7 @@ TEST(SettingsText, Base64Texts) {
   }
 }
 
-TEST(SettingsText, Base64Lists) {
+TEST(GuiSettingsText, Base64Lists) {
   EXPECT_EQ(EncodeBase64List({}), "");
   EXPECT_EQ(EncodeBase64List({"a", "abc"}), "YQ==;YWJj;");
   EXPECT_EQ(EncodeBase64List({""}), ";");  // one empty item does not survive
@@ -48,7 +48,7 @@ TEST(SettingsText, Base64Lists) {
   EXPECT_THROW(DecodeBase64List("YQ==;Y!==;"), std::exception);
 }
 
-TEST(SettingsText, EscapeConfigTextDoublesBackslashBeforePercent) {
+TEST(GuiSettingsText, EscapeConfigTextDoublesBackslashBeforePercent) {
   const struct {
     const char* text;
     const char* escaped;
@@ -64,7 +64,7 @@ TEST(SettingsText, EscapeConfigTextDoublesBackslashBeforePercent) {
   for (const auto& c : cases) EXPECT_EQ(EscapeConfigText(c.text), c.escaped) << c.text;
 }
 
-TEST(SettingsText, ProfileGroupNames) {
+TEST(GuiSettingsText, ProfileGroupNames) {
   const struct {
     const char* profile;
     const char* group;
@@ -83,7 +83,7 @@ TEST(SettingsText, ProfileGroupNames) {
   EXPECT_EQ(ProfileNameFromGroup("a%2fb"), "a/b");
 }
 
-TEST(SettingsText, CssColours) {
+TEST(GuiSettingsText, CssColours) {
   const struct {
     const char* text;
     std::optional<RgbaColour> colour;

@@ -378,7 +378,12 @@ TEST(SettingsKeys, TextsComeBackAsWritten) {
     saved.loggingDest = text;         // a path
     saved.loggingDescription = text;  // Base64
     saved.convertSources = {text, text};
-    saved.SaveToConfig(*file.Open(), "");
+    {
+      auto store = file.Open();
+      saved.SaveToConfig(*store, "");
+      // Stored literally: no escape is added for a store that expands nothing.
+      EXPECT_EQ(Stored(*store, "/Default/logging/dest"), wxString(text));
+    }
     VelmoraStudioConfig loaded;
     loaded.LoadFromConfig(*file.Open(), "", false);
     EXPECT_EQ(loaded.updateInformation, wxString(text)) << wxString(text);
