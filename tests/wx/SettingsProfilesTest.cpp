@@ -76,7 +76,8 @@ TEST(SettingsProfiles, NamesWithPathStepsStayOneGroupEach) {
   const struct {
     const char* profile;
     int32_t windowX;
-  } profiles[] = {{"a/b", 11}, {"../x", 12}, {"..", 13}, {"50%", 14}, {"%2F", 15}};
+  } profiles[] = {{"a/b", 11},     {"../x", 12}, {"..", 13},       {"50%", 14},
+                  {"[x] y=z", 16}, {"\\x", 17},  {" padded ", 18}, {"%2F", 15}};
   for (const auto& p : profiles) {
     VelmoraStudioConfig config;
     config.windowX = p.windowX;
@@ -88,11 +89,14 @@ TEST(SettingsProfiles, NamesWithPathStepsStayOneGroupEach) {
   EXPECT_EQ(store->ReadLong("/x/keep", 0), 2);
   EXPECT_FALSE(store->HasGroup("/a/b"));
   EXPECT_EQ(Sorted(VelmoraStudioConfig::GetProfileNames(*store)),
-            Sorted({"a", "x", "a/b", "../x", "..", "50%", "%2F"}));
-  for (const auto& p : profiles) {
-    VelmoraStudioConfig config;
-    config.LoadFromConfig(*store, p.profile, false);
-    EXPECT_EQ(config.windowX, p.windowX) << p.profile;
+            Sorted({"a", "x", "a/b", "../x", "..", "50%", "[x] y=z", "\\x", " padded ", "%2F"}));
+  // Also from the file, read again.
+  for (const auto& s : {store, file.Open()}) {
+    for (const auto& p : profiles) {
+      VelmoraStudioConfig config;
+      config.LoadFromConfig(*s, p.profile, false);
+      EXPECT_EQ(config.windowX, p.windowX) << p.profile;
+    }
   }
   // The last one saved is the active profile, also for a load without a name.
   VelmoraStudioConfig active;
