@@ -65,8 +65,9 @@ public:
   // references in values are never expanded.
   std::shared_ptr<wxConfigBase> OpenStore(const wxString& resourceDirectory);
   // OpenStore, then the active profile loaded; with reset everything in the
-  // store is deleted and the profile loaded once more; then saved. What the
-  // main window does once at start-up.
+  // store is deleted and the active profile, under its name, loaded once
+  // more (the record keeps what it loaded); then saved. What the main window
+  // does once at start-up, keeping the store it returns.
   std::shared_ptr<wxConfigBase> OpenSettings(const wxString& resourceDirectory, bool reset);
   // The file OpenStore uses when the portable file is not taken.
   static wxString UserStorePath();
