@@ -204,3 +204,5 @@ wxString PlotFrequencyLabel(double decibels) {
   const double hz = std::round(std::pow(10.0, decibels / 10) * 100) / 100;
   return wxString::Format("%g Hz", hz);
 }
+
+wxString PlotLockSymbol() { return wxString::FromUTF8("\xF0\x9F\x94\x92"); }

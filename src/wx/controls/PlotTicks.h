@@ -80,3 +80,6 @@ wxString FormatPlotYLabel(int mode, double value, int decimals);
 // The frequency of a logarithmic frequency axis' value (10 × log10 of Hz),
 // rounded to hundredths: "1000 Hz".
 wxString PlotFrequencyLabel(double decibels);
+
+// The lock symbol the scales show at a locked axis end (U+1F512).
+wxString PlotLockSymbol();
