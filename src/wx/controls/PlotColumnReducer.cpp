@@ -1,5 +1,6 @@
 #include "wx/controls/PlotColumnReducer.h"
 
+#include "wx/controls/PlotSeries.h"
 #include "wx/controls/PlotView.h"
 
 #include <algorithm>
@@ -34,26 +35,34 @@ void PlotColumnReducer::Emit(PlotVertex v) {
   out_.push_back(v);
 }
 
+int PlotColumnReducer::Row(double y) const {
+  return PlotView::PixelOf((frame_.positionY - y) * scaleYDC_);
+}
+
 void PlotColumnReducer::EmitColumn() {
   open_ = false;
-  Emit({column_, first_});
+  const int first = Row(first_);
+  const int last = Row(last_);
+  const int a = Row(min_), b = Row(max_);
+  const int minRow = std::min(a, b), maxRow = std::max(a, b);
+  Emit({column_, first});
   // The extremes in the order that needs no back-and-forth stroke: a column
-  // that starts at its highest row goes straight to the lowest, one that ends
-  // at its lowest row visits the highest first.
-  if (first_ == max_) {
-    Emit({column_, min_});
-  } else if (last_ == min_) {
-    Emit({column_, max_});
-    Emit({column_, min_});
+  // that starts at its bottom row goes straight to the top, one that ends at
+  // its top row visits the bottom first.
+  if (first == maxRow) {
+    Emit({column_, minRow});
+  } else if (last == minRow) {
+    Emit({column_, maxRow});
+    Emit({column_, minRow});
   } else {
-    Emit({column_, min_});
-    Emit({column_, max_});
+    Emit({column_, minRow});
+    Emit({column_, maxRow});
   }
-  Emit({column_, last_});
+  Emit({column_, last});
   if (column_ > frame_.rightLimit) done_ = true;
 }
 
-void PlotColumnReducer::Feed(int column, int row) {
+void PlotColumnReducer::Feed(int column, double y) {
   if (open_ && column != column_) {
     EmitColumn();
     if (done_) return;
@@ -61,15 +70,18 @@ void PlotColumnReducer::Feed(int column, int row) {
   if (!open_) {
     open_ = true;
     column_ = column;
-    first_ = min_ = max_ = last_ = row;
+    columnLow_ = column;
+    // The clamped outer columns gather everything beyond them.
+    columnHigh_ = column >= PlotView::kPixelLimit ? HUGE_VAL : column + 1.0;
+    first_ = min_ = max_ = last_ = y;
     return;
   }
-  min_ = std::min(min_, row);
-  max_ = std::max(max_, row);
-  last_ = row;
+  if (y < min_) min_ = y;
+  if (y > max_) max_ = y;
+  last_ = y;
 }
 
-bool PlotColumnReducer::Add(double x, double y) {
+bool PlotColumnReducer::AddPoint(double x, double y) {
   if (done_) return false;
   if (std::isnan(y)) {
     if (open_) EmitColumn();
@@ -82,11 +94,10 @@ bool PlotColumnReducer::Add(double x, double y) {
     minY_ = maxY_ = y;
     replaceRange_ = false;
   } else {
-    minY_ = std::min(minY_, y);
-    maxY_ = std::max(maxY_, y);
+    if (y < minY_) minY_ = y;
+    if (y > maxY_) maxY_ = y;
   }
   const int column = PlotView::PixelOf((x - frame_.positionX) * scaleXDC_);
-  const int row = PlotView::PixelOf((frame_.positionY - y) * scaleYDC_);
   if (column < left_) {
     prevLeft_ = true;
     prevX_ = x;
@@ -97,14 +108,12 @@ bool PlotColumnReducer::Add(double x, double y) {
     // The curve enters the plot area between two points: start it at the
     // left edge.
     const double edgeX = left_ / scaleXDC_ + frame_.positionX;
-    const double edgeY = prevY_ + (y - prevY_) * (edgeX - prevX_) / (x - prevX_);
-    Feed(left_, PlotView::PixelOf((frame_.positionY - edgeY) * scaleYDC_));
+    Feed(left_, prevY_ + (y - prevY_) * (edgeX - prevX_) / (x - prevX_));
     if (done_) return false;
   }
+  // The previous point matters only while it lies left of the plot area.
   prevLeft_ = false;
-  prevX_ = x;
-  prevY_ = y;
-  Feed(column, row);
+  Feed(column, y);
   return !done_;
 }
 
@@ -112,23 +121,27 @@ void PlotColumnReducer::Finish() {
   if (open_ && !done_) EmitColumn();
 }
 
-PlotVisibleRange ReducePlotColumns(std::span<const double> xs, std::span<const double> ys,
-                                   const PlotColumnFrame& frame, PlotVisibleRange previous,
-                                   std::vector<PlotVertex>& vertices) {
+PlotVisibleRange ReducePlotSeries(PlotSeries& series, const PlotColumnFrame& frame,
+                                  PlotVisibleRange previous, std::vector<PlotVertex>& vertices) {
   PlotColumnReducer reducer(frame, vertices, previous);
-  const std::size_t count = std::min(xs.size(), ys.size());
-  if (!reducer.HasArea() || count == 0) return {false, previous.min, previous.max};
-  const double rewindX = frame.RewindX();
-  std::size_t start = 0;
-  for (std::size_t i = count - 1; i > 0; --i) {
-    if (xs[i] < rewindX) {
-      start = i;
-      break;
+  const PlotVisibleRange none{false, previous.min, previous.max};
+  if (!reducer.HasArea() || series.GetSize() == 0) return none;
+  const std::size_t count = series.GetSize();
+  series.Rewind(frame.RewindX());
+  std::size_t i = series.GetReadPosition();
+  reducer.Start(series.GetY(i));
+  // Block by block, so the walk reads plain arrays.
+  while (i < count) {
+    std::size_t n = 0;
+    const PlotPoint* points = series.Contiguous(i, n);
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!reducer.Add(points[k].x, points[k].y)) {
+        i = count;
+        n = 0;
+        break;
+      }
     }
-  }
-  reducer.Start(ys[start]);
-  for (std::size_t i = start; i < count; ++i) {
-    if (!reducer.Add(xs[i], ys[i])) break;
+    i += n;
   }
   reducer.Finish();
   return {true, reducer.GetMinY(), reducer.GetMaxY()};

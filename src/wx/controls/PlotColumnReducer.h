@@ -8,8 +8,9 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <vector>
+
+class PlotSeries;
 
 // A vertex in device pixels; a column of -1 marks a gap.
 struct PlotVertex {
@@ -56,7 +57,7 @@ public:
   void Start(double firstY);
   // One point of the walk, in order; false once the walk is over (the first
   // column beyond the plot area has been emitted).
-  bool Add(double x, double y);
+  bool Add(double x, double y) { return AddToOpenColumn(x, y) || AddPoint(x, y); }
   // Emits the open column at the end of the points.
   void Finish();
   // The y range of the walked points (from the first point on, left of the
@@ -65,9 +66,25 @@ public:
   double GetMaxY() const { return maxY_; }
 
 private:
-  void Feed(int column, int row);
+  // Most points of a long series fall into the open column; this takes them
+  // without leaving the caller's loop. c <= t < c + 1 is exactly the column
+  // whose truncation gives c (c is never negative).
+  bool AddToOpenColumn(double x, double y) {
+    if (!open_) return false;
+    const double t = (x - frame_.positionX) * scaleXDC_;
+    if (!(t >= columnLow_ && t < columnHigh_) || y != y) return false;  // y != y: a gap
+    if (y < min_) min_ = y;
+    if (y > max_) max_ = y;
+    last_ = y;
+    if (y < minY_) minY_ = y;
+    if (y > maxY_) maxY_ = y;
+    return true;
+  }
+  bool AddPoint(double x, double y);
+  void Feed(int column, double y);
   void EmitColumn();
   void Emit(PlotVertex v);
+  int Row(double y) const;
 
   PlotColumnFrame frame_;
   std::vector<PlotVertex>& out_;
@@ -79,22 +96,26 @@ private:
   bool replaceRange_ = false;
   bool open_ = false;
   bool done_ = false;
+  // The open column and the first, lowest, highest and last y it received;
+  // rows follow y monotonically, so they are converted only when it is
+  // emitted.
   int column_ = 0;
-  int first_ = 0;
-  int min_ = 0;
-  int max_ = 0;
-  int last_ = 0;
+  double columnLow_ = 0;  // the open column's span of (x - position x) in pixels
+  double columnHigh_ = 0;
+  double first_ = 0;
+  double min_ = 0;
+  double max_ = 0;
+  double last_ = 0;
   bool prevLeft_ = false;
   double prevX_ = 0;
   double prevY_ = 0;
 };
 
-// A drawing pass over parallel x and y values: rewinds as a series does to the
-// column left of the plot area, walks the points and appends the vertices.
-// Returns the running y range, valid when any point was walked.
-PlotVisibleRange ReducePlotColumns(std::span<const double> xs, std::span<const double> ys,
-                                   const PlotColumnFrame& frame, PlotVisibleRange previous,
-                                   std::vector<PlotVertex>& vertices);
+// A drawing pass over a series (whose lock the caller holds): rewinds it to
+// the column left of the plot area, walks its points and appends the
+// vertices. Returns the running y range, valid when any point was walked.
+PlotVisibleRange ReducePlotSeries(PlotSeries& series, const PlotColumnFrame& frame,
+                                  PlotVisibleRange previous, std::vector<PlotVertex>& vertices);
 
 // The visible y range after a pass: moved only part of the way from the
 // previous one under smoothed scaling (f = 0.7 at render intervals of 200 ms

@@ -33,6 +33,11 @@ public:
   }
   void Lock() override { data_.Lock(); }
   void Unlock() override { data_.Unlock(); }
+  // Walks the stored blocks directly rather than point by point.
+  PlotVisibleRange Reduce(const PlotColumnFrame& frame, PlotVisibleRange previous,
+                          std::vector<PlotVertex>& vertices) override {
+    return ReducePlotSeries(data_, frame, previous, vertices);
+  }
 
 private:
   PlotSeries data_;

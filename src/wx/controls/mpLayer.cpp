@@ -114,25 +114,18 @@ void mpFXY::Plot(wxDC& dc, mpWindow& w) {
   frame.height = w.WindowToDC(view.GetPlotHeight());
 
   vertices_.clear();
-  PlotColumnReducer reducer(frame, vertices_, visibleRange_);
-  if (!visible_ || !reducer.HasArea()) {
+  if (!visible_ || frame.height <= 0 || frame.Left() >= frame.rightLimit) {
     hasVisiblePoints_ = false;
     return;
   }
+  PlotVisibleRange walked;
   {
     mpFXYLocker locker(this);
-    const std::size_t count = GetSize();
-    Rewind(frame.RewindX());
-    double x = 0, y = 0;
-    if (!GetNextXY(x, y, count, false)) {
-      hasVisiblePoints_ = false;
-      return;
-    }
-    reducer.Start(y);
-    while (GetNextXY(x, y, count, true)) {
-      if (!reducer.Add(x, y)) break;
-    }
-    reducer.Finish();
+    walked = Reduce(frame, visibleRange_, vertices_);
+  }
+  if (!walked.valid) {
+    hasVisiblePoints_ = false;
+    return;
   }
   const bool clip = !view.GetAutoScaleY();
   if (clip) {
@@ -145,8 +138,24 @@ void mpFXY::Plot(wxDC& dc, mpWindow& w) {
   hasVisiblePoints_ = !vertices_.empty();
 
   const double minRange = GetMinYRange() * (view.IsFitted() ? 3 : 1);
-  visibleRange_ = SmoothVisibleRange(visibleRange_, reducer.GetMinY(), reducer.GetMaxY(), minRange,
+  visibleRange_ = SmoothVisibleRange(visibleRange_, walked.min, walked.max, minRange,
                                      view.GetSmoothedScaling(), w.GetRenderInterval());
+}
+
+PlotVisibleRange mpFXY::Reduce(const PlotColumnFrame& frame, PlotVisibleRange previous,
+                               std::vector<PlotVertex>& vertices) {
+  PlotColumnReducer reducer(frame, vertices, previous);
+  const std::size_t count = GetSize();
+  Rewind(frame.RewindX());
+  double x = 0, y = 0;
+  if (!reducer.HasArea() || !GetNextXY(x, y, count, false))
+    return {false, previous.min, previous.max};
+  reducer.Start(y);
+  while (GetNextXY(x, y, count, true)) {
+    if (!reducer.Add(x, y)) break;
+  }
+  reducer.Finish();
+  return {true, reducer.GetMinY(), reducer.GetMaxY()};
 }
 
 void mpFXY::DrawVertices(wxDC& dc) {

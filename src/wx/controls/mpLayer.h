@@ -96,6 +96,12 @@ public:
   virtual bool GetBounds(double& xmin, double& xmax, double& ymin, double& ymax);
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
+  // One drawing pass's reduction of the points to pixel columns, under the
+  // data lock: rewinds to the column left of the plot area and walks the
+  // points through Rewind and GetNextXY. Returns the walked y range, valid
+  // when there was a point.
+  virtual PlotVisibleRange Reduce(const PlotColumnFrame& frame, PlotVisibleRange previous,
+                                  std::vector<PlotVertex>& vertices);
 
   // The y range the last drawing pass saw, and whether it holds values.
   bool GetVisibleYBounds(double& min, double& max) const;

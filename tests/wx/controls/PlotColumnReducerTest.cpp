@@ -1,4 +1,5 @@
 #include "wx/controls/PlotColumnReducer.h"
+#include "wx/controls/PlotSeries.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,15 @@ PlotColumnFrame MakeFrame() {
   return frame;
 }
 
+// A drawing pass over a series holding these values.
+PlotVisibleRange ReduceValues(const std::vector<double>& xs, const std::vector<double>& ys,
+                              const PlotColumnFrame& frame, PlotVisibleRange previous,
+                              std::vector<PlotVertex>& vertices) {
+  PlotSeries series;
+  series.SetData(xs, ys);
+  return ReducePlotSeries(series, frame, previous, vertices);
+}
+
 struct Reduced {
   std::vector<PlotVertex> vertices;
   PlotVisibleRange range;
@@ -42,7 +52,7 @@ Reduced Reduce(const std::vector<std::pair<double, double>>& points,
     ys.push_back(y);
   }
   Reduced r;
-  r.range = ReducePlotColumns(xs, ys, frame, {}, r.vertices);
+  r.range = ReduceValues(xs, ys, frame, {}, r.vertices);
   return r;
 }
 
@@ -159,13 +169,12 @@ TEST(PlotColumnReducer, HugeScalesStayInPixelRange) {
 TEST(PlotColumnReducer, StartingInAGapKeepsThePreviousRange) {
   std::vector<PlotVertex> vertices;
   const std::vector<double> xs = {0, 50, 60}, ys = {kNaN, 3, 4};
-  const PlotVisibleRange range =
-      ReducePlotColumns(xs, ys, MakeFrame(), {true, -100, 100}, vertices);
+  const PlotVisibleRange range = ReduceValues(xs, ys, MakeFrame(), {true, -100, 100}, vertices);
   EXPECT_DOUBLE_EQ(range.min, 3);  // the first number replaces the old range
   EXPECT_DOUBLE_EQ(range.max, 4);
   vertices.clear();
   const std::vector<double> gaps = {kNaN, kNaN, kNaN};
-  const PlotVisibleRange kept = ReducePlotColumns(xs, gaps, MakeFrame(), {true, -2, 7}, vertices);
+  const PlotVisibleRange kept = ReduceValues(xs, gaps, MakeFrame(), {true, -2, 7}, vertices);
   EXPECT_DOUBLE_EQ(kept.min, -2);
   EXPECT_DOUBLE_EQ(kept.max, 7);
   EXPECT_TRUE(vertices.empty());
@@ -188,7 +197,7 @@ TEST(PlotColumnReducer, RandomSeriesKeepColumnExtremes) {
       ys.push_back(gap ? kNaN : std::uniform_real_distribution<double>(0, 100)(random));
     }
     std::vector<PlotVertex> vertices;
-    ReducePlotColumns(xs, ys, MakeFrame(), {}, vertices);
+    ReduceValues(xs, ys, MakeFrame(), {}, vertices);
 
     // The points' rows by column, inside the plot area (the left edge column
     // also holds the interpolated entry).

@@ -176,4 +176,84 @@ TEST(PlotSeries, RewindStartsJustLeftOfAnX) {
   EXPECT_FALSE(empty.GetNextXY(x, y, empty.GetSize(), true));
 }
 
+// Long series span many storage blocks; trimming frees whole blocks and must
+// keep every remaining point where it was.
+TEST(PlotSeries, TrimsAcrossBlocksKeepTheNewestPoints) {
+  const std::size_t block = PlotSeries::kBlockPoints;
+  const struct {
+    std::size_t total;
+    std::size_t keep;
+  } cases[] = {
+      {5000, 3000},
+      {block, block - 1},
+      {block + 1, 1},
+      {3 * block, block},
+      {3 * block + 7, 2 * block + 7},
+      {block - 1, block - 1},
+      {10 * block, 0},
+  };
+  for (const auto& c : cases) {
+    PlotSeries s;
+    for (std::size_t i = 0; i < c.total; ++i) s.AddData(static_cast<double>(i), i % 7, false);
+    s.UpdateBounds(false);
+    s.KeepLast(c.keep);
+    ASSERT_EQ(s.GetSize(), c.keep) << c.total;
+    const std::size_t dropped = c.total - c.keep;
+    std::size_t walked = 0;
+    for (std::size_t i = 0; i < s.GetSize();) {
+      std::size_t n = 0;
+      const PlotPoint* p = s.Contiguous(i, n);
+      ASSERT_GT(n, 0u);
+      for (std::size_t k = 0; k < n; ++k) {
+        ASSERT_EQ(p[k].x, static_cast<double>(dropped + i + k)) << c.total << " " << c.keep;
+        ASSERT_EQ(p[k].y, (dropped + i + k) % 7);
+      }
+      walked += n;
+      i += n;
+    }
+    EXPECT_EQ(walked, c.keep);
+    // Appending after a trim continues behind the kept points.
+    for (std::size_t i = 0; i < block + 3; ++i)
+      s.AddData(static_cast<double>(c.total + i), 1, false);
+    s.UpdateBounds(false);
+    ASSERT_EQ(s.GetSize(), c.keep + block + 3);
+    EXPECT_EQ(s.GetX(c.keep), static_cast<double>(c.total));
+    EXPECT_EQ(s.GetX(s.GetSize() - 1), static_cast<double>(c.total + block + 2));
+    s.Rewind(static_cast<double>(c.total) + 0.5);
+    EXPECT_EQ(s.GetReadPosition(), c.keep);
+    double xmin, xmax, ymin, ymax;
+    ASSERT_TRUE(s.GetBounds(xmin, xmax, ymin, ymax));
+    EXPECT_EQ(xmin, c.keep > 0 ? static_cast<double>(dropped) : static_cast<double>(c.total));
+  }
+}
+
+TEST(PlotSeries, RewindSearchesDownwardAcrossBlocks) {
+  const std::size_t block = PlotSeries::kBlockPoints;
+  PlotSeries s;
+  for (std::size_t i = 0; i < 3 * block; ++i) s.AddData(static_cast<double>(i), 0, false);
+  s.KeepLast(3 * block - 5);  // the blocks no longer start at point 0
+  const double offset = 5;
+  const struct {
+    double x;
+    std::size_t position;
+  } cases[] = {
+      {offset + block - 0.5, block - 1},
+      {offset + block + 0.5, block},
+      {offset + 2 * block - 0.5, 2 * block - 1},
+      {offset + 0.5, 0},
+      {offset + 1.5, 1},
+      {1e9, 3 * block - 6},
+  };
+  for (const auto& c : cases) {
+    s.Rewind(c.x);
+    EXPECT_EQ(s.GetReadPosition(), c.position) << c.x;
+  }
+  // The newest point below the x wins, even when older ones are larger.
+  PlotSeries unordered;
+  for (std::size_t i = 0; i < 2 * block; ++i)
+    unordered.AddData(i == block + 100 ? -5.0 : static_cast<double>(i), 0, false);
+  unordered.Rewind(50);
+  EXPECT_EQ(unordered.GetReadPosition(), block + 100);
+}
+
 }  // namespace velmora::plot_series_test
