@@ -70,7 +70,14 @@ void mpInfoLegend::Plot(wxDC& dc, mpWindow& w) {
   }
   const int x = w.WindowToDC(rect_.x);
   const int y = w.WindowToDC(rect_.y);
-  if (!name_.empty()) {
+  // The box is drawn when an info layer carries a name (the legend itself,
+  // when named).
+  bool namedInfo = false;
+  for (unsigned i = w.CountLayers(); i-- > 0 && !namedInfo;) {
+    mpLayer* layer = w.GetLayer(i);
+    namedInfo = layer && layer->GetLayerType() == mpLAYER_INFO && !layer->GetName().empty();
+  }
+  if (namedInfo) {
     dc.SetPen(pen_);
     dc.SetBrush(brush_);
     dc.DrawRectangle(x, y, rect_.width, rect_.height);
