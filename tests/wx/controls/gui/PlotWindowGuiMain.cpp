@@ -8,6 +8,19 @@
 #include <filesystem>
 #include <string>
 
+// Under the leak checker: the toolkit's libraries keep process-lifetime
+// caches (fonts, type registries, the bus connection) that they never free.
+// Only allocations made inside them are ignored; the program's own are
+// checked.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\n"
+         "leak:libdbus-1.so\n"
+         "leak:libgtk-3.so\n"
+         "leak:libgdk-3.so\n";
+}
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   char folder[] = "/tmp/velmora-plot-gui-XXXXXX";
