@@ -10,7 +10,9 @@
 #include <wx/image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace velmora::plot_window_test {
@@ -245,6 +247,64 @@ TEST_F(PlotWindow, ScalesDrawAtExtremeViews) {
     EXPECT_TRUE(IsColour(image, 58, 100, *wxBLACK)) << c.mode;
     delete w;
   }
+}
+
+// A series of another kind, read only through Rewind and GetNextXY: the
+// window's drawing pass reduces it as it reduces the vector series.
+class PointListSeries : public mpFXY {
+public:
+  PointListSeries(std::vector<double> xs, std::vector<double> ys)
+      : mpFXY("list"), xs_(std::move(xs)), ys_(std::move(ys)) {}
+  void Rewind(double x) override {
+    pos_ = 0;
+    for (std::size_t i = xs_.size(); i-- > 1;) {
+      if (xs_[i] < x) {
+        pos_ = i;
+        return;
+      }
+    }
+  }
+  bool GetNextXY(double& x, double& y, std::size_t count, bool advance) override {
+    if (pos_ >= count) return false;
+    x = xs_[pos_];
+    y = ys_[pos_];
+    if (advance) ++pos_;
+    return true;
+  }
+  std::size_t GetSize() override { return xs_.size(); }
+  void Lock() override {}
+  void Unlock() override {}
+
+private:
+  std::vector<double> xs_, ys_;
+  std::size_t pos_ = 0;
+};
+
+TEST(PlotSeriesKinds, ReduceAlike) {
+  std::vector<double> xs, ys;
+  for (int i = 0; i < 5000; ++i) {
+    xs.push_back(i * 0.013);
+    ys.push_back(i % 97 == 0 ? std::nan("") : std::sin(i * 0.01) * 40 + 50);
+  }
+  mpFXYVector vector("vector");
+  vector.SetData(xs, ys);
+  PointListSeries list(xs, ys);
+  PlotColumnFrame frame;
+  frame.positionX = 10;
+  frame.scaleX = 20;
+  frame.positionY = 100;
+  frame.scaleY = 2;
+  frame.marginLeft = 30;
+  frame.rightLimit = 700;
+  frame.height = 200;
+  std::vector<PlotVertex> fromVector, fromList;
+  const PlotVisibleRange a = vector.Reduce(frame, {}, fromVector);
+  const PlotVisibleRange b = list.Reduce(frame, {}, fromList);
+  EXPECT_GT(fromVector.size(), 100u);
+  EXPECT_EQ(fromVector, fromList);
+  EXPECT_EQ(a.valid, b.valid);
+  EXPECT_EQ(a.min, b.min);
+  EXPECT_EQ(a.max, b.max);
 }
 
 }  // namespace velmora::plot_window_test
