@@ -72,7 +72,8 @@ long ResidentBytes() {
 }
 
 // Resident memory of the 160 series over a minute of ticks and trims, per
-// point held. Registered first: it measures the growth of a fresh process.
+// point held. Registered first: it measures the growth of a fresh process
+// (run it alone, without repetitions: later runs reuse memory freed before).
 void BM_PlotSeriesMemory(benchmark::State& state) {
   for (auto _ : state) {
     const long before = ResidentBytes();
