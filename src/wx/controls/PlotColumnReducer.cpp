@@ -1,0 +1,183 @@
+#include "wx/controls/PlotColumnReducer.h"
+
+#include "wx/controls/PlotSeries.h"
+#include "wx/controls/PlotView.h"
+
+#include <algorithm>
+#include <cmath>
+
+int PlotColumnFrame::Left() const { return PlotView::PixelOf(marginLeft * windowToDC); }
+
+double PlotColumnFrame::RewindX() const { return (marginLeft - 1) / scaleX + positionX; }
+
+PlotColumnReducer::PlotColumnReducer(const PlotColumnFrame& frame,
+                                     std::vector<PlotVertex>& vertices, PlotVisibleRange previous)
+    : frame_(frame),
+      out_(vertices),
+      left_(frame.Left()),
+      scaleXDC_(frame.scaleX * frame.windowToDC),
+      scaleYDC_(frame.scaleY * frame.windowToDC),
+      minY_(previous.min),
+      maxY_(previous.max) {}
+
+bool PlotColumnReducer::HasArea() const { return frame_.height > 0 && left_ < frame_.rightLimit; }
+
+void PlotColumnReducer::Start(double firstY) {
+  if (std::isnan(firstY)) {
+    replaceRange_ = true;  // keep the previous range until a number arrives
+  } else {
+    minY_ = maxY_ = firstY;
+  }
+}
+
+void PlotColumnReducer::Emit(PlotVertex v) {
+  if (!out_.empty() && out_.back() == v) return;
+  out_.push_back(v);
+}
+
+int PlotColumnReducer::Row(double y) const {
+  return PlotView::PixelOf((frame_.positionY - y) * scaleYDC_);
+}
+
+void PlotColumnReducer::EmitColumn() {
+  open_ = false;
+  const int first = Row(first_);
+  const int last = Row(last_);
+  const int a = Row(min_), b = Row(max_);
+  const int minRow = std::min(a, b), maxRow = std::max(a, b);
+  Emit({column_, first});
+  // The extremes in the order that needs no back-and-forth stroke: a column
+  // that starts at its bottom row goes straight to the top, one that ends at
+  // its top row visits the bottom first.
+  if (first == maxRow) {
+    Emit({column_, minRow});
+  } else if (last == minRow) {
+    Emit({column_, maxRow});
+    Emit({column_, minRow});
+  } else {
+    Emit({column_, minRow});
+    Emit({column_, maxRow});
+  }
+  Emit({column_, last});
+  if (column_ > frame_.rightLimit) done_ = true;
+}
+
+void PlotColumnReducer::Feed(int column, double y) {
+  if (open_ && column != column_) {
+    EmitColumn();
+    if (done_) return;
+  }
+  if (!open_) {
+    open_ = true;
+    column_ = column;
+    columnLow_ = column;
+    // The clamped outer columns gather everything beyond them.
+    columnHigh_ = column >= PlotView::kPixelLimit ? HUGE_VAL : column + 1.0;
+    first_ = min_ = max_ = last_ = y;
+    return;
+  }
+  if (y < min_) min_ = y;
+  if (y > max_) max_ = y;
+  last_ = y;
+}
+
+bool PlotColumnReducer::AddPoint(double x, double y) {
+  if (done_) return false;
+  if (std::isnan(y)) {
+    if (open_) EmitColumn();
+    if (!out_.empty() && !out_.back().IsGap()) out_.push_back({-1, 0});
+    prevLeft_ = false;
+    prevY_ = y;
+    return !done_;
+  }
+  if (replaceRange_) {
+    minY_ = maxY_ = y;
+    replaceRange_ = false;
+  } else {
+    if (y < minY_) minY_ = y;
+    if (y > maxY_) maxY_ = y;
+  }
+  const int column = PlotView::PixelOf((x - frame_.positionX) * scaleXDC_);
+  if (column < left_) {
+    prevLeft_ = true;
+    prevX_ = x;
+    prevY_ = y;
+    return true;
+  }
+  if (prevLeft_ && !std::isnan(prevY_) && x != prevX_) {
+    // The curve enters the plot area between two points: start it at the
+    // left edge.
+    const double edgeX = left_ / scaleXDC_ + frame_.positionX;
+    Feed(left_, prevY_ + (y - prevY_) * (edgeX - prevX_) / (x - prevX_));
+    if (done_) return false;
+  }
+  // The previous point matters only while it lies left of the plot area.
+  prevLeft_ = false;
+  Feed(column, y);
+  return !done_;
+}
+
+void PlotColumnReducer::Finish() {
+  if (open_ && !done_) EmitColumn();
+}
+
+PlotVisibleRange ReducePlotSeries(PlotSeries& series, const PlotColumnFrame& frame,
+                                  PlotVisibleRange previous, std::vector<PlotVertex>& vertices) {
+  PlotColumnReducer reducer(frame, vertices, previous);
+  const PlotVisibleRange none{false, previous.min, previous.max};
+  if (!reducer.HasArea() || series.GetSize() == 0) return none;
+  const std::size_t count = series.GetSize();
+  series.Rewind(frame.RewindX());
+  std::size_t i = series.GetReadPosition();
+  reducer.Start(series.GetY(i));
+  // Block by block, so the walk reads plain arrays.
+  while (i < count) {
+    std::size_t n = 0;
+    const PlotPoint* points = series.Contiguous(i, n);
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!reducer.Add(points[k].x, points[k].y)) {
+        i = count;
+        n = 0;
+        break;
+      }
+    }
+    i += n;
+  }
+  reducer.Finish();
+  return {true, reducer.GetMinY(), reducer.GetMaxY()};
+}
+
+PlotVisibleRange SmoothVisibleRange(PlotVisibleRange previous, double newMin, double newMax,
+                                    double minRange, bool smoothed, int renderIntervalMs) {
+  if (smoothed && previous.valid) {
+    const double f = renderIntervalMs >= 200 ? 0.7 : 0.4;
+    const double limit = std::max(minRange, 0.01);
+    if (std::fabs(newMin - previous.min) * f > limit)
+      newMin = previous.min + (newMin - previous.min) * f;
+    if (std::fabs(newMax - previous.max) * f > limit)
+      newMax = previous.max + (newMax - previous.max) * f;
+  }
+  if (minRange > newMax - newMin) {
+    const double middle = (newMin + newMax) / 2;
+    return {true, middle - minRange / 2, middle + minRange / 2};
+  }
+  return {true, newMin, newMax};
+}
+
+std::vector<PlotRun> CutPlotRuns(std::vector<PlotVertex>& vertices) {
+  std::vector<PlotRun> runs;
+  const std::size_t n = vertices.size();
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    if (vertices[i].IsGap() && !vertices[i - 1].IsGap() && !vertices[i + 1].IsGap() &&
+        vertices[i - 1].x == vertices[i + 1].x)
+      vertices[i] = vertices[i - 1];
+  }
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i <= n; ++i) {
+    if (i == n || vertices[i].IsGap()) {
+      if (i > begin) runs.push_back({begin, i - begin});
+      begin = i + 1;
+    }
+  }
+  return runs;
+}

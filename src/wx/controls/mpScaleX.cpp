@@ -1,0 +1,179 @@
+#include "wx/controls/mpScaleX.h"
+
+#include "wx/controls/PlotTicks.h"
+#include "wx/controls/mpWindow.h"
+
+#include <wx/dc.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The text of an x label; minutes:seconds labels show whole milliseconds
+// without decimals on coarse ticks.
+wxString MpScaleXLabel(int mode, double value, int decimals, bool coarse) {
+  if (coarse && mode == 3) return FormatPlotXLabel(3, std::trunc(value * 1000) / 1000, 0);
+  return FormatPlotXLabel(mode, value, decimals);
+}
+
+int MpScaleXTextWidth(wxDC& dc, const wxString& text) {
+  wxCoord tw = 0, th = 0;
+  dc.GetTextExtent(text, &tw, &th);
+  return tw;
+}
+}  // namespace
+
+mpScaleX::mpScaleX(const wxString& title, bool grid) : grid_(grid) {
+  name_ = title;
+  kind_ = mpLAYER_XSCALE;
+  SetLabelMode(3);
+}
+
+void mpScaleX::SetLabelMode(int mode) {
+  labelMode_ = mode;
+  labelFormat_ = PlotXLabelFormat(mode);
+}
+
+void mpScaleX::PlotTick(wxDC& dc, mpWindow& w, int column, int axisY, bool labelled) {
+  dc.DrawLine(column, axisY, column, axisY + w.DIPToDC(labelled ? 7 : 4));
+  if (grid_ && labelled) {
+    const wxPen previous = dc.GetPen();
+    dc.SetPen(wxPen(w.GetGridColour(), 1, wxPENSTYLE_SOLID));
+    dc.DrawLine(column, axisY, column, w.WindowToDC(w.GetView().GetMarginTop()));
+    dc.SetPen(previous);
+  }
+}
+
+void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
+  if (!visible_) return;
+  const PlotView& view = w.GetView();
+  const int width = w.WindowToDC(view.GetClientWidth());
+  const int height = w.WindowToDC(view.GetClientHeight());
+  const int left = w.WindowToDC(view.GetMarginLeft());
+  const int axisY = w.WindowToDC(view.GetClientHeight() - view.GetMarginBottom());
+  const wxColour& fg = w.GetForegroundColourTheme();
+  dc.SetPen(wxPen(fg, pen_.GetWidth(), wxPENSTYLE_SOLID));
+  dc.SetTextForeground(fg);
+  dc.DrawLine(0, axisY, width, axisY);
+  const int clipLeft = left - pen_.GetWidth() - 1;
+  dc.SetClippingRegion(clipLeft, 0, std::max(width - clipLeft, 1), std::max(height, 1));
+
+  const int right = w.WindowToDC(view.GetClientWidth() - view.GetMarginRight()) - w.DIPToDC(5);
+  const double lo = view.GetMarginLeft() / view.GetScaleX() + view.GetPosX();
+  const double hi =
+      (view.GetClientWidth() - view.GetMarginRight()) / view.GetScaleX() + view.GetPosX();
+  if (right != left && hi - lo > 0) {
+    if (UsesFinePlotXTicks(labelMode_, view.GetScaleX())) {
+      PlotFine(dc, w, axisY, right, lo, hi);
+    } else {
+      PlotCoarse(dc, w, axisY, right, lo, hi);
+    }
+  }
+  dc.DestroyClippingRegion();
+
+  wxCoord tw = 0, th = 0;
+  dc.GetTextExtent(name_, &tw, &th);
+  const int textRow = height - th - w.DIPToDC(5);
+  if (axisY < textRow) {
+    const int x = std::max(0, std::min(right - static_cast<int>(tw), (left + right - tw) / 2));
+    dc.DrawText(name_, x, textRow);
+  }
+  if (lockLower_ || lockUpper_) {
+    const wxString symbol = PlotLockSymbol();
+    wxCoord sw = 0, sh = 0;
+    dc.GetTextExtent(symbol, &sw, &sh);
+    const int row = height - sh - w.DIPToDC(5);
+    int lowerX = left;
+    int upperX = right - sw;
+    if (labelMode_ == 1) {
+      // Beside the frequency labels at both ends.
+      lowerX += MpScaleXTextWidth(dc, PlotFrequencyLabel(lo)) + w.DIPToDC(5);
+      upperX -= MpScaleXTextWidth(dc, PlotFrequencyLabel(hi)) + w.DIPToDC(5);
+    }
+    if (lockLower_) dc.DrawText(symbol, lowerX, row);
+    if (lockUpper_) dc.DrawText(symbol, upperX, row);
+  }
+}
+
+void mpScaleX::PlotCoarse(wxDC& dc, mpWindow& w, int axisY, int right, double lo, double hi) {
+  using End = PlotView::AxisEnd;
+  const PlotView& view = w.GetView();
+  const int left = w.WindowToDC(view.GetMarginLeft());
+  const PlotXRange range =
+      PlotXCoarseRange(labelMode_, lo, hi, view.IsLocked(End::XMin), view.GetLockValue(End::XMin),
+                       view.IsLocked(End::XMax), view.GetLockValue(End::XMax));
+  const int widest =
+      std::max(MpScaleXTextWidth(dc, MpScaleXLabel(labelMode_, range.first, range.decimals, true)),
+               MpScaleXTextWidth(dc, MpScaleXLabel(labelMode_, range.last, range.decimals, true)));
+  const bool numbers = labelMode_ == 0 || labelMode_ == 1;
+  const double scaleDC = view.GetScaleX() * w.GetWindowToDCRatio();
+  const PlotTickLayout ticks =
+      LayoutXCoarseTicks(range, scaleDC, w.DIPToDC(15), widest + w.DIPToDC(numbers ? 18 : 36));
+  const double labelStepPixels = ticks.spacing * ticks.labelEvery * scaleDC;
+  const int textY = axisY + w.DIPToDC(8);
+  for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+    const double value = ticks.values[i];
+    const int column = PlotView::PixelOf(std::round((value - view.GetPosX()) * scaleDC));
+    const bool labelled = ticks.IsLabelled(i);
+    if (column >= left && column <= right) PlotTick(dc, w, column, axisY, labelled);
+    if (!labelled) continue;
+    const wxString text = MpScaleXLabel(labelMode_, value, ticks.decimals, true);
+    const int tw = MpScaleXTextWidth(dc, text);
+    int x = column - tw / 2;
+    if (!numbers) {
+      if (x + tw < left || x > right) continue;
+    } else if (x < left) {
+      // Pulled right to start at the margin, but not onto the next label.
+      const int next = PlotView::PixelOf(column + labelStepPixels);
+      const int limit = ticks.labelEvery == 1 ? next - widest / 2 : next;
+      x = left;
+      if (x + tw >= limit) x = limit - tw - 1;
+    } else if (x + tw >= right) {
+      const int previous = PlotView::PixelOf(column - labelStepPixels);
+      const int limit = ticks.labelEvery == 1 ? previous + widest / 2 : previous;
+      x = right - tw;
+      if (x <= limit) x = limit + 1;
+    }
+    dc.DrawText(text, x, textY);
+  }
+  if (labelMode_ == 1) {
+    const wxString low = PlotFrequencyLabel(lo);
+    const wxString high = PlotFrequencyLabel(hi);
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(high, &tw, &th);
+    const int y = w.WindowToDC(view.GetClientHeight()) - th - w.DIPToDC(5);
+    dc.DrawText(low, left, y);
+    dc.DrawText(high, right - tw, y);
+  }
+}
+
+void mpScaleX::PlotFine(wxDC& dc, mpWindow& w, int axisY, int right, double lo, double hi) {
+  const PlotView& view = w.GetView();
+  const int left = w.WindowToDC(view.GetMarginLeft());
+  const double scaleDC = view.GetScaleX() * w.GetWindowToDCRatio();
+  const int decimals = PlotFineDecimals(hi - lo);
+  auto valueAt = [&](int column) {
+    return TruncateToDecimals(column / scaleDC + view.GetPosX(), decimals);
+  };
+  const int widest =
+      MpScaleXTextWidth(dc, MpScaleXLabel(labelMode_, valueAt(right), decimals, false));
+  const PlotFineTicks ticks = LayoutXFineTicks(left, right, w.DIPToDC(36) + widest);
+  const int textY = axisY + w.DIPToDC(8);
+  int firstLabelX = right;
+  for (std::size_t i = 0; i < ticks.columns.size(); ++i) {
+    const int column = ticks.columns[i];
+    const bool labelled = i % ticks.labelEvery == 0;
+    PlotTick(dc, w, column, axisY, labelled);
+    if (!labelled) continue;
+    const wxString text = MpScaleXLabel(labelMode_, valueAt(column), decimals, false);
+    const int tw = MpScaleXTextWidth(dc, text);
+    int x = column - tw / 2;
+    if (i == 0) {
+      x = column + 1 - tw;  // ends one pixel after the right edge's tick
+      firstLabelX = x;
+    } else if (i == 1 && x + tw > firstLabelX - w.DIPToDC(18)) {
+      x -= tw / 4;
+    }
+    dc.DrawText(text, x, textY);
+  }
+}

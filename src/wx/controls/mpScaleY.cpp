@@ -1,0 +1,79 @@
+#include "wx/controls/mpScaleY.h"
+
+#include "wx/controls/PlotTicks.h"
+#include "wx/controls/mpWindow.h"
+
+#include <wx/dc.h>
+
+#include <algorithm>
+
+mpScaleY::mpScaleY(const wxString& title, bool grid) : grid_(grid) {
+  name_ = title;
+  kind_ = mpLAYER_YSCALE;
+  SetLabelMode(0);
+}
+
+void mpScaleY::SetLabelMode(int mode) {
+  labelMode_ = mode;
+  labelFormat_ = PlotYLabelFormat(mode);
+}
+
+void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
+  if (!visible_) return;
+  const PlotView& view = w.GetView();
+  const int width = w.WindowToDC(view.GetClientWidth());
+  const int height = w.WindowToDC(view.GetClientHeight());
+  const int plotTop = w.WindowToDC(view.GetMarginTop());
+  const int plotBottom = w.WindowToDC(view.GetClientHeight() - view.GetMarginBottom());
+  const int axisX = w.WindowToDC(view.GetMarginLeft()) - pen_.GetWidth();
+  const wxColour& fg = w.GetForegroundColourTheme();
+  const wxPen axisPen(fg, pen_.GetWidth(), wxPENSTYLE_SOLID);
+  dc.SetPen(axisPen);
+  dc.SetTextForeground(fg);
+  dc.DrawLine(axisX - 1, 0, axisX - 1, height);
+  dc.SetClippingRegion(0, 0, std::max(width, 1), std::max(plotBottom, 1));
+
+  const double top = view.GetPosY() - view.GetMarginTop() / view.GetScaleY();
+  const double bottom =
+      view.GetPosY() - (view.GetClientHeight() - view.GetMarginBottom()) / view.GetScaleY();
+  const PlotTickLayout ticks =
+      LayoutYTicks(bottom, top, view.GetScaleY(), w.DCToWindow(w.DIPToDC(24)), integerTicks_);
+  const double scaleDC = view.GetScaleY() * w.GetWindowToDCRatio();
+  const int gridEnd = w.WindowToDC(view.GetClientWidth() - view.GetMarginRight()) - w.DIPToDC(5);
+  for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+    const double value = ticks.values[i];
+    const int row = PlotView::PixelOf((view.GetPosY() - value) * scaleDC);
+    const bool labelled = ticks.IsLabelled(i);
+    if (row >= plotTop && row <= plotBottom) {
+      const int length = w.DIPToDC(labelled ? 5 : 3);
+      dc.DrawLine(axisX - length - 1, row, axisX - 1, row);
+      if (grid_) {
+        dc.SetPen(wxPen(w.GetGridColour(), 1, wxPENSTYLE_SOLID));
+        dc.DrawLine(axisX, row, gridEnd, row);
+        dc.SetPen(axisPen);
+      }
+    }
+    if (labelled) {
+      const wxString text = FormatPlotYLabel(labelMode_, value, ticks.decimals);
+      wxCoord tw = 0, th = 0;
+      dc.GetTextExtent(text, &tw, &th);
+      dc.DrawText(text, axisX - w.DIPToDC(7) - 1 - tw, row - th / 2);
+    }
+  }
+  dc.DestroyClippingRegion();
+
+  wxCoord tw = 0, th = 0;
+  dc.GetTextExtent(name_, &tw, &th);
+  if (w.DIPToDC(5) + th < axisX - 1) {
+    const int y = std::min(height - w.DIPToDC(5),
+                           std::max(static_cast<int>(tw), (tw + plotBottom - plotTop) / 2));
+    dc.DrawRotatedText(name_, w.DIPToDC(5), y, 90);
+  }
+  if (lockLower_ || lockUpper_) {
+    const wxString symbol = PlotLockSymbol();
+    wxCoord sw = 0, sh = 0;
+    dc.GetTextExtent(symbol, &sw, &sh);
+    if (lockUpper_) dc.DrawText(symbol, w.DIPToDC(5), std::min(plotTop, plotBottom - sh - 1));
+    if (lockLower_) dc.DrawText(symbol, w.DIPToDC(5), plotBottom - sh - 1);
+  }
+}

@@ -1,0 +1,292 @@
+#include "wx/controls/mpWindow.h"
+
+#include "wx/controls/mpLayer.h"
+#include "wx/controls/mpScaleX.h"
+#include "wx/controls/mpScaleY.h"
+
+#include <algorithm>
+
+namespace {
+// The live plot windows; touched on the GUI thread only.
+std::vector<mpWindow*>& MpWindowLiveList() {
+  static std::vector<mpWindow*> windows;
+  return windows;
+}
+}  // namespace
+
+mpWindow::mpWindow(wxWindow* parent, const wxString& name)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+               wxVSCROLL | wxHSCROLL | wxBORDER_SIMPLE, name) {
+  MpWindowLiveList().push_back(this);
+  SetBackgroundColour(bgColour_);
+  SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+  SetScrollbar(wxVERTICAL, 0, 0, 0);
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  SetDirty();
+}
+
+mpWindow::~mpWindow() {
+  DelAllLayers();
+  auto& live = MpWindowLiveList();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+const std::vector<mpWindow*>& mpWindow::LiveWindows() { return MpWindowLiveList(); }
+
+bool mpWindow::AddLayer(mpLayer* layer) {
+  if (!layer) return false;
+  {
+    std::lock_guard lock(layerLock_);
+    const int kind = layer->GetLayerType();
+    auto at = std::find_if(layers_.begin(), layers_.end(),
+                           [kind](mpLayer* l) { return l->GetLayerType() > kind; });
+    layers_.insert(at, layer);
+    if (kind == mpLAYER_INFO) hasInfoLayers_ = true;
+  }
+  SetDirty();
+  return true;
+}
+
+bool mpWindow::DelLayer(mpLayer* layer) {
+  bool found = false;
+  {
+    std::lock_guard lock(layerLock_);
+    auto it = std::find(layers_.begin(), layers_.end(), layer);
+    if (it != layers_.end()) {
+      found = true;
+      delete *it;
+      layers_.erase(it);
+    }
+    hasInfoLayers_ = std::any_of(layers_.begin(), layers_.end(),
+                                 [](mpLayer* l) { return l->GetLayerType() == mpLAYER_INFO; });
+  }
+  if (found) SetDirty();
+  return found;
+}
+
+void mpWindow::DelAllLayers() {
+  {
+    std::lock_guard lock(layerLock_);
+    for (mpLayer* layer : layers_) delete layer;
+    layers_.clear();
+    hasInfoLayers_ = false;
+  }
+  SetDirty();
+}
+
+unsigned mpWindow::CountLayers() {
+  std::lock_guard lock(layerLock_);
+  return static_cast<unsigned>(layers_.size());
+}
+
+mpLayer* mpWindow::GetLayer(unsigned index) {
+  std::lock_guard lock(layerLock_);
+  return index < layers_.size() ? layers_[index] : nullptr;
+}
+
+mpScaleX* mpWindow::GetScaleX() {
+  std::lock_guard lock(layerLock_);
+  for (mpLayer* layer : layers_)
+    if (layer->GetLayerType() == mpLAYER_XSCALE) return static_cast<mpScaleX*>(layer);
+  return nullptr;
+}
+
+mpScaleY* mpWindow::GetScaleY() {
+  std::lock_guard lock(layerLock_);
+  for (mpLayer* layer : layers_)
+    if (layer->GetLayerType() == mpLAYER_YSCALE) return static_cast<mpScaleY*>(layer);
+  return nullptr;
+}
+
+mpLayer* mpWindow::GetLayerByName(const wxString& name) {
+  std::lock_guard lock(layerLock_);
+  for (mpLayer* layer : layers_)
+    if (layer->GetLayerType() == mpLAYER_PLOT && layer->GetName() == name) return layer;
+  return nullptr;
+}
+
+mpInfoLayer* mpWindow::GetInfoLayerAt(const wxPoint& point) {
+  std::lock_guard lock(layerLock_);
+  for (mpLayer* layer : layers_) {
+    if (layer->GetLayerType() != mpLAYER_INFO) continue;
+    auto* info = static_cast<mpInfoLayer*>(layer);
+    if (info->Inside(point)) return info;
+  }
+  return nullptr;
+}
+
+std::vector<PlotDataBounds> mpWindow::CollectDataBounds() {
+  std::vector<PlotDataBounds> bounds;
+  std::lock_guard lock(layerLock_);
+  for (mpLayer* layer : layers_) {
+    if (layer->GetLayerType() != mpLAYER_PLOT) continue;
+    auto* series = static_cast<mpFXY*>(layer);
+    PlotDataBounds b;
+    if (series->GetBounds(b.xmin, b.xmax, b.ymin, b.ymax)) {
+      b.minYRange = series->GetMinYRange();
+      bounds.push_back(b);
+    }
+  }
+  return bounds;
+}
+
+void mpWindow::EnsureSize() {
+  if (!sizeKnown_) UpdateSize();
+}
+
+void mpWindow::FitX(double xmin, double xmax) {
+  EnsureSize();
+  view_.FitX(xmin, xmax);
+  SetDirty();
+}
+
+void mpWindow::FitY(double ymin, double ymax) {
+  EnsureSize();
+  if (view_.FitY(ymin, ymax)) SetDirty();
+}
+
+void mpWindow::Fit() {
+  EnsureSize();
+  view_.Fit(CollectDataBounds());
+  SetDirty();
+}
+
+void mpWindow::RefreshXView() {
+  EnsureSize();
+  view_.RefreshXView();
+  SetDirty();
+}
+
+void mpWindow::RefreshYView() {
+  EnsureSize();
+  if (view_.RefreshYView()) SetDirty();
+}
+
+bool mpWindow::GetDataBounds(double& xmin, double& xmax, double& ymin, double& ymax) {
+  return view_.GetDataBounds(CollectDataBounds(), xmin, xmax, ymin, ymax);
+}
+
+void mpWindow::ShowLocks(bool x, bool y) {
+  // The lock entries of the context menu mirror the same flags once the
+  // window has that menu.
+  using End = PlotView::AxisEnd;
+  if (x) {
+    if (mpScaleX* scale = GetScaleX())
+      scale->SetLockSymbols(view_.IsLocked(End::XMin), view_.IsLocked(End::XMax));
+  }
+  if (y) {
+    if (mpScaleY* scale = GetScaleY())
+      scale->SetLockSymbols(view_.IsLocked(End::YMin), view_.IsLocked(End::YMax));
+  }
+}
+
+void mpWindow::LockEnd(PlotView::AxisEnd end, bool locked) {
+  EnsureSize();
+  view_.SetLocked(end, locked);
+  const bool x = end == PlotView::AxisEnd::XMin || end == PlotView::AxisEnd::XMax;
+  ShowLocks(x, !x);
+  SetDirty();
+}
+
+void mpWindow::LockXMin(bool locked) { LockEnd(PlotView::AxisEnd::XMin, locked); }
+void mpWindow::LockXMax(bool locked) { LockEnd(PlotView::AxisEnd::XMax, locked); }
+void mpWindow::LockYMin(bool locked) { LockEnd(PlotView::AxisEnd::YMin, locked); }
+void mpWindow::LockYMax(bool locked) { LockEnd(PlotView::AxisEnd::YMax, locked); }
+
+void mpWindow::SetAutoScaleY(bool on) {
+  view_.SetAutoScaleY(on);
+  SetDirty();
+}
+
+void mpWindow::ZoomIn(const wxPoint& point) {
+  EnsureSize();
+  view_.ZoomIn(point.x, point.y);
+  ShowLocks(true, true);
+  SetDirty();
+}
+
+void mpWindow::ZoomOut(const wxPoint& point) {
+  EnsureSize();
+  view_.ZoomOut(point.x, point.y);
+  ShowLocks(true, true);
+  SetDirty();
+}
+
+void mpWindow::ZoomRect(const wxPoint& p1, const wxPoint& p2) {
+  EnsureSize();
+  view_.ZoomRect(p1.x, p1.y, p2.x, p2.y);
+  ShowLocks(true, true);
+  SetDirty();
+}
+
+void mpWindow::SetXEnd(double x) {
+  if (view_.SetXEnd(x)) SetDirty();
+}
+
+void mpWindow::SetXZoom(double width) {
+  if (view_.GetPlotWidth() <= 0) UpdateSize();
+  view_.SetXZoom(width);
+  SetDirty();
+}
+
+void mpWindow::SetXPan(double fraction) {
+  view_.SetXPan(fraction, CollectDataBounds());
+  SetDirty();
+}
+
+void mpWindow::UpdateSize() {
+  if (minimized_ || !IsShownOnScreen()) return;
+  const wxSize size = GetClientSize();
+  if (view_.SetClientSize(size.x, size.y)) sizeChanged_ = true;
+  sizeKnown_ = true;
+}
+
+void mpWindow::UpdateSizeAndView() {
+  UpdateSize();
+  view_.RestoreKeptView();
+  SetDirty();
+}
+
+void mpWindow::SetColourTheme(const wxColour& background, const wxColour& foreground,
+                              const wxColour& grid) {
+  SetBackgroundColour(background);
+  SetForegroundColour(foreground);
+  bgColour_ = background;
+  fgColour_ = foreground;
+  gridColour_ = grid;
+}
+
+void mpWindow::UpdateScaleFactors() {
+  wxCoord w = 0, h = 0;
+  GetTextExtent("m.dpbq", &w, &h);
+  view_.SetMargins(0, 0, static_cast<int>(2.6 * h), w + static_cast<int>(1.4 * h));
+}
+
+void mpWindow::SetDCRatios(double windowToDC, double dcToWindow, double dipToDC) {
+  windowToDC_ = windowToDC;
+  dcToWindow_ = dcToWindow;
+  dipToDC_ = dipToDC;
+}
+
+void mpWindow::SetColourThemeAll(const wxColour& background, const wxColour& foreground,
+                                 const wxColour& grid) {
+  for (mpWindow* w : MpWindowLiveList()) {
+    w->SetColourTheme(background, foreground, grid);
+    w->SetDirty();
+  }
+}
+
+void mpWindow::SetGridAll(bool xGrid, bool yGrid) {
+  for (mpWindow* w : MpWindowLiveList()) {
+    if (mpScaleX* x = w->GetScaleX()) x->SetGrid(xGrid);
+    if (mpScaleY* y = w->GetScaleY()) y->SetGrid(yGrid);
+    w->SetDirty();
+  }
+}
+
+void mpWindow::SetLayerPenAll(const wxString& name, const wxColour& colour) {
+  for (mpWindow* w : MpWindowLiveList()) {
+    if (mpLayer* layer = w->GetLayerByName(name)) layer->SetPen(wxPen(colour, 2, wxPENSTYLE_SOLID));
+    w->SetDirty();
+  }
+}
