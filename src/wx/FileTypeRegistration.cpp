@@ -1,6 +1,7 @@
 #include "wx/FileTypeRegistration.h"
 
 #include <wx/ffile.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
@@ -108,7 +109,9 @@ bool RegisterFileTypesXdg(const wxString& dataHome, const wxString& program,
 }
 
 void RunCommandQuietly(const std::vector<wxString>& argv) {
-  if (argv.empty()) return;
+  wxPathList path;
+  path.AddEnvList("PATH");
+  if (argv.empty() || path.FindAbsoluteValidPath(argv.front()).empty()) return;
   std::vector<const wchar_t*> pointers;
   for (const auto& arg : argv) pointers.push_back(arg.wc_str());
   pointers.push_back(nullptr);

@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/imaglist.h>
 #include <wx/math.h>
+#include <wx/mstream.h>
 
 #include <map>
 #include <memory>
@@ -62,8 +63,13 @@ wxBitmap ResourceImages::GetBitmap(const wxString& name, wxSize size) {
   if (file) {
     wxImage image;
     {
+      // Archive members cannot seek, which finding the image type needs:
+      // read the member into memory first.
       wxLogNull quiet;  // a broken image is reported below, once
-      image.LoadFile(*file->GetStream(), wxBITMAP_TYPE_ANY);
+      wxMemoryOutputStream bytes;
+      bytes.Write(*file->GetStream());
+      wxMemoryInputStream input(bytes);
+      image.LoadFile(input, wxBITMAP_TYPE_ANY);
     }
     if (image.IsOk()) {
       if (image.GetSize() != size && size != wxDefaultSize)
