@@ -140,12 +140,17 @@ bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
   return true;
 }
 
-bool MyApp::RegisterLayoutHandlers() {
+void MyApp::RegisterImageAndArchiveHandlers() {
   static bool archivesReadable = false;
   if (!archivesReadable) {
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     archivesReadable = true;
   }
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+}
+
+bool MyApp::RegisterLayoutHandlers() {
+  RegisterImageAndArchiveHandlers();
   // A fresh loader each start-up: only these handlers and only the layouts
   // loaded below.
   delete wxXmlResource::Set(new wxXmlResource(wxXRC_USE_LOCALE | wxXRC_USE_ENVVARS));
@@ -181,7 +186,6 @@ bool MyApp::RegisterLayoutHandlers() {
   xrc->AddHandler(new wxStaticTextXmlHandler);
   xrc->AddHandler(new wxTextCtrlXmlHandler);
   xrc->AddHandler(new wxTreeCtrlXmlHandler);
-  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   return true;
 }
 

@@ -23,6 +23,9 @@ public:
   // name): true leaves the main window shown, false ends without a window.
   bool StartUp(const std::vector<std::wstring>& arguments);
 
+  // The archive file system ("#zip:" paths) and the PNG decoder, once.
+  static void RegisterImageAndArchiveHandlers();
+
   // The main window, or null before it exists or after start-up failed.
   VelmoraStudio* GetMainWindow() const { return mainWindow_; }
 
