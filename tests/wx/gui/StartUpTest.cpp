@@ -19,7 +19,7 @@ using gui_shell_fixture::GuiShell;
 using gui_shell_fixture::StagedResources;
 using gui_shell_fixture::WithReplacedText;
 
-class StartUp : public GuiShell {};
+class GuiStartUp : public GuiShell {};
 
 size_t CountOf(const std::vector<wxString>& messages, const wxString& text) {
   return static_cast<size_t>(std::count(messages.begin(), messages.end(), text));
@@ -31,7 +31,7 @@ size_t CountContaining(const std::vector<std::string>& lines, const std::string&
   }));
 }
 
-TEST_F(StartUp, BothModesShowTheMainWindow) {
+TEST_F(GuiStartUp, BothModesShowTheMainWindow) {
   const auto resources = StagedResources();
   const std::wstring description = velmora::version::GetDescription();
   // A build with a suffix shows the full version in default mode too.
@@ -81,7 +81,7 @@ TEST_F(StartUp, BothModesShowTheMainWindow) {
   EXPECT_TRUE(Prompts().empty());
 }
 
-TEST_F(StartUp, EveryDialogGetterServesItsMode) {
+TEST_F(GuiStartUp, EveryDialogGetterServesItsMode) {
   const auto resources = StagedResources();
   MakeResources(&resources, nullptr);
   for (const int mode : {0, 2}) {
@@ -106,7 +106,7 @@ TEST_F(StartUp, EveryDialogGetterServesItsMode) {
   }
 }
 
-TEST_F(StartUp, ResourceProblemsEndWithoutAWindow) {
+TEST_F(GuiStartUp, ResourceProblemsEndWithoutAWindow) {
   const auto full = StagedResources();
   auto withoutExpert = full;
   withoutExpert.erase("ConfigExpert.xrc");
@@ -172,7 +172,7 @@ TEST_F(StartUp, ResourceProblemsEndWithoutAWindow) {
   }
 }
 
-TEST_F(StartUp, ALayoutWithoutTheLegendPanelEndsStartUpOnce) {
+TEST_F(GuiStartUp, ALayoutWithoutTheLegendPanelEndsStartUpOnce) {
   const auto broken = WithReplacedText(StagedResources(), "VelmoraStudio.xrc",
                                        "name=\"panel_legend\"", "name=\"panel_legend_gone\"");
   MakeResources(&broken, nullptr);
@@ -185,7 +185,7 @@ TEST_F(StartUp, ALayoutWithoutTheLegendPanelEndsStartUpOnce) {
             1u);
 }
 
-TEST_F(StartUp, FileTypesAreRegisteredOnce) {
+TEST_F(GuiStartUp, FileTypesAreRegisteredOnce) {
   const auto resources = StagedResources();
   MakeResources(&resources, nullptr);
   ASSERT_TRUE(Start({L"-n"}));

@@ -15,7 +15,7 @@ namespace velmora::status_list_test {
 using gui_shell_fixture::GuiShell;
 using gui_shell_fixture::StagedResources;
 
-class StatusList : public GuiShell {
+class MainWindowStatusList : public GuiShell {
 protected:
   std::vector<PlainStatusList::Row> Rows() {
     std::vector<PlainStatusList::Row> rows;
@@ -25,7 +25,7 @@ protected:
   }
 };
 
-TEST_F(StatusList, NoErrorOrMissingControlAtStartAndClose) {
+TEST_F(MainWindowStatusList, NoErrorOrMissingControlAtStartAndClose) {
   std::mutex mutex;
   std::vector<std::pair<int, wxString>> posted;
   VelmoraStudio::SetStatusObserver([&](int level, const wxString& text) {
@@ -43,7 +43,7 @@ TEST_F(StatusList, NoErrorOrMissingControlAtStartAndClose) {
   for (const auto& [level, text] : posted) EXPECT_TRUE(level != 0 && level != 4) << text;
 }
 
-TEST_F(StatusList, RowsFromWorkerThreadsKeepEachThreadsOrder) {
+TEST_F(MainWindowStatusList, RowsFromWorkerThreadsKeepEachThreadsOrder) {
   const auto resources = StagedResources();
   MakeResources(&resources, nullptr);
   ASSERT_TRUE(Start({L"-n"}));
@@ -78,7 +78,7 @@ TEST_F(StatusList, RowsFromWorkerThreadsKeepEachThreadsOrder) {
   CloseWindow();
 }
 
-TEST_F(StatusList, ClearLogEmptiesTheListAndTheNextRowIsFirst) {
+TEST_F(MainWindowStatusList, ClearLogEmptiesTheListAndTheNextRowIsFirst) {
   const auto resources = StagedResources();
   MakeResources(&resources, nullptr);
   ASSERT_TRUE(Start({L"-n"}));
