@@ -56,11 +56,11 @@ bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
       wxGetKeyState(WXK_CONTROL) && wxGetKeyState(WXK_SHIFT) && wxGetKeyState(wxKeyCode('M'));
   const int defaultMode = expertKeys ? kExpertUserMode : kDefaultUserMode;
 
-  const ParsedCommandLine parsed = ParseStartupCommandLine(arguments, defaultMode);
-  if (!parsed.firstPassError.empty()) {
-    std::cout << "Command-line parser: " << parsed.firstPassError << std::endl;
-    wxLogMessage("Invalid command-line argument: %s", parsed.firstPassError);
-  }
+  const ParsedCommandLine parsed =
+      ParseStartupCommandLine(arguments, defaultMode, [](const std::string& error) {
+        std::cout << "Command-line parser: " << error << std::endl;
+        wxLogMessage("Invalid command-line argument: %s", error);
+      });
   const po::variables_map& options = parsed.options;
   if (options.count("help")) {
     std::cout << StartupOptionDescriptions(defaultMode) << "\n" << std::flush;

@@ -48,7 +48,7 @@ po::options_description StartupOptionDescriptions(int defaultUserMode) {
 }
 
 ParsedCommandLine ParseStartupCommandLine(const std::vector<std::wstring>& arguments,
-                                          int defaultUserMode) {
+                                          int defaultUserMode, const FirstPassReport& report) {
   const po::options_description descriptions = StartupOptionDescriptions(defaultUserMode);
   ParsedCommandLine parsed;
   try {
@@ -58,6 +58,7 @@ ParsedCommandLine ParseStartupCommandLine(const std::vector<std::wstring>& argum
   } catch (const po::error& e) {
     parsed.firstPassError = e.what();
   }
+  if (report) report(parsed.firstPassError);
   parsed.options = po::variables_map();
   po::store(po::wcommand_line_parser(arguments).options(descriptions).allow_unregistered().run(),
             parsed.options);

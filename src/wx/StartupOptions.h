@@ -6,6 +6,7 @@
 #include <boost/program_options.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,12 @@ struct ParsedCommandLine {
 };
 
 // Parses the arguments (without the program name). A first pass that fails
-// is repeated with unknown options allowed; an error of that second pass (a
-// malformed or missing value of a known option) propagates.
+// is reported (before anything else can fail) and repeated with unknown
+// options allowed; an error of that second pass (a malformed or missing value
+// of a known option) propagates.
+using FirstPassReport = std::function<void(const std::string& error)>;
 ParsedCommandLine ParseStartupCommandLine(const std::vector<std::wstring>& arguments,
-                                          int defaultUserMode);
+                                          int defaultUserMode, const FirstPassReport& report = {});
 
 // The "usermode" value if it is 0 or 2, else 0.
 int UserModeFromValue(int value);

@@ -69,8 +69,11 @@ TEST(StartupOptions, UnknownOptionsAreSkippedAfterAReport) {
       {"no options", {}, false, false, 0},
   };
   for (const auto& c : cases) {
-    const ParsedCommandLine parsed = ParseStartupCommandLine(c.arguments, 0);
+    size_t reports = 0;
+    const ParsedCommandLine parsed =
+        ParseStartupCommandLine(c.arguments, 0, [&](const std::string&) { ++reports; });
     EXPECT_EQ(!parsed.firstPassError.empty(), c.reported) << c.what;
+    EXPECT_EQ(reports, c.reported ? 1u : 0u) << c.what;
     EXPECT_EQ(parsed.options.count("help") == 1, c.help) << c.what;
     EXPECT_EQ(UserModeFromOptions(parsed.options), c.userMode) << c.what;
   }
@@ -84,7 +87,14 @@ TEST(StartupOptions, MalformedValuesEndStartUp) {
       {L"--port", L"-5x"},
   };
   for (const auto& arguments : cases) {
-    EXPECT_THROW(ParseStartupCommandLine(arguments, 0), po::error) << arguments.front();
+    std::vector<std::string> reports;
+    EXPECT_THROW(
+        ParseStartupCommandLine(arguments, 0, [&](const std::string& e) { reports.push_back(e); }),
+        po::error)
+        << arguments.front();
+    // The first pass's report comes before the second pass fails.
+    ASSERT_EQ(reports.size(), 1u) << arguments.front();
+    EXPECT_FALSE(reports[0].empty());
   }
 }
 
