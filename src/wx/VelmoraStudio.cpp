@@ -362,8 +362,32 @@ void VelmoraStudio::ApplyShowSwitch() {
   // The stored show-plots switch reaches the plots and the Show tool here.
 }
 
-void VelmoraStudio::UpdateSplitters(bool) {
-  // The splitter positions are restored from the settings here.
+void VelmoraStudio::UpdateSplitters(bool restore) {
+  auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterMain);
+  auto* splitterLogLegend = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterLogLegend);
+  auto* container = FindLayoutControl<wxPanel>(this, layout::kPanelContainer);
+  auto* toolbox = FindLayoutControl<wxPanel>(this, layout::kPanelToolbox);
+  if (!splitterMain || !splitterLogLegend || !container || !toolbox) {
+    AddStatusMessage(4, "VelmoraStudio: UpdateSplitters resource unavailable");
+    return;
+  }
+  if (restore) {
+    splitterMain->SetSashPosition(ScaleFromDIP(this, settings_.splitterPosMain), true);
+    splitterLogLegend->SetSashPosition(ScaleFromDIP(this, settings_.splitterPosLogLegend), true);
+  } else {
+    const bool any =
+        settings_.toolboxShowZoom || settings_.toolboxShowRTC || settings_.toolboxShowLegendAndLog;
+    if (splitterMain->IsSplit() && !any) {
+      settings_.splitterPosMain = ScaleToDIP(this, splitterMain->GetSashPosition());
+      splitterMain->Unsplit(toolbox);
+    } else if (!splitterMain->IsSplit() && any) {
+      splitterMain->SplitHorizontally(container, toolbox,
+                                      ScaleFromDIP(this, settings_.splitterPosMain));
+    }
+  }
+  toolbox->Layout();
+  container->Layout();
+  // The status list refits its columns here once it is the full list control.
 }
 
 void VelmoraStudio::ClearPlots(bool) {
