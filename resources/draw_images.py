@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Draws the program's images as PNG files (standard library only).
+
+Usage: draw_images.py OUTPUT_DIR
+
+Writes "Velmora_splash.png" (500 x 249), "Velmora_icon.png" (48 x 48) and the
+status-list icons "node_error", "node_warning", "node_ok", "node_info" and
+"node_debug" (32 x 32), each a small flat drawing made of filled shapes.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+
+class Canvas:
+    def __init__(self, width, height, background=(0, 0, 0, 0)):
+        self.width = width
+        self.height = height
+        self.pixels = [list(background) for _ in range(width * height)]
+
+    def blend(self, x, y, colour, coverage=1.0):
+        if not (0 <= x < self.width and 0 <= y < self.height) or coverage <= 0:
+            return
+        r, g, b, a = colour
+        alpha = a / 255.0 * min(coverage, 1.0)
+        dst = self.pixels[y * self.width + x]
+        dst_alpha = dst[3] / 255.0
+        out_alpha = alpha + dst_alpha * (1 - alpha)
+        if out_alpha <= 0:
+            return
+        for i, c in enumerate((r, g, b)):
+            dst[i] = round((c * alpha + dst[i] * dst_alpha * (1 - alpha)) / out_alpha)
+        dst[3] = round(out_alpha * 255)
+
+    def fill(self, inside, colour, samples=4):
+        """Fills the points where inside(x, y) holds, with edge smoothing."""
+        step = 1.0 / samples
+        for y in range(self.height):
+            for x in range(self.width):
+                hits = 0
+                for sy in range(samples):
+                    for sx in range(samples):
+                        if inside(x + (sx + 0.5) * step, y + (sy + 0.5) * step):
+                            hits += 1
+                if hits:
+                    self.blend(x, y, colour, hits / (samples * samples))
+
+    def png(self):
+        rows = b"".join(
+            b"\x00" + bytes(v for p in self.pixels[y * self.width:(y + 1) * self.width] for v in p)
+            for y in range(self.height))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def circle(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r_outer, r_inner):
+    return lambda x, y: r_inner ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= r_outer ** 2
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def polygon(points):
+    def inside(x, y):
+        result = False
+        j = len(points) - 1
+        for i, (xi, yi) in enumerate(points):
+            xj, yj = points[j]
+            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                result = not result
+            j = i
+        return result
+    return inside
+
+
+def thick_line(x0, y0, x1, y1, width):
+    length = math.hypot(x1 - x0, y1 - y0)
+    ux, uy = (x1 - x0) / length, (y1 - y0) / length
+
+    def inside(x, y):
+        t = (x - x0) * ux + (y - y0) * uy
+        t = max(0.0, min(length, t))
+        px, py = x0 + t * ux, y0 + t * uy
+        return (x - px) ** 2 + (y - py) ** 2 <= (width / 2) ** 2
+    return inside
+
+
+WHITE = (255, 255, 255, 255)
+TEAL = (0, 128, 128, 255)
+
+
+def status_icon(colour, symbol):
+    canvas = Canvas(32, 32)
+    canvas.fill(circle(16, 16, 15), colour)
+    for shape in symbol:
+        canvas.fill(shape, WHITE)
+    return canvas
+
+
+def node_icons():
+    return {
+        "node_error": status_icon((200, 40, 40, 255), [thick_line(10, 10, 22, 22, 4),
+                                                      thick_line(22, 10, 10, 22, 4)]),
+        "node_warning": status_icon((230, 160, 20, 255), [thick_line(16, 7, 16, 19, 4),
+                                                          circle(16, 25, 2.5)]),
+        "node_ok": status_icon((40, 160, 60, 255), [thick_line(9, 17, 14, 22, 4),
+                                                    thick_line(14, 22, 23, 10, 4)]),
+        "node_info": status_icon((40, 100, 200, 255), [circle(16, 8, 2.5),
+                                                       thick_line(16, 13, 16, 25, 4)]),
+        "node_debug": status_icon((120, 120, 120, 255), [ring(16, 16, 9, 5),
+                                                         thick_line(16, 3, 16, 29, 2)]),
+    }
+
+
+def program_icon(size=48):
+    canvas = Canvas(size, size)
+    s = size / 48.0
+    canvas.fill(circle(24 * s, 24 * s, 23 * s), TEAL)
+    # A "V" of two strokes.
+    canvas.fill(thick_line(12 * s, 12 * s, 24 * s, 36 * s, 6 * s), WHITE)
+    canvas.fill(thick_line(24 * s, 36 * s, 36 * s, 12 * s, 6 * s), WHITE)
+    return canvas
+
+
+def splash():
+    width, height = 500, 249
+    canvas = Canvas(width, height, (250, 250, 250, 255))
+    canvas.fill(rect(0, 0, width, 60), TEAL, samples=1)
+    # A measured wave across the lower half.
+    def wave(x):
+        return 170 + 40 * math.sin(x / 35.0) * math.exp(-x / 600.0)
+    canvas.fill(lambda x, y: wave(x) <= y <= wave(x) + 6, (0, 96, 96, 255), samples=2)
+    # The program icon on the banner.
+    icon = program_icon(48)
+    for y in range(48):
+        for x in range(48):
+            p = icon.pixels[y * 48 + x]
+            canvas.blend(20 + x, 6 + y, (p[0], p[1], p[2], 255), p[3] / 255.0)
+    return canvas
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    images = dict(node_icons())
+    images["Velmora_icon"] = program_icon()
+    images["Velmora_splash"] = splash()
+    for name, canvas in images.items():
+        with open(os.path.join(out, name + ".png"), "wb") as f:
+            f.write(canvas.png())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the GUI program and the demo node, and
+# starts the program with live data and no hardware: the demo node
+# (tools/DemoNode.cpp) streams a simulated accelerometer node at 100 samples
+# per second behind a pseudo-terminal, whose stable link path it prints; open
+# that path as a serial port in the program's connection dialog. The demo
+# node ends when the program does.
+# JOBS sets the parallel jobs (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=${JOBS:-$(nproc)}
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
+# The demo node is built from the test kit, so the tests are configured too
+# (only the two programs are built).
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVELMORA_BUILD_TESTS=ON -DVELMORA_BUILD_GUI=ON >/dev/null
+cmake --build build/release -j "$jobs" --target velmorastudio64 velmora_demo_node
+
+runtime=${XDG_RUNTIME_DIR:-/tmp}
+link="$runtime/velmora-demo-node-$(id -u)"
+output=$(mktemp)
+build/release/tools/velmora_demo_node "$link" >"$output" &
+demo=$!
+stop_demo() {
+  kill "$demo" 2>/dev/null || true
+  wait "$demo" 2>/dev/null || true
+  rm -f "$output"
+}
+trap stop_demo EXIT
+# The demo prints its link once the node streams.
+for _ in $(seq 100); do
+  [ -s "$output" ] && break
+  kill -0 "$demo" 2>/dev/null || { echo "the demo node did not start" >&2; exit 1; }
+  sleep 0.1
+done
+echo "Demo node streaming on $(head -n1 "$output") (open it as a serial port)"
+
+# Without a display (a server or a container) the program runs on a virtual
+# one.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" build/release/src/wx/velmorastudio64 "$@"
+else
+  build/release/src/wx/velmorastudio64 "$@"
+fi

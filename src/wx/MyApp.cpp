@@ -1,0 +1,210 @@
+#include "wx/MyApp.h"
+
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/snglinst.h>
+#include <wx/splash.h>
+#include <wx/utils.h>
+#include <wx/xrc/xh_all.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "dll/DebugLog.h"
+#include "dll/VelmoraLongOps.h"
+#include "wx/GuiHelpers.h"
+#include "wx/StartupOptions.h"
+#include "wx/VelmoraStudio.h"
+#include "wx/WindowGeometry.h"
+
+namespace po = boost::program_options;
+
+MyApp::MyApp() {
+  // Assertions of the toolkit do not stop the program; its own log speaks
+  // from the information level up.
+  wxSetAssertHandler(nullptr);
+  wxLog::SetLogLevel(wxLOG_Info);
+  wxHandleFatalExceptions(true);
+}
+
+MyApp::~MyApp() { instanceChecker_.reset(); }
+
+bool MyApp::OnInit() {
+  std::vector<std::wstring> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i].ToStdWstring());
+  return StartUp(arguments);
+}
+
+int MyApp::OnExit() {
+  velmora::Destruct();
+  return 0;
+}
+
+void MyApp::Report(const wxString& message) {
+  wxLogMessage("%s", message);
+  VM_LOG(0, message.ToStdWstring());
+}
+
+bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
+  mainWindow_ = nullptr;
+  const bool expertKeys =
+      wxGetKeyState(WXK_CONTROL) && wxGetKeyState(WXK_SHIFT) && wxGetKeyState(wxKeyCode('M'));
+  const int defaultMode = expertKeys ? kExpertUserMode : kDefaultUserMode;
+
+  const ParsedCommandLine parsed =
+      ParseStartupCommandLine(arguments, defaultMode, [](const std::string& error) {
+        std::cout << "Command-line parser: " << error << std::endl;
+        wxLogMessage("Invalid command-line argument: %s", error);
+      });
+  const po::variables_map& options = parsed.options;
+  if (options.count("help")) {
+    std::cout << StartupOptionDescriptions(defaultMode) << "\n" << std::flush;
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+
+  const int userMode = UserModeFromOptions(options);
+  const DiagnosticsSettings diagnostics =
+      DiagnosticsFromOptions(options, velmora::debug::GetLevel());
+  velmora::debug::SetLevel(diagnostics.level);
+  velmora::debug::SetDest(diagnostics.toConsole, diagnostics.toFile, diagnostics.toDebugger);
+
+  instanceChecker_.reset();
+  instanceChecker_ = std::make_shared<wxSingleInstanceChecker>();
+  instanceChecker_->CreateDefault();
+  if ((options.count("file") || options.count("fwu")) && instanceChecker_->IsAnotherRunning()) {
+    // The paths go to the running instance over the single-instance channel
+    // once it exists; this instance ends either way.
+    return false;
+  }
+
+  if (!RegisterLayoutHandlers()) return false;
+
+  const wxString dir = GetResourceDirectory();
+  if (!wxFileName::FileExists(dir + "velmora.xrs") && !wxFileName::DirExists(dir + "images")) {
+    Report(wxString::Format("%s is not found in the executable directory!", "velmora.xrs"));
+    return false;
+  }
+  if (!LoadLayouts(userMode)) return false;
+
+  double scale = 1.0;
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+    const wxDisplay display(i);
+    if (display.IsPrimary()) scale = display.GetScaleFactor();
+  }
+
+  wxSplashScreen* splash = nullptr;
+  if (!options.count("nosplash")) {
+    const wxBitmap image = VelmoraStudio::GetBitmap("Velmora_splash", SplashSize(scale));
+    if (image.IsOk()) {
+      splash = new wxSplashScreen(image, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_NO_TIMEOUT, 0,
+                                  nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+      wxYield();
+    }
+  }
+  const auto endSplash = [&splash] {
+    if (splash) splash->Destroy();
+    splash = nullptr;
+  };
+
+  auto* window = new VelmoraStudio(options.count("reset") > 0);
+  if (!window->IsConstructed()) {
+    // The layout lacks a control the window cannot do without: end as for a
+    // missing layout, without a window.
+    Report("VelmoraStudio: Constructor resource unavailable");
+    window->Destroy();
+    endSplash();
+    return false;
+  }
+  mainWindow_ = window;
+  SetTopWindow(window);
+  wxYield();
+
+  // The single-instance server starts here once it exists.
+
+  window->Initialize(options);
+  window->ShowMainWindow();
+  window->UpdateTitle();
+
+  // A log file or firmware package given on the command line is opened here
+  // once the replay and firmware dialogs exist; without either, the project
+  // manager is shown when the settings ask for it and it exists.
+
+  endSplash();
+  return true;
+}
+
+void MyApp::RegisterImageAndArchiveHandlers() {
+  static bool archivesReadable = false;
+  if (!archivesReadable) {
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    archivesReadable = true;
+  }
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+}
+
+bool MyApp::RegisterLayoutHandlers() {
+  RegisterImageAndArchiveHandlers();
+  // A fresh loader each start-up: only these handlers and only the layouts
+  // loaded below.
+  delete wxXmlResource::Set(new wxXmlResource(wxXRC_USE_LOCALE | wxXRC_USE_ENVVARS));
+  wxXmlResource* xrc = wxXmlResource::Get();
+  xrc->AddHandler(new wxDialogXmlHandler);
+  xrc->AddHandler(new wxPanelXmlHandler);
+  xrc->AddHandler(new wxSizerXmlHandler);
+  xrc->AddHandler(new wxFrameXmlHandler);
+  xrc->AddHandler(new wxScrolledWindowXmlHandler);
+  xrc->AddHandler(new wxBitmapButtonXmlHandler);
+  xrc->AddHandler(new wxButtonXmlHandler);
+  xrc->AddHandler(new wxCheckBoxXmlHandler);
+  xrc->AddHandler(new wxChoiceXmlHandler);
+  xrc->AddHandler(new wxCollapsiblePaneXmlHandler);
+  xrc->AddHandler(new wxColourPickerCtrlXmlHandler);
+  xrc->AddHandler(new wxComboBoxXmlHandler);
+  xrc->AddHandler(new wxCommandLinkButtonXmlHandler);
+  xrc->AddHandler(new wxGaugeXmlHandler);
+  xrc->AddHandler(new wxHyperlinkCtrlXmlHandler);
+  xrc->AddHandler(new wxListBoxXmlHandler);
+  xrc->AddHandler(new wxListCtrlXmlHandler);
+  xrc->AddHandler(new wxMenuXmlHandler);
+  xrc->AddHandler(new wxMenuBarXmlHandler);
+  xrc->AddHandler(new wxNotebookXmlHandler);
+  xrc->AddHandler(new wxRadioBoxXmlHandler);
+  xrc->AddHandler(new wxRadioButtonXmlHandler);
+  xrc->AddHandler(new wxSimplebookXmlHandler);
+  xrc->AddHandler(new wxSliderXmlHandler);
+  xrc->AddHandler(new wxSpinCtrlXmlHandler);
+  xrc->AddHandler(new wxSplitterWindowXmlHandler);
+  xrc->AddHandler(new wxStaticBitmapXmlHandler);
+  xrc->AddHandler(new wxStaticLineXmlHandler);
+  xrc->AddHandler(new wxStaticTextXmlHandler);
+  xrc->AddHandler(new wxTextCtrlXmlHandler);
+  xrc->AddHandler(new wxTreeCtrlXmlHandler);
+  return true;
+}
+
+bool MyApp::LoadLayouts(int userMode) {
+  const wxString dir = GetResourceDirectory();
+  const bool expert = userMode > 1;
+  std::vector<wxString> layouts{"VelmoraStudio.xrc",
+                                expert ? "ConfigExpert.xrc" : "ConfigNovice.xrc"};
+  if (expert) layouts.push_back("VelmoraStudioExpert.xrc");
+  wxLog::EnableLogging(false);
+  for (const wxString& layout : layouts) {
+    if (wxXmlResource::Get()->Load(dir + "velmora.xrs#zip:/" + layout)) continue;
+    if (wxFileName::FileExists(dir + layout) && wxXmlResource::Get()->Load(dir + layout)) continue;
+    wxLog::EnableLogging(true);
+    Report(wxString::Format("%s not found in %s!", layout, "velmora.xrs"));
+    return false;
+  }
+  wxLog::EnableLogging(true);
+  wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+  wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+  return true;
+}

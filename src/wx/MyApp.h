@@ -1,0 +1,42 @@
+// The GUI program's application: start-up from the command line to the shown
+// main window, and the library's shutdown at exit.
+#pragma once
+
+#include <wx/app.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class VelmoraStudio;
+class wxSingleInstanceChecker;
+
+class MyApp : public wxApp {
+public:
+  MyApp();
+  ~MyApp() override;
+
+  bool OnInit() override;
+  int OnExit() override;
+
+  // The start-up sequence with the given arguments (without the program
+  // name): true leaves the main window shown, false ends without a window.
+  bool StartUp(const std::vector<std::wstring>& arguments);
+
+  // The archive file system ("#zip:" paths) and the PNG decoder, once.
+  static void RegisterImageAndArchiveHandlers();
+
+  // The main window, or null before it exists or after start-up failed.
+  VelmoraStudio* GetMainWindow() const { return mainWindow_; }
+
+private:
+  bool RegisterLayoutHandlers();
+  bool LoadLayouts(int userMode);
+  void Report(const wxString& message);
+
+  VelmoraStudio* mainWindow_ = nullptr;  // owned by the toolkit
+  std::shared_ptr<wxSingleInstanceChecker> instanceChecker_;
+  // The single-instance server is held here once it exists.
+};
+
+wxDECLARE_APP(MyApp);

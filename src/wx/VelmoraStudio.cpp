@@ -1,0 +1,406 @@
+#include "wx/VelmoraStudio.h"
+
+#include <wx/aui/framemanager.h>
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/icon.h>
+#include <wx/panel.h>
+#include <wx/slider.h>
+#include <wx/splitter.h>
+#include <wx/stdpaths.h>
+
+#include "calc/FFTWindow.h"
+#include "data/Version.h"
+#include "dll/DebugLog.h"
+#include "dll/Velmora.h"
+#include "dll/VelmoraLongOps.h"
+#include "io/FFTHandler.h"
+#include "wx/FileTypeRegistration.h"
+#include "wx/GuiHelpers.h"
+#include "wx/LayoutLookup.h"
+#include "wx/MainFrameLayout.h"
+#include "wx/MyDockArtProvider.h"
+#include "wx/PlainStatusList.h"
+#include "wx/Prompter.h"
+#include "wx/ResourceImages.h"
+#include "wx/StartupOptions.h"
+#include "wx/WindowGeometry.h"
+
+namespace layout = main_frame_layout;
+
+VelmoraStudio::VelmoraStudio(bool reset) : guiTimer_(this, wxID_ANY) {
+  wxXmlResource::Get()->LoadFrame(this, nullptr, "MainFrame");
+
+  auto* container = FindLayoutControl<wxPanel>(this, layout::kPanelContainer);
+  auto* toolbox = FindLayoutControl<wxPanel>(this, layout::kPanelToolbox);
+  auto* zoomSlider = FindLayoutControl<wxSlider>(this, layout::kZoomSlider);
+  auto* panSlider = FindLayoutControl<wxSlider>(this, layout::kPanSlider);
+  auto* statusPanel = FindLayoutControl<wxPanel>(this, layout::kPanelStatusList);
+  auto* legendPanel = FindLayoutControl<wxPanel>(this, layout::kPanelLegend);
+  auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterMain);
+  // Without these the window is not usable; the start-up reports it and ends
+  // (the status list does not exist yet to take the report).
+  if (!container || !toolbox || !zoomSlider || !panSlider || !statusPanel || !legendPanel ||
+      !splitterMain || !statusPanel->GetSizer())
+    return;
+
+  dockingManager_ = std::make_shared<wxAuiManager>(this, 0);
+  dockingManager_->AddPane(
+      splitterMain,
+      wxAuiPaneInfo().Name("panel_content").CenterPane().PaneBorder(false).CaptionVisible(false));
+  dockingManager_->SetArtProvider(new MyDockArtProvider);
+  dockingManager_->Update();
+
+  Bind(wxEVT_CLOSE_WINDOW, &VelmoraStudio::OnCloseWindow, this);
+  Bind(wxEVT_SIZE, &VelmoraStudio::OnSize, this);
+  Bind(wxEVT_TIMER, &VelmoraStudio::OnTimer, this, guiTimer_.GetId());
+  BindMenuCommands();
+
+  OpenSettings(reset);
+  InitDropdownMenus();
+
+  statusList_ = new PlainStatusList(
+      statusPanel, [this] { CallAfter([this] { AppendStatusList(3, "", "", true); }); },
+      settings_.statuslogSortASC);
+  statusPanel->GetSizer()->Add(statusList_, 1, wxEXPAND);
+  statusList_->InitColumns();
+  // The legend control joins "panel_legend" when it exists; the panel stays
+  // empty until then.
+
+  InitPlots();
+
+  velmora::FFTInit(static_cast<uint32_t>(settings_.plotUpdateFFTpower),
+                   static_cast<uint32_t>(settings_.plotUpdateFFTinterval),
+                   static_cast<velmora::FFTWindowFunction>(settings_.plotUpdateFFTwindow),
+                   settings_.plotUpdateFFTremoveDC);
+  velmora::OrientationEnable(settings_.enableOrientation);
+  velmora::OrientationUpdateSettings(settings_.orientationSettings);
+
+  zoomWidth_ = settings_.zoomXms;
+  zoomMaximum_ = settings_.zoomXmsMax;
+  zoomSlider->SetMax(zoomMaximum_);
+  zoomSlider->SetMin(1);
+  zoomSlider->SetValue(ClampZoomWidth(zoomWidth_, zoomMaximum_));
+  zoomWidth_ = zoomSlider->GetValue();
+  panSlider->SetMin(0);
+  panSlider->SetMax(499);
+  panSlider->SetValue(499);
+
+  RestoreGeometry();
+  if (settings_.windowMax) {
+    Maximize();
+  } else {
+    Restore();
+  }
+  guiTimer_.Start(settings_.guiTimerInterval, wxTIMER_CONTINUOUS);
+
+  const wxBitmap iconBitmap = GetBitmap("Velmora_icon", FromDIP(wxSize(32, 32)));
+  if (iconBitmap.IsOk()) {
+    wxIcon icon;
+    icon.CopyFromBitmap(iconBitmap);
+    SetIcon(icon);
+  }
+  SetPlotBackgroundWhite(settings_.plotBackgroundWhite);
+
+  const auto applyToolbox = [this](void (VelmoraStudio::*handler)(wxCommandEvent&), bool shown) {
+    wxCommandEvent event(wxEVT_MENU);
+    event.SetInt(shown ? 1 : 0);
+    (this->*handler)(event);
+  };
+  applyToolbox(&VelmoraStudio::OnToolboxHideLegendAndLog, settings_.toolboxShowLegendAndLog);
+  applyToolbox(&VelmoraStudio::OnToolboxHideRtc, settings_.toolboxShowRTC);
+  applyToolbox(&VelmoraStudio::OnToolboxHideZoom, settings_.toolboxShowZoom);
+
+  toolbox->Layout();
+  container->Layout();
+  Layout();
+  InitializeTooltips();
+  constructed_ = true;
+}
+
+VelmoraStudio::~VelmoraStudio() {
+  if (dockingManager_) dockingManager_->UnInit();
+  SetClosing();
+  VM_LOG(0, L"~VelmoraStudio");
+}
+
+void VelmoraStudio::Initialize(const boost::program_options::variables_map& options) {
+  const int mode = UserModeFromOptions(options);
+  velmora::SetAutoUpdateSensorSamplingRate(mode < kExpertUserMode);
+  SetUserMode(mode);
+  settings_.userMode = mode;
+  InitToolbar();
+
+  ApplyShowSwitch();
+  if (settings_.registerFileExt) RegisterFileTypes();
+
+  // The event bridge registers with the library for all ports once it
+  // exists (an empty port name); the socket dialog then takes its options.
+  GetGuiListener();
+
+  GetConnectionWatcher();
+  GetConnectionDialog();
+  GetSensorConfigDialog();
+  GetCalibrationDialog();
+  GetNodeConfirm();
+  GetIOConfigDialog();
+  GetReplayDialog();
+  GetDownloadDialog();
+  GetUploadDialog();
+  GetConvertDialog();
+  GetFillLossDialog();
+  GetPreferencesDialog();
+  GetLayoutWizardDialog();
+  GetAboutDialog();
+  GetTrackerDialog();
+  GetStatusDialog();
+  GetMapDialog();
+  GetLoggingDialog();
+  GetFirmwareDialog();
+  GetCSVSettings();
+  GetBVHSettings();
+  GetMATSettings();
+  GetV3DSettings();
+  GetVmlogSettings();
+  GetProjectManagerDialog();
+  GetServiceDialog();
+  GetSchedulerDialog();
+
+  // The connection dialog reopens the saved connections here once it exists.
+  UpdateToolbar();
+  initialising_ = false;
+}
+
+void VelmoraStudio::ShowMainWindow() {
+  if (IsIconized()) Restore();
+  Show();
+  Raise();
+  SetFocus();
+  CallAfter([this] { UpdateSplitters(true); });
+  CallAfter([this] { ClearPlots(true); });
+}
+
+void VelmoraStudio::UpdateTitle() {
+  const VersionTexts version{velmora::version::GetDescription(), velmora::GetLibraryVersion(),
+                             velmora::GetLibraryVersionFull(), velmora::version::GetBuildSuffix()};
+  SetTitle(MainWindowTitle(version, userMode_, settings_.profilePath));
+}
+
+void VelmoraStudio::InitializeTooltips() {
+  auto* zoom = FindLayoutControl<wxSlider>(this, layout::kZoomSlider);
+  auto* pan = FindLayoutControl<wxSlider>(this, layout::kPanSlider);
+  auto* rtcSet = FindLayoutControl<wxButton>(this, layout::kButtonRtcSet);
+  auto* rtcGet = FindLayoutControl<wxButton>(this, layout::kButtonRtcGet);
+  if (!zoom || !pan || !rtcSet || !rtcGet) {
+    AddStatusMessage(4, "VelmoraStudio: InitializeTooltips resource unavailable");
+    return;
+  }
+  zoom->SetToolTip("Zoom the X-axis of the plots in or out.");
+  pan->SetToolTip("Pan the X-axis of the plots.");
+  rtcSet->SetToolTip(
+      "Set the RTC time of the node to the computer time.\nNote: This is also done "
+      "automatically.");
+  rtcGet->SetToolTip("Get the RTC time of the node.");
+}
+
+void VelmoraStudio::OpenSettings(bool /*reset*/) {
+  // No store yet: every start begins with the defaults, so a reset has
+  // nothing further to discard.
+  settings_ = ShellSettings();
+}
+
+void VelmoraStudio::SetUserMode(int mode) {
+  userMode_ = mode;
+  // The menu bar is shaped for the mode here (separators, expert entries,
+  // View marks, export-settings submenu) once the menus are built.
+}
+
+void VelmoraStudio::RegisterFileTypes() {
+  RegisterFileTypesXdg(XdgDataHome(), wxStandardPaths::Get().GetExecutablePath(),
+                       RunCommandQuietly);
+}
+
+void VelmoraStudio::RefreshNodeColours() {
+  // Node colours reach the plots, the legend, the tracker and the map once
+  // they exist.
+}
+
+bool VelmoraStudio::AskToContinueClosing() {
+  // Each long-running job's dialog adds its question here, in this order:
+  // logging to file, fill-loss, download, upload, convert; a getter that
+  // yields no dialog skips its question.
+  const char* question = nullptr;
+  if (!flashLoggingEndTimes_.empty())
+    question = "Flash logging countdown timer is active!\nContinue?";
+  if (!question) return true;
+  return Prompter::Ask(question, "Closing VelmoraStudio...", wxYES_NO | wxICON_QUESTION) == wxYES;
+}
+
+void VelmoraStudio::OnCloseWindow(wxCloseEvent&) {
+  if (!AskToContinueClosing()) return;
+  VM_LOG(1, L"VelmoraStudio::OnCloseWindow");
+  SetClosing();
+  // The event bridge is detached here first, once it exists, so that no
+  // queued library callback reaches a closing window.
+  guiTimer_.Stop();
+  StoreGeometry();
+  auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterMain);
+  auto* splitterLogLegend = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterLogLegend);
+  if (splitterMain && splitterLogLegend) {
+    settings_.splitterPosMain = ScaleToDIP(this, splitterMain->GetSashPosition());
+    settings_.splitterPosLogLegend = ScaleToDIP(this, splitterLogLegend->GetSashPosition());
+  }
+  StorePlotAxisLimits();
+  // The settings are saved to their store here once the store exists.
+  Destroy();
+}
+
+void VelmoraStudio::OnMenuExit(wxCommandEvent&) { Close(true); }
+
+void VelmoraStudio::RestoreGeometry() {
+  wxPoint position = GetPosition();
+  if (settings_.windowX != -1) position.x = settings_.windowX;
+  if (settings_.windowY != -1) position.y = settings_.windowY;
+  Move(position);
+  SetSize(FromDIP(wxSize(settings_.windowWidth, settings_.windowHeight)));
+  std::vector<DisplayArea> displays;
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+    const wxDisplay display(i);
+    displays.push_back({display.GetGeometry(), display.GetClientArea()});
+  }
+  SetSize(FitWindowToDisplays(GetRect(), displays, wxGetDisplaySize()));
+}
+
+void VelmoraStudio::StoreGeometry() {
+  settings_.windowMax = IsMaximized();
+  if (settings_.windowMax) return;
+  const wxSize size = ToDIP(GetSize());
+  settings_.windowWidth = size.x;
+  settings_.windowHeight = size.y;
+  settings_.windowX = GetPosition().x;
+  settings_.windowY = GetPosition().y;
+}
+
+void VelmoraStudio::OnSize(wxSizeEvent& event) {
+  if (IsShown()) StoreGeometry();
+  event.Skip();
+}
+
+void VelmoraStudio::ToggleToolboxPart(wxCommandEvent& event, const char* windowName,
+                                      const char* handler, bool& setting) {
+  wxWindow* part = FindWindow(wxXmlResource::GetXRCID(windowName));
+  if (!part) {
+    AddStatusMessage(4, wxString::Format("VelmoraStudio: %s resource unavailable", handler));
+    return;
+  }
+  setting = event.GetInt() != 0;
+  part->Show(setting);
+  if (part->GetParent()) part->GetParent()->Layout();
+  UpdateSplitters(false);
+}
+
+void VelmoraStudio::OnToolboxHideZoom(wxCommandEvent& event) {
+  ToggleToolboxPart(event, "panel_toolbox_zoom", "OnToolboxHideZoom", settings_.toolboxShowZoom);
+}
+
+void VelmoraStudio::OnToolboxHideRtc(wxCommandEvent& event) {
+  ToggleToolboxPart(event, "panel_toolbox_rtc", "OnToolboxHideRtc", settings_.toolboxShowRTC);
+}
+
+void VelmoraStudio::OnToolboxHideLegendAndLog(wxCommandEvent& event) {
+  ToggleToolboxPart(event, "splitter_log_legend", "OnToolboxHideLegendAndLog",
+                    settings_.toolboxShowLegendAndLog);
+}
+
+wxBitmap VelmoraStudio::GetBitmap(const wxString& name, wxSize size) {
+  return ResourceImages::GetBitmap(name, size);
+}
+
+wxBitmapBundle VelmoraStudio::GetBitmapBundle(const wxString& name, wxSize size, bool disabled) {
+  return ResourceImages::GetBitmapBundle(name, size, disabled);
+}
+
+wxBitmap VelmoraStudio::CreateTransparentBitmap(wxSize size) {
+  return ResourceImages::CreateTransparentBitmap(size);
+}
+
+void VelmoraStudio::ReplaceImageListBitmap(wxImageList* list, const wxString& name, wxSize size,
+                                           int index, bool disabled) {
+  ResourceImages::ReplaceImageListBitmap(list, name, size, index, disabled);
+}
+
+// Seams: the parts of the main window that later work fills in.
+
+void VelmoraStudio::BindMenuCommands() {
+  // Every menu entry of the layout gets its handler here; until those exist
+  // only File > Exit acts.
+  Bind(wxEVT_MENU, &VelmoraStudio::OnMenuExit, this, wxXmlResource::GetXRCID("menu_file_exit"));
+}
+
+void VelmoraStudio::InitDropdownMenus() {
+  // The toolbar's six dropdown menus (Connect, Record, Show, Layout, Output
+  // High, Output Low) are created here.
+}
+
+void VelmoraStudio::InitPlots() {
+  // The plot grid is built in "panel_container" here.
+}
+
+void VelmoraStudio::SetPlotBackgroundWhite(bool) {
+  // The plots take their background colour here.
+}
+
+void VelmoraStudio::InitToolbar() {
+  // The main toolbar is (re)built here for the user mode.
+}
+
+void VelmoraStudio::UpdateToolbar() {
+  // The toolbar's labels and images follow the selected port here.
+}
+
+void VelmoraStudio::ApplyShowSwitch() {
+  // The stored show-plots switch reaches the plots and the Show tool here.
+}
+
+void VelmoraStudio::UpdateSplitters(bool restore) {
+  auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterMain);
+  auto* splitterLogLegend = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterLogLegend);
+  auto* container = FindLayoutControl<wxPanel>(this, layout::kPanelContainer);
+  auto* toolbox = FindLayoutControl<wxPanel>(this, layout::kPanelToolbox);
+  if (!splitterMain || !splitterLogLegend || !container || !toolbox) {
+    AddStatusMessage(4, "VelmoraStudio: UpdateSplitters resource unavailable");
+    return;
+  }
+  if (restore) {
+    splitterMain->SetSashPosition(ScaleFromDIP(this, settings_.splitterPosMain), true);
+    splitterLogLegend->SetSashPosition(ScaleFromDIP(this, settings_.splitterPosLogLegend), true);
+  } else {
+    const bool any =
+        settings_.toolboxShowZoom || settings_.toolboxShowRTC || settings_.toolboxShowLegendAndLog;
+    if (splitterMain->IsSplit() && !any) {
+      settings_.splitterPosMain = ScaleToDIP(this, splitterMain->GetSashPosition());
+      splitterMain->Unsplit(toolbox);
+    } else if (!splitterMain->IsSplit() && any) {
+      splitterMain->SplitHorizontally(container, toolbox,
+                                      ScaleFromDIP(this, settings_.splitterPosMain));
+    }
+  }
+  toolbox->Layout();
+  container->Layout();
+  // The status list refits its columns here once it is the full list control.
+}
+
+void VelmoraStudio::ClearPlots(bool) {
+  // The plots are emptied here.
+}
+
+void VelmoraStudio::StorePlotAxisLimits() {
+  // The plots' axis limits go into the settings here.
+}
+
+void VelmoraStudio::OnTimer(wxTimerEvent&) {
+  if (initialising_ || closing_) return;
+  ++tickCounter_;
+  // The timer's sub-tasks (plot data, spectra, painting, map tracks, the
+  // once-a-second work) run here.
+}

@@ -1,0 +1,217 @@
+// The main window: the frame of the layout object "MainFrame", its docking
+// pane, status list, timer, settings and the handles of every dialog.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <boost/program_options/variables_map.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "wx/ShellSettings.h"
+
+class wxAuiManager;
+class wxConfigBase;
+class wxImageList;
+class PlainStatusList;
+
+class AboutDialog;
+class BVHSettings;
+class CalibrationDialog;
+class ConnectionDialog;
+class ConnectionWatcher;
+class ConvertDialog;
+class CSVSettings;
+class DownloadDialog;
+class FillLossDialog;
+class FirmwareDialog;
+class GuiListener;
+class IOConfigDialog;
+class LayoutWizardDialog;
+class LoggingDialog;
+class MapDialog;
+class MATSettings;
+class NodeConfirm;
+class PreferencesDialog;
+class ProjectManagerDialog;
+class ReplayDialog;
+class SchedulerDialog;
+class SensorConfigDialog;
+class ServiceDialog;
+class SocketDialog;
+class StatusDialog;
+class TrackerDialog;
+class UploadDialog;
+class V3DSettings;
+class VmlogSettings;
+namespace velmora {
+class StreamListener;
+}
+
+class VelmoraStudio : public wxFrame {
+public:
+  // Builds the window from the loaded layouts; reset discards the stored
+  // settings. IsConstructed tells whether the layout held every control the
+  // window needs; when it did not, the window is an empty frame to destroy.
+  explicit VelmoraStudio(bool reset);
+  ~VelmoraStudio() override;
+  bool IsConstructed() const { return constructed_; }
+
+  // The steps after construction: user mode, toolbar, listener, dialogs.
+  void Initialize(const boost::program_options::variables_map& options);
+  void ShowMainWindow();
+  void UpdateTitle();
+  void InitializeTooltips();
+
+  // Status list: any thread; the row is appended on the GUI thread with the
+  // time of posting. Levels: 0 error, 1 warning, 2 success, 3 information,
+  // 4 missing layout control.
+  void AddStatusMessage(int level, const wxString& text);
+  void AppendStatusList(int level, const wxString& text, const wxString& time, bool clear);
+  PlainStatusList* GetStatusList() const { return statusList_; }
+  // Sees every status message as it is posted, on the posting thread; for
+  // tests. Returns the previous observer.
+  using StatusObserver = std::function<void(int level, const wxString& text)>;
+  static StatusObserver SetStatusObserver(StatusObserver observer);
+
+  void OnCloseWindow(wxCloseEvent& event);
+  void OnMenuExit(wxCommandEvent& event);
+  void SetClosing() { closing_ = true; }
+  bool IsClosing() const { return closing_; }
+  bool IsInitialising() const { return initialising_; }
+  bool IsGuiTimerRunning() const { return guiTimer_.IsRunning(); }
+  void RegisterFileTypes();
+  void RefreshNodeColours();
+
+  // Settings.
+  void OpenSettings(bool reset);
+  ShellSettings& GetSettings() { return settings_; }
+  std::shared_ptr<wxConfigBase> GetConfig() const { return config_; }
+  int GetUserMode() const { return userMode_; }
+  void SetUserMode(int mode);
+  const wxString& GetSelectedPort() const { return selectedPort_; }
+
+  // Images of the resources.
+  static wxBitmap GetBitmap(const wxString& name, wxSize size);
+  static wxBitmapBundle GetBitmapBundle(const wxString& name, wxSize size, bool disabled);
+  static wxBitmap CreateTransparentBitmap(wxSize size);
+  static void ReplaceImageListBitmap(wxImageList* list, const wxString& name, wxSize size,
+                                     int index, bool disabled);
+
+  // Dialog registry: each getter creates its dialog on first use (the expert
+  // ones only in expert mode) and returns the window's handle on it.
+  std::shared_ptr<ConnectionDialog>& GetConnectionDialog();
+  std::shared_ptr<LoggingDialog>& GetLoggingDialog();
+  std::shared_ptr<SensorConfigDialog>& GetSensorConfigDialog();
+  std::shared_ptr<IOConfigDialog>& GetIOConfigDialog();
+  std::shared_ptr<PreferencesDialog>& GetPreferencesDialog();
+  std::shared_ptr<LayoutWizardDialog>& GetLayoutWizardDialog();
+  std::shared_ptr<ReplayDialog>& GetReplayDialog();
+  std::shared_ptr<SocketDialog>& GetSocketDialog();
+  std::shared_ptr<DownloadDialog>& GetDownloadDialog();
+  std::shared_ptr<UploadDialog>& GetUploadDialog();
+  std::shared_ptr<ConvertDialog>& GetConvertDialog();
+  std::shared_ptr<FillLossDialog>& GetFillLossDialog();
+  std::shared_ptr<CalibrationDialog>& GetCalibrationDialog();
+  std::shared_ptr<ProjectManagerDialog>& GetProjectManagerDialog();
+  std::shared_ptr<AboutDialog>& GetAboutDialog();
+  std::shared_ptr<TrackerDialog>& GetTrackerDialog();
+  std::shared_ptr<NodeConfirm>& GetNodeConfirm();
+  std::shared_ptr<StatusDialog>& GetStatusDialog();
+  std::shared_ptr<MapDialog>& GetMapDialog();
+  std::shared_ptr<ServiceDialog>& GetServiceDialog();
+  std::shared_ptr<SchedulerDialog>& GetSchedulerDialog();
+  std::shared_ptr<FirmwareDialog>& GetFirmwareDialog();
+  std::shared_ptr<CSVSettings>& GetCSVSettings();
+  std::shared_ptr<BVHSettings>& GetBVHSettings();
+  std::shared_ptr<MATSettings>& GetMATSettings();
+  std::shared_ptr<V3DSettings>& GetV3DSettings();
+  std::shared_ptr<VmlogSettings>& GetVmlogSettings();
+  std::shared_ptr<ConnectionWatcher>& GetConnectionWatcher();
+  std::shared_ptr<velmora::StreamListener> GetSocketListener();
+  std::shared_ptr<GuiListener>& GetGuiListener();
+
+  // Toolbox switches: the command's integer shows (1) or hides (0) a part.
+  void OnToolboxHideZoom(wxCommandEvent& event);
+  void OnToolboxHideRtc(wxCommandEvent& event);
+  void OnToolboxHideLegendAndLog(wxCommandEvent& event);
+  void OnSize(wxSizeEvent& event);
+
+private:
+  enum class DialogMode { All, Expert };
+  template <class Dialog>
+  std::shared_ptr<Dialog>& ObtainDialog(std::shared_ptr<Dialog>& handle, DialogMode mode,
+                                        std::shared_ptr<Dialog> (*create)(VelmoraStudio*));
+
+  void RestoreGeometry();
+  void StoreGeometry();
+  void ToggleToolboxPart(wxCommandEvent& event, const char* windowName, const char* handler,
+                         bool& setting);
+  bool AskToContinueClosing();
+
+  // Seams that later parts of the shell fill in.
+  void BindMenuCommands();
+  void InitDropdownMenus();
+  void InitPlots();
+  void SetPlotBackgroundWhite(bool white);
+  void InitToolbar();
+  void UpdateToolbar();
+  void ApplyShowSwitch();
+  void UpdateSplitters(bool restore);
+  void ClearPlots(bool all);
+  void StorePlotAxisLimits();
+  void OnTimer(wxTimerEvent& event);
+
+  ShellSettings settings_;
+  bool constructed_ = false;
+  bool initialising_ = true;
+  bool closing_ = false;
+  int userMode_ = 0;
+  wxString selectedPort_;
+  wxTimer guiTimer_;
+  uint32_t tickCounter_ = 0;
+  int64_t lastSecond_ = 0;
+  int zoomWidth_ = 10000;
+  int zoomMaximum_ = 30000;
+  std::map<uint32_t, std::pair<wxString, int64_t>> flashLoggingEndTimes_;
+  PlainStatusList* statusList_ = nullptr;
+  std::shared_ptr<wxAuiManager> dockingManager_;
+
+  struct Dialogs {
+    std::shared_ptr<ConnectionDialog> connection;
+    std::shared_ptr<LoggingDialog> logging;
+    std::shared_ptr<SensorConfigDialog> sensorConfig;
+    std::shared_ptr<IOConfigDialog> ioConfig;
+    std::shared_ptr<PreferencesDialog> preferences;
+    std::shared_ptr<LayoutWizardDialog> layoutWizard;
+    std::shared_ptr<ReplayDialog> replay;
+    std::shared_ptr<SocketDialog> socket;
+    std::shared_ptr<DownloadDialog> download;
+    std::shared_ptr<UploadDialog> upload;
+    std::shared_ptr<ConvertDialog> convert;
+    std::shared_ptr<FillLossDialog> fillLoss;
+    std::shared_ptr<CalibrationDialog> calibration;
+    std::shared_ptr<ProjectManagerDialog> projectManager;
+    std::shared_ptr<AboutDialog> about;
+    std::shared_ptr<TrackerDialog> tracker;
+    std::shared_ptr<NodeConfirm> nodeConfirm;
+    std::shared_ptr<StatusDialog> status;
+    std::shared_ptr<MapDialog> map;
+    std::shared_ptr<ServiceDialog> service;
+    std::shared_ptr<SchedulerDialog> scheduler;
+    std::shared_ptr<FirmwareDialog> firmware;
+    std::shared_ptr<CSVSettings> csvSettings;
+    std::shared_ptr<BVHSettings> bvhSettings;
+    std::shared_ptr<MATSettings> matSettings;
+    std::shared_ptr<V3DSettings> v3dSettings;
+    std::shared_ptr<VmlogSettings> vmlogSettings;
+  } dialogs_;
+  std::shared_ptr<wxConfigBase> config_;
+  std::shared_ptr<ConnectionWatcher> connectionWatcher_;
+  std::shared_ptr<GuiListener> guiListener_;
+};

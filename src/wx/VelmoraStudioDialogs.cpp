@@ -1,0 +1,75 @@
+// The main window's dialog registry: one handle per dialog, filled on first
+// use; the expert dialogs exist only in expert mode.
+#include "wx/VelmoraStudio.h"
+
+namespace {
+
+// Until a dialog's class exists its creator makes nothing, so its getter
+// yields an empty handle. A dialog joins the registry by giving its getter a
+// creator that constructs it with the main window as its only argument (the
+// sensor configuration getter: the default-mode class in default mode, the
+// expert class in expert mode).
+template <class Dialog>
+std::shared_ptr<Dialog> DialogRegistryNotYet(VelmoraStudio*) {
+  return nullptr;
+}
+
+}  // namespace
+
+template <class Dialog>
+std::shared_ptr<Dialog>& VelmoraStudio::ObtainDialog(
+    std::shared_ptr<Dialog>& handle, DialogMode mode,
+    std::shared_ptr<Dialog> (*create)(VelmoraStudio*)) {
+  if (!handle && (mode == DialogMode::All || userMode_ > 1)) handle = create(this);
+  return handle;
+}
+
+#define VELMORA_DIALOG_GETTER(Getter, Class, member, mode)                               \
+  std::shared_ptr<Class>& VelmoraStudio::Getter() {                                      \
+    return ObtainDialog(dialogs_.member, DialogMode::mode, DialogRegistryNotYet<Class>); \
+  }
+
+VELMORA_DIALOG_GETTER(GetConnectionDialog, ConnectionDialog, connection, All)
+VELMORA_DIALOG_GETTER(GetLoggingDialog, LoggingDialog, logging, All)
+VELMORA_DIALOG_GETTER(GetSensorConfigDialog, SensorConfigDialog, sensorConfig, All)
+VELMORA_DIALOG_GETTER(GetIOConfigDialog, IOConfigDialog, ioConfig, All)
+VELMORA_DIALOG_GETTER(GetPreferencesDialog, PreferencesDialog, preferences, All)
+VELMORA_DIALOG_GETTER(GetLayoutWizardDialog, LayoutWizardDialog, layoutWizard, All)
+VELMORA_DIALOG_GETTER(GetReplayDialog, ReplayDialog, replay, All)
+VELMORA_DIALOG_GETTER(GetSocketDialog, SocketDialog, socket, Expert)
+VELMORA_DIALOG_GETTER(GetDownloadDialog, DownloadDialog, download, All)
+VELMORA_DIALOG_GETTER(GetUploadDialog, UploadDialog, upload, Expert)
+VELMORA_DIALOG_GETTER(GetConvertDialog, ConvertDialog, convert, All)
+VELMORA_DIALOG_GETTER(GetFillLossDialog, FillLossDialog, fillLoss, All)
+VELMORA_DIALOG_GETTER(GetCalibrationDialog, CalibrationDialog, calibration, All)
+VELMORA_DIALOG_GETTER(GetProjectManagerDialog, ProjectManagerDialog, projectManager, Expert)
+VELMORA_DIALOG_GETTER(GetAboutDialog, AboutDialog, about, All)
+VELMORA_DIALOG_GETTER(GetTrackerDialog, TrackerDialog, tracker, All)
+VELMORA_DIALOG_GETTER(GetNodeConfirm, NodeConfirm, nodeConfirm, All)
+VELMORA_DIALOG_GETTER(GetStatusDialog, StatusDialog, status, All)
+VELMORA_DIALOG_GETTER(GetMapDialog, MapDialog, map, All)
+VELMORA_DIALOG_GETTER(GetServiceDialog, ServiceDialog, service, Expert)
+VELMORA_DIALOG_GETTER(GetSchedulerDialog, SchedulerDialog, scheduler, Expert)
+VELMORA_DIALOG_GETTER(GetFirmwareDialog, FirmwareDialog, firmware, All)
+VELMORA_DIALOG_GETTER(GetCSVSettings, CSVSettings, csvSettings, All)
+VELMORA_DIALOG_GETTER(GetBVHSettings, BVHSettings, bvhSettings, All)
+VELMORA_DIALOG_GETTER(GetMATSettings, MATSettings, matSettings, All)
+VELMORA_DIALOG_GETTER(GetV3DSettings, V3DSettings, v3dSettings, All)
+VELMORA_DIALOG_GETTER(GetVmlogSettings, VmlogSettings, vmlogSettings, All)
+
+#undef VELMORA_DIALOG_GETTER
+
+std::shared_ptr<ConnectionWatcher>& VelmoraStudio::GetConnectionWatcher() {
+  // The device-change watcher is created here on first use once it exists.
+  return connectionWatcher_;
+}
+
+std::shared_ptr<GuiListener>& VelmoraStudio::GetGuiListener() {
+  // The event bridge is created here on first use once it exists.
+  return guiListener_;
+}
+
+std::shared_ptr<velmora::StreamListener> VelmoraStudio::GetSocketListener() {
+  // The socket dialog's forwarding listener, when that dialog exists.
+  return nullptr;
+}

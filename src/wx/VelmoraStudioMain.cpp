@@ -1,0 +1,4 @@
+// The GUI program's entry point; everything else is in the GUI library.
+#include "wx/MyApp.h"
+
+wxIMPLEMENT_APP(MyApp);

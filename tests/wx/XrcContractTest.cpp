@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+#include <wx/file.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "wx/MainFrameLayout.h"
+#include "wx/XrcHandlerClasses.h"
+
+namespace velmora::xrc_contract_test {
+
+struct LayoutObject {
+  std::string xrcClass;
+  std::string parent;  // nearest named ancestor
+  bool hasSizer = false;
+  std::string menuTitle;  // for menu entries: the title of the top menu
+  std::string submenu;    // for menu entries: the named submenu holding it
+};
+
+struct Layout {
+  std::map<std::string, LayoutObject> named;
+  std::set<std::string> classes;
+  std::vector<std::string> duplicates;
+};
+
+std::string ChildText(const wxXmlNode* node, const wxString& child) {
+  for (const wxXmlNode* c = node->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() == wxXML_ELEMENT_NODE && c->GetName() == child)
+      return c->GetNodeContent().ToStdString();
+  }
+  return {};
+}
+
+bool IsSizerClass(const std::string& xrcClass) {
+  return xrcClass.size() > 5 && xrcClass.compare(xrcClass.size() - 5, 5, "Sizer") == 0;
+}
+
+void Collect(const wxXmlNode* node, const std::string& parent, const std::string& menuTitle,
+             const std::string& submenu, Layout& layout) {
+  for (const wxXmlNode* c = node->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetName() != "object") continue;
+    const std::string xrcClass = c->GetAttribute("class").ToStdString();
+    const std::string name = c->GetAttribute("name").ToStdString();
+    layout.classes.insert(xrcClass);
+    std::string title = menuTitle;
+    std::string sub = submenu;
+    if (xrcClass == "wxMenu" && menuTitle.empty()) title = ChildText(c, "label");
+    if (!name.empty()) {
+      LayoutObject object{xrcClass, parent, false, menuTitle, submenu};
+      for (const wxXmlNode* g = c->GetChildren(); g; g = g->GetNext()) {
+        if (g->GetType() == wxXML_ELEMENT_NODE && g->GetName() == "object" &&
+            IsSizerClass(g->GetAttribute("class").ToStdString()))
+          object.hasSizer = true;
+      }
+      if (!layout.named.emplace(name, object).second) layout.duplicates.push_back(name);
+      if (xrcClass == "wxMenu" && !menuTitle.empty()) sub = name;
+    }
+    Collect(c, name.empty() ? parent : name, title, sub, layout);
+  }
+}
+
+// Reads a layout file's text; a document that does not parse gives no objects.
+Layout ReadLayout(const wxString& text) {
+  Layout layout;
+  wxLogNull quiet;  // a broken document is a case of its own, not a log line
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  if (document.Load(input) && document.GetRoot()) Collect(document.GetRoot(), "", "", "", layout);
+  return layout;
+}
+
+// Everything in which a layout breaks a window's contract, one line each.
+std::vector<std::string> ContractProblems(const Layout& layout,
+                                          const std::vector<XrcControl>& controls,
+                                          const std::vector<XrcMenuEntry>& menu) {
+  std::vector<std::string> problems;
+  for (const auto& name : layout.duplicates) problems.push_back("twice: " + name);
+  for (const auto& control : controls) {
+    const std::string name(control.name);
+    const auto found = layout.named.find(name);
+    if (found == layout.named.end()) {
+      problems.push_back("missing: " + name);
+      continue;
+    }
+    if (found->second.xrcClass != control.xrcClass)
+      problems.push_back("class of " + name + ": " + found->second.xrcClass);
+    if (found->second.parent != control.parent)
+      problems.push_back("parent of " + name + ": " + found->second.parent);
+    if (control.hasSizer && !found->second.hasSizer) problems.push_back("no sizer: " + name);
+  }
+  for (const auto& entry : menu) {
+    const std::string name(entry.name);
+    const auto found = layout.named.find(name);
+    if (found == layout.named.end()) {
+      problems.push_back("missing: " + name);
+      continue;
+    }
+    if (found->second.xrcClass != entry.xrcClass)
+      problems.push_back("class of " + name + ": " + found->second.xrcClass);
+    if (found->second.menuTitle != entry.menuTitle)
+      problems.push_back("menu of " + name + ": " + found->second.menuTitle);
+    if (found->second.submenu != entry.submenu)
+      problems.push_back("submenu of " + name + ": " + found->second.submenu);
+  }
+  std::set<std::string_view> handled;
+  for (const auto& handler : RegisteredXrcHandlers())
+    handled.insert(handler.classes.begin(), handler.classes.end());
+  for (const auto& xrcClass : layout.classes) {
+    if (!handled.count(xrcClass)) problems.push_back("no handler: " + xrcClass);
+  }
+  return problems;
+}
+
+wxString ReadResource(const std::string& file) {
+  wxString text;
+  wxFile in(wxString(VELMORA_RESOURCE_SOURCE_DIR "/") + file);
+  EXPECT_TRUE(in.IsOpened()) << file;
+  if (in.IsOpened()) in.ReadAll(&text);
+  return text;
+}
+
+std::vector<XrcControl> MainFrameControls() {
+  return {main_frame_layout::kControls.begin(), main_frame_layout::kControls.end()};
+}
+std::vector<XrcMenuEntry> MainFrameMenu() {
+  return {main_frame_layout::kMenuEntries.begin(), main_frame_layout::kMenuEntries.end()};
+}
+
+// wxXmlDocument converts through the toolkit's string machinery, which wants
+// the toolkit initialised (wxBase only; no display).
+class XrcContract : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(wxInitialize()); }
+  static void TearDownTestSuite() { wxUninitialize(); }
+};
+
+TEST_F(XrcContract, MainFrameLayoutHoldsEveryControlAndMenuEntry) {
+  const Layout layout = ReadLayout(ReadResource(std::string(main_frame_layout::kLayoutFile)));
+  ASSERT_FALSE(layout.named.empty());
+  EXPECT_EQ(ContractProblems(layout, MainFrameControls(), MainFrameMenu()),
+            std::vector<std::string>{});
+  std::set<std::string> titles;
+  for (const auto& [name, object] : layout.named) {
+    if (!object.menuTitle.empty()) titles.insert(object.menuTitle);
+  }
+  EXPECT_EQ(titles, (std::set<std::string>{main_frame_layout::kMenuTitles.begin(),
+                                           main_frame_layout::kMenuTitles.end()}));
+}
+
+TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {
+  for (const char* file :
+       {"VelmoraStudio.xrc", "ConfigNovice.xrc", "ConfigExpert.xrc", "VelmoraStudioExpert.xrc"}) {
+    const wxString text = ReadResource(file);
+    wxStringInputStream input(text);
+    wxXmlDocument document;
+    ASSERT_TRUE(document.Load(input)) << file;
+    ASSERT_EQ(document.GetRoot()->GetName(), "resource") << file;
+    EXPECT_EQ(ContractProblems(ReadLayout(text), {}, {}), std::vector<std::string>{}) << file;
+  }
+}
+
+TEST_F(XrcContract, HandlerTableHasThirtyOneDistinctHandlersAndClasses) {
+  std::set<std::string_view> handlers;
+  std::set<std::string_view> classes;
+  size_t classCount = 0;
+  for (const auto& handler : RegisteredXrcHandlers()) {
+    handlers.insert(handler.handler);
+    classes.insert(handler.classes.begin(), handler.classes.end());
+    classCount += handler.classes.size();
+  }
+  EXPECT_EQ(handlers.size(), 31u);
+  EXPECT_EQ(classes.size(), classCount);  // no class claimed by two handlers
+  for (const char* foreign : {"wxToolBar", "wxAuiToolBar", "wxGrid", "wxHtmlWindow", "unknown",
+                              "wxDataViewCtrl", "wxSpinButton"})
+    EXPECT_FALSE(classes.count(foreign)) << foreign;
+}
+
+// The checker itself: small layouts that break the contract in one way each.
+TEST_F(XrcContract, CheckerReportsEachKindOfBreach) {
+  const std::vector<XrcControl> controls{
+      {"top", "wxFrame", ""},
+      {"split", "wxSplitterWindow", "top"},
+      {"list_panel", "wxPanel", "split", true},
+  };
+  const std::vector<XrcMenuEntry> menu{
+      {"File", "", "menu_quit", "wxMenuItem"},
+      {"View", "menu_sub", "menu_zoom", "wxMenuItem"},
+  };
+  const auto wrap = [](const std::string& body) {
+    return wxString::FromUTF8("<?xml version=\"1.0\"?><resource>" + body + "</resource>");
+  };
+  const std::string menuBar =
+      "<object class=\"wxMenuBar\"><object class=\"wxMenu\"><label>File</label>"
+      "<object class=\"wxMenuItem\" name=\"menu_quit\"/></object>"
+      "<object class=\"wxMenu\"><label>View</label><object class=\"wxMenu\" name=\"menu_sub\">"
+      "<object class=\"wxMenuItem\" name=\"menu_zoom\"/></object></object></object>";
+  const std::string panel =
+      "<object class=\"wxPanel\" name=\"list_panel\"><object class=\"wxBoxSizer\"/></object>";
+  const struct {
+    const char* what;
+    std::string body;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"sound",
+       "<object class=\"wxFrame\" name=\"top\">" + menuBar +
+           "<object class=\"wxSplitterWindow\" name=\"split\">" + panel + "</object></object>",
+       {}},
+      {"missing control",
+       "<object class=\"wxFrame\" name=\"top\">" + menuBar +
+           "<object class=\"wxSplitterWindow\" name=\"split\"/></object>",
+       {"missing: list_panel"}},
+      {"wrong class",
+       "<object class=\"wxFrame\" name=\"top\">" + menuBar +
+           "<object class=\"wxPanel\" name=\"split\">" + panel + "</object></object>",
+       {"class of split: wxPanel"}},
+      {"wrong parent",
+       "<object class=\"wxFrame\" name=\"top\">" + menuBar +
+           "<object class=\"wxPanel\" name=\"extra\"><object class=\"wxSplitterWindow\" "
+           "name=\"split\">" +
+           panel + "</object></object></object>",
+       {"parent of split: extra"}},
+      {"panel without sizer",
+       "<object class=\"wxFrame\" name=\"top\">" + menuBar +
+           "<object class=\"wxSplitterWindow\" name=\"split\"><object class=\"wxPanel\" "
+           "name=\"list_panel\"/></object></object>",
+       {"no sizer: list_panel"}},
+      {"item in another menu",
+       "<object class=\"wxFrame\" name=\"top\"><object class=\"wxMenuBar\">"
+       "<object class=\"wxMenu\"><label>View</label><object class=\"wxMenuItem\" "
+       "name=\"menu_quit\"/><object class=\"wxMenu\" name=\"menu_sub\"><object "
+       "class=\"wxMenuItem\" name=\"menu_zoom\"/></object></object></object>"
+       "<object class=\"wxSplitterWindow\" name=\"split\">" +
+           panel + "</object></object>",
+       {"menu of menu_quit: View"}},
+      {"item outside its submenu",
+       "<object class=\"wxFrame\" name=\"top\"><object class=\"wxMenuBar\">"
+       "<object class=\"wxMenu\"><label>File</label><object class=\"wxMenuItem\" "
+       "name=\"menu_quit\"/></object><object class=\"wxMenu\"><label>View</label>"
+       "<object class=\"wxMenu\" name=\"menu_sub\"/><object class=\"wxMenuItem\" "
+       "name=\"menu_zoom\"/></object></object>"
+       "<object class=\"wxSplitterWindow\" name=\"split\">" +
+           panel + "</object></object>",
+       {"submenu of menu_zoom: "}},
+      {"class without a registered handler",
+       "<object class=\"wxFrame\" name=\"top\">" + menuBar +
+           "<object class=\"wxSplitterWindow\" name=\"split\">" + panel +
+           "</object><object class=\"wxToolBar\" name=\"tools\"/></object>",
+       {"no handler: wxToolBar"}},
+      {"name used twice",
+       "<object class=\"wxFrame\" name=\"top\">" + menuBar +
+           "<object class=\"wxSplitterWindow\" name=\"split\">" + panel +
+           "</object><object class=\"wxPanel\" name=\"top\"/></object>",
+       {"twice: top"}},
+      {"not XML",
+       "<object",
+       {"missing: top", "missing: split", "missing: list_panel", "missing: menu_quit",
+        "missing: menu_zoom"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ContractProblems(ReadLayout(wrap(c.body)), controls, menu), c.problems) << c.what;
+}
+
+}  // namespace velmora::xrc_contract_test

@@ -1,0 +1,178 @@
+#include "wx/gui/GuiShellFixture.h"
+
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <atomic>
+
+#include "dll/DebugLog.h"
+#include "wx/MyApp.h"
+#include "wx/Prompter.h"
+#include "wx/ResourceImages.h"
+#include "wx/VelmoraStudio.h"
+
+namespace velmora::gui_shell_fixture {
+
+std::string& ScreenshotFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::map<wxString, std::string> StagedResources() {
+  std::map<wxString, std::string> files;
+  wxDir dir(VELMORA_RESOURCE_STAGE_DIR);
+  wxString name;
+  for (bool more = dir.GetFirst(&name, "", wxDIR_FILES); more; more = dir.GetNext(&name)) {
+    wxFFile file(wxString(VELMORA_RESOURCE_STAGE_DIR) + "/" + name, "rb");
+    std::string bytes(static_cast<size_t>(file.Length()), '\0');
+    file.Read(bytes.data(), bytes.size());
+    files[name] = bytes;
+  }
+  return files;
+}
+
+std::map<wxString, std::string> WithReplacedText(std::map<wxString, std::string> files,
+                                                 const wxString& file, const std::string& from,
+                                                 const std::string& to) {
+  std::string& text = files.at(file);
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return files;
+}
+
+std::vector<wxString> CapturedToolkitLog::Messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+
+void CapturedToolkitLog::DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(text);
+}
+
+namespace {
+
+void WriteFixtureFiles(const wxString& folder, const std::map<wxString, std::string>& files) {
+  wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  for (const auto& [name, bytes] : files) {
+    wxFFile file(folder + "/" + name, "wb");
+    file.Write(bytes.data(), bytes.size());
+  }
+}
+
+}  // namespace
+
+void GuiShell::SetUp() {
+  static std::atomic<int> count{0};
+  wxString home;
+  wxGetEnv("HOME", &home);
+  workFolder_ = (home + wxString::Format("/work-%d", count++)).ToStdString();
+  ASSERT_TRUE(wxFileName::Mkdir(workFolder_, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+  ASSERT_EQ(chdir(workFolder_.c_str()), 0);
+  ResourceImages::Forget();
+  MyApp::RegisterImageAndArchiveHandlers();
+
+  toolkitLog_ = new CapturedToolkitLog;
+  previousLog_ = wxLog::SetActiveTarget(toolkitLog_);
+  velmora::debug::SetSink([this](velmora::debug::Destination, const std::string& line) {
+    std::lock_guard lock(diagnosticsMutex_);
+    diagnostics_.push_back(line);
+  });
+  // No question is expected unless a test scripts one: each is recorded and
+  // answered Yes.
+  Prompter::SetScript([this](const wxString& message, const wxString&, long) {
+    prompts_.push_back(message);
+    return wxYES;
+  });
+}
+
+void GuiShell::TearDown() {
+  if (VelmoraStudio* window = Window()) {
+    window->Close(true);
+    RunQueuedCalls();
+  }
+  Prompter::SetScript({});
+  velmora::debug::SetSink({});
+  velmora::debug::SetDest(false, false, false);
+  delete wxLog::SetActiveTarget(previousLog_);
+  ASSERT_EQ(chdir(ScreenshotFolder().c_str()), 0);
+}
+
+void GuiShell::MakeResources(const std::map<wxString, std::string>* archive,
+                             const std::map<wxString, std::string>* imagesFolder,
+                             const std::map<wxString, std::string>* plainFiles) {
+  const wxString folder = "resource";
+  ASSERT_TRUE(wxFileName::Mkdir(folder));
+  if (archive) {
+    wxFFileOutputStream out(folder + "/velmora.xrs");
+    wxZipOutputStream zip(out);
+    for (const auto& [name, bytes] : *archive) {
+      zip.PutNextEntry(name);
+      zip.Write(bytes.data(), bytes.size());
+    }
+    ASSERT_TRUE(zip.Close());
+  }
+  if (imagesFolder) WriteFixtureFiles(folder + "/images", *imagesFolder);
+  if (plainFiles) WriteFixtureFiles(folder, *plainFiles);
+}
+
+MyApp& GuiShell::App() const { return *static_cast<MyApp*>(wxTheApp); }
+
+bool GuiShell::Start(const std::vector<std::wstring>& arguments) {
+  const bool started = App().StartUp(arguments);
+  RunQueuedCalls();
+  return started;
+}
+
+VelmoraStudio* GuiShell::Window() const {
+  // The window the start-up made, while the toolkit still holds it.
+  VelmoraStudio* window = App().GetMainWindow();
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (top == window) return window;
+  }
+  return nullptr;
+}
+
+void GuiShell::CloseWindow() {
+  VelmoraStudio* window = Window();
+  ASSERT_NE(window, nullptr);
+  window->Close();
+  RunQueuedCalls();
+}
+
+void GuiShell::RunQueuedCalls() {
+  // Queued calls, then the deletion of destroyed windows (at idle time).
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();
+  wxTheApp->ProcessPendingEvents();
+}
+
+void GuiShell::Screenshot(const std::string& name) {
+  VelmoraStudio* window = Window();
+  ASSERT_NE(window, nullptr);
+  window->Update();
+  const wxSize size = window->GetClientSize();
+  wxBitmap shot(size);
+  {
+    wxClientDC screen(window);
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+  }
+  const wxString path = ScreenshotFolder() + "/screenshot-" + name + ".png";
+  EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+}
+
+std::vector<std::string> GuiShell::DiagnosticsLines() const {
+  std::lock_guard lock(diagnosticsMutex_);
+  return diagnostics_;
+}
+
+}  // namespace velmora::gui_shell_fixture

@@ -1,0 +1,79 @@
+// What the GUI tests share: a resource folder made for each test, the
+// program's start-up run in process, the toolkit's log and the diagnostics
+// log captured, modal questions answered by a script, screenshots.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <wx/log.h>
+#include <wx/string.h>
+
+class MyApp;
+class VelmoraStudio;
+
+namespace velmora::gui_shell_fixture {
+
+std::string& ScreenshotFolder();
+
+// The drawn images and layouts of the build, by file name.
+std::map<wxString, std::string> StagedResources();
+// The same set with one layout's text changed.
+std::map<wxString, std::string> WithReplacedText(std::map<wxString, std::string> files,
+                                                 const wxString& file, const std::string& from,
+                                                 const std::string& to);
+
+// Messages the toolkit's log received.
+class CapturedToolkitLog : public wxLog {
+public:
+  std::vector<wxString> Messages() const;
+
+protected:
+  void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo& info) override;
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<wxString> messages_;
+};
+
+class GuiShell : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Makes ./resource in a fresh working folder: the archive "velmora.xrs"
+  // with the files (none: no archive), and the folder "images" with the
+  // files of imagesFolder (none: no folder).
+  void MakeResources(const std::map<wxString, std::string>* archive,
+                     const std::map<wxString, std::string>* imagesFolder,
+                     const std::map<wxString, std::string>* plainFiles = nullptr);
+
+  // Runs the program's start-up and lets queued calls run.
+  bool Start(const std::vector<std::wstring>& arguments);
+  VelmoraStudio* Window() const;
+  // Closes the main window as the user would and lets the toolkit delete it.
+  void CloseWindow();
+  void Screenshot(const std::string& name);
+  static void RunQueuedCalls();
+
+  // Lines the diagnostics log wrote while the test ran.
+  std::vector<std::string> DiagnosticsLines() const;
+  std::vector<wxString> ToolkitMessages() const { return toolkitLog_->Messages(); }
+  std::vector<wxString> Prompts() const { return prompts_; }
+
+private:
+  MyApp& App() const;
+
+  std::string workFolder_;
+  CapturedToolkitLog* toolkitLog_ = nullptr;
+  wxLog* previousLog_ = nullptr;
+  mutable std::mutex diagnosticsMutex_;
+  std::vector<std::string> diagnostics_;
+  std::vector<wxString> prompts_;
+};
+
+}  // namespace velmora::gui_shell_fixture

@@ -1,0 +1,41 @@
+// The GUI tests' program: a fresh home and XDG folders for the whole run,
+// the toolkit started with the program's application object (its start-up
+// is run by each test), the tests, then the toolkit's and the library's
+// shutdown.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "wx/MyApp.h"
+#include "wx/gui/GuiShellFixture.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  char home[] = "/tmp/velmora-gui-XXXXXX";
+  if (!mkdtemp(home)) return 2;
+  const std::string root = home;
+  for (const char* dir : {"/config", "/data", "/cache", "/runtime"})
+    mkdir((root + dir).c_str(), 0700);
+  setenv("HOME", root.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+  char cwd[4096];
+  velmora::gui_shell_fixture::ScreenshotFolder() = getcwd(cwd, sizeof cwd) ? cwd : ".";
+
+  wxApp::SetInstance(new MyApp);
+  int toolkitArgc = 1;
+  if (!wxEntryStart(toolkitArgc, argv)) return 2;
+  const int result = RUN_ALL_TESTS();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  if (chdir(velmora::gui_shell_fixture::ScreenshotFolder().c_str()) != 0) return 2;
+  wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
+  return result;
+}

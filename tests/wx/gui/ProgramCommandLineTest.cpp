@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace velmora::program_command_line_test {
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string output;  // standard output
+};
+
+// Runs the program with the arguments (shell words, quoted by the caller);
+// its standard error is dropped.
+ProgramRun RunProgram(const std::string& arguments) {
+  ProgramRun run;
+  const std::string command =
+      std::string("'") + VELMORA_PROGRAM + "' " + arguments + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  const int status = pclose(pipe);
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  return run;
+}
+
+// Help ends the program with exit code 1 even after an unknown option. (A
+// malformed value also ends start-up, after the toolkit's log has shown its
+// report in a message box; the window-free tests check that report's order.)
+TEST(ProgramCommandLine, HelpEndsTheProgramWithExitCodeOne) {
+  const struct {
+    const char* arguments;
+    const char* parserReport;  // after "Command-line parser: " (nullptr: none)
+  } cases[] = {
+      {"--help", nullptr},
+      {"-h --bogus", "unrecognised option '--bogus'"},
+      {"--bogus --nosplash -h", "unrecognised option '--bogus'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = RunProgram(c.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    const bool reported = run.output.find("Command-line parser: ") != std::string::npos;
+    EXPECT_EQ(reported, c.parserReport != nullptr) << run.output;
+    if (c.parserReport) {
+      EXPECT_NE(run.output.find(std::string("Command-line parser: ") + c.parserReport),
+                std::string::npos)
+          << run.output;
+    }
+    EXPECT_NE(run.output.find("Allowed options:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Socket options:"), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace velmora::program_command_line_test

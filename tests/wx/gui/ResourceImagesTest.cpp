@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <wx/imaglist.h>
+
+#include <algorithm>
+
+#include "dll/DebugLog.h"
+#include "wx/ResourceImages.h"
+#include "wx/VelmoraStudio.h"
+#include "wx/gui/GuiShellFixture.h"
+
+namespace velmora::resource_images_test {
+
+using gui_shell_fixture::GuiShell;
+using gui_shell_fixture::StagedResources;
+
+class ResourceImagesFromArchive : public GuiShell {
+protected:
+  void SetUp() override {
+    GuiShell::SetUp();
+    const auto resources = StagedResources();
+    MakeResources(&resources, nullptr);
+    velmora::debug::SetLevel(-1);
+    velmora::debug::SetDest(true, false, false);
+  }
+  size_t LinesWith(const std::string& text) const {
+    const auto lines = DiagnosticsLines();
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+      return line.find(text) != std::string::npos;
+    }));
+  }
+};
+
+TEST_F(ResourceImagesFromArchive, SizesAndCacheKeys) {
+  const struct {
+    const char* name;
+    wxSize asked;
+    wxSize got;
+  } cases[] = {
+      {"node_ok", {16, 16}, {16, 16}},
+      // Same name and width, another height: its own entry.
+      {"node_ok", {16, 24}, {16, 24}},
+      {"node_ok", {16, 16}, {16, 16}},
+      {"node_ok", {-1, -1}, {32, 32}},  // its own size
+      {"node_ok", {-1, 20}, {32, 32}},  // one -1 is the default size
+      {"Velmora_splash", {750, 374}, {750, 374}},
+      {"Velmora_splash", {-1, -1}, {500, 249}},
+      {"Velmora_icon", {32, 32}, {32, 32}},
+  };
+  for (const auto& c : cases) {
+    const wxBitmap bitmap = VelmoraStudio::GetBitmap(c.name, c.asked);
+    ASSERT_TRUE(bitmap.IsOk()) << c.name;
+    EXPECT_EQ(bitmap.GetSize(), c.got) << c.name << " " << c.asked.x << "x" << c.asked.y;
+  }
+}
+
+TEST_F(ResourceImagesFromArchive, MissingImageIsInvalidAndLoggedOncePerKey) {
+  EXPECT_FALSE(VelmoraStudio::GetBitmap("no_such_image", wxSize(24, 24)).IsOk());
+  EXPECT_EQ(LinesWith("Unable to open image: resource/velmora.xrs#zip:/32/no_such_image.png"), 1u);
+  EXPECT_FALSE(VelmoraStudio::GetBitmap("no_such_image", wxSize(24, 24)).IsOk());
+  EXPECT_EQ(LinesWith("Unable to open image: "), 1u);
+  // The default size falls back to the square folders and says so each time.
+  EXPECT_FALSE(VelmoraStudio::GetBitmap("no_such_image", wxDefaultSize).IsOk());
+  EXPECT_FALSE(VelmoraStudio::GetBitmap("no_such_image", wxDefaultSize).IsOk());
+  EXPECT_EQ(LinesWith("no_such_image: invalid bitmap size!"), 2u);
+  EXPECT_EQ(LinesWith("Unable to open image: "), 2u);
+}
+
+TEST_F(ResourceImagesFromArchive, BundlesTransparentBitmapsAndImageLists) {
+  const wxBitmapBundle bundle = VelmoraStudio::GetBitmapBundle("node_info", {16, 16}, false);
+  ASSERT_TRUE(bundle.IsOk());
+  for (const int size : {16, 20, 24, 28, 32})
+    EXPECT_EQ(bundle.GetBitmap(wxSize(size, size)).GetSize(), wxSize(size, size)) << size;
+  const wxBitmapBundle greyed = VelmoraStudio::GetBitmapBundle("node_error", {16, 16}, true);
+  const wxImage grey = greyed.GetBitmap(wxSize(16, 16)).ConvertToImage();
+  const wxImage colour = VelmoraStudio::GetBitmap("node_error", {16, 16}).ConvertToImage();
+  EXPECT_EQ(grey.GetRed(3, 8), grey.GetGreen(3, 8));
+  EXPECT_EQ(grey.GetGreen(3, 8), grey.GetBlue(3, 8));
+  EXPECT_NE(colour.GetRed(3, 8), colour.GetGreen(3, 8));
+
+  const wxBitmap clear = VelmoraStudio::CreateTransparentBitmap({8, 6});
+  EXPECT_EQ(clear.GetSize(), wxSize(8, 6));
+  const wxImage image = clear.ConvertToImage();
+  ASSERT_TRUE(image.HasMask() || image.HasAlpha());
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_TRUE(image.IsTransparent(x, y)) << x << "," << y;
+
+  wxImageList list(16, 16);
+  list.Add(VelmoraStudio::CreateTransparentBitmap({16, 16}));
+  VelmoraStudio::ReplaceImageListBitmap(&list, "node_ok", {16, 16}, 0, false);
+  const wxImage replaced = list.GetBitmap(0).ConvertToImage();
+  EXPECT_FALSE(replaced.IsTransparent(8, 8));
+}
+
+}  // namespace velmora::resource_images_test
