@@ -128,7 +128,7 @@ void VelmoraStudio::Initialize(const boost::program_options::variables_map& opti
   const int mode = UserModeFromOptions(options);
   velmora::SetAutoUpdateSensorSamplingRate(mode < kExpertUserMode);
   SetUserMode(mode);
-  settings_.userMode = mode;
+  settings_.SetUserMode(mode);
   InitToolbar();
 
   ApplyShowSwitch();
@@ -183,7 +183,8 @@ void VelmoraStudio::ShowMainWindow() {
 void VelmoraStudio::UpdateTitle() {
   const VersionTexts version{velmora::version::GetDescription(), velmora::GetLibraryVersion(),
                              velmora::GetLibraryVersionFull(), velmora::version::GetBuildSuffix()};
-  SetTitle(MainWindowTitle(version, userMode_, settings_.profilePath));
+  SetTitle(MainWindowTitle(version, userMode_,
+                           config_ ? VelmoraStudioConfig::GetProfilePath(*config_) : wxString()));
 }
 
 void VelmoraStudio::InitializeTooltips() {
@@ -203,10 +204,8 @@ void VelmoraStudio::InitializeTooltips() {
   rtcGet->SetToolTip("Get the RTC time of the node.");
 }
 
-void VelmoraStudio::OpenSettings(bool /*reset*/) {
-  // No store yet: every start begins with the defaults, so a reset has
-  // nothing further to discard.
-  settings_ = ShellSettings();
+void VelmoraStudio::OpenSettings(bool reset) {
+  config_ = settings_.OpenSettings(GetResourceDirectory(), reset);
 }
 
 void VelmoraStudio::SetUserMode(int mode) {
@@ -251,7 +250,7 @@ void VelmoraStudio::OnCloseWindow(wxCloseEvent&) {
     settings_.splitterPosLogLegend = ScaleToDIP(this, splitterLogLegend->GetSashPosition());
   }
   StorePlotAxisLimits();
-  // The settings are saved to their store here once the store exists.
+  if (config_) settings_.SaveToConfig(*config_, wxString());
   Destroy();
 }
 

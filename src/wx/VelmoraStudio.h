@@ -13,7 +13,7 @@
 #include <memory>
 #include <set>
 
-#include "wx/ShellSettings.h"
+#include "wx/VelmoraStudioConfig.h"
 
 class wxAuiManager;
 class wxConfigBase;
@@ -90,7 +90,7 @@ public:
 
   // Settings.
   void OpenSettings(bool reset);
-  ShellSettings& GetSettings() { return settings_; }
+  VelmoraStudioConfig& GetSettings() { return settings_; }
   std::shared_ptr<wxConfigBase> GetConfig() const { return config_; }
   int GetUserMode() const { return userMode_; }
   void SetUserMode(int mode);
@@ -167,7 +167,7 @@ private:
   void StorePlotAxisLimits();
   void OnTimer(wxTimerEvent& event);
 
-  ShellSettings settings_;
+  VelmoraStudioConfig settings_;
   bool constructed_ = false;
   bool initialising_ = true;
   bool closing_ = false;

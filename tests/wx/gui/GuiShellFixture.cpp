@@ -17,6 +17,7 @@
 #include "wx/Prompter.h"
 #include "wx/ResourceImages.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
 
 namespace velmora::gui_shell_fixture {
 
@@ -77,6 +78,11 @@ void GuiShell::SetUp() {
   workFolder_ = (home + wxString::Format("/work-%d", count++)).ToStdString();
   ASSERT_TRUE(wxFileName::Mkdir(workFolder_, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
   ASSERT_EQ(chdir(workFolder_.c_str()), 0);
+  // Each test starts from an empty settings store; a test that restarts the
+  // program keeps what the first start saved.
+  if (wxFileExists(VelmoraStudioConfig::UserStorePath())) {
+    ASSERT_TRUE(wxRemoveFile(VelmoraStudioConfig::UserStorePath()));
+  }
   ResourceImages::Forget();
   MyApp::RegisterImageAndArchiveHandlers();
 

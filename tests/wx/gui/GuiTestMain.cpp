@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstdlib>
 #include <string>
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
   wxApp::SetInstance(new MyApp);
   int toolkitArgc = 1;
   if (!wxEntryStart(toolkitArgc, argv)) return 2;
+  // Outside a test's captured log, toolkit messages go to standard error: the
+  // toolkit's own log would show them in a modal box that nobody closes.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
   const int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();

@@ -64,7 +64,7 @@ TEST_F(MainWindowPanes, ToolboxSwitchesShowPartsAndFoldTheToolboxAway) {
     EXPECT_EQ(Part(step.part)->IsShown(), step.show);
     EXPECT_EQ(Splitter("splitter_main")->IsSplit(), step.toolboxShown);
   }
-  const ShellSettings& settings = window->GetSettings();
+  const VelmoraStudioConfig& settings = window->GetSettings();
   EXPECT_TRUE(settings.toolboxShowLegendAndLog);
   EXPECT_FALSE(settings.toolboxShowRTC);
   EXPECT_FALSE(settings.toolboxShowZoom);
