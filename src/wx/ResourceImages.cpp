@@ -13,15 +13,9 @@
 
 #include "dll/DebugLog.h"
 #include "wx/GuiHelpers.h"
+#include "wx/GuiRegistries.h"
 
 namespace {
-
-// Keyed on name, width and height: a name asked for at one width but two
-// heights must not share an entry.
-std::map<wxString, wxBitmap>& ResourceImageCache() {
-  static std::map<wxString, wxBitmap> cache;
-  return cache;
-}
 
 wxString ResourceImageBase() {
   const wxString dir = GetResourceDirectory();
@@ -57,7 +51,7 @@ wxBitmap ResourceImages::GetBitmap(const wxString& name, wxSize size) {
     }
   }
   const wxString key = wxString::Format("%s%d/%d", name, width, height);
-  auto& cache = ResourceImageCache();
+  auto& cache = BitmapCache();
   if (const auto found = cache.find(key); found != cache.end()) return found->second;
   wxBitmap bitmap;
   if (file) {
@@ -123,4 +117,4 @@ void ResourceImages::ReplaceImageListBitmap(wxImageList* list, const wxString& n
   list->Replace(index, icon);
 }
 
-void ResourceImages::Forget() { ResourceImageCache().clear(); }
+void ResourceImages::Forget() { BitmapCache().clear(); }

@@ -2,6 +2,7 @@
 // pane, status list, timer, settings and the handles of every dialog.
 #pragma once
 
+#include <wx/bmpbndl.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 

@@ -1,6 +1,7 @@
 #include "wx/controls/PlotTicks.h"
 
 #include "data/Utils.h"
+#include "wx/GuiTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,4 +206,4 @@ wxString PlotFrequencyLabel(double decibels) {
   return wxString::Format("%g Hz", hz);
 }
 
-wxString PlotLockSymbol() { return wxString::FromUTF8("\xF0\x9F\x94\x92"); }
+wxString PlotLockSymbol() { return LockSymbol; }

@@ -1,23 +1,16 @@
 #include "wx/controls/mpWindow.h"
 
+#include "wx/GuiRegistries.h"
 #include "wx/controls/mpLayer.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
 
 #include <algorithm>
 
-namespace {
-// The live plot windows; touched on the GUI thread only.
-std::vector<mpWindow*>& MpWindowLiveList() {
-  static std::vector<mpWindow*> windows;
-  return windows;
-}
-}  // namespace
-
 mpWindow::mpWindow(wxWindow* parent, const wxString& name)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                wxVSCROLL | wxHSCROLL | wxBORDER_SIMPLE, name) {
-  MpWindowLiveList().push_back(this);
+  PlotWindows().push_back(this);
   SetBackgroundColour(bgColour_);
   SetScrollbar(wxHORIZONTAL, 0, 0, 0);
   SetScrollbar(wxVERTICAL, 0, 0, 0);
@@ -27,11 +20,11 @@ mpWindow::mpWindow(wxWindow* parent, const wxString& name)
 
 mpWindow::~mpWindow() {
   DelAllLayers();
-  auto& live = MpWindowLiveList();
+  auto& live = PlotWindows();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-const std::vector<mpWindow*>& mpWindow::LiveWindows() { return MpWindowLiveList(); }
+const std::vector<mpWindow*>& mpWindow::LiveWindows() { return PlotWindows(); }
 
 bool mpWindow::AddLayer(mpLayer* layer) {
   if (!layer) return false;
@@ -270,14 +263,14 @@ void mpWindow::SetDCRatios(double windowToDC, double dcToWindow, double dipToDC)
 
 void mpWindow::SetColourThemeAll(const wxColour& background, const wxColour& foreground,
                                  const wxColour& grid) {
-  for (mpWindow* w : MpWindowLiveList()) {
+  for (mpWindow* w : PlotWindows()) {
     w->SetColourTheme(background, foreground, grid);
     w->SetDirty();
   }
 }
 
 void mpWindow::SetGridAll(bool xGrid, bool yGrid) {
-  for (mpWindow* w : MpWindowLiveList()) {
+  for (mpWindow* w : PlotWindows()) {
     if (mpScaleX* x = w->GetScaleX()) x->SetGrid(xGrid);
     if (mpScaleY* y = w->GetScaleY()) y->SetGrid(yGrid);
     w->SetDirty();
@@ -285,7 +278,7 @@ void mpWindow::SetGridAll(bool xGrid, bool yGrid) {
 }
 
 void mpWindow::SetLayerPenAll(const wxString& name, const wxColour& colour) {
-  for (mpWindow* w : MpWindowLiveList()) {
+  for (mpWindow* w : PlotWindows()) {
     if (mpLayer* layer = w->GetLayerByName(name)) layer->SetPen(wxPen(colour, 2, wxPENSTYLE_SOLID));
     w->SetDirty();
   }

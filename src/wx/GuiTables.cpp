@@ -1,0 +1,6 @@
+#include "wx/GuiTables.h"
+
+const wchar_t* TrackerViewName(int mode) {
+  if (mode < 0 || mode >= static_cast<int>(TrackerViewNames.size())) return L"Unknown";
+  return TrackerViewNames[static_cast<size_t>(mode)];
+}

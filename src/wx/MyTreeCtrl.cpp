@@ -1,0 +1,3 @@
+#include "wx/MyTreeCtrl.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(MyTreeCtrl, wxTreeCtrl);
