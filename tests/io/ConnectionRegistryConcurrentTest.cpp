@@ -36,8 +36,10 @@ using Kind = RecordingListener::Kind;
 
 // Runs `body` on its own thread; when it has not finished in time the
 // process stops with a message (a deadlocked thread cannot be recovered).
+// The limit only has to tell a lock cycle from slow progress: under the
+// sanitizers on a busy two-core machine a run took over a minute.
 void WithWatchdog(const char* what, const std::function<void()>& body,
-                  std::chrono::seconds limit = 60s) {
+                  std::chrono::seconds limit = 300s) {
   std::packaged_task<void()> task(body);
   auto done = task.get_future();
   std::thread runner(std::move(task));
