@@ -4,6 +4,7 @@
 #   1. runs every saved reproducer under fuzz/regressions/<target>/ once;
 #   2. writes fresh seeds with the target's own writers and fuzzes for a
 #      short fixed time (VELMORA_FUZZ_SECONDS, 10 by default).
+# Targets run side by side, VELMORA_FUZZ_JOBS at a time (one per core).
 # A crash, a hang (10 s per input), a sanitizer report or a broken property
 # fails the script, after every target has run. A table of executions per
 # second and coverage per target ends the output. New crash inputs are kept
@@ -37,23 +38,25 @@ else
                            -printf '%f\n' | sed 's/^fuzz_//' | sort)
 fi
 
-failed=()
-summary=()
-for name in "${targets[@]}"; do
-  bin="$build/fuzz/fuzz_$name"
+# One target's regressions and fuzzing; its report goes to $work/report and
+# its verdict to $work/status ("ok <summary line>" or "failed <reason>").
+run_target() {
+  local name=$1
+  local bin="$build/fuzz/fuzz_$name"
   # Absolute paths: a target may work in a directory of its own.
-  work="$PWD/$build/work/$name"
+  local work="$PWD/$build/work/$name"
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
+  exec >"$work/report" 2>&1
   echo "== fuzz_$name"
 
-  regressions="$PWD/fuzz/regressions/$name"
+  local regressions="$PWD/fuzz/regressions/$name"
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
     if ! "$bin" -timeout=10 -artifact_prefix="$work/artifacts/" "$regressions"/* >"$work/regressions.log" 2>&1; then
       echo "fuzz_$name: a saved reproducer fails:"
       tail -n 60 "$work/regressions.log"
-      failed+=("$name (reproducer)")
-      continue
+      echo "failed $name (reproducer)" >"$work/status"
+      return
     fi
     echo "$(ls "$regressions" | wc -l) reproducers pass"
   fi
@@ -63,15 +66,36 @@ for name in "${targets[@]}"; do
        -artifact_prefix="$work/artifacts/" "$work/corpus" "$work/seeds" >"$work/fuzz.log" 2>&1; then
     echo "fuzz_$name: failed; input kept in $work/artifacts/"
     grep -v -E '^#[0-9]+.*(NEW|REDUCE|pulse)' "$work/fuzz.log" | tail -n 80
-    failed+=("$name")
-    continue
+    echo "failed $name" >"$work/status"
+    return
   fi
+  local last cov ft execs runs
   last=$(grep -E '^#[0-9]+' "$work/fuzz.log" | tail -n 1)
   cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$last")
   ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$last")
   execs=$(sed -nE 's/^stat::average_exec_per_sec: *([0-9]+).*/\1/p' "$work/fuzz.log")
   runs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$work/fuzz.log")
-  summary+=("$(printf '%-16s %10s %10s %8s %8s' "$name" "$runs" "$execs" "$cov" "$ft")")
+  printf 'ok %-16s %10s %10s %8s %8s\n' "$name" "$runs" "$execs" "$cov" "$ft" >"$work/status"
+}
+
+# Each fuzzer runs on one core for its fixed time, so the targets run side by
+# side, as many at once as there are jobs; reports print in target order.
+for name in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_target "$name" &
+done
+wait
+
+failed=()
+summary=()
+for name in "${targets[@]}"; do
+  work="$build/work/$name"
+  cat "$work/report" 2>/dev/null || echo "fuzz_$name: no report"
+  verdict=$(cat "$work/status" 2>/dev/null || echo "failed $name (no verdict)")
+  case "$verdict" in
+    ok\ *) summary+=("${verdict#ok }") ;;
+    *) failed+=("${verdict#failed }") ;;
+  esac
 done
 
 echo
