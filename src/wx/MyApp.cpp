@@ -45,6 +45,35 @@ int MyApp::OnExit() {
   return 0;
 }
 
+namespace {
+
+// The main window while the toolkit still holds it and it is not being
+// deleted: after the window closed, the pointer the start-up kept is stale.
+VelmoraStudio* MyAppLiveWindow(VelmoraStudio* window) {
+  if (window == nullptr || window->IsBeingDeleted()) return nullptr;
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (top == window) return window;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool MyApp::OnExceptionInMainLoop() {
+  wxString text;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    text = wxString::FromUTF8(e.what());
+  } catch (...) {
+    text = "Unknown error.";
+  }
+  if (VelmoraStudio* window = MyAppLiveWindow(mainWindow_)) {
+    window->AddStatusMessage(0, "Exception: " + text);
+  }
+  return true;
+}
+
 void MyApp::Report(const wxString& message) {
   wxLogMessage("%s", message);
   VM_LOG(0, message.ToStdWstring());

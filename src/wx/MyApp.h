@@ -18,6 +18,10 @@ public:
 
   bool OnInit() override;
   int OnExit() override;
+  // An error escaped an event handler: it becomes an error row of the
+  // status list (none before the main window exists) and the event loop
+  // goes on. Call only while an error is being handled.
+  bool OnExceptionInMainLoop() override;
 
   // The start-up sequence with the given arguments (without the program
   // name): true leaves the main window shown, false ends without a window.
