@@ -14,10 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <utility>
 
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
+#include "wx/CServer.h"
 #include "wx/GuiHelpers.h"
+#include "wx/SingleInstanceSocket.h"
 #include "wx/StartupOptions.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/WindowGeometry.h"
@@ -32,7 +36,10 @@ MyApp::MyApp() {
   wxHandleFatalExceptions(true);
 }
 
-MyApp::~MyApp() { instanceChecker_.reset(); }
+MyApp::~MyApp() {
+  server_.reset();
+  instanceChecker_.reset();
+}
 
 bool MyApp::OnInit() {
   std::vector<std::wstring> arguments;
@@ -74,6 +81,30 @@ bool MyApp::OnExceptionInMainLoop() {
   return true;
 }
 
+std::vector<std::pair<wxString, wxString>> MyApp::ForwardToRunningInstance(
+    const std::vector<std::pair<wxString, wxString>>& paths) {
+  std::vector<std::pair<wxString, wxString>> unsent;
+  wxString service;
+  try {
+    service = SingleInstanceSocketPath();
+  } catch (const std::exception& e) {
+    VM_LOG(1, L"Single-instance channel: " << e);
+    return paths;
+  }
+  wxClient client;
+  for (const auto& [topic, path] : paths) {
+    std::unique_ptr<wxConnectionBase> connection(
+        client.MakeConnection("localhost", service, topic));
+    if (!connection || !connection->Execute(path)) {
+      VM_LOG(1, L"Could not hand " << path.ToStdWstring() << L" to the running instance");
+      unsent.emplace_back(topic, path);
+      continue;
+    }
+    connection->Disconnect();
+  }
+  return unsent;
+}
+
 void MyApp::Report(const wxString& message) {
   wxLogMessage("%s", message);
   VM_LOG(0, message.ToStdWstring());
@@ -103,13 +134,22 @@ bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
   velmora::debug::SetLevel(diagnostics.level);
   velmora::debug::SetDest(diagnostics.toConsole, diagnostics.toFile, diagnostics.toDebugger);
 
+  // A server of an earlier start-up in this process gives up its socket
+  // before the checker is asked again.
+  server_.reset();
   instanceChecker_.reset();
   instanceChecker_ = std::make_shared<wxSingleInstanceChecker>();
-  instanceChecker_->CreateDefault();
-  if ((options.count("file") || options.count("fwu")) && instanceChecker_->IsAnotherRunning()) {
-    // The paths go to the running instance over the single-instance channel
-    // once it exists; this instance ends either way.
-    return false;
+  // One name for every start of the program, whatever its file is called.
+  const bool anotherRunning = instanceChecker_->Create("velmorastudio-" + wxGetUserId()) &&
+                              instanceChecker_->IsAnotherRunning();
+  std::vector<std::pair<wxString, wxString>> paths;
+  if (options.count("file")) paths.emplace_back("file", options["file"].as<std::wstring>());
+  if (options.count("fwu")) paths.emplace_back("fwu", options["fwu"].as<std::wstring>());
+  if (!paths.empty() && anotherRunning) {
+    paths = ForwardToRunningInstance(paths);
+    // All handed over: the running instance shows them. A path that could
+    // not be sent is opened here rather than lost.
+    if (paths.empty()) return false;
   }
 
   if (!RegisterLayoutHandlers()) return false;
@@ -155,15 +195,34 @@ bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
   SetTopWindow(window);
   wxYield();
 
-  // The single-instance server starts here once it exists.
+  // Only the instance holding the checker serves: starting a server removes
+  // a socket left at its path, which would cut off the running instance.
+  if (!anotherRunning) {
+    try {
+      auto server = std::make_shared<CServer>(window);
+      if (server->Create(SingleInstanceSocketPath())) {
+        server_ = std::move(server);
+      } else {
+        VM_LOG(1, L"Single-instance server could not start");
+      }
+    } catch (const std::exception& e) {
+      VM_LOG(1, L"Single-instance server: " << e);
+    }
+  }
 
   window->Initialize(options);
   window->ShowMainWindow();
   window->UpdateTitle();
 
-  // A log file or firmware package given on the command line is opened here
-  // once the replay and firmware dialogs exist; without either, the project
-  // manager is shown when the settings ask for it and it exists.
+  // Without a path to open, the project manager is shown here when the
+  // settings ask for it and it exists.
+  for (const auto& [topic, path] : paths) {
+    if (topic == "file") {
+      window->OpenLogFile(path);
+    } else {
+      window->OpenFirmwareFile(path);
+    }
+  }
 
   endSplash();
   return true;

@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+class CServer;
 class VelmoraStudio;
 class wxSingleInstanceChecker;
 
@@ -37,10 +39,14 @@ private:
   bool RegisterLayoutHandlers();
   bool LoadLayouts(int userMode);
   void Report(const wxString& message);
+  // Hands each (topic, path) to the running instance; returns those that
+  // could not be sent.
+  static std::vector<std::pair<wxString, wxString>> ForwardToRunningInstance(
+      const std::vector<std::pair<wxString, wxString>>& paths);
 
   VelmoraStudio* mainWindow_ = nullptr;  // owned by the toolkit
   std::shared_ptr<wxSingleInstanceChecker> instanceChecker_;
-  // The single-instance server is held here once it exists.
+  std::shared_ptr<CServer> server_;
 };
 
 wxDECLARE_APP(MyApp);
