@@ -8,9 +8,10 @@ namespace {
 
 // Once the main window is gone a conversation acts on nothing.
 bool ConnectionWindowAlive(VelmoraStudio* window) {
-  if (window == nullptr || window->IsBeingDeleted()) return false;
+  // Only a pointer the toolkit still lists may be used: a deleted window's
+  // pointer is compared, never followed.
   for (wxWindow* top : wxTopLevelWindows) {
-    if (top == window) return true;
+    if (window != nullptr && top == window) return window->IsBeingDeleted() ? false : true;
   }
   return false;
 }

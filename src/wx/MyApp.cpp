@@ -57,9 +57,10 @@ namespace {
 // The main window while the toolkit still holds it and it is not being
 // deleted: after the window closed, the pointer the start-up kept is stale.
 VelmoraStudio* MyAppLiveWindow(VelmoraStudio* window) {
-  if (window == nullptr || window->IsBeingDeleted()) return nullptr;
+  // Only a pointer the toolkit still lists may be used: a deleted window's
+  // pointer is compared, never followed.
   for (wxWindow* top : wxTopLevelWindows) {
-    if (top == window) return window;
+    if (window != nullptr && top == window) return window->IsBeingDeleted() ? nullptr : window;
   }
   return nullptr;
 }
