@@ -11,8 +11,13 @@
 #include <wx/xrc/xh_all.h>
 #include <wx/xrc/xmlres.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -20,6 +25,7 @@
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/CServer.h"
+#include "wx/CrashStaging.h"
 #include "wx/GuiHelpers.h"
 #include "wx/SingleInstanceSocket.h"
 #include "wx/StartupOptions.h"
@@ -66,6 +72,32 @@ VelmoraStudio* MyAppLiveWindow(VelmoraStudio* window) {
 }
 
 }  // namespace
+
+namespace {
+
+// The staged record's path, fixed before any crash: the signal handler may
+// not allocate.
+char gMyAppCrashPath[4096] = {};
+
+void MyAppSetCrashPath(const wxString& path) {
+  const wxScopedCharBuffer bytes = path.utf8_str();
+  if (bytes.length() + 1 > sizeof gMyAppCrashPath) return;
+  std::memcpy(gMyAppCrashPath, bytes.data(), bytes.length() + 1);
+}
+
+}  // namespace
+
+wxString MyApp::CrashStagingPath() {
+  return wxFileName(VelmoraStudioConfig::UserStorePath()).GetPath() + "/crash-staging.txt";
+}
+
+void MyApp::OnFatalException() {
+  if (gMyAppCrashPath[0] == '\0') return;
+  const int fd = open(gMyAppCrashPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  WriteCrashStaging(fd, std::time(nullptr));
+  close(fd);
+}
 
 bool MyApp::OnExceptionInMainLoop() {
   wxString text;
@@ -134,6 +166,12 @@ bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
       DiagnosticsFromOptions(options, velmora::debug::GetLevel());
   velmora::debug::SetLevel(diagnostics.level);
   velmora::debug::SetDest(diagnostics.toConsole, diagnostics.toFile, diagnostics.toDebugger);
+
+  {
+    const wxString crashPath = CrashStagingPath();
+    wxFileName::Mkdir(wxFileName(crashPath).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    MyAppSetCrashPath(crashPath);
+  }
 
   // A server of an earlier start-up in this process gives up its socket
   // before the checker is asked again.

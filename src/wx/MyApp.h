@@ -24,6 +24,12 @@ public:
   // status list (none before the main window exists) and the event loop
   // goes on. Call only while an error is being handled.
   bool OnExceptionInMainLoop() override;
+  // Runs in the signal handler of a crash: leaves only the staged record
+  // (time and stack) for the next start; no close handler, no settings
+  // saved from damaged state.
+  void OnFatalException() override;
+  // Where a crash leaves its staged record: beside the user's settings.
+  static wxString CrashStagingPath();
 
   // The start-up sequence with the given arguments (without the program
   // name): true leaves the main window shown, false ends without a window.
