@@ -11,13 +11,23 @@
 #include <wx/xrc/xh_all.h>
 #include <wx/xrc/xmlres.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <iostream>
+#include <memory>
+#include <utility>
 
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
+#include "wx/CServer.h"
+#include "wx/CrashStaging.h"
 #include "wx/GuiHelpers.h"
+#include "wx/SingleInstanceSocket.h"
 #include "wx/StartupOptions.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/WindowGeometry.h"
@@ -32,7 +42,10 @@ MyApp::MyApp() {
   wxHandleFatalExceptions(true);
 }
 
-MyApp::~MyApp() { instanceChecker_.reset(); }
+MyApp::~MyApp() {
+  server_.reset();
+  instanceChecker_.reset();
+}
 
 bool MyApp::OnInit() {
   std::vector<std::wstring> arguments;
@@ -43,6 +56,86 @@ bool MyApp::OnInit() {
 int MyApp::OnExit() {
   velmora::Destruct();
   return 0;
+}
+
+namespace {
+
+// The main window while the toolkit still holds it and it is not being
+// deleted: after the window closed, the pointer the start-up kept is stale.
+VelmoraStudio* MyAppLiveWindow(VelmoraStudio* window) {
+  // Only a pointer the toolkit still lists may be used: a deleted window's
+  // pointer is compared, never followed.
+  for (wxWindow* top : wxTopLevelWindows) {
+    if (window != nullptr && top == window) return window->IsBeingDeleted() ? nullptr : window;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The staged record's path, fixed before any crash: the signal handler may
+// not allocate.
+char gMyAppCrashPath[4096] = {};
+
+void MyAppSetCrashPath(const wxString& path) {
+  const wxScopedCharBuffer bytes = path.utf8_str();
+  if (bytes.length() + 1 > sizeof gMyAppCrashPath) return;
+  std::memcpy(gMyAppCrashPath, bytes.data(), bytes.length() + 1);
+}
+
+}  // namespace
+
+wxString MyApp::CrashStagingPath() {
+  return wxFileName(VelmoraStudioConfig::UserStorePath()).GetPath() + "/crash-staging.txt";
+}
+
+void MyApp::OnFatalException() {
+  if (gMyAppCrashPath[0] == '\0') return;
+  const int fd = open(gMyAppCrashPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  WriteCrashStaging(fd, std::time(nullptr));
+  close(fd);
+}
+
+bool MyApp::OnExceptionInMainLoop() {
+  wxString text;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    text = wxString::FromUTF8(e.what());
+  } catch (...) {
+    text = "Unknown error.";
+  }
+  if (VelmoraStudio* window = MyAppLiveWindow(mainWindow_)) {
+    window->AddStatusMessage(0, "Exception: " + text);
+  }
+  return true;
+}
+
+std::vector<std::pair<wxString, wxString>> MyApp::ForwardToRunningInstance(
+    const std::vector<std::pair<wxString, wxString>>& paths) {
+  std::vector<std::pair<wxString, wxString>> unsent;
+  wxString service;
+  try {
+    service = SingleInstanceSocketPath();
+  } catch (const std::exception& e) {
+    VM_LOG(1, L"Single-instance channel: " << e);
+    return paths;
+  }
+  wxClient client;
+  for (const auto& [topic, path] : paths) {
+    std::unique_ptr<wxConnectionBase> connection(
+        client.MakeConnection("localhost", service, topic));
+    if (!connection || !connection->Execute(path)) {
+      VM_LOG(1, L"Could not hand " << path.ToStdWstring() << L" to the running instance");
+      unsent.emplace_back(topic, path);
+      continue;
+    }
+    connection->Disconnect();
+  }
+  return unsent;
 }
 
 void MyApp::Report(const wxString& message) {
@@ -74,13 +167,28 @@ bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
   velmora::debug::SetLevel(diagnostics.level);
   velmora::debug::SetDest(diagnostics.toConsole, diagnostics.toFile, diagnostics.toDebugger);
 
+  {
+    const wxString crashPath = CrashStagingPath();
+    wxFileName::Mkdir(wxFileName(crashPath).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    MyAppSetCrashPath(crashPath);
+  }
+
+  // A server of an earlier start-up in this process gives up its socket
+  // before the checker is asked again.
+  server_.reset();
   instanceChecker_.reset();
   instanceChecker_ = std::make_shared<wxSingleInstanceChecker>();
-  instanceChecker_->CreateDefault();
-  if ((options.count("file") || options.count("fwu")) && instanceChecker_->IsAnotherRunning()) {
-    // The paths go to the running instance over the single-instance channel
-    // once it exists; this instance ends either way.
-    return false;
+  // One name for every start of the program, whatever its file is called.
+  const bool anotherRunning = instanceChecker_->Create("velmorastudio-" + wxGetUserId()) &&
+                              instanceChecker_->IsAnotherRunning();
+  std::vector<std::pair<wxString, wxString>> paths;
+  if (options.count("file")) paths.emplace_back("file", options["file"].as<std::wstring>());
+  if (options.count("fwu")) paths.emplace_back("fwu", options["fwu"].as<std::wstring>());
+  if (!paths.empty() && anotherRunning) {
+    paths = ForwardToRunningInstance(paths);
+    // All handed over: the running instance shows them. A path that could
+    // not be sent is opened here rather than lost.
+    if (paths.empty()) return false;
   }
 
   if (!RegisterLayoutHandlers()) return false;
@@ -126,15 +234,34 @@ bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
   SetTopWindow(window);
   wxYield();
 
-  // The single-instance server starts here once it exists.
+  // Only the instance holding the checker serves: starting a server removes
+  // a socket left at its path, which would cut off the running instance.
+  if (!anotherRunning) {
+    try {
+      auto server = std::make_shared<CServer>(window);
+      if (server->Create(SingleInstanceSocketPath())) {
+        server_ = std::move(server);
+      } else {
+        VM_LOG(1, L"Single-instance server could not start");
+      }
+    } catch (const std::exception& e) {
+      VM_LOG(1, L"Single-instance server: " << e);
+    }
+  }
 
   window->Initialize(options);
   window->ShowMainWindow();
   window->UpdateTitle();
 
-  // A log file or firmware package given on the command line is opened here
-  // once the replay and firmware dialogs exist; without either, the project
-  // manager is shown when the settings ask for it and it exists.
+  // Without a path to open, the project manager is shown here when the
+  // settings ask for it and it exists.
+  for (const auto& [topic, path] : paths) {
+    if (topic == "file") {
+      window->OpenLogFile(path);
+    } else {
+      window->OpenFirmwareFile(path);
+    }
+  }
 
   endSplash();
   return true;

@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+class CServer;
 class VelmoraStudio;
 class wxSingleInstanceChecker;
 
@@ -18,6 +20,16 @@ public:
 
   bool OnInit() override;
   int OnExit() override;
+  // An error escaped an event handler: it becomes an error row of the
+  // status list (none before the main window exists) and the event loop
+  // goes on. Call only while an error is being handled.
+  bool OnExceptionInMainLoop() override;
+  // Runs in the signal handler of a crash: leaves only the staged record
+  // (time and stack) for the next start; no close handler, no settings
+  // saved from damaged state.
+  void OnFatalException() override;
+  // Where a crash leaves its staged record: beside the user's settings.
+  static wxString CrashStagingPath();
 
   // The start-up sequence with the given arguments (without the program
   // name): true leaves the main window shown, false ends without a window.
@@ -33,10 +45,14 @@ private:
   bool RegisterLayoutHandlers();
   bool LoadLayouts(int userMode);
   void Report(const wxString& message);
+  // Hands each (topic, path) to the running instance; returns those that
+  // could not be sent.
+  static std::vector<std::pair<wxString, wxString>> ForwardToRunningInstance(
+      const std::vector<std::pair<wxString, wxString>>& paths);
 
   VelmoraStudio* mainWindow_ = nullptr;  // owned by the toolkit
   std::shared_ptr<wxSingleInstanceChecker> instanceChecker_;
-  // The single-instance server is held here once it exists.
+  std::shared_ptr<CServer> server_;
 };
 
 wxDECLARE_APP(MyApp);

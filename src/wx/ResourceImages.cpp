@@ -3,8 +3,10 @@
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
+#include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
+#include <wx/log.h>
 #include <wx/math.h>
 #include <wx/mstream.h>
 

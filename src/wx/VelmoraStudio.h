@@ -128,6 +128,10 @@ public:
   std::shared_ptr<ServiceDialog>& GetServiceDialog();
   std::shared_ptr<SchedulerDialog>& GetSchedulerDialog();
   std::shared_ptr<FirmwareDialog>& GetFirmwareDialog();
+  // A log file for the convert dialog's source list, a firmware package for
+  // the firmware dialog; dropped when the dialog does not exist.
+  void OpenLogFile(const wxString& path);
+  void OpenFirmwareFile(const wxString& path);
   std::shared_ptr<CSVSettings>& GetCSVSettings();
   std::shared_ptr<BVHSettings>& GetBVHSettings();
   std::shared_ptr<MATSettings>& GetMATSettings();

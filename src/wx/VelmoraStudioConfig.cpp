@@ -301,20 +301,3 @@ void VelmoraStudioConfig::SaveToConfig(wxConfigBase& config, const wxString& pro
   config.SetPath("/");
   config.Flush();
 }
-
-void VelmoraStudioConfig::LoadStoredLists(wxConfigBase& config) {
-  // The keyed groups are read here, in this order: "nodeInfo", "NodeColor",
-  // "NodeDescription", "Plot", "GraphType", "connection" (LoadConnections),
-  // "body", "plotLayouts".
-  LoadConnections(config);
-}
-
-void VelmoraStudioConfig::SaveStoredLists(wxConfigBase& /*config*/, bool /*keepBody*/) {
-  // The keyed groups are written here: "Plot", "GraphType", "connection",
-  // "body" (only when keepBody), "plotLayouts" and "nodeInfo".
-}
-
-void VelmoraStudioConfig::LoadConnections(wxConfigBase& /*config*/) {
-  // The saved connections of the group "connection" and the port states
-  // they give are read here.
-}

@@ -2,6 +2,8 @@
 // use; the expert dialogs exist only in expert mode.
 #include "wx/VelmoraStudio.h"
 
+#include "dll/DebugLog.h"
+
 namespace {
 
 // Until a dialog's class exists its creator makes nothing, so its getter
@@ -72,4 +74,20 @@ std::shared_ptr<GuiListener>& VelmoraStudio::GetGuiListener() {
 std::shared_ptr<velmora::StreamListener> VelmoraStudio::GetSocketListener() {
   // The socket dialog's forwarding listener, when that dialog exists.
   return nullptr;
+}
+
+void VelmoraStudio::OpenLogFile(const wxString& path) {
+  if (!GetConvertDialog()) {
+    // Without a convert dialog there is nowhere to list the log: dropped.
+    VM_LOG(3, L"No convert dialog for " << path.ToStdWstring());
+    return;
+  }
+}
+
+void VelmoraStudio::OpenFirmwareFile(const wxString& path) {
+  if (!GetFirmwareDialog()) {
+    // Without a firmware dialog there is nowhere to load the package: dropped.
+    VM_LOG(3, L"No firmware dialog for " << path.ToStdWstring());
+    return;
+  }
 }

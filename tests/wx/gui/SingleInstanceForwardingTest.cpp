@@ -1,0 +1,195 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/utils.h>
+
+#include "support/TempDir.h"
+#include "wx/VelmoraStudio.h"
+#include "wx/gui/GuiShellFixture.h"
+
+extern char** environ;
+
+namespace velmora::single_instance_forwarding_test {
+
+using gui_shell_fixture::GuiShell;
+using gui_shell_fixture::StagedResources;
+
+// The program started as a second instance, its output in a file; the GUI
+// thread keeps serving the first instance while it runs.
+class SecondStart {
+public:
+  SecondStart(const std::vector<std::string>& arguments, const std::filesystem::path& output) {
+    std::vector<std::string> all{VELMORA_PROGRAM};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    started_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~SecondStart() {
+    if (started_ && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Started() const { return started_; }
+  // Serves the toolkit's events until the program ends or `done` holds;
+  // the deadline is a watchdog, not a pace.
+  template <class Done>
+  bool ServeUntil(Done done) {
+    // The tests run outside the toolkit's main loop: a loop of their own
+    // delivers the server's socket events.
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      loop.DispatchTimeout(50);
+      wxTheApp->ProcessPendingEvents();
+      int status = 0;
+      if (!ended_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        exitStatus_ = status;
+      }
+      if (done(ended_)) return true;
+    }
+    return false;
+  }
+  void Stop() {
+    if (started_ && !ended_) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      ended_ = true;
+    }
+  }
+  bool Ended() const { return ended_; }
+
+private:
+  pid_t pid_ = 0;
+  bool started_ = false;
+  bool ended_ = false;
+  int exitStatus_ = 0;
+};
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SingleInstanceForwarding : public GuiShell {
+protected:
+  void SetUp() override {
+    GuiShell::SetUp();
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+      wxString value;
+      saved_.push_back({name, wxGetEnv(name, &value), value});
+    }
+    std::filesystem::permissions(runtime_.Path(), std::filesystem::perms::owner_all);
+    wxSetEnv("XDG_RUNTIME_DIR", runtime_.Path().string());
+  }
+  void TearDown() override {
+    GuiShell::TearDown();
+    for (const auto& s : saved_) {
+      if (s.present) {
+        wxSetEnv(s.name, s.value);
+      } else {
+        wxUnsetEnv(s.name);
+      }
+    }
+  }
+  std::filesystem::path Socket() const { return runtime_.Path() / "velmorastudio.sock"; }
+  std::filesystem::path Output() const { return runtime_.Path() / "second.txt"; }
+  std::vector<std::string> ForwardedLines() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : DiagnosticsLines()) {
+      if (line.find("Forwarded ") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  }
+
+private:
+  struct SavedVariable {
+    const char* name;
+    bool present;
+    wxString value;
+  };
+  test::TempDir runtime_;
+  std::vector<SavedVariable> saved_;
+};
+
+TEST_F(SingleInstanceForwarding, SecondStartHandsItsPathsToTheRunningInstance) {
+  const auto resources = StagedResources();
+  MakeResources(&resources, nullptr);
+  ASSERT_TRUE(Start({L"-n", L"--debuglevel", L"3", L"--debugToCout", L"1"}));
+  ASSERT_TRUE(std::filesystem::exists(Socket()));
+  EXPECT_EQ(std::filesystem::status(Socket()).permissions() &
+                (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+  const struct {
+    const char* file;
+    const char* fwu;
+  } cases[] = {
+      {"/data/run 1.vmlog", "/data/node.fwu"},
+      {"/data/M\xC3\xBCller \xE6\xB8\xAC.vmlog", "/data/\xC3\xA9t\xC3\xA9.fwu"},
+  };
+  for (const auto& c : cases) {
+    const size_t before = ForwardedLines().size();
+    SecondStart second({"-n", "--file", c.file, "--fwu", c.fwu}, Output());
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(second.ServeUntil([&](bool ended) {
+      return ended && ForwardedLines().size() >= before + 2;
+    })) << "ended "
+        << second.Ended() << ", forwarded " << ForwardedLines().size() << ": "
+        << FileText(Output());
+    const auto lines = ForwardedLines();
+    ASSERT_EQ(lines.size(), before + 2) << c.file;
+    EXPECT_NE(lines[before].find(std::string("Forwarded file: ") + c.file), std::string::npos)
+        << lines[before];
+    EXPECT_NE(lines[before + 1].find(std::string("Forwarded fwu: ") + c.fwu), std::string::npos)
+        << lines[before + 1];
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_TRUE(Window()->IsShown());
+  }
+  CloseWindow();
+}
+
+TEST_F(SingleInstanceForwarding, UnreachableServerTheStarterOpensThePathItself) {
+  const auto resources = StagedResources();
+  MakeResources(&resources, nullptr);
+  ASSERT_TRUE(Start({L"-n"}));
+  // The running instance holds the checker but nobody answers at the socket.
+  ASSERT_TRUE(std::filesystem::remove(Socket()));
+  const std::string path = "/data/kept.vmlog";
+  SecondStart second({"-n", "--debuglevel", "3", "--debugToCout", "1", "--file", path}, Output());
+  ASSERT_TRUE(second.Started());
+  const std::string opened = "No convert dialog for " + path;
+  ASSERT_TRUE(second.ServeUntil([&](bool ended) {
+    return ended || FileText(Output()).find(opened) != std::string::npos;
+  })) << FileText(Output());
+  EXPECT_FALSE(second.Ended()) << FileText(Output());
+  EXPECT_NE(FileText(Output()).find(opened), std::string::npos) << FileText(Output());
+  EXPECT_TRUE(ForwardedLines().empty());
+  second.Stop();
+  CloseWindow();
+}
+
+}  // namespace velmora::single_instance_forwarding_test
