@@ -1,12 +1,15 @@
 #include "wx/MyApp.h"
 
+#include <wx/debugrpt.h>
 #include <wx/display.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/fs_arc.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/snglinst.h>
 #include <wx/splash.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 #include <wx/xrc/xh_all.h>
 #include <wx/xrc/xmlres.h>
@@ -20,9 +23,12 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "data/Version.h"
 #include "dll/DebugLog.h"
+#include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/CServer.h"
 #include "wx/CrashStaging.h"
@@ -89,6 +95,64 @@ void MyAppSetCrashPath(const wxString& path) {
 
 wxString MyApp::CrashStagingPath() {
   return wxFileName(VelmoraStudioConfig::UserStorePath()).GetPath() + "/crash-staging.txt";
+}
+
+namespace {
+
+MyApp::ReportPreview& MyAppReportPreview() {
+  static MyApp::ReportPreview preview;
+  return preview;
+}
+
+}  // namespace
+
+MyApp::ReportPreview MyApp::SetReportPreview(ReportPreview preview) {
+  return std::exchange(MyAppReportPreview(), std::move(preview));
+}
+
+void MyApp::GenerateReport() {
+  const wxString staged = CrashStagingPath();
+  if (!wxFileName::FileExists(staged)) return;
+  wxString record;
+  {
+    wxFFile file(staged, "rb");
+    if (!file.IsOpened() || !file.ReadAll(&record, wxConvUTF8)) record.clear();
+  }
+  // Removed before the preview: a report that fails in turn must not come
+  // back at every start.
+  if (!wxRemoveFile(staged)) VM_LOG(1, L"Crash report: could not remove " << staged.ToStdWstring());
+  const std::optional<std::time_t> when = CrashStagingTime(record);
+  if (!when) {
+    VM_LOG(1, L"Crash report: the staged record does not read");
+    return;
+  }
+  wxDebugReportCompress report;
+  if (!report.IsOk()) {
+    VM_LOG(1, L"Crash report: no working folder for the report");
+    return;
+  }
+  report.AddText("stack.txt", record.AfterFirst('\n'), "Call stack of the crash");
+  // The version file is formatted now, from the crash's own time: the
+  // crashed process could not safely format anything.
+  const wxString info =
+      CrashVersionInfo(*when, velmora::version::GetDescription(), velmora::GetLibraryVersionFull());
+  const wxString infoPath = wxFileName(report.GetDirectory(), "info.txt").GetFullPath();
+  if (std::FILE* out = std::fopen(infoPath.utf8_str(), "w")) {
+    const wxScopedCharBuffer bytes = info.utf8_str();
+    std::fwrite(bytes.data(), 1, bytes.length(), out);
+    std::fclose(out);
+  }
+  // Listed also when it could not be written: the report is still offered.
+  report.AddFile("info.txt", "Velmora Studio version info");
+  const wxString documents = wxStandardPaths::Get().GetDocumentsDir();
+  wxFileName::Mkdir(documents, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  report.SetCompressedFileDirectory(documents);
+  const ReportPreview& preview = MyAppReportPreview();
+  const bool accepted = preview ? preview(report) : wxDebugReportPreviewStd().Show(report);
+  if (!accepted) return;
+  if (!report.Process()) {
+    VM_LOG(0, L"Crash report: could not write " << report.GetCompressedFileName().ToStdWstring());
+  }
 }
 
 void MyApp::OnFatalException() {
@@ -252,6 +316,9 @@ bool MyApp::StartUp(const std::vector<std::wstring>& arguments) {
   window->Initialize(options);
   window->ShowMainWindow();
   window->UpdateTitle();
+  // A crash of an earlier run left its record: its report is offered now,
+  // over the shown main window.
+  GenerateReport();
 
   // Without a path to open, the project manager is shown here when the
   // settings ask for it and it exists.

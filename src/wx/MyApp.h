@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 class CServer;
 class VelmoraStudio;
+class wxDebugReport;
 class wxSingleInstanceChecker;
 
 class MyApp : public wxApp {
@@ -30,6 +32,14 @@ public:
   void OnFatalException() override;
   // Where a crash leaves its staged record: beside the user's settings.
   static wxString CrashStagingPath();
+  // Shows the report of a staged crash, if any, and removes the record: the
+  // compressed report (the stack file and "info.txt") goes to the user's
+  // documents folder when the preview is accepted, nowhere when cancelled.
+  void GenerateReport();
+  // The report preview: the toolkit's standard one by default; tests install
+  // one that answers (true accepts). Returns the previous one.
+  using ReportPreview = std::function<bool(wxDebugReport& report)>;
+  static ReportPreview SetReportPreview(ReportPreview preview);
 
   // The start-up sequence with the given arguments (without the program
   // name): true leaves the main window shown, false ends without a window.

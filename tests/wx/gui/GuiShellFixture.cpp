@@ -92,6 +92,9 @@ void GuiShell::SetUp() {
     std::lock_guard lock(diagnosticsMutex_);
     diagnostics_.push_back(line);
   });
+  // A crash report is offered only where a test stages one; any other is
+  // declined, so no test waits on the toolkit's preview.
+  MyApp::SetReportPreview([](wxDebugReport&) { return false; });
   // No question is expected unless a test scripts one: each is recorded and
   // answered Yes.
   Prompter::SetScript([this](const wxString& message, const wxString&, long) {
@@ -106,6 +109,7 @@ void GuiShell::TearDown() {
     RunQueuedCalls();
   }
   Prompter::SetScript({});
+  MyApp::SetReportPreview({});
   velmora::debug::SetSink({});
   velmora::debug::SetDest(false, false, false);
   delete wxLog::SetActiveTarget(previousLog_);

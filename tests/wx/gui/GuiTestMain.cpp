@@ -2,20 +2,46 @@
 // the toolkit started with the program's application object (its start-up
 // is run by each test), the tests, then the toolkit's and the library's
 // shutdown.
+//
+// "--send-request <topic> <text>" makes it a later start of another kind: it
+// sends one execute request to the running instance's server, with any
+// topic, and ends (0 when the server accepted it).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/init.h>
+#include <wx/ipc.h>
 #include <wx/log.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "wx/MyApp.h"
+#include "wx/SingleInstanceSocket.h"
 #include "wx/gui/GuiShellFixture.h"
 
+namespace {
+
+int SendRequest(const char* topic, const char* text) {
+  wxInitializer toolkit;
+  if (!toolkit.IsOk()) return 2;
+  wxClient client;
+  std::unique_ptr<wxConnectionBase> connection(
+      client.MakeConnection("localhost", SingleInstanceSocketPath(), wxString::FromUTF8(topic)));
+  if (!connection) return 3;
+  const bool accepted = connection->Execute(wxString::FromUTF8(text));
+  connection->Disconnect();
+  return accepted ? 0 : 4;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--send-request") == 0)
+    return SendRequest(argv[2], argv[3]);
   ::testing::InitGoogleTest(&argc, argv);
   char home[] = "/tmp/velmora-gui-XXXXXX";
   if (!mkdtemp(home)) return 2;

@@ -32,8 +32,9 @@ using gui_shell_fixture::StagedResources;
 // thread keeps serving the first instance while it runs.
 class SecondStart {
 public:
-  SecondStart(const std::vector<std::string>& arguments, const std::filesystem::path& output) {
-    std::vector<std::string> all{VELMORA_PROGRAM};
+  SecondStart(const std::vector<std::string>& arguments, const std::filesystem::path& output,
+              const std::string& program = VELMORA_PROGRAM) {
+    std::vector<std::string> all{program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -82,6 +83,7 @@ public:
     }
   }
   bool Ended() const { return ended_; }
+  int ExitStatus() const { return exitStatus_; }
 
 private:
   pid_t pid_ = 0;
@@ -189,6 +191,52 @@ TEST_F(SingleInstanceForwarding, UnreachableServerTheStarterOpensThePathItself) 
   EXPECT_NE(FileText(Output()).find(opened), std::string::npos) << FileText(Output());
   EXPECT_TRUE(ForwardedLines().empty());
   second.Stop();
+  CloseWindow();
+}
+
+// A request's topic picks the opener; any other topic only brings the
+// running window forward. The requests come from another process (this test
+// program in its request mode), as from a later start.
+TEST_F(SingleInstanceForwarding, TopicPicksTheOpenerAndAnotherOnlyRaises) {
+  const auto resources = StagedResources();
+  MakeResources(&resources, nullptr);
+  ASSERT_TRUE(Start({L"-n", L"--debuglevel", L"3", L"--debugToCout", L"1"}));
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const struct {
+    const char* topic;
+    const char* opened;  // the opener's line; none for another topic
+  } cases[] = {
+      {"file", "No convert dialog for /data/a.vmlog"},
+      {"fwu", "No firmware dialog for /data/a.vmlog"},
+      {"other", nullptr},
+      {"FILE", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.topic);
+    Window()->Hide();
+    const size_t before = DiagnosticsLines().size();
+    SecondStart request({"--send-request", c.topic, "/data/a.vmlog"}, Output(), self);
+    ASSERT_TRUE(request.Started());
+    ASSERT_TRUE(request.ServeUntil([](bool ended) { return ended; })) << FileText(Output());
+    ASSERT_TRUE(WIFEXITED(request.ExitStatus())) << request.ExitStatus();
+    EXPECT_EQ(WEXITSTATUS(request.ExitStatus()), 0) << FileText(Output());
+    RunQueuedCalls();
+    EXPECT_TRUE(Window()->IsShown());
+    const auto lines = DiagnosticsLines();
+    size_t openerLines = 0;
+    bool found = false;
+    bool forwarded = false;
+    for (size_t i = before; i < lines.size(); ++i) {
+      if (lines[i].find(" dialog for ") != std::string::npos) ++openerLines;
+      if (c.opened && lines[i].find(c.opened) != std::string::npos) found = true;
+      if (lines[i].find(std::string("Forwarded ") + c.topic + ": /data/a.vmlog") !=
+          std::string::npos)
+        forwarded = true;
+    }
+    EXPECT_TRUE(forwarded);
+    EXPECT_EQ(openerLines, c.opened ? 1u : 0u);
+    EXPECT_EQ(found, c.opened != nullptr);
+  }
   CloseWindow();
 }
 
