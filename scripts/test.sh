@@ -23,10 +23,6 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-# The GUI toolkit's system libraries keep a few allocations for the whole
-# process; the GUI tests' suppressions name those libraries only. Set for the
-# builds too: listing a test program's suites starts it.
-export LSAN_OPTIONS="suppressions=$PWD/tests/wx/gui/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
