@@ -542,6 +542,26 @@ TEST_F(ReplayedNodes, NodesComeAndGoInTheDialogsWithTheirNames) {
   }
   // An empty port name: a default record.
   EXPECT_EQ(window->GetNodeName(4, "", false), "Node 0 (4)");
+  // Fetching the identified records re-listed their nodes (forced), and a
+  // replayed log never asks for a firmware notice.
+  const Lines fetched = Taken();
+  EXPECT_EQ(std::count_if(fetched.begin(), fetched.end(),
+                          [](const std::string& line) { return line.starts_with("About."); }),
+            0);
+  EXPECT_NE(std::find(fetched.begin(), fetched.end(), "Tracker.OnNodeUpdate " + p + " 3 0"),
+            fetched.end());
+  EXPECT_EQ(window->GetNodeIDs(port), (std::vector<uint32_t>{3, 5}));
+  // Later requests are served from the cache, even for a record without
+  // version, until it is refreshed.
+  replay->records[5] = Identified(15, false);
+  replay->records[9] = Identified(19, false);
+  EXPECT_EQ(window->GetNodeName(5, port, false), "Node 5");
+  EXPECT_EQ(window->GetNodeName(9, port, false), "Node 0 (9)");
+  window->RefreshDeviceInfo(port, 9);
+  EXPECT_EQ(window->GetNodeName(9, port, false), "Node 19");
+  // Dropping the port's records fetches them anew.
+  window->RemovePortDeviceInfo(port);
+  EXPECT_EQ(window->GetNodeName(5, port, false), "Node 15");
   Taken();
 }
 
