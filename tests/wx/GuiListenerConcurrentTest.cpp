@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -173,7 +174,10 @@ TEST_F(GuiListenerConcurrent, HandlersCallTheLibraryWhileAFlashDownloadReportsPr
   settings.fileSettings =
       LogWriterFileSettings(true, L"", ExistBehaviour::Overwrite, L"", LogFileType::VMLog);
   {
-    test::Watchdog watchdog("flash download beside the GUI thread's handlers");
+    // Under ThreadSanitizer on a busy machine the three downloads take tens
+    // of seconds; only a lock cycle takes minutes.
+    test::Watchdog watchdog("flash download beside the GUI thread's handlers",
+                            std::chrono::minutes(5));
     for (const auto& file : files) {
       settings.fileSettings.logfile = dir.File(std::string(file.begin(), file.end()));
       ASSERT_TRUE(DownloadFlashStart(port, kNode, file, settings));
