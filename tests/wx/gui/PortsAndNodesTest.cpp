@@ -692,6 +692,31 @@ TEST_F(LibraryEventsEndToEnd, AnOpenPortListsItsNodesAndClosingRelistsThem) {
       "Tracker.OnNodeUpdate /dev/ttyUSB3 -1 1"};
   EXPECT_EQ(relisted, expected);
   VelmoraStudio::SetStatusObserver(previous);
+
+  // The library keeps the closed window's bridge: traffic of a connection
+  // opened afterwards reaches nothing of the window.
+  EXPECT_EQ(window->GetGuiListener(), window->GetGuiListener());
+  CloseWindow();
+  ASSERT_EQ(Window(), nullptr);
+  recorder->Clear();
+  auto again = std::make_shared<test::SimulatedGateway>();
+  again->AddNode(spec);
+  ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(port, again)));
+  const auto reopened = ConnectionHandler::GetSettings(port).externalConnSettings.reader;
+  ASSERT_TRUE(reopened);
+  again->Attach(reopened);
+  ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
+    return std::any_of(events.begin(), events.end(), [](const auto& e) {
+      return e.kind == test::RecordingListener::Kind::Decoded && e.node == 5;
+    });
+  }));
+  test::DrainIoThread(AsyncThread::Listen);
+  Settle();
+  EXPECT_EQ(Taken(), Lines{});
+  EXPECT_TRUE(ConnectionRemove(port));
+  test::DrainIoThread(AsyncThread::Listen);
+  Settle();
+  EXPECT_EQ(Taken(), Lines{});
 }
 
 }  // namespace velmora::ports_and_nodes_test
