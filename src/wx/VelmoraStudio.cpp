@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/icon.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/splitter.h>
@@ -17,6 +18,7 @@
 #include "io/FFTHandler.h"
 #include "wx/FileTypeRegistration.h"
 #include "wx/GuiHelpers.h"
+#include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MyDockArtProvider.h"
@@ -119,6 +121,8 @@ VelmoraStudio::VelmoraStudio(bool reset) : guiTimer_(this, wxID_ANY) {
 }
 
 VelmoraStudio::~VelmoraStudio() {
+  // The library keeps the event bridge after the window has gone.
+  if (guiListener_) guiListener_->DetachFrame();
   if (dockingManager_) dockingManager_->UnInit();
   SetClosing();
   VM_LOG(0, L"~VelmoraStudio");
@@ -134,9 +138,9 @@ void VelmoraStudio::Initialize(const boost::program_options::variables_map& opti
   ApplyShowSwitch();
   if (settings_.registerFileExt) RegisterFileTypes();
 
-  // The event bridge registers with the library for all ports once it
-  // exists (an empty port name); the socket dialog then takes its options.
-  GetGuiListener();
+  // The event bridge hears every port (an empty port name); the socket
+  // dialog then takes its options.
+  velmora::ConnectionAddListener(GetGuiListener(), L"");
 
   GetConnectionWatcher();
   GetConnectionDialog();
@@ -239,8 +243,8 @@ void VelmoraStudio::OnCloseWindow(wxCloseEvent&) {
   if (!AskToContinueClosing()) return;
   VM_LOG(1, L"VelmoraStudio::OnCloseWindow");
   SetClosing();
-  // The event bridge is detached here first, once it exists, so that no
-  // queued library callback reaches a closing window.
+  // No library callback reaches a closing window, queued or not.
+  if (guiListener_) guiListener_->DetachFrame();
   guiTimer_.Stop();
   StoreGeometry();
   auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterMain);
@@ -334,11 +338,6 @@ void VelmoraStudio::BindMenuCommands() {
   // Every menu entry of the layout gets its handler here; until those exist
   // only File > Exit acts.
   Bind(wxEVT_MENU, &VelmoraStudio::OnMenuExit, this, wxXmlResource::GetXRCID("menu_file_exit"));
-}
-
-void VelmoraStudio::InitDropdownMenus() {
-  // The toolbar's six dropdown menus (Connect, Record, Show, Layout, Output
-  // High, Output Low) are created here.
 }
 
 void VelmoraStudio::InitPlots() {

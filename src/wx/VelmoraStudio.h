@@ -13,10 +13,18 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
+#include "wx/DeviceInfoCache.h"
+#include "wx/GuiListenerTarget.h"
+#include "wx/PortInfo.h"
 #include "wx/VelmoraStudioConfig.h"
 
 class wxAuiManager;
+class wxItemContainer;
+class wxMenu;
+class wxMenuItem;
+class mpWindow;
 class wxConfigBase;
 class wxImageList;
 class PlainStatusList;
@@ -54,7 +62,7 @@ namespace velmora {
 class StreamListener;
 }
 
-class VelmoraStudio : public wxFrame {
+class VelmoraStudio : public wxFrame, public GuiListenerTarget {
 public:
   // Builds the window from the loaded layouts; reset discards the stored
   // settings. IsConstructed tells whether the layout held every control the
@@ -139,7 +147,67 @@ public:
   std::shared_ptr<VmlogSettings>& GetVmlogSettings();
   std::shared_ptr<ConnectionWatcher>& GetConnectionWatcher();
   std::shared_ptr<velmora::StreamListener> GetSocketListener();
+  // The library event bridge of this window, created on first use.
   std::shared_ptr<GuiListener>& GetGuiListener();
+  // How the registry creates one kind of dialog (tests put recording dialogs
+  // in); returns the creator it replaces. An empty creator makes none.
+  template <class Dialog>
+  using DialogCreator = std::function<std::shared_ptr<Dialog>(VelmoraStudio*)>;
+  template <class Dialog>
+  static DialogCreator<Dialog> SetDialogCreator(DialogCreator<Dialog> creator);
+
+  // Ports and the Connect dropdown: positions 0-2 hold "Connect...",
+  // "Available..." and a separator, every later one a port item.
+  wxMenu* GetConnectMenu() const { return connectMenu_.get(); }
+  // Adds or relabels the port's item; selects it when asked, when it is the
+  // first port item or when none is ticked. 0 for an empty name.
+  int AddPortMenuItem(const PortInfo& info, bool select);
+  // Ticks (or adds) the port's item and selects it, again when forced.
+  bool SelectPort(const PortInfo& info, bool force);
+  // Handler of every Connect dropdown item; the event's integer 1 forces a
+  // re-selection of the selected port.
+  void OnSelectPort(wxCommandEvent& event);
+  void OnToolbarConnect(wxCommandEvent& event);
+  void OnConnectionDialog(wxCommandEvent& event);
+  // Drops the replay items that are not being replayed.
+  void PruneReplayPorts();
+  // The menu position where a new port label goes.
+  size_t GetPortMenuPosition(const wxString& label) const;
+
+  // Nodes of the ports and their device information.
+  velmora::DeviceInfo GetDeviceInfo(const wxString& port, uint32_t node);
+  void RefreshDeviceInfo(const wxString& port, uint32_t node);
+  void RemovePortDeviceInfo(const wxString& port);
+  wxString GetNodeName(uint32_t node, const wxString& port, bool shortForm);
+  wxColour GetNodeColour(uint32_t node);
+  // Keeps a dialog's node choice and its node list in step; true when the
+  // selected node changed.
+  bool UpdateNodeChoice(wxItemContainer* choice, std::vector<uint32_t>& nodes, int node,
+                        const wxString& port);
+  bool IsNodeShown(uint32_t node) const;
+  std::vector<uint32_t> GetNodeIDs(const wxString& port);
+  std::map<wxString, std::set<uint32_t>> GetPortNodes() const { return portNodes_; }
+
+  // The library's events, on the GUI thread (the event bridge's target).
+  void ClearPortNodes(const std::wstring& port, bool keepGateway) override;
+  void StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) override;
+  void UpdateNodeList(const std::wstring& port, uint32_t node, bool removed, bool force) override;
+  void ReceivedConfig(const std::wstring& port, uint32_t node,
+                      std::shared_ptr<velmora::VelmoraConfig> config) override;
+  void ReceivedCommand(const std::wstring& port, uint32_t node,
+                       std::shared_ptr<velmora::VelmoraCommands> commands) override;
+  void SyncRTC(const std::wstring& port, uint32_t node, uint32_t secondsSince1970) override;
+  void HandleGpsSample(const std::wstring& port, uint32_t node,
+                       const velmora::Sample& sample) override;
+  void ProgressUpdate(const std::wstring& port, uint32_t node, velmora::ProgressUpdateType type,
+                      int value, const std::wstring& text) override;
+  void ReceivedServiceResponse(const std::wstring& port, uint32_t node,
+                               std::shared_ptr<velmora::ServiceResponse> response) override;
+
+  // The plot area's part of a port change.
+  void SetPlotLabelMode(mpWindow* plot);
+  void ResetNodeData(bool clearAll);
+  void ForgetNodePlotState(const wxString& port, uint32_t node);
 
   // Toolbox switches: the command's integer shows (1) or hides (0) a part.
   void OnToolboxHideZoom(wxCommandEvent& event);
@@ -150,8 +218,7 @@ public:
 private:
   enum class DialogMode { All, Expert };
   template <class Dialog>
-  std::shared_ptr<Dialog>& ObtainDialog(std::shared_ptr<Dialog>& handle, DialogMode mode,
-                                        std::shared_ptr<Dialog> (*create)(VelmoraStudio*));
+  std::shared_ptr<Dialog>& ObtainDialog(std::shared_ptr<Dialog>& handle, DialogMode mode);
 
   void RestoreGeometry();
   void StoreGeometry();
@@ -171,6 +238,15 @@ private:
   void ClearPlots(bool all);
   void StorePlotAxisLimits();
   void OnTimer(wxTimerEvent& event);
+
+  // The port items of the Connect dropdown, from position 3.
+  std::vector<wxMenuItem*> PortMenuItems() const;
+  int PortConnectionState(const wxString& port) const;
+  // Posts the port selection to the eleven dialogs that follow it.
+  void PostPortSelection(const wxString& port, bool open);
+  // Posts a node change (node -1 with removed set: relist) to the ten
+  // dialogs that list nodes.
+  void PostNodeUpdate(const wxString& port, int node, bool removed);
 
   VelmoraStudioConfig settings_;
   bool constructed_ = false;
@@ -219,4 +295,11 @@ private:
   std::shared_ptr<wxConfigBase> config_;
   std::shared_ptr<ConnectionWatcher> connectionWatcher_;
   std::shared_ptr<GuiListener> guiListener_;
+  std::unique_ptr<wxMenu> connectMenu_;
+  // Connection types of the ports entered in the dropdown, standing in for
+  // the connection dialog's port table.
+  std::map<wxString, int> portConnectionTypes_;
+  std::map<wxString, std::set<uint32_t>> portNodes_;
+  std::map<wxString, std::map<uint32_t, bool>> nodeShown_;
+  DeviceInfoCache deviceInfo_;
 };

@@ -3,6 +3,7 @@
 #include "wx/VelmoraStudio.h"
 
 #include "dll/DebugLog.h"
+#include "wx/GuiListener.h"
 
 namespace {
 
@@ -10,26 +11,36 @@ namespace {
 // yields an empty handle. A dialog joins the registry by giving its getter a
 // creator that constructs it with the main window as its only argument (the
 // sensor configuration getter: the default-mode class in default mode, the
-// expert class in expert mode).
+// expert class in expert mode). Tests put recording dialogs in its place.
 template <class Dialog>
-std::shared_ptr<Dialog> DialogRegistryNotYet(VelmoraStudio*) {
-  return nullptr;
+VelmoraStudio::DialogCreator<Dialog>& DialogRegistryCreator() {
+  static VelmoraStudio::DialogCreator<Dialog> creator;
+  return creator;
 }
 
 }  // namespace
 
 template <class Dialog>
-std::shared_ptr<Dialog>& VelmoraStudio::ObtainDialog(
-    std::shared_ptr<Dialog>& handle, DialogMode mode,
-    std::shared_ptr<Dialog> (*create)(VelmoraStudio*)) {
-  if (!handle && (mode == DialogMode::All || userMode_ > 1)) handle = create(this);
+VelmoraStudio::DialogCreator<Dialog> VelmoraStudio::SetDialogCreator(
+    DialogCreator<Dialog> creator) {
+  std::swap(DialogRegistryCreator<Dialog>(), creator);
+  return creator;
+}
+
+template <class Dialog>
+std::shared_ptr<Dialog>& VelmoraStudio::ObtainDialog(std::shared_ptr<Dialog>& handle,
+                                                     DialogMode mode) {
+  const auto& create = DialogRegistryCreator<Dialog>();
+  if (!handle && create && (mode == DialogMode::All || userMode_ > 1)) handle = create(this);
   return handle;
 }
 
-#define VELMORA_DIALOG_GETTER(Getter, Class, member, mode)                               \
-  std::shared_ptr<Class>& VelmoraStudio::Getter() {                                      \
-    return ObtainDialog(dialogs_.member, DialogMode::mode, DialogRegistryNotYet<Class>); \
-  }
+#define VELMORA_DIALOG_GETTER(Getter, Class, member, mode)                             \
+  std::shared_ptr<Class>& VelmoraStudio::Getter() {                                    \
+    return ObtainDialog(dialogs_.member, DialogMode::mode);                            \
+  }                                                                                    \
+  template VelmoraStudio::DialogCreator<Class> VelmoraStudio::SetDialogCreator<Class>( \
+      DialogCreator<Class>);
 
 VELMORA_DIALOG_GETTER(GetConnectionDialog, ConnectionDialog, connection, All)
 VELMORA_DIALOG_GETTER(GetLoggingDialog, LoggingDialog, logging, All)
@@ -67,7 +78,12 @@ std::shared_ptr<ConnectionWatcher>& VelmoraStudio::GetConnectionWatcher() {
 }
 
 std::shared_ptr<GuiListener>& VelmoraStudio::GetGuiListener() {
-  // The event bridge is created here on first use once it exists.
+  if (!guiListener_) {
+    // Library threads post through the window's queue, which runs the calls
+    // on the GUI thread in the order posted.
+    guiListener_ = std::make_shared<GuiListener>(
+        this, [this](std::function<void()> call) { CallAfter(std::move(call)); });
+  }
   return guiListener_;
 }
 

@@ -1,0 +1,18 @@
+// The About dialog as the main window reaches it: the operations the window
+// calls, through the dialog registry's getter. The dialog's window implements
+// them.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstdint>
+
+#include "data/DeviceInfo.h"
+
+class AboutDialog {
+public:
+  virtual ~AboutDialog() = default;
+  // Empty unless the cached update document lists newer firmware for the
+  // record's hardware.
+  virtual wxString GetFirmwareUpdateText(const velmora::DeviceInfo& info) = 0;
+};

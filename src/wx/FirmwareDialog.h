@@ -1,0 +1,13 @@
+// The firmware update dialog as the main window reaches it: the operations the
+// window calls, through the dialog registry's getter. The dialog's window
+// implements them.
+#pragma once
+
+#include <wx/string.h>
+
+class FirmwareDialog {
+public:
+  virtual ~FirmwareDialog() = default;
+  virtual void SerialUpdate(const wxString& port, bool open, bool statusChange) = 0;
+  virtual void NodeUpdate(const wxString& port, int node, bool removed) = 0;
+};

@@ -1,0 +1,13 @@
+// The node confirmation dialog as the main window reaches it: the operations
+// the window calls, through the dialog registry's getter. The dialog's window
+// implements them.
+#pragma once
+
+#include <wx/string.h>
+
+class NodeConfirm {
+public:
+  virtual ~NodeConfirm() = default;
+  virtual void SerialUpdate(bool open) = 0;
+  virtual void NodeUpdate(const wxString& port, int node, bool removed) = 0;
+};

@@ -1,0 +1,26 @@
+// The replay dialog as the main window reaches it: the operations the window
+// calls, through the dialog registry's getter. The dialog's window implements
+// them.
+#pragma once
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include <cstdint>
+
+#include "data/DeviceInfo.h"
+
+class ReplayDialog {
+public:
+  virtual ~ReplayDialog() = default;
+  // "log:" and the path of the file the dialog replays.
+  virtual wxString GetReplayPort() = 0;
+  virtual bool IsRealTime() = 0;
+  // A replay or an analysis is started (running or paused).
+  virtual bool IsReplaying() = 0;
+  // The event's string names the file to replay.
+  virtual void OnButtonStart(wxCommandEvent& event) = 0;
+  virtual void OnButtonStop(wxCommandEvent& event) = 0;
+  // The record of a node of the replayed file.
+  virtual velmora::DeviceInfo GetDeviceInfo(uint32_t node) = 0;
+};

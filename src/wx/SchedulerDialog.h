@@ -1,0 +1,13 @@
+// The scheduler dialog (expert mode) as the main window reaches it: the
+// operations the window calls, through the dialog registry's getter. The
+// dialog's window implements them.
+#pragma once
+
+#include <wx/string.h>
+
+class SchedulerDialog {
+public:
+  virtual ~SchedulerDialog() = default;
+  virtual void SerialUpdate() = 0;
+  virtual void NodeUpdate(const wxString& port, int node, bool removed) = 0;
+};

@@ -1,0 +1,223 @@
+// The main window's nodes: per port the nodes seen, their device information,
+// names and colours, the node choices of the dialogs and what a node change
+// tells them; and the handlers the library event bridge calls.
+#include <wx/ctrlsub.h>
+
+#include <algorithm>
+
+#include "data/ServiceMessage.h"
+#include "dll/DebugLog.h"
+#include "dll/Velmora.h"
+#include "wx/AboutDialog.h"
+#include "wx/DownloadDialog.h"
+#include "wx/FirmwareDialog.h"
+#include "wx/GuiListener.h"
+#include "wx/IOConfigDialog.h"
+#include "wx/LoggingDialog.h"
+#include "wx/NodeConfirm.h"
+#include "wx/NodeNames.h"
+#include "wx/ReplayDialog.h"
+#include "wx/SchedulerDialog.h"
+#include "wx/SensorConfigDialog.h"
+#include "wx/ServiceDialog.h"
+#include "wx/TrackerDialog.h"
+#include "wx/UploadDialog.h"
+#include "wx/VelmoraStudio.h"
+
+velmora::DeviceInfo VelmoraStudio::GetDeviceInfo(const wxString& port, uint32_t node) {
+  if (port.empty()) return {};
+  const std::wstring name = port.ToStdWstring();
+  if (!deviceInfo_.Find(name, node)) RefreshDeviceInfo(port, node);
+  const velmora::DeviceInfo* cached = deviceInfo_.Find(name, node);
+  return cached ? *cached : velmora::DeviceInfo();
+}
+
+void VelmoraStudio::RefreshDeviceInfo(const wxString& port, uint32_t node) {
+  if (port.empty()) return;
+  const std::wstring name = port.ToStdWstring();
+  velmora::DeviceInfo record = velmora::GetDeviceInfo(name, node);
+  auto& replay = GetReplayDialog();
+  const bool replayPort = replay && replay->GetReplayPort() == port;
+  if (replayPort && record.hardwareID == velmora::ServiceHardwareTypeID{})
+    record = replay->GetDeviceInfo(node);
+  const DeviceInfoCache::Stored stored = deviceInfo_.Store(name, node, record);
+  if (!stored.stored) return;
+  if (stored.firstKnown && !replayPort) {
+    if (auto& about = GetAboutDialog()) {
+      const wxString update = about->GetFirmwareUpdateText(record);
+      if (!update.empty()) AddStatusMessage(3, "New firmware available for " + update);
+    }
+  }
+  if (stored.changed) {
+    RefreshNodeColours();
+    UpdateNodeList(name, node, false, true);
+  }
+}
+
+void VelmoraStudio::RemovePortDeviceInfo(const wxString& port) {
+  if (!port.empty()) deviceInfo_.RemovePort(port.ToStdWstring());
+}
+
+wxString VelmoraStudio::GetNodeName(uint32_t node, const wxString& port, bool shortForm) {
+  return NodeDisplayName(node, GetDeviceInfo(port, node), shortForm);
+}
+
+wxColour VelmoraStudio::GetNodeColour(uint32_t node) {
+  const velmora::DeviceInfo record = GetDeviceInfo(selectedPort_, node);
+  const RgbaColour& colour = settings_.GetNodeInfo(record.GetNodeID(), record.serialNr).colour;
+  return wxColour(colour.Red(), colour.Green(), colour.Blue(), colour.Alpha());
+}
+
+bool VelmoraStudio::UpdateNodeChoice(wxItemContainer* choice, std::vector<uint32_t>& nodes,
+                                     int node, const wxString& port) {
+  if (!choice) return false;
+  NodeChoiceState state;
+  for (unsigned i = 0; i < choice->GetCount(); ++i) state.items.push_back(choice->GetString(i));
+  state.selection = choice->GetSelection();
+  state.nodes = nodes;
+  const wxString on = port.empty() ? selectedPort_ : port;
+  const bool changed = UpdateNodeChoiceState(
+      state, node, [&](uint32_t id) { return GetDeviceInfo(on, id); },
+      [&] { return GetNodeIDs(on); });
+  bool same = state.items.size() == choice->GetCount();
+  for (unsigned i = 0; same && i < choice->GetCount(); ++i)
+    same = choice->GetString(i) == state.items[i];
+  if (!same) {
+    choice->Clear();
+    for (const wxString& item : state.items) choice->Append(item);
+  }
+  if (state.selection >= 0) choice->SetSelection(state.selection);
+  nodes = state.nodes;
+  return changed;
+}
+
+bool VelmoraStudio::IsNodeShown(uint32_t node) const {
+  const auto port = nodeShown_.find(selectedPort_);
+  if (port == nodeShown_.end()) return true;
+  const auto flag = port->second.find(node);
+  return flag == port->second.end() || flag->second;
+}
+
+std::vector<uint32_t> VelmoraStudio::GetNodeIDs(const wxString& port) {
+  const auto& set = portNodes_[port];
+  return {set.begin(), set.end()};
+}
+
+void VelmoraStudio::UpdateNodeList(const std::wstring& port, uint32_t node, bool removed,
+                                   bool force) {
+  if (removed) {
+    portNodes_[port].erase(node);
+    ForgetNodePlotState(port, node);
+  } else if (!portNodes_[port].insert(node).second && !force) {
+    return;
+  }
+  PostNodeUpdate(port, static_cast<int>(node), removed);
+}
+
+void VelmoraStudio::ClearPortNodes(const std::wstring& port, bool keepGateway) {
+  std::optional<uint32_t> gateway;
+  if (keepGateway) {
+    std::vector<std::pair<uint32_t, velmora::DeviceInfo>> nodes;
+    for (uint32_t node : GetNodeIDs(port)) nodes.emplace_back(node, GetDeviceInfo(port, node));
+    gateway = DirectGatewayToKeep(nodes);
+  }
+  portNodes_.erase(port);
+  if (gateway) portNodes_[port] = {*gateway};
+  PostNodeUpdate(port, -1, true);
+}
+
+void VelmoraStudio::PostNodeUpdate(const wxString& port, int node, bool removed) {
+  // Each call looks its dialog up when it runs.
+  CallAfter([this, port, node, removed] {
+    if (auto& d = GetSensorConfigDialog()) d->NodeUpdate(port, node, removed);
+  });
+  CallAfter([this, port, node, removed] {
+    if (auto& d = GetIOConfigDialog()) d->NodeUpdate(port, node, removed);
+  });
+  CallAfter([this, port, node, removed] {
+    if (auto& d = GetDownloadDialog()) d->OnNodeUpdate(port, node, removed);
+  });
+  CallAfter([this, port, node, removed] {
+    if (auto& d = GetUploadDialog()) d->NodeUpdate(port, node, removed);
+  });
+  CallAfter([this, port, node, removed] {
+    if (auto& d = GetLoggingDialog()) d->NodeUpdate(port, node, removed);
+  });
+  CallAfter([this, port, node, removed] {
+    if (auto& d = GetNodeConfirm()) d->NodeUpdate(port, node, removed);
+  });
+  CallAfter([this, port, node, removed] {
+    if (auto& d = GetServiceDialog()) d->NodeUpdate(port, node, removed);
+  });
+  CallAfter([this, port, node, removed] {
+    if (auto& d = GetSchedulerDialog()) d->NodeUpdate(port, node, removed);
+  });
+  CallAfter([this, port, node, removed] {
+    if (auto& d = GetFirmwareDialog()) d->NodeUpdate(port, node, removed);
+  });
+  CallAfter([this, port, node, removed] {
+    if (auto& d = GetTrackerDialog()) d->OnNodeUpdate(port, node, removed);
+  });
+}
+
+// The plot area's part of a port change and of a node's removal: the parts
+// named here are what exists of it so far.
+
+void VelmoraStudio::SetPlotLabelMode(mpWindow*) {
+  // A plot re-applies its x-axis label mode here once plots carry one.
+}
+
+void VelmoraStudio::ResetNodeData(bool) {
+  // The plots' per-node data and legend are reset here with the plot area;
+  // of the selected port's nodes only its directly attached gateway stays.
+  ClearPortNodes(selectedPort_.ToStdWstring(), true);
+}
+
+void VelmoraStudio::ForgetNodePlotState(const wxString& port, uint32_t node) {
+  // The node's plot series, spectrum tables and store-configuration
+  // countdowns are forgotten here with the plot area.
+  deviceInfo_.RemoveNode(port.ToStdWstring(), node);
+}
+
+// Library events handed over by the event bridge: the handlers that later
+// parts of the shell fill in.
+
+void VelmoraStudio::StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) {
+  // A port that opens or closes updates the port states, the toolbar and
+  // the dialogs here with the port status handling.
+  VM_LOG(2, L"VelmoraStudio::StatusUpdate " << port << L" " << open << L" " << message);
+}
+
+void VelmoraStudio::ReceivedConfig(const std::wstring&, uint32_t,
+                                   std::shared_ptr<velmora::VelmoraConfig>) {
+  // Received configurations reach the configuration dialogs here.
+}
+
+void VelmoraStudio::ReceivedCommand(const std::wstring&, uint32_t,
+                                    std::shared_ptr<velmora::VelmoraCommands>) {
+  // Command replies reach their dialogs here.
+}
+
+void VelmoraStudio::SyncRTC(const std::wstring&, uint32_t, uint32_t) {
+  // The node's clock is compared with the computer's here.
+}
+
+void VelmoraStudio::HandleGpsSample(const std::wstring&, uint32_t, const velmora::Sample&) {
+  // GNSS samples reach the map here.
+}
+
+void VelmoraStudio::ProgressUpdate(const std::wstring&, uint32_t, velmora::ProgressUpdateType, int,
+                                   const std::wstring&) {
+  // Progress reaches the dialog of its kind of operation here.
+}
+
+void VelmoraStudio::ReceivedServiceResponse(const std::wstring& port, uint32_t node,
+                                            std::shared_ptr<velmora::ServiceResponse> response) {
+  // A node's version or serial number refreshes its device information; the
+  // other responses reach the service dialog here.
+  if (std::dynamic_pointer_cast<velmora::ServiceResponseGetVersion>(response) ||
+      std::dynamic_pointer_cast<velmora::ServiceResponseGetSerialNr>(response)) {
+    const wxString name = port;
+    CallAfter([this, name, node] { RefreshDeviceInfo(name, node); });
+  }
+}
