@@ -20,11 +20,11 @@
 #include "wx/LayoutLookup.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MyDockArtProvider.h"
-#include "wx/PlainStatusList.h"
 #include "wx/Prompter.h"
 #include "wx/ResourceImages.h"
 #include "wx/StartupOptions.h"
 #include "wx/WindowGeometry.h"
+#include "wx/controls/StatusListCtrl.h"
 
 namespace layout = main_frame_layout;
 
@@ -59,9 +59,7 @@ VelmoraStudio::VelmoraStudio(bool reset) : guiTimer_(this, wxID_ANY) {
   OpenSettings(reset);
   InitDropdownMenus();
 
-  statusList_ = new PlainStatusList(
-      statusPanel, [this] { CallAfter([this] { AppendStatusList(3, "", "", true); }); },
-      settings_.statuslogSortASC);
+  statusList_ = new StatusListCtrl(*this, statusPanel);
   statusPanel->GetSizer()->Add(statusList_, 1, wxEXPAND);
   statusList_->InitColumns();
   // The legend control joins "panel_legend" when it exists; the panel stays
@@ -386,7 +384,7 @@ void VelmoraStudio::UpdateSplitters(bool restore) {
   }
   toolbox->Layout();
   container->Layout();
-  // The status list refits its columns here once it is the full list control.
+  if (statusList_) statusList_->FitColumns();
 }
 
 void VelmoraStudio::ClearPlots(bool) {

@@ -19,7 +19,7 @@
 class wxAuiManager;
 class wxConfigBase;
 class wxImageList;
-class PlainStatusList;
+class StatusListCtrl;
 
 class AboutDialog;
 class BVHSettings;
@@ -74,7 +74,7 @@ public:
   // 4 missing layout control.
   void AddStatusMessage(int level, const wxString& text);
   void AppendStatusList(int level, const wxString& text, const wxString& time, bool clear);
-  PlainStatusList* GetStatusList() const { return statusList_; }
+  StatusListCtrl* GetStatusList() const { return statusList_; }
   // Sees every status message as it is posted, on the posting thread; for
   // tests. Returns the previous observer.
   using StatusObserver = std::function<void(int level, const wxString& text)>;
@@ -184,7 +184,7 @@ private:
   int zoomWidth_ = 10000;
   int zoomMaximum_ = 30000;
   std::map<uint32_t, std::pair<wxString, int64_t>> flashLoggingEndTimes_;
-  PlainStatusList* statusList_ = nullptr;
+  StatusListCtrl* statusList_ = nullptr;
   std::shared_ptr<wxAuiManager> dockingManager_;
 
   struct Dialogs {
