@@ -9,6 +9,8 @@
 #include <wx/splitter.h>
 #include <wx/stdpaths.h>
 
+#include <utility>
+
 #include "calc/FFTWindow.h"
 #include "data/Version.h"
 #include "dll/DebugLog.h"
@@ -24,6 +26,7 @@
 #include "wx/ResourceImages.h"
 #include "wx/StartupOptions.h"
 #include "wx/WindowGeometry.h"
+#include "wx/controls/LegendListCtrl.h"
 #include "wx/controls/StatusListCtrl.h"
 
 namespace layout = main_frame_layout;
@@ -62,8 +65,14 @@ VelmoraStudio::VelmoraStudio(bool reset) : guiTimer_(this, wxID_ANY) {
   statusList_ = new StatusListCtrl(*this, statusPanel);
   statusPanel->GetSizer()->Add(statusList_, 1, wxEXPAND);
   statusList_->InitColumns();
-  // The legend control joins "panel_legend" when it exists; the panel stays
-  // empty until then.
+  // The legend knows nodes only through the source its feeder hands in; until
+  // then it shows no rows.
+  legend_ = new LegendListCtrl(settings_, legendPanel);
+  if (legendPanel->GetSizer()) legendPanel->GetSizer()->Add(legend_, 1, wxEXPAND);
+  LegendNodeSource legendSource;
+  legendSource.userMode = [this] { return userMode_; };
+  legend_->SetNodeSource(std::move(legendSource));
+  legend_->InitColumns();
 
   InitPlots();
 

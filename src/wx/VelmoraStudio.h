@@ -19,6 +19,7 @@
 class wxAuiManager;
 class wxConfigBase;
 class wxImageList;
+class LegendListCtrl;
 class StatusListCtrl;
 
 class AboutDialog;
@@ -75,6 +76,8 @@ public:
   void AddStatusMessage(int level, const wxString& text);
   void AppendStatusList(int level, const wxString& text, const wxString& time, bool clear);
   StatusListCtrl* GetStatusList() const { return statusList_; }
+  // The node legend in "panel_legend".
+  LegendListCtrl* GetLegend() const { return legend_; }
   // Sees every status message as it is posted, on the posting thread; for
   // tests. Returns the previous observer.
   using StatusObserver = std::function<void(int level, const wxString& text)>;
@@ -185,6 +188,7 @@ private:
   int zoomMaximum_ = 30000;
   std::map<uint32_t, std::pair<wxString, int64_t>> flashLoggingEndTimes_;
   StatusListCtrl* statusList_ = nullptr;
+  LegendListCtrl* legend_ = nullptr;
   std::shared_ptr<wxAuiManager> dockingManager_;
 
   struct Dialogs {
