@@ -126,11 +126,22 @@ TEST_F(CheckedList, ClickOnTheCheckImageTogglesAndReportsKeepingTheSelection) {
   EXPECT_EQ(list_->GetItemState(2, wxLIST_STATE_SELECTED | wxCheckedListCtrl::kEnabled),
             wxLIST_STATE_SELECTED | wxCheckedListCtrl::kEnabled);
 
+  // Also without header updates (which make the list lay out again and so
+  // ignore the mouse until then) the list never sees the toggling click.
+  list_->DisableHeaderCheck();
+  ClickCheck(0);
+  EXPECT_TRUE(list_->IsChecked(0));
+  EXPECT_EQ(list_->GetItemState(2, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
+  EXPECT_EQ(list_->GetItemState(0, wxLIST_STATE_SELECTED), 0);
+  EXPECT_EQ(HeaderImage(), -1);  // the header box is gone for good
+  list_->Check(0, false);
+
   // The label selects and does not toggle.
+  const size_t toggles = toggles_.size();
   Click(PointIn(0, wxLIST_RECT_LABEL));
   EXPECT_EQ(list_->GetItemState(0, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
   EXPECT_FALSE(list_->IsChecked(0));
-  EXPECT_EQ(toggles_.size(), 2u);
+  EXPECT_EQ(toggles_.size(), toggles);
 }
 
 TEST_F(CheckedList, DisabledRowsAndDisabledListIgnoreClicks) {
