@@ -144,6 +144,23 @@ TEST_F(CheckedList, ClickOnTheCheckImageTogglesAndReportsKeepingTheSelection) {
   EXPECT_EQ(toggles_.size(), toggles);
 }
 
+TEST_F(CheckedList, QuickSecondClickOnTheImageTogglesBackWithoutActivating) {
+  AddNode(1, 1);
+  int activations = 0;
+  frame_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [&](wxListEvent&) { ++activations; });
+  ClickCheck(0);
+  list_->Update();
+  wxWindow* rows = list_->GetItemWindow();
+  wxMouseEvent second(wxEVT_LEFT_DCLICK);
+  second.SetPosition(PointIn(0, wxLIST_RECT_ICON));
+  second.SetEventObject(rows);
+  second.m_leftDown = true;
+  rows->GetEventHandler()->ProcessEvent(second);
+  EXPECT_FALSE(list_->IsChecked(0));
+  EXPECT_EQ(toggles_.size(), 2u);
+  EXPECT_EQ(activations, 0);
+}
+
 TEST_F(CheckedList, DisabledRowsAndDisabledListIgnoreClicks) {
   for (uint16_t id = 1; id <= 3; ++id) AddNode(id, id);
   list_->EnableItem(0, false);
