@@ -5,7 +5,9 @@ Usage: draw_images.py OUTPUT_DIR
 
 Writes "Velmora_splash.png" (500 x 249), "Velmora_icon.png" (48 x 48) and the
 status-list icons "node_error", "node_warning", "node_ok", "node_info" and
-"node_debug" (32 x 32), each a small flat drawing made of filled shapes.
+"node_debug" and the node legend's 25 state icons (battery, link, replay,
+recording and fix), all 32 x 32, each a small flat drawing made of filled
+shapes.
 """
 import math
 import os
@@ -125,6 +127,101 @@ def node_icons():
     }
 
 
+GREY = (110, 110, 110, 255)
+DARK = (50, 50, 50, 255)
+
+
+def battery(level, colour, charging):
+    """A horizontal battery, filled to level (0-1), with a bolt when charging."""
+    canvas = Canvas(32, 32)
+    canvas.fill(lambda x, y: rect(3, 9, 27, 23)(x, y) and not rect(5, 11, 25, 21)(x, y), DARK)
+    canvas.fill(rect(27, 13, 30, 19), DARK)
+    if level > 0:
+        canvas.fill(rect(6, 12, 6 + 18 * level, 20), colour)
+    if charging:
+        canvas.fill(polygon([(17, 5), (10, 17), (15, 17), (13, 27), (21, 14), (16, 14)]),
+                    (250, 210, 30, 255))
+    return canvas
+
+
+def wireless(bars, colour, crossed=False):
+    """A signal fan of four arcs, the first bars of them in colour."""
+    canvas = Canvas(32, 32)
+    canvas.fill(circle(16, 26, 2.5), colour if bars > 0 else GREY)
+    for i in range(4):
+        r = 7 + i * 5.5
+
+        def arc(x, y, r=r):
+            dx, dy = x - 16, y - 26
+            return dy < 0 and abs(dx) <= -dy and (r - 2) ** 2 <= dx * dx + dy * dy <= r * r
+        canvas.fill(arc, colour if i < bars else (190, 190, 190, 255))
+    if crossed:
+        canvas.fill(thick_line(6, 6, 26, 26, 3), (200, 40, 40, 255))
+        canvas.fill(thick_line(26, 6, 6, 26, 3), (200, 40, 40, 255))
+    return canvas
+
+
+def page(lines_colour, marks):
+    """A sheet with a folded corner and marks drawn over it."""
+    canvas = Canvas(32, 32)
+    canvas.fill(polygon([(6, 2), (20, 2), (26, 8), (26, 30), (6, 30)]), (245, 245, 245, 255))
+    canvas.fill(lambda x, y: polygon([(6, 2), (20, 2), (26, 8), (26, 30), (6, 30)])(x, y) and
+                not polygon([(7.5, 3.5), (19.5, 3.5), (24.5, 8.5), (24.5, 28.5), (7.5, 28.5)])(x, y),
+                DARK)
+    for shape in marks:
+        canvas.fill(shape, lines_colour)
+    return canvas
+
+
+def legend_icons():
+    green, amber, red = (40, 160, 60, 255), (230, 160, 20, 255), (200, 40, 40, 255)
+    images = {}
+    levels = [("low-3-v2", "low", 0.1, red), ("caution-3-v2", "caution", 0.25, amber),
+              ("040-2", "040-2", 0.4, green), ("060-2", "060-2", 0.6, green),
+              ("080-2", "080-2", 0.8, green), ("100-2", None, 1.0, green)]
+    for plain, charging, level, colour in levels:
+        images["battery-" + plain] = battery(level, colour, False)
+        images["battery-charging" + ("-" + charging if charging else "")] = battery(level, colour,
+                                                                                  True)
+    images["network-wireless-disconnected"] = wireless(0, GREY, crossed=True)
+    for bars, name in enumerate(["none", "low", "medium", "high", "full"]):
+        images["network-wireless-" + name] = wireless(bars, (40, 100, 200, 255))
+    bt = Canvas(32, 32)
+    bt.fill(circle(16, 16, 15), (30, 90, 200, 255))
+    for shape in [thick_line(14, 5, 14, 27, 2.5), thick_line(14, 5, 21, 11, 2.5),
+                  thick_line(21, 11, 9, 21, 2.5), thick_line(14, 27, 21, 21, 2.5),
+                  thick_line(21, 21, 9, 11, 2.5)]:
+        bt.fill(shape, WHITE)
+    images["bluetooth"] = bt
+    usb = Canvas(32, 32)
+    for shape in [thick_line(16, 4, 16, 28, 3), thick_line(16, 20, 8, 13, 2.5),
+                  thick_line(16, 17, 24, 11, 2.5), circle(16, 27, 3.5), circle(8, 12, 2.5),
+                  rect(22, 8, 26, 12), polygon([(16, 1), (12, 7), (20, 7)])]:
+        usb.fill(shape, DARK)
+    images["usb"] = usb
+    images["text-csv"] = page((40, 130, 60, 255), [rect(9, 9 + 5 * i, 23, 10 + 5 * i)
+                                                   for i in range(4)] +
+                              [rect(15, 9, 16, 26)])
+    images["text-x-hex"] = page((40, 100, 200, 255), [ring(12, 12, 3, 1.5), ring(12, 21, 3, 1.5),
+                                                      thick_line(17, 9, 22, 15, 1.8),
+                                                      thick_line(22, 9, 17, 15, 1.8),
+                                                      thick_line(17, 18, 22, 24, 1.8),
+                                                      thick_line(22, 18, 17, 24, 1.8)])
+    record = Canvas(32, 32)
+    record.fill(circle(16, 16, 12), (210, 30, 30, 255))
+    images["media-record"] = record
+    for name, colour in [("gps-no-fix", GREY), ("gps-fix", green)]:
+        gps = Canvas(32, 32)
+        gps.fill(ring(16, 16, 11, 8), colour)
+        for shape in [rect(15, 1, 17, 8), rect(15, 24, 17, 31), rect(1, 15, 8, 17),
+                      rect(24, 15, 31, 17)]:
+            gps.fill(shape, colour)
+        if name == "gps-fix":
+            gps.fill(circle(16, 16, 4), colour)
+        images[name] = gps
+    return images
+
+
 def program_icon(size=48):
     canvas = Canvas(size, size)
     s = size / 48.0
@@ -158,6 +255,7 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     images = dict(node_icons())
+    images.update(legend_icons())
     images["Velmora_icon"] = program_icon()
     images["Velmora_splash"] = splash()
     for name, canvas in images.items():

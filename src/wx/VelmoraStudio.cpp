@@ -10,6 +10,8 @@
 #include <wx/splitter.h>
 #include <wx/stdpaths.h>
 
+#include <utility>
+
 #include "calc/FFTWindow.h"
 #include "data/Version.h"
 #include "dll/DebugLog.h"
@@ -22,11 +24,12 @@
 #include "wx/LayoutLookup.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MyDockArtProvider.h"
-#include "wx/PlainStatusList.h"
 #include "wx/Prompter.h"
 #include "wx/ResourceImages.h"
 #include "wx/StartupOptions.h"
 #include "wx/WindowGeometry.h"
+#include "wx/controls/LegendListCtrl.h"
+#include "wx/controls/StatusListCtrl.h"
 
 namespace layout = main_frame_layout;
 
@@ -61,13 +64,17 @@ VelmoraStudio::VelmoraStudio(bool reset) : guiTimer_(this, wxID_ANY) {
   OpenSettings(reset);
   InitDropdownMenus();
 
-  statusList_ = new PlainStatusList(
-      statusPanel, [this] { CallAfter([this] { AppendStatusList(3, "", "", true); }); },
-      settings_.statuslogSortASC);
+  statusList_ = new StatusListCtrl(*this, statusPanel);
   statusPanel->GetSizer()->Add(statusList_, 1, wxEXPAND);
   statusList_->InitColumns();
-  // The legend control joins "panel_legend" when it exists; the panel stays
-  // empty until then.
+  // The legend knows nodes only through the source its feeder hands in; until
+  // then it shows no rows.
+  legend_ = new LegendListCtrl(settings_, legendPanel);
+  if (legendPanel->GetSizer()) legendPanel->GetSizer()->Add(legend_, 1, wxEXPAND);
+  LegendNodeSource legendSource;
+  legendSource.userMode = [this] { return userMode_; };
+  legend_->SetNodeSource(std::move(legendSource));
+  legend_->InitColumns();
 
   InitPlots();
 
@@ -385,7 +392,7 @@ void VelmoraStudio::UpdateSplitters(bool restore) {
   }
   toolbox->Layout();
   container->Layout();
-  // The status list refits its columns here once it is the full list control.
+  if (statusList_) statusList_->FitColumns();
 }
 
 void VelmoraStudio::ClearPlots(bool) {

@@ -27,7 +27,8 @@ class wxMenuItem;
 class mpWindow;
 class wxConfigBase;
 class wxImageList;
-class PlainStatusList;
+class LegendListCtrl;
+class StatusListCtrl;
 
 class AboutDialog;
 class BVHSettings;
@@ -82,7 +83,9 @@ public:
   // 4 missing layout control.
   void AddStatusMessage(int level, const wxString& text);
   void AppendStatusList(int level, const wxString& text, const wxString& time, bool clear);
-  PlainStatusList* GetStatusList() const { return statusList_; }
+  StatusListCtrl* GetStatusList() const { return statusList_; }
+  // The node legend in "panel_legend".
+  LegendListCtrl* GetLegend() const { return legend_; }
   // Sees every status message as it is posted, on the posting thread; for
   // tests. Returns the previous observer.
   using StatusObserver = std::function<void(int level, const wxString& text)>;
@@ -260,7 +263,8 @@ private:
   int zoomWidth_ = 10000;
   int zoomMaximum_ = 30000;
   std::map<uint32_t, std::pair<wxString, int64_t>> flashLoggingEndTimes_;
-  PlainStatusList* statusList_ = nullptr;
+  StatusListCtrl* statusList_ = nullptr;
+  LegendListCtrl* legend_ = nullptr;
   std::shared_ptr<wxAuiManager> dockingManager_;
 
   struct Dialogs {

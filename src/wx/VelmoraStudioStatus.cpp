@@ -9,8 +9,8 @@
 #include "data/Utils.h"
 #include "wx/LayoutLookup.h"
 #include "wx/MainFrameLayout.h"
-#include "wx/PlainStatusList.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/StatusListCtrl.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <wx/event.h>
 
-#include "wx/PlainStatusList.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/StatusListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
 
 namespace velmora::exception_in_event_loop_test {
@@ -31,9 +31,9 @@ struct ThrownValue {
 
 class ErrorsInEventHandlers : public GuiShell {
 protected:
-  std::vector<PlainStatusList::Row> ExceptionRows() {
-    std::vector<PlainStatusList::Row> rows;
-    PlainStatusList* list = Window()->GetStatusList();
+  std::vector<StatusListCtrl::Row> ExceptionRows() {
+    std::vector<StatusListCtrl::Row> rows;
+    StatusListCtrl* list = Window()->GetStatusList();
     for (long i = 0; i < list->GetItemCount(); ++i) {
       const auto row = list->GetRow(i);
       if (row.text.StartsWith("Exception:")) rows.push_back(row);

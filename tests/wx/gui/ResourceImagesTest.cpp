@@ -2,10 +2,13 @@
 #include <wx/imaglist.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "dll/DebugLog.h"
 #include "wx/ResourceImages.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/LegendRules.h"
 #include "wx/gui/GuiShellFixture.h"
 
 namespace velmora::resource_images_test {
@@ -89,6 +92,26 @@ TEST_F(ResourceImagesFromArchive, BundlesTransparentBitmapsAndImageLists) {
   VelmoraStudio::ReplaceImageListBitmap(&list, "node_ok", {16, 16}, 0, false);
   const wxImage replaced = list.GetBitmap(0).ConvertToImage();
   EXPECT_FALSE(replaced.IsTransparent(8, 8));
+}
+
+TEST_F(ResourceImagesFromArchive, EveryLegendAndStatusIconIsDrawn) {
+  std::vector<std::string> names(legend_rules::IconNames().begin() + 1,
+                                 legend_rules::IconNames().end());
+  for (const char* status : {"node_error", "node_warning", "node_ok", "node_info", "node_debug"})
+    names.push_back(status);
+  const auto staged = StagedResources();
+  for (const auto& name : names) {
+    EXPECT_EQ(staged.count(wxString(name) + ".png"), 1u) << name;
+    const wxBitmap bitmap = VelmoraStudio::GetBitmap(name, {24, 24});
+    ASSERT_TRUE(bitmap.IsOk()) << name;
+    const wxImage image = bitmap.ConvertToImage();
+    // Drawn, not a blank placeholder.
+    bool painted = false;
+    for (int y = 0; y < 24 && !painted; ++y)
+      for (int x = 0; x < 24 && !painted; ++x) painted = !image.IsTransparent(x, y);
+    EXPECT_TRUE(painted) << name;
+  }
+  EXPECT_EQ(LinesWith("Unable to open image: "), 0u);
 }
 
 }  // namespace velmora::resource_images_test

@@ -9,8 +9,8 @@
 
 #include "data/Version.h"
 #include "dll/Velmora.h"
-#include "wx/PlainStatusList.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/StatusListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
 
 namespace velmora::start_up_test {

@@ -6,8 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "wx/PlainStatusList.h"
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/StatusListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
 
 namespace velmora::status_list_test {
@@ -17,9 +20,9 @@ using gui_shell_fixture::StagedResources;
 
 class MainWindowStatusList : public GuiShell {
 protected:
-  std::vector<PlainStatusList::Row> Rows() {
-    std::vector<PlainStatusList::Row> rows;
-    PlainStatusList* list = Window()->GetStatusList();
+  std::vector<StatusListCtrl::Row> Rows() {
+    std::vector<StatusListCtrl::Row> rows;
+    StatusListCtrl* list = Window()->GetStatusList();
     for (long i = 0; i < list->GetItemCount(); ++i) rows.push_back(list->GetRow(i));
     return rows;
   }
@@ -103,7 +106,111 @@ TEST_F(MainWindowStatusList, ClearLogEmptiesTheListAndTheNextRowIsFirst) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].text, "after clearing");
   EXPECT_EQ(rows[0].level, 2);
+  EXPECT_EQ(window->GetStatusList()->GetItemData(0), 1u);  // arrival numbers start again
   Screenshot("status-list");
+  CloseWindow();
+}
+
+// Rows in list order by their texts.
+std::vector<wxString> Texts(StatusListCtrl* list) {
+  std::vector<wxString> texts;
+  for (long i = 0; i < list->GetItemCount(); ++i) texts.push_back(list->GetItemText(i, 2));
+  return texts;
+}
+
+void ClickHeader(StatusListCtrl* list, int column) {
+  wxListEvent event(wxEVT_LIST_COL_CLICK, list->GetId());
+  event.SetEventObject(list);
+  event.m_col = column;
+  list->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(MainWindowStatusList, NewRowsFollowTheEndUnlessTheUserScrolledUp) {
+  const auto resources = StagedResources();
+  MakeResources(&resources, nullptr);
+  ASSERT_TRUE(Start({L"-n"}));
+  VelmoraStudio* window = Window();
+  StatusListCtrl* list = window->GetStatusList();
+  window->AppendStatusList(3, "", "", true);
+  const long page = list->GetCountPerPage();
+  ASSERT_GT(page, 0);
+  for (long i = 0; i < page + 20; ++i)
+    window->AppendStatusList(3, wxString::Format("row %ld", i), "12:00:00", false);
+  const long rows = list->GetItemCount();
+  EXPECT_GT(list->GetTopItem(), 0);
+  EXPECT_GE(list->GetTopItem() + list->GetCountPerPage(), rows);
+  EXPECT_EQ(list->GetItemText(rows - 1, 2), wxString::Format("row %ld", page + 19));
+
+  // Scrolled to the top: new rows leave the view where it is.
+  list->EnsureVisible(0);
+  ASSERT_EQ(list->GetTopItem(), 0);
+  for (int i = 0; i < 5; ++i) window->AppendStatusList(1, "later", "12:00:01", false);
+  EXPECT_EQ(list->GetTopItem(), 0);
+  EXPECT_EQ(list->GetItemCount(), rows + 5);
+  CloseWindow();
+}
+
+TEST_F(MainWindowStatusList, TimeHeaderTurnsTheOrderAndBack) {
+  const auto resources = StagedResources();
+  MakeResources(&resources, nullptr);
+  ASSERT_TRUE(Start({L"-n"}));
+  VelmoraStudio* window = Window();
+  StatusListCtrl* list = window->GetStatusList();
+  window->AppendStatusList(3, "", "", true);
+  ASSERT_TRUE(window->GetSettings().statuslogSortASC);
+  EXPECT_EQ(list->GetSortIndicator(), 1);
+  EXPECT_TRUE(list->IsAscendingSortIndicator());
+  for (const char* text : {"a", "b", "c"}) window->AppendStatusList(3, text, "12:00:00", false);
+  EXPECT_EQ(Texts(list), (std::vector<wxString>{"a", "b", "c"}));
+
+  ClickHeader(list, 2);  // "Message": nothing
+  ClickHeader(list, 0);
+  EXPECT_EQ(Texts(list), (std::vector<wxString>{"a", "b", "c"}));
+  EXPECT_TRUE(window->GetSettings().statuslogSortASC);
+
+  ClickHeader(list, 1);
+  EXPECT_FALSE(window->GetSettings().statuslogSortASC);
+  EXPECT_EQ(Texts(list), (std::vector<wxString>{"c", "b", "a"}));
+  EXPECT_EQ(list->GetSortIndicator(), 1);
+  EXPECT_FALSE(list->IsAscendingSortIndicator());
+  // Descending: the newest row goes on top, numbered after the others.
+  window->AppendStatusList(0, "d", "12:00:01", false);
+  EXPECT_EQ(Texts(list), (std::vector<wxString>{"d", "c", "b", "a"}));
+  EXPECT_EQ(list->GetItemData(0), 4u);
+  EXPECT_EQ(list->GetRow(0).level, 0);
+
+  ClickHeader(list, 1);
+  EXPECT_TRUE(window->GetSettings().statuslogSortASC);
+  EXPECT_EQ(Texts(list), (std::vector<wxString>{"a", "b", "c", "d"}));
+  EXPECT_TRUE(list->IsAscendingSortIndicator());
+  CloseWindow();
+}
+
+TEST_F(MainWindowStatusList, CopiedLinesEndWithLineFeedsAndOnlySelectedRows) {
+  const auto resources = StagedResources();
+  MakeResources(&resources, nullptr);
+  ASSERT_TRUE(Start({L"-n"}));
+  VelmoraStudio* window = Window();
+  StatusListCtrl* list = window->GetStatusList();
+  window->AppendStatusList(3, "", "", true);
+  EXPECT_EQ(list->GetLinesText(true), "");
+  window->AppendStatusList(2, "first", "09:00:00", false);
+  window->AppendStatusList(0, "second", "09:00:01", false);
+  window->AppendStatusList(3, "third", "09:00:02", false);
+  EXPECT_EQ(list->GetLinesText(false), "");  // nothing selected
+  list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  EXPECT_EQ(list->GetLinesText(false), "09:00:01\tsecond\n");
+  const wxString all = list->GetLinesText(true);
+  EXPECT_EQ(all, "09:00:00\tfirst\n09:00:01\tsecond\n09:00:02\tthird\n");
+
+  list->CopyAllFromMenu();
+  ASSERT_TRUE(wxTheClipboard->Open());
+  wxTextDataObject copied;
+  EXPECT_TRUE(wxTheClipboard->GetData(copied));
+  wxTheClipboard->Close();
+  EXPECT_EQ(copied.GetText(), all);
+  EXPECT_EQ(copied.GetText().Find('\r'), wxNOT_FOUND);
+  Screenshot("status-list-rows");
   CloseWindow();
 }
 

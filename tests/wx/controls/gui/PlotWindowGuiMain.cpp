@@ -1,7 +1,8 @@
-// Starts the toolkit for the plot window tests, with HOME and the XDG folders
+// Starts the toolkit for the control tests, with HOME and the XDG folders
 // in a fresh temporary folder so no test reads or writes a user's settings.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/init.h>
 
 #include <cstdlib>
@@ -21,8 +22,17 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libgdk-3.so\n";
 }
 
+// A toolkit assertion (a control used against its rules) fails the running
+// test instead of opening a message box nobody answers.
+void FailTestOnToolkitAssert(const wxString& file, int line, const wxString& function,
+                             const wxString& condition, const wxString& message) {
+  ADD_FAILURE_AT(file.utf8_str().data(), line)
+      << "toolkit assertion in " << function << ": " << condition << " " << message;
+}
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  wxSetAssertHandler(FailTestOnToolkitAssert);
   char folder[] = "/tmp/velmora-plot-gui-XXXXXX";
   if (!mkdtemp(folder)) return 2;
   const std::string home = folder;

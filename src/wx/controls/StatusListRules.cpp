@@ -1,0 +1,25 @@
+#include "wx/controls/StatusListRules.h"
+
+namespace status_list_rules {
+
+bool FollowsEnd(long top, long rows, long perPage) { return top >= rows - perPage - 1; }
+
+int CompareArrival(long first, long second, long direction) {
+  const int sign = direction == 1 ? 1 : -1;
+  if (first > second) return sign;
+  if (first < second) return -sign;
+  return 0;
+}
+
+wxString LinesText(const std::vector<std::pair<wxString, wxString>>& timeAndMessage) {
+  wxString text;
+  for (const auto& [time, message] : timeAndMessage) {
+    text += time;
+    text += L'\t';
+    text += message;
+    text += L'\n';
+  }
+  return text;
+}
+
+}  // namespace status_list_rules

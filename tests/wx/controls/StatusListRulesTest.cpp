@@ -1,0 +1,48 @@
+#include "wx/controls/StatusListRules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace velmora::status_list_rules_test {
+
+using namespace status_list_rules;
+
+TEST(StatusListRules, NewRowsFollowOnlyAViewAtTheEnd) {
+  const struct {
+    long top, rows, perPage;
+    bool follows;
+  } cases[] = {
+      {0, 0, 10, true},                      // empty list
+      {0, 5, 10, true},                      // fewer rows than a page
+      {40, 50, 10, true},                    // last page in view
+      {39, 50, 10, true},                    // one row short of the end still follows
+      {38, 50, 10, false},                   // scrolled up
+      {0, 50, 10, false},  {0, 1, 0, true},  // a view without room
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FollowsEnd(c.top, c.rows, c.perPage), c.follows)
+        << c.top << " " << c.rows << " " << c.perPage;
+}
+
+TEST(StatusListRules, ArrivalOrderInBothDirections) {
+  std::vector<long> arrivals = {3, 1, 4, 2};
+  std::sort(arrivals.begin(), arrivals.end(),
+            [](long a, long b) { return CompareArrival(a, b, 1) < 0; });
+  EXPECT_EQ(arrivals, (std::vector<long>{1, 2, 3, 4}));
+  std::sort(arrivals.begin(), arrivals.end(),
+            [](long a, long b) { return CompareArrival(a, b, 0) < 0; });
+  EXPECT_EQ(arrivals, (std::vector<long>{4, 3, 2, 1}));
+  EXPECT_EQ(CompareArrival(7, 7, 1), 0);
+  EXPECT_EQ(CompareArrival(7, 7, 0), 0);
+}
+
+TEST(StatusListRules, LinesEndWithLineFeedsOnly) {
+  EXPECT_EQ(LinesText({}), "");
+  EXPECT_EQ(LinesText({{"10:00:00", "started"}, {"10:00:01", ""}}),
+            "10:00:00\tstarted\n10:00:01\t\n");
+  EXPECT_EQ(LinesText({{"", "a\tb"}}), "\ta\tb\n");
+}
+
+}  // namespace velmora::status_list_rules_test
