@@ -33,3 +33,5 @@ bool PlotPaintCadence::OnPaint() {
 void PlotPaintCadence::RenderDone(bool keptRangeChanged) { dirty_ = keptRangeChanged; }
 
 bool PlotPaintCadence::TakeDirty() { return std::exchange(dirty_, false); }
+
+bool PlotPaintCadence::TakeSizeChanged() { return std::exchange(sizeChanged_, false); }

@@ -32,6 +32,7 @@ public:
   bool TakeDirty();
   void SetSizeChanged() { sizeChanged_ = true; }
   bool IsSizeChanged() const { return sizeChanged_; }
+  bool TakeSizeChanged();
   int GetRenderInterval() const { return renderInterval_; }
   void SetRenderInterval(int milliseconds) { renderInterval_ = milliseconds; }
   int GetRefreshCountdown() const { return refreshCountdown_; }
