@@ -178,8 +178,11 @@ void mpWindow::RenderBitmap() {
     if (context) {
       context->SetAntialiasMode(antialias_ ? wxANTIALIAS_DEFAULT : wxANTIALIAS_NONE);
       wxGCDC gcdc(context);  // owns the context
+      // A graphics context starts without a font; the layers measure text.
+      gcdc.SetFont(GetFont());
       DrawLayers(gcdc);
     } else {
+      memory.SetFont(GetFont());
       DrawLayers(memory);
     }
   }
@@ -233,7 +236,9 @@ void mpWindow::DrawLayers(wxDC& dc) {
 bool mpWindow::ExportTo(const wxString& path) {
   const wxSize size = ScaleSizeToDIP(this, GetClientSize());
   wxFont font = GetFont();
-  font.SetFaceName("Helvetica");
+  // A face the system lacks would leave no font at all: the window's stays.
+  wxFont helvetica = font;
+  if (helvetica.SetFaceName("Helvetica")) font = helvetica;
   if (PlotExportPath::IsSvg(path)) {
     const mpScaleY* scaleY = GetScaleY();
     bool written = false;
