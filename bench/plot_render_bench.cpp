@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 
@@ -131,6 +132,31 @@ BENCHMARK(BM_RenderGrid)
     ->Args({4, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// The parts of one window's render: one curve's Plot (reduction and
+// drawing), the two scales, the clearing of the bitmap. Plain drawing.
+void BM_RenderParts(benchmark::State& state) {
+  RenderGrid grid;
+  mpWindow* plot = grid.plots.front();
+  plot->SetRenderer(0, false);
+  wxBitmap bitmap(320, 240);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(plot->GetFont());
+  plot->DrawLayers(dc);  // ratios and margins measured once
+  const int part = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    if (part == 0) {
+      grid.curves.front().front()->Plot(dc, *plot);
+    } else if (part == 1) {
+      plot->GetScaleX()->Plot(dc, *plot);
+      plot->GetScaleY()->Plot(dc, *plot);
+    } else {
+      dc.Clear();
+    }
+  }
+  state.SetLabel(part == 0 ? "one curve" : part == 1 ? "scales" : "clear");
+}
+BENCHMARK(BM_RenderParts)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // One GUI tick: append, follow the newest sample, queue and run the paint
 // step of every window, and render the windows whose paint turn has come

@@ -182,6 +182,10 @@ void mpWindow::RenderBitmap() {
       gcdc.SetFont(GetFont());
       DrawLayers(gcdc);
     } else {
+      // Where the plain context is itself a graphics context (GTK draws it
+      // with Cairo), plain drawing means no antialiasing, as elsewhere.
+      if (wxGraphicsContext* own = memory.GetGraphicsContext())
+        own->SetAntialiasMode(wxANTIALIAS_NONE);
       memory.SetFont(GetFont());
       DrawLayers(memory);
     }
