@@ -270,6 +270,8 @@ void mpWindow::SetColourTheme(const wxColour& background, const wxColour& foregr
   bgColour_ = background;
   fgColour_ = foreground;
   gridColour_ = grid;
+  // The zoom cursor is drawn in the foreground colour: rebuilt on next use.
+  zoomCursor_ = wxCursor();
 }
 
 void mpWindow::SetColourThemeAll(const wxColour& background, const wxColour& foreground,

@@ -250,6 +250,20 @@ TEST_F(PlotWindowsInShell, APlotDrawsOpensItsAxisDialogAndExports) {
   EXPECT_TRUE(plot->GetRenderBitmap().IsOk());
   EXPECT_GT(CountOnScreen(plot, *wxRED, "plot-synthetic"), 100);
 
+  // A left press shows the zoom cursor, drawn from the resource image; a new
+  // theme drops it until the next use.
+  wxMouseEvent press(wxEVT_LEFT_DOWN);
+  press.SetPosition({200, 100});
+  press.m_leftDown = true;
+  plot->ProcessWindowEvent(press);
+  EXPECT_EQ(plot->GetCursorKind(), wxCURSOR_MAGNIFIER);
+  EXPECT_TRUE(plot->GetZoomCursor().IsOk());
+  wxMouseEvent release(wxEVT_LEFT_UP);
+  release.SetPosition({200, 100});
+  plot->ProcessWindowEvent(release);
+  plot->SetColourTheme(*wxBLACK, *wxWHITE, wxColour(80, 80, 80));
+  EXPECT_FALSE(plot->GetZoomCursor().IsOk());
+
   wxCommandEvent lockY(wxEVT_MENU, plot->GetLockYMenuId());
   plot->ProcessWindowEvent(lockY);
   MinMaxPopup* popup = plot->GetMinMaxPopup();
