@@ -6,8 +6,9 @@ Usage: draw_images.py OUTPUT_DIR
 Writes "Velmora_splash.png" (500 x 249), "Velmora_icon.png" (48 x 48) and the
 status-list icons "node_error", "node_warning", "node_ok", "node_info" and
 "node_debug" and the node legend's 25 state icons (battery, link, replay,
-recording and fix), all 32 x 32, each a small flat drawing made of filled
-shapes.
+recording and fix), all 32 x 32, and the plot's zoom cursor "zoom_cursor"
+(128 x 128, a magnifier in black on transparent: the plot recolours it),
+each a small flat drawing made of filled shapes.
 """
 import math
 import os
@@ -249,6 +250,15 @@ def splash():
     return canvas
 
 
+def zoom_cursor():
+    canvas = Canvas(128, 128)
+    # The lens is centred a little beyond the hot spot at a quarter of the
+    # size, so the spot falls inside the glass.
+    canvas.fill(ring(44, 44, 38, 28), (0, 0, 0, 255))
+    canvas.fill(thick_line(72, 72, 118, 118, 16), (0, 0, 0, 255))
+    return canvas
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -258,6 +268,7 @@ def main():
     images.update(legend_icons())
     images["Velmora_icon"] = program_icon()
     images["Velmora_splash"] = splash()
+    images["zoom_cursor"] = zoom_cursor()
     for name, canvas in images.items():
         with open(os.path.join(out, name + ".png"), "wb") as f:
             f.write(canvas.png())

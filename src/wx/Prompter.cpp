@@ -1,5 +1,6 @@
 #include "wx/Prompter.h"
 
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
 #include <utility>
@@ -15,3 +16,21 @@ int Prompter::Ask(const wxString& message, const wxString& caption, long style) 
 }
 
 Prompter::Script Prompter::SetScript(Script script) { return std::exchange(Current(), script); }
+
+Prompter::PathScript& Prompter::CurrentPath() {
+  static PathScript script;
+  return script;
+}
+
+wxString Prompter::AskSavePath(wxWindow* parent, const wxString& message,
+                               const wxString& defaultDir, const wxString& defaultFile,
+                               const wxString& wildcard, long style) {
+  if (const PathScript& script = CurrentPath()) return script(message, defaultFile, wildcard);
+  wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard, style);
+  if (dialog.ShowModal() != wxID_OK) return wxString();
+  return dialog.GetPath();
+}
+
+Prompter::PathScript Prompter::SetPathScript(PathScript script) {
+  return std::exchange(CurrentPath(), script);
+}

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class wxWindow;
+
 class Prompter {
 public:
   // Answers one question: style as for wxMessageBox (wxYES_NO, icons), the
@@ -18,6 +20,17 @@ public:
   // previous script.
   static Script SetScript(Script script);
 
+  // Asks for a path to save to: a file dialog with these arguments (as for
+  // wxFileDialog); an empty path when the user cancelled.
+  using PathScript = std::function<wxString(const wxString& message, const wxString& defaultFile,
+                                            const wxString& wildcard)>;
+  static wxString AskSavePath(wxWindow* parent, const wxString& message, const wxString& defaultDir,
+                              const wxString& defaultFile, const wxString& wildcard, long style);
+  // Replaces the file dialog (an empty script restores it); returns the
+  // previous script.
+  static PathScript SetPathScript(PathScript script);
+
 private:
   static Script& Current();
+  static PathScript& CurrentPath();
 };

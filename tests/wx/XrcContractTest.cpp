@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "wx/MainFrameLayout.h"
+#include "wx/MinMaxPopupLayout.h"
 #include "wx/XrcHandlerClasses.h"
 
 namespace velmora::xrc_contract_test {
@@ -151,6 +152,14 @@ TEST_F(XrcContract, MainFrameLayoutHoldsEveryControlAndMenuEntry) {
   }
   EXPECT_EQ(titles, (std::set<std::string>{main_frame_layout::kMenuTitles.begin(),
                                            main_frame_layout::kMenuTitles.end()}));
+}
+
+TEST_F(XrcContract, AxisRangeDialogLayoutHoldsEveryControl) {
+  const Layout layout = ReadLayout(ReadResource(std::string(min_max_popup_layout::kLayoutFile)));
+  ASSERT_FALSE(layout.named.empty());
+  const std::vector<XrcControl> controls(min_max_popup_layout::kControls.begin(),
+                                         min_max_popup_layout::kControls.end());
+  EXPECT_EQ(ContractProblems(layout, controls, {}), std::vector<std::string>{});
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

@@ -283,3 +283,14 @@ bool PlotView::RestoreKeptView() {
   FitY(keptYMin_, keptYMax_);
   return true;
 }
+
+void PlotView::Pan(int dx, int dy) {
+  const double shiftX = dx / scaleX_;
+  const double shiftY = dy / scaleY_;
+  posX_ -= shiftX;
+  posY_ += shiftY;
+  keptXMin_ -= shiftX;
+  keptXMax_ -= shiftX;
+  keptYMin_ += shiftY;
+  keptYMax_ += shiftY;
+}

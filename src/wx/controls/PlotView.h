@@ -103,6 +103,9 @@ public:
   // 0 puts the first data x at the left edge of the plot area, 1 the last at
   // its right edge.
   bool SetXPan(double fraction, std::span<const PlotDataBounds> series);
+  // Moves the view with a drag of (dx, dy) window pixels: what was under the
+  // pointer stays under it. The kept ranges move along.
+  void Pan(int dx, int dy);
   // After a resize: shows the kept ranges again.
   bool RestoreKeptView();
 

@@ -1,6 +1,8 @@
 #include "wx/controls/mpWindow.h"
 
 #include "wx/GuiRegistries.h"
+#include "wx/MinMaxPopup.h"
+#include "wx/controls/BitmapThread.h"
 #include "wx/controls/mpLayer.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
@@ -15,10 +17,28 @@ mpWindow::mpWindow(wxWindow* parent, const wxString& name)
   SetScrollbar(wxHORIZONTAL, 0, 0, 0);
   SetScrollbar(wxVERTICAL, 0, 0, 0);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Bind(wxEVT_PAINT, &mpWindow::OnPaint, this);
+  Bind(wxEVT_SIZE, &mpWindow::OnSize, this);
+  Bind(wxEVT_DPI_CHANGED, &mpWindow::OnDPIChanged, this);
+  Bind(wxEVT_LEFT_DOWN, &mpWindow::OnMouseLeftDown, this);
+  Bind(wxEVT_LEFT_UP, &mpWindow::OnMouseLeftUp, this);
+  Bind(wxEVT_RIGHT_DOWN, &mpWindow::OnMouseRightDown, this);
+  Bind(wxEVT_RIGHT_UP, &mpWindow::OnMouseRightUp, this);
+  Bind(wxEVT_MOTION, &mpWindow::OnMouseMove, this);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, &mpWindow::OnMouseCaptureLost, this);
+  BuildContextMenu();
   SetDirty();
 }
 
 mpWindow::~mpWindow() {
+  // The render thread draws the layers: it stops before they go.
+  if (thread_) {
+    thread_->Delete(nullptr, wxTHREAD_WAIT_BLOCK);
+    thread_.reset();
+  }
+  // The axis range dialog is a child of this window; it goes first, so the
+  // toolkit does not destroy it a second time with the children.
+  minMaxPopup_.reset();
   DelAllLayers();
   auto& live = PlotWindows();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
@@ -160,9 +180,11 @@ bool mpWindow::GetDataBounds(double& xmin, double& xmax, double& ymin, double& y
 }
 
 void mpWindow::ShowLocks(bool x, bool y) {
-  // The lock entries of the context menu mirror the same flags once the
-  // window has that menu.
   using End = PlotView::AxisEnd;
+  if (x && lockXId_ != -1)
+    contextMenu_.Check(lockXId_, view_.IsLocked(End::XMin) || view_.IsLocked(End::XMax));
+  if (y && lockYId_ != -1)
+    contextMenu_.Check(lockYId_, view_.IsLocked(End::YMin) || view_.IsLocked(End::YMax));
   if (x) {
     if (mpScaleX* scale = GetScaleX())
       scale->SetLockSymbols(view_.IsLocked(End::XMin), view_.IsLocked(End::XMax));
@@ -188,6 +210,7 @@ void mpWindow::LockYMax(bool locked) { LockEnd(PlotView::AxisEnd::YMax, locked);
 
 void mpWindow::SetAutoScaleY(bool on) {
   view_.SetAutoScaleY(on);
+  if (autoScaleId_ != -1) contextMenu_.Check(autoScaleId_, on);
   SetDirty();
 }
 
@@ -230,7 +253,7 @@ void mpWindow::SetXPan(double fraction) {
 void mpWindow::UpdateSize() {
   if (minimized_ || !IsShownOnScreen()) return;
   const wxSize size = GetClientSize();
-  if (view_.SetClientSize(size.x, size.y)) sizeChanged_ = true;
+  if (view_.SetClientSize(size.x, size.y)) cadence_.SetSizeChanged();
   sizeKnown_ = true;
 }
 
@@ -247,18 +270,8 @@ void mpWindow::SetColourTheme(const wxColour& background, const wxColour& foregr
   bgColour_ = background;
   fgColour_ = foreground;
   gridColour_ = grid;
-}
-
-void mpWindow::UpdateScaleFactors() {
-  wxCoord w = 0, h = 0;
-  GetTextExtent("m.dpbq", &w, &h);
-  view_.SetMargins(0, 0, static_cast<int>(2.6 * h), w + static_cast<int>(1.4 * h));
-}
-
-void mpWindow::SetDCRatios(double windowToDC, double dcToWindow, double dipToDC) {
-  windowToDC_ = windowToDC;
-  dcToWindow_ = dcToWindow;
-  dipToDC_ = dipToDC;
+  // The zoom cursor is drawn in the foreground colour: rebuilt on next use.
+  zoomCursor_ = wxCursor();
 }
 
 void mpWindow::SetColourThemeAll(const wxColour& background, const wxColour& foreground,

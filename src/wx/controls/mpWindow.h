@@ -2,19 +2,30 @@
 // y scale, data series and info boxes) inside one view that maps data
 // coordinates to pixels. The view arithmetic is PlotView's; this window feeds
 // it the client size and the margins, keeps the layers and mirrors the axis
-// locks into its menu and scales.
+// locks into its menu and scales. It renders off screen on the owner's paint
+// step (mpWindowRender.cpp) and answers the mouse and its context menu
+// (mpWindowMouse.cpp).
 #pragma once
 
+#include "wx/controls/PlotPaintCadence.h"
 #include "wx/controls/PlotView.h"
 
+#include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/cursor.h>
+#include <wx/menu.h>
 #include <wx/window.h>
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
-#include <utility>
 #include <vector>
 
+class wxDC;
+class wxGraphicsRenderer;
+class BitmapThread;
+class MinMaxPopup;
 class mpLayer;
 class mpInfoLayer;
 class mpScaleX;
@@ -38,12 +49,12 @@ public:
   mpInfoLayer* GetInfoLayerAt(const wxPoint& point);
   bool HasInfoLayers() const { return hasInfoLayers_; }
 
-  void SetDirty() { dirty_ = true; }
-  bool IsDirty() const { return dirty_; }
-  // Whether the window needs drawing again, clearing the flag: the paint step
-  // takes it before it renders.
-  bool TakeDirty() { return std::exchange(dirty_, false); }
+  void SetDirty() { cadence_.SetDirty(); }
+  bool IsDirty() const { return cadence_.IsDirty(); }
+  // Whether the window needs drawing again, clearing the flag.
+  bool TakeDirty() { return cadence_.TakeDirty(); }
   void SetMinimized(bool minimized) { minimized_ = minimized; }
+  bool IsMinimized() const { return minimized_; }
 
   // View.
   void FitX(double xmin, double xmax);
@@ -78,18 +89,59 @@ public:
   const wxColour& GetForegroundColourTheme() const { return fgColour_; }
   const wxColour& GetGridColour() const { return gridColour_; }
 
-  // The bottom and left margins from the window's font.
-  void UpdateScaleFactors();
-  bool IsSizeChanged() const { return sizeChanged_; }
+  // When the length ratios are stale (at first, after a DPI change, around
+  // an export): the ratios for the device context and the bottom and left
+  // margins from the window's font.
+  void UpdateScaleFactors(wxDC& dc);
+  bool IsSizeChanged() const { return cadence_.IsSizeChanged(); }
   // Length conversions for the device context being drawn on.
-  void SetDCRatios(double windowToDC, double dcToWindow, double dipToDC);
   double GetWindowToDCRatio() const { return windowToDC_; }
   int WindowToDC(int n) const { return static_cast<int>(n * windowToDC_); }
   int DCToWindow(int n) const { return static_cast<int>(n * dcToWindow_); }
   int DIPToDC(int n) const { return static_cast<int>(n * dipToDC_); }
 
-  int GetRenderInterval() const { return renderInterval_; }
-  void SetRenderInterval(int milliseconds) { renderInterval_ = milliseconds; }
+  int GetRenderInterval() const { return cadence_.GetRenderInterval(); }
+  void SetRenderInterval(int milliseconds) { cadence_.SetRenderInterval(milliseconds); }
+
+  // Rendering. Renderer types: 0 plain drawing, 1 the toolkit's default,
+  // 2 GDI+, 3 Direct2D, 4 Cairo (PlotRenderers).
+  static bool CanUseThread();
+  static wxString GetRendererName(int type);
+  static int GetRendererType(const wxString& name);
+  static std::vector<int> GetAvailableRenderers();
+  // Threaded rendering; nothing where CanUseThread is false.
+  void UseThread(bool on);
+  bool IsThreaded() const { return threaded_; }
+  // Stores the renderer and the antialias flag and renders at once.
+  void SetRenderer(int type, bool antialias);
+  wxGraphicsRenderer* GetRenderer() const { return renderer_; }
+  bool GetAntialias() const { return antialias_; }
+  // The periodic paint step the owner queues through PaintAll.
+  void Paint();
+  // Draws the layers into the off-screen bitmap.
+  void RenderBitmap();
+  const wxBitmap& GetRenderBitmap() const { return renderBitmap_; }
+  // Clears the context and draws every layer; gathers the automatic y range.
+  void DrawLayers(wxDC& dc);
+  // Writes the plot to the path: SVG for an ".svg" path in any case, else an
+  // image of the extension's type. False when the file was not written.
+  bool ExportTo(const wxString& path);
+
+  // Mouse and menu.
+  int GetCursorKind() const { return cursorKind_; }
+  void SetCursorKind(int id);
+  const wxCursor& GetZoomCursor() const { return zoomCursor_; }
+  wxMenu& GetContextMenu() { return contextMenu_; }
+  int GetLockXMenuId() const { return lockXId_; }
+  int GetLockYMenuId() const { return lockYId_; }
+  int GetAutoScaleMenuId() const { return autoScaleId_; }
+  int GetSaveAsMenuId() const { return saveAsId_; }
+  // How the context menu is shown: the toolkit's pop-up unless replaced
+  // (tests record it instead of waiting on a menu they cannot click).
+  using MenuPopup = std::function<void(wxMenu& menu, const wxPoint& at)>;
+  void SetMenuPopup(MenuPopup popup) { menuPopup_ = std::move(popup); }
+  // The axis range dialog, once a lock item opened it.
+  MinMaxPopup* GetMinMaxPopup() const { return minMaxPopup_.get(); }
 
   // Every live plot window, oldest first.
   static const std::vector<mpWindow*>& LiveWindows();
@@ -97,8 +149,33 @@ public:
                                 const wxColour& grid);
   static void SetGridAll(bool xGrid, bool yGrid);
   static void SetLayerPenAll(const wxString& name, const wxColour& colour);
+  // Queues the paint step on every live window.
+  static void PaintAll();
+  static void SetRendererAll(int type, bool antialias);
+  static void UseThreadAll(int interval, bool threaded);
 
 private:
+  void BuildContextMenu();
+  void OnPaint(wxPaintEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnDPIChanged(wxDPIChangedEvent& event);
+  void OnMouseLeftDown(wxMouseEvent& event);
+  void OnMouseLeftUp(wxMouseEvent& event);
+  void OnMouseRightDown(wxMouseEvent& event);
+  void OnMouseRightUp(wxMouseEvent& event);
+  void OnMouseMove(wxMouseEvent& event);
+  void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+  void OnFit(wxCommandEvent& event);
+  void OnZoomIn(wxCommandEvent& event);
+  void OnZoomOut(wxCommandEvent& event);
+  void OnLockX(wxCommandEvent& event);
+  void OnLockY(wxCommandEvent& event);
+  void OnAutoScale(wxCommandEvent& event);
+  void OnSaveAs(wxCommandEvent& event);
+  void OpenAxisRange(bool x);
+  void CreateZoomCursor();
+  bool IsInside(const wxPoint& point) const;
+
   void EnsureSize();
   std::vector<PlotDataBounds> CollectDataBounds();
   // Mirrors the lock flags into the menu's check marks and the scales' lock
@@ -115,11 +192,34 @@ private:
   double windowToDC_ = 1.0;
   double dcToWindow_ = 1.0;
   double dipToDC_ = 1.0;
+  bool scaleStale_ = true;
   bool minimized_ = false;
-  int renderInterval_ = 200;
-  bool sizeChanged_ = false;
-  bool dirty_ = false;
   bool sizeKnown_ = false;
+  PlotPaintCadence cadence_;
+
+  wxGraphicsRenderer* renderer_ = nullptr;
+  bool antialias_ = false;
+  bool threaded_ = false;
+  wxBitmap renderBitmap_;
+  wxBitmap displayBitmap_;
+  std::mutex bitmapLock_;  // the display bitmap, shared with the render thread
+  std::shared_ptr<BitmapThread> thread_;
+
+  wxMenu contextMenu_;
+  int lockXId_ = -1;
+  int lockYId_ = -1;
+  int autoScaleId_ = -1;
+  int saveAsId_ = -1;
+  MenuPopup menuPopup_;
+  int cursorKind_ = wxCURSOR_ARROW;
+  wxCursor zoomCursor_;
+  std::shared_ptr<MinMaxPopup> minMaxPopup_;
+  bool leftDown_ = false;
+  bool viewDragged_ = false;
+  wxPoint mouseDown_;
+  wxPoint rightClick_;
+  mpInfoLayer* grabbed_ = nullptr;
+  wxPoint grabbedStart_;
   // Every access to the layer list; re-entrant because the legend reads the
   // list while the window draws under it.
   std::recursive_mutex layerLock_;

@@ -275,4 +275,27 @@ TEST(PlotView, ZoomRectShowsTheDraggedBox) {
   EXPECT_FALSE(view.IsLocked(End::XMin));
 }
 
+TEST(PlotView, PanKeepsTheDraggedPointUnderThePointer) {
+  const struct {
+    int dx, dy;
+  } drags[] = {{30, 0}, {0, -20}, {-55, 17}, {0, 0}};
+  for (const auto& d : drags) {
+    PlotView view = MakeView();
+    view.FitX(0, 94);
+    view.FitY(0, 46);  // 10 pixels per unit both ways
+    const double x = view.ScreenToX(500);
+    const double y = view.ScreenToY(200);
+    const double keptWidth = view.GetKeptXMax() - view.GetKeptXMin();
+    const double keptHeight = view.GetKeptYMax() - view.GetKeptYMin();
+    view.Pan(d.dx, d.dy);
+    EXPECT_NEAR(view.ScreenToX(500 + d.dx), x, 1e-9) << d.dx;
+    EXPECT_NEAR(view.ScreenToY(200 + d.dy), y, 1e-9) << d.dy;
+    // The kept ranges move with the view, so a resize shows the panned view.
+    EXPECT_NEAR(view.GetKeptXMin(), view.ScreenToX(60), 1e-9);
+    EXPECT_NEAR(view.GetKeptYMax(), view.ScreenToY(0), 1e-9);
+    EXPECT_NEAR(view.GetKeptXMax() - view.GetKeptXMin(), keptWidth, 1e-9);
+    EXPECT_NEAR(view.GetKeptYMax() - view.GetKeptYMin(), keptHeight, 1e-9);
+  }
+}
+
 }  // namespace velmora::plot_view_test

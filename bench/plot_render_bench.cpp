@@ -1,0 +1,200 @@
+// Rendering the live plots, under a virtual display with nothing shown: the
+// 4 x 4 grid of 320 x 240 plot windows, each with 10 curves of 120,000
+// points at 1 kHz and 20 s visible, automatic y scaling on, drawn into their
+// off-screen bitmaps with plain drawing (renderer 0) and with Cairo with and
+// without antialiasing; and one simulated GUI tick of 25 ms (appending 25
+// samples to each of the 160 curves, following the newest sample, the paint
+// step on every window, and the renders the paint cadence asks for) with its
+// 50th and 99th percentiles.
+
+#include <benchmark/benchmark.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "wx/controls/mpFXYVector.h"
+#include "wx/controls/mpScaleX.h"
+#include "wx/controls/mpScaleY.h"
+#include "wx/controls/mpWindow.h"
+
+namespace {
+
+constexpr int kPlots = 16;
+constexpr int kCurves = 10;
+constexpr double kRateHz = 1000;
+constexpr std::size_t kHistory = 120000;
+constexpr double kVisibleSeconds = 20;
+constexpr int kTickMs = 25;
+constexpr int kTickSamples = 25;  // 25 ms at 1 kHz
+
+double RenderSignal(std::size_t i, int curve) {
+  const double t = static_cast<double>(i) / kRateHz;
+  return std::sin(t * (1.0 + curve % 7)) * (1 + curve) +
+         0.01 * static_cast<double>((i * 7919) % 101);
+}
+
+// The toolkit, started once for the process (the display is the virtual one).
+void StartToolkit() {
+  static const bool started = [] {
+    static int argc = 1;
+    static char name[] = "bench_plot_render";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp());
+    return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+  }();
+  if (!started) std::abort();
+}
+
+// The grid: a hidden frame holding 16 plot windows with their curves.
+struct RenderGrid {
+  wxFrame* frame = nullptr;
+  std::vector<mpWindow*> plots;
+  std::vector<std::vector<mpFXYVector*>> curves;
+  std::size_t next = kHistory;
+
+  RenderGrid() {
+    StartToolkit();
+    frame = new wxFrame(nullptr, wxID_ANY, "grid");
+    for (int p = 0; p < kPlots; ++p) {
+      auto* plot = new mpWindow(frame, wxString::Format("plot %d", p));
+      plot->SetSize(320, 240);
+      plot->GetView().SetClientSize(320, 240);
+      plot->AddLayer(new mpScaleX("Time (s)", false));
+      plot->AddLayer(new mpScaleY("Value", true));
+      curves.emplace_back();
+      for (int c = 0; c < kCurves; ++c) {
+        auto* curve = new mpFXYVector(wxString::Format("node %d", c));
+        curve->SetPen(wxPen(wxColour(20 * c, 255 - 20 * c, 100), 1, wxPENSTYLE_SOLID));
+        {
+          mpFXYLocker lock(curve);
+          for (std::size_t i = 0; i < kHistory; ++i)
+            curve->AddData(static_cast<double>(i) / kRateHz, RenderSignal(i, c), false);
+          curve->UpdateBounds(false);
+        }
+        plot->AddLayer(curve);
+        curves.back().push_back(curve);
+      }
+      plot->SetXZoom(kVisibleSeconds);
+      plot->SetXEnd(static_cast<double>(kHistory - 1) / kRateHz);
+      plots.push_back(plot);
+    }
+  }
+  ~RenderGrid() { delete frame; }
+
+  void Append() {
+    for (auto& row : curves) {
+      int c = 0;
+      for (mpFXYVector* curve : row) {
+        mpFXYLocker lock(curve);
+        for (std::size_t i = next; i < next + kTickSamples; ++i)
+          curve->AddData(static_cast<double>(i) / kRateHz, RenderSignal(i, c), false);
+        curve->UpdateBounds(false);
+        ++c;
+      }
+    }
+    next += kTickSamples;
+    for (mpWindow* plot : plots) plot->SetXEnd(static_cast<double>(next - 1) / kRateHz);
+  }
+};
+
+// RenderBitmap of all 16 windows; args: renderer type, antialias.
+void BM_RenderGrid(benchmark::State& state) {
+  RenderGrid grid;
+  const int type = static_cast<int>(state.range(0));
+  const bool antialias = state.range(1) != 0;
+  for (mpWindow* plot : grid.plots) plot->SetRenderer(type, antialias);
+  double totalMs = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (mpWindow* plot : grid.plots) plot->RenderBitmap();
+    totalMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["ms_per_grid"] = benchmark::Counter(totalMs, benchmark::Counter::kAvgIterations);
+  state.counters["ms_per_window"] =
+      benchmark::Counter(totalMs / kPlots, benchmark::Counter::kAvgIterations);
+  state.SetLabel(
+      wxString::Format("%s%s", mpWindow::GetRendererName(type), antialias ? " antialiased" : "")
+          .ToStdString());
+}
+BENCHMARK(BM_RenderGrid)
+    ->Args({0, 0})
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// The parts of one window's render: one curve's Plot (reduction and
+// drawing), the two scales, the clearing of the bitmap. Plain drawing.
+void BM_RenderParts(benchmark::State& state) {
+  RenderGrid grid;
+  mpWindow* plot = grid.plots.front();
+  plot->SetRenderer(0, false);
+  wxBitmap bitmap(320, 240);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(plot->GetFont());
+  plot->DrawLayers(dc);  // ratios and margins measured once
+  const int part = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    if (part == 0) {
+      grid.curves.front().front()->Plot(dc, *plot);
+    } else if (part == 1) {
+      plot->GetScaleX()->Plot(dc, *plot);
+      plot->GetScaleY()->Plot(dc, *plot);
+    } else {
+      dc.Clear();
+    }
+  }
+  state.SetLabel(part == 0 ? "one curve" : part == 1 ? "scales" : "clear");
+}
+BENCHMARK(BM_RenderParts)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// One GUI tick: append, follow the newest sample, queue and run the paint
+// step of every window, and render the windows whose paint turn has come
+// (plain drawing; the render interval of 200 ms renders every 8th tick of 25
+// ms, all windows in step, the worst case). Reports p50 and p99 of the tick.
+void BM_GuiTick(benchmark::State& state) {
+  RenderGrid grid;
+  const int intervalMs = static_cast<int>(state.range(0));
+  for (mpWindow* plot : grid.plots) {
+    plot->SetRenderer(0, false);
+    plot->SetRenderInterval(intervalMs);
+  }
+  const int every = std::max(intervalMs / kTickMs, 1);
+  std::vector<double> ticks;
+  long count = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    grid.Append();
+    mpWindow::PaintAll();
+    wxTheApp->ProcessPendingEvents();
+    // Hidden windows skip the paint step; the renders it would cause run here.
+    if (++count % every == 0) {
+      for (mpWindow* plot : grid.plots)
+        if (plot->IsDirty()) plot->RenderBitmap();
+    }
+    ticks.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::sort(ticks.begin(), ticks.end());
+  const auto at = [&](double q) {
+    return ticks.empty() ? 0.0 : ticks[static_cast<std::size_t>(q * (ticks.size() - 1))];
+  };
+  state.counters["p50_ms"] = at(0.50);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["max_ms"] = ticks.empty() ? 0.0 : ticks.back();
+  state.counters["budget_ms"] = kTickMs;
+}
+BENCHMARK(BM_GuiTick)->Arg(200)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+}  // namespace

@@ -1,0 +1,305 @@
+// How a plot window renders: the paint step, the off-screen bitmap, the
+// renderers, the render thread and the export to SVG or an image.
+#include "data/Utils.h"
+#include "dll/DebugLog.h"
+#include "wx/GuiHelpers.h"
+#include "wx/Prompter.h"
+#include "wx/controls/BitmapThread.h"
+#include "wx/controls/PlotAutoYRange.h"
+#include "wx/controls/PlotExportPath.h"
+#include "wx/controls/PlotRenderers.h"
+#include "wx/controls/mpLayer.h"
+#include "wx/controls/mpScaleY.h"
+#include "wx/controls/mpWindow.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/dcgraph.h>
+#include <wx/dcmemory.h>
+#include <wx/dcsvg.h>
+#include <wx/filedlg.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+PlotRenderers::Found FindMpWindowRenderers() {
+  wxGraphicsRenderer* cairo = nullptr;
+  wxGraphicsRenderer* gdiPlus = nullptr;
+  wxGraphicsRenderer* direct2D = nullptr;
+#if wxUSE_CAIRO
+  cairo = wxGraphicsRenderer::GetCairoRenderer();
+#endif
+#ifdef __WXMSW__
+  gdiPlus = wxGraphicsRenderer::GetGDIPlusRenderer();
+#if wxUSE_GRAPHICS_DIRECT2D
+  direct2D = wxGraphicsRenderer::GetDirect2DRenderer();
+#endif
+#endif
+  wxGraphicsRenderer* standard = wxGraphicsRenderer::GetDefaultRenderer();
+  PlotRenderers::Found found;
+  found.cairo = cairo != nullptr;
+  found.gdiPlus = gdiPlus != nullptr;
+  found.direct2D = direct2D != nullptr;
+  // An absent renderer compares as none, as the pointers do.
+  if (standard == cairo)
+    found.defaultIs = PlotRenderers::Cairo;
+  else if (standard == gdiPlus)
+    found.defaultIs = PlotRenderers::GdiPlus;
+  else if (standard == direct2D)
+    found.defaultIs = PlotRenderers::Direct2D;
+  return found;
+}
+
+wxGraphicsRenderer* MpWindowRendererOf(int type) {
+  switch (type) {
+    case PlotRenderers::Default: return wxGraphicsRenderer::GetDefaultRenderer();
+#ifdef __WXMSW__
+    case PlotRenderers::GdiPlus: return wxGraphicsRenderer::GetGDIPlusRenderer();
+#if wxUSE_GRAPHICS_DIRECT2D
+    case PlotRenderers::Direct2D: return wxGraphicsRenderer::GetDirect2DRenderer();
+#endif
+#endif
+#if wxUSE_CAIRO
+    case PlotRenderers::Cairo: return wxGraphicsRenderer::GetCairoRenderer();
+#endif
+    default: return nullptr;
+  }
+}
+
+// A ratio measured on the length 6912, rounded to three decimals.
+double MpWindowRatio(int converted) { return std::round(converted / 6912.0 * 1000.0) / 1000.0; }
+
+}  // namespace
+
+bool mpWindow::CanUseThread() {
+  wxGraphicsRenderer* standard = wxGraphicsRenderer::GetDefaultRenderer();
+  int major = 0, minor = 0, micro = 0;
+  if (standard) standard->GetVersion(&major, &minor, &micro);
+  return PlotRenderers::CanUseThread(standard != nullptr, micro);
+}
+
+wxString mpWindow::GetRendererName(int type) {
+  return PlotRenderers::Name(type, FindMpWindowRenderers());
+}
+
+int mpWindow::GetRendererType(const wxString& name) { return PlotRenderers::TypeOf(name); }
+
+std::vector<int> mpWindow::GetAvailableRenderers() {
+  return PlotRenderers::Available(FindMpWindowRenderers());
+}
+
+void mpWindow::UseThread(bool on) {
+  if (!CanUseThread() || on == threaded_) return;
+  threaded_ = on;
+  if (thread_) {
+    thread_->Delete(nullptr, wxTHREAD_WAIT_BLOCK);
+    thread_.reset();
+  }
+  if (!on) return;
+  auto thread = std::make_shared<BitmapThread>(this);
+  const wxThreadError error = thread->Create();
+  if (error != wxTHREAD_NO_ERROR) {
+    threaded_ = false;
+    VM_LOG(0, "mpWindow::UseThread Unable to create thread: error=" << static_cast<int>(error));
+    return;
+  }
+  thread->SetPriority(0);
+  velmora::utils::setThreadName(static_cast<uint32_t>(thread->GetId()), GetName().ToStdWstring());
+  thread_ = std::move(thread);
+}
+
+void mpWindow::SetRenderer(int type, bool antialias) {
+  antialias_ = antialias;
+  renderer_ = MpWindowRendererOf(type);
+  RenderBitmap();
+}
+
+void mpWindow::Paint() {
+  if (minimized_ || !IsShownOnScreen()) return;
+  if (threaded_ && !thread_->IsRunning()) {
+    const wxThreadError error = thread_->Run();
+    if (error != wxTHREAD_NO_ERROR) {
+      VM_LOG(0, "mpWindow::Paint Unable to run thread: error=" << static_cast<int>(error));
+      UseThread(false);
+      return;
+    }
+  }
+  const PlotPaintCadence::Step step = cadence_.Paint(threaded_);
+  if (step.requestUpdate) thread_->RequestUpdate(step.resize);
+  if (step.updateSizeAndView) {
+    UpdateSizeAndView();
+    // The size just read is the one this step handled.
+    cadence_.TakeSizeChanged();
+  }
+  if (step.refresh) Refresh(false);
+}
+
+void mpWindow::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  if (threaded_) {
+    std::lock_guard lock(bitmapLock_);
+    if (displayBitmap_.IsOk()) dc.DrawBitmap(displayBitmap_, 0, 0, false);
+  } else {
+    if (cadence_.OnPaint()) RenderBitmap();
+    if (renderBitmap_.IsOk()) dc.DrawBitmap(renderBitmap_, 0, 0, false);
+  }
+  if (!leftDown_) return;
+  if (grabbed_) {
+    SetDirty();
+    return;
+  }
+  const wxPoint pointer = ScreenToClient(wxGetMousePosition());
+  if (!IsInside(pointer)) {
+    SetCursorKind(wxCURSOR_NO_ENTRY);
+    return;
+  }
+  SetCursorKind(wxCURSOR_MAGNIFIER);
+  dc.SetPen(wxPen(fgColour_, 2, wxPENSTYLE_LONG_DASH));
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.DrawRectangle(wxRect(mouseDown_, pointer));
+}
+
+void mpWindow::RenderBitmap() {
+  if (view_.GetAutoScaleY()) FitY(view_.GetKeptYMin(), view_.GetKeptYMax());
+  const int w = std::max(view_.GetClientWidth(), 1);
+  const int h = std::max(view_.GetClientHeight(), 1);
+  const double scale = GetDPIScaleFactor();
+  if (!renderBitmap_.IsOk() || renderBitmap_.GetDIPSize().x < w ||
+      renderBitmap_.GetDIPSize().y < h || renderBitmap_.GetScaleFactor() != scale)
+    renderBitmap_.CreateWithDIPSize(wxSize(w, h), scale, wxBITMAP_SCREEN_DEPTH);
+  if (!renderBitmap_.IsOk()) return;
+  {
+    wxMemoryDC memory(renderBitmap_);
+    wxGraphicsContext* context = renderer_ ? renderer_->CreateContext(memory) : nullptr;
+    if (context) {
+      context->SetAntialiasMode(antialias_ ? wxANTIALIAS_DEFAULT : wxANTIALIAS_NONE);
+      wxGCDC gcdc(context);  // owns the context
+      // A graphics context starts without a font; the layers measure text.
+      gcdc.SetFont(GetFont());
+      DrawLayers(gcdc);
+    } else {
+      // Where the plain context is itself a graphics context (GTK draws it
+      // with Cairo), plain drawing means no antialiasing, as elsewhere.
+      if (wxGraphicsContext* own = memory.GetGraphicsContext())
+        own->SetAntialiasMode(wxANTIALIAS_NONE);
+      memory.SetFont(GetFont());
+      DrawLayers(memory);
+    }
+  }
+  if (threaded_) {
+    // A copy: the next render draws into the render bitmap while the paint
+    // handler may be blitting the display bitmap.
+    const wxBitmap copy =
+        renderBitmap_.GetSubBitmap(wxRect(wxPoint(0, 0), renderBitmap_.GetSize()));
+    std::lock_guard lock(bitmapLock_);
+    displayBitmap_ = copy;
+  }
+}
+
+void mpWindow::UpdateScaleFactors(wxDC& dc) {
+  if (!scaleStale_) return;
+  scaleStale_ = false;
+  const wxSize length(6912, 6912);
+  windowToDC_ = MpWindowRatio(dc.FromDIP(ToDIP(length)).x);
+  dcToWindow_ = MpWindowRatio(FromDIP(dc.ToDIP(length)).x);
+  dipToDC_ = MpWindowRatio(dc.FromDIP(length).x);
+  wxCoord w = 0, h = 0;
+  GetTextExtent("m.dpbq", &w, &h);
+  view_.SetMargins(0, 0, static_cast<int>(2.6 * h), w + static_cast<int>(1.4 * h));
+}
+
+void mpWindow::DrawLayers(wxDC& dc) {
+  UpdateScaleFactors(dc);
+  dc.SetBackground(wxBrush(bgColour_, wxBRUSHSTYLE_SOLID));
+  dc.Clear();
+  const double keptMin = view_.GetKeptYMin();
+  const double keptMax = view_.GetKeptYMax();
+  PlotAutoYRange range(keptMin, keptMax);
+  const bool autoY = view_.GetAutoScaleY();
+  {
+    std::lock_guard lock(layerLock_);
+    for (mpLayer* layer : layers_) {
+      layer->Plot(dc, *this);
+      if (!autoY || layer->GetLayerType() != mpLAYER_PLOT) continue;
+      auto* series = static_cast<mpFXY*>(layer);
+      double lo = 0, hi = 0;
+      if (series->HasVisiblePoints() && series->GetVisibleYBounds(lo, hi))
+        range.Add(lo, hi, series->GetMinYRange(), view_.IsFitted());
+    }
+  }
+  view_.SetMinYSpan(range.MinSpan());
+  const bool moved = range.Differs(keptMin, keptMax);
+  if (moved) view_.SetKeptYRange(range.Min(), range.Max());
+  cadence_.RenderDone(moved);
+}
+
+bool mpWindow::ExportTo(const wxString& path) {
+  const wxSize size = ScaleSizeToDIP(this, GetClientSize());
+  wxFont font = GetFont();
+  // A face the system lacks would leave no font at all: the window's stays.
+  wxFont helvetica = font;
+  if (helvetica.SetFaceName("Helvetica")) font = helvetica;
+  if (PlotExportPath::IsSvg(path)) {
+    const mpScaleY* scaleY = GetScaleY();
+    bool written = false;
+    {
+      wxSVGFileDC dc(path, size.x, size.y, PlotExportPath::SvgResolution(size.x),
+                     scaleY ? scaleY->GetName() : wxString());
+      written = dc.IsOk();
+      scaleStale_ = true;
+      dc.SetFont(font);
+      DrawLayers(dc);
+    }
+    // The next screen render measures its own context again.
+    scaleStale_ = true;
+    return written && wxFileExists(path);
+  }
+  wxBitmap bitmap;
+  if (!bitmap.CreateWithDIPSize(size, GetDPIScaleFactor(), wxBITMAP_SCREEN_DEPTH)) return false;
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(font);
+    DrawLayers(dc);
+  }
+  // The image library reports a failed save or an unknown extension itself.
+  return bitmap.ConvertToImage().SaveFile(path);
+}
+
+void mpWindow::OnSaveAs(wxCommandEvent&) {
+  const mpScaleY* scaleY = GetScaleY();
+  const wxString name = PlotExportPath::ProposedName(scaleY ? scaleY->GetName() : wxString());
+  const wxString path =
+      Prompter::AskSavePath(this, "Save as...", wxEmptyString, name, PlotExportPath::kWildcard,
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (!path.empty()) ExportTo(path);
+}
+
+void mpWindow::OnSize(wxSizeEvent&) {
+  cadence_.SetSizeChanged();
+  SetDirty();
+}
+
+void mpWindow::OnDPIChanged(wxDPIChangedEvent& event) {
+  scaleStale_ = true;
+  zoomCursor_ = wxCursor();
+  event.Skip();
+}
+
+void mpWindow::PaintAll() {
+  for (mpWindow* w : LiveWindows()) w->CallAfter([w] { w->Paint(); });
+}
+
+void mpWindow::SetRendererAll(int type, bool antialias) {
+  for (mpWindow* w : LiveWindows()) w->SetRenderer(type, antialias);
+}
+
+void mpWindow::UseThreadAll(int interval, bool threaded) {
+  for (mpWindow* w : LiveWindows()) {
+    w->SetRenderInterval(interval);
+    w->UseThread(threaded);
+  }
+}

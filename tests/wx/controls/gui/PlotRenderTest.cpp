@@ -1,0 +1,221 @@
+#include "wx/Prompter.h"
+#include "wx/controls/PlotRenderers.h"
+#include "wx/controls/mpFXYVector.h"
+#include "wx/controls/mpScaleX.h"
+#include "wx/controls/mpScaleY.h"
+#include "wx/controls/mpWindow.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace velmora::plot_render_test {
+
+// A shown frame of 400 x 300 holding one plot with both scales and a red
+// sine series.
+class PlotRender : public testing::Test {
+protected:
+  void SetUp() override {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    frame_ = new wxFrame(nullptr, wxID_ANY, "render", wxDefaultPosition, wxSize(400, 300));
+    plot_ = new mpWindow(frame_, "render plot");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(plot_, 1, wxEXPAND);
+    frame_->SetSizer(sizer);
+    frame_->Show();
+    frame_->Layout();
+    plot_->UpdateSize();
+    plot_->AddLayer(new mpScaleX("Time (s)", true));
+    scaleY_ = new mpScaleY("a/b", true);
+    plot_->AddLayer(scaleY_);
+    series_ = new mpFXYVector("sine");
+    series_->SetPen(wxPen(*wxRED, 2, wxPENSTYLE_SOLID));
+    Fill(0);
+    plot_->AddLayer(series_);
+    plot_->Fit();
+    char folder[] = "/tmp/velmora-plot-export-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+  }
+  void TearDown() override {
+    Prompter::SetPathScript({});
+    delete frame_;
+    wxFileName::Rmdir(folder_, wxPATH_RMDIR_RECURSIVE);
+  }
+
+  // 200 points of a sine, lifted by offset.
+  void Fill(double offset) {
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 200; ++i) {
+      xs.push_back(i * 0.05);
+      ys.push_back(offset + std::sin(i * 0.1));
+    }
+    mpFXYLocker lock(series_);
+    series_->SetData(xs, ys);
+  }
+
+  static int CountColour(const wxImage& image, const wxColour& c) {
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+      for (int x = 0; x < image.GetWidth(); ++x)
+        count += image.GetRed(x, y) == c.Red() && image.GetGreen(x, y) == c.Green() &&
+                 image.GetBlue(x, y) == c.Blue();
+    return count;
+  }
+
+  wxString Path(const wxString& name) const { return wxString(folder_) + "/" + name; }
+
+  static std::string ReadText(const wxString& path) {
+    wxFFile file(path, "rb");
+    if (!file.IsOpened()) return {};
+    std::string text(static_cast<std::size_t>(file.Length()), '\0');
+    text.resize(file.Read(text.data(), text.size()));
+    return text;
+  }
+
+  wxFrame* frame_ = nullptr;
+  mpWindow* plot_ = nullptr;
+  mpScaleY* scaleY_ = nullptr;
+  mpFXYVector* series_ = nullptr;
+  std::string folder_;
+};
+
+TEST_F(PlotRender, RenderersOfThisToolkit) {
+  // GTK draws with Cairo, which reports its own micro version: no rendering
+  // off the GUI thread.
+  EXPECT_EQ(mpWindow::GetAvailableRenderers(), (std::vector<int>{0, 4}));
+  EXPECT_EQ(mpWindow::GetRendererName(1), "Cairo");
+  EXPECT_EQ(mpWindow::GetRendererName(7), "Disabled");
+  EXPECT_EQ(mpWindow::GetRendererType("Core Graphics"), 1);
+  EXPECT_FALSE(mpWindow::CanUseThread());
+  plot_->UseThread(true);
+  EXPECT_FALSE(plot_->IsThreaded());
+  mpWindow::UseThreadAll(50, true);
+  EXPECT_EQ(plot_->GetRenderInterval(), 50);
+  EXPECT_FALSE(plot_->IsThreaded());
+}
+
+TEST_F(PlotRender, EveryRendererDrawsTheSeriesIntoTheBitmap) {
+  mpWindow* other = new mpWindow(frame_, "second");
+  const struct {
+    int type;
+    bool antialias;
+    bool hasRenderer;
+  } cases[] = {
+      {0, false, false}, {4, false, true}, {4, true, true}, {1, false, true}, {9, true, false}};
+  for (const auto& c : cases) {
+    mpWindow::SetRendererAll(c.type, c.antialias);
+    for (mpWindow* w : {plot_, other}) {
+      EXPECT_EQ(w->GetRenderer() != nullptr, c.hasRenderer) << c.type;
+      EXPECT_EQ(w->GetAntialias(), c.antialias) << c.type;
+    }
+    // SetRenderer renders at once.
+    const wxBitmap& bitmap = plot_->GetRenderBitmap();
+    ASSERT_TRUE(bitmap.IsOk()) << c.type;
+    EXPECT_GE(bitmap.GetDIPSize().x, plot_->GetView().GetClientWidth());
+    EXPECT_GE(bitmap.GetDIPSize().y, plot_->GetView().GetClientHeight());
+    const wxImage image = bitmap.ConvertToImage();
+    EXPECT_GT(CountColour(image, *wxRED), 100) << c.type << " " << c.antialias;
+    EXPECT_GT(CountColour(image, *wxWHITE), image.GetWidth() * image.GetHeight() / 2) << c.type;
+  }
+}
+
+TEST_F(PlotRender, RenderingClearsDirtyUnlessTheAutomaticRangeMoved) {
+  plot_->GetView().SetSmoothedScaling(false);  // the range jumps to the data at once
+  for (const bool autoScale : {true, false}) {
+    plot_->SetAutoScaleY(autoScale);
+    Fill(0);
+    plot_->Fit();
+    plot_->RenderBitmap();
+    plot_->RenderBitmap();  // the range found by the first is now shown
+    EXPECT_FALSE(plot_->IsDirty()) << autoScale;
+    Fill(50);  // the data moves up
+    plot_->SetDirty();
+    plot_->RenderBitmap();
+    EXPECT_EQ(plot_->IsDirty(), autoScale);
+    if (autoScale) {
+      EXPECT_GT(plot_->GetView().GetKeptYMin(), 48);
+      plot_->RenderBitmap();
+      EXPECT_FALSE(plot_->IsDirty());
+      // The view now shows the moved data.
+      EXPECT_GT(plot_->GetView().ScreenToY(plot_->GetView().GetClientHeight() / 2), 48);
+    }
+  }
+}
+
+// The declared width of an SVG document, in centimetres; NaN without one.
+double SvgWidthCm(const std::string& text) {
+  const auto svg = text.find("<svg");
+  if (svg == std::string::npos) return std::nan("");
+  const auto width = text.find("width=\"", svg);
+  if (width == std::string::npos) return std::nan("");
+  const char* start = text.c_str() + width + 7;
+  char* end = nullptr;
+  const double value = std::strtod(start, &end);
+  return std::string(end, 2) == "cm" ? value : std::nan("");
+}
+
+TEST_F(PlotRender, ExportWritesSvgOrAnImageByTheExtension) {
+  const wxSize size = plot_->GetClientSize();
+  for (const char* name : {"plot.svg", "plot.SVG", "plot.Svg"}) {
+    ASSERT_TRUE(plot_->ExportTo(Path(name))) << name;
+    const std::string text = ReadText(Path(name));
+    EXPECT_NEAR(SvgWidthCm(text), 25.0, 0.01) << name;
+    EXPECT_NE(text.find("<title>a/b</title>"), std::string::npos) << name;
+    // The scales' ticks and labels and the series are drawn as elements.
+    EXPECT_GT(std::count(text.begin(), text.end(), '<'), 40) << name;
+  }
+  for (const char* name : {"plot.png", "plot.PNG"}) {
+    ASSERT_TRUE(plot_->ExportTo(Path(name))) << name;
+    wxImage image;
+    ASSERT_TRUE(image.LoadFile(Path(name), wxBITMAP_TYPE_PNG)) << name;
+    EXPECT_EQ(image.GetSize(), size) << name;
+    EXPECT_GT(CountColour(image, *wxRED), 100) << name;
+  }
+  wxLogNull quiet;  // the image library reports the unknown type itself
+  EXPECT_FALSE(plot_->ExportTo(Path("plot.unknown")));
+  EXPECT_FALSE(wxFileExists(Path("plot.unknown")));
+}
+
+TEST_F(PlotRender, SaveAsProposesTheYTitleAndWritesTheChosenPath) {
+  std::vector<wxString> proposed;
+  wxString answer = Path("chosen.SVG");
+  Prompter::SetPathScript([&](const wxString&, const wxString& file, const wxString& wildcard) {
+    proposed.push_back(file);
+    EXPECT_EQ(wildcard, "SVG Image (*.svg)|*.svg;*.SVG|PNG Image (*.png)|*.png;*.PNG");
+    return answer;
+  });
+  wxCommandEvent save(wxEVT_MENU, plot_->GetSaveAsMenuId());
+  plot_->ProcessWindowEvent(save);
+  EXPECT_EQ(proposed, std::vector<wxString>{"a_b"});
+  EXPECT_NEAR(SvgWidthCm(ReadText(Path("chosen.SVG"))), 25.0, 0.01);
+
+  answer = Path("chosen.png");
+  plot_->ProcessWindowEvent(save);
+  wxImage image;
+  EXPECT_TRUE(image.LoadFile(Path("chosen.png"), wxBITMAP_TYPE_PNG));
+
+  answer.clear();  // cancelled: nothing written
+  const wxArrayString before = [&] {
+    wxArrayString files;
+    wxDir::GetAllFiles(folder_, &files);
+    return files;
+  }();
+  plot_->ProcessWindowEvent(save);
+  wxArrayString after;
+  wxDir::GetAllFiles(folder_, &after);
+  EXPECT_EQ(after.size(), before.size());
+}
+
+}  // namespace velmora::plot_render_test
