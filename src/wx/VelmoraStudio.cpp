@@ -10,6 +10,7 @@
 #include <wx/splitter.h>
 #include <wx/stdpaths.h>
 
+#include <optional>
 #include <utility>
 
 #include "calc/FFTWindow.h"
@@ -67,12 +68,19 @@ VelmoraStudio::VelmoraStudio(bool reset) : guiTimer_(this, wxID_ANY) {
   statusList_ = new StatusListCtrl(*this, statusPanel);
   statusPanel->GetSizer()->Add(statusList_, 1, wxEXPAND);
   statusList_->InitColumns();
-  // The legend knows nodes only through the source its feeder hands in; until
-  // then it shows no rows.
+  // The legend asks the window for the selected port's node names, colours
+  // and device information; it shows rows once the GUI timer feeds it.
   legend_ = new LegendListCtrl(settings_, legendPanel);
   if (legendPanel->GetSizer()) legendPanel->GetSizer()->Add(legend_, 1, wxEXPAND);
   LegendNodeSource legendSource;
   legendSource.userMode = [this] { return userMode_; };
+  legendSource.nodeName = [this](uint32_t node) {
+    return GetNodeName(node, GetSelectedPort(), true);
+  };
+  legendSource.nodeColour = [this](uint32_t node) { return GetNodeColour(node); };
+  legendSource.deviceInfo = [this](uint32_t node) -> std::optional<velmora::DeviceInfo> {
+    return GetDeviceInfo(GetSelectedPort(), node);
+  };
   legend_->SetNodeSource(std::move(legendSource));
   legend_->InitColumns();
 
