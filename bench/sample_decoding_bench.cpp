@@ -89,7 +89,7 @@ void run(benchmark::State& state, bool store) {
   velmora::debug::SetLevel(-2);
   velmora::DataBuffer::Remove(L"");
   velmora::DataBuffer::SetBufferSize(kSource, kBufferCapacity);
-  auto transformer = std::make_shared<TransformSample>(kSource, velmora::ConnectionType::Serial);
+  auto transformer = std::make_shared<TransformSample>(kSource, velmora::SourceKind::Serial);
   for (uint32_t node = 1; node <= nodes; ++node) {
     transformer->setVersion(
         node, velmora::test::versionReply(velmora::ServiceHardwareTypeID::TarsynMini));

@@ -25,7 +25,7 @@ constexpr int32_t kBLEFrameVersion = 4;
 }  // namespace
 
 BLEHandler::BLEHandler(const ConnectionSettings& s)
-    : QDPConnection(s),
+    : QDPConnection(s, SourceKind::BluetoothLE),
       receiveLoop([this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t) {
         ParseFastMAC4(buffer, start, end);
       }) {}

@@ -28,7 +28,7 @@ namespace {
 }  // namespace
 
 EthernetHandler::EthernetHandler(const ConnectionSettings& s)
-    : QDPConnection(s),
+    : QDPConnection(s, SourceKind::Ethernet),
       serialIo(AsyncThread::GetIOContext(AsyncThread::Serial)),
       startTimer(serialIo) {}
 

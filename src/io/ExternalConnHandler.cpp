@@ -47,7 +47,7 @@ void MyExternalConnReader::Detach() {
 // ---- the link ----
 
 ExternalConnHandler::ExternalConnHandler(const ConnectionSettings& s)
-    : QDPConnection(s),
+    : QDPConnection(s, SourceKind::External),
       receiveLoop(
           [this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t version) {
             lastVersion = version;

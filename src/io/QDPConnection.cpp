@@ -40,10 +40,10 @@ std::chrono::seconds timerSeconds(uint32_t seconds) {
 
 }  // namespace
 
-QDPConnection::QDPConnection(const ConnectionSettings& s)
+QDPConnection::QDPConnection(const ConnectionSettings& s, SourceKind kind)
     : settings(s),
       name(s.GetName()),
-      transformer(std::make_shared<TransformSample>(name, s.GetConnectionType())),
+      transformer(std::make_shared<TransformSample>(name, kind)),
       listenIo(AsyncThread::GetIOContext(AsyncThread::Listen)),
       loggingIo(AsyncThread::GetIOContext(AsyncThread::Logging)),
       serialIo(AsyncThread::GetIOContext(AsyncThread::Serial)),

@@ -66,6 +66,7 @@
 
 #include "data/DeadlineTimer.h"
 #include "data/NodeConnection.h"
+#include "data/SourceKind.h"
 #include "dll/ConnectionSettings.h"
 #include "dll/LogSettings.h"
 #include "dll/StreamListener.h"
@@ -94,7 +95,8 @@ public:
   // Unanswered keep-alive intervals after which the link is reopened.
   static constexpr uint32_t kKeepAliveMisses = 3;
 
-  explicit QDPConnection(const ConnectionSettings& settings);
+  // `kind` is how this link reaches its nodes, for the transformer.
+  QDPConnection(const ConnectionSettings& settings, SourceKind kind);
   ~QDPConnection() override;
   QDPConnection(const QDPConnection&) = delete;
   QDPConnection& operator=(const QDPConnection&) = delete;

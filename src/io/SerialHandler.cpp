@@ -52,7 +52,7 @@ bool SerialHandler::SelectsStream(const std::wstring& deviceName) {
 }
 
 SerialHandler::SerialHandler(const ConnectionSettings& s)
-    : QDPConnection(s),
+    : QDPConnection(s, SourceKind::Serial),
       receiveLoop(
           [this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t version) {
             lastVersion = version;

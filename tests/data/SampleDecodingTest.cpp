@@ -76,7 +76,7 @@ protected:
 
   test::LogCapture log{3};
   std::shared_ptr<TransformSample> transformer =
-      std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+      std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
 };
 
 TEST_F(SampleDecodingTest, LegacyAccelerometerSamplesAreCutBySixBytes) {
@@ -554,7 +554,7 @@ TEST_F(SampleDecodingTest, ALayoutChangedBetweenTwoMessagesDecodesTheSecondByThe
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    transformer = std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+    transformer = std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
     transformer->setSerialNr(kNode, test::serialReply(kSerial));
     TransformSample::removeCustomChannel(kSerial, -1);
     Layout(0, accel);
@@ -626,7 +626,7 @@ TEST(SampleDecodingConcurrent, DataPathBesideConfigurationAndFacadeCalls) {
   // The receive thread decodes the messages of four motion nodes while the
   // listener thread merges configurations and drops cached timing, and a
   // facade caller reads rates, channel maps and battery states.
-  auto transformer = std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+  auto transformer = std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
   transformer->enableInterpolation();
   constexpr uint32_t kNodes = 4;
   for (uint32_t node = 1; node <= kNodes; ++node) {

@@ -127,7 +127,8 @@ const std::vector<std::wstring>& StreamReader::SamplingNames() {
 StreamReader::StreamReader(std::weak_ptr<SocketConnection> owner,
                            std::shared_ptr<AsyncStream> peerStream, const std::wstring& port)
     : SocketPeer(std::move(owner), peerStream, port),
-      QDPConnection(NamedSettings(peerStream ? peerStream->GetRemoteName() : std::wstring())) {
+      QDPConnection(NamedSettings(peerStream ? peerStream->GetRemoteName() : std::wstring()),
+                    SourceKind::Console) {
   // Nothing is reported through this connection: the listeners its base
   // took up (every port's, and the transformer's) would only be held.
   RemoveAllListeners();
