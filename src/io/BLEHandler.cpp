@@ -136,12 +136,12 @@ bool BLEHandler::UpdateSettings(const ConnectionSettings& newSettings) {
 
 std::wstring BLEHandler::BLEMacAddress() const {
   std::lock_guard<std::mutex> lock(settingsMutex);
-  return settings.bleConnSettings.macAddress;
+  return settings.LinkOr<BLEConnSettings>().macAddress;
 }
 
 uint32_t BLEHandler::BLEPayloadSize() const {
   std::lock_guard<std::mutex> lock(settingsMutex);
-  return settings.bleConnSettings.payloadSize;
+  return settings.LinkOr<BLEConnSettings>().payloadSize;
 }
 
 std::shared_ptr<BLEWrapper> BLEHandler::CurrentWrapper() const {

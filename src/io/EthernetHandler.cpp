@@ -60,7 +60,7 @@ void EthernetHandler::Connect(bool firstAttempt) {
   uint32_t reconnectInterval = 0;
   {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    ethernet = settings.ethernetSettings;
+    ethernet = settings.LinkOr<EthernetSettings>();
     reconnectInterval = settings.reconnectInterval;
   }
   // The list PcapWrapper last built; it is not refreshed here.
@@ -218,8 +218,9 @@ bool EthernetHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
   uint32_t protocolID = 0, gatewayID = 0;
   {
     std::lock_guard<std::mutex> settingsLock(settingsMutex);
-    protocolID = settings.ethernetSettings.protocolID;
-    gatewayID = settings.ethernetSettings.gatewayID;
+    const EthernetSettings& link = settings.LinkOr<EthernetSettings>();
+    protocolID = link.protocolID;
+    gatewayID = link.gatewayID;
   }
   // The 16-bit ID is compared with the whole setting: one above 0xFFFF
   // matches nothing.
@@ -308,7 +309,7 @@ bool EthernetHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
   uint32_t protocolID = 0;
   {
     std::lock_guard<std::mutex> settingsLock(settingsMutex);
-    protocolID = settings.ethernetSettings.protocolID;
+    protocolID = settings.LinkOr<EthernetSettings>().protocolID;
   }
   // One zero-filled buffer of exactly the frame length: short frames are
   // padded to 64 bytes.

@@ -55,7 +55,7 @@ ExternalConnHandler::ExternalConnHandler(const ConnectionSettings& s)
           }),
       reader(std::make_shared<MyExternalConnReader>()) {
   std::lock_guard<std::mutex> lock(settingsMutex);
-  settings.externalConnSettings.reader = reader;
+  settings.Link<ExternalConnSettings>().reader = reader;
 }
 
 ExternalConnHandler::~ExternalConnHandler() {
@@ -87,8 +87,10 @@ void ExternalConnHandler::Disconnect(bool notify) {
       // Closed for good: the host's objects are let go. A reopen keeps
       // them, so the link can write again.
       std::lock_guard<std::mutex> settingsLock(settingsMutex);
-      settings.externalConnSettings.reader.reset();
-      settings.externalConnSettings.writer.reset();
+      if (auto* external = settings.LinkIf<ExternalConnSettings>()) {
+        external->reader.reset();
+        external->writer.reset();
+      }
     }
   }
   --stopping;
@@ -143,7 +145,7 @@ bool ExternalConnHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers
   std::shared_ptr<ExternalConnWriter> writer;
   {
     std::lock_guard<std::mutex> settingsLock(settingsMutex);
-    writer = settings.externalConnSettings.writer;
+    writer = settings.LinkOr<ExternalConnSettings>().writer;
   }
   if (!writer) {
     VM_LOG(0, "Write: " << GetName() << " externalConnSettings.writer==nullptr");

@@ -59,7 +59,7 @@ SerialHandler::SerialHandler(const ConnectionSettings& s)
             ParseFastMAC4(buffer, start, end);
           }),
       writeRetryTimer(AsyncThread::GetIOContext(AsyncThread::Serial)),
-      useOwnPort(!SelectsStream(s.serialSettings.deviceName)),
+      useOwnPort(!SelectsStream(s.LinkOr<SerialSettings>().deviceName)),
       readTimer(AsyncThread::GetIOContext(AsyncThread::Serial)) {}
 
 SerialHandler::~SerialHandler() {
@@ -91,7 +91,8 @@ SerialHandler::~SerialHandler() {
 
 SerialHandler::LinkConfig SerialHandler::config() const {
   std::lock_guard<std::mutex> lock(settingsMutex);
-  return LinkConfig{settings.serialSettings, settings.reconnectInterval, settings.paddingMultiple};
+  return LinkConfig{settings.LinkOr<SerialSettings>(), settings.reconnectInterval,
+                    settings.paddingMultiple};
 }
 
 std::shared_ptr<SerialHandler> SerialHandler::selfLink() {
@@ -274,9 +275,9 @@ bool SerialHandler::UpdateSettings(const ConnectionSettings& newSettings) {
   bool changed = false;
   {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    const SerialSettings& old = settings.serialSettings;
-    changed = old.baudrate != newSettings.serialSettings.baudrate ||
-              old.flowControl != newSettings.serialSettings.flowControl;
+    const SerialSettings& old = settings.LinkOr<SerialSettings>();
+    const SerialSettings& now = newSettings.LinkOr<SerialSettings>();
+    changed = old.baudrate != now.baudrate || old.flowControl != now.flowControl;
     settings = newSettings;
   }
   bool exists = false;

@@ -77,12 +77,11 @@ uint32_t portNumber(const std::wstring& text) {
 // The first argument names a device unless it is an option.
 bool namesDevice(const std::wstring& first) { return !first.empty() && first[0] != L'-'; }
 
-// Settings of no link kind (type 4) that carry only the peer's address as
-// their name.
+// Settings without link settings that carry only the peer's address as their
+// name.
 ConnectionSettings NamedSettings(const std::wstring& name) {
   ConnectionSettings settings;
   settings.name = name;
-  settings.type = ConnectionType::Unset;
   return settings;
 }
 
@@ -201,8 +200,8 @@ void StreamReader::RunOpen(const Line& line) {
   }
   try {
     ConnectionSettings connection;
-    connection.serialSettings = SerialSettings(arguments);
-    const std::wstring device = connection.serialSettings.device;
+    connection.link = SerialSettings(arguments);
+    const std::wstring device = connection.GetName();
     const auto library = ConsoleLibrary::Get();
     // Only a port the discovery lists: any other name could make the serial
     // link open an arbitrary file.
