@@ -199,7 +199,7 @@ void BLEHandler::TransportFailed(const std::weak_ptr<BLEWrapper>& reporter,
     if (!failed || failed != wrapper || failed->IsClosed()) return;
     errorText = message;  // the text of the closed status, when removed
   }
-  HandleReadError();
+  HandleReadError({});
 }
 
 // ---- sending ----

@@ -200,7 +200,7 @@ bool EthernetHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
                                      const boost::system::error_code& error) {
   if (error) {
     VM_LOG(1, "error=" << error.message());
-    HandleReadError();  // nothing while closing; reopen, or removal
+    HandleReadError(error);  // nothing while closing; reopen, or removal
     return false;
   }
   std::unique_lock<std::mutex> lock(linkMutex, std::try_to_lock);

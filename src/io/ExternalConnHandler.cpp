@@ -106,7 +106,7 @@ bool ExternalConnHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
                                          const boost::system::error_code& error) {
   if (error) {
     VM_LOG(1, "error=" << error.message());
-    HandleReadError();
+    HandleReadError(error);
     return false;
   }
   std::unique_lock<std::mutex> lock(stopMutex, std::try_to_lock);

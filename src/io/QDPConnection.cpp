@@ -1,5 +1,6 @@
 #include "io/QDPConnection.h"
 
+#include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 #include <exception>
 
@@ -191,13 +192,18 @@ void QDPConnection::TimedReOpen() {
   armReOpen(options().reconnectInterval);
 }
 
-void QDPConnection::HandleReadError() {
+void QDPConnection::HandleReadError(const ErrorCode& error,
+                                    const std::function<void()>& beforeRemoval) {
+  // The disconnect that cancelled the read is already under way: a timed
+  // reopen must not remove the link, nor reopen it once more.
+  if (error == boost::asio::error::operation_aborted) return;
   if (IsClosing()) return;
   if (options().reconnectInterval != 0) {
     TimedReOpen();
-  } else {
-    ConnectionHandler::RemoveConnection(name);
+    return;
   }
+  if (beforeRemoval) beforeRemoval();
+  ConnectionHandler::RemoveConnection(name);
 }
 
 void QDPConnection::Teardown(bool notify, const std::wstring& message) {

@@ -56,6 +56,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -203,9 +204,13 @@ public:
 protected:
   // Runs at the end of Start, when the connection has its owner.
   virtual void Started() {}
-  // The links' rule for a read error: nothing while closing; TimedReOpen
-  // when reconnectInterval is set; else the registry removes the link.
-  void HandleReadError();
+  // The links' one rule for a read error: nothing for a read that the link's
+  // own Disconnect cancelled (operation_aborted), nothing while closing;
+  // TimedReOpen when reconnectInterval is set; else `beforeRemoval` runs (a
+  // link keeps the error's text there for its closing report) and the
+  // registry removes the link.
+  void HandleReadError(const boost::system::error_code& error,
+                       const std::function<void()>& beforeRemoval = {});
   // A strong reference of this connection (std::bad_weak_ptr without owner).
   std::shared_ptr<QDPConnection> self();
   std::shared_ptr<const QDPConnection> self() const;

@@ -335,21 +335,12 @@ void SerialHandler::StartReading(const ErrorCode& error) {
 bool SerialHandler::HandleIncoming(const std::vector<uint8_t>& bytes, const ErrorCode& error) {
   if (error) {
     VM_LOG(0, "error=" << error.message());
-    // A read or write that the link's own Disconnect cancelled: the
-    // disconnect is already under way (a timed reopen must not remove the
-    // link, nor reopen it once more).
-    if (error == boost::asio::error::operation_aborted) return false;
-    if (IsClosing()) return false;
-    if (config().reconnectInterval != 0) {
-      TimedReOpen();
-      return false;
-    }
-    {
+    // Removed: the registry closes the link, whose disconnect reports
+    // lastError.
+    HandleReadError(error, [this, &error] {
       std::lock_guard<std::mutex> lock(errorLock);
       lastError = utils::str2wstr(error.message());
-    }
-    // The registry closes the link, whose disconnect reports lastError.
-    ConnectionHandler::RemoveConnection(GetName());
+    });
     return false;
   }
   std::unique_lock<std::mutex> lock(linkLock, std::try_to_lock);
