@@ -175,14 +175,11 @@ bool BLEHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
         });
     return false;
   }
-  std::unique_lock<std::mutex> lock(bufferMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    // A Disconnect runs and will join this thread: the bytes are dropped.
-    VM_LOG(0, "mutex already locked");
-    return false;
-  }
-  receiveLoop.Receive(bytes);
-  return true;
+  // While a Disconnect runs (it will join this thread) the bytes are dropped.
+  return PassReceiveGate(bufferMutex, [this, &bytes] {
+    receiveLoop.Receive(bytes);
+    return true;
+  });
 }
 
 void BLEHandler::TransportFailed(const std::weak_ptr<BLEWrapper>& reporter,

@@ -109,18 +109,15 @@ bool ExternalConnHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
     HandleReadError(error);
     return false;
   }
-  std::unique_lock<std::mutex> lock(stopMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    // A Disconnect runs: these bytes are dropped.
-    VM_LOG(0, "mutex already locked");
-    return false;
-  }
-  // A link closed for good takes nothing more: its listeners have heard
-  // "stopped". Checked under stopMutex, which its last Disconnect held after
-  // `closing` was set.
-  if (IsClosing()) return false;
-  receiveLoop.Receive(bytes);
-  return true;
+  // While a Disconnect runs these bytes are dropped.
+  return PassReceiveGate(stopMutex, [this, &bytes] {
+    // A link closed for good takes nothing more: its listeners have heard
+    // "stopped". Checked under stopMutex, which its last Disconnect held
+    // after `closing` was set.
+    if (IsClosing()) return false;
+    receiveLoop.Receive(bytes);
+    return true;
+  });
 }
 
 bool ExternalConnHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,

@@ -192,6 +192,16 @@ void QDPConnection::TimedReOpen() {
   armReOpen(options().reconnectInterval);
 }
 
+bool QDPConnection::PassReceiveGate(std::mutex& gate, const std::function<bool()>& deliver,
+                                    std::source_location where) {
+  std::unique_lock<std::mutex> lock(gate, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    VM_LOG_AT(where, 0, "mutex already locked");
+    return false;
+  }
+  return deliver();
+}
+
 void QDPConnection::HandleReadError(const ErrorCode& error,
                                     const std::function<void()>& beforeRemoval) {
   // The disconnect that cancelled the read is already under way: a timed

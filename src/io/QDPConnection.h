@@ -211,6 +211,13 @@ protected:
   // registry removes the link.
   void HandleReadError(const boost::system::error_code& error,
                        const std::function<void()>& beforeRemoval = {});
+  // The links' one receive gate: `deliver` runs, and its result is returned,
+  // only while `gate` (the lock the link's Disconnect holds) is free.
+  // Otherwise a Disconnect runs, which may be joining the receiving thread:
+  // the bytes are dropped, "mutex already locked" is logged at `where`, and
+  // the result is false. Receiving never waits for a disconnect.
+  bool PassReceiveGate(std::mutex& gate, const std::function<bool()>& deliver,
+                       std::source_location where = std::source_location::current());
   // A strong reference of this connection (std::bad_weak_ptr without owner).
   std::shared_ptr<QDPConnection> self();
   std::shared_ptr<const QDPConnection> self() const;

@@ -343,20 +343,17 @@ bool SerialHandler::HandleIncoming(const std::vector<uint8_t>& bytes, const Erro
     });
     return false;
   }
-  std::unique_lock<std::mutex> lock(linkLock, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    // A Disconnect runs: these bytes are dropped and reading stops.
-    VM_LOG(0, "mutex already locked");
-    return false;
-  }
-  receiveLoop.Receive(bytes);
-  if (!useOwnPort) {
-    // The timer expired at connect: the next read starts on the "Serial"
-    // thread as soon as this completion returns.
-    readTimer.async_wait(
-        [link = selfLink()](const ErrorCode& waitError) { link->StartReading(waitError); });
-  }
-  return true;
+  // While a Disconnect runs the bytes are dropped and reading stops.
+  return PassReceiveGate(linkLock, [this, &bytes] {
+    receiveLoop.Receive(bytes);
+    if (!useOwnPort) {
+      // The timer expired at connect: the next read starts on the "Serial"
+      // thread as soon as this completion returns.
+      readTimer.async_wait(
+          [link = selfLink()](const ErrorCode& waitError) { link->StartReading(waitError); });
+    }
+    return true;
+  });
 }
 
 // ---- sending ----
