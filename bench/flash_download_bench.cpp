@@ -86,7 +86,7 @@ void BM_FlashDownload(benchmark::State& state) {
     state.SkipWithError("no connection");
     return;
   }
-  gateway->Attach(ConnectionHandler::GetSettings(port).externalConnSettings.reader);
+  gateway->Attach(ConnectionHandler::GetSettings(port).Link<ExternalConnSettings>().reader);
   // The node is known once its listing can be stored in the transformer.
   const auto transformer = ConnectionHandler::getTransformer(port);
   std::vector<uint8_t> listing{0};

@@ -2,7 +2,9 @@
 // gyroscope and compass three-axis at 16 bits plus a battery status entry, 4
 // samples per message) decoded, timed, scaled, given battery percentage and
 // signal strength, and stored in the per-node sample buffers, for 1, 10 and
-// 40 nodes on one source, at the diagnostics log's initial level (-2).
+// 40 nodes on one source, at the diagnostics log's initial level (-2). The
+// "Mixed" runs follow every motion message of a node with a status
+// sub-message (the battery entry alone): two sample layouts per node.
 //
 // Reported: samples per second (items), nanoseconds per sample and heap
 // allocations per sample (every operator new of the process is counted).
@@ -82,20 +84,29 @@ std::vector<std::vector<uint8_t>> motionMessages() {
   return messages;
 }
 
+// A status sub-message: the battery entry alone, on the status channel.
+std::vector<uint8_t> statusMessage() {
+  const uint16_t battery = 3800 / 5;
+  return velmora::test::sampleMessage(
+      {3}, {{static_cast<uint8_t>(battery >> 8), static_cast<uint8_t>(battery & 0xFF)}});
+}
+
 // Runs `nodes` motion nodes' messages through the data path, round robin,
-// storing the samples in the buffers when `store` is set.
-void run(benchmark::State& state, bool store) {
+// storing the samples in the buffers when `store` is set; with `mixed` each
+// motion message is followed by a status sub-message of the same node.
+void run(benchmark::State& state, bool store, bool mixed = false) {
   const auto nodes = static_cast<uint32_t>(state.range(0));
   velmora::debug::SetLevel(-2);
   velmora::DataBuffer::Remove(L"");
   velmora::DataBuffer::SetBufferSize(kSource, kBufferCapacity);
-  auto transformer = std::make_shared<TransformSample>(kSource, velmora::ConnectionType::Serial);
+  auto transformer = std::make_shared<TransformSample>(kSource, velmora::SourceKind::Serial);
   for (uint32_t node = 1; node <= nodes; ++node) {
     transformer->setVersion(
         node, velmora::test::versionReply(velmora::ServiceHardwareTypeID::TarsynMini));
     transformer->addConfig(node, velmora::test::motionNodeConfig(kRate));
   }
   const auto messages = motionMessages();
+  const auto status = statusMessage();
   std::vector<uint32_t> sn(nodes + 1, 81);
   std::vector<Sample> samples;
   samples.reserve(kSamplesPerMessage + 1);
@@ -120,6 +131,15 @@ void run(benchmark::State& state, bool store) {
     }
     benchmark::DoNotOptimize(samples.data());
     decoded += samples.size();
+    if (mixed) {
+      velmora::test::DecodeMessage(*transformer, node, sn[node], status.data(),
+                                   static_cast<uint32_t>(status.size()), -6000, samples);
+      if (store) {
+        velmora::DataBuffer::Receive(kSource, node, samples);
+      }
+      benchmark::DoNotOptimize(samples.data());
+      decoded += samples.size();
+    }
     sn[node] += kSlots;
     if (++node > nodes) {
       node = 1;
@@ -143,7 +163,13 @@ void BM_DecodeTimeScaleStore(benchmark::State& state) { run(state, true); }
 // node status cost on their own.
 void BM_DecodeTimeScale(benchmark::State& state) { run(state, false); }
 
+// Both with two layouts per node.
+void BM_DecodeTimeScaleStoreMixed(benchmark::State& state) { run(state, true, true); }
+void BM_DecodeTimeScaleMixed(benchmark::State& state) { run(state, false, true); }
+
 BENCHMARK(BM_DecodeTimeScaleStore)->Arg(1)->Arg(10)->Arg(40)->ArgName("nodes");
 BENCHMARK(BM_DecodeTimeScale)->Arg(1)->Arg(10)->Arg(40)->ArgName("nodes");
+BENCHMARK(BM_DecodeTimeScaleStoreMixed)->Arg(1)->Arg(40)->ArgName("nodes");
+BENCHMARK(BM_DecodeTimeScaleMixed)->Arg(1)->Arg(40)->ArgName("nodes");
 
 }  // namespace

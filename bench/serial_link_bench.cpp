@@ -95,8 +95,8 @@ struct LinkRig {
   explicit LinkRig(bool stream) {
     debug::SetLevel(-3);
     ConnectionSettings settings(pty.Device(), ConnectionType::Serial);
-    settings.serialSettings.deviceName = stream ? L"USB Serial Port" : L"";
-    settings.serialSettings.forcedProtocolVersion = ProtocolVersion::V4;
+    settings.Link<SerialSettings>().deviceName = stream ? L"USB Serial Port" : L"";
+    settings.Link<SerialSettings>().forcedProtocolVersion = ProtocolVersion::V4;
     settings.keepAliveInterval = 0;
     ConnectionHandler::AddListener(pty.Device(), listener);
     ConnectionHandler::AddConnection(settings);

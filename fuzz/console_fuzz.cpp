@@ -35,8 +35,8 @@ const std::wstring kListed = L"/dev/ttyUSB7";
 class StandIn : public ConsoleLibrary {
 public:
   bool ConnectionUpdate(const ConnectionSettings& settings) override {
-    Check(settings.serialSettings.device == kListed, "only a listed port is opened",
-          Printable(settings.serialSettings.device));
+    Check(settings.Link<SerialSettings>().device == kListed, "only a listed port is opened",
+          Printable(settings.Link<SerialSettings>().device));
     return false;
   }
   bool ConnectionRemove(const std::wstring&) override { return false; }

@@ -87,13 +87,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TransformSample* transformer = [] {
-    auto* t = new TransformSample(L"fuzz", ConnectionType::Serial);
+    auto* t = new TransformSample(L"fuzz", SourceKind::Serial);
     t->setVersion(kNode, test::versionReply(ServiceHardwareTypeID::Tarsyn3D));
     t->addConfig(kNode, test::motionNodeConfig(200));
     return t;
   }();
   static TransformSample* interpolating = [] {
-    auto* t = new TransformSample(L"fuzz-interpolating", ConnectionType::Serial);
+    auto* t = new TransformSample(L"fuzz-interpolating", SourceKind::Serial);
     t->setVersion(kNode, test::versionReply(ServiceHardwareTypeID::Tarsyn3D));
     t->addConfig(kNode, test::motionNodeConfig(50));
     t->enableInterpolation();

@@ -87,7 +87,7 @@ SeedList Seeds() {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   const int result = Setup(argc, argv, Seeds);
   ConnectionSettings settings(L"fuzz0", ConnectionType::Ethernet);
-  settings.ethernetSettings.adapterName = L"fuzz0";
+  settings.Link<EthernetSettings>().adapterName = L"fuzz0";
   ethernetLink = new std::shared_ptr<EthernetHandler>(std::make_shared<EthernetHandler>(settings));
   std::atexit(Shutdown);
   return result;

@@ -265,7 +265,7 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
   std::vector<uint8_t> record;
   for (uint32_t p = 0; p < passes && !stop.load(); ++p) {
     uint32_t node = validate.nodeID;
-    auto t = std::make_shared<TransformSample>(name, static_cast<ConnectionType>(4));
+    auto t = std::make_shared<TransformSample>(name, SourceKind::File);
     {
       std::lock_guard<std::mutex> lock(transformerMutex);
       transformer = t;

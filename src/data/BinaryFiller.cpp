@@ -252,7 +252,7 @@ BinaryFiller::BinaryFiller(const std::wstring& fileName_, const std::wstring& po
     phases = r.phases ? r.phases : std::make_shared<OwnPhases>();
   }
   VM_LOG(1, "Filling packetloss in " << fileName);
-  transformer = std::make_shared<TransformSample>(fileName, static_cast<ConnectionType>(4));
+  transformer = std::make_shared<TransformSample>(fileName, SourceKind::File);
   // The worker waits until Launch hands it the job's shared reference, which
   // it holds until it ends; a job destroyed unlaunched ends it unused.
   std::shared_future<void> go = launched.get_future().share();

@@ -79,7 +79,7 @@ uint32_t runningMinimum(const std::vector<MergeInput>& inputs, Pred counts) {
 MergeInput::MergeInput(const std::wstring& name)
     : fileName(name),
       reader(std::make_shared<BinaryReader>(name, true)),
-      transform(std::make_shared<TransformSample>(name, static_cast<ConnectionType>(4))),
+      transform(std::make_shared<TransformSample>(name, SourceKind::File)),
       source(std::make_shared<LogSourceTransform>(transform, LogDecoding::GetCurrent())) {}
 
 bool BinaryMerge::Start(const LogWriterSettings& settings, const std::vector<std::wstring>& files,

@@ -30,6 +30,7 @@
 #include "data/DeviceInfo.h"
 #include "data/SensorInfo.h"
 #include "data/ServiceMessage.h"
+#include "data/SourceKind.h"
 #include "data/StatusValue.h"
 #include "data/TimingInfo.h"
 #include "data/VelmoraConfig.h"
@@ -44,9 +45,6 @@ class NodeConnection;
 class NodeValidator;
 class PortList;
 class TransformListener;
-// The kind of link of a source: 0 serial, 1 Ethernet, 2 external, 3 Bluetooth
-// LE, 4 unset (the settings records define it).
-enum class ConnectionType : uint32_t;
 
 class TransformSample {
 public:
@@ -94,10 +92,11 @@ public:
 
   static constexpr uint32_t kAllNodes = 0xFFFF;
 
-  // A source's transformer: a node connection's (its port name and type) or
-  // a log reader's, converter's, filler's or merger's (its source name, type
-  // 4). The validator stays unbound until initNodeValidator.
-  TransformSample(const std::wstring& sourceName, ConnectionType type);
+  // A source's transformer: a node connection's (its port name and its
+  // link's kind) or a log reader's, converter's, filler's or merger's (its
+  // source name, SourceKind::File). The validator stays unbound until
+  // initNodeValidator.
+  TransformSample(const std::wstring& sourceName, SourceKind kind);
   // Stops the validator first.
   ~TransformSample();
   TransformSample(const TransformSample&) = delete;
@@ -367,7 +366,7 @@ private:
   std::shared_ptr<NodeValidator> nodeValidator;
   std::atomic<bool> firstTimingSettings{true};  // until the first timing of any node
   bool interpolation = false;                   // sampleLock
-  const ConnectionType connectionType;
+  const SourceKind sourceKind;
 
   std::map<uint32_t, TimingInfo> timingInfo;                                          // timingLock
   std::map<uint32_t, std::map<uint32_t, std::pair<uint32_t, uint32_t>>> adcChannels;  // radioLock

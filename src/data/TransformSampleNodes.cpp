@@ -19,12 +19,6 @@ namespace velmora {
 
 namespace {
 
-// Values of ConnectionType (the settings records own the enum).
-constexpr auto kSerialSource = static_cast<ConnectionType>(0);
-constexpr auto kEthernetSource = static_cast<ConnectionType>(1);
-constexpr auto kExternalSource = static_cast<ConnectionType>(2);
-constexpr auto kBluetoothLESource = static_cast<ConnectionType>(3);
-
 const std::wstring kLogSourcePrefix = L"log:";
 
 // 100-ns ticks of the system clock, the unit of flash listing times.
@@ -56,10 +50,10 @@ auto valueOr(const Map& map, uint32_t node, typename Map::mapped_type fallback) 
 
 // ---- lifecycle ----
 
-TransformSample::TransformSample(const std::wstring& sourceName, ConnectionType type)
+TransformSample::TransformSample(const std::wstring& sourceName, SourceKind kind)
     : listener(std::make_shared<TransformListener>(this)),
       nodeValidator(std::make_shared<NodeValidator>(sourceName)),
-      connectionType(type) {}
+      sourceKind(kind) {}
 
 TransformSample::~TransformSample() {
   try {
@@ -246,17 +240,19 @@ DeviceInfo TransformSample::getDeviceInfo(uint32_t node) {
     // locks of their own. A concurrent derivation stores the same kind.
     if (routedNode) {
       kind = DeviceConnection::Routed;
-    } else if (connectionType == kEthernetSource) {
+    } else if (sourceKind == SourceKind::Ethernet) {
       kind = DeviceConnection::Ethernet;
-    } else if (connectionType == kBluetoothLESource) {
+    } else if (sourceKind == SourceKind::BluetoothLE) {
       kind = DeviceConnection::BluetoothLE;
-    } else if (connectionType == kExternalSource) {
+    } else if (sourceKind == SourceKind::External) {
       kind = DeviceConnection::External;
     } else {
+      // A log's source name says so whatever the kind; a serial port's kind
+      // comes from the port lists.
       const std::wstring sourceName = getName();
       if (utils::hasPrefix(sourceName, kLogSourcePrefix)) {
         kind = DeviceConnection::LogFile;
-      } else if (connectionType == kSerialSource) {
+      } else if (sourceKind == SourceKind::Serial) {
         kind = serialPortKind(sourceName);
       }
     }

@@ -150,6 +150,49 @@ void VelmoraSamples::setSlot(const TimingInfo& timing) {
   }
 }
 
+struct VelmoraSamples::PlanCache {
+  // A sample layout: the channel map and the message's mask bytes (unused
+  // bytes zero).
+  struct Key {
+    const ChannelMap* map = nullptr;
+    uint32_t maskBytes = 0;
+    std::array<uint8_t, kMaxCachedMask> mask{};
+
+    Key(const ChannelMap* m, const uint8_t* packet, uint32_t bytes) : map(m), maskBytes(bytes) {
+      std::copy(packet, packet + bytes, mask.begin());
+    }
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      uint64_t maskBits = 0;
+      std::memcpy(&maskBits, k.mask.data(), sizeof(maskBits));
+      static_assert(sizeof(maskBits) == kMaxCachedMask);
+      const size_t h = std::hash<const void*>()(k.map);
+      return h ^ (std::hash<uint64_t>()(maskBits ^ k.maskBytes) + 0x9e3779b97f4a7c15ULL + (h << 6) +
+                  (h >> 2));
+    }
+  };
+  struct Plan {
+    std::shared_ptr<const ChannelMap> map;
+    uint32_t sampleSize = 0;
+    std::vector<Block> blocks;
+    // Offsets in the sample of the status entries, whose ids the full cut
+    // checks in the message's first sample.
+    std::vector<uint32_t> statusEntries;
+  };
+  // A thread decodes the nodes of its own sources; more layouts than this
+  // (nodes reconfigured many times) start the cache afresh.
+  static constexpr size_t kMaxPlans = 256;
+  std::unordered_map<Key, Plan, KeyHash> plans;
+  uint64_t cuts = 0;
+};
+
+VelmoraSamples::PlanCache& VelmoraSamples::planCache() {
+  thread_local PlanCache cache;
+  return cache;
+}
+
 void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
   if (data == nullptr || length == 0) {
     VM_LOG(1, "Invalid sampleSize: packetSize=0, sampleSize=0, dbfPackLen=0, DBF="
@@ -190,6 +233,7 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
     takePayload(packet + maskBytes, packetSize - maskBytes);
     return;
   }
+  ++planCache().cuts;
   uint32_t set = 0;
   if (maskRead) {
     for (uint32_t i = 0; i < channelMask.Size(); ++i) set += channelMask.Get(i) ? 1u : 0u;
@@ -274,41 +318,16 @@ void VelmoraSamples::takePayload(const uint8_t* area, uint32_t size) {
   std::memcpy(largePayload ? largePayload.get() : smallPayload.data(), area, size);
 }
 
-struct VelmoraSamples::PlanCache {
-  struct Plan {
-    std::shared_ptr<const ChannelMap> map;
-    std::array<uint8_t, kMaxCachedMask> mask{};
-    uint32_t maskBytes = 0;
-    uint32_t sampleSize = 0;
-    std::vector<Block> blocks;
-    // Offsets in the sample of the status entries, whose ids the full cut
-    // checks in the message's first sample.
-    std::vector<uint32_t> statusEntries;
-  };
-  // A thread decodes the nodes of its own sources; more maps than this
-  // (nodes reconfigured many times) start the cache afresh.
-  static constexpr size_t kMaxPlans = 256;
-  std::unordered_map<const ChannelMap*, Plan> plans;
-};
-
-VelmoraSamples::PlanCache& VelmoraSamples::planCache() {
-  thread_local PlanCache cache;
-  return cache;
-}
-
 bool VelmoraSamples::reusePlan(const uint8_t* packet, uint32_t packetSize, uint32_t maskBytes) {
   if (!channelMap || channelMap->empty() || maskBytes > kMaxCachedMask) {
     return false;
   }
   const PlanCache& cache = planCache();
-  const auto found = cache.plans.find(channelMap.get());
+  const auto found = cache.plans.find(PlanCache::Key(channelMap.get(), packet, maskBytes));
   if (found == cache.plans.end()) {
     return false;
   }
   const PlanCache::Plan& plan = found->second;
-  if (plan.maskBytes != maskBytes || std::memcmp(plan.mask.data(), packet, maskBytes) != 0) {
-    return false;
-  }
   for (const uint32_t at : plan.statusEntries) {
     if (maskBytes + at >= packetSize || TransformSample::getStatusMeasurementID(
                                             packet[maskBytes + at]) >= kStatusMeasurementIdCount) {
@@ -329,6 +348,8 @@ bool VelmoraSamples::reusePlan(const uint8_t* packet, uint32_t packetSize, uint3
   return true;
 }
 
+uint64_t VelmoraSamples::CutsMade() { return planCache().cuts; }
+
 void VelmoraSamples::keepPlan(const uint8_t* packet, uint32_t maskBytes) const {
   if (!channelMap || channelMap->empty() || maskBytes > kMaxCachedMask) {
     return;
@@ -346,14 +367,13 @@ void VelmoraSamples::keepPlan(const uint8_t* packet, uint32_t maskBytes) const {
     plan.blocks.push_back(block);
   }
   plan.map = channelMap;
-  std::copy(packet, packet + maskBytes, plan.mask.begin());
-  plan.maskBytes = maskBytes;
   plan.sampleSize = sampleSize;
   PlanCache& cache = planCache();
-  if (cache.plans.size() >= PlanCache::kMaxPlans && !cache.plans.contains(channelMap.get())) {
+  const PlanCache::Key key(channelMap.get(), packet, maskBytes);
+  if (cache.plans.size() >= PlanCache::kMaxPlans && !cache.plans.contains(key)) {
     cache.plans.clear();
   }
-  cache.plans.insert_or_assign(channelMap.get(), std::move(plan));
+  cache.plans.insert_or_assign(key, std::move(plan));
 }
 
 void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,

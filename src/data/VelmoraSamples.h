@@ -56,6 +56,10 @@ public:
 
   const DBF& GetChannelMask() const { return channelMask; }
 
+  // Full cuts (plans built from the channel map) this thread has made: a
+  // layout seen again, of any node, is cut once while its plan is kept.
+  static uint64_t CutsMade();
+
   // Read directly by the data header.
   uint32_t sampleSize = 0;  // bytes per sample
   uint32_t count = 0;       // samples in the message
@@ -95,11 +99,13 @@ private:
 
   // The message's slot by the node's timing.
   void setSlot(const TimingInfo& timing);
-  // Plans of recent (channel map, mask) pairs of this thread: a node sends
-  // the same layout message after message, and cutting it costs more than
-  // decoding a sample. A map is never changed once built (a new configuration
-  // builds a new map), and a cached plan holds its map, so the map's address
-  // identifies it for as long as the plan is kept.
+  // Plans of recent sample layouts, (channel map, mask) pairs, of this
+  // thread: a node sends the same few layouts message after message (say
+  // motion samples and a status sub-message), and cutting one costs more
+  // than decoding a sample, so each layout keeps its own plan. A map is
+  // never changed once built (a new configuration builds a new map), and a
+  // cached plan holds its map, so the map's address identifies it for as
+  // long as the plan is kept.
   struct PlanCache;
   static PlanCache& planCache();
   // Takes the cached plan of the channel map and the `maskBytes` mask bytes

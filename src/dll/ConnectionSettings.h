@@ -1,9 +1,11 @@
 #pragma once
-// Settings of one connection to a data source: the kind of link, the settings
-// of every kind of link, and the options common to all of them.
+// Settings of one connection to a data source: the settings of its one link
+// and the options common to every link.
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <variant>
 
 #include "dll/BLEConnSettings.h"
 #include "dll/EthernetSettings.h"
@@ -12,7 +14,7 @@
 
 namespace velmora {
 
-// The kind of link a connection uses; Unset is resolved from the link settings.
+// The kind of link a connection uses; Unset while it has no link settings.
 enum class ConnectionType : uint32_t {
   Serial = 0,
   Ethernet = 1,
@@ -21,30 +23,59 @@ enum class ConnectionType : uint32_t {
   Unset = 4,
 };
 
+// The settings of a connection's one link; std::monostate while there are
+// none. The order of the kinds is the order a text's named link is chosen in.
+using LinkSettings = std::variant<std::monostate, SerialSettings, EthernetSettings,
+                                  ExternalConnSettings, BLEConnSettings>;
+
 struct ConnectionSettings {
   ConnectionSettings() = default;
-  // The link settings of `type` get `name` as their name; any other type is
-  // kept (and logged) and leaves the link settings at their defaults.
+  // The link of `type`, with `name` as its name; any other type is logged and
+  // leaves the connection without a link.
   ConnectionSettings(const std::wstring& name, ConnectionType type);
-  // `type` is settled at once: the first link kind whose settings carry a
-  // name. Throws when none does.
+  // The link is the first kind, in the order serial, Ethernet, external,
+  // Bluetooth LE, whose settings carry a name. Throws when none does.
   explicit ConnectionSettings(const std::wstring& text);
   static const boost::program_options::options_description& GetOptionDescription();
+  // Every kind's settings are written, those of the other kinds as their
+  // defaults, so the text keeps one shape.
   const std::wstring ToString() const;
 
-  // The port name: the name field of the link settings of `type`. An unset
-  // type is settled here by the first link settings that carry a name; when
-  // none does (or the type is unknown), `name` is returned.
+  // The port name: the link's name; `name` while there is no link.
   std::wstring GetName() const;
-  // `type`, settling an unset one as GetName does; Unset when no link
-  // settings carry a name.
+  // The kind of the link; Unset while there is none.
   ConnectionType GetConnectionType() const;
 
+  // The link's settings when the link is of kind L, else nullptr.
+  template <class L>
+  L* LinkIf() {
+    return std::get_if<L>(&link);
+  }
+  template <class L>
+  const L* LinkIf() const {
+    return std::get_if<L>(&link);
+  }
+  // The link's settings; throws when the link is of another kind.
+  template <class L>
+  L& Link() {
+    if (L* l = LinkIf<L>()) return *l;
+    throw std::runtime_error("ConnectionSettings: the link is of another kind");
+  }
+  template <class L>
+  const L& Link() const {
+    if (const L* l = LinkIf<L>()) return *l;
+    throw std::runtime_error("ConnectionSettings: the link is of another kind");
+  }
+  // The link's settings, or L's defaults when the link is of another kind
+  // (settings handed to a link of another kind on update).
+  template <class L>
+  const L& LinkOr() const {
+    static const L kDefaults;
+    const L* l = LinkIf<L>();
+    return l ? *l : kDefaults;
+  }
+
   std::wstring name;  // fallback name only; does not travel as text
-  // Settled lazily by the const getters, which may run on several threads at
-  // once: they access it atomically. Set it directly only while the record is
-  // not shared.
-  mutable ConnectionType type = ConnectionType::Unset;
   bool reliableUnrouted = true;
   bool logThread = true;
   uint32_t sourceID = 0;
@@ -53,13 +84,7 @@ struct ConnectionSettings {
   uint32_t paddingMultiple = 4;    // 0 and 1: no padding
   uint32_t reconnectInterval = 0;  // seconds; 0 disables
   uint32_t keepAliveInterval = 0;  // seconds; 0 disables
-  SerialSettings serialSettings;
-  EthernetSettings ethernetSettings;
-  ExternalConnSettings externalConnSettings;
-  BLEConnSettings bleConnSettings;
-
-private:
-  ConnectionType Settle() const;
+  LinkSettings link;
 };
 
 }  // namespace velmora

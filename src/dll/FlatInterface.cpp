@@ -319,8 +319,7 @@ bool setConnection(const char* port, bool connect) {
       // registered for every port.
       if (previous) ConnectionRemoveListener(previous, L"");
       ConnectionSettings settings;
-      settings.type = ConnectionType::Serial;
-      settings.serialSettings =
+      settings.link =
           SerialSettings(name, 460800, FlowControl::Hardware, L"", ProtocolVersion::None);
       const bool opened = ConnectionUpdate(settings);
       if (opened) ConnectionAddListener(listener, L"");

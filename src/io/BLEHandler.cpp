@@ -25,7 +25,7 @@ constexpr int32_t kBLEFrameVersion = 4;
 }  // namespace
 
 BLEHandler::BLEHandler(const ConnectionSettings& s)
-    : QDPConnection(s),
+    : QDPConnection(s, SourceKind::BluetoothLE),
       receiveLoop([this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t) {
         ParseFastMAC4(buffer, start, end);
       }) {}
@@ -136,12 +136,12 @@ bool BLEHandler::UpdateSettings(const ConnectionSettings& newSettings) {
 
 std::wstring BLEHandler::BLEMacAddress() const {
   std::lock_guard<std::mutex> lock(settingsMutex);
-  return settings.bleConnSettings.macAddress;
+  return settings.LinkOr<BLEConnSettings>().macAddress;
 }
 
 uint32_t BLEHandler::BLEPayloadSize() const {
   std::lock_guard<std::mutex> lock(settingsMutex);
-  return settings.bleConnSettings.payloadSize;
+  return settings.LinkOr<BLEConnSettings>().payloadSize;
 }
 
 std::shared_ptr<BLEWrapper> BLEHandler::CurrentWrapper() const {
@@ -175,14 +175,11 @@ bool BLEHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
         });
     return false;
   }
-  std::unique_lock<std::mutex> lock(bufferMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    // A Disconnect runs and will join this thread: the bytes are dropped.
-    VM_LOG(0, "mutex already locked");
-    return false;
-  }
-  receiveLoop.Receive(bytes);
-  return true;
+  // While a Disconnect runs (it will join this thread) the bytes are dropped.
+  return PassReceiveGate(bufferMutex, [this, &bytes] {
+    receiveLoop.Receive(bytes);
+    return true;
+  });
 }
 
 void BLEHandler::TransportFailed(const std::weak_ptr<BLEWrapper>& reporter,
@@ -199,7 +196,7 @@ void BLEHandler::TransportFailed(const std::weak_ptr<BLEWrapper>& reporter,
     if (!failed || failed != wrapper || failed->IsClosed()) return;
     errorText = message;  // the text of the closed status, when removed
   }
-  HandleReadError();
+  HandleReadError({});
 }
 
 // ---- sending ----

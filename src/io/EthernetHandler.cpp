@@ -28,7 +28,7 @@ namespace {
 }  // namespace
 
 EthernetHandler::EthernetHandler(const ConnectionSettings& s)
-    : QDPConnection(s),
+    : QDPConnection(s, SourceKind::Ethernet),
       serialIo(AsyncThread::GetIOContext(AsyncThread::Serial)),
       startTimer(serialIo) {}
 
@@ -60,7 +60,7 @@ void EthernetHandler::Connect(bool firstAttempt) {
   uint32_t reconnectInterval = 0;
   {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    ethernet = settings.ethernetSettings;
+    ethernet = settings.LinkOr<EthernetSettings>();
     reconnectInterval = settings.reconnectInterval;
   }
   // The list PcapWrapper last built; it is not refreshed here.
@@ -200,80 +200,78 @@ bool EthernetHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
                                      const boost::system::error_code& error) {
   if (error) {
     VM_LOG(1, "error=" << error.message());
-    HandleReadError();  // nothing while closing; reopen, or removal
+    HandleReadError(error);  // nothing while closing; reopen, or removal
     return false;
   }
-  std::unique_lock<std::mutex> lock(linkMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    // A Disconnect is in progress: the frame is dropped, so receiving never
-    // blocks the join of this thread.
-    VM_LOG(0, "mutex already locked");
-    return false;
-  }
-  if (bytes.size() < EthernetHeader::kLength) {
-    VM_LOG(1, "Ignore packet shorter than the frame header: size=" << bytes.size());
-    return true;
-  }
-  const EthernetHeader header(bytes);
-  uint32_t protocolID = 0, gatewayID = 0;
-  {
-    std::lock_guard<std::mutex> settingsLock(settingsMutex);
-    protocolID = settings.ethernetSettings.protocolID;
-    gatewayID = settings.ethernetSettings.gatewayID;
-  }
-  // The 16-bit ID is compared with the whole setting: one above 0xFFFF
-  // matches nothing.
-  if (header.protocolID != protocolID) {
-    VM_LOG(0,
-           "Ignore message with protocolID=" << header.protocolID << ", expected=" << protocolID);
-    return true;
-  }
-  MacAddress own{};
-  {
-    std::lock_guard<std::mutex> addressLock(addressMutex);
-    own = adapter.mac;
-  }
-  // Before the length and sender checks, so the link never locks onto itself.
-  if (header.sourceMAC == own) {
-    VM_LOG(0, "Ignore our own (broadcast) message");
-    return true;
-  }
-  const size_t dataSize = bytes.size() - EthernetHeader::kLength;
-  if (header.payloadSize > dataSize) {
-    VM_LOG(-1, "Ignore packet with incorrect payload size: header.payloadSize="
-                   << header.payloadSize << ", dataSize=" << dataSize);
-    return true;
-  }
-
-  // Gateway filter. A gatewayID pins the gateway: other senders are
-  // ignored before the lock as after it, so no other host on the adapter's
-  // network gets its frames handed on. With gatewayID 0 the first sender is
-  // trusted (the protocol cannot authenticate a gateway).
-  bool handOn = false;
-  bool locked = false;
-  {
-    std::lock_guard<std::mutex> addressLock(addressMutex);
-    if (!gatewayLocked) {
-      const uint32_t senderID = (uint32_t(header.sourceMAC[4]) << 8) | header.sourceMAC[5];
-      if (gatewayID == 0 || gatewayID == senderID) {
-        destMac = header.sourceMAC;
-        gatewayLocked = true;
-        locked = true;
-        handOn = true;
-      }
-    } else {
-      handOn = header.sourceMAC == destMac;
+  // While a Disconnect is in progress the frame is dropped, so receiving
+  // never blocks the join of this thread.
+  return PassReceiveGate(linkMutex, [&] {
+    if (bytes.size() < EthernetHeader::kLength) {
+      VM_LOG(1, "Ignore packet shorter than the frame header: size=" << bytes.size());
+      return true;
     }
-  }
-  const std::wstring sender = EthernetHeader::MacToString(header.sourceMAC);
-  if (locked) VM_LOG(-1, "Using destAddr=" << sender);
-  if (!handOn) {
-    VM_LOG(-1, "Ignore message from " << sender);
+    const EthernetHeader header(bytes);
+    uint32_t protocolID = 0, gatewayID = 0;
+    {
+      std::lock_guard<std::mutex> settingsLock(settingsMutex);
+      const EthernetSettings& link = settings.LinkOr<EthernetSettings>();
+      protocolID = link.protocolID;
+      gatewayID = link.gatewayID;
+    }
+    // The 16-bit ID is compared with the whole setting: one above 0xFFFF
+    // matches nothing.
+    if (header.protocolID != protocolID) {
+      VM_LOG(0,
+             "Ignore message with protocolID=" << header.protocolID << ", expected=" << protocolID);
+      return true;
+    }
+    MacAddress own{};
+    {
+      std::lock_guard<std::mutex> addressLock(addressMutex);
+      own = adapter.mac;
+    }
+    // Before the length and sender checks, so the link never locks onto itself.
+    if (header.sourceMAC == own) {
+      VM_LOG(0, "Ignore our own (broadcast) message");
+      return true;
+    }
+    const size_t dataSize = bytes.size() - EthernetHeader::kLength;
+    if (header.payloadSize > dataSize) {
+      VM_LOG(-1, "Ignore packet with incorrect payload size: header.payloadSize="
+                     << header.payloadSize << ", dataSize=" << dataSize);
+      return true;
+    }
+
+    // Gateway filter. A gatewayID pins the gateway: other senders are
+    // ignored before the lock as after it, so no other host on the adapter's
+    // network gets its frames handed on. With gatewayID 0 the first sender is
+    // trusted (the protocol cannot authenticate a gateway).
+    bool handOn = false;
+    bool locked = false;
+    {
+      std::lock_guard<std::mutex> addressLock(addressMutex);
+      if (!gatewayLocked) {
+        const uint32_t senderID = (uint32_t(header.sourceMAC[4]) << 8) | header.sourceMAC[5];
+        if (gatewayID == 0 || gatewayID == senderID) {
+          destMac = header.sourceMAC;
+          gatewayLocked = true;
+          locked = true;
+          handOn = true;
+        }
+      } else {
+        handOn = header.sourceMAC == destMac;
+      }
+    }
+    const std::wstring sender = EthernetHeader::MacToString(header.sourceMAC);
+    if (locked) VM_LOG(-1, "Using destAddr=" << sender);
+    if (!handOn) {
+      VM_LOG(-1, "Ignore message from " << sender);
+      return true;
+    }
+    // The message is the payloadSize bytes after the header; padding is not.
+    ParseFastMAC4(bytes, EthernetHeader::kLength, EthernetHeader::kLength + header.payloadSize);
     return true;
-  }
-  // The message is the payloadSize bytes after the header; padding is not.
-  ParseFastMAC4(bytes, EthernetHeader::kLength, EthernetHeader::kLength + header.payloadSize);
-  return true;
+  });
 }
 
 // ---- sending ----
@@ -308,7 +306,7 @@ bool EthernetHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
   uint32_t protocolID = 0;
   {
     std::lock_guard<std::mutex> settingsLock(settingsMutex);
-    protocolID = settings.ethernetSettings.protocolID;
+    protocolID = settings.LinkOr<EthernetSettings>().protocolID;
   }
   // One zero-filled buffer of exactly the frame length: short frames are
   // padded to 64 bytes.

@@ -47,7 +47,7 @@ void MyExternalConnReader::Detach() {
 // ---- the link ----
 
 ExternalConnHandler::ExternalConnHandler(const ConnectionSettings& s)
-    : QDPConnection(s),
+    : QDPConnection(s, SourceKind::External),
       receiveLoop(
           [this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t version) {
             lastVersion = version;
@@ -55,7 +55,7 @@ ExternalConnHandler::ExternalConnHandler(const ConnectionSettings& s)
           }),
       reader(std::make_shared<MyExternalConnReader>()) {
   std::lock_guard<std::mutex> lock(settingsMutex);
-  settings.externalConnSettings.reader = reader;
+  settings.Link<ExternalConnSettings>().reader = reader;
 }
 
 ExternalConnHandler::~ExternalConnHandler() {
@@ -87,8 +87,10 @@ void ExternalConnHandler::Disconnect(bool notify) {
       // Closed for good: the host's objects are let go. A reopen keeps
       // them, so the link can write again.
       std::lock_guard<std::mutex> settingsLock(settingsMutex);
-      settings.externalConnSettings.reader.reset();
-      settings.externalConnSettings.writer.reset();
+      if (auto* external = settings.LinkIf<ExternalConnSettings>()) {
+        external->reader.reset();
+        external->writer.reset();
+      }
     }
   }
   --stopping;
@@ -104,21 +106,18 @@ bool ExternalConnHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
                                          const boost::system::error_code& error) {
   if (error) {
     VM_LOG(1, "error=" << error.message());
-    HandleReadError();
+    HandleReadError(error);
     return false;
   }
-  std::unique_lock<std::mutex> lock(stopMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    // A Disconnect runs: these bytes are dropped.
-    VM_LOG(0, "mutex already locked");
-    return false;
-  }
-  // A link closed for good takes nothing more: its listeners have heard
-  // "stopped". Checked under stopMutex, which its last Disconnect held after
-  // `closing` was set.
-  if (IsClosing()) return false;
-  receiveLoop.Receive(bytes);
-  return true;
+  // While a Disconnect runs these bytes are dropped.
+  return PassReceiveGate(stopMutex, [this, &bytes] {
+    // A link closed for good takes nothing more: its listeners have heard
+    // "stopped". Checked under stopMutex, which its last Disconnect held
+    // after `closing` was set.
+    if (IsClosing()) return false;
+    receiveLoop.Receive(bytes);
+    return true;
+  });
 }
 
 bool ExternalConnHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
@@ -143,7 +142,7 @@ bool ExternalConnHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers
   std::shared_ptr<ExternalConnWriter> writer;
   {
     std::lock_guard<std::mutex> settingsLock(settingsMutex);
-    writer = settings.externalConnSettings.writer;
+    writer = settings.LinkOr<ExternalConnSettings>().writer;
   }
   if (!writer) {
     VM_LOG(0, "Write: " << GetName() << " externalConnSettings.writer==nullptr");

@@ -8,9 +8,9 @@
 // what it receives, in order. Between the two the link behaves like the
 // serial port link.
 //
-// Host side, in short: ConnectionSettings of type 2 whose
-// externalConnSettings carry a name and the writer; AddConnection; take the
-// reader from GetSettings(name).externalConnSettings.reader; call Read with
+// Host side, in short: ConnectionSettings whose link is ExternalConnSettings
+// carrying a name and the writer; AddConnection; take the reader from
+// GetSettings(name).Link<ExternalConnSettings>().reader; call Read with
 // every run of received bytes.
 //
 // Threads: Read (and all of the receive road) runs on the host's thread;

@@ -1,5 +1,6 @@
 #include "io/QDPConnection.h"
 
+#include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 #include <exception>
 
@@ -40,10 +41,10 @@ std::chrono::seconds timerSeconds(uint32_t seconds) {
 
 }  // namespace
 
-QDPConnection::QDPConnection(const ConnectionSettings& s)
+QDPConnection::QDPConnection(const ConnectionSettings& s, SourceKind kind)
     : settings(s),
       name(s.GetName()),
-      transformer(std::make_shared<TransformSample>(name, s.GetConnectionType())),
+      transformer(std::make_shared<TransformSample>(name, kind)),
       listenIo(AsyncThread::GetIOContext(AsyncThread::Listen)),
       loggingIo(AsyncThread::GetIOContext(AsyncThread::Logging)),
       serialIo(AsyncThread::GetIOContext(AsyncThread::Serial)),
@@ -191,13 +192,28 @@ void QDPConnection::TimedReOpen() {
   armReOpen(options().reconnectInterval);
 }
 
-void QDPConnection::HandleReadError() {
+bool QDPConnection::PassReceiveGate(std::mutex& gate, const std::function<bool()>& deliver,
+                                    std::source_location where) {
+  std::unique_lock<std::mutex> lock(gate, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    VM_LOG_AT(where, 0, "mutex already locked");
+    return false;
+  }
+  return deliver();
+}
+
+void QDPConnection::HandleReadError(const ErrorCode& error,
+                                    const std::function<void()>& beforeRemoval) {
+  // The disconnect that cancelled the read is already under way: a timed
+  // reopen must not remove the link, nor reopen it once more.
+  if (error == boost::asio::error::operation_aborted) return;
   if (IsClosing()) return;
   if (options().reconnectInterval != 0) {
     TimedReOpen();
-  } else {
-    ConnectionHandler::RemoveConnection(name);
+    return;
   }
+  if (beforeRemoval) beforeRemoval();
+  ConnectionHandler::RemoveConnection(name);
 }
 
 void QDPConnection::Teardown(bool notify, const std::wstring& message) {

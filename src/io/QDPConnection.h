@@ -56,6 +56,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,7 @@
 
 #include "data/DeadlineTimer.h"
 #include "data/NodeConnection.h"
+#include "data/SourceKind.h"
 #include "dll/ConnectionSettings.h"
 #include "dll/LogSettings.h"
 #include "dll/StreamListener.h"
@@ -94,7 +96,8 @@ public:
   // Unanswered keep-alive intervals after which the link is reopened.
   static constexpr uint32_t kKeepAliveMisses = 3;
 
-  explicit QDPConnection(const ConnectionSettings& settings);
+  // `kind` is how this link reaches its nodes, for the transformer.
+  QDPConnection(const ConnectionSettings& settings, SourceKind kind);
   ~QDPConnection() override;
   QDPConnection(const QDPConnection&) = delete;
   QDPConnection& operator=(const QDPConnection&) = delete;
@@ -201,9 +204,20 @@ public:
 protected:
   // Runs at the end of Start, when the connection has its owner.
   virtual void Started() {}
-  // The links' rule for a read error: nothing while closing; TimedReOpen
-  // when reconnectInterval is set; else the registry removes the link.
-  void HandleReadError();
+  // The links' one rule for a read error: nothing for a read that the link's
+  // own Disconnect cancelled (operation_aborted), nothing while closing;
+  // TimedReOpen when reconnectInterval is set; else `beforeRemoval` runs (a
+  // link keeps the error's text there for its closing report) and the
+  // registry removes the link.
+  void HandleReadError(const boost::system::error_code& error,
+                       const std::function<void()>& beforeRemoval = {});
+  // The links' one receive gate: `deliver` runs, and its result is returned,
+  // only while `gate` (the lock the link's Disconnect holds) is free.
+  // Otherwise a Disconnect runs, which may be joining the receiving thread:
+  // the bytes are dropped, "mutex already locked" is logged at `where`, and
+  // the result is false. Receiving never waits for a disconnect.
+  bool PassReceiveGate(std::mutex& gate, const std::function<bool()>& deliver,
+                       std::source_location where = std::source_location::current());
   // A strong reference of this connection (std::bad_weak_ptr without owner).
   std::shared_ptr<QDPConnection> self();
   std::shared_ptr<const QDPConnection> self() const;

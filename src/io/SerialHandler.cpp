@@ -52,14 +52,14 @@ bool SerialHandler::SelectsStream(const std::wstring& deviceName) {
 }
 
 SerialHandler::SerialHandler(const ConnectionSettings& s)
-    : QDPConnection(s),
+    : QDPConnection(s, SourceKind::Serial),
       receiveLoop(
           [this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t version) {
             lastVersion = version;
             ParseFastMAC4(buffer, start, end);
           }),
       writeRetryTimer(AsyncThread::GetIOContext(AsyncThread::Serial)),
-      useOwnPort(!SelectsStream(s.serialSettings.deviceName)),
+      useOwnPort(!SelectsStream(s.LinkOr<SerialSettings>().deviceName)),
       readTimer(AsyncThread::GetIOContext(AsyncThread::Serial)) {}
 
 SerialHandler::~SerialHandler() {
@@ -91,7 +91,8 @@ SerialHandler::~SerialHandler() {
 
 SerialHandler::LinkConfig SerialHandler::config() const {
   std::lock_guard<std::mutex> lock(settingsMutex);
-  return LinkConfig{settings.serialSettings, settings.reconnectInterval, settings.paddingMultiple};
+  return LinkConfig{settings.LinkOr<SerialSettings>(), settings.reconnectInterval,
+                    settings.paddingMultiple};
 }
 
 std::shared_ptr<SerialHandler> SerialHandler::selfLink() {
@@ -274,9 +275,9 @@ bool SerialHandler::UpdateSettings(const ConnectionSettings& newSettings) {
   bool changed = false;
   {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    const SerialSettings& old = settings.serialSettings;
-    changed = old.baudrate != newSettings.serialSettings.baudrate ||
-              old.flowControl != newSettings.serialSettings.flowControl;
+    const SerialSettings& old = settings.LinkOr<SerialSettings>();
+    const SerialSettings& now = newSettings.LinkOr<SerialSettings>();
+    changed = old.baudrate != now.baudrate || old.flowControl != now.flowControl;
     settings = newSettings;
   }
   bool exists = false;
@@ -334,37 +335,25 @@ void SerialHandler::StartReading(const ErrorCode& error) {
 bool SerialHandler::HandleIncoming(const std::vector<uint8_t>& bytes, const ErrorCode& error) {
   if (error) {
     VM_LOG(0, "error=" << error.message());
-    // A read or write that the link's own Disconnect cancelled: the
-    // disconnect is already under way (a timed reopen must not remove the
-    // link, nor reopen it once more).
-    if (error == boost::asio::error::operation_aborted) return false;
-    if (IsClosing()) return false;
-    if (config().reconnectInterval != 0) {
-      TimedReOpen();
-      return false;
-    }
-    {
+    // Removed: the registry closes the link, whose disconnect reports
+    // lastError.
+    HandleReadError(error, [this, &error] {
       std::lock_guard<std::mutex> lock(errorLock);
       lastError = utils::str2wstr(error.message());
+    });
+    return false;
+  }
+  // While a Disconnect runs the bytes are dropped and reading stops.
+  return PassReceiveGate(linkLock, [this, &bytes] {
+    receiveLoop.Receive(bytes);
+    if (!useOwnPort) {
+      // The timer expired at connect: the next read starts on the "Serial"
+      // thread as soon as this completion returns.
+      readTimer.async_wait(
+          [link = selfLink()](const ErrorCode& waitError) { link->StartReading(waitError); });
     }
-    // The registry closes the link, whose disconnect reports lastError.
-    ConnectionHandler::RemoveConnection(GetName());
-    return false;
-  }
-  std::unique_lock<std::mutex> lock(linkLock, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    // A Disconnect runs: these bytes are dropped and reading stops.
-    VM_LOG(0, "mutex already locked");
-    return false;
-  }
-  receiveLoop.Receive(bytes);
-  if (!useOwnPort) {
-    // The timer expired at connect: the next read starts on the "Serial"
-    // thread as soon as this completion returns.
-    readTimer.async_wait(
-        [link = selfLink()](const ErrorCode& waitError) { link->StartReading(waitError); });
-  }
-  return true;
+    return true;
+  });
 }
 
 // ---- sending ----

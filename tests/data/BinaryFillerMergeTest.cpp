@@ -158,7 +158,7 @@ TEST_F(FillMergeTest, StreamDataShortlyBeforeTheFlashStartIsLeftOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto job = std::make_unique<BinaryFiller>(log, L"");
-    job->transformer = std::make_shared<TransformSample>(L"log", ConnectionType::Serial);
+    job->transformer = std::make_shared<TransformSample>(L"log", SourceKind::Serial);
     TimingInfo timing;
     timing.valid = true;
     timing.slotFrequency = 1000.0;

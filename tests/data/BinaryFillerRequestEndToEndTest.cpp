@@ -66,7 +66,7 @@ protected:
   std::shared_ptr<test::ManualFlashClock> clock = std::make_shared<test::ManualFlashClock>();
   test::FlashClockScope clockScope{clock};
   std::shared_ptr<TransformSample> connection =
-      std::make_shared<TransformSample>(kPort, ConnectionType::Serial);
+      std::make_shared<TransformSample>(kPort, SourceKind::Serial);
   std::shared_ptr<test::SimulatedFlashLog> flashLog = std::make_shared<test::SimulatedFlashLog>();
 };
 

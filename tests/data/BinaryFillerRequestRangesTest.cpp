@@ -101,7 +101,7 @@ protected:
   std::shared_ptr<test::ManualFlashClock> clock = std::make_shared<test::ManualFlashClock>();
   test::FlashClockScope clockScope{clock};
   std::shared_ptr<TransformSample> transformer =
-      std::make_shared<TransformSample>(kPort, ConnectionType::Serial);
+      std::make_shared<TransformSample>(kPort, SourceKind::Serial);
   std::shared_ptr<SimulatedFlashLog> flashLog = std::make_shared<SimulatedFlashLog>();
   std::shared_ptr<test::FillTestAccess> access = std::make_shared<test::FillTestAccess>();
   test::FillAccessScope accessScope{access};
@@ -155,7 +155,7 @@ TEST_F(FillRangesTest, ImplausibleTimingIsRefusedBeforeAnyRead) {
     SCOPED_TRACE(c.rate);
     BinaryFiller probe{L"unused.vmlog", kPort};
     access->AnswerInto(probe, test::FlashLogAnswers(flashLog));
-    auto t = std::make_shared<TransformSample>(kPort, ConnectionType::Serial);
+    auto t = std::make_shared<TransformSample>(kPort, SourceKind::Serial);
     t->storeTimingInfo(kNode, test::FillTiming(c.rate));
     probe.transformer = t;
     probe.nodeStates[kNode].target = RangeTarget{L"LOG004.LOG", kPort, kNode};

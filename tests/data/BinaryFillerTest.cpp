@@ -239,7 +239,7 @@ TEST_F(BinaryFillerTest, DeviceInfoComesFromTheJobThenFromWhatItLeftThenDefault)
 }
 
 TEST_F(BinaryFillerTest, SlotsChangeAtAHundredRangesAndAreWrittenBack) {
-  auto gateway = std::make_shared<TransformSample>(L"gateway", static_cast<ConnectionType>(4));
+  auto gateway = std::make_shared<TransformSample>(L"gateway", SourceKind::File);
   auto radio = std::make_shared<RadioConfig>();
   radio->nSlots = 40;
   auto config = std::make_shared<VelmoraConfig>();

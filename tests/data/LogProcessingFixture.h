@@ -284,7 +284,7 @@ struct ReadRecord {
 
 inline std::vector<ReadRecord> ReadLog(const std::wstring& path) {
   BinaryReader reader(path, true);
-  auto t = std::make_shared<TransformSample>(L"readback", static_cast<ConnectionType>(4));
+  auto t = std::make_shared<TransformSample>(L"readback", SourceKind::File);
   LogSourceTransform source(t, LogDecoding::GetCurrent());
   std::vector<ReadRecord> out;
   std::vector<uint8_t> record;

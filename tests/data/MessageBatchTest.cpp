@@ -121,7 +121,7 @@ std::vector<uint8_t> motionMessage(const Message& m, int step) {
 }
 
 std::shared_ptr<TransformSample> motionTransformer(const std::wstring& source, bool interpolation) {
-  auto t = std::make_shared<TransformSample>(source, ConnectionType::Serial);
+  auto t = std::make_shared<TransformSample>(source, SourceKind::Serial);
   t->setVersion(1, test::versionReply(ServiceHardwareTypeID::TarsynMini));
   t->addConfig(1, test::motionNodeConfig(200));
   if (interpolation) t->enableInterpolation();
@@ -285,8 +285,8 @@ TEST(MessageBatchTest, BufferedMessagesTrimAsSingleSamples) {
 TEST(MessageBatchTest, PassedTimingGivesTheSameSettings) {
   for (const bool configured : {false, true}) {
     SCOPED_TRACE(configured);
-    const auto lookedUp = std::make_shared<TransformSample>(kSourceOne, ConnectionType::Serial);
-    const auto passed = std::make_shared<TransformSample>(kSourceBatch, ConnectionType::Serial);
+    const auto lookedUp = std::make_shared<TransformSample>(kSourceOne, SourceKind::Serial);
+    const auto passed = std::make_shared<TransformSample>(kSourceBatch, SourceKind::Serial);
     for (const auto& t : {lookedUp, passed}) {
       t->setVersion(1, test::versionReply(ServiceHardwareTypeID::TarsynMini));
       if (configured) t->addConfig(1, test::motionNodeConfig(200));

@@ -35,7 +35,7 @@ protected:
 
   uint32_t lastRaw = 0;
   std::shared_ptr<TransformSample> transformer =
-      std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+      std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
 };
 
 TEST_F(NodeStatusTest, OtherFamiliesFollowTheVoltageCurve) {
@@ -92,7 +92,7 @@ TEST_F(NodeStatusTest, VFamilyUsesItsChargerState) {
 
   // On power (bit 8), not charging (bit 9 clear), no current: the charge has
   // not changed, so the newest entry repeats.
-  TransformSample other(L"COM8", ConnectionType::Serial);
+  TransformSample other(L"COM8", SourceKind::Serial);
   other.setVersion(kNode, test::versionReply(H::TarsynV));
   StatusMap first = {{0, StatusValue{1, 3.85, 0}}, {4, powerInput(0)}};
   other.updateNodeStatus(kNode, first);
@@ -104,7 +104,7 @@ TEST_F(NodeStatusTest, VFamilyUsesItsChargerState) {
   EXPECT_EQ(onPower.at(9).value, before);
 
   // Without a power-input reading yet, the V family uses the general curve.
-  TransformSample fresh(L"COM9", ConnectionType::Serial);
+  TransformSample fresh(L"COM9", SourceKind::Serial);
   fresh.setVersion(kNode, test::versionReply(H::TarsynV));
   StatusMap plain = voltage(3.85);
   fresh.updateNodeStatus(kNode, plain);
@@ -167,7 +167,7 @@ TEST_F(NodeStatusTest, SignalStrengthByRadioVersion) {
   const Row rows[] = {{1, -6000, -60.0}, {0, -20, -60.0}, {1, 150, 1.5}, {0, 150, 110.0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.version);
-    TransformSample t(L"COM7", ConnectionType::Serial);
+    TransformSample t(L"COM7", SourceKind::Serial);
     t.addConfig(kNode, test::setOf({test::radio(2000, 40, row.version)}));
     Sample s;
     t.setRssi(kNode, row.raw, s);

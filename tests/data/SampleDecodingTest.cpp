@@ -76,7 +76,7 @@ protected:
 
   test::LogCapture log{3};
   std::shared_ptr<TransformSample> transformer =
-      std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+      std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
 };
 
 TEST_F(SampleDecodingTest, LegacyAccelerometerSamplesAreCutBySixBytes) {
@@ -359,6 +359,43 @@ TEST_F(SampleDecodingTest, EveryChannelOfAWideMaskIsDecoded) {
   }
 }
 
+// A node whose messages mix two layouts (motion samples, then a status
+// sub-message): each layout is cut once and keeps its plan, and every message
+// is decoded by the plan of its own layout.
+TEST_F(SampleDecodingTest, EachLayoutOfANodeIsCutOnce) {
+  transformer->addConfig(kNode, test::motionNodeConfig(200));
+  const Bytes motion = sampleMessage(test::motionChannels(),
+                                     {test::motionSample(0, 3850), test::motionSample(7, 3600)});
+  const uint16_t battery = 3700 / 5;
+  const Bytes status = sampleMessage(
+      {3}, {{static_cast<uint8_t>(battery >> 8), static_cast<uint8_t>(battery & 0xFF)}});
+  const Decoded firstMotion = Decode(motion);
+  const Decoded firstStatus = Decode(status);
+  ASSERT_EQ(firstMotion.count, 2u);
+  ASSERT_EQ(firstStatus.count, 1u);
+  const uint64_t cuts = VelmoraSamples::CutsMade();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const Decoded m = Decode(motion);
+    const Decoded st = Decode(status);
+    EXPECT_EQ(m.sampleSize, 20u);
+    ASSERT_EQ(m.count, 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_TRUE(m.samples[k].hasAccelerometer);
+      EXPECT_EQ(m.samples[k].accelerometer.x, firstMotion.samples[k].accelerometer.x);
+      EXPECT_EQ(m.samples[k].gyroscope.y, firstMotion.samples[k].gyroscope.y);
+      EXPECT_EQ(m.samples[k].compass.z, firstMotion.samples[k].compass.z);
+      EXPECT_EQ(m.samples[k].status.at(0).raw, firstMotion.samples[k].status.at(0).raw);
+    }
+    EXPECT_NE(m.samples[0].accelerometer.x, m.samples[1].accelerometer.x);
+    EXPECT_EQ(st.sampleSize, 2u);
+    ASSERT_EQ(st.count, 1u);
+    EXPECT_FALSE(st.samples[0].hasAccelerometer);
+    EXPECT_EQ(st.samples[0].status.at(0).raw, battery);
+  }
+  EXPECT_EQ(VelmoraSamples::CutsMade(), cuts) << "a layout was cut again";
+}
+
 TEST_F(SampleDecodingTest, SamplesBeyondTheCountAreRefused) {
   Layout(0, custom(16, 1));
   const Bytes message = sampleMessage({0}, {words({1}), words({2})});
@@ -554,7 +591,7 @@ TEST_F(SampleDecodingTest, ALayoutChangedBetweenTwoMessagesDecodesTheSecondByThe
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    transformer = std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+    transformer = std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
     transformer->setSerialNr(kNode, test::serialReply(kSerial));
     TransformSample::removeCustomChannel(kSerial, -1);
     Layout(0, accel);
@@ -626,7 +663,7 @@ TEST(SampleDecodingConcurrent, DataPathBesideConfigurationAndFacadeCalls) {
   // The receive thread decodes the messages of four motion nodes while the
   // listener thread merges configurations and drops cached timing, and a
   // facade caller reads rates, channel maps and battery states.
-  auto transformer = std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+  auto transformer = std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
   transformer->enableInterpolation();
   constexpr uint32_t kNodes = 4;
   for (uint32_t node = 1; node <= kNodes; ++node) {

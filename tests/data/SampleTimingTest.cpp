@@ -120,7 +120,7 @@ protected:
 
   test::LogCapture log{3};
   std::shared_ptr<TransformSample> transformer =
-      std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+      std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
 };
 
 TEST_F(SampleTimingTest, WithoutConfigurationTheDefaultsAreDerivedAgainAndAgain) {
@@ -218,7 +218,7 @@ TEST_F(SampleTimingTest, DerivationByNodeKind) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TransformSample t(L"COM7", ConnectionType::Serial);
+    TransformSample t(L"COM7", SourceKind::Serial);
     row.setUp(t);
     row.check(t.getTimingInfo(kNode));
   }

@@ -32,7 +32,7 @@ class SensorScalingTest : public ::testing::Test {
 protected:
   test::LogCapture log{3};
   std::shared_ptr<TransformSample> transformer =
-      std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+      std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
 };
 
 TEST_F(SensorScalingTest, LegacyTriplesUseTheNodesOwnRecords) {

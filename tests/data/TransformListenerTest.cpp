@@ -102,7 +102,7 @@ protected:
   test::LogCapture log{3};
   std::shared_ptr<test::FakeNodeConnection> link = std::make_shared<test::FakeNodeConnection>();
   std::shared_ptr<TransformSample> transformer =
-      std::make_shared<TransformSample>(kPort, ConnectionType::Serial);
+      std::make_shared<TransformSample>(kPort, SourceKind::Serial);
   std::shared_ptr<TransformListener> listener = transformer->getListener();
 };
 

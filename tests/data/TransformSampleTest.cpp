@@ -105,7 +105,7 @@ protected:
   test::LogCapture log{3};
   std::shared_ptr<test::FakeNodeConnection> link = std::make_shared<test::FakeNodeConnection>();
   std::shared_ptr<TransformSample> transformer =
-      std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+      std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
 };
 
 TEST_F(TransformSampleTest, NodeIDsAreNodesWithAConfigurationOrAVersionPayload) {
@@ -193,30 +193,30 @@ TEST_F(TransformSampleTest, AShrinkingHistoryKeepsItsOldestEntries) {
 TEST_F(TransformSampleTest, DeviceKindByHowTheSourceReachesTheNode) {
   struct Row {
     const char* what;
-    ConnectionType type;
+    SourceKind type;
     std::wstring name;
     bool routed;
     bool inBluetooth, inUsb;
     DeviceConnection kind;
   };
   const Row rows[] = {
-      {"routed", ConnectionType::Ethernet, L"eth", true, false, false, DeviceConnection::Routed},
-      {"ethernet", ConnectionType::Ethernet, L"eth", false, false, false,
-       DeviceConnection::Ethernet},
-      {"ble", ConnectionType::BLE, L"ble", false, false, false, DeviceConnection::BluetoothLE},
-      {"external", ConnectionType::External, L"pipe", false, false, false,
-       DeviceConnection::External},
-      {"log, unset", ConnectionType::Unset, L"log:a.vmlog", false, false, false,
+      {"routed", SourceKind::Ethernet, L"eth", true, false, false, DeviceConnection::Routed},
+      {"ethernet", SourceKind::Ethernet, L"eth", false, false, false, DeviceConnection::Ethernet},
+      {"ble", SourceKind::BluetoothLE, L"ble", false, false, false, DeviceConnection::BluetoothLE},
+      {"external", SourceKind::External, L"pipe", false, false, false, DeviceConnection::External},
+      {"log file", SourceKind::File, L"log:a.vmlog", false, false, false,
        DeviceConnection::LogFile},
-      {"log, serial", ConnectionType::Serial, L"log:a.vmlog", false, true, true,
+      {"log, serial", SourceKind::Serial, L"log:a.vmlog", false, true, true,
        DeviceConnection::LogFile},
-      {"unset", ConnectionType::Unset, L"com7", false, true, true, DeviceConnection::Unknown},
-      {"both lists", ConnectionType::Serial, L"COM7", false, true, true,
+      {"file, not a log name", SourceKind::File, L"com7", false, true, true,
+       DeviceConnection::Unknown},
+      {"console", SourceKind::Console, L"com7", false, true, true, DeviceConnection::Unknown},
+      {"both lists", SourceKind::Serial, L"COM7", false, true, true,
        DeviceConnection::BluetoothSerial},
-      {"usb", ConnectionType::Serial, L"COM7", false, false, true, DeviceConnection::Serial},
-      {"bluetooth", ConnectionType::Serial, L"com7", false, true, false,
+      {"usb", SourceKind::Serial, L"COM7", false, false, true, DeviceConnection::Serial},
+      {"bluetooth", SourceKind::Serial, L"com7", false, true, false,
        DeviceConnection::BluetoothSerial},
-      {"neither", ConnectionType::Serial, L"COM7", false, false, false, DeviceConnection::Unknown},
+      {"neither", SourceKind::Serial, L"COM7", false, false, false, DeviceConnection::Unknown},
   };
   auto ports = std::make_shared<FakePorts>();
   TransformSample::setPortList(ports);
@@ -471,7 +471,7 @@ TEST_F(TransformSampleTest, GpsMasksAreBoundedAndAnUnknownReceiverIsNeverSent) {
   };
   for (const Row r : {Row{0, true, 20}, Row{1, true, 9}, Row{3, true, 0}, Row{255, false, 0}}) {
     SCOPED_TRACE(r.gpsType);
-    TransformSample source(L"com7", ConnectionType::Serial);
+    TransformSample source(L"com7", SourceKind::Serial);
     Bind(source);
     auto settings = std::make_shared<GPSConfiguration>();
     settings->gpsType = r.gpsType;
@@ -506,7 +506,7 @@ TEST_F(TransformSampleTest, LoggingType5ForNodesThatSupportIt) {
   for (const Row r : {Row{H::TarsynV, 0, 0, true}, Row{H::TarsynMini, 0, 11, true},
                       Row{H::TarsynMini, 0, 10, false}, Row{H::Kavel, 9, 0, false}}) {
     SCOPED_TRACE(static_cast<int>(r.hardware));
-    TransformSample source(L"com7", ConnectionType::Serial);
+    TransformSample source(L"com7", SourceKind::Serial);
     Bind(source);
     source.setVersion(kNode, versionReply(r.hardware, r.major, r.minor));
     source.addConfig(kNode, setOf({global(100), std::make_shared<LoggingConfig>()}));
@@ -572,7 +572,7 @@ TEST_F(TransformSampleTest, ChannelMapsAreCachedUntilTheConfigurationChanges) {
 
 TEST_F(TransformSampleTest, ACustomChannelChangeReachesEveryCachedMap) {
   constexpr uint64_t kSerial = 0x5A5A01;
-  TransformSample other(L"com8", ConnectionType::Serial);
+  TransformSample other(L"com8", SourceKind::Serial);
   for (TransformSample* source : {transformer.get(), &other}) {
     source->setSerialNr(kNode, serialReply(kSerial));
     source->setSerialNr(6, serialReply(kSerial + 1));
@@ -615,7 +615,7 @@ TEST(TransformSampleConcurrent, StoresUsedFromManyThreadsAtOnce) {
   test::IoThreadsGuard threads;
   test::ManualClock clock;
   auto link = std::make_shared<test::FakeNodeConnection>();
-  auto transformer = std::make_shared<TransformSample>(L"com7", ConnectionType::Serial);
+  auto transformer = std::make_shared<TransformSample>(L"com7", SourceKind::Serial);
   auto ports = std::make_shared<FakePorts>();
   ports->usb[L"com7"] = L"USB";
   TransformSample::setPortList(ports);

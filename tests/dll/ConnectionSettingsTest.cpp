@@ -71,12 +71,12 @@ TEST(LinkSettings, ExternalWriterDoesNotTravelAsText) {
 TEST(ConnectionSettings, QuotesInDescriptionsSurviveNesting) {
   const std::wstring tricky = L"USB \"Serial\" it's \\ here";
   ConnectionSettings c(L"/dev/ttyUSB0", ConnectionType::Serial);
-  c.serialSettings.deviceName = tricky;
+  c.Link<SerialSettings>().deviceName = tricky;
   c.lastOpened = L"Mon 'x'";
-  const SerialSettings direct(c.serialSettings.ToString());
+  const SerialSettings direct(c.Link<SerialSettings>().ToString());
   EXPECT_EQ(direct.deviceName, tricky);
   const ConnectionSettings r(c.ToString());
-  EXPECT_EQ(r.serialSettings.deviceName, tricky);
+  EXPECT_EQ(r.Link<SerialSettings>().deviceName, tricky);
   EXPECT_EQ(r.lastOpened, c.lastOpened);
   EXPECT_EQ(r.ToString(), c.ToString());
 }
@@ -95,21 +95,28 @@ TEST(ConnectionSettings, NameAndTypeConstructorFillsThatLink) {
     // Written and read back: same port name and type, the fallback name empty.
     const ConnectionSettings r(s.ToString());
     EXPECT_EQ(r.GetName(), L"COM3");
-    EXPECT_EQ(r.type, c.type);
+    EXPECT_EQ(r.GetConnectionType(), c.type);
     EXPECT_TRUE(r.name.empty());
   }
   const ConnectionSettings eth(L"eth0", ConnectionType::Ethernet);
-  EXPECT_EQ(eth.ethernetSettings.protocolID, 0xBABEu);
-  EXPECT_TRUE(eth.ethernetSettings.macAddress.empty());
+  EXPECT_EQ(eth.Link<EthernetSettings>().protocolID, 0xBABEu);
+  EXPECT_TRUE(eth.Link<EthernetSettings>().macAddress.empty());
 }
 
-TEST(ConnectionSettings, UnknownTypeIsLoggedAndKept) {
+TEST(ConnectionSettings, UnknownTypeIsLoggedAndLeavesNoLink) {
   test::LogCapture log(-1);
   const ConnectionSettings s(L"x", static_cast<ConnectionType>(9));
   EXPECT_EQ(log.Messages(), std::vector<std::string>{"Unknown connectionType: 9"});
-  EXPECT_EQ(static_cast<uint32_t>(s.GetConnectionType()), 9u);
+  EXPECT_EQ(s.GetConnectionType(), ConnectionType::Unset);
   EXPECT_EQ(s.GetName(), L"x");
-  EXPECT_TRUE(s.serialSettings.device.empty());
+  EXPECT_EQ(s.LinkIf<SerialSettings>(), nullptr);
+  EXPECT_TRUE(s.LinkOr<SerialSettings>().device.empty());
+  try {
+    (void)s.Link<SerialSettings>();
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "ConnectionSettings: the link is of another kind");
+  }
 }
 
 TEST(ConnectionSettings, TypeResolution) {
@@ -129,7 +136,7 @@ TEST(ConnectionSettings, TypeResolution) {
   };
   for (const auto& c : cases) {
     const ConnectionSettings s(c.text);
-    EXPECT_EQ(s.type, c.type) << utils::wstr2str(c.text);
+    EXPECT_EQ(s.GetConnectionType(), c.type) << utils::wstr2str(c.text);
     EXPECT_EQ(s.GetName(), c.name);
   }
   test::LogCapture log(3);
@@ -141,26 +148,40 @@ TEST(ConnectionSettings, TypeResolution) {
   }
   EXPECT_TRUE(log.Lines().empty());
 
-  // Lazily settled, then kept.
+  // The kind is the link's: a fallback name makes no link, a link set later
+  // is the kind, and an emptied name keeps it.
   ConnectionSettings d;
   EXPECT_EQ(d.GetConnectionType(), ConnectionType::Unset);
   EXPECT_EQ(d.GetName(), L"");
   d.name = L"fallback";
   EXPECT_EQ(d.GetName(), L"fallback");
-  EXPECT_EQ(d.type, ConnectionType::Unset);
-  d.bleConnSettings.macAddress = L"AA";
-  d.serialSettings.device = L"COM9";
+  EXPECT_EQ(d.GetConnectionType(), ConnectionType::Unset);
+  d.link = BLEConnSettings(L"AA", L"");
+  EXPECT_EQ(d.GetName(), L"AA");
+  EXPECT_EQ(d.GetConnectionType(), ConnectionType::BLE);
+  d.link = SerialSettings(L"COM9", 460800, FlowControl::Hardware, L"", ProtocolVersion::None);
   EXPECT_EQ(d.GetName(), L"COM9");
-  EXPECT_EQ(d.type, ConnectionType::Serial);
-  d.serialSettings.device.clear();
+  EXPECT_EQ(d.GetConnectionType(), ConnectionType::Serial);
+  d.Link<SerialSettings>().device.clear();
   EXPECT_EQ(d.GetConnectionType(), ConnectionType::Serial);
   EXPECT_EQ(d.GetName(), L"");
+
+  // Of a text naming several links only the first is kept: the others are
+  // written back as their defaults.
+  const ConnectionSettings both(
+      L"C --serialSettings=\"S --device=COM1\" --bleConnSettings=\"B --macAddress=AA\"");
+  EXPECT_EQ(both.LinkIf<BLEConnSettings>(), nullptr);
+  EXPECT_EQ(ConnectionSettings(both.ToString()).GetName(), L"COM1");
+  EXPECT_NE(both.ToString().find(L"--bleConnSettings=\"BLEConnSettings --macAddress=''"),
+            std::wstring::npos)
+      << utils::wstr2str(both.ToString());
 }
 
-TEST(ConnectionSettingsConcurrent, SharedRecordSettlesOnce) {
-  // Run under the thread sanitizer, this shows the lazy settling is race-free.
+TEST(ConnectionSettingsConcurrent, SharedRecordReadsAlike) {
+  // Run under the thread sanitizer, this shows the const getters are
+  // race-free on a shared record.
   ConnectionSettings s;
-  s.externalConnSettings.name = L"pipe";
+  s.link = ExternalConnSettings(L"pipe", nullptr);
   std::vector<std::thread> threads;
   std::vector<ConnectionType> seen(4);
   for (size_t i = 0; i < seen.size(); ++i) {

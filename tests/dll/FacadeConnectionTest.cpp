@@ -87,7 +87,7 @@ protected:
   void Open(const std::wstring& name, const std::shared_ptr<SimulatedGateway>& gw) {
     ConnectionAddListener(listener, name);
     ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(name, gw)));
-    const auto reader = ConnectionHandler::GetSettings(name).externalConnSettings.reader;
+    const auto reader = ConnectionHandler::GetSettings(name).Link<ExternalConnSettings>().reader;
     ASSERT_TRUE(reader);
     gw->Attach(reader);
   }
@@ -191,7 +191,8 @@ TEST_F(FacadeConnection, ListenersForAllPortsAndForANameNotYetConnected) {
   auto thirdGateway = std::make_shared<SimulatedGateway>();
   thirdGateway->AddNode(test::SimulatedNodeSpec(kNode));
   ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(L"later", thirdGateway)));
-  thirdGateway->Attach(ConnectionHandler::GetSettings(L"later").externalConnSettings.reader);
+  thirdGateway->Attach(
+      ConnectionHandler::GetSettings(L"later").Link<ExternalConnSettings>().reader);
   ASSERT_TRUE(all->WaitFor([](const Events& e) { return Opened(e) == 3; }));
   ASSERT_TRUE(all->WaitFor([](const Events& events) {
     return std::count_if(events.begin(), events.end(), [](const auto& e) {
@@ -209,7 +210,8 @@ TEST_F(FacadeConnection, ListenersForAllPortsAndForANameNotYetConnected) {
   fourthGateway->AddNode(test::SimulatedNodeSpec(kNode));
   ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(L"fourth", fourthGateway)));
   ConnectionAddListener(listener, L"fourth");
-  fourthGateway->Attach(ConnectionHandler::GetSettings(L"fourth").externalConnSettings.reader);
+  fourthGateway->Attach(
+      ConnectionHandler::GetSettings(L"fourth").Link<ExternalConnSettings>().reader);
   ASSERT_TRUE(Validated(kNode));
   test::DrainIoThread(AsyncThread::Listen);
   EXPECT_EQ(all->All().size(), heard);

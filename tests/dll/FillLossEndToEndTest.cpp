@@ -71,7 +71,7 @@ std::ostream& operator<<(std::ostream& out, const Message& m) {
 std::vector<Message> MessagesIn(const std::wstring& file) {
   std::vector<Message> out;
   BinaryReader reader(file, true);
-  auto transformer = std::make_shared<TransformSample>(file, static_cast<ConnectionType>(4));
+  auto transformer = std::make_shared<TransformSample>(file, SourceKind::File);
   LogSourceTransform source(transformer, LogDecoding::GetCurrent());
   Bytes raw;
   uint64_t skipped = 0;

@@ -184,7 +184,7 @@ protected:
         }
       }
     }
-    if (auto now = ConnectionHandler::GetSettings(port).externalConnSettings.reader;
+    if (auto now = ConnectionHandler::GetSettings(port).LinkOr<ExternalConnSettings>().reader;
         now && now != reader) {
       reader = now;
       gateway->Rebind(reader);

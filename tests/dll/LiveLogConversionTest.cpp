@@ -84,7 +84,7 @@ struct LoggedRecord {
 std::vector<LoggedRecord> RecordsOf(const std::wstring& file) {
   std::vector<LoggedRecord> out;
   BinaryReader reader(file, true);
-  auto transformer = std::make_shared<TransformSample>(file, static_cast<ConnectionType>(4));
+  auto transformer = std::make_shared<TransformSample>(file, SourceKind::File);
   LogSourceTransform source(transformer, LogDecoding::GetCurrent());
   Bytes raw;
   uint64_t skipped = 0;

@@ -58,9 +58,14 @@ std::vector<RoundTrip> roundTrips() {
   conn.paddingMultiple = 0;
   conn.reconnectInterval = 5;
   conn.keepAliveInterval = 9;
-  conn.bleConnSettings = ble;
-  conn.ethernetSettings = eth;
   rows.push_back(same("ConnectionSettings", conn));
+  // The same options over each other kind of link, with non-default values.
+  ConnectionSettings overBle = conn;
+  overBle.link = ble;
+  rows.push_back(same("ConnectionSettings, Bluetooth LE link", overBle));
+  ConnectionSettings overEthernet = conn;
+  overEthernet.link = eth;
+  rows.push_back(same("ConnectionSettings, Ethernet link", overEthernet));
 
   rows.push_back(
       same("SocketSettings", SocketSettings(L"host.example", 7000, MessageType::Binary, 3)));

@@ -125,7 +125,7 @@ TEST_F(BLELinkConcurrent, WritesRaceReopensSettingsUpdatesAndRemoval) {
     start.arrive_and_wait();
     ConnectionSettings changing = settings;
     for (uint32_t size = 1; storm; size = size % kMaxChunk + 1) {
-      changing.bleConnSettings.payloadSize = size;
+      changing.Link<BLEConnSettings>().payloadSize = size;
       changing.paddingMultiple = size % 5;
       link->UpdateSettings(changing);
       std::this_thread::yield();
@@ -150,7 +150,7 @@ TEST_F(BLELinkConcurrent, WritesRaceReopensSettingsUpdatesAndRemoval) {
   storm = false;
   for (size_t i = kSenders; i < workers.size(); ++i) workers[i].join();
   fake->Notify(ble::kRtsChar, {0x00});
-  settings.bleConnSettings.payloadSize = kMaxChunk;
+  settings.Link<BLEConnSettings>().payloadSize = kMaxChunk;
   link->UpdateSettings(settings);
   // Senders' frames flow again (more chunks than one validation broadcast
   // fills).

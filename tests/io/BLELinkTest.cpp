@@ -152,7 +152,7 @@ TEST_F(BLELink, MessagesGoOutAsPaddedFramesInChunksOfTheCurrentPayloadSize) {
     SCOPED_TRACE(c.name);
     ConnectionSettings changed = link->GetSettings();
     changed.paddingMultiple = c.padding;
-    changed.bleConnSettings.payloadSize = c.payloadSize;
+    changed.Link<BLEConnSettings>().payloadSize = c.payloadSize;
     ASSERT_TRUE(link->UpdateSettings(changed));
     const size_t before = RxWrites().size();
     Bytes payload(c.messageSize - chainSize);
@@ -187,7 +187,7 @@ TEST_F(BLELink, MessagesGoOutAsPaddedFramesInChunksOfTheCurrentPayloadSize) {
 // again at once) until the settings give a size again.
 TEST_F(BLELink, PayloadSizeZeroHoldsEverythingUntilASizeIsSet) {
   auto settings = BLESettings(kMac);
-  settings.bleConnSettings.payloadSize = 0;
+  settings.Link<BLEConnSettings>().payloadSize = 0;
   auto link = OpenOk(settings);
   ASSERT_TRUE(link);
   ASSERT_TRUE(link->WriteMessage(DataHeaders(), {1, 2, 3}));
@@ -195,7 +195,7 @@ TEST_F(BLELink, PayloadSizeZeroHoldsEverythingUntilASizeIsSet) {
   EXPECT_TRUE(RxWrites().empty());
   EXPECT_GT(link->CurrentWrapper()->QueuedBytes(), 0u);
 
-  settings.bleConnSettings.payloadSize = 20;
+  settings.Link<BLEConnSettings>().payloadSize = 20;
   ASSERT_TRUE(link->UpdateSettings(settings));
   ASSERT_TRUE(fake->WaitForWrites(ble::kRxChar, 1));
   SendSettled(link);

@@ -307,7 +307,7 @@ TEST_F(BinaryFillerNodeControl, WithoutAConnectionNothingIsTouched) {
 // The slots of the gateway: the last gateway among the port's nodes, else
 // node 0xFFFF; without a radio record there nothing is sent.
 TEST_F(BinaryFillerNodeControl, SlotsChangeOnlyWhereARadioRecordIsStored) {
-  auto other = std::make_shared<TransformSample>(L"radio", static_cast<ConnectionType>(4));
+  auto other = std::make_shared<TransformSample>(L"radio", SourceKind::File);
   access->SetTransformer(L"radio", other);
   auto radioJob = std::make_shared<BinaryFiller>(dir.File("radio.vmlog"), L"radio");
   uint8_t previous = 0;

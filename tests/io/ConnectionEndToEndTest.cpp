@@ -56,7 +56,7 @@ protected:
   void Open(ConnectionSettings settings) {
     ConnectionHandler::AddListener(port, listener);
     ASSERT_TRUE(ConnectionHandler::AddConnection(settings));
-    const auto reader = ConnectionHandler::GetSettings(port).externalConnSettings.reader;
+    const auto reader = ConnectionHandler::GetSettings(port).Link<ExternalConnSettings>().reader;
     ASSERT_TRUE(reader);
     gateway->Attach(reader);
   }

@@ -82,7 +82,7 @@ protected:
       auto gateway = std::make_shared<SimulatedGateway>();
       gateway->AddNode(test::SimulatedNodeSpec(5));
       ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(Port(i), gateway)));
-      gateway->Attach(ConnectionHandler::GetSettings(Port(i)).externalConnSettings.reader);
+      gateway->Attach(ConnectionHandler::GetSettings(Port(i)).Link<ExternalConnSettings>().reader);
       gateway->StreamSamples(5, 4000, 4, 1'000'000);
       gateways.push_back(gateway);
     }

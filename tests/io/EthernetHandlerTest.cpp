@@ -91,7 +91,7 @@ protected:
 
   ConnectionSettings Settings() const {
     ConnectionSettings settings(port, ConnectionType::Ethernet);
-    settings.ethernetSettings.adapterName = port;
+    settings.Link<EthernetSettings>().adapterName = port;
     settings.reconnectInterval = 0;
     settings.keepAliveInterval = 0;
     return settings;
@@ -235,7 +235,7 @@ TEST_F(EthernetHandlerTest, TheGatewayLockOnWithAndWithoutAPinnedGatewayID) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto settings = Settings();
-    settings.ethernetSettings.gatewayID = c.gatewayID;
+    settings.Link<EthernetSettings>().gatewayID = c.gatewayID;
     Open(settings);
     auto link = Link();
     ASSERT_TRUE(link);
@@ -266,7 +266,7 @@ TEST_F(EthernetHandlerTest, TheGatewayLockOnWithAndWithoutAPinnedGatewayID) {
 
 TEST_F(EthernetHandlerTest, SentFramesArePaddedTo64BytesAndAddressedToTheLockedGateway) {
   auto settings = Settings();
-  settings.ethernetSettings.protocolID = 0x1BABE;  // only the low 16 bits go out
+  settings.Link<EthernetSettings>().protocolID = 0x1BABE;  // only the low 16 bits go out
   Open(settings);
   const auto link = Link();
   const auto capture = fake.Captures().front();
@@ -299,7 +299,7 @@ TEST_F(EthernetHandlerTest, SentFramesArePaddedTo64BytesAndAddressedToTheLockedG
 
   // The header chain comes first, then the payload.
   auto settingsNow = settings;
-  settingsNow.ethernetSettings.protocolID = kProtocol;
+  settingsNow.Link<EthernetSettings>().protocolID = kProtocol;
   EXPECT_TRUE(link->UpdateSettings(settingsNow));
   EXPECT_TRUE(link->HandleIncoming(Frame(kGateway, NodeMessage(5, 1, {1})), {}));
   HeaderMap chain;

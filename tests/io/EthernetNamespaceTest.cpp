@@ -79,8 +79,8 @@ protected:
 
   void Open() {
     ConnectionSettings settings(L"vmhost", ConnectionType::Ethernet);
-    settings.ethernetSettings.adapterName = L"vmhost";
-    settings.ethernetSettings.gatewayID = 0x0102;
+    settings.Link<EthernetSettings>().adapterName = L"vmhost";
+    settings.Link<EthernetSettings>().gatewayID = 0x0102;
     settings.reconnectInterval = 0;
     settings.keepAliveInterval = 0;
     ConnectionHandler::AddListener(L"vmhost", listener);

@@ -52,7 +52,7 @@ TEST_F(ExternalLink, AReopenedLinkStillWritesAndReadsAClosedOneLetsBothGo) {
   ConnectionHandler::AddListener(L"pipe", listener);
   ASSERT_TRUE(ConnectionHandler::AddConnection(settings));
   const auto link = ConnectionHandler::GetConnection(L"pipe");
-  const auto reader = ConnectionHandler::GetSettings(L"pipe").externalConnSettings.reader;
+  const auto reader = ConnectionHandler::GetSettings(L"pipe").Link<ExternalConnSettings>().reader;
   ASSERT_TRUE(reader);
   clock.Advance(50ms);
   ASSERT_TRUE(listener->WaitFor([](const auto& events) { return Opened(events) == 1; }));
@@ -88,7 +88,7 @@ TEST_F(ExternalLink, AReopenedLinkStillWritesAndReadsAClosedOneLetsBothGo) {
 // Read, on the host's thread, while the receive road runs.
 TEST_F(ExternalLink, AnAcknowledgementIsWrittenFromInsideRead) {
   ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"pipe", writer)));
-  const auto reader = ConnectionHandler::GetSettings(L"pipe").externalConnSettings.reader;
+  const auto reader = ConnectionHandler::GetSettings(L"pipe").Link<ExternalConnSettings>().reader;
   HeaderMap headers;
   headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(7, 0, true);
   headers[VelmoraProtocol::RTFP] = std::make_shared<TransportProtocolHeader>(

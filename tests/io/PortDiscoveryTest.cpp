@@ -251,7 +251,7 @@ TEST_F(PortDiscoveryTest, AWalkTellsTheTransformerWhichPortsAreBluetooth) {
   constexpr uint32_t kNode = 5;
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(r.port)));
-    TransformSample source(r.port, ConnectionType::Serial);
+    TransformSample source(r.port, SourceKind::Serial);
     source.setRouted(kNode, false);
     EXPECT_EQ(source.getDeviceInfo(kNode).GetConnectionType(), r.kind);
   }

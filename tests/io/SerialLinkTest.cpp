@@ -111,8 +111,8 @@ protected:
   ConnectionSettings Settings(uint32_t reconnect = 0,
                               ProtocolVersion forced = ProtocolVersion::None) const {
     ConnectionSettings s(device, ConnectionType::Serial);
-    s.serialSettings.deviceName = StreamPath() ? L"USB Serial Port (COM3)" : L"";
-    s.serialSettings.forcedProtocolVersion = forced;
+    s.Link<SerialSettings>().deviceName = StreamPath() ? L"USB Serial Port (COM3)" : L"";
+    s.Link<SerialSettings>().forcedProtocolVersion = forced;
     s.keepAliveInterval = 0;
     s.reconnectInterval = reconnect;
     return s;
@@ -347,10 +347,10 @@ TEST_P(SerialLink, UpdatedSettingsReopenOnlyForLineSettingsOrAFailedPort) {
   const bool ownPort = link->UsesOwnPort();
 
   auto renamed = settings;
-  renamed.serialSettings.deviceName = StreamPath() ? L"" : L"USB Serial Port";
+  renamed.Link<SerialSettings>().deviceName = StreamPath() ? L"" : L"USB Serial Port";
   ASSERT_TRUE(ConnectionHandler::AddConnection(renamed));  // an update of the same port
   auto faster = renamed;
-  faster.serialSettings.baudrate = 115200;
+  faster.Link<SerialSettings>().baudrate = 115200;
   ASSERT_TRUE(ConnectionHandler::AddConnection(faster));
   ASSERT_TRUE(listener->WaitFor(
       [](const auto& events) { return StatusCount(events, true, L"opened") == 2; }, kWatchdog));

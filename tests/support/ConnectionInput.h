@@ -26,7 +26,7 @@ public:
 inline std::shared_ptr<ExternalConnHandler> MakeInputLink(
     const std::wstring& port, std::shared_ptr<ExternalConnWriter> writer) {
   ConnectionSettings settings(port, ConnectionType::External);
-  settings.externalConnSettings.writer = std::move(writer);
+  settings.Link<ExternalConnSettings>().writer = std::move(writer);
   settings.keepAliveInterval = 0;
   settings.reconnectInterval = 0;
   return std::static_pointer_cast<ExternalConnHandler>(

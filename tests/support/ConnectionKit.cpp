@@ -11,7 +11,7 @@ namespace velmora::test {
 ConnectionSettings PipeSettings(const std::wstring& port,
                                 std::shared_ptr<ExternalConnWriter> writer) {
   ConnectionSettings settings(port, ConnectionType::External);
-  settings.externalConnSettings.writer = std::move(writer);
+  settings.Link<ExternalConnSettings>().writer = std::move(writer);
   settings.keepAliveInterval = 0;
   settings.reconnectInterval = 0;
   return settings;

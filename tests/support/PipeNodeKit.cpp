@@ -15,7 +15,7 @@ std::shared_ptr<ExternalConnReader> AttachGateway(const std::wstring& port,
                                                   SimulatedGateway& gateway,
                                                   const RecordingListener& listener,
                                                   const std::vector<uint32_t>& nodes) {
-  auto reader = ConnectionHandler::GetSettings(port).externalConnSettings.reader;
+  auto reader = ConnectionHandler::GetSettings(port).Link<ExternalConnSettings>().reader;
   if (!reader) {
     ADD_FAILURE() << "the connection has no external reader";
     return nullptr;

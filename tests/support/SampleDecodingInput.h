@@ -117,7 +117,7 @@ inline std::shared_ptr<VelmoraConfig> mappedNodeConfig() {
 
 // One source with its three nodes, set up once.
 struct Source {
-  TransformSample transformer{L"sample input", static_cast<ConnectionType>(4)};
+  TransformSample transformer{L"sample input", SourceKind::File};
 
   Source() {
     auto compass = std::make_shared<CompassConfig>();

@@ -66,7 +66,7 @@ LogReader::LogReader(const LogReaderSettings& settings)
   setPacing();
   DataBuffer::SetBufferSize(portName, maxDataBuffer);
 
-  auto created = std::make_shared<TransformSample>(portName, ConnectionType::Unset);
+  auto created = std::make_shared<TransformSample>(portName, SourceKind::File);
   const uint32_t node = validateSettings.nodeID;
   const uint32_t hardware = validateSettings.hardwareType;
   // A file that names no node is replayed as the validation node, which

@@ -77,12 +77,11 @@ uint32_t portNumber(const std::wstring& text) {
 // The first argument names a device unless it is an option.
 bool namesDevice(const std::wstring& first) { return !first.empty() && first[0] != L'-'; }
 
-// Settings of no link kind (type 4) that carry only the peer's address as
-// their name.
+// Settings without link settings that carry only the peer's address as their
+// name.
 ConnectionSettings NamedSettings(const std::wstring& name) {
   ConnectionSettings settings;
   settings.name = name;
-  settings.type = ConnectionType::Unset;
   return settings;
 }
 
@@ -127,7 +126,8 @@ const std::vector<std::wstring>& StreamReader::SamplingNames() {
 StreamReader::StreamReader(std::weak_ptr<SocketConnection> owner,
                            std::shared_ptr<AsyncStream> peerStream, const std::wstring& port)
     : SocketPeer(std::move(owner), peerStream, port),
-      QDPConnection(NamedSettings(peerStream ? peerStream->GetRemoteName() : std::wstring())) {
+      QDPConnection(NamedSettings(peerStream ? peerStream->GetRemoteName() : std::wstring()),
+                    SourceKind::Console) {
   // Nothing is reported through this connection: the listeners its base
   // took up (every port's, and the transformer's) would only be held.
   RemoveAllListeners();
@@ -200,8 +200,8 @@ void StreamReader::RunOpen(const Line& line) {
   }
   try {
     ConnectionSettings connection;
-    connection.serialSettings = SerialSettings(arguments);
-    const std::wstring device = connection.serialSettings.device;
+    connection.link = SerialSettings(arguments);
+    const std::wstring device = connection.GetName();
     const auto library = ConsoleLibrary::Get();
     // Only a port the discovery lists: any other name could make the serial
     // link open an arbitrary file.

@@ -59,7 +59,7 @@ protected:
 
   void Open(const std::wstring& name, const std::shared_ptr<test::SimulatedGateway>& gw) {
     ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(name, gw)));
-    gw->Attach(ConnectionHandler::GetSettings(name).externalConnSettings.reader);
+    gw->Attach(ConnectionHandler::GetSettings(name).Link<ExternalConnSettings>().reader);
   }
 
   std::wstring EmptyLog(const std::string& name) {

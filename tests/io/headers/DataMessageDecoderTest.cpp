@@ -67,7 +67,7 @@ protected:
 
   test::LogCapture log{3};
   std::shared_ptr<TransformSample> transformer =
-      std::make_shared<TransformSample>(L"COM7", ConnectionType::Serial);
+      std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
 };
 
 struct Case {
@@ -186,7 +186,7 @@ TEST_F(DataMessageDecoderTest, HeadersGiveNodeAndSequenceNumber) {
 
 TEST(DataMessageDecoderMutation, MutatedPayloads) {
   test::LogCapture log{0};  // thousands of rejections: only the errors are kept
-  TransformSample transformer(L"COM7", ConnectionType::Serial);
+  TransformSample transformer(L"COM7", SourceKind::Serial);
   transformer.addConfig(kNode, test::motionNodeConfig(kRate));
   VelmoraConfig set;
   set.AddConfig(test::globalSampling(kRate));

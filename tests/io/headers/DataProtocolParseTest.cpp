@@ -113,7 +113,7 @@ Bytes longPayload(uint8_t lengthByte, uint8_t kind, size_t firstLength) {
 
 TEST(DataProtocolParse, WhereThePayloadEnds) {
   test::LogCapture log{3};
-  TransformSample t(L"walk", ConnectionType::Serial);
+  TransformSample t(L"walk", SourceKind::Serial);
   t.setVersion(kNode, test::versionReply(ServiceHardwareTypeID::Tarsyn3D));
   t.addConfig(kNode, test::motionNodeConfig(200));
   VelmoraConfig set;
@@ -193,7 +193,7 @@ protected:
     t.addConfig(kNode, test::motionNodeConfig(rate));
   }
   test::LogCapture log{3};
-  TransformSample t{L"COM-payload", ConnectionType::Serial};
+  TransformSample t{L"COM-payload", SourceKind::Serial};
 };
 
 TEST_F(DataProtocolMessage, SignalStrengthOnTheFirstSampleOnly) {
@@ -285,7 +285,7 @@ TEST(DataProtocolCounting, EmptyAndStatusMessages) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TransformSample t(L"counting", ConnectionType::Serial);
+    TransformSample t(L"counting", SourceKind::Serial);
     t.setVersion(kNode, test::versionReply(ServiceHardwareTypeID::Tarsyn3D));
     t.addConfig(kNode, test::motionNodeConfig(200));
     auto global = test::globalSampling(200);
@@ -437,7 +437,7 @@ TEST(DataProtocolOrientation, ConfigurationsSwitchTheEnginesSensors) {
   const auto after = [&](const std::wstring& source,
                          const std::vector<const VelmoraConfig*>& sets) {
     removeOrientationAlgorithms(source);
-    TransformSample t(source, ConnectionType::Serial);
+    TransformSample t(source, SourceKind::Serial);
     for (const VelmoraConfig* set : sets) {
       const Decoded d = decode(t, set->GetBytes());
       EXPECT_EQ(d.configs.size(), 1u);
@@ -571,7 +571,7 @@ TEST_F(DataProtocolMessage, ValidStatusResponsesUpdateTheNodeStatus) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TransformSample fresh(L"status", ConnectionType::Serial);
+    TransformSample fresh(L"status", SourceKind::Serial);
     const Decoded d = decode(fresh, row.response);
     EXPECT_EQ(d.commands.size(), 1u);
     EXPECT_TRUE(d.samples.empty());
@@ -621,8 +621,8 @@ TEST_F(DataProtocolMessage, TriggerEventsBecomeIoSamples) {
   }
 
   // The phase shift is the time within the frame.
-  TransformSample a(L"phase-a", ConnectionType::Serial);
-  TransformSample b(L"phase-b", ConnectionType::Serial);
+  TransformSample a(L"phase-a", SourceKind::Serial);
+  TransformSample b(L"phase-b", SourceKind::Serial);
   for (TransformSample* x : {&a, &b}) x->addConfig(kNode, test::motionNodeConfig(200));
   const Decoded at = decode(a, triggerInput(1, 100, 0.25F));
   const Decoded start = decode(b, triggerInput(1, 100, 0.0F));
@@ -654,7 +654,7 @@ TEST(DataProtocolInputRead, FrameAndValue) {
   constexpr uint32_t kSlotless = 9;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TransformSample t(L"inputs", ConnectionType::Serial);
+    TransformSample t(L"inputs", SourceKind::Serial);
     t.addConfig(kNode, test::setOf({test::radio(2000, 8), test::globalSampling(200)}));
     ASSERT_EQ(t.getTimingInfo(kNode).nSlots, 8u);
     t.getTimingSettings(kNode, 1, row.lastSn);
@@ -676,7 +676,7 @@ TEST(DataProtocolInputRead, FrameAndValue) {
   }
 
   // No node to go by: frame 0, no sample.
-  TransformSample empty(L"inputs-none", ConnectionType::Serial);
+  TransformSample empty(L"inputs-none", SourceKind::Serial);
   const Decoded d = decode(empty, inputRead(1), kNode, 0);
   EXPECT_EQ(d.commands.size(), 1u);
   EXPECT_TRUE(d.samples.empty());
@@ -692,7 +692,7 @@ TEST(DataProtocolConcurrent, HandlersChangeWhileMessagesAreDecoded) {
     }
     std::atomic<int> calls{0};
   };
-  TransformSample t(L"COM-concurrent", ConnectionType::Serial);
+  TransformSample t(L"COM-concurrent", SourceKind::Serial);
   constexpr int kMessages = 400;
   std::latch start{1};
   std::thread decoder([&] {
@@ -723,7 +723,7 @@ TEST(DataProtocolConcurrent, HandlersChangeWhileMessagesAreDecoded) {
 
 TEST(DataProtocolParseMutation, MutatedPayloadsWithResponses) {
   test::LogCapture log{0};
-  TransformSample t(L"COM-mutation", ConnectionType::Serial);
+  TransformSample t(L"COM-mutation", SourceKind::Serial);
   t.setVersion(kNode, test::versionReply(ServiceHardwareTypeID::Tarsyn3D));
   t.addConfig(kNode, test::motionNodeConfig(200));
   t.enableInterpolation();

@@ -59,7 +59,7 @@ TEST(SocketForwardingEndToEnd, ANodesSamplesReachATcpPeerAsLines) {
   spec.config.AddConfig(std::make_shared<AccelConfig>());
   gateway->AddNode(spec);
   ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(port, gateway)));
-  gateway->Attach(ConnectionHandler::GetSettings(port).externalConnSettings.reader);
+  gateway->Attach(ConnectionHandler::GetSettings(port).Link<ExternalConnSettings>().reader);
 
   // The link's state line for the opened source comes first.
   const auto first = peer.ReadLine();

@@ -34,7 +34,7 @@ const std::wstring kListed = L"/dev/ttyUSB7";
 class RecordingLibrary : public ConsoleLibrary {
 public:
   bool ConnectionUpdate(const ConnectionSettings& settings) override {
-    opened.push_back(settings.serialSettings.device);
+    opened.push_back(settings.Link<SerialSettings>().device);
     return false;
   }
   bool ConnectionRemove(const std::wstring&) override { return false; }

@@ -314,7 +314,7 @@ TEST_F(StreamReaderTest, ConfigurationsAndCommandsReachTheChosenNode) {
   ConnectionAddListener(listener, L"pipe");
   registered.emplace_back(listener, L"pipe");
   ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(L"pipe", gateway)));
-  gateway->Attach(ConnectionHandler::GetSettings(L"pipe").externalConnSettings.reader);
+  gateway->Attach(ConnectionHandler::GetSettings(L"pipe").Link<ExternalConnSettings>().reader);
   // The node is known once its identity has come back.
   ASSERT_TRUE(listener->WaitFor([](const test::RecordingListener::Events& events) {
     size_t identity = 0;
