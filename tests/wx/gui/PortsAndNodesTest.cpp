@@ -649,7 +649,7 @@ TEST_F(LibraryEventsEndToEnd, AnOpenPortListsItsNodesAndClosingRelistsThem) {
   gateway->AddNode(spec);
   ConnectionAddListener(recorder, L"");
   ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(port, gateway)));
-  const auto reader = ConnectionHandler::GetSettings(port).externalConnSettings.reader;
+  const auto reader = ConnectionHandler::GetSettings(port).Link<ExternalConnSettings>().reader;
   ASSERT_TRUE(reader);
   gateway->Attach(reader);
   // The node's identity has reached every listener.
@@ -702,7 +702,7 @@ TEST_F(LibraryEventsEndToEnd, AnOpenPortListsItsNodesAndClosingRelistsThem) {
   auto again = std::make_shared<test::SimulatedGateway>();
   again->AddNode(spec);
   ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(port, again)));
-  const auto reopened = ConnectionHandler::GetSettings(port).externalConnSettings.reader;
+  const auto reopened = ConnectionHandler::GetSettings(port).Link<ExternalConnSettings>().reader;
   ASSERT_TRUE(reopened);
   again->Attach(reopened);
   ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
