@@ -403,8 +403,12 @@ void BinaryFiller::FillFile() {
   if (!analysisStopped && !abortRequested.load() && !analysisFailed) {
     guarded("MergeData", [&] { phases->MergeData(*this, requested); });
   }
-  Report(0, 3, 0, stopRequested.load() ? L"Aborted." : L"Finished.");
+  // The last report follows Finish: a listener told "Finished." finds the
+  // job no longer active and may start the next fill of the file at once.
+  // Finish stops the job, so the outcome is read before it.
+  const wchar_t* outcome = stopRequested.load() ? L"Aborted." : L"Finished.";
   Finish();
+  Report(0, 3, 0, outcome);
 }
 
 bool BinaryFiller::RequestData() {
