@@ -89,6 +89,22 @@ void NodeValidator::ValidInfo::setValid() {
   armed = 0;
 }
 
+uint32_t NodeValidator::ValidInfo::claim() {
+  pending = true;
+  return ++retries;
+}
+
+bool NodeValidator::ValidInfo::holds(uint32_t claimed) const {
+  return pending && retries == claimed;
+}
+
+void NodeValidator::ValidInfo::release(uint32_t claimed) {
+  if (holds(claimed)) {
+    pending = false;
+    --retries;
+  }
+}
+
 bool NodeValidator::ValidInfo::timedOut() {
   pending = false;
   return retries < maxRetries;
@@ -342,13 +358,14 @@ void NodeValidator::checkConfigValidity(uint32_t node, bool endingBroadcast) {
   }
   VelmoraConfig request;
   request.SetIsRequest(true);
-  bool anyType = false;
+  uint32_t claimed = 0;
   {
     std::lock_guard<std::mutex> state(stateLock);
     ConfigValidInfo& entry = configs[node];
     if (entry.info.pending || entry.info.retries >= entry.info.maxRetries) {
       return;
     }
+    bool anyType = false;
     for (uint32_t t = 0; t < kConfigTypeCount; ++t) {
       if (!entry.valid[typeAt(t)]) {
         request.AddConfig(typeAt(t), -1, AxisConfigDescriptorType::Configuration);
@@ -356,20 +373,20 @@ void NodeValidator::checkConfigValidity(uint32_t node, bool endingBroadcast) {
       }
     }
     growTimeout(entry.info);
+    if (!anyType) {
+      return;
+    }
+    claimed = entry.info.claim();
   }
-  if (!anyType) {
-    return;
-  }
+  bool written = false;
   {
     std::lock_guard<std::mutex> guard(connectionLock);
-    if (!connection) {
-      return;  // stopped meanwhile
-    }
-    if (!connection->WriteConfig(request, node)) {
+    // Stopped meanwhile: the claim goes with the entries.
+    written = connection && connection->WriteConfig(request, node);
+    if (connection && !written) {
       // Left unrequested: asked again at the next trigger (a received set,
       // a cleared type).
       VM_LOG(0, "Failed writing configuration to serial port=" << quotedName());
-      return;
     }
   }
   std::lock_guard<std::mutex> state(stateLock);
@@ -378,9 +395,14 @@ void NodeValidator::checkConfigValidity(uint32_t node, bool endingBroadcast) {
     return;  // forgotten meanwhile
   }
   ValidInfo& info = it->second.info;
-  info.pending = true;
-  ++info.retries;
+  if (!written) {
+    info.release(claimed);
+    return;
+  }
   VM_LOG(1, "Config request sent for nodeID=" << node);
+  if (!info.holds(claimed)) {
+    return;  // answered with new types meanwhile; that answer asked again
+  }
   arm(info, timerContext, info.timeout,
       guarded([node](NodeValidator& v, uint64_t armed, const ErrorCode& error) {
         v.configValidTimeout(node, node, armed, error);
@@ -538,7 +560,13 @@ void NodeValidator::checkCapabilityValidity(uint32_t node) {
       endBroadcast();
     }
   }
-  std::vector<std::pair<ConfigType, uint8_t>> asked;
+  struct Asked {
+    ConfigType type;
+    uint8_t sensorID;
+    uint32_t claimed;
+    bool written;
+  };
+  std::vector<Asked> asked;
   std::vector<VelmoraConfig> requests;
   {
     std::lock_guard<std::mutex> state(stateLock);
@@ -555,7 +583,7 @@ void NodeValidator::checkCapabilityValidity(uint32_t node) {
       request.SetIsRequest(true);
       request.AddConfig(c.configType, c.sensorID, AxisConfigDescriptorType::Capability);
       requests.push_back(request);
-      asked.emplace_back(c.configType, c.sensorID);
+      asked.push_back({c.configType, c.sensorID, c.info.claim(), false});
     }
   }
   if (asked.empty()) {
@@ -563,12 +591,13 @@ void NodeValidator::checkCapabilityValidity(uint32_t node) {
   }
   {
     std::lock_guard<std::mutex> guard(connectionLock);
-    for (const VelmoraConfig& request : requests) {
-      if (!connection || !connection->WriteConfig(request, node)) {
-        // The rest of the pass is not written and nothing of it is marked.
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      if (!connection || !connection->WriteConfig(requests[i], node)) {
+        // The rest of the pass is not written and its claims are undone.
         VM_LOG(0, "Failed writing configuration to serial port=" << quotedName());
-        return;
+        break;
       }
+      asked[i].written = true;
     }
   }
   std::lock_guard<std::mutex> state(stateLock);
@@ -576,18 +605,23 @@ void NodeValidator::checkCapabilityValidity(uint32_t node) {
   if (it == capabilities.end()) {
     return;
   }
-  for (const auto& [type, sensorID] : asked) {
+  for (const Asked& a : asked) {
     for (CapabilityValidInfo& c : it->second) {
-      if (c.configType != type || c.sensorID != sensorID) {
+      if (c.configType != a.type || c.sensorID != a.sensorID) {
         continue;
       }
-      c.info.pending = true;
-      ++c.info.retries;
-      VM_LOG(1, "Config request sent for config=" << VelmoraConfig::GetName(type)
+      if (!a.written) {
+        c.info.release(a.claimed);
+        continue;
+      }
+      VM_LOG(1, "Config request sent for config=" << VelmoraConfig::GetName(a.type)
                                                   << " nodeID=" << node);
+      if (!c.info.holds(a.claimed)) {
+        continue;  // answered meanwhile
+      }
       arm(c.info, timerContext, c.info.timeout,
-          guarded([node, type = type, sensorID = sensorID](NodeValidator& v, uint64_t armed,
-                                                           const ErrorCode& error) {
+          guarded([node, type = a.type, sensorID = a.sensorID](NodeValidator& v, uint64_t armed,
+                                                               const ErrorCode& error) {
             v.capabilityValidTimeout(node, type, sensorID, armed, error);
           }));
     }
@@ -631,11 +665,42 @@ void NodeValidator::capabilityValidTimeout(uint32_t node, ConfigType type, uint8
 
 // ---- node information ----
 
+// Writes the request of one information item; the connection lock is held
+// and the connection bound. False when nothing could be written.
+bool NodeValidator::writeItemRequest(uint32_t node, NodeInfoType item, uint32_t attempts) {
+  if (isIdentity(item)) {
+    ServiceRequest request(ServiceGroup::Device, item == Item::Version ? 3 : 2, ServiceVersion::V1,
+                           {});
+    bool written = connection->WriteServiceRequest(request, node);
+    if (written && attempts >= kVersion0After) {
+      request.version = ServiceVersion::V0;
+      written = connection->WriteServiceRequest(request, node);
+    }
+    if (!written) {
+      VM_LOG(0, "Failed writing ServiceRequest to serial port=" << quotedName());
+    }
+    return written;
+  }
+  if (const std::shared_ptr<VelmoraCommand> command = itemCommand(item)) {
+    // The first status check only arms the timer: the status is asked for
+    // one wait later, when the node has settled.
+    const bool written = (item == Item::Status && attempts == 0) ||
+                         connection->WriteCommand(VelmoraCommands(command), node);
+    if (!written) {
+      VM_LOG(0, "Failed writing command to serial port=" << quotedName());
+    }
+    return written;
+  }
+  VM_LOG(0, "Unknown type: " << itemNumber(item));
+  return false;
+}
+
 void NodeValidator::checkNodeValidity(uint32_t node, NodeInfoType item) {
   if (!shouldValidate(node)) {
     return;
   }
   uint32_t attempts = 0;
+  uint32_t claimed = 0;
   {
     std::lock_guard<std::mutex> state(stateLock);
     auto [it, created] = nodeInfo[node].try_emplace(item);
@@ -661,37 +726,13 @@ void NodeValidator::checkNodeValidity(uint32_t node, NodeInfoType item) {
       }
     }
     attempts = info.retries;
+    claimed = info.claim();
   }
+  // Stopped meanwhile (no connection): the claim goes with the entries.
+  bool written = false;
   {
     std::lock_guard<std::mutex> guard(connectionLock);
-    if (!connection) {
-      return;  // stopped meanwhile
-    }
-    if (isIdentity(item)) {
-      ServiceRequest request(ServiceGroup::Device, item == Item::Version ? 3 : 2,
-                             ServiceVersion::V1, {});
-      bool written = connection->WriteServiceRequest(request, node);
-      if (written && attempts >= kVersion0After) {
-        request.version = ServiceVersion::V0;
-        written = connection->WriteServiceRequest(request, node);
-      }
-      if (!written) {
-        VM_LOG(0, "Failed writing ServiceRequest to serial port=" << quotedName());
-        return;
-      }
-    } else if (const std::shared_ptr<VelmoraCommand> command = itemCommand(item)) {
-      // The first status check only arms the timer: the status is asked for
-      // one wait later, when the node has settled.
-      if (item != Item::Status || attempts != 0) {
-        if (!connection->WriteCommand(VelmoraCommands(command), node)) {
-          VM_LOG(0, "Failed writing command to serial port=" << quotedName());
-          return;
-        }
-      }
-    } else {
-      VM_LOG(0, "Unknown type: " << itemNumber(item));
-      return;
-    }
+    written = connection && writeItemRequest(node, item, attempts);
   }
   std::lock_guard<std::mutex> state(stateLock);
   const auto n = nodeInfo.find(node);
@@ -703,8 +744,13 @@ void NodeValidator::checkNodeValidity(uint32_t node, NodeInfoType item) {
     return;
   }
   ValidInfo& info = it->second;
-  info.pending = true;
-  ++info.retries;
+  if (!written) {
+    info.release(claimed);
+    return;
+  }
+  if (!info.holds(claimed)) {
+    return;  // answered meanwhile
+  }
   arm(info, timerContext, info.timeout,
       guarded([node, item](NodeValidator& v, uint64_t armed, const ErrorCode& error) {
         v.nodeValidTimeout(node, item, armed, error);

@@ -111,7 +111,10 @@ private:
   // logging command.
   struct ValidInfo {
     bool valid = false;
-    bool pending = false;  // a request is out and the timer is armed
+    // A request is claimed (being written) or out with its timer armed. It
+    // is claimed before the write, so an answer racing the write on the
+    // receiving thread finds it pending and asks nothing again at once.
+    bool pending = false;
     uint32_t retries = 0;  // requests since the item was last reset
     uint32_t maxRetries = 3;
     double timeout = 1.0;  // ms: the delay of the next arming
@@ -124,6 +127,13 @@ private:
 
     // Known: not pending, retries 0, timer cancelled and released.
     void setValid();
+    // Marks a request as going out; gives the claim's number (the retries).
+    uint32_t claim();
+    // True while the request of `claimed` is still the one out: no answer
+    // made the item known and no later claim took its place.
+    bool holds(uint32_t claimed) const;
+    // Undoes the claim of a request whose write failed, if it still holds.
+    void release(uint32_t claimed);
     // Not pending any more; true when retries are left.
     bool timedOut();
   };
@@ -157,6 +167,7 @@ private:
   void checkConfigValidity(uint32_t node, bool endBroadcast);
   void checkCapabilityValidity(uint32_t node);
   void checkNodeValidity(uint32_t node, NodeInfoType item);
+  bool writeItemRequest(uint32_t node, NodeInfoType item, uint32_t attempts);
   void updateConfigValidInfo(uint32_t node, ConfigType type);
   void enableCapabilityValidInfo(uint32_t node, ConfigType type, uint8_t sensorID);
   void updateCapabilityValidInfo(uint32_t node, ConfigType type, uint8_t sensorID);
