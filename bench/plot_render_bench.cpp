@@ -159,9 +159,10 @@ void BM_RenderParts(benchmark::State& state) {
 BENCHMARK(BM_RenderParts)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // One GUI tick: append, follow the newest sample, queue and run the paint
-// step of every window, and render the windows whose paint turn has come
-// (plain drawing; the render interval of 200 ms renders every 8th tick of 25
-// ms, all windows in step, the worst case). Reports p50 and p99 of the tick.
+// step of every window, and the paint event each window's refresh brings,
+// which renders when the window's paint cadence says so (plain drawing; at
+// 200 ms a window renders every 8th tick, the windows of the grid staggered).
+// Reports p50 and p99 of the tick.
 void BM_GuiTick(benchmark::State& state) {
   RenderGrid grid;
   const int intervalMs = static_cast<int>(state.range(0));
@@ -169,19 +170,16 @@ void BM_GuiTick(benchmark::State& state) {
     plot->SetRenderer(0, false);
     plot->SetRenderInterval(intervalMs);
   }
-  const int every = std::max(intervalMs / kTickMs, 1);
   std::vector<double> ticks;
-  long count = 0;
+  long renders = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     grid.Append();
     mpWindow::PaintAll();
     wxTheApp->ProcessPendingEvents();
-    // Hidden windows skip the paint step; the renders it would cause run here.
-    if (++count % every == 0) {
-      for (mpWindow* plot : grid.plots)
-        if (plot->IsDirty()) plot->RenderBitmap();
-    }
+    // Hidden windows skip the paint step; the paint events its refreshes
+    // would bring (every tick, as the data move) run here.
+    for (mpWindow* plot : grid.plots) renders += plot->RenderIfDue();
     ticks.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count());
@@ -194,6 +192,8 @@ void BM_GuiTick(benchmark::State& state) {
   state.counters["p99_ms"] = at(0.99);
   state.counters["max_ms"] = ticks.empty() ? 0.0 : ticks.back();
   state.counters["budget_ms"] = kTickMs;
+  state.counters["renders_per_tick"] =
+      ticks.empty() ? 0.0 : static_cast<double>(renders) / static_cast<double>(ticks.size());
 }
 BENCHMARK(BM_GuiTick)->Arg(200)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(400);
 

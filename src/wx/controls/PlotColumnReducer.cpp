@@ -181,3 +181,52 @@ std::vector<PlotRun> CutPlotRuns(std::vector<PlotVertex>& vertices) {
   }
   return runs;
 }
+
+namespace {
+
+// The vertices of one pixel column of a run.
+struct PlotColumnGroup {
+  int x = 0;
+  int first = 0;
+  int last = 0;
+  int low = 0;
+  int high = 0;
+  void Cover(int row) {
+    low = std::min(low, row);
+    high = std::max(high, row);
+  }
+};
+
+}  // namespace
+
+void CutPlotStrokes(const std::vector<PlotVertex>& vertices, PlotRun run,
+                    std::vector<PlotStroke>& out) {
+  std::vector<PlotColumnGroup> groups;
+  for (std::size_t i = run.begin; i < run.begin + run.count; ++i) {
+    const PlotVertex& v = vertices[i];
+    if (groups.empty() || groups.back().x != v.x) {
+      groups.push_back({v.x, v.y, v.y, v.y, v.y});
+    } else {
+      groups.back().last = v.y;
+      groups.back().Cover(v.y);
+    }
+  }
+  // A line between neighbouring columns is drawn half in each: the row
+  // halfway, rounded toward the column's own end, closes the two spans.
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    PlotColumnGroup& c = groups[g];
+    if (g > 0 && groups[g - 1].x + 1 == c.x) c.Cover(c.first + (groups[g - 1].last - c.first) / 2);
+    if (g + 1 < groups.size() && groups[g + 1].x == c.x + 1)
+      c.Cover(c.last + (groups[g + 1].first - c.last) / 2);
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const PlotColumnGroup& c = groups[g];
+    const bool lineIn = g > 0 && groups[g - 1].x + 1 < c.x;
+    const bool lineOut = g + 1 < groups.size() && c.x + 1 < groups[g + 1].x;
+    if (lineIn) out.push_back({false, {groups[g - 1].x, groups[g - 1].last}, {c.x, c.first}});
+    // A column of one pixel between two lines is drawn by them.
+    const bool neighbours = (g > 0 && !lineIn) || (g + 1 < groups.size() && !lineOut);
+    if (c.low == c.high && groups.size() > 1 && !neighbours) continue;
+    out.push_back({true, {c.x, c.low}, {c.x, c.high}});
+  }
+}

@@ -23,6 +23,10 @@ public:
   // counter renders on every (render interval / 25 ms)-th paint, and only
   // when something changed.
   bool OnPaint();
+  // Starts the paint counter `paints` ahead. Windows made one after another
+  // are started apart, so that at one render interval their renders fall on
+  // different paints instead of all into the same timer tick.
+  void Stagger(int paints) { paintCounter_ = paints < 0 ? 0 : paints; }
   // The end of a render: dirty stays set when the render found a new
   // automatic y range, so that the next render shows it.
   void RenderDone(bool keptRangeChanged);

@@ -140,7 +140,7 @@ void mpFXY::Plot(wxDC& dc, mpWindow& w) {
     dc.SetClippingRegion(left, w.WindowToDC(view.GetMarginTop()), frame.rightLimit - left,
                          frame.height);
   }
-  DrawVertices(dc);
+  DrawVertices(dc, w.DrawsPlainPixels());
   if (clip) dc.DestroyClippingRegion();
   hasVisiblePoints_ = !vertices_.empty();
 
@@ -165,9 +165,12 @@ PlotVisibleRange mpFXY::Reduce(const PlotColumnFrame& frame, PlotVisibleRange pr
   return {true, reducer.GetMinY(), reducer.GetMaxY()};
 }
 
-void mpFXY::DrawVertices(wxDC& dc) {
+void mpFXY::DrawVertices(wxDC& dc, bool plainPixels) {
   dc.SetPen(pen_);
   const std::vector<PlotRun> runs = CutPlotRuns(vertices_);
+  // On plain pixels a solid pen of one pixel draws as boxes, which cost the
+  // graphics library far less than a stroke of the same pixels.
+  const bool thin = plainPixels && pen_.GetWidth() <= 1 && pen_.GetStyle() == wxPENSTYLE_SOLID;
   for (const PlotRun& run : runs) {
     if (run.count == 1) {
       // A lone point is a dot: a line of no length would not show.
@@ -178,6 +181,10 @@ void mpFXY::DrawVertices(wxDC& dc) {
       dc.SetBrush(previous);
       continue;
     }
+    if (thin) {
+      DrawStrokes(dc, run);
+      continue;
+    }
     points_.resize(run.count);
     for (std::size_t i = 0; i < run.count; ++i) {
       const PlotVertex& v = vertices_[run.begin + i];
@@ -185,4 +192,33 @@ void mpFXY::DrawVertices(wxDC& dc) {
     }
     dc.DrawLines(static_cast<int>(points_.size()), points_.data());
   }
+}
+
+void mpFXY::DrawStrokes(wxDC& dc, PlotRun run) {
+  strokes_.clear();
+  CutPlotStrokes(vertices_, run, strokes_);
+  const wxBrush previousBrush = dc.GetBrush();
+  const wxPen pen = dc.GetPen();
+  dc.SetBrush(wxBrush(pen.GetColour(), wxBRUSHSTYLE_SOLID));
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  std::size_t i = 0;
+  while (i < strokes_.size()) {
+    if (strokes_[i].span) {
+      const PlotStroke& s = strokes_[i++];
+      dc.DrawRectangle(s.a.x, s.a.y, 1, s.b.y - s.a.y + 1);
+      continue;
+    }
+    // Lines that chain go out as one polyline; spans wait for the pen.
+    points_.clear();
+    points_.emplace_back(strokes_[i].a.x, strokes_[i].a.y);
+    for (; i < strokes_.size() && !strokes_[i].span; ++i) {
+      if (strokes_[i].a != PlotVertex{points_.back().x, points_.back().y}) break;
+      points_.emplace_back(strokes_[i].b.x, strokes_[i].b.y);
+    }
+    dc.SetPen(pen);
+    dc.DrawLines(static_cast<int>(points_.size()), points_.data());
+    dc.SetPen(*wxTRANSPARENT_PEN);
+  }
+  dc.SetPen(pen);
+  dc.SetBrush(previousBrush);
 }

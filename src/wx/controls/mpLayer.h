@@ -108,10 +108,12 @@ public:
   bool HasVisiblePoints() const { return hasVisiblePoints_; }
 
 private:
-  void DrawVertices(wxDC& dc);
+  void DrawVertices(wxDC& dc, bool plainPixels);
+  void DrawStrokes(wxDC& dc, PlotRun run);
 
   bool hasVisiblePoints_ = false;
   PlotVisibleRange visibleRange_;
   std::vector<PlotVertex> vertices_;  // kept between passes to reuse its storage
   std::vector<wxPoint> points_;
+  std::vector<PlotStroke> strokes_;
 };

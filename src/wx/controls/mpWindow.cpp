@@ -12,6 +12,7 @@
 mpWindow::mpWindow(wxWindow* parent, const wxString& name)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                wxVSCROLL | wxHSCROLL | wxBORDER_SIMPLE, name) {
+  cadence_.Stagger(static_cast<int>(PlotWindows().size()));
   PlotWindows().push_back(this);
   SetBackgroundColour(bgColour_);
   SetScrollbar(wxHORIZONTAL, 0, 0, 0);

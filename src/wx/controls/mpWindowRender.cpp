@@ -144,7 +144,7 @@ void mpWindow::OnPaint(wxPaintEvent&) {
     std::lock_guard lock(bitmapLock_);
     if (displayBitmap_.IsOk()) dc.DrawBitmap(displayBitmap_, 0, 0, false);
   } else {
-    if (cadence_.OnPaint()) RenderBitmap();
+    RenderIfDue();
     if (renderBitmap_.IsOk()) dc.DrawBitmap(renderBitmap_, 0, 0, false);
   }
   if (!leftDown_) return;
@@ -161,6 +161,12 @@ void mpWindow::OnPaint(wxPaintEvent&) {
   dc.SetPen(wxPen(fgColour_, 2, wxPENSTYLE_LONG_DASH));
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
   dc.DrawRectangle(wxRect(mouseDown_, pointer));
+}
+
+bool mpWindow::RenderIfDue() {
+  if (!cadence_.OnPaint()) return false;
+  RenderBitmap();
+  return true;
 }
 
 void mpWindow::RenderBitmap() {
@@ -180,6 +186,7 @@ void mpWindow::RenderBitmap() {
       wxGCDC gcdc(context);  // owns the context
       // A graphics context starts without a font; the layers measure text.
       gcdc.SetFont(GetFont());
+      plainPixels_ = !antialias_;
       DrawLayers(gcdc);
     } else {
       // Where the plain context is itself a graphics context (GTK draws it
@@ -187,8 +194,10 @@ void mpWindow::RenderBitmap() {
       if (wxGraphicsContext* own = memory.GetGraphicsContext())
         own->SetAntialiasMode(wxANTIALIAS_NONE);
       memory.SetFont(GetFont());
+      plainPixels_ = true;
       DrawLayers(memory);
     }
+    plainPixels_ = false;
   }
   if (threaded_) {
     // A copy: the next render draws into the render bitmap while the paint

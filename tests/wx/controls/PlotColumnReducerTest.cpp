@@ -271,3 +271,66 @@ TEST(PlotColumnReducer, SmoothedRangeMovesPartWay) {
 }
 
 }  // namespace velmora::plot_column_reducer_test
+
+namespace velmora::plot_column_reducer_test {
+
+PlotStroke Span(int x, int top, int bottom) { return {true, {x, top}, {x, bottom}}; }
+PlotStroke Line(PlotVertex a, PlotVertex b) { return {false, a, b}; }
+
+TEST(PlotColumnStrokes, ColumnsBecomeSpansAndDistantVerticesLines) {
+  const struct {
+    const char* what;
+    std::vector<PlotVertex> vertices;
+    std::vector<PlotStroke> strokes;
+  } cases[] = {
+      {"dense columns: each covers its vertices",
+       {{0, 5}, {0, 2}, {0, 8}, {0, 6}, {1, 6}, {1, 1}, {1, 9}, {1, 3}},
+       {Span(0, 2, 8), Span(1, 1, 9)}},
+      {"a steep step is shared at its middle row",
+       {{0, 0}, {1, 10}},
+       {Span(0, 0, 5), Span(1, 5, 10)}},
+      {"an odd step leaves no row out", {{0, 0}, {1, 9}}, {Span(0, 0, 4), Span(1, 5, 9)}},
+      {"a step down is shared as well", {{4, 9}, {5, 0}}, {Span(4, 5, 9), Span(5, 0, 4)}},
+      {"sparse vertices chain lines and no spans",
+       {{0, 0}, {5, 5}, {10, 0}},
+       {Line({0, 0}, {5, 5}), Line({5, 5}, {10, 0})}},
+      {"a tall column then a line",
+       {{0, 0}, {0, 4}, {5, 5}},
+       {Span(0, 0, 4), Line({0, 4}, {5, 5})}},
+      {"a lone column of repeats", {{3, 7}, {3, 7}}, {Span(3, 7, 7)}},
+      {"a flat neighbour pair and a line on",
+       {{0, 2}, {1, 2}, {6, 4}},
+       {Span(0, 2, 2), Span(1, 2, 2), Line({1, 2}, {6, 4})}},
+  };
+  for (const auto& c : cases) {
+    std::vector<PlotStroke> strokes;
+    CutPlotStrokes(c.vertices, {0, c.vertices.size()}, strokes);
+    EXPECT_EQ(strokes, c.strokes) << c.what;
+  }
+}
+
+// A long dense walk: every column's span holds all its vertices, and the
+// spans of neighbouring columns meet, so the curve shows no hole.
+TEST(PlotColumnStrokes, DenseWalkLeavesNoHoles) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> row(0, 200);
+  std::vector<PlotVertex> vertices;
+  for (int x = 0; x < 300; ++x)
+    for (int k = random() % 4; k >= 0; --k) vertices.push_back({x, row(random)});
+  std::vector<PlotStroke> strokes;
+  CutPlotStrokes(vertices, {0, vertices.size()}, strokes);
+  ASSERT_EQ(strokes.size(), 300u);
+  for (const PlotVertex& v : vertices) {
+    const PlotStroke& s = strokes[static_cast<std::size_t>(v.x)];
+    ASSERT_TRUE(s.span);
+    EXPECT_LE(s.a.y, v.y);
+    EXPECT_GE(s.b.y, v.y);
+  }
+  for (std::size_t x = 1; x < strokes.size(); ++x) {
+    const PlotStroke& left = strokes[x - 1];
+    const PlotStroke& right = strokes[x];
+    EXPECT_TRUE(left.b.y + 1 >= right.a.y && right.b.y + 1 >= left.a.y) << "column " << x;
+  }
+}
+
+}  // namespace velmora::plot_column_reducer_test

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace velmora::plot_paint_cadence_test {
@@ -110,6 +112,33 @@ TEST(PlotPaintCadence, RendersOnEveryIntervalOverTwentyFiveMillisecondsPaint) {
   // A paint whose turn comes while nothing changed renders nothing.
   PlotPaintCadence clean;
   for (int paint = 1; paint <= 16; ++paint) EXPECT_FALSE(clean.OnPaint()) << paint;
+}
+
+// Sixteen windows made one after another, all dirty on every paint: at 200 ms
+// each still renders every 8th paint, but no paint renders more than two of
+// them; at 25 ms every window renders on every paint.
+TEST(PlotPaintCadence, StaggeredWindowsSpreadTheirRendersOverThePaints) {
+  for (const auto& [interval, most] : {std::pair{200, 2}, std::pair{50, 8}, std::pair{25, 16}}) {
+    std::vector<PlotPaintCadence> windows(16);
+    for (int i = 0; i < 16; ++i) {
+      windows[i].Stagger(i);
+      windows[i].SetRenderInterval(interval);
+    }
+    const int every = std::max(interval / 25, 1);
+    std::vector<int> rendersOf(16, 0);
+    for (int paint = 1; paint <= 64; ++paint) {
+      int rendersNow = 0;
+      for (int i = 0; i < 16; ++i) {
+        windows[i].SetDirty();
+        if (windows[i].OnPaint()) {
+          ++rendersNow;
+          ++rendersOf[i];
+        }
+      }
+      EXPECT_LE(rendersNow, most) << interval << " ms, paint " << paint;
+    }
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(rendersOf[i], 64 / every) << interval << " ms, " << i;
+  }
 }
 
 // A render as the window makes it: the kept y range moves to what the series

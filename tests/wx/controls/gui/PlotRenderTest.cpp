@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::plot_render_test {
@@ -128,6 +129,69 @@ TEST_F(PlotRender, EveryRendererDrawsTheSeriesIntoTheBitmap) {
     const wxImage image = bitmap.ConvertToImage();
     EXPECT_GT(CountColour(image, *wxRED), 100) << c.type << " " << c.antialias;
     EXPECT_GT(CountColour(image, *wxWHITE), image.GetWidth() * image.GetHeight() / 2) << c.type;
+  }
+}
+
+// A thin curve of many points per pixel column, drawn on plain pixels (as
+// boxes) and by an antialiasing renderer (as a stroke): both leave an
+// unbroken trace, every column between its ends holding one run of the
+// pen's colour, and the plain drawing covers what the stroke covers within a
+// pixel.
+TEST_F(PlotRender, ADenseThinCurveLeavesAnUnbrokenTraceWithEitherDrawing) {
+  series_->SetPen(wxPen(*wxRED, 1, wxPENSTYLE_SOLID));
+  {
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 20000; ++i) {
+      xs.push_back(i * 0.0005);
+      ys.push_back(std::sin(i * 0.002) + 0.3 * std::sin(i * 0.37));
+    }
+    mpFXYLocker lock(series_);
+    series_->SetData(xs, ys);
+  }
+  // One fixed view for both drawings.
+  plot_->SetAutoScaleY(false);
+  plot_->Fit();
+  // Per column: the first and last row of a red pixel, -1 when none.
+  const auto trace = [&](int type, bool antialias) {
+    plot_->SetRenderer(type, antialias);
+    const wxImage image = plot_->GetRenderBitmap().ConvertToImage();
+    std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(image.GetWidth()), {-1, -1});
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      int runs = 0;
+      bool inside = false;
+      for (int y = 0; y < image.GetHeight(); ++y) {
+        const bool red =
+            image.GetRed(x, y) > 200 && image.GetGreen(x, y) < 120 && image.GetBlue(x, y) < 120;
+        if (red && !inside) ++runs;
+        inside = red;
+        if (!red) continue;
+        if (rows[x].first < 0) rows[x].first = y;
+        rows[x].second = y;
+      }
+      EXPECT_LE(runs, 1) << "column " << x << (antialias ? " antialiased" : " plain");
+    }
+    return rows;
+  };
+  const auto plain = trace(0, false);
+  const auto stroked = trace(4, true);
+  const auto drawn = [](const std::vector<std::pair<int, int>>& rows) {
+    int first = -1, last = -1;
+    for (int x = 0; x < static_cast<int>(rows.size()); ++x) {
+      if (rows[x].first < 0) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    return std::pair{first, last};
+  };
+  const auto [first, last] = drawn(plain);
+  ASSERT_GE(first, 0);
+  EXPECT_GT(last - first, plot_->GetView().GetClientWidth() / 2);
+  for (int x = first; x <= last; ++x) {
+    ASSERT_GE(plain[x].first, 0) << "a hole at column " << x;
+    // The band of the stroke, within a pixel, where it has strong red.
+    if (stroked[x].first < 0) continue;
+    EXPECT_NEAR(plain[x].first, stroked[x].first, 2) << "column " << x;
+    EXPECT_NEAR(plain[x].second, stroked[x].second, 2) << "column " << x;
   }
 }
 
