@@ -12,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/graphics.h>
 #include <wx/init.h>
 
 #include <algorithm>
@@ -141,6 +142,9 @@ void BM_RenderParts(benchmark::State& state) {
   plot->SetRenderer(0, false);
   wxBitmap bitmap(320, 240);
   wxMemoryDC dc(bitmap);
+  // As the window's plain drawing: no antialiasing.
+  if (wxGraphicsContext* context = dc.GetGraphicsContext())
+    context->SetAntialiasMode(wxANTIALIAS_NONE);
   dc.SetFont(plot->GetFont());
   plot->DrawLayers(dc);  // ratios and margins measured once
   const int part = static_cast<int>(state.range(0));

@@ -4,6 +4,7 @@
 #include "wx/controls/mpWindow.h"
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -140,7 +141,7 @@ void mpFXY::Plot(wxDC& dc, mpWindow& w) {
     dc.SetClippingRegion(left, w.WindowToDC(view.GetMarginTop()), frame.rightLimit - left,
                          frame.height);
   }
-  DrawVertices(dc, w.DrawsPlainPixels());
+  DrawVertices(dc);
   if (clip) dc.DestroyClippingRegion();
   hasVisiblePoints_ = !vertices_.empty();
 
@@ -165,12 +166,17 @@ PlotVisibleRange mpFXY::Reduce(const PlotColumnFrame& frame, PlotVisibleRange pr
   return {true, reducer.GetMinY(), reducer.GetMaxY()};
 }
 
-void mpFXY::DrawVertices(wxDC& dc, bool plainPixels) {
+void mpFXY::DrawVertices(wxDC& dc) {
   dc.SetPen(pen_);
   const std::vector<PlotRun> runs = CutPlotRuns(vertices_);
-  // On plain pixels a solid pen of one pixel draws as boxes, which cost the
-  // graphics library far less than a stroke of the same pixels.
-  const bool thin = plainPixels && pen_.GetWidth() <= 1 && pen_.GetStyle() == wxPENSTYLE_SOLID;
+  // Where the context draws pixels without antialiasing (plain drawing, or
+  // a renderer with antialiasing off), a solid pen of one pixel draws as
+  // boxes, which cost the graphics library far less than a stroke of the
+  // same pixels. Vector output (SVG: no graphics context) and antialiased
+  // lines keep their strokes.
+  const wxGraphicsContext* context = dc.GetGraphicsContext();
+  const bool thin = context && context->GetAntialiasMode() == wxANTIALIAS_NONE &&
+                    pen_.GetWidth() <= 1 && pen_.GetStyle() == wxPENSTYLE_SOLID;
   for (const PlotRun& run : runs) {
     if (run.count == 1) {
       // A lone point is a dot: a line of no length would not show.

@@ -108,7 +108,7 @@ public:
   bool HasVisiblePoints() const { return hasVisiblePoints_; }
 
 private:
-  void DrawVertices(wxDC& dc, bool plainPixels);
+  void DrawVertices(wxDC& dc);
   void DrawStrokes(wxDC& dc, PlotRun run);
 
   bool hasVisiblePoints_ = false;

@@ -116,10 +116,6 @@ public:
   void SetRenderer(int type, bool antialias);
   wxGraphicsRenderer* GetRenderer() const { return renderer_; }
   bool GetAntialias() const { return antialias_; }
-  // Whether the drawing in progress goes to pixels without antialiasing,
-  // where a thin curve may be filled as boxes: false for SVG and for an
-  // antialiasing renderer, whose lines the user chose.
-  bool DrawsPlainPixels() const { return plainPixels_; }
   // The periodic paint step the owner queues through PaintAll.
   void Paint();
   // Draws the layers into the off-screen bitmap.
@@ -207,7 +203,6 @@ private:
 
   wxGraphicsRenderer* renderer_ = nullptr;
   bool antialias_ = false;
-  bool plainPixels_ = false;
   bool threaded_ = false;
   wxBitmap renderBitmap_;
   wxBitmap displayBitmap_;

@@ -186,7 +186,6 @@ void mpWindow::RenderBitmap() {
       wxGCDC gcdc(context);  // owns the context
       // A graphics context starts without a font; the layers measure text.
       gcdc.SetFont(GetFont());
-      plainPixels_ = !antialias_;
       DrawLayers(gcdc);
     } else {
       // Where the plain context is itself a graphics context (GTK draws it
@@ -194,10 +193,8 @@ void mpWindow::RenderBitmap() {
       if (wxGraphicsContext* own = memory.GetGraphicsContext())
         own->SetAntialiasMode(wxANTIALIAS_NONE);
       memory.SetFont(GetFont());
-      plainPixels_ = true;
       DrawLayers(memory);
     }
-    plainPixels_ = false;
   }
   if (threaded_) {
     // A copy: the next render draws into the render bitmap while the paint
