@@ -25,14 +25,15 @@ void VelmoraStudio::StatusUpdate(const std::wstring& port, bool open, const std:
   const wxString name = port;
   const wxString text = message;
   // An opened port's nodes are described afresh; a closed one's pending
-  // stores are dropped.
-  CallAfter([this, name, open] {
-    if (open) {
-      RemovePortDeviceInfo(name);
-    } else {
-      CancelStoreConfigTimer(name, -1);
-    }
-  });
+  // stores are dropped. At once, not posted: this handler runs in order with
+  // the port's traffic, and a posted drop would land behind traffic of the
+  // new session already queued, discarding records it fetched (and showing
+  // their firmware notices twice).
+  if (open) {
+    RemovePortDeviceInfo(name);
+  } else {
+    CancelStoreConfigTimer(name, -1);
+  }
   CallAfter([this, name, open, text] {
     if (auto& d = GetConnectionDialog()) d->StatusUpdate(name, open, text);
   });

@@ -343,7 +343,7 @@ TEST_F(NodeTraffic, EachReplyKindHasItsLineAndDelivery) {
       {"status, measurement IDs (15)",
        "09 E1 0F 03 20 2F F0 41 00",
        {},
-       {"Parts.HandleStatusSample " + p + " 5"},
+       {"Parts.HandleStatusSample " + p + " 5 0=800 2=4080 4=256"},
        ""},
       {"status without readings is dropped", "06 E1 08 00 32 78", {}, {}, ""},
       {"stored",
@@ -458,9 +458,9 @@ TEST_F(NodeTraffic, ConfigurationsAndServiceResponsesReachTheirDialogsInOrder) {
 
   window->ReceivedServiceResponse(port.ToStdWstring(), 5,
                                   std::make_shared<ServiceResponse>(ServiceGroup::General, 9));
-  EXPECT_EQ(Taken(), (Lines{"Service.ReceivedServiceResponse " + p + " 5 1/9",
-                            "Firmware.ReceivedServiceResponse " + p + " 5 1/9",
-                            "SensorConfig.OnCommandUpdate " + p + " 5 1/9"}));
+  EXPECT_EQ(Taken(), (Lines{"Service.ReceivedServiceResponse " + p + " 5 0/9",
+                            "Firmware.ReceivedServiceResponse " + p + " 5 0/9",
+                            "SensorConfig.OnCommandUpdate " + p + " 5 0/9"}));
   // A replayed node's version refreshes its record first, which relists it
   // once the three deliveries have run.
   const wxString replayPort = "log:/home/u/logs/walk.vmlog";
@@ -553,8 +553,6 @@ TEST_F(NodeTraffic, AnOpenDescribesNodesAfreshAndACloseDropsThatPortsCountdowns)
     window->StartStoreConfigTimer(port, 2, 5, 1);
     window->StartStoreConfigTimer(other, 1, 5, 1);
     window->StatusUpdate(port.ToStdWstring(), false, L"stopped");
-    // Dropped when the posted call runs.
-    EXPECT_EQ(window->GetStoreConfigCountdowns().Entries().size(), 3u);
     Taken();
     ASSERT_EQ(window->GetStoreConfigCountdowns().Entries().size(), 1u);
     EXPECT_EQ(window->GetStoreConfigCountdowns().Entries()[0].port, other);
@@ -629,6 +627,8 @@ protected:
   // identity has reached the window; the port is marked open as the
   // connection dialog would mark it.
   VelmoraStudio* Connect() {
+    // The node's clock is the computer's: the window's stays near it.
+    now = Clock::now();
     VelmoraStudio* window = StartIn(0);
     if (!window) return nullptr;
     test::SimulatedNodeSpec spec(5);
@@ -649,7 +649,12 @@ protected:
       return identity >= 2;
     });
     if (!identified) return nullptr;
+    // The library's check of a new node ends with its clock and status.
+    if (!ReplyArrived(VelmoraCommandGroups::Service, ServiceGetRTC) ||
+        !ReplyArrived(VelmoraCommandGroups::Service, ServiceStatus))
+      return nullptr;
     window->GetSettings().portStates[port] = 2;
+    recorder->Clear();
     test::DrainIoThread(AsyncThread::Listen);
     Settle();
     Taken();
@@ -674,16 +679,19 @@ protected:
   // The clock commands node 5 got, as their timestamps, once the gateway has
   // seen a status request sent after them.
   std::vector<uint32_t> ClockSetsAfterMarker(VelmoraStudio* window) {
-    const size_t marker = ++markers;
-    window->SendStatusRequest(5, port);
     const auto isStatus = [](const VelmoraCommands& c) {
       return c.GetGroup() == VelmoraCommandGroups::Service && c.GetType() == ServiceStatus;
     };
-    EXPECT_TRUE(gateway->WaitFor([&](const test::SimulatedGateway::State& state) {
+    const auto statusRequests = [&](const test::SimulatedGateway::State& state) {
       const auto it = state.commands.find(5);
-      return it != state.commands.end() &&
-             static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(), isStatus)) >=
-                 marker;
+      return it == state.commands.end() ? size_t{0}
+                                        : static_cast<size_t>(std::count_if(
+                                              it->second.begin(), it->second.end(), isStatus));
+    };
+    const size_t marker = statusRequests(gateway->Snapshot()) + 1;
+    window->SendStatusRequest(5, port);
+    EXPECT_TRUE(gateway->WaitFor([&](const test::SimulatedGateway::State& state) {
+      return statusRequests(state) >= marker;
     }));
     std::vector<uint32_t> stamps;
     const auto state = gateway->Snapshot();
@@ -698,7 +706,6 @@ protected:
   std::shared_ptr<test::SimulatedGateway> gateway = std::make_shared<test::SimulatedGateway>();
   std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
   test::RegistryGuard registry;
-  size_t markers = 0;
 };
 
 TEST_F(NodeTrafficEndToEnd, AnsweredStoreAndStatusRequestsReachTheUserAndTheSampleHandling) {
@@ -725,7 +732,6 @@ TEST_F(NodeTrafficEndToEnd, AnsweredStoreAndStatusRequestsReachTheUserAndTheSamp
 }
 
 TEST_F(NodeTrafficEndToEnd, ClockRepliesShowShortlyAfterTheReadButtonAndClocksAreSet) {
-  now = Clock::now();
   VelmoraStudio* window = Connect();
   ASSERT_NE(window, nullptr);
   OpenAndSelect(window, port);
