@@ -514,14 +514,21 @@ TEST_F(LibraryEventsEndToEnd, AnOpenPortListsItsNodesAndClosingRelistsThem) {
   const auto reader = ConnectionHandler::GetSettings(port).Link<ExternalConnSettings>().reader;
   ASSERT_TRUE(reader);
   gateway->Attach(reader);
-  // The node's identity has reached every listener.
+  // The node's identity has reached every listener, and the library's check
+  // of the new node has ended with its status (so no reply of it reaches the
+  // dialogs later).
   ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
     size_t identity = 0;
+    bool status = false;
     for (const auto& e : events) {
       identity += e.kind == test::RecordingListener::Kind::Service && e.node == 5 && e.response &&
                   (e.response->GetType() == 2 || e.response->GetType() == 3);
+      if (e.kind == test::RecordingListener::Kind::Decoded && e.commands) {
+        for (const auto& c : *e.commands)
+          status |= c.GetGroup() == VelmoraCommandGroups::Service && c.GetType() == ServiceStatus;
+      }
     }
-    return identity >= 2;
+    return identity >= 2 && status;
   }));
   test::DrainIoThread(AsyncThread::Listen);
   Settle();
