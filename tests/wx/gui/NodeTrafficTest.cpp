@@ -714,6 +714,7 @@ TEST_F(NodeTrafficEndToEnd, AnsweredStoreAndStatusRequestsReachTheUserAndTheSamp
   window->SendConfigStore(5, port);
   ASSERT_TRUE(ReplyArrived(VelmoraCommandGroups::Service, ServiceStoreConfig));
   EXPECT_EQ(TakenStatus(), Lines{"2 Node 12: Sensor configuration stored permanently."});
+  Screenshot("node-traffic-stored");
   const Lines stored = Taken();
   EXPECT_NE(
       std::find(stored.begin(), stored.end(), "SensorConfig.StoreConfigUpdate /dev/ttyUSB7 5 1"),
