@@ -34,6 +34,7 @@
 #include "support/TempDir.h"
 #include "wx/NodeTrafficParts.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/LegendListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/RecordingDialogs.h"
 
@@ -426,6 +427,12 @@ TEST_F(NodeTraffic, ARefusedLoggingReplyAsksForTheStateOnce) {
   OpenAndSelect(window, port);
   debug::SetLevel(1);
   debug::SetDest(true, false, false);
+  LegendListCtrl* legend = window->GetLegend();
+  ASSERT_NE(legend, nullptr);
+  legend->UpdateNodeItem(5, false);
+  const auto flashCell = [&] {
+    return legend->GetRowRecord(legend->FindNodeItem(5))->values[legend_rules::kColumnFlash];
+  };
   // The library has no such link: the state request's refusal shows that it
   // was sent, once.
   window->ReceivedCommand(port.ToStdWstring(), 5, SharedReply("04 E3 01 00"));
@@ -439,6 +446,17 @@ TEST_F(NodeTraffic, ARefusedLoggingReplyAsksForTheStateOnce) {
   window->ReceivedCommand(port.ToStdWstring(), 5, SharedReply("0B E3 04 01 00 00 00 00 00 00 00"));
   EXPECT_EQ(Taken(), Lines{"Logging.FlashLoggingUpdate " + Text(port) + " 5 111"});
   EXPECT_EQ(TakenStatus(), Lines{});
+  EXPECT_EQ(flashCell(), 1);
+  // Successful replies of the selected port mark the node in the legend;
+  // refused ones and those of other ports do not.
+  window->ReceivedCommand(port.ToStdWstring(), 5, SharedReply("04 E3 02 01"));
+  Taken();
+  EXPECT_EQ(flashCell(), 0);
+  window->ReceivedCommand(port.ToStdWstring(), 5, SharedReply("04 E3 01 00"));
+  window->ReceivedCommand(L"/dev/ttyUSB8", 5, SharedReply("04 E3 01 01"));
+  Taken();
+  TakenStatus();
+  EXPECT_EQ(flashCell(), 0);
   // Any other logging reply is only logged.
   window->ReceivedCommand(port.ToStdWstring(), 5, SharedReply("08 E3 03 07 00 00 10 00"));
   EXPECT_EQ(Taken(), Lines{});
@@ -780,6 +798,12 @@ TEST_F(NodeTrafficEndToEnd, ClockRepliesShowShortlyAfterTheReadButtonAndClocksAr
   window->SyncRTC(port.ToStdWstring(), 5, seconds() - 600);
   EXPECT_EQ(ClockSetsAfterMarker(window).size(), before + 3);
   EXPECT_EQ(TakenStatus(), Lines{});
+  // A refused read request keeps the time of the last one that went out.
+  const int64_t sent = window->GetLastRtcRequest();
+  window->GetSettings().portStates[port] = 1;
+  now += std::chrono::seconds(30);
+  window->OnRTCget();
+  EXPECT_EQ(window->GetLastRtcRequest(), sent);
 }
 
 TEST_F(NodeTrafficEndToEnd, AFailedOpenArrivesAsAClosingWithTheLibrarysMessage) {
