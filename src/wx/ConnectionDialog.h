@@ -16,4 +16,7 @@ public:
   virtual void ShowAvailableConnections(wxCommandEvent& event) = 0;
   virtual void StartConnection(const wxString& port) = 0;
   virtual void StopConnection(const wxString& port) = 0;
+  // The port opened or closed (a failed open arrives as a closing with the
+  // library's message): records its connection state and reports it.
+  virtual void StatusUpdate(const wxString& port, bool open, const wxString& message) = 0;
 };

@@ -5,9 +5,21 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+#include <memory>
+
+namespace velmora {
+struct VelmoraCommands;
+}
+
 class DownloadDialog {
 public:
   virtual ~DownloadDialog() = default;
   virtual void OnSerialUpdate(const wxString& port, bool open, bool statusChange) = 0;
   virtual void OnNodeUpdate(const wxString& port, int node, bool removed) = 0;
+  // A flash reply (status, file list, format).
+  virtual void OnCommandUpdate(const wxString& port, uint32_t node,
+                               std::shared_ptr<velmora::VelmoraCommands> commands) = 0;
+  virtual void OnProgressUpdate(const wxString& port, uint32_t node, int value,
+                                const wxString& text) = 0;
 };

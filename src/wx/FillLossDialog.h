@@ -5,8 +5,13 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+
 class FillLossDialog {
 public:
   virtual ~FillLossDialog() = default;
   virtual void OnSerialUpdate(const wxString& port, bool open, bool statusChange) = 0;
+  // Types 1 and 2 update a job's pieces and progress, type 3 its result.
+  virtual void OnProgressUpdate(const wxString& port, uint32_t node, int type, int value,
+                                const wxString& text) = 0;
 };

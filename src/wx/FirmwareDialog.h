@@ -5,9 +5,18 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+#include <memory>
+
+namespace velmora {
+struct ServiceResponse;
+}
+
 class FirmwareDialog {
 public:
   virtual ~FirmwareDialog() = default;
   virtual void SerialUpdate(const wxString& port, bool open, bool statusChange) = 0;
   virtual void NodeUpdate(const wxString& port, int node, bool removed) = 0;
+  virtual void ReceivedServiceResponse(const wxString& port, uint32_t node,
+                                       std::shared_ptr<velmora::ServiceResponse> response) = 0;
 };

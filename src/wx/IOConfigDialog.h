@@ -5,9 +5,22 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+
+namespace velmora {
+struct ServiceStoreConfigResponse;
+}
+
 class IOConfigDialog {
 public:
   virtual ~IOConfigDialog() = default;
   virtual void SerialUpdate(const wxString& port, bool open) = 0;
   virtual void NodeUpdate(const wxString& port, int node, bool removed) = 0;
+  // The node's answer to a store of its configuration.
+  virtual void StoreConfigUpdate(const wxString& port, uint32_t node,
+                                 const velmora::ServiceStoreConfigResponse& reply) = 0;
+  // Forces a digital output of the node high or low and reports the outcome.
+  virtual void SetOutput(const wxString& port, uint32_t node, uint32_t ioPort, bool high) = 0;
+  // The output toggle button after a level was forced.
+  virtual void UpdateIOToggleButton(bool enabled, bool high) = 0;
 };

@@ -23,4 +23,8 @@ public:
   virtual void OnButtonStop(wxCommandEvent& event) = 0;
   // The record of a node of the replayed file.
   virtual velmora::DeviceInfo GetDeviceInfo(uint32_t node) = 0;
+  // A port opened or closed; the replay stops when its own port closed.
+  virtual void OnSerialUpdate(const wxString& port, bool open) = 0;
+  // Replay progress; acted on only for the dialog's own port.
+  virtual void OnProgressUpdate(const wxString& port, int value) = 0;
 };

@@ -5,9 +5,17 @@
 
 #include <wx/string.h>
 
+#include <memory>
+
+namespace velmora {
+struct VelmoraCommands;
+}
+
 class SchedulerDialog {
 public:
   virtual ~SchedulerDialog() = default;
   virtual void SerialUpdate() = 0;
   virtual void NodeUpdate(const wxString& port, int node, bool removed) = 0;
+  // A scheduler reply (or a service reply of type 10 and above).
+  virtual void OnCommandUpdate(std::shared_ptr<velmora::VelmoraCommands> commands) = 0;
 };

@@ -5,9 +5,13 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+
 class UploadDialog {
 public:
   virtual ~UploadDialog() = default;
   virtual void SerialUpdate(const wxString& port) = 0;
   virtual void NodeUpdate(const wxString& port, int node, bool removed) = 0;
+  virtual void OnProgressUpdate(const wxString& port, uint32_t node, int value,
+                                const wxString& text) = 0;
 };

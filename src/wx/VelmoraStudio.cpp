@@ -61,6 +61,11 @@ VelmoraStudio::VelmoraStudio(bool reset) : guiTimer_(this, wxID_ANY) {
   Bind(wxEVT_SIZE, &VelmoraStudio::OnSize, this);
   Bind(wxEVT_TIMER, &VelmoraStudio::OnTimer, this, guiTimer_.GetId());
   BindMenuCommands();
+  // The clock buttons of the toolbox.
+  if (auto* rtcSet = FindLayoutControl<wxButton>(this, layout::kButtonRtcSet))
+    rtcSet->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRTCset(); });
+  if (auto* rtcGet = FindLayoutControl<wxButton>(this, layout::kButtonRtcGet))
+    rtcGet->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRTCget(); });
 
   OpenSettings(reset);
   InitDropdownMenus();

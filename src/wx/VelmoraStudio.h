@@ -8,16 +8,20 @@
 
 #include <boost/program_options/variables_map.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "wx/DeviceInfoCache.h"
 #include "wx/GuiListenerTarget.h"
 #include "wx/PortInfo.h"
+#include "wx/StoreConfigCountdowns.h"
+#include "wx/TriggerInputThrottle.h"
 #include "wx/VelmoraStudioConfig.h"
 
 class wxAuiManager;
@@ -28,6 +32,8 @@ class mpWindow;
 class wxConfigBase;
 class wxImageList;
 class LegendListCtrl;
+class NodeTrafficParts;
+enum class CommandRequest;
 class StatusListCtrl;
 
 class AboutDialog;
@@ -61,7 +67,8 @@ class V3DSettings;
 class VmlogSettings;
 namespace velmora {
 class StreamListener;
-}
+struct VelmoraCommand;
+}  // namespace velmora
 
 class VelmoraStudio : public wxFrame, public GuiListenerTarget {
 public:
@@ -207,6 +214,48 @@ public:
   void ReceivedServiceResponse(const std::wstring& port, uint32_t node,
                                std::shared_ptr<velmora::ServiceResponse> response) override;
 
+  // Commands to nodes (node 0xffff: every node of the port). SendCommand
+  // returns the refusal, empty when the library took the command; the
+  // wrappers report a refusal in the status list after their prefix.
+  wxString SendCommand(const velmora::VelmoraCommands& commands, uint32_t node,
+                       const wxString& port);
+  void SendLoggingStart(uint32_t node, const wxString& port);
+  void SendLoggingStop(uint32_t node, const wxString& port);
+  void SendLoggingState(uint32_t node, const wxString& port);
+  // fileSystem: the node flash's (1 Tarsyn FS, 2 FAT16, 3 FAT32).
+  void SendFlashFormat(uint32_t node, const wxString& port, uint32_t fileSystem);
+  void SendConfigFormat(uint32_t node, const wxString& port);
+  void SendConfigStore(uint32_t node, const wxString& port);
+  void SendConfigRestore(uint32_t node, const wxString& port);
+  void SendStatusRequest(uint32_t node, const wxString& port);
+  void SendPowerDown(uint32_t node, const wxString& port);
+  // The clock buttons: set or read the clocks of every node of the selected
+  // port; a refusal only goes to the diagnostics log.
+  void OnRTCset();
+  void OnRTCget();
+  // When the clock read button last sent its request, seconds since 1970.
+  int64_t GetLastRtcRequest() const { return lastRtcRequest_; }
+  // Forces one digital output of a node of the selected port through the
+  // I/O dialog; the Output tools force every ticked output of their dropdown.
+  void ForceOutput(bool high, uint32_t node, uint32_t ioPort);
+  void OnOutputHigh();
+  void OnOutputLow();
+  // Store-configuration countdowns; a cancel of every node (-1) warns when
+  // a changed configuration was not stored yet.
+  void StartStoreConfigTimer(const wxString& port, uint32_t node, uint32_t seconds, uint32_t flags);
+  void CancelStoreConfigTimer(const wxString& port, int64_t node);
+  const StoreConfigCountdowns& GetStoreConfigCountdowns() const { return storeCountdowns_; }
+  // A node's flash-logging reply (posted by ReceivedCommand).
+  void OnLoggingCommand(const wxString& port, uint32_t node,
+                        std::shared_ptr<velmora::VelmoraCommand> command);
+  // The clock of received traffic and of clock commands (the system clock
+  // unless set; tests drive it).
+  using TrafficClock = std::function<std::chrono::system_clock::time_point()>;
+  void SetTrafficClock(TrafficClock clock) { trafficClock_ = std::move(clock); }
+  // The parts that status samples, sample intervals and the Output tools
+  // reach; returns the parts it replaces.
+  std::shared_ptr<NodeTrafficParts> SetTrafficParts(std::shared_ptr<NodeTrafficParts> parts);
+
   // The plot area's part of a port change.
   void SetPlotLabelMode(mpWindow* plot);
   void ResetNodeData(bool clearAll);
@@ -250,6 +299,11 @@ private:
   // Posts a node change (node -1 with removed set: relist) to the ten
   // dialogs that list nodes.
   void PostNodeUpdate(const wxString& port, int node, bool removed);
+  void SendRequest(CommandRequest request, uint32_t node, const wxString& port,
+                   uint32_t fileSystem = 0);
+  void ForceTickedOutputs(bool high);
+  std::chrono::system_clock::time_point TrafficNow() const;
+  int64_t TrafficNowSeconds() const;
 
   VelmoraStudioConfig settings_;
   bool constructed_ = false;
@@ -306,4 +360,9 @@ private:
   std::map<wxString, std::set<uint32_t>> portNodes_;
   std::map<wxString, std::map<uint32_t, bool>> nodeShown_;
   DeviceInfoCache deviceInfo_;
+  StoreConfigCountdowns storeCountdowns_;
+  int64_t lastRtcRequest_ = 0;
+  TriggerInputThrottle triggerThrottle_;
+  TrafficClock trafficClock_;
+  std::shared_ptr<NodeTrafficParts> trafficParts_;
 };

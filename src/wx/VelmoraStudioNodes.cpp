@@ -182,42 +182,6 @@ void VelmoraStudio::ForgetNodePlotState(const wxString& port, uint32_t node) {
 // Library events handed over by the event bridge: the handlers that later
 // parts of the shell fill in.
 
-void VelmoraStudio::StatusUpdate(const std::wstring& port, bool open, const std::wstring& message) {
-  // A port that opens or closes updates the port states, the toolbar and
-  // the dialogs here with the port status handling.
-  VM_LOG(2, L"VelmoraStudio::StatusUpdate " << port << L" " << open << L" " << message);
-}
-
-void VelmoraStudio::ReceivedConfig(const std::wstring&, uint32_t,
-                                   std::shared_ptr<velmora::VelmoraConfig>) {
-  // Received configurations reach the configuration dialogs here.
-}
-
-void VelmoraStudio::ReceivedCommand(const std::wstring&, uint32_t,
-                                    std::shared_ptr<velmora::VelmoraCommands>) {
-  // Command replies reach their dialogs here.
-}
-
-void VelmoraStudio::SyncRTC(const std::wstring&, uint32_t, uint32_t) {
-  // The node's clock is compared with the computer's here.
-}
-
 void VelmoraStudio::HandleGpsSample(const std::wstring&, uint32_t, const velmora::Sample&) {
   // GNSS samples reach the map here.
-}
-
-void VelmoraStudio::ProgressUpdate(const std::wstring&, uint32_t, velmora::ProgressUpdateType, int,
-                                   const std::wstring&) {
-  // Progress reaches the dialog of its kind of operation here.
-}
-
-void VelmoraStudio::ReceivedServiceResponse(const std::wstring& port, uint32_t node,
-                                            std::shared_ptr<velmora::ServiceResponse> response) {
-  // A node's version or serial number refreshes its device information; the
-  // other responses reach the service dialog here.
-  if (std::dynamic_pointer_cast<velmora::ServiceResponseGetVersion>(response) ||
-      std::dynamic_pointer_cast<velmora::ServiceResponseGetSerialNr>(response)) {
-    const wxString name = port;
-    CallAfter([this, name, node] { RefreshDeviceInfo(name, node); });
-  }
 }

@@ -3,6 +3,7 @@
 // journal, in the order the window's queued calls run.
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
 
@@ -36,142 +37,12 @@
 #include "wx/UploadDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/RecordingDialogs.h"
 
 namespace velmora::ports_and_nodes_test {
 
 using gui_shell_fixture::GuiShell;
-using Lines = std::vector<std::string>;
-
-// Every call a recording dialog gets, as one line.
-Lines& Journal() {
-  static Lines lines;
-  return lines;
-}
-
-template <class... Parts>
-void Note(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  Journal().push_back(line.str());
-}
-
-std::string Text(const wxString& text) { return text.utf8_string(); }
-
-struct RecordingSensorConfig : SensorConfigDialog {
-  void SerialUpdate(const wxString& port, bool open, bool reload, bool statusChange) override {
-    Note("SensorConfig.SerialUpdate ", Text(port), " ", open, reload, statusChange);
-  }
-  void NodeUpdate(const wxString& port, int node, bool removed) override {
-    Note("SensorConfig.NodeUpdate ", Text(port), " ", node, " ", removed);
-  }
-};
-struct RecordingIOConfig : IOConfigDialog {
-  void SerialUpdate(const wxString& port, bool open) override {
-    Note("IOConfig.SerialUpdate ", Text(port), " ", open);
-  }
-  void NodeUpdate(const wxString& port, int node, bool removed) override {
-    Note("IOConfig.NodeUpdate ", Text(port), " ", node, " ", removed);
-  }
-};
-struct RecordingDownload : DownloadDialog {
-  void OnSerialUpdate(const wxString& port, bool open, bool statusChange) override {
-    Note("Download.OnSerialUpdate ", Text(port), " ", open, statusChange);
-  }
-  void OnNodeUpdate(const wxString& port, int node, bool removed) override {
-    Note("Download.OnNodeUpdate ", Text(port), " ", node, " ", removed);
-  }
-};
-struct RecordingUpload : UploadDialog {
-  void SerialUpdate(const wxString& port) override { Note("Upload.SerialUpdate ", Text(port)); }
-  void NodeUpdate(const wxString& port, int node, bool removed) override {
-    Note("Upload.NodeUpdate ", Text(port), " ", node, " ", removed);
-  }
-};
-struct RecordingLogging : LoggingDialog {
-  void SerialUpdate(const wxString& port, bool open, bool statusChange) override {
-    Note("Logging.SerialUpdate ", Text(port), " ", open, statusChange);
-  }
-  void NodeUpdate(const wxString& port, int node, bool removed) override {
-    Note("Logging.NodeUpdate ", Text(port), " ", node, " ", removed);
-  }
-};
-struct RecordingNodeConfirm : NodeConfirm {
-  void SerialUpdate(bool open) override { Note("NodeConfirm.SerialUpdate ", open); }
-  void NodeUpdate(const wxString& port, int node, bool removed) override {
-    Note("NodeConfirm.NodeUpdate ", Text(port), " ", node, " ", removed);
-  }
-};
-struct RecordingService : ServiceDialog {
-  void SerialUpdate() override { Note("Service.SerialUpdate"); }
-  void NodeUpdate(const wxString& port, int node, bool removed) override {
-    Note("Service.NodeUpdate ", Text(port), " ", node, " ", removed);
-  }
-};
-struct RecordingScheduler : SchedulerDialog {
-  void SerialUpdate() override { Note("Scheduler.SerialUpdate"); }
-  void NodeUpdate(const wxString& port, int node, bool removed) override {
-    Note("Scheduler.NodeUpdate ", Text(port), " ", node, " ", removed);
-  }
-};
-struct RecordingFirmware : FirmwareDialog {
-  void SerialUpdate(const wxString& port, bool open, bool statusChange) override {
-    Note("Firmware.SerialUpdate ", Text(port), " ", open, statusChange);
-  }
-  void NodeUpdate(const wxString& port, int node, bool removed) override {
-    Note("Firmware.NodeUpdate ", Text(port), " ", node, " ", removed);
-  }
-};
-struct RecordingFillLoss : FillLossDialog {
-  void OnSerialUpdate(const wxString& port, bool open, bool statusChange) override {
-    Note("FillLoss.OnSerialUpdate ", Text(port), " ", open, statusChange);
-  }
-};
-struct RecordingTracker : TrackerDialog {
-  void OnSerialUpdate() override { Note("Tracker.OnSerialUpdate"); }
-  void OnNodeUpdate(const wxString& port, int node, bool removed) override {
-    Note("Tracker.OnNodeUpdate ", Text(port), " ", node, " ", removed);
-  }
-};
-
-// The connection dialog: descriptions of known ports, and the ports it
-// enters when it is made (as it reopens the saved connections at start-up).
-struct RecordingConnection : ConnectionDialog {
-  std::map<wxString, wxString> descriptions;
-  void RaiseDialog() override { Note("Connection.Raise"); }
-  wxString GetPortDescription(const wxString& port) override {
-    const auto it = descriptions.find(port);
-    return it == descriptions.end() ? wxString() : it->second;
-  }
-  void ShowAvailableConnections(wxCommandEvent&) override { Note("Connection.ShowAvailable"); }
-  void StartConnection(const wxString& port) override { Note("Connection.Start ", Text(port)); }
-  void StopConnection(const wxString& port) override { Note("Connection.Stop ", Text(port)); }
-};
-
-struct RecordingReplay : ReplayDialog {
-  wxString port;
-  bool realTime = true;
-  bool replaying = false;
-  std::map<uint32_t, DeviceInfo> records;
-  wxString GetReplayPort() override { return port; }
-  bool IsRealTime() override { return realTime; }
-  bool IsReplaying() override { return replaying; }
-  void OnButtonStart(wxCommandEvent& event) override {
-    Note("Replay.Start ", Text(event.GetString()));
-  }
-  void OnButtonStop(wxCommandEvent&) override { Note("Replay.Stop"); }
-  DeviceInfo GetDeviceInfo(uint32_t node) override {
-    const auto it = records.find(node);
-    return it == records.end() ? DeviceInfo() : it->second;
-  }
-};
-
-struct RecordingAbout : AboutDialog {
-  wxString update;
-  wxString GetFirmwareUpdateText(const DeviceInfo& info) override {
-    Note("About.FirmwareUpdateText ", info.GetNodeID());
-    return update;
-  }
-};
+using namespace recording_dialogs;
 
 // A record with a version and a serial number carrying the node number.
 DeviceInfo Identified(uint32_t number, bool gateway,
@@ -183,15 +54,6 @@ DeviceInfo Identified(uint32_t number, bool gateway,
                     ServiceResponseGetVersion(static_cast<ServiceHardwareTypeID>(hardware),
                                               ServiceRevisionTypeID::Rev0),
                     serial);
-}
-
-template <class Dialog, class Recording>
-VelmoraStudio::DialogCreator<Dialog> Recorder(Recording** made = nullptr) {
-  return [made](VelmoraStudio*) {
-    auto dialog = std::make_shared<Recording>();
-    if (made) *made = dialog.get();
-    return dialog;
-  };
 }
 
 class PortsAndNodes : public GuiShell {
@@ -652,14 +514,21 @@ TEST_F(LibraryEventsEndToEnd, AnOpenPortListsItsNodesAndClosingRelistsThem) {
   const auto reader = ConnectionHandler::GetSettings(port).Link<ExternalConnSettings>().reader;
   ASSERT_TRUE(reader);
   gateway->Attach(reader);
-  // The node's identity has reached every listener.
+  // The node's identity has reached every listener, and the library's check
+  // of the new node has ended with its status (so no reply of it reaches the
+  // dialogs later).
   ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
     size_t identity = 0;
+    bool status = false;
     for (const auto& e : events) {
       identity += e.kind == test::RecordingListener::Kind::Service && e.node == 5 && e.response &&
                   (e.response->GetType() == 2 || e.response->GetType() == 3);
+      if (e.kind == test::RecordingListener::Kind::Decoded && e.commands) {
+        for (const auto& c : *e.commands)
+          status |= c.GetGroup() == VelmoraCommandGroups::Service && c.GetType() == ServiceStatus;
+      }
     }
-    return identity >= 2;
+    return identity >= 2 && status;
   }));
   test::DrainIoThread(AsyncThread::Listen);
   Settle();
@@ -687,9 +556,15 @@ TEST_F(LibraryEventsEndToEnd, AnOpenPortListsItsNodesAndClosingRelistsThem) {
   const Lines relisted = Taken();
   const Lines expected = {
       "SensorConfig.NodeUpdate /dev/ttyUSB3 -1 1", "IOConfig.NodeUpdate /dev/ttyUSB3 -1 1",
-      "Download.OnNodeUpdate /dev/ttyUSB3 -1 1",   "Logging.NodeUpdate /dev/ttyUSB3 -1 1",
-      "NodeConfirm.NodeUpdate /dev/ttyUSB3 -1 1",  "Firmware.NodeUpdate /dev/ttyUSB3 -1 1",
-      "Tracker.OnNodeUpdate /dev/ttyUSB3 -1 1"};
+      "Download.OnNodeUpdate /dev/ttyUSB3 -1 1", "Logging.NodeUpdate /dev/ttyUSB3 -1 1",
+      "NodeConfirm.NodeUpdate /dev/ttyUSB3 -1 1", "Firmware.NodeUpdate /dev/ttyUSB3 -1 1",
+      "Tracker.OnNodeUpdate /dev/ttyUSB3 -1 1",
+      // Then the closing itself.
+      "Connection.StatusUpdate /dev/ttyUSB3 0 stopped", "Logging.SerialUpdate /dev/ttyUSB3 01",
+      "SensorConfig.SerialUpdate /dev/ttyUSB3 011", "IOConfig.SerialUpdate /dev/ttyUSB3 0",
+      "Download.OnSerialUpdate /dev/ttyUSB3 01", "FillLoss.OnSerialUpdate /dev/ttyUSB3 01",
+      "NodeConfirm.SerialUpdate 0", "Firmware.SerialUpdate /dev/ttyUSB3 01",
+      "Replay.OnSerialUpdate /dev/ttyUSB3 0", "Tracker.OnSerialUpdate"};
   EXPECT_EQ(relisted, expected);
   VelmoraStudio::SetStatusObserver(previous);
 

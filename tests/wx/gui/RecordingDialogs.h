@@ -1,0 +1,267 @@
+// Dialogs that take the registry's place in the GUI tests: each writes every
+// call it gets as one line into one journal, in the order the main window's
+// queued calls run, so a test compares what the dialogs heard and in which
+// order.
+#pragma once
+
+#include <wx/event.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/DeviceInfo.h"
+#include "data/ServiceMessage.h"
+#include "data/VelmoraCommands.h"
+#include "data/VelmoraConfig.h"
+#include "data/command/ServiceCommands.h"
+#include "wx/AboutDialog.h"
+#include "wx/ConnectionDialog.h"
+#include "wx/ConvertDialog.h"
+#include "wx/DownloadDialog.h"
+#include "wx/FillLossDialog.h"
+#include "wx/FirmwareDialog.h"
+#include "wx/IOConfigDialog.h"
+#include "wx/LoggingDialog.h"
+#include "wx/NodeConfirm.h"
+#include "wx/ReplayDialog.h"
+#include "wx/SchedulerDialog.h"
+#include "wx/SensorConfigDialog.h"
+#include "wx/ServiceDialog.h"
+#include "wx/TrackerDialog.h"
+#include "wx/UploadDialog.h"
+#include "wx/VelmoraStudio.h"
+
+namespace velmora::recording_dialogs {
+
+using Lines = std::vector<std::string>;
+
+// Every call a recording dialog gets, as one line.
+inline Lines& Journal() {
+  static Lines lines;
+  return lines;
+}
+
+template <class... Parts>
+void Note(const Parts&... parts) {
+  std::ostringstream line;
+  ((line << parts), ...);
+  Journal().push_back(line.str());
+}
+
+inline std::string Text(const wxString& text) { return text.utf8_string(); }
+
+// "group/type" of a container; "null" for none.
+inline std::string CommandName(const std::shared_ptr<VelmoraCommands>& commands) {
+  if (!commands) return "null";
+  return std::to_string(static_cast<int>(commands->GetGroup())) + "/" +
+         std::to_string(commands->GetType());
+}
+
+inline std::string ResponseName(const std::shared_ptr<ServiceResponse>& response) {
+  if (!response) return "null";
+  return std::to_string(static_cast<int>(response->GetGroup())) + "/" +
+         std::to_string(response->GetType());
+}
+
+struct RecordingSensorConfig : SensorConfigDialog {
+  void SerialUpdate(const wxString& port, bool open, bool reload, bool statusChange) override {
+    Note("SensorConfig.SerialUpdate ", Text(port), " ", open, reload, statusChange);
+  }
+  void NodeUpdate(const wxString& port, int node, bool removed) override {
+    Note("SensorConfig.NodeUpdate ", Text(port), " ", node, " ", removed);
+  }
+  void ConfigUpdate(const wxString& port, uint32_t node,
+                    std::shared_ptr<VelmoraConfig> config) override {
+    Note("SensorConfig.ConfigUpdate ", Text(port), " ", node, " ", config != nullptr);
+  }
+  void StoreConfigUpdate(const wxString& port, uint32_t node,
+                         const ServiceStoreConfigResponse& reply) override {
+    Note("SensorConfig.StoreConfigUpdate ", Text(port), " ", node, " ", reply.result);
+  }
+  void OnButtonGetAll(wxCommandEvent& event) override {
+    Note("SensorConfig.OnButtonGetAll ", event.GetId(), " ", event.GetInt());
+  }
+  void OnCommandUpdate(const wxString& port, uint32_t node,
+                       std::shared_ptr<ServiceResponse> response) override {
+    Note("SensorConfig.OnCommandUpdate ", Text(port), " ", node, " ", ResponseName(response));
+  }
+};
+struct RecordingIOConfig : IOConfigDialog {
+  void SerialUpdate(const wxString& port, bool open) override {
+    Note("IOConfig.SerialUpdate ", Text(port), " ", open);
+  }
+  void NodeUpdate(const wxString& port, int node, bool removed) override {
+    Note("IOConfig.NodeUpdate ", Text(port), " ", node, " ", removed);
+  }
+  void StoreConfigUpdate(const wxString& port, uint32_t node,
+                         const ServiceStoreConfigResponse& reply) override {
+    Note("IOConfig.StoreConfigUpdate ", Text(port), " ", node, " ", reply.result);
+  }
+  void SetOutput(const wxString& port, uint32_t node, uint32_t ioPort, bool high) override {
+    Note("IOConfig.SetOutput ", Text(port), " ", node, " ", ioPort, " ", high);
+  }
+  void UpdateIOToggleButton(bool enabled, bool high) override {
+    Note("IOConfig.UpdateIOToggleButton ", enabled, high);
+  }
+};
+struct RecordingDownload : DownloadDialog {
+  void OnSerialUpdate(const wxString& port, bool open, bool statusChange) override {
+    Note("Download.OnSerialUpdate ", Text(port), " ", open, statusChange);
+  }
+  void OnNodeUpdate(const wxString& port, int node, bool removed) override {
+    Note("Download.OnNodeUpdate ", Text(port), " ", node, " ", removed);
+  }
+  void OnCommandUpdate(const wxString& port, uint32_t node,
+                       std::shared_ptr<VelmoraCommands> commands) override {
+    Note("Download.OnCommandUpdate ", Text(port), " ", node, " ", CommandName(commands));
+  }
+  void OnProgressUpdate(const wxString& port, uint32_t node, int value,
+                        const wxString& text) override {
+    Note("Download.OnProgressUpdate ", Text(port), " ", node, " ", value, " ", Text(text));
+  }
+};
+struct RecordingUpload : UploadDialog {
+  void SerialUpdate(const wxString& port) override { Note("Upload.SerialUpdate ", Text(port)); }
+  void NodeUpdate(const wxString& port, int node, bool removed) override {
+    Note("Upload.NodeUpdate ", Text(port), " ", node, " ", removed);
+  }
+  void OnProgressUpdate(const wxString& port, uint32_t node, int value,
+                        const wxString& text) override {
+    Note("Upload.OnProgressUpdate ", Text(port), " ", node, " ", value, " ", Text(text));
+  }
+};
+struct RecordingLogging : LoggingDialog {
+  void SerialUpdate(const wxString& port, bool open, bool statusChange) override {
+    Note("Logging.SerialUpdate ", Text(port), " ", open, statusChange);
+  }
+  void NodeUpdate(const wxString& port, int node, bool removed) override {
+    Note("Logging.NodeUpdate ", Text(port), " ", node, " ", removed);
+  }
+  void FlashLoggingUpdate(const wxString& port, uint32_t node, bool success, bool logging,
+                          bool stateReply) override {
+    Note("Logging.FlashLoggingUpdate ", Text(port), " ", node, " ", success, logging, stateReply);
+  }
+  void UpdateFlashNode(const wxString& port, uint32_t node) override {
+    Note("Logging.UpdateFlashNode ", Text(port), " ", node);
+  }
+};
+struct RecordingNodeConfirm : NodeConfirm {
+  void SerialUpdate(bool open) override { Note("NodeConfirm.SerialUpdate ", open); }
+  void NodeUpdate(const wxString& port, int node, bool removed) override {
+    Note("NodeConfirm.NodeUpdate ", Text(port), " ", node, " ", removed);
+  }
+};
+struct RecordingService : ServiceDialog {
+  void SerialUpdate() override { Note("Service.SerialUpdate"); }
+  void NodeUpdate(const wxString& port, int node, bool removed) override {
+    Note("Service.NodeUpdate ", Text(port), " ", node, " ", removed);
+  }
+  void ReceivedServiceResponse(const wxString& port, uint32_t node,
+                               std::shared_ptr<ServiceResponse> response) override {
+    Note("Service.ReceivedServiceResponse ", Text(port), " ", node, " ", ResponseName(response));
+  }
+};
+struct RecordingScheduler : SchedulerDialog {
+  void SerialUpdate() override { Note("Scheduler.SerialUpdate"); }
+  void NodeUpdate(const wxString& port, int node, bool removed) override {
+    Note("Scheduler.NodeUpdate ", Text(port), " ", node, " ", removed);
+  }
+  void OnCommandUpdate(std::shared_ptr<VelmoraCommands> commands) override {
+    Note("Scheduler.OnCommandUpdate ", CommandName(commands));
+  }
+};
+struct RecordingFirmware : FirmwareDialog {
+  void SerialUpdate(const wxString& port, bool open, bool statusChange) override {
+    Note("Firmware.SerialUpdate ", Text(port), " ", open, statusChange);
+  }
+  void NodeUpdate(const wxString& port, int node, bool removed) override {
+    Note("Firmware.NodeUpdate ", Text(port), " ", node, " ", removed);
+  }
+  void ReceivedServiceResponse(const wxString& port, uint32_t node,
+                               std::shared_ptr<ServiceResponse> response) override {
+    Note("Firmware.ReceivedServiceResponse ", Text(port), " ", node, " ", ResponseName(response));
+  }
+};
+struct RecordingFillLoss : FillLossDialog {
+  void OnSerialUpdate(const wxString& port, bool open, bool statusChange) override {
+    Note("FillLoss.OnSerialUpdate ", Text(port), " ", open, statusChange);
+  }
+  void OnProgressUpdate(const wxString& port, uint32_t node, int type, int value,
+                        const wxString& text) override {
+    Note("FillLoss.OnProgressUpdate ", Text(port), " ", node, " ", type, " ", value, " ",
+         Text(text));
+  }
+};
+struct RecordingTracker : TrackerDialog {
+  void OnSerialUpdate() override { Note("Tracker.OnSerialUpdate"); }
+  void OnNodeUpdate(const wxString& port, int node, bool removed) override {
+    Note("Tracker.OnNodeUpdate ", Text(port), " ", node, " ", removed);
+  }
+};
+struct RecordingConvert : ConvertDialog {
+  void OnProgressUpdate(const wxString& port, int type, int value, const wxString& text) override {
+    Note("Convert.OnProgressUpdate ", Text(port), " ", type, " ", value, " ", Text(text));
+  }
+};
+
+// The connection dialog: descriptions of known ports.
+struct RecordingConnection : ConnectionDialog {
+  std::map<wxString, wxString> descriptions;
+  void RaiseDialog() override { Note("Connection.Raise"); }
+  wxString GetPortDescription(const wxString& port) override {
+    const auto it = descriptions.find(port);
+    return it == descriptions.end() ? wxString() : it->second;
+  }
+  void ShowAvailableConnections(wxCommandEvent&) override { Note("Connection.ShowAvailable"); }
+  void StartConnection(const wxString& port) override { Note("Connection.Start ", Text(port)); }
+  void StopConnection(const wxString& port) override { Note("Connection.Stop ", Text(port)); }
+  void StatusUpdate(const wxString& port, bool open, const wxString& message) override {
+    Note("Connection.StatusUpdate ", Text(port), " ", open, " ", Text(message));
+  }
+};
+
+struct RecordingReplay : ReplayDialog {
+  wxString port;
+  bool realTime = true;
+  bool replaying = false;
+  std::map<uint32_t, DeviceInfo> records;
+  wxString GetReplayPort() override { return port; }
+  bool IsRealTime() override { return realTime; }
+  bool IsReplaying() override { return replaying; }
+  void OnButtonStart(wxCommandEvent& event) override {
+    Note("Replay.Start ", Text(event.GetString()));
+  }
+  void OnButtonStop(wxCommandEvent&) override { Note("Replay.Stop"); }
+  DeviceInfo GetDeviceInfo(uint32_t node) override {
+    const auto it = records.find(node);
+    return it == records.end() ? DeviceInfo() : it->second;
+  }
+  void OnSerialUpdate(const wxString& serialPort, bool open) override {
+    Note("Replay.OnSerialUpdate ", Text(serialPort), " ", open);
+  }
+  void OnProgressUpdate(const wxString& progressPort, int value) override {
+    Note("Replay.OnProgressUpdate ", Text(progressPort), " ", value);
+  }
+};
+
+struct RecordingAbout : AboutDialog {
+  wxString update;
+  wxString GetFirmwareUpdateText(const DeviceInfo& info) override {
+    Note("About.FirmwareUpdateText ", info.GetNodeID());
+    return update;
+  }
+};
+
+template <class Dialog, class Recording>
+VelmoraStudio::DialogCreator<Dialog> Recorder(Recording** made = nullptr) {
+  return [made](VelmoraStudio*) {
+    auto dialog = std::make_shared<Recording>();
+    if (made) *made = dialog.get();
+    return dialog;
+  };
+}
+
+}  // namespace velmora::recording_dialogs
