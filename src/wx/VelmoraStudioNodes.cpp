@@ -9,6 +9,7 @@
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
 #include "wx/AboutDialog.h"
+#include "wx/ConnectionDialog.h"
 #include "wx/DownloadDialog.h"
 #include "wx/FirmwareDialog.h"
 #include "wx/GuiListener.h"
@@ -186,6 +187,7 @@ void VelmoraStudio::StatusUpdate(const std::wstring& port, bool open, const std:
   // A port that opens or closes updates the port states, the toolbar and
   // the dialogs here with the port status handling.
   VM_LOG(2, L"VelmoraStudio::StatusUpdate " << port << L" " << open << L" " << message);
+  if (auto& connection = GetConnectionDialog()) connection->StatusUpdate(port, open, message);
 }
 
 void VelmoraStudio::ReceivedConfig(const std::wstring&, uint32_t,

@@ -135,9 +135,13 @@ struct RecordingTracker : TrackerDialog {
 
 // The connection dialog: descriptions of known ports, and the ports it
 // enters when it is made (as it reopens the saved connections at start-up).
+// A real dialog window whose operations for the main window record instead.
 struct RecordingConnection : ConnectionDialog {
+  explicit RecordingConnection(VelmoraStudio* window)
+      : ConnectionDialog(window, nullptr, AvailablePorts::Sources{}) {}
   std::map<wxString, wxString> descriptions;
   void RaiseDialog() override { Note("Connection.Raise"); }
+  void LoadConnections() override {}
   wxString GetPortDescription(const wxString& port) override {
     const auto it = descriptions.find(port);
     return it == descriptions.end() ? wxString() : it->second;
@@ -145,6 +149,7 @@ struct RecordingConnection : ConnectionDialog {
   void ShowAvailableConnections(wxCommandEvent&) override { Note("Connection.ShowAvailable"); }
   void StartConnection(const wxString& port) override { Note("Connection.Start ", Text(port)); }
   void StopConnection(const wxString& port) override { Note("Connection.Stop ", Text(port)); }
+  void StatusUpdate(const wxString&, bool, const wxString&) override {}
 };
 
 struct RecordingReplay : ReplayDialog {
@@ -218,12 +223,13 @@ protected:
     VelmoraStudio::SetDialogCreator<TrackerDialog>(Recorder<TrackerDialog, RecordingTracker>());
     VelmoraStudio::SetDialogCreator<ReplayDialog>(Recorder<ReplayDialog, RecordingReplay>(&replay));
     VelmoraStudio::SetDialogCreator<AboutDialog>(Recorder<AboutDialog, RecordingAbout>(&about));
-    VelmoraStudio::SetDialogCreator<ConnectionDialog>([this](VelmoraStudio*) {
-      auto dialog = std::make_shared<RecordingConnection>();
-      dialog->descriptions = {{"/dev/ttyUSB0", "Sensor 12"}, {"AA:BB:CC:DD:EE:FF", "Sensor 7"}};
-      connection = dialog.get();
-      return dialog;
-    });
+    previousConnection =
+        VelmoraStudio::SetDialogCreator<ConnectionDialog>([this](VelmoraStudio* w) {
+          auto dialog = std::shared_ptr<RecordingConnection>(new RecordingConnection(w));
+          dialog->descriptions = {{"/dev/ttyUSB0", "Sensor 12"}, {"AA:BB:CC:DD:EE:FF", "Sensor 7"}};
+          connection = dialog.get();
+          return dialog;
+        });
   }
   void TearDown() override {
     GuiShell::TearDown();
@@ -240,7 +246,7 @@ protected:
     VelmoraStudio::SetDialogCreator<TrackerDialog>({});
     VelmoraStudio::SetDialogCreator<ReplayDialog>({});
     VelmoraStudio::SetDialogCreator<AboutDialog>({});
-    VelmoraStudio::SetDialogCreator<ConnectionDialog>({});
+    VelmoraStudio::SetDialogCreator<ConnectionDialog>(previousConnection);
   }
 
   // Starts the program in default (0) or expert (2) mode with the journal
@@ -280,6 +286,7 @@ protected:
   bool enterAtStartUp = true;
   bool resourcesMade = false;
   RecordingConnection* connection = nullptr;
+  VelmoraStudio::DialogCreator<ConnectionDialog> previousConnection;
   RecordingReplay* replay = nullptr;
   RecordingAbout* about = nullptr;
 };
