@@ -232,7 +232,12 @@ void ConnectionDialog::SortRows(bool byUser, int column) {
     list_->SetItemData(row, it == sortKeys_.end() ? 0 : it->second[sortColumn]);
   }
   ShowSortArrow(list_, sortColumn, settings.connectionSortASC);
+  // Sorting drops the list's selection; the selected port stays selected.
+  const wxString selected = GetListSelection();
   list_->SortItems(ConnectionDialogCompareRows, settings.connectionSortASC ? 1 : 0);
+  const long row = selected.empty() ? -1 : FindRow(selected);
+  if (row >= 0 && GetListSelection() != selected)
+    list_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
 void ConnectionDialog::OnColumnClicked(wxListEvent& event) {

@@ -1,6 +1,6 @@
 #include "wx/NodeDialogHelpers.h"
 
-#include <wx/generic/infobar.h>
+#include <wx/infobar.h>
 #include <wx/sizer.h>
 #include <wx/window.h>
 
