@@ -10,6 +10,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/listctrl.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include <fstream>
@@ -96,7 +97,7 @@ protected:
       // A portable settings file of the test's own: what one test saves as
       // opened is no other test's port.
       const auto resources = gui_shell_fixture::StagedResources();
-      const std::map<wxString, std::string> portable{{"config.ini", ""}};
+      const std::map<wxString, std::string> portable{{"config.ini", "portable=1\n"}};
       MakeResources(&resources, nullptr, &portable);
       resourcesMade_ = true;
     }
@@ -361,7 +362,7 @@ TEST_F(ConnectionManager, AMissingListPanelIsReportedAndNothingIsBuilt) {
   const auto resources = gui_shell_fixture::WithReplacedText(
       gui_shell_fixture::StagedResources(), "VelmoraStudio.xrc", "\"config_serial_list_panel\"",
       "\"config_serial_list_panel_gone\"");
-  const std::map<wxString, std::string> portable{{"config.ini", ""}};
+  const std::map<wxString, std::string> portable{{"config.ini", "portable=1\n"}};
   MakeResources(&resources, nullptr, &portable);
   ASSERT_TRUE(Start({L"-n"}));
   ASSERT_NE(Window(), nullptr);
@@ -369,6 +370,50 @@ TEST_F(ConnectionManager, AMissingListPanelIsReportedAndNothingIsBuilt) {
                       Status{4, "Connection: Constructor resource unavailable"}),
             statuses.end());
   EXPECT_EQ(Dialog()->GetList(), nullptr);
+}
+
+// The demo run's store (scripts/run.sh): the stable link of a node on a
+// pseudo-terminal saved as opened and last selected by the demo tool; the
+// program reopens it at start-up, selects it and hears the node.
+TEST_F(ConnectionManager, TheDemoStoreReopensAndSelectsTheStableLink) {
+  test::TempDir dir;
+  const auto linkPath = dir.Path() / "velmora-demo-node";
+  test::PseudoTerminal demo(linkPath);
+  test::SimulatedGateway demoGateway;
+  demoGateway.AddNode(test::SimulatedNodeSpec(5));
+  test::PtyGatewayBridge demoBridge(demo, demoGateway);
+  demoGateway.Attach(std::shared_ptr<ExternalConnReader>(&demoBridge, [](ExternalConnReader*) {}));
+  demoBridge.Start();
+  const wxString link = wxString::FromUTF8(linkPath.string());
+
+  const auto resources = gui_shell_fixture::StagedResources();
+  const std::map<wxString, std::string> portable{{"config.ini", "portable=1\n"}};
+  MakeResources(&resources, nullptr, &portable);
+  const wxString tool = VELMORA_DEMO_STORE;
+  const wxString store = "resource/config.ini";
+  const wchar_t* const argv[] = {tool.wc_str(), store.wc_str(), link.wc_str(), nullptr};
+  ASSERT_EQ(wxExecute(argv, wxEXEC_SYNC | wxEXEC_NOEVENTS), 0);
+
+  ASSERT_TRUE(Start({L"-n"}));
+  VelmoraStudio* window = Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(State(link), PortStates::kConnecting);
+  EXPECT_EQ(window->GetSelectedPort(), link);
+  ASSERT_TRUE(AwaitStatus(link.ToStdWstring(), true));
+  EXPECT_EQ(State(link), PortStates::kConnected);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(),
+                       Status{2, "Connected to " + linkPath.string() + "."}),
+            1);
+  ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
+    return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+      return e.kind == test::RecordingListener::Kind::Decoded && e.node == 5 &&
+             e.port == link.ToStdWstring();
+    });
+  }));
+  EXPECT_EQ(keepAwake->taken, 1);
+  EXPECT_TRUE(ConnectionRemove(link.ToStdWstring()));
+  ASSERT_TRUE(AwaitStatus(link.ToStdWstring(), false));
+  demoBridge.Stop();
 }
 
 }  // namespace velmora::connection_dialog_test
