@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/app.h>
+#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/listctrl.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
@@ -74,7 +76,7 @@ protected:
           AvailablePorts::Sources sources;
           sources.serialPorts = [this] { return serialPorts; };
           sources.bluetoothPorts = [this] { return bluetoothPorts; };
-          sources.networkAdapters = [] { return AvailablePorts::PortMap{}; };
+          sources.networkAdapters = [this] { return networkAdapters; };
           sources.driverVersion = [] { return 0u; };
           return std::shared_ptr<ConnectionDialog>(new ConnectionDialog(
               window, std::make_unique<CountingKeepAwake>(keepAwake), sources));
@@ -173,6 +175,7 @@ protected:
   std::shared_ptr<KeepAwakeCounts> keepAwake = std::make_shared<KeepAwakeCounts>();
   AvailablePorts::PortMap serialPorts;
   AvailablePorts::PortMap bluetoothPorts;
+  AvailablePorts::PortMap networkAdapters;
   std::vector<Status> statuses;
 
 private:
@@ -344,16 +347,38 @@ TEST_F(ConnectionManager, ScannedPortsAreMarkedSortedAndRemoved) {
   EXPECT_TRUE(prompts.back().StartsWith("The following connections are detected:\n\nUSB\n"));
   EXPECT_NE(prompts.back().Find(wxString::FromUTF8("\u2022 Tag [00:1A:7D:DA:71:13]")), wxNOT_FOUND);
 
-  // A rescan without the dock keeps its row without the dot; removing it
-  // forgets its settings.
+  // A rescan without the dock keeps its row without the dot; an adapter
+  // joins. Removing the dock forgets its settings.
   serialPorts.erase(L"/dev/ttyACM0");
+  networkAdapters = {{L"enp3s0", L"00:1A:2B:3C:4D:5E"}};
   dialog->RefreshAvailablePorts(false);
-  EXPECT_EQ(dialog->GetList()->GetItemCount(), 3);
+  EXPECT_EQ(dialog->GetList()->GetItemCount(), 4);
+  // Still by Port ascending: the adapter's name sorts last.
+  EXPECT_EQ(Column(3), (std::vector<std::string>{"Dock", "Velmora Gateway", "Tag (Bluetooth LE)",
+                                                 "00:1A:2B:3C:4D:5E"}));
+  // Selecting the adapter shows its page with the protocol ID in hex.
+  for (long row = 0; row < dialog->GetList()->GetItemCount(); ++row) {
+    if (dialog->GetList()->GetItemText(row, 2) == "enp3s0")
+      dialog->GetList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  }
+  RunQueuedCalls();
+  ASSERT_EQ(dialog->GetListSelection(), "enp3s0");
+  const auto* book = wxDynamicCast(
+      dialog->FindWindow(wxXmlResource::GetXRCID("config_serial_advanced_book")), wxBookCtrlBase);
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->GetSelection(), 1);
+  const auto textOf = [&](const char* name) {
+    return wxDynamicCast(dialog->FindWindow(wxXmlResource::GetXRCID(name)), wxTextCtrl)->GetValue();
+  };
+  EXPECT_EQ(textOf("config_serial_ethernet_protocol_id"), "0xBABE");
+  EXPECT_EQ(textOf("config_serial_ethernet_gateway_id"), "0");
+  EXPECT_EQ(window->GetSettings().connections.at("enp3s0").Link<EthernetSettings>().macAddress,
+            L"00:1A:2B:3C:4D:5E");
   dialog->GetList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   RunQueuedCalls();
   ASSERT_EQ(dialog->GetListSelection(), "/dev/ttyACM0");
   Click("config_serial_remove");
-  EXPECT_EQ(dialog->GetList()->GetItemCount(), 2);
+  EXPECT_EQ(dialog->GetList()->GetItemCount(), 3);
   EXPECT_EQ(window->GetSettings().connections.count("/dev/ttyACM0"), 0u);
   Screenshot("connection-dialog-main-window");
 }
