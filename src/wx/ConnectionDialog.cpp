@@ -15,6 +15,7 @@
 
 #include <ctime>
 
+#include "data/TextEscape.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
@@ -473,7 +474,8 @@ void ConnectionDialog::StartConnection(const wxString& port) {
     // The serial link opens whatever path it is given: a regular file or a
     // fifo would take the node's frames. A missing path still goes to the
     // library, which reports it and reconnects once the device is back.
-    VM_LOG(0, L"ConnectionDialog: not a device: " << port.ToStdWstring());
+    VM_LOG(0,
+           L"ConnectionDialog: not a device: " << velmora::utils::textForLog(port.ToStdWstring()));
     Post(0, wxString::Format("Error connecting to %s.", name));
   } else if (velmora::ConnectionUpdate(settings)) {
     states.SetConnecting(port);

@@ -11,10 +11,12 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -32,6 +34,7 @@
 #include "support/TempDir.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/KeepAwake.h"
+#include "wx/PortLabels.h"
 #include "wx/PortStates.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
@@ -356,6 +359,18 @@ TEST_F(ConnectionManager, ScannedPortsAreMarkedSortedAndRemoved) {
   // Still by Port ascending: the adapter's name sorts last.
   EXPECT_EQ(Column(3), (std::vector<std::string>{"Dock", "Velmora Gateway", "Tag (Bluetooth LE)",
                                                  "00:1A:2B:3C:4D:5E"}));
+  // The dropdown follows the scan: the dock's item stays only because it is
+  // the ticked one (the first port entered).
+  std::vector<std::string> items;
+  wxMenu* menu = window->GetConnectMenu();
+  for (size_t position = 3; position < menu->GetMenuItemCount(); ++position) {
+    const wxMenuItem* item = menu->FindItemByPosition(position);
+    items.push_back(PortFromLabel(item->GetItemLabel()).utf8_string() +
+                    (item->IsChecked() ? "*" : ""));
+  }
+  std::sort(items.begin(), items.end());
+  EXPECT_EQ(items, (std::vector<std::string>{"/dev/ttyACM0*", "/dev/ttyUSB1", "00:1A:7D:DA:71:13",
+                                             "enp3s0"}));
   // Selecting the adapter shows its page with the protocol ID in hex.
   for (long row = 0; row < dialog->GetList()->GetItemCount(); ++row) {
     if (dialog->GetList()->GetItemText(row, 2) == "enp3s0")
