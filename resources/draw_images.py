@@ -6,7 +6,7 @@ Usage: draw_images.py OUTPUT_DIR
 Writes "Velmora_splash.png" (500 x 249), "Velmora_icon.png" (48 x 48) and the
 status-list icons "node_error", "node_warning", "node_ok", "node_info" and
 "node_debug" and the node legend's 25 state icons (battery, link, replay,
-recording and fix), all 32 x 32, and the plot's zoom cursor "zoom_cursor"
+recording and fix) and the connection list's "green-dot", all 32 x 32, and the plot's zoom cursor "zoom_cursor"
 (128 x 128, a magnifier in black on transparent: the plot recolours it),
 each a small flat drawing made of filled shapes.
 """
@@ -220,6 +220,10 @@ def legend_icons():
         if name == "gps-fix":
             gps.fill(circle(16, 16, 4), colour)
         images[name] = gps
+    # The connection list's mark of a port present in the last scan.
+    dot = Canvas(32, 32)
+    dot.fill(circle(16, 16, 9), green)
+    images["green-dot"] = dot
     return images
 
 

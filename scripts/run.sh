@@ -2,9 +2,10 @@
 # Installs the dependencies, builds the GUI program and the demo node, and
 # starts the program with live data and no hardware: the demo node
 # (tools/DemoNode.cpp) streams a simulated accelerometer node at 100 samples
-# per second behind a pseudo-terminal, whose stable link path it prints; open
-# that path as a serial port in the program's connection dialog. The demo
-# node ends when the program does.
+# per second behind a pseudo-terminal, whose stable link path it prints. The
+# program runs on a settings store of the demo's own, in which that link is
+# saved as an open serial port and as the selected one, so the program
+# reopens and shows it at start-up. The demo node ends when the program does.
 # JOBS sets the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,10 +17,10 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 # The demo node is built from the test kit, so the tests are configured too
-# (only the two programs are built).
+# (only the programs are built).
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVELMORA_BUILD_TESTS=ON -DVELMORA_BUILD_GUI=ON >/dev/null
-cmake --build build/release -j "$jobs" --target velmorastudio64 velmora_demo_node
+cmake --build build/release -j "$jobs" --target velmorastudio64 velmora_demo_node velmora_demo_store
 
 runtime=${XDG_RUNTIME_DIR:-/tmp}
 link="$runtime/velmora-demo-node-$(id -u)"
@@ -38,7 +39,13 @@ for _ in $(seq 100); do
   kill -0 "$demo" 2>/dev/null || { echo "the demo node did not start" >&2; exit 1; }
   sleep 0.1
 done
-echo "Demo node streaming on $(head -n1 "$output") (open it as a serial port)"
+echo "Demo node streaming on $(head -n1 "$output")"
+
+# The demo's settings store: the link saved as opened and last selected.
+export XDG_CONFIG_HOME="$runtime/velmora-demo-config-$(id -u)"
+mkdir -p "$XDG_CONFIG_HOME/VelmoraStudio"
+build/release/tools/velmora_demo_store "$XDG_CONFIG_HOME/VelmoraStudio/VelmoraStudio.conf" \
+  "$(head -n1 "$output")"
 
 # Without a display (a server or a container) the program runs on a virtual
 # one.

@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 
 #include <utility>
 
@@ -33,4 +34,19 @@ wxString Prompter::AskSavePath(wxWindow* parent, const wxString& message,
 
 Prompter::PathScript Prompter::SetPathScript(PathScript script) {
   return std::exchange(CurrentPath(), script);
+}
+
+Prompter::TextScript& Prompter::CurrentText() {
+  static TextScript script;
+  return script;
+}
+
+wxString Prompter::AskText(const wxString& message, const wxString& caption,
+                           const wxString& defaultValue) {
+  if (const TextScript& script = CurrentText()) return script(message, caption, defaultValue);
+  return wxGetTextFromUser(message, caption, defaultValue, nullptr);
+}
+
+Prompter::TextScript Prompter::SetTextScript(TextScript script) {
+  return std::exchange(CurrentText(), script);
 }

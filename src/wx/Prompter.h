@@ -30,7 +30,18 @@ public:
   // previous script.
   static PathScript SetPathScript(PathScript script);
 
+  // Asks for a line of text in a text-entry box (no parent, centred); empty
+  // when the user cancelled or entered nothing.
+  using TextScript = std::function<wxString(const wxString& message, const wxString& caption,
+                                            const wxString& defaultValue)>;
+  static wxString AskText(const wxString& message, const wxString& caption,
+                          const wxString& defaultValue);
+  // Replaces the text-entry box (an empty script restores it); returns the
+  // previous script.
+  static TextScript SetTextScript(TextScript script);
+
 private:
   static Script& Current();
   static PathScript& CurrentPath();
+  static TextScript& CurrentText();
 };

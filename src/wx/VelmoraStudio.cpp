@@ -19,6 +19,7 @@
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
 #include "io/FFTHandler.h"
+#include "wx/ConnectionDialog.h"
 #include "wx/FileTypeRegistration.h"
 #include "wx/GuiHelpers.h"
 #include "wx/GuiListener.h"
@@ -190,7 +191,7 @@ void VelmoraStudio::Initialize(const boost::program_options::variables_map& opti
   GetServiceDialog();
   GetSchedulerDialog();
 
-  // The connection dialog reopens the saved connections here once it exists.
+  if (auto& connection = GetConnectionDialog()) connection->LoadConnections();
   UpdateToolbar();
   initialising_ = false;
 }

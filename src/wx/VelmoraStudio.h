@@ -181,6 +181,10 @@ public:
   void OnConnectionDialog(wxCommandEvent& event);
   // Drops the replay items that are not being replayed.
   void PruneReplayPorts();
+  // Drops the port items of ports neither listed nor replays, except a
+  // ticked one while other port items exist.
+  void UpdateConnectMenu(const std::vector<PortInfo>& ports);
+  void UpdateToolbar();
   // The menu position where a new port label goes.
   size_t GetPortMenuPosition(const wxString& label) const;
 
@@ -284,7 +288,6 @@ private:
   void InitPlots();
   void SetPlotBackgroundWhite(bool white);
   void InitToolbar();
-  void UpdateToolbar();
   void ApplyShowSwitch();
   void UpdateSplitters(bool restore);
   void ClearPlots(bool all);

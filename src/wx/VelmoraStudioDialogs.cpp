@@ -3,6 +3,7 @@
 #include "wx/VelmoraStudio.h"
 
 #include "dll/DebugLog.h"
+#include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
 
 namespace {
@@ -13,8 +14,21 @@ namespace {
 // sensor configuration getter: the default-mode class in default mode, the
 // expert class in expert mode). Tests put recording dialogs in its place.
 template <class Dialog>
+VelmoraStudio::DialogCreator<Dialog> BuiltDialogCreator() {
+  return {};
+}
+template <>
+VelmoraStudio::DialogCreator<ConnectionDialog> BuiltDialogCreator<ConnectionDialog>() {
+  // A window: deleted by its last handle (the main window's, before the frame
+  // itself goes), never by a pending Destroy.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<ConnectionDialog>(new ConnectionDialog(window));
+  };
+}
+
+template <class Dialog>
 VelmoraStudio::DialogCreator<Dialog>& DialogRegistryCreator() {
-  static VelmoraStudio::DialogCreator<Dialog> creator;
+  static VelmoraStudio::DialogCreator<Dialog> creator = BuiltDialogCreator<Dialog>();
   return creator;
 }
 

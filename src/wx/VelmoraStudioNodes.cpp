@@ -9,6 +9,7 @@
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
 #include "wx/AboutDialog.h"
+#include "wx/ConnectionDialog.h"
 #include "wx/DownloadDialog.h"
 #include "wx/FirmwareDialog.h"
 #include "wx/GuiListener.h"

@@ -258,3 +258,15 @@ void VelmoraStudio::PruneReplayPorts() {
     RemovePortDeviceInfo(port);
   }
 }
+
+void VelmoraStudio::UpdateConnectMenu(const std::vector<PortInfo>& ports) {
+  if (!connectMenu_) return;
+  std::set<wxString> listed;
+  for (const PortInfo& info : ports) listed.insert(info.name);
+  for (wxMenuItem* item : PortMenuItems()) {
+    const wxString port = PortFromLabel(item->GetItemLabel());
+    if (port.StartsWith(kReplayPortPrefix) || listed.count(port)) continue;
+    if (item->IsChecked() && PortMenuItems().size() > 1) continue;
+    connectMenu_->Destroy(item);
+  }
+}

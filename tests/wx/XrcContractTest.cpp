@@ -5,11 +5,13 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "wx/ConnectionDialogLayout.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MinMaxPopupLayout.h"
 #include "wx/XrcHandlerClasses.h"
@@ -160,6 +162,72 @@ TEST_F(XrcContract, AxisRangeDialogLayoutHoldsEveryControl) {
   const std::vector<XrcControl> controls(min_max_popup_layout::kControls.begin(),
                                          min_max_popup_layout::kControls.end());
   EXPECT_EQ(ContractProblems(layout, controls, {}), std::vector<std::string>{});
+}
+
+// The object of a layout file with that name, null when there is none.
+const wxXmlNode* FindNamed(const wxXmlNode* node, const wxString& name) {
+  for (const wxXmlNode* c = node->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE) continue;
+    if (c->GetName() == "object" && c->GetAttribute("name") == name) return c;
+    if (const wxXmlNode* found = FindNamed(c, name)) return found;
+  }
+  return nullptr;
+}
+
+// The item texts of a choice object.
+std::vector<std::string> ChoiceItems(const wxXmlNode* choice) {
+  std::vector<std::string> items;
+  for (const wxXmlNode* c = choice ? choice->GetChildren() : nullptr; c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetName() != "content") continue;
+    for (const wxXmlNode* i = c->GetChildren(); i; i = i->GetNext()) {
+      if (i->GetType() == wxXML_ELEMENT_NODE && i->GetName() == "item")
+        items.push_back(i->GetNodeContent().ToStdString());
+    }
+  }
+  return items;
+}
+
+TEST_F(XrcContract, ConnectionDialogLayoutHoldsEveryControlItemAndPage) {
+  namespace layout = connection_dialog_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto itemsOf = [&](const XrcControl& control) {
+    return ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(control.name))));
+  };
+  // The flow control's item index is the setting's value.
+  EXPECT_EQ(itemsOf(layout::kFlowControl),
+            (std::vector<std::string>{std::string(layout::kFlowControlItems[0]),
+                                      std::string(layout::kFlowControlItems[1])}));
+  EXPECT_EQ(itemsOf(layout::kForcePVersion).size(), size_t{layout::kProtocolVersionItems});
+  // Rates are decimal numbers and offer the library's default.
+  const auto rates = itemsOf(layout::kRate);
+  ASSERT_FALSE(rates.empty());
+  for (const auto& rate : rates)
+    EXPECT_EQ(rate.find_first_not_of("0123456789"), std::string::npos) << rate;
+  EXPECT_NE(std::find(rates.begin(), rates.end(), std::string(layout::kDefaultRateItem)),
+            rates.end());
+  // Three pages in order: serial, Ethernet, Bluetooth LE.
+  const wxXmlNode* book =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kAdvancedBook.name)));
+  ASSERT_NE(book, nullptr);
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+      continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  EXPECT_EQ(pages, (std::vector<std::string>{std::string(layout::kPageSerial.name),
+                                             std::string(layout::kPageEthernet.name),
+                                             std::string(layout::kPageBle.name)}));
+  EXPECT_EQ(pages.size(), size_t{layout::kBookPages});
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

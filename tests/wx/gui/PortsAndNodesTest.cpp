@@ -80,12 +80,13 @@ protected:
     VelmoraStudio::SetDialogCreator<TrackerDialog>(Recorder<TrackerDialog, RecordingTracker>());
     VelmoraStudio::SetDialogCreator<ReplayDialog>(Recorder<ReplayDialog, RecordingReplay>(&replay));
     VelmoraStudio::SetDialogCreator<AboutDialog>(Recorder<AboutDialog, RecordingAbout>(&about));
-    VelmoraStudio::SetDialogCreator<ConnectionDialog>([this](VelmoraStudio*) {
-      auto dialog = std::make_shared<RecordingConnection>();
-      dialog->descriptions = {{"/dev/ttyUSB0", "Sensor 12"}, {"AA:BB:CC:DD:EE:FF", "Sensor 7"}};
-      connection = dialog.get();
-      return dialog;
-    });
+    previousConnection =
+        VelmoraStudio::SetDialogCreator<ConnectionDialog>([this](VelmoraStudio* w) {
+          auto dialog = std::shared_ptr<RecordingConnection>(new RecordingConnection(w));
+          dialog->descriptions = {{"/dev/ttyUSB0", "Sensor 12"}, {"AA:BB:CC:DD:EE:FF", "Sensor 7"}};
+          connection = dialog.get();
+          return dialog;
+        });
   }
   void TearDown() override {
     GuiShell::TearDown();
@@ -102,7 +103,7 @@ protected:
     VelmoraStudio::SetDialogCreator<TrackerDialog>({});
     VelmoraStudio::SetDialogCreator<ReplayDialog>({});
     VelmoraStudio::SetDialogCreator<AboutDialog>({});
-    VelmoraStudio::SetDialogCreator<ConnectionDialog>({});
+    VelmoraStudio::SetDialogCreator<ConnectionDialog>(previousConnection);
   }
 
   // Starts the program in default (0) or expert (2) mode with the journal
@@ -142,6 +143,7 @@ protected:
   bool enterAtStartUp = true;
   bool resourcesMade = false;
   RecordingConnection* connection = nullptr;
+  VelmoraStudio::DialogCreator<ConnectionDialog> previousConnection;
   RecordingReplay* replay = nullptr;
   RecordingAbout* about = nullptr;
 };

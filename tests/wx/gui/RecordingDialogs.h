@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "data/DeviceInfo.h"
@@ -207,10 +208,15 @@ struct RecordingConvert : ConvertDialog {
   }
 };
 
-// The connection dialog: descriptions of known ports.
+// The connection dialog: descriptions of known ports. A real dialog window
+// (without the system's inhibitor or port lists) whose operations for the
+// main window record instead.
 struct RecordingConnection : ConnectionDialog {
+  explicit RecordingConnection(VelmoraStudio* window)
+      : ConnectionDialog(window, nullptr, AvailablePorts::Sources{}) {}
   std::map<wxString, wxString> descriptions;
   void RaiseDialog() override { Note("Connection.Raise"); }
+  void LoadConnections() override {}
   wxString GetPortDescription(const wxString& port) override {
     const auto it = descriptions.find(port);
     return it == descriptions.end() ? wxString() : it->second;
@@ -257,8 +263,12 @@ struct RecordingAbout : AboutDialog {
 
 template <class Dialog, class Recording>
 VelmoraStudio::DialogCreator<Dialog> Recorder(Recording** made = nullptr) {
-  return [made](VelmoraStudio*) {
-    auto dialog = std::make_shared<Recording>();
+  return [made](VelmoraStudio* window) {
+    std::shared_ptr<Recording> dialog;
+    if constexpr (std::is_constructible_v<Recording, VelmoraStudio*>)
+      dialog = std::shared_ptr<Recording>(new Recording(window));
+    else
+      dialog = std::make_shared<Recording>();
     if (made) *made = dialog.get();
     return dialog;
   };

@@ -90,8 +90,9 @@ TEST_F(GuiStartUp, EveryDialogGetterServesItsMode) {
     VelmoraStudio* window = Window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetUserMode(), mode);
-    // No dialog class exists yet: every getter yields an empty handle, and
-    // each call returns the window's same handle.
+    // Dialogs whose class does not exist yet yield an empty handle; each
+    // call returns the window's same handle, the connection dialog's made
+    // once in both modes.
     EXPECT_EQ(&window->GetSocketDialog(), &window->GetSocketDialog());
     EXPECT_EQ(&window->GetConnectionDialog(), &window->GetConnectionDialog());
     EXPECT_FALSE(window->GetSocketDialog());
@@ -100,7 +101,7 @@ TEST_F(GuiStartUp, EveryDialogGetterServesItsMode) {
     EXPECT_FALSE(window->GetServiceDialog());
     EXPECT_FALSE(window->GetSchedulerDialog());
     EXPECT_FALSE(window->GetSocketListener());
-    EXPECT_FALSE(window->GetConnectionDialog());
+    EXPECT_TRUE(window->GetConnectionDialog());
     EXPECT_FALSE(window->GetSensorConfigDialog());
     CloseWindow();
   }
