@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/treectrl.h>
 
 #include <map>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "data/DeviceInfo.h"
+#include "dll/CalibrationSettings.h"
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
@@ -57,10 +60,25 @@ void Note(const Parts&... parts) {
 
 std::string Text(const wxString& text) { return text.utf8_string(); }
 
+// The sensor dialog's base without a window: only the window's two calls are
+// journalled.
 struct RecordingSensorConfig : SensorConfigDialog {
+  explicit RecordingSensorConfig(VelmoraStudio* window) : SensorConfigDialog(window) {}
+  bool SelectInTree(const wxString&) override { return false; }
+  void OnTreeSelect(wxTreeEvent&) override {}
+  void OnNodeListClicked(wxListEvent&) override {}
+  void OnButtonGetAll(wxCommandEvent&) override {}
+  void AddSensorsToTree(const VelmoraConfig&, uint32_t) override {}
+  bool IsConfigSelected(ConfigType) override { return false; }
+  void ApplyCalibration(ConfigType, uint32_t, const wxString&, uint32_t,
+                        const CalibrationResults&) override {}
+  void SetStoreConfigMessage(const wxString&) override {}
   void SerialUpdate(const wxString& port, bool open, bool reload, bool statusChange) override {
     Note("SensorConfig.SerialUpdate ", Text(port), " ", open, reload, statusChange);
   }
+  void ConfigUpdate(const wxString&, uint32_t, std::shared_ptr<VelmoraConfig>) override {}
+  void OnCommandUpdate(const wxString&, uint32_t, std::shared_ptr<ServiceResponse>) override {}
+  void StoreConfigUpdate(const wxString&, uint32_t, bool) override {}
   void NodeUpdate(const wxString& port, int node, bool removed) override {
     Note("SensorConfig.NodeUpdate ", Text(port), " ", node, " ", removed);
   }
@@ -71,6 +89,9 @@ struct RecordingIOConfig : IOConfigDialog {
   }
   void NodeUpdate(const wxString& port, int node, bool removed) override {
     Note("IOConfig.NodeUpdate ", Text(port), " ", node, " ", removed);
+  }
+  void ConfigUpdate(const wxString& port, uint32_t node, std::shared_ptr<VelmoraConfig>) override {
+    Note("IOConfig.ConfigUpdate ", Text(port), " ", node);
   }
 };
 struct RecordingDownload : DownloadDialog {
@@ -203,7 +224,7 @@ protected:
       // Made during start-up, after the connection dialog: stands in for the
       // connection dialog entering the last selected port at that time.
       if (enterAtStartUp) window->AddPortMenuItem(PortInfo{"/dev/ttyACM3", "", 0, 0}, true);
-      return std::make_shared<RecordingSensorConfig>();
+      return std::make_shared<RecordingSensorConfig>(window);
     });
     VelmoraStudio::SetDialogCreator<IOConfigDialog>(Recorder<IOConfigDialog, RecordingIOConfig>());
     VelmoraStudio::SetDialogCreator<DownloadDialog>(Recorder<DownloadDialog, RecordingDownload>());
