@@ -1,8 +1,8 @@
 #include "wx/SensorConfigDialog.h"
 
 #include <wx/event.h>
-#include <wx/generic/infobar.h>
 #include <wx/imaglist.h>
+#include <wx/infobar.h>
 #include <wx/sizer.h>
 #include <wx/treectrl.h>
 #include <wx/xrc/xmlres.h>
@@ -24,6 +24,7 @@ using velmora::VelmoraConfig;
 namespace {
 
 constexpr auto kConfiguration = velmora::AxisConfigDescriptorType::Configuration;
+constexpr long kSelectedAndFocused = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
 constexpr int kNodeListWidthChars = 27;
 constexpr int kNodeColumnWidthChars = 13;
 constexpr uint32_t kGyroscopeSensorID = 1;
@@ -124,8 +125,7 @@ bool SensorConfigDialog::SelectNode(uint32_t node) {
     // The generic list reports a focus the program sets as a user's, which
     // would refresh the node once more before the rebuild below.
     wxEventBlocker blocker(nodeList_, wxEVT_LIST_ITEM_FOCUSED);
-    nodeList_->SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                            wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    nodeList_->SetItemState(item, kSelectedAndFocused, kSelectedAndFocused);
   }
   nodeList_->CheckAll(false);
   nodeList_->Check(item, true);
@@ -168,13 +168,20 @@ void SensorConfigDialog::UpdateNodeID(int32_t node, bool requestAll) {
     }
     FillNodeItem(item, id, port);
   }
-  if (nodeList_->GetItemCount() > 0 &&
-      nodeList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) == -1) {
-    nodeList_->SetItemState(nodeList_->GetItemCount() - 1,
-                            wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                            wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  const long count = nodeList_->GetItemCount();
+  if (count > 0 && nodeList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) == -1) {
+    nodeList_->SetItemState(count - 1, kSelectedAndFocused, kSelectedAndFocused);
   }
+  // The generic list drops its selection when it sorts: the selected node's
+  // row is selected again, without the focus notice of a user's choice.
+  uint32_t selected = 0;
+  const bool hasSelection = GetSelectedNode(selected);
   nodeList_->Resort();
+  if (hasSelection) {
+    const long item = FindNodeItem(selected);
+    wxEventBlocker blocker(nodeList_, wxEVT_LIST_ITEM_FOCUSED);
+    if (item != -1) nodeList_->SetItemState(item, kSelectedAndFocused, kSelectedAndFocused);
+  }
 }
 
 void SensorConfigDialog::RemoveNodeID(uint32_t node) {

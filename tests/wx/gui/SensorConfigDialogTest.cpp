@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/generic/infobar.h>
+#include <wx/image.h>
+#include <wx/infobar.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -16,6 +17,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,6 +26,8 @@
 #include "data/config/CompassConfig.h"
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
+#include "data/config/IOConfigSettings.h"
+#include "data/config/OtherAxisConfig.h"
 #include "data/config/RadioConfig.h"
 #include "data/config/SensorSpecificSettings.h"
 #include "data/config/TripleAxisConfig.h"
@@ -36,6 +40,7 @@
 #include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
+#include "wx/IOConfigDialog.h"
 #include "wx/SensorConfigDialog.h"
 #include "wx/SensorConfigMainFrame.h"
 #include "wx/VelmoraStudio.h"
@@ -260,18 +265,41 @@ protected:
     for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
     RunQueuedCalls();
   }
+  // The dialog as the screen shows it, once the screen shows the info bar
+  // (mapping and painting take the toolkit's own events): its colour, which
+  // may be translucent, over the dialog's.
   void ScreenshotDialog(const std::string& name) {
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    wxInfoBarGeneric* bar = dialog->GetInfoBar();
+    const wxPoint probe = bar->GetPosition() + wxPoint(bar->GetSize().x / 2, 2);
+    const wxColour top = bar->GetBackgroundColour();
+    const wxColour under = dialog->GetBackgroundColour();
+    const auto blend = [&](unsigned char over, unsigned char below) {
+      return (over * top.Alpha() + below * (255 - top.Alpha())) / 255;
+    };
+    const auto barShown = [&](const wxImage& image) {
+      return std::abs(image.GetRed(probe.x, probe.y) - blend(top.Red(), under.Red())) <= 2 &&
+             std::abs(image.GetGreen(probe.x, probe.y) - blend(top.Green(), under.Green())) <= 2 &&
+             std::abs(image.GetBlue(probe.x, probe.y) - blend(top.Blue(), under.Blue())) <= 2;
+    };
+    wxImage shown;
+    for (int round = 0; round < 50 && !(shown.IsOk() && barShown(shown)); ++round) {
+      RunQueuedCalls();
+      wxYield();
+      dialog->Update();
+      const wxSize size = dialog->GetClientSize();
+      wxBitmap shot(size);
+      {
+        wxClientDC screen(dialog);
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+      }
+      shown = shot.ConvertToImage();
     }
+    EXPECT_TRUE(barShown(shown));
     const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    EXPECT_TRUE(shown.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
   }
+
   void TearDownConnection() { ConnectionRemoveListener(recorder, L""); }
 
   TestSensorDialog* dialog = nullptr;
@@ -310,6 +338,20 @@ TEST_F(SensorConfigDialogShell, TheNodeListAndTheInfoBarTakeTheirPlaces) {
   ASSERT_NE(dialog->GetInfoBar(), nullptr);
   EXPECT_EQ(dialog->GetSizer()->GetItem(size_t{0})->GetWindow(), dialog->GetInfoBar());
   EXPECT_FALSE(dialog->GetInfoBar()->IsShown());
+
+  // Controls by layout name; a missing one is reported where asked.
+  dialog->HideControl("test_tree", true);
+  EXPECT_FALSE(dialog->tree->IsShown());
+  dialog->HideControl("test_tree", false);
+  EXPECT_TRUE(dialog->tree->IsShown());
+  dialog->HideControl("test_missing", true);
+  dialog->SetTooltip("test_tree", "Sensors of the node");
+  EXPECT_EQ(dialog->tree->GetToolTipText(), "Sensors of the node");
+  dialog->SetTooltip("test_missing", "nothing");
+  EXPECT_FALSE(static_cast<SensorConfigDialog*>(dialog)->SelectInTree(nullptr, "Compass"));
+  Settle();
+  EXPECT_EQ(statuses, (Lines{"4 SensorConfig: SetTooltip test_missing is nullptr!",
+                             "4 SensorConfig: SelectInTree resource unavailable"}));
 }
 
 TEST_F(SensorConfigDialogShell, TheInfoBarShowsHidesAndKeepsMessages) {
@@ -346,6 +388,14 @@ TEST_F(SensorConfigDialogShell, TheInfoBarShowsHidesAndKeepsMessages) {
 TEST_F(SensorConfigDialogShell, TheGatewaysNodesAreListedCheckedAndAskedForEverything) {
   OpenGateway({5, 7});
   dialog->Taken();
+  const auto broadcasts = [](const test::RecordingListener::Events& events) {
+    return std::count_if(events.begin(), events.end(), [](const auto& e) {
+      return e.kind == test::RecordingListener::Kind::SendConfig && e.node == 0xffff && e.config &&
+             e.config->GetIsRequest();
+    });
+  };
+  test::DrainIoThread(AsyncThread::Listen);
+  const auto broadcastsBefore = broadcasts(recorder->All());
   const auto before = gateway->Snapshot();
 
   dialog->UpdateNodeID(-1, true);
@@ -362,14 +412,10 @@ TEST_F(SensorConfigDialogShell, TheGatewaysNodesAreListedCheckedAndAskedForEvery
   // The request for everything goes once, to every node, after the call.
   const Lines got = dialog->Taken();
   EXPECT_EQ(std::count(got.begin(), got.end(), "OnButtonGetAll 65535"), 1);
-  const auto broadcasts = [](const test::RecordingListener::Events& events) {
-    return std::count_if(events.begin(), events.end(), [](const auto& e) {
-      return e.kind == test::RecordingListener::Kind::SendConfig && e.node == 0xffff && e.config &&
-             e.config->GetIsRequest();
-    });
-  };
-  ASSERT_TRUE(recorder->WaitFor(
-      [&](const test::RecordingListener::Events& events) { return broadcasts(events) >= 1; }));
+
+  ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
+    return broadcasts(events) > broadcastsBefore;
+  }));
   ASSERT_TRUE(gateway->WaitFor([&](const test::SimulatedGateway::State& state) {
     const auto count = [](const auto& map, uint32_t node) {
       const auto it = map.find(node);
@@ -379,7 +425,7 @@ TEST_F(SensorConfigDialogShell, TheGatewaysNodesAreListedCheckedAndAskedForEvery
            count(state.configRequests, 7) > count(before.configRequests, 7);
   }));
   test::DrainIoThread(AsyncThread::Listen);
-  EXPECT_EQ(broadcasts(recorder->All()), 1);
+  EXPECT_EQ(broadcasts(recorder->All()), broadcastsBefore + 1);
   EXPECT_FALSE(Contains(statuses, "3 Broadcasting the configuration to all nodes."));
 
   // Selecting a node checks it alone and refreshes it once.
@@ -461,15 +507,68 @@ TEST_F(SensorConfigDialogShell, ReceivedConfigurationsRefreshWhatDependsOnThem) 
   dialog->SerialUpdate(selected, false, false, true);
   EXPECT_TRUE(dialog->Store().Received(selected).empty());
   EXPECT_TRUE(dialog->Store().Current(selected).empty());
+  // The window relists the port without its nodes (which asks the live
+  // nodes for everything again) and the node comes back.
   window->ClearPortNodes(port, false);
   Settle();
-  EXPECT_EQ(dialog->GetNodeList()->GetItemCount(), 0);
   dialog->SerialUpdate(selected, true, false, true);
   window->UpdateNodeList(port, 5, false, false);
   Settle();
   ASSERT_EQ(dialog->Store().Received(selected).count(5), 1u);
   EXPECT_TRUE(dialog->Store().Received(selected)[5].HasConfig(ConfigType::RadioConfig));
   EXPECT_EQ(dialog->GetNodeList()->GetItemCount(), 1);
+  TearDownConnection();
+}
+
+// The I/O configuration dialog's part of a received set.
+struct RecordingIOConfig : IOConfigDialog {
+  void SerialUpdate(const wxString&, bool) override {}
+  void NodeUpdate(const wxString&, int, bool) override {}
+  void ConfigUpdate(const wxString& port, uint32_t node,
+                    std::shared_ptr<VelmoraConfig> config) override {
+    received.push_back(Line(Text(port), " ", node, " ", config->HasConfigs()));
+  }
+  Lines received;
+};
+
+TEST_F(SensorConfigDialogShell, AnIOConfigurationReachesTheIODialogAndAPendingCapabilityRequest) {
+  RecordingIOConfig* io = nullptr;
+  const auto previous = VelmoraStudio::SetDialogCreator<IOConfigDialog>([&io](VelmoraStudio*) {
+    auto made = std::make_shared<RecordingIOConfig>();
+    io = made.get();
+    return made;
+  });
+  OpenGateway({5});
+  dialog->UpdateNodeID(-1, false);
+  Settle();
+  auto entry = std::make_shared<OtherAxisConfig>(1, 1, 0);
+  entry->specificSensorSettings = std::make_shared<IOConfiguration>();
+  auto block = std::make_shared<GenericSensorConfig>(ConfigType::OtherAxisConfig);
+  block->axisConfigs.push_back(entry);
+  const auto before = gateway->Snapshot();
+  const auto capabilityRequests = [](const test::SimulatedGateway::State& state) {
+    const auto it = state.capabilityRequests.find(5);
+    return it == state.capabilityRequests.end() ? 0u : it->second;
+  };
+
+  dialog->MarkIOCapabilityPending(5);
+  dialog->MarkIOCapabilityPending(5);
+  dialog->ConfigUpdate(port, 5, Shared(Set({block})));
+  ASSERT_NE(io, nullptr);
+  EXPECT_TRUE(io->received.empty());  // posted, not called
+  Settle();
+  EXPECT_EQ(io->received, (Lines{Line(Text(port), " 5 1")}));
+  EXPECT_TRUE(gateway->WaitFor([&](const test::SimulatedGateway::State& state) {
+    return capabilityRequests(state) == capabilityRequests(before) + 1;
+  }));
+  EXPECT_TRUE(dialog->Store().PendingIOCapability().empty());
+  // Without a pending mark, the set only reaches the I/O dialog.
+  dialog->ConfigUpdate(port, 5, Shared(Set({block})));
+  Settle();
+  EXPECT_EQ(io->received.size(), 2u);
+  ASSERT_TRUE(gateway->WaitIdle());
+  EXPECT_EQ(capabilityRequests(gateway->Snapshot()), capabilityRequests(before) + 1);
+  VelmoraStudio::SetDialogCreator<IOConfigDialog>(previous);
   TearDownConnection();
 }
 
