@@ -238,10 +238,15 @@ protected:
 
   // Opens the pipe port with the gateway's nodes, makes it the window's
   // selected and started port and waits until the window knows the nodes.
-  void OpenGateway(const std::vector<uint32_t>& nodes) {
+  // `gateways`: those of the nodes that are gateways themselves.
+  void OpenGateway(const std::vector<uint32_t>& nodes, const std::vector<uint32_t>& gateways = {}) {
     for (uint32_t node : nodes) {
       test::SimulatedNodeSpec spec(node);
-      spec.serialNr = (uint64_t{6} << 19) | node;  // the node number is its ID
+      if (std::find(gateways.begin(), gateways.end(), node) != gateways.end()) {
+        spec.hardware = ServiceHardwareTypeID::AdvancedVelmoraGateway;
+      }
+      // The node number is its ID.
+      spec.serialNr = (uint64_t{static_cast<uint32_t>(spec.hardware)} << 19) | node;
       gateway->AddNode(spec);
     }
     ConnectionAddListener(recorder, L"");
@@ -386,7 +391,7 @@ TEST_F(SensorConfigDialogShell, TheInfoBarShowsHidesAndKeepsMessages) {
 }
 
 TEST_F(SensorConfigDialogShell, TheGatewaysNodesAreListedCheckedAndAskedForEverything) {
-  OpenGateway({5, 7});
+  OpenGateway({1, 5, 7}, {1});
   dialog->Taken();
   const auto broadcasts = [](const test::RecordingListener::Events& events) {
     return std::count_if(events.begin(), events.end(), [](const auto& e) {
@@ -400,14 +405,19 @@ TEST_F(SensorConfigDialogShell, TheGatewaysNodesAreListedCheckedAndAskedForEvery
 
   dialog->UpdateNodeID(-1, true);
   wxCheckedListCtrl* list = dialog->GetNodeList();
-  ASSERT_EQ(list->GetItemCount(), 2);
-  EXPECT_TRUE(list->IsChecked(0));
-  EXPECT_TRUE(list->IsChecked(1));
-  EXPECT_EQ(list->GetItemText(0, 1), window->GetNodeName(5, port, true));
+  ASSERT_EQ(list->GetItemCount(), 3);
+  // The gateway is pinned first in the list and served last.
+  const std::vector<uint32_t> order = {1, 5, 7};
+  for (long item = 0; item < 3; ++item) {
+    EXPECT_EQ(list->GetItemID(item), order[static_cast<size_t>(item)]);
+    EXPECT_TRUE(list->IsChecked(item));
+    EXPECT_EQ(list->GetItemText(item, 1),
+              window->GetNodeName(order[static_cast<size_t>(item)], port, true));
+  }
   uint32_t selected = 0;
   ASSERT_TRUE(dialog->GetSelectedNode(selected));
   EXPECT_EQ(selected, 7u);
-  EXPECT_EQ(dialog->GetCheckedNodes(), (std::vector<uint32_t>{5, 7}));
+  EXPECT_EQ(dialog->GetCheckedNodes(), (std::vector<uint32_t>{5, 7, 1}));
 
   // The request for everything goes once, to every node, after the call.
   const Lines got = dialog->Taken();
@@ -421,7 +431,8 @@ TEST_F(SensorConfigDialogShell, TheGatewaysNodesAreListedCheckedAndAskedForEvery
       const auto it = map.find(node);
       return it == map.end() ? 0u : it->second;
     };
-    return count(state.configRequests, 5) > count(before.configRequests, 5) &&
+    return count(state.configRequests, 1) > count(before.configRequests, 1) &&
+           count(state.configRequests, 5) > count(before.configRequests, 5) &&
            count(state.configRequests, 7) > count(before.configRequests, 7);
   }));
   test::DrainIoThread(AsyncThread::Listen);
@@ -433,12 +444,18 @@ TEST_F(SensorConfigDialogShell, TheGatewaysNodesAreListedCheckedAndAskedForEvery
   EXPECT_EQ(dialog->Taken(), (Lines{"OnNodeListClicked 999 5"}));
   EXPECT_EQ(dialog->GetCheckedNodes(), (std::vector<uint32_t>{5}));
   EXPECT_FALSE(dialog->SelectNode(9));
+  dialog->Show();
+  dialog->ShowInfoMessage("Node 5 of three selected.\n", wxICON_INFORMATION);
+  ScreenshotDialog("sensor-config-nodes");
+  dialog->Taken();
 
   // The marks survive a relist; a removed node leaves the list.
   dialog->UpdateNodeID(-1, false);
   EXPECT_EQ(dialog->GetCheckedNodes(), (std::vector<uint32_t>{5}));
   dialog->NodeUpdate(port, 7, true);
-  EXPECT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(list->GetItemID(0), 1u);
+  EXPECT_EQ(list->GetItemID(1), 5u);
   TearDownConnection();
 }
 
