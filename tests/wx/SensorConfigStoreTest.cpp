@@ -585,7 +585,17 @@ VelmoraConfig RequestAll() {
 }
 
 TEST_F(SensorConfigSending, RefusalsOfReplayEmptyAndUnstartedPorts) {
-  const size_t frames = Seen().framesFromHost.size();
+  // The library's own requests go on meanwhile: what the refusals would have
+  // sent are configurations, or anything on another port.
+  const auto sentConfigurations = [this] {
+    test::DrainIoThread(AsyncThread::Listen);
+    const auto sent = listener->Of(test::RecordingListener::Kind::SendConfig);
+    return std::count_if(sent.begin(), sent.end(), [this](const auto& e) {
+      return e.port != live || !e.config || !e.config->GetIsRequest();
+    });
+  };
+  const auto sentBefore = sentConfigurations();
+  const auto before = Seen();
   EXPECT_FALSE(store.SendConfig("log:trial.vmlog", RequestAll(), 0xffff));
   EXPECT_FALSE(store.SendConfig("log:trial.vmlog", Set({Sampling(100)}), 5));
   EXPECT_TRUE(frame.statuses.empty());
@@ -600,7 +610,13 @@ TEST_F(SensorConfigSending, RefusalsOfReplayEmptyAndUnstartedPorts) {
       {0, "Port /dev/sensor-pipe is not started."}};
   EXPECT_EQ(frame.statuses, expected);
   EXPECT_TRUE(frame.countdowns.empty());
-  EXPECT_EQ(Seen().framesFromHost.size(), frames);
+  EXPECT_EQ(sentConfigurations(), sentBefore);
+  const auto written = [](const test::SimulatedGateway::State& state) {
+    std::map<uint32_t, size_t> counts;
+    for (const auto& [node, sets] : state.configsWritten) counts[node] = sets.size();
+    return counts;
+  };
+  EXPECT_EQ(written(Seen()), written(before));
 }
 
 TEST_F(SensorConfigSending, WhatIsAnnouncedSentAndCountedDown) {
@@ -683,7 +699,7 @@ TEST_F(SensorConfigSending, IOConfigurationAndCapability) {
   settings->ioConfigs.push_back(std::make_shared<IOConfigurationDescriptorSpecific>(3));
   EXPECT_FALSE(store.SendIOConfiguration(live, 5, settings));
   EXPECT_FALSE(store.SendIOConfiguration(live, 9, settings));
-  EXPECT_EQ(Seen().framesFromHost.size(), before.framesFromHost.size());
+  EXPECT_TRUE(Seen().configsWritten[5].empty());
 
   // With it, the record goes back with the new settings, alone in its block.
   auto io = std::make_shared<OtherAxisConfig>(1, 1, 0);
