@@ -512,6 +512,23 @@ TEST_F(SensorConfigDialogShell, ReceivedConfigurationsRefreshWhatDependsOnThem) 
   got = dialog->Taken();
   EXPECT_TRUE(Contains(got, "AddCustomChannel 5 12 /dev/other"));
   EXPECT_FALSE(Contains(got, "RemoveFFTNode 5"));
+  // A refresh of that port lists the selected port's nodes only.
+  dialog->ConfigUpdate("/dev/other", 9, Shared(Set({Sampling(100)})));
+  dialog->SerialUpdate("/dev/other", true, true, true);
+  Settle();
+  ASSERT_EQ(dialog->GetNodeList()->GetItemCount(), 1);
+  EXPECT_EQ(dialog->GetNodeList()->GetItemID(0), 5u);
+  EXPECT_EQ(dialog->Store().Received(selected).count(9), 0u);
+  dialog->Taken();
+
+  // A record that cannot be taken in ends the merge; what follows it runs.
+  auto unreadable = std::make_shared<RadioConfig>();
+  unreadable->radioConfigVersion = 2;
+  dialog->ConfigUpdate(selected, 5, Shared(Set({Sampling(50), unreadable})));
+  got = dialog->Taken();
+  EXPECT_TRUE(Contains(got, "RemoveFFTNode 5"));
+  EXPECT_TRUE(Contains(got, "UpdatePlotBufferSize"));
+  EXPECT_EQ(dialog->GetMaxSamplingRate(selected), 100u);
 
   // Node 0 is merged nowhere, but the steps after the merge run.
   dialog->ConfigUpdate(selected, 0, Shared(Set({Sampling(100)})));
