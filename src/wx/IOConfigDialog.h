@@ -1,15 +1,17 @@
-// The digital I/O dialog as the main window reaches it: the operations the
-// window calls, through the dialog registry's getter. The dialog's window
-// implements them.
+// The digital I/O dialog as the main window and the sensor configuration
+// dialog reach it: the operations they call, through the dialog registry's
+// getter. The dialog's window implements them.
 #pragma once
 
 #include <wx/string.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace velmora {
+class VelmoraConfig;
 struct ServiceStoreConfigResponse;
-}
+}  // namespace velmora
 
 class IOConfigDialog {
 public:
@@ -23,4 +25,7 @@ public:
   virtual void SetOutput(const wxString& port, uint32_t node, uint32_t ioPort, bool high) = 0;
   // The output toggle button after a level was forced.
   virtual void UpdateIOToggleButton(bool enabled, bool high) = 0;
+  // A received set that carries the node's I/O configuration or capability.
+  virtual void ConfigUpdate(const wxString& port, uint32_t node,
+                            std::shared_ptr<velmora::VelmoraConfig> config) = 0;
 };

@@ -62,7 +62,7 @@ void VelmoraStudio::ReceivedCommand(const std::wstring& port, uint32_t node,
       const auto& reply =
           static_cast<const velmora::ServiceStoreConfigResponse&>(*commands->GetCommand());
       CallAfter([this, name, node, reply] {
-        if (auto& d = GetSensorConfigDialog()) d->StoreConfigUpdate(name, node, reply);
+        if (auto& d = GetSensorConfigDialog()) d->StoreConfigUpdate(name, node, reply.result);
       });
       CallAfter([this, name, node, reply] {
         if (auto& d = GetIOConfigDialog()) d->StoreConfigUpdate(name, node, reply);

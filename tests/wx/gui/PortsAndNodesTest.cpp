@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/treectrl.h>
 
 #include <map>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "data/DeviceInfo.h"
+#include "dll/CalibrationSettings.h"
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
@@ -65,7 +68,7 @@ protected:
       // Made during start-up, after the connection dialog: stands in for the
       // connection dialog entering the last selected port at that time.
       if (enterAtStartUp) window->AddPortMenuItem(PortInfo{"/dev/ttyACM3", "", 0, 0}, true);
-      return std::make_shared<RecordingSensorConfig>();
+      return std::make_shared<RecordingSensorConfig>(window);
     });
     VelmoraStudio::SetDialogCreator<IOConfigDialog>(Recorder<IOConfigDialog, RecordingIOConfig>());
     VelmoraStudio::SetDialogCreator<DownloadDialog>(Recorder<DownloadDialog, RecordingDownload>());

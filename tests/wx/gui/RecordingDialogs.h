@@ -5,6 +5,8 @@
 #pragma once
 
 #include <wx/event.h>
+#include <wx/listctrl.h>
+#include <wx/treectrl.h>
 
 #include <map>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
 #include "data/command/ServiceCommands.h"
+#include "dll/CalibrationSettings.h"
 #include "wx/AboutDialog.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/ConvertDialog.h"
@@ -67,7 +70,18 @@ inline std::string ResponseName(const std::shared_ptr<ServiceResponse>& response
          std::to_string(response->GetType());
 }
 
+// The sensor dialog's base without a window: the main window's calls are
+// journalled, the derived dialog's slots do nothing.
 struct RecordingSensorConfig : SensorConfigDialog {
+  explicit RecordingSensorConfig(VelmoraStudio* window) : SensorConfigDialog(window) {}
+  bool SelectInTree(const wxString&) override { return false; }
+  void OnTreeSelect(wxTreeEvent&) override {}
+  void OnNodeListClicked(wxListEvent&) override {}
+  void AddSensorsToTree(const VelmoraConfig&, uint32_t) override {}
+  bool IsConfigSelected(ConfigType) override { return false; }
+  void ApplyCalibration(ConfigType, uint32_t, const wxString&, uint32_t,
+                        const CalibrationResults&) override {}
+  void SetStoreConfigMessage(const wxString&) override {}
   void SerialUpdate(const wxString& port, bool open, bool reload, bool statusChange) override {
     Note("SensorConfig.SerialUpdate ", Text(port), " ", open, reload, statusChange);
   }
@@ -78,9 +92,8 @@ struct RecordingSensorConfig : SensorConfigDialog {
                     std::shared_ptr<VelmoraConfig> config) override {
     Note("SensorConfig.ConfigUpdate ", Text(port), " ", node, " ", config != nullptr);
   }
-  void StoreConfigUpdate(const wxString& port, uint32_t node,
-                         const ServiceStoreConfigResponse& reply) override {
-    Note("SensorConfig.StoreConfigUpdate ", Text(port), " ", node, " ", reply.result);
+  void StoreConfigUpdate(const wxString& port, uint32_t node, bool stored) override {
+    Note("SensorConfig.StoreConfigUpdate ", Text(port), " ", node, " ", stored);
   }
   void OnButtonGetAll(wxCommandEvent& event) override {
     Note("SensorConfig.OnButtonGetAll ", event.GetId(), " ", event.GetInt());
@@ -100,6 +113,9 @@ struct RecordingIOConfig : IOConfigDialog {
   void StoreConfigUpdate(const wxString& port, uint32_t node,
                          const ServiceStoreConfigResponse& reply) override {
     Note("IOConfig.StoreConfigUpdate ", Text(port), " ", node, " ", reply.result);
+  }
+  void ConfigUpdate(const wxString& port, uint32_t node, std::shared_ptr<VelmoraConfig>) override {
+    Note("IOConfig.ConfigUpdate ", Text(port), " ", node);
   }
   void SetOutput(const wxString& port, uint32_t node, uint32_t ioPort, bool high) override {
     Note("IOConfig.SetOutput ", Text(port), " ", node, " ", ioPort, " ", high);
