@@ -10,4 +10,6 @@ public:
   virtual ~DownloadDialog() = default;
   virtual void OnSerialUpdate(const wxString& port, bool open, bool statusChange) = 0;
   virtual void OnNodeUpdate(const wxString& port, int node, bool removed) = 0;
+  // Advances the transfers' time-outs (once a second).
+  virtual void UpdateTimeouts() = 0;
 };

@@ -5,9 +5,12 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+
 class LoggingDialog {
 public:
   virtual ~LoggingDialog() = default;
   virtual void SerialUpdate(const wxString& port, bool open, bool statusChange) = 0;
   virtual void NodeUpdate(const wxString& port, int node, bool removed) = 0;
+  virtual bool IsFlashLogging(const wxString& port, uint32_t node) = 0;
 };

@@ -64,6 +64,8 @@ struct RecordingSensorConfig : SensorConfigDialog {
   void NodeUpdate(const wxString& port, int node, bool removed) override {
     Note("SensorConfig.NodeUpdate ", Text(port), " ", node, " ", removed);
   }
+  uint32_t GetMaxSamplingRate(const wxString&) override { return 10240; }
+  bool HasConfig(uint32_t, ConfigType, uint32_t) override { return false; }
 };
 struct RecordingIOConfig : IOConfigDialog {
   void SerialUpdate(const wxString& port, bool open) override {
@@ -80,6 +82,7 @@ struct RecordingDownload : DownloadDialog {
   void OnNodeUpdate(const wxString& port, int node, bool removed) override {
     Note("Download.OnNodeUpdate ", Text(port), " ", node, " ", removed);
   }
+  void UpdateTimeouts() override {}
 };
 struct RecordingUpload : UploadDialog {
   void SerialUpdate(const wxString& port) override { Note("Upload.SerialUpdate ", Text(port)); }
@@ -94,6 +97,7 @@ struct RecordingLogging : LoggingDialog {
   void NodeUpdate(const wxString& port, int node, bool removed) override {
     Note("Logging.NodeUpdate ", Text(port), " ", node, " ", removed);
   }
+  bool IsFlashLogging(const wxString&, uint32_t) override { return false; }
 };
 struct RecordingNodeConfirm : NodeConfirm {
   void SerialUpdate(bool open) override { Note("NodeConfirm.SerialUpdate ", open); }
@@ -131,6 +135,9 @@ struct RecordingTracker : TrackerDialog {
   void OnNodeUpdate(const wxString& port, int node, bool removed) override {
     Note("Tracker.OnNodeUpdate ", Text(port), " ", node, " ", removed);
   }
+  // The GUI timer's calls come with its ticks: not journalled.
+  void UpdateNode(uint32_t, const Sample&) override {}
+  void Update() override {}
 };
 
 // The connection dialog: descriptions of known ports, and the ports it
@@ -154,6 +161,7 @@ struct RecordingReplay : ReplayDialog {
   std::map<uint32_t, DeviceInfo> records;
   wxString GetReplayPort() override { return port; }
   bool IsRealTime() override { return realTime; }
+  bool IsPaused() override { return false; }
   bool IsReplaying() override { return replaying; }
   void OnButtonStart(wxCommandEvent& event) override {
     Note("Replay.Start ", Text(event.GetString()));
