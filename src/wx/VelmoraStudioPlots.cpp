@@ -39,7 +39,6 @@
 
 namespace {
 
-namespace layout = main_frame_layout;
 using velmora::ValueFunction;
 using velmora::ValueType;
 
@@ -50,7 +49,6 @@ constexpr uint32_t kStatusLoss = 4;
 constexpr uint32_t kStatusLost = 5;
 // The Show dropdown's fixed items before the nodes.
 constexpr size_t kShowFixedItems = 3;
-const wxString kReplayPrefix = "log:";
 
 bool IsSpectrum(const GraphSpec& spec) { return spec.valueFunction == ValueFunction::FFT; }
 
@@ -101,7 +99,7 @@ mpFXYVector* VelmoraStudio::GetNodeLayer(unsigned plot, uint32_t node) const {
 double VelmoraStudio::GetLastPlottedTime() const { return plotArea_->lastPlottedTime; }
 
 void VelmoraStudio::InitPlots() {
-  auto* container = FindLayoutControl<wxPanel>(this, layout::kPanelContainer);
+  auto* container = FindLayoutControl<wxPanel>(this, main_frame_layout::kPanelContainer);
   if (!container) {
     AddStatusMessage(4, "VelmoraStudio: InitPlots resource unavailable");
     return;
@@ -133,8 +131,8 @@ void VelmoraStudio::InitPlots() {
       velmora::FFTStart(settings_.plotSpecs[i]);
   }
   ApplyPlotSettings();
-  auto* zoomSlider = FindLayoutControl<wxSlider>(this, layout::kZoomSlider);
-  auto* panSlider = FindLayoutControl<wxSlider>(this, layout::kPanSlider);
+  auto* zoomSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kZoomSlider);
+  auto* panSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kPanSlider);
   if (zoomSlider) Bind(wxEVT_SLIDER, &VelmoraStudio::OnSlider, this, zoomSlider->GetId());
   if (panSlider) Bind(wxEVT_SLIDER, &VelmoraStudio::OnSlider, this, panSlider->GetId());
 
@@ -477,8 +475,8 @@ void VelmoraStudio::PlotReplaySamples(
 }
 
 void VelmoraStudio::ClearPlots(bool clearData) {
-  auto* zoomSlider = FindLayoutControl<wxSlider>(this, layout::kZoomSlider);
-  auto* panSlider = FindLayoutControl<wxSlider>(this, layout::kPanSlider);
+  auto* zoomSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kZoomSlider);
+  auto* panSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kPanSlider);
   if (!zoomSlider || !panSlider) {
     AddStatusMessage(4, "VelmoraStudio: ClearPlots resource unavailable");
     return;
@@ -549,8 +547,8 @@ void VelmoraStudio::UpdatePlotBufferSize() {
 }
 
 void VelmoraStudio::OnSlider(wxCommandEvent& event) {
-  auto* zoomSlider = FindLayoutControl<wxSlider>(this, layout::kZoomSlider);
-  auto* panSlider = FindLayoutControl<wxSlider>(this, layout::kPanSlider);
+  auto* zoomSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kZoomSlider);
+  auto* panSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kPanSlider);
   if (!zoomSlider || !panSlider) {
     AddStatusMessage(4, "VelmoraStudio: OnSlider resource unavailable");
     return;
@@ -574,7 +572,7 @@ void VelmoraStudio::OnSlider(wxCommandEvent& event) {
 }
 
 void VelmoraStudio::OnZoomXin(wxCommandEvent&) {
-  auto* zoomSlider = FindLayoutControl<wxSlider>(this, layout::kZoomSlider);
+  auto* zoomSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kZoomSlider);
   if (!zoomSlider) {
     AddStatusMessage(4, "VelmoraStudio: OnZoomXin resource unavailable");
     return;
@@ -586,7 +584,7 @@ void VelmoraStudio::OnZoomXin(wxCommandEvent&) {
 }
 
 void VelmoraStudio::OnZoomXout(wxCommandEvent&) {
-  auto* zoomSlider = FindLayoutControl<wxSlider>(this, layout::kZoomSlider);
+  auto* zoomSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kZoomSlider);
   if (!zoomSlider) {
     AddStatusMessage(4, "VelmoraStudio: OnZoomXout resource unavailable");
     return;

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kPortOpen = 2;
+constexpr int kTimerPortOpen = 2;
 // What the legend's connection column takes when no signal strength came.
 constexpr double kNoSignalStrength = -2147483.648;
 
@@ -67,7 +67,7 @@ void VelmoraStudio::RunSecondsWork(const wxString& port, const std::vector<uint3
     uint32_t received = 0;
     velmora::DataGetStats(name, node, lost, received);
     area.links.Update(node, lost, received);
-    if (PortConnectionState(port) != kPortOpen) continue;
+    if (PortConnectionState(port) != kTimerPortOpen) continue;
     auto& status = GetStatusDialog();
     auto& replay = GetReplayDialog();
     if (replay && replay->GetReplayPort() == port && replay->IsPaused() && replay->IsRealTime()) {
@@ -105,7 +105,7 @@ void VelmoraStudio::RunSecondsWork(const wxString& port, const std::vector<uint3
 void VelmoraStudio::PlotData(const wxString& port, const std::vector<uint32_t>& nodes) {
   PlotAreaState& area = *plotArea_;
   bool arrived = false;
-  if (!port.empty() && PortConnectionState(port) == kPortOpen) {
+  if (!port.empty() && PortConnectionState(port) == kTimerPortOpen) {
     const std::wstring name = port.ToStdWstring();
     const uint32_t fetch = plot_fetch_rules::MaxFetch(settings_.plotUpdateMaxFetch);
     const int32_t downSampling = settings_.plotUpdateDownSampling;
