@@ -257,9 +257,10 @@ public:
   // timer compares the node's silence with.
   void SetSampleInterval(const wxString& port, uint32_t node, double seconds);
 
-  // The GUI timer's handler. Tests stop the toolkit's timer and tick by hand
-  // with their own calendar clock.
+  // The GUI timer's handler and one tick of it. Tests stop the toolkit's
+  // timer and tick by hand with their own calendar clock.
   void OnTimer(wxTimerEvent& event);
+  void RunTimerTick();
   void TickByHand(GuiTimerRule::Clock clock);
 
   // Toolbox switches: the command's integer shows (1) or hides (0) a part.

@@ -445,6 +445,11 @@ void VelmoraStudio::PlotReplaySamples(
   zoomWidth_ = zoomMaximum_ = zoom_steps::ReplayZoom(span);
   SelectPort(PortInfo{port, "", 0, 0}, false);
   settings_.portStates[port] = 0;
+  // The port may have been selected already: the sliders take the span now.
+  if (auto* zoomSlider = FindLayoutControl<wxSlider>(this, main_frame_layout::kZoomSlider)) {
+    zoomSlider->SetRange(zoomSlider->GetMin(), zoomMaximum_);
+    zoomSlider->SetValue(zoomWidth_);
+  }
   for (const auto& [node, list] : samples) {
     AddShowMenuNode(node);
     const int series = GetNodeSeriesIndex(node);

@@ -40,7 +40,9 @@ void VelmoraStudio::SetSampleInterval(const wxString& port, uint32_t node, doubl
   plotArea_->sampleIntervals[port][node] = seconds;
 }
 
-void VelmoraStudio::OnTimer(wxTimerEvent&) {
+void VelmoraStudio::OnTimer(wxTimerEvent&) { RunTimerTick(); }
+
+void VelmoraStudio::RunTimerTick() {
   if (initialising_ || closing_) return;
   const GuiTimerPeriods periods{settings_.guiTimerInterval, settings_.plotUpdateInterval,
                                 settings_.plotUpdateFFTinterval, settings_.paintInterval,
