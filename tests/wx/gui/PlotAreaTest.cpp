@@ -554,6 +554,7 @@ TEST_F(LiveDataEndToEnd, APlotFollowsTheNewestOfSamplesStreamedAt100Hz) {
   // time plot ends at the newest sample. The watchdog only bounds a failing
   // run.
   mpWindow* plot = window->GetPlots()[0];
+  for (mpWindow* each : window->GetPlots()) each->SetAutoScaleY(true);
   std::vector<size_t> sizes;
   bool followed = true;
   int after = 0;
