@@ -262,6 +262,21 @@ TEST_F(PlotArea, TheGridShowsEachGraphWithItsLabelModesAndLimits) {
   EXPECT_FALSE(plots[5]->GetScaleY()->GetIntegerTicks());
   EXPECT_FALSE(plots[0]->GetScaleY()->GetIntegerTicks());
 
+  // Switching the frequency scale empties the spectrum curves (their points
+  // mean nothing on the other scale); the time curves stay.
+  Sample s = Timed(3);
+  s.SetAccelerometer(1, 0, 0);
+  window->PlotSample(s, 5, false, false);
+  {
+    mpFXYVector* spectrum = window->GetNodeLayer(1, 5);
+    ASSERT_NE(spectrum, nullptr);
+    mpFXYLocker lock(spectrum);
+    spectrum->SetData({0, 1, 2}, {3, 4, 5});
+  }
+  window->SetPlotAxisModes(true, false, false);
+  EXPECT_EQ(Points(window->GetNodeLayer(1, 5)), Lines{});
+  EXPECT_EQ(Points(window->GetNodeLayer(0, 5)), Lines{"3:1"});
+
   // A replay analysed in clock time labels its time plots in h:m:s.
   replay->realTime = false;
   window->SetPlotAxisModes(false, false, false);
