@@ -25,6 +25,7 @@
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
+#include "io/FFTHandler.h"
 #include "support/ConnectionKit.h"
 #include "support/ManualClock.h"
 #include "support/SampleMessages.h"
@@ -529,7 +530,10 @@ TEST_F(LiveDataEndToEnd, APlotFollowsTheNewestOfSamplesStreamedAt100Hz) {
   auto& settings = window->GetSettings();
   settings.plotSpecs[0] = kAccelX;
   settings.plotSpecs[1] = kBatteryVoltage;
+  settings.plotSpecs[2] = kAccelSpectrum;
   settings.plotHidden.assign(16, false);
+  // Spectra of 64 values every 100 ms, so that the stream makes several.
+  FFTInit(6, 100, FFTWindowNone, false);
   test::SimulatedNodeSpec streaming(5);
   streaming.serialNr = DeviceInfo::ToSerialNr(ServiceHardwareTypeID::Tarsyn3D, 12);
   streaming.config.AddConfig(std::make_shared<RadioConfig>());
@@ -558,6 +562,7 @@ TEST_F(LiveDataEndToEnd, APlotFollowsTheNewestOfSamplesStreamedAt100Hz) {
       [&](int, const wxString& text) { messages.push_back(text); });
 
   window->TickByHand([] { return static_cast<int64_t>(std::time(nullptr)); });
+  window->RestartFFT();
   constexpr uint32_t kSamples = 200;
   std::atomic<uint32_t> streamed{0};
   gateway->OnStreamSend([&](uint32_t node, uint32_t) {
@@ -592,6 +597,12 @@ TEST_F(LiveDataEndToEnd, APlotFollowsTheNewestOfSamplesStreamedAt100Hz) {
     }
   }
   ASSERT_EQ(after, 8);
+  // Spectrum ticks turned the node's spectra into a curve of 33 points over
+  // frequency.
+  mpFXYVector* spectrum = window->GetNodeLayer(2, 5);
+  ASSERT_NE(spectrum, nullptr);
+  EXPECT_EQ(spectrum->GetSize(), 33u);
+  EXPECT_TRUE(window->HasFFTNode(5));
   mpFXYVector* layer = window->GetNodeLayer(0, 5);
   ASSERT_NE(layer, nullptr);
   // Pulls made before the node's samples were timed are dropped whole; the
