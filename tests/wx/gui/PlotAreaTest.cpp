@@ -512,6 +512,12 @@ TEST_F(PlotArea, StatusAndGnssSamplesReachTheLegendDialogsAndMap) {
 // gateway behind an external byte pipe.
 class LiveDataEndToEnd : public PlotArea {
 protected:
+  // The spectrum handlers the window started keep timers on the library's
+  // "FFT" loop: they go before the guard ends the I/O threads.
+  void TearDown() override {
+    PlotArea::TearDown();
+    FFTStop();
+  }
   static void Settle() {
     test::DrainIoThread(AsyncThread::Listen);
     for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
