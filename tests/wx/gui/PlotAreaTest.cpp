@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "data/DataBuffer.h"
 #include "data/DeviceInfo.h"
 #include "data/TransformSample.h"
 #include "data/config/AccelConfig.h"
@@ -471,6 +472,82 @@ TEST_F(PlotArea, EachCalendarSecondTakesTheLinkStatisticsOfEveryNode) {
   now += 1;
   tick();
   EXPECT_EQ(status->Take(), Lines{});
+}
+
+// The plot-data run pulls what the library's sample store holds for the
+// selected port's nodes, as the receive road leaves it there.
+TEST_F(PlotArea, ThePlotDataRunPullsTheStoredSamplesOfTheOpenPort) {
+  VelmoraStudio* window = StartOnReplay({kAccelX, kRssi});
+  ASSERT_NE(window, nullptr);
+  window->TickByHand([] { return int64_t{1'700'000'000}; });
+  auto& settings = window->GetSettings();
+  settings.portStates[replayPort] = 2;
+  window->UpdateNodeList(replayPort.ToStdWstring(), 5, false, false);
+  const std::wstring port = replayPort.ToStdWstring();
+  const auto store = [&](double t, double x, bool valid = true) {
+    Sample s;
+    s.SetTimestamp(t, valid);
+    s.SetAccelerometer(x, 0, 0);
+    s.SetRssi(-x);
+    DataBuffer::Receive(port, 5, s);
+  };
+  // Two ticks make one plot run with the default periods.
+  const auto plotRun = [&] {
+    window->RunTimerTick();
+    window->RunTimerTick();
+    RunQueuedCalls();
+  };
+  const auto accel = [&] { return Points(window->GetNodeLayer(0, 5)); };
+
+  for (int i = 0; i < 3; ++i) store(10 + i * 0.01, i);
+  plotRun();
+  EXPECT_EQ(accel(), (Lines{"10:0", "10.01:1", "10.02:2"}));
+  EXPECT_EQ(window->GetLastPlottedTime(), 10.02);
+
+  // A pull whose newest sample has no time is dropped whole.
+  store(11, 7);
+  store(11.01, 8, false);
+  plotRun();
+  EXPECT_EQ(accel().size(), 3u);
+  EXPECT_TRUE(DataGetSamples(port, 5, 10, false).empty());
+
+  // Up to 3 s back: plotted, the last plotted time stays.
+  store(7.02, 4);
+  plotRun();
+  EXPECT_EQ(accel().back(), "7.02:4");
+  EXPECT_EQ(window->GetLastPlottedTime(), 10.02);
+
+  // More than 3 s back: the source started over, every plot is cleared once.
+  store(1, 5);
+  plotRun();
+  EXPECT_EQ(accel(), Lines{});
+  EXPECT_EQ(window->GetLastPlottedTime(), 0);
+
+  // Downsampled by 2: the signal strength raw, the rest as averages of two.
+  settings.plotUpdateDownSampling = 2;
+  for (int i = 0; i < 4; ++i) store(2 + i * 0.01, i);
+  plotRun();
+  EXPECT_EQ(Points(window->GetNodeLayer(1, 5)).size(), 4u);
+  const Lines averaged = accel();
+  ASSERT_EQ(averaged.size(), 2u);
+  EXPECT_TRUE(averaged[0].ends_with(":0.5")) << averaged[0];
+  EXPECT_TRUE(averaged[1].ends_with(":2.5")) << averaged[1];
+  settings.plotUpdateDownSampling = 1;
+
+  // Samples with digital I/O values are not plotted.
+  Sample io = Timed(3);
+  io.SetAccelerometer(9, 0, 0);
+  io.SetIoValue(0, 1);
+  DataBuffer::Receive(port, 5, io);
+  plotRun();
+  EXPECT_EQ(accel().size(), 2u);
+
+  // A port that is not open is not pulled.
+  settings.portStates[replayPort] = 0;
+  store(4, 1);
+  plotRun();
+  EXPECT_EQ(DataGetSamples(port, 5, 10, false).size(), 1u);
+  DataBuffer::Remove(port);
 }
 
 TEST_F(PlotArea, StatusAndGnssSamplesReachTheLegendDialogsAndMap) {
