@@ -22,4 +22,6 @@ public:
                                std::shared_ptr<velmora::VelmoraCommands> commands) = 0;
   virtual void OnProgressUpdate(const wxString& port, uint32_t node, int value,
                                 const wxString& text) = 0;
+  // Advances the transfers' time-outs (once a second).
+  virtual void UpdateTimeouts() = 0;
 };

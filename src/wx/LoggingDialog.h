@@ -17,4 +17,5 @@ public:
                                   bool stateReply) = 0;
   // A configuration of the node arrived: its row in the flash list.
   virtual void UpdateFlashNode(const wxString& port, uint32_t node) = 0;
+  virtual bool IsFlashLogging(const wxString& port, uint32_t node) = 0;
 };

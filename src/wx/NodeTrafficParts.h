@@ -1,6 +1,6 @@
 // The parts of the main window that received traffic and command sending
-// reach but that are built elsewhere: the handling of status samples, the
-// expected sample intervals and the Output dropdowns of the toolbar. The
+// reach but that are built elsewhere: the expected sample intervals and the
+// Output dropdowns of the toolbar. The
 // window holds one; while it holds none these calls do nothing (the Output
 // tools then send nothing). Called on the GUI thread only.
 #pragma once
@@ -12,16 +12,10 @@
 #include <vector>
 
 class wxMenu;
-namespace velmora {
-struct Sample;
-}
 
 class NodeTrafficParts {
 public:
   virtual ~NodeTrafficParts() = default;
-  // A valid status reply of a node, as a sample holding its status readings.
-  virtual void HandleStatusSample(const wxString& port, uint32_t node,
-                                  const velmora::Sample& sample) = 0;
   // A configuration of the node arrived: its expected sample interval is
   // worked out again.
   virtual void UpdateSampleInterval(const wxString& port, uint32_t node) = 0;

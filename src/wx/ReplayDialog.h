@@ -16,6 +16,7 @@ public:
   // "log:" and the path of the file the dialog replays.
   virtual wxString GetReplayPort() = 0;
   virtual bool IsRealTime() = 0;
+  virtual bool IsPaused() = 0;
   // A replay or an analysis is started (running or paused).
   virtual bool IsReplaying() = 0;
   // The event's string names the file to replay.

@@ -16,13 +16,13 @@ using velmora::VelmoraConfig;
 namespace {
 
 constexpr uint32_t kIOSensorID = 1;
-const wxString kReplayPrefix = "log:";
+const wxString kSendingReplayPrefix = "log:";
 
 }  // namespace
 
 bool SensorConfigStore::SendConfig(const wxString& port, const VelmoraConfig& config,
                                    uint32_t node) {
-  if (port.StartsWith(kReplayPrefix)) return false;
+  if (port.StartsWith(kSendingReplayPrefix)) return false;
   if (port.empty()) {
     frame_.AddStatusMessage(0, "Port is empty.");
     return false;

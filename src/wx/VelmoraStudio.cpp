@@ -26,6 +26,7 @@
 #include "wx/LayoutLookup.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MyDockArtProvider.h"
+#include "wx/PlotAreaState.h"
 #include "wx/Prompter.h"
 #include "wx/ResourceImages.h"
 #include "wx/StartupOptions.h"
@@ -35,7 +36,8 @@
 
 namespace layout = main_frame_layout;
 
-VelmoraStudio::VelmoraStudio(bool reset) : guiTimer_(this, wxID_ANY) {
+VelmoraStudio::VelmoraStudio(bool reset)
+    : guiTimer_(this, wxID_ANY), plotArea_(std::make_unique<PlotAreaState>()) {
   wxXmlResource::Get()->LoadFrame(this, nullptr, "MainFrame");
 
   auto* container = FindLayoutControl<wxPanel>(this, layout::kPanelContainer);
@@ -115,7 +117,8 @@ VelmoraStudio::VelmoraStudio(bool reset) : guiTimer_(this, wxID_ANY) {
   } else {
     Restore();
   }
-  guiTimer_.Start(settings_.guiTimerInterval, wxTIMER_CONTINUOUS);
+  guiTimer_.Start(static_cast<int>(GuiTimerRule::TickPeriod(settings_.guiTimerInterval)),
+                  wxTIMER_CONTINUOUS);
 
   const wxBitmap iconBitmap = GetBitmap("Velmora_icon", FromDIP(wxSize(32, 32)));
   if (iconBitmap.IsOk()) {
@@ -361,14 +364,6 @@ void VelmoraStudio::BindMenuCommands() {
   Bind(wxEVT_MENU, &VelmoraStudio::OnMenuExit, this, wxXmlResource::GetXRCID("menu_file_exit"));
 }
 
-void VelmoraStudio::InitPlots() {
-  // The plot grid is built in "panel_container" here.
-}
-
-void VelmoraStudio::SetPlotBackgroundWhite(bool) {
-  // The plots take their background colour here.
-}
-
 void VelmoraStudio::InitToolbar() {
   // The main toolbar is (re)built here for the user mode.
 }
@@ -409,17 +404,7 @@ void VelmoraStudio::UpdateSplitters(bool restore) {
   if (statusList_) statusList_->FitColumns();
 }
 
-void VelmoraStudio::ClearPlots(bool) {
-  // The plots are emptied here.
-}
-
-void VelmoraStudio::StorePlotAxisLimits() {
-  // The plots' axis limits go into the settings here.
-}
-
-void VelmoraStudio::OnTimer(wxTimerEvent&) {
-  if (initialising_ || closing_) return;
-  ++tickCounter_;
-  // The timer's sub-tasks (plot data, spectra, painting, map tracks, the
-  // once-a-second work) run here.
+void VelmoraStudio::RunCountdowns() {
+  // The store-configuration countdowns, the file-logging end times and the
+  // flash-logging timers advance here with the logging controls.
 }

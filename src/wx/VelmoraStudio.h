@@ -19,6 +19,7 @@
 
 #include "wx/DeviceInfoCache.h"
 #include "wx/GuiListenerTarget.h"
+#include "wx/GuiTimerRule.h"
 #include "wx/PortInfo.h"
 #include "wx/StoreConfigCountdowns.h"
 #include "wx/TriggerInputThrottle.h"
@@ -29,11 +30,16 @@ class wxItemContainer;
 class wxMenu;
 class wxMenuItem;
 class mpWindow;
+class mpFXYVector;
 class wxConfigBase;
 class wxImageList;
 class LegendListCtrl;
 class NodeTrafficParts;
 enum class CommandRequest;
+class wxScrollEvent;
+class mpScaleY;
+class GraphSpec;
+struct PlotAreaState;
 class StatusListCtrl;
 
 class AboutDialog;
@@ -260,10 +266,55 @@ public:
   // reach; returns the parts it replaces.
   std::shared_ptr<NodeTrafficParts> SetTrafficParts(std::shared_ptr<NodeTrafficParts> parts);
 
-  // The plot area's part of a port change.
+  // The plot area: a 4 x 4 grid of plots, plot i showing graph i of the
+  // settings; each node of the selected port has one curve in every plot,
+  // found by its series index (none for gateways and nodes whose hardware
+  // is not known yet).
+  const std::vector<mpWindow*>& GetPlots() const;
+  // The node's curve in plot i, or null.
+  mpFXYVector* GetNodeLayer(unsigned plot, uint32_t node) const;
   void SetPlotLabelMode(mpWindow* plot);
+  void SetPlotLabelMode(unsigned row);
+  static void SetScaleYIntegerTicks(mpScaleY* scale, const GraphSpec& spec);
+  void StorePlotAxisLimits();
+  void RestorePlotAxisLimits(unsigned row, bool clearData);
+  void SetPlotAxisModes(bool logFrequency, bool logMagnitude, bool seconds);
+  void ShowPlot(unsigned index, bool show);
   void ResetNodeData(bool clearAll);
   void ForgetNodePlotState(const wxString& port, uint32_t node);
+  void ClearPlots(bool clearData);
+  int GetNodeSeriesIndex(uint32_t node);
+  void AddShowMenuNode(uint32_t node);
+  wxMenu* GetShowMenu() const { return showMenu_.get(); }
+  void OnShowData(wxCommandEvent& event);
+  // downsampled: only the signal-strength graphs take the sample; averaged:
+  // all graphs but those.
+  void PlotSample(const velmora::Sample& sample, uint32_t node, bool downsampled, bool averaged);
+  void PlotReplaySamples(const wxString& port,
+                         const std::map<uint32_t, std::vector<velmora::Sample>>& samples);
+  void UpdatePlotBufferSize();
+  void RestartFFT();
+  bool HasFFTNode(uint32_t node) const;
+  void UpdateSpectrumPlots();
+  // False when the node has no curve.
+  bool PlotSpectrum(unsigned plot, uint32_t node, const std::vector<double>& spectrum);
+  void TrimPlotLayers();
+  void OnSlider(wxCommandEvent& event);
+  void OnZoomXin(wxCommandEvent& event);
+  void OnZoomXout(wxCommandEvent& event);
+  double GetLastPlottedTime() const;
+  // Status values: the status dialog, the legend's battery column and the
+  // battery notices.
+  void HandleStatusSample(const std::wstring& port, uint32_t node, const velmora::Sample& sample);
+  // The expected seconds between a node's samples (0: none), which the GUI
+  // timer compares the node's silence with.
+  void SetSampleInterval(const wxString& port, uint32_t node, double seconds);
+
+  // The GUI timer's handler and one tick of it. Tests stop the toolkit's
+  // timer and tick by hand with their own calendar clock.
+  void OnTimer(wxTimerEvent& event);
+  void RunTimerTick();
+  void TickByHand(GuiTimerRule::Clock clock);
 
   // Toolbox switches: the command's integer shows (1) or hides (0) a part.
   void OnToolboxHideZoom(wxCommandEvent& event);
@@ -290,9 +341,11 @@ private:
   void InitToolbar();
   void ApplyShowSwitch();
   void UpdateSplitters(bool restore);
-  void ClearPlots(bool all);
-  void StorePlotAxisLimits();
-  void OnTimer(wxTimerEvent& event);
+  // The countdowns of recording and configuration storing, once a second.
+  void RunCountdowns();
+  void PlotData(const wxString& port, const std::vector<uint32_t>& nodes);
+  void RunSecondsWork(const wxString& port, const std::vector<uint32_t>& nodes, int64_t now);
+  void ApplyPlotSettings();
 
   // The port items of the Connect dropdown, from position 3.
   std::vector<wxMenuItem*> PortMenuItems() const;
@@ -315,8 +368,6 @@ private:
   int userMode_ = 0;
   wxString selectedPort_;
   wxTimer guiTimer_;
-  uint32_t tickCounter_ = 0;
-  int64_t lastSecond_ = 0;
   int zoomWidth_ = 10000;
   int zoomMaximum_ = 30000;
   std::map<uint32_t, std::pair<wxString, int64_t>> flashLoggingEndTimes_;
@@ -362,6 +413,8 @@ private:
   std::map<wxString, int> portConnectionTypes_;
   std::map<wxString, std::set<uint32_t>> portNodes_;
   std::map<wxString, std::map<uint32_t, bool>> nodeShown_;
+  std::unique_ptr<PlotAreaState> plotArea_;
+  std::unique_ptr<wxMenu> showMenu_;
   DeviceInfoCache deviceInfo_;
   StoreConfigCountdowns storeCountdowns_;
   int64_t lastRtcRequest_ = 0;

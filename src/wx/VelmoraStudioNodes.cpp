@@ -160,29 +160,3 @@ void VelmoraStudio::PostNodeUpdate(const wxString& port, int node, bool removed)
     if (auto& d = GetTrackerDialog()) d->OnNodeUpdate(port, node, removed);
   });
 }
-
-// The plot area's part of a port change and of a node's removal: the parts
-// named here are what exists of it so far.
-
-void VelmoraStudio::SetPlotLabelMode(mpWindow*) {
-  // A plot re-applies its x-axis label mode here once plots carry one.
-}
-
-void VelmoraStudio::ResetNodeData(bool) {
-  // The plots' per-node data and legend are reset here with the plot area;
-  // of the selected port's nodes only its directly attached gateway stays.
-  ClearPortNodes(selectedPort_.ToStdWstring(), true);
-}
-
-void VelmoraStudio::ForgetNodePlotState(const wxString& port, uint32_t node) {
-  // The node's plot series, spectrum tables and store-configuration
-  // countdowns are forgotten here with the plot area.
-  deviceInfo_.RemoveNode(port.ToStdWstring(), node);
-}
-
-// Library events handed over by the event bridge: the handlers that later
-// parts of the shell fill in.
-
-void VelmoraStudio::HandleGpsSample(const std::wstring&, uint32_t, const velmora::Sample&) {
-  // GNSS samples reach the map here.
-}

@@ -55,7 +55,7 @@ void VelmoraStudio::ReceivedCommand(const std::wstring& port, uint32_t node,
       break;
     case Delivery::StatusSample:
       CallAfter([this, name, node, sample = StatusSampleOf(*commands)] {
-        if (trafficParts_) trafficParts_->HandleStatusSample(name, node, sample);
+        HandleStatusSample(name.ToStdWstring(), node, sample);
       });
       break;
     case Delivery::StoreConfig: {

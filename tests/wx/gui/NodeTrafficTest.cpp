@@ -59,18 +59,12 @@ std::string ClockHex(uint32_t seconds) {
       {uint8_t(seconds >> 24), uint8_t(seconds >> 16), uint8_t(seconds >> 8), uint8_t(seconds)});
 }
 
-// The parts built elsewhere: status samples and sample intervals go to the
-// journal, the Output dropdowns are held here.
+// The parts built elsewhere: sample intervals go to the journal, the Output
+// dropdowns are held here.
 struct RecordingTrafficParts : NodeTrafficParts {
   std::unique_ptr<wxMenu> high = std::make_unique<wxMenu>();
   std::unique_ptr<wxMenu> low = std::make_unique<wxMenu>();
   std::vector<std::pair<uint32_t, uint32_t>> outputs;
-  void HandleStatusSample(const wxString& port, uint32_t node, const Sample& sample) override {
-    std::string readings;
-    for (const auto& [key, value] : sample.status)
-      readings += " " + std::to_string(key) + "=" + std::to_string(value.raw);
-    Note("Parts.HandleStatusSample ", Text(port), " ", node, readings);
-  }
   void UpdateSampleInterval(const wxString& port, uint32_t node) override {
     Note("Parts.UpdateSampleInterval ", Text(port), " ", node);
   }
@@ -112,6 +106,7 @@ protected:
     set.template operator()<ConvertDialog, RecordingConvert>();
     set.template operator()<ConnectionDialog, RecordingConnection>();
     set.template operator()<ReplayDialog, RecordingReplay>(&replay);
+    set.template operator()<StatusDialog, RecordingStatus>();
   }
 
   // Starts the program in default (0) or expert (2) mode with the window's
@@ -336,15 +331,11 @@ TEST_F(NodeTraffic, EachReplyKindHasItsLineAndDelivery) {
     Lines journal;
     const char* logged;  // a diagnostics line at threshold 1
   } cases[] = {
-      {"status (8)",
-       "06 E1 08 C8 32 78",
-       {},
-       {"Parts.HandleStatusSample " + p + " 5 0=200 2=50 4=120"},
-       ""},
+      {"status (8)", "06 E1 08 C8 32 78", {}, {"Status.AddSample 5 0=200 2=50 4=120"}, ""},
       {"status, measurement IDs (15)",
        "09 E1 0F 03 20 2F F0 41 00",
        {},
-       {"Parts.HandleStatusSample " + p + " 5 0=800 2=4080 4=256"},
+       {"Status.AddSample 5 0=800 2=4080 4=256"},
        ""},
       {"status without readings is dropped", "06 E1 08 00 32 78", {}, {}, ""},
       {"stored",
@@ -738,14 +729,15 @@ TEST_F(NodeTrafficEndToEnd, AnsweredStoreAndStatusRequestsReachTheUserAndTheSamp
       std::find(stored.begin(), stored.end(), "SensorConfig.StoreConfigUpdate /dev/ttyUSB7 5 1"),
       stored.end());
 
+  // Status samples reach the status dialog for the selected port.
+  OpenAndSelect(window, port);
   window->SendStatusRequest(5, port);
   ASSERT_TRUE(ReplyArrived(VelmoraCommandGroups::Service, ServiceStatus));
   // The gateway's readings: battery 200, charge 100, temperature 50.
   const Lines status = Taken();
-  EXPECT_EQ(std::count_if(status.begin(), status.end(),
-                          [](const std::string& line) {
-                            return line.starts_with("Parts.HandleStatusSample /dev/ttyUSB7 5 ");
-                          }),
+  EXPECT_EQ(std::count_if(
+                status.begin(), status.end(),
+                [](const std::string& line) { return line.starts_with("Status.AddSample 5 "); }),
             1);
   EXPECT_EQ(TakenStatus(), Lines{});
 }

@@ -34,6 +34,7 @@
 #include "wx/SchedulerDialog.h"
 #include "wx/SensorConfigDialog.h"
 #include "wx/ServiceDialog.h"
+#include "wx/StatusDialog.h"
 #include "wx/TrackerDialog.h"
 #include "wx/UploadDialog.h"
 #include "wx/VelmoraStudio.h"
@@ -131,6 +132,7 @@ struct RecordingDownload : DownloadDialog {
   void OnNodeUpdate(const wxString& port, int node, bool removed) override {
     Note("Download.OnNodeUpdate ", Text(port), " ", node, " ", removed);
   }
+  void UpdateTimeouts() override {}
   void OnCommandUpdate(const wxString& port, uint32_t node,
                        std::shared_ptr<VelmoraCommands> commands) override {
     Note("Download.OnCommandUpdate ", Text(port), " ", node, " ", CommandName(commands));
@@ -157,6 +159,7 @@ struct RecordingLogging : LoggingDialog {
   void NodeUpdate(const wxString& port, int node, bool removed) override {
     Note("Logging.NodeUpdate ", Text(port), " ", node, " ", removed);
   }
+  bool IsFlashLogging(const wxString&, uint32_t) override { return false; }
   void FlashLoggingUpdate(const wxString& port, uint32_t node, bool success, bool logging,
                           bool stateReply) override {
     Note("Logging.FlashLoggingUpdate ", Text(port), " ", node, " ", success, logging, stateReply);
@@ -217,6 +220,9 @@ struct RecordingTracker : TrackerDialog {
   void OnNodeUpdate(const wxString& port, int node, bool removed) override {
     Note("Tracker.OnNodeUpdate ", Text(port), " ", node, " ", removed);
   }
+  // The GUI timer's calls come with its ticks: not journalled.
+  void UpdateNode(uint32_t, const Sample&) override {}
+  void Update() override {}
 };
 struct RecordingConvert : ConvertDialog {
   void OnProgressUpdate(const wxString& port, int type, int value, const wxString& text) override {
@@ -252,6 +258,7 @@ struct RecordingReplay : ReplayDialog {
   std::map<uint32_t, DeviceInfo> records;
   wxString GetReplayPort() override { return port; }
   bool IsRealTime() override { return realTime; }
+  bool IsPaused() override { return false; }
   bool IsReplaying() override { return replaying; }
   void OnButtonStart(wxCommandEvent& event) override {
     Note("Replay.Start ", Text(event.GetString()));
@@ -267,6 +274,26 @@ struct RecordingReplay : ReplayDialog {
   void OnProgressUpdate(const wxString& progressPort, int value) override {
     Note("Replay.OnProgressUpdate ", Text(progressPort), " ", value);
   }
+};
+
+// The status dialog: status samples go to the journal with their readings;
+// the GUI timer's calls come with its ticks and are not journalled.
+struct RecordingStatus : StatusDialog {
+  void AddSample(uint32_t node, int64_t, const Sample& sample) override {
+    std::string readings;
+    for (const auto& [key, value] : sample.status)
+      readings += " " + std::to_string(key) + "=" + std::to_string(value.raw);
+    Note("Status.AddSample ", node, readings);
+  }
+  void AddSamples(const std::map<uint32_t, std::vector<Sample>>&) override {}
+  void AddAverageValue(uint32_t, int64_t, double) override {}
+  void AddLinkStatistics(uint32_t, int64_t, uint32_t, double) override {}
+  void AddGap(uint32_t, int64_t) override {}
+  int64_t GetLastUpdate(uint32_t) override { return 0; }
+  void AddNode(int, uint32_t) override {}
+  void Clear() override {}
+  void UpdatePlots() override {}
+  void StoreAxisSettings() override {}
 };
 
 struct RecordingAbout : AboutDialog {

@@ -6,6 +6,7 @@
 // pipe supplies the nodes and receives what the dialog sends.
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>

@@ -1,0 +1,98 @@
+// The main window's spectrum plots: at each spectrum tick the library's new
+// spectra of the selected port become averaged amplitude curves over
+// frequency; and the trimming of the time curves.
+#include <memory>
+
+#include "dll/Velmora.h"
+#include "io/FFTHandler.h"
+#include "wx/PlotAreaState.h"
+#include "wx/SensorConfigDialog.h"
+#include "wx/SpectrumPacing.h"
+#include "wx/VelmoraStudio.h"
+#include "wx/controls/mpFXYVector.h"
+#include "wx/controls/mpWindow.h"
+
+namespace {
+
+bool IsSpectrumGraph(const GraphSpec& spec) {
+  return spec.valueFunction == velmora::ValueFunction::FFT;
+}
+
+}  // namespace
+
+void VelmoraStudio::RestartFFT() {
+  velmora::FFTStop();
+  plotArea_->spectra.Clear();
+  if (!settings_.visualizeData) return;
+  for (unsigned i = 0; i < plotArea_->plots.size() && i < settings_.plotSpecs.size(); ++i) {
+    if (IsSpectrumGraph(settings_.plotSpecs[i]) && !settings_.plotHidden[i])
+      velmora::FFTStart(settings_.plotSpecs[i]);
+  }
+}
+
+bool VelmoraStudio::HasFFTNode(uint32_t node) const { return plotArea_->spectra.HasNode(node); }
+
+void VelmoraStudio::UpdateSpectrumPlots() {
+  if (!settings_.visualizeData) return;
+  const wxString port = selectedPort_;
+  const std::wstring name = port.ToStdWstring();
+  SpectrumTables& tables = plotArea_->spectra;
+  for (unsigned i = 0; i < plotArea_->plots.size() && i < settings_.plotSpecs.size(); ++i) {
+    const GraphSpec& spec = settings_.plotSpecs[i];
+    if (settings_.plotHidden[i] || !IsSpectrumGraph(spec)) continue;
+    mpWindow* plot = plotArea_->plots[i];
+    for (const auto& [node, spectrum] : velmora::FFTGet(name, spec, true)) {
+      if (spectrum.empty()) continue;
+      if (tables.SamplingFrequency(node, i)) {
+        if (PlotSpectrum(i, node, spectrum)) plot->SetDirty();
+        continue;
+      }
+      const auto has = [&](velmora::ConfigType type, uint32_t instance) {
+        auto& sensorConfig = GetSensorConfigDialog();
+        return sensorConfig && sensorConfig->HasConfig(node, type, instance);
+      };
+      const auto adc2 = [&] {
+        return ADC2ConfigInstance(velmora::GetConfiguration(name, node), spec.index);
+      };
+      const SpectrumPacing pacing = PacingConfiguration(spec.valueType, spec.index, has, adc2);
+      const double rate =
+          velmora::GetSamplingFrequency(name, node, pacing.type, pacing.instance, pacing.channel);
+      tables.SetSamplingFrequency(
+          node, i,
+          SpectrumSamplingRate(rate, port.StartsWith("log:"), settings_.replaySamplingRate));
+      if (PlotSpectrum(i, node, spectrum)) {
+        plot->SetDirty();
+      } else {
+        // Worked out anew with the node's next spectrum.
+        tables.ForgetSamplingFrequency(node, i);
+      }
+      plot->Fit();
+    }
+  }
+}
+
+bool VelmoraStudio::PlotSpectrum(unsigned plot, uint32_t node,
+                                 const std::vector<double>& spectrum) {
+  if (GetNodeSeriesIndex(node) < 0) return false;
+  mpFXYVector* layer = GetNodeLayer(plot, node);
+  const std::optional<double> fs = plotArea_->spectra.SamplingFrequency(node, plot);
+  if (!layer || !fs) return false;
+  SpectrumCurve& curve = plotArea_->spectra.Curve(node, plot);
+  curve.Add(spectrum, *fs,
+            {settings_.plotUpdateFFTlogaritmicFreq, settings_.plotUpdateFFTlogaritmic,
+             settings_.plotUpdateFFTaveraging});
+  mpFXYLocker lock(layer);
+  layer->SetData(curve.Frequencies(), curve.Amplitudes());
+  return true;
+}
+
+void VelmoraStudio::TrimPlotLayers() {
+  const auto keep = static_cast<uint32_t>(settings_.plotUpdateBuffer);
+  for (unsigned i = 0; i < plotArea_->layers.size() && i < settings_.plotSpecs.size(); ++i) {
+    if (IsSpectrumGraph(settings_.plotSpecs[i])) continue;
+    for (mpFXYVector* layer : plotArea_->layers[i]) {
+      mpFXYLocker lock(layer);
+      layer->KeepLast(keep);
+    }
+  }
+}
