@@ -85,7 +85,7 @@ void BM_ReceivedSamplesToListener(benchmark::State& state) {
   std::vector<Bytes> frames;
   for (uint32_t sn = 0; sn < kMessages; ++sn) frames.push_back(SampleFrame(sn + 1, samples));
   auto link = test::MakeInputLink(L"bench", std::make_shared<test::DroppingWriter>());
-  const auto reader = link->GetReader();
+  const auto reader = link->LinkAs<ExternalConnHandler>()->GetReader();
 
   std::vector<double> latencies;
   double seconds = 0;

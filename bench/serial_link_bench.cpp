@@ -24,7 +24,7 @@
 #include "dll/DebugLog.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
-#include "io/SerialHandler.h"
+#include "io/QDPConnection.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/QDPHeader.h"
@@ -101,7 +101,7 @@ struct LinkRig {
     ConnectionHandler::AddListener(pty.Device(), listener);
     ConnectionHandler::AddConnection(settings);
     ok = listener->WaitOpened();
-    link = std::dynamic_pointer_cast<SerialHandler>(ConnectionHandler::GetConnection(pty.Device()));
+    link = ConnectionHandler::GetConnection(pty.Device());
     ok = ok && link;
   }
   ~LinkRig() {
@@ -113,7 +113,7 @@ struct LinkRig {
 
   test::PseudoTerminal pty;
   std::shared_ptr<CountingListener> listener = std::make_shared<CountingListener>();
-  std::shared_ptr<SerialHandler> link;
+  std::shared_ptr<QDPConnection> link;
   bool ok = false;
 };
 

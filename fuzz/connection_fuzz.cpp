@@ -32,7 +32,7 @@ using namespace velmora::fuzz;
 namespace {
 
 // Made once; closed, with the I/O threads, at exit.
-std::shared_ptr<ExternalConnHandler>* pipeLink = nullptr;
+std::shared_ptr<QDPConnection>* pipeLink = nullptr;
 
 void Shutdown() {
   if (pipeLink) {
@@ -76,7 +76,7 @@ SeedList Seeds() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   const int result = Setup(argc, argv, Seeds);
-  pipeLink = new std::shared_ptr<ExternalConnHandler>(
+  pipeLink = new std::shared_ptr<QDPConnection>(
       test::MakeInputLink(L"fuzz", std::make_shared<test::DroppingWriter>()));
   std::atexit(Shutdown);
   return result;

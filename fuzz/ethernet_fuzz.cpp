@@ -18,6 +18,7 @@
 #include "data/ByteCodec.h"
 #include "io/AsyncThread.h"
 #include "io/EthernetHandler.h"
+#include "io/QDPConnection.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
@@ -33,7 +34,7 @@ namespace {
 constexpr MacAddress kGateway{0x00, 0x11, 0x22, 0x33, 0x01, 0x02};
 
 // Made once; closed, with the I/O threads, at exit.
-std::shared_ptr<EthernetHandler>* ethernetLink = nullptr;
+std::shared_ptr<QDPConnection>* ethernetLink = nullptr;
 
 void Shutdown() {
   if (ethernetLink) {
@@ -88,7 +89,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   const int result = Setup(argc, argv, Seeds);
   ConnectionSettings settings(L"fuzz0", ConnectionType::Ethernet);
   settings.Link<EthernetSettings>().adapterName = L"fuzz0";
-  ethernetLink = new std::shared_ptr<EthernetHandler>(std::make_shared<EthernetHandler>(settings));
+  // A connection never started: its link never opens a capture.
+  ethernetLink = new std::shared_ptr<QDPConnection>(
+      std::make_shared<QDPConnection>(std::make_unique<EthernetHandler>(settings)));
   std::atexit(Shutdown);
   return result;
 }

@@ -50,8 +50,8 @@ public:
   using Bytes = std::vector<uint8_t>;
 
   StreamCallback() = default;
-  // `member` may be a member of a base of Owner (a link passes itself and a
-  // member of the node connection base). Its result is ignored.
+  // `member` may be a member of a base of Owner (a console passes itself and
+  // a member of SocketPeer). Its result is ignored.
   template <class Owner, class Base, class Result>
     requires std::is_base_of_v<Base, Owner>
   StreamCallback(std::shared_ptr<Owner> owner,

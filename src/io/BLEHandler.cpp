@@ -3,7 +3,6 @@
 #include <boost/asio/post.hpp>
 #include <utility>
 
-#include "data/TransformSample.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 #include "io/AsyncThread.h"
@@ -25,15 +24,14 @@ constexpr int32_t kBLEFrameVersion = 4;
 }  // namespace
 
 BLEHandler::BLEHandler(const ConnectionSettings& s)
-    : QDPConnection(s, SourceKind::BluetoothLE),
+    : Link(s, SourceKind::BluetoothLE),
       receiveLoop([this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t) {
-        ParseFastMAC4(buffer, start, end);
+        owner().ParseFastMAC4(buffer, start, end);
       }) {}
 
 BLEHandler::~BLEHandler() {
-  Close(false, false);
-  // The closed wrapper goes now, while this link (its host) still exists;
-  // its close finds nothing left to do.
+  // The connection has closed this link. The closed wrapper goes now, while this link (its host)
+  // still exists; its close finds nothing left to do.
   std::shared_ptr<BLEWrapper> last;
   {
     std::lock_guard<std::mutex> lock(stateMutex);
@@ -50,7 +48,7 @@ void BLEHandler::Connect(bool firstAttempt) {
     std::lock_guard<std::mutex> life(lifeMutex);
     // Not after the last Disconnect: a validator bound to a closed link would
     // keep it alive.
-    if (IsClosing()) return;
+    if (owner().IsClosing()) return;
     std::shared_ptr<BLEWrapper> previous;
     {
       std::lock_guard<std::mutex> lock(stateMutex);
@@ -77,8 +75,8 @@ void BLEHandler::Connect(bool firstAttempt) {
       // A hand-over of an earlier wrapper's error that never ran (its loop
       // was stopped) must not silence this one's.
       errorQueued = false;
-      getTransformer()->initNodeValidator(self());
-      PostStatusUpdate(true, L"opened");
+      owner().BindValidation();
+      owner().PostStatusUpdate(true, L"opened");
       return;
     }
     failure = std::move(text);
@@ -91,9 +89,9 @@ void BLEHandler::Connect(bool firstAttempt) {
     reconnectInterval = settings.reconnectInterval;
   }
   if (!firstAttempt && reconnectInterval != 0) {
-    TimedReOpen();
+    owner().TimedReOpen();
   } else {
-    PostStatusUpdate(false, failure);
+    owner().PostStatusUpdate(false, failure);
   }
 }
 
@@ -116,7 +114,7 @@ void BLEHandler::Disconnect(bool notify) {
     report = notify && reportedOpen;
     if (report) reportedOpen = false;
   }
-  Teardown(report, message);
+  owner().Teardown(report, message);
   // The closed wrapper stays held (WriteMessage then answers false) until
   // the next attempt or the end of the link.
   if (held) held->Disconnect();
@@ -160,23 +158,21 @@ bool BLEHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
                                 const boost::system::error_code& error) {
   if (error) {
     VM_LOG(1, "error=" << error.message());
-    if (IsClosing()) return false;
+    if (owner().IsClosing()) return false;
     // This runs on the wrapper's send thread; reopening or closing the link
     // closes the wrapper, which joins that thread. The decision is therefore
     // made on the "Serial" thread, which holds the link only weakly.
     if (errorQueued.exchange(true)) return false;
     boost::asio::post(
         AsyncThread::GetIOContext(AsyncThread::Serial),
-        [weak = weak_from_this(), reporter = std::weak_ptr<BLEWrapper>(CurrentWrapper()),
+        [weak = weakSelfAs<BLEHandler>(), reporter = std::weak_ptr<BLEWrapper>(CurrentWrapper()),
          message = utils::str2wstr(error.message())] {
-          if (const auto link = std::dynamic_pointer_cast<BLEHandler>(weak.lock())) {
-            link->TransportFailed(reporter, message);
-          }
+          if (const auto link = weak.lock()) link->TransportFailed(reporter, message);
         });
     return false;
   }
   // While a Disconnect runs (it will join this thread) the bytes are dropped.
-  return PassReceiveGate(bufferMutex, [this, &bytes] {
+  return owner().PassReceiveGate(bufferMutex, [this, &bytes] {
     receiveLoop.Receive(bytes);
     return true;
   });
@@ -185,7 +181,7 @@ bool BLEHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
 void BLEHandler::TransportFailed(const std::weak_ptr<BLEWrapper>& reporter,
                                  const std::wstring& message) {
   errorQueued = false;
-  if (IsClosing()) return;
+  if (owner().IsClosing()) return;
   // Declared before the lock: should this be the last handle, the wrapper's
   // close (which joins its threads) runs after stateMutex is released.
   const std::shared_ptr<BLEWrapper> failed = reporter.lock();
@@ -196,7 +192,7 @@ void BLEHandler::TransportFailed(const std::weak_ptr<BLEWrapper>& reporter,
     if (!failed || failed != wrapper || failed->IsClosed()) return;
     errorText = message;  // the text of the closed status, when removed
   }
-  HandleReadError({});
+  owner().HandleReadError({});
 }
 
 // ---- sending ----

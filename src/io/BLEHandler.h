@@ -34,12 +34,12 @@
 #include <vector>
 
 #include "io/BLEWrapper.h"
-#include "io/QDPConnection.h"
+#include "io/Link.h"
 #include "io/headers/SerialReceiveLoop.h"
 
 namespace velmora {
 
-class BLEHandler : public QDPConnection, public BLEWrapperHost {
+class BLEHandler : public Link, public BLEWrapperHost {
 public:
   // The first Connect follows 50 ms after Start.
   explicit BLEHandler(const ConnectionSettings& settings);
@@ -47,7 +47,7 @@ public:
 
   void Disconnect(bool notify) override;
   // Opens the device of macAddress; "opened", or the failure's text (or a
-  // new attempt, see QDPConnection.h).
+  // new attempt, see Link.h).
   void Connect(bool firstAttempt) override;
   // Takes the whole record: a new payloadSize applies to the next chunk, a
   // new macAddress to the next open attempt. Always true.

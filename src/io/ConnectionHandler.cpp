@@ -23,7 +23,7 @@ namespace velmora {
 
 namespace {
 
-using Link = std::shared_ptr<QDPConnection>;
+using Connection = std::shared_ptr<QDPConnection>;
 using Listener = std::shared_ptr<StreamListener>;
 
 class SystemWaitClock : public ConnectionHandler::WaitClock {
@@ -41,7 +41,7 @@ public:
 // own.
 struct HandlerRegistry {
   std::mutex connectionLock;
-  std::map<std::wstring, Link> connections;
+  std::map<std::wstring, Connection> connections;
 
   std::mutex closingLock;
   std::vector<std::wstring> closing;
@@ -63,7 +63,7 @@ struct HandlerRegistry {
   }
 };
 
-Link find(HandlerRegistry& r, const std::wstring& port) {
+Connection find(HandlerRegistry& r, const std::wstring& port) {
   std::lock_guard<std::mutex> lock(r.connectionLock);
   const auto it = r.connections.find(port);
   return it == r.connections.end() ? nullptr : it->second;
@@ -97,6 +97,12 @@ std::shared_ptr<ConnectionHandler::WaitClock> waitClock(HandlerRegistry& r) {
 
 }  // namespace
 
+std::shared_ptr<QDPConnection> ConnectionHandler::StartConnection(std::unique_ptr<Link> link) {
+  auto connection = std::make_shared<QDPConnection>(std::move(link));
+  connection->Start();
+  return connection;
+}
+
 ConnectionHandler::LinkFactory ConnectionHandler::RegisterLink(ConnectionType type,
                                                                LinkFactory factory) {
   HandlerRegistry& r = HandlerRegistry::Get();
@@ -114,7 +120,7 @@ ConnectionHandler::LinkFactory ConnectionHandler::RegisterLink(ConnectionType ty
 bool ConnectionHandler::AddConnection(const ConnectionSettings& settings) {
   HandlerRegistry& r = HandlerRegistry::Get();
   const std::wstring port = settings.GetName();
-  Link existing;
+  Connection existing;
   try {
     std::lock_guard<std::mutex> lock(r.connectionLock);
     const auto it = r.connections.find(port);
@@ -134,7 +140,7 @@ bool ConnectionHandler::AddConnection(const ConnectionSettings& settings) {
       // Made under the connection lock: the link takes the waiting
       // listeners of its name, which a registration for the name decides
       // under the same lock.
-      Link link = factory(settings);
+      Connection link = factory(settings);
       if (!link) return false;
       r.connections.emplace(port, std::move(link));
       return true;
@@ -155,7 +161,7 @@ bool ConnectionHandler::AddConnection(const ConnectionSettings& settings) {
 
 bool ConnectionHandler::RemoveConnection(const std::wstring& port) {
   HandlerRegistry& r = HandlerRegistry::Get();
-  Link link;
+  Connection link;
   {
     std::lock_guard<std::mutex> lock(r.connectionLock);
     const auto it = r.connections.find(port);
@@ -172,7 +178,7 @@ bool ConnectionHandler::RemoveConnection(const std::wstring& port) {
 
 bool ConnectionHandler::RemoveAll() {
   HandlerRegistry& r = HandlerRegistry::Get();
-  std::map<std::wstring, Link> links;
+  std::map<std::wstring, Connection> links;
   {
     std::lock_guard<std::mutex> lock(r.connectionLock);
     links.swap(r.connections);
@@ -226,20 +232,20 @@ std::shared_ptr<QDPConnection> ConnectionHandler::GetConnection(const std::wstri
 }
 
 std::shared_ptr<TransformSample> ConnectionHandler::getTransformer(const std::wstring& port) {
-  if (const Link link = find(HandlerRegistry::Get(), port)) return link->getTransformer();
+  if (const Connection link = find(HandlerRegistry::Get(), port)) return link->getTransformer();
   VM_LOG(0, "getTransformer: unavailable port=" << port);
   return nullptr;
 }
 
 ConnectionSettings ConnectionHandler::GetSettings(const std::wstring& port) {
-  if (const Link link = find(HandlerRegistry::Get(), port)) return link->GetSettings();
+  if (const Connection link = find(HandlerRegistry::Get(), port)) return link->GetSettings();
   return ConnectionSettings();
 }
 
 bool ConnectionHandler::WriteConfig(const std::wstring& port, const VelmoraConfig& config,
                                     uint32_t nodeID) {
   VM_LOG(1, "WriteConfig: port=" << port << ", config=" << config.ToString());
-  const Link link = find(HandlerRegistry::Get(), port);
+  const Connection link = find(HandlerRegistry::Get(), port);
   if (!link) {
     VM_LOG(0, "WriteConfig: unavailable port=" << port);
     return false;
@@ -250,7 +256,7 @@ bool ConnectionHandler::WriteConfig(const std::wstring& port, const VelmoraConfi
 bool ConnectionHandler::WriteCommand(const std::wstring& port, const VelmoraCommands& commands,
                                      uint32_t nodeID) {
   VM_LOG(1, "WriteCommand: port=" << port << ", command=" << commands.ToString());
-  const Link link = find(HandlerRegistry::Get(), port);
+  const Connection link = find(HandlerRegistry::Get(), port);
   if (!link) {
     VM_LOG(0, "WriteCommand: unavailable port=" << port);
     return false;
@@ -261,7 +267,7 @@ bool ConnectionHandler::WriteCommand(const std::wstring& port, const VelmoraComm
 bool ConnectionHandler::WriteServiceRequest(const std::wstring& port, const ServiceRequest& request,
                                             uint32_t nodeID) {
   VM_LOG(1, "WriteServiceRequest: port=" << port);
-  const Link link = find(HandlerRegistry::Get(), port);
+  const Connection link = find(HandlerRegistry::Get(), port);
   if (!link) {
     VM_LOG(0, "WriteServiceRequest: unavailable port=" << port);
     return false;
@@ -272,7 +278,7 @@ bool ConnectionHandler::WriteServiceRequest(const std::wstring& port, const Serv
 bool ConnectionHandler::WriteRRP(const std::wstring& port,
                                  const RemoteReprogrammingProtocolHeader& header,
                                  const std::vector<uint8_t>& payload, uint32_t nodeID) {
-  const Link link = find(HandlerRegistry::Get(), port);
+  const Connection link = find(HandlerRegistry::Get(), port);
   if (!link) {
     VM_LOG(0, "WriteRRP: unavailable port=" << port);
     return false;
@@ -282,7 +288,7 @@ bool ConnectionHandler::WriteRRP(const std::wstring& port,
 
 void ConnectionHandler::AbortTransmission(const std::wstring& port, uint32_t nodeID) {
   VM_LOG(1, "AbortTransmission: port=" << port);
-  const Link link = find(HandlerRegistry::Get(), port);
+  const Connection link = find(HandlerRegistry::Get(), port);
   if (!link) {
     VM_LOG(0, "AbortTransmission: unavailable port=" << port);
     return;
@@ -292,7 +298,7 @@ void ConnectionHandler::AbortTransmission(const std::wstring& port, uint32_t nod
 
 bool ConnectionHandler::SetLoggingSettings(const std::wstring& port,
                                            const LogWriterSettings& settings) {
-  const Link link = find(HandlerRegistry::Get(), port);
+  const Connection link = find(HandlerRegistry::Get(), port);
   if (!link) return false;
   const bool result = link->SetLoggingSettings(settings);
   if (result) ConnectionServices::UpdatePdrLogging(port, settings);
@@ -301,7 +307,8 @@ bool ConnectionHandler::SetLoggingSettings(const std::wstring& port,
 
 std::wstring ConnectionHandler::CheckFileName(const std::wstring& port,
                                               const LogWriterSettings& settings) {
-  if (const Link link = find(HandlerRegistry::Get(), port)) return link->GetLogFileName(settings);
+  if (const Connection link = find(HandlerRegistry::Get(), port))
+    return link->GetLogFileName(settings);
   return LogWriter::CheckFileName(settings, L"", L"");
 }
 
@@ -311,7 +318,7 @@ void ConnectionHandler::AddListener(const std::wstring& port, const Listener& li
   // took the listener from it or is in the map when the links are
   // collected below (links are made and entered under the connection lock).
   if (port.empty()) r.allPorts.Add(listener);
-  std::vector<Link> links;
+  std::vector<Connection> links;
   std::optional<std::wstring> dropped;
   {
     std::lock_guard<std::mutex> lock(r.connectionLock);
@@ -330,14 +337,14 @@ void ConnectionHandler::AddListener(const std::wstring& port, const Listener& li
                   << WaitingListeners::kMaxNamesPerListener
                   << " ports, no longer waiting for port=" << utils::textForLog(*dropped));
   }
-  for (const Link& link : links) link->AddListener(listener);
+  for (const Connection& link : links) link->AddListener(listener);
 }
 
 void ConnectionHandler::RemoveListener(const std::wstring& port, const Listener& listener) {
   HandlerRegistry& r = HandlerRegistry::Get();
   // Waits for a registry pass calling the listener, so no lock is held.
   if (port.empty()) r.allPorts.Remove(listener);
-  std::vector<Link> links;
+  std::vector<Connection> links;
   {
     std::lock_guard<std::mutex> lock(r.connectionLock);
     for (const auto& [name, link] : r.connections) {
@@ -350,21 +357,21 @@ void ConnectionHandler::RemoveListener(const std::wstring& port, const Listener&
   }
   // Each removal waits for a call of the listener in progress on its link,
   // with no registry lock held: that call may be using the registry.
-  for (const Link& link : links) link->RemoveListener(listener);
+  for (const Connection& link : links) link->RemoveListener(listener);
 }
 
 void ConnectionHandler::RemoveListenerEverywhere(const Listener& listener) {
   if (!listener) return;
   HandlerRegistry& r = HandlerRegistry::Get();
   r.allPorts.Remove(listener);
-  std::vector<Link> links;
+  std::vector<Connection> links;
   {
     std::lock_guard<std::mutex> lock(r.connectionLock);
     for (const auto& [name, link] : r.connections) links.push_back(link);
     std::lock_guard<std::mutex> listenersLock(r.listenerLock);
     r.waiting.RemoveEverywhere(listener);
   }
-  for (const Link& link : links) link->RemoveListener(listener);
+  for (const Connection& link : links) link->RemoveListener(listener);
 }
 
 void ConnectionHandler::RemoveAllListeners() {
@@ -403,7 +410,7 @@ void ConnectionHandler::ProgressUpdate(const std::wstring& port, uint32_t nodeID
 
 void ConnectionHandler::ReceivedServiceResponse(const std::wstring& port, uint32_t nodeID,
                                                 std::shared_ptr<ServiceResponse> response) {
-  if (const Link link = find(HandlerRegistry::Get(), port)) {
+  if (const Connection link = find(HandlerRegistry::Get(), port)) {
     link->PostServiceResponse(nodeID, std::move(response));
     return;
   }

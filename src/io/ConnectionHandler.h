@@ -35,6 +35,7 @@
 
 namespace velmora {
 
+class Link;
 class QDPConnection;
 class RemoteReprogrammingProtocolHeader;
 class TransformSample;
@@ -43,8 +44,9 @@ struct VelmoraCommands;
 
 class ConnectionHandler {
 public:
-  // Makes a link from its settings (already started, that is shared-owned
-  // with its first connect armed). Exceptions pass to AddConnection.
+  // Makes a connection and its link from the settings (already started,
+  // that is shared-owned with its first connect armed). Exceptions pass to
+  // AddConnection.
   using LinkFactory = std::function<std::shared_ptr<QDPConnection>(const ConnectionSettings&)>;
 
   // The clock of RemoveAll's wait: ticks of 100 ns and a sleep.
@@ -59,11 +61,16 @@ public:
   static constexpr std::chrono::milliseconds kCloseWaitStep{100};
 
   // Sets the link row of a connection type (an empty factory removes it);
-  // returns the row it replaces.
+  // returns the row it replaces. The table is the one place that chooses a
+  // link by its connection type.
   static LinkFactory RegisterLink(ConnectionType type, LinkFactory factory);
-  // make_shared of the link, then Start: the usual row.
-  template <class Link>
-  static std::shared_ptr<QDPConnection> MakeLink(const ConnectionSettings& settings);
+  // The connection of a new L, started: the usual row.
+  template <class L>
+  static std::shared_ptr<QDPConnection> MakeLink(const ConnectionSettings& settings) {
+    return StartConnection(std::make_unique<L>(settings));
+  }
+  // make_shared of a connection owning `link`, then Start.
+  static std::shared_ptr<QDPConnection> StartConnection(std::unique_ptr<Link> link);
 
   static bool AddConnection(const ConnectionSettings& settings);
   // Always true; a link found is closed 50 ms later, with "stopped".
@@ -124,12 +131,5 @@ public:
   // The ports closing now, in the order they were told to close.
   static std::vector<std::wstring> ClosingPorts();
 };
-
-template <class Link>
-std::shared_ptr<QDPConnection> ConnectionHandler::MakeLink(const ConnectionSettings& settings) {
-  auto link = std::make_shared<Link>(settings);
-  link->Start();
-  return link;
-}
 
 }  // namespace velmora

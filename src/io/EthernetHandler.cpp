@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "data/ByteCodec.h"
-#include "data/TransformSample.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 #include "io/AsyncThread.h"
@@ -28,11 +27,11 @@ namespace {
 }  // namespace
 
 EthernetHandler::EthernetHandler(const ConnectionSettings& s)
-    : QDPConnection(s, SourceKind::Ethernet),
+    : Link(s, SourceKind::Ethernet),
       serialIo(AsyncThread::GetIOContext(AsyncThread::Serial)),
       startTimer(serialIo) {}
 
-EthernetHandler::~EthernetHandler() { Close(false, false); }
+EthernetHandler::~EthernetHandler() = default;
 
 NetworkAdapter EthernetHandler::GetAdapter() const {
   std::lock_guard<std::mutex> lock(addressMutex);
@@ -53,7 +52,7 @@ MacAddress EthernetHandler::GetDestination() const {
 
 void EthernetHandler::Connect(bool firstAttempt) {
   if (!PcapWrapper::PcapInit()) {
-    PostStatusUpdate(false, L"Npcap or WinPcap not available!");
+    owner().PostStatusUpdate(false, L"Npcap or WinPcap not available!");
     return;
   }
   EthernetSettings ethernet;
@@ -71,7 +70,7 @@ void EthernetHandler::Connect(bool firstAttempt) {
     adapter = chosen;
   }
   if (chosen.device.empty()) {
-    PostStatusUpdate(false, L"No network adapter found!");
+    owner().PostStatusUpdate(false, L"No network adapter found!");
     return;
   }
 
@@ -80,7 +79,7 @@ void EthernetHandler::Connect(bool firstAttempt) {
     std::lock_guard<std::mutex> lock(linkMutex);
     // Not while a Disconnect runs, nor after the last one: a validator
     // bound to a closed link would keep it alive.
-    if (IsClosing()) return;
+    if (owner().IsClosing()) return;
     if (captureHandle == nullptr) {
       const auto functions = PcapWrapper::GetFunctions();
       std::array<char, PCAP_ERRBUF_SIZE> error{};
@@ -98,23 +97,24 @@ void EthernetHandler::Connect(bool firstAttempt) {
       }
     }
     if (openError.empty()) {
-      getTransformer()->initNodeValidator(self());
+      owner().BindValidation();
       // The reading starts on the "Serial" thread; the wait holds the link.
       startTimer.expires_after(std::chrono::steady_clock::duration::zero());
       startTimer.async_wait(
-          [owner = std::static_pointer_cast<EthernetHandler>(self())](
-              const boost::system::error_code& error) { owner->StartReading(error); });
+          [link = selfAs<EthernetHandler>()](const boost::system::error_code& error) {
+            link->StartReading(error);
+          });
     }
   }
   if (!openError.empty()) {
     if (firstAttempt || reconnectInterval == 0) {
-      PostStatusUpdate(false, utils::str2wstr(openError));
+      owner().PostStatusUpdate(false, utils::str2wstr(openError));
     } else {
-      TimedReOpen();
+      owner().TimedReOpen();
     }
     return;
   }
-  PostStatusUpdate(true, L"opened");
+  owner().PostStatusUpdate(true, L"opened");
 }
 
 void EthernetHandler::StartReading(const boost::system::error_code& error) {
@@ -140,19 +140,18 @@ void EthernetHandler::StartReading(const boost::system::error_code& error) {
   loopRunning = true;
   try {
     captureThread = std::make_unique<std::thread>(
-        [this, owner = std::weak_ptr<QDPConnection>(self()), functions = pcap,
-         handle = captureHandle,
-         generation = captureGeneration] { StartPcapLoop(owner, functions, handle, generation); });
+        [this, weak = weakSelfAs<EthernetHandler>(), functions = pcap, handle = captureHandle,
+         generation = captureGeneration] { StartPcapLoop(weak, functions, handle, generation); });
   } catch (...) {
     loopRunning = false;
     throw;  // the thread library's resource error; logged by the I/O thread
   }
 }
 
-void EthernetHandler::StartPcapLoop(std::weak_ptr<QDPConnection> owner,
+void EthernetHandler::StartPcapLoop(std::weak_ptr<EthernetHandler> weak,
                                     std::shared_ptr<const PcapFunctions> functions, pcap_t* handle,
                                     uint64_t generation) {
-  utils::nameThisThread(L"pcap " + GetName());
+  utils::nameThisThread(L"pcap " + owner().GetName());
   // The handle stays open while this thread runs: Disconnect joins it
   // before closing.
   const int result = functions->loop(handle, 0, &EthernetHandler::CaptureCallback,
@@ -163,10 +162,8 @@ void EthernetHandler::StartPcapLoop(std::weak_ptr<QDPConnection> owner,
   // Ended by itself: nothing reads any more. Reopening disconnects, which
   // joins this thread, so it is handed to the "Serial" thread; the wait
   // holds the link weakly.
-  boost::asio::post(serialIo, [owner = std::move(owner), generation] {
-    if (const auto link = owner.lock()) {
-      static_cast<EthernetHandler&>(*link).CaptureEnded(generation);
-    }
+  boost::asio::post(serialIo, [weak = std::move(weak), generation] {
+    if (const auto link = weak.lock()) link->CaptureEnded(generation);
   });
 }
 
@@ -200,12 +197,12 @@ bool EthernetHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
                                      const boost::system::error_code& error) {
   if (error) {
     VM_LOG(1, "error=" << error.message());
-    HandleReadError(error);  // nothing while closing; reopen, or removal
+    owner().HandleReadError(error);  // nothing while closing; reopen, or removal
     return false;
   }
   // While a Disconnect is in progress the frame is dropped, so receiving
   // never blocks the join of this thread.
-  return PassReceiveGate(linkMutex, [&] {
+  return owner().PassReceiveGate(linkMutex, [&] {
     if (bytes.size() < EthernetHeader::kLength) {
       VM_LOG(1, "Ignore packet shorter than the frame header: size=" << bytes.size());
       return true;
@@ -269,7 +266,8 @@ bool EthernetHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
       return true;
     }
     // The message is the payloadSize bytes after the header; padding is not.
-    ParseFastMAC4(bytes, EthernetHeader::kLength, EthernetHeader::kLength + header.payloadSize);
+    owner().ParseFastMAC4(bytes, EthernetHeader::kLength,
+                          EthernetHeader::kLength + header.payloadSize);
     return true;
   });
 }
@@ -286,14 +284,14 @@ bool EthernetHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
   // only under this lock.
   std::lock_guard<std::mutex> lock(captureMutex);
   if (captureHandle == nullptr) {
-    VM_LOG(0, "Write: " << GetName() << " not open");
+    VM_LOG(0, "Write: " << owner().GetName() << " not open");
     return false;
   }
   const std::vector<uint8_t> chain = GeneralProtocolHeader::serialize(*headers, false);
   const size_t payloadSize = chain.size() + payload.size();
   if (payloadSize > 0xFFFF) {
     // The frame's size field has 16 bits.
-    VM_LOG(0, "Write: " << GetName() << " message of " << payloadSize
+    VM_LOG(0, "Write: " << owner().GetName() << " message of " << payloadSize
                         << " bytes does not fit a frame");
     return false;
   }
@@ -349,7 +347,7 @@ void EthernetHandler::Disconnect(bool notify) {
       captureHandle = nullptr;
     }
   }
-  Teardown(notify, L"");
+  owner().Teardown(notify, L"");
 }
 
 bool EthernetHandler::UpdateSettings(const ConnectionSettings& newSettings) {
@@ -364,7 +362,7 @@ bool EthernetHandler::UpdateSettings(const ConnectionSettings& newSettings) {
   }
   // An open link keeps its adapter and capture; the new protocol and
   // gateway IDs count from the next frame.
-  if (!open) TimedReOpen();
+  if (!open) owner().TimedReOpen();
   return true;
 }
 

@@ -42,13 +42,13 @@
 #include <thread>
 #include <vector>
 
+#include "io/Link.h"
 #include "io/PcapWrapper.h"
-#include "io/QDPConnection.h"
 #include "io/headers/EthernetHeader.h"
 
 namespace velmora {
 
-class EthernetHandler final : public QDPConnection {
+class EthernetHandler final : public Link {
 public:
   static constexpr int kSnapLength = 65536;
   static constexpr int kReadTimeoutMs = 50;
@@ -86,7 +86,7 @@ private:
   // Completion of startTimer, on the "Serial" thread: starts the capture thread.
   void StartReading(const boost::system::error_code& error);
   // Body of the capture thread.
-  void StartPcapLoop(std::weak_ptr<QDPConnection> owner,
+  void StartPcapLoop(std::weak_ptr<EthernetHandler> self,
                      std::shared_ptr<const PcapFunctions> functions, pcap_t* handle,
                      uint64_t generation);
   // The capture loop calls it once per captured frame; `user` is the link.

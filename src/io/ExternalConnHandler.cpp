@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "data/TransformSample.h"
 #include "dll/DebugLog.h"
 #include "io/ConnectionHandler.h"
 #include "io/headers/SerialHeader.h"
@@ -47,33 +46,28 @@ void MyExternalConnReader::Detach() {
 // ---- the link ----
 
 ExternalConnHandler::ExternalConnHandler(const ConnectionSettings& s)
-    : QDPConnection(s, SourceKind::External),
+    : Link(s, SourceKind::External),
       receiveLoop(
           [this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t version) {
             lastVersion = version;
-            ParseFastMAC4(buffer, start, end);
+            owner().ParseFastMAC4(buffer, start, end);
           }),
       reader(std::make_shared<MyExternalConnReader>()) {
   std::lock_guard<std::mutex> lock(settingsMutex);
   settings.Link<ExternalConnSettings>().reader = reader;
 }
 
-ExternalConnHandler::~ExternalConnHandler() {
-  Close(false, false);
-  reader->Detach();
-}
+ExternalConnHandler::~ExternalConnHandler() { reader->Detach(); }
 
-void ExternalConnHandler::Started() {
-  reader->Bind(std::static_pointer_cast<ExternalConnHandler>(self()));
-}
+void ExternalConnHandler::Started() { reader->Bind(weakSelfAs<ExternalConnHandler>()); }
 
 void ExternalConnHandler::Connect(bool /*firstAttempt*/) {
   // Not while a Disconnect runs, and not after the last one: a validator
   // bound to a closed link would hold it for ever.
   std::lock_guard<std::mutex> lock(lifeMutex);
-  if (IsClosing()) return;
-  getTransformer()->initNodeValidator(self());
-  PostStatusUpdate(true, L"opened");
+  if (owner().IsClosing()) return;
+  owner().BindValidation();
+  owner().PostStatusUpdate(true, L"opened");
 }
 
 void ExternalConnHandler::Disconnect(bool notify) {
@@ -81,9 +75,9 @@ void ExternalConnHandler::Disconnect(bool notify) {
   {
     std::lock_guard<std::mutex> life(lifeMutex);
     std::lock_guard<std::mutex> lock(stopMutex);
-    Teardown(notify, L"");
+    owner().Teardown(notify, L"");
     receiveLoop.Clear();  // a reopened link starts with an empty buffer
-    if (IsClosing()) {
+    if (owner().IsClosing()) {
       // Closed for good: the host's objects are let go. A reopen keeps
       // them, so the link can write again.
       std::lock_guard<std::mutex> settingsLock(settingsMutex);
@@ -106,15 +100,15 @@ bool ExternalConnHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
                                          const boost::system::error_code& error) {
   if (error) {
     VM_LOG(1, "error=" << error.message());
-    HandleReadError(error);
+    owner().HandleReadError(error);
     return false;
   }
   // While a Disconnect runs these bytes are dropped.
-  return PassReceiveGate(stopMutex, [this, &bytes] {
+  return owner().PassReceiveGate(stopMutex, [this, &bytes] {
     // A link closed for good takes nothing more: its listeners have heard
     // "stopped". Checked under stopMutex, which its last Disconnect held
     // after `closing` was set.
-    if (IsClosing()) return false;
+    if (owner().IsClosing()) return false;
     receiveLoop.Receive(bytes);
     return true;
   });
@@ -127,7 +121,7 @@ bool ExternalConnHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers
     return false;
   }
   if (stopping.load() > 0) {
-    VM_LOG(0, "Write: " << GetName() << " is being stopped");
+    VM_LOG(0, "Write: " << owner().GetName() << " is being stopped");
     return false;
   }
   uint32_t padding = 0;
@@ -145,13 +139,13 @@ bool ExternalConnHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers
     writer = settings.LinkOr<ExternalConnSettings>().writer;
   }
   if (!writer) {
-    VM_LOG(0, "Write: " << GetName() << " externalConnSettings.writer==nullptr");
+    VM_LOG(0, "Write: " << owner().GetName() << " externalConnSettings.writer==nullptr");
     return false;
   }
   try {
     writer->Write(frame);  // handing the frame over counts as sent
   } catch (const std::exception& e) {
-    VM_LOG(0, "Write: " << GetName() << " host writer failed: " << e.what());
+    VM_LOG(0, "Write: " << owner().GetName() << " host writer failed: " << e.what());
     return false;
   }
   return true;

@@ -18,7 +18,7 @@
 // thread, a transport retry thread, or the host's thread inside Read).
 // Locks: lifeMutex (Connect, Disconnect) before stopMutex; the reader's lock
 // before stopMutex (a Read); stopMutex before the
-// node connection's locks; writerMutex last, held only around the host's
+// connection's locks; writerMutex last, held only around the host's
 // Write. A running Disconnect is seen by WriteMessage through a flag, so a
 // reply written from inside Read goes out while the receive road holds
 // stopMutex.
@@ -31,7 +31,7 @@
 #include <mutex>
 #include <vector>
 
-#include "io/QDPConnection.h"
+#include "io/Link.h"
 #include "io/headers/SerialReceiveLoop.h"
 
 namespace velmora {
@@ -43,6 +43,7 @@ public:
   MyExternalConnReader() = default;
   // Hands the bytes to the link, when it still lives; nothing otherwise.
   void Read(const std::vector<uint8_t>& bytes) override;
+  // `link` holds the link's connection.
   void Bind(std::weak_ptr<ExternalConnHandler> link);
   void Detach();
 
@@ -51,7 +52,7 @@ private:
   std::weak_ptr<ExternalConnHandler> link;
 };
 
-class ExternalConnHandler : public QDPConnection {
+class ExternalConnHandler : public Link {
 public:
   // The first Connect follows 50 ms after Start.
   explicit ExternalConnHandler(const ConnectionSettings& settings);
@@ -72,7 +73,6 @@ public:
   // The serial frame version last received (0 before the first frame).
   int32_t LastReceivedVersion() const { return lastVersion.load(); }
 
-protected:
   void Started() override;
 
 private:

@@ -41,10 +41,10 @@ std::chrono::seconds timerSeconds(uint32_t seconds) {
 
 }  // namespace
 
-QDPConnection::QDPConnection(const ConnectionSettings& s, SourceKind kind)
-    : settings(s),
-      name(s.GetName()),
-      transformer(std::make_shared<TransformSample>(name, kind)),
+QDPConnection::QDPConnection(std::unique_ptr<Link> l)
+    : link(std::move(l)),
+      name(link->GetSettings().GetName()),
+      transformer(std::make_shared<TransformSample>(name, link->Kind())),
       listenIo(AsyncThread::GetIOContext(AsyncThread::Listen)),
       loggingIo(AsyncThread::GetIOContext(AsyncThread::Logging)),
       serialIo(AsyncThread::GetIOContext(AsyncThread::Serial)),
@@ -53,10 +53,16 @@ QDPConnection::QDPConnection(const ConnectionSettings& s, SourceKind kind)
   // The listeners for all ports and those that waited for this name.
   for (const auto& listener : ConnectionHandler::TakeListeners(name)) listeners.Add(listener);
   listeners.Add(transformer->getListener());
-  DataBuffer::SetBufferSize(name, s.maxDataBuffer);
+  DataBuffer::SetBufferSize(
+      name, link->ReadSettings([](const ConnectionSettings& s) { return s.maxDataBuffer; }));
+  link->Bind(*this);
 }
 
 QDPConnection::~QDPConnection() {
+  Close(false, false);
+  // The link goes first: its threads are joined and its queued work is gone
+  // before anything they use of this connection is.
+  link.reset();
   VM_LOG(1, "destruction of " << name);
   // Ends the registry's wait for this link.
   ConnectionHandler::RemoveClosingPort(name);
@@ -68,7 +74,7 @@ void QDPConnection::Start() {
   armFirstConnect();
   const Options o = options();
   if (o.keepAliveInterval != 0) armKeepAlive(o.keepAliveInterval);
-  Started();
+  link->Started();
 }
 
 std::shared_ptr<QDPConnection> QDPConnection::self() {
@@ -79,18 +85,35 @@ std::shared_ptr<const QDPConnection> QDPConnection::self() const {
   return std::static_pointer_cast<const QDPConnection>(shared_from_this());
 }
 
+std::weak_ptr<void> QDPConnection::WeakOwner() { return weak_from_this(); }
+
 QDPConnection::Options QDPConnection::options() const {
-  std::lock_guard<std::mutex> lock(settingsMutex);
-  return Options{settings.reliableUnrouted, settings.logThread, settings.sourceID,
-                 settings.reconnectInterval, settings.keepAliveInterval};
+  return link->ReadSettings([](const ConnectionSettings& s) {
+    return Options{s.reliableUnrouted, s.logThread, s.sourceID, s.reconnectInterval,
+                   s.keepAliveInterval};
+  });
 }
 
 std::wstring QDPConnection::GetName() const { return name; }
 
-ConnectionSettings QDPConnection::GetSettings() const {
-  std::lock_guard<std::mutex> lock(settingsMutex);
-  return settings;
+ConnectionSettings QDPConnection::GetSettings() const { return link->GetSettings(); }
+
+void QDPConnection::Disconnect(bool notify) { link->Disconnect(notify); }
+
+bool QDPConnection::UpdateSettings(const ConnectionSettings& newSettings) {
+  return link->UpdateSettings(newSettings);
 }
+
+bool QDPConnection::HandleIncoming(const std::vector<uint8_t>& bytes, const ErrorCode& error) {
+  return link->HandleIncoming(bytes, error);
+}
+
+bool QDPConnection::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
+                                 const std::vector<uint8_t>& payload) {
+  return link->WriteMessage(headers, payload);
+}
+
+void QDPConnection::BindValidation() { transformer->initNodeValidator(self()); }
 
 std::shared_ptr<TransformSample> QDPConnection::getTransformer() const { return transformer; }
 
@@ -141,7 +164,7 @@ void QDPConnection::AsyncConnect(bool firstAttempt, const ErrorCode& error) {
     const Options o = options();
     if (o.keepAliveInterval != 0) armKeepAlive(o.keepAliveInterval);
   }
-  Connect(firstAttempt);
+  link->Connect(firstAttempt);
 }
 
 void QDPConnection::AsyncDisconnect(const ErrorCode& error) {
@@ -175,7 +198,7 @@ void QDPConnection::KeepAlive(const ErrorCode& error) {
 void QDPConnection::Close(bool async, bool notify) {
   closing = true;
   if (!async) {
-    Disconnect(notify);
+    link->Disconnect(notify);
     return;
   }
   // This wait holds the connection: the link must still disconnect (and
@@ -187,7 +210,7 @@ void QDPConnection::Close(bool async, bool notify) {
 }
 
 void QDPConnection::TimedReOpen() {
-  Disconnect(false);
+  link->Disconnect(false);
   if (IsClosing()) return;  // a link closed for good is not opened again
   armReOpen(options().reconnectInterval);
 }

@@ -1,34 +1,17 @@
 #pragma once
-// The node connection: the base of every link between the library and the
-// nodes (serial port, raw Ethernet, Bluetooth LE, external byte pipe, the TCP
-// console). A link subclass only moves bytes; everything above them is here:
-// the link's settings, the source's transformer, its listeners, one
-// reliable-transport handler per node, the log writer, the timers that open,
-// close, reopen and keep the link alive, the header chain of every outgoing
-// message, and the road of every received message to samples,
-// configurations, commands and service answers.
+// The node connection: one source of live traffic. It owns one link (Link.h:
+// serial port, serial stream, raw Ethernet, Bluetooth LE, external byte
+// pipe), which only moves bytes; everything above them is here: the
+// source's transformer, its listeners, one reliable-transport handler per
+// node, the log writer, the timers that open, close, reopen and keep the
+// link alive, the receive gate and the read-error rule every link takes, the
+// header chain of every outgoing message, and the road of every received
+// message to samples, configurations, commands and service answers.
 //
-// What a link implements (the seam for the serial, Ethernet and Bluetooth LE
-// links):
-// - Connect(firstAttempt): unless IsClosing() (checked under the lock that
-//   serialises it with Disconnect: a validator bound to a closed link would
-//   keep it alive), open the channel, bind node validation
-//   (getTransformer()->initNodeValidator(self)) and report
-//   PostStatusUpdate(true, "opened"); a channel that cannot open reports
-//   PostStatusUpdate(false, error) when firstAttempt or reconnectInterval is
-//   0, else calls TimedReOpen().
-// - Disconnect(notify): close the channel and run Teardown(notify, message).
-// - HandleIncoming(bytes, error): the receive entry; an error goes to
-//   HandleReadError(); each message cut out of the bytes goes to
-//   ParseFastMAC4(buffer, start, end), one message at a time per link.
-// - WriteMessage(headers, payload): frame and send one message. It may be
-//   entered from two threads at once (a transport handler's two sides) and
-//   must neither block on a transport handler nor call back into one.
-// - UpdateSettings(settings): take new settings.
-// A link's constructor takes the settings; its destructor calls
-// Close(false, false). Links are made by make_shared and then Start()ed (the
-// registry's link table does both); Disconnect is called only by an owner of
-// a strong reference or by the destructor.
+// Connections are made by make_shared from their link and then Start()ed
+// (the registry's link table does both); Disconnect is called only by an
+// owner of a strong reference or by the destructor, which closes the link
+// and destroys it first.
 //
 // Threads: callers of the registry and the node validator send; the "Serial"
 // I/O thread runs the timers (first connect, close, reopen, keep-alive); the
@@ -37,17 +20,17 @@
 // "Logging" thread runs queued log writes. Queued listener and log work
 // holds the connection (or the writer) until it has run; the timers hold
 // only a weak reference, except the asynchronous close, which must run. A
-// link closing for good makes no transport handler and binds no validation,
-// so nothing keeps it alive after the registry's RemoveAll.
+// connection closing for good makes no transport handler and binds no
+// validation, so nothing keeps it alive after the registry's RemoveAll.
 //
 // Locks of one connection (plain mutexes, see ARCHITECTURE.md):
 // logWriterMutex (held across writer calls; a writer may look the registry
-// up under it) before the leaves: settingsMutex, transportMutex (the handler
-// map only; handlers are made under it, never destroyed under it),
-// serviceMutex (request IDs), timerMutex (the two Serial timers), and the
-// listener set's own lock. No lock of the connection is held while a
-// listener runs, while a transport handler is destroyed, or while a writer is
-// released.
+// up under it) before the leaves: the link's settingsMutex, transportMutex
+// (the handler map only; handlers are made under it, never destroyed under
+// it), serviceMutex (request IDs), timerMutex (the two Serial timers), and
+// the listener set's own lock. No lock of the connection is held while a
+// listener runs, while a transport handler is destroyed, or while a writer
+// is released.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -71,6 +54,7 @@
 #include "dll/ConnectionSettings.h"
 #include "dll/LogSettings.h"
 #include "dll/StreamListener.h"
+#include "io/Link.h"
 #include "io/ListenerSet.h"
 #include "io/headers/ProtocolConnection.h"
 
@@ -82,7 +66,10 @@ class TransformSample;
 class TransportClock;
 class TransportHandler;
 
-class QDPConnection : public StreamListener, public NodeConnection, public ProtocolConnection {
+class QDPConnection : public StreamListener,
+                      public NodeConnection,
+                      public ProtocolConnection,
+                      public LinkOwner {
 public:
   static constexpr uint32_t kAllNodes = 0xFFFF;
   // Payload bytes (plus the data header's type field: 230 message bytes)
@@ -96,8 +83,9 @@ public:
   // Unanswered keep-alive intervals after which the link is reopened.
   static constexpr uint32_t kKeepAliveMisses = 3;
 
-  // `kind` is how this link reaches its nodes, for the transformer.
-  QDPConnection(const ConnectionSettings& settings, SourceKind kind);
+  // Takes the link (its settings name the connection, its kind is the
+  // transformer's).
+  explicit QDPConnection(std::unique_ptr<Link> link);
   ~QDPConnection() override;
   QDPConnection(const QDPConnection&) = delete;
   QDPConnection& operator=(const QDPConnection&) = delete;
@@ -112,22 +100,38 @@ public:
   // A copy of the link's settings (the external link's reader included).
   ConnectionSettings GetSettings() const;
   std::shared_ptr<TransformSample> getTransformer() const;
-  bool IsClosing() const;
+  bool IsClosing() const override;
+  // The link, when it is an L (empty otherwise); the pointer holds this
+  // connection.
+  template <class L>
+  std::shared_ptr<L> LinkAs() {
+    auto* typed = dynamic_cast<L*>(link.get());
+    if (typed == nullptr) return {};
+    return std::shared_ptr<L>(self(), typed);
+  }
 
   // ---- life cycle ----
   // Marks the link closing for good. With `async` the Disconnect(notify...)
   // is queued 50 ms later on the "Serial" thread (cancelling a pending
   // reopen); else Disconnect(notify) runs now, on this thread.
   void Close(bool async, bool notify);
-  // Disconnect(false) now, Connect(false) after reconnectInterval seconds.
-  void TimedReOpen();
-  // The disconnect steps every link's Disconnect runs: transport handlers,
-  // flash transfers, orientation engines, request table, validation, timers,
-  // the status report (with `notify`: the message, or "stopped"), sample
-  // buffers, log writer.
-  void Teardown(bool notify, const std::wstring& message);
-  // Queues StatusUpdate(port, open, trimmed message) to the listeners.
-  void PostStatusUpdate(bool open, const std::wstring& message);
+  // The link's Disconnect(notify), now, on this thread.
+  void Disconnect(bool notify);
+  // The link takes new settings (AddConnection of an existing name).
+  bool UpdateSettings(const ConnectionSettings& settings);
+  // The link's receive entry.
+  bool HandleIncoming(const std::vector<uint8_t>& bytes, const boost::system::error_code& error);
+
+  // ---- what the link calls (LinkOwner, see Link.h) ----
+  void TimedReOpen() override;
+  void Teardown(bool notify, const std::wstring& message) override;
+  void PostStatusUpdate(bool open, const std::wstring& message) override;
+  void BindValidation() override;
+  void HandleReadError(const boost::system::error_code& error,
+                       const std::function<void()>& beforeRemoval = {}) override;
+  bool PassReceiveGate(std::mutex& gate, const std::function<bool()>& deliver,
+                       std::source_location where = std::source_location::current()) override;
+  std::weak_ptr<void> WeakOwner() override;
 
   // ---- listeners ----
   void AddListener(const std::shared_ptr<StreamListener>& listener);
@@ -155,7 +159,7 @@ public:
   // ---- receiving ----
   // One message buffer[start, end) cut out by the link: true when it was a
   // data message and was handled; false otherwise (errors are logged).
-  bool ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end);
+  bool ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end) override;
   // The data path of a message whose chain is in `headers`; throws on.
   bool ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& headers,
                             const std::vector<uint8_t>& bytes, size_t start, size_t end) override;
@@ -188,12 +192,9 @@ public:
   void ReceivedServiceResponse(const std::wstring& port, uint32_t node,
                                std::shared_ptr<ServiceResponse> response) const override;
 
-  // ---- the link ----
-  virtual void Disconnect(bool notify) = 0;
-  virtual void Connect(bool firstAttempt) = 0;
-  virtual bool UpdateSettings(const ConnectionSettings& settings) = 0;
-  virtual bool HandleIncoming(const std::vector<uint8_t>& bytes,
-                              const boost::system::error_code& error) = 0;
+  // The link frames and sends the message.
+  bool WriteMessage(const std::shared_ptr<HeaderMap>& headers,
+                    const std::vector<uint8_t>& payload) override;
 
   // Test seam: the clock of the transport handlers made from now on (the
   // steady clock by default).
@@ -201,32 +202,11 @@ public:
   // The number of transport handlers held now.
   size_t TransportHandlerCount() const;
 
-protected:
-  // Runs at the end of Start, when the connection has its owner.
-  virtual void Started() {}
-  // The links' one rule for a read error: nothing for a read that the link's
-  // own Disconnect cancelled (operation_aborted), nothing while closing;
-  // TimedReOpen when reconnectInterval is set; else `beforeRemoval` runs (a
-  // link keeps the error's text there for its closing report) and the
-  // registry removes the link.
-  void HandleReadError(const boost::system::error_code& error,
-                       const std::function<void()>& beforeRemoval = {});
-  // The links' one receive gate: `deliver` runs, and its result is returned,
-  // only while `gate` (the lock the link's Disconnect holds) is free.
-  // Otherwise a Disconnect runs, which may be joining the receiving thread:
-  // the bytes are dropped, "mutex already locked" is logged at `where`, and
-  // the result is false. Receiving never waits for a disconnect.
-  bool PassReceiveGate(std::mutex& gate, const std::function<bool()>& deliver,
-                       std::source_location where = std::source_location::current());
+private:
   // A strong reference of this connection (std::bad_weak_ptr without owner).
   std::shared_ptr<QDPConnection> self();
   std::shared_ptr<const QDPConnection> self() const;
 
-  // The settings; a link reads and replaces its nested settings under it.
-  mutable std::mutex settingsMutex;
-  ConnectionSettings settings;
-
-private:
   struct Options {
     bool reliableUnrouted;
     bool logThread;
@@ -263,6 +243,9 @@ private:
   void fanOut(const char* errorText, const Call& call,
               std::source_location where = std::source_location::current()) const;
 
+  // Destroyed first (the destructor resets it): the link's threads and
+  // queued work call into the members below.
+  std::unique_ptr<Link> link;
   const std::wstring name;
   std::shared_ptr<TransformSample> transformer;
 

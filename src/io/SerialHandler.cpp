@@ -6,7 +6,6 @@
 
 #include "data/Fields.h"
 #include "data/RetiredWorkers.h"
-#include "data/TransformSample.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 #include "io/AsyncStream.h"
@@ -28,10 +27,14 @@ RetiredWorkers& retiredReaders() {
 
 using ErrorCode = boost::system::error_code;
 
-// The link's row of the link table.
+// The links' row of the link table: the port's description chooses the
+// link, once.
 [[maybe_unused]] const bool serialRegistered = [] {
-  ConnectionHandler::RegisterLink(ConnectionType::Serial,
-                                  &ConnectionHandler::MakeLink<SerialHandler>);
+  ConnectionHandler::RegisterLink(ConnectionType::Serial, [](const ConnectionSettings& settings) {
+    return SerialHandler::SelectsStream(settings.LinkOr<SerialSettings>().deviceName)
+               ? ConnectionHandler::MakeLink<SerialStreamLink>(settings)
+               : ConnectionHandler::MakeLink<SerialPortLink>(settings);
+  });
   return true;
 }();
 
@@ -52,42 +55,13 @@ bool SerialHandler::SelectsStream(const std::wstring& deviceName) {
 }
 
 SerialHandler::SerialHandler(const ConnectionSettings& s)
-    : QDPConnection(s, SourceKind::Serial),
+    : Link(s, SourceKind::Serial),
       receiveLoop(
           [this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t version) {
             lastVersion = version;
-            ParseFastMAC4(buffer, start, end);
+            owner().ParseFastMAC4(buffer, start, end);
           }),
-      writeRetryTimer(AsyncThread::GetIOContext(AsyncThread::Serial)),
-      useOwnPort(!SelectsStream(s.LinkOr<SerialSettings>().deviceName)),
-      readTimer(AsyncThread::GetIOContext(AsyncThread::Serial)) {}
-
-SerialHandler::~SerialHandler() {
-  Close(false, false);
-  {
-    std::lock_guard<std::mutex> lock(linkLock);
-    readTimer.cancel();
-  }
-  std::vector<Reader> left;
-  {
-    std::lock_guard<std::mutex> lock(readerLock);
-    left.swap(stoppedReaders);
-    if (activeReader.thread.joinable()) left.push_back(std::move(activeReader));
-  }
-  for (Reader& reader : left) {
-    if (!reader.thread.joinable()) continue;
-    if (reader.thread.get_id() == boost::this_thread::get_id()) {
-      // The last owner let go on the reader itself, which is returning from
-      // its last callback: it cannot join itself, and nothing of the link is
-      // touched by it any more. It is kept with the other retired workers
-      // until it is joined.
-      VM_LOG(-1, "Error stopping readThread");
-      retiredReaders().Add(std::move(reader.thread));
-    } else {
-      reader.thread.join();
-    }
-  }
-}
+      writeRetryTimer(AsyncThread::GetIOContext(AsyncThread::Serial)) {}
 
 SerialHandler::LinkConfig SerialHandler::config() const {
   std::lock_guard<std::mutex> lock(settingsMutex);
@@ -95,27 +69,9 @@ SerialHandler::LinkConfig SerialHandler::config() const {
                     settings.paddingMultiple};
 }
 
-std::shared_ptr<SerialHandler> SerialHandler::selfLink() {
-  return std::static_pointer_cast<SerialHandler>(self());
-}
-
-std::shared_ptr<SerialPort> SerialHandler::currentPort() const {
-  std::lock_guard<std::mutex> lock(writeLock);
-  return serialPort;
-}
-
-std::shared_ptr<serial_AsyncStream> SerialHandler::currentStream() const {
-  std::lock_guard<std::mutex> lock(writeLock);
-  return serialStream;
-}
-
 bool SerialHandler::IsPortOpen() const {
-  if (useOwnPort) {
-    const auto port = currentPort();
-    return port && port->isOpen();
-  }
-  const auto stream = currentStream();
-  return stream && stream->isOpen();
+  std::lock_guard<std::mutex> lock(writeLock);
+  return portOpen();
 }
 
 size_t SerialHandler::QueuedBytes() const {
@@ -139,54 +95,131 @@ void SerialHandler::Connect(bool reportErrors) {
   {
     std::lock_guard<std::mutex> life(lifeLock);
     // A validator bound to a link closed for good would keep it alive.
-    if (IsClosing()) return;
+    if (owner().IsClosing()) return;
     if (!IsPortOpen()) {
       try {
-        bool open = false;
-        if (useOwnPort) {
-          auto port = std::make_shared<SerialPort>(c.serial.device);
-          open = port->isOpen();
-          std::lock_guard<std::mutex> lock(writeLock);
-          serialPort.swap(port);  // the old, closed port goes with `port`
-        } else {
-          auto stream = std::make_shared<serial_AsyncStream>(
-              AsyncThread::GetIOContext(AsyncThread::Serial), c.serial);
-          open = stream->isOpen();
-          std::lock_guard<std::mutex> lock(writeLock);
-          serialStream.swap(stream);
-        }
-        PostStatusUpdate(open, L"opened");
+        const bool open = openPort(c.serial);
+        owner().PostStatusUpdate(open, L"opened");
       } catch (const std::exception& e) {
         failure = e.what();
         if (failure.empty()) failure = "open failed";
-        std::lock_guard<std::mutex> lock(writeLock);
-        serialPort.reset();
-        serialStream.reset();
+        dropPort();
       }
     }
     if (failure.empty()) {
-      getTransformer()->initNodeValidator(self());
-      if (useOwnPort) {
-        startReader();
-      } else {
-        // The first read starts on the "Serial" thread once this returns.
-        std::lock_guard<std::mutex> lock(linkLock);
-        readTimer.expires_at(TimerClock::now());
-        readTimer.async_wait(
-            [link = selfLink()](const ErrorCode& error) { link->StartReading(error); });
-      }
+      owner().BindValidation();
+      startReceiving();
       return;
     }
   }
   // Outside lifeLock: a reopen runs Disconnect.
   if (!reportErrors && c.reconnectInterval != 0) {
-    TimedReOpen();
+    owner().TimedReOpen();
   } else {
-    PostStatusUpdate(false, utils::str2wstr(failure));
+    owner().PostStatusUpdate(false, utils::str2wstr(failure));
   }
 }
 
-void SerialHandler::startReader() {
+void SerialHandler::Disconnect(bool notify) {
+  {
+    std::lock_guard<std::mutex> life(lifeLock);
+    const LinkConfig c = config();
+    // The reader hands nothing on from here, and its wait ends now.
+    stopReceiving();
+    std::lock_guard<std::mutex> link(linkLock);
+    bool exists = false;
+    {
+      std::lock_guard<std::mutex> lock(writeLock);
+      exists = portExists();
+    }
+    const bool report = notify && (exists || c.reconnectInterval != 0);
+    owner().Teardown(report, takeError());
+    {
+      std::lock_guard<std::mutex> lock(writeLock);
+      writeRetryTimer.cancel();
+    }
+    // The port objects stay, closed: a reopen replaces them. The write
+    // queue, the receive buffer and the last version stay too. Logged once
+    // closed, so whoever reads the line finds the port refusing messages.
+    closePort();
+    if (exists) VM_LOG(1, "Stopping serial " << owner().GetName());
+  }
+  joinStoppedReaders();
+}
+
+bool SerialHandler::UpdateSettings(const ConnectionSettings& newSettings) {
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    const SerialSettings& old = settings.LinkOr<SerialSettings>();
+    const SerialSettings& now = newSettings.LinkOr<SerialSettings>();
+    changed = old.baudrate != now.baudrate || old.flowControl != now.flowControl;
+    settings = newSettings;
+  }
+  bool exists = false;
+  {
+    std::lock_guard<std::mutex> lock(writeLock);
+    exists = portExists();
+  }
+  if (!exists) {
+    // Never opened, or the last open failed: try again.
+    owner().TimedReOpen();
+  } else if (changed && IsPortOpen()) {
+    // The line settings take effect only when the port is opened.
+    owner().TimedReOpen();
+  }
+  return true;
+}
+
+// ---- the own port ----
+
+SerialPortLink::SerialPortLink(const ConnectionSettings& s) : SerialHandler(s) {}
+
+SerialPortLink::~SerialPortLink() {
+  std::vector<Reader> left;
+  {
+    std::lock_guard<std::mutex> lock(readerLock);
+    left.swap(stoppedReaders);
+    if (activeReader.thread.joinable()) left.push_back(std::move(activeReader));
+  }
+  for (Reader& reader : left) {
+    if (!reader.thread.joinable()) continue;
+    if (reader.thread.get_id() == boost::this_thread::get_id()) {
+      // The last owner let go on the reader itself, which is returning from
+      // its last callback: it cannot join itself, and nothing of the link is
+      // touched by it any more. It is kept with the other retired workers
+      // until it is joined.
+      VM_LOG(-1, "Error stopping readThread");
+      retiredReaders().Add(std::move(reader.thread));
+    } else {
+      reader.thread.join();
+    }
+  }
+}
+
+std::shared_ptr<SerialPort> SerialPortLink::currentPort() const {
+  std::lock_guard<std::mutex> lock(writeLock);
+  return serialPort;
+}
+
+bool SerialPortLink::portExists() const { return static_cast<bool>(serialPort); }
+
+bool SerialPortLink::portOpen() const { return serialPort && serialPort->isOpen(); }
+
+bool SerialPortLink::openPort(const SerialSettings& serial) {
+  auto port = std::make_shared<SerialPort>(serial.device);
+  const bool open = port->isOpen();
+  std::lock_guard<std::mutex> lock(writeLock);
+  serialPort.swap(port);  // the old, closed port goes with `port`
+  return open;
+}
+
+void SerialPortLink::dropPort() {
+  std::lock_guard<std::mutex> lock(writeLock);
+  serialPort.reset();
+}
+
+void SerialPortLink::startReceiving() {
   retiredReaders().JoinFinished();
   std::lock_guard<std::mutex> lock(readerLock);
   if (activeReader.thread.joinable()) {
@@ -204,7 +237,7 @@ void SerialHandler::startReader() {
   activeReader.stop = std::move(stop);
 }
 
-void SerialHandler::stopReader() {
+void SerialPortLink::stopReader() {
   std::lock_guard<std::mutex> lock(readerLock);
   if (activeReader.thread.joinable()) {
     activeReader.stop->store(true);
@@ -212,7 +245,16 @@ void SerialHandler::stopReader() {
   }
 }
 
-void SerialHandler::joinStoppedReaders() {
+void SerialPortLink::stopReceiving() {
+  stopReader();
+  if (const auto port = currentPort()) port->interruptRead();
+}
+
+void SerialPortLink::closePort() {
+  if (const auto port = currentPort()) port->close();
+}
+
+void SerialPortLink::joinStoppedReaders() {
   std::vector<Reader> ended;
   {
     std::lock_guard<std::mutex> lock(readerLock);
@@ -234,71 +276,8 @@ void SerialHandler::joinStoppedReaders() {
   }
 }
 
-void SerialHandler::Disconnect(bool notify) {
-  {
-    std::lock_guard<std::mutex> life(lifeLock);
-    const LinkConfig c = config();
-    std::shared_ptr<SerialPort> port;
-    std::shared_ptr<serial_AsyncStream> stream;
-    {
-      std::lock_guard<std::mutex> lock(writeLock);
-      port = serialPort;
-      stream = serialStream;
-    }
-    if (useOwnPort) {
-      // The reader hands nothing on from here, and its wait ends now.
-      stopReader();
-      if (port) port->interruptRead();
-    }
-    std::lock_guard<std::mutex> link(linkLock);
-    const bool exists = useOwnPort ? static_cast<bool>(port) : static_cast<bool>(stream);
-    const bool report = notify && (exists || c.reconnectInterval != 0);
-    Teardown(report, takeError());
-    {
-      std::lock_guard<std::mutex> lock(writeLock);
-      writeRetryTimer.cancel();
-    }
-    readTimer.cancel();
-    if (exists) {
-      // The port objects stay, closed: a reopen replaces them. The write
-      // queue, the receive buffer and the last version stay too. Logged once
-      // closed, so whoever reads the line finds the port refusing messages.
-      if (port) port->close();
-      if (stream) stream->stop();
-      VM_LOG(1, "Stopping serial " << GetName());
-    }
-  }
-  joinStoppedReaders();
-}
-
-bool SerialHandler::UpdateSettings(const ConnectionSettings& newSettings) {
-  bool changed = false;
-  {
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    const SerialSettings& old = settings.LinkOr<SerialSettings>();
-    const SerialSettings& now = newSettings.LinkOr<SerialSettings>();
-    changed = old.baudrate != now.baudrate || old.flowControl != now.flowControl;
-    settings = newSettings;
-  }
-  bool exists = false;
-  {
-    std::lock_guard<std::mutex> lock(writeLock);
-    exists = useOwnPort ? static_cast<bool>(serialPort) : static_cast<bool>(serialStream);
-  }
-  if (!exists) {
-    // Never opened, or the last open failed: try again.
-    TimedReOpen();
-  } else if (changed && IsPortOpen()) {
-    // The line settings take effect only when the port is opened.
-    TimedReOpen();
-  }
-  return true;
-}
-
-// ---- receiving ----
-
-void SerialHandler::readLoop(const std::shared_ptr<SerialPort>& port,
-                             const std::shared_ptr<std::atomic<bool>>& stop) {
+void SerialPortLink::readLoop(const std::shared_ptr<SerialPort>& port,
+                              const std::shared_ptr<std::atomic<bool>>& stop) {
   std::vector<uint8_t> buffer(SerialPort::kReadSize);
   std::vector<uint8_t> received;
   bool handing = true;
@@ -318,12 +297,62 @@ void SerialHandler::readLoop(const std::shared_ptr<SerialPort>& port,
   stop->store(true);  // ended: the next Connect starts a new reader
 }
 
-void SerialHandler::StartReading(const ErrorCode& error) {
+int64_t SerialPortLink::writeSome(const std::vector<uint8_t>& queue) {
+  return serialPort->write(queue.data(), queue.size());
+}
+
+// ---- the stream ----
+
+SerialStreamLink::SerialStreamLink(const ConnectionSettings& s)
+    : SerialHandler(s), readTimer(AsyncThread::GetIOContext(AsyncThread::Serial)) {}
+
+SerialStreamLink::~SerialStreamLink() {
+  std::lock_guard<std::mutex> lock(linkLock);
+  readTimer.cancel();
+}
+
+std::shared_ptr<serial_AsyncStream> SerialStreamLink::currentStream() const {
+  std::lock_guard<std::mutex> lock(writeLock);
+  return serialStream;
+}
+
+bool SerialStreamLink::portExists() const { return static_cast<bool>(serialStream); }
+
+bool SerialStreamLink::portOpen() const { return serialStream && serialStream->isOpen(); }
+
+bool SerialStreamLink::openPort(const SerialSettings& serial) {
+  auto stream =
+      std::make_shared<serial_AsyncStream>(AsyncThread::GetIOContext(AsyncThread::Serial), serial);
+  const bool open = stream->isOpen();
+  std::lock_guard<std::mutex> lock(writeLock);
+  serialStream.swap(stream);
+  return open;
+}
+
+void SerialStreamLink::dropPort() {
+  std::lock_guard<std::mutex> lock(writeLock);
+  serialStream.reset();
+}
+
+void SerialStreamLink::startReceiving() {
+  // The first read starts on the "Serial" thread once Connect returns.
+  std::lock_guard<std::mutex> lock(linkLock);
+  readTimer.expires_at(TimerClock::now());
+  readTimer.async_wait(
+      [link = selfAs<SerialStreamLink>()](const ErrorCode& error) { link->StartReading(error); });
+}
+
+void SerialStreamLink::closePort() {
+  readTimer.cancel();
+  if (const auto stream = currentStream()) stream->stop();
+}
+
+void SerialStreamLink::StartReading(const ErrorCode& error) {
   if (error) {
     VM_LOG(0, "StartReading: error=" << error.message());
     return;
   }
-  const auto stream = useOwnPort ? nullptr : currentStream();
+  const auto stream = currentStream();
   if (stream && stream->isOpen()) {
     // False while a read is in flight: that read's completion goes on.
     stream->read(StreamCallback(selfLink(), &SerialHandler::HandleIncoming), SerialPort::kReadSize);
@@ -332,26 +361,43 @@ void SerialHandler::StartReading(const ErrorCode& error) {
   VM_LOG(0, "StartReading: Serial is not open");
 }
 
+void SerialStreamLink::afterReceive() {
+  // The timer expired at connect: the next read starts on the "Serial"
+  // thread as soon as this completion returns.
+  readTimer.async_wait([link = selfAs<SerialStreamLink>()](const ErrorCode& waitError) {
+    link->StartReading(waitError);
+  });
+}
+
+int64_t SerialStreamLink::writeSome(const std::vector<uint8_t>& queue) {
+  try {
+    // The stream copies everything or nothing (a write still in flight).
+    return serialStream->write(StreamCallback(selfLink(), &SerialHandler::HandleIncoming), queue)
+               ? static_cast<int64_t>(queue.size())
+               : 0;
+  } catch (const std::exception& e) {
+    VM_LOG(0, "WriteBytes: port=" << owner().GetName() << ", exception=" << e.what());
+    return -1;
+  }
+}
+
+// ---- receiving ----
+
 bool SerialHandler::HandleIncoming(const std::vector<uint8_t>& bytes, const ErrorCode& error) {
   if (error) {
     VM_LOG(0, "error=" << error.message());
     // Removed: the registry closes the link, whose disconnect reports
     // lastError.
-    HandleReadError(error, [this, &error] {
+    owner().HandleReadError(error, [this, &error] {
       std::lock_guard<std::mutex> lock(errorLock);
       lastError = utils::str2wstr(error.message());
     });
     return false;
   }
   // While a Disconnect runs the bytes are dropped and reading stops.
-  return PassReceiveGate(linkLock, [this, &bytes] {
+  return owner().PassReceiveGate(linkLock, [this, &bytes] {
     receiveLoop.Receive(bytes);
-    if (!useOwnPort) {
-      // The timer expired at connect: the next read starts on the "Serial"
-      // thread as soon as this completion returns.
-      readTimer.async_wait(
-          [link = selfLink()](const ErrorCode& waitError) { link->StartReading(waitError); });
-    }
+    afterReceive();
     return true;
   });
 }
@@ -365,7 +411,7 @@ bool SerialHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
     return false;
   }
   if (!IsPortOpen()) {
-    VM_LOG(0, "Write: " << GetName() << " not open");
+    VM_LOG(0, "Write: " << owner().GetName() << " not open");
     return false;
   }
   const auto forced = static_cast<int32_t>(config().serial.forcedProtocolVersion);
@@ -393,7 +439,7 @@ bool SerialHandler::QueueFrame(const std::shared_ptr<HeaderMap>& headers,
 void SerialHandler::WriteBytes(const ErrorCode& error) {
   std::unique_lock<std::mutex> lock(writeLock);
   if (error) {
-    VM_LOG(1, "WriteBytes: port=" << GetName() << ", error=" << error.message());
+    VM_LOG(1, "WriteBytes: port=" << owner().GetName() << ", error=" << error.message());
     return;
   }
   writeQueued(lock);
@@ -407,46 +453,30 @@ void SerialHandler::armWriteRetry() {
 
 void SerialHandler::writeQueued(std::unique_lock<std::mutex>& /*writeLock held*/) {
   if (writeQueue.empty()) {
-    VM_LOG(1, "WriteBytes: port=" << GetName() << ", queue is empty");
+    VM_LOG(1, "WriteBytes: port=" << owner().GetName() << ", queue is empty");
     return;
   }
   VM_LOG(2, "WriteBytes: size=" << writeQueue.size());
-  int64_t n = 0;
-  if (useOwnPort) {
-    if (!serialPort || !serialPort->isOpen()) {
-      VM_LOG(0, "WriteBytes: port=" << GetName() << ", serial is closed");
-      return;  // the bytes stay queued for the port's reopen
-    }
-    n = serialPort->write(writeQueue.data(), writeQueue.size());
-  } else {
-    if (!serialStream || !serialStream->isOpen()) {
-      VM_LOG(0, "WriteBytes: port=" << GetName() << ", serial is closed");
-      return;
-    }
-    try {
-      // The stream copies everything or nothing (a write still in flight).
-      n = serialStream->write(StreamCallback(selfLink(), &SerialHandler::HandleIncoming),
-                              writeQueue)
-              ? static_cast<int64_t>(writeQueue.size())
-              : 0;
-    } catch (const std::exception& e) {
-      VM_LOG(0, "WriteBytes: port=" << GetName() << ", exception=" << e.what());
-      n = -1;
-    }
+  if (!portOpen()) {
+    VM_LOG(0, "WriteBytes: port=" << owner().GetName() << ", serial is closed");
+    return;  // the bytes stay queued for the port's reopen
   }
+  const int64_t n = writeSome(writeQueue);
   if (n < 0) {
-    VM_LOG(1, "WriteBytes: port=" << GetName() << ", still a write pending, retrying later");
+    VM_LOG(1,
+           "WriteBytes: port=" << owner().GetName() << ", still a write pending, retrying later");
     armWriteRetry();
     return;
   }
-  VM_LOG(1, "WriteBytes: port=" << GetName() << ", written:"
+  VM_LOG(1, "WriteBytes: port=" << owner().GetName() << ", written:"
                                 << utils::toHexString(writeQueue, static_cast<size_t>(n)));
   writeQueue.erase(writeQueue.begin(), writeQueue.begin() + static_cast<std::ptrdiff_t>(n));
   if (!writeQueue.empty()) {
     // What is left (a partial write, or a write refused while another was
     // in flight: the second format's copy of a message) goes out with the
     // retry, not only with whatever message comes next.
-    VM_LOG(1, "WriteBytes: port=" << GetName() << ", still a write pending, retrying later");
+    VM_LOG(1,
+           "WriteBytes: port=" << owner().GetName() << ", still a write pending, retrying later");
     armWriteRetry();
   }
 }

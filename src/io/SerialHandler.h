@@ -1,45 +1,46 @@
 #pragma once
-// The serial port link (connection type 0): COM-style ports, USB serial
-// adapters and paired Bluetooth serial devices. It cuts the received bytes
-// into serial frames (SerialReceiveLoop) and hands each checked message to
-// the node connection; every outgoing message is framed in the version the
-// node speaks (both 4 and 3 until the node's first checked frame tells,
-// or the forced version) and written through a write queue.
-//
-// Two I/O paths, chosen once from the port's description (deviceName):
-// - the Boost.Asio stream (serial_AsyncStream on the "Serial" thread) when
-//   the description, lower-cased, begins with "usb serial port" or
+// The serial links (connection type 0): COM-style ports, USB serial adapters
+// and paired Bluetooth serial devices. SerialHandler is what both share: it
+// cuts the received bytes into serial frames (SerialReceiveLoop) and hands
+// each checked message to its connection; every outgoing message is framed
+// in the version the node speaks (both 4 and 3 until the node's first
+// checked frame tells, or the forced version) and written through a write
+// queue. Two links, chosen once by the link table from the port's
+// description (deviceName, see SelectsStream):
+// - SerialStreamLink, the Boost.Asio stream on the "Serial" thread, when the
+//   description, lower-cased, begins with "usb serial port" or
 //   "ft232r usb uart": reads and writes complete on the "Serial" thread;
-// - the link's own SerialPort otherwise, read by a reader thread of the
-//   link ("read <device>"), written synchronously by the senders.
+// - SerialPortLink, the link's own SerialPort otherwise, read by a reader
+//   thread of the link ("read <device>"), written synchronously by the
+//   senders.
 //
 // Threads: the "Serial" thread runs Connect, the delayed close, the
-// keep-alive, the write retries and (stream path) every read completion;
-// the reader thread (own path) runs the read loop, the receive road and,
-// after a read failure, the whole Disconnect of a timed reopen; senders run
+// keep-alive, the write retries and (stream) every read completion; the
+// reader thread (own port) runs the read loop, the receive road and, after a
+// read failure, the whole Disconnect of a timed reopen; senders run
 // WriteMessage and the port write on their own threads.
 //
 // Locks, outermost first: lifeLock (Connect and Disconnect, each for its
 // whole run), linkLock (Disconnect's teardown; the receive road only tries
-// it and drops the bytes when it is held), then
-// writeLock (the write queue, the retry timer, and the replacement of the
-// port objects; held across each port write), then the port's or stream's
-// own locks. errorLock (the stored error text) is a leaf. The write path
-// never takes linkLock, so a sender never waits for a disconnect. Senders
-// and the reader take their own strong reference to the port object under
-// writeLock and use it unlocked, so Connect can replace it meanwhile.
+// it and drops the bytes when it is held), then writeLock (the write queue,
+// the retry timer, and the replacement of the port objects; held across
+// each port write), then the port's or stream's own locks. errorLock (the
+// stored error text) is a leaf. The write path never takes linkLock, so a
+// sender never waits for a disconnect. Senders and the reader take their
+// own strong reference to the port object under writeLock and use it
+// unlocked, so Connect can replace it meanwhile.
 //
 // Lifetime: every asynchronous operation, retry and timer wait the link
-// starts holds a strong reference to it. The reader thread holds a plain
-// pointer: Disconnect (which the destructor runs) stops and joins it before
-// the link can go. A Disconnect that runs on the reader thread itself (a
-// reopen after a read failure) cannot join it; the thread ends as soon as
-// its read callback returns and is joined by the next Connect or
-// Disconnect. When the last owner lets the link go on the reader itself,
-// the destructor hands the thread to a process-wide retired list, joined at
-// the next reader start or at exit: no reader is detached. No reader is
-// joined under a lock of the link: it may be waiting for lifeLock inside its
-// own Disconnect.
+// starts holds its connection (and so the link). The reader thread holds a
+// plain pointer: Disconnect (which the connection's destructor runs) stops
+// and joins it before the link can go. A Disconnect that runs on the reader
+// thread itself (a reopen after a read failure) cannot join it; the thread
+// ends as soon as its read callback returns and is joined by the next
+// Connect or Disconnect. When the last owner lets the connection go on the
+// reader itself, the link's destructor hands the thread to a process-wide
+// retired list, joined at the next reader start or at exit: no reader is
+// detached. No reader is joined under a lock of the link: it may be waiting
+// for lifeLock inside its own Disconnect.
 
 #include <atomic>
 #include <boost/system/error_code.hpp>
@@ -52,7 +53,7 @@
 #include <vector>
 
 #include "data/DeadlineTimer.h"
-#include "io/QDPConnection.h"
+#include "io/Link.h"
 #include "io/headers/SerialReceiveLoop.h"
 
 namespace velmora {
@@ -60,19 +61,16 @@ namespace velmora {
 class SerialPort;
 class serial_AsyncStream;
 
-class SerialHandler : public QDPConnection {
+class SerialHandler : public Link {
 public:
   // Write retry period after a failed or incomplete write.
   static constexpr std::chrono::milliseconds kWriteRetry{3};
-
-  explicit SerialHandler(const ConnectionSettings& settings);
-  ~SerialHandler() override;
 
   void Disconnect(bool notify) override;
   void Connect(bool reportErrors) override;
   // Always true. A link without a port object (never opened, or its last
   // open failed) is reopened; an open one only when baudrate or flowControl
-  // changed. The I/O path stays as chosen.
+  // changed. The link stays the one the table chose.
   bool UpdateSettings(const ConnectionSettings& settings) override;
   bool HandleIncoming(const std::vector<uint8_t>& bytes,
                       const boost::system::error_code& error) override;
@@ -80,8 +78,6 @@ public:
   bool WriteMessage(const std::shared_ptr<HeaderMap>& headers,
                     const std::vector<uint8_t>& payload) override;
 
-  // Starts the next read (stream path) or runs the read loop (own path).
-  void StartReading(const boost::system::error_code& error);
   // Writes everything queued; run by senders and by the retry timer.
   void WriteBytes(const boost::system::error_code& error);
   // Frames one message in `version` and writes it; false when the frame
@@ -90,10 +86,10 @@ public:
                   int32_t version);
 
   // True for the link's own port, false for the Boost.Asio stream.
-  bool UsesOwnPort() const { return useOwnPort; }
+  virtual bool UsesOwnPort() const = 0;
   // The version of the latest checked frame received (-1 before the first).
   int32_t LastReceivedVersion() const { return lastVersion.load(); }
-  // Whether the port object of the chosen path exists and is open.
+  // Whether the port object exists and is open.
   bool IsPortOpen() const;
   // Bytes still waiting in the write queue.
   size_t QueuedBytes() const;
@@ -101,37 +97,50 @@ public:
   // True when a description selects the Boost.Asio stream.
   static bool SelectsStream(const std::wstring& deviceName);
 
-private:
+protected:
+  explicit SerialHandler(const ConnectionSettings& settings);
+
   struct LinkConfig {
     SerialSettings serial;
     uint32_t reconnectInterval = 0;
     uint32_t paddingMultiple = 0;
   };
   LinkConfig config() const;
+  std::shared_ptr<SerialHandler> selfLink() { return selfAs<SerialHandler>(); }
 
-  std::shared_ptr<SerialPort> currentPort() const;            // takes writeLock
-  std::shared_ptr<serial_AsyncStream> currentStream() const;  // takes writeLock
-  std::shared_ptr<SerialHandler> selfLink();
-  // The reader's body (own path).
-  void readLoop(const std::shared_ptr<SerialPort>& port,
-                const std::shared_ptr<std::atomic<bool>>& stop);
-  // Own path, lifeLock held: starts a reader unless one is still reading.
-  void startReader();
-  // Tells the active reader to stop (it no longer hands anything on).
-  void stopReader();
-  // Joins every stopped reader except the calling thread; no lock held.
-  void joinStoppedReaders();
+  // ---- what each link does (the lock each runs under in brackets) ----
+  // [lifeLock] Makes and opens a new port object for `serial`, replacing the
+  // old one under writeLock; whether it opened. Throws when it cannot open.
+  virtual bool openPort(const SerialSettings& serial) = 0;
+  // [lifeLock] The port object is let go (its open failed).
+  virtual void dropPort() = 0;
+  // [writeLock] Whether a port object exists, and whether it is open.
+  virtual bool portExists() const = 0;
+  virtual bool portOpen() const = 0;
+  // [lifeLock] Reading starts after a successful Connect.
+  virtual void startReceiving() = 0;
+  // [lifeLock] Disconnect's first step, before linkLock: nothing is handed
+  // on from here.
+  virtual void stopReceiving() {}
+  // [lifeLock, linkLock] Disconnect's last step: the port object stays,
+  // closed (a reopen replaces it).
+  virtual void closePort() = 0;
+  // [linkLock] After the received bytes were handed on.
+  virtual void afterReceive() {}
+  // [writeLock] Writes from the front of the queue: the bytes written, or
+  // -1 when a write is still pending.
+  virtual int64_t writeSome(const std::vector<uint8_t>& queue) = 0;
+  // No lock: before Connect and after Disconnect (readers that ended).
+  virtual void joinStoppedReaders() {}
+
+  std::mutex linkLock;  // Disconnect's teardown; tried by the receive road
+  mutable std::mutex writeLock;
+
+private:
   // writeLock held.
   void writeQueued(std::unique_lock<std::mutex>& lock);
   void armWriteRetry();  // writeLock held
   std::wstring takeError() const;
-
-  // One reader thread of the own path and its stop flag, which the reader
-  // also sets when it ends by itself.
-  struct Reader {
-    boost::thread thread;
-    std::shared_ptr<std::atomic<bool>> stop;
-  };
 
   SerialReceiveLoop receiveLoop;    // linkLock; the received bytes not yet consumed
   std::vector<uint8_t> writeQueue;  // writeLock
@@ -140,13 +149,68 @@ private:
   std::atomic<int32_t> lastVersion{-1};
   DeadlineTimer writeRetryTimer;  // writeLock
   std::mutex lifeLock;            // Connect and Disconnect, each whole
-  std::mutex linkLock;            // Disconnect's teardown; tried by the receive road
-  mutable std::mutex writeLock;
-  const bool useOwnPort;
-  std::shared_ptr<SerialPort> serialPort;            // replaced under writeLock
-  std::mutex readerLock;                             // leaf: the reader slots
-  Reader activeReader;                               // readerLock
-  std::vector<Reader> stoppedReaders;                // readerLock; ended or ending, not joined yet
+};
+
+// The link's own SerialPort, read by a reader thread.
+class SerialPortLink final : public SerialHandler {
+public:
+  explicit SerialPortLink(const ConnectionSettings& settings);
+  ~SerialPortLink() override;
+  bool UsesOwnPort() const override { return true; }
+
+private:
+  bool openPort(const SerialSettings& serial) override;
+  void dropPort() override;
+  bool portExists() const override;
+  bool portOpen() const override;
+  void startReceiving() override;
+  void stopReceiving() override;
+  void closePort() override;
+  int64_t writeSome(const std::vector<uint8_t>& queue) override;
+  void joinStoppedReaders() override;
+
+  std::shared_ptr<SerialPort> currentPort() const;  // takes writeLock
+  // The reader's body.
+  void readLoop(const std::shared_ptr<SerialPort>& port,
+                const std::shared_ptr<std::atomic<bool>>& stop);
+  // Tells the active reader to stop (it no longer hands anything on).
+  void stopReader();
+
+  // One reader thread and its stop flag, which the reader also sets when it
+  // ends by itself.
+  struct Reader {
+    boost::thread thread;
+    std::shared_ptr<std::atomic<bool>> stop;
+  };
+
+  std::shared_ptr<SerialPort> serialPort;  // replaced under writeLock
+  std::mutex readerLock;                   // leaf: the reader slots
+  Reader activeReader;                     // readerLock
+  std::vector<Reader> stoppedReaders;      // readerLock; ended or ending, not joined yet
+};
+
+// The Boost.Asio stream, read and written on the "Serial" thread.
+class SerialStreamLink final : public SerialHandler {
+public:
+  explicit SerialStreamLink(const ConnectionSettings& settings);
+  ~SerialStreamLink() override;
+  bool UsesOwnPort() const override { return false; }
+
+  // Starts the next read.
+  void StartReading(const boost::system::error_code& error);
+
+private:
+  bool openPort(const SerialSettings& serial) override;
+  void dropPort() override;
+  bool portExists() const override;
+  bool portOpen() const override;
+  void startReceiving() override;
+  void closePort() override;
+  void afterReceive() override;
+  int64_t writeSome(const std::vector<uint8_t>& queue) override;
+
+  std::shared_ptr<serial_AsyncStream> currentStream() const;  // takes writeLock
+
   std::shared_ptr<serial_AsyncStream> serialStream;  // replaced under writeLock
   DeadlineTimer readTimer;                           // linkLock
 };

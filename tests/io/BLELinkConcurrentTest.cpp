@@ -97,7 +97,8 @@ TEST_F(BLELinkConcurrent, WritesRaceReopensSettingsUpdatesAndRemoval) {
   ConnectionHandler::AddListener(kMac, listener);
   ASSERT_TRUE(ConnectionHandler::AddConnection(settings));
   clock.Advance(50ms);
-  const auto link = std::dynamic_pointer_cast<BLEHandler>(ConnectionHandler::GetConnection(kMac));
+  const auto connection = ConnectionHandler::GetConnection(kMac);
+  const auto link = test::LinkOf<BLEHandler>(kMac);
   ASSERT_TRUE(link && link->CurrentWrapper());
   const auto headers = DataHeaders();
 
@@ -141,7 +142,7 @@ TEST_F(BLELinkConcurrent, WritesRaceReopensSettingsUpdatesAndRemoval) {
   workers.emplace_back([&] {
     start.arrive_and_wait();
     for (int i = 0; i < kReopens; ++i) {
-      link->TimedReOpen();
+      connection->TimedReOpen();
       clock.Advance(1000ms, 500ms);
     }
   });

@@ -101,7 +101,7 @@ protected:
     EXPECT_TRUE(ConnectionHandler::AddConnection(settings));
     clock.Advance(50ms);
     test::DrainIoThread(AsyncThread::Listen);
-    return std::dynamic_pointer_cast<BLEHandler>(ConnectionHandler::GetConnection(port));
+    return test::LinkOf<BLEHandler>(port);
   }
   std::shared_ptr<BLEHandler> OpenOk(const ConnectionSettings& settings) {
     auto link = Open(settings);
@@ -465,7 +465,7 @@ TEST_F(BLELink, AFailedReopenIsRetriedSilently) {
   auto link = OpenOk(BLESettings(kMac, 2));
   ASSERT_TRUE(link);
   fake->Fail(FakeBLEBackend::Op::ServicesSize, static_cast<FakeBLEBackend::Result>(-ENODEV), 2);
-  link->TimedReOpen();
+  ConnectionHandler::GetConnection(kMac)->TimedReOpen();
   clock.Advance(2000ms, 1000ms);  // the first retry fails
   EXPECT_FALSE(link->CurrentWrapper());
   EXPECT_EQ(link->ErrorText(), L"Cannot initialize connection.");

@@ -48,7 +48,7 @@ protected:
 
   test::IoThreadsGuard threads;
   std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
-  std::shared_ptr<ExternalConnHandler> link;
+  std::shared_ptr<QDPConnection> link;
 };
 
 TEST_F(ConnectionReceive, MutatedTrafficNeitherCrashesNorStopsTheLink) {
@@ -82,7 +82,7 @@ TEST_F(ConnectionReceive, MutatedTrafficNeitherCrashesNorStopsTheLink) {
   listener->Clear();
   const Bytes good = test::DataFrame(5, 0, 77, test::SimulatedGateway::SamplePayload(77, 4));
   const size_t copies = 70'000 / good.size() + 1;
-  for (size_t i = 0; i < copies; ++i) link->GetReader()->Read(good);
+  for (size_t i = 0; i < copies; ++i) link->LinkAs<ExternalConnHandler>()->GetReader()->Read(good);
   test::DrainIoThread(AsyncThread::Listen);
   const auto records = listener->Of(Kind::Bytes);
   ASSERT_FALSE(records.empty());
@@ -99,12 +99,13 @@ TEST_F(ConnectionReceive, TransportHandlersForHeardAddressesStopAt1024) {
   test::LogCapture capture{0};
   const Bytes message{0x06};
   for (uint32_t source = 1; source <= QDPConnection::kMaxReceivedHandlers + 50; ++source) {
-    link->GetReader()->Read(TransportFrame(source, 1, message));
+    link->LinkAs<ExternalConnHandler>()->GetReader()->Read(TransportFrame(source, 1, message));
   }
   EXPECT_EQ(link->TransportHandlerCount(), QDPConnection::kMaxReceivedHandlers);
   EXPECT_TRUE(capture.Contains(
       "transport handlers made for received traffic, frame of nodeID=1025 dropped"));
-  link->GetReader()->Read(TransportFrame(3, 2, message));  // known: no new handler
+  link->LinkAs<ExternalConnHandler>()->GetReader()->Read(
+      TransportFrame(3, 2, message));  // known: no new handler
   EXPECT_EQ(link->TransportHandlerCount(), QDPConnection::kMaxReceivedHandlers);
   // The library's own traffic to a further node still gets its handler.
   EXPECT_TRUE(link->WritePayload(Bytes(300, 1), 2000));

@@ -119,9 +119,7 @@ protected:
     for (int step = 0; step < 6000 && !done(); ++step) clock.Advance(10ms, 10ms);
     return done();
   }
-  std::shared_ptr<EthernetHandler> Link() const {
-    return std::dynamic_pointer_cast<EthernetHandler>(ConnectionHandler::GetConnection(port));
-  }
+  std::shared_ptr<EthernetHandler> Link() const { return test::LinkOf<EthernetHandler>(port); }
   bool WaitStatus(bool open, const std::wstring& text) {
     return listener->WaitFor([&](const RecordingListener::Events& events) {
       return std::any_of(events.begin(), events.end(), [&](const auto& e) {

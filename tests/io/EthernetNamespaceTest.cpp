@@ -93,7 +93,7 @@ protected:
     }));
     const auto status = listener->Of(Kind::Status).front();
     ASSERT_TRUE(status.open) << "the link did not open: " << utils::wstr2str(status.text);
-    link = std::dynamic_pointer_cast<EthernetHandler>(ConnectionHandler::GetConnection(L"vmhost"));
+    link = test::LinkOf<EthernetHandler>(L"vmhost");
     ASSERT_TRUE(link);
   }
   size_t Records() {

@@ -15,6 +15,7 @@
 
 #include "io/AsyncThread.h"
 #include "io/ExternalConnHandler.h"
+#include "io/QDPConnection.h"
 #include "support/ConnectionInput.h"
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
@@ -38,7 +39,7 @@ protected:
   test::IoThreadsGuard threads;
   test::ManualClock clock;
   test::LogCapture log{0};
-  std::shared_ptr<ExternalConnHandler> link;
+  std::shared_ptr<QDPConnection> link;
 };
 
 TEST_F(ListenerFanOut, APassGoesByAddressAndAThrowingListenerCostsTheOthersNothing) {

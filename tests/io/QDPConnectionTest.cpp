@@ -76,12 +76,11 @@ protected:
   }
 
   void Make(ConnectionSettings settings) {
-    link = std::static_pointer_cast<ExternalConnHandler>(
-        ConnectionHandler::MakeLink<ExternalConnHandler>(settings));
+    link = ConnectionHandler::MakeLink<ExternalConnHandler>(settings);
     link->SetTransportClock(transportClock);
   }
   void Make() { Make(test::PipeSettings(port, writer)); }
-  ExternalConnReader& Reader() { return *link->GetReader(); }
+  ExternalConnReader& Reader() { return *link->LinkAs<ExternalConnHandler>()->GetReader(); }
   // What the Listen thread had queued has run.
   void Drain() { test::DrainIoThread(AsyncThread::Listen); }
   size_t StatusCount(bool open, const std::wstring& text) const {
@@ -103,11 +102,11 @@ protected:
       std::make_shared<test::ManualTransportClock>();
   std::shared_ptr<CaptureWriter> writer = std::make_shared<CaptureWriter>();
   std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
-  std::shared_ptr<ExternalConnHandler> link;
+  std::shared_ptr<QDPConnection> link;
 };
 
 TEST_F(QDPConnectionTest, StartNeedsAnOwner) {
-  ExternalConnHandler unowned(test::PipeSettings(port, writer));
+  QDPConnection unowned(std::make_unique<ExternalConnHandler>(test::PipeSettings(port, writer)));
   EXPECT_THROW(unowned.Start(), std::bad_weak_ptr);
 }
 
@@ -243,8 +242,7 @@ TEST_F(QDPConnectionTest, ServiceRequestsAndReprogrammingChooseTheirRoad) {
   writer->Clear();
   auto settings = test::PipeSettings(L"com11", writer);
   settings.reliableUnrouted = false;
-  auto other = std::static_pointer_cast<ExternalConnHandler>(
-      ConnectionHandler::MakeLink<ExternalConnHandler>(settings));
+  auto other = ConnectionHandler::MakeLink<ExternalConnHandler>(settings);
   other->SetTransportClock(transportClock);
   EXPECT_TRUE(other->WriteRRP(
       RemoteReprogrammingProtocolHeader(RemoteReprogrammingProtocolHeader::LOCK_FLASH), {1, 2},

@@ -20,6 +20,7 @@
 
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
+#include "io/QDPConnection.h"
 #include "io/SerialHandler.h"
 #include "io/SerialPort.h"
 #include "io/headers/SerialHeader.h"
@@ -118,11 +119,15 @@ protected:
     return s;
   }
 
-  std::shared_ptr<SerialHandler> Open(const ConnectionSettings& s) {
+  // The connection and its serial link.
+  static std::shared_ptr<SerialHandler> LinkOf(const std::shared_ptr<QDPConnection>& connection) {
+    return connection->LinkAs<SerialHandler>();
+  }
+  std::shared_ptr<QDPConnection> Open(const ConnectionSettings& s) {
     ConnectionHandler::AddListener(device, listener);
     EXPECT_TRUE(ConnectionHandler::AddConnection(s));
-    auto link = std::dynamic_pointer_cast<SerialHandler>(ConnectionHandler::GetConnection(device));
-    EXPECT_TRUE(link);
+    auto link = ConnectionHandler::GetConnection(device);
+    EXPECT_TRUE(link && LinkOf(link));
     EXPECT_TRUE(listener->WaitFor(
         [](const auto& events) { return StatusCount(events, true, L"opened") == 1; }, kWatchdog));
     return link;
@@ -168,7 +173,7 @@ TEST(SerialLinkPath, OnlyADescriptionThatBeginsWithTheAdapterTextsSelectsTheStre
 // retry, not with some later message.
 TEST_P(SerialLink, WritesBothVersionsUntilTheNodesFirstCheckedFrameThenItsVersion) {
   const auto link = Open(Settings());
-  EXPECT_EQ(link->UsesOwnPort(), !StreamPath());
+  EXPECT_EQ(LinkOf(link)->UsesOwnPort(), !StreamPath());
   const Bytes first{0xC1, 0xC2, 0xC3};
   ASSERT_TRUE(link->WritePayload(first, QDPConnection::kAllNodes));
   auto frames = ReadFrames(pty, 2, EndsWith(first));
@@ -176,7 +181,7 @@ TEST_P(SerialLink, WritesBothVersionsUntilTheNodesFirstCheckedFrameThenItsVersio
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_TRUE(frames[0].checked && frames[1].checked);
   EXPECT_EQ(frames[0].message, frames[1].message);
-  EXPECT_EQ(link->QueuedBytes(), 0u);
+  EXPECT_EQ(LinkOf(link)->QueuedBytes(), 0u);
 
   // A version 3 frame with a broken check sum, then a good version 4 frame
   // of another node: only the checked frame's version counts.
@@ -185,12 +190,12 @@ TEST_P(SerialLink, WritesBothVersionsUntilTheNodesFirstCheckedFrameThenItsVersio
   pty.Send(broken);
   pty.Send(FrameMessage(DataMessage(7, 1), 4));
   ASSERT_TRUE(listener->WaitForCount(Kind::Decoded, 1, kWatchdog));
-  EXPECT_EQ(link->LastReceivedVersion(), 4);
+  EXPECT_EQ(LinkOf(link)->LastReceivedVersion(), 4);
 
   pty.Send(FrameMessage(DataMessage(5, 1), 3));
   ASSERT_TRUE(listener->WaitForCount(Kind::Decoded, 2, kWatchdog));
   EXPECT_EQ(DecodedNodes(*listener), (std::vector<uint32_t>{7, 5}));
-  EXPECT_EQ(link->LastReceivedVersion(), 3);
+  EXPECT_EQ(LinkOf(link)->LastReceivedVersion(), 3);
   pty.ReceiveAvailable(100ms);  // whatever node validation wrote so far
 
   const Bytes later{0xC4, 0xC5};
@@ -213,7 +218,7 @@ TEST_P(SerialLink, AForcedVersionIsWrittenWhateverTheNodeSends) {
 
   pty.Send(FrameMessage(DataMessage(5, 1), 4));
   ASSERT_TRUE(listener->WaitForCount(Kind::Decoded, 1, kWatchdog));
-  EXPECT_EQ(link->LastReceivedVersion(), 4);
+  EXPECT_EQ(LinkOf(link)->LastReceivedVersion(), 4);
   pty.ReceiveAvailable(100ms);
   ASSERT_TRUE(link->WritePayload({0xD2}, QDPConnection::kAllNodes));
   EXPECT_EQ(Versions(ReadFrames(pty, 1, EndsWith({0xD2}))), (std::vector<int32_t>{3}));
@@ -257,14 +262,13 @@ TEST_P(SerialLink, AMessageWhileThePortIsClosedIsRefusedAndNothingIsQueued) {
   const auto status = listener->Of(Kind::Status).at(0);
   EXPECT_FALSE(status.open);
   EXPECT_FALSE(status.text.empty());
-  const auto link =
-      std::dynamic_pointer_cast<SerialHandler>(ConnectionHandler::GetConnection(device));
-  ASSERT_TRUE(link);
-  EXPECT_FALSE(link->IsPortOpen());
+  const auto link = ConnectionHandler::GetConnection(device);
+  ASSERT_TRUE(link && LinkOf(link));
+  EXPECT_FALSE(LinkOf(link)->IsPortOpen());
   log.Clear();
   EXPECT_FALSE(link->WritePayload({1}, QDPConnection::kAllNodes));
   EXPECT_TRUE(log.Contains("Write: " + dir.Path().string() + "/node-port not open"));
-  EXPECT_EQ(link->QueuedBytes(), 0u);
+  EXPECT_EQ(LinkOf(link)->QueuedBytes(), 0u);
 }
 
 // The node's end goes away (the master closes: the slave reads EIO, the own
@@ -287,7 +291,7 @@ TEST_P(SerialLink, ALostPortIsReopenedAfterTheReconnectInterval) {
   ASSERT_TRUE(listener->WaitFor(
       [](const auto& events) { return StatusCount(events, true, L"opened") == 2; }, kWatchdog));
   EXPECT_EQ(StatusCount(listener->All(), false, L"stopped"), 0u);
-  EXPECT_EQ(link->LastReceivedVersion(), 3);
+  EXPECT_EQ(LinkOf(link)->LastReceivedVersion(), 3);
   ASSERT_TRUE(link->WritePayload({0xE7}, QDPConnection::kAllNodes));
   const auto frames = ReadFrames(pty, 1, EndsWith({0xE7}));
   ASSERT_FALSE(frames.empty());
@@ -344,7 +348,7 @@ TEST_P(SerialLink, ABusyPortIsReportedWithTheSystemsText) {
 TEST_P(SerialLink, UpdatedSettingsReopenOnlyForLineSettingsOrAFailedPort) {
   auto settings = Settings(1);
   const auto link = Open(settings);
-  const bool ownPort = link->UsesOwnPort();
+  const bool ownPort = LinkOf(link)->UsesOwnPort();
 
   auto renamed = settings;
   renamed.Link<SerialSettings>().deviceName = StreamPath() ? L"" : L"USB Serial Port";
@@ -354,12 +358,12 @@ TEST_P(SerialLink, UpdatedSettingsReopenOnlyForLineSettingsOrAFailedPort) {
   ASSERT_TRUE(ConnectionHandler::AddConnection(faster));
   ASSERT_TRUE(listener->WaitFor(
       [](const auto& events) { return StatusCount(events, true, L"opened") == 2; }, kWatchdog));
-  EXPECT_EQ(link->UsesOwnPort(), ownPort);
+  EXPECT_EQ(LinkOf(link)->UsesOwnPort(), ownPort);
   const auto messages = log.Messages();
   EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                           [](const std::string& m) { return m.find("Stopping serial") == 0; }),
             1);
-  EXPECT_TRUE(link->IsPortOpen());
+  EXPECT_TRUE(LinkOf(link)->IsPortOpen());
 }
 
 TEST_P(SerialLink, AFailedFirstOpenIsRetriedOnlyAfterAnUpdate) {
@@ -391,20 +395,19 @@ TEST_P(SerialLink, QueuedBytesLeaveByTheRetryOnceTheNodeReadsAgain) {
   test::ManualClock clock;
   ConnectionHandler::AddListener(device, listener);
   ASSERT_TRUE(ConnectionHandler::AddConnection(Settings(0, ProtocolVersion::V4)));
-  const auto link =
-      std::dynamic_pointer_cast<SerialHandler>(ConnectionHandler::GetConnection(device));
-  ASSERT_TRUE(link);
+  const auto link = ConnectionHandler::GetConnection(device);
+  ASSERT_TRUE(link && LinkOf(link));
   clock.Advance(QDPConnection::kOpenDelay);
-  ASSERT_TRUE(link->IsPortOpen());
+  ASSERT_TRUE(LinkOf(link)->IsPortOpen());
 
   uint32_t sent = 0;
-  while (link->QueuedBytes() == 0 && sent < 4000) {
+  while (LinkOf(link)->QueuedBytes() == 0 && sent < 4000) {
     Bytes payload(200, static_cast<uint8_t>(sent));
     payload[0] = static_cast<uint8_t>(sent >> 8);
     ASSERT_TRUE(link->WritePayload(payload, QDPConnection::kAllNodes));
     ++sent;
   }
-  ASSERT_GT(link->QueuedBytes(), 0u) << "the port never filled up";
+  ASSERT_GT(LinkOf(link)->QueuedBytes(), 0u) << "the port never filled up";
 
   std::atomic<bool> drained{false};
   std::promise<std::vector<test::FrameSeen>> read;
@@ -426,7 +429,7 @@ TEST_P(SerialLink, QueuedBytesLeaveByTheRetryOnceTheNodeReadsAgain) {
     EXPECT_EQ(m[m.size() - 200], static_cast<uint8_t>(i >> 8)) << i;
     EXPECT_EQ(m.back(), static_cast<uint8_t>(i)) << i;
   }
-  EXPECT_EQ(link->QueuedBytes(), 0u);
+  EXPECT_EQ(LinkOf(link)->QueuedBytes(), 0u);
 
   ConnectionHandler::RemoveConnection(device);
   clock.Advance(QDPConnection::kCloseDelay);
@@ -521,9 +524,8 @@ TEST_P(SerialLink, MutatedFramesOnTheReceiveRoadAreSurvived) {
   ConnectionHandler::AddListener(device, listener);
   ASSERT_TRUE(ConnectionHandler::AddConnection(Settings()));
   ASSERT_TRUE(listener->WaitForCount(Kind::Status, 1, kWatchdog));
-  const auto link =
-      std::dynamic_pointer_cast<SerialHandler>(ConnectionHandler::GetConnection(device));
-  ASSERT_TRUE(link);
+  const auto link = ConnectionHandler::GetConnection(device);
+  ASSERT_TRUE(link && LinkOf(link));
 
   Bytes valid = FrameMessage(DataMessage(5, 1, {0x08, 0x02, 0, 1, 0, 2, 0, 3}), 4);
   const Bytes v3 = FrameMessage(DataMessage(6, 2), 3);

@@ -12,6 +12,7 @@
 #include "dll/ExternalConnSettings.h"
 #include "io/ConnectionHandler.h"
 #include "io/ExternalConnHandler.h"
+#include "io/QDPConnection.h"
 
 namespace velmora::test {
 
@@ -22,21 +23,22 @@ public:
   void Write(const std::vector<uint8_t>&) override {}
 };
 
-// A started pipe link named `port` that writes into `writer`.
-inline std::shared_ptr<ExternalConnHandler> MakeInputLink(
-    const std::wstring& port, std::shared_ptr<ExternalConnWriter> writer) {
+// A started connection of a pipe link named `port` that writes into
+// `writer`.
+inline std::shared_ptr<QDPConnection> MakeInputLink(const std::wstring& port,
+                                                    std::shared_ptr<ExternalConnWriter> writer) {
   ConnectionSettings settings(port, ConnectionType::External);
   settings.Link<ExternalConnSettings>().writer = std::move(writer);
   settings.keepAliveInterval = 0;
   settings.reconnectInterval = 0;
-  return std::static_pointer_cast<ExternalConnHandler>(
-      ConnectionHandler::MakeLink<ExternalConnHandler>(settings));
+  return ConnectionHandler::MakeLink<ExternalConnHandler>(settings);
 }
 
 // The bytes as one read, then again in two reads split in the middle (a
 // frame cut by the link's transfer).
-inline void FeedConnectionInput(ExternalConnHandler& link, const uint8_t* data, size_t size) {
-  const auto reader = link.GetReader();
+inline void FeedConnectionInput(QDPConnection& connection, const uint8_t* data, size_t size) {
+  const auto link = connection.LinkAs<ExternalConnHandler>();
+  const auto reader = link ? link->GetReader() : nullptr;
   if (!reader) return;
   reader->Read(std::vector<uint8_t>(data, data + size));
   const size_t half = size / 2;

@@ -1,13 +1,15 @@
 #pragma once
-// Helpers of the connection tests: settings of an external byte pipe, a wait
-// for what an I/O thread has queued, and a guard that closes every
-// connection of the registry when a test ends.
+// Helpers of the connection tests: settings of an external byte pipe, the
+// link of a registered connection, a wait for what an I/O thread has queued,
+// and a guard that closes every connection of the registry when a test ends.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "dll/ConnectionSettings.h"
+#include "io/ConnectionHandler.h"
+#include "io/QDPConnection.h"
 
 namespace velmora::test {
 
@@ -15,6 +17,14 @@ namespace velmora::test {
 // writer; keep-alive and reconnect off.
 ConnectionSettings PipeSettings(const std::wstring& port,
                                 std::shared_ptr<ExternalConnWriter> writer);
+
+// The link of the connection registered as `port`, when it is an L (empty
+// otherwise); the pointer holds the connection.
+template <class L>
+std::shared_ptr<L> LinkOf(const std::wstring& port) {
+  const auto connection = ConnectionHandler::GetConnection(port);
+  return connection ? connection->LinkAs<L>() : nullptr;
+}
 
 // Returns once the I/O thread of `type` has run everything queued on it
 // before the call (a marker queued behind it has run).

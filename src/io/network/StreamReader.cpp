@@ -22,6 +22,7 @@
 #include "dll/LogSettings.h"
 #include "dll/SocketSettings.h"
 #include "io/AsyncStream.h"
+#include "io/QDPConnection.h"
 #include "io/network/ConsoleLibrary.h"
 #include "io/network/ForwardingReach.h"
 #include "io/network/SocketConnection.h"
@@ -126,33 +127,10 @@ const std::vector<std::wstring>& StreamReader::SamplingNames() {
 StreamReader::StreamReader(std::weak_ptr<SocketConnection> owner,
                            std::shared_ptr<AsyncStream> peerStream, const std::wstring& port)
     : SocketPeer(std::move(owner), peerStream, port),
-      QDPConnection(NamedSettings(peerStream ? peerStream->GetRemoteName() : std::wstring()),
-                    SourceKind::Console) {
-  // Nothing is reported through this connection: the listeners its base
-  // took up (every port's, and the transformer's) would only be held.
-  RemoveAllListeners();
-}
+      settings(NamedSettings(peerStream ? peerStream->GetRemoteName() : std::wstring())),
+      nodeID(QDPConnection::kAllNodes) {}
 
-StreamReader::~StreamReader() { QDPConnection::Close(false, false); }
-
-void StreamReader::Disconnect(bool) {}
-
-void StreamReader::Connect(bool) {}
-
-bool StreamReader::UpdateSettings(const ConnectionSettings& newSettings) {
-  std::lock_guard<std::mutex> lock(settingsMutex);
-  settings = newSettings;
-  return true;
-}
-
-bool StreamReader::HandleIncoming(const std::vector<uint8_t>& bytes,
-                                  const boost::system::error_code& error) {
-  return SocketPeer::HandleIncoming(bytes, error);
-}
-
-bool StreamReader::WriteMessage(const std::shared_ptr<HeaderMap>&, const std::vector<uint8_t>&) {
-  return true;
-}
+StreamReader::~StreamReader() = default;
 
 void StreamReader::ParseLine(const std::wstring& text) {
   VM_LOG(1, "Remote input line: " << forLog(text));

@@ -5,11 +5,10 @@
 // forwards, change the diagnostics level, start and stop further links), and
 // gets its answers back through the link.
 //
-// It is a node connection (connection type 4, named by the peer's address)
-// because the stream's reads complete into the node connection's
-// HandleIncoming; it is never entered in the connection registry and keeps
-// no listeners, so that machinery stays idle. The line handling (at most
-// 4096 characters a line) and the peer's current port come from SocketPeer.
+// It is named by the peer's address and carries settings of no link kind; it
+// is no connection of its own and never in the connection registry. The
+// line handling (at most 4096 characters a line), the stream's reads and the
+// peer's current port come from SocketPeer.
 //
 // Safe forms: "open" opens only a device the serial port discovery lists,
 // and no command applies a file path a peer sends ("open" checks its log
@@ -27,12 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "io/QDPConnection.h"
+#include "dll/ConnectionSettings.h"
 #include "io/network/SocketPeer.h"
 
 namespace velmora {
 
-class StreamReader : public SocketPeer, public QDPConnection {
+class StreamReader : public SocketPeer {
 public:
   // Keywords of the commands, by number (10 is never matched).
   static const std::vector<std::wstring>& Keywords();
@@ -50,14 +49,10 @@ public:
   // The current destination node (the Network thread only).
   uint32_t GetNodeID() const { return nodeID; }
 
-  // ---- the node connection (idle but for the reads) ----
-  void Disconnect(bool notify) override;
-  void Connect(bool firstAttempt) override;
-  bool UpdateSettings(const ConnectionSettings& settings) override;
-  bool HandleIncoming(const std::vector<uint8_t>& bytes,
-                      const boost::system::error_code& error) override;
-  bool WriteMessage(const std::shared_ptr<HeaderMap>& headers,
-                    const std::vector<uint8_t>& payload) override;
+  // The peer's address.
+  std::wstring GetName() const { return settings.GetName(); }
+  // Settings of no link kind, named by the peer's address.
+  ConnectionSettings GetSettings() const { return settings; }
 
   // Runs one line (without its terminator).
   void ParseLine(const std::wstring& line);
@@ -81,7 +76,8 @@ private:
   void RunHelp(const Line& line);
   std::wstring HelpFor(size_t command);
 
-  uint32_t nodeID = QDPConnection::kAllNodes;
+  const ConnectionSettings settings;
+  uint32_t nodeID;
 };
 
 }  // namespace velmora

@@ -166,9 +166,9 @@ TEST_F(StreamReaderTest, UseAndCloseChoosePortAndNode) {
   EXPECT_EQ(shownNode, "9");
 }
 
-// A console is a node connection of no link kind named by its peer's
-// address; it keeps the port and node its lines choose.
-TEST_F(StreamReaderTest, AConsoleIsANodeConnectionNamedByItsPeer) {
+// A console carries settings of no link kind named by its peer's address and
+// is no registered connection; it keeps the port and node its lines choose.
+TEST_F(StreamReaderTest, AConsoleIsNamedByItsPeerAndIsNoRegisteredConnection) {
   std::promise<std::shared_ptr<StreamReader>> made;
   const auto old = SocketConnection::SetPeerFactory(
       [&made](const std::shared_ptr<SocketConnection>& owner,
