@@ -12,6 +12,7 @@
 
 #include "wx/MainFrameLayout.h"
 #include "wx/MinMaxPopupLayout.h"
+#include "wx/TrackerLayout.h"
 #include "wx/XrcHandlerClasses.h"
 
 namespace velmora::xrc_contract_test {
@@ -159,6 +160,14 @@ TEST_F(XrcContract, AxisRangeDialogLayoutHoldsEveryControl) {
   ASSERT_FALSE(layout.named.empty());
   const std::vector<XrcControl> controls(min_max_popup_layout::kControls.begin(),
                                          min_max_popup_layout::kControls.end());
+  EXPECT_EQ(ContractProblems(layout, controls, {}), std::vector<std::string>{});
+}
+
+TEST_F(XrcContract, TrackerLayoutHoldsEveryControl) {
+  const Layout layout = ReadLayout(ReadResource(std::string(tracker_layout::kLayoutFile)));
+  ASSERT_FALSE(layout.named.empty());
+  const std::vector<XrcControl> controls(tracker_layout::kControls.begin(),
+                                         tracker_layout::kControls.end());
   EXPECT_EQ(ContractProblems(layout, controls, {}), std::vector<std::string>{});
 }
 
