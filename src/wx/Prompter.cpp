@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/rearrangectrl.h>
 
 #include <utility>
 
@@ -33,4 +34,26 @@ wxString Prompter::AskSavePath(wxWindow* parent, const wxString& message,
 
 Prompter::PathScript Prompter::SetPathScript(PathScript script) {
   return std::exchange(CurrentPath(), script);
+}
+
+Prompter::RearrangeScript& Prompter::CurrentRearrange() {
+  static RearrangeScript script;
+  return script;
+}
+
+bool Prompter::Rearrange(const wxString& title, std::vector<int>& order,
+                         const wxArrayString& items) {
+  if (const RearrangeScript& script = CurrentRearrange()) return script(title, order, items);
+  wxArrayInt shown;
+  for (int entry : order) shown.push_back(entry);
+  wxRearrangeDialog dialog(nullptr, wxString(), title, shown, items, wxDefaultPosition,
+                           "wxRearrangeDlg");
+  if (dialog.ShowModal() != wxID_OK) return false;
+  const wxArrayInt chosen = dialog.GetOrder();
+  order.assign(chosen.begin(), chosen.end());
+  return true;
+}
+
+Prompter::RearrangeScript Prompter::SetRearrangeScript(RearrangeScript script) {
+  return std::exchange(CurrentRearrange(), script);
 }

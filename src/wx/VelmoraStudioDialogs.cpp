@@ -4,6 +4,7 @@
 
 #include "dll/DebugLog.h"
 #include "wx/GuiListener.h"
+#include "wx/TrackerWindow.h"
 
 namespace {
 
@@ -13,8 +14,18 @@ namespace {
 // sensor configuration getter: the default-mode class in default mode, the
 // expert class in expert mode). Tests put recording dialogs in its place.
 template <class Dialog>
+VelmoraStudio::DialogCreator<Dialog> DialogRegistryDefault() {
+  return {};
+}
+
+template <>
+VelmoraStudio::DialogCreator<TrackerDialog> DialogRegistryDefault<TrackerDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<TrackerWindow>(window); };
+}
+
+template <class Dialog>
 VelmoraStudio::DialogCreator<Dialog>& DialogRegistryCreator() {
-  static VelmoraStudio::DialogCreator<Dialog> creator;
+  static VelmoraStudio::DialogCreator<Dialog> creator = DialogRegistryDefault<Dialog>();
   return creator;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/DeviceInfo.h"
+#include "data/SensorInfo.h"
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
@@ -131,6 +132,11 @@ struct RecordingTracker : TrackerDialog {
   void OnNodeUpdate(const wxString& port, int node, bool removed) override {
     Note("Tracker.OnNodeUpdate ", Text(port), " ", node, " ", removed);
   }
+  void UpdateNode(int node, const velmora::Sample&) override { Note("Tracker.UpdateNode ", node); }
+  void Update() override { Note("Tracker.Update"); }
+  void UpdateSettings() override { Note("Tracker.UpdateSettings"); }
+  void SaveGeometry() override { Note("Tracker.SaveGeometry"); }
+  void ShowTracker() override { Note("Tracker.Show"); }
 };
 
 // The connection dialog: descriptions of known ports, and the ports it
@@ -215,7 +221,8 @@ protected:
         Recorder<SchedulerDialog, RecordingScheduler>());
     VelmoraStudio::SetDialogCreator<FirmwareDialog>(Recorder<FirmwareDialog, RecordingFirmware>());
     VelmoraStudio::SetDialogCreator<FillLossDialog>(Recorder<FillLossDialog, RecordingFillLoss>());
-    VelmoraStudio::SetDialogCreator<TrackerDialog>(Recorder<TrackerDialog, RecordingTracker>());
+    trackerCreator =
+        VelmoraStudio::SetDialogCreator<TrackerDialog>(Recorder<TrackerDialog, RecordingTracker>());
     VelmoraStudio::SetDialogCreator<ReplayDialog>(Recorder<ReplayDialog, RecordingReplay>(&replay));
     VelmoraStudio::SetDialogCreator<AboutDialog>(Recorder<AboutDialog, RecordingAbout>(&about));
     VelmoraStudio::SetDialogCreator<ConnectionDialog>([this](VelmoraStudio*) {
@@ -237,7 +244,7 @@ protected:
     VelmoraStudio::SetDialogCreator<SchedulerDialog>({});
     VelmoraStudio::SetDialogCreator<FirmwareDialog>({});
     VelmoraStudio::SetDialogCreator<FillLossDialog>({});
-    VelmoraStudio::SetDialogCreator<TrackerDialog>({});
+    VelmoraStudio::SetDialogCreator<TrackerDialog>(trackerCreator);  // the window's own
     VelmoraStudio::SetDialogCreator<ReplayDialog>({});
     VelmoraStudio::SetDialogCreator<AboutDialog>({});
     VelmoraStudio::SetDialogCreator<ConnectionDialog>({});
@@ -280,6 +287,7 @@ protected:
   bool enterAtStartUp = true;
   bool resourcesMade = false;
   RecordingConnection* connection = nullptr;
+  VelmoraStudio::DialogCreator<TrackerDialog> trackerCreator;
   RecordingReplay* replay = nullptr;
   RecordingAbout* about = nullptr;
 };
