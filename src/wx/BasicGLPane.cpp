@@ -7,6 +7,9 @@
 #include <wx/dcclient.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "wx/GlSceneCanvas.h"
 #include "wx/GuiHelpers.h"
 
@@ -65,8 +68,23 @@ void BasicGLPane::Render(wxPaintEvent&) {
   scene_.DrawScene(canvas);
   if (scene_.ShowAxes()) DrawAxes();
   glFlush();
+  if (capture_) CaptureFrame();
   SwapBuffers();
   ++paints_;
+}
+
+void BasicGLPane::CaptureFrame() {
+  const wxSize size = GetClientSize();
+  if (size.x <= 0 || size.y <= 0) return;
+  std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * size.y * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  lastFrame_.Create(size.x, size.y, false);
+  // OpenGL rows run bottom up.
+  for (int y = 0; y < size.y; ++y)
+    std::copy_n(&pixels[static_cast<size_t>(size.y - 1 - y) * size.x * 3], size.x * 3,
+                lastFrame_.GetData() + static_cast<size_t>(y) * size.x * 3);
 }
 
 void BasicGLPane::OnSize(wxSizeEvent& event) {

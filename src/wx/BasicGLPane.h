@@ -8,6 +8,7 @@
 #pragma once
 
 #include <wx/glcanvas.h>
+#include <wx/image.h>
 
 #include <memory>
 #include <string>
@@ -45,16 +46,23 @@ public:
                      const wxString& background, int scaleFactor);
 
   const OrientationScene& Scene() const { return scene_; }
-  // Paints done since construction (tests).
+  // Paints done since construction.
   int PaintCount() const { return paints_; }
+  // With capturing on, each paint keeps a copy of what it drew (read before
+  // the buffers swap) for screenshots and checks; off by default.
+  void CaptureFrames(bool capture) { capture_ = capture; }
+  const wxImage& LastFrame() const { return lastFrame_; }
 
 private:
   void Render(wxPaintEvent& event);
   void OnSize(wxSizeEvent& event);
   void InitGL();
   void DrawAxes();
+  void CaptureFrame();
 
   std::shared_ptr<wxGLContext> context_;
   OrientationScene scene_;
   int paints_ = 0;
+  bool capture_ = false;
+  wxImage lastFrame_;
 };
