@@ -113,12 +113,17 @@ TEST_F(TrackerWindowShell, ViewMenuOpensItAndEveryViewDrawsANode) {
   newest.quaternion = Quaternion(1, 0, 0, 0);
   newest.hasEuler = true;
   newest.euler = {1.5, -2.25, 180};
-  tracker->UpdateNode(5, newest);
-  tracker->Update();
-  tracker->UpdateNode(5, newest);
   auto* angles = dynamic_cast<wxStaticText*>(tracker->FindWindow(XRCID("tracker_angles")));
   ASSERT_NE(angles, nullptr);
-  if (OrientationIsEnabled()) {
+  // The angles follow the orientation computation, switched on here.
+  const bool orientation = OrientationIsEnabled();
+  OrientationEnable(true);
+  tracker->UpdateNode(5, newest);
+  EXPECT_EQ(angles->GetLabel(), "");  // once per tick, after Update
+  tracker->Update();
+  tracker->UpdateNode(5, newest);
+  OrientationEnable(orientation);
+  {
     EXPECT_EQ(angles->GetLabel(),
               wxString(L"roll: 1.50\u00B0  pitch: -2.25\u00B0  yaw: 180.00\u00B0"));
   }
