@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/rearrangectrl.h>
 #include <wx/textdlg.h>
 
 #include <utility>
@@ -49,4 +50,26 @@ wxString Prompter::AskText(const wxString& message, const wxString& caption,
 
 Prompter::TextScript Prompter::SetTextScript(TextScript script) {
   return std::exchange(CurrentText(), script);
+}
+
+Prompter::RearrangeScript& Prompter::CurrentRearrange() {
+  static RearrangeScript script;
+  return script;
+}
+
+bool Prompter::Rearrange(const wxString& title, std::vector<int>& order,
+                         const wxArrayString& items) {
+  if (const RearrangeScript& script = CurrentRearrange()) return script(title, order, items);
+  wxArrayInt shown;
+  for (int entry : order) shown.push_back(entry);
+  wxRearrangeDialog dialog(nullptr, wxString(), title, shown, items, wxDefaultPosition,
+                           "wxRearrangeDlg");
+  if (dialog.ShowModal() != wxID_OK) return false;
+  const wxArrayInt chosen = dialog.GetOrder();
+  order.assign(chosen.begin(), chosen.end());
+  return true;
+}
+
+Prompter::RearrangeScript Prompter::SetRearrangeScript(RearrangeScript script) {
+  return std::exchange(CurrentRearrange(), script);
 }

@@ -3,9 +3,11 @@
 // on a window it cannot click.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <functional>
+#include <vector>
 
 class wxWindow;
 
@@ -39,9 +41,19 @@ public:
   // Replaces the text-entry box (an empty script restores it); returns the
   // previous script.
   static TextScript SetTextScript(TextScript script);
+  // Lets the user sort and hide items: a rearrange dialog with this title;
+  // `order` holds i for a shown item i and ~i for a hidden one, and is
+  // replaced by the new order on OK. True on OK.
+  using RearrangeScript = std::function<bool(const wxString& title, std::vector<int>& order,
+                                             const wxArrayString& items)>;
+  static bool Rearrange(const wxString& title, std::vector<int>& order, const wxArrayString& items);
+  // Replaces the rearrange dialog (an empty script restores it); returns the
+  // previous script.
+  static RearrangeScript SetRearrangeScript(RearrangeScript script);
 
 private:
   static Script& Current();
   static PathScript& CurrentPath();
   static TextScript& CurrentText();
+  static RearrangeScript& CurrentRearrange();
 };

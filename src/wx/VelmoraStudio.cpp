@@ -1,4 +1,5 @@
 #include "wx/VelmoraStudio.h"
+#include "wx/TrackerDialog.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/button.h>
@@ -360,8 +361,14 @@ void VelmoraStudio::ReplaceImageListBitmap(wxImageList* list, const wxString& na
 
 void VelmoraStudio::BindMenuCommands() {
   // Every menu entry of the layout gets its handler here; until those exist
-  // only File > Exit acts.
+  // only File > Exit and View > Tracker act.
   Bind(wxEVT_MENU, &VelmoraStudio::OnMenuExit, this, wxXmlResource::GetXRCID("menu_file_exit"));
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent&) {
+        if (auto& tracker = GetTrackerDialog()) tracker->ShowTracker();
+      },
+      wxXmlResource::GetXRCID("menu_view_tracker"));
 }
 
 void VelmoraStudio::InitToolbar() {

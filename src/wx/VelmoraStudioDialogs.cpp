@@ -5,6 +5,7 @@
 #include "dll/DebugLog.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
+#include "wx/TrackerWindow.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ VelmoraStudio::DialogCreator<ConnectionDialog> BuiltDialogCreator<ConnectionDial
   return [](VelmoraStudio* window) {
     return std::shared_ptr<ConnectionDialog>(new ConnectionDialog(window));
   };
+}
+
+template <>
+VelmoraStudio::DialogCreator<TrackerDialog> BuiltDialogCreator<TrackerDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<TrackerWindow>(window); };
 }
 
 template <class Dialog>

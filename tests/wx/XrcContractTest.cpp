@@ -14,6 +14,7 @@
 #include "wx/ConnectionDialogLayout.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MinMaxPopupLayout.h"
+#include "wx/TrackerLayout.h"
 #include "wx/XrcHandlerClasses.h"
 
 namespace velmora::xrc_contract_test {
@@ -228,6 +229,14 @@ TEST_F(XrcContract, ConnectionDialogLayoutHoldsEveryControlItemAndPage) {
                                              std::string(layout::kPageEthernet.name),
                                              std::string(layout::kPageBle.name)}));
   EXPECT_EQ(pages.size(), size_t{layout::kBookPages});
+}
+
+TEST_F(XrcContract, TrackerLayoutHoldsEveryControl) {
+  const Layout layout = ReadLayout(ReadResource(std::string(tracker_layout::kLayoutFile)));
+  ASSERT_FALSE(layout.named.empty());
+  const std::vector<XrcControl> controls(tracker_layout::kControls.begin(),
+                                         tracker_layout::kControls.end());
+  EXPECT_EQ(ContractProblems(layout, controls, {}), std::vector<std::string>{});
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

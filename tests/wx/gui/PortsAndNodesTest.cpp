@@ -80,7 +80,8 @@ protected:
         Recorder<SchedulerDialog, RecordingScheduler>());
     VelmoraStudio::SetDialogCreator<FirmwareDialog>(Recorder<FirmwareDialog, RecordingFirmware>());
     VelmoraStudio::SetDialogCreator<FillLossDialog>(Recorder<FillLossDialog, RecordingFillLoss>());
-    VelmoraStudio::SetDialogCreator<TrackerDialog>(Recorder<TrackerDialog, RecordingTracker>());
+    trackerCreator =
+        VelmoraStudio::SetDialogCreator<TrackerDialog>(Recorder<TrackerDialog, RecordingTracker>());
     VelmoraStudio::SetDialogCreator<ReplayDialog>(Recorder<ReplayDialog, RecordingReplay>(&replay));
     VelmoraStudio::SetDialogCreator<AboutDialog>(Recorder<AboutDialog, RecordingAbout>(&about));
     previousConnection =
@@ -103,7 +104,7 @@ protected:
     VelmoraStudio::SetDialogCreator<SchedulerDialog>({});
     VelmoraStudio::SetDialogCreator<FirmwareDialog>({});
     VelmoraStudio::SetDialogCreator<FillLossDialog>({});
-    VelmoraStudio::SetDialogCreator<TrackerDialog>({});
+    VelmoraStudio::SetDialogCreator<TrackerDialog>(trackerCreator);  // the window's own
     VelmoraStudio::SetDialogCreator<ReplayDialog>({});
     VelmoraStudio::SetDialogCreator<AboutDialog>({});
     VelmoraStudio::SetDialogCreator<ConnectionDialog>(previousConnection);
@@ -147,6 +148,7 @@ protected:
   bool resourcesMade = false;
   RecordingConnection* connection = nullptr;
   VelmoraStudio::DialogCreator<ConnectionDialog> previousConnection;
+  VelmoraStudio::DialogCreator<TrackerDialog> trackerCreator;
   RecordingReplay* replay = nullptr;
   RecordingAbout* about = nullptr;
 };

@@ -221,8 +221,11 @@ struct RecordingTracker : TrackerDialog {
     Note("Tracker.OnNodeUpdate ", Text(port), " ", node, " ", removed);
   }
   // The GUI timer's calls come with its ticks: not journalled.
-  void UpdateNode(uint32_t, const Sample&) override {}
+  void UpdateNode(int, const Sample&) override {}
   void Update() override {}
+  void UpdateSettings() override {}
+  void SaveGeometry() override {}
+  void ShowTracker() override { Note("Tracker.Show"); }
 };
 struct RecordingConvert : ConvertDialog {
   void OnProgressUpdate(const wxString& port, int type, int value, const wxString& text) override {
