@@ -30,3 +30,17 @@ void StoreConfigCountdowns::RaiseTo(const wxString& port, uint32_t node, uint32_
       entry.secondsLeft = seconds;
   }
 }
+
+uint32_t StoreConfigCountdowns::Step(std::vector<StoreConfigCountdown>& due) {
+  uint32_t longest = 0;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->secondsLeft == 0) {
+      due.push_back(*it);
+      it = entries_.erase(it);
+      continue;
+    }
+    longest = std::max(longest, --it->secondsLeft);
+    ++it;
+  }
+  return longest;
+}

@@ -28,6 +28,10 @@ public:
   bool Cancel(const wxString& port, int64_t node);
   // Gives the entry of port and node `seconds` when fewer are left.
   void RaiseTo(const wxString& port, uint32_t node, uint32_t seconds);
+  // One countdown step: a running entry loses a second; an entry at 0 is
+  // removed and appended to `due` (its store request is made). Returns the
+  // longest time still left, 0 when none runs.
+  uint32_t Step(std::vector<StoreConfigCountdown>& due);
   const std::vector<StoreConfigCountdown>& Entries() const { return entries_; }
 
 private:
