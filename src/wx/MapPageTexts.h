@@ -1,0 +1,53 @@
+// Texts exchanged with the map page: string content for its scripts, the
+// start coordinate the page posts when the user picks one, the fate of a
+// navigation away from the page, and the names of load-error kinds.
+//
+// Free of the toolkit (standard strings only): the page's message is outside
+// text and these readers are fuzzed alone.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace map_page_texts {
+
+// The text as the content of a single-quoted JavaScript string: backslash,
+// quote, CR, LF, U+2028 and U+2029 escaped; any other text is unchanged.
+std::wstring EscapeSingleQuoted(const std::wstring& text);
+
+// "initImage([[y1, x1], [y2, x2]], '<url>');" with the bounds in "%f" and
+// the image address escaped, so that no address can end the string.
+std::wstring InitImageScript(double y1, double x1, double y2, double x2, const std::wstring& url);
+
+// The two values of a start-coordinate message: the first is the text after
+// the first ":" up to the next "," ; the second the text after the first ":"
+// that follows that "," up to the next "}" (to the end without one). None
+// when the message lacks the first ":", the "," or the second ":". Never
+// reads outside the message.
+std::optional<std::pair<std::wstring, std::wstring>> ParseStartCoord(const std::wstring& message);
+
+// A value cut to at most `decimals` digits after its decimal point; a value
+// without a decimal point is whole.
+std::wstring CutDecimals(const std::wstring& value, size_t decimals);
+
+// The start-coordinate field's text for a message: on the world map
+// (selection 0) "first;second" with six decimals at most, on the image
+// "second;first" with two. None when the message does not read.
+std::optional<std::wstring> StartCoordText(const std::wstring& message, int mapSelection);
+
+enum class Navigation {
+  Proceed,        // the control loads the address itself
+  OpenInBrowser,  // vetoed, and the address goes to the system browser
+  Veto,           // vetoed and dropped
+};
+
+// The map page (with any "#" fragment) and anything before the first load
+// proceed; once loaded, other http and https addresses open in the browser,
+// and every other scheme is vetoed.
+Navigation DecideNavigation(const std::wstring& url, const std::wstring& pageUrl, bool pageLoaded);
+
+// The name of a web view load-error kind 0-7; empty for any other value.
+std::wstring ErrorKindName(int kind);
+
+}  // namespace map_page_texts
