@@ -41,6 +41,34 @@ int wxCALLBACK ConnectionDialogCompareRows(wxIntPtr a, wxIntPtr b, wxIntPtr asce
   return ascending ? (less ? -1 : 1) : (less ? 1 : -1);
 }
 
+// The advanced settings' controls, which reading and storing a port's
+// settings both use; a missing one is reported by the lookup's Complete.
+struct ConnectionAdvancedControls {
+  wxChoice* rate;
+  wxChoice* flow;
+  wxChoice* version;
+  wxTextCtrl* protocol;
+  wxTextCtrl* gateway;
+  wxTextCtrl* reconnect;
+  wxTextCtrl* keepAlive;
+  wxTextCtrl* payload;
+  wxCheckBox* logThread;
+  wxCheckBox* reliable;
+};
+
+ConnectionAdvancedControls FindConnectionAdvancedControls(NodeDialogLookup& look) {
+  return {look.Find<wxChoice>(layout::kRate),
+          look.Find<wxChoice>(layout::kFlowControl),
+          look.Find<wxChoice>(layout::kForcePVersion),
+          look.Find<wxTextCtrl>(layout::kProtocolID),
+          look.Find<wxTextCtrl>(layout::kGatewayID),
+          look.Find<wxTextCtrl>(layout::kReconnect),
+          look.Find<wxTextCtrl>(layout::kKeepAlive),
+          look.Find<wxTextCtrl>(layout::kBlePayload),
+          look.Find<wxCheckBox>(layout::kUseLogThread),
+          look.Find<wxCheckBox>(layout::kReliableUnrouted)};
+}
+
 }  // namespace
 
 ConnectionDialog::ConnectionDialog(VelmoraStudio* frame, std::unique_ptr<KeepAwake> keepAwake,
@@ -362,16 +390,7 @@ wxString ConnectionDialog::GetListSelection() const {
 void ConnectionDialog::OnListSelected(wxListEvent& event) {
   NodeDialogLookup look(this, "Connection",
                         [this](int level, const wxString& text) { Post(level, text); });
-  auto* rate = look.Find<wxChoice>(layout::kRate);
-  auto* flow = look.Find<wxChoice>(layout::kFlowControl);
-  auto* version = look.Find<wxChoice>(layout::kForcePVersion);
-  auto* protocol = look.Find<wxTextCtrl>(layout::kProtocolID);
-  auto* gateway = look.Find<wxTextCtrl>(layout::kGatewayID);
-  auto* reconnect = look.Find<wxTextCtrl>(layout::kReconnect);
-  auto* keepAlive = look.Find<wxTextCtrl>(layout::kKeepAlive);
-  auto* payload = look.Find<wxTextCtrl>(layout::kBlePayload);
-  auto* logThread = look.Find<wxCheckBox>(layout::kUseLogThread);
-  auto* reliable = look.Find<wxCheckBox>(layout::kReliableUnrouted);
+  const ConnectionAdvancedControls c = FindConnectionAdvancedControls(look);
   auto* book = look.Find<wxSimplebook>(layout::kAdvancedBook);
   if (!look.Complete("OnListSelected")) return;
   const wxString port = list_->GetItemText(event.GetIndex(), kColumnPort);
@@ -385,62 +404,53 @@ void ConnectionDialog::OnListSelected(wxListEvent& event) {
   switch (controls.page) {
     case 0:
       book->SetSelection(0);
-      rate->SetStringSelection(controls.rate);
-      flow->SetSelection(controls.flowControl);
-      version->SetSelection(controls.protocolVersion);
+      c.rate->SetStringSelection(controls.rate);
+      c.flow->SetSelection(controls.flowControl);
+      c.version->SetSelection(controls.protocolVersion);
       break;
     case 1:
       book->SetSelection(1);
-      protocol->ChangeValue(controls.protocolID);
-      gateway->ChangeValue(controls.gatewayID);
+      c.protocol->ChangeValue(controls.protocolID);
+      c.gateway->ChangeValue(controls.gatewayID);
       break;
     case 2:
       book->SetSelection(2);
-      payload->ChangeValue(controls.payload);
+      c.payload->ChangeValue(controls.payload);
       break;
     default: break;
   }
-  logThread->SetValue(controls.logThread);
-  reliable->SetValue(controls.reliableUnrouted);
-  reconnect->ChangeValue(controls.reconnect);
-  keepAlive->ChangeValue(controls.keepAlive);
+  c.logThread->SetValue(controls.logThread);
+  c.reliable->SetValue(controls.reliableUnrouted);
+  c.reconnect->ChangeValue(controls.reconnect);
+  c.keepAlive->ChangeValue(controls.keepAlive);
   UpdateButtons();
 }
 
 bool ConnectionDialog::StoreSerialSettings(const wxString& port) {
   NodeDialogLookup look(this, "Connection",
                         [this](int level, const wxString& text) { Post(level, text); });
-  auto* rate = look.Find<wxChoice>(layout::kRate);
-  auto* flow = look.Find<wxChoice>(layout::kFlowControl);
-  auto* version = look.Find<wxChoice>(layout::kForcePVersion);
-  auto* protocol = look.Find<wxTextCtrl>(layout::kProtocolID);
-  auto* gateway = look.Find<wxTextCtrl>(layout::kGatewayID);
-  auto* reconnect = look.Find<wxTextCtrl>(layout::kReconnect);
-  auto* keepAlive = look.Find<wxTextCtrl>(layout::kKeepAlive);
-  auto* payload = look.Find<wxTextCtrl>(layout::kBlePayload);
-  auto* logThread = look.Find<wxCheckBox>(layout::kUseLogThread);
-  auto* reliable = look.Find<wxCheckBox>(layout::kReliableUnrouted);
+  const ConnectionAdvancedControls c = FindConnectionAdvancedControls(look);
   if (!look.Complete("StoreSerialSettings") || port.empty()) return false;
   connection_rules::AdvancedControls controls;
-  controls.rate = rate->GetStringSelection();
-  controls.flowControl = flow->GetSelection();
-  controls.protocolVersion = version->GetSelection();
-  controls.protocolID = protocol->GetValue();
-  controls.gatewayID = gateway->GetValue();
-  controls.payload = payload->GetValue();
-  controls.reconnect = reconnect->GetValue();
-  controls.keepAlive = keepAlive->GetValue();
-  controls.logThread = logThread->GetValue();
-  controls.reliableUnrouted = reliable->GetValue();
+  controls.rate = c.rate->GetStringSelection();
+  controls.flowControl = c.flow->GetSelection();
+  controls.protocolVersion = c.version->GetSelection();
+  controls.protocolID = c.protocol->GetValue();
+  controls.gatewayID = c.gateway->GetValue();
+  controls.payload = c.payload->GetValue();
+  controls.reconnect = c.reconnect->GetValue();
+  controls.keepAlive = c.keepAlive->GetValue();
+  controls.logThread = c.logThread->GetValue();
+  controls.reliableUnrouted = c.reliable->GetValue();
   velmora::ConnectionSettings& settings = GetConnectionSettings(port);
   connection_rules::StoreControls(controls, settings, GetPortInfo(port),
                                   frame_->GetSettings().plotUpdateBuffer);
   if (settings.GetConnectionType() == velmora::ConnectionType::Ethernet) {
-    protocol->ChangeValue(controls.protocolID);
-    gateway->ChangeValue(controls.gatewayID);
+    c.protocol->ChangeValue(controls.protocolID);
+    c.gateway->ChangeValue(controls.gatewayID);
   }
-  reconnect->ChangeValue(controls.reconnect);
-  keepAlive->ChangeValue(controls.keepAlive);
+  c.reconnect->ChangeValue(controls.reconnect);
+  c.keepAlive->ChangeValue(controls.keepAlive);
   Refresh();
   return true;
 }
