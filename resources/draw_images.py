@@ -6,7 +6,8 @@ Usage: draw_images.py OUTPUT_DIR
 Writes "Velmora_splash.png" (500 x 249), "Velmora_icon.png" (48 x 48) and the
 status-list icons "node_error", "node_warning", "node_ok", "node_info" and
 "node_debug" and the node legend's 25 state icons (battery, link, replay,
-recording and fix) and the connection list's "green-dot", all 32 x 32, and the plot's zoom cursor "zoom_cursor"
+recording and fix), the connection list's "green-dot" and the graph chooser's
+default-label arrow "edit-undo-5", all 32 x 32, and the plot's zoom cursor "zoom_cursor"
 (128 x 128, a magnifier in black on transparent: the plot recolours it),
 each a small flat drawing made of filled shapes.
 """
@@ -263,6 +264,18 @@ def zoom_cursor():
     return canvas
 
 
+def undo_arrow():
+    """A bent arrow turning back to the left: the default-label button."""
+    canvas = Canvas(32, 32)
+    colour = (40, 100, 200, 255)
+    bend = ring(18, 18, 11, 6)
+    # Three quarters of a ring: the upper half and the lower right.
+    canvas.fill(lambda x, y: bend(x, y) and (y <= 18 or x >= 18), colour)
+    # The head at the left end, pointing down.
+    canvas.fill(polygon([(2, 17), (17, 17), (9.5, 27)]), colour)
+    return canvas
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -273,6 +286,7 @@ def main():
     images["Velmora_icon"] = program_icon()
     images["Velmora_splash"] = splash()
     images["zoom_cursor"] = zoom_cursor()
+    images["edit-undo-5"] = undo_arrow()
     for name, canvas in images.items():
         with open(os.path.join(out, name + ".png"), "wb") as f:
             f.write(canvas.png())

@@ -5,6 +5,7 @@
 #include "dll/DebugLog.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
+#include "wx/LayoutWizardWindow.h"
 #include "wx/TrackerWindow.h"
 
 namespace {
@@ -30,6 +31,11 @@ VelmoraStudio::DialogCreator<ConnectionDialog> BuiltDialogCreator<ConnectionDial
 template <>
 VelmoraStudio::DialogCreator<TrackerDialog> BuiltDialogCreator<TrackerDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<TrackerWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<LayoutWizardDialog> BuiltDialogCreator<LayoutWizardDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<LayoutWizardWindow>(window); };
 }
 
 template <class Dialog>
@@ -110,6 +116,14 @@ std::shared_ptr<GuiListener>& VelmoraStudio::GetGuiListener() {
 std::shared_ptr<velmora::StreamListener> VelmoraStudio::GetSocketListener() {
   // The socket dialog's forwarding listener, when that dialog exists.
   return nullptr;
+}
+
+void VelmoraStudio::UpdateLayoutMenu(const std::vector<wxString>& predefined,
+                                     const std::vector<wxString>& saved, const wxString& current) {
+  // The Layout dropdown is made with the toolbar's menus; without it there
+  // is no menu to fill.
+  VM_LOG(3, L"No Layout menu for " << predefined.size() << L" built-in and " << saved.size()
+                                   << L" saved layouts, current " << current.ToStdWstring());
 }
 
 void VelmoraStudio::OpenLogFile(const wxString& path) {
