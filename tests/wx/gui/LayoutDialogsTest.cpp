@@ -5,6 +5,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -15,6 +16,7 @@
 #include <wx/treectrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@
 #include "wx/LayoutWizardWindow.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/myTextValidator.h"
@@ -285,6 +288,31 @@ protected:
     return tree->GetSelection().IsOk() ? tree->GetItemText(tree->GetSelection()) : wxString();
   }
   wxTextCtrl* LabelField() const { return Control<wxTextCtrl>(Chooser(), "layout_graph_label"); }
+
+  // Lets the window paint (GTK paints on its frame clock: the loop runs
+  // until a paint of the watched child came), then saves what it shows.
+  static void ShootWindow(wxWindow* window, wxWindow* watched, const std::string& name) {
+    ASSERT_TRUE(window && watched);
+    auto paints = std::make_shared<int>(0);
+    watched->Bind(wxEVT_PAINT, [paints](wxPaintEvent& event) {
+      ++*paints;
+      event.Skip();
+    });
+    window->Refresh();
+    window->Update();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (*paints == 0 && std::chrono::steady_clock::now() < deadline) wxTheApp->Yield(true);
+    EXPECT_GT(*paints, 0) << name;
+    const wxSize size = window->GetClientSize();
+    wxBitmap shot(size);
+    {
+      wxClientDC screen(window);
+      wxMemoryDC memory(shot);
+      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    const std::string path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
+    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+  }
 
   std::vector<std::string> missing;
 
@@ -631,11 +659,11 @@ TEST_F(LayoutDialogsShell, ChoosingAGraphAndFinishingShowsItInTheMainWindow) {
   ASSERT_TRUE(Chooser()->IsShown());
   Choose({"ADC", "Input 3", "FFT"});
   EXPECT_EQ(LabelField()->GetValue(), "ADC 3 FFT");
-  Screenshot("layout-graph");
+  ShootWindow(Chooser(), Control<wxTreeCtrl>(Chooser(), "layout_graph_tree"), "layout-graph");
   ClickChooser("layout_graph_ok");
   EXPECT_EQ(CellLabel(4), "ADC 3 FFT");
   EXPECT_EQ(Selected(), "Custom Layout");
-  Screenshot("layout-config");
+  ShootWindow(Wizard(), Wizard()->GetCell(4), "layout-config");
   ClickWizard("wizard_layout_finish");
   EXPECT_FALSE(Wizard()->IsShown());
   EXPECT_FALSE(Chooser()->IsShown());
@@ -649,8 +677,10 @@ TEST_F(LayoutDialogsShell, ChoosingAGraphAndFinishingShowsItInTheMainWindow) {
   for (const unsigned plot : {0u, 1u, 2u, 4u, 5u, 6u, 8u, 9u, 10u}) nine[plot] = true;
   EXPECT_EQ(ShownPlots(), nine);
   EXPECT_EQ(settings.layoutWizardPage, 6);
-  RunQueuedCalls();
-  Screenshot("layout-applied");
+  // The plot's y axis is named by the graph's label.
+  ASSERT_NE(window->GetPlots()[4]->GetScaleY(), nullptr);
+  EXPECT_EQ(window->GetPlots()[4]->GetScaleY()->GetName(), "ADC 3 FFT");
+  ShootWindow(window, window->GetPlots()[4], "layout-applied");
   EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
