@@ -588,6 +588,16 @@ TEST_F(LayoutDialogsShell, EditsSavesAndDeletes) {
   PickName(kNineAxes);
   EXPECT_FALSE(Control<wxButton>(Wizard(), "wizard_layout_delete")->IsEnabled());
 
+  // A name differing from a reserved one only in letter case passes and is
+  // stored under its own name, but selecting it by text finds the earlier
+  // entry.
+  answers = {"custom layout"};
+  ClickWizard("wizard_layout_save");
+  EXPECT_EQ(refusals, std::vector<std::string>{});
+  EXPECT_EQ(settings.plotLayouts.back().name, "custom layout");
+  EXPECT_EQ(Entries().back(), "custom layout");
+  EXPECT_EQ(Selected(), "Custom Layout");
+
   // Cancel drops the grid's edits: the next showing shows the layout as
   // stored.
   PickName("Alpha");
