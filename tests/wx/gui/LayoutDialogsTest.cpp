@@ -431,6 +431,13 @@ TEST_F(LayoutDialogsShell, ChooserAppliesGraphsAndLabels) {
   ClickChooser("layout_graph_close");
   EXPECT_FALSE(Chooser()->IsShown());
   EXPECT_EQ(CellLabel(0), "Forward");
+  // The default button recorded the built-in label, so "Forward" names no
+  // graph any more; the cell still holds its graph and offers it again.
+  EXPECT_TRUE(settings.GetGraphSpec("Forward").IsDisabled());
+  Change(0);
+  EXPECT_EQ(SelectedItemText(), "x");
+  EXPECT_EQ(LabelField()->GetValue(), wxString::FromUTF8("Acceleration X (m/s²)"));
+  ClickChooser("layout_graph_close");
 
   // OK with the label unchanged changes only the edited cell.
   Change(1);
