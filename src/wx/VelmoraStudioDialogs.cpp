@@ -5,6 +5,7 @@
 #include "dll/DebugLog.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
+#include "wx/SensorConfigNoviceDialog.h"
 #include "wx/TrackerWindow.h"
 
 namespace {
@@ -30,6 +31,16 @@ VelmoraStudio::DialogCreator<ConnectionDialog> BuiltDialogCreator<ConnectionDial
 template <>
 VelmoraStudio::DialogCreator<TrackerDialog> BuiltDialogCreator<TrackerDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<TrackerWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<SensorConfigDialog> BuiltDialogCreator<SensorConfigDialog>() {
+  return [](VelmoraStudio* window) -> std::shared_ptr<SensorConfigDialog> {
+    if (window->GetUserMode() < 2) {
+      return std::shared_ptr<SensorConfigDialog>(new SensorConfigNoviceDialog(window));
+    }
+    return nullptr;
+  };
 }
 
 template <class Dialog>
