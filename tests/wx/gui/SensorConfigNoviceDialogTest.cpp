@@ -312,6 +312,15 @@ TEST_F(SensorConfigNoviceShell, TheLayoutGivesSixteenPagesTheListTheBarAndTheIma
   EXPECT_EQ(SensorConfigNoviceDialog::NumberToText(0.0), "0");
   dialog->Show();
   ScreenshotDialog("sensor-config-novice-empty");
+
+  // "Don't show again." turns the storing hint off and hides the bar.
+  window->GetSettings().showSaveSettingsInfoMessage = true;
+  dialog->ShowInfoMessage("Settings are stored on the node.", wxICON_INFORMATION);
+  ASSERT_TRUE(dialog->GetInfoBar()->IsShown());
+  wxCommandEvent dontShow(wxEVT_BUTTON, SensorConfigDialog::kDontShowAgainId);
+  dialog->OnInfoBarDontShowAgain(dontShow);
+  EXPECT_FALSE(window->GetSettings().showSaveSettingsInfoMessage);
+  EXPECT_FALSE(dialog->GetInfoBar()->IsShown());
 }
 
 TEST_F(SensorConfigNoviceShell, WithoutTheBookTheDialogStaysInert) {
