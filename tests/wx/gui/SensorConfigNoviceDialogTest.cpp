@@ -310,7 +310,20 @@ TEST_F(SensorConfigNoviceShell, TheLayoutGivesSixteenPagesTheListTheBarAndTheIma
   EXPECT_EQ(SensorConfigNoviceDialog::NumberToText(2.0), "2");
   EXPECT_EQ(SensorConfigNoviceDialog::NumberToText(1.25), "1.25");
   EXPECT_EQ(SensorConfigNoviceDialog::NumberToText(0.0), "0");
+
+  // The first show fits the dialog to its best size once; a later show
+  // keeps the size the user gave it.
+  dialog->SetSize(wxSize(300, 200));
   dialog->Show();
+  Settle();
+  const wxSize fitted = dialog->GetSize();
+  EXPECT_NE(fitted, wxSize(300, 200));
+  EXPECT_GE(fitted.x, dialog->GetBestSize().x);
+  dialog->Hide();
+  dialog->SetSize(fitted + wxSize(40, 30));
+  dialog->Show();
+  Settle();
+  EXPECT_EQ(dialog->GetSize(), fitted + wxSize(40, 30));
   ScreenshotDialog("sensor-config-novice-empty");
 
   // "Don't show again." turns the storing hint off and hides the bar.
