@@ -39,7 +39,7 @@ VelmoraStudio::DialogCreator<SensorConfigDialog> BuiltDialogCreator<SensorConfig
     if (window->GetUserMode() < 2) {
       return std::shared_ptr<SensorConfigDialog>(new SensorConfigNoviceDialog(window));
     }
-    return nullptr;
+    return nullptr;  // the expert dialog joins here once it exists
   };
 }
 
