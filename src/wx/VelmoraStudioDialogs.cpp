@@ -6,6 +6,7 @@
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutWizardWindow.h"
+#include "wx/SensorConfigNoviceDialog.h"
 #include "wx/TrackerWindow.h"
 
 namespace {
@@ -36,6 +37,16 @@ VelmoraStudio::DialogCreator<TrackerDialog> BuiltDialogCreator<TrackerDialog>() 
 template <>
 VelmoraStudio::DialogCreator<LayoutWizardDialog> BuiltDialogCreator<LayoutWizardDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<LayoutWizardWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<SensorConfigDialog> BuiltDialogCreator<SensorConfigDialog>() {
+  return [](VelmoraStudio* window) -> std::shared_ptr<SensorConfigDialog> {
+    if (window->GetUserMode() < 2) {
+      return std::shared_ptr<SensorConfigDialog>(new SensorConfigNoviceDialog(window));
+    }
+    return nullptr;  // the expert dialog joins here once it exists
+  };
 }
 
 template <class Dialog>

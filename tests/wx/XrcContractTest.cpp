@@ -16,6 +16,7 @@
 #include "wx/LayoutGraphLayout.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MinMaxPopupLayout.h"
+#include "wx/SensorConfigNoviceLayout.h"
 #include "wx/TrackerLayout.h"
 #include "wx/XrcHandlerClasses.h"
 
@@ -268,6 +269,17 @@ TEST_F(XrcContract, PlotLayoutDialogLayoutHoldsEveryControlAndTheGridRange) {
     EXPECT_EQ(ChildText(node, "min"), std::to_string(layout::kSpinMin)) << name;
     EXPECT_EQ(ChildText(node, "max"), std::to_string(layout::kSpinMax)) << name;
   }
+}
+
+TEST_F(XrcContract, DefaultModeSensorDialogLayoutHoldsEveryControlAndPage) {
+  namespace layout = sensor_config_novice_layout;
+  const Layout read = ReadLayout(ReadResource(std::string(layout::kLayoutFile)));
+  ASSERT_FALSE(read.named.empty());
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(read, controls, {}), std::vector<std::string>{});
+  // The book is filled in code: the layout gives it no pages of its own.
+  for (const auto& [name, object] : read.named)
+    EXPECT_NE(object.parent, std::string(layout::kBook.name)) << name;
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {
