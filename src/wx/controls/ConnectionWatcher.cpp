@@ -8,16 +8,18 @@
 #include "wx/PortLabels.h"
 #include "wx/VelmoraStudio.h"
 
-ConnectionWatcher::ConnectionWatcher(VelmoraStudio* frame, bool listen) : frame_(frame) {
-  if (!listen) return;
-  monitor_ = std::make_unique<DeviceMonitor>([this](const DeviceEvent& event) {
-    const auto change = ClassifyDeviceEvent(event);
-    if (!change) return;
-    // The rescan takes time and belongs to the GUI thread: posted, with a
-    // copy of the name that no other thread shares.
-    frame_->CallAfter([this, port = wxString(change->port.wc_str()), arrived = change->arrived] {
-      OnDeviceChange(port, arrived);
-    });
+ConnectionWatcher::ConnectionWatcher(VelmoraStudio* frame) : frame_(frame) {
+  monitor_ =
+      std::make_unique<DeviceMonitor>([this](const DeviceEvent& event) { OnDeviceEvent(event); });
+}
+
+void ConnectionWatcher::OnDeviceEvent(const DeviceEvent& event) {
+  const auto change = ClassifyDeviceEvent(event);
+  if (!change) return;
+  // The rescan takes time and belongs to the GUI thread: posted, with a
+  // copy of the name that no other thread shares.
+  frame_->CallAfter([this, port = wxString(change->port.wc_str()), arrived = change->arrived] {
+    OnDeviceChange(port, arrived);
   });
 }
 

@@ -19,16 +19,19 @@
 
 class DeviceMonitor;
 class VelmoraStudio;
+struct DeviceEvent;
 
 class ConnectionWatcher {
 public:
-  // listen false: no monitor thread (OnDeviceChange is then only called by
-  // hand).
-  explicit ConnectionWatcher(VelmoraStudio* frame, bool listen = true);
+  // Starts the monitor thread.
+  explicit ConnectionWatcher(VelmoraStudio* frame);
   ~ConnectionWatcher();
   ConnectionWatcher(const ConnectionWatcher&) = delete;
   ConnectionWatcher& operator=(const ConnectionWatcher&) = delete;
 
+  // Any thread (the monitor's): an announcement that DeviceChangeRule counts
+  // posts OnDeviceChange to the main window; any other is ignored.
+  void OnDeviceEvent(const DeviceEvent& event);
   // Ends and joins the monitor thread; again: nothing.
   void Stop();
   bool IsListening() const;

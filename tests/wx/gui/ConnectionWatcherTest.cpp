@@ -10,12 +10,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/PseudoTerminal.h"
 #include "support/Watchdog.h"
 #include "wx/AvailablePorts.h"
 #include "wx/ConnectionDialog.h"
+#include "wx/DeviceChangeRule.h"
 #include "wx/KeepAwake.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/ConnectionWatcher.h"
@@ -62,16 +64,21 @@ protected:
     VelmoraStudio::SetStatusObserver(previousObserver_);
   }
 
-  // As the monitor thread does: the change is posted to the window.
-  void Announce(const wxString& port, bool arrived) {
+  // The device manager's announcement, handed to the watcher on a thread
+  // of its own as the monitor thread does; the watcher posts what counts.
+  void Announce(const std::string& action, const std::string& devpath, const wxString& node) {
     ConnectionWatcher* watcher = Window()->GetConnectionWatcher().get();
-    Window()->CallAfter([watcher, port, arrived] { watcher->OnDeviceChange(port, arrived); });
+    const DeviceEvent event{action, "tty", devpath, node.utf8_string()};
+    std::thread monitor([watcher, event] { watcher->OnDeviceEvent(event); });
+    monitor.join();
   }
 
   test::PseudoTerminal pty;
   AvailablePorts::PortMap serialPorts;
   int scans = 0;
   std::vector<std::string> lines;
+  const std::string usbPath =
+      "/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/ttyUSB0/tty/ttyUSB0";
 
 private:
   VelmoraStudio::DialogCreator<ConnectionDialog> previousCreator_;
@@ -95,7 +102,7 @@ TEST_F(DeviceWatcher, ArrivalAndRemovalRescanAndReportInOrder) {
   // The port arrives: one rescan, whose table gives the description.
   serialPorts = {{port.ToStdWstring(), L"Tarsyn Dongle"}};
   before = scans;
-  Announce(port, true);
+  Announce("add", usbPath, port);
   RunQueuedCalls();
   EXPECT_EQ(scans, before + 1);
   EXPECT_TRUE(watcher->HasDeviceChanged());
@@ -113,13 +120,23 @@ TEST_F(DeviceWatcher, ArrivalAndRemovalRescanAndReportInOrder) {
   lines.clear();
   serialPorts = {};
   before = scans;
-  Announce("/dev/ttyUSB0", true);
-  Announce("/dev/ttyUSB0", false);
+  Announce("add", usbPath, "/dev/ttyUSB0");
+  Announce("remove", usbPath, "/dev/ttyUSB0");
   RunQueuedCalls();
   EXPECT_EQ(scans, before + 2);
   EXPECT_EQ(lines, (std::vector<std::string>{"3 Device available: /dev/ttyUSB0",
                                              "3 Device removed: /dev/ttyUSB0"}));
   Screenshot("device-watcher");
+
+  // Terminals of the computer itself and other actions: no rescan, no line.
+  lines.clear();
+  before = scans;
+  Announce("add", "/devices/virtual/tty/ptmx", wxString::FromUTF8(pty.SlavePath()));
+  Announce("add", "/devices/virtual/tty/tty3", "/dev/tty3");
+  Announce("change", usbPath, "/dev/ttyUSB0");
+  RunQueuedCalls();
+  EXPECT_EQ(scans, before);
+  EXPECT_TRUE(lines.empty());
 }
 
 // The window stops and joins the monitor thread as it goes.
