@@ -184,6 +184,10 @@ public:
   // re-selection of the selected port.
   void OnSelectPort(wxCommandEvent& event);
   void OnToolbarConnect(wxCommandEvent& event);
+  // Before the Connect drop-down opens: the ports are rescanned until the
+  // device-change watcher has seen a port come or go (its rescans keep the
+  // list current from then on).
+  void RescanBeforeConnectMenu();
   void OnConnectionDialog(wxCommandEvent& event);
   // Drops the replay items that are not being replayed.
   void PruneReplayPorts();

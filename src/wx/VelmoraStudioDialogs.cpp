@@ -8,6 +8,7 @@
 #include "wx/LayoutWizardWindow.h"
 #include "wx/SensorConfigNoviceDialog.h"
 #include "wx/TrackerWindow.h"
+#include "wx/controls/ConnectionWatcher.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ VELMORA_DIALOG_GETTER(GetVmlogSettings, VmlogSettings, vmlogSettings, All)
 #undef VELMORA_DIALOG_GETTER
 
 std::shared_ptr<ConnectionWatcher>& VelmoraStudio::GetConnectionWatcher() {
-  // The device-change watcher is created here on first use once it exists.
+  if (!connectionWatcher_) connectionWatcher_ = std::make_shared<ConnectionWatcher>(this);
   return connectionWatcher_;
 }
 
