@@ -137,13 +137,23 @@ bool statusGoesToNextSample(TransformSample& transform, uint32_t node) {
   return global.transmitEnable && global.globalEnable;
 }
 
+// A sample that holds status values and nothing else: what a status
+// sub-message decodes to. A sample with measured values beside its status
+// (a motion node sends its battery voltage in every sample) is data.
+bool carriesOnlyStatus(const Sample& s) {
+  return !s.status.empty() && !s.hasAccelerometer && !s.hasCompass && !s.hasGyroscope &&
+         !s.hasAccelerometerHighG && !s.hasPressure && !s.hasTemperature && !s.hasRssi &&
+         !s.hasRtc && !s.hasQuaternion && !s.hasEuler && s.ima.empty() && s.adc.empty() &&
+         s.io.empty() && s.custom.empty() && !s.gps;
+}
+
 void timingStage(ReceivedMessage& m) {
   std::vector<Sample>& samples = *m.samples;
   TransformSample& transform = *m.transform;
   const uint32_t node = m.node;
 
   // A trailing sample of status values only.
-  if (!samples.empty() && !samples.back().status.empty()) {
+  if (!samples.empty() && carriesOnlyStatus(samples.back())) {
     if (samples.size() >= 2) {
       const StatusMap status = std::move(samples.back().status);
       samples.pop_back();

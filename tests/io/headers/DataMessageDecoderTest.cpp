@@ -92,6 +92,14 @@ TEST_F(DataMessageDecoderTest, PayloadsBecomeTimedSamples) {
          return concat({sampleMessage(kTriples, {triples(0), triples(1)}), statusOnly()});
        },
        2, 2, true, 0},
+      // A motion node sends its battery voltage beside the triples of every
+      // sample: its last sample is data, not a status sample to fold away.
+      {"samples with measured values and status values are all kept",
+       [] {
+         return sampleMessage(test::motionChannels(),
+                              {test::motionSample(0, 3850), test::motionSample(1, 3850)});
+       },
+       2, 2, true, 0},
       // 9 sample bytes are no whole number of 18-byte samples.
       {"a refused message brings no values",
        [] {
