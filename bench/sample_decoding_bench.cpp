@@ -211,9 +211,10 @@ void BM_FramesToBuffer(benchmark::State& state) {
   velmora::debug::SetLevel(-2);
   const std::wstring port = L"bench-frames";
   velmora::DataBuffer::Remove(L"");
-  velmora::DataBuffer::SetBufferSize(port, kBufferCapacity);
   auto connection =
       velmora::test::MakeInputLink(port, std::make_shared<velmora::test::DroppingWriter>());
+  // After the connection: it sets its buffers' capacity from its settings.
+  velmora::DataBuffer::SetBufferSize(port, kBufferCapacity);
   const auto reader = connection->LinkAs<velmora::ExternalConnHandler>()->GetReader();
   const auto transformer = connection->getTransformer();
   for (uint32_t node = 1; node <= nodes; ++node) {

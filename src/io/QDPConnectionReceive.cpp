@@ -122,10 +122,12 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
                           });
       }
     }
-    postListen([owner = self(), node, configs, commands, samples] {
+    // One hand-over for both calls: waking "Listen" costs more than the
+    // decoding of a message.
+    postListen([owner = self(), node, configs, commands, samples, record] {
       owner->Received(owner->name, node, configs, commands, samples);
+      owner->Received(owner->name, *record);
     });
-    postListen([owner = self(), record] { owner->Received(owner->name, *record); });
   } catch (const std::exception& e) {
     VM_LOG(0, "Exception parsing/processing samples: " << e.what());
     throw;
