@@ -14,7 +14,8 @@
 // gate, frame cutting, header chain, the receive stages with orientation
 // off, the native-log record, the sample buffers, the hand-over to
 // "Listen"). Its items are samples per CPU second of the reading thread (one
-// core); wall_samples_per_s adds the waits for "Listen" to catch up.
+// core); wall_samples_per_s adds the waits for "Listen" to catch up. With
+// battery 0 the samples carry their triples only.
 
 #include <benchmark/benchmark.h>
 
@@ -87,15 +88,19 @@ constexpr uint32_t kSlots = 40;  // one message per frame of 40 slots
 constexpr uint32_t kBufferCapacity = 1000;
 
 // Messages of a node: the samples change from message to message, as the
-// sensors do.
-std::vector<std::vector<uint8_t>> motionMessages() {
+// sensors do. Without `battery` the samples carry only their three triples.
+std::vector<std::vector<uint8_t>> motionMessages(bool battery = true) {
+  constexpr size_t kTripleBytes = 18;
+  const std::vector<uint32_t> triplesOnly{0, 1, 2};
   std::vector<std::vector<uint8_t>> messages;
   for (int m = 0; m < 16; ++m) {
     std::vector<std::vector<uint8_t>> samples;
     for (uint32_t i = 0; i < kSamplesPerMessage; ++i) {
       samples.push_back(velmora::test::motionSample(m * 4 + static_cast<int>(i), 3850));
+      if (!battery) samples.back().resize(kTripleBytes);
     }
-    messages.push_back(velmora::test::sampleMessage(velmora::test::motionChannels(), samples));
+    messages.push_back(velmora::test::sampleMessage(
+        battery ? velmora::test::motionChannels() : triplesOnly, samples));
   }
   return messages;
 }
@@ -208,6 +213,7 @@ constexpr uint64_t kDrainEvery = 64;
 
 void BM_FramesToBuffer(benchmark::State& state) {
   const auto nodes = static_cast<uint32_t>(state.range(0));
+  const bool battery = state.range(1) != 0;
   velmora::debug::SetLevel(-2);
   const std::wstring port = L"bench-frames";
   velmora::DataBuffer::Remove(L"");
@@ -222,7 +228,7 @@ void BM_FramesToBuffer(benchmark::State& state) {
         node, velmora::test::versionReply(velmora::ServiceHardwareTypeID::TarsynMini));
     transformer->addConfig(node, velmora::test::motionNodeConfig(kRate));
   }
-  const auto messages = motionMessages();
+  const auto messages = motionMessages(battery);
   std::vector<std::vector<uint8_t>> frames;  // round by round, node by node
   for (uint32_t round = 0; round <= kFrameRounds; ++round) {
     for (uint32_t node = 1; node <= nodes; ++node) {
@@ -274,6 +280,6 @@ BENCHMARK(BM_DecodeTimeScaleStore)->Arg(1)->Arg(10)->Arg(40)->ArgName("nodes");
 BENCHMARK(BM_DecodeTimeScale)->Arg(1)->Arg(10)->Arg(40)->ArgName("nodes");
 BENCHMARK(BM_DecodeTimeScaleStoreMixed)->Arg(1)->Arg(40)->ArgName("nodes");
 BENCHMARK(BM_DecodeTimeScaleMixed)->Arg(1)->Arg(40)->ArgName("nodes");
-BENCHMARK(BM_FramesToBuffer)->Arg(1)->Arg(10)->Arg(40)->ArgName("nodes");
+BENCHMARK(BM_FramesToBuffer)->ArgNames({"nodes", "battery"})->ArgsProduct({{1, 10, 40}, {1, 0}});
 
 }  // namespace
