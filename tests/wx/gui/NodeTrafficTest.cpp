@@ -32,7 +32,6 @@
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
-#include "wx/NodeTrafficParts.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/LegendListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
@@ -58,19 +57,6 @@ std::string ClockHex(uint32_t seconds) {
   return test::ToHex(
       {uint8_t(seconds >> 24), uint8_t(seconds >> 16), uint8_t(seconds >> 8), uint8_t(seconds)});
 }
-
-// The parts built elsewhere: sample intervals go to the journal, the Output
-// dropdowns are held here.
-struct RecordingTrafficParts : NodeTrafficParts {
-  std::unique_ptr<wxMenu> high = std::make_unique<wxMenu>();
-  std::unique_ptr<wxMenu> low = std::make_unique<wxMenu>();
-  std::vector<std::pair<uint32_t, uint32_t>> outputs;
-  void UpdateSampleInterval(const wxString& port, uint32_t node) override {
-    Note("Parts.UpdateSampleInterval ", Text(port), " ", node);
-  }
-  wxMenu* OutputMenu(bool isHigh) override { return isHigh ? high.get() : low.get(); }
-  std::vector<std::pair<uint32_t, uint32_t>> OutputPorts() override { return outputs; }
-};
 
 class NodeTraffic : public GuiShell {
 protected:
@@ -110,7 +96,7 @@ protected:
   }
 
   // Starts the program in default (0) or expert (2) mode with the window's
-  // clock at `now`, the parts in place and the start-up's journal emptied.
+  // clock at `now` and the start-up's journal emptied.
   VelmoraStudio* StartIn(int mode) {
     if (!resourcesMade) {
       const auto resources = gui_shell_fixture::StagedResources();
@@ -120,7 +106,6 @@ protected:
     if (!Start({L"-n", L"-m", std::to_wstring(mode)})) return nullptr;
     VelmoraStudio* window = Window();
     window->SetTrafficClock([this] { return now; });
-    window->SetTrafficParts(parts);
     Taken();
     return window;
   }
@@ -152,7 +137,6 @@ protected:
   }
 
   Clock::time_point now = Clock::from_time_t(1'700'000'000);
-  std::shared_ptr<RecordingTrafficParts> parts = std::make_shared<RecordingTrafficParts>();
   Lines statusLines;
   VelmoraStudio::StatusObserver previousObserver;
   RecordingReplay* replay = nullptr;
@@ -283,23 +267,26 @@ TEST_F(NodeTraffic, OutputToolsForceTheTickedOutputsInMenuOrder) {
   VelmoraStudio* window = StartIn(0);
   ASSERT_NE(window, nullptr);
   OpenAndSelect(window, port);
-  parts->outputs = {{5, 0}, {5, 1}, {7, 0}, {9, 3}};
-  for (wxMenu* menu : {parts->high.get(), parts->low.get()}) {
-    for (const char* label :
-         {"Node 5 - Port 1", "Node 5 - Port 2", "Node 7 - Port 1", "Node 9 - Port 4"})
-      menu->AppendCheckItem(wxID_ANY, label);
-  }
-  for (size_t i : {0u, 2u, 3u}) parts->high->FindItemByPosition(i)->Check();
-  parts->low->FindItemByPosition(1)->Check();
+  window->AddOutputPorts(5, {0, 1});
+  window->AddOutputPorts(7, {0});
+  window->AddOutputPorts(9, {3});
+  // Nodes without a record sort by I/O port; every new output is ticked.
+  ASSERT_EQ(window->GetOutputPorts(),
+            (std::vector<std::pair<uint32_t, uint32_t>>{{5, 0}, {7, 0}, {5, 1}, {9, 3}}));
+  wxMenu* high = window->GetOutputMenu(true);
+  wxMenu* low = window->GetOutputMenu(false);
+  for (size_t i : {1u}) high->FindItemByPosition(i)->Check(false);
+  for (size_t i : {0u, 2u, 3u}) low->FindItemByPosition(i)->Check(false);
+  Taken();
 
   window->OnOutputHigh();
   EXPECT_EQ(Taken(),
             (Lines{"IOConfig.SetOutput /dev/ttyUSB7 5 0 1", "IOConfig.UpdateIOToggleButton 11",
-                   "IOConfig.SetOutput /dev/ttyUSB7 7 0 1", "IOConfig.UpdateIOToggleButton 11",
+                   "IOConfig.SetOutput /dev/ttyUSB7 5 1 1", "IOConfig.UpdateIOToggleButton 11",
                    "IOConfig.SetOutput /dev/ttyUSB7 9 3 1", "IOConfig.UpdateIOToggleButton 11"}));
   window->OnOutputLow();
   EXPECT_EQ(Taken(),
-            (Lines{"IOConfig.SetOutput /dev/ttyUSB7 5 1 0", "IOConfig.UpdateIOToggleButton 10"}));
+            (Lines{"IOConfig.SetOutput /dev/ttyUSB7 7 0 0", "IOConfig.UpdateIOToggleButton 10"}));
   EXPECT_EQ(TakenStatus(), Lines{});
 
   // A port that is not open: each ticked output reports the refusal.
@@ -307,9 +294,11 @@ TEST_F(NodeTraffic, OutputToolsForceTheTickedOutputsInMenuOrder) {
   window->OnOutputHigh();
   EXPECT_EQ(Taken(), Lines{});
   EXPECT_EQ(TakenStatus(), Lines(3, "0 Unable to send command: /dev/ttyUSB7 is not opened."));
-  // Without dropdowns nothing is sent.
+  // Selecting a port empties the outputs: nothing is sent.
   window->GetSettings().portStates[port] = 2;
-  window->SetTrafficParts(nullptr);
+  window->SelectPort(PortInfo{port, "", 0, 0}, true);
+  Taken();
+  EXPECT_EQ(window->GetOutputMenu(true)->GetMenuItemCount(), 0u);
   window->OnOutputHigh();
   window->OnOutputLow();
   EXPECT_EQ(Taken(), Lines{});
@@ -459,9 +448,8 @@ TEST_F(NodeTraffic, ConfigurationsAndServiceResponsesReachTheirDialogsInOrder) {
   ASSERT_NE(window, nullptr);
   const std::string p = Text(port);
   window->ReceivedConfig(port.ToStdWstring(), 5, std::make_shared<VelmoraConfig>());
-  EXPECT_EQ(Taken(),
-            (Lines{"SensorConfig.ConfigUpdate " + p + " 5 1", "Logging.UpdateFlashNode " + p + " 5",
-                   "Parts.UpdateSampleInterval " + p + " 5"}));
+  EXPECT_EQ(Taken(), (Lines{"SensorConfig.ConfigUpdate " + p + " 5 1",
+                            "Logging.UpdateFlashNode " + p + " 5"}));
   window->ReceivedConfig(port.ToStdWstring(), 5, nullptr);
   EXPECT_EQ(Taken(), Lines{});
 

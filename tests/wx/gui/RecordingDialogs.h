@@ -124,6 +124,8 @@ struct RecordingIOConfig : IOConfigDialog {
   void UpdateIOToggleButton(bool enabled, bool high) override {
     Note("IOConfig.UpdateIOToggleButton ", enabled, high);
   }
+  void UpdateIOToolbar() override { Note("IOConfig.UpdateIOToolbar"); }
+  void InitToolbar() override { Note("IOConfig.InitToolbar"); }
 };
 struct RecordingDownload : DownloadDialog {
   void OnSerialUpdate(const wxString& port, bool open, bool statusChange) override {
@@ -160,6 +162,23 @@ struct RecordingLogging : LoggingDialog {
     Note("Logging.NodeUpdate ", Text(port), " ", node, " ", removed);
   }
   bool IsFlashLogging(const wxString&, uint32_t) override { return false; }
+  // What the logging state questions answer, and whether a start or stop
+  // happens.
+  bool fileLogging = false;
+  bool fileTimerActive = false;
+  bool startStopHappens = true;
+  bool IsFileLogging(const wxString&) override { return fileLogging; }
+  bool IsFileTimerActive(const wxString&) override { return fileTimerActive; }
+  bool StartStopFileLogging(const wxString& port, bool start, int32_t reason) override {
+    Note("Logging.StartStopFileLogging ", Text(port), " ", start, " ", reason);
+    return startStopHappens;
+  }
+  void ShowTab(unsigned page) override { Note("Logging.ShowTab ", page); }
+  void UpdateFlashTimer(const wxString& port, uint32_t node, int64_t seconds) override {
+    Note("Logging.UpdateFlashTimer ", Text(port), " ", node, " ", seconds);
+  }
+  void LoadLoggingSettings() override { Note("Logging.LoadLoggingSettings"); }
+  void InitToolbarAndBitmaps() override { Note("Logging.InitToolbarAndBitmaps"); }
   void FlashLoggingUpdate(const wxString& port, uint32_t node, bool success, bool logging,
                           bool stateReply) override {
     Note("Logging.FlashLoggingUpdate ", Text(port), " ", node, " ", success, logging, stateReply);
@@ -173,6 +192,7 @@ struct RecordingNodeConfirm : NodeConfirm {
   void NodeUpdate(const wxString& port, int node, bool removed) override {
     Note("NodeConfirm.NodeUpdate ", Text(port), " ", node, " ", removed);
   }
+  void SetConfirmAction(int action) override { Note("NodeConfirm.SetConfirmAction ", action); }
 };
 struct RecordingService : ServiceDialog {
   void SerialUpdate() override { Note("Service.SerialUpdate"); }
@@ -297,6 +317,7 @@ struct RecordingStatus : StatusDialog {
   void Clear() override {}
   void UpdatePlots() override {}
   void StoreAxisSettings() override {}
+  void UpdateColours() override { Note("Status.UpdateColours"); }
 };
 
 struct RecordingAbout : AboutDialog {
@@ -305,6 +326,9 @@ struct RecordingAbout : AboutDialog {
     Note("About.FirmwareUpdateText ", info.GetNodeID());
     return update;
   }
+  void OpenManual() override { Note("About.OpenManual"); }
+  void CheckForUpdates(bool automatic) override { Note("About.CheckForUpdates ", automatic); }
+  void OpenDownloadSite() override { Note("About.OpenDownloadSite"); }
 };
 
 template <class Dialog, class Recording>
