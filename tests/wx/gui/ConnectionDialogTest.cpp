@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/app.h>
+#include <wx/aui/auibar.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -144,6 +145,12 @@ protected:
     recorder->Clear();
     return seen;
   }
+  std::string ToolLabel(int key) const {
+    return Window()->GetToolbar()->GetToolLabel(Window()->GetToolId(key)).utf8_string();
+  }
+  bool ToolEnabled(int key) const {
+    return Window()->GetToolbar()->GetToolEnabled(Window()->GetToolId(key));
+  }
   int State(const wxString& port) const {
     return PortStates(Window()->GetSettings().portStates).Get(port);
   }
@@ -210,6 +217,10 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   EXPECT_EQ(State(port), PortStates::kConnecting);
   EXPECT_EQ(ConnectButton()->GetLabel(), "Connecting");
   EXPECT_FALSE(ConnectButton()->IsEnabled());
+  // The main toolbar follows the selected port's state.
+  EXPECT_EQ(ToolLabel(VelmoraStudio::kToolConnect), "Connecting");
+  EXPECT_FALSE(ToolEnabled(VelmoraStudio::kToolConnect));
+  EXPECT_FALSE(ToolEnabled(VelmoraStudio::kToolRecord));
   EXPECT_EQ(keepAwake->taken, 1);
   // The port is the main window's, saved with the serial link's defaults.
   const auto& saved = window->GetSettings().connections.at(port);
@@ -222,6 +233,8 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   EXPECT_EQ(State(port), PortStates::kConnected);
   EXPECT_EQ(ConnectButton()->GetLabel(), "Disconnect");
   EXPECT_TRUE(ConnectButton()->IsEnabled());
+  EXPECT_EQ(ToolLabel(VelmoraStudio::kToolConnect), "Disconnect");
+  EXPECT_TRUE(ToolEnabled(VelmoraStudio::kToolRecord));
   EXPECT_EQ(Column(1), std::vector<std::string>{"\u25B6 "});
   EXPECT_FALSE(window->GetSettings().connections.at(port).lastOpened.empty());
   EXPECT_EQ(statuses, (std::vector<Status>{{2, "Connected to " + pty.SlavePath() + "."}}));
@@ -235,6 +248,8 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   EXPECT_EQ(State(port), PortStates::kClosed);
   EXPECT_EQ(statuses, (std::vector<Status>{{2, "Disconnected from " + pty.SlavePath() + "."}}));
   EXPECT_EQ(ConnectButton()->GetLabel(), "Connect");
+  EXPECT_EQ(ToolLabel(VelmoraStudio::kToolConnect), "Connect");
+  EXPECT_TRUE(ToolEnabled(VelmoraStudio::kToolConnect));
   EXPECT_EQ(keepAwake->taken, 1);
   EXPECT_EQ(keepAwake->released, 1);
 

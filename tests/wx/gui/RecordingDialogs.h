@@ -4,6 +4,7 @@
 // order.
 #pragma once
 
+#include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/listctrl.h>
 #include <wx/treectrl.h>
@@ -22,22 +23,33 @@
 #include "data/command/ServiceCommands.h"
 #include "dll/CalibrationSettings.h"
 #include "wx/AboutDialog.h"
+#include "wx/BVHSettings.h"
+#include "wx/CSVSettings.h"
+#include "wx/CalibrationDialog.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/ConvertDialog.h"
 #include "wx/DownloadDialog.h"
 #include "wx/FillLossDialog.h"
 #include "wx/FirmwareDialog.h"
 #include "wx/IOConfigDialog.h"
+#include "wx/LayoutWizardDialog.h"
 #include "wx/LoggingDialog.h"
+#include "wx/MATSettings.h"
+#include "wx/MapDialog.h"
 #include "wx/NodeConfirm.h"
+#include "wx/PreferencesDialog.h"
+#include "wx/ProjectManagerDialog.h"
 #include "wx/ReplayDialog.h"
 #include "wx/SchedulerDialog.h"
 #include "wx/SensorConfigDialog.h"
 #include "wx/ServiceDialog.h"
+#include "wx/SocketDialog.h"
 #include "wx/StatusDialog.h"
 #include "wx/TrackerDialog.h"
 #include "wx/UploadDialog.h"
+#include "wx/V3DSettings.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/VmlogSettings.h"
 
 namespace velmora::recording_dialogs {
 
@@ -278,10 +290,11 @@ struct RecordingReplay : ReplayDialog {
   wxString port;
   bool realTime = true;
   bool replaying = false;
+  bool paused = false;
   std::map<uint32_t, DeviceInfo> records;
   wxString GetReplayPort() override { return port; }
   bool IsRealTime() override { return realTime; }
-  bool IsPaused() override { return false; }
+  bool IsPaused() override { return paused; }
   bool IsReplaying() override { return replaying; }
   void OnButtonStart(wxCommandEvent& event) override {
     Note("Replay.Start ", Text(event.GetString()));
@@ -330,6 +343,51 @@ struct RecordingAbout : AboutDialog {
   void CheckForUpdates(bool automatic) override { Note("About.CheckForUpdates ", automatic); }
   void OpenDownloadSite() override { Note("About.OpenDownloadSite"); }
 };
+
+struct RecordingPreferences : PreferencesDialog {
+  void ShowTab(const wxString& page) override { Note("Preferences.ShowTab ", Text(page)); }
+};
+struct RecordingCalibration : CalibrationDialog {};
+struct RecordingSocket : SocketDialog {};
+struct RecordingProjectManager : ProjectManagerDialog {
+  void ShowManager() override { Note("ProjectManager.ShowManager"); }
+  void InitToolbar() override { Note("ProjectManager.InitToolbar"); }
+};
+struct RecordingLayoutWizard : LayoutWizardDialog {
+  void ApplyPlotLayout(const wxString& name) override {
+    Note("LayoutWizard.ApplyPlotLayout ", Text(name));
+  }
+};
+// Export settings dialogs carry no operation of their own.
+template <class Interface>
+struct RecordingExportSettings : Interface {};
+struct RecordingMapDialog : MapDialog {
+  void AddGPSSample(const wxString&, uint32_t, const Sample&) override {}
+  void AddGPSSamples(const std::map<uint32_t, std::vector<Sample>>&) override {}
+  void ClearTracks() override {}
+  void UpdateTracks() override {}
+  void AutoFitPDRPlot() override {}
+  void AddNodeLayers(int, uint32_t) override {}
+  void RemoveNodeLayers() override {}
+  void SaveAxisLocks() override {}
+  void UpdateNodeVisibility() override { Note("Map.UpdateNodeVisibility"); }
+};
+
+// A recording dialog that is also a top-level window, as the registry's
+// dialogs are: the main window can raise it, and a test sees it shown.
+template <class Recording>
+struct Windowed : wxDialog, Recording {
+  explicit Windowed(VelmoraStudio* window) : wxDialog(window, wxID_ANY, "Recording") {}
+};
+
+template <class Dialog, class Recording>
+VelmoraStudio::DialogCreator<Dialog> WindowedRecorder(Windowed<Recording>** made = nullptr) {
+  return [made](VelmoraStudio* window) {
+    auto* dialog = new Windowed<Recording>(window);
+    if (made) *made = dialog;
+    return std::shared_ptr<Dialog>(static_cast<Dialog*>(dialog));
+  };
+}
 
 template <class Dialog, class Recording>
 VelmoraStudio::DialogCreator<Dialog> Recorder(Recording** made = nullptr) {
