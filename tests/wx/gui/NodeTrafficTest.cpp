@@ -20,10 +20,14 @@
 
 #include "data/SensorInfo.h"
 #include "data/Utils.h"
+#include "data/command/LoggingCommands.h"
 #include "data/command/ServiceCommands.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "data/config/RTCConfig.h"
 #include "dll/DebugLog.h"
 #include "dll/StreamListener.h"
 #include "dll/Velmora.h"
+#include "dll/VelmoraLongOps.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "support/Bytes.h"
@@ -623,13 +627,16 @@ protected:
   // Opens the gateway's port with node 5 (number 12) and waits until its
   // identity has reached the window; the port is marked open as the
   // connection dialog would mark it.
-  VelmoraStudio* Connect() {
+  // `config`: what the node answers configuration requests with (empty: its
+  // default set).
+  VelmoraStudio* Connect(const VelmoraConfig& config = VelmoraConfig()) {
     // The node's clock is the computer's: the window's stays near it.
     now = Clock::now();
     VelmoraStudio* window = StartIn(0);
     if (!window) return nullptr;
     test::SimulatedNodeSpec spec(5);
     spec.serialNr = (uint64_t{6} << 19) | 12;
+    spec.config = config;
     gateway->AddNode(spec);
     ConnectionAddListener(recorder, L"");
     if (!ConnectionUpdate(test::PipeSettings(port.ToStdWstring(), gateway))) return nullptr;
@@ -815,6 +822,115 @@ TEST_F(NodeTrafficEndToEnd, AFailedOpenArrivesAsAClosingWithTheLibrarysMessage) 
     expected.push_back(line);
   EXPECT_EQ(got, expected);
   ConnectionRemove(missing);
+}
+
+// The window works a node's expected sample interval out of the set the node
+// reports, and a registered custom channel with a smaller modulo lowers it.
+TEST_F(NodeTrafficEndToEnd, TheSampleIntervalFollowsTheNodesConfiguration) {
+  VelmoraConfig set;
+  auto global = std::make_shared<GlobalSamplingConfig>();
+  global->freq = 100;
+  global->transmitEnable = false;
+  global->transmitTypes = 0x07;  // every medium
+  set.AddConfig(global);
+  auto rtc = std::make_shared<RTCConfig>();
+  rtc->mod = 10;
+  set.AddConfig(rtc);
+  VelmoraStudio* window = Connect(set);
+  ASSERT_NE(window, nullptr);
+  const std::wstring wport = port.ToStdWstring();
+  // Asks the node for its global sampling record and waits until the
+  // window has what the library received.
+  const auto fetch = [&](bool transmitting) {
+    VelmoraConfig request;
+    request.SetIsRequest(true);
+    request.AddConfig(ConfigType::GlobalSamplingConfig, -1,
+                      AxisConfigDescriptorType::Configuration);
+    request.AddConfig(ConfigType::RTCConfig, -1, AxisConfigDescriptorType::Configuration);
+    if (!SendConfiguration(wport, request, 5)) return false;
+    const bool arrived = recorder->WaitFor([&](const test::RecordingListener::Events&) {
+      const VelmoraConfig got = GetConfiguration(wport, 5);
+      return got.HasConfig(ConfigType::GlobalSamplingConfig) &&
+             got.HasConfig(ConfigType::RTCConfig) &&
+             got.GetGlobalSamplingConfig().transmitEnable == transmitting;
+    });
+    test::DrainIoThread(AsyncThread::Listen);
+    Settle();
+    return arrived;
+  };
+  // Sampling but not transmitting: no interval, never reported silent.
+  window->SetSampleInterval(port, 5, 7);
+  ASSERT_TRUE(fetch(false));
+  EXPECT_EQ(window->GetSampleInterval(port, 5), 0.0);
+
+  // Transmitting at 100 Hz with the lowest modulo 10: 0.1 s.
+  VelmoraConfig change;
+  auto on = std::make_shared<GlobalSamplingConfig>(*global);
+  on->transmitEnable = true;
+  change.AddConfig(on);
+  ASSERT_TRUE(SendConfiguration(wport, change, 5));
+  ASSERT_TRUE(fetch(true));
+  EXPECT_DOUBLE_EQ(window->GetSampleInterval(port, 5), 0.1);
+
+  // A custom channel of the node's serial number with modulo 2.
+  const uint64_t serial = window->GetDeviceInfo(port, 5).serialNr;
+  Channel custom;
+  custom.modulo = 2;
+  CustomChannelAdd(serial, 0, custom);
+  window->UpdateSampleInterval(port, 5);
+  EXPECT_DOUBLE_EQ(window->GetSampleInterval(port, 5), 0.02);
+  CustomChannelRemove(serial, 0);
+  window->UpdateSampleInterval(port, 5);
+  EXPECT_DOUBLE_EQ(window->GetSampleInterval(port, 5), 0.1);
+  Taken();
+  TakenStatus();
+}
+
+// The countdown step's requests reach the node: a store countdown started
+// with 0 s stores at the next step, an expired flash timer stops logging on
+// the node, a broadcast one on every node (0xffff).
+TEST_F(NodeTrafficEndToEnd, ExpiredCountdownsSendTheirRequestsToTheNode) {
+  VelmoraStudio* window = Connect();
+  ASSERT_NE(window, nullptr);
+  window->TickByHand([this] { return static_cast<int64_t>(Clock::to_time_t(now)); });
+  const auto nextSecond = [&] {
+    now += std::chrono::seconds(1);
+    window->RunTimerTick();
+    // The store request is posted to run after the step.
+    RunQueuedCalls();
+  };
+  nextSecond();
+  window->StartStoreConfigTimer(port, 5, 0, 1);
+  nextSecond();
+  ASSERT_TRUE(ReplyArrived(VelmoraCommandGroups::Service, ServiceStoreConfig));
+  EXPECT_EQ(TakenStatus(), Lines{"2 Node 12: Sensor configuration stored permanently."});
+  EXPECT_TRUE(window->GetStoreConfigCountdowns().Entries().empty());
+
+  const auto stops = [](const test::SimulatedGateway::State& state) {
+    const auto it = state.commands.find(5);
+    if (it == state.commands.end()) return size_t{0};
+    return static_cast<size_t>(
+        std::count_if(it->second.begin(), it->second.end(), [](const VelmoraCommands& c) {
+          return c.GetGroup() == VelmoraCommandGroups::Logging && c.GetType() == LoggingStop &&
+                 !c.GetIsResponse();
+        }));
+  };
+  const size_t before = stops(gateway->Snapshot());
+  window->StartFlashLogTimer(port, 5, 1);
+  nextSecond();
+  EXPECT_TRUE(gateway->WaitFor(
+      [&](const test::SimulatedGateway::State& state) { return stops(state) == before + 1; }));
+  window->StartFlashLogTimer(port, 0xffff, 1);
+  nextSecond();
+  EXPECT_TRUE(gateway->WaitFor(
+      [&](const test::SimulatedGateway::State& state) { return stops(state) == before + 2; }));
+  const Lines status = TakenStatus();
+  EXPECT_NE(std::find(status.begin(), status.end(), "3 Flash log timer finished for Node 12"),
+            status.end());
+  EXPECT_NE(std::find(status.begin(), status.end(), "3 Flash log timer finished for broadcast."),
+            status.end());
+  EXPECT_TRUE(window->GetFlashTimers().empty());
+  Taken();
 }
 
 }  // namespace velmora::node_traffic_test
