@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -433,6 +434,32 @@ TEST_F(ToolbarAndMenus, TheRecordToolStartsAndStopsLoggingOnAnOpenPortOnly) {
   EXPECT_EQ(Taken(), Lines{});
 }
 
+TEST_F(ToolbarAndMenus, ATickedPortThatVanishedStaysWhileOtherPortItemsExist) {
+  VelmoraStudio* window = StartIn(0);
+  ASSERT_NE(window, nullptr);
+  const wxString gone = "/dev/ttyUSB1";
+  const wxString kept = "/dev/ttyUSB2";
+  window->AddPortMenuItem(PortInfo{kept, "", 0, 0}, false);
+  window->AddPortMenuItem(PortInfo{gone, "", 0, 0}, true);
+  Taken();
+  const auto ports = [window] {
+    Lines names;
+    for (const wxMenuItem* item : window->GetConnectMenu()->GetMenuItems()) {
+      const wxString name = PortFromLabel(item->GetItemLabel());
+      if (name.StartsWith("/dev/")) names.push_back(Text(name));
+    }
+    return names;
+  };
+  ASSERT_EQ(window->GetSelectedPort(), gone);
+  window->UpdateConnectMenu({PortInfo{kept, "", 0, 0}});
+  EXPECT_EQ(ports(), (Lines{Text(gone), Text(kept)}));
+  // The other port vanishes too: it goes, the ticked one is the only one.
+  window->UpdateConnectMenu({});
+  EXPECT_EQ(ports(), Lines{Text(gone)});
+  window->UpdateConnectMenu({});
+  EXPECT_EQ(ports(), Lines{});
+}
+
 // --- menus and window events ---
 
 TEST_F(ToolbarAndMenus, EveryMenuItemRunsItsHandler) {
@@ -524,6 +551,48 @@ TEST_F(ToolbarAndMenus, EveryMenuItemRunsItsHandler) {
   EXPECT_TRUE(dynamic_cast<wxWindow*>(window->GetVmlogSettings().get())->IsShown());
   EXPECT_EQ(TakenStatus(), Lines{});
   Taken();
+}
+
+// Both modes: every menu entry the bar offers runs without a missing
+// resource (exit and full screen aside, which close or resize the window).
+TEST_F(ToolbarAndMenus, BothModesOpenEveryMenuItemWithoutAMissingResource) {
+  for (const int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    VelmoraStudio* window = StartIn(mode);
+    ASSERT_NE(window, nullptr);
+    OpenAndSelect(port);
+    std::vector<wxMenuItem*> items;
+    std::function<void(wxMenu*)> collect = [&](wxMenu* menu) {
+      for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->GetSubMenu()) {
+          collect(item->GetSubMenu());
+        } else if (!item->IsSeparator()) {
+          items.push_back(item);
+        }
+      }
+    };
+    wxMenuBar* bar = window->GetMenuBar();
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) collect(bar->GetMenu(i));
+    size_t run = 0;
+    for (wxMenuItem* item : items) {
+      const int id = item->GetId();
+      if (id == wxXmlResource::GetXRCID("menu_file_exit") ||
+          id == wxXmlResource::GetXRCID("menu_view_fullscreen"))
+        continue;
+      wxCommandEvent event(wxEVT_MENU, id);
+      if (item->IsCheckable()) event.SetInt(item->IsChecked() ? 1 : 0);
+      window->ProcessWindowEvent(event);
+      ++run;
+    }
+    EXPECT_GT(run, mode == 0 ? 30u : 40u);
+    const Lines status = TakenStatus();
+    EXPECT_EQ(std::count_if(status.begin(), status.end(),
+                            [](const std::string& line) { return line.starts_with("4 "); }),
+              0)
+        << ::testing::PrintToString(status);
+    Taken();
+    CloseWindow();
+  }
 }
 
 TEST_F(ToolbarAndMenus, AMissingDialogIsReportedWithTheHandlersName) {
