@@ -275,9 +275,14 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   statuses.clear();
   window = StartProgram();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(State(port), PortStates::kConnecting);
+  // Reopened: connecting, or already connected when the library's report
+  // was queued before the start-up's queued calls ran.
+  EXPECT_TRUE(State(port) == PortStates::kConnecting || State(port) == PortStates::kConnected)
+      << State(port);
   EXPECT_EQ(window->GetSelectedPort(), port);
-  ASSERT_TRUE(AwaitStatus(wport, true));
+  if (State(port) == PortStates::kConnecting) {
+    ASSERT_TRUE(AwaitStatus(wport, true));
+  }
   EXPECT_EQ(State(port), PortStates::kConnected);
   EXPECT_EQ(statuses, (std::vector<Status>{{2, "Connected to " + pty.SlavePath() + "."}}));
   // The node's samples reach the library's listeners through that port.
@@ -452,9 +457,14 @@ TEST_F(ConnectionManager, TheDemoStoreReopensAndSelectsTheStableLink) {
   ASSERT_TRUE(Start({L"-n"}));
   VelmoraStudio* window = Window();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(State(link), PortStates::kConnecting);
+  // Reopened: connecting, or already connected when the library's report
+  // was queued before the start-up's queued calls ran.
+  EXPECT_TRUE(State(link) == PortStates::kConnecting || State(link) == PortStates::kConnected)
+      << State(link);
   EXPECT_EQ(window->GetSelectedPort(), link);
-  ASSERT_TRUE(AwaitStatus(link.ToStdWstring(), true));
+  if (State(link) == PortStates::kConnecting) {
+    ASSERT_TRUE(AwaitStatus(link.ToStdWstring(), true));
+  }
   EXPECT_EQ(State(link), PortStates::kConnected);
   EXPECT_EQ(std::count(statuses.begin(), statuses.end(),
                        Status{2, "Connected to " + linkPath.string() + "."}),
