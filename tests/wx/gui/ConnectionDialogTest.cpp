@@ -113,13 +113,15 @@ protected:
   ConnectionDialog* Dialog() const {
     return Window() ? Window()->GetConnectionDialog().get() : nullptr;
   }
-  void Click(const char* button) {
+  // settle false: the click's own effects only, before any queued call
+  // (a library report on the port may already be queued behind it).
+  void Click(const char* button, bool settle = true) {
     auto* control = wxDynamicCast(Dialog()->FindWindow(wxXmlResource::GetXRCID(button)), wxButton);
     ASSERT_NE(control, nullptr) << button;
     wxCommandEvent event(wxEVT_BUTTON, control->GetId());
     event.SetEventObject(control);
     control->GetEventHandler()->ProcessEvent(event);
-    RunQueuedCalls();
+    if (settle) RunQueuedCalls();
   }
   wxButton* ConnectButton() const {
     return wxDynamicCast(Dialog()->FindWindow(wxXmlResource::GetXRCID("config_serial_connect")),
@@ -213,7 +215,7 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   EXPECT_EQ(Column(2), std::vector<std::string>{pty.SlavePath()});
 
   statuses.clear();
-  Click("config_serial_connect");
+  Click("config_serial_connect", false);
   EXPECT_EQ(State(port), PortStates::kConnecting);
   EXPECT_EQ(ConnectButton()->GetLabel(), "Connecting");
   EXPECT_FALSE(ConnectButton()->IsEnabled());
@@ -242,7 +244,7 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   DialogScreenshot("connection-dialog-connected");
 
   statuses.clear();
-  Click("config_serial_connect");
+  Click("config_serial_connect", false);
   EXPECT_EQ(State(port), PortStates::kDisconnecting);
   ASSERT_TRUE(AwaitStatus(wport, false));
   EXPECT_EQ(State(port), PortStates::kClosed);
@@ -324,7 +326,7 @@ TEST_F(ConnectionManager, PathsThatAreNoDeviceAreRefusedAndAMissingOneReachesThe
   const wxString missing = wxString::FromUTF8((dir.Path() / "ttyUSB7").string());
   AddPort(missing);
   statuses.clear();
-  Click("config_serial_connect");
+  Click("config_serial_connect", false);
   EXPECT_EQ(State(missing), PortStates::kConnecting);
   EXPECT_EQ(std::count(statuses.begin(), statuses.end(),
                        Status{0, "Error connecting to " + (dir.Path() / "ttyUSB7").string() + "."}),
