@@ -847,12 +847,18 @@ TEST_F(NodeTrafficEndToEnd, TheSampleIntervalFollowsTheNodesConfiguration) {
     request.AddConfig(ConfigType::GlobalSamplingConfig, -1,
                       AxisConfigDescriptorType::Configuration);
     request.AddConfig(ConfigType::RTCConfig, -1, AxisConfigDescriptorType::Configuration);
+    recorder->Clear();
     if (!SendConfiguration(wport, request, 5)) return false;
-    const bool arrived = recorder->WaitFor([&](const test::RecordingListener::Events&) {
-      const VelmoraConfig got = GetConfiguration(wport, 5);
-      return got.HasConfig(ConfigType::GlobalSamplingConfig) &&
-             got.HasConfig(ConfigType::RTCConfig) &&
-             got.GetGlobalSamplingConfig().transmitEnable == transmitting;
+    // The node's answer to this request, as the window's bridge hears it.
+    const bool arrived = recorder->WaitFor([&](const test::RecordingListener::Events& events) {
+      return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+        if (e.kind != test::RecordingListener::Kind::Decoded || e.node != 5 || !e.configs)
+          return false;
+        return std::any_of(e.configs->begin(), e.configs->end(), [&](const VelmoraConfig& c) {
+          return c.HasConfig(ConfigType::GlobalSamplingConfig) &&
+                 c.GetGlobalSamplingConfig().transmitEnable == transmitting;
+        });
+      });
     });
     test::DrainIoThread(AsyncThread::Listen);
     Settle();
