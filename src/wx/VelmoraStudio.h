@@ -189,6 +189,10 @@ public:
   // re-selection of the selected port.
   void OnSelectPort(wxCommandEvent& event);
   void OnToolbarConnect(wxCommandEvent& event);
+  // Before the Connect drop-down opens: the ports are rescanned until the
+  // device-change watcher has seen a port come or go (its rescans keep the
+  // list current from then on).
+  void RescanBeforeConnectMenu();
   void OnConnectionDialog(wxCommandEvent& event);
   // Drops the replay items that are not being replayed.
   void PruneReplayPorts();
@@ -247,9 +251,6 @@ public:
   wxMenu* GetOutputMenu(bool high) const {
     return high ? outputHighMenu_.get() : outputLowMenu_.get();
   }
-  // One radio item per name, predefined ones first; current is marked.
-  void UpdateLayoutMenu(const std::vector<wxString>& predefined, const std::vector<wxString>& saved,
-                        const wxString& current);
   void OnLayoutMenu(wxCommandEvent& event);
   void OnRecordTool(wxCommandEvent& event);
   void OnPauseTool(wxCommandEvent& event);
@@ -406,6 +407,11 @@ public:
   void ResetNodeData(bool clearAll);
   void ForgetNodePlotState(const wxString& port, uint32_t node);
   void ClearPlots(bool clearData);
+  // The Layout dropdown: one radio item per name, the built-in names first,
+  // the one equal to current ticked. The plot layout dialog calls it
+  // whenever it rebuilds its list; the window fills it at construction.
+  void UpdateLayoutMenu(const std::vector<wxString>& predefined, const std::vector<wxString>& saved,
+                        const wxString& current);
   int GetNodeSeriesIndex(uint32_t node);
   void AddShowMenuNode(uint32_t node);
   wxMenu* GetShowMenu() const { return showMenu_.get(); }

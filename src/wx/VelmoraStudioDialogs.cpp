@@ -5,7 +5,10 @@
 #include "dll/DebugLog.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
+#include "wx/LayoutWizardWindow.h"
+#include "wx/SensorConfigNoviceDialog.h"
 #include "wx/TrackerWindow.h"
+#include "wx/controls/ConnectionWatcher.h"
 
 namespace {
 
@@ -30,6 +33,21 @@ VelmoraStudio::DialogCreator<ConnectionDialog> BuiltDialogCreator<ConnectionDial
 template <>
 VelmoraStudio::DialogCreator<TrackerDialog> BuiltDialogCreator<TrackerDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<TrackerWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<LayoutWizardDialog> BuiltDialogCreator<LayoutWizardDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<LayoutWizardWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<SensorConfigDialog> BuiltDialogCreator<SensorConfigDialog>() {
+  return [](VelmoraStudio* window) -> std::shared_ptr<SensorConfigDialog> {
+    if (window->GetUserMode() < 2) {
+      return std::shared_ptr<SensorConfigDialog>(new SensorConfigNoviceDialog(window));
+    }
+    return nullptr;  // the expert dialog joins here once it exists
+  };
 }
 
 template <class Dialog>
@@ -93,7 +111,7 @@ VELMORA_DIALOG_GETTER(GetVmlogSettings, VmlogSettings, vmlogSettings, All)
 #undef VELMORA_DIALOG_GETTER
 
 std::shared_ptr<ConnectionWatcher>& VelmoraStudio::GetConnectionWatcher() {
-  // The device-change watcher is created here on first use once it exists.
+  if (!connectionWatcher_) connectionWatcher_ = std::make_shared<ConnectionWatcher>(this);
   return connectionWatcher_;
 }
 

@@ -384,7 +384,12 @@ void VelmoraStudio::OnScheduler(wxCommandEvent&) {
 }
 
 void VelmoraStudio::OnLayoutWizard(wxCommandEvent&) {
-  RaiseOrReport(*this, &VelmoraStudio::GetLayoutWizardDialog, "OnLayoutWizard");
+  auto& layout = GetLayoutWizardDialog();
+  if (!layout) {
+    ReportMissing("OnLayoutWizard");
+    return;
+  }
+  layout->ShowLayoutWizard();
 }
 
 void VelmoraStudio::OnTracker(wxCommandEvent&) {

@@ -318,10 +318,7 @@ void VelmoraStudio::OnToolbarDropdown(wxAuiToolBarEvent& event) {
   if (!toolbar) toolbar = toolbar_;
   if (!toolbar) return;
   const int id = event.GetId();
-  if (id == GetToolId(kToolConnect)) {
-    // The port items follow a fresh scan of the ports.
-    if (auto& connection = GetConnectionDialog()) connection->RefreshAvailablePorts(false);
-  }
+  if (id == GetToolId(kToolConnect)) RescanBeforeConnectMenu();
   wxMenu* menu = nullptr;
   if (id == GetToolId(kToolConnect))
     menu = connectMenu_.get();

@@ -354,9 +354,12 @@ struct RecordingProjectManager : ProjectManagerDialog {
   void InitToolbar() override { Note("ProjectManager.InitToolbar"); }
 };
 struct RecordingLayoutWizard : LayoutWizardDialog {
+  void ShowLayoutWizard() override { Note("LayoutWizard.Show"); }
   void ApplyPlotLayout(const wxString& name) override {
     Note("LayoutWizard.ApplyPlotLayout ", Text(name));
   }
+  void SetCellGraph(const GraphSpec&) override {}
+  void RenameGraphLabel(const wxString&, const wxString&) override {}
 };
 // Export settings dialogs carry no operation of their own.
 template <class Interface>

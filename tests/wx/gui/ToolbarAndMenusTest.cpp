@@ -54,12 +54,20 @@ protected:
     W::SetStatusObserver(previousObserver);
     SetCreators(false);
   }
+  // Puts the recording dialogs in the registry's place; off: the creators
+  // they replaced come back.
   template <class Dialog, class Creator>
   void Put(bool recording, Creator creator) {
-    W::SetDialogCreator<Dialog>(recording ? W::DialogCreator<Dialog>(creator)
-                                          : W::DialogCreator<Dialog>());
+    if (!recording) return;
+    auto previous = W::SetDialogCreator<Dialog>(W::DialogCreator<Dialog>(creator));
+    restore.push_back([previous] { W::SetDialogCreator<Dialog>(previous); });
   }
   void SetCreators(bool on) {
+    if (!on) {
+      for (auto it = restore.rbegin(); it != restore.rend(); ++it) (*it)();
+      restore.clear();
+      return;
+    }
     Put<SensorConfigDialog>(on, Recorder<SensorConfigDialog, RecordingSensorConfig>());
     Put<IOConfigDialog>(on, WindowedRecorder<IOConfigDialog, RecordingIOConfig>());
     Put<DownloadDialog>(on, WindowedRecorder<DownloadDialog, RecordingDownload>());
@@ -87,15 +95,8 @@ protected:
     Put<V3DSettings>(on, WindowedRecorder<V3DSettings, RecordingExportSettings<V3DSettings>>());
     Put<VmlogSettings>(on,
                        WindowedRecorder<VmlogSettings, RecordingExportSettings<VmlogSettings>>());
-    if (on) {
-      trackerCreator =
-          W::SetDialogCreator<TrackerDialog>(Recorder<TrackerDialog, RecordingTracker>());
-      connectionCreator = W::SetDialogCreator<ConnectionDialog>(
-          Recorder<ConnectionDialog, RecordingConnection>(&connection));
-    } else {
-      W::SetDialogCreator<TrackerDialog>(trackerCreator);
-      W::SetDialogCreator<ConnectionDialog>(connectionCreator);
-    }
+    Put<TrackerDialog>(on, Recorder<TrackerDialog, RecordingTracker>());
+    Put<ConnectionDialog>(on, Recorder<ConnectionDialog, RecordingConnection>(&connection));
   }
 
   // Starts the program in default (0) or expert (2) mode; the window's clock
@@ -189,8 +190,7 @@ protected:
   Lines statusLines;
   std::vector<wxMenu*> popped;
   W::StatusObserver previousObserver;
-  W::DialogCreator<TrackerDialog> trackerCreator;
-  W::DialogCreator<ConnectionDialog> connectionCreator;
+  std::vector<std::function<void()>> restore;
   Windowed<RecordingLogging>* logging = nullptr;
   Windowed<RecordingReplay>* replay = nullptr;
   RecordingConnection* connection = nullptr;
@@ -493,7 +493,7 @@ TEST_F(ToolbarAndMenus, EveryMenuItemRunsItsHandler) {
       {"menu_config_power_down", {"NodeConfirm.SetConfirmAction 4"}},
       {"menu_config_service", {}},
       {"menu_config_scheduler", {}},
-      {"menu_view_wizard", {}},
+      {"menu_view_wizard", {"LayoutWizard.Show"}},
       {"menu_view_tracker", {"Tracker.Show"}},
       {"menu_view_map", {}},
       {"menu_view_status", {}},
@@ -523,7 +523,6 @@ TEST_F(ToolbarAndMenus, EveryMenuItemRunsItsHandler) {
                            dynamic_cast<wxWindow*>(window->GetNodeConfirm().get()),
                            dynamic_cast<wxWindow*>(window->GetServiceDialog().get()),
                            dynamic_cast<wxWindow*>(window->GetSchedulerDialog().get()),
-                           dynamic_cast<wxWindow*>(window->GetLayoutWizardDialog().get()),
                            dynamic_cast<wxWindow*>(window->GetMapDialog().get()),
                            dynamic_cast<wxWindow*>(window->GetStatusDialog().get()),
                            dynamic_cast<wxWindow*>(window->GetAboutDialog().get()),
