@@ -6,8 +6,9 @@ Usage: draw_images.py OUTPUT_DIR
 Writes "Velmora_splash.png" (500 x 249), "Velmora_icon.png" (48 x 48) and the
 status-list icons "node_error", "node_warning", "node_ok", "node_info" and
 "node_debug" and the node legend's 25 state icons (battery, link, replay,
-recording and fix), the connection list's "green-dot" and the graph chooser's
-default-label arrow "edit-undo-5", all 32 x 32, and the plot's zoom cursor "zoom_cursor"
+recording and fix), the connection list's "green-dot", the graph chooser's
+default-label arrow "edit-undo-5" and the main toolbar's tools, all 32 x 32, and the plot's
+zoom cursor "zoom_cursor"
 (128 x 128, a magnifier in black on transparent: the plot recolours it),
 the sensor dialog's button images "view-refresh", "edit-undo-7-red" and
 "document-save-5" (48 x 48, shown at 24 x 24) and its analog board picture
@@ -230,6 +231,118 @@ def legend_icons():
     return images
 
 
+def clock_badge(canvas):
+    """A small clock in the lower right corner: the timed variants."""
+    canvas.fill(circle(24, 24, 7.5), WHITE)
+    canvas.fill(ring(24, 24, 7, 5.5), DARK)
+    canvas.fill(thick_line(24, 24, 24, 19.5, 1.6), DARK)
+    canvas.fill(thick_line(24, 24, 27, 24, 1.6), DARK)
+
+
+def chart(line_colour, hidden=False, some=False, clear=False):
+    """Axes with a line over them; crossed out, half grey or with an eraser."""
+    canvas = Canvas(32, 32)
+    canvas.fill(rect(4, 4, 6, 28), DARK)
+    canvas.fill(rect(4, 26, 28, 28), DARK)
+    points = [(7, 22), (12, 14), (17, 18), (22, 8), (27, 12)]
+    for i, ((x0, y0), (x1, y1)) in enumerate(zip(points, points[1:])):
+        colour = GREY if some and i >= 2 else line_colour
+        canvas.fill(thick_line(x0, y0, x1, y1, 2.5), colour)
+    if hidden:
+        canvas.fill(thick_line(5, 5, 27, 27, 3), (200, 40, 40, 255))
+    if clear:
+        canvas.fill(polygon([(16, 30), (22, 20), (30, 24), (24, 31)]), (230, 120, 150, 255))
+    return canvas
+
+
+def toolbar_icons():
+    """The main toolbar's tools, 32 x 32."""
+    red, blue, green = (210, 30, 30, 255), (40, 100, 200, 255), (40, 160, 60, 255)
+    images = {}
+    user = Canvas(32, 32)
+    user.fill(circle(12, 10, 5), blue)
+    user.fill(lambda x, y: circle(12, 26, 9)(x, y) and y <= 26, blue)
+    user.fill(circle(22, 12, 4), GREY)
+    user.fill(lambda x, y: circle(22, 26, 7.5)(x, y) and y <= 26 and x > 17, GREY)
+    images["system-switch-user-3"] = user
+    for name, joined in [("network-connect-3", True), ("network-disconnect-3", False)]:
+        plug = Canvas(32, 32)
+        gap = 0 if joined else 4
+        plug.fill(rect(3, 14, 11 - gap, 18), DARK)
+        plug.fill(rect(11 - gap, 9, 15 - gap, 23), green if joined else GREY)
+        plug.fill(rect(17 + gap, 9, 21 + gap, 23), green if joined else GREY)
+        plug.fill(rect(21 + gap, 14, 29, 18), DARK)
+        images[name] = plug
+    for name, timed in [("media-record-6", False), ("media-record-6-clock", True)]:
+        record = Canvas(32, 32)
+        record.fill(circle(15, 15, 11), red)
+        if timed:
+            clock_badge(record)
+        images[name] = record
+    for name, timed in [("media-playback-stop-8", False), ("media-playback-stop-8-clock", True)]:
+        stop = Canvas(32, 32)
+        stop.fill(rect(5, 5, 25, 25), DARK)
+        if timed:
+            clock_badge(stop)
+        images[name] = stop
+    pause = Canvas(32, 32)
+    pause.fill(rect(8, 6, 13, 26), DARK)
+    pause.fill(rect(19, 6, 24, 26), DARK)
+    images["media-playback-pause-8"] = pause
+    play = Canvas(32, 32)
+    play.fill(polygon([(9, 5), (26, 16), (9, 27)]), DARK)
+    images["media-playback-start-8"] = play
+    gear = Canvas(32, 32)
+    gear.fill(lambda x, y: ring(16, 16, 11, 4.5)(x, y) or
+              (ring(16, 16, 14, 4.5)(x, y) and
+               int((math.atan2(y - 16, x - 16) + math.pi) / (math.pi / 4)) % 2 == 0), GREY)
+    images["system-run-6"] = gear
+    prefs = Canvas(32, 32)
+    for i, knob in enumerate([10, 20, 14]):
+        y = 8 + i * 8
+        prefs.fill(rect(4, y - 1, 28, y + 1), DARK)
+        prefs.fill(circle(knob, y, 3), blue)
+    images["preferences-system-4"] = prefs
+    images["office-chart-line"] = chart(blue)
+    images["office-chart-line-some"] = chart(blue, some=True)
+    images["office-chart-line-hide"] = chart(GREY, hidden=True)
+    images["office-chart-line-clear"] = chart(blue, clear=True)
+    screen = Canvas(32, 32)
+    screen.fill(lambda x, y: rect(3, 5, 29, 23)(x, y) and not rect(5, 7, 27, 21)(x, y), DARK)
+    screen.fill(rect(6, 8, 15, 13), blue)
+    screen.fill(rect(17, 8, 26, 13), green)
+    screen.fill(rect(6, 15, 26, 20), (230, 160, 20, 255))
+    screen.fill(rect(14, 23, 18, 27), DARK)
+    screen.fill(rect(9, 27, 23, 29), DARK)
+    images["video-display-3"] = screen
+    tracker = Canvas(32, 32)
+    tracker.fill(polygon([(16, 3), (28, 10), (16, 17), (4, 10)]), (120, 170, 230, 255))
+    tracker.fill(polygon([(4, 10), (16, 17), (16, 30), (4, 23)]), blue)
+    tracker.fill(polygon([(28, 10), (16, 17), (16, 30), (28, 23)]), (20, 60, 140, 255))
+    images["tracker"] = tracker
+    for name, plus in [("zoom-in", True), ("zoom-out", False)]:
+        zoom = Canvas(32, 32)
+        zoom.fill(ring(13, 13, 10, 7.5), DARK)
+        zoom.fill(thick_line(20, 20, 28, 28, 4), DARK)
+        zoom.fill(rect(8, 12, 18, 14), DARK)
+        if plus:
+            zoom.fill(rect(12, 8, 14, 18), DARK)
+        images[name] = zoom
+    for name, up in [("io-high", True), ("io-low", False)]:
+        io = Canvas(32, 32)
+        level_y = 8 if up else 22
+        io.fill(rect(3, 22, 10, 24) if up else rect(3, 8, 10, 10), GREY)
+        io.fill(rect(10, 8, 12, 24), GREY)
+        io.fill(rect(12, level_y, 29, level_y + 2), green if up else red)
+        images[name] = io
+    leave = Canvas(32, 32)
+    leave.fill(lambda x, y: rect(4, 4, 20, 28)(x, y) and not rect(6, 6, 18, 26)(x, y), DARK)
+    leave.fill(thick_line(12, 16, 26, 16, 3), red)
+    leave.fill(polygon([(22, 10), (30, 16), (22, 22)]), red)
+    images["application-exit-4"] = leave
+    return images
+
+
 def program_icon(size=48):
     canvas = Canvas(size, size)
     s = size / 48.0
@@ -343,6 +456,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     images = dict(node_icons())
     images.update(legend_icons())
+    images.update(toolbar_icons())
     images["Velmora_icon"] = program_icon()
     images["Velmora_splash"] = splash()
     images["zoom_cursor"] = zoom_cursor()

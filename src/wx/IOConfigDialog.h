@@ -28,4 +28,8 @@ public:
   // A received set that carries the node's I/O configuration or capability.
   virtual void ConfigUpdate(const wxString& port, uint32_t node,
                             std::shared_ptr<velmora::VelmoraConfig> config) = 0;
+  // Shows or hides the dialog's output tools as "toolbarShowIOButtons" says.
+  virtual void UpdateIOToolbar() = 0;
+  // Rebuilds the dialog's toolbar for the toolbar settings.
+  virtual void InitToolbar() = 0;
 };

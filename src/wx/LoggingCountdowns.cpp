@@ -66,7 +66,6 @@ CountdownStep LoggingCountdowns::Step(StoreConfigCountdowns& store, const wxStri
     if (port == currentPort) step.countdown = left;
     if (left < 1) step.fileExpired.push_back(port);
   }
-  for (const wxString& port : step.fileExpired) fileEnds_.erase(port);
   for (auto it = flashEnds_.begin(); it != flashEnds_.end();) {
     const int64_t left = it->second - now;
     step.flash.push_back({it->first, left});

@@ -44,7 +44,9 @@ struct CountdownStep {
   uint32_t storeSeconds = 0;
   // The current port's countdown to show; 0 or less hides it.
   int32_t countdown = -1;
-  // Ports whose file logging stops because their timer finished (removed).
+  // Ports whose file logging stops because their timer finished. They keep
+  // their end time while the logging is stopped, so the stop still finds
+  // its timer pending; the caller then removes them (StopFileLog, forget).
   std::vector<wxString> fileExpired;
   // Every flash timer's seconds left, in node order; those below 1 expired
   // and are removed: their node (0xffff broadcast) gets the logging stop.

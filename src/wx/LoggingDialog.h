@@ -18,4 +18,18 @@ public:
   // A configuration of the node arrived: its row in the flash list.
   virtual void UpdateFlashNode(const wxString& port, uint32_t node) = 0;
   virtual bool IsFlashLogging(const wxString& port, uint32_t node) = 0;
+  // For an empty port: whether any port logs to file.
+  virtual bool IsFileLogging(const wxString& port) = 0;
+  virtual bool IsFileTimerActive(const wxString& port) = 0;
+  // Starts or stops logging to file; false when it did not happen. Reasons:
+  // 0 the user, 2 the file timer finished.
+  virtual bool StartStopFileLogging(const wxString& port, bool start, int32_t reason) = 0;
+  // Page 0 logging to file, 1 logging to flash; shows and raises the dialog.
+  virtual void ShowTab(unsigned page) = 0;
+  // The node's remaining flash-logging time; 0 or less clears it.
+  virtual void UpdateFlashTimer(const wxString& port, uint32_t node, int64_t seconds) = 0;
+  // The file-logging controls from the settings; ends with the main window's
+  // OnRecordMenu with an event of no dropdown item.
+  virtual void LoadLoggingSettings() = 0;
+  virtual void InitToolbarAndBitmaps() = 0;
 };

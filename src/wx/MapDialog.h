@@ -24,4 +24,6 @@ public:
   virtual void AddNodeLayers(int seriesIndex, uint32_t node) = 0;
   virtual void RemoveNodeLayers() = 0;
   virtual void SaveAxisLocks() = 0;
+  // Shows each node's track layers as its shown flag says and redraws.
+  virtual void UpdateNodeVisibility() = 0;
 };

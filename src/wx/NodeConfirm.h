@@ -10,4 +10,7 @@ public:
   virtual ~NodeConfirm() = default;
   virtual void SerialUpdate(bool open) = 0;
   virtual void NodeUpdate(const wxString& port, int node, bool removed) = 0;
+  // 0 format, 1 store, 2 restore the sensor configuration, 3 request status,
+  // 4 power down; relists the nodes.
+  virtual void SetConfirmAction(int action) = 0;
 };

@@ -27,4 +27,7 @@ public:
   virtual void Clear() = 0;
   virtual void UpdatePlots() = 0;
   virtual void StoreAxisSettings() = 0;
+  // Recolours every series with its node's colour (and hides those of nodes
+  // not shown).
+  virtual void UpdateColours() = 0;
 };

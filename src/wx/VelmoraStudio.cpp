@@ -39,7 +39,9 @@
 namespace layout = main_frame_layout;
 
 VelmoraStudio::VelmoraStudio(bool reset)
-    : guiTimer_(this, wxID_ANY), plotArea_(std::make_unique<PlotAreaState>()) {
+    : guiTimer_(this, wxID_ANY),
+      plotArea_(std::make_unique<PlotAreaState>()),
+      loggingCountdowns_([this] { return TrafficNowSeconds(); }) {
   wxXmlResource::Get()->LoadFrame(this, nullptr, "MainFrame");
 
   auto* container = FindLayoutControl<wxPanel>(this, layout::kPanelContainer);
@@ -64,6 +66,8 @@ VelmoraStudio::VelmoraStudio(bool reset)
 
   Bind(wxEVT_CLOSE_WINDOW, &VelmoraStudio::OnCloseWindow, this);
   Bind(wxEVT_SIZE, &VelmoraStudio::OnSize, this);
+  Bind(wxEVT_ICONIZE, &VelmoraStudio::OnIconize, this);
+  Bind(wxEVT_DPI_CHANGED, &VelmoraStudio::OnDPIChanged, this);
   Bind(wxEVT_TIMER, &VelmoraStudio::OnTimer, this, guiTimer_.GetId());
   BindMenuCommands();
   // The clock buttons of the toolbox.
@@ -240,12 +244,6 @@ void VelmoraStudio::OpenSettings(bool reset) {
   config_ = settings_.OpenSettings(GetResourceDirectory(), reset);
 }
 
-void VelmoraStudio::SetUserMode(int mode) {
-  userMode_ = mode;
-  // The menu bar is shaped for the mode here (separators, expert entries,
-  // View marks, export-settings submenu) once the menus are built.
-}
-
 void VelmoraStudio::RegisterFileTypes() {
   RegisterFileTypesXdg(XdgDataHome(), wxStandardPaths::Get().GetExecutablePath(),
                        RunCommandQuietly);
@@ -261,7 +259,7 @@ bool VelmoraStudio::AskToContinueClosing() {
   // logging to file, fill-loss, download, upload, convert; a getter that
   // yields no dialog skips its question.
   const char* question = nullptr;
-  if (!flashLoggingEndTimes_.empty())
+  if (!loggingCountdowns_.FlashTimers().empty())
     question = "Flash logging countdown timer is active!\nContinue?";
   if (!question) return true;
   return Prompter::Ask(question, "Closing VelmoraStudio...", wxYES_NO | wxICON_QUESTION) == wxYES;
@@ -360,32 +358,6 @@ void VelmoraStudio::ReplaceImageListBitmap(wxImageList* list, const wxString& na
   ResourceImages::ReplaceImageListBitmap(list, name, size, index, disabled);
 }
 
-// Seams: the parts of the main window that later work fills in.
-
-void VelmoraStudio::BindMenuCommands() {
-  // Every menu entry of the layout gets its handler here; until those exist
-  // only File > Exit and View > Tracker act.
-  Bind(wxEVT_MENU, &VelmoraStudio::OnMenuExit, this, wxXmlResource::GetXRCID("menu_file_exit"));
-  Bind(
-      wxEVT_MENU,
-      [this](wxCommandEvent&) {
-        if (auto& tracker = GetTrackerDialog()) tracker->ShowTracker();
-      },
-      wxXmlResource::GetXRCID("menu_view_tracker"));
-}
-
-void VelmoraStudio::InitToolbar() {
-  // The main toolbar is (re)built here for the user mode.
-}
-
-void VelmoraStudio::UpdateToolbar() {
-  // The toolbar's labels and images follow the selected port here.
-}
-
-void VelmoraStudio::ApplyShowSwitch() {
-  // The stored show-plots switch reaches the plots and the Show tool here.
-}
-
 void VelmoraStudio::UpdateSplitters(bool restore) {
   auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterMain);
   auto* splitterLogLegend = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterLogLegend);
@@ -412,9 +384,4 @@ void VelmoraStudio::UpdateSplitters(bool restore) {
   toolbox->Layout();
   container->Layout();
   if (statusList_) statusList_->FitColumns();
-}
-
-void VelmoraStudio::RunCountdowns() {
-  // The store-configuration countdowns, the file-logging end times and the
-  // flash-logging timers advance here with the logging controls.
 }

@@ -20,12 +20,18 @@
 #include "wx/DeviceInfoCache.h"
 #include "wx/GuiListenerTarget.h"
 #include "wx/GuiTimerRule.h"
+#include "wx/LoggingCountdowns.h"
 #include "wx/PortInfo.h"
 #include "wx/StoreConfigCountdowns.h"
 #include "wx/TriggerInputThrottle.h"
 #include "wx/VelmoraStudioConfig.h"
 
 class wxAuiManager;
+class wxAuiToolBar;
+class wxAuiToolBarEvent;
+class wxIconizeEvent;
+class wxDPIChangedEvent;
+class wxTextCtrl;
 class wxItemContainer;
 class wxMenu;
 class wxMenuItem;
@@ -34,7 +40,6 @@ class mpFXYVector;
 class wxConfigBase;
 class wxImageList;
 class LegendListCtrl;
-class NodeTrafficParts;
 enum class CommandRequest;
 class wxScrollEvent;
 class mpScaleY;
@@ -198,6 +203,124 @@ public:
   // The menu position where a new port label goes.
   size_t GetPortMenuPosition(const wxString& label) const;
 
+  // The toolbars: the main one (pane "tb"), the one that leaves full screen
+  // ("tb2") and the countdown of timed file logging ("tb3"). Tool keys name
+  // the main toolbar's tools; each keeps one id across rebuilds.
+  enum ToolKey : int {
+    kToolSensorSettings = 0,
+    kToolPreferences = 1,
+    kToolConnect = 2,
+    kToolRecord = 3,
+    kToolPause = 4,
+    kToolShow = 5,
+    kToolClear = 6,
+    kToolLayout = 7,
+    kToolZoomIn = 8,
+    kToolZoomOut = 9,
+    kToolWorkspace = 10,
+    kToolExitFullScreen = 11,
+    kToolTracker = 12,
+    kToolOutputHigh = 13,
+    kToolOutputLow = 14,
+  };
+  // Rebuilds the main toolbar for the user mode and the toolbar settings.
+  void InitToolbar();
+  // wxID_NONE while no toolbar has been built.
+  int GetToolId(int key) const;
+  wxAuiToolBar* GetToolbar() const { return toolbar_; }
+  wxAuiToolBar* GetFullScreenToolbar() const { return fullScreenToolbar_; }
+  wxAuiToolBar* GetCountdownToolbar() const { return countdownToolbar_; }
+  wxTextCtrl* GetCountdownText() const { return countdownText_; }
+  // The tool's image (grey when disabled) and enabling.
+  void SetToolState(int id, bool enabled, const wxString& name, wxSize size);
+  void UpdateFullScreenToolbar();
+  // Positive: shows "hh:mm:ss" on the countdown toolbar; else removes it.
+  void ShowCountdown(int32_t seconds);
+  // A click on a dropdown tool's arrow pops its menu up under the tool; a
+  // click on its body goes on as the tool's click.
+  void OnToolbarDropdown(wxAuiToolBarEvent& event);
+  // How a dropdown pops up (the toolkit's modal popup unless set; tests
+  // record instead); returns the previous one.
+  using MenuPopper = std::function<void(wxMenu* menu, const wxPoint& position)>;
+  MenuPopper SetMenuPopper(MenuPopper popper) {
+    std::swap(menuPopper_, popper);
+    return popper;
+  }
+  wxMenu* GetRecordMenu() const { return recordMenu_.get(); }
+  wxMenu* GetLayoutMenu() const { return layoutMenu_.get(); }
+  wxMenu* GetOutputMenu(bool high) const {
+    return high ? outputHighMenu_.get() : outputLowMenu_.get();
+  }
+  void OnLayoutMenu(wxCommandEvent& event);
+  void OnRecordTool(wxCommandEvent& event);
+  void OnPauseTool(wxCommandEvent& event);
+  // The output list, (node, I/O port) pairs in dropdown order.
+  const std::vector<std::pair<uint32_t, uint32_t>>& GetOutputPorts() const { return outputs_; }
+  // Enters a node's output ports into the list and both Output dropdowns,
+  // new ones ticked.
+  void AddOutputPorts(uint32_t node, const std::vector<uint32_t>& ioPorts);
+
+  // The menu bar (menus by title, items by layout name); each does nothing
+  // when the menu or item is missing. An empty item name: the whole menu
+  // (RemoveMenuEntry) or the sub-item wherever it is (CheckMenuEntry).
+  void RemoveMenuEntry(const wxString& menu, const wxString& item);
+  void InsertMenuSeparator(const wxString& menu, const wxString& item);
+  void CheckMenuEntry(const wxString& menu, const wxString& item, const wxString& subItem,
+                      bool state);
+  void FillFileTypeMenu(const wxString& menu, const wxString& item);
+  // Menu commands.
+  void OnLoggingConfig(wxCommandEvent& event);
+  void OnLoggingDownload(wxCommandEvent& event);
+  void OnLoggingUpload(wxCommandEvent& event);
+  void OnLoggingConvert(wxCommandEvent& event);
+  void OnLoggingFillLoss(wxCommandEvent& event);
+  void OnReplay(wxCommandEvent& event);
+  void OnSocketDialog(wxCommandEvent& event);
+  void OnSessionManager(wxCommandEvent& event);
+  void OnSensorConfig(wxCommandEvent& event);
+  void OnIOConfig(wxCommandEvent& event);
+  void OnPreferences(wxCommandEvent& event);
+  void OnCalibration(wxCommandEvent& event);
+  void OnConfigFormat(wxCommandEvent& event);
+  void OnConfigStore(wxCommandEvent& event);
+  void OnConfigRestore(wxCommandEvent& event);
+  void OnStatusRequest(wxCommandEvent& event);
+  void OnPowerDownRequest(wxCommandEvent& event);
+  void OnService(wxCommandEvent& event);
+  void OnScheduler(wxCommandEvent& event);
+  void OnLayoutWizard(wxCommandEvent& event);
+  void OnTracker(wxCommandEvent& event);
+  void OnMapDialog(wxCommandEvent& event);
+  void OnDetailedStatus(wxCommandEvent& event);
+  void OnToolbarIconSize(wxCommandEvent& event);
+  void ToggleToolbarIOButtons(wxCommandEvent& event);
+  void OnClear(wxCommandEvent& event);
+  void OnFullScreen(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void OnManual(wxCommandEvent& event);
+  void OnFirmware(wxCommandEvent& event);
+  void OnCheckUpdates(wxCommandEvent& event);
+  void OnSoftwareWebsite(wxCommandEvent& event);
+  void OnBVHSettings(wxCommandEvent& event);
+  void OnCSVSettings(wxCommandEvent& event);
+  void OnMATSettings(wxCommandEvent& event);
+  void OnV3DSettings(wxCommandEvent& event);
+  void OnVmlogSettings(wxCommandEvent& event);
+  void OnIconize(wxIconizeEvent& event);
+  void OnDPIChanged(wxDPIChangedEvent& event);
+
+  // Logging controls: the Record dropdown's items (an event of no item only
+  // brings its timer choices in line with the settings), the file-logging
+  // end times and the flash-logging timers, advanced once a second on the
+  // window's calendar clock (SetTrafficClock).
+  void OnRecordMenu(wxCommandEvent& event);
+  void StartFileLogTimer(const wxString& port, int64_t seconds);
+  bool StopFileLogTimer(const wxString& port, bool forget);
+  void StartFlashLogTimer(const wxString& port, uint32_t node, int64_t seconds);
+  // node -1: every node; an empty port: every port.
+  void CancelFlashLogTimer(const wxString& port, int64_t node);
+  std::vector<FlashTimerKey> GetFlashTimers() const { return loggingCountdowns_.FlashTimers(); }
+
   // Nodes of the ports and their device information.
   velmora::DeviceInfo GetDeviceInfo(const wxString& port, uint32_t node);
   void RefreshDeviceInfo(const wxString& port, uint32_t node);
@@ -262,13 +385,10 @@ public:
   // A node's flash-logging reply (posted by ReceivedCommand).
   void OnLoggingCommand(const wxString& port, uint32_t node,
                         std::shared_ptr<velmora::VelmoraCommand> command);
-  // The clock of received traffic and of clock commands (the system clock
-  // unless set; tests drive it).
+  // The window's calendar clock: received traffic, clock commands and the
+  // logging countdowns (the system clock unless set; tests drive it).
   using TrafficClock = std::function<std::chrono::system_clock::time_point()>;
   void SetTrafficClock(TrafficClock clock) { trafficClock_ = std::move(clock); }
-  // The parts that status samples, sample intervals and the Output tools
-  // reach; returns the parts it replaces.
-  std::shared_ptr<NodeTrafficParts> SetTrafficParts(std::shared_ptr<NodeTrafficParts> parts);
 
   // The plot area: a 4 x 4 grid of plots, plot i showing graph i of the
   // settings; each node of the selected port has one curve in every plot,
@@ -288,8 +408,8 @@ public:
   void ForgetNodePlotState(const wxString& port, uint32_t node);
   void ClearPlots(bool clearData);
   // The Layout dropdown: one radio item per name, the built-in names first,
-  // the one equal to current ticked; nothing while the window has no Layout
-  // menu. The plot layout dialog calls it whenever it rebuilds its list.
+  // the one equal to current ticked. The plot layout dialog calls it
+  // whenever it rebuilds its list; the window fills it at construction.
   void UpdateLayoutMenu(const std::vector<wxString>& predefined, const std::vector<wxString>& saved,
                         const wxString& current);
   int GetNodeSeriesIndex(uint32_t node);
@@ -316,8 +436,11 @@ public:
   // battery notices.
   void HandleStatusSample(const std::wstring& port, uint32_t node, const velmora::Sample& sample);
   // The expected seconds between a node's samples (0: none), which the GUI
-  // timer compares the node's silence with.
+  // timer compares the node's silence with; UpdateSampleInterval works it out
+  // from the node's configuration.
   void SetSampleInterval(const wxString& port, uint32_t node, double seconds);
+  double GetSampleInterval(const wxString& port, uint32_t node) const;
+  void UpdateSampleInterval(const wxString& port, uint32_t node);
 
   // The GUI timer's handler and one tick of it. Tests stop the toolkit's
   // timer and tick by hand with their own calendar clock.
@@ -347,8 +470,15 @@ private:
   void InitDropdownMenus();
   void InitPlots();
   void SetPlotBackgroundWhite(bool white);
-  void InitToolbar();
   void ApplyShowSwitch();
+  // The Show tool's image, help and label, and the View menu's mark.
+  void UpdateShowTool();
+  // A toolbar of this window with its art; style flags as the toolbar takes.
+  wxAuiToolBar* NewToolbar(long style);
+  // The View menu's marks in line with the settings.
+  void CheckViewMenu();
+  void ReportMissing(const char* handler);
+  void RefreshLayoutMenu();
   void UpdateSplitters(bool restore);
   // The countdowns of recording and configuration storing, once a second.
   void RunCountdowns();
@@ -379,7 +509,6 @@ private:
   wxTimer guiTimer_;
   int zoomWidth_ = 10000;
   int zoomMaximum_ = 30000;
-  std::map<uint32_t, std::pair<wxString, int64_t>> flashLoggingEndTimes_;
   StatusListCtrl* statusList_ = nullptr;
   LegendListCtrl* legend_ = nullptr;
   std::shared_ptr<wxAuiManager> dockingManager_;
@@ -426,8 +555,19 @@ private:
   std::unique_ptr<wxMenu> showMenu_;
   DeviceInfoCache deviceInfo_;
   StoreConfigCountdowns storeCountdowns_;
+  LoggingCountdowns loggingCountdowns_;
+  std::map<int, int> toolIds_;
+  wxAuiToolBar* toolbar_ = nullptr;
+  wxAuiToolBar* fullScreenToolbar_ = nullptr;
+  wxAuiToolBar* countdownToolbar_ = nullptr;
+  wxTextCtrl* countdownText_ = nullptr;
+  std::unique_ptr<wxMenu> recordMenu_;
+  std::unique_ptr<wxMenu> layoutMenu_;
+  std::unique_ptr<wxMenu> outputHighMenu_;
+  std::unique_ptr<wxMenu> outputLowMenu_;
+  std::vector<std::pair<uint32_t, uint32_t>> outputs_;
+  MenuPopper menuPopper_;
   int64_t lastRtcRequest_ = 0;
   TriggerInputThrottle triggerThrottle_;
   TrafficClock trafficClock_;
-  std::shared_ptr<NodeTrafficParts> trafficParts_;
 };

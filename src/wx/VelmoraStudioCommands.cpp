@@ -10,7 +10,6 @@
 #include "wx/CommandRefusal.h"
 #include "wx/CommandRequests.h"
 #include "wx/IOConfigDialog.h"
-#include "wx/NodeTrafficParts.h"
 #include "wx/VelmoraStudio.h"
 
 namespace {
@@ -28,12 +27,6 @@ std::chrono::system_clock::time_point VelmoraStudio::TrafficNow() const {
 
 int64_t VelmoraStudio::TrafficNowSeconds() const {
   return std::chrono::duration_cast<std::chrono::seconds>(TrafficNow().time_since_epoch()).count();
-}
-
-std::shared_ptr<NodeTrafficParts> VelmoraStudio::SetTrafficParts(
-    std::shared_ptr<NodeTrafficParts> parts) {
-  std::swap(trafficParts_, parts);
-  return parts;
 }
 
 wxString VelmoraStudio::SendCommand(const velmora::VelmoraCommands& commands, uint32_t node,
@@ -123,9 +116,10 @@ void VelmoraStudio::ForceOutput(bool high, uint32_t node, uint32_t ioPort) {
 }
 
 void VelmoraStudio::ForceTickedOutputs(bool high) {
-  wxMenu* menu = trafficParts_ ? trafficParts_->OutputMenu(high) : nullptr;
+  const wxMenu* menu = GetOutputMenu(high);
   if (!menu) return;
-  const auto outputs = trafficParts_->OutputPorts();
+  // Forcing an output reaches the dialog, which may add outputs meanwhile.
+  const auto outputs = outputs_;
   size_t position = 0;
   for (const wxMenuItem* item : menu->GetMenuItems()) {
     if (position < outputs.size() && item->IsCheckable() && item->IsChecked())

@@ -130,14 +130,6 @@ std::shared_ptr<velmora::StreamListener> VelmoraStudio::GetSocketListener() {
   return nullptr;
 }
 
-void VelmoraStudio::UpdateLayoutMenu(const std::vector<wxString>& predefined,
-                                     const std::vector<wxString>& saved, const wxString& current) {
-  // The Layout dropdown is made with the toolbar's menus; without it there
-  // is no menu to fill.
-  VM_LOG(3, L"No Layout menu for " << predefined.size() << L" built-in and " << saved.size()
-                                   << L" saved layouts, current " << current.ToStdWstring());
-}
-
 void VelmoraStudio::OpenLogFile(const wxString& path) {
   if (!GetConvertDialog()) {
     // Without a convert dialog there is nowhere to list the log: dropped.

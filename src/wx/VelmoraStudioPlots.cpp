@@ -331,38 +331,6 @@ void VelmoraStudio::AddShowMenuNode(uint32_t node) {
   RefreshNodeColours();
 }
 
-void VelmoraStudio::OnShowData(wxCommandEvent& event) {
-  // The dropdown's node items; the switch of all plotting and the fixed
-  // items join with the toolbar.
-  if (!showMenu_ || selectedPort_.empty()) return;
-  const auto& items = showMenu_->GetMenuItems();
-  size_t position = 0;
-  auto& shown = nodeShown_[selectedPort_];
-  for (const wxMenuItem* item : items) {
-    if (item->GetId() == event.GetId()) {
-      if (position < 2) {
-        for (auto& flag : shown) flag.second = position == 0;
-      } else if (position >= kShowFixedItems &&
-                 position - kShowFixedItems < plotArea_->showList.size()) {
-        shown[plotArea_->showList[position - kShowFixedItems]] = item->IsChecked();
-      }
-    }
-    ++position;
-  }
-  position = 0;
-  for (wxMenuItem* item : items) {
-    if (position >= kShowFixedItems && position - kShowFixedItems < plotArea_->showList.size())
-      item->Check(IsNodeShown(plotArea_->showList[position - kShowFixedItems]));
-    ++position;
-  }
-  for (const auto& [node, index] : plotArea_->seriesIndex) {
-    for (unsigned i = 0; i < plotArea_->plots.size(); ++i) {
-      if (mpFXYVector* layer = GetNodeLayer(i, node)) layer->SetVisible(IsNodeShown(node));
-    }
-  }
-  for (mpWindow* plot : plotArea_->plots) plot->SetDirty();
-}
-
 void VelmoraStudio::PlotSample(const velmora::Sample& sample, uint32_t node, bool downsampled,
                                bool averaged) {
   PlotAreaState& area = *plotArea_;

@@ -37,17 +37,6 @@ wxCommandEvent PortMenuEvent(int id, int value) {
 
 }  // namespace
 
-void VelmoraStudio::InitDropdownMenus() {
-  // The Connect dropdown's fixed items; the Record, Show, Layout and Output
-  // dropdowns join here with the toolbar.
-  connectMenu_ = std::make_unique<wxMenu>();
-  for (const wxString& label : {kConnectItem, kAvailableItem}) {
-    const wxMenuItem* item = connectMenu_->Append(wxID_ANY, label);
-    Bind(wxEVT_MENU, &VelmoraStudio::OnSelectPort, this, item->GetId());
-  }
-  connectMenu_->AppendSeparator();
-}
-
 std::vector<wxMenuItem*> VelmoraStudio::PortMenuItems() const {
   std::vector<wxMenuItem*> items;
   if (!connectMenu_) return items;
@@ -163,8 +152,11 @@ void VelmoraStudio::OnSelectPort(wxCommandEvent& event) {
     zoomMaximum_ = settings_.zoomXmsMax;
   }
   ResetNodeData(true);
-  // The Output High and Output Low dropdowns and the outputs behind them
-  // are emptied here once the toolbar has them.
+  // The outputs belong to the nodes of the port left.
+  outputs_.clear();
+  for (wxMenu* menu : {outputHighMenu_.get(), outputLowMenu_.get()}) {
+    while (menu && menu->GetMenuItemCount() > 0) menu->Destroy(menu->FindItemByPosition(0));
+  }
   PostPortSelection(port, PortConnectionState(port) == kPortOpen);
 }
 

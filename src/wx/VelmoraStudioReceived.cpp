@@ -13,7 +13,6 @@
 #include "wx/IOConfigDialog.h"
 #include "wx/LoggingDialog.h"
 #include "wx/NodeClockRule.h"
-#include "wx/NodeTrafficParts.h"
 #include "wx/ReplyRouting.h"
 #include "wx/SchedulerDialog.h"
 #include "wx/SensorConfigDialog.h"
@@ -134,9 +133,7 @@ void VelmoraStudio::ReceivedConfig(const std::wstring& port, uint32_t node,
   CallAfter([this, name, node] {
     if (auto& d = GetLoggingDialog()) d->UpdateFlashNode(name, node);
   });
-  CallAfter([this, name, node] {
-    if (trafficParts_) trafficParts_->UpdateSampleInterval(name, node);
-  });
+  CallAfter([this, name, node] { UpdateSampleInterval(name, node); });
 }
 
 void VelmoraStudio::ReceivedServiceResponse(const std::wstring& port, uint32_t node,

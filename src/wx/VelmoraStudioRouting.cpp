@@ -36,6 +36,8 @@ void VelmoraStudio::StatusUpdate(const std::wstring& port, bool open, const std:
   }
   CallAfter([this, name, open, text] {
     if (auto& d = GetConnectionDialog()) d->StatusUpdate(name, open, text);
+    // The dialog has recorded the port's new state: the tools follow it.
+    UpdateToolbar();
   });
   CallAfter([this, name, open] {
     if (auto& d = GetLoggingDialog()) d->SerialUpdate(name, open, true);

@@ -90,6 +90,12 @@ TEST(LoggingCountdowns, FileLoggingEndsPerPortAndShowsTheCurrentPortsCountdown) 
     const CountdownStep step = c.StepAt(want.second, want.current);
     EXPECT_EQ(step.countdown, want.countdown);
     EXPECT_EQ(step.fileExpired, want.expired);
+    // The window stops the logging, which still finds the timer pending,
+    // then forgets the port.
+    for (const wxString& port : step.fileExpired) {
+      EXPECT_TRUE(c.countdowns.StopFileLog(port, false));
+      EXPECT_TRUE(c.countdowns.StopFileLog(port, true));
+    }
   }
   EXPECT_FALSE(c.countdowns.HasFileLog("/dev/ttyUSB0"));
   EXPECT_FALSE(c.countdowns.HasFileLog("/dev/ttyUSB1"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/app.h>
+#include <wx/aui/auibar.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -150,6 +151,12 @@ protected:
     recorder->Clear();
     return seen;
   }
+  std::string ToolLabel(int key) const {
+    return Window()->GetToolbar()->GetToolLabel(Window()->GetToolId(key)).utf8_string();
+  }
+  bool ToolEnabled(int key) const {
+    return Window()->GetToolbar()->GetToolEnabled(Window()->GetToolId(key));
+  }
   int State(const wxString& port) const {
     return PortStates(Window()->GetSettings().portStates).Get(port);
   }
@@ -216,6 +223,10 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   EXPECT_EQ(State(port), PortStates::kConnecting);
   EXPECT_EQ(ConnectButton()->GetLabel(), "Connecting");
   EXPECT_FALSE(ConnectButton()->IsEnabled());
+  // The main toolbar follows the selected port's state.
+  EXPECT_EQ(ToolLabel(VelmoraStudio::kToolConnect), "Connecting");
+  EXPECT_FALSE(ToolEnabled(VelmoraStudio::kToolConnect));
+  EXPECT_FALSE(ToolEnabled(VelmoraStudio::kToolRecord));
   EXPECT_EQ(keepAwake->taken, 1);
   // The port is the main window's, saved with the serial link's defaults.
   const auto& saved = window->GetSettings().connections.at(port);
@@ -228,6 +239,8 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   EXPECT_EQ(State(port), PortStates::kConnected);
   EXPECT_EQ(ConnectButton()->GetLabel(), "Disconnect");
   EXPECT_TRUE(ConnectButton()->IsEnabled());
+  EXPECT_EQ(ToolLabel(VelmoraStudio::kToolConnect), "Disconnect");
+  EXPECT_TRUE(ToolEnabled(VelmoraStudio::kToolRecord));
   EXPECT_EQ(Column(1), std::vector<std::string>{"\u25B6 "});
   EXPECT_FALSE(window->GetSettings().connections.at(port).lastOpened.empty());
   EXPECT_EQ(statuses, (std::vector<Status>{{2, "Connected to " + pty.SlavePath() + "."}}));
@@ -241,6 +254,8 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   EXPECT_EQ(State(port), PortStates::kClosed);
   EXPECT_EQ(statuses, (std::vector<Status>{{2, "Disconnected from " + pty.SlavePath() + "."}}));
   EXPECT_EQ(ConnectButton()->GetLabel(), "Connect");
+  EXPECT_EQ(ToolLabel(VelmoraStudio::kToolConnect), "Connect");
+  EXPECT_TRUE(ToolEnabled(VelmoraStudio::kToolConnect));
   EXPECT_EQ(keepAwake->taken, 1);
   EXPECT_EQ(keepAwake->released, 1);
 
@@ -266,9 +281,14 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   statuses.clear();
   window = StartProgram();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(State(port), PortStates::kConnecting);
+  // Reopened: connecting, or already connected when the library's report
+  // was queued before the start-up's queued calls ran.
+  EXPECT_TRUE(State(port) == PortStates::kConnecting || State(port) == PortStates::kConnected)
+      << State(port);
   EXPECT_EQ(window->GetSelectedPort(), port);
-  ASSERT_TRUE(AwaitStatus(wport, true));
+  if (State(port) == PortStates::kConnecting) {
+    ASSERT_TRUE(AwaitStatus(wport, true));
+  }
   EXPECT_EQ(State(port), PortStates::kConnected);
   EXPECT_EQ(statuses, (std::vector<Status>{{2, "Connected to " + pty.SlavePath() + "."}}));
   // The node's samples reach the library's listeners through that port.
@@ -443,9 +463,14 @@ TEST_F(ConnectionManager, TheDemoStoreReopensAndSelectsTheStableLink) {
   ASSERT_TRUE(Start({L"-n"}));
   VelmoraStudio* window = Window();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(State(link), PortStates::kConnecting);
+  // Reopened: connecting, or already connected when the library's report
+  // was queued before the start-up's queued calls ran.
+  EXPECT_TRUE(State(link) == PortStates::kConnecting || State(link) == PortStates::kConnected)
+      << State(link);
   EXPECT_EQ(window->GetSelectedPort(), link);
-  ASSERT_TRUE(AwaitStatus(link.ToStdWstring(), true));
+  if (State(link) == PortStates::kConnecting) {
+    ASSERT_TRUE(AwaitStatus(link.ToStdWstring(), true));
+  }
   EXPECT_EQ(State(link), PortStates::kConnected);
   EXPECT_EQ(std::count(statuses.begin(), statuses.end(),
                        Status{2, "Connected to " + linkPath.string() + "."}),

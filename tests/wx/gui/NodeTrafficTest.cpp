@@ -20,10 +20,14 @@
 
 #include "data/SensorInfo.h"
 #include "data/Utils.h"
+#include "data/command/LoggingCommands.h"
 #include "data/command/ServiceCommands.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "data/config/RTCConfig.h"
 #include "dll/DebugLog.h"
 #include "dll/StreamListener.h"
 #include "dll/Velmora.h"
+#include "dll/VelmoraLongOps.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "support/Bytes.h"
@@ -32,7 +36,6 @@
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
-#include "wx/NodeTrafficParts.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/LegendListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
@@ -58,19 +61,6 @@ std::string ClockHex(uint32_t seconds) {
   return test::ToHex(
       {uint8_t(seconds >> 24), uint8_t(seconds >> 16), uint8_t(seconds >> 8), uint8_t(seconds)});
 }
-
-// The parts built elsewhere: sample intervals go to the journal, the Output
-// dropdowns are held here.
-struct RecordingTrafficParts : NodeTrafficParts {
-  std::unique_ptr<wxMenu> high = std::make_unique<wxMenu>();
-  std::unique_ptr<wxMenu> low = std::make_unique<wxMenu>();
-  std::vector<std::pair<uint32_t, uint32_t>> outputs;
-  void UpdateSampleInterval(const wxString& port, uint32_t node) override {
-    Note("Parts.UpdateSampleInterval ", Text(port), " ", node);
-  }
-  wxMenu* OutputMenu(bool isHigh) override { return isHigh ? high.get() : low.get(); }
-  std::vector<std::pair<uint32_t, uint32_t>> OutputPorts() override { return outputs; }
-};
 
 class NodeTraffic : public GuiShell {
 protected:
@@ -110,7 +100,7 @@ protected:
   }
 
   // Starts the program in default (0) or expert (2) mode with the window's
-  // clock at `now`, the parts in place and the start-up's journal emptied.
+  // clock at `now` and the start-up's journal emptied.
   VelmoraStudio* StartIn(int mode) {
     if (!resourcesMade) {
       const auto resources = gui_shell_fixture::StagedResources();
@@ -120,7 +110,6 @@ protected:
     if (!Start({L"-n", L"-m", std::to_wstring(mode)})) return nullptr;
     VelmoraStudio* window = Window();
     window->SetTrafficClock([this] { return now; });
-    window->SetTrafficParts(parts);
     Taken();
     return window;
   }
@@ -152,7 +141,6 @@ protected:
   }
 
   Clock::time_point now = Clock::from_time_t(1'700'000'000);
-  std::shared_ptr<RecordingTrafficParts> parts = std::make_shared<RecordingTrafficParts>();
   Lines statusLines;
   VelmoraStudio::StatusObserver previousObserver;
   RecordingReplay* replay = nullptr;
@@ -283,23 +271,26 @@ TEST_F(NodeTraffic, OutputToolsForceTheTickedOutputsInMenuOrder) {
   VelmoraStudio* window = StartIn(0);
   ASSERT_NE(window, nullptr);
   OpenAndSelect(window, port);
-  parts->outputs = {{5, 0}, {5, 1}, {7, 0}, {9, 3}};
-  for (wxMenu* menu : {parts->high.get(), parts->low.get()}) {
-    for (const char* label :
-         {"Node 5 - Port 1", "Node 5 - Port 2", "Node 7 - Port 1", "Node 9 - Port 4"})
-      menu->AppendCheckItem(wxID_ANY, label);
-  }
-  for (size_t i : {0u, 2u, 3u}) parts->high->FindItemByPosition(i)->Check();
-  parts->low->FindItemByPosition(1)->Check();
+  window->AddOutputPorts(5, {0, 1});
+  window->AddOutputPorts(7, {0});
+  window->AddOutputPorts(9, {3});
+  // Nodes without a record sort by I/O port; every new output is ticked.
+  ASSERT_EQ(window->GetOutputPorts(),
+            (std::vector<std::pair<uint32_t, uint32_t>>{{5, 0}, {7, 0}, {5, 1}, {9, 3}}));
+  wxMenu* high = window->GetOutputMenu(true);
+  wxMenu* low = window->GetOutputMenu(false);
+  for (size_t i : {1u}) high->FindItemByPosition(i)->Check(false);
+  for (size_t i : {0u, 2u, 3u}) low->FindItemByPosition(i)->Check(false);
+  Taken();
 
   window->OnOutputHigh();
   EXPECT_EQ(Taken(),
             (Lines{"IOConfig.SetOutput /dev/ttyUSB7 5 0 1", "IOConfig.UpdateIOToggleButton 11",
-                   "IOConfig.SetOutput /dev/ttyUSB7 7 0 1", "IOConfig.UpdateIOToggleButton 11",
+                   "IOConfig.SetOutput /dev/ttyUSB7 5 1 1", "IOConfig.UpdateIOToggleButton 11",
                    "IOConfig.SetOutput /dev/ttyUSB7 9 3 1", "IOConfig.UpdateIOToggleButton 11"}));
   window->OnOutputLow();
   EXPECT_EQ(Taken(),
-            (Lines{"IOConfig.SetOutput /dev/ttyUSB7 5 1 0", "IOConfig.UpdateIOToggleButton 10"}));
+            (Lines{"IOConfig.SetOutput /dev/ttyUSB7 7 0 0", "IOConfig.UpdateIOToggleButton 10"}));
   EXPECT_EQ(TakenStatus(), Lines{});
 
   // A port that is not open: each ticked output reports the refusal.
@@ -307,9 +298,11 @@ TEST_F(NodeTraffic, OutputToolsForceTheTickedOutputsInMenuOrder) {
   window->OnOutputHigh();
   EXPECT_EQ(Taken(), Lines{});
   EXPECT_EQ(TakenStatus(), Lines(3, "0 Unable to send command: /dev/ttyUSB7 is not opened."));
-  // Without dropdowns nothing is sent.
+  // Selecting a port empties the outputs: nothing is sent.
   window->GetSettings().portStates[port] = 2;
-  window->SetTrafficParts(nullptr);
+  window->SelectPort(PortInfo{port, "", 0, 0}, true);
+  Taken();
+  EXPECT_EQ(window->GetOutputMenu(true)->GetMenuItemCount(), 0u);
   window->OnOutputHigh();
   window->OnOutputLow();
   EXPECT_EQ(Taken(), Lines{});
@@ -459,9 +452,8 @@ TEST_F(NodeTraffic, ConfigurationsAndServiceResponsesReachTheirDialogsInOrder) {
   ASSERT_NE(window, nullptr);
   const std::string p = Text(port);
   window->ReceivedConfig(port.ToStdWstring(), 5, std::make_shared<VelmoraConfig>());
-  EXPECT_EQ(Taken(),
-            (Lines{"SensorConfig.ConfigUpdate " + p + " 5 1", "Logging.UpdateFlashNode " + p + " 5",
-                   "Parts.UpdateSampleInterval " + p + " 5"}));
+  EXPECT_EQ(Taken(), (Lines{"SensorConfig.ConfigUpdate " + p + " 5 1",
+                            "Logging.UpdateFlashNode " + p + " 5"}));
   window->ReceivedConfig(port.ToStdWstring(), 5, nullptr);
   EXPECT_EQ(Taken(), Lines{});
 
@@ -635,13 +627,16 @@ protected:
   // Opens the gateway's port with node 5 (number 12) and waits until its
   // identity has reached the window; the port is marked open as the
   // connection dialog would mark it.
-  VelmoraStudio* Connect() {
+  // `config`: what the node answers configuration requests with (empty: its
+  // default set).
+  VelmoraStudio* Connect(const VelmoraConfig& config = VelmoraConfig()) {
     // The node's clock is the computer's: the window's stays near it.
     now = Clock::now();
     VelmoraStudio* window = StartIn(0);
     if (!window) return nullptr;
     test::SimulatedNodeSpec spec(5);
     spec.serialNr = (uint64_t{6} << 19) | 12;
+    spec.config = config;
     gateway->AddNode(spec);
     ConnectionAddListener(recorder, L"");
     if (!ConnectionUpdate(test::PipeSettings(port.ToStdWstring(), gateway))) return nullptr;
@@ -827,6 +822,121 @@ TEST_F(NodeTrafficEndToEnd, AFailedOpenArrivesAsAClosingWithTheLibrarysMessage) 
     expected.push_back(line);
   EXPECT_EQ(got, expected);
   ConnectionRemove(missing);
+}
+
+// The window works a node's expected sample interval out of the set the node
+// reports, and a registered custom channel with a smaller modulo lowers it.
+TEST_F(NodeTrafficEndToEnd, TheSampleIntervalFollowsTheNodesConfiguration) {
+  VelmoraConfig set;
+  auto global = std::make_shared<GlobalSamplingConfig>();
+  global->freq = 100;
+  global->transmitEnable = false;
+  global->transmitTypes = 0x07;  // every medium
+  set.AddConfig(global);
+  auto rtc = std::make_shared<RTCConfig>();
+  rtc->mod = 10;
+  set.AddConfig(rtc);
+  VelmoraStudio* window = Connect(set);
+  ASSERT_NE(window, nullptr);
+  const std::wstring wport = port.ToStdWstring();
+  // Asks the node for its global sampling record and waits until the
+  // window has what the library received.
+  const auto fetch = [&](bool transmitting) {
+    VelmoraConfig request;
+    request.SetIsRequest(true);
+    request.AddConfig(ConfigType::GlobalSamplingConfig, -1,
+                      AxisConfigDescriptorType::Configuration);
+    request.AddConfig(ConfigType::RTCConfig, -1, AxisConfigDescriptorType::Configuration);
+    recorder->Clear();
+    if (!SendConfiguration(wport, request, 5)) return false;
+    // The node's answer to this request, as the window's bridge hears it.
+    const bool arrived = recorder->WaitFor([&](const test::RecordingListener::Events& events) {
+      return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+        if (e.kind != test::RecordingListener::Kind::Decoded || e.node != 5 || !e.configs)
+          return false;
+        return std::any_of(e.configs->begin(), e.configs->end(), [&](const VelmoraConfig& c) {
+          return c.HasConfig(ConfigType::GlobalSamplingConfig) &&
+                 c.GetGlobalSamplingConfig().transmitEnable == transmitting;
+        });
+      });
+    });
+    test::DrainIoThread(AsyncThread::Listen);
+    Settle();
+    return arrived;
+  };
+  // Sampling but not transmitting: no interval, never reported silent.
+  window->SetSampleInterval(port, 5, 7);
+  ASSERT_TRUE(fetch(false));
+  EXPECT_EQ(window->GetSampleInterval(port, 5), 0.0);
+
+  // Transmitting at 100 Hz with the lowest modulo 10: 0.1 s.
+  VelmoraConfig change;
+  auto on = std::make_shared<GlobalSamplingConfig>(*global);
+  on->transmitEnable = true;
+  change.AddConfig(on);
+  ASSERT_TRUE(SendConfiguration(wport, change, 5));
+  ASSERT_TRUE(fetch(true));
+  EXPECT_DOUBLE_EQ(window->GetSampleInterval(port, 5), 0.1);
+
+  // A custom channel of the node's serial number with modulo 2.
+  const uint64_t serial = window->GetDeviceInfo(port, 5).serialNr;
+  Channel custom;
+  custom.modulo = 2;
+  CustomChannelAdd(serial, 0, custom);
+  window->UpdateSampleInterval(port, 5);
+  EXPECT_DOUBLE_EQ(window->GetSampleInterval(port, 5), 0.02);
+  CustomChannelRemove(serial, 0);
+  window->UpdateSampleInterval(port, 5);
+  EXPECT_DOUBLE_EQ(window->GetSampleInterval(port, 5), 0.1);
+  Taken();
+  TakenStatus();
+}
+
+// The countdown step's requests reach the node: a store countdown started
+// with 0 s stores at the next step, an expired flash timer stops logging on
+// the node, a broadcast one on every node (0xffff).
+TEST_F(NodeTrafficEndToEnd, ExpiredCountdownsSendTheirRequestsToTheNode) {
+  VelmoraStudio* window = Connect();
+  ASSERT_NE(window, nullptr);
+  window->TickByHand([this] { return static_cast<int64_t>(Clock::to_time_t(now)); });
+  const auto nextSecond = [&] {
+    now += std::chrono::seconds(1);
+    window->RunTimerTick();
+    // The store request is posted to run after the step.
+    RunQueuedCalls();
+  };
+  nextSecond();
+  window->StartStoreConfigTimer(port, 5, 0, 1);
+  nextSecond();
+  ASSERT_TRUE(ReplyArrived(VelmoraCommandGroups::Service, ServiceStoreConfig));
+  EXPECT_EQ(TakenStatus(), Lines{"2 Node 12: Sensor configuration stored permanently."});
+  EXPECT_TRUE(window->GetStoreConfigCountdowns().Entries().empty());
+
+  const auto stops = [](const test::SimulatedGateway::State& state) {
+    const auto it = state.commands.find(5);
+    if (it == state.commands.end()) return size_t{0};
+    return static_cast<size_t>(
+        std::count_if(it->second.begin(), it->second.end(), [](const VelmoraCommands& c) {
+          return c.GetGroup() == VelmoraCommandGroups::Logging && c.GetType() == LoggingStop &&
+                 !c.GetIsResponse();
+        }));
+  };
+  const size_t before = stops(gateway->Snapshot());
+  window->StartFlashLogTimer(port, 5, 1);
+  nextSecond();
+  EXPECT_TRUE(gateway->WaitFor(
+      [&](const test::SimulatedGateway::State& state) { return stops(state) == before + 1; }));
+  window->StartFlashLogTimer(port, 0xffff, 1);
+  nextSecond();
+  EXPECT_TRUE(gateway->WaitFor(
+      [&](const test::SimulatedGateway::State& state) { return stops(state) == before + 2; }));
+  const Lines status = TakenStatus();
+  EXPECT_NE(std::find(status.begin(), status.end(), "3 Flash log timer finished for Node 12"),
+            status.end());
+  EXPECT_NE(std::find(status.begin(), status.end(), "3 Flash log timer finished for broadcast."),
+            status.end());
+  EXPECT_TRUE(window->GetFlashTimers().empty());
+  Taken();
 }
 
 }  // namespace velmora::node_traffic_test

@@ -89,6 +89,7 @@ struct RecordingStatus : StatusDialog {
   void Clear() override { lines.push_back("Clear"); }
   void UpdatePlots() override {}
   void StoreAxisSettings() override {}
+  void UpdateColours() override {}
   Lines Take() { return std::exchange(lines, {}); }
 };
 
@@ -106,6 +107,7 @@ struct RecordingMap : MapDialog {
   void AddNodeLayers(int, uint32_t) override {}
   void RemoveNodeLayers() override {}
   void SaveAxisLocks() override {}
+  void UpdateNodeVisibility() override {}
 };
 
 struct RecordingReplay : ReplayDialog {
@@ -133,6 +135,13 @@ struct RecordingLogging : LoggingDialog {
   bool IsFlashLogging(const wxString&, uint32_t node) override { return node == 6; }
   void FlashLoggingUpdate(const wxString&, uint32_t, bool, bool, bool) override {}
   void UpdateFlashNode(const wxString&, uint32_t) override {}
+  bool IsFileLogging(const wxString&) override { return false; }
+  bool IsFileTimerActive(const wxString&) override { return false; }
+  bool StartStopFileLogging(const wxString&, bool, int32_t) override { return false; }
+  void ShowTab(unsigned) override {}
+  void UpdateFlashTimer(const wxString&, uint32_t, int64_t) override {}
+  void LoadLoggingSettings() override {}
+  void InitToolbarAndBitmaps() override {}
 };
 
 DeviceInfo Identified(uint32_t number, bool gateway,

@@ -4,6 +4,7 @@
 // order.
 #pragma once
 
+#include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/listctrl.h>
 #include <wx/treectrl.h>
@@ -22,22 +23,33 @@
 #include "data/command/ServiceCommands.h"
 #include "dll/CalibrationSettings.h"
 #include "wx/AboutDialog.h"
+#include "wx/BVHSettings.h"
+#include "wx/CSVSettings.h"
+#include "wx/CalibrationDialog.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/ConvertDialog.h"
 #include "wx/DownloadDialog.h"
 #include "wx/FillLossDialog.h"
 #include "wx/FirmwareDialog.h"
 #include "wx/IOConfigDialog.h"
+#include "wx/LayoutWizardDialog.h"
 #include "wx/LoggingDialog.h"
+#include "wx/MATSettings.h"
+#include "wx/MapDialog.h"
 #include "wx/NodeConfirm.h"
+#include "wx/PreferencesDialog.h"
+#include "wx/ProjectManagerDialog.h"
 #include "wx/ReplayDialog.h"
 #include "wx/SchedulerDialog.h"
 #include "wx/SensorConfigDialog.h"
 #include "wx/ServiceDialog.h"
+#include "wx/SocketDialog.h"
 #include "wx/StatusDialog.h"
 #include "wx/TrackerDialog.h"
 #include "wx/UploadDialog.h"
+#include "wx/V3DSettings.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/VmlogSettings.h"
 
 namespace velmora::recording_dialogs {
 
@@ -124,6 +136,8 @@ struct RecordingIOConfig : IOConfigDialog {
   void UpdateIOToggleButton(bool enabled, bool high) override {
     Note("IOConfig.UpdateIOToggleButton ", enabled, high);
   }
+  void UpdateIOToolbar() override { Note("IOConfig.UpdateIOToolbar"); }
+  void InitToolbar() override { Note("IOConfig.InitToolbar"); }
 };
 struct RecordingDownload : DownloadDialog {
   void OnSerialUpdate(const wxString& port, bool open, bool statusChange) override {
@@ -160,6 +174,23 @@ struct RecordingLogging : LoggingDialog {
     Note("Logging.NodeUpdate ", Text(port), " ", node, " ", removed);
   }
   bool IsFlashLogging(const wxString&, uint32_t) override { return false; }
+  // What the logging state questions answer, and whether a start or stop
+  // happens.
+  bool fileLogging = false;
+  bool fileTimerActive = false;
+  bool startStopHappens = true;
+  bool IsFileLogging(const wxString&) override { return fileLogging; }
+  bool IsFileTimerActive(const wxString&) override { return fileTimerActive; }
+  bool StartStopFileLogging(const wxString& port, bool start, int32_t reason) override {
+    Note("Logging.StartStopFileLogging ", Text(port), " ", start, " ", reason);
+    return startStopHappens;
+  }
+  void ShowTab(unsigned page) override { Note("Logging.ShowTab ", page); }
+  void UpdateFlashTimer(const wxString& port, uint32_t node, int64_t seconds) override {
+    Note("Logging.UpdateFlashTimer ", Text(port), " ", node, " ", seconds);
+  }
+  void LoadLoggingSettings() override { Note("Logging.LoadLoggingSettings"); }
+  void InitToolbarAndBitmaps() override { Note("Logging.InitToolbarAndBitmaps"); }
   void FlashLoggingUpdate(const wxString& port, uint32_t node, bool success, bool logging,
                           bool stateReply) override {
     Note("Logging.FlashLoggingUpdate ", Text(port), " ", node, " ", success, logging, stateReply);
@@ -173,6 +204,7 @@ struct RecordingNodeConfirm : NodeConfirm {
   void NodeUpdate(const wxString& port, int node, bool removed) override {
     Note("NodeConfirm.NodeUpdate ", Text(port), " ", node, " ", removed);
   }
+  void SetConfirmAction(int action) override { Note("NodeConfirm.SetConfirmAction ", action); }
 };
 struct RecordingService : ServiceDialog {
   void SerialUpdate() override { Note("Service.SerialUpdate"); }
@@ -258,10 +290,11 @@ struct RecordingReplay : ReplayDialog {
   wxString port;
   bool realTime = true;
   bool replaying = false;
+  bool paused = false;
   std::map<uint32_t, DeviceInfo> records;
   wxString GetReplayPort() override { return port; }
   bool IsRealTime() override { return realTime; }
-  bool IsPaused() override { return false; }
+  bool IsPaused() override { return paused; }
   bool IsReplaying() override { return replaying; }
   void OnButtonStart(wxCommandEvent& event) override {
     Note("Replay.Start ", Text(event.GetString()));
@@ -297,6 +330,7 @@ struct RecordingStatus : StatusDialog {
   void Clear() override {}
   void UpdatePlots() override {}
   void StoreAxisSettings() override {}
+  void UpdateColours() override { Note("Status.UpdateColours"); }
 };
 
 struct RecordingAbout : AboutDialog {
@@ -305,7 +339,58 @@ struct RecordingAbout : AboutDialog {
     Note("About.FirmwareUpdateText ", info.GetNodeID());
     return update;
   }
+  void OpenManual() override { Note("About.OpenManual"); }
+  void CheckForUpdates(bool automatic) override { Note("About.CheckForUpdates ", automatic); }
+  void OpenDownloadSite() override { Note("About.OpenDownloadSite"); }
 };
+
+struct RecordingPreferences : PreferencesDialog {
+  void ShowTab(const wxString& page) override { Note("Preferences.ShowTab ", Text(page)); }
+};
+struct RecordingCalibration : CalibrationDialog {};
+struct RecordingSocket : SocketDialog {};
+struct RecordingProjectManager : ProjectManagerDialog {
+  void ShowManager() override { Note("ProjectManager.ShowManager"); }
+  void InitToolbar() override { Note("ProjectManager.InitToolbar"); }
+};
+struct RecordingLayoutWizard : LayoutWizardDialog {
+  void ShowLayoutWizard() override { Note("LayoutWizard.Show"); }
+  void ApplyPlotLayout(const wxString& name) override {
+    Note("LayoutWizard.ApplyPlotLayout ", Text(name));
+  }
+  void SetCellGraph(const GraphSpec&) override {}
+  void RenameGraphLabel(const wxString&, const wxString&) override {}
+};
+// Export settings dialogs carry no operation of their own.
+template <class Interface>
+struct RecordingExportSettings : Interface {};
+struct RecordingMapDialog : MapDialog {
+  void AddGPSSample(const wxString&, uint32_t, const Sample&) override {}
+  void AddGPSSamples(const std::map<uint32_t, std::vector<Sample>>&) override {}
+  void ClearTracks() override {}
+  void UpdateTracks() override {}
+  void AutoFitPDRPlot() override {}
+  void AddNodeLayers(int, uint32_t) override {}
+  void RemoveNodeLayers() override {}
+  void SaveAxisLocks() override {}
+  void UpdateNodeVisibility() override { Note("Map.UpdateNodeVisibility"); }
+};
+
+// A recording dialog that is also a top-level window, as the registry's
+// dialogs are: the main window can raise it, and a test sees it shown.
+template <class Recording>
+struct Windowed : wxDialog, Recording {
+  explicit Windowed(VelmoraStudio* window) : wxDialog(window, wxID_ANY, "Recording") {}
+};
+
+template <class Dialog, class Recording>
+VelmoraStudio::DialogCreator<Dialog> WindowedRecorder(Windowed<Recording>** made = nullptr) {
+  return [made](VelmoraStudio* window) {
+    auto* dialog = new Windowed<Recording>(window);
+    if (made) *made = dialog;
+    return std::shared_ptr<Dialog>(static_cast<Dialog*>(dialog));
+  };
+}
 
 template <class Dialog, class Recording>
 VelmoraStudio::DialogCreator<Dialog> Recorder(Recording** made = nullptr) {

@@ -94,11 +94,37 @@ TEST_F(ResourceImagesFromArchive, BundlesTransparentBitmapsAndImageLists) {
   EXPECT_FALSE(replaced.IsTransparent(8, 8));
 }
 
-TEST_F(ResourceImagesFromArchive, EveryLegendAndStatusIconIsDrawn) {
+TEST_F(ResourceImagesFromArchive, EveryLegendStatusAndToolbarIconIsDrawn) {
   std::vector<std::string> names(legend_rules::IconNames().begin() + 1,
                                  legend_rules::IconNames().end());
   for (const char* status : {"node_error", "node_warning", "node_ok", "node_info", "node_debug"})
     names.push_back(status);
+  // Every image the toolbars show in any state.
+  for (const char* tool : {"system-switch-user-3",
+                           "network-disconnect-3",
+                           "network-connect-3",
+                           "media-record-6",
+                           "media-record-6-clock",
+                           "media-playback-stop-8",
+                           "media-playback-stop-8-clock",
+                           "media-playback-pause-8",
+                           "media-playback-start-8",
+                           "system-run-6",
+                           "preferences-system-4",
+                           "office-chart-line",
+                           "office-chart-line-some",
+                           "office-chart-line-hide",
+                           "office-chart-line-clear",
+                           "video-display-3",
+                           "tracker",
+                           "zoom-in",
+                           "zoom-out",
+                           "io-high",
+                           "io-low",
+                           "application-exit-4",
+                           "text-csv",
+                           "text-x-hex"})
+    names.push_back(tool);
   const auto staged = StagedResources();
   for (const auto& name : names) {
     EXPECT_EQ(staged.count(wxString(name) + ".png"), 1u) << name;

@@ -568,6 +568,8 @@ struct RecordingIOConfig : IOConfigDialog {
   void StoreConfigUpdate(const wxString&, uint32_t, const ServiceStoreConfigResponse&) override {}
   void SetOutput(const wxString&, uint32_t, uint32_t, bool) override {}
   void UpdateIOToggleButton(bool, bool) override {}
+  void UpdateIOToolbar() override {}
+  void InitToolbar() override {}
   void ConfigUpdate(const wxString& port, uint32_t node,
                     std::shared_ptr<VelmoraConfig> config) override {
     received.push_back(Line(Text(port), " ", node, " ", config->HasConfigs()));
