@@ -17,6 +17,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gzip bzip2
   clang-format-16
+  # The build measurements (scripts/measure-build.sh) read CPU times with it.
+  time
 
   # The raw Ethernet tests make a network namespace with a veth pair ("ip").
   iproute2

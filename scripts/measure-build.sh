@@ -2,10 +2,10 @@
 # Measures the cost of building from a fresh clone of the committed tree,
 # without a warm compiler cache, as the README reports it:
 #   user     scripts/build.sh with the compiler cache disabled: wall time
-#   release  the optimised build of library, tests and benchmarks with the
-#            cache disabled: wall time and the sum of its compile and link
-#            steps in CPU-minutes (from .ninja_log), per folder, with the
-#            slowest steps
+#   release  the optimised build of library, program, tests and benchmarks
+#            with the cache disabled: wall time, the sum of its compile and
+#            link steps in CPU-minutes (from .ninja_log), per folder, with
+#            the slowest steps, and the CPU time the build's processes used
 #   test     scripts/test.sh with a new, empty compiler cache; give JOBS and
 #            pin the cores from outside, e.g.
 #            JOBS=2 taskset -c 0,1 scripts/measure-build.sh test
@@ -53,8 +53,14 @@ case "$what" in
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DVELMORA_BUILD_TESTS=ON -DVELMORA_BUILD_BENCH=ON >/dev/null
     start=$SECONDS
-    CCACHE_DISABLE=1 cmake --build build/release -j "$(nproc)" >/dev/null
+    # The CPU time of every process the build ran (user and system), beside
+    # the steps' wall times that .ninja_log keeps: on a busy machine the
+    # steps' wall times grow, their CPU time much less.
+    CCACHE_DISABLE=1 /usr/bin/time -f "%U %S" -o cpu.txt \
+      cmake --build build/release -j "$(nproc)" >/dev/null
     echo "release build: $((SECONDS - start)) s wall on $(nproc) cores"
+    read -r user sys < cpu.txt
+    echo "CPU time of the build: $(python3 -c "print(f'{($user + $sys) / 60:.1f}')") CPU-minutes"
     ninja_cost build/release
     ;;
   test)
