@@ -319,6 +319,12 @@ MapScripts MapTracks::RedrawTracks() {
   return out;
 }
 
+void MapTracks::ForceNextFit() {
+  lastAutoFit_ = 0;
+  gpsChanged_ = true;
+  pdrChanged_ = true;
+}
+
 MapScripts MapTracks::ClearTracks() {
   bounds_.valid = false;
   pdrTracks_.clear();

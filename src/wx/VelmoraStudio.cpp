@@ -26,9 +26,11 @@
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
 #include "wx/MainFrameLayout.h"
+#include "wx/MapDialog.h"
 #include "wx/MyDockArtProvider.h"
 #include "wx/PlotAreaState.h"
 #include "wx/Prompter.h"
+#include "wx/RaiseWindow.h"
 #include "wx/ResourceImages.h"
 #include "wx/StartupOptions.h"
 #include "wx/WindowGeometry.h"
@@ -361,7 +363,7 @@ void VelmoraStudio::ReplaceImageListBitmap(wxImageList* list, const wxString& na
 
 void VelmoraStudio::BindMenuCommands() {
   // Every menu entry of the layout gets its handler here; until those exist
-  // only File > Exit and View > Tracker act.
+  // only File > Exit, View > Tracker and View > Map act.
   Bind(wxEVT_MENU, &VelmoraStudio::OnMenuExit, this, wxXmlResource::GetXRCID("menu_file_exit"));
   Bind(
       wxEVT_MENU,
@@ -369,6 +371,13 @@ void VelmoraStudio::BindMenuCommands() {
         if (auto& tracker = GetTrackerDialog()) tracker->ShowTracker();
       },
       wxXmlResource::GetXRCID("menu_view_tracker"));
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent&) {
+        // The built map dialog is a top-level window; anything else has none to raise.
+        RaiseWindow(dynamic_cast<wxTopLevelWindow*>(GetMapDialog().get()));
+      },
+      wxXmlResource::GetXRCID("menu_view_map"));
 }
 
 void VelmoraStudio::InitToolbar() {

@@ -5,6 +5,7 @@
 #include "dll/DebugLog.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
+#include "wx/MapWindow.h"
 #include "wx/TrackerWindow.h"
 
 namespace {
@@ -30,6 +31,11 @@ VelmoraStudio::DialogCreator<ConnectionDialog> BuiltDialogCreator<ConnectionDial
 template <>
 VelmoraStudio::DialogCreator<TrackerDialog> BuiltDialogCreator<TrackerDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<TrackerWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<MapDialog> BuiltDialogCreator<MapDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<MapWindow>(window); };
 }
 
 template <class Dialog>
