@@ -2,21 +2,33 @@
 // dead-reckoning tracks of the nodes. The program calls the global functions
 // below; the page answers only with the start coordinate the user picks,
 // posted on the "wx_msg" channel as '{"lat":<first>,"lng":<second>}'.
-"use strict";
+'use strict';
 
 var vm = {
   map: null,
   image: false,
   contextMenu: false,
   layers: [false, false],
-  nodes: {},  // node -> {colour, visible, group, gps, pdr, fix, label, last}
+  // node -> {colour, visible, group, gps and pdr lines, their marks, fix, label,
+  // last position, fixMarker}
+  nodes: {},
 };
 
 function vmNode(node) {
   var n = vm.nodes[node];
   if (!n) {
-    n = {colour: "#000000", visible: true, group: L.layerGroup(), gps: null, pdr: null,
-         fix: null, label: String(node), last: null, fixMarker: null};
+    n = {
+      colour: '#000000',
+      visible: true,
+      group: L.layerGroup(),
+      gps: null,
+      pdr: null,
+      marks: {gps: [], pdr: []},
+      fix: null,
+      label: String(node),
+      last: null,
+      fixMarker: null
+    };
     vm.nodes[node] = n;
     if (vm.map) n.group.addTo(vm.map);
   }
@@ -25,11 +37,12 @@ function vmNode(node) {
 
 // Every node's drawing goes; colours and visibility stay.
 function vmResetTracks() {
-  Object.keys(vm.nodes).forEach(function (key) {
+  Object.keys(vm.nodes).forEach(function(key) {
     var n = vm.nodes[key];
     n.group.clearLayers();
     n.gps = null;
     n.pdr = null;
+    n.marks = {gps: [], pdr: []};
     n.last = null;
     n.fixMarker = null;
   });
@@ -38,20 +51,20 @@ function vmResetTracks() {
 function vmNewMap(options) {
   if (vm.map) vm.map.remove();
   vmResetTracks();
-  vm.map = L.map("map", options);
-  Object.keys(vm.nodes).forEach(function (key) {
+  vm.map = L.map('map', options);
+  Object.keys(vm.nodes).forEach(function(key) {
     var n = vm.nodes[key];
     if (n.visible) n.group.addTo(vm.map);
   });
-  vm.map.on("contextmenu", vmOfferStart);
+  vm.map.on('contextmenu', vmOfferStart);
 }
 
 function vmOfferStart(e) {
   if (!vm.contextMenu || !window.wx_msg) return;
-  var link = L.DomUtil.create("span", "vm-start-link");
-  link.textContent = "Start the PDR track here";
+  var link = L.DomUtil.create('span', 'vm-start-link');
+  link.textContent = 'Start the PDR track here';
   var popup = L.popup().setLatLng(e.latlng).setContent(link).openOn(vm.map);
-  L.DomEvent.on(link, "click", function () {
+  L.DomEvent.on(link, 'click', function() {
     window.wx_msg.postMessage(JSON.stringify({lat: e.latlng.lat, lng: e.latlng.lng}));
     vm.map.closePopup(popup);
   });
@@ -68,21 +81,26 @@ function enableLayers(first, second) {
 function initMap() {
   vm.image = false;
   vmNewMap({worldCopyJump: true});
-  var osm = L.tileLayer("https://tile.openstreetmap.org/{z}/{x}/{y}.png", {
-    maxZoom: 19,
-    attribution: '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors'
-  }).addTo(vm.map);
-  var offered = {"OpenStreetMap": osm};
+  var osm =
+      L.tileLayer('https://tile.openstreetmap.org/{z}/{x}/{y}.png', {
+         maxZoom: 19,
+         attribution:
+             '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors'
+       }).addTo(vm.map);
+  var offered = {'OpenStreetMap': osm};
   if (vm.layers[0]) {
-    offered["OpenStreetMap HOT"] = L.tileLayer("https://{s}.tile.openstreetmap.fr/hot/{z}/{x}/{y}.png", {
-      maxZoom: 19,
-      attribution: '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors, tiles by HOT'
-    });
+    offered['OpenStreetMap HOT'] =
+        L.tileLayer('https://{s}.tile.openstreetmap.fr/hot/{z}/{x}/{y}.png', {
+          maxZoom: 19,
+          attribution:
+              '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors, tiles by HOT'
+        });
   }
   if (vm.layers[1]) {
-    offered["OpenTopoMap"] = L.tileLayer("https://{s}.tile.opentopomap.org/{z}/{x}/{y}.png", {
+    offered['OpenTopoMap'] = L.tileLayer('https://{s}.tile.opentopomap.org/{z}/{x}/{y}.png', {
       maxZoom: 17,
-      attribution: 'Map data &copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors, <a href="https://opentopomap.org">OpenTopoMap</a> (CC-BY-SA)'
+      attribution:
+          'Map data &copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors, <a href="https://opentopomap.org">OpenTopoMap</a> (CC-BY-SA)'
     });
   }
   if (Object.keys(offered).length > 1) L.control.layers(offered).addTo(vm.map);
@@ -106,7 +124,7 @@ function clearTracks() {
 
 function vmFixIcon(n) {
   var html = '<span class="vm-fix' + (n.fix ? ' vm-has-fix' : '') + '"></span>';
-  return L.divIcon({className: "vm-fix-icon", html: html, iconSize: null, iconAnchor: [-6, 8]});
+  return L.divIcon({className: 'vm-fix-icon', html: html, iconSize: null, iconAnchor: [-6, 8]});
 }
 
 function vmShowFix(n) {
@@ -132,22 +150,32 @@ function setNodeColour(node, colour, visible) {
   var n = vmNode(node);
   n.colour = colour;
   n.visible = !!visible;
-  [n.gps, n.pdr].forEach(function (line) { if (line) line.setStyle({color: colour}); });
+  [n.gps, n.pdr].forEach(function(line) {
+    if (line) line.setStyle({color: colour});
+  });
   if (!vm.map) return;
-  if (n.visible) n.group.addTo(vm.map); else n.group.remove();
+  if (n.visible)
+    n.group.addTo(vm.map);
+  else
+    n.group.remove();
 }
 
 function vmArrow(n, position, heading, tip) {
   if (heading === undefined || heading === null || !isFinite(heading)) {
     return L.circleMarker(position, {radius: 3, color: n.colour, weight: 1, fillOpacity: 0.8})
-        .bindTooltip(tip).addTo(n.group);
+        .bindTooltip(tip)
+        .addTo(n.group);
   }
-  var icon = L.divIcon({className: "vm-arrow-icon", html: '<div class="vm-arrow"></div>',
-                        iconSize: [14, 14], iconAnchor: [7, 7]});
+  var icon = L.divIcon({
+    className: 'vm-arrow-icon',
+    html: '<div class="vm-arrow"></div>',
+    iconSize: [14, 14],
+    iconAnchor: [7, 7]
+  });
   var marker = L.marker(position, {icon: icon}).bindTooltip(tip).addTo(n.group);
   var el = marker.getElement();
   if (el && el.firstChild) {
-    el.firstChild.style.transform = "rotate(" + heading + "deg)";
+    el.firstChild.style.transform = 'rotate(' + heading + 'deg)';
     el.firstChild.style.borderBottomColor = n.colour;
   }
   return marker;
@@ -157,24 +185,31 @@ function vmArrow(n, position, heading, tip) {
 // point that joins the new ones to the track). All new: drawn from scratch.
 function vmAppend(node, kind, positions, headings, tips, flags) {
   var n = vmNode(node);
-  var fresh = flags.every(function (f) { return f === 1; });
+  var fresh = flags.every(function(f) {
+    return f === 1;
+  });
   if (fresh && n[kind]) {
     n.group.removeLayer(n[kind]);
     n[kind] = null;
+    n.marks[kind].forEach(function(mark) {
+      n.group.removeLayer(mark);
+    });
+    n.marks[kind] = [];
   }
   if (!n[kind]) n[kind] = L.polyline([], {color: n.colour, weight: 3}).addTo(n.group);
   var line = n[kind];
   for (var i = 0; i < positions.length; i++) {
     if (flags[i] === 1 || line.getLatLngs().length === 0) line.addLatLng(positions[i]);
-    if (flags[i] === 1) vmArrow(n, positions[i], headings[i], tips[i]);
+    if (flags[i] === 1) n.marks[kind].push(vmArrow(n, positions[i], headings[i], tips[i]));
   }
   return n;
 }
 
 function appendGPSTrack(node, positions, headings, tips, flags) {
   // Newest first: drawn oldest first.
-  var n = vmAppend(node, "gps", positions.slice().reverse(), headings.slice().reverse(),
-                   tips.slice().reverse(), flags.slice().reverse());
+  var n = vmAppend(
+      node, 'gps', positions.slice().reverse(), headings.slice().reverse(), tips.slice().reverse(),
+      flags.slice().reverse());
   if (positions.length) {
     n.last = positions[0];
     vmShowFix(n);
@@ -182,18 +217,22 @@ function appendGPSTrack(node, positions, headings, tips, flags) {
 }
 
 function appendPDRTrack(node, positions, headings, tips, flags) {
-  vmAppend(node, "pdr", positions, headings, tips, flags);
+  vmAppend(node, 'pdr', positions, headings, tips, flags);
 }
 
 function vmSetTrack(node, kind, positions, tip) {
   var n = vmNode(node);
   if (n[kind]) n.group.removeLayer(n[kind]);
+  n.marks[kind].forEach(function(mark) {
+    n.group.removeLayer(mark);
+  });
+  n.marks[kind] = [];
   n[kind] = L.polyline(positions, {color: n.colour, weight: 3}).bindTooltip(tip).addTo(n.group);
   return n;
 }
 
 function setGPSTrack(node, positions, tip) {
-  var n = vmSetTrack(node, "gps", positions.slice().reverse(), tip);
+  var n = vmSetTrack(node, 'gps', positions.slice().reverse(), tip);
   if (positions.length) {
     n.last = positions[0];
     vmShowFix(n);
@@ -201,7 +240,7 @@ function setGPSTrack(node, positions, tip) {
 }
 
 function setPDRTrack(node, positions, tip) {
-  vmSetTrack(node, "pdr", positions, tip);
+  vmSetTrack(node, 'pdr', positions, tip);
 }
 
 function fitBounds(bounds) {

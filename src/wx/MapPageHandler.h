@@ -5,6 +5,10 @@
 // web view hands the address over. Anything the address does not name, or
 // that cannot be opened, is not found.
 //
+// The web engine keeps the first registration of a scheme for the whole
+// process and asks through the web view that made it: one map web view per
+// process (the map window lives as long as the main window).
+//
 // GUI thread only (the web view asks on it).
 #pragma once
 
