@@ -53,8 +53,8 @@ public:
   void AddNodeLayers(int seriesIndex, uint32_t node) override;
   void RemoveNodeLayers() override;
   void SaveAxisLocks() override;
-  void RedrawTracks();
-  void SaveGeometry();
+  void RedrawTracks() override;
+  void SaveGeometry() override;
 
   // A detected step of a node of `source` (posted to the GUI thread).
   void OnPDRStep(const wxString& source, uint32_t node, const velmora::pdr::PDRStep& step);

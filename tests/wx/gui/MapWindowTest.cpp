@@ -10,6 +10,7 @@
 // suite runs in a process of its own).
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
@@ -156,6 +157,16 @@ protected:
     map->GetEventHandler()->ProcessEvent(click);
   }
 
+  static void Toggle(wxWindow* map, const char* name, bool value) {
+    auto* box = Control<wxCheckBox>(map, name);
+    ASSERT_NE(box, nullptr);
+    box->SetValue(value);
+    wxCommandEvent toggle(wxEVT_CHECKBOX, box->GetId());
+    toggle.SetInt(value ? 1 : 0);
+    toggle.SetEventObject(box);
+    map->GetEventHandler()->ProcessEvent(toggle);
+  }
+
   static void Choose(wxWindow* map, const char* radio) {
     auto* button = Control<wxRadioButton>(map, radio);
     ASSERT_NE(button, nullptr);
@@ -282,6 +293,12 @@ TEST_F(MapPageReload, ReloadDropsScriptsUntilThePageIsBackAndRedrawsEverything) 
   // A fresh page: the set-up, then the fix, the colour, the track and a fit.
   ASSERT_TRUE(RunUntil([&] { return Calls(map).Freq('\n') + 1 == 7; })) << Calls(map);
   EXPECT_TRUE(Calls(map).Contains("appendGPSTrack[4,[[-1,-2]]")) << Calls(map);
+
+  // Markers off: the page is cleared and the whole track comes as one line.
+  Toggle(map, "map_show_gps_markers", false);
+  EXPECT_FALSE(window->GetSettings().mapShowGPSmarkers);
+  ASSERT_TRUE(CallsHold(map, "clearTracks[]\nsetFix[4,true,"));
+  ASSERT_TRUE(CallsHold(map, "setGPSTrack[4,[[-1,-2]],"));
 }
 
 TEST_F(MapWindowShell, DefaultModeFoldsTheExpertViewsIntoTheirNeighbours) {
@@ -352,6 +369,28 @@ TEST_F(MapWindowShell, ApplyKeepsWhatDoesNotReadAndResetRestoresEveryField) {
   EXPECT_EQ(field("map_img_start_heading")->GetValue(), "0");
   EXPECT_EQ(field("map_pdr_marker_heading")->GetValue(), "0");
   EXPECT_EQ(field("map_img_bounds")->GetValue(), "-1;-2;30;40");
+
+  // The filter's index is the setting; the side panel and its four switches.
+  auto* filter = Control<wxChoice>(map, "map_show_gps_filter");
+  ASSERT_NE(filter, nullptr);
+  filter->SetSelection(2);
+  wxCommandEvent choose(wxEVT_CHOICE, filter->GetId());
+  choose.SetInt(2);
+  choose.SetEventObject(filter);
+  map->GetEventHandler()->ProcessEvent(choose);
+  EXPECT_EQ(settings.mapShowGPSFilter, 2);
+  Toggle(map, "map_toggle_settings_panel1", true);
+  EXPECT_TRUE(Control<wxWindow>(map, "map_settings_panel")->IsShown());
+  EXPECT_FALSE(Control<wxWindow>(map, "map_toggle_settings_panel3")->IsShown());
+  Toggle(map, "map_toggle_settings_panel1", false);
+  EXPECT_FALSE(settings.mapShowSettings);
+  EXPECT_FALSE(Control<wxWindow>(map, "map_settings_panel")->IsShown());
+  for (const char* name :
+       {"map_toggle_settings_panel2", "map_toggle_settings_panel3", "map_toggle_settings_panel4"})
+    EXPECT_TRUE(Control<wxWindow>(map, name)->IsShown()) << name;
+  Toggle(map, "map_toggle_settings_panel4", true);
+  EXPECT_TRUE(settings.mapShowSettings);
+  EXPECT_TRUE(Control<wxCheckBox>(map, "map_toggle_settings_panel1")->GetValue());
 }
 
 TEST_F(MapPageImage, ABrowsedImageIsShownThroughTheFileSystemScheme) {
