@@ -88,9 +88,10 @@ void Address(Input& in) {
   const Bytes bytes = in.Rest();
   const std::string url(bytes.begin(), bytes.end());
   if (const auto target = map_page_texts::ReadFileSystemUrl(url)) {
-    Check(!target->file.empty() && target->file[0] == '/', "an absolute file", Printable(url));
+    Check(!target->file.empty() && target->file[0] == '/', "an absolute file",
+          Printable(Chars(bytes)));
     Check(target->archiveKind.empty() == target->entry.empty(), "a kind only with an entry",
-          Printable(url));
+          Printable(Chars(bytes)));
   }
   // Any path, written as the window writes it, reads back as itself.
   const std::wstring path = L"/" + Chars(bytes);

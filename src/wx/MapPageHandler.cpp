@@ -27,9 +27,11 @@ wxString MapPageHandler::Location(const wxString& uri) {
 
 wxFSFile* MapPageHandler::GetFile(const wxString& uri) {
   const wxString location = Location(uri);
+  served_.reset();
   if (location.empty()) {
     VM_LOG(1, L"Map page: no file for " << velmora::utils::textForLog(uri.ToStdWstring()));
     return nullptr;
   }
-  return fileSystem_->OpenFile(location);
+  served_.reset(fileSystem_->OpenFile(location));
+  return served_.get();
 }

@@ -17,12 +17,15 @@
 #include <memory>
 
 class wxFileSystem;
+class wxFSFile;
 
 class MapPageHandler : public wxWebViewHandler {
 public:
   explicit MapPageHandler(const wxString& scheme);
   ~MapPageHandler() override;
 
+  // The file stays the handler's: the web view reads it whole at once and
+  // leaves it (each request replaces the last).
   wxFSFile* GetFile(const wxString& uri) override;
 
   // The file-system location an address leads to; empty when it names none.
@@ -30,4 +33,5 @@ public:
 
 private:
   std::unique_ptr<wxFileSystem> fileSystem_;
+  std::unique_ptr<wxFSFile> served_;
 };
