@@ -111,7 +111,14 @@ protected:
     page.Write(kStubPage.data(), kStubPage.size());
     page.Close();
     EXPECT_TRUE(Start({L"-n", L"-m", mode}));
+    StopTimer();
     return Window();
+  }
+
+  // The main window's timer would send track updates at its own moments; the
+  // tests send them where they check them.
+  void StopTimer() {
+    if (VelmoraStudio* window = Window()) window->TickByHand([] { return int64_t{1'700'000'000}; });
   }
 
   MapWindow* Map(VelmoraStudio* window) {
@@ -208,10 +215,12 @@ TEST_F(MapPageShell, ViewMenuOpensItTracksReachThePageAndThePageSetsTheStart) {
   ASSERT_NE(map, nullptr);
   ASSERT_EQ(map->Backend(), MapBackend::WebKit);
   const wxString port = window->GetSelectedPort();
-  // Samples before the page exists are kept, and drawn once it has loaded.
-  map->AddGPSSample(port, 7, WithGps(Fix(1, 2)));
-  map->AddGPSSample(port, 7, WithGps(Fix(3, 4)));
-  map->AddGPSSample(port + "x", 7, WithGps(Fix(50, 50)));  // another port: ignored
+  // Samples reach the map through the main window's GNSS handling; those
+  // before the page exists are kept, and drawn once it has loaded.
+  const std::wstring source = port.ToStdWstring();
+  window->HandleGpsSample(source, 7, WithGps(Fix(1, 2)));
+  window->HandleGpsSample(source, 7, WithGps(Fix(3, 4)));
+  window->HandleGpsSample(source + L"x", 7, WithGps(Fix(50, 50)));  // another port: ignored
   EXPECT_FALSE(map->IsPageLoaded());
 
   ASSERT_EQ(OpenMap(window), map);
@@ -240,7 +249,7 @@ TEST_F(MapPageShell, ViewMenuOpensItTracksReachThePageAndThePageSetsTheStart) {
   EXPECT_FALSE(Calls(map).Contains("50,50"));
 
   // One more point: the new one and the joining one.
-  map->AddGPSSample(port, 7, WithGps(Fix(5, 6)));
+  window->HandleGpsSample(source, 7, WithGps(Fix(5, 6)));
   map->UpdateTracks();
   ASSERT_TRUE(CallsHold(map, "appendGPSTrack[7,[[5,6],[3,4]]"));
   EXPECT_TRUE(Calls(map).Contains(",[1,0]]"));
@@ -466,6 +475,7 @@ TEST_F(MapPageLeaflet, TheShippedPageDrawsTracksWithLeafletFromTheArchive) {
     resources["leaflet/" + name] = ReadStaged("leaflet/" + name);
   MakeResources(&resources, nullptr);
   ASSERT_TRUE(Start({L"-n", L"-m", L"2"}));
+  StopTimer();
   VelmoraStudio* window = Window();
   ASSERT_NE(window, nullptr);
   MapWindow* map = OpenMap(window);
