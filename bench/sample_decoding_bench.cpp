@@ -8,21 +8,38 @@
 //
 // Reported: samples per second (items), nanoseconds per sample and heap
 // allocations per sample (every operator new of the process is counted).
+//
+// "FramesToBuffer" runs the whole road instead: serial frames of the same
+// messages read by a node connection's external byte pipe link (receive
+// gate, frame cutting, header chain, the receive stages with orientation
+// off, the native-log record, the sample buffers, the hand-over to
+// "Listen"). Its items are samples per CPU second of the reading thread (one
+// core); wall_samples_per_s adds the waits for "Listen" to catch up. With
+// battery 0 the samples carry their triples only.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "../tests/support/ConnectionInput.h"
 #include "../tests/support/SampleDataPath.h"
 #include "../tests/support/SampleMessages.h"
 #include "data/DataBuffer.h"
+#include "data/TransformSample.h"
 #include "dll/ConnectionSettings.h"
 #include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/FEPHeader.h"
+#include "io/headers/QDPHeader.h"
+#include "io/headers/SerialHeader.h"
 
 namespace {
 
@@ -71,15 +88,19 @@ constexpr uint32_t kSlots = 40;  // one message per frame of 40 slots
 constexpr uint32_t kBufferCapacity = 1000;
 
 // Messages of a node: the samples change from message to message, as the
-// sensors do.
-std::vector<std::vector<uint8_t>> motionMessages() {
+// sensors do. Without `battery` the samples carry only their three triples.
+std::vector<std::vector<uint8_t>> motionMessages(bool battery = true) {
+  constexpr size_t kTripleBytes = 18;
+  const std::vector<uint32_t> triplesOnly{0, 1, 2};
   std::vector<std::vector<uint8_t>> messages;
   for (int m = 0; m < 16; ++m) {
     std::vector<std::vector<uint8_t>> samples;
     for (uint32_t i = 0; i < kSamplesPerMessage; ++i) {
       samples.push_back(velmora::test::motionSample(m * 4 + static_cast<int>(i), 3850));
+      if (!battery) samples.back().resize(kTripleBytes);
     }
-    messages.push_back(velmora::test::sampleMessage(velmora::test::motionChannels(), samples));
+    messages.push_back(velmora::test::sampleMessage(
+        battery ? velmora::test::motionChannels() : triplesOnly, samples));
   }
   return messages;
 }
@@ -167,9 +188,98 @@ void BM_DecodeTimeScale(benchmark::State& state) { run(state, false); }
 void BM_DecodeTimeScaleStoreMixed(benchmark::State& state) { run(state, true, true); }
 void BM_DecodeTimeScaleMixed(benchmark::State& state) { run(state, false, true); }
 
+// One serial frame of `payload` from `node` with sequence number `sn`.
+std::vector<uint8_t> nodeFrame(uint32_t node, uint32_t sn, const std::vector<uint8_t>& payload) {
+  auto headers = std::make_shared<velmora::HeaderMap>();
+  (*headers)[velmora::VelmoraProtocol::AP] =
+      std::make_shared<velmora::AddressingProtocolHeader>(node, 0, false);
+  (*headers)[velmora::VelmoraProtocol::FEP] =
+      std::make_shared<velmora::FrameEncapsulationHeader>(sn);
+  (*headers)[velmora::VelmoraProtocol::QDP] = std::make_shared<velmora::DataProtocolHeader>();
+  return velmora::SerialHeader::Create(headers, payload, 0, 4);
+}
+
+// Returns once "Listen" has run what was queued on it before.
+void drainListen() {
+  std::promise<void> done;
+  boost::asio::post(velmora::AsyncThread::GetIOContext(0), [&done] { done.set_value(); });
+  done.get_future().wait();
+}
+
+// Rounds of frames built ahead; the sequence numbers start over after them.
+constexpr uint32_t kFrameRounds = 64;
+// Messages read between two waits for "Listen".
+constexpr uint64_t kDrainEvery = 64;
+
+void BM_FramesToBuffer(benchmark::State& state) {
+  const auto nodes = static_cast<uint32_t>(state.range(0));
+  const bool battery = state.range(1) != 0;
+  velmora::debug::SetLevel(-2);
+  const std::wstring port = L"bench-frames";
+  velmora::DataBuffer::Remove(L"");
+  auto connection =
+      velmora::test::MakeInputLink(port, std::make_shared<velmora::test::DroppingWriter>());
+  // After the connection: it sets its buffers' capacity from its settings.
+  velmora::DataBuffer::SetBufferSize(port, kBufferCapacity);
+  const auto reader = connection->LinkAs<velmora::ExternalConnHandler>()->GetReader();
+  const auto transformer = connection->getTransformer();
+  for (uint32_t node = 1; node <= nodes; ++node) {
+    transformer->setVersion(
+        node, velmora::test::versionReply(velmora::ServiceHardwareTypeID::TarsynMini));
+    transformer->addConfig(node, velmora::test::motionNodeConfig(kRate));
+  }
+  const auto messages = motionMessages(battery);
+  std::vector<std::vector<uint8_t>> frames;  // round by round, node by node
+  for (uint32_t round = 0; round <= kFrameRounds; ++round) {
+    for (uint32_t node = 1; node <= nodes; ++node) {
+      frames.push_back(nodeFrame(node, 81 + round * kSlots, messages[round % messages.size()]));
+    }
+  }
+  // The first round untimed: every node's timing becomes valid.
+  for (uint32_t node = 0; node < nodes; ++node) reader->Read(frames[node]);
+  drainListen();
+
+  uint64_t read = 0;
+  size_t next = nodes;
+  const auto wallStart = std::chrono::steady_clock::now();
+  const uint64_t allocationsBefore = allocations.load();
+  for (auto _ : state) {
+    reader->Read(frames[next]);
+    if (++next == frames.size()) next = nodes;
+    if (++read % kDrainEvery == 0) drainListen();
+  }
+  drainListen();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const uint64_t allocated = allocations.load() - allocationsBefore;
+  const uint64_t samples = read * kSamplesPerMessage;
+
+  state.SetItemsProcessed(static_cast<int64_t>(samples));
+  state.counters["ns_per_sample"] =
+      benchmark::Counter(static_cast<double>(samples) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["wall_samples_per_s"] = wall > 0 ? static_cast<double>(samples) / wall : 0.0;
+  state.counters["allocs_per_sample"] =
+      samples == 0 ? 0.0 : static_cast<double>(allocated) / static_cast<double>(samples);
+  // What reached the sample buffers (all rounds, the untimed one included):
+  // the road drops nothing on the way.
+  uint64_t stored = 0;
+  for (uint32_t node = 1; node <= nodes; ++node) {
+    uint32_t lost = 0;
+    uint32_t received = 0;
+    velmora::DataBuffer::GetStats(port, node, lost, received);
+    stored += received;
+  }
+  state.counters["buffer_samples_per_read"] =
+      static_cast<double>(stored) / static_cast<double>((read + nodes) * kSamplesPerMessage);
+  connection->Close(false, false);
+  velmora::DataBuffer::Remove(L"");
+}
+
 BENCHMARK(BM_DecodeTimeScaleStore)->Arg(1)->Arg(10)->Arg(40)->ArgName("nodes");
 BENCHMARK(BM_DecodeTimeScale)->Arg(1)->Arg(10)->Arg(40)->ArgName("nodes");
 BENCHMARK(BM_DecodeTimeScaleStoreMixed)->Arg(1)->Arg(40)->ArgName("nodes");
 BENCHMARK(BM_DecodeTimeScaleMixed)->Arg(1)->Arg(40)->ArgName("nodes");
+BENCHMARK(BM_FramesToBuffer)->ArgNames({"nodes", "battery"})->ArgsProduct({{1, 10, 40}, {1, 0}});
 
 }  // namespace

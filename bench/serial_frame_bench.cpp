@@ -65,8 +65,7 @@ void BM_ParseHeaderChain(benchmark::State& state) {
   message.insert(message.end(), p.begin(), p.end());
   for (auto _ : state) {
     std::shared_ptr<HeaderMap> map;
-    benchmark::DoNotOptimize(
-        GeneralProtocolHeader::parse(nullptr, message, 0, message.size(), map));
+    benchmark::DoNotOptimize(GeneralProtocolHeader::parse(message, 0, message.size(), map).end);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }

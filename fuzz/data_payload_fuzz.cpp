@@ -27,6 +27,7 @@
 #include "data/command/IOConfigCommands.h"
 #include "data/command/ServiceCommands.h"
 #include "dll/ConnectionSettings.h"
+#include "io/ReceivePipeline.h"
 #include "io/headers/CommandResponseHandlers.h"
 #include "io/headers/QDPHeader.h"
 #include "support/FuzzSupport.h"
@@ -110,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<VelmoraCommands> commands;
   sn += 40;
   try {
-    const size_t pos = DataProtocolHeader::parse(payload, 0, payload.size(), node, sn, t, samples,
-                                                 configs, commands);
+    const size_t pos = ReceivePipeline::RunData(payload, 0, payload.size(), node, sn, t, samples,
+                                                configs, commands);
     Check(pos <= payload.size(), "position beyond the payload");
   } catch (const std::exception& e) {
     Fail("the decoder threw", e.what());

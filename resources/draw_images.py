@@ -6,9 +6,12 @@ Usage: draw_images.py OUTPUT_DIR
 Writes "Velmora_splash.png" (500 x 249), "Velmora_icon.png" (48 x 48) and the
 status-list icons "node_error", "node_warning", "node_ok", "node_info" and
 "node_debug" and the node legend's 25 state icons (battery, link, replay,
-recording and fix) and the connection list's "green-dot", all 32 x 32, and the plot's zoom cursor "zoom_cursor"
+recording and fix), the connection list's "green-dot" and the graph chooser's
+default-label arrow "edit-undo-5", all 32 x 32, and the plot's zoom cursor "zoom_cursor"
 (128 x 128, a magnifier in black on transparent: the plot recolours it),
-each a small flat drawing made of filled shapes.
+the sensor dialog's button images "view-refresh", "edit-undo-7-red" and
+"document-save-5" (48 x 48, shown at 24 x 24) and its analog board picture
+"analog" (400 x 105), each a small flat drawing made of filled shapes.
 """
 import math
 import os
@@ -263,6 +266,76 @@ def zoom_cursor():
     return canvas
 
 
+def undo_arrow():
+    """A bent arrow turning back to the left: the default-label button."""
+    canvas = Canvas(32, 32)
+    colour = (40, 100, 200, 255)
+    bend = ring(18, 18, 11, 6)
+    # Three quarters of a ring: the upper half and the lower right.
+    canvas.fill(lambda x, y: bend(x, y) and (y <= 18 or x >= 18), colour)
+    # The head at the left end, pointing down.
+    canvas.fill(polygon([(2, 17), (17, 17), (9.5, 27)]), colour)
+    return canvas
+
+
+def refresh_icon():
+    """Two arrows chasing each other round a circle."""
+    canvas = Canvas(48, 48)
+    blue = (40, 110, 200, 255)
+
+    def arc(x, y):
+        dx, dy = x - 24, y - 24
+        return 12 ** 2 <= dx * dx + dy * dy <= 17 ** 2 and abs(dx) > 3
+    canvas.fill(arc, blue)
+    canvas.fill(polygon([(21, 2), (21, 16), (31, 9)]), blue)
+    canvas.fill(polygon([(27, 32), (27, 46), (17, 39)]), blue)
+    return canvas
+
+
+def undo_icon():
+    """A red arrow bending back to the left."""
+    canvas = Canvas(48, 48)
+    red = (200, 40, 40, 255)
+
+    def hook(x, y):
+        dx, dy = x - 26, y - 28
+        return dx >= 0 and 9 ** 2 <= dx * dx + dy * dy <= 15 ** 2
+    canvas.fill(hook, red)
+    canvas.fill(rect(16, 13, 26, 19), red)
+    canvas.fill(polygon([(4, 16), (17, 5), (17, 27)]), red)
+    canvas.fill(rect(14, 37, 26, 43), red)
+    return canvas
+
+
+def save_icon():
+    """A floppy disk: body, shutter and label."""
+    canvas = Canvas(48, 48)
+    canvas.fill(polygon([(4, 4), (38, 4), (44, 10), (44, 44), (4, 44)]), (40, 70, 130, 255))
+    canvas.fill(rect(12, 4, 34, 17), (200, 205, 215, 255))
+    canvas.fill(rect(27, 7, 31, 15), (40, 70, 130, 255))
+    canvas.fill(rect(10, 25, 38, 41), (250, 250, 250, 255))
+    for y in (29, 33, 37):
+        canvas.fill(rect(13, y, 35, y + 1), GREY)
+    return canvas
+
+
+def analog_board():
+    """An analog input board: four input sockets along the front, the front
+    ends behind them and the converter."""
+    width, height = 400, 105
+    canvas = Canvas(width, height)
+    canvas.fill(rect(2, 8, 398, 100), (30, 110, 70, 255), samples=1)
+    canvas.fill(rect(2, 8, 398, 11), (20, 80, 50, 255), samples=1)
+    for i in range(4):
+        cx = 55 + i * 97
+        canvas.fill(ring(cx, 70, 20, 12), (190, 190, 190, 255), samples=2)
+        canvas.fill(circle(cx, 70, 4), (60, 60, 60, 255), samples=2)
+        canvas.fill(rect(cx - 22, 20, cx + 22, 40), DARK, samples=1)
+        canvas.fill(rect(cx - 2, 40, cx + 2, 50), (210, 170, 60, 255), samples=1)
+    canvas.fill(rect(180, 82, 220, 98), DARK, samples=1)
+    return canvas
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -273,6 +346,11 @@ def main():
     images["Velmora_icon"] = program_icon()
     images["Velmora_splash"] = splash()
     images["zoom_cursor"] = zoom_cursor()
+    images["edit-undo-5"] = undo_arrow()
+    images["view-refresh"] = refresh_icon()
+    images["edit-undo-7-red"] = undo_icon()
+    images["document-save-5"] = save_icon()
+    images["analog"] = analog_board()
     for name, canvas in images.items():
         with open(os.path.join(out, name + ".png"), "wb") as f:
             f.write(canvas.png())

@@ -33,8 +33,8 @@ constexpr int kMaxWindowMoves = 10;
 std::optional<size_t> chainEnd(const std::vector<uint8_t>& record) {
   if (record.size() < 5) return std::nullopt;
   std::shared_ptr<HeaderMap> headers;
-  const size_t end = GeneralProtocolHeader::parse(nullptr, std::span<const uint8_t>(record), 5,
-                                                  record.size(), headers);
+  const size_t end =
+      GeneralProtocolHeader::parse(std::span<const uint8_t>(record), 5, record.size(), headers).end;
   if (end > record.size()) return std::nullopt;
   return end;
 }

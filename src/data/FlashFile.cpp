@@ -137,7 +137,7 @@ uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p,
                                  FlashFileTransform& transform) {
   const uint64_t size = record.size();
   std::shared_ptr<HeaderMap> headers = std::make_shared<HeaderMap>();
-  uint64_t o = GeneralProtocolHeader::parse(nullptr, record, p + 1, size, headers);
+  uint64_t o = GeneralProtocolHeader::parse(record, p + 1, size, headers).end;
   if (o > size) {
     VM_LOG(0, "header size mismatch, offset=" << o << ", bufferSize=" << size);
     return size;

@@ -4,7 +4,7 @@
 #include "data/TransformSample.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
-#include "io/headers/QDPHeader.h"
+#include "io/ReceivePipeline.h"
 
 namespace velmora {
 
@@ -33,7 +33,7 @@ size_t VelmoraLogDecoding::parseData(TransformSample& transformer, std::span<con
       record, start, end,
       [&](const std::vector<uint8_t>& payload, TransformSample& t, std::vector<Sample>& s,
           std::vector<VelmoraConfig>& c, std::vector<VelmoraCommands>& m) {
-        return DataProtocolHeader::parse(payload, 0, payload.size(), node, sn, t, s, c, m);
+        return ReceivePipeline::RunData(payload, 0, payload.size(), node, sn, t, s, c, m);
       },
       transformer, samples, configs, commands);
 }
@@ -47,7 +47,7 @@ size_t VelmoraLogDecoding::parseData(TransformSample& transformer, std::span<con
       record, start, end,
       [&](const std::vector<uint8_t>& payload, TransformSample& t, std::vector<Sample>& s,
           std::vector<VelmoraConfig>& c, std::vector<VelmoraCommands>& m) {
-        return DataProtocolHeader::parse(payload, 0, payload.size(), headers, t, s, c, m);
+        return ReceivePipeline::RunData(payload, 0, payload.size(), headers, t, s, c, m);
       },
       transformer, samples, configs, commands);
 }

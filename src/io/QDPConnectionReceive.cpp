@@ -1,9 +1,10 @@
 // The receiving half of the node connection: what becomes of one message a
-// link has cut out. The header chain is parsed (transport, service and
-// reprogramming traffic is delivered during the parse); a data message is
-// recorded for the native log, decoded, its samples stored and offered to the
-// log writer, and everything is handed to the listeners on the "Listen"
-// thread: first the decoded vectors, then the record.
+// link has cut out. It passes the receive stages (ReceivePipeline.h): the
+// chain part delivers transport, service and reprogramming traffic; a data
+// message is recorded for the native log, passes the data part, its samples
+// are stored and offered to the log writer, and everything is handed to the
+// listeners on the "Listen" thread: first the decoded vectors, then the
+// record.
 
 #include <exception>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "data/VelmoraConfig.h"
 #include "dll/DebugLog.h"
 #include "io/QDPConnection.h"
+#include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/QDPHeader.h"
@@ -34,10 +36,11 @@ constexpr size_t kSamplesPerMessage = 20;
 bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end) {
   try {
     auto headers = std::make_shared<HeaderMap>();
-    std::shared_ptr<ProtocolConnection> connection = self();
-    const size_t dataStart = GeneralProtocolHeader::parse(connection, buffer, start, end, headers);
-    // Transport, service and reprogramming messages were delivered by the
-    // parse; a message without addressing is not delivered at all.
+    // The chain stages deliver transport, service and reprogramming
+    // messages; a message without addressing is not delivered at all.
+    const std::shared_ptr<QDPConnection> owner = self();
+    const size_t dataStart =
+        ReceivePipeline::RunChain(owner.get(), buffer, start, end, headers).end;
     const auto addressing = AddressingProtocolHeader::getHeader(*headers);
     const auto data = DataProtocolHeader::getHeader(*headers);
     if (!addressing || !data) return false;
@@ -93,10 +96,11 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
 
     const auto addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
     const uint32_t node = addressing ? addressing->source : 0;
-    // Samples are cut, timed and scaled with the source's transformer; a
-    // sample message the decoder refuses is dropped (and logged by it).
-    DataProtocolHeader::parse(bytes, start, end, *headers, *transformer, *samples, *configs,
-                              *commands);
+    // The data stages: samples are cut, timed and scaled with the source's
+    // transformer; a sample message the decoder refuses is dropped (and
+    // logged by it).
+    ReceivePipeline::RunData(bytes, start, end, *headers, *transformer, *samples, *configs,
+                             *commands);
 
     // The writer cannot be replaced or released while the message is
     // offered to it.
@@ -118,10 +122,12 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
                           });
       }
     }
-    postListen([owner = self(), node, configs, commands, samples] {
+    // One hand-over for both calls: waking "Listen" costs more than the
+    // decoding of a message.
+    postListen([owner = self(), node, configs, commands, samples, record] {
       owner->Received(owner->name, node, configs, commands, samples);
+      owner->Received(owner->name, *record);
     });
-    postListen([owner = self(), record] { owner->Received(owner->name, *record); });
   } catch (const std::exception& e) {
     VM_LOG(0, "Exception parsing/processing samples: " << e.what());
     throw;

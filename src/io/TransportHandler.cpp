@@ -6,6 +6,7 @@
 
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
+#include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/RTFPHeader.h"
@@ -168,8 +169,9 @@ void TransportHandler::ProcessMessage(const AddressingProtocolHeader& addressing
   }
   auto map = std::make_shared<HeaderMap>();
   (*map)[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(addressing);
-  const size_t pos = GeneralProtocolHeader::parse(connection_, bytes, 0, bytes.size(), map,
-                                                  GeneralProtocolHeader::ChainSource::Reassembled);
+  const size_t pos = ReceivePipeline::RunChain(connection_.get(), bytes, 0, bytes.size(), map,
+                                               GeneralProtocolHeader::ChainSource::Reassembled)
+                         .end;
   if (connection_) connection_->ParseFastMAC4Payload(map, bytes, pos, bytes.size());
 }
 

@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/rearrangectrl.h>
 #include <wx/textdlg.h>
+#include <wx/valtext.h>
 
 #include <utility>
 
@@ -62,6 +63,27 @@ wxString Prompter::AskText(const wxString& message, const wxString& caption,
 
 Prompter::TextScript Prompter::SetTextScript(TextScript script) {
   return std::exchange(CurrentText(), script);
+}
+
+Prompter::CheckedTextScript& Prompter::CurrentCheckedText() {
+  static CheckedTextScript script;
+  return script;
+}
+
+wxString Prompter::AskCheckedText(wxWindow* parent, const wxString& message,
+                                  const wxString& caption, const wxString& defaultValue,
+                                  const wxTextValidator& validator) {
+  if (const CheckedTextScript& script = CurrentCheckedText()) {
+    return script(message, caption, defaultValue, validator);
+  }
+  wxTextEntryDialog dialog(parent, message, caption, defaultValue, wxOK | wxCANCEL | wxCENTRE);
+  dialog.SetTextValidator(validator);
+  if (dialog.ShowModal() != wxID_OK) return wxString();
+  return dialog.GetValue();
+}
+
+Prompter::CheckedTextScript Prompter::SetCheckedTextScript(CheckedTextScript script) {
+  return std::exchange(CurrentCheckedText(), script);
 }
 
 Prompter::RearrangeScript& Prompter::CurrentRearrange() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class wxTextValidator;
 class wxWindow;
 
 class Prompter {
@@ -45,6 +46,18 @@ public:
   // Replaces the text-entry box (an empty script restores it); returns the
   // previous script.
   static TextScript SetTextScript(TextScript script);
+  // Asks for a line of text in a text-entry box (parent, OK and Cancel,
+  // centred) whose validator keeps the box open with its error text while
+  // it refuses the text; empty when the user cancelled. The script stands in
+  // for the box and may try the validator itself.
+  using CheckedTextScript =
+      std::function<wxString(const wxString& message, const wxString& caption,
+                             const wxString& defaultValue, const wxTextValidator& validator)>;
+  static wxString AskCheckedText(wxWindow* parent, const wxString& message, const wxString& caption,
+                                 const wxString& defaultValue, const wxTextValidator& validator);
+  // Replaces the text-entry box (an empty script restores it); returns the
+  // previous script.
+  static CheckedTextScript SetCheckedTextScript(CheckedTextScript script);
   // Lets the user sort and hide items: a rearrange dialog with this title;
   // `order` holds i for a shown item i and ~i for a hidden one, and is
   // replaced by the new order on OK. True on OK.
@@ -59,5 +72,6 @@ private:
   static Script& Current();
   static PathScript& CurrentPath();
   static TextScript& CurrentText();
+  static CheckedTextScript& CurrentCheckedText();
   static RearrangeScript& CurrentRearrange();
 };

@@ -464,12 +464,7 @@ bool SensorConfigDialog::ApplyCalibrationTo(velmora::CalibrationSensor sensor, c
   return found;
 }
 
-// ---- Custom channels and labels
-
-void SensorConfigDialog::AddCustomChannel(uint32_t, int32_t, const velmora::Channel&,
-                                          const wxString&) {}
-
-void SensorConfigDialog::RemoveCustomChannel(uint32_t, int32_t, const wxString&) {}
+// ---- Labels (custom channels: SensorConfigDialogChannels.cpp)
 
 wxString SensorConfigDialog::GetSensorLabel(const VelmoraConfig& config, uint32_t channelNumber,
                                             const velmora::Channel& channel) {

@@ -35,6 +35,7 @@ class wxListEvent;
 class wxTreeCtrl;
 class wxTreeEvent;
 namespace velmora {
+class ADC2Config;
 struct CalibrationResults;
 struct Channel;
 struct IOConfiguration;
@@ -155,11 +156,22 @@ public:
                             const velmora::CalibrationResults& results);
 
   // --- Custom channels of a node on a port (the selected one when none is
-  // given); the custom-channel work fills them in.
+  // given), kept together in the library (by the node's serial number) and
+  // in the node's GUI settings record (channels 0 to 255 only). Add replaces
+  // a channel of the same number; Remove with -1 removes them all. Other
+  // numbers outside 0 to 255 change neither.
   virtual void AddCustomChannel(uint32_t node, int32_t channel, const velmora::Channel& layout,
                                 const wxString& port = wxString());
   virtual void RemoveCustomChannel(uint32_t node, int32_t channel,
                                    const wxString& port = wxString());
+  // The library's custom channels of the node on the selected port.
+  std::map<uint32_t, velmora::Channel> GetCustomChannels(uint32_t node);
+  // The sampling channel of an analog-input group with these settings for
+  // the node selected in the list (SensorChannelRules.h: a new group is
+  // appended to `target`); -1 without a selected node or its analog records,
+  // and, after telling the user, when no channel number is free.
+  int32_t AllocateADC2Channel(velmora::ADC2Config& target, bool enableSampling, bool enableTransmit,
+                              bool enableLogging, uint16_t mod, uint8_t wordSize);
 
   // --- Labels shared by the sensor dialogs (SensorLabels.h, SensorConfigRules.h).
   static wxString GetSensorLabel(const velmora::VelmoraConfig& config, uint32_t channelNumber,

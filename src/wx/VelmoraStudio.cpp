@@ -34,6 +34,7 @@
 #include "wx/ResourceImages.h"
 #include "wx/StartupOptions.h"
 #include "wx/WindowGeometry.h"
+#include "wx/controls/ConnectionWatcher.h"
 #include "wx/controls/LegendListCtrl.h"
 #include "wx/controls/StatusListCtrl.h"
 
@@ -148,6 +149,8 @@ VelmoraStudio::VelmoraStudio(bool reset)
 }
 
 VelmoraStudio::~VelmoraStudio() {
+  // Its thread posts to this window: joined before anything else goes.
+  if (connectionWatcher_) connectionWatcher_->Stop();
   // The library keeps the event bridge after the window has gone.
   if (guiListener_) guiListener_->DetachFrame();
   if (dockingManager_) dockingManager_->UnInit();

@@ -184,6 +184,10 @@ public:
   // re-selection of the selected port.
   void OnSelectPort(wxCommandEvent& event);
   void OnToolbarConnect(wxCommandEvent& event);
+  // Before the Connect drop-down opens: the ports are rescanned until the
+  // device-change watcher has seen a port come or go (its rescans keep the
+  // list current from then on).
+  void RescanBeforeConnectMenu();
   void OnConnectionDialog(wxCommandEvent& event);
   // Drops the replay items that are not being replayed.
   void PruneReplayPorts();
@@ -283,6 +287,11 @@ public:
   void ResetNodeData(bool clearAll);
   void ForgetNodePlotState(const wxString& port, uint32_t node);
   void ClearPlots(bool clearData);
+  // The Layout dropdown: one radio item per name, the built-in names first,
+  // the one equal to current ticked; nothing while the window has no Layout
+  // menu. The plot layout dialog calls it whenever it rebuilds its list.
+  void UpdateLayoutMenu(const std::vector<wxString>& predefined, const std::vector<wxString>& saved,
+                        const wxString& current);
   int GetNodeSeriesIndex(uint32_t node);
   void AddShowMenuNode(uint32_t node);
   wxMenu* GetShowMenu() const { return showMenu_.get(); }

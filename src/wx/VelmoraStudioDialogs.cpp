@@ -5,8 +5,11 @@
 #include "dll/DebugLog.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
+#include "wx/LayoutWizardWindow.h"
 #include "wx/MapWindow.h"
+#include "wx/SensorConfigNoviceDialog.h"
 #include "wx/TrackerWindow.h"
+#include "wx/controls/ConnectionWatcher.h"
 
 namespace {
 
@@ -36,6 +39,21 @@ VelmoraStudio::DialogCreator<TrackerDialog> BuiltDialogCreator<TrackerDialog>() 
 template <>
 VelmoraStudio::DialogCreator<MapDialog> BuiltDialogCreator<MapDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<MapWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<LayoutWizardDialog> BuiltDialogCreator<LayoutWizardDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<LayoutWizardWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<SensorConfigDialog> BuiltDialogCreator<SensorConfigDialog>() {
+  return [](VelmoraStudio* window) -> std::shared_ptr<SensorConfigDialog> {
+    if (window->GetUserMode() < 2) {
+      return std::shared_ptr<SensorConfigDialog>(new SensorConfigNoviceDialog(window));
+    }
+    return nullptr;  // the expert dialog joins here once it exists
+  };
 }
 
 template <class Dialog>
@@ -99,7 +117,7 @@ VELMORA_DIALOG_GETTER(GetVmlogSettings, VmlogSettings, vmlogSettings, All)
 #undef VELMORA_DIALOG_GETTER
 
 std::shared_ptr<ConnectionWatcher>& VelmoraStudio::GetConnectionWatcher() {
-  // The device-change watcher is created here on first use once it exists.
+  if (!connectionWatcher_) connectionWatcher_ = std::make_shared<ConnectionWatcher>(this);
   return connectionWatcher_;
 }
 
@@ -116,6 +134,14 @@ std::shared_ptr<GuiListener>& VelmoraStudio::GetGuiListener() {
 std::shared_ptr<velmora::StreamListener> VelmoraStudio::GetSocketListener() {
   // The socket dialog's forwarding listener, when that dialog exists.
   return nullptr;
+}
+
+void VelmoraStudio::UpdateLayoutMenu(const std::vector<wxString>& predefined,
+                                     const std::vector<wxString>& saved, const wxString& current) {
+  // The Layout dropdown is made with the toolbar's menus; without it there
+  // is no menu to fill.
+  VM_LOG(3, L"No Layout menu for " << predefined.size() << L" built-in and " << saved.size()
+                                   << L" saved layouts, current " << current.ToStdWstring());
 }
 
 void VelmoraStudio::OpenLogFile(const wxString& path) {

@@ -18,6 +18,7 @@
 #include "wx/TrackerDialog.h"
 #include "wx/UploadDialog.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/controls/ConnectionWatcher.h"
 
 namespace {
 
@@ -233,6 +234,12 @@ void VelmoraStudio::OnToolbarConnect(wxCommandEvent& event) {
   } else if (auto& d = GetConnectionDialog()) {
     d->StartConnection(port);
   }
+}
+
+void VelmoraStudio::RescanBeforeConnectMenu() {
+  const auto& watcher = GetConnectionWatcher();
+  if (watcher && watcher->HasDeviceChanged()) return;
+  if (auto& d = GetConnectionDialog()) d->RefreshAvailablePorts(false);
 }
 
 void VelmoraStudio::OnConnectionDialog(wxCommandEvent&) {

@@ -46,7 +46,7 @@ constexpr uint32_t kRoutedNode = 7;
 // (length, type, then the chain in log form).
 uint32_t recordSn(const std::vector<uint8_t>& record) {
   auto headers = std::make_shared<HeaderMap>();
-  GeneralProtocolHeader::parse(nullptr, record, 5, record.size(), headers);
+  GeneralProtocolHeader::parse(record, 5, record.size(), headers);
   const auto fep = FindHeader<FrameEncapsulationHeader>(*headers, VelmoraProtocol::FEP);
   return fep ? fep->sn : 0;
 }

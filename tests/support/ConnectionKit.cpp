@@ -62,8 +62,7 @@ void CaptureWriter::Write(const std::vector<uint8_t>& frame) {
   if (end > start) {
     m.message.assign(frame.begin() + static_cast<std::ptrdiff_t>(start),
                      frame.begin() + static_cast<std::ptrdiff_t>(end));
-    const size_t data =
-        GeneralProtocolHeader::parse(nullptr, m.message, 0, m.message.size(), m.headers);
+    const size_t data = GeneralProtocolHeader::parse(m.message, 0, m.message.size(), m.headers).end;
     m.payload.assign(m.message.begin() + static_cast<std::ptrdiff_t>(data), m.message.end());
   }
   {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/ByteCodec.h"
+#include "io/ReceivePipeline.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/RTFPHeader.h"
 #include "io/headers/SACPHeader.h"
@@ -167,7 +168,7 @@ inline size_t CheckHeaderChain(const uint8_t* data, size_t size) {
   connection->handlerKeys.clear();
   connection->handlers.clear();
   std::shared_ptr<HeaderMap> live;
-  const size_t pos = GeneralProtocolHeader::parse(connection, message, 0, size, live);
+  const size_t pos = ReceivePipeline::RunChain(connection.get(), message, 0, size, live).end;
   expect(live != nullptr, "no map made");
   expect(pos <= size, "parse returned a position past the end");
   for (const auto& [node, response] : connection->posted) {
@@ -180,7 +181,7 @@ inline size_t CheckHeaderChain(const uint8_t* data, size_t size) {
   }
 
   std::shared_ptr<HeaderMap> stored;
-  const size_t storedPos = GeneralProtocolHeader::parse(nullptr, message, 0, size, stored);
+  const size_t storedPos = GeneralProtocolHeader::parse(message, 0, size, stored).end;
   expect(storedPos == pos, "a connection changed where parsing stops");
   const auto storedSignature = signature(*stored);
   expect(storedSignature == signature(*live), "a connection changed the headers");
@@ -198,7 +199,7 @@ inline size_t CheckHeaderChain(const uint8_t* data, size_t size) {
     std::vector<uint8_t> again = chain;
     again.insert(again.end(), message.begin() + static_cast<std::ptrdiff_t>(pos), message.end());
     std::shared_ptr<HeaderMap> reread;
-    const size_t rereadPos = GeneralProtocolHeader::parse(nullptr, again, 0, again.size(), reread);
+    const size_t rereadPos = GeneralProtocolHeader::parse(again, 0, again.size(), reread).end;
     expect(rereadPos == chain.size(), "written chain ends elsewhere");
     expect(signature(*reread) == storedSignature, "written chain reads back differently");
   }

@@ -68,7 +68,7 @@ inline std::vector<T> TakeReplies(LinkEnd& end) {
   std::vector<T> out;
   for (const auto& frame : end.TakeOutbox()) {
     std::shared_ptr<HeaderMap> map;
-    GeneralProtocolHeader::parse(nullptr, frame, 0, frame.size(), map);
+    GeneralProtocolHeader::parse(frame, 0, frame.size(), map);
     out.push_back(*FindHeader<T>(*map, VelmoraProtocol::RTFP));
   }
   return out;

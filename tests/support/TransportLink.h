@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/ReceivePipeline.h"
 #include "io/TransportHandler.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
@@ -96,7 +97,7 @@ public:
   // One frame from the link, handed over as the link's receiving thread does.
   void Deliver(const std::vector<uint8_t>& frame) {
     std::shared_ptr<HeaderMap> map;
-    GeneralProtocolHeader::parse(shared_from_this(), frame, 0, frame.size(), map);
+    ReceivePipeline::RunChain(this, frame, 0, frame.size(), map);
   }
 
   std::vector<std::vector<uint8_t>> TakeOutbox() {
@@ -292,7 +293,7 @@ private:
     }
     for (const auto& frame : batch) {
       std::shared_ptr<HeaderMap> map;
-      GeneralProtocolHeader::parse(nullptr, frame, 0, frame.size(), map);
+      GeneralProtocolHeader::parse(frame, 0, frame.size(), map);
       const auto t = FindHeader<TransportProtocolHeader>(*map, VelmoraProtocol::RTFP);
       if (!t) throw std::logic_error("TransportLink: a frame without a transport header");
       // The chain parser gives the transport header the rest of the frame.

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "wx/ConnectionDialogLayout.h"
+#include "wx/LayoutConfigLayout.h"
+#include "wx/LayoutGraphLayout.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
+#include "wx/SensorConfigNoviceLayout.h"
 #include "wx/TrackerLayout.h"
 #include "wx/XrcHandlerClasses.h"
 
@@ -238,6 +241,46 @@ TEST_F(XrcContract, TrackerLayoutHoldsEveryControl) {
   const std::vector<XrcControl> controls(tracker_layout::kControls.begin(),
                                          tracker_layout::kControls.end());
   EXPECT_EQ(ContractProblems(layout, controls, {}), std::vector<std::string>{});
+}
+
+TEST_F(XrcContract, GraphChooserLayoutHoldsEveryControl) {
+  namespace layout = layout_graph_layout;
+  const Layout parsed = ReadLayout(ReadResource(std::string(layout::kLayoutFile)));
+  ASSERT_FALSE(parsed.named.empty());
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(parsed, controls, {}), std::vector<std::string>{});
+}
+
+// The plot layout dialog reads both spin controls clamped to their range, and
+// the grid allows no more than 4 rows and 4 columns: the layout's range must
+// be exactly that one.
+TEST_F(XrcContract, PlotLayoutDialogLayoutHoldsEveryControlAndTheGridRange) {
+  namespace layout = layout_config_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  for (const XrcControl& spin : {layout::kRows, layout::kColumns}) {
+    const std::string name(spin.name);
+    const wxXmlNode* node = FindNamed(document.GetRoot(), wxString(name));
+    ASSERT_NE(node, nullptr) << name;
+    EXPECT_EQ(ChildText(node, "min"), std::to_string(layout::kSpinMin)) << name;
+    EXPECT_EQ(ChildText(node, "max"), std::to_string(layout::kSpinMax)) << name;
+  }
+}
+
+TEST_F(XrcContract, DefaultModeSensorDialogLayoutHoldsEveryControlAndPage) {
+  namespace layout = sensor_config_novice_layout;
+  const Layout read = ReadLayout(ReadResource(std::string(layout::kLayoutFile)));
+  ASSERT_FALSE(read.named.empty());
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(read, controls, {}), std::vector<std::string>{});
+  // The book is filled in code: the layout gives it no pages of its own.
+  for (const auto& [name, object] : read.named)
+    EXPECT_NE(object.parent, std::string(layout::kBook.name)) << name;
 }
 
 // The pages of a book object, in order, by their class.

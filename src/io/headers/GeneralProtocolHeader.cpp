@@ -5,32 +5,15 @@
 
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
-#include "data/ServiceMessage.h"
 #include "data/TextEscape.h"
 #include "dll/DebugLog.h"
-#include "io/headers/APHeader.h"
-#include "io/headers/ProtocolConnection.h"
 #include "io/headers/RRPHeader.h"
-#include "io/headers/RTFPHeader.h"
-#include "io/headers/SACPHeader.h"
 
 namespace velmora {
 
 namespace {
 
 constexpr uint32_t kMaxType = 0xFFF;  // 12 bits in the two-byte form
-
-// A reprogramming answer whose result byte lies behind its header.
-bool carriesResult(const RemoteReprogrammingProtocolHeader& h) {
-  return h.msgType == RemoteReprogrammingProtocolHeader::RETURN ||
-         h.msgType == RemoteReprogrammingProtocolHeader::RETURN_CODE;
-}
-
-// The map's addressing header, looked up quietly: a message without one is
-// simply not dispatched.
-std::shared_ptr<AddressingProtocolHeader> addressingOf(const HeaderMap& headers) {
-  return FindHeader<AddressingProtocolHeader>(headers, VelmoraProtocol::AP);
-}
 
 }  // namespace
 
@@ -62,12 +45,17 @@ std::wstring GeneralProtocolHeader::ToString() const {
          L", realtime=" + utils::boolToString(realtime);
 }
 
-size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& connection,
-                                    std::span<const uint8_t> buffer, size_t start, size_t end,
-                                    std::shared_ptr<HeaderMap>& headers, ChainSource source) {
+GeneralProtocolHeader::Chain GeneralProtocolHeader::parse(std::span<const uint8_t> buffer,
+                                                          size_t start, size_t end,
+                                                          std::shared_ptr<HeaderMap>& headers,
+                                                          ChainSource source) {
   VM_LOG(2, "GeneralProtocolHeader::parse: " << utils::toHexString(buffer, 0));
   if (!headers) headers = std::make_shared<HeaderMap>();
-  if (end > buffer.size()) return buffer.size();
+  Chain chain;
+  if (end > buffer.size()) {
+    chain.end = buffer.size();
+    return chain;
+  }
 
   // Every read below is bounded by the message end, not by the buffer: a
   // receive buffer holds more than this message.
@@ -78,7 +66,8 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
     if ((message[pos] & 1) && pos + 1 >= end) {
       VM_LOG(0, "Error parsing header: header=GenericProtocol type field cut short, pos="
                     << pos << ", buffer=" << utils::toHexString(buffer, 0));
-      return pos;
+      chain.end = pos;
+      return chain;
     }
     const GeneralProtocolHeader field(message.subspan(pos));
     pos += field.length;
@@ -88,13 +77,14 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
       VM_LOG(0, "Error parsing header: nested transport header, header="
                     << field.ToString() << ", pos=" << pos
                     << ", buffer=" << utils::toHexString(buffer, 0));
-      return pos;
+      chain.end = pos;
+      return chain;
     }
     std::shared_ptr<SubProtocolHeader> header =
         SubProtocolHeader::parse(type, message.subspan(pos));
     if (header && type == VelmoraProtocol::RRP) {
       const auto& rrp = static_cast<const RemoteReprogrammingProtocolHeader&>(*header);
-      if (carriesResult(rrp) && pos + static_cast<size_t>(rrp.length) >= end) {
+      if (rrp.CarriesResult() && pos + static_cast<size_t>(rrp.length) >= end) {
         VM_LOG(0, "Reprogramming answer without its result byte: "
                       << RemoteReprogrammingProtocolHeader::MsgTypeToString(rrp.msgType));
         header.reset();
@@ -103,76 +93,25 @@ size_t GeneralProtocolHeader::parse(const std::shared_ptr<ProtocolConnection>& c
     if (!header) {
       VM_LOG(0, "Error parsing header: header=" << field.ToString() << ", pos=" << pos
                                                 << ", buffer=" << utils::toHexString(buffer, 0));
-      return pos;
+      chain.end = pos;
+      return chain;
     }
     (*headers)[type] = header;
 
-    // Transport, service and reprogramming headers own the rest of the message.
-    const auto rest = static_cast<int32_t>(end - pos);
-    switch (type) {
-      case VelmoraProtocol::RTFP: {
-        auto& transport = static_cast<TransportProtocolHeader&>(*header);
-        const size_t dataStart = pos + static_cast<size_t>(transport.length);
-        transport.length = rest;
-        const auto addressing = addressingOf(*headers);
-        if (!connection || !addressing) break;
-        if (auto handler = connection->getTransportHandler(*addressing)) {
-          std::vector<uint8_t> bytes(message.begin() + static_cast<std::ptrdiff_t>(dataStart),
-                                     message.end());
-          if (!handler->Receive(headers, std::move(bytes))) {
-            VM_LOG(0, "transportHandler->Receive, dataStart=" << dataStart << ", buffer="
-                                                              << utils::toHexString(buffer, 0));
-          }
-        }
-        break;
-      }
-      case VelmoraProtocol::SACP: {
-        auto& service = static_cast<ServiceProtocolHeader&>(*header);
-        service.length = rest;
-        // An unsolicited message (request ID 255) answers nothing: it is only
-        // recorded in the map.
-        const auto addressing = addressingOf(*headers);
-        if (!connection || !addressing ||
-            service.requestID == ServiceProtocolHeader::kUnsolicited) {
-          break;
-        }
-        try {
-          const auto request = connection->getServiceRequest(service.requestID);
-          auto response =
-              service.GetServiceResponse(message.subspan(pos), request.first, request.second);
-          if (response) connection->PostServiceResponse(addressing->source, std::move(response));
-        } catch (const std::exception& e) {
-          // An answer to a request that was never sent, or one that cannot be
-          // decoded, is dropped; the link goes on with the next message.
-          VM_LOG(0, "Exception parsing ServiceProtocol (requestID="
-                        << service.requestID << "): " << e << ", buffer "
-                        << utils::toHexString(buffer, 0));
-        }
-        break;
-      }
-      case VelmoraProtocol::RRP: {
-        auto& rrp = static_cast<RemoteReprogrammingProtocolHeader&>(*header);
-        const size_t resultPos = pos + static_cast<size_t>(rrp.length);
-        rrp.length = rest;
-        const auto addressing = addressingOf(*headers);
-        if (!connection || !addressing || !carriesResult(rrp)) break;
-        const uint8_t b = message[resultPos];
-        std::shared_ptr<ServiceResponse> response;
-        if (rrp.msgType == RemoteReprogrammingProtocolHeader::RETURN) {
-          response = std::make_shared<RRPResponse>(b != 0, -1);
-        } else {
-          response = std::make_shared<RRPResponse>(b < 2, static_cast<int32_t>(b));
-        }
-        connection->PostServiceResponse(addressing->source, std::move(response));
-        break;
-      }
-      default: break;  // addressing, data, framing and slot headers are only recorded
+    // Transport, service and reprogramming headers own the rest of the
+    // message: their length becomes what is left, so the chain ends at them.
+    if (type == VelmoraProtocol::RTFP || type == VelmoraProtocol::SACP ||
+        type == VelmoraProtocol::RRP) {
+      chain.owner = type;
+      chain.body = type == VelmoraProtocol::SACP ? pos : pos + static_cast<size_t>(header->length);
+      header->length = static_cast<int32_t>(end - pos);
     }
 
     pos += static_cast<size_t>(header->length);
     if (header->length == 0) break;
   }
-  return std::min(pos, end);
+  chain.end = std::min(pos, end);
+  return chain;
 }
 
 std::vector<uint8_t> GeneralProtocolHeader::serialize(const HeaderMap& headers,

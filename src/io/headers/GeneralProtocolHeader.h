@@ -19,7 +19,6 @@
 namespace velmora {
 
 class ByteWriter;
-class ProtocolConnection;
 
 class GeneralProtocolHeader {
 public:
@@ -41,19 +40,29 @@ public:
   // "GenericProtocol type=<name>, realtime=<bool>".
   std::wstring ToString() const;
 
+  // What the parse of one chain found besides the headers themselves.
+  struct Chain {
+    // Where parsing stopped, never more than the message end: after a data
+    // header, the first payload byte.
+    size_t end = 0;
+    // The transport, service or reprogramming header that owns the rest of
+    // the message (its length rewritten to what is left), when the chain
+    // ended in one; Invalid otherwise. The receive stages act on it.
+    VelmoraProtocol owner = VelmoraProtocol::Invalid;
+    // For the owner: transport, the first byte behind its header; service,
+    // where its header starts; reprogramming, its result byte (when its
+    // message type carries one).
+    size_t body = 0;
+  };
+
   // Parses the header chain of the message buffer[start, end) into `headers`
-  // (a new map when it is empty) and returns where parsing stopped, never
-  // more than `end`: after a data header, the first payload byte. Transport,
-  // service and reprogramming traffic is handed to `connection` (when given,
-  // and when the map holds an addressing header); with an empty `connection`
-  // (a log file) the map is only filled. A header that the message cuts short
-  // or that has no class ends the chain with "Error parsing header" at
-  // threshold 0. Exceptions of the connection's transport handler or of its
-  // PostServiceResponse for a reprogramming answer are passed on; those of
-  // the service road are logged and the answer dropped.
-  static size_t parse(const std::shared_ptr<ProtocolConnection>& connection,
-                      std::span<const uint8_t> buffer, size_t start, size_t end,
-                      std::shared_ptr<HeaderMap>& headers, ChainSource source = ChainSource::Link);
+  // (a new map when it is empty). Only parses: what the chain carries is
+  // acted on by the caller (ReceivePipeline for received messages). A header
+  // that the message cuts short or that has no class ends the chain with
+  // "Error parsing header" at threshold 0; so does a reprogramming answer
+  // without its result byte.
+  static Chain parse(std::span<const uint8_t> buffer, size_t start, size_t end,
+                     std::shared_ptr<HeaderMap>& headers, ChainSource source = ChainSource::Link);
 
   // The header chain of `headers` in the order addressing, transport, frame
   // encapsulation, data, service, reprogramming (each with its type field);

@@ -1,13 +1,14 @@
 #pragma once
-// What the protocol stack needs of the connection that carries a node's
+// What the receive road needs of the connection that carries a node's
 // traffic: the node's reliable-transport handler, the request that a service
 // answer belongs to, the way typed service and reprogramming answers go to the
 // listeners, and for the reliable transport the link's writer, the data path
 // of a reassembled message and the port name. The node connection implements
-// it; the stack only calls it, so it does not depend on the connection layer.
+// it; the receive stages (io/ReceivePipeline.h) and the transport handler
+// call it. The header parsers never do: they only parse.
 //
-// The parser calls these on the thread that delivers the message and holds no
-// lock of its own while it does.
+// The stages call these on the thread that delivers the message and hold no
+// lock of their own while they do.
 
 #include <cstddef>
 #include <cstdint>

@@ -20,6 +20,7 @@ namespace velmora {
 
 struct LogWriterSourceInfo;
 struct Sample;
+struct TimingInfo;
 class TransformSample;
 class VelmoraConfig;
 struct VelmoraCommands;
@@ -41,41 +42,22 @@ public:
   static std::shared_ptr<DataProtocolHeader> getHeader(const HeaderMap& headers);
 
   // The data decoder: turns payload[start, end) of one message of `node`
-  // (sequence number `sn`) into samples, configurations and commands, which
-  // it appends to the caller's (empty) vectors. Used for received messages
-  // and for stored ones alike, so a node's samples come out the same either
-  // way. After the sub-messages are read (see DataPayload::Walk) it works on
-  // the message as a whole with the source's transformer:
-  //   - the node's orientation engine takes its sensor choice from each
-  //     configuration (OrientationSensorChoice);
-  //   - a trailing sample of status values only goes onto the sample before
-  //     it, or, alone from a node that samples and transmits, waits for the
-  //     node's next message; alone otherwise it is a status message;
-  //   - timing and loss accounting, pending status values, the filling of a
-  //     single lost sample, the previous sample for interpolation;
-  //   - orientation from the engine for samples without one, the node's
-  //     battery state from the samples' status values;
-  //   - command responses: flash and logging ones to their handlers
-  //     (CommandResponseHandlers.h), valid status responses to the node's
-  //     battery state, I/O events and input reads as an I/O sample appended
-  //     after the decoded samples.
-  // Returns end when the payload was used up, end - 1 when one byte was left
-  // over, the start of a sub-message longer than what was left, and end for a
-  // range outside the payload (nothing decoded). Never throws for bad bytes:
-  // a sub-message that cannot be decoded is logged and skipped. Keeps no
-  // state; everything per node lives in the transformer, which locks for
-  // itself.
+  // (sequence number `sn`, the node's `timing`) into samples, configurations
+  // and commands, which it appends to the caller's (empty) vectors; each
+  // sample message is cut and scaled by VelmoraSamples with `transform`'s
+  // channel map. An empty sample message takes a placeholder sample when the
+  // timing keeps zero packets, else it is counted in `emptyCount`. Only
+  // decodes: timing, status merge, orientation and command answers are the
+  // receive stages (io/ReceivePipeline.h), for received and stored messages
+  // alike. Returns end when the payload was used up, end - 1 when one byte
+  // was left over, the start of a sub-message longer than what was left, and
+  // end for a range outside the payload (nothing decoded). Never throws for
+  // bad bytes: a sub-message that cannot be decoded is logged and skipped.
+  // Keeps no state.
   static size_t parse(const std::vector<uint8_t>& payload, size_t start, size_t end, uint32_t node,
-                      uint32_t sn, TransformSample& transform, std::vector<Sample>& samples,
+                      uint32_t sn, const TimingInfo& timing, TransformSample& transform,
+                      std::vector<Sample>& samples, uint32_t& emptyCount,
                       std::vector<VelmoraConfig>& configs, std::vector<VelmoraCommands>& commands);
-  // The same for a received message: node and routing from its addressing
-  // header, sequence number and signal strength (first sample only) from its
-  // frame header. Without an addressing entry nothing is decoded and 0 is
-  // returned ("Parsing DataProtocol: no addressing available", threshold 0).
-  static size_t parse(const std::vector<uint8_t>& payload, size_t start, size_t end,
-                      const HeaderMap& headers, TransformSample& transform,
-                      std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-                      std::vector<VelmoraCommands>& commands);
 
   // The source-information block of a log file (its provenance):
   //   byte 0 version 0, byte 1 flags (bit 0 creation time low part, bit 1

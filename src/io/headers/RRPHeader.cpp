@@ -48,4 +48,8 @@ std::shared_ptr<RemoteReprogrammingProtocolHeader> RemoteReprogrammingProtocolHe
   return h;
 }
 
+bool RemoteReprogrammingProtocolHeader::CarriesResult() const {
+  return msgType == RETURN || msgType == RETURN_CODE;
+}
+
 }  // namespace velmora

@@ -43,6 +43,8 @@ public:
   static std::shared_ptr<RemoteReprogrammingProtocolHeader> getHeader(const HeaderMap& headers);
   // The type's name ("LOCK_FLASH", ..., "RETURN_CODE"), else its decimal number.
   static std::wstring MsgTypeToString(uint8_t msgType);
+  // An answer (RETURN, RETURN_CODE): its result byte lies behind the header.
+  bool CarriesResult() const;
 
   uint8_t msgType = 0;  // 6 bits
 };

@@ -15,6 +15,7 @@
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
 #include "dll/ConnectionSettings.h"
+#include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/QDPHeader.h"
@@ -60,8 +61,8 @@ protected:
 
   Decoded Decode(const Bytes& payload, uint32_t node = kNode, uint32_t sn = kSn) {
     Decoded d;
-    d.pos = DataProtocolHeader::parse(payload, 0, payload.size(), node, sn, *transformer, d.samples,
-                                      d.configs, d.commands);
+    d.pos = ReceivePipeline::RunData(payload, 0, payload.size(), node, sn, *transformer, d.samples,
+                                     d.configs, d.commands);
     return d;
   }
 
@@ -89,6 +90,14 @@ TEST_F(DataMessageDecoderTest, PayloadsBecomeTimedSamples) {
       {"a trailing status sample goes onto the sample before it",
        [] {
          return concat({sampleMessage(kTriples, {triples(0), triples(1)}), statusOnly()});
+       },
+       2, 2, true, 0},
+      // A motion node sends its battery voltage beside the triples of every
+      // sample: its last sample is data, not a status sample to fold away.
+      {"samples with measured values and status values are all kept",
+       [] {
+         return sampleMessage(test::motionChannels(),
+                              {test::motionSample(0, 3850), test::motionSample(1, 3850)});
        },
        2, 2, true, 0},
       // 9 sample bytes are no whole number of 18-byte samples.
@@ -166,8 +175,8 @@ TEST_F(DataMessageDecoderTest, HeadersGiveNodeAndSequenceNumber) {
   const Bytes payload = sampleMessage(kTriples, {triples(0)});
   HeaderMap headers;
   Decoded none;
-  EXPECT_EQ(DataProtocolHeader::parse(payload, 0, payload.size(), headers, *transformer,
-                                      none.samples, none.configs, none.commands),
+  EXPECT_EQ(ReceivePipeline::RunData(payload, 0, payload.size(), headers, *transformer,
+                                     none.samples, none.configs, none.commands),
             0u);
   EXPECT_TRUE(none.samples.empty());
   EXPECT_TRUE(log.Contains("Parsing DataProtocol: no addressing available"));
@@ -175,8 +184,8 @@ TEST_F(DataMessageDecoderTest, HeadersGiveNodeAndSequenceNumber) {
   headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(kNode, 0, true);
   headers[VelmoraProtocol::FEP] = std::make_shared<FrameEncapsulationHeader>(kSn + 7);
   Decoded d;
-  EXPECT_EQ(DataProtocolHeader::parse(payload, 0, payload.size(), headers, *transformer, d.samples,
-                                      d.configs, d.commands),
+  EXPECT_EQ(ReceivePipeline::RunData(payload, 0, payload.size(), headers, *transformer, d.samples,
+                                     d.configs, d.commands),
             payload.size());
   ASSERT_EQ(d.samples.size(), 1u);
   EXPECT_EQ(d.samples[0].seqNr, kSn + 7);
@@ -199,8 +208,8 @@ TEST(DataMessageDecoderMutation, MutatedPayloads) {
   const auto stats = test::MutateAndParse(valid, [&](const uint8_t* p, size_t n) {
     const Bytes payload(p, p + n);
     Decoded d;
-    d.pos = DataProtocolHeader::parse(payload, 0, n, kNode, sn += 40, transformer, d.samples,
-                                      d.configs, d.commands);
+    d.pos = ReceivePipeline::RunData(payload, 0, n, kNode, sn += 40, transformer, d.samples,
+                                     d.configs, d.commands);
     EXPECT_LE(d.pos, n);
     samples += d.samples.size();
   });

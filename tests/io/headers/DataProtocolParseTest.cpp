@@ -27,6 +27,7 @@
 #include "data/config/CompassConfig.h"
 #include "data/config/GyroConfig.h"
 #include "dll/ConnectionSettings.h"
+#include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/CommandResponseHandlers.h"
 #include "io/headers/FEPHeader.h"
@@ -63,8 +64,8 @@ struct Decoded {
 
 Decoded decode(TransformSample& t, const Bytes& payload, uint32_t node = kNode, uint32_t sn = kSn) {
   Decoded d;
-  d.pos = DataProtocolHeader::parse(payload, 0, payload.size(), node, sn, t, d.samples, d.configs,
-                                    d.commands);
+  d.pos = ReceivePipeline::RunData(payload, 0, payload.size(), node, sn, t, d.samples, d.configs,
+                                   d.commands);
   return d;
 }
 
@@ -175,11 +176,11 @@ TEST(DataProtocolParse, WhereThePayloadEnds) {
 
   Decoded empty;
   const Bytes none = Hex("03 C1 02");
-  EXPECT_EQ(DataProtocolHeader::parse(none, 2, 2, kNode, kSn, t, empty.samples, empty.configs,
-                                      empty.commands),
+  EXPECT_EQ(ReceivePipeline::RunData(none, 2, 2, kNode, kSn, t, empty.samples, empty.configs,
+                                     empty.commands),
             2u);
-  EXPECT_EQ(DataProtocolHeader::parse(none, 0, 9, kNode, kSn, t, empty.samples, empty.configs,
-                                      empty.commands),
+  EXPECT_EQ(ReceivePipeline::RunData(none, 0, 9, kNode, kSn, t, empty.samples, empty.configs,
+                                     empty.commands),
             9u);
   EXPECT_TRUE(empty.samples.empty() && empty.configs.empty() && empty.commands.empty());
 }
@@ -206,8 +207,8 @@ TEST_F(DataProtocolMessage, SignalStrengthOnTheFirstSampleOnly) {
   framing->rssi = -6000;
   headers[VelmoraProtocol::FEP] = framing;
   Decoded d;
-  EXPECT_EQ(DataProtocolHeader::parse(payload, 0, payload.size(), headers, t, d.samples, d.configs,
-                                      d.commands),
+  EXPECT_EQ(ReceivePipeline::RunData(payload, 0, payload.size(), headers, t, d.samples, d.configs,
+                                     d.commands),
             payload.size());
   ASSERT_EQ(d.samples.size(), 2u);
   EXPECT_TRUE(d.samples[0].hasRssi);
@@ -217,8 +218,8 @@ TEST_F(DataProtocolMessage, SignalStrengthOnTheFirstSampleOnly) {
   // Without the flag no sample gets one.
   framing->hasRSSI = false;
   Decoded plain;
-  DataProtocolHeader::parse(payload, 0, payload.size(), headers, t, plain.samples, plain.configs,
-                            plain.commands);
+  ReceivePipeline::RunData(payload, 0, payload.size(), headers, t, plain.samples, plain.configs,
+                           plain.commands);
   ASSERT_FALSE(plain.samples.empty());
   EXPECT_FALSE(plain.samples[0].hasRssi);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/ByteCodec.h"
+#include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
@@ -32,7 +33,7 @@ std::vector<VelmoraProtocol> keysOf(const HeaderMap& map) {
 
 size_t parse(const std::shared_ptr<ProtocolConnection>& c, const Bytes& m,
              std::shared_ptr<HeaderMap>& map) {
-  return GeneralProtocolHeader::parse(c, m, 0, m.size(), map);
+  return ReceivePipeline::RunChain(c.get(), m, 0, m.size(), map).end;
 }
 
 Bytes bytesOf(const GeneralProtocolHeader& h) {
@@ -126,7 +127,7 @@ TEST(HeaderChainParse, StartsAtStartAndFillsTheCallersMap) {
   auto map = std::make_shared<HeaderMap>();
   (*map)[VelmoraProtocol::FEP] = std::make_shared<FrameEncapsulationHeader>(77);
   const auto given = map;
-  EXPECT_EQ(GeneralProtocolHeader::parse(nullptr, buffer, 2, 2 + kWorked.size(), map), 9u);
+  EXPECT_EQ(GeneralProtocolHeader::parse(buffer, 2, 2 + kWorked.size(), map).end, 9u);
   EXPECT_EQ(map, given);
   EXPECT_EQ(map->size(), 3u);
   EXPECT_EQ(FrameEncapsulationHeader::getHeader(*map)->sn, 77u);
@@ -216,7 +217,7 @@ TEST(HeaderChainParse, UnreadableHeadersEndTheChain) {
 TEST(HeaderChainParse, EndBeyondTheBufferParsesNothing) {
   auto connection = std::make_shared<FakeProtocolConnection>();
   std::shared_ptr<HeaderMap> map;
-  EXPECT_EQ(GeneralProtocolHeader::parse(connection, kWorked, 0, kWorked.size() + 1, map),
+  EXPECT_EQ(ReceivePipeline::RunChain(connection.get(), kWorked, 0, kWorked.size() + 1, map).end,
             kWorked.size());
   EXPECT_TRUE(map->empty());
 }
@@ -227,7 +228,7 @@ TEST(HeaderChainParse, MessageEndBoundsTheHeadersNotTheBuffer) {
   const Bytes buffer{0x02, 0x00, 0xFF, 0xFF, 0x00, 0x05, 0x06};
   std::shared_ptr<HeaderMap> map;
   test::LogCapture log(0);
-  EXPECT_EQ(GeneralProtocolHeader::parse(nullptr, buffer, 0, 5, map), 1u);
+  EXPECT_EQ(GeneralProtocolHeader::parse(buffer, 0, 5, map).end, 1u);
   EXPECT_TRUE(map->empty());
   EXPECT_TRUE(log.Contains(
       "SubProtocol::parse header cut short: type=1, needs 5 byte(s), the message has 4"));
@@ -255,6 +256,41 @@ Bytes fromNode(const Bytes& content, uint16_t source = 0x0304, uint16_t dest = 0
   return m;
 }
 
+// The parse only names the header that owns the rest of the message and
+// where its body lies; acting on it is left to the receive stages.
+TEST(HeaderChainParse, TheOwnerOfTheRestIsNamedNotActedOn) {
+  struct Row {
+    const char* name;
+    Bytes message;
+    VelmoraProtocol owner;
+    size_t body;
+    int32_t ownerLength;  // rewritten to what is left from the header on
+  };
+  const Row rows[] = {
+      {"transport", fromNode({0x04, 0x01, 0xE3, 0x4B, 0xE8, 0xD1, 0xD2, 0xD3}),
+       VelmoraProtocol::RTFP, 11, 7},
+      {"service", fromNode({0x01, 0x10, 0x41, 0x00, 0x07, 0, 0, 0, 0, 0, 0, 0x30, 0x39}),
+       VelmoraProtocol::SACP, 8, 11},
+      {"reprogramming answer", fromNode({0x01, 0x11, 0x21, 0x01, 0xEE}), VelmoraProtocol::RRP, 9,
+       3},
+      {"data", kWorked, VelmoraProtocol::Invalid, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::shared_ptr<HeaderMap> map;
+    const GeneralProtocolHeader::Chain chain =
+        GeneralProtocolHeader::parse(r.message, 0, r.message.size(), map);
+    EXPECT_EQ(chain.owner, r.owner);
+    EXPECT_EQ(chain.body, r.body);
+    if (r.owner == VelmoraProtocol::Invalid) {
+      EXPECT_EQ(chain.end, 7u);  // the first payload byte
+      continue;
+    }
+    EXPECT_EQ(chain.end, r.message.size());
+    EXPECT_EQ(map->at(r.owner)->length, r.ownerLength);
+  }
+}
+
 TEST(HeaderChainDispatch, AReassembledMessageCannotCarryATransportHeader) {
   // What a transport handler hands back after reassembly: the inner chain.
   // A transport header in it ends the chain, like an unreadable header, and
@@ -264,8 +300,9 @@ TEST(HeaderChainDispatch, AReassembledMessageCannotCarryATransportHeader) {
   auto connection = std::make_shared<FakeProtocolConnection>();
   test::LogCapture log(0);
   auto map = std::make_shared<HeaderMap>();
-  EXPECT_EQ(GeneralProtocolHeader::parse(connection, inner, 0, inner.size(), map,
-                                         GeneralProtocolHeader::ChainSource::Reassembled),
+  EXPECT_EQ(ReceivePipeline::RunChain(connection.get(), inner, 0, inner.size(), map,
+                                      GeneralProtocolHeader::ChainSource::Reassembled)
+                .end,
             7u);
   EXPECT_EQ(keysOf(*map), std::vector<VelmoraProtocol>{VelmoraProtocol::FEP});
   EXPECT_TRUE(connection->handlerKeys.empty());
@@ -275,7 +312,7 @@ TEST(HeaderChainDispatch, AReassembledMessageCannotCarryATransportHeader) {
 
   // The same bytes from a link: the transport header is read as usual.
   std::shared_ptr<HeaderMap> fromLink;
-  GeneralProtocolHeader::parse(connection, inner, 0, inner.size(), fromLink);
+  ReceivePipeline::RunChain(connection.get(), inner, 0, inner.size(), fromLink);
   EXPECT_NE(fromLink->count(VelmoraProtocol::RTFP), 0u);
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/QDPHeader.h"
@@ -163,7 +164,7 @@ TEST(SerialReceiveLoop, ReceivedServiceAnswerReachesTheConnection) {
   connection->requests[7] = {ServiceGroup::Device, 2};
   SerialReceiveLoop loop([&](const Bytes& buffer, size_t start, size_t end, int32_t) {
     std::shared_ptr<HeaderMap> headers;
-    EXPECT_EQ(GeneralProtocolHeader::parse(connection, buffer, start, end, headers), end);
+    EXPECT_EQ(ReceivePipeline::RunChain(connection.get(), buffer, start, end, headers).end, end);
   });
   for (uint8_t b : wire) loop.Receive(std::span<const uint8_t>(&b, 1));
   ASSERT_EQ(connection->posted.size(), 1u);

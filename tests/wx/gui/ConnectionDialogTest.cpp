@@ -113,12 +113,18 @@ protected:
     return Window() ? Window()->GetConnectionDialog().get() : nullptr;
   }
   void Click(const char* button) {
+    Press(button);
+    RunQueuedCalls();
+  }
+  // The button's handler only: the state it leaves (connecting,
+  // disconnecting) is read before the queued calls could deliver the
+  // library's answer, which on a fast link is already waiting.
+  void Press(const char* button) {
     auto* control = wxDynamicCast(Dialog()->FindWindow(wxXmlResource::GetXRCID(button)), wxButton);
     ASSERT_NE(control, nullptr) << button;
     wxCommandEvent event(wxEVT_BUTTON, control->GetId());
     event.SetEventObject(control);
     control->GetEventHandler()->ProcessEvent(event);
-    RunQueuedCalls();
   }
   wxButton* ConnectButton() const {
     return wxDynamicCast(Dialog()->FindWindow(wxXmlResource::GetXRCID("config_serial_connect")),
@@ -206,7 +212,7 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   EXPECT_EQ(Column(2), std::vector<std::string>{pty.SlavePath()});
 
   statuses.clear();
-  Click("config_serial_connect");
+  Press("config_serial_connect");
   EXPECT_EQ(State(port), PortStates::kConnecting);
   EXPECT_EQ(ConnectButton()->GetLabel(), "Connecting");
   EXPECT_FALSE(ConnectButton()->IsEnabled());
@@ -229,7 +235,7 @@ TEST_F(ConnectionManager, APseudoTerminalIsAddedConnectedDisconnectedAndReopened
   DialogScreenshot("connection-dialog-connected");
 
   statuses.clear();
-  Click("config_serial_connect");
+  Press("config_serial_connect");
   EXPECT_EQ(State(port), PortStates::kDisconnecting);
   ASSERT_TRUE(AwaitStatus(wport, false));
   EXPECT_EQ(State(port), PortStates::kClosed);
@@ -304,7 +310,7 @@ TEST_F(ConnectionManager, PathsThatAreNoDeviceAreRefusedAndAMissingOneReachesThe
   const wxString missing = wxString::FromUTF8((dir.Path() / "ttyUSB7").string());
   AddPort(missing);
   statuses.clear();
-  Click("config_serial_connect");
+  Press("config_serial_connect");
   EXPECT_EQ(State(missing), PortStates::kConnecting);
   EXPECT_EQ(std::count(statuses.begin(), statuses.end(),
                        Status{0, "Error connecting to " + (dir.Path() / "ttyUSB7").string() + "."}),

@@ -102,7 +102,8 @@ TEST_F(GuiStartUp, EveryDialogGetterServesItsMode) {
     EXPECT_FALSE(window->GetSchedulerDialog());
     EXPECT_FALSE(window->GetSocketListener());
     EXPECT_TRUE(window->GetConnectionDialog());
-    EXPECT_FALSE(window->GetSensorConfigDialog());
+    // The default-mode sensor dialog exists; the expert one not yet.
+    EXPECT_EQ(window->GetSensorConfigDialog() != nullptr, mode < 2);
     CloseWindow();
   }
 }

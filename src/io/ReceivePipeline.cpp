@@ -1,0 +1,417 @@
+#include "io/ReceivePipeline.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <string_view>
+
+#include "calc/orientation/OrientationFilter.h"
+#include "data/Fields.h"
+#include "data/SensorInfo.h"
+#include "data/ServiceMessage.h"
+#include "data/TransformSample.h"
+#include "data/VelmoraCommands.h"
+#include "data/VelmoraConfig.h"
+#include "data/command/IOConfigCommands.h"
+#include "data/command/ServiceCommands.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "dll/DebugLog.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/CommandResponseHandlers.h"
+#include "io/headers/FEPHeader.h"
+#include "io/headers/OrientationSensorChoice.h"
+#include "io/headers/ProtocolConnection.h"
+#include "io/headers/QDPHeader.h"
+#include "io/headers/RRPHeader.h"
+#include "io/headers/RTFPHeader.h"
+#include "io/headers/SACPHeader.h"
+
+namespace velmora {
+
+namespace {
+
+// The part of the road a stage belongs to.
+enum class ReceivePart { Chain, Data };
+
+// What the stages of one message share.
+struct ReceivedMessage {
+  // Chain part.
+  ProtocolConnection* connection = nullptr;
+  std::span<const uint8_t> buffer;   // the whole receive buffer (for log lines)
+  std::span<const uint8_t> message;  // buffer[0, end)
+  std::shared_ptr<HeaderMap> headers;
+  GeneralProtocolHeader::Chain chain;
+  std::shared_ptr<AddressingProtocolHeader> addressing;
+
+  // Data part.
+  const std::vector<uint8_t>* payload = nullptr;
+  size_t start = 0;
+  size_t end = 0;
+  uint32_t node = 0;
+  uint32_t sn = 0;
+  TransformSample* transform = nullptr;
+  std::vector<Sample>* samples = nullptr;
+  std::vector<VelmoraConfig>* configs = nullptr;
+  std::vector<VelmoraCommands>* commands = nullptr;
+  TimingInfo timing;
+  uint32_t emptyCount = 0;     // empty sample messages that produced no sample
+  bool statusMessage = false;  // the message is one status-only sample
+  size_t decodedTo = 0;        // where the decoder stopped
+};
+
+using ReceiveStageRun = void (*)(ReceivedMessage&);
+
+struct ReceiveStageRow {
+  std::string_view name;
+  ReceivePart part;
+  ReceiveStageRun run;
+};
+
+// ---- chain stages ----
+
+void transportStage(ReceivedMessage& m) {
+  if (m.chain.owner != VelmoraProtocol::RTFP || !m.connection || !m.addressing) return;
+  const auto handler = m.connection->getTransportHandler(*m.addressing);
+  if (!handler) return;
+  const size_t dataStart = m.chain.body;
+  std::vector<uint8_t> bytes(m.message.begin() + static_cast<std::ptrdiff_t>(dataStart),
+                             m.message.end());
+  if (!handler->Receive(m.headers, std::move(bytes))) {
+    VM_LOG(0, "transportHandler->Receive, dataStart=" << dataStart << ", buffer="
+                                                      << utils::toHexString(m.buffer, 0));
+  }
+}
+
+void serviceStage(ReceivedMessage& m) {
+  if (m.chain.owner != VelmoraProtocol::SACP || !m.connection || !m.addressing) return;
+  const auto& service =
+      static_cast<const ServiceProtocolHeader&>(*m.headers->at(VelmoraProtocol::SACP));
+  // An unsolicited message (request ID 255) answers nothing: it is only
+  // recorded in the map.
+  if (service.requestID == ServiceProtocolHeader::kUnsolicited) return;
+  try {
+    const auto request = m.connection->getServiceRequest(service.requestID);
+    auto response =
+        service.GetServiceResponse(m.message.subspan(m.chain.body), request.first, request.second);
+    if (response) m.connection->PostServiceResponse(m.addressing->source, std::move(response));
+  } catch (const std::exception& e) {
+    // An answer to a request that was never sent, or one that cannot be
+    // decoded, is dropped; the link goes on with the next message.
+    VM_LOG(0, "Exception parsing ServiceProtocol (requestID=" << service.requestID << "): " << e
+                                                              << ", buffer "
+                                                              << utils::toHexString(m.buffer, 0));
+  }
+}
+
+void reprogrammingStage(ReceivedMessage& m) {
+  if (m.chain.owner != VelmoraProtocol::RRP || !m.connection || !m.addressing) return;
+  const auto& rrp =
+      static_cast<const RemoteReprogrammingProtocolHeader&>(*m.headers->at(VelmoraProtocol::RRP));
+  if (!rrp.CarriesResult()) return;
+  // The parse refused an answer without its result byte.
+  const uint8_t b = m.message[m.chain.body];
+  std::shared_ptr<ServiceResponse> response;
+  if (rrp.msgType == RemoteReprogrammingProtocolHeader::RETURN) {
+    response = std::make_shared<RRPResponse>(b != 0, -1);
+  } else {
+    response = std::make_shared<RRPResponse>(b < 2, static_cast<int32_t>(b));
+  }
+  m.connection->PostServiceResponse(m.addressing->source, std::move(response));
+}
+
+// ---- data stages ----
+
+void decodeStage(ReceivedMessage& m) {
+  m.timing = m.transform->getTimingInfo(m.node);
+  m.decodedTo =
+      DataProtocolHeader::parse(*m.payload, m.start, m.end, m.node, m.sn, m.timing, *m.transform,
+                                *m.samples, m.emptyCount, *m.configs, *m.commands);
+}
+
+// A node that samples and transmits sends its status values in a sample of
+// their own; they belong to its next data sample.
+bool statusGoesToNextSample(TransformSample& transform, uint32_t node) {
+  const VelmoraConfig config = transform.getConfiguration(node);
+  if (!config.HasConfig(ConfigType::GlobalSamplingConfig)) return false;
+  const auto& global = config.GetGlobalSamplingConfig();
+  return global.transmitEnable && global.globalEnable;
+}
+
+// A sample that holds status values and nothing else: what a status
+// sub-message decodes to. A sample with measured values beside its status
+// (a motion node sends its battery voltage in every sample) is data.
+bool carriesOnlyStatus(const Sample& s) {
+  return !s.status.empty() && !s.hasAccelerometer && !s.hasCompass && !s.hasGyroscope &&
+         !s.hasAccelerometerHighG && !s.hasPressure && !s.hasTemperature && !s.hasRssi &&
+         !s.hasRtc && !s.hasQuaternion && !s.hasEuler && s.ima.empty() && s.adc.empty() &&
+         s.io.empty() && s.custom.empty() && !s.gps;
+}
+
+void timingStage(ReceivedMessage& m) {
+  std::vector<Sample>& samples = *m.samples;
+  TransformSample& transform = *m.transform;
+  const uint32_t node = m.node;
+
+  // A trailing sample of status values only.
+  if (!samples.empty() && carriesOnlyStatus(samples.back())) {
+    if (samples.size() >= 2) {
+      const StatusMap status = std::move(samples.back().status);
+      samples.pop_back();
+      for (const auto& [key, value] : status) samples.back().SetStatusValue(key, value);
+    } else if (statusGoesToNextSample(transform, node)) {
+      transform.storeStatusValues(node, samples.back().status);
+      samples.clear();
+    } else {
+      m.statusMessage = true;
+    }
+  }
+  if (samples.empty()) return;
+
+  const auto received = static_cast<uint32_t>(m.emptyCount + samples.size());
+  const TimingSettings settings = transform.getTimingSettings(node, received, m.sn, m.timing);
+  if (settings.valid && received != settings.nodeSPM && !m.statusMessage) {
+    VM_LOG(-1, "NodeID " << node << " (sn " << m.sn << "), sampleCount mismatch: received="
+                         << received << ", expected=" << settings.nodeSPM);
+  }
+  // Status values a status-only message left behind go to the message's
+  // first sample: taken once, not looked up again for every sample.
+  const StatusMap waiting = transform.takeStatusValues(node);
+  for (const auto& [key, value] : waiting) {
+    if (!samples.front().status.contains(key)) samples.front().SetStatusValue(key, value);
+  }
+  transform.setTimeAndLost(node, samples, settings, true);
+  if (m.statusMessage) {
+    for (Sample& sample : samples) sample.lostSamples = 0;
+  }
+}
+
+void lostSampleStage(ReceivedMessage& m) {
+  std::vector<Sample>& samples = *m.samples;
+  TransformSample& transform = *m.transform;
+  if (samples.empty()) return;
+  // One lost sample is filled in; a longer gap is only counted.
+  if (samples.front().lostSamples == 1) {
+    Sample filled;
+    if (transform.interpolate(m.node, filled, samples.front())) {
+      const TimingSettings own = transform.getTimingSettings(m.node, 0, filled.seqNr);
+      transform.setTimeAndLost(m.node, filled, own, false);
+      VM_LOG(-1, "Node " << m.node << ", sample interpolated (sn=" << filled.seqNr
+                         << ", ts=" << filled.timestamp << ")");
+      samples.front().lostSamples = 0;
+      samples.insert(samples.begin(), std::move(filled));
+    }
+  }
+  if (transform.isInterpolationEnabled()) transform.setLastSample(m.node, samples.back());
+}
+
+void orientationStage(ReceivedMessage& m) {
+  // The node's orientation engine follows the sensors its configuration
+  // switches on and off.
+  std::shared_ptr<OrientationAlgorithmImpl> engine;
+  try {
+    engine = getOrientationAlgorithm(m.transform->getName(), m.node, false);
+    if (engine) {
+      for (const VelmoraConfig& config : *m.configs) {
+        const OrientationSensorChoice c = OrientationSensorChoice::Of(config);
+        engine->setSensorStates(c.accelerometer, c.compass, c.gyroscope);
+      }
+    }
+  } catch (const std::exception& e) {
+    // A configuration whose descriptors cannot be read leaves the engine's
+    // choice as it was; the samples are still decoded.
+    VM_LOG(0, "Node " << m.node << ", orientation sensors not set: " << e);
+  }
+  for (Sample& sample : *m.samples) {
+    if (!sample.hasQuaternion) {
+      if (engine && (sample.hasAccelerometer || sample.hasCompass || sample.hasGyroscope)) {
+        sample.SetQuaternion(engine->update(sample));
+      }
+    } else if (!sample.hasEuler) {
+      sample.UpdateEuler();  // the node sent its orientation
+    }
+  }
+}
+
+void nodeStatusStage(ReceivedMessage& m) {
+  if (!m.samples->empty()) m.transform->updateNodeStatus(m.node, *m.samples);
+}
+
+// The frame an input read belongs to: the next frame boundary after the
+// highest last sequence number over the source's nodes (a number on a
+// boundary goes one whole frame on). A node without slots has no frames and
+// is left out. 0 with no node to go by. Beyond 32 bits the counter wraps, as
+// the nodes' own counters do.
+uint32_t nextFrameOfSource(TransformSample& transform) {
+  uint64_t frame = 0;
+  for (const uint32_t node : transform.getNodeIDs()) {
+    const uint32_t slots = transform.getTimingInfo(node).nSlots;
+    if (slots == 0) continue;
+    const uint64_t last = transform.getLastSn(node);
+    frame = std::max(frame, (last / slots + 1) * slots);
+  }
+  return static_cast<uint32_t>(frame);
+}
+
+struct ReceivedIoEvent {
+  uint32_t frame = 0;
+  double value = 0.0;
+  float offset = 0.0F;
+};
+
+// What an I/O configuration response reports as an I/O sample, if anything.
+std::optional<ReceivedIoEvent> ioEventOf(const VelmoraCommand& command,
+                                         TransformSample& transform) {
+  const auto* specific = dynamic_cast<const IOConfigSpecificCommand*>(&command);
+  if (specific == nullptr) return std::nullopt;
+  if (specific->modeID == IOModeID::TriggerOutput && specific->messageID == IOMessageID::Command) {
+    if (const auto* r = dynamic_cast<const IOConfigTriggerOutputForceResponse*>(specific)) {
+      return ReceivedIoEvent{r->frameNumber, 1.0, 0.0F};
+    }
+  } else if (specific->modeID == IOModeID::TriggerInput &&
+             specific->messageID == IOMessageID::Event) {
+    if (const auto* e = dynamic_cast<const IOConfigTriggerInputEvent*>(specific)) {
+      return ReceivedIoEvent{e->frameNumber, 1.0, e->phaseShift};
+    }
+  } else if (specific->modeID == IOModeID::Input && specific->messageID == IOMessageID::Command) {
+    if (const auto* r = dynamic_cast<const IOConfigInputReadResponse*>(specific)) {
+      const double value = r->error ? 255.0 : (r->state ? 1.0 : 0.0);
+      return ReceivedIoEvent{nextFrameOfSource(transform), value, 0.0F};
+    }
+  }
+  return std::nullopt;
+}
+
+void routeResponse(const VelmoraCommands& container, uint32_t node, TransformSample& transform,
+                   std::vector<Sample>& samples) {
+  const std::shared_ptr<VelmoraCommand> command = container.GetCommand();
+  if (!command || !command->IsResponse()) return;
+  switch (command->GetGroup()) {
+    case VelmoraCommandGroups::Flash:
+      if (const auto handler = getFlashResponseHandler()) {
+        handler->OnFlashResponse(transform.getName(), node, container);
+      }
+      break;
+    case VelmoraCommandGroups::Logging:
+      if (const auto handler = getLoggingResponseHandler()) {
+        handler->OnLoggingResponse(transform.getName(), node, container);
+      }
+      break;
+    case VelmoraCommandGroups::IOConfig: {
+      if (command->GetType() != 0) break;
+      const std::optional<ReceivedIoEvent> event = ioEventOf(*command, transform);
+      if (!event || event->frame == 0) break;
+      const auto* specific = static_cast<const IOConfigSpecificCommand*>(command.get());
+      Sample sample;
+      sample.SetSeqNrSlotIndex(event->frame, 0, 0);
+      sample.SetIoValue(specific->ioID, event->value);
+      transform.setTime(node, sample, event->frame, event->offset);
+      samples.push_back(std::move(sample));
+      break;
+    }
+    case VelmoraCommandGroups::Service: {
+      const auto* status = dynamic_cast<const ServiceStatusResponse*>(command.get());
+      if (status == nullptr || !status->IsValid()) break;
+      // The transformer writes its battery estimate into the map it is given;
+      // the response itself is shared and stays as received.
+      StatusMap values = status->status;
+      transform.updateNodeStatus(node, values);
+      break;
+    }
+    default: break;
+  }
+}
+
+void commandAnswerStage(ReceivedMessage& m) {
+  // The containers stay in `commands` either way. I/O samples go after the
+  // decoded ones and are not timed as part of the message.
+  for (const VelmoraCommands& container : *m.commands) {
+    try {
+      routeResponse(container, m.node, *m.transform, *m.samples);
+    } catch (const std::exception& e) {
+      // One response a handler could not take costs neither the others nor
+      // the samples of the message.
+      VM_LOG(0, "Node " << m.node << ", command response not handled: " << e);
+    }
+  }
+}
+
+// The one list of stages, in the order a message passes them.
+constexpr ReceiveStageRow kReceiveStages[] = {
+    {"transport", ReceivePart::Chain, &transportStage},
+    {"service", ReceivePart::Chain, &serviceStage},
+    {"reprogramming", ReceivePart::Chain, &reprogrammingStage},
+    {"data decode", ReceivePart::Data, &decodeStage},
+    {"timing and status merge", ReceivePart::Data, &timingStage},
+    {"lost-sample fill", ReceivePart::Data, &lostSampleStage},
+    {"orientation", ReceivePart::Data, &orientationStage},
+    {"node status", ReceivePart::Data, &nodeStatusStage},
+    {"command answers", ReceivePart::Data, &commandAnswerStage},
+};
+
+void runReceivePart(ReceivePart part, ReceivedMessage& m) {
+  for (const ReceiveStageRow& stage : kReceiveStages) {
+    if (stage.part == part) stage.run(m);
+  }
+}
+
+}  // namespace
+
+GeneralProtocolHeader::Chain ReceivePipeline::RunChain(ProtocolConnection* connection,
+                                                       std::span<const uint8_t> buffer,
+                                                       size_t start, size_t end,
+                                                       std::shared_ptr<HeaderMap>& headers,
+                                                       GeneralProtocolHeader::ChainSource source) {
+  ReceivedMessage m;
+  m.chain = GeneralProtocolHeader::parse(buffer, start, end, headers, source);
+  if (!connection || m.chain.owner == VelmoraProtocol::Invalid) return m.chain;
+  m.connection = connection;
+  m.buffer = buffer;
+  m.message = buffer.first(end);
+  m.headers = headers;
+  // A message without addressing is not acted on; looked up quietly.
+  m.addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
+  runReceivePart(ReceivePart::Chain, m);
+  return m.chain;
+}
+
+size_t ReceivePipeline::RunData(const std::vector<uint8_t>& payload, size_t start, size_t end,
+                                uint32_t node, uint32_t sn, TransformSample& transform,
+                                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
+                                std::vector<VelmoraCommands>& commands) {
+  if (start > end || end > payload.size()) return end;
+  ReceivedMessage m;
+  m.payload = &payload;
+  m.start = start;
+  m.end = end;
+  m.node = node;
+  m.sn = sn;
+  m.transform = &transform;
+  m.samples = &samples;
+  m.configs = &configs;
+  m.commands = &commands;
+  runReceivePart(ReceivePart::Data, m);
+  return m.decodedTo;
+}
+
+size_t ReceivePipeline::RunData(const std::vector<uint8_t>& payload, size_t start, size_t end,
+                                const HeaderMap& headers, TransformSample& transform,
+                                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
+                                std::vector<VelmoraCommands>& commands) {
+  if (headers.find(VelmoraProtocol::AP) == headers.end()) {
+    VM_LOG(0, "Parsing DataProtocol: no addressing available");
+    return 0;
+  }
+  const auto addressing = AddressingProtocolHeader::getHeader(headers);
+  const auto framing = FrameEncapsulationHeader::getHeader(headers);
+  const uint32_t node = addressing ? addressing->source : 0;
+  const uint32_t sn = framing ? framing->sn : 0;
+  if (addressing) transform.setRouted(node, addressing->routed);
+  const size_t pos = RunData(payload, start, end, node, sn, transform, samples, configs, commands);
+  // Only the message's first sample carries its signal strength.
+  if (!samples.empty() && framing && framing->hasRSSI) {
+    transform.setRssi(node, framing->rssi, samples.front());
+  }
+  return pos;
+}
+
+}  // namespace velmora

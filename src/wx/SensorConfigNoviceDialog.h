@@ -1,0 +1,108 @@
+// The sensor configuration dialog of default user mode: the checkable node
+// list of the selected port, the sensor tree of the selected node, a title,
+// a book with one page per configuration kind (NoviceSensorTree.h gives the
+// page of each tree item) and the buttons that request, apply, restore and
+// store configurations. Its layout is "SensorSettingsNovice" of
+// "ConfigNovice.xrc" (SensorConfigNoviceLayout.h).
+//
+// The main window makes it on first use in default mode and keeps it for the
+// program's life; closing only hides it and discards unsent edits. A layout
+// without the book or the node list's or info bar's places leaves the dialog
+// inert (one missing-control row in the status list). GUI thread only; the
+// follow-ups it posts run after the current event.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "wx/SensorConfigDialog.h"
+
+class wxCollapsiblePaneEvent;
+class wxShowEvent;
+
+class SensorConfigNoviceDialog : public SensorConfigDialog {
+public:
+  // Per port, per node: the tree labels (shown bold) and the record types
+  // that hold unsent edits.
+  using ModifiedLabels = std::map<wxString, std::map<uint32_t, std::set<wxString>>>;
+  using ModifiedTypes = std::map<wxString, std::map<uint32_t, std::set<velmora::ConfigType>>>;
+
+  explicit SensorConfigNoviceDialog(VelmoraStudio* mainWindow);
+  ~SensorConfigNoviceDialog() override;
+
+  // --- Slots.
+  bool SelectInTree(const wxString& label) override;
+  // 998 switches page and buttons only; 999 passes a rebuild on to the node
+  // list; any other code (a user's choice) has the page filled next.
+  void OnTreeSelect(wxTreeEvent& event) override;
+  // Rebuilds the tree for another node (or with 999; never with 997) and
+  // fills the selected item's page; a second click on the shown node does
+  // nothing.
+  void OnNodeListClicked(wxListEvent& event) override;
+  // Asks the node of the event's integer (every node when not positive) for
+  // every configuration type, when the selected port is started.
+  void OnButtonGetAll(wxCommandEvent& event) override;
+  // Rebuilds the tree, keeping the selected item (by label) and the
+  // collapsed groups; a changed selection is followed by a tree refresh.
+  void AddSensorsToTree(const velmora::VelmoraConfig& config, uint32_t node) override;
+  bool IsConfigSelected(velmora::ConfigType type) override;
+  // Calibration results reach no page yet.
+  void ApplyCalibration(velmora::ConfigType type, uint32_t sensorID, const wxString& port,
+                        uint32_t node, const velmora::CalibrationResults& results) override;
+  void SetStoreConfigMessage(const wxString& text) override;
+  // The four below do the base's part only, until the dialog's own reactions
+  // to arriving sets, replies and store results exist.
+  void SerialUpdate(const wxString& port, bool open, bool refresh, bool statusChange) override;
+  void ConfigUpdate(const wxString& port, uint32_t node,
+                    std::shared_ptr<velmora::VelmoraConfig> config) override;
+  void OnCommandUpdate(const wxString& port, uint32_t node,
+                       std::shared_ptr<velmora::ServiceResponse> response) override;
+  void StoreConfigUpdate(const wxString& port, uint32_t node, bool stored) override;
+
+  // --- Tree and pages.
+  // Removes every item below the root.
+  void ClearSensorTree();
+  // The page of the label; 0 while no node is selected.
+  int PageIndexForLabel(const wxString& label) const;
+  // Fills the channel page from the set and the selected node's custom
+  // channels; false when a column is missing.
+  bool UseChannels(const velmora::VelmoraConfig& config);
+  // The number form of the channel page (SensorChannelRules.h).
+  static std::string NumberToText(double value);
+
+  // --- Handlers.
+  void OnButtonGet(wxCommandEvent& event);
+  // Discards unsent edits (the current sets of edited nodes become
+  // independent copies of the received ones) and hides the dialog.
+  void OnButtonClose(wxCommandEvent& event);
+  void OnSettingChanged(wxCommandEvent& event);
+  void OnInfoBarDontShowAgain(wxCommandEvent& event);
+  // Rebuilds the modified records of the checked nodes from the shown page;
+  // does nothing until the pages edit records.
+  void UpdateModifiedConfig(bool force);
+
+  ModifiedLabels& GetModifiedLabels() { return modifiedLabels_; }
+  ModifiedTypes& GetModifiedTypes() { return modifiedTypes_; }
+  bool IsConstructing() const { return constructing_; }
+
+private:
+  void CreateBitmapButtons();
+  void OnShow(wxShowEvent& event);
+  void OnCollapse(wxCollapsiblePaneEvent& event);
+  void BindControls();
+  // The Use call of the label's page; false when it fails or does not exist.
+  bool FillPage(const wxString& label, const velmora::VelmoraConfig& config);
+  // Page 0, Apply, Request and Restore off, the title hidden, no node shown.
+  void ShowNoPage();
+  void EnableNodeButtons(bool enable);
+
+  bool constructing_ = true;
+  bool clearingTree_ = false;
+  // The coupling last chosen for the analog board's voltage mode is AC.
+  bool voltageCouplingAC_ = false;
+  ModifiedLabels modifiedLabels_;
+  ModifiedTypes modifiedTypes_;
+};

@@ -1,0 +1,255 @@
+// The default-mode sensor dialog's layout contract: the controls it looks up
+// in the layout object "SensorSettingsNovice" of "ConfigNovice.xrc" and in the
+// page panels, which are top-level objects of the same file loaded into the
+// book in page order. Page work adds its controls' rows here.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "wx/XrcControl.h"
+
+namespace sensor_config_novice_layout {
+
+inline constexpr std::string_view kLayoutFile = "ConfigNovice.xrc";
+inline constexpr const char* kObject = "SensorSettingsNovice";
+// The name of the book's first page, made in code.
+inline constexpr const char* kEmptyPageName = "panel";
+
+inline constexpr XrcControl kDialog{"SensorSettingsNovice", "wxDialog", ""};
+inline constexpr XrcControl kBook{"sensor_settings_novice_sensors", "wxSimplebook",
+                                  "SensorSettingsNovice"};
+inline constexpr XrcControl kTree{"sensor_settings_novice_tree", "wxTreeCtrl",
+                                  "SensorSettingsNovice"};
+inline constexpr XrcControl kTitle{"sensor_settings_novice_title", "wxStaticText",
+                                   "SensorSettingsNovice"};
+inline constexpr XrcControl kAutostoreMessage{"sensor_settings_novice_autostore_message",
+                                              "wxStaticText", "SensorSettingsNovice"};
+inline constexpr XrcControl kNodeListPanel{"sensor_settings_novice_node_list_panel", "wxPanel",
+                                           "SensorSettingsNovice", true};
+inline constexpr XrcControl kNodeListPlaceholder{"sensor_settings_novice_node_list_placeholder",
+                                                 "wxStaticText",
+                                                 "sensor_settings_novice_node_list_panel"};
+// Direct items of the dialog's top sizer.
+inline constexpr XrcControl kInfoBarTop{"sensor_settings_novice_infobar_placeholder_top",
+                                        "wxStaticText", "SensorSettingsNovice"};
+inline constexpr XrcControl kInfoBarBottom{"sensor_settings_novice_infobar_placeholder_bottom",
+                                           "wxStaticText", "SensorSettingsNovice"};
+inline constexpr XrcControl kApply{"sensor_settings_novice_apply", "wxButton",
+                                   "SensorSettingsNovice"};
+inline constexpr XrcControl kClose{"sensor_settings_novice_close", "wxButton",
+                                   "SensorSettingsNovice"};
+inline constexpr XrcControl kRequestAll{"sensor_settings_novice_request_all", "wxButton",
+                                        "SensorSettingsNovice"};
+inline constexpr XrcControl kRequest{"sensor_settings_novice_request", "wxBitmapButton",
+                                     "SensorSettingsNovice"};
+inline constexpr XrcControl kRestore{"sensor_settings_novice_restore", "wxBitmapButton",
+                                     "SensorSettingsNovice"};
+inline constexpr XrcControl kRestoreAll{"sensor_settings_novice_restore_all", "wxBitmapButton",
+                                        "SensorSettingsNovice"};
+inline constexpr XrcControl kStoreAll{"sensor_settings_novice_store_all", "wxBitmapButton",
+                                      "SensorSettingsNovice"};
+
+// The book's pages 1 to 15, in page order (page 0 is made in code).
+inline constexpr std::array<XrcControl, 15> kPages{{
+    {"GlobalPanel", "wxPanel", ""},
+    {"AccelPanel", "wxPanel", ""},
+    {"CompassPanel", "wxPanel", ""},
+    {"GyroPanel", "wxPanel", ""},
+    {"PressurePanel", "wxPanel", ""},
+    {"TemperaturePanel", "wxPanel", ""},
+    {"AnalogPanel", "wxPanel", ""},
+    {"IEPEPanel", "wxPanel", ""},
+    {"IMAPanel", "wxPanel", ""},
+    {"RTCPanel", "wxPanel", ""},
+    {"GNSSPanel", "wxPanel", ""},
+    {"StatusPanel", "wxPanel", ""},
+    {"ChannelsPanel", "wxPanel", ""},
+    {"ZuvoDAQPanel", "wxPanel", ""},
+    {"PowerManagementPanel", "wxPanel", ""},
+}};
+
+inline constexpr XrcControl kAnalogImage{"sensor_settings_novice_analog_image", "wxStaticBitmap",
+                                         "AnalogPanel"};
+inline constexpr XrcControl kChannelsChannel{"sensor_settings_novice_channels_channel",
+                                             "wxStaticText", "ChannelsPanel"};
+inline constexpr XrcControl kChannelsSensor{"sensor_settings_novice_channels_sensor",
+                                            "wxStaticText", "ChannelsPanel"};
+inline constexpr XrcControl kChannelsWordSize{"sensor_settings_novice_channels_wordsize",
+                                              "wxStaticText", "ChannelsPanel"};
+inline constexpr XrcControl kChannelsValues{"sensor_settings_novice_channels_values",
+                                            "wxStaticText", "ChannelsPanel"};
+inline constexpr XrcControl kChannelsConv{"sensor_settings_novice_channels_conv", "wxStaticText",
+                                          "ChannelsPanel"};
+
+inline constexpr std::array kControls{
+    kDialog,
+    kBook,
+    kTree,
+    kTitle,
+    kAutostoreMessage,
+    kNodeListPanel,
+    kNodeListPlaceholder,
+    kInfoBarTop,
+    kInfoBarBottom,
+    kApply,
+    kClose,
+    kRequestAll,
+    kRequest,
+    kRestore,
+    kRestoreAll,
+    kStoreAll,
+    kPages[0],
+    kPages[1],
+    kPages[2],
+    kPages[3],
+    kPages[4],
+    kPages[5],
+    kPages[6],
+    kPages[7],
+    kPages[8],
+    kPages[9],
+    kPages[10],
+    kPages[11],
+    kPages[12],
+    kPages[13],
+    kPages[14],
+    kAnalogImage,
+    kChannelsChannel,
+    kChannelsSensor,
+    kChannelsWordSize,
+    kChannelsValues,
+    kChannelsConv,
+};
+
+// The collapsible scale and offset blocks of the sensor pages, each of which
+// re-lays out the shown page when opened or closed.
+inline constexpr std::array<std::string_view, 6> kCollapsiblePanes{
+    "sensor_settings_novice_accel_coll_pane",       "sensor_settings_novice_compass_coll_pane",
+    "sensor_settings_novice_gyro_coll_pane",        "sensor_settings_novice_pressure_coll_pane",
+    "sensor_settings_novice_temperature_coll_pane", "sensor_settings_novice_analog_coll_pane",
+};
+
+// The page controls whose every change rebuilds the modified records, by the
+// event they raise (combo boxes raise both their events).
+inline constexpr std::array<std::string_view, 49> kChangedByCheckBox{
+    "sensor_settings_novice_global_enable_transmit",
+    "sensor_settings_novice_global_radio_disable",
+    "sensor_settings_novice_accel_enable_sampling",
+    "sensor_settings_novice_accel_transmit",
+    "sensor_settings_novice_accel_log",
+    "sensor_settings_novice_compass_enable_sampling",
+    "sensor_settings_novice_compass_transmit",
+    "sensor_settings_novice_compass_log",
+    "sensor_settings_novice_gyro_enable_sampling",
+    "sensor_settings_novice_gyro_transmit",
+    "sensor_settings_novice_gyro_log",
+    "sensor_settings_novice_gyro_temp_comp",
+    "sensor_settings_novice_pressure_enable_sampling",
+    "sensor_settings_novice_pressure_transmit",
+    "sensor_settings_novice_pressure_log",
+    "sensor_settings_novice_temperature_enable_sampling",
+    "sensor_settings_novice_temperature_transmit",
+    "sensor_settings_novice_temperature_log",
+    "sensor_settings_novice_analog_adc_enable_sampling",
+    "sensor_settings_novice_analog_adc_transmit",
+    "sensor_settings_novice_analog_adc_log",
+    "sensor_settings_novice_ima_enable_sampling",
+    "sensor_settings_novice_ima_transmit",
+    "sensor_settings_novice_ima_log",
+    "sensor_settings_novice_rtc_enable_sampling",
+    "sensor_settings_novice_rtc_external_trigger",
+    "sensor_settings_novice_rtc_transmit",
+    "sensor_settings_novice_rtc_log",
+    "sensor_settings_novice_gps_enable_sampling",
+    "sensor_settings_novice_gps_transmit",
+    "sensor_settings_novice_gps_log",
+    "sensor_settings_novice_gps_static_nav",
+    "sensor_settings_novice_gps_enable_utc",
+    "sensor_settings_novice_gps_enable_latlon",
+    "sensor_settings_novice_gps_enable_alt_elps",
+    "sensor_settings_novice_gps_enable_alt_msl",
+    "sensor_settings_novice_gps_enable_sog",
+    "sensor_settings_novice_gps_enable_cog",
+    "sensor_settings_novice_gps_enable_svif",
+    "sensor_settings_novice_gps_enable_hdop",
+    "sensor_settings_novice_gps_enable_ehpe",
+    "sensor_settings_novice_gps_enable_evpe",
+    "sensor_settings_novice_gps_enable_ete",
+    "sensor_settings_novice_gps_enable_ehve",
+    "sensor_settings_novice_status_enable",
+    "sensor_settings_novice_zuvo_enable_sampling",
+    "sensor_settings_novice_zuvo_transmit",
+    "sensor_settings_novice_zuvo_log",
+    "sensor_settings_novice_zuvo_channel_sensor_excitation",
+};
+inline constexpr std::array<std::string_view, 16> kChangedByChoice{
+    "sensor_settings_novice_global_transmit_type",
+    "sensor_settings_novice_global_radio_channel",
+    "sensor_settings_novice_accel_range",
+    "sensor_settings_novice_accel_rate",
+    "sensor_settings_novice_compass_range",
+    "sensor_settings_novice_gyro_range",
+    "sensor_settings_novice_pressure_range",
+    "sensor_settings_novice_temperature_range",
+    "sensor_settings_novice_analog_adc_input_mode",
+    "sensor_settings_novice_analog_corner_freq",
+    "sensor_settings_novice_zuvo_channel_low_voltage_mode",
+    "sensor_settings_novice_zuvo_channel_low_voltage_input_imp",
+    "sensor_settings_novice_zuvo_channel_low_voltage_coupling",
+    "sensor_settings_novice_zuvo_channel_high_voltage_coupling",
+    "sensor_settings_novice_zuvo_channel_charge_mode",
+    "sensor_settings_novice_zuvo_channel_charge_range",
+};
+inline constexpr std::array<std::string_view, 18> kChangedByComboBox{
+    "sensor_settings_novice_accel_sampling_rate",
+    "sensor_settings_novice_compass_sampling_rate",
+    "sensor_settings_novice_gyro_sampling_rate",
+    "sensor_settings_novice_pressure_sampling_rate",
+    "sensor_settings_novice_temperature_sampling_rate",
+    "sensor_settings_novice_analog_adc_sampling_rate",
+    "sensor_settings_novice_analog_current_inject",
+    "sensor_settings_novice_analog_gain",
+    "sensor_settings_novice_analog_lpf",
+    "sensor_settings_novice_iepe_voltage",
+    "sensor_settings_novice_ima_sampling_rate",
+    "sensor_settings_novice_ima_interval",
+    "sensor_settings_novice_ima_values",
+    "sensor_settings_novice_rtc_sampling_rate",
+    "sensor_settings_novice_gps_sampling_rate",
+    "sensor_settings_novice_status_interval",
+    "sensor_settings_novice_zuvo_sampling_rate",
+    "sensor_settings_novice_zuvo_conversion",
+};
+inline constexpr std::array<std::string_view, 28> kChangedByText{
+    "sensor_settings_novice_accel_scaling_X",
+    "sensor_settings_novice_accel_scaling_Y",
+    "sensor_settings_novice_accel_scaling_Z",
+    "sensor_settings_novice_accel_offset_X",
+    "sensor_settings_novice_accel_offset_Y",
+    "sensor_settings_novice_accel_offset_Z",
+    "sensor_settings_novice_compass_scaling_X",
+    "sensor_settings_novice_compass_scaling_Y",
+    "sensor_settings_novice_compass_scaling_Z",
+    "sensor_settings_novice_compass_offset_X",
+    "sensor_settings_novice_compass_offset_Y",
+    "sensor_settings_novice_compass_offset_Z",
+    "sensor_settings_novice_gyro_scaling_X",
+    "sensor_settings_novice_gyro_scaling_Y",
+    "sensor_settings_novice_gyro_scaling_Z",
+    "sensor_settings_novice_gyro_offset_X",
+    "sensor_settings_novice_gyro_offset_Y",
+    "sensor_settings_novice_gyro_offset_Z",
+    "sensor_settings_novice_pressure_scaling_X",
+    "sensor_settings_novice_pressure_offset_X",
+    "sensor_settings_novice_temperature_scaling_X",
+    "sensor_settings_novice_temperature_offset_X",
+    "sensor_settings_novice_analog_adc_scaling_X",
+    "sensor_settings_novice_analog_adc_offset_X",
+    "sensor_settings_novice_zuvo_channel_iepe_current",
+    "sensor_settings_novice_zuvo_excitation_iepe",
+    "sensor_settings_novice_zuvo_excitation_pos",
+    "sensor_settings_novice_zuvo_excitation_neg",
+};
+
+}  // namespace sensor_config_novice_layout
