@@ -12,8 +12,12 @@
 //   preceded by a backslash, and the escaped form of a text without the
 //   escaped characters is the text itself;
 // - the map page (with any fragment) proceeds; a non-web scheme is never
-//   opened in the browser.
+//   opened in the browser;
+// - a file-system address read names an absolute file, an archive kind only
+//   with an entry, and the file an encoded path names is that path;
+// - a number field gives exactly the numbers asked for, all finite.
 
+#include <cmath>
 #include <cwctype>
 #include <string>
 
@@ -80,6 +84,41 @@ void Navigate(Input& in) {
         "the page with a fragment proceeds", Printable(url));
 }
 
+void Address(Input& in) {
+  const Bytes bytes = in.Rest();
+  const std::string url(bytes.begin(), bytes.end());
+  if (const auto target = map_page_texts::ReadFileSystemUrl(url)) {
+    Check(!target->file.empty() && target->file[0] == '/', "an absolute file",
+          Printable(Chars(bytes)));
+    Check(target->archiveKind.empty() == target->entry.empty(), "a kind only with an entry",
+          Printable(Chars(bytes)));
+  }
+  // Any path, written as the window writes it, reads back as itself.
+  const std::wstring path = L"/" + Chars(bytes);
+  const std::wstring written = map_page_texts::FileUrl(L"wxfs", path);
+  const auto back = map_page_texts::ReadFileSystemUrl(std::string(written.begin(), written.end()));
+  std::string utf8;
+  for (const uint8_t b : bytes) {
+    if (b < 0x80) {
+      utf8 += static_cast<char>(b);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (b >> 6));
+      utf8 += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  Check(back && back->file == "/" + utf8 && back->archiveKind.empty(), "encoded path reads back",
+        Printable(path));
+}
+
+void Numbers(Input& in) {
+  const size_t count = in.U8() % 5;
+  const std::wstring text = Chars(in.Rest());
+  if (const auto numbers = map_page_texts::ParseNumberList(text, count)) {
+    Check(numbers->size() == count, "exactly the count", Printable(text));
+    for (const double v : *numbers) Check(std::isfinite(v), "finite numbers", Printable(text));
+  }
+}
+
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 SeedList Seeds() {
@@ -90,6 +129,9 @@ SeedList Seeds() {
       WithSelector(2, Text("\x01https://example.org/")),
       WithSelector(2, Text("\x01"
                            "file:///etc/passwd")),
+      WithSelector(3, Text("wxfs:///a%20b/velmora.xrs;protocol=zip/leaflet/mapview.html")),
+      WithSelector(4, Text("\x02"
+                           "52.1;6.5;")),
   };
 }
 
@@ -99,10 +141,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return Setup(argc
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
-  switch (in.U8() % 3) {
+  switch (in.U8() % 5) {
     case 0: Message(in); break;
     case 1: Escape(in); break;
-    default: Navigate(in); break;
+    case 2: Navigate(in); break;
+    case 3: Address(in); break;
+    default: Numbers(in); break;
   }
   return 0;
 }

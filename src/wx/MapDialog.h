@@ -18,6 +18,10 @@ public:
   virtual void AddGPSSample(const wxString& port, uint32_t node, const velmora::Sample& sample) = 0;
   virtual void AddGPSSamples(const std::map<uint32_t, std::vector<velmora::Sample>>& samples) = 0;
   virtual void ClearTracks() = 0;
+  // Resends every stored track and fix marker (node colours or visibility changed).
+  virtual void RedrawTracks() = 0;
+  // Stores the window's position and size in the settings (before they are saved).
+  virtual void SaveGeometry() = 0;
   // Sends the new points and steps to the map (periodic).
   virtual void UpdateTracks() = 0;
   virtual void AutoFitPDRPlot() = 0;

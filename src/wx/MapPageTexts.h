@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace map_page_texts {
 
@@ -49,5 +50,27 @@ Navigation DecideNavigation(const std::wstring& url, const std::wstring& pageUrl
 
 // The name of a web view load-error kind 0-7; empty for any other value.
 std::wstring ErrorKindName(int kind);
+
+// An absolute path as an address of the scheme: "<scheme>:///" and the path
+// without its leading "/", percent-encoded in the form the web view reports
+// (UTF-8; letters, digits, "-._~/" and "!$&'()*+,=:@" stay as they are), so
+// that a loaded page's address compares equal to the one loaded.
+std::wstring FileUrl(const std::wstring& scheme, const std::wstring& absolutePath);
+
+// Where a file-system address of the page leads: the file (decoded, UTF-8)
+// and, for "<file>;protocol=<kind>/<entry>", the archive kind and the entry
+// inside it. A query or fragment is dropped. None when the address has no
+// "//", an archive part has no entry, or an escape is not two hexadecimal
+// digits.
+struct FileSystemTarget {
+  std::string file;
+  std::string archiveKind;  // empty: the file itself
+  std::string entry;
+};
+std::optional<FileSystemTarget> ReadFileSystemUrl(const std::string& url);
+
+// Exactly `count` numbers separated by ";" (a trailing ";" adds no part),
+// each finite and in the classic notation; none otherwise.
+std::optional<std::vector<double>> ParseNumberList(const std::wstring& text, size_t count);
 
 }  // namespace map_page_texts

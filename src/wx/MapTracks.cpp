@@ -34,6 +34,30 @@ void CloseScriptArrays(std::initializer_list<wxString*> texts) {
   }
 }
 
+// Grows the array texts of a call once, for `count` entries of typical
+// lengths: positions, headings, tool tips and flags.
+void ReserveArrays(size_t count, std::initializer_list<wxString*> texts) {
+  const size_t perEntry[] = {32, 12, 640, 2};
+  size_t i = 0;
+  for (wxString* text : texts) text->reserve(text->length() + count * perEntry[i++ % 4]);
+}
+
+// Appends "name(node, a, b, ...);" joined, not formatted: the toolkit's
+// formatting passes over a text once for every doubling of its buffer, and
+// a track's arrays run to megabytes. Built in place, as the toolkit's strings
+// are copied, not moved.
+void AppendTrackCall(MapScripts& out, const char* name, uint32_t node,
+                     std::initializer_list<const wxString*> args) {
+  size_t length = 32;
+  for (const wxString* arg : args) length += arg->length() + 2;
+  out.reserve(out.size() + 4);  // room for this call and an auto-fit without a copy
+  wxString& call = out.emplace_back();
+  call.reserve(length);
+  call << name << '(' << node;
+  for (const wxString* arg : args) call << ", " << *arg;
+  call << ");";
+}
+
 wxString TrackSummary(const char* title, uint32_t node, size_t count) {
   return wxString::Format("'<p><b>%s</b></p><table>", title) +
          TipRow("nodeID", wxString::Format("%u", node)) +
@@ -170,6 +194,13 @@ void MapTracks::SendGPSTracks(MapScripts& out) {
     wxString positions = "[";
     if (settings_.showGPSmarkers) {
       wxString headings = "[", tips = "[", flags = "[";
+      // Room for what the walk below appends: a whole track runs to megabytes.
+      size_t walked = 0;
+      for (auto point = points.rbegin(); point != points.rend(); ++point) {
+        ++walked;
+        if (point->sent) break;
+      }
+      ReserveArrays(walked, {&positions, &headings, &tips, &flags});
       for (size_t k = 1; k <= points.size(); ++k) {
         StoredPoint& point = points[points.size() - k];
         const GPSsample& gps = point.gps;
@@ -186,8 +217,7 @@ void MapTracks::SendGPSTracks(MapScripts& out) {
         point.sent = true;
       }
       CloseScriptArrays({&positions, &headings, &tips, &flags});
-      out.push_back(wxString::Format("appendGPSTrack(%u, %s, %s, %s, %s);", node, positions,
-                                     headings, tips, flags));
+      AppendTrackCall(out, "appendGPSTrack", node, {&positions, &headings, &tips, &flags});
     } else {
       for (auto point = points.rbegin(); point != points.rend(); ++point) {
         const GPSsample& gps = point->gps;
@@ -197,8 +227,8 @@ void MapTracks::SendGPSTracks(MapScripts& out) {
             "[" + DoubleToString(gps.latitude) + "," + DoubleToString(gps.longitude) + "],";
       }
       CloseScriptArrays({&positions});
-      out.push_back(wxString::Format("setGPSTrack(%u, %s, %s);", node, positions,
-                                     TrackSummary("GNSS Track", node, points.size())));
+      const wxString summary = TrackSummary("GNSS Track", node, points.size());
+      AppendTrackCall(out, "setGPSTrack", node, {&positions, &summary});
     }
   }
   AutoFitTracks(out);
@@ -215,6 +245,14 @@ void MapTracks::SendPDRTracks(MapScripts& out) {
   for (auto& [node, steps] : pdrTracks_) {
     wxString positions = "[", headings = "[", tips = "[", flags = "[";
     const bool markers = settings_.showPDRmarkers;
+    size_t emitted = 0;
+    for (size_t i = 0; i < steps.size(); ++i)
+      emitted += !(markers && steps[i].sent && i + 1 < steps.size() && steps[i + 1].sent);
+    if (markers) {
+      ReserveArrays(emitted, {&positions, &headings, &tips, &flags});
+    } else {
+      positions.reserve(emitted * 32);
+    }
     for (size_t i = 0; i < steps.size(); ++i) {
       StoredStep& stored = steps[i];
       if (markers && stored.sent && i + 1 < steps.size() && steps[i + 1].sent) continue;
@@ -258,12 +296,11 @@ void MapTracks::SendPDRTracks(MapScripts& out) {
     }
     if (markers) {
       CloseScriptArrays({&positions, &headings, &tips, &flags});
-      out.push_back(wxString::Format("appendPDRTrack(%u, %s, %s, %s, %s);", node, positions,
-                                     headings, tips, flags));
+      AppendTrackCall(out, "appendPDRTrack", node, {&positions, &headings, &tips, &flags});
     } else {
       CloseScriptArrays({&positions});
-      out.push_back(wxString::Format("setPDRTrack(%u, %s, %s);", node, positions,
-                                     TrackSummary("PDR Track", node, steps.size())));
+      const wxString summary = TrackSummary("PDR Track", node, steps.size());
+      AppendTrackCall(out, "setPDRTrack", node, {&positions, &summary});
     }
   }
   AutoFitTracks(out);
@@ -317,6 +354,12 @@ MapScripts MapTracks::RedrawTracks() {
   lastAutoFit_ = 0;
   SendGPSTracks(out);
   return out;
+}
+
+void MapTracks::ForceNextFit() {
+  lastAutoFit_ = 0;
+  gpsChanged_ = true;
+  pdrChanged_ = true;
 }
 
 MapScripts MapTracks::ClearTracks() {

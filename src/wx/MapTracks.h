@@ -74,6 +74,9 @@ public:
   MapScripts ClearTracks();
   MapScripts FitTracks() const;
   MapScripts SendNodeColour(uint32_t node);
+  // The next update resends both track kinds and may fit at once (auto-fit
+  // switched on).
+  void ForceNextFit();
 
 private:
   struct StoredPoint {

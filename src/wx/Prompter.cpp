@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "wx/GuiHelpers.h"
+
 Prompter::Script& Prompter::Current() {
   static Script script;
   return script;
@@ -30,6 +32,16 @@ wxString Prompter::AskSavePath(wxWindow* parent, const wxString& message,
                                const wxString& wildcard, long style) {
   if (const PathScript& script = CurrentPath()) return script(message, defaultFile, wildcard);
   wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard, style);
+  if (dialog.ShowModal() != wxID_OK) return wxString();
+  return dialog.GetPath();
+}
+
+wxString Prompter::AskOpenPath(wxWindow* parent, const wxString& message,
+                               const wxString& defaultDir, const wxString& defaultFile,
+                               const wxString& wildcard, long style) {
+  if (const PathScript& script = CurrentPath()) return script(message, defaultFile, wildcard);
+  wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard, style);
+  SetFilterIndexFromPath(&dialog, defaultFile);
   if (dialog.ShowModal() != wxID_OK) return wxString();
   return dialog.GetPath();
 }

@@ -29,6 +29,10 @@ public:
                                             const wxString& wildcard)>;
   static wxString AskSavePath(wxWindow* parent, const wxString& message, const wxString& defaultDir,
                               const wxString& defaultFile, const wxString& wildcard, long style);
+  // Asks for an existing file to open: the same dialog (and script) with
+  // its filter following the default file's extension.
+  static wxString AskOpenPath(wxWindow* parent, const wxString& message, const wxString& defaultDir,
+                              const wxString& defaultFile, const wxString& wildcard, long style);
   // Replaces the file dialog (an empty script restores it); returns the
   // previous script.
   static PathScript SetPathScript(PathScript script);

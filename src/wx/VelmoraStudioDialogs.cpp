@@ -6,6 +6,7 @@
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutWizardWindow.h"
+#include "wx/MapWindow.h"
 #include "wx/SensorConfigNoviceDialog.h"
 #include "wx/TrackerWindow.h"
 #include "wx/controls/ConnectionWatcher.h"
@@ -33,6 +34,11 @@ VelmoraStudio::DialogCreator<ConnectionDialog> BuiltDialogCreator<ConnectionDial
 template <>
 VelmoraStudio::DialogCreator<TrackerDialog> BuiltDialogCreator<TrackerDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<TrackerWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<MapDialog> BuiltDialogCreator<MapDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<MapWindow>(window); };
 }
 
 template <>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,99 @@ TEST(MapPageTexts, OnlyWebAddressesLeaveForTheBrowser) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(texts::DecideNavigation(c.url, page, c.loaded), c.expected) << c.url;
+}
+
+TEST(MapPageTexts, FileAddressesInTheFormTheViewReports) {
+  const struct {
+    std::wstring path;
+    std::wstring url;
+  } cases[] = {
+      {L"/home/ana/res/", L"wxfs:///home/ana/res/"},
+      {L"/a b/c#d%e?f;g", L"wxfs:///a%20b/c%23d%25e%3Ff%3Bg"},
+      {L"/x/\u00E9\u20AC", L"wxfs:///x/%C3%A9%E2%82%AC"},
+      {L"/k/{}^`\"<>|\\[]", L"wxfs:///k/%7B%7D%5E%60%22%3C%3E%7C%5C%5B%5D"},
+      {L"/ok/-._~!$&'()*+,=:@", L"wxfs:///ok/-._~!$&'()*+,=:@"},
+      {L"relative/x.png", L"wxfs:///relative/x.png"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(texts::FileUrl(L"wxfs", c.path), c.url) << c.path;
+}
+
+TEST(MapPageTexts, FileSystemAddressesLeadToFilesAndArchiveEntries) {
+  using T = texts::FileSystemTarget;
+  const struct {
+    std::string url;
+    std::optional<T> target;
+  } cases[] = {
+      {"wxfs:///r/velmora.xrs;protocol=zip/leaflet/mapview.html",
+       T{"/r/velmora.xrs", "zip", "leaflet/mapview.html"}},
+      {"wxfs:///a%20b/velmora.xrs;protocol=zip/leaflet/leaflet.js?v=1#top",
+       T{"/a b/velmora.xrs", "zip", "leaflet/leaflet.js"}},
+      {"wxfs:///x/%C3%A9.png", T{"/x/\xC3\xA9.png", "", ""}},
+      {"wxfs:///c%3Bd/e.png", T{"/c;d/e.png", "", ""}},  // an encoded ";" is the name's
+      {"wxfs:///r/a.zip;protocol=zip/", std::nullopt},   // no entry
+      {"wxfs:///r/a.zip;protocol=zip", std::nullopt},
+      {"wxfs:///r/a.zip;protocol=/x", std::nullopt},  // no kind
+      {"wxfs:///r/%4", std::nullopt},
+      {"wxfs:///r/%zz", std::nullopt},
+      {"wxfs:/r/x.png", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto target = texts::ReadFileSystemUrl(c.url);
+    ASSERT_EQ(target.has_value(), c.target.has_value()) << c.url;
+    if (!target) continue;
+    EXPECT_EQ(target->file, c.target->file) << c.url;
+    EXPECT_EQ(target->archiveKind, c.target->archiveKind) << c.url;
+    EXPECT_EQ(target->entry, c.target->entry) << c.url;
+  }
+  // What the window writes, the handler reads back.
+  const std::wstring path = L"/tmp/a b#c%d;e/\u00E9/velmora.xrs";
+  const std::wstring url = texts::FileUrl(L"wxfs", path);
+  const auto back = texts::ReadFileSystemUrl(std::string(url.begin(), url.end()));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->file, "/tmp/a b#c%d;e/\xC3\xA9/velmora.xrs");
+}
+
+TEST(MapPageTexts, MutatedAddressesAreReadOrRefused) {
+  const std::string valid = "wxfs:///a%20b/velmora.xrs;protocol=zip/leaflet/mapview.html";
+  const auto stats = test::MutateAndParse(
+      std::vector<uint8_t>(valid.begin(), valid.end()), [](const uint8_t* data, size_t size) {
+        const std::string url(data, data + size);
+        const auto target = texts::ReadFileSystemUrl(url);
+        if (!target) return;
+        ASSERT_FALSE(target->file.empty());
+        ASSERT_EQ(target->file[0], '/');
+        ASSERT_LE(target->file.size() + target->entry.size(), url.size() + 1);
+        ASSERT_EQ(target->archiveKind.empty(), target->entry.empty());
+      });
+  EXPECT_GT(stats.runs, 0u);
+  EXPECT_EQ(stats.rejected, 0u);
+}
+
+TEST(MapPageTexts, NumberFieldsTakeExactlyTheirCount) {
+  using V = std::vector<double>;
+  const struct {
+    const wchar_t* text;
+    size_t count;
+    std::optional<V> numbers;
+  } cases[] = {
+      {L"52.1;6.5", 2, V{52.1, 6.5}},
+      {L"52.1;6.5;", 2, V{52.1, 6.5}},  // a trailing ";" adds no part
+      {L"1;2;3", 2, std::nullopt},
+      {L"1", 2, std::nullopt},
+      {L"1;;2", 2, std::nullopt},
+      {L"1;2;;", 2, std::nullopt},
+      {L"-0.5", 1, V{-0.5}},
+      {L"1e3;2;3;4", 4, V{1000, 2, 3, 4}},
+      {L"1,5", 1, std::nullopt},  // the classic notation only
+      {L"nan", 1, std::nullopt},
+      {L"inf;1", 2, std::nullopt},
+      {L" 1", 1, std::nullopt},
+      {L"", 1, std::nullopt},
+      {L";", 1, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(texts::ParseNumberList(c.text, c.count), c.numbers) << c.text;
 }
 
 TEST(MapPageTexts, ErrorKindNames) {

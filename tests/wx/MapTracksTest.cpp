@@ -213,6 +213,20 @@ TEST(MapTracks, FitOnlyAfterPointsAndNotAfterClear) {
   EXPECT_TRUE(f.tracks.RedrawTracks().empty());
 }
 
+TEST(MapTracks, SwitchingAutoFitOnResendsAndFitsAtOnce) {
+  Fixture f;
+  f.tracks.AddGPSSample("COM3", 7, Fix(1, 2));
+  f.tracks.OnPDRStep("COM3", 7, StepAt(0, 0));
+  EXPECT_EQ(Count(f.tracks.UpdateTracks(), "fitBounds("), 1u);
+  f.now += 1;
+  EXPECT_TRUE(f.tracks.UpdateTracks().empty());  // nothing new
+  f.tracks.ForceNextFit();
+  const MapScripts out = f.tracks.UpdateTracks();
+  EXPECT_EQ(Count(out, "appendGPSTrack("), 1u);
+  EXPECT_EQ(Count(out, "appendPDRTrack("), 1u);
+  EXPECT_EQ(Count(out, "fitBounds("), 1u);  // at once, though the last fit was 1 s ago
+}
+
 TEST(MapTracks, RedrawResendsEverythingFromScratch) {
   Fixture f;
   f.tracks.AddGPSSample("COM3", 7, Fix(1, 2));

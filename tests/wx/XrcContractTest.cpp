@@ -15,6 +15,7 @@
 #include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutGraphLayout.h"
 #include "wx/MainFrameLayout.h"
+#include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
 #include "wx/SensorConfigNoviceLayout.h"
 #include "wx/TrackerLayout.h"
@@ -280,6 +281,39 @@ TEST_F(XrcContract, DefaultModeSensorDialogLayoutHoldsEveryControlAndPage) {
   // The book is filled in code: the layout gives it no pages of its own.
   for (const auto& [name, object] : read.named)
     EXPECT_NE(object.parent, std::string(layout::kBook.name)) << name;
+}
+
+// The pages of a book object, in order, by their class.
+std::vector<std::string> BookPages(const wxXmlNode* book) {
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book ? book->GetChildren() : nullptr; c; c = c->GetNext()) {
+    if (c->GetType() == wxXML_ELEMENT_NODE && c->GetName() == "object")
+      pages.push_back(c->GetAttribute("class").ToStdString());
+  }
+  return pages;
+}
+
+TEST_F(XrcContract, MapLayoutHoldsEveryControlItemAndPage) {
+  const wxString text = ReadResource(std::string(map_layout::kLayoutFile));
+  const std::vector<XrcControl> controls(map_layout::kControls.begin(),
+                                         map_layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  // The filter's item index is the setting's value; the book has a page per view.
+  EXPECT_EQ(ChoiceItems(named(map_layout::kGpsFilter)).size(), map_layout::kGpsFilterItems);
+  EXPECT_EQ(BookPages(named(map_layout::kPanels)),
+            std::vector<std::string>(map_layout::kPanelPages, "simplebookpage"));
+  // The filter's sizer is where default mode puts a spacer: the choice sits in one.
+  const wxXmlNode* filter = named(map_layout::kGpsFilter);
+  ASSERT_NE(filter, nullptr);
+  ASSERT_NE(filter->GetParent(), nullptr);
+  EXPECT_EQ(filter->GetParent()->GetAttribute("class"), "sizeritem");
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

@@ -24,14 +24,15 @@
 #include "wx/gui/GuiShellFixture.h"
 
 // LeakSanitizer (sanitizer builds only): the toolkit's system libraries
-// (GTK's stack, D-Bus, fontconfig) keep per-process caches that they never
-// free. Only allocations made inside them are ignored; the program's own
-// are checked. Built into the program, so that listing its tests after the
-// link needs no environment either.
+// (GTK's stack, D-Bus, fontconfig, the web engine's script runtime) keep
+// per-process caches that they never free. Only allocations made inside them
+// are ignored; the program's own are checked. Built into the program, so that listing its tests
+// after the link needs no environment either.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
          "leak:libglib-2.0.so\n"
-         "leak:libfontconfig.so\n";
+         "leak:libfontconfig.so\n"
+         "leak:libjavascriptcoregtk-4.0.so\n";
 }
 
 namespace {

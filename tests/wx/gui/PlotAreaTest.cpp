@@ -102,6 +102,8 @@ struct RecordingMap : MapDialog {
     lines.push_back("AddGPSSamples");
   }
   void ClearTracks() override { lines.push_back("ClearTracks"); }
+  void RedrawTracks() override {}
+  void SaveGeometry() override {}
   void UpdateTracks() override {}
   void AutoFitPDRPlot() override {}
   void AddNodeLayers(int, uint32_t) override {}
