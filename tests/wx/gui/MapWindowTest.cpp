@@ -473,6 +473,13 @@ TEST_F(MapPageLeaflet, TheShippedPageDrawsTracksWithLeafletFromTheArchive) {
   for (const wxString name : {"mapview.html", "mapview.js", "mapview.css", "leaflet.js",
                               "leaflet.css", "images/marker-icon.png"})
     resources["leaflet/" + name] = ReadStaged("leaflet/" + name);
+  // Tests reach no address outside this machine: the staged page's policy
+  // drops the tile servers, so the world map draws its tracks without tiles.
+  std::string& page = resources["leaflet/mapview.html"];
+  const std::string tiles = "img-src 'self' wxfs: https: data:;";
+  const size_t at = page.find(tiles);
+  ASSERT_NE(at, std::string::npos) << "the page's image policy changed";
+  page.replace(at, tiles.size(), "img-src 'self' wxfs: data:;");
   MakeResources(&resources, nullptr);
   ASSERT_TRUE(Start({L"-n", L"-m", L"2"}));
   StopTimer();
