@@ -8,6 +8,7 @@ status-list icons "node_error", "node_warning", "node_ok", "node_info" and
 "node_debug" and the node legend's 25 state icons (battery, link, replay,
 recording and fix) and the connection list's "green-dot", all 32 x 32, and the plot's zoom cursor "zoom_cursor"
 (128 x 128, a magnifier in black on transparent: the plot recolours it),
+the sensor dialogs' analog front end "analog" (400 x 105),
 each a small flat drawing made of filled shapes.
 """
 import math
@@ -263,6 +264,34 @@ def zoom_cursor():
     return canvas
 
 
+def analog():
+    """A sensor, the amplifier with its feedback and the converter, left to right."""
+    canvas = Canvas(400, 105, (255, 255, 255, 255))
+    grey = (70, 70, 70, 255)
+    # Sensor: a ring with a wave inside.
+    canvas.fill(ring(45, 55, 26, 22), grey)
+    canvas.fill(lambda x, y: abs(y - (55 + 9 * math.sin((x - 30) / 5.0))) < 1.6 and 29 <= x <= 61,
+                TEAL, samples=2)
+    # Wires to the amplifier and on to the converter.
+    canvas.fill(rect(71, 53, 150, 57), grey, samples=1)
+    canvas.fill(rect(232, 53, 290, 57), grey, samples=1)
+    # The amplifier, a triangle, with its feedback loop above.
+    canvas.fill(polygon([(150, 20), (150, 90), (232, 55)]), TEAL)
+    canvas.fill(polygon([(156, 31), (156, 79), (220, 55)]), (255, 255, 255, 255))
+    canvas.fill(rect(128, 8, 132, 55), grey, samples=1)
+    canvas.fill(rect(128, 8, 262, 12), grey, samples=1)
+    canvas.fill(rect(258, 8, 262, 55), grey, samples=1)
+    canvas.fill(rect(178, 2, 212, 18), TEAL, samples=1)
+    # The converter: a box with a step line.
+    canvas.fill(rect(290, 25, 380, 85), grey, samples=1)
+    canvas.fill(rect(294, 29, 376, 81), (255, 255, 255, 255), samples=1)
+    for step in range(5):
+        x0 = 302 + 14 * step
+        y = 72 - 9 * step
+        canvas.fill(rect(x0, y, x0 + 15, y + 3), TEAL, samples=1)
+    return canvas
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -273,6 +302,7 @@ def main():
     images["Velmora_icon"] = program_icon()
     images["Velmora_splash"] = splash()
     images["zoom_cursor"] = zoom_cursor()
+    images["analog"] = analog()
     for name, canvas in images.items():
         with open(os.path.join(out, name + ".png"), "wb") as f:
             f.write(canvas.png())

@@ -5,6 +5,7 @@
 #include "dll/DebugLog.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
+#include "wx/SensorConfigExpertDialog.h"
 #include "wx/TrackerWindow.h"
 
 namespace {
@@ -24,6 +25,17 @@ VelmoraStudio::DialogCreator<ConnectionDialog> BuiltDialogCreator<ConnectionDial
   // itself goes), never by a pending Destroy.
   return [](VelmoraStudio* window) {
     return std::shared_ptr<ConnectionDialog>(new ConnectionDialog(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<SensorConfigDialog> BuiltDialogCreator<SensorConfigDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) -> std::shared_ptr<SensorConfigDialog> {
+    if (window->GetUserMode() > 1) {
+      return std::shared_ptr<SensorConfigDialog>(new SensorConfigExpertDialog(window));
+    }
+    return nullptr;
   };
 }
 
