@@ -171,6 +171,8 @@ protected:
     window->SelectPort(PortInfo{port, "", 7, 0}, true);
     Settle();
     ASSERT_EQ(dialog->GetNodeList()->GetItemCount(), 2);
+    ASSERT_EQ(dialog->Store().Current(port).count(5), 1u);
+    ASSERT_EQ(dialog->Store().Current(port).count(6), 1u);
     // The library keeps asking until it has validated the nodes: their
     // answers would refresh the dialog at times of their own. The tests
     // hand the dialog what it hears from here on.

@@ -102,7 +102,8 @@ TEST_F(GuiStartUp, EveryDialogGetterServesItsMode) {
     EXPECT_FALSE(window->GetSchedulerDialog());
     EXPECT_FALSE(window->GetSocketListener());
     EXPECT_TRUE(window->GetConnectionDialog());
-    EXPECT_FALSE(window->GetSensorConfigDialog());
+    // The sensor dialog of expert mode exists; the default mode's not yet.
+    EXPECT_EQ(static_cast<bool>(window->GetSensorConfigDialog()), mode == 2);
     CloseWindow();
   }
 }
