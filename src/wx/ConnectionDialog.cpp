@@ -29,7 +29,7 @@
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 
-namespace layout = connection_dialog_layout;
+namespace connection_controls = connection_dialog_layout;
 
 namespace {
 
@@ -57,16 +57,16 @@ struct ConnectionAdvancedControls {
 };
 
 ConnectionAdvancedControls FindConnectionAdvancedControls(NodeDialogLookup& look) {
-  return {look.Find<wxChoice>(layout::kRate),
-          look.Find<wxChoice>(layout::kFlowControl),
-          look.Find<wxChoice>(layout::kForcePVersion),
-          look.Find<wxTextCtrl>(layout::kProtocolID),
-          look.Find<wxTextCtrl>(layout::kGatewayID),
-          look.Find<wxTextCtrl>(layout::kReconnect),
-          look.Find<wxTextCtrl>(layout::kKeepAlive),
-          look.Find<wxTextCtrl>(layout::kBlePayload),
-          look.Find<wxCheckBox>(layout::kUseLogThread),
-          look.Find<wxCheckBox>(layout::kReliableUnrouted)};
+  return {look.Find<wxChoice>(connection_controls::kRate),
+          look.Find<wxChoice>(connection_controls::kFlowControl),
+          look.Find<wxChoice>(connection_controls::kForcePVersion),
+          look.Find<wxTextCtrl>(connection_controls::kProtocolID),
+          look.Find<wxTextCtrl>(connection_controls::kGatewayID),
+          look.Find<wxTextCtrl>(connection_controls::kReconnect),
+          look.Find<wxTextCtrl>(connection_controls::kKeepAlive),
+          look.Find<wxTextCtrl>(connection_controls::kBlePayload),
+          look.Find<wxCheckBox>(connection_controls::kUseLogThread),
+          look.Find<wxCheckBox>(connection_controls::kReliableUnrouted)};
 }
 
 }  // namespace
@@ -74,12 +74,12 @@ ConnectionAdvancedControls FindConnectionAdvancedControls(NodeDialogLookup& look
 ConnectionDialog::ConnectionDialog(VelmoraStudio* frame, std::unique_ptr<KeepAwake> keepAwake,
                                    AvailablePorts::Sources sources)
     : frame_(frame), keepAwake_(std::move(keepAwake)), sources_(std::move(sources)) {
-  if (!wxXmlResource::Get()->LoadDialog(this, frame, layout::kObject))
+  if (!wxXmlResource::Get()->LoadDialog(this, frame, connection_controls::kObject))
     Create(frame, wxID_ANY, "Connections");
   NodeDialogLookup look(this, "Connection",
                         [this](int level, const wxString& text) { Post(level, text); });
-  auto* panel = look.Find<wxPanel>(layout::kListPanel);
-  auto* collapse = look.Find<wxCollapsiblePane>(layout::kAdvancedCollapse);
+  auto* panel = look.Find<wxPanel>(connection_controls::kListPanel);
+  auto* collapse = look.Find<wxCollapsiblePane>(connection_controls::kAdvancedCollapse);
   if (!look.Complete("Constructor") || !panel->GetSizer()) return;
 
   BindFirstShowFit(this, [this] {
@@ -91,12 +91,12 @@ ConnectionDialog::ConnectionDialog(VelmoraStudio* frame, std::unique_ptr<KeepAwa
     Bind(wxEVT_BUTTON, handler, this,
          wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size())));
   };
-  bindButton(layout::kAvailable, &ConnectionDialog::ShowAvailableConnections);
-  bindButton(layout::kAdd, &ConnectionDialog::OnButtonAdd);
-  bindButton(layout::kRemove, &ConnectionDialog::OnButtonRemove);
-  bindButton(layout::kConnect, &ConnectionDialog::OnButtonConnect);
-  bindButton(layout::kClose, &ConnectionDialog::OnButtonClose);
-  bindButton(layout::kShow, &ConnectionDialog::OnButtonShow);
+  bindButton(connection_controls::kAvailable, &ConnectionDialog::ShowAvailableConnections);
+  bindButton(connection_controls::kAdd, &ConnectionDialog::OnButtonAdd);
+  bindButton(connection_controls::kRemove, &ConnectionDialog::OnButtonRemove);
+  bindButton(connection_controls::kConnect, &ConnectionDialog::OnButtonConnect);
+  bindButton(connection_controls::kClose, &ConnectionDialog::OnButtonClose);
+  bindButton(connection_controls::kShow, &ConnectionDialog::OnButtonShow);
   // Closing only hides: the dialog keeps working for the main window.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
 
@@ -304,10 +304,10 @@ void ConnectionDialog::OnDPIChanged(wxDPIChangedEvent& event) {
 void ConnectionDialog::UpdateButtons() {
   NodeDialogLookup look(this, "Connection",
                         [this](int level, const wxString& text) { Post(level, text); });
-  auto* remove = look.Find<wxButton>(layout::kRemove);
-  auto* connect = look.Find<wxButton>(layout::kConnect);
-  auto* show = look.Find<wxButton>(layout::kShow);
-  auto* collapse = look.Find<wxCollapsiblePane>(layout::kAdvancedCollapse);
+  auto* remove = look.Find<wxButton>(connection_controls::kRemove);
+  auto* connect = look.Find<wxButton>(connection_controls::kConnect);
+  auto* show = look.Find<wxButton>(connection_controls::kShow);
+  auto* collapse = look.Find<wxCollapsiblePane>(connection_controls::kAdvancedCollapse);
   if (!look.Complete("UpdateButtons")) return;
   const wxString port = GetListSelection();
   const auto buttons =
@@ -328,29 +328,30 @@ void ConnectionDialog::InitializeTooltips() {
     const XrcControl& control;
     const char* tooltip;
   } rows[] = {
-      {layout::kAvailable, "Determine which connections are available, and add them to the list."},
-      {layout::kAdd, "Manually add a serial connection to the list."},
-      {layout::kRemove, "Remove the selected connection from the list."},
-      {layout::kConnect, "Connect to, and show, the selected connection."},
-      {layout::kShow, "Show the selected connection in the main window."},
-      {layout::kClose, "Close this window."},
-      {layout::kRate, "Select the baudrate to use."},
-      {layout::kFlowControl, "Select the flow control method to use."},
-      {layout::kForcePVersion,
+      {connection_controls::kAvailable,
+       "Determine which connections are available, and add them to the list."},
+      {connection_controls::kAdd, "Manually add a serial connection to the list."},
+      {connection_controls::kRemove, "Remove the selected connection from the list."},
+      {connection_controls::kConnect, "Connect to, and show, the selected connection."},
+      {connection_controls::kShow, "Show the selected connection in the main window."},
+      {connection_controls::kClose, "Close this window."},
+      {connection_controls::kRate, "Select the baudrate to use."},
+      {connection_controls::kFlowControl, "Select the flow control method to use."},
+      {connection_controls::kForcePVersion,
        "Select the protocol version to enforce. (The node might require a restart)."},
-      {layout::kProtocolID,
+      {connection_controls::kProtocolID,
        "The Protocol ID used in the MAC header of the Ethernet frame (hex or decimal), default "
        "0xBABE."},
-      {layout::kGatewayID,
+      {connection_controls::kGatewayID,
        "The ID of the gateway of which to accept data (0 or empty for first detected gateway)."},
-      {layout::kBlePayload, "The maximum payload size of the BLE messages."},
-      {layout::kUseLogThread, "Use a separate thread for writing the logfile."},
-      {layout::kReliableUnrouted,
+      {connection_controls::kBlePayload, "The maximum payload size of the BLE messages."},
+      {connection_controls::kUseLogThread, "Use a separate thread for writing the logfile."},
+      {connection_controls::kReliableUnrouted,
        "Send unrouted messages (for device connected directly to PC) reliable."},
-      {layout::kReconnect,
+      {connection_controls::kReconnect,
        "Interval in seconds after which to automatically try to reconnect after an error, 0 to "
        "disable."},
-      {layout::kKeepAlive,
+      {connection_controls::kKeepAlive,
        "Interval in seconds for broadcasting a ping-message, 0 to disable. If 3 pings have no "
        "response, the connection is closed."},
   };
@@ -391,7 +392,7 @@ void ConnectionDialog::OnListSelected(wxListEvent& event) {
   NodeDialogLookup look(this, "Connection",
                         [this](int level, const wxString& text) { Post(level, text); });
   const ConnectionAdvancedControls c = FindConnectionAdvancedControls(look);
-  auto* book = look.Find<wxSimplebook>(layout::kAdvancedBook);
+  auto* book = look.Find<wxSimplebook>(connection_controls::kAdvancedBook);
   if (!look.Complete("OnListSelected")) return;
   const wxString port = list_->GetItemText(event.GetIndex(), kColumnPort);
   if (port.empty()) {

@@ -26,7 +26,7 @@
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
 
-namespace layout = map_layout;
+namespace map_controls = map_layout;
 
 namespace {
 
@@ -42,18 +42,21 @@ void MarkField(wxTextCtrl* field, bool valid) {
 }  // namespace
 
 MapWindow::MapWindow(VelmoraStudio* frame) : frame_(frame) {
-  wxXmlResource::Get()->LoadDialog(this, frame, layout::kObject);
-  for (const XrcControl& control :
-       {layout::kToggleSettings1, layout::kToggleSettings2, layout::kToggleSettings3,
-        layout::kToggleSettings4, layout::kViewMap,         layout::kViewImage,
-        layout::kViewPlotGps,     layout::kViewPlotPdr,     layout::kShowPdr,
-        layout::kShowGps,         layout::kShowPdrMarkers,  layout::kShowGpsMarkers,
-        layout::kAutoFit,         layout::kGpsFilter,       layout::kGpsAutoUpdate,
-        layout::kPdrAutoUpdate,   layout::kBrowseImage,     layout::kApply,
-        layout::kReset,           layout::kClearTracks,     layout::kFitTracks,
-        layout::kReload,          layout::kResetPdr,        layout::kClearGpsPlots,
-        layout::kClearPdrPlots,   layout::kToggleGpsPlots,  layout::kTogglePdrPlots,
-        layout::kPdrSettings}) {
+  wxXmlResource::Get()->LoadDialog(this, frame, map_controls::kObject);
+  for (const XrcControl& control : {map_controls::kToggleSettings1, map_controls::kToggleSettings2,
+                                    map_controls::kToggleSettings3, map_controls::kToggleSettings4,
+                                    map_controls::kViewMap,         map_controls::kViewImage,
+                                    map_controls::kViewPlotGps,     map_controls::kViewPlotPdr,
+                                    map_controls::kShowPdr,         map_controls::kShowGps,
+                                    map_controls::kShowPdrMarkers,  map_controls::kShowGpsMarkers,
+                                    map_controls::kAutoFit,         map_controls::kGpsFilter,
+                                    map_controls::kGpsAutoUpdate,   map_controls::kPdrAutoUpdate,
+                                    map_controls::kBrowseImage,     map_controls::kApply,
+                                    map_controls::kReset,           map_controls::kClearTracks,
+                                    map_controls::kFitTracks,       map_controls::kReload,
+                                    map_controls::kResetPdr,        map_controls::kClearGpsPlots,
+                                    map_controls::kClearPdrPlots,   map_controls::kToggleGpsPlots,
+                                    map_controls::kTogglePdrPlots,  map_controls::kPdrSettings}) {
     if (!FindLayoutControl<wxWindow>(this, control)) {
       Unavailable("Constructor");
       return;
@@ -78,9 +81,9 @@ MapWindow::MapWindow(VelmoraStudio* frame) : frame_(frame) {
     HidePDRSettings();
     if (settings.mapSelection == 1) settings.mapSelection = 0;
     if (settings.mapSelection == 3) settings.mapSelection = 2;
-    FindLayoutControl<wxRadioButton>(this, layout::kViewPlotGps)->SetLabel("Plot");
+    FindLayoutControl<wxRadioButton>(this, map_controls::kViewPlotGps)->SetLabel("Plot");
     if (wxSizer* sizer =
-            FindLayoutControl<wxChoice>(this, layout::kGpsFilter)->GetContainingSizer())
+            FindLayoutControl<wxChoice>(this, map_controls::kGpsFilter)->GetContainingSizer())
       sizer->InsertStretchSpacer(1, 1);
   }
   backend_ =
@@ -88,7 +91,7 @@ MapWindow::MapWindow(VelmoraStudio* frame) : frame_(frame) {
   InitializeMapURL();
   InitializeTooltips();
 
-  auto* pdrSettings = FindLayoutControl<wxBitmapButton>(this, layout::kPdrSettings);
+  auto* pdrSettings = FindLayoutControl<wxBitmapButton>(this, map_controls::kPdrSettings);
   const wxSize icon(16, 16);
   pdrSettings->SetBitmap(VelmoraStudio::GetBitmapBundle("preferences-system-4", icon, false));
   pdrSettings->SetBitmapDisabled(
@@ -110,33 +113,33 @@ MapWindow::MapWindow(VelmoraStudio* frame) : frame_(frame) {
                            void (MapWindow::*handler)(wxCommandEvent&)) {
     Bind(type, handler, this, XRCID(control.name.data()));
   };
-  for (const XrcControl& c : {layout::kToggleSettings1, layout::kToggleSettings2,
-                              layout::kToggleSettings3, layout::kToggleSettings4})
+  for (const XrcControl& c : {map_controls::kToggleSettings1, map_controls::kToggleSettings2,
+                              map_controls::kToggleSettings3, map_controls::kToggleSettings4})
     bind(wxEVT_CHECKBOX, c, &MapWindow::OnShowSettings);
-  for (const XrcControl& c :
-       {layout::kViewMap, layout::kViewImage, layout::kViewPlotGps, layout::kViewPlotPdr})
+  for (const XrcControl& c : {map_controls::kViewMap, map_controls::kViewImage,
+                              map_controls::kViewPlotGps, map_controls::kViewPlotPdr})
     bind(wxEVT_RADIOBUTTON, c, &MapWindow::OnMapSelection);
-  for (const XrcControl& c :
-       {layout::kShowPdr, layout::kShowGps, layout::kShowPdrMarkers, layout::kShowGpsMarkers})
+  for (const XrcControl& c : {map_controls::kShowPdr, map_controls::kShowGps,
+                              map_controls::kShowPdrMarkers, map_controls::kShowGpsMarkers})
     bind(wxEVT_CHECKBOX, c, &MapWindow::OnPdrGpsCheckBox);
-  bind(wxEVT_CHECKBOX, layout::kAutoFit, &MapWindow::OnAutoFitTrack);
-  bind(wxEVT_CHOICE, layout::kGpsFilter, &MapWindow::OnShowGPSFilter);
-  bind(wxEVT_CHECKBOX, layout::kGpsAutoUpdate, &MapWindow::OnCheckAutoUpdatePlot);
-  bind(wxEVT_CHECKBOX, layout::kPdrAutoUpdate, &MapWindow::OnCheckAutoUpdatePlot);
-  bind(wxEVT_BUTTON, layout::kBrowseImage, &MapWindow::OnBrowseImage);
-  bind(wxEVT_BUTTON, layout::kApply, &MapWindow::OnApply);
-  bind(wxEVT_BUTTON, layout::kReset, &MapWindow::OnReset);
+  bind(wxEVT_CHECKBOX, map_controls::kAutoFit, &MapWindow::OnAutoFitTrack);
+  bind(wxEVT_CHOICE, map_controls::kGpsFilter, &MapWindow::OnShowGPSFilter);
+  bind(wxEVT_CHECKBOX, map_controls::kGpsAutoUpdate, &MapWindow::OnCheckAutoUpdatePlot);
+  bind(wxEVT_CHECKBOX, map_controls::kPdrAutoUpdate, &MapWindow::OnCheckAutoUpdatePlot);
+  bind(wxEVT_BUTTON, map_controls::kBrowseImage, &MapWindow::OnBrowseImage);
+  bind(wxEVT_BUTTON, map_controls::kApply, &MapWindow::OnApply);
+  bind(wxEVT_BUTTON, map_controls::kReset, &MapWindow::OnReset);
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { ClearTracks(); }, XRCID("map_clear_tracks"));
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { FitTracks(); }, XRCID("map_fit_tracks"));
-  bind(wxEVT_BUTTON, layout::kReload, &MapWindow::OnReload);
-  bind(wxEVT_BUTTON, layout::kResetPdr, &MapWindow::OnResetPDR);
-  bind(wxEVT_BUTTON, layout::kClearGpsPlots, &MapWindow::OnClearPlots);
-  bind(wxEVT_BUTTON, layout::kClearPdrPlots, &MapWindow::OnClearPlots);
-  bind(wxEVT_BUTTON, layout::kToggleGpsPlots, &MapWindow::OnButtonGPSPlots);
-  bind(wxEVT_BUTTON, layout::kTogglePdrPlots, &MapWindow::OnButtonPDRPlots);
-  bind(wxEVT_BUTTON, layout::kPdrSettings, &MapWindow::OnPDRSettings);
+  bind(wxEVT_BUTTON, map_controls::kReload, &MapWindow::OnReload);
+  bind(wxEVT_BUTTON, map_controls::kResetPdr, &MapWindow::OnResetPDR);
+  bind(wxEVT_BUTTON, map_controls::kClearGpsPlots, &MapWindow::OnClearPlots);
+  bind(wxEVT_BUTTON, map_controls::kClearPdrPlots, &MapWindow::OnClearPlots);
+  bind(wxEVT_BUTTON, map_controls::kToggleGpsPlots, &MapWindow::OnButtonGPSPlots);
+  bind(wxEVT_BUTTON, map_controls::kTogglePdrPlots, &MapWindow::OnButtonPDRPlots);
+  bind(wxEVT_BUTTON, map_controls::kPdrSettings, &MapWindow::OnPDRSettings);
 
   Move(settings.mapX, settings.mapY);
   SetSize(ScaleSizeFromDIP(this, wxSize(settings.mapWidth, settings.mapHeight)));
@@ -149,8 +152,8 @@ MapWindow::MapWindow(VelmoraStudio* frame) : frame_(frame) {
   const wxSize size = GetSize();
   if (size.x > area.width || size.y > area.height) SetSize(area);
 
-  FindLayoutControl<wxCheckBox>(this, layout::kGpsAutoUpdate)->SetValue(true);
-  FindLayoutControl<wxCheckBox>(this, layout::kPdrAutoUpdate)->SetValue(true);
+  FindLayoutControl<wxCheckBox>(this, map_controls::kGpsAutoUpdate)->SetValue(true);
+  FindLayoutControl<wxCheckBox>(this, map_controls::kPdrAutoUpdate)->SetValue(true);
   CreatePlots();
   InitializePDR();
 }
@@ -162,12 +165,12 @@ void MapWindow::Unavailable(const wxString& operation) {
 }
 
 void MapWindow::HidePDRSettings() {
-  auto* image = FindLayoutControl<wxWindow>(this, layout::kViewImage);
-  auto* pdrPanel = FindLayoutControl<wxWindow>(this, layout::kSettingsPdrPanel);
-  auto* showPdr = FindLayoutControl<wxWindow>(this, layout::kShowPdr);
-  auto* pdrMarkers = FindLayoutControl<wxWindow>(this, layout::kShowPdrMarkers);
-  auto* resetPdr = FindLayoutControl<wxWindow>(this, layout::kResetPdr);
-  auto* plotPdr = FindLayoutControl<wxWindow>(this, layout::kViewPlotPdr);
+  auto* image = FindLayoutControl<wxWindow>(this, map_controls::kViewImage);
+  auto* pdrPanel = FindLayoutControl<wxWindow>(this, map_controls::kSettingsPdrPanel);
+  auto* showPdr = FindLayoutControl<wxWindow>(this, map_controls::kShowPdr);
+  auto* pdrMarkers = FindLayoutControl<wxWindow>(this, map_controls::kShowPdrMarkers);
+  auto* resetPdr = FindLayoutControl<wxWindow>(this, map_controls::kResetPdr);
+  auto* plotPdr = FindLayoutControl<wxWindow>(this, map_controls::kViewPlotPdr);
   if (!image || !pdrPanel || !showPdr || !pdrMarkers || !resetPdr || !plotPdr) {
     Unavailable("HidePDRSettings");
     return;
@@ -181,43 +184,45 @@ void MapWindow::InitializeTooltips() {
     const char* text;
   };
   const Tip tips[] = {
-      {layout::kToggleSettings1, "Hide the settings panel."},
-      {layout::kToggleSettings2, "Show the settings panel."},
-      {layout::kToggleSettings3, "Show the settings panel."},
-      {layout::kToggleSettings4, "Show the settings panel."},
-      {layout::kViewMap, "Show the world map."},
-      {layout::kViewImage, "Show the image."},
-      {layout::kViewPlotGps, "Show the GNSS plots."},
-      {layout::kViewPlotPdr, "Show the PDR plots."},
-      {layout::kShowPdr, "Show the PDR track."},
-      {layout::kShowGps, "Show the GNSS track."},
-      {layout::kShowPdrMarkers, "Show PDR markers on the track."},
-      {layout::kShowGpsMarkers, "Show GNSS markers on the track."},
-      {layout::kAutoFit, "Automatically fit the track(s) on the screen (every 3s)."},
-      {layout::kGpsFilter,
+      {map_controls::kToggleSettings1, "Hide the settings panel."},
+      {map_controls::kToggleSettings2, "Show the settings panel."},
+      {map_controls::kToggleSettings3, "Show the settings panel."},
+      {map_controls::kToggleSettings4, "Show the settings panel."},
+      {map_controls::kViewMap, "Show the world map."},
+      {map_controls::kViewImage, "Show the image."},
+      {map_controls::kViewPlotGps, "Show the GNSS plots."},
+      {map_controls::kViewPlotPdr, "Show the PDR plots."},
+      {map_controls::kShowPdr, "Show the PDR track."},
+      {map_controls::kShowGps, "Show the GNSS track."},
+      {map_controls::kShowPdrMarkers, "Show PDR markers on the track."},
+      {map_controls::kShowGpsMarkers, "Show GNSS markers on the track."},
+      {map_controls::kAutoFit, "Automatically fit the track(s) on the screen (every 3s)."},
+      {map_controls::kGpsFilter,
        "Show invalid GNSS data in map and plots.\nNote: GNSS does need a time fix."},
-      {layout::kGpsAutoUpdate, "Automatically fit the plots to new data."},
-      {layout::kPdrAutoUpdate, "Automatically fit the plots to new data."},
-      {layout::kStartCoord, "The start-coordinate for the PDR track on the map (format x;y)."},
-      {layout::kStartHeading,
+      {map_controls::kGpsAutoUpdate, "Automatically fit the plots to new data."},
+      {map_controls::kPdrAutoUpdate, "Automatically fit the plots to new data."},
+      {map_controls::kStartCoord,
+       "The start-coordinate for the PDR track on the map (format x;y)."},
+      {map_controls::kStartHeading,
        "The initial heading for the PDR track on the map (value in degrees)."},
-      {layout::kImgStartCoord, "The start-coordinate for the PDR track on the image (format x;y)."},
-      {layout::kImgStartHeading,
+      {map_controls::kImgStartCoord,
+       "The start-coordinate for the PDR track on the image (format x;y)."},
+      {map_controls::kImgStartHeading,
        "The initial heading for the PDR track on the image (value in degrees)."},
-      {layout::kMarkerHeading,
+      {map_controls::kMarkerHeading,
        "Offset applied to the heading of the PDR markers (value in degrees)"},
-      {layout::kImgSrc, "The source of the image."},
-      {layout::kImgBounds,
+      {map_controls::kImgSrc, "The source of the image."},
+      {map_controls::kImgBounds,
        "The image boundaries in meters (format x;y;w;h).\nThe first two values are the "
        "bottom-left coordinates, then the width and height."},
-      {layout::kBrowseImage, "Browse for an image."},
-      {layout::kApply, "Apply the PDR settings."},
-      {layout::kReset, "Revert the changed PDR settings."},
-      {layout::kClearTracks, "Clear the track(s)."},
-      {layout::kFitTracks, "Fit the track(s) on the screen."},
-      {layout::kReload, "Reload the map."},
-      {layout::kToggleGpsPlots, "Show or hide plots."},
-      {layout::kTogglePdrPlots, "Show or hide plots."},
+      {map_controls::kBrowseImage, "Browse for an image."},
+      {map_controls::kApply, "Apply the PDR settings."},
+      {map_controls::kReset, "Revert the changed PDR settings."},
+      {map_controls::kClearTracks, "Clear the track(s)."},
+      {map_controls::kFitTracks, "Fit the track(s) on the screen."},
+      {map_controls::kReload, "Reload the map."},
+      {map_controls::kToggleGpsPlots, "Show or hide plots."},
+      {map_controls::kTogglePdrPlots, "Show or hide plots."},
   };
   std::vector<std::pair<wxWindow*, const char*>> found;
   for (const Tip& tip : tips) {
@@ -232,11 +237,11 @@ void MapWindow::InitializeTooltips() {
 }
 
 void MapWindow::OnShowSettings(wxCommandEvent& event) {
-  auto* panel = FindLayoutControl<wxPanel>(this, layout::kSettingsPanel);
-  wxCheckBox* toggles[] = {FindLayoutControl<wxCheckBox>(this, layout::kToggleSettings1),
-                           FindLayoutControl<wxCheckBox>(this, layout::kToggleSettings2),
-                           FindLayoutControl<wxCheckBox>(this, layout::kToggleSettings3),
-                           FindLayoutControl<wxCheckBox>(this, layout::kToggleSettings4)};
+  auto* panel = FindLayoutControl<wxPanel>(this, map_controls::kSettingsPanel);
+  wxCheckBox* toggles[] = {FindLayoutControl<wxCheckBox>(this, map_controls::kToggleSettings1),
+                           FindLayoutControl<wxCheckBox>(this, map_controls::kToggleSettings2),
+                           FindLayoutControl<wxCheckBox>(this, map_controls::kToggleSettings3),
+                           FindLayoutControl<wxCheckBox>(this, map_controls::kToggleSettings4)};
   if (!panel || !toggles[0] || !toggles[1] || !toggles[2] || !toggles[3]) {
     Unavailable("OnShowSettings");
     return;
@@ -251,11 +256,11 @@ void MapWindow::OnShowSettings(wxCommandEvent& event) {
 }
 
 void MapWindow::OnMapSelection(wxCommandEvent&) {
-  wxRadioButton* views[] = {FindLayoutControl<wxRadioButton>(this, layout::kViewMap),
-                            FindLayoutControl<wxRadioButton>(this, layout::kViewImage),
-                            FindLayoutControl<wxRadioButton>(this, layout::kViewPlotGps),
-                            FindLayoutControl<wxRadioButton>(this, layout::kViewPlotPdr)};
-  auto* book = FindLayoutControl<wxSimplebook>(this, layout::kPanels);
+  wxRadioButton* views[] = {FindLayoutControl<wxRadioButton>(this, map_controls::kViewMap),
+                            FindLayoutControl<wxRadioButton>(this, map_controls::kViewImage),
+                            FindLayoutControl<wxRadioButton>(this, map_controls::kViewPlotGps),
+                            FindLayoutControl<wxRadioButton>(this, map_controls::kViewPlotPdr)};
+  auto* book = FindLayoutControl<wxSimplebook>(this, map_controls::kPanels);
   if (!views[0] || !views[1] || !views[2] || !views[3] || !book) {
     Unavailable("OnMapSelection");
     return;
@@ -307,10 +312,10 @@ void MapWindow::OnMapSelection(wxCommandEvent&) {
 }
 
 void MapWindow::OnPdrGpsCheckBox(wxCommandEvent&) {
-  auto* showPdr = FindLayoutControl<wxCheckBox>(this, layout::kShowPdr);
-  auto* showGps = FindLayoutControl<wxCheckBox>(this, layout::kShowGps);
-  auto* pdrMarkers = FindLayoutControl<wxCheckBox>(this, layout::kShowPdrMarkers);
-  auto* gpsMarkers = FindLayoutControl<wxCheckBox>(this, layout::kShowGpsMarkers);
+  auto* showPdr = FindLayoutControl<wxCheckBox>(this, map_controls::kShowPdr);
+  auto* showGps = FindLayoutControl<wxCheckBox>(this, map_controls::kShowGps);
+  auto* pdrMarkers = FindLayoutControl<wxCheckBox>(this, map_controls::kShowPdrMarkers);
+  auto* gpsMarkers = FindLayoutControl<wxCheckBox>(this, map_controls::kShowGpsMarkers);
   if (!showPdr || !showGps || !pdrMarkers || !gpsMarkers) {
     Unavailable("OnPdrGpsCheckBox");
     return;
@@ -335,13 +340,13 @@ void MapWindow::OnShowGPSFilter(wxCommandEvent& event) {
 }
 
 void MapWindow::OnApply(wxCommandEvent&) {
-  auto* startCoord = FindLayoutControl<wxTextCtrl>(this, layout::kStartCoord);
-  auto* startHeading = FindLayoutControl<wxTextCtrl>(this, layout::kStartHeading);
-  auto* imgStartCoord = FindLayoutControl<wxTextCtrl>(this, layout::kImgStartCoord);
-  auto* imgStartHeading = FindLayoutControl<wxTextCtrl>(this, layout::kImgStartHeading);
-  auto* markerHeading = FindLayoutControl<wxTextCtrl>(this, layout::kMarkerHeading);
-  auto* imgSrc = FindLayoutControl<wxTextCtrl>(this, layout::kImgSrc);
-  auto* imgBounds = FindLayoutControl<wxTextCtrl>(this, layout::kImgBounds);
+  auto* startCoord = FindLayoutControl<wxTextCtrl>(this, map_controls::kStartCoord);
+  auto* startHeading = FindLayoutControl<wxTextCtrl>(this, map_controls::kStartHeading);
+  auto* imgStartCoord = FindLayoutControl<wxTextCtrl>(this, map_controls::kImgStartCoord);
+  auto* imgStartHeading = FindLayoutControl<wxTextCtrl>(this, map_controls::kImgStartHeading);
+  auto* markerHeading = FindLayoutControl<wxTextCtrl>(this, map_controls::kMarkerHeading);
+  auto* imgSrc = FindLayoutControl<wxTextCtrl>(this, map_controls::kImgSrc);
+  auto* imgBounds = FindLayoutControl<wxTextCtrl>(this, map_controls::kImgBounds);
   if (!startCoord || !startHeading || !imgStartCoord || !imgStartHeading || !markerHeading ||
       !imgSrc || !imgBounds) {
     Unavailable("OnApply");
@@ -373,23 +378,23 @@ void MapWindow::OnApply(wxCommandEvent&) {
 }
 
 void MapWindow::OnReset(wxCommandEvent&) {
-  wxRadioButton* views[] = {FindLayoutControl<wxRadioButton>(this, layout::kViewMap),
-                            FindLayoutControl<wxRadioButton>(this, layout::kViewImage),
-                            FindLayoutControl<wxRadioButton>(this, layout::kViewPlotGps),
-                            FindLayoutControl<wxRadioButton>(this, layout::kViewPlotPdr)};
-  auto* showPdr = FindLayoutControl<wxCheckBox>(this, layout::kShowPdr);
-  auto* showGps = FindLayoutControl<wxCheckBox>(this, layout::kShowGps);
-  auto* pdrMarkers = FindLayoutControl<wxCheckBox>(this, layout::kShowPdrMarkers);
-  auto* gpsMarkers = FindLayoutControl<wxCheckBox>(this, layout::kShowGpsMarkers);
-  auto* autoFit = FindLayoutControl<wxCheckBox>(this, layout::kAutoFit);
-  auto* filter = FindLayoutControl<wxChoice>(this, layout::kGpsFilter);
-  wxTextCtrl* fields[] = {FindLayoutControl<wxTextCtrl>(this, layout::kStartCoord),
-                          FindLayoutControl<wxTextCtrl>(this, layout::kStartHeading),
-                          FindLayoutControl<wxTextCtrl>(this, layout::kImgStartCoord),
-                          FindLayoutControl<wxTextCtrl>(this, layout::kImgStartHeading),
-                          FindLayoutControl<wxTextCtrl>(this, layout::kMarkerHeading),
-                          FindLayoutControl<wxTextCtrl>(this, layout::kImgSrc),
-                          FindLayoutControl<wxTextCtrl>(this, layout::kImgBounds)};
+  wxRadioButton* views[] = {FindLayoutControl<wxRadioButton>(this, map_controls::kViewMap),
+                            FindLayoutControl<wxRadioButton>(this, map_controls::kViewImage),
+                            FindLayoutControl<wxRadioButton>(this, map_controls::kViewPlotGps),
+                            FindLayoutControl<wxRadioButton>(this, map_controls::kViewPlotPdr)};
+  auto* showPdr = FindLayoutControl<wxCheckBox>(this, map_controls::kShowPdr);
+  auto* showGps = FindLayoutControl<wxCheckBox>(this, map_controls::kShowGps);
+  auto* pdrMarkers = FindLayoutControl<wxCheckBox>(this, map_controls::kShowPdrMarkers);
+  auto* gpsMarkers = FindLayoutControl<wxCheckBox>(this, map_controls::kShowGpsMarkers);
+  auto* autoFit = FindLayoutControl<wxCheckBox>(this, map_controls::kAutoFit);
+  auto* filter = FindLayoutControl<wxChoice>(this, map_controls::kGpsFilter);
+  wxTextCtrl* fields[] = {FindLayoutControl<wxTextCtrl>(this, map_controls::kStartCoord),
+                          FindLayoutControl<wxTextCtrl>(this, map_controls::kStartHeading),
+                          FindLayoutControl<wxTextCtrl>(this, map_controls::kImgStartCoord),
+                          FindLayoutControl<wxTextCtrl>(this, map_controls::kImgStartHeading),
+                          FindLayoutControl<wxTextCtrl>(this, map_controls::kMarkerHeading),
+                          FindLayoutControl<wxTextCtrl>(this, map_controls::kImgSrc),
+                          FindLayoutControl<wxTextCtrl>(this, map_controls::kImgBounds)};
   bool missing = !views[0] || !views[1] || !views[2] || !views[3] || !showPdr || !showGps ||
                  !pdrMarkers || !gpsMarkers || !autoFit || !filter;
   for (wxTextCtrl* field : fields) missing = missing || !field;
@@ -421,7 +426,7 @@ void MapWindow::OnReset(wxCommandEvent&) {
 }
 
 void MapWindow::OnBrowseImage(wxCommandEvent&) {
-  auto* imgSrc = FindLayoutControl<wxTextCtrl>(this, layout::kImgSrc);
+  auto* imgSrc = FindLayoutControl<wxTextCtrl>(this, map_controls::kImgSrc);
   if (!imgSrc) {
     Unavailable("OnBrowseImage");
     return;

@@ -17,7 +17,7 @@
 #include "wx/MapWindow.h"
 #include "wx/VelmoraStudio.h"
 
-namespace layout = map_layout;
+namespace map_controls = map_layout;
 
 namespace {
 
@@ -55,7 +55,7 @@ void MapWindow::OnShow(wxShowEvent& event) {
     Fit();
     SetMinSize(GetSize());
   });
-  auto* panel = FindLayoutControl<wxPanel>(this, layout::kWebViewPanel);
+  auto* panel = FindLayoutControl<wxPanel>(this, map_controls::kWebViewPanel);
   if (!panel) {
     Unavailable("OnShow");
     return;
@@ -128,8 +128,8 @@ void MapWindow::RunMapScript(const wxString& script) {
 }
 
 void MapWindow::OnSetStartCoord(wxWebViewEvent& event) {
-  auto* startCoord = FindLayoutControl<wxTextCtrl>(this, layout::kStartCoord);
-  auto* imgStartCoord = FindLayoutControl<wxTextCtrl>(this, layout::kImgStartCoord);
+  auto* startCoord = FindLayoutControl<wxTextCtrl>(this, map_controls::kStartCoord);
+  auto* imgStartCoord = FindLayoutControl<wxTextCtrl>(this, map_controls::kImgStartCoord);
   if (!startCoord || !imgStartCoord) {
     Unavailable("OnSetStartCoord");
     return;

@@ -38,7 +38,7 @@
 #include "wx/controls/LegendListCtrl.h"
 #include "wx/controls/StatusListCtrl.h"
 
-namespace layout = main_frame_layout;
+namespace frame_controls = main_frame_layout;
 
 VelmoraStudio::VelmoraStudio(bool reset)
     : guiTimer_(this, wxID_ANY),
@@ -46,13 +46,13 @@ VelmoraStudio::VelmoraStudio(bool reset)
       loggingCountdowns_([this] { return TrafficNowSeconds(); }) {
   wxXmlResource::Get()->LoadFrame(this, nullptr, "MainFrame");
 
-  auto* container = FindLayoutControl<wxPanel>(this, layout::kPanelContainer);
-  auto* toolbox = FindLayoutControl<wxPanel>(this, layout::kPanelToolbox);
-  auto* zoomSlider = FindLayoutControl<wxSlider>(this, layout::kZoomSlider);
-  auto* panSlider = FindLayoutControl<wxSlider>(this, layout::kPanSlider);
-  auto* statusPanel = FindLayoutControl<wxPanel>(this, layout::kPanelStatusList);
-  auto* legendPanel = FindLayoutControl<wxPanel>(this, layout::kPanelLegend);
-  auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterMain);
+  auto* container = FindLayoutControl<wxPanel>(this, frame_controls::kPanelContainer);
+  auto* toolbox = FindLayoutControl<wxPanel>(this, frame_controls::kPanelToolbox);
+  auto* zoomSlider = FindLayoutControl<wxSlider>(this, frame_controls::kZoomSlider);
+  auto* panSlider = FindLayoutControl<wxSlider>(this, frame_controls::kPanSlider);
+  auto* statusPanel = FindLayoutControl<wxPanel>(this, frame_controls::kPanelStatusList);
+  auto* legendPanel = FindLayoutControl<wxPanel>(this, frame_controls::kPanelLegend);
+  auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, frame_controls::kSplitterMain);
   // Without these the window is not usable; the start-up reports it and ends
   // (the status list does not exist yet to take the report).
   if (!container || !toolbox || !zoomSlider || !panSlider || !statusPanel || !legendPanel ||
@@ -73,9 +73,9 @@ VelmoraStudio::VelmoraStudio(bool reset)
   Bind(wxEVT_TIMER, &VelmoraStudio::OnTimer, this, guiTimer_.GetId());
   BindMenuCommands();
   // The clock buttons of the toolbox.
-  if (auto* rtcSet = FindLayoutControl<wxButton>(this, layout::kButtonRtcSet))
+  if (auto* rtcSet = FindLayoutControl<wxButton>(this, frame_controls::kButtonRtcSet))
     rtcSet->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRTCset(); });
-  if (auto* rtcGet = FindLayoutControl<wxButton>(this, layout::kButtonRtcGet))
+  if (auto* rtcGet = FindLayoutControl<wxButton>(this, frame_controls::kButtonRtcGet))
     rtcGet->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRTCget(); });
 
   OpenSettings(reset);
@@ -226,10 +226,10 @@ void VelmoraStudio::UpdateTitle() {
 }
 
 void VelmoraStudio::InitializeTooltips() {
-  auto* zoom = FindLayoutControl<wxSlider>(this, layout::kZoomSlider);
-  auto* pan = FindLayoutControl<wxSlider>(this, layout::kPanSlider);
-  auto* rtcSet = FindLayoutControl<wxButton>(this, layout::kButtonRtcSet);
-  auto* rtcGet = FindLayoutControl<wxButton>(this, layout::kButtonRtcGet);
+  auto* zoom = FindLayoutControl<wxSlider>(this, frame_controls::kZoomSlider);
+  auto* pan = FindLayoutControl<wxSlider>(this, frame_controls::kPanSlider);
+  auto* rtcSet = FindLayoutControl<wxButton>(this, frame_controls::kButtonRtcSet);
+  auto* rtcGet = FindLayoutControl<wxButton>(this, frame_controls::kButtonRtcGet);
   if (!zoom || !pan || !rtcSet || !rtcGet) {
     AddStatusMessage(4, "VelmoraStudio: InitializeTooltips resource unavailable");
     return;
@@ -275,8 +275,9 @@ void VelmoraStudio::OnCloseWindow(wxCloseEvent&) {
   if (guiListener_) guiListener_->DetachFrame();
   guiTimer_.Stop();
   StoreGeometry();
-  auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterMain);
-  auto* splitterLogLegend = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterLogLegend);
+  auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, frame_controls::kSplitterMain);
+  auto* splitterLogLegend =
+      FindLayoutControl<wxSplitterWindow>(this, frame_controls::kSplitterLogLegend);
   if (splitterMain && splitterLogLegend) {
     settings_.splitterPosMain = ScaleToDIP(this, splitterMain->GetSashPosition());
     settings_.splitterPosLogLegend = ScaleToDIP(this, splitterLogLegend->GetSashPosition());
@@ -361,10 +362,11 @@ void VelmoraStudio::ReplaceImageListBitmap(wxImageList* list, const wxString& na
 }
 
 void VelmoraStudio::UpdateSplitters(bool restore) {
-  auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterMain);
-  auto* splitterLogLegend = FindLayoutControl<wxSplitterWindow>(this, layout::kSplitterLogLegend);
-  auto* container = FindLayoutControl<wxPanel>(this, layout::kPanelContainer);
-  auto* toolbox = FindLayoutControl<wxPanel>(this, layout::kPanelToolbox);
+  auto* splitterMain = FindLayoutControl<wxSplitterWindow>(this, frame_controls::kSplitterMain);
+  auto* splitterLogLegend =
+      FindLayoutControl<wxSplitterWindow>(this, frame_controls::kSplitterLogLegend);
+  auto* container = FindLayoutControl<wxPanel>(this, frame_controls::kPanelContainer);
+  auto* toolbox = FindLayoutControl<wxPanel>(this, frame_controls::kPanelToolbox);
   if (!splitterMain || !splitterLogLegend || !container || !toolbox) {
     AddStatusMessage(4, "VelmoraStudio: UpdateSplitters resource unavailable");
     return;
