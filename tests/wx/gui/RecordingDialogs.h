@@ -368,6 +368,8 @@ struct RecordingMapDialog : MapDialog {
   void AddGPSSample(const wxString&, uint32_t, const Sample&) override {}
   void AddGPSSamples(const std::map<uint32_t, std::vector<Sample>>&) override {}
   void ClearTracks() override {}
+  void RedrawTracks() override {}
+  void SaveGeometry() override {}
   void UpdateTracks() override {}
   void AutoFitPDRPlot() override {}
   void AddNodeLayers(int, uint32_t) override {}
