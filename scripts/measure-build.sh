@@ -24,11 +24,16 @@ ninja_cost() {
   python3 - "$1/.ninja_log" <<'PY'
 import collections, sys
 steps = {}
+outputs = {}
 for line in open(sys.argv[1]):
     if line.startswith("#"):
         continue
-    start, end, _, output, _ = line.rstrip("\n").split("\t")
-    steps[output] = int(end) - int(start)  # the last run of each output
+    start, end, _, output, command = line.rstrip("\n").split("\t")
+    # One line per output: a step writing several files (the drawn images)
+    # counts once, by its command; the last run of each command counts.
+    steps[command] = int(end) - int(start)
+    outputs[command] = output
+steps = {outputs[c]: ms for c, ms in steps.items()}
 by_folder = collections.Counter()
 for output, ms in steps.items():
     by_folder["links" if not output.endswith(".o") else output.split("/")[0]] += ms
