@@ -265,12 +265,25 @@ protected:
     test::DrainIoThread(AsyncThread::Listen);
     window->GetSettings().portStates[wxString(port)] = SensorConfigFrame::kPortStarted;
     window->SelectPort(PortInfo{port, "", 7, 0}, true);
-    Settle();
+    AnswersIn();
     ASSERT_EQ(window->GetNodeIDs(port).size(), nodes.size());
   }
   static void Settle() {
     for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
     RunQueuedCalls();
+  }
+  // Settles until the nodes have answered what the windows asked of them: the
+  // queued calls send (a link write is synchronous), the gateway answers, the
+  // listen thread hands the answers on and the queued calls take them in. A
+  // test that feeds its own sets after this cannot have a node's late answer
+  // land among them.
+  void AnswersIn() {
+    for (int round = 0; round < 2; ++round) {
+      Settle();
+      ASSERT_TRUE(gateway->WaitIdle());
+      test::DrainIoThread(AsyncThread::Listen);
+    }
+    Settle();
   }
   // The dialog as the screen shows it, once the screen shows the info bar
   // (mapping and painting take the toolkit's own events): its colour, which
@@ -471,7 +484,7 @@ TEST_F(SensorConfigDialogShell, ReceivedConfigurationsRefreshWhatDependsOnThem) 
   const wxString selected = port;
   dialog->UpdateNodeID(-1, false);
   dialog->Show();
-  Settle();
+  AnswersIn();
   dialog->Taken();
 
   // A first set: both sets made; no type selected, so the tree is built.
@@ -522,7 +535,7 @@ TEST_F(SensorConfigDialogShell, ReceivedConfigurationsRefreshWhatDependsOnThem) 
   // A refresh of that port lists the selected port's nodes only.
   dialog->ConfigUpdate("/dev/other", 9, Shared(Set({Sampling(100)})));
   dialog->SerialUpdate("/dev/other", true, true, true);
-  Settle();
+  AnswersIn();
   ASSERT_EQ(dialog->GetNodeList()->GetItemCount(), 1);
   EXPECT_EQ(dialog->GetNodeList()->GetItemID(0), 5u);
   EXPECT_EQ(dialog->Store().Received(selected).count(9), 0u);
