@@ -489,10 +489,15 @@ TEST_F(SensorConfigNoviceAnalog, ChargeCapacitancesKeepTheirInputsAndSurviveARes
   EXPECT_EQ(Mode()->GetStringSelection(), "Charge");
   EXPECT_EQ(Capacity()->GetValue(), "1000");
   EXPECT_EQ(Gain()->GetValue(), "50");
-  ASSERT_TRUE(dialog->UseKrynBoardConfig(NodeConfig(), 9));
+  // The tree's input fills both blocks of the page.
+  ASSERT_TRUE(dialog->SelectInTree("Input 9"));
+  Settle();
+  EXPECT_EQ(Control<wxSimplebook>(layout::kBook)->GetSelection(), 7);
+  EXPECT_EQ(Control<wxStaticText>(layout::kTitle)->GetLabel(), "Analog Input 9 Settings");
   EXPECT_EQ(Capacity()->GetValue(), "1000");
   EXPECT_EQ(ChargeGain()->GetStringSelection(), "10 (100pF)");
   EXPECT_EQ(Gain()->GetValue(), "50");
+  EXPECT_EQ(Rate()->GetValue(), "1000");
   ScreenshotDialog("sensor-config-novice-analog");
 
   // The capacitances are the node's settings: a new run has them.
