@@ -425,6 +425,16 @@ TEST_F(SensorConfigNoviceAnalog, GainsAreCodedAndUnsupportedOnesReplaced) {
   EXPECT_EQ(voltage.notices,
             "This gain value is not supported. Using nearest lower value: 1000\n"
             "Do not forget to disable the IEPE Voltage when using Voltage or Charge mode!\n");
+  // IEPE while the node's supply is off is reminded the other way.
+  auto unsupplied = std::make_shared<KrynBoardConfig>(NodeConfig().GetKrynBoardConfig());
+  unsupplied->voltageIEPE.enable = false;
+  dialog->Store().Current(port)[5].AddConfig(unsupplied);
+  Pick(Mode(), "IEPE");
+  Result iepe = Board(1);
+  ASSERT_NE(iepe.record, nullptr);
+  EXPECT_EQ(Boards(iepe).nonDiffBoard[0].channelConfig[0].amplifierGain, 0x55);
+  EXPECT_EQ(iepe.notices,
+            "Do not forget to enable the IEPE Voltage when using IEPE (or Resistive) mode!\n");
   CloseGateway();
 }
 
@@ -525,6 +535,11 @@ TEST_F(SensorConfigNoviceAnalog, TheIepePageSetsTheSupplyOnly) {
     EXPECT_EQ(voltage->GetBackgroundColour(), kRed);
     EXPECT_EQ(InfoBarText(), "Invalid IEPE voltage! (9.0V <= voltage <= 23.0V)");
   }
+  voltage->ChangeValue("12");
+  Result twelve = Board(-1);
+  ASSERT_NE(twelve.record, nullptr);
+  EXPECT_EQ(Boards(twelve).voltageIEPE.voltage, 120);
+  EXPECT_NE(voltage->GetBackgroundColour(), kRed);
   // The analog page showing mixed modes does not stop the supply's edit.
   ASSERT_TRUE(dialog->UseKrynBoardConfig(NodeConfig(), 0));
   ASSERT_EQ(Mode()->GetStringSelection(), "<undefined>");
@@ -651,6 +666,56 @@ TEST_F(SensorConfigNoviceAnalog, TheAdcBlockShowsAndRebuildsTheInputs) {
   Result unchecked = Analog(2);
   ASSERT_NE(unchecked.record, nullptr);
   EXPECT_EQ(Adc(unchecked).inputs[1].scale, 2.0f);
+
+  // A rate above the global rate is lowered to it.
+  ASSERT_TRUE(dialog->UseADC2Config(NodeConfig(), 1));
+  Rate()->ChangeValue("5000");
+  Result lowered = Analog(1);
+  ASSERT_NE(lowered.record, nullptr);
+  EXPECT_EQ(Rate()->GetBackgroundColour(), kOrange);
+  EXPECT_EQ(Adc(lowered).groups.size(), 2u);
+  EXPECT_EQ(Adc(lowered).inputs[0].samplingChannel, 1);
+
+  // Input 4 has no descriptor: shown fresh, and read as a new input on the
+  // group of its settings.
+  ASSERT_TRUE(dialog->UseADC2Config(NodeConfig(), 4));
+  EXPECT_EQ(Scale()->GetValue(), "1.0000");
+  EXPECT_EQ(Offset()->GetValue(), "0");
+  EXPECT_EQ(Rate()->GetValue(), "1000");
+  EXPECT_EQ(Box(layout::kAnalogAdcEnableSampling)->Get3StateValue(), wxCHK_UNCHECKED);
+  EXPECT_EQ(Box(layout::kAnalogAdcAdjustScaling)->Get3StateValue(), wxCHK_UNCHECKED);
+  SetBox(layout::kAnalogAdcEnableSampling, wxCHK_CHECKED);
+  SetBox(layout::kAnalogAdcTransmit, wxCHK_CHECKED);
+  Result added = Analog(4);
+  ASSERT_NE(added.record, nullptr);
+  ASSERT_EQ(Adc(added).inputs.size(), 4u);
+  EXPECT_EQ(Adc(added).inputs[3].inputADCIndex, 3);
+  EXPECT_EQ(Adc(added).inputs[3].samplingChannel, 1);
+  EXPECT_EQ(Adc(added).inputs[3].channelPosition, 2);
+
+  // All inputs with differing scales and the adjust box on: the scale must
+  // be entered first.
+  ASSERT_TRUE(dialog->UseADC2Config(NodeConfig(), 0));
+  SetBox(layout::kAnalogAdcLog, wxCHK_UNCHECKED);
+  Rate()->ChangeValue("1000");
+  SetBox(layout::kAnalogAdcAdjustScaling, wxCHK_CHECKED);
+  Result unscaled = Analog(0);
+  EXPECT_EQ(unscaled.record, nullptr);
+  EXPECT_EQ(unscaled.errors, "Invalid ADC scale value!\n");
+  EXPECT_EQ(Scale()->GetBackgroundColour(), kRed);
+
+  // Inputs of different modes leave the mode unselected: no record.
+  VelmoraConfig modes = NodeConfig().GetDeepCopy();
+  auto digital = std::make_shared<ADC2Config>(modes.GetADC2Config());
+  digital->inputs[1].mode = 2;
+  modes.AddConfig(digital);
+  ASSERT_TRUE(dialog->UseADC2Config(modes, 0));
+  EXPECT_EQ(Control<wxChoice>(layout::kAnalogAdcInputMode)->GetSelection(), wxNOT_FOUND);
+  SetBox(layout::kAnalogAdcLog, wxCHK_UNCHECKED);
+  Rate()->ChangeValue("1000");
+  Result unmoded = Analog(0);
+  EXPECT_EQ(unmoded.record, nullptr);
+  EXPECT_EQ(unmoded.notices, "Input mode has an invalid state. Ignoring ADC Settings.\n");
 
   // A group divider of 0 shows as the global rate.
   VelmoraConfig zero = NodeConfig().GetDeepCopy();
