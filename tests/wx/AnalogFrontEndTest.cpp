@@ -512,6 +512,25 @@ TEST(AnalogFrontEnd, RebuildEditsOnlyTheSelectedChannels) {
   }
 }
 
+// Input 5 of boards at stack positions 1 and 2 is channel 0 of the second.
+TEST(AnalogFrontEnd, RebuildFindsAnInputOnTheNextBoard) {
+  const auto boards = Boards({Board(1, Iepe(2, 0, 0x41)), Board(2, Iepe(2, 0, 0x41))});
+  std::vector<std::pair<unsigned, unsigned>> visited;
+  ChannelConfig edited;
+  SetAnalogModeSwitches(edited, AnalogMode::Voltage, false);
+  const auto rebuilt = RebuildAnalogBoards(
+      boards, 5, [&](const IndustrialBoardNonDiff& board, unsigned index, uint32_t key) {
+        visited.emplace_back(board.stackPosition, index);
+        EXPECT_EQ(key, 4u);
+        return std::optional<ChannelConfig>(edited);
+      });
+  ASSERT_TRUE(rebuilt);
+  EXPECT_EQ(visited, (std::vector<std::pair<unsigned, unsigned>>{{2, 0}}));
+  EXPECT_EQ((*rebuilt)[1].channelConfig[0].ToString(), edited.ToString());
+  EXPECT_EQ((*rebuilt)[1].channelConfig[1].ToString(), Iepe(2, 0, 0x41).ToString());
+  EXPECT_EQ((*rebuilt)[0].channelConfig[0].ToString(), Iepe(2, 0, 0x41).ToString());
+}
+
 TEST(AnalogFrontEnd, RebuildStopsAtTheFirstFailedChannel) {
   const auto boards = Boards({Board(1, Iepe(2, 0, 0x41)), Board(2, Iepe(2, 0, 0x41))});
   int calls = 0;

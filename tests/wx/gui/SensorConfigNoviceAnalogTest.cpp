@@ -403,6 +403,37 @@ TEST_F(SensorConfigNoviceAnalog, GainsAreCodedAndUnsupportedOnesReplaced) {
     EXPECT_EQ(Boards(result).nonDiffBoard[1].channelConfig[0].ToString(),
               VoltageChannel(true).ToString());
   }
+  // The low-pass cutoff and the injection current, truncated within their
+  // ranges.
+  Type(Gain(), "5");
+  struct Field {
+    const char* lowPass;
+    const char* current;
+    uint16_t cutoff;
+    uint8_t injected;
+    const char* errors;
+  };
+  for (const Field& field : std::vector<Field>{
+           {"150.9", "5.4", 150, 54, ""},
+           {"10000", "2.75", 10000, 27, ""},
+           {"99", "0", 0, 0, "Invalid low-pass filter value! (100Hz <= frequency <= 10kHz)\n"},
+           {"10000.5", "0", 0, 0, "Invalid low-pass filter value! (100Hz <= frequency <= 10kHz)\n"},
+           {"100", "5.45", 0, 0, "Invalid current value! (0mA <= current <= 5.4mA)\n"},
+       }) {
+    SCOPED_TRACE(field.lowPass + std::string(" ") + field.current);
+    LowPass()->ChangeValue(field.lowPass);
+    Current()->ChangeValue(field.current);
+    Result result = Board(1);
+    EXPECT_EQ(result.errors, field.errors);
+    ASSERT_EQ(result.record == nullptr, *field.errors != '\0');
+    if (!result.record) continue;
+    const auto& channel = Boards(result).nonDiffBoard[0].channelConfig[0];
+    EXPECT_EQ(channel.lowPassCutoffFrequency, field.cutoff);
+    EXPECT_EQ(channel.injectCurrent, field.injected);
+  }
+  LowPass()->ChangeValue("1000");
+  Current()->ChangeValue("4.0");
+
   Type(Gain(), "ten");
   Result refused = Board(1);
   EXPECT_EQ(refused.record, nullptr);
