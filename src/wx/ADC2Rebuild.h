@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "data/config/ADC2Config.h"
-#include "wx/SensorChannelRules.h"
+#include "wx/AnalogGroupSettings.h"
 
 // A three-state check box.
 enum class AdoptBox { Unchecked, Checked, Undetermined };
@@ -30,7 +30,7 @@ struct ADC2InputEdit {
 
 // The dialog's channel allocator: the channel of a group with these
 // settings, appending a new group to the record when it takes a new channel
-// (`AllocateADC2Channel` over the node's sets); -1 when there is none, after
+// (SensorChannelRules.h `AllocateADC2Channel` over the node's sets); -1 when there is none, after
 // the dialog has told the user.
 using ADC2Allocate =
     std::function<int32_t(velmora::ADC2Config& target, const AnalogGroupSettings& settings)>;

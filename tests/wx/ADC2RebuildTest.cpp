@@ -10,6 +10,7 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/ADC2Config.h"
+#include "wx/SensorChannelRules.h"
 
 namespace velmora::adc2_rebuild_test {
 
