@@ -850,6 +850,21 @@ TEST_F(MapPdrReplay, StepsOfAReplayedWalkReachThePdrPlots) {
   test::DrainLoop(AsyncThread::Replay);
   test::DrainIoThread(AsyncThread::Listen);
   RunQueuedCalls();
+
+  // On again with a second walk replaying while the windows go: the map's
+  // listener is removed first, what it posted goes with its queue, and the
+  // library's switch stays on.
+  const std::wstring second = dir.File("again.vmlog");
+  test::WriteFileBytes(second, bytes);
+  window->GetSettings().pdrEnabled = true;
+  map->InitializePDR();
+  ASSERT_TRUE(ReplayUpdate(test::Paced(second, 10)));
+  CloseWindow();
+  EXPECT_EQ(Window(), nullptr);
+  test::DrainLoop(AsyncThread::Replay);
+  test::DrainIoThread(AsyncThread::Listen);
+  RunQueuedCalls();
+  EXPECT_TRUE(pdr::IsEnabled());
 }
 
 }  // namespace velmora::map_plots_test
