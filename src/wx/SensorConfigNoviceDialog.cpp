@@ -135,6 +135,7 @@ void SensorConfigNoviceDialog::BindControls() {
   changes(wxEVT_COMBOBOX, novice_layout::kChangedByComboBox);
   changes(wxEVT_TEXT, novice_layout::kChangedByComboBox);
   changes(wxEVT_TEXT, novice_layout::kChangedByText);
+  BindScaleOffsetBoxes();
 }
 
 void SensorConfigNoviceDialog::CreateBitmapButtons() {
@@ -245,6 +246,13 @@ bool SensorConfigNoviceDialog::FillPage(const wxString& label, const VelmoraConf
   const NovicePageCall call = novice_tree::PageCall(label, config);
   switch (call.fill) {
     case NovicePageFill::Channels: return UseChannels(config);
+    case NovicePageFill::TripleAxis:
+      return UseTripleAxisConfig(config, static_cast<uint32_t>(call.argument));
+    case NovicePageFill::SingleAxis:
+      return UseSingleAxisConfig(config, static_cast<uint32_t>(call.argument));
+    case NovicePageFill::AccelLegacy: return UseAccelConfig(config);
+    case NovicePageFill::CompassLegacy: return UseCompassConfig(config);
+    case NovicePageFill::GyroLegacy: return UseGyroConfig(config);
     // The other pages are filled once their controls exist.
     default: return false;
   }
@@ -491,9 +499,6 @@ bool SensorConfigNoviceDialog::UseChannels(const VelmoraConfig& config) {
 std::string SensorConfigNoviceDialog::NumberToText(double value) { return ::NumberToText(value); }
 
 // ---- Slots that do the base's part only
-
-void SensorConfigNoviceDialog::ApplyCalibration(ConfigType, uint32_t, const wxString&, uint32_t,
-                                                const velmora::CalibrationResults&) {}
 
 void SensorConfigNoviceDialog::SerialUpdate(const wxString& port, bool open, bool refresh,
                                             bool statusChange) {
