@@ -43,6 +43,8 @@
 #include "wx/PortInfo.h"
 #include "wx/SensorConfigFrame.h"
 #include "wx/SensorConfigNoviceDialog.h"
+#include "wx/SensorConfigRules.h"
+#include "wx/SensorRateRules.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/gui/GuiShellFixture.h"
@@ -231,6 +233,15 @@ protected:
   void Tick(const wxString& prefix, const char* suffix, bool on) {
     Check(prefix, suffix)->SetValue(on);
   }
+  // Clicks a box as the user does: its handler runs.
+  void Click(const wxString& prefix, const char* suffix, bool on) {
+    wxCheckBox* box = Check(prefix, suffix);
+    box->SetValue(on);
+    wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+    click.SetEventObject(box);
+    click.SetInt(on ? 1 : 0);
+    box->GetEventHandler()->ProcessEvent(click);
+  }
   // The info bar's text while it is shown; empty otherwise.
   std::string InfoBar() const {
     wxInfoBarGeneric* bar = dialog->GetInfoBar();
@@ -361,7 +372,10 @@ TEST_F(SensorPagesShell, LegacyPagesShowTheNodesRecordsAndBuildTheirEdits) {
   // Scales: within 16 only, when adjusted; unadjusted texts are not read.
   Type(kAccel, "scaling_X", "abc");
   ASSERT_NE(dialog->GetAccelConfigExt(5), nullptr);
-  Tick(kAccel, "adjust_scaling", true);
+  // The user's click enables the scale fields alone.
+  Click(kAccel, "adjust_scaling", true);
+  EXPECT_TRUE(Box(kAccel, "scaling_Z")->IsEnabled());
+  EXPECT_FALSE(Box(kAccel, "offset_Z")->IsEnabled());
   HideInfoBar();
   EXPECT_EQ(dialog->GetAccelConfigExt(5), nullptr);
   EXPECT_TRUE(Coloured(Box(kAccel, "scaling_X"), kRed));
@@ -378,7 +392,8 @@ TEST_F(SensorPagesShell, LegacyPagesShowTheNodesRecordsAndBuildTheirEdits) {
     }
   }
   // Every refused field in one message, scales first.
-  Tick(kAccel, "adjust_offset", true);
+  Click(kAccel, "adjust_offset", true);
+  EXPECT_TRUE(Box(kAccel, "offset_Z")->IsEnabled());
   for (const char* field : {"scaling_X", "scaling_Y", "scaling_Z"}) Type(kAccel, field, "20");
   for (const char* field : {"offset_X", "offset_Y", "offset_Z"}) Type(kAccel, field, "x");
   HideInfoBar();
@@ -436,6 +451,21 @@ TEST_F(SensorPagesShell, GyroscopeCompassAndPlainAccelerometerKeepWhatThePageCan
   auto compass = As<CompassConfig>(dialog->GetCompassConfig(5));
   ASSERT_NE(compass, nullptr);
   EXPECT_EQ(compass->hardwareGain, 0);
+  // Above the compass's 75 Hz: the check's warning, orange, the record
+  // still built with the lowered rate's divider.
+  HideInfoBar();
+  Type(kCompass, "sampling_rate", "100");
+  double lowered = 100;
+  wxString warning;
+  ASSERT_FALSE(CheckSensorRate(75, 100, lowered, warning));
+  compass = As<CompassConfig>(dialog->GetCompassConfig(5));
+  ASSERT_NE(compass, nullptr);
+  EXPECT_EQ(compass->mod, *SensorDivider(100, lowered));
+  EXPECT_TRUE(Coloured(Box(kCompass, "sampling_rate"), kOrange));
+  EXPECT_EQ(InfoBar(), InfoMessageText(warning).value_or("(none)").utf8_string());
+  Type(kCompass, "sampling_rate", "25");
+  ASSERT_NE(dialog->GetCompassConfig(5), nullptr);
+  EXPECT_FALSE(Coloured(Box(kCompass, "sampling_rate"), kOrange));
 
   // The plain accelerometer record of type 0, shown from a set without the
   // extension: full range is "6"; choosing "2" clears it.
@@ -567,6 +597,18 @@ TEST_F(SensorPagesShell, AxisPagesShowTheDescriptorsAndCheckTheirLimits) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->mod, 2u);
   EXPECT_TRUE(entry->adoptMod);
+  EXPECT_FALSE(Coloured(Box(kAccel, "sampling_rate"), kOrange));
+  // 30 Hz is no divisor of 100: the check's warning, orange, divider 3.
+  HideInfoBar();
+  Type(kAccel, "sampling_rate", "30");
+  double asked = 30;
+  wxString warning;
+  ASSERT_FALSE(CheckSensorRate(entry->GetMaxRate(), 100, asked, warning));
+  entry = Entry<TripleAxisConfig>(dialog->GetTripleAxisConfig(5, 0));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->mod, 3u);
+  EXPECT_TRUE(Coloured(Box(kAccel, "sampling_rate"), kOrange));
+  EXPECT_EQ(InfoBar(), InfoMessageText(warning).value_or("(none)").utf8_string());
 
   // Sensor 4 has no page: nothing, silently.
   EXPECT_FALSE(dialog->UseTripleAxisConfig(Current(), 4));
