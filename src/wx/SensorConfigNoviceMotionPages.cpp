@@ -12,6 +12,7 @@
 #include "data/config/AccelExtConfig.h"
 #include "data/config/CompassConfig.h"
 #include "data/config/GyroConfig.h"
+#include "dll/DebugLog.h"
 #include "wx/OptionLabels.h"
 #include "wx/ScaleOffsetRules.h"
 #include "wx/SensorConfigFrame.h"
@@ -251,8 +252,9 @@ bool SensorConfigNoviceDialog::UseCompassConfig(const VelmoraConfig& config) {
   if (globalRate == 0) return false;
   try {
     record.GetRangeFactor();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A gain or type the record cannot scale: there is nothing to show.
+    VM_LOG(1, L"UseCompassConfig: " << e);
     return false;
   }
   wxEventBlocker blocker(this);
@@ -317,8 +319,9 @@ static std::shared_ptr<AbstractConfig> GetMotionRecord(
   try {
     takeRange(*record);
     if (!FinishMotionRecord(dialog, *record, received, prefix, c, globalRate)) return nullptr;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A hardware type or gain the record cannot scale: nothing to build.
+    VM_LOG(1, L"SensorConfig: " << prefix.ToStdWstring() << L" record refused: " << e);
     return nullptr;
   }
   return record;

@@ -451,6 +451,10 @@ TEST_F(SensorPagesShell, GyroscopeCompassAndPlainAccelerometerKeepWhatThePageCan
   auto compass = As<CompassConfig>(dialog->GetCompassConfig(5));
   ASSERT_NE(compass, nullptr);
   EXPECT_EQ(compass->hardwareGain, 0);
+  // A compass type the record cannot scale has nothing to show.
+  auto odd = std::make_shared<CompassConfig>();
+  odd->hardwareType = 5;
+  EXPECT_FALSE(dialog->UseCompassConfig(Set({Sampling(100), odd})));
   // Above the compass's 75 Hz: the check's warning, orange, the record
   // still built with the lowered rate's divider.
   HideInfoBar();
