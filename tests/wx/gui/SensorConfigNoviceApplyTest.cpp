@@ -18,7 +18,9 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,9 +125,9 @@ protected:
   // Starts the program in default mode, opens the pipe port with the
   // gateway's node 5 (of this hardware, answering `config`), lists and
   // selects it and lets its set reach the dialog.
-  void OpenGateway(const VelmoraConfig& config,
-                   ServiceHardwareTypeID hardware = ServiceHardwareTypeID::Tarsyn3D) {
-    const auto resources = gui_shell_fixture::StagedResources();
+  void OpenGateway(
+      const VelmoraConfig& config, ServiceHardwareTypeID hardware = ServiceHardwareTypeID::Tarsyn3D,
+      const std::map<wxString, std::string>& resources = gui_shell_fixture::StagedResources()) {
     MakeResources(&resources, nullptr);
     ASSERT_TRUE(Start({L"-n", L"-m", L"0"}));
     window = Window();
@@ -342,21 +344,13 @@ TEST_F(SensorConfigNoviceApply, ARateEditIsAppliedReportedBackAndStored) {
   EXPECT_TRUE(dialog->GetModifiedTypes()[port][5].empty());
   EXPECT_EQ(Outline(), (Lines{"Global", "Status", "Sampling Channels"}));
 
-  // Store all: the node is told to store, its answer listed.
-  const size_t before =
-      gateway->Snapshot().commands[5].size() + gateway->Snapshot().serviceRequests[5].size();
+  // Store all: the node is told to store; its acknowledgement reaches the
+  // dialog through the main window and is listed.
   Click(layout::kStoreAll);
-  ASSERT_TRUE(gateway->WaitFor([before](const test::SimulatedGateway::State& state) {
-    const auto c = state.commands.find(5);
-    const auto s = state.serviceRequests.find(5);
-    return (c == state.commands.end() ? 0 : c->second.size()) +
-               (s == state.serviceRequests.end() ? 0 : s->second.size()) >
-           before;
-  }));
-  dialog->StoreConfigUpdate(port, 5, true);
+  LetAnswersLand();
   const std::string name = window->GetNodeName(5, port, false).utf8_string();
   EXPECT_EQ(Flat(InfoText()), "Configuration successfully saved for: " + name);
-  // Another port's answer is not collected.
+  // Another port's answer is not collected; a failure is listed apart.
   dialog->StoreConfigUpdate(L"/dev/other", 5, false);
   EXPECT_EQ(Flat(InfoText()), "Configuration successfully saved for: " + name);
   dialog->StoreConfigUpdate(port, 5, false);
@@ -516,6 +510,64 @@ TEST_F(SensorConfigNoviceApply, QuestionsDecideWhatIsSentRestoredAndStored) {
   EXPECT_EQ(restored[0].second.GetBytes(), all.GetBytes());
   EXPECT_TRUE(restored[0].second.GetIsDefault());
   EXPECT_EQ(MissingControlRows(), Lines{});
+}
+
+TEST_F(SensorConfigNoviceApply, OnlyCheckedNodesHoldingTheTypeGetARecordAndAMark) {
+  OpenGateway(Set({Sampling(100, 2), Radio(40)}));
+  // A second node, known to the dialog only, without global sampling (its
+  // received set as read from the wire, as merging keeps it; listing the
+  // node asks the library for its set first).
+  dialog->UpdateNodeID(6, false);
+  Settle();
+  dialog->Store().Received(port)[6] = Set({Radio(40)}).GetDeepCopy();
+  dialog->Store().Current(port)[6] = dialog->Store().Received(port)[6].GetDeepCopy();
+  wxCheckedListCtrl* list = dialog->GetNodeList();
+  list->CheckAll(true);
+  // The gateway's own node is listed last.
+  ASSERT_EQ(dialog->GetCheckedNodes(), (std::vector<uint32_t>{6, 5}));
+
+  Type(Control<wxComboBox>(layout::kGlobalSamplingRate), "200");
+  EXPECT_EQ(dialog->GetModifiedTypes()[port][5],
+            (std::set<ConfigType>{ConfigType::GlobalSamplingConfig}));
+  EXPECT_TRUE(dialog->GetModifiedTypes()[port][6].empty());
+  EXPECT_TRUE(dialog->GetModifiedLabels()[port][6].empty());
+  EXPECT_FALSE(dialog->Store().Current(port)[6].HasConfig(ConfigType::GlobalSamplingConfig));
+  EXPECT_EQ(Outline().front(), "*Global");
+
+  // With only the second node checked, an edit leaves the first node's
+  // mark, and the item stays bold.
+  for (long item = 0; item < list->GetItemCount(); ++item)
+    list->Check(item, list->GetItemID(item) == 6);
+  ASSERT_EQ(dialog->GetCheckedNodes(), (std::vector<uint32_t>{6}));
+  Type(Control<wxComboBox>(layout::kGlobalSlots), "39");
+  EXPECT_EQ(Outline().front(), "*Global");
+
+  // Apply with both checked: only the first node has something to send.
+  list->CheckAll(true);
+  const size_t before = EventCount();
+  answers = {wxYES};
+  Click(layout::kApply);
+  const auto sent = SentSince(before);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].first, 5u);
+  EXPECT_EQ(sent[0].second.GetGlobalSamplingConfig().freq, 200);
+  EXPECT_EQ(MissingControlRows(), Lines{});
+}
+
+TEST_F(SensorConfigNoviceApply, AMissingHintIsReportedAndTheEditStillApplies) {
+  OpenGateway(
+      Set({Sampling(100, 2), Radio(40)}), ServiceHardwareTypeID::Tarsyn3D,
+      gui_shell_fixture::WithReplacedText(gui_shell_fixture::StagedResources(), "ConfigNovice.xrc",
+                                          "name=\"sensor_settings_novice_global_spm\"",
+                                          "name=\"sensor_settings_novice_global_hint\""));
+  // The page cannot be filled: the empty page.
+  EXPECT_EQ(Control<wxSimplebook>(layout::kBook)->GetSelection(), 0);
+  Type(Control<wxComboBox>(layout::kGlobalSamplingRate), "200");
+  EXPECT_EQ(dialog->Store().Current(port)[5].GetGlobalSamplingConfig().freq, 200);
+  const Lines rows = MissingControlRows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front(), "4 SensorConfig: UseGlobalConfig resource unavailable");
+  EXPECT_EQ(rows.back(), "4 SensorConfig: CheckChangedSamplingRate resource unavailable");
 }
 
 }  // namespace velmora::sensor_config_novice_apply_test
