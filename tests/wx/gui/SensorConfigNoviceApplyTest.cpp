@@ -298,6 +298,16 @@ TEST_F(SensorConfigNoviceApply, ARateEditIsAppliedReportedBackAndStored) {
   EXPECT_EQ(nodes->GetLabel(), "(63 nodes supported)");
   EXPECT_EQ(spm->GetLabel(), "(2 samples per packet)");
   EXPECT_EQ(Outline(), (Lines{"Global", "Status", "Sampling Channels"}));
+  // The title names the port; the buttons for every node are on for a live
+  // port and off for a replay.
+  EXPECT_EQ(dialog->GetTitle(), "Sensor Settings (/dev/novice-apply)");
+  EXPECT_TRUE(Control<wxWindow>(layout::kStoreAll)->IsEnabled());
+  dialog->SerialUpdate("log:walk.vmlog", true, false, false);
+  for (const XrcControl* button : {&layout::kRequestAll, &layout::kRestoreAll, &layout::kStoreAll})
+    EXPECT_FALSE(Control<wxWindow>(*button)->IsEnabled()) << button->name;
+  dialog->SerialUpdate(port, true, false, false);
+  Settle();
+  EXPECT_TRUE(Control<wxWindow>(layout::kStoreAll)->IsEnabled());
 
   // A rate edit: the node's current record changes and "Global" is bold;
   // the hints follow the new rate.
@@ -410,7 +420,8 @@ TEST_F(SensorConfigNoviceApply, InvalidGlobalInputIsRefusedAndTold) {
 }
 
 TEST_F(SensorConfigNoviceApply, QuestionsDecideWhatIsSentRestoredAndStored) {
-  OpenGateway(Set({Sampling(100, 2), Radio(40), std::make_shared<AccelConfig>()}));
+  OpenGateway(Set({Sampling(100, 2), Radio(40), std::make_shared<AccelConfig>(),
+                   std::make_shared<StatusConfig>()}));
   auto* rate = Control<wxComboBox>(layout::kGlobalSamplingRate);
 
   // No checked node: each action says so and sends nothing.
@@ -491,6 +502,24 @@ TEST_F(SensorConfigNoviceApply, QuestionsDecideWhatIsSentRestoredAndStored) {
   expected.AddConfig(ConfigType::GlobalSamplingConfig, -1, AxisConfigDescriptorType::Configuration);
   expected.AddConfig(ConfigType::RadioConfig, -1, AxisConfigDescriptorType::Configuration);
   EXPECT_EQ(restored[0].second.GetBytes(), expected.GetBytes());
+
+  // The channel page restores nothing, yet its restore asks and sends the
+  // flags alone.
+  ASSERT_TRUE(dialog->SelectInTree("Sampling Channels"));
+  Settle();
+  prompts.clear();
+  answers = {wxYES};
+  before = EventCount();
+  Click(layout::kRestore);
+  EXPECT_EQ(prompts, (Lines{"Confirm: Are you sure you want to reset the Sampling Channels "
+                            "configuration of " +
+                            name + " to the factory-default settings?"}));
+  restored = SentSince(before);
+  ASSERT_EQ(restored.size(), 1u);
+  VelmoraConfig flagsOnly;
+  flagsOnly.SetIsRequest(true);
+  flagsOnly.SetIsDefault(true);
+  EXPECT_EQ(restored[0].second.GetBytes(), flagsOnly.GetBytes());
 
   // Restore all: one question, then every checked node.
   prompts.clear();
