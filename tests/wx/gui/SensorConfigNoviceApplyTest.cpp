@@ -281,7 +281,8 @@ protected:
 };
 
 TEST_F(SensorConfigNoviceApply, ARateEditIsAppliedReportedBackAndStored) {
-  OpenGateway(Set({Sampling(100, 2), Radio(40), std::make_shared<StatusConfig>()}));
+  ASSERT_NO_FATAL_FAILURE(
+      OpenGateway(Set({Sampling(100, 2), Radio(40), std::make_shared<StatusConfig>()})));
   // The page of the node (hardware type 6, slot frequency 2000).
   ASSERT_EQ(Control<wxSimplebook>(layout::kBook)->GetSelection(), 1);
   auto* rate = Control<wxComboBox>(layout::kGlobalSamplingRate);
@@ -372,7 +373,8 @@ TEST_F(SensorConfigNoviceApply, ARateEditIsAppliedReportedBackAndStored) {
 
 TEST_F(SensorConfigNoviceApply, InvalidGlobalInputIsRefusedAndTold) {
   // Hardware type 8: up to five times the slot frequency.
-  OpenGateway(Set({Sampling(1000, 20), Radio(40)}), ServiceHardwareTypeID::Kavel);
+  ASSERT_NO_FATAL_FAILURE(
+      OpenGateway(Set({Sampling(1000, 20), Radio(40)}), ServiceHardwareTypeID::Kavel));
   auto* rate = Control<wxComboBox>(layout::kGlobalSamplingRate);
   auto* slots = Control<wxComboBox>(layout::kGlobalSlots);
   const VelmoraConfig& current = dialog->Store().Current(port)[5];
@@ -420,8 +422,9 @@ TEST_F(SensorConfigNoviceApply, InvalidGlobalInputIsRefusedAndTold) {
 }
 
 TEST_F(SensorConfigNoviceApply, QuestionsDecideWhatIsSentRestoredAndStored) {
-  OpenGateway(Set({Sampling(100, 2), Radio(40), std::make_shared<AccelConfig>(),
-                   std::make_shared<StatusConfig>()}));
+  ASSERT_NO_FATAL_FAILURE(
+      OpenGateway(Set({Sampling(100, 2), Radio(40), std::make_shared<AccelConfig>(),
+                       std::make_shared<StatusConfig>()})));
   auto* rate = Control<wxComboBox>(layout::kGlobalSamplingRate);
 
   // No checked node: each action says so and sends nothing.
@@ -542,7 +545,7 @@ TEST_F(SensorConfigNoviceApply, QuestionsDecideWhatIsSentRestoredAndStored) {
 }
 
 TEST_F(SensorConfigNoviceApply, OnlyCheckedNodesHoldingTheTypeGetARecordAndAMark) {
-  OpenGateway(Set({Sampling(100, 2), Radio(40)}));
+  ASSERT_NO_FATAL_FAILURE(OpenGateway(Set({Sampling(100, 2), Radio(40)})));
   // A second node, known to the dialog only, without global sampling (its
   // received set as read from the wire, as merging keeps it; listing the
   // node asks the library for its set first).
@@ -584,11 +587,11 @@ TEST_F(SensorConfigNoviceApply, OnlyCheckedNodesHoldingTheTypeGetARecordAndAMark
 }
 
 TEST_F(SensorConfigNoviceApply, AMissingHintIsReportedAndTheEditStillApplies) {
-  OpenGateway(
+  ASSERT_NO_FATAL_FAILURE(OpenGateway(
       Set({Sampling(100, 2), Radio(40)}), ServiceHardwareTypeID::Tarsyn3D,
       gui_shell_fixture::WithReplacedText(gui_shell_fixture::StagedResources(), "ConfigNovice.xrc",
                                           "name=\"sensor_settings_novice_global_spm\"",
-                                          "name=\"sensor_settings_novice_global_hint\""));
+                                          "name=\"sensor_settings_novice_global_hint\"")));
   // The page cannot be filled: the empty page.
   EXPECT_EQ(Control<wxSimplebook>(layout::kBook)->GetSelection(), 0);
   Type(Control<wxComboBox>(layout::kGlobalSamplingRate), "200");
