@@ -27,8 +27,11 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/AccelConfig.h"
+#include "data/config/ConfigChannel.h"
+#include "data/config/GenericSensorConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
+#include "data/config/SingleAxisConfig.h"
 #include "data/config/StatusConfig.h"
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
@@ -39,6 +42,7 @@
 #include "support/SimulatedGateway.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingDialog.h"
+#include "wx/NodeInfo.h"
 #include "wx/PortInfo.h"
 #include "wx/Prompter.h"
 #include "wx/SensorConfigFrame.h"
@@ -600,6 +604,57 @@ TEST_F(SensorConfigNoviceApply, AMissingHintIsReportedAndTheEditStillApplies) {
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.front(), "4 SensorConfig: UseGlobalConfig resource unavailable");
   EXPECT_EQ(rows.back(), "4 SensorConfig: CheckChangedSamplingRate resource unavailable");
+}
+
+TEST_F(SensorConfigNoviceApply, SavedConversionFactorsBecomeCustomChannels) {
+  ASSERT_NO_FATAL_FAILURE(OpenGateway(Set({Sampling(100, 2), Radio(40)})));
+  const DeviceInfo device = window->GetDeviceInfo(port, 5);
+  ASSERT_NE(device.serialNr, 0u);
+  NodeInfo& info = window->GetSettings().GetNodeInfo(5, device.serialNr);
+  // Instance 3 (index 2) converts with 0.5.
+  info.zuvoConversion = {{2, 0.5}};
+  Channel stale(24, 1, ConfigType::SingleAxisConfig, 0b100, 2);
+  stale.conversionFactors = {9.0};
+  Channel other(16, 1, ConfigType::Custom);
+  other.conversionFactors = {2.0};
+  dialog->AddCustomChannel(5, 41, stale);
+  dialog->AddCustomChannel(5, 7, other);
+
+  // The node reports its acquisition channels (handed on as the main
+  // window hands them): instances 1 and 3 on channel 40.
+  auto block = std::make_shared<GenericSensorConfig>(ConfigType::SingleAxisConfig);
+  for (uint8_t mask : {0b001, 0b100}) {
+    auto daq = std::make_shared<SingleAxisConfig>(2, 1, 0);
+    daq->descriptorType = AxisConfigDescriptorType::Configuration;
+    daq->instanceMask = mask;
+    daq->samplingChannel = 40;
+    daq->enableSampling = true;
+    block->axisConfigs.push_back(daq);
+  }
+  dialog->ConfigUpdate(port, 5, std::make_shared<VelmoraConfig>(Set({block})));
+  Settle();
+  const auto received = dialog->Store().Received(port)[5].GetChannelMap();
+  ASSERT_EQ(received.count(40), 1u);
+  Channel expected = received.at(40);
+  ASSERT_EQ(expected.conversionFactors.size(), 2u);
+  expected.conversionFactors[1] = 0.5;
+  const auto custom = dialog->GetCustomChannels(5);
+  EXPECT_EQ(custom.count(41), 0u);
+  ASSERT_EQ(custom.count(40), 1u);
+  EXPECT_EQ(custom.at(40), expected);
+  ASSERT_EQ(custom.count(7), 1u);
+  EXPECT_EQ(custom.at(7), other);
+  EXPECT_EQ(info.customChannel.count(40), 1u);
+  EXPECT_EQ(info.customChannel.count(41), 0u);
+
+  // A later report keeps the matching channel; without saved factors the
+  // acquisition channel goes.
+  dialog->ConfigUpdate(port, 5, std::make_shared<VelmoraConfig>(Set({Radio(40)})));
+  EXPECT_EQ(dialog->GetCustomChannels(5).at(40), expected);
+  info.zuvoConversion.clear();
+  dialog->ConfigUpdate(port, 5, std::make_shared<VelmoraConfig>(Set({Radio(40)})));
+  EXPECT_EQ(dialog->GetCustomChannels(5).count(40), 0u);
+  EXPECT_EQ(dialog->GetCustomChannels(5).count(7), 1u);
 }
 
 }  // namespace velmora::sensor_config_novice_apply_test
