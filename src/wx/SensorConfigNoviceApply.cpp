@@ -63,9 +63,22 @@ const std::array<Getter, kNoviceGetCount>& ApplyGetters() {
       {},  // RTC
       {},  // GNSS
       {},  // Status
-      {},  // IEPE
-      {},  // ADC2
-      {},  // KrynBoard
+      // IEPE: the board page shows its own message.
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall& call,
+         NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> {
+        wxString discarded;
+        return d.GetKrynBoardConfig(node, call.argument, discarded, discarded);
+      },
+      // ADC2
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall& call,
+         NoviceApplyTexts& texts) -> std::shared_ptr<AbstractConfig> {
+        return d.GetADC2Config(node, call.argument, texts.adcErrors, texts.adcNotices);
+      },
+      // KrynBoard
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall& call,
+         NoviceApplyTexts& texts) -> std::shared_ptr<AbstractConfig> {
+        return d.GetKrynBoardConfig(node, call.argument, texts.boardErrors, texts.boardNotices);
+      },
       {},  // ZuvoDAQ
       {},  // PowerManagement
   }};

@@ -161,6 +161,7 @@ void SensorConfigNoviceDialog::BindControls() {
   changes(wxEVT_COMBOBOX, novice_layout::kChangedByComboBox);
   changes(wxEVT_TEXT, novice_layout::kChangedByComboBox);
   changes(wxEVT_TEXT, novice_layout::kChangedByText);
+  BindAnalogControls();
 }
 
 void SensorConfigNoviceDialog::CreateBitmapButtons() {
@@ -270,6 +271,12 @@ bool SensorConfigNoviceDialog::FillPage(const wxString& label, const VelmoraConf
   switch (call.fill) {
     case NovicePageFill::Channels: return UseChannels(config);
     case NovicePageFill::Global: return UseGlobalConfig(config);
+    case NovicePageFill::AnalogInput: {
+      const bool board = UseKrynBoardConfig(config, call.argument);
+      const bool adc = UseADC2Config(config, call.argument);
+      return board || adc;
+    }
+    case NovicePageFill::IEPE: return UseKrynBoardConfig(config, call.argument);
     // The other pages are filled once their controls exist.
     default: return false;
   }
