@@ -171,7 +171,9 @@ protected:
     ASSERT_TRUE(dialog->SelectNode(5));
     Settle();
     ASSERT_TRUE(dialog->SelectInTree("Global"));
-    Settle();
+    // The selection's refreshes may ask the node again: its answer lands
+    // before the test edits (a late one would reset the edited set).
+    LetAnswersLand();
   }
 
   // The node's answers to the window's asks are taken in.
