@@ -95,6 +95,7 @@ SensorConfigNoviceDialog::SensorConfigNoviceDialog(VelmoraStudio* mainWindow)
 
   Bind(wxEVT_SHOW, &SensorConfigNoviceDialog::OnShow, this);
   BindControls();
+  BindDaqAndBlockPages();
   CreateInfoBar(barPlaceholder);
   CreateNodeList(listPanel, listPlaceholder);
   // The generic list tells of the focused row before it selects it: the
@@ -105,6 +106,7 @@ SensorConfigNoviceDialog::SensorConfigNoviceDialog(VelmoraStudio* mainWindow)
       nodeList_->GetId());
   listPanel->Layout();
   CreateBitmapButtons();
+  SetTooltips();
   Refresh(true);
   constructing_ = false;
 }
@@ -245,6 +247,14 @@ bool SensorConfigNoviceDialog::FillPage(const wxString& label, const VelmoraConf
   const NovicePageCall call = novice_tree::PageCall(label, config);
   switch (call.fill) {
     case NovicePageFill::Channels: return UseChannels(config);
+    case NovicePageFill::ZuvoChannel:
+      UsePowerManagementSettings(config);
+      return UseZuvoDAQSettings(config, static_cast<uint32_t>(call.argument));
+    case NovicePageFill::PowerManagement: return UsePowerManagementSettings(config);
+    case NovicePageFill::IMA: return UseIMAConfig(config);
+    case NovicePageFill::RTC: return UseRTCConfig(config);
+    case NovicePageFill::GNSS: return UseGPSConfig(config);
+    case NovicePageFill::Status: return UseStatusConfig(config);
     // The other pages are filled once their controls exist.
     default: return false;
   }
