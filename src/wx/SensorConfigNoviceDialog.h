@@ -21,6 +21,7 @@
 #include "wx/SensorConfigDialog.h"
 
 class wxCollapsiblePaneEvent;
+class wxComboBox;
 class wxHyperlinkEvent;
 class wxShowEvent;
 namespace velmora {
@@ -77,6 +78,11 @@ public:
   bool UseChannels(const velmora::VelmoraConfig& config);
   // The number form of the channel page (SensorChannelRules.h).
   static std::string NumberToText(double value);
+  // Fills a sensor page's rate box with the rates the sensor can take at the
+  // global rate (SensorRateRules.h `OfferSensorRates`) and selects the
+  // current one, without change events; the box's colour is reset.
+  static void FillSensorRateBox(wxComboBox* box, unsigned maximum, unsigned globalRate,
+                                double current);
 
   // --- Handlers.
   void OnButtonGet(wxCommandEvent& event);
