@@ -123,6 +123,9 @@ public:
   std::shared_ptr<velmora::AbstractConfig> GetStatusConfig(uint32_t node);
   // Shows the RTC rate box in the unit the rate-type choice now names.
   void OnRTCType(wxCommandEvent& event);
+  // The node's saved conversion factors as its custom channels
+  // (SensorConfigNoviceConversions.cpp).
+  void UpdateConversionChannels(const wxString& port, uint32_t node);
 
   ModifiedLabels& GetModifiedLabels() { return modifiedLabels_; }
   ModifiedTypes& GetModifiedTypes() { return modifiedTypes_; }

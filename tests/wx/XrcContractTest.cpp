@@ -332,8 +332,8 @@ TEST_F(XrcContract, DefaultModeTooltipTargetsOfTheLandedPagesAreInTheLayout) {
   const Layout read = ReadLayout(ReadResource(std::string(layout::kLayoutFile)));
   // The dialog's own controls and the pages built so far; the motion,
   // analog and global pages' targets join as their pages land.
-  const std::vector<std::string> landed{"tree",  "apply", "close",   "request", "restore",
-                                        "store", "ima_", "rtc_",    "gps_",    "status_"};
+  const std::vector<std::string> landed{"tree",  "apply", "close", "request", "restore",
+                                        "store", "ima_",  "rtc_",  "gps_",    "status_"};
   size_t checked = 0;
   for (const auto& [name, text] : novice_tooltips::Rows()) {
     const std::string suffix = name.substr(std::string("sensor_settings_novice_").size());
