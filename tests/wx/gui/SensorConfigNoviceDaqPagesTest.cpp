@@ -1,0 +1,424 @@
+// The default-mode sensor dialog's data-acquisition channel, power, IMA, RTC,
+// GNSS and status pages and its tooltips, on a node the simulated gateway
+// answers on the external pipe: a data-acquisition node with three channels,
+// power management, IMA, RTC, GNSS and status records.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/infobar.h>
+#include <wx/radiobut.h>
+#include <wx/simplebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tooltip.h>
+#include <wx/treectrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/VelmoraConfig.h"
+#include "data/config/ConfigChannel.h"
+#include "data/config/GPSConfigSettings.h"
+#include "data/config/GenericSensorConfig.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "data/config/IMAConfig.h"
+#include "data/config/OtherAxisConfig.h"
+#include "data/config/PowerManagementConfig.h"
+#include "data/config/PowerManagementSettings.h"
+#include "data/config/RTCConfig.h"
+#include "data/config/RadioConfig.h"
+#include "data/config/SingleAxisCapability.h"
+#include "data/config/SingleAxisConfig.h"
+#include "data/config/StatusConfig.h"
+#include "data/config/ZuvoDAQCapabilities.h"
+#include "data/config/ZuvoDAQChannelCapability.h"
+#include "data/config/ZuvoDAQChannelConfig.h"
+#include "data/config/ZuvoDAQSettings.h"
+#include "dll/Velmora.h"
+#include "dll/VelmoraLongOps.h"
+#include "io/AsyncThread.h"
+#include "support/ConnectionKit.h"
+#include "support/PipeNodeKit.h"
+#include "support/RecordingListener.h"
+#include "support/SimulatedGateway.h"
+#include "wx/LayoutLookup.h"
+#include "wx/NodeInfo.h"
+#include "wx/NoviceTooltips.h"
+#include "wx/PortInfo.h"
+#include "wx/Prompter.h"
+#include "wx/SensorConfigFrame.h"
+#include "wx/SensorConfigNoviceDialog.h"
+#include "wx/SensorConfigNoviceLayout.h"
+#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
+#include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/gui/GuiShellFixture.h"
+
+namespace velmora::sensor_config_novice_daq_pages_test {
+
+using gui_shell_fixture::GuiShell;
+using Lines = std::vector<std::string>;
+namespace layout = sensor_config_novice_layout;
+
+const wxColour kRed(255, 0, 0);
+const wxColour kOrange(255, 128, 0);
+
+// One data-acquisition channel: its items in kind order.
+struct ChannelSpec {
+  uint8_t instance;
+  uint8_t samplingChannel;
+  uint32_t mod;
+  uint8_t frontEnd;
+  bool currentOn = false;
+  bool userPower = false;
+  uint16_t gain = 10;
+};
+
+std::shared_ptr<SingleAxisConfig> DaqChannel(const ChannelSpec& spec) {
+  auto channel = std::make_shared<SingleAxisConfig>(2, 1, 0);
+  channel->instanceMask = static_cast<uint8_t>(1u << (spec.instance - 1));
+  channel->samplingChannel = spec.samplingChannel;
+  channel->mod = spec.mod;
+  channel->enableSampling = true;
+  channel->enableTransmit = true;
+  auto items = std::make_shared<ZuvoDAQSettings>();
+  auto stage = std::make_shared<ZuvoDAQChannelConfigInputStage>();
+  stage->activeFrontEndSelect = spec.frontEnd;
+  stage->selectACDC = true;
+  auto sehv = std::make_shared<ZuvoDAQChannelConfigSEHVFrontEnd>();
+  auto dlv = std::make_shared<ZuvoDAQChannelConfigDLVFrontEnd>();
+  dlv->useSingleEndedMode = true;
+  auto dca = std::make_shared<ZuvoDAQChannelConfigDCAFrontEnd>();
+  dca->rangeSelect = 1;
+  auto gain = std::make_shared<ZuvoDAQChannelConfigHardwareGain>();
+  gain->gain = spec.gain;
+  auto source = std::make_shared<ZuvoDAQChannelConfigCurrentSource>();
+  source->enableCurrentSource = spec.currentOn;
+  source->current = 0.004f;
+  auto power = std::make_shared<ZuvoDAQChannelConfigUserPower>();
+  power->enableUserPower = spec.userPower;
+  items->channelConfigs = {stage, sehv, dlv, dca, gain, source, power};
+  channel->specificSensorSettings = items;
+  return channel;
+}
+
+std::shared_ptr<PowerManagementConfig> Unipolar(float volts) {
+  auto item = std::make_shared<PowerManagementConfigUniPolar>();
+  item->outputVoltage = volts;
+  return item;
+}
+std::shared_ptr<PowerManagementConfig> Bipolar(uint8_t instance, float pos, float neg) {
+  auto item = std::make_shared<PowerManagementConfigBiPolar>();
+  item->instance = instance;
+  item->posOutputVoltage = pos;
+  item->negOutputVoltage = neg;
+  item->enableSupply = true;
+  return item;
+}
+
+std::shared_ptr<GPSConfiguration> Gnss(uint32_t type) {
+  auto gnss = std::make_shared<GPSConfiguration>();
+  gnss->gpsVersion = 1;
+  gnss->gpsType = type;
+  gnss->instanceMask = 1;
+  gnss->samplingChannel = 12;
+  gnss->mod = 10;
+  gnss->enableSampling = true;
+  gnss->enableSystemGPS = true;
+  gnss->enableSystemBeidou = true;
+  return gnss;
+}
+
+// Every record kind the pages edit: channel 1 on IEPE, 2 on low voltage,
+// both sampling alike on channel 10; channel 3 on charge on channel 11.
+VelmoraConfig DaqNodeSet(uint32_t gnssType = 1) {
+  VelmoraConfig set;
+  auto global = std::make_shared<GlobalSamplingConfig>();
+  global->freq = 100;
+  global->globalEnable = true;
+  global->transmitEnable = true;
+  set.AddConfig(global);
+  set.AddConfig(std::make_shared<RadioConfig>());
+  auto ima = std::make_shared<IMAConfig>();
+  ima->imaVersion = 1;
+  ima->samplingChannel = 1;
+  ima->mod = 2;
+  set.AddConfig(ima);
+  auto rtc = std::make_shared<RTCConfig>();
+  rtc->rtcVersion = 1;
+  rtc->samplingChannel = 2;
+  rtc->mod = 100;
+  set.AddConfig(rtc);
+  auto status = std::make_shared<StatusConfig>();
+  status->statusVersion = 1;
+  status->samplingChannel = 3;
+  set.AddConfig(status);
+  auto channels = std::make_shared<GenericSensorConfig>(ConfigType::SingleAxisConfig);
+  channels->axisConfigs = {DaqChannel({1, 10, 1, 1, true, false}),
+                           DaqChannel({2, 10, 1, 2, false, true}),
+                           DaqChannel({3, 11, 2, 3, false, false})};
+  set.AddConfig(channels);
+  auto power = std::make_shared<OtherAxisConfig>(0, 1, 0);
+  auto supplies = std::make_shared<PowerManagementSettings>();
+  supplies->powerConfigs = {Unipolar(20), Bipolar(1, 5, -5), Bipolar(2, 12, -12), Unipolar(24)};
+  power->specificSensorSettings = supplies;
+  auto gnss = std::make_shared<OtherAxisConfig>(2, 1, 0);
+  gnss->specificSensorSettings = Gnss(gnssType);
+  auto others = std::make_shared<GenericSensorConfig>(ConfigType::OtherAxisConfig);
+  others->axisConfigs = {power, gnss};
+  set.AddConfig(others);
+  return set;
+}
+
+template <class... Parts>
+std::string Line(const Parts&... parts) {
+  std::ostringstream line;
+  ((line << parts), ...);
+  return line.str();
+}
+
+class DaqPagesShell : public GuiShell {
+protected:
+  void SetUp() override {
+    GuiShell::SetUp();
+    previousObserver = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
+      statuses.push_back(Line(level, " ", text.utf8_string()));
+    });
+  }
+  void TearDown() override {
+    if (listening) ConnectionRemoveListener(recorder, L"");
+    VelmoraStudio::SetStatusObserver(previousObserver);
+    Prompter::SetScript({});
+    GuiShell::TearDown();
+  }
+
+  void StartWith(const std::map<wxString, std::string>& resources) {
+    MakeResources(&resources, nullptr);
+    ASSERT_TRUE(Start({L"-n", L"-m", L"0"}));
+    window = Window();
+    ASSERT_NE(window, nullptr);
+    dialog = dynamic_cast<SensorConfigNoviceDialog*>(window->GetSensorConfigDialog().get());
+    ASSERT_NE(dialog, nullptr);
+  }
+
+  // The gateway's node 5 answers `config`; it is listed, selected and shown,
+  // and its answers to the start's asks have landed.
+  void OpenGateway(const VelmoraConfig& config) {
+    test::SimulatedNodeSpec spec(5);
+    spec.serialNr = (uint64_t{static_cast<uint32_t>(spec.hardware)} << 19) | 5;
+    spec.config = config;
+    gateway->AddNode(spec);
+    ConnectionAddListener(recorder, L"");
+    listening = true;
+    ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(port, gateway)));
+    ASSERT_TRUE(test::AttachGateway(port, *gateway, *recorder, {5}));
+    ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
+      return std::count_if(events.begin(), events.end(), [](const auto& e) {
+               return e.kind == test::RecordingListener::Kind::Service && e.response &&
+                      (e.response->GetType() == 2 || e.response->GetType() == 3);
+             }) >= 2;
+    }));
+    test::DrainIoThread(AsyncThread::Listen);
+    window->GetSettings().portStates[wxString(port)] = SensorConfigFrame::kPortStarted;
+    window->SelectPort(PortInfo{port, "", 7, 0}, true);
+    Settle();
+    dialog->Show();
+    dialog->UpdateNodeID(-1, true);
+    Settle();
+    ASSERT_TRUE(gateway->WaitFor([](const test::SimulatedGateway::State& state) {
+      const auto it = state.configRequests.find(5);
+      return it != state.configRequests.end() && it->second > 0;
+    }));
+    ASSERT_TRUE(gateway->WaitIdle());
+    test::DrainIoThread(AsyncThread::Listen);
+    Settle();
+    ASSERT_TRUE(dialog->Store().Current(port).count(5));
+    ASSERT_TRUE(dialog->Store().Received(port).count(5));
+    ASSERT_TRUE(dialog->SelectNode(5));
+    Settle();
+  }
+
+  static void Settle() {
+    for (int round = 0; round < 20 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
+    RunQueuedCalls();
+  }
+
+  // Opens the tree item; true when its page was filled (title shown).
+  bool Open(const wxString& label) {
+    if (!dialog->SelectInTree(label)) return false;
+    Settle();
+    return Control<wxStaticText>(layout::kTitle)->IsShown();
+  }
+
+  template <class T>
+  T* Control(const XrcControl& control) const {
+    T* found = FindLayoutControl<T>(dialog, control);
+    EXPECT_NE(found, nullptr) << control.name;
+    return found;
+  }
+  wxSimplebook* Book() const { return Control<wxSimplebook>(layout::kBook); }
+  VelmoraConfig& Current() { return dialog->Store().Current(port)[5]; }
+  VelmoraConfig& Received() { return dialog->Store().Received(port)[5]; }
+
+  wxString InfoBarText() const {
+    if (!dialog->GetInfoBar()->IsShown()) return wxString();
+    for (wxWindow* child : dialog->GetInfoBar()->GetChildren()) {
+      if (auto* text = dynamic_cast<wxStaticText*>(child)) return text->GetLabel();
+    }
+    return wxString();
+  }
+  void HideInfoBar() { dialog->GetInfoBar()->Dismiss(); }
+
+  // Level-4 rows other than the tooltips of controls this layout lacks.
+  Lines MissingControlRows() const {
+    Lines rows;
+    for (const auto& status : statuses)
+      if (status.rfind("4 ", 0) == 0 && status.find("SetTooltip") == std::string::npos)
+        rows.push_back(status);
+    return rows;
+  }
+  Lines TooltipRows() const {
+    Lines rows;
+    for (const auto& status : statuses)
+      if (status.rfind("4 SensorConfig: SetTooltip ", 0) == 0) rows.push_back(status);
+    return rows;
+  }
+
+  // A control's own event, as the toolkit sends it: it reaches the dialog's
+  // bindings.
+  template <class Window>
+  void Send(Window* control, wxEventType type) {
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    if constexpr (std::is_same_v<Window, wxTextCtrl> || std::is_same_v<Window, wxComboBox>)
+      event.SetString(control->GetValue());
+    control->GetEventHandler()->ProcessEvent(event);
+  }
+  void ChooseFrontEnd(const XrcControl& radio) {
+    auto* button = Control<wxRadioButton>(radio);
+    button->SetValue(true);
+    Send(button, wxEVT_RADIOBUTTON);
+  }
+
+  std::shared_ptr<SingleAxisConfig> ChannelOf(const std::shared_ptr<AbstractConfig>& record) {
+    auto block = std::dynamic_pointer_cast<GenericSensorConfig>(record);
+    if (!block || block->axisConfigs.size() != 1) return nullptr;
+    return std::dynamic_pointer_cast<SingleAxisConfig>(block->axisConfigs[0]);
+  }
+  template <class Item>
+  static std::shared_ptr<Item> ItemOf(const SingleAxisConfig& channel) {
+    auto settings = std::dynamic_pointer_cast<ZuvoDAQSettings>(channel.specificSensorSettings);
+    if (!settings) return nullptr;
+    for (const auto& item : settings->channelConfigs)
+      if (auto found = std::dynamic_pointer_cast<Item>(item)) return found;
+    return nullptr;
+  }
+
+  void ScreenshotPage(const std::string& name) {
+    Settle();
+    wxYield();
+    dialog->Update();
+    const wxSize size = dialog->GetClientSize();
+    wxBitmap shot(size);
+    {
+      wxClientDC screen(dialog);
+      wxMemoryDC memory(shot);
+      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
+    EXPECT_TRUE(shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+  }
+
+  SensorConfigNoviceDialog* dialog = nullptr;
+  VelmoraStudio* window = nullptr;
+  Lines statuses;
+  VelmoraStudio::StatusObserver previousObserver;
+  const std::wstring port = L"/dev/novice-daq";
+  bool listening = false;
+  test::IoThreadsGuard threads;
+  std::shared_ptr<test::SimulatedGateway> gateway = std::make_shared<test::SimulatedGateway>();
+  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
+  test::RegistryGuard registry;
+};
+
+TEST_F(DaqPagesShell, EveryItemOpensItsPageWithoutAMissingControl) {
+  StartWith(gui_shell_fixture::StagedResources());
+  OpenGateway(DaqNodeSet());
+  struct Case {
+    const char* label;
+    int page;
+  };
+  const Case cases[] = {
+      {"IMA", 9},        {"RTC", 10},       {"GNSS", 11},      {"Status", 12},
+      {"Channel 1", 14}, {"Channel 2", 14}, {"Channel 3", 14}, {"Sensor Excitation", 15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_TRUE(Open(c.label));
+    EXPECT_EQ(Book()->GetSelection(), c.page);
+    ScreenshotPage(std::string("sensor-config-novice-") + c.label);
+  }
+  // The group item fills no channel (channel 0 is none).
+  EXPECT_FALSE(Open("zuvoDAQ"));
+  EXPECT_EQ(MissingControlRows(), Lines{});
+}
+
+// The tooltip rows a layout text gives: one per table name it does not hold.
+Lines AbsentTooltipRows(const std::string& layoutText) {
+  Lines rows;
+  for (const auto& [name, text] : novice_tooltips::Rows()) {
+    if (layoutText.find("name=\"" + name + "\"") == std::string::npos)
+      rows.push_back("4 SensorConfig: SetTooltip " + name + " is nullptr!");
+  }
+  return rows;
+}
+
+TEST_F(DaqPagesShell, EveryTooltipTargetInTheLayoutCarriesItsText) {
+  const auto resources = gui_shell_fixture::StagedResources();
+  StartWith(resources);
+  Settle();
+  EXPECT_EQ(dialog->GetNodeList()->GetToolTipText(),
+            "Select a node to show its configurations options.\nCheck the nodes that should "
+            "receive the configuration.");
+  size_t set = 0;
+  for (const auto& [name, text] : novice_tooltips::Rows()) {
+    if (wxWindow* control = dialog->FindWindow(wxXmlResource::GetXRCID(name))) {
+      EXPECT_EQ(control->GetToolTipText().utf8_string(), std::string(text)) << name;
+      ++set;
+    }
+  }
+  // The dialog's own controls and the pages built here at least; every
+  // other target is one row, in table order.
+  EXPECT_GE(set, 8u + 6u + 6u + 17u + 2u);
+  EXPECT_EQ(TooltipRows(), AbsentTooltipRows(resources.at("ConfigNovice.xrc")));
+  EXPECT_EQ(MissingControlRows(), Lines{});
+}
+
+TEST_F(DaqPagesShell, AMissingTooltipTargetIsOneRowAndTheRestAreSet) {
+  const auto staged = gui_shell_fixture::StagedResources();
+  const auto resources = gui_shell_fixture::WithReplacedText(
+      staged, "ConfigNovice.xrc", "name=\"sensor_settings_novice_status_interval\"",
+      "name=\"sensor_settings_novice_status_period\"");
+  StartWith(resources);
+  Settle();
+  const Lines rows = TooltipRows();
+  EXPECT_EQ(rows.size(), AbsentTooltipRows(staged.at("ConfigNovice.xrc")).size() + 1);
+  EXPECT_EQ(rows, AbsentTooltipRows(resources.at("ConfigNovice.xrc")));
+  EXPECT_NE(std::find(rows.begin(), rows.end(),
+                      "4 SensorConfig: SetTooltip sensor_settings_novice_status_interval is "
+                      "nullptr!"),
+            rows.end());
+  EXPECT_EQ(Control<wxCheckBox>(layout::kStatusEnable)->GetToolTipText(),
+            "Enable or disable Status sampling (battery, temperature, power).");
+  EXPECT_EQ(Control<wxCheckBox>(layout::kGpsEnableEhve)->GetToolTipText(),
+            "Include the Estimated Horizontal Velocity Error in the GNSS sample.");
+}
+
+}  // namespace velmora::sensor_config_novice_daq_pages_test
