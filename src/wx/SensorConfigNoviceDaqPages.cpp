@@ -199,9 +199,14 @@ void SensorConfigNoviceDialog::OnZuvoChannelType(wxCommandEvent& event) {
   if (page < radios.size()) {
     radios[page]->SetValue(true);
   } else {
-    // Checking one button and unchecking it leaves the group unchecked.
+    // Checking one button and unchecking it leaves the group unchecked; a
+    // toolkit that keeps a group's last button on needs the hidden one.
     radios[0]->SetValue(true);
     radios[0]->SetValue(false);
+    if (radios[0]->GetValue()) {
+      if (auto* none = FindLayoutControl<wxRadioButton>(this, daq_layout::kZuvoChannelNone))
+        none->SetValue(true);
+    }
   }
   OnSettingChanged(event);
 }

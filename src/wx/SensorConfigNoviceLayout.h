@@ -165,6 +165,10 @@ inline constexpr XrcControl kZuvoChannelCharge{"sensor_settings_novice_zuvo_chan
                                                "wxRadioButton", "ZuvoDAQPanel"};
 inline constexpr XrcControl kZuvoChannel420ma{"sensor_settings_novice_zuvo_channel_420ma",
                                               "wxRadioButton", "ZuvoDAQPanel"};
+// Hidden, in the front ends' group: checked, it leaves the five unchecked
+// (a toolkit that keeps one button of a group on cannot uncheck the last).
+inline constexpr XrcControl kZuvoChannelNone{"sensor_settings_novice_zuvo_channel_none",
+                                             "wxRadioButton", "ZuvoDAQPanel"};
 inline constexpr XrcControl kZuvoChannelBook{"sensor_settings_novice_zuvo_channel_book",
                                              "wxSimplebook", "ZuvoDAQPanel"};
 inline constexpr XrcControl kZuvoChannelLowVoltagePage{
@@ -278,6 +282,7 @@ inline constexpr std::array kDaqAndBlockPageControls{
     kZuvoChannelIepe,
     kZuvoChannelCharge,
     kZuvoChannel420ma,
+    kZuvoChannelNone,
     kZuvoChannelBook,
     kZuvoChannelLowVoltagePage,
     kZuvoChannelLowVoltageMode,

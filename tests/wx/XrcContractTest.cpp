@@ -318,12 +318,15 @@ TEST_F(XrcContract, DefaultModeDaqAndBlockPagesHoldTheirControls) {
   EXPECT_EQ(ChoiceItems(named(layout::kZuvoChannelChargeRange)).size(), 4u);
   EXPECT_EQ(ChoiceItems(named(layout::kRtcSamplingRateType))[1], "Interval [s]");
   EXPECT_EQ(ChildText(named(layout::kGpsConstellation), "enabled"), "0");
+  EXPECT_EQ(ChildText(named(layout::kZuvoChannelNone), "hidden"), "1");
   EXPECT_EQ(BookPages(named(layout::kZuvoChannelBook)),
             std::vector<std::string>(layout::kZuvoChannelBookPages, "simplebookpage"));
-  // The five front ends are one group: the first opens it.
+  // The five front ends and the hidden "none" are one group: the first
+  // opens it.
   EXPECT_EQ(ChildText(named(layout::kZuvoChannelLowVoltage), "style"), "wxRB_GROUP");
-  for (const XrcControl* radio : {&layout::kZuvoChannelHighVoltage, &layout::kZuvoChannelIepe,
-                                  &layout::kZuvoChannelCharge, &layout::kZuvoChannel420ma})
+  for (const XrcControl* radio :
+       {&layout::kZuvoChannelHighVoltage, &layout::kZuvoChannelIepe, &layout::kZuvoChannelCharge,
+        &layout::kZuvoChannel420ma, &layout::kZuvoChannelNone})
     EXPECT_EQ(ChildText(named(*radio), "style"), "") << radio->name;
 }
 

@@ -87,6 +87,8 @@ std::shared_ptr<SingleAxisConfig> DaqChannel(const ChannelSpec& spec) {
   channel->instanceMask = static_cast<uint8_t>(1u << (spec.instance - 1));
   channel->samplingChannel = spec.samplingChannel;
   channel->mod = spec.mod;
+  // The divider goes over the wire only when adopted.
+  channel->adoptMod = true;
   channel->enableSampling = true;
   channel->enableTransmit = true;
   auto items = std::make_shared<ZuvoDAQSettings>();
@@ -131,6 +133,7 @@ std::shared_ptr<GPSConfiguration> Gnss(uint32_t type) {
   gnss->instanceMask = 1;
   gnss->samplingChannel = 12;
   gnss->mod = 10;
+  gnss->adoptMod = true;
   gnss->enableSampling = true;
   gnss->enableSystemGPS = true;
   gnss->enableSystemBeidou = true;
@@ -151,11 +154,13 @@ VelmoraConfig DaqNodeSet(uint32_t gnssType = 1) {
   ima->imaVersion = 1;
   ima->samplingChannel = 1;
   ima->mod = 2;
+  ima->adoptMod = true;
   set.AddConfig(ima);
   auto rtc = std::make_shared<RTCConfig>();
   rtc->rtcVersion = 1;
   rtc->samplingChannel = 2;
   rtc->mod = 100;
+  rtc->adoptMod = true;
   set.AddConfig(rtc);
   auto status = std::make_shared<StatusConfig>();
   status->statusVersion = 1;
@@ -419,6 +424,93 @@ TEST_F(DaqPagesShell, AMissingTooltipTargetIsOneRowAndTheRestAreSet) {
             "Enable or disable Status sampling (battery, temperature, power).");
   EXPECT_EQ(Control<wxCheckBox>(layout::kGpsEnableEhve)->GetToolTipText(),
             "Include the Estimated Horizontal Velocity Error in the GNSS sample.");
+}
+
+TEST_F(DaqPagesShell, AChannelShowsItsFrontEndAndGetWritesIt) {
+  StartWith(gui_shell_fixture::StagedResources());
+  OpenGateway(DaqNodeSet());
+  // Channel 1: front end 1 with the current source on is IEPE, the
+  // excitation box checked and disabled.
+  ASSERT_TRUE(Open("Channel 1"));
+  auto* iepe = Control<wxRadioButton>(layout::kZuvoChannelIepe);
+  auto* excitation = Control<wxCheckBox>(layout::kZuvoChannelSensorExcitation);
+  auto* channelBook = Control<wxSimplebook>(layout::kZuvoChannelBook);
+  EXPECT_TRUE(Control<wxCheckBox>(layout::kZuvoEnableSampling)->GetValue());
+  EXPECT_TRUE(Control<wxCheckBox>(layout::kZuvoTransmit)->GetValue());
+  EXPECT_FALSE(Control<wxCheckBox>(layout::kZuvoLog)->GetValue());
+  EXPECT_EQ(Control<wxComboBox>(layout::kZuvoSamplingRate)->GetValue(), "100");
+  EXPECT_TRUE(iepe->GetValue());
+  EXPECT_EQ(channelBook->GetSelection(), 2);
+  EXPECT_TRUE(excitation->GetValue());
+  EXPECT_FALSE(excitation->IsEnabled());
+  EXPECT_EQ(Control<wxTextCtrl>(layout::kZuvoChannelIepeCurrent)->GetValue(), "4");
+  EXPECT_EQ(Control<wxTextCtrl>(layout::kZuvoChannelChargeGain)->GetValue(), "10");
+  ScreenshotPage("sensor-config-novice-zuvo-iepe");
+
+  // The IEPE record: current on at the typed current.
+  Control<wxTextCtrl>(layout::kZuvoChannelIepeCurrent)->ChangeValue("5.5");
+  auto channel = ChannelOf(dialog->GetZuvoDAQSettings(5, 1));
+  ASSERT_NE(channel, nullptr);
+  EXPECT_TRUE(ItemOf<ZuvoDAQChannelConfigCurrentSource>(*channel)->enableCurrentSource);
+  EXPECT_FLOAT_EQ(ItemOf<ZuvoDAQChannelConfigCurrentSource>(*channel)->current, 0.0055f);
+  EXPECT_TRUE(ItemOf<ZuvoDAQChannelConfigInputStage>(*channel)->selectACDC);
+  // Alike with channel 2: the shared channel stays.
+  EXPECT_EQ(channel->samplingChannel, 10);
+
+  // Low voltage: the box is enabled again and shows the node's own user
+  // power (off for channel 1).
+  ChooseFrontEnd(layout::kZuvoChannelLowVoltage);
+  EXPECT_EQ(channelBook->GetSelection(), 0);
+  channel = ChannelOf(dialog->GetZuvoDAQSettings(5, 1));
+  ASSERT_NE(channel, nullptr);
+  EXPECT_TRUE(excitation->IsEnabled());
+  EXPECT_FALSE(excitation->GetValue());
+  EXPECT_FALSE(ItemOf<ZuvoDAQChannelConfigCurrentSource>(*channel)->enableCurrentSource);
+  EXPECT_EQ(ItemOf<ZuvoDAQChannelConfigInputStage>(*channel)->activeFrontEndSelect, 2);
+  EXPECT_FALSE(ItemOf<ZuvoDAQChannelConfigUserPower>(*channel)->enableUserPower);
+
+  // Channel 2 received its user power on: leaving IEPE there restores it.
+  ASSERT_TRUE(Open("Channel 2"));
+  EXPECT_TRUE(Control<wxRadioButton>(layout::kZuvoChannelLowVoltage)->GetValue());
+  EXPECT_TRUE(excitation->IsEnabled());
+  EXPECT_TRUE(excitation->GetValue());
+  ChooseFrontEnd(layout::kZuvoChannelIepe);
+  ASSERT_NE(ChannelOf(dialog->GetZuvoDAQSettings(5, 2)), nullptr);
+  EXPECT_FALSE(excitation->IsEnabled());
+  ChooseFrontEnd(layout::kZuvoChannelHighVoltage);
+  channel = ChannelOf(dialog->GetZuvoDAQSettings(5, 2));
+  ASSERT_NE(channel, nullptr);
+  EXPECT_TRUE(excitation->GetValue());
+  EXPECT_TRUE(ItemOf<ZuvoDAQChannelConfigUserPower>(*channel)->enableUserPower);
+
+  // Charge with range item 2 writes range 2; Use shows it again.
+  ASSERT_TRUE(Open("Channel 3"));
+  EXPECT_TRUE(Control<wxRadioButton>(layout::kZuvoChannelCharge)->GetValue());
+  EXPECT_EQ(Control<wxChoice>(layout::kZuvoChannelChargeRange)->GetSelection(), 1);
+  Control<wxChoice>(layout::kZuvoChannelChargeRange)->SetSelection(2);
+  channel = ChannelOf(dialog->GetZuvoDAQSettings(5, 3));
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(ItemOf<ZuvoDAQChannelConfigDCAFrontEnd>(*channel)->rangeSelect, 2);
+  VelmoraConfig shown = Current().GetDeepCopy();
+  shown.AddConfig(dialog->GetZuvoDAQSettings(5, 3));
+  Control<wxChoice>(layout::kZuvoChannelChargeRange)->SetSelection(0);
+  ASSERT_TRUE(dialog->UseZuvoDAQSettings(shown, 3));
+  EXPECT_EQ(Control<wxChoice>(layout::kZuvoChannelChargeRange)->GetSelection(), 2);
+
+  // An event from another control: the empty page, no front end checked,
+  // and a Get writes no front end and reads no gain.
+  wxCommandEvent foreign(wxEVT_RADIOBUTTON, wxID_NONE);
+  dialog->OnZuvoChannelType(foreign);
+  EXPECT_EQ(channelBook->GetSelection(), 5);
+  for (const XrcControl* radio :
+       {&layout::kZuvoChannelLowVoltage, &layout::kZuvoChannelHighVoltage,
+        &layout::kZuvoChannelIepe, &layout::kZuvoChannelCharge, &layout::kZuvoChannel420ma})
+    EXPECT_FALSE(Control<wxRadioButton>(*radio)->GetValue()) << radio->name;
+  Control<wxTextCtrl>(layout::kZuvoChannelChargeGain)->ChangeValue("not a gain");
+  channel = ChannelOf(dialog->GetZuvoDAQSettings(5, 3));
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(ItemOf<ZuvoDAQChannelConfigInputStage>(*channel)->activeFrontEndSelect, 3);
+  EXPECT_EQ(MissingControlRows(), Lines{});
 }
 
 }  // namespace velmora::sensor_config_novice_daq_pages_test
