@@ -513,4 +513,165 @@ TEST_F(DaqPagesShell, AChannelShowsItsFrontEndAndGetWritesIt) {
   EXPECT_EQ(MissingControlRows(), Lines{});
 }
 
+// A capability descriptor of channel 1 in a set.
+void AddChannel1Capabilities(VelmoraConfig& set, uint8_t hardware, uint8_t step, uint8_t bits) {
+  auto capability = std::make_shared<SingleAxisCapability>(2, 1, 0);
+  capability->instanceMask = 1;
+  auto list = std::make_shared<ZuvoDAQCapabilities>();
+  auto current = std::make_shared<ZuvoDAQChannelCapabilityCurrentSource>();
+  current->hardwareID = hardware;
+  auto gain = std::make_shared<ZuvoDAQChannelCapabilityHardwareGain>();
+  gain->gainStepSize = step;
+  gain->gainBits = bits;
+  list->channelCapabilities = {gain, current};
+  capability->specificSensorSettings = list;
+  auto block = std::make_shared<GenericSensorConfig>(ConfigType::SingleAxisConfig);
+  block->axisConfigs = {capability};
+  set.AddConfig(block);
+}
+
+TEST_F(DaqPagesShell, CurrentAndGainAreCheckedAgainstTheChannelsCapabilities) {
+  StartWith(gui_shell_fixture::StagedResources());
+  OpenGateway(DaqNodeSet());
+  ASSERT_TRUE(Open("Channel 1"));
+  auto* current = Control<wxTextCtrl>(layout::kZuvoChannelIepeCurrent);
+  auto* gain = Control<wxTextCtrl>(layout::kZuvoChannelIepeGain);
+  struct Case {
+    const char* current;
+    const char* gain;
+    const char* error;  // empty: a record
+  };
+  // Without capability descriptors: any positive current, gains to 65535.
+  const Case free[] = {
+      {"1000", "65535", ""},
+      {"0", "1", "Invalid current!"},
+      {"abc", "1", "Invalid current!"},
+      {"4", "65536", "Invalid gain!"},
+      {"4", "0", "Invalid gain!"},
+      {"-1", "x", "Invalid current!\nInvalid gain!"},
+  };
+  // Current hardware 0 and 7 gain bits of step 1.
+  const Case limited[] = {
+      {"16.4992", "128", ""},
+      {"16.5", "128", "Invalid current!"},
+      {"16.4992", "129", "Invalid gain!"},
+  };
+  const auto run = [&](const Case& c) {
+    SCOPED_TRACE(std::string(c.current) + " mA, gain " + c.gain);
+    HideInfoBar();
+    current->ChangeValue(c.current);
+    gain->ChangeValue(c.gain);
+    const auto record = dialog->GetZuvoDAQSettings(5, 1);
+    if (std::string(c.error).empty()) {
+      ASSERT_NE(record, nullptr);
+      EXPECT_NE(current->GetBackgroundColour(), kRed);
+      EXPECT_NE(gain->GetBackgroundColour(), kRed);
+      EXPECT_EQ(ItemOf<ZuvoDAQChannelConfigHardwareGain>(*ChannelOf(record))->gain,
+                std::stoul(c.gain));
+    } else {
+      EXPECT_EQ(record, nullptr);
+      EXPECT_EQ(InfoBarText(), c.error);
+    }
+  };
+  for (const Case& c : free) run(c);
+  AddChannel1Capabilities(Received(), 0, 1, 7);
+  for (const Case& c : limited) run(c);
+  // Another current hardware sets no limit.
+  AddChannel1Capabilities(Received(), 1, 1, 7);
+  run({"1000", "128", ""});
+
+  // A gain typed on one front end's page appears on all five.
+  gain->ChangeValue("77");
+  Send(gain, wxEVT_TEXT);
+  for (const XrcControl* box : {&layout::kZuvoChannelLowVoltageGain,
+                                &layout::kZuvoChannelHighVoltageGain, &layout::kZuvoChannelIepeGain,
+                                &layout::kZuvoChannelChargeGain, &layout::kZuvoChannel420maGain})
+    EXPECT_EQ(Control<wxTextCtrl>(*box)->GetValue(), "77") << box->name;
+  EXPECT_EQ(MissingControlRows(), Lines{});
+}
+
+TEST_F(DaqPagesShell, AlikeChannelsShareTheirSamplingChannelAChangedOneMoves) {
+  StartWith(gui_shell_fixture::StagedResources());
+  OpenGateway(DaqNodeSet());
+  ASSERT_TRUE(Open("Channel 1"));
+  auto* rate = Control<wxComboBox>(layout::kZuvoSamplingRate);
+  // Channel 3's rate (50 Hz): channel 1 joins its channel.
+  rate->ChangeValue("50");
+  auto channel = ChannelOf(dialog->GetZuvoDAQSettings(5, 1));
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(channel->mod, 2u);
+  EXPECT_TRUE(channel->adoptMod);
+  EXPECT_EQ(channel->samplingChannel, 11);
+  // A rate no other channel has: channel 10 is shared with channel 2, so
+  // channel 1 moves to the lowest number the map does not hold (0).
+  rate->ChangeValue("25");
+  channel = ChannelOf(dialog->GetZuvoDAQSettings(5, 1));
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(channel->mod, 4u);
+  EXPECT_EQ(channel->samplingChannel, 0);
+  // A rate that is no divisor: orange, warned, the node's rate used.
+  rate->ChangeValue("30");
+  channel = ChannelOf(dialog->GetZuvoDAQSettings(5, 1));
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(rate->GetBackgroundColour(), kOrange);
+  EXPECT_EQ(InfoBarText(),
+            "Sampling rate is not a divisor of the global sampling rate! Using: 33.3333.");
+  EXPECT_EQ(channel->mod, 3u);
+  // Rejected rates: not numbers, not positive, or a divider past 65535.
+  for (const char* text : {"abc", "0", "-5", "0.001", "nan"}) {
+    SCOPED_TRACE(text);
+    rate->ChangeValue(text);
+    EXPECT_EQ(dialog->GetZuvoDAQSettings(5, 1), nullptr);
+    EXPECT_EQ(rate->GetBackgroundColour(), kRed);
+    EXPECT_EQ(InfoBarText(), "Invalid sampling rate!");
+  }
+  EXPECT_EQ(MissingControlRows(), Lines{});
+}
+
+TEST_F(DaqPagesShell, ATypedConversionFactorIsACustomChannelAtOnce) {
+  StartWith(gui_shell_fixture::StagedResources());
+  OpenGateway(DaqNodeSet());
+  const DeviceInfo device = window->GetDeviceInfo(port, 5);
+  ASSERT_NE(device.serialNr, 0u);
+  NodeInfo& info = window->GetSettings().GetNodeInfo(device.GetNodeID(), device.serialNr);
+  ASSERT_TRUE(Open("Channel 2"));
+  auto* conversion = Control<wxComboBox>(layout::kZuvoConversion);
+  EXPECT_EQ(conversion->GetValue(), "");
+  const double range = Current().GetSingleAxisConfig(2, 2).GetRangeFactor();
+
+  conversion->ChangeValue("2.5");
+  ASSERT_NE(dialog->GetZuvoDAQSettings(5, 2), nullptr);
+  ASSERT_EQ(info.zuvoConversion.count(1), 1u);
+  EXPECT_DOUBLE_EQ(info.zuvoConversion.at(1), 2.5 * range);
+  // Channels 1 and 2 share sampling channel 10: the factor is its second
+  // value's, in the library at once.
+  const auto custom = CustomChannelGet(device.serialNr);
+  ASSERT_EQ(custom.count(10), 1u);
+  ASSERT_EQ(custom.at(10).conversionFactors.size(), 2u);
+  EXPECT_DOUBLE_EQ(custom.at(10).conversionFactors[1], 2.5 * range);
+  EXPECT_EQ(custom.at(10).configType, ConfigType::SingleAxisConfig);
+  // Use shows the typed factor again.
+  conversion->ChangeValue("");
+  ASSERT_TRUE(Open("Channel 1"));
+  ASSERT_TRUE(Open("Channel 2"));
+  EXPECT_EQ(conversion->GetValue(), "2.5");
+
+  // 0 and a text that is no number: red, the record all the same, the
+  // factor kept.
+  for (const char* text : {"0", "abc"}) {
+    SCOPED_TRACE(text);
+    conversion->ChangeValue(text);
+    EXPECT_NE(dialog->GetZuvoDAQSettings(5, 2), nullptr);
+    EXPECT_EQ(conversion->GetBackgroundColour(), kRed);
+    EXPECT_DOUBLE_EQ(info.zuvoConversion.at(1), 2.5 * range);
+  }
+  // An empty box removes the factor and its custom channel.
+  conversion->ChangeValue("");
+  EXPECT_NE(dialog->GetZuvoDAQSettings(5, 2), nullptr);
+  EXPECT_NE(conversion->GetBackgroundColour(), kRed);
+  EXPECT_EQ(info.zuvoConversion.count(1), 0u);
+  EXPECT_EQ(CustomChannelGet(device.serialNr).count(10), 0u);
+  EXPECT_EQ(MissingControlRows(), Lines{});
+}
+
 }  // namespace velmora::sensor_config_novice_daq_pages_test
