@@ -674,4 +674,345 @@ TEST_F(DaqPagesShell, ATypedConversionFactorIsACustomChannelAtOnce) {
   EXPECT_EQ(MissingControlRows(), Lines{});
 }
 
+// The record a Get returned, as its class.
+template <class Record>
+std::shared_ptr<Record> As(const std::shared_ptr<AbstractConfig>& record) {
+  return std::dynamic_pointer_cast<Record>(record);
+}
+
+std::shared_ptr<OtherAxisConfig> OtherOf(const std::shared_ptr<AbstractConfig>& record) {
+  auto block = std::dynamic_pointer_cast<GenericSensorConfig>(record);
+  if (!block || block->axisConfigs.size() != 1) return nullptr;
+  return std::dynamic_pointer_cast<OtherAxisConfig>(block->axisConfigs[0]);
+}
+
+// Replaces one other-axis entry of a set (the others stay).
+void PutOther(VelmoraConfig& set, std::shared_ptr<OtherAxisConfig> entry) {
+  auto block = std::make_shared<GenericSensorConfig>(ConfigType::OtherAxisConfig);
+  block->axisConfigs = {std::move(entry)};
+  set.AddConfig(block);
+}
+
+TEST_F(DaqPagesShell, ThePowerPageSetsTheVoltagesAndSwitchesTheSuppliesByTheChannels) {
+  StartWith(gui_shell_fixture::StagedResources());
+  OpenGateway(DaqNodeSet());
+  ASSERT_TRUE(Open("Sensor Excitation"));
+  auto* iepe = Control<wxTextCtrl>(layout::kZuvoExcitationIepe);
+  auto* positive = Control<wxTextCtrl>(layout::kZuvoExcitationPos);
+  auto* negative = Control<wxTextCtrl>(layout::kZuvoExcitationNeg);
+  // The later of two unipolar items shows; the bipolar item of instance 2.
+  EXPECT_EQ(iepe->GetValue(), "24");
+  EXPECT_EQ(positive->GetValue(), "12");
+  EXPECT_EQ(negative->GetValue(), "-12");
+
+  negative->ChangeValue("0");
+  EXPECT_EQ(dialog->GetPowerManagementSettings(5), nullptr);
+  EXPECT_EQ(negative->GetBackgroundColour(), kRed);
+  EXPECT_EQ(InfoBarText(), "Invalid negative voltage!");
+  iepe->ChangeValue("abc");
+  positive->ChangeValue("0");
+  EXPECT_EQ(dialog->GetPowerManagementSettings(5), nullptr);
+  EXPECT_EQ(InfoBarText(),
+            "Invalid IEPE voltage!\nInvalid positive voltage!\nInvalid negative voltage!");
+
+  // Channel 1 on IEPE, channel 2 excited: both supplies on.
+  iepe->ChangeValue("22");
+  positive->ChangeValue("10");
+  negative->ChangeValue("-0.001");
+  auto power = OtherOf(dialog->GetPowerManagementSettings(5));
+  ASSERT_NE(power, nullptr);
+  EXPECT_NE(negative->GetBackgroundColour(), kRed);
+  auto items = std::dynamic_pointer_cast<PowerManagementSettings>(power->specificSensorSettings);
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(items->powerConfigs.size(), 4u);
+  const auto& first = static_cast<PowerManagementConfigUniPolar&>(*items->powerConfigs[0]);
+  const auto& one = static_cast<PowerManagementConfigBiPolar&>(*items->powerConfigs[1]);
+  const auto& two = static_cast<PowerManagementConfigBiPolar&>(*items->powerConfigs[2]);
+  const auto& last = static_cast<PowerManagementConfigUniPolar&>(*items->powerConfigs[3]);
+  EXPECT_TRUE(first.enableSupply);
+  EXPECT_TRUE(last.enableSupply);
+  EXPECT_FLOAT_EQ(first.outputVoltage, 22.0f);
+  EXPECT_FLOAT_EQ(last.outputVoltage, 22.0f);
+  EXPECT_TRUE(two.enableSupply);
+  EXPECT_FLOAT_EQ(two.posOutputVoltage, 10.0f);
+  EXPECT_FLOAT_EQ(two.negOutputVoltage, -0.001f);
+  // Instance 1 keeps its voltages and its switch.
+  EXPECT_FLOAT_EQ(one.posOutputVoltage, 5.0f);
+  EXPECT_FLOAT_EQ(one.negOutputVoltage, -5.0f);
+  EXPECT_TRUE(one.enableSupply);
+
+  // Every channel on low voltage without excitation: both supplies off.
+  const auto setChannel = [&](uint32_t instance, bool currentOn, bool userPower) {
+    auto settings = std::dynamic_pointer_cast<ZuvoDAQSettings>(
+        Current().GetSingleAxisConfig(2, static_cast<int32_t>(instance)).specificSensorSettings);
+    ASSERT_NE(settings, nullptr);
+    for (const auto& item : settings->channelConfigs) {
+      if (auto source = std::dynamic_pointer_cast<ZuvoDAQChannelConfigCurrentSource>(item))
+        source->enableCurrentSource = currentOn;
+      if (auto power = std::dynamic_pointer_cast<ZuvoDAQChannelConfigUserPower>(item))
+        power->enableUserPower = userPower;
+    }
+  };
+  for (uint32_t instance : {1u, 2u, 3u}) setChannel(instance, false, false);
+  power = OtherOf(dialog->GetPowerManagementSettings(5));
+  ASSERT_NE(power, nullptr);
+  items = std::dynamic_pointer_cast<PowerManagementSettings>(power->specificSensorSettings);
+  EXPECT_FALSE(static_cast<PowerManagementConfigUniPolar&>(*items->powerConfigs[0]).enableSupply);
+  EXPECT_FALSE(static_cast<PowerManagementConfigBiPolar&>(*items->powerConfigs[2]).enableSupply);
+  // IEPE on channel 3 alone switches the unipolar supply on.
+  setChannel(3, true, false);
+  power = OtherOf(dialog->GetPowerManagementSettings(5));
+  ASSERT_NE(power, nullptr);
+  items = std::dynamic_pointer_cast<PowerManagementSettings>(power->specificSensorSettings);
+  EXPECT_TRUE(static_cast<PowerManagementConfigUniPolar&>(*items->powerConfigs[3]).enableSupply);
+  EXPECT_FALSE(static_cast<PowerManagementConfigBiPolar&>(*items->powerConfigs[2]).enableSupply);
+
+  // A record without power items: the boxes stay as they are, Use is true;
+  // Get has no supply to set and gives nothing.
+  VelmoraConfig bare = Current().GetDeepCopy();
+  PutOther(bare, std::make_shared<OtherAxisConfig>(0, 1, 0));
+  iepe->ChangeValue("7");
+  EXPECT_TRUE(dialog->UsePowerManagementSettings(bare));
+  EXPECT_EQ(iepe->GetValue(), "7");
+  Current() = bare;
+  EXPECT_EQ(dialog->GetPowerManagementSettings(5), nullptr);
+  EXPECT_EQ(MissingControlRows(), Lines{});
+}
+
+TEST_F(DaqPagesShell, TheImaPageChecksItsBoxesAndKeepsItsChannelInFourBits) {
+  StartWith(gui_shell_fixture::StagedResources());
+  OpenGateway(DaqNodeSet());
+  ASSERT_TRUE(Open("IMA"));
+  auto* rate = Control<wxComboBox>(layout::kImaSamplingRate);
+  auto* interval = Control<wxComboBox>(layout::kImaInterval);
+  auto* values = Control<wxComboBox>(layout::kImaValues);
+  EXPECT_EQ(rate->GetValue(), "50");
+  EXPECT_EQ(interval->GetValue(), "10");
+  EXPECT_EQ(values->GetValue(), "6");
+
+  // Unchanged: a copy of the current record, nothing adopted but the
+  // received divider's flag.
+  auto ima = As<IMAConfig>(dialog->GetIMAConfig(5));
+  ASSERT_NE(ima, nullptr);
+  EXPECT_FALSE(ima->adoptInterval);
+  EXPECT_FALSE(ima->adoptValuesPerMessage);
+  EXPECT_EQ(ima->mod, 2u);
+  EXPECT_EQ(ima->adoptMod, Received().GetIMAConfig().adoptMod);
+  EXPECT_EQ(ima->samplingChannel, 1);
+
+  struct Case {
+    const char* interval;
+    const char* values;
+    const char* rate;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"0", "6", "50", "Invalid IMA sampling interval!"},
+      {"65536", "6", "50", "Invalid IMA sampling interval!"},
+      {"-1", "6", "50", "Invalid IMA sampling interval!"},
+      {"1", "6", "50", ""},
+      {"65535", "6", "50", ""},
+      {"10", "0", "50", "Invalid number of values per message!"},
+      {"10", "256", "50", "Invalid number of values per message!"},
+      {"10", "255", "50", ""},
+      {"0", "6", "abc", "Invalid IMA sampling interval!\nInvalid sampling rate!"},
+      {"10", "6", "0.001", "Invalid sampling rate!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.interval) + " " + c.values + " " + c.rate);
+    HideInfoBar();
+    interval->ChangeValue(c.interval);
+    values->ChangeValue(c.values);
+    rate->ChangeValue(c.rate);
+    ima = As<IMAConfig>(dialog->GetIMAConfig(5));
+    if (std::string(c.error).empty()) {
+      ASSERT_NE(ima, nullptr);
+      EXPECT_EQ(ima->interval, std::stoul(c.interval));
+      EXPECT_EQ(ima->valuesPerMessage, std::stoul(c.values));
+      EXPECT_EQ(ima->adoptInterval, ima->interval != 10);
+      EXPECT_EQ(ima->adoptValuesPerMessage, ima->valuesPerMessage != 6);
+    } else {
+      EXPECT_EQ(ima, nullptr);
+      EXPECT_EQ(InfoBarText(), c.error);
+    }
+  }
+  interval->ChangeValue("10");
+  values->ChangeValue("6");
+
+  // Above the global rate: lowered to it, orange, warned, divider 1.
+  rate->ChangeValue("200");
+  ima = As<IMAConfig>(dialog->GetIMAConfig(5));
+  ASSERT_NE(ima, nullptr);
+  EXPECT_EQ(rate->GetBackgroundColour(), kOrange);
+  EXPECT_EQ(InfoBarText(), "Sampling rate is to large (maximum is 100)! Using: 100.");
+  EXPECT_EQ(ima->mod, 1u);
+  EXPECT_TRUE(ima->adoptMod);
+
+  // On the RTC's channel (the current set's IMA not sampling, so not in the
+  // map): enabling it moves it to the lowest free channel of 0 to 15.
+  rate->ChangeValue("50");
+  auto moved = std::make_shared<IMAConfig>(Current().GetIMAConfig());
+  moved->samplingChannel = 2;
+  moved->enableSampling = false;
+  Current().AddConfig(moved);
+  Control<wxCheckBox>(layout::kImaEnableSampling)->SetValue(true);
+  ima = As<IMAConfig>(dialog->GetIMAConfig(5));
+  ASSERT_NE(ima, nullptr);
+  EXPECT_EQ(ima->samplingChannel, 0);
+  // Version 0 keeps its channel whatever the map holds.
+  auto old = std::make_shared<IMAConfig>(*moved);
+  old->imaVersion = 0;
+  Current().AddConfig(old);
+  ima = As<IMAConfig>(dialog->GetIMAConfig(5));
+  ASSERT_NE(ima, nullptr);
+  EXPECT_EQ(ima->samplingChannel, 2);
+  EXPECT_EQ(MissingControlRows(), Lines{});
+}
+
+TEST_F(DaqPagesShell, TheRtcPageTakesARateOrAnIntervalInSeconds) {
+  StartWith(gui_shell_fixture::StagedResources());
+  OpenGateway(DaqNodeSet());
+  ASSERT_TRUE(Open("RTC"));
+  auto* type = Control<wxChoice>(layout::kRtcSamplingRateType);
+  auto* rate = Control<wxComboBox>(layout::kRtcSamplingRate);
+  EXPECT_EQ(type->GetSelection(), 0);
+  EXPECT_EQ(rate->GetValue(), "1");
+
+  type->SetSelection(1);
+  Send(type, wxEVT_CHOICE);
+  EXPECT_EQ(rate->GetValue(), "1");
+  rate->ChangeValue("2");
+  auto rtc = As<RTCConfig>(dialog->GetRTCConfig(5));
+  ASSERT_NE(rtc, nullptr);
+  EXPECT_EQ(rtc->mod, 200u);
+  EXPECT_TRUE(rtc->adoptMod);
+  // Once the record is the current one, the other unit shows 0.5 Hz.
+  Current().AddConfig(rtc);
+  type->SetSelection(0);
+  Send(type, wxEVT_CHOICE);
+  EXPECT_EQ(rate->GetValue(), "0.5");
+
+  // 0 s, and an interval whose divider passes 65535 (1000 s at 100 Hz).
+  type->SetSelection(1);
+  for (const char* text : {"0", "1000", "x"}) {
+    SCOPED_TRACE(text);
+    HideInfoBar();
+    rate->ChangeValue(text);
+    EXPECT_EQ(dialog->GetRTCConfig(5), nullptr);
+    EXPECT_EQ(rate->GetBackgroundColour(), kRed);
+    EXPECT_EQ(InfoBarText(), "Invalid sampling rate!");
+  }
+  rate->ChangeValue("655.35");
+  rtc = As<RTCConfig>(dialog->GetRTCConfig(5));
+  ASSERT_NE(rtc, nullptr);
+  EXPECT_EQ(rtc->mod, 65535u);
+  EXPECT_EQ(MissingControlRows(), Lines{});
+}
+
+TEST_F(DaqPagesShell, TheGnssPageBoundsTheRateByTheReceiverAndTellsItsSystems) {
+  StartWith(gui_shell_fixture::StagedResources());
+  OpenGateway(DaqNodeSet(1));
+  ASSERT_TRUE(Open("GNSS"));
+  auto* constellation = Control<wxChoice>(layout::kGpsConstellation);
+  EXPECT_FALSE(constellation->IsEnabled());
+  ASSERT_EQ(constellation->GetCount(), 1u);
+  EXPECT_EQ(constellation->GetStringSelection(), "GPS, BeiDou");
+  auto* rate = Control<wxComboBox>(layout::kGpsSamplingRate);
+  EXPECT_EQ(rate->GetValue(), "10");
+
+  // Type 1 takes 10 Hz: divider 10, no warning.
+  HideInfoBar();
+  Control<wxCheckBox>(layout::kGpsEnableEhve)->SetValue(true);
+  auto entry = OtherOf(dialog->GetGPSConfig(5));
+  ASSERT_NE(entry, nullptr);
+  auto gnss = std::dynamic_pointer_cast<GPSConfiguration>(entry->specificSensorSettings);
+  ASSERT_NE(gnss, nullptr);
+  EXPECT_EQ(gnss->mod, 10u);
+  EXPECT_TRUE(gnss->enableEHVE);
+  EXPECT_EQ(gnss->samplingChannel, 12);
+  EXPECT_EQ(InfoBarText(), "");
+  EXPECT_NE(rate->GetBackgroundColour(), kOrange);
+
+  // A receiver of type 0 (at most 5 Hz): lowered with a warning, divider 20.
+  auto type0 = std::make_shared<OtherAxisConfig>(2, 1, 0);
+  type0->specificSensorSettings = Gnss(0);
+  PutOther(Received(), type0);
+  entry = OtherOf(dialog->GetGPSConfig(5));
+  ASSERT_NE(entry, nullptr);
+  gnss = std::dynamic_pointer_cast<GPSConfiguration>(entry->specificSensorSettings);
+  EXPECT_EQ(gnss->mod, 20u);
+  EXPECT_EQ(rate->GetBackgroundColour(), kOrange);
+  EXPECT_EQ(InfoBarText(), "Sampling rate is to large (maximum is 5)! Using: 5.");
+
+  // Settings on the RTC's channel move to the lowest free one.
+  auto held = std::make_shared<OtherAxisConfig>(2, 1, 0);
+  auto onRtc = Gnss(1);
+  onRtc->samplingChannel = 2;
+  held->specificSensorSettings = onRtc;
+  PutOther(Received(), held);
+  entry = OtherOf(dialog->GetGPSConfig(5));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(
+      std::dynamic_pointer_cast<GPSConfiguration>(entry->specificSensorSettings)->samplingChannel,
+      0);
+
+  // A received entry without settings gives nothing, without a message.
+  HideInfoBar();
+  PutOther(Received(), std::make_shared<OtherAxisConfig>(2, 1, 0));
+  EXPECT_EQ(dialog->GetGPSConfig(5), nullptr);
+  EXPECT_EQ(InfoBarText(), "");
+  EXPECT_EQ(MissingControlRows(), Lines{});
+}
+
+TEST_F(DaqPagesShell, TheStatusPageChecksItsIntervalAndSwitchesByVersion) {
+  StartWith(gui_shell_fixture::StagedResources());
+  OpenGateway(DaqNodeSet());
+  ASSERT_TRUE(Open("Status"));
+  auto* enable = Control<wxCheckBox>(layout::kStatusEnable);
+  auto* interval = Control<wxComboBox>(layout::kStatusInterval);
+  EXPECT_TRUE(enable->GetValue());
+  EXPECT_EQ(interval->GetValue(), "10");
+
+  for (const char* text : {"61", "0", "abc", "1.5"}) {
+    SCOPED_TRACE(text);
+    HideInfoBar();
+    interval->ChangeValue(text);
+    EXPECT_EQ(dialog->GetStatusConfig(5), nullptr);
+    EXPECT_EQ(interval->GetBackgroundColour(), kRed);
+    EXPECT_EQ(InfoBarText(), "Invalid status interval (1s <= interval <= 60s)!");
+  }
+  interval->ChangeValue("60");
+  enable->SetValue(false);
+  auto status = As<StatusConfig>(dialog->GetStatusConfig(5));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->interval, 60);
+  // Version 1: the box switches all four readings.
+  EXPECT_FALSE(status->enableBattery || status->enablePowerInput || status->enableTemperature ||
+               status->enablePowerConsumption);
+
+  // Version 0: only the battery; the others keep the current record's.
+  auto old = std::make_shared<StatusConfig>(Current().GetStatusConfig());
+  old->statusVersion = 0;
+  old->enableBattery = true;
+  old->enableTemperature = true;
+  old->enablePowerInput = false;
+  Current().AddConfig(old);
+  status = As<StatusConfig>(dialog->GetStatusConfig(5));
+  ASSERT_NE(status, nullptr);
+  EXPECT_FALSE(status->enableBattery);
+  EXPECT_TRUE(status->enableTemperature);
+  EXPECT_FALSE(status->enablePowerInput);
+
+  // Use checks the box when any one reading is on.
+  VelmoraConfig one = Current().GetDeepCopy();
+  auto temperatureOnly = std::make_shared<StatusConfig>(*old);
+  temperatureOnly->enableBattery = false;
+  temperatureOnly->enablePowerConsumption = false;
+  one.AddConfig(temperatureOnly);
+  enable->SetValue(false);
+  ASSERT_TRUE(dialog->UseStatusConfig(one));
+  EXPECT_TRUE(enable->GetValue());
+  EXPECT_EQ(MissingControlRows(), Lines{});
+}
+
 }  // namespace velmora::sensor_config_novice_daq_pages_test
