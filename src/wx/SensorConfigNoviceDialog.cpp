@@ -138,6 +138,7 @@ void SensorConfigNoviceDialog::BindControls() {
   changes(wxEVT_TEXT, novice_layout::kChangedByComboBox);
   changes(wxEVT_TEXT, novice_layout::kChangedByText);
   BindAnalogControls();
+  BindScaleOffsetBoxes();
 }
 
 void SensorConfigNoviceDialog::CreateBitmapButtons() {
@@ -254,6 +255,13 @@ bool SensorConfigNoviceDialog::FillPage(const wxString& label, const VelmoraConf
       return board || adc;
     }
     case NovicePageFill::IEPE: return UseKrynBoardConfig(config, call.argument);
+    case NovicePageFill::TripleAxis:
+      return UseTripleAxisConfig(config, static_cast<uint32_t>(call.argument));
+    case NovicePageFill::SingleAxis:
+      return UseSingleAxisConfig(config, static_cast<uint32_t>(call.argument));
+    case NovicePageFill::AccelLegacy: return UseAccelConfig(config);
+    case NovicePageFill::CompassLegacy: return UseCompassConfig(config);
+    case NovicePageFill::GyroLegacy: return UseGyroConfig(config);
     case NovicePageFill::ZuvoChannel:
       UsePowerManagementSettings(config);
       return UseZuvoDAQSettings(config, static_cast<uint32_t>(call.argument));
@@ -508,9 +516,6 @@ bool SensorConfigNoviceDialog::UseChannels(const VelmoraConfig& config) {
 std::string SensorConfigNoviceDialog::NumberToText(double value) { return ::NumberToText(value); }
 
 // ---- Slots that do the base's part only
-
-void SensorConfigNoviceDialog::ApplyCalibration(ConfigType, uint32_t, const wxString&, uint32_t,
-                                                const velmora::CalibrationResults&) {}
 
 void SensorConfigNoviceDialog::SerialUpdate(const wxString& port, bool open, bool refresh,
                                             bool statusChange) {
