@@ -376,10 +376,12 @@ TEST_F(XrcContract, DefaultModeDaqAndBlockPagesHoldTheirControls) {
 TEST_F(XrcContract, DefaultModeTooltipTargetsOfTheLandedPagesAreInTheLayout) {
   namespace layout = sensor_config_novice_layout;
   const Layout read = ReadLayout(ReadResource(std::string(layout::kLayoutFile)));
-  // The dialog's own controls and the pages built so far; the motion and
-  // global pages' targets join as their pages land.
-  const std::vector<std::string> landed{"tree", "apply", "close", "request", "restore", "store",
-                                        "ima_", "rtc_",  "gps_",  "status_", "analog_", "iepe_"};
+  // The dialog's own controls and the pages built so far; the global
+  // page's targets join when it lands.
+  const std::vector<std::string> landed{"tree",      "apply",       "close",  "request",  "restore",
+                                        "store",     "ima_",        "rtc_",   "gps_",     "status_",
+                                        "analog_",   "iepe_",       "accel_", "compass_", "gyro_",
+                                        "pressure_", "temperature_"};
   size_t checked = 0;
   for (const auto& [name, text] : novice_tooltips::Rows()) {
     const std::string suffix = name.substr(std::string("sensor_settings_novice_").size());
@@ -390,7 +392,7 @@ TEST_F(XrcContract, DefaultModeTooltipTargetsOfTheLandedPagesAreInTheLayout) {
     ++checked;
     EXPECT_EQ(read.named.count(name), 1u) << name;
   }
-  EXPECT_EQ(checked, 8u + 6u + 6u + 17u + 2u + 13u + 2u + 4u);
+  EXPECT_EQ(checked, 8u + 6u + 6u + 17u + 2u + 13u + 2u + 4u + 27u + 32u);
 }
 
 TEST_F(XrcContract, MapLayoutHoldsEveryControlItemAndPage) {
