@@ -43,8 +43,8 @@ constexpr uint8_t kApplySerialReply = 2;
 
 using Getter = SensorConfigNoviceDialog::PageGetter;
 
-// One row per page Get function, in NoviceGet order. A page whose Get
-// function has not landed keeps an empty getter: its rows yield nothing.
+// One row per page Get function, in NoviceGet order; an empty getter
+// would yield nothing for its rows.
 const std::array<Getter, kNoviceGetCount>& ApplyGetters() {
   static const std::array<Getter, kNoviceGetCount> getters{{
       // Radio
@@ -75,10 +75,18 @@ const std::array<Getter, kNoviceGetCount>& ApplyGetters() {
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> {
         return d.GetSingleAxisConfig(node, static_cast<uint32_t>(call.argument));
       },
-      {},  // IMA
-      {},  // RTC
-      {},  // GNSS
-      {},  // Status
+      // IMA
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+         NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetIMAConfig(node); },
+      // RTC
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+         NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetRTCConfig(node); },
+      // GNSS
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+         NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetGPSConfig(node); },
+      // Status
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&,
+         NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> { return d.GetStatusConfig(node); },
       // IEPE: the board page shows its own message.
       [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall& call,
          NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> {
@@ -95,8 +103,14 @@ const std::array<Getter, kNoviceGetCount>& ApplyGetters() {
          NoviceApplyTexts& texts) -> std::shared_ptr<AbstractConfig> {
         return d.GetKrynBoardConfig(node, call.argument, texts.boardErrors, texts.boardNotices);
       },
-      {},  // ZuvoDAQ
-      {},  // PowerManagement
+      // ZuvoDAQ
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall& call,
+         NoviceApplyTexts&) -> std::shared_ptr<AbstractConfig> {
+        return d.GetZuvoDAQSettings(node, static_cast<uint32_t>(call.argument));
+      },
+      // PowerManagement
+      [](SensorConfigNoviceDialog& d, uint32_t node, const NoviceApplyCall&, NoviceApplyTexts&)
+          -> std::shared_ptr<AbstractConfig> { return d.GetPowerManagementSettings(node); },
   }};
   return getters;
 }

@@ -104,6 +104,7 @@ void SensorConfigNoviceDialog::Build(wxWindow* parent) {
 
   Bind(wxEVT_SHOW, &SensorConfigNoviceDialog::OnShow, this);
   BindControls();
+  BindDaqAndBlockPages();
   CreateInfoBar(barPlaceholder);
   CreateNodeList(listPanel, listPlaceholder);
   // The generic list tells of the focused row before it selects it: the
@@ -114,6 +115,7 @@ void SensorConfigNoviceDialog::Build(wxWindow* parent) {
       nodeList_->GetId());
   listPanel->Layout();
   CreateBitmapButtons();
+  SetTooltips();
   Refresh(true);
   constructing_ = false;
 }
@@ -285,6 +287,14 @@ bool SensorConfigNoviceDialog::FillPage(const wxString& label, const VelmoraConf
     case NovicePageFill::AccelLegacy: return UseAccelConfig(config);
     case NovicePageFill::CompassLegacy: return UseCompassConfig(config);
     case NovicePageFill::GyroLegacy: return UseGyroConfig(config);
+    case NovicePageFill::ZuvoChannel:
+      UsePowerManagementSettings(config);
+      return UseZuvoDAQSettings(config, static_cast<uint32_t>(call.argument));
+    case NovicePageFill::PowerManagement: return UsePowerManagementSettings(config);
+    case NovicePageFill::IMA: return UseIMAConfig(config);
+    case NovicePageFill::RTC: return UseRTCConfig(config);
+    case NovicePageFill::GNSS: return UseGPSConfig(config);
+    case NovicePageFill::Status: return UseStatusConfig(config);
     // The other pages are filled once their controls exist.
     default: return false;
   }

@@ -24,12 +24,14 @@
 
 class wxCollapsiblePaneEvent;
 class wxComboBox;
+class wxHyperlinkEvent;
 class wxShowEvent;
 namespace velmora {
 class AbstractConfig;
 class GlobalSamplingConfig;
 class RadioConfig;
 class RizozezuConfig;
+struct SingleAxisConfig;
 }  // namespace velmora
 
 // The text buffers of the analog dispatch row: the ADC and the board page
@@ -236,6 +238,34 @@ public:
   std::shared_ptr<velmora::AbstractConfig> GetTripleAxisConfig(uint32_t node, uint32_t sensorID);
   std::shared_ptr<velmora::AbstractConfig> GetSingleAxisConfig(uint32_t node, uint32_t sensorID);
 
+  // --- Data-acquisition channel, power management, IMA, RTC, GNSS and status
+  // pages (SensorConfigNoviceDaqPages.cpp, SensorConfigNoviceBlockPages.cpp).
+  // Use fills the page from the set (false when it cannot); Get builds the
+  // node's new record from the page, or nothing after showing what is wrong.
+  bool UseZuvoDAQSettings(const velmora::VelmoraConfig& config, uint32_t instance);
+  std::shared_ptr<velmora::AbstractConfig> GetZuvoDAQSettings(uint32_t node, uint32_t instance);
+  // The front-end radio buttons: the event's ID picks the book page (no
+  // radio button's ID: the empty page, none checked).
+  void OnZuvoChannelType(wxCommandEvent& event);
+  // Copies the sending gain box's text into the other four.
+  void OnZuvoGainChanged(wxCommandEvent& event);
+  // Opens the power page ("Sensor Excitation").
+  void OnZuvoExcitationLink(wxHyperlinkEvent& event);
+  // The sampling channel of the channel record for the node (ZuvoChannelRules.h).
+  uint32_t AllocateZuvoDAQChannel(uint32_t node, const velmora::SingleAxisConfig& record,
+                                  bool& failed);
+  bool UsePowerManagementSettings(const velmora::VelmoraConfig& config);
+  std::shared_ptr<velmora::AbstractConfig> GetPowerManagementSettings(uint32_t node);
+  bool UseIMAConfig(const velmora::VelmoraConfig& config);
+  bool UseRTCConfig(const velmora::VelmoraConfig& config);
+  bool UseGPSConfig(const velmora::VelmoraConfig& config);
+  bool UseStatusConfig(const velmora::VelmoraConfig& config);
+  std::shared_ptr<velmora::AbstractConfig> GetIMAConfig(uint32_t node);
+  std::shared_ptr<velmora::AbstractConfig> GetRTCConfig(uint32_t node);
+  std::shared_ptr<velmora::AbstractConfig> GetGPSConfig(uint32_t node);
+  std::shared_ptr<velmora::AbstractConfig> GetStatusConfig(uint32_t node);
+  // Shows the RTC rate box in the unit the rate-type choice now names.
+  void OnRTCType(wxCommandEvent& event);
   ModifiedLabels& GetModifiedLabels() { return modifiedLabels_; }
   ModifiedTypes& GetModifiedTypes() { return modifiedTypes_; }
   bool IsConstructing() const { return constructing_; }
@@ -244,6 +274,9 @@ private:
   // Loads the layout and makes the node list, info bar and bindings.
   void Build(wxWindow* parent);
   void CreateBitmapButtons();
+  // The node list's and the controls' tooltips (NoviceTooltips.h).
+  void SetTooltips();
+  void BindDaqAndBlockPages();
   void OnShow(wxShowEvent& event);
   void OnCollapse(wxCollapsiblePaneEvent& event);
   void BindControls();

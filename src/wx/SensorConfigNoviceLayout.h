@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "wx/XrcControl.h"
@@ -171,6 +172,232 @@ inline constexpr std::array<std::string_view, 3> kAnalogAdcInputModeItems{
 inline constexpr std::array<XrcControl, 5> kAnalogThreeStateBoxes{
     kAnalogAdcEnableSampling, kAnalogAdcTransmit, kAnalogAdcLog, kAnalogAdcAdjustScaling,
     kAnalogAdcAdjustOffset};
+
+// The data-acquisition channel, power, IMA, RTC, GNSS and status pages.
+inline constexpr XrcControl kImaEnableSampling{"sensor_settings_novice_ima_enable_sampling",
+                                               "wxCheckBox", "IMAPanel"};
+inline constexpr XrcControl kImaTransmit{"sensor_settings_novice_ima_transmit", "wxCheckBox",
+                                         "IMAPanel"};
+inline constexpr XrcControl kImaLog{"sensor_settings_novice_ima_log", "wxCheckBox", "IMAPanel"};
+inline constexpr XrcControl kImaSamplingRate{"sensor_settings_novice_ima_sampling_rate",
+                                             "wxComboBox", "IMAPanel"};
+inline constexpr XrcControl kImaInterval{"sensor_settings_novice_ima_interval", "wxComboBox",
+                                         "IMAPanel"};
+inline constexpr XrcControl kImaValues{"sensor_settings_novice_ima_values", "wxComboBox",
+                                       "IMAPanel"};
+inline constexpr XrcControl kRtcEnableSampling{"sensor_settings_novice_rtc_enable_sampling",
+                                               "wxCheckBox", "RTCPanel"};
+inline constexpr XrcControl kRtcExternalTrigger{"sensor_settings_novice_rtc_external_trigger",
+                                                "wxCheckBox", "RTCPanel"};
+inline constexpr XrcControl kRtcTransmit{"sensor_settings_novice_rtc_transmit", "wxCheckBox",
+                                         "RTCPanel"};
+inline constexpr XrcControl kRtcLog{"sensor_settings_novice_rtc_log", "wxCheckBox", "RTCPanel"};
+inline constexpr XrcControl kRtcSamplingRateType{"sensor_settings_novice_rtc_sampling_rate_type",
+                                                 "wxChoice", "RTCPanel"};
+inline constexpr XrcControl kRtcSamplingRate{"sensor_settings_novice_rtc_sampling_rate",
+                                             "wxComboBox", "RTCPanel"};
+inline constexpr XrcControl kGpsEnableSampling{"sensor_settings_novice_gps_enable_sampling",
+                                               "wxCheckBox", "GNSSPanel"};
+inline constexpr XrcControl kGpsTransmit{"sensor_settings_novice_gps_transmit", "wxCheckBox",
+                                         "GNSSPanel"};
+inline constexpr XrcControl kGpsLog{"sensor_settings_novice_gps_log", "wxCheckBox", "GNSSPanel"};
+inline constexpr XrcControl kGpsSamplingRate{"sensor_settings_novice_gps_sampling_rate",
+                                             "wxComboBox", "GNSSPanel"};
+inline constexpr XrcControl kGpsStaticNav{"sensor_settings_novice_gps_static_nav", "wxCheckBox",
+                                          "GNSSPanel"};
+inline constexpr XrcControl kGpsConstellation{"sensor_settings_novice_gps_constellation",
+                                              "wxChoice", "GNSSPanel"};
+inline constexpr XrcControl kGpsEnableUtc{"sensor_settings_novice_gps_enable_utc", "wxCheckBox",
+                                          "GNSSPanel"};
+inline constexpr XrcControl kGpsEnableLatlon{"sensor_settings_novice_gps_enable_latlon",
+                                             "wxCheckBox", "GNSSPanel"};
+inline constexpr XrcControl kGpsEnableAltElps{"sensor_settings_novice_gps_enable_alt_elps",
+                                              "wxCheckBox", "GNSSPanel"};
+inline constexpr XrcControl kGpsEnableAltMsl{"sensor_settings_novice_gps_enable_alt_msl",
+                                             "wxCheckBox", "GNSSPanel"};
+inline constexpr XrcControl kGpsEnableSog{"sensor_settings_novice_gps_enable_sog", "wxCheckBox",
+                                          "GNSSPanel"};
+inline constexpr XrcControl kGpsEnableCog{"sensor_settings_novice_gps_enable_cog", "wxCheckBox",
+                                          "GNSSPanel"};
+inline constexpr XrcControl kGpsEnableSvif{"sensor_settings_novice_gps_enable_svif", "wxCheckBox",
+                                           "GNSSPanel"};
+inline constexpr XrcControl kGpsEnableHdop{"sensor_settings_novice_gps_enable_hdop", "wxCheckBox",
+                                           "GNSSPanel"};
+inline constexpr XrcControl kGpsEnableEhpe{"sensor_settings_novice_gps_enable_ehpe", "wxCheckBox",
+                                           "GNSSPanel"};
+inline constexpr XrcControl kGpsEnableEvpe{"sensor_settings_novice_gps_enable_evpe", "wxCheckBox",
+                                           "GNSSPanel"};
+inline constexpr XrcControl kGpsEnableEte{"sensor_settings_novice_gps_enable_ete", "wxCheckBox",
+                                          "GNSSPanel"};
+inline constexpr XrcControl kGpsEnableEhve{"sensor_settings_novice_gps_enable_ehve", "wxCheckBox",
+                                           "GNSSPanel"};
+inline constexpr XrcControl kStatusEnable{"sensor_settings_novice_status_enable", "wxCheckBox",
+                                          "StatusPanel"};
+inline constexpr XrcControl kStatusInterval{"sensor_settings_novice_status_interval", "wxComboBox",
+                                            "StatusPanel"};
+inline constexpr XrcControl kZuvoEnableSampling{"sensor_settings_novice_zuvo_enable_sampling",
+                                                "wxCheckBox", "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoTransmit{"sensor_settings_novice_zuvo_transmit", "wxCheckBox",
+                                          "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoLog{"sensor_settings_novice_zuvo_log", "wxCheckBox",
+                                     "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoSamplingRate{"sensor_settings_novice_zuvo_sampling_rate",
+                                              "wxComboBox", "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoConversion{"sensor_settings_novice_zuvo_conversion", "wxComboBox",
+                                            "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoChannelLowVoltage{
+    "sensor_settings_novice_zuvo_channel_low_voltage", "wxRadioButton", "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoChannelHighVoltage{
+    "sensor_settings_novice_zuvo_channel_high_voltage", "wxRadioButton", "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoChannelIepe{"sensor_settings_novice_zuvo_channel_iepe",
+                                             "wxRadioButton", "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoChannelCharge{"sensor_settings_novice_zuvo_channel_charge",
+                                               "wxRadioButton", "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoChannel420ma{"sensor_settings_novice_zuvo_channel_420ma",
+                                              "wxRadioButton", "ZuvoDAQPanel"};
+// Hidden, in the front ends' group: checked, it leaves the five unchecked
+// (a toolkit that keeps one button of a group on cannot uncheck the last).
+inline constexpr XrcControl kZuvoChannelNone{"sensor_settings_novice_zuvo_channel_none",
+                                             "wxRadioButton", "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoChannelBook{"sensor_settings_novice_zuvo_channel_book",
+                                             "wxSimplebook", "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoChannelLowVoltagePage{
+    "sensor_settings_novice_zuvo_channel_low_voltage_page", "wxPanel",
+    "sensor_settings_novice_zuvo_channel_book"};
+inline constexpr XrcControl kZuvoChannelLowVoltageMode{
+    "sensor_settings_novice_zuvo_channel_low_voltage_mode", "wxChoice",
+    "sensor_settings_novice_zuvo_channel_low_voltage_page"};
+inline constexpr XrcControl kZuvoChannelLowVoltageInputImp{
+    "sensor_settings_novice_zuvo_channel_low_voltage_input_imp", "wxChoice",
+    "sensor_settings_novice_zuvo_channel_low_voltage_page"};
+inline constexpr XrcControl kZuvoChannelLowVoltageCoupling{
+    "sensor_settings_novice_zuvo_channel_low_voltage_coupling", "wxChoice",
+    "sensor_settings_novice_zuvo_channel_low_voltage_page"};
+inline constexpr XrcControl kZuvoChannelLowVoltageGain{
+    "sensor_settings_novice_zuvo_channel_low_voltage_gain", "wxTextCtrl",
+    "sensor_settings_novice_zuvo_channel_low_voltage_page"};
+inline constexpr XrcControl kZuvoChannelHighVoltagePage{
+    "sensor_settings_novice_zuvo_channel_high_voltage_page", "wxPanel",
+    "sensor_settings_novice_zuvo_channel_book"};
+inline constexpr XrcControl kZuvoChannelHighVoltageCoupling{
+    "sensor_settings_novice_zuvo_channel_high_voltage_coupling", "wxChoice",
+    "sensor_settings_novice_zuvo_channel_high_voltage_page"};
+inline constexpr XrcControl kZuvoChannelHighVoltageGain{
+    "sensor_settings_novice_zuvo_channel_high_voltage_gain", "wxTextCtrl",
+    "sensor_settings_novice_zuvo_channel_high_voltage_page"};
+inline constexpr XrcControl kZuvoChannelIepePage{"sensor_settings_novice_zuvo_channel_iepe_page",
+                                                 "wxPanel",
+                                                 "sensor_settings_novice_zuvo_channel_book"};
+inline constexpr XrcControl kZuvoChannelIepeCurrent{
+    "sensor_settings_novice_zuvo_channel_iepe_current", "wxTextCtrl",
+    "sensor_settings_novice_zuvo_channel_iepe_page"};
+inline constexpr XrcControl kZuvoChannelIepeGain{"sensor_settings_novice_zuvo_channel_iepe_gain",
+                                                 "wxTextCtrl",
+                                                 "sensor_settings_novice_zuvo_channel_iepe_page"};
+inline constexpr XrcControl kZuvoChannelChargePage{
+    "sensor_settings_novice_zuvo_channel_charge_page", "wxPanel",
+    "sensor_settings_novice_zuvo_channel_book"};
+inline constexpr XrcControl kZuvoChannelChargeMode{
+    "sensor_settings_novice_zuvo_channel_charge_mode", "wxChoice",
+    "sensor_settings_novice_zuvo_channel_charge_page"};
+inline constexpr XrcControl kZuvoChannelChargeRange{
+    "sensor_settings_novice_zuvo_channel_charge_range", "wxChoice",
+    "sensor_settings_novice_zuvo_channel_charge_page"};
+inline constexpr XrcControl kZuvoChannelChargeGain{
+    "sensor_settings_novice_zuvo_channel_charge_gain", "wxTextCtrl",
+    "sensor_settings_novice_zuvo_channel_charge_page"};
+inline constexpr XrcControl kZuvoChannel420maPage{"sensor_settings_novice_zuvo_channel_420ma_page",
+                                                  "wxPanel",
+                                                  "sensor_settings_novice_zuvo_channel_book"};
+inline constexpr XrcControl kZuvoChannel420maGain{"sensor_settings_novice_zuvo_channel_420ma_gain",
+                                                  "wxTextCtrl",
+                                                  "sensor_settings_novice_zuvo_channel_420ma_page"};
+inline constexpr XrcControl kZuvoChannelNonePage{"sensor_settings_novice_zuvo_channel_none_page",
+                                                 "wxPanel",
+                                                 "sensor_settings_novice_zuvo_channel_book"};
+inline constexpr XrcControl kZuvoChannelSensorExcitation{
+    "sensor_settings_novice_zuvo_channel_sensor_excitation", "wxCheckBox", "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoChannelSensorExcitationLink{
+    "sensor_settings_novice_zuvo_channel_sensor_excitation_link", "wxHyperlinkCtrl",
+    "ZuvoDAQPanel"};
+inline constexpr XrcControl kZuvoExcitationIepe{"sensor_settings_novice_zuvo_excitation_iepe",
+                                                "wxTextCtrl", "PowerManagementPanel"};
+inline constexpr XrcControl kZuvoExcitationPos{"sensor_settings_novice_zuvo_excitation_pos",
+                                               "wxTextCtrl", "PowerManagementPanel"};
+inline constexpr XrcControl kZuvoExcitationNeg{"sensor_settings_novice_zuvo_excitation_neg",
+                                               "wxTextCtrl", "PowerManagementPanel"};
+// The book of the channel's front ends: pages in ZuvoFrontEnd order, the
+// last one empty.
+inline constexpr size_t kZuvoChannelBookPages = 6;
+inline constexpr std::array kDaqAndBlockPageControls{
+    kImaEnableSampling,
+    kImaTransmit,
+    kImaLog,
+    kImaSamplingRate,
+    kImaInterval,
+    kImaValues,
+    kRtcEnableSampling,
+    kRtcExternalTrigger,
+    kRtcTransmit,
+    kRtcLog,
+    kRtcSamplingRateType,
+    kRtcSamplingRate,
+    kGpsEnableSampling,
+    kGpsTransmit,
+    kGpsLog,
+    kGpsSamplingRate,
+    kGpsStaticNav,
+    kGpsConstellation,
+    kGpsEnableUtc,
+    kGpsEnableLatlon,
+    kGpsEnableAltElps,
+    kGpsEnableAltMsl,
+    kGpsEnableSog,
+    kGpsEnableCog,
+    kGpsEnableSvif,
+    kGpsEnableHdop,
+    kGpsEnableEhpe,
+    kGpsEnableEvpe,
+    kGpsEnableEte,
+    kGpsEnableEhve,
+    kStatusEnable,
+    kStatusInterval,
+    kZuvoEnableSampling,
+    kZuvoTransmit,
+    kZuvoLog,
+    kZuvoSamplingRate,
+    kZuvoConversion,
+    kZuvoChannelLowVoltage,
+    kZuvoChannelHighVoltage,
+    kZuvoChannelIepe,
+    kZuvoChannelCharge,
+    kZuvoChannel420ma,
+    kZuvoChannelNone,
+    kZuvoChannelBook,
+    kZuvoChannelLowVoltagePage,
+    kZuvoChannelLowVoltageMode,
+    kZuvoChannelLowVoltageInputImp,
+    kZuvoChannelLowVoltageCoupling,
+    kZuvoChannelLowVoltageGain,
+    kZuvoChannelHighVoltagePage,
+    kZuvoChannelHighVoltageCoupling,
+    kZuvoChannelHighVoltageGain,
+    kZuvoChannelIepePage,
+    kZuvoChannelIepeCurrent,
+    kZuvoChannelIepeGain,
+    kZuvoChannelChargePage,
+    kZuvoChannelChargeMode,
+    kZuvoChannelChargeRange,
+    kZuvoChannelChargeGain,
+    kZuvoChannel420maPage,
+    kZuvoChannel420maGain,
+    kZuvoChannelNonePage,
+    kZuvoChannelSensorExcitation,
+    kZuvoChannelSensorExcitationLink,
+    kZuvoExcitationIepe,
+    kZuvoExcitationPos,
+    kZuvoExcitationNeg,
+};
 
 inline constexpr std::array kControls{
     kDialog,

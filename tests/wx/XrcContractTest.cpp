@@ -17,6 +17,7 @@
 #include "wx/MainFrameLayout.h"
 #include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
+#include "wx/NoviceTooltips.h"
 #include "wx/SensorConfigNoviceLayout.h"
 #include "wx/TrackerLayout.h"
 #include "wx/XrcHandlerClasses.h"
@@ -334,6 +335,64 @@ std::vector<std::string> BookPages(const wxXmlNode* book) {
       pages.push_back(c->GetAttribute("class").ToStdString());
   }
   return pages;
+}
+
+TEST_F(XrcContract, DefaultModeDaqAndBlockPagesHoldTheirControls) {
+  namespace layout = sensor_config_novice_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const Layout read = ReadLayout(text);
+  const std::vector<XrcControl> controls(layout::kDaqAndBlockPageControls.begin(),
+                                         layout::kDaqAndBlockPageControls.end());
+  EXPECT_EQ(ContractProblems(read, controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  // A choice's item index is what the pages read: item 0 sets the flag, the
+  // range's index is the range, the RTC unit's index 1 means seconds.
+  for (const XrcControl* twoItems :
+       {&layout::kZuvoChannelLowVoltageMode, &layout::kZuvoChannelLowVoltageInputImp,
+        &layout::kZuvoChannelLowVoltageCoupling, &layout::kZuvoChannelHighVoltageCoupling,
+        &layout::kZuvoChannelChargeMode, &layout::kRtcSamplingRateType})
+    EXPECT_EQ(ChoiceItems(named(*twoItems)).size(), 2u) << twoItems->name;
+  EXPECT_EQ(ChoiceItems(named(layout::kZuvoChannelChargeRange)).size(), 4u);
+  EXPECT_EQ(ChoiceItems(named(layout::kRtcSamplingRateType))[1], "Interval [s]");
+  EXPECT_EQ(ChildText(named(layout::kGpsConstellation), "enabled"), "0");
+  EXPECT_EQ(ChildText(named(layout::kZuvoChannelNone), "hidden"), "1");
+  EXPECT_EQ(BookPages(named(layout::kZuvoChannelBook)),
+            std::vector<std::string>(layout::kZuvoChannelBookPages, "simplebookpage"));
+  // The five front ends and the hidden "none" are one group: the first
+  // opens it.
+  EXPECT_EQ(ChildText(named(layout::kZuvoChannelLowVoltage), "style"), "wxRB_GROUP");
+  for (const XrcControl* radio :
+       {&layout::kZuvoChannelHighVoltage, &layout::kZuvoChannelIepe, &layout::kZuvoChannelCharge,
+        &layout::kZuvoChannel420ma, &layout::kZuvoChannelNone})
+    EXPECT_EQ(ChildText(named(*radio), "style"), "") << radio->name;
+}
+
+TEST_F(XrcContract, DefaultModeTooltipTargetsOfTheLandedPagesAreInTheLayout) {
+  namespace layout = sensor_config_novice_layout;
+  const Layout read = ReadLayout(ReadResource(std::string(layout::kLayoutFile)));
+  // The dialog's own controls and the pages built so far; the global
+  // page's targets join when it lands.
+  const std::vector<std::string> landed{"tree",      "apply",       "close",  "request",  "restore",
+                                        "store",     "ima_",        "rtc_",   "gps_",     "status_",
+                                        "analog_",   "iepe_",       "accel_", "compass_", "gyro_",
+                                        "pressure_", "temperature_"};
+  size_t checked = 0;
+  for (const auto& [name, text] : novice_tooltips::Rows()) {
+    const std::string suffix = name.substr(std::string("sensor_settings_novice_").size());
+    const bool isLanded = std::any_of(landed.begin(), landed.end(), [&](const std::string& p) {
+      return suffix.rfind(p, 0) == 0;
+    });
+    if (!isLanded) continue;
+    ++checked;
+    EXPECT_EQ(read.named.count(name), 1u) << name;
+  }
+  EXPECT_EQ(checked, 8u + 6u + 6u + 17u + 2u + 13u + 2u + 4u + 27u + 32u);
 }
 
 TEST_F(XrcContract, MapLayoutHoldsEveryControlItemAndPage) {

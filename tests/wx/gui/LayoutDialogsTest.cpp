@@ -151,7 +151,9 @@ protected:
   void SetUp() override {
     GuiShell::SetUp();
     previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      if (level == 4) missing.push_back(text.utf8_string());
+      // The sensor dialog's tooltip rows belong to its own tests.
+      if (level == 4 && !text.StartsWith("SensorConfig: SetTooltip "))
+        missing.push_back(text.utf8_string());
     });
   }
   void TearDown() override {
