@@ -145,6 +145,9 @@ void SensorConfigDialog::UpdateNodeID(int32_t node, bool requestAll) {
     return it == checks.end() || it->second;
   };
   if (node == -1) {
+    // A row being made is no user's choice: its focus notice would reach the
+    // derived dialog before the row names its node.
+    wxEventBlocker relisting(nodeList_, wxEVT_LIST_ITEM_FOCUSED);
     nodeList_->DeleteAllItems();
     for (uint32_t id : frame_->GetNodeIDs(port)) {
       const long item = nodeList_->InsertItem(nodeList_->GetItemCount(), wxString());
@@ -162,6 +165,7 @@ void SensorConfigDialog::UpdateNodeID(int32_t node, bool requestAll) {
     const auto id = static_cast<uint32_t>(node);
     long item = FindNodeItem(id);
     if (item == -1) {
+      wxEventBlocker adding(nodeList_, wxEVT_LIST_ITEM_FOCUSED);
       item = nodeList_->InsertItem(nodeList_->GetItemCount(), wxString());
       nodeList_->Check(item, checkedOf(id));
       store_.Received(port)[id] = velmora::GetConfiguration(port.ToStdWstring(), id);
