@@ -170,14 +170,41 @@ protected:
     window->GetSettings().portStates[port] = SensorConfigFrame::kPortStarted;
     window->SelectPort(PortInfo{port, "", 7, 0}, true);
     Settle();
+    AnswersIn();
     ASSERT_EQ(dialog->GetNodeList()->GetItemCount(), 2);
     ASSERT_EQ(dialog->Store().Current(port).count(5), 1u);
     ASSERT_EQ(dialog->Store().Current(port).count(6), 1u);
-    // The library keeps asking until it has validated the nodes: their
-    // answers would refresh the dialog at times of their own. The tests
-    // hand the dialog what it hears from here on.
+  }
+
+  // The library keeps asking until it has validated the nodes, and the
+  // window asks for every set when it lists a port's nodes: the answers
+  // would refresh the dialog at times of their own. The gateway stops
+  // answering, and every answer it gave (one per configuration request and
+  // per version or serial-number request) is waited for at this fixture's
+  // listener on the same port; the listen thread has then handed each to
+  // the window too, whose queued calls take them in. The tests hand the
+  // dialog what it hears from here on.
+  void AnswersIn() {
     gateway.SetSilent(true);
     ASSERT_TRUE(gateway.WaitIdle());
+    const test::SimulatedGateway::State state = gateway.Snapshot();
+    std::map<uint32_t, size_t> answered;
+    for (const auto& [node, count] : state.configRequests) answered[node] += count;
+    for (const auto& [node, requests] : state.serviceRequests) {
+      for (const auto& [group, type] : requests)
+        answered[node] += group == ServiceGroup::Device && (type == 2 || type == 3);
+    }
+    using Kind = test::RecordingListener::Kind;
+    ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
+      std::map<uint32_t, size_t> heard;
+      for (const auto& e : events) {
+        heard[e.node] += (e.kind == Kind::Decoded && e.configs && !e.configs->empty()) ||
+                         (e.kind == Kind::Service && e.response &&
+                          (e.response->GetType() == 2 || e.response->GetType() == 3));
+      }
+      return std::all_of(answered.begin(), answered.end(),
+                         [&](const auto& node) { return heard[node.first] >= node.second; });
+    })) << testing::PrintToString(answered);
     test::DrainIoThread(AsyncThread::Listen);
     Settle();
   }
@@ -508,6 +535,60 @@ TEST_F(SensorConfigExpertShell, ANodesReceivedSetBuildsItsTreeAndFillsItsPage) {
   Screenshot("sensor-config-expert-global");
 }
 
+TEST_F(SensorConfigExpertShell, NewsOfAnotherNodeLeavesTheShownNodeAndARelistShowsTheListsChoice) {
+  StartExpert();
+  dialog->Show();
+  OpenNodes();
+  ASSERT_TRUE(dialog->SelectNode(5));
+  Taken();
+  const Lines motionTree{"Global", "Radio", "Sensors", "  Accelerometer", "Custom Channels"};
+  ASSERT_EQ(TreeLines(), motionTree);
+
+  // What reaches the dialog about node 6 while node 5 is shown: its row is
+  // refreshed, re-sorted, its set arrives. The list re-sorts each time.
+  const std::pair<const char*, std::function<void()>> news[] = {
+      {"row refreshed", [&] { dialog->UpdateNodeID(6, false); }},
+      {"node seen", [&] { dialog->NodeUpdate(port, 6, false); }},
+      {"set received",
+       [&] { dialog->ConfigUpdate(port, 6, std::make_shared<VelmoraConfig>(kStatusNodeText)); }},
+      {"check marks kept", [&] { dialog->UpdateNodeID(0xffff, false); }},
+  };
+  for (const auto& [what, deliver] : news) {
+    deliver();
+    EXPECT_EQ(TreeLines(), motionTree) << what;
+    EXPECT_EQ(Selected(), "Global") << what;
+    EXPECT_EQ(Book()->GetSelection(), 1) << what;
+    EXPECT_TRUE(Enabled("sensor_settings_apply")) << what;
+    EXPECT_EQ(dialog->Store().ShownNode(port), 5u) << what;
+    EXPECT_EQ(Taken(), Lines{}) << what;
+    EXPECT_EQ(TreeLines(), motionTree) << what << ", queued calls run";
+  }
+
+  // The port's node set rebuilt (as the main window's Clear does): the list
+  // empties, and the nodes come back as they answer, node 6 first. The list
+  // selects the first row it gets; the dialog shows that node as it shows
+  // a user's choice.
+  window->ClearPortNodes(port.ToStdWstring(), false);
+  Settle();
+  ASSERT_EQ(dialog->GetNodeList()->GetItemCount(), 0);
+  Taken();
+  window->UpdateNodeList(port.ToStdWstring(), 6, false, false);
+  window->UpdateNodeList(port.ToStdWstring(), 5, false, false);
+  Settle();
+  ASSERT_EQ(dialog->GetNodeList()->GetItemCount(), 2);
+  uint32_t chosen = 0;
+  ASSERT_TRUE(dialog->GetSelectedNode(chosen));
+  EXPECT_EQ(chosen, 6u);
+  EXPECT_EQ(TreeLines(), (Lines{"Flash Logging", "Status", "Custom Channels"}));
+  EXPECT_EQ(Selected(), "Flash Logging");
+  EXPECT_EQ(Taken(), Lines{"UseLoggingConfig"});
+  EXPECT_EQ(Book()->GetSelection(), 8);
+  EXPECT_TRUE(Enabled("sensor_settings_apply"));
+  EXPECT_EQ(dialog->Store().ShownNode(port), 6u);
+  Settle();
+  EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
+}
+
 TEST_F(SensorConfigExpertShell, ANodeWithoutConfigurationShowsNothing) {
   StartExpert();
   dialog->Show();
@@ -578,7 +659,8 @@ TEST_F(SensorConfigExpertShell, AReplayPortShowsItsNameAndNothingCanBeSent) {
   Settle();
   dialog->ConfigUpdate(replay, 3, std::make_shared<VelmoraConfig>(kMotionNodeText));
   window->UpdateNodeList(replay.ToStdWstring(), 3, false, false);
-  Settle();
+  // The list selects its first row: the node is shown as if chosen.
+  EXPECT_EQ(Taken(), Lines{"UseGlobalConfig 100"});
   EXPECT_EQ(dialog->GetTitle(), "Sensor Settings (/data/walk.vmlog)");
   EXPECT_FALSE(Enabled("sensor_settings_node_list_request_all"));
   ASSERT_TRUE(dialog->SelectNode(3));
