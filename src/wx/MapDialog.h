@@ -30,4 +30,10 @@ public:
   virtual void SaveAxisLocks() = 0;
   // Shows each node's track layers as its shown flag says and redraws.
   virtual void UpdateNodeVisibility() = 0;
+  // The plot settings changed: the GNSS plots take their labels, integer
+  // ticks and axis locks again.
+  virtual void UpdateAxisLabels() = 0;
+  // The dead-reckoning settings changed: switches library dead reckoning and
+  // the window's step listener as they say (expert mode only).
+  virtual void InitializePDR() = 0;
 };

@@ -17,12 +17,15 @@
 #include <wx/xrc/xmlres.h>
 
 #include <ctime>
+#include <utility>
 
 #include "wx/GuiHelpers.h"
 #include "wx/GuiText.h"
 #include "wx/LayoutLookup.h"
 #include "wx/MapLayout.h"
 #include "wx/MapPageTexts.h"
+#include "wx/PdrCalls.h"
+#include "wx/PdrSwitch.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
 
@@ -41,7 +44,7 @@ void MarkField(wxTextCtrl* field, bool valid) {
 
 }  // namespace
 
-MapWindow::MapWindow(VelmoraStudio* frame) : frame_(frame) {
+MapWindow::MapWindow(VelmoraStudio* frame, std::shared_ptr<PdrCalls> pdrCalls) : frame_(frame) {
   wxXmlResource::Get()->LoadDialog(this, frame, map_controls::kObject);
   for (const XrcControl& control : {map_controls::kToggleSettings1, map_controls::kToggleSettings2,
                                     map_controls::kToggleSettings3, map_controls::kToggleSettings4,
@@ -155,10 +158,20 @@ MapWindow::MapWindow(VelmoraStudio* frame) : frame_(frame) {
   FindLayoutControl<wxCheckBox>(this, map_controls::kGpsAutoUpdate)->SetValue(true);
   FindLayoutControl<wxCheckBox>(this, map_controls::kPdrAutoUpdate)->SetValue(true);
   CreatePlots();
+  // The listener only posts to this window's queue, which goes with it.
+  pdrSwitch_ =
+      std::make_unique<PdrSwitch>(pdrCalls ? std::move(pdrCalls) : PdrCalls::Library(), [this] {
+        return std::make_shared<MyPDRListener>(
+            this, [this](std::function<void()> call) { CallAfter(std::move(call)); });
+      });
   InitializePDR();
 }
 
-MapWindow::~MapWindow() = default;
+MapWindow::~MapWindow() {
+  // First: once the listener is removed no step is in flight or posted.
+  pdrSwitch_.reset();
+  DeleteAllPlotLayers();
+}
 
 void MapWindow::Unavailable(const wxString& operation) {
   frame_->AddStatusMessage(4, "MapDialog: " + operation + " resource unavailable");

@@ -9,20 +9,38 @@
 // channel. The web view is made at the first show. What the tracks send is
 // decided by `MapTracks`; this window runs its scripts.
 //
+// Beside the map it offers 14 GNSS and 12 dead-reckoning plots, one plot
+// window per value with one layer per node (indexed by the node's series
+// index), fitted together to one time span per view. In expert mode it
+// switches library dead reckoning from the settings and receives the steps
+// through its listener (MyPDRListener), which posts them to this window.
+//
 // Closing hides it after saving its geometry; it lives as long as the main
-// window. GUI thread only.
+// window. GUI thread only; the step listener's posts are the only calls from
+// other threads, and its removal (first in the destructor) ends them.
 #pragma once
 
 #include <wx/dialog.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "wx/GraphSpec.h"
 #include "wx/MapDialog.h"
+#include "wx/MapPlotRules.h"
 #include "wx/MapTracks.h"
+#include "wx/MyPDRListener.h"
 
+class PdrCalls;
+class PdrSwitch;
 class VelmoraStudio;
+class mpFXYVector;
+class mpWindow;
 class wxCloseEvent;
+class wxMenu;
 class wxDPIChangedEvent;
 class wxIconizeEvent;
 class wxShowEvent;
@@ -39,9 +57,11 @@ struct PDRStep;
 // switched, zoom follows the display without a command).
 enum class MapBackend { None, WebKit };
 
-class MapWindow : public wxDialog, public MapDialog {
+class MapWindow : public wxDialog, public MapDialog, public PdrStepTarget {
 public:
-  explicit MapWindow(VelmoraStudio* frame);
+  // `pdrCalls`: where the dead-reckoning switch sends its calls (the
+  // library's functions unless a test records them).
+  explicit MapWindow(VelmoraStudio* frame, std::shared_ptr<PdrCalls> pdrCalls = nullptr);
   ~MapWindow() override;
 
   // The main window's calls.
@@ -56,10 +76,29 @@ public:
   void UpdateNodeVisibility() override;
   void RedrawTracks() override;
   void SaveGeometry() override;
+  void UpdateAxisLabels() override;
+  void InitializePDR() override;
 
-  // A detected step of a node of `source` (posted to the GUI thread).
+  // A detected step of a node of `source`: the step listener's posted call
+  // and its plain form. Steps of another port than the selected one are
+  // dropped.
+  void OnPDRStep(const wxString& source, uint32_t node,
+                 const std::shared_ptr<velmora::pdr::PDRStep>& step) override;
   void OnPDRStep(const wxString& source, uint32_t node, const velmora::pdr::PDRStep& step);
   void FitTracks();
+
+  // Fits the plots of the view shown (GNSS or PDR) to the time span their
+  // data share; nothing while hidden or iconized.
+  void FitLayers();
+  // The plots of a kind, in index order; a plot's node layers by series index.
+  const std::vector<mpWindow*>& GetPlots(MapPlotKind kind) const;
+  mpFXYVector* GetNodeLayer(MapPlotKind kind, unsigned plot, size_t seriesIndex) const;
+  wxMenu* GetPlotMenu(MapPlotKind kind) const;
+  bool IsPdrListening() const;
+  // How the plot menus pop up: the toolkit's pop-up unless replaced (tests
+  // record the menu instead of waiting on a menu nobody clicks).
+  using MenuPopup = std::function<void(wxMenu& menu, const wxPoint& at)>;
+  void SetMenuPopup(MenuPopup popup) { menuPopup_ = std::move(popup); }
 
   // Runs a script in the page; dropped while the page is not loaded.
   void RunMapScript(const wxString& script);
@@ -98,14 +137,26 @@ private:
   void OnPageError(wxWebViewEvent& event);
   void OnSetStartCoord(wxWebViewEvent& event);
 
-  // The map's plots and dead reckoning, which later work fills in; until then
-  // each does nothing.
+  // The plots (MapWindowPlots.cpp).
+  struct PlotSet {
+    std::vector<GraphSpec> specs;
+    std::vector<mpWindow*> plots;                   // owned by their panel
+    std::vector<std::vector<mpFXYVector*>> layers;  // owned by their plot
+    std::shared_ptr<wxMenu> menu;
+  };
+  PlotSet& Plots(MapPlotKind kind) { return kind == MapPlotKind::Gnss ? gnss_ : pdr_; }
+  const PlotSet& Plots(MapPlotKind kind) const { return kind == MapPlotKind::Gnss ? gnss_ : pdr_; }
   void CreatePlots();
-  void InitializePDR();
-  void FitLayers();
+  void CreatePlotSet(MapPlotKind kind);
+  void AddGraph(MapPlotKind kind, const GraphSpec& spec, const wxString& name);
+  void ApplyAxisLocks(mpWindow* plot, const GraphSpec& spec);
+  void FitPlotSet(MapPlotKind kind, bool autoUpdate);
   void SetPlotsMinimized(bool minimized);
   void AddGPSPlotSample(uint32_t node, const velmora::Sample& sample);
   void AddPDRPlotStep(uint32_t node, const velmora::pdr::PDRStep& step);
+  void DeleteAllPlotLayers();
+  void ShowPlotMenu(MapPlotKind kind, const char* operation);
+  void OnCheckShowPlot(MapPlotKind kind, wxCommandEvent& event);
   void OnCheckAutoUpdatePlot(wxCommandEvent& event);
   void OnClearPlots(wxCommandEvent& event);
   void OnButtonGPSPlots(wxCommandEvent& event);
@@ -123,4 +174,9 @@ private:
   bool firstShow_ = true;
   bool firstFit_ = true;
   bool iconized_ = false;
+  PlotSet gnss_;
+  PlotSet pdr_;
+  MenuPopup menuPopup_;
+  // Declared last: its removal of the step listener comes first.
+  std::unique_ptr<PdrSwitch> pdrSwitch_;
 };

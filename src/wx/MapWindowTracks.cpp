@@ -52,6 +52,11 @@ void MapWindow::AddGPSSamples(const std::map<uint32_t, std::vector<velmora::Samp
 }
 
 void MapWindow::OnPDRStep(const wxString& source, uint32_t node,
+                          const std::shared_ptr<velmora::pdr::PDRStep>& step) {
+  if (step) OnPDRStep(source, node, *step);
+}
+
+void MapWindow::OnPDRStep(const wxString& source, uint32_t node,
                           const velmora::pdr::PDRStep& step) {
   if (!tracks_ || source != frame_->GetSelectedPort()) return;
   SyncTrackSettings();

@@ -11,20 +11,13 @@
 #include <map>
 #include <string>
 
+#include "wx/AnalogGroupSettings.h"
+
 namespace velmora {
 class ADC2Config;
 class VelmoraConfig;
 struct Channel;
 }  // namespace velmora
-
-// The settings of an analog-input group.
-struct AnalogGroupSettings {
-  bool enableSampling = true;
-  bool enableTransmit = true;
-  bool enableLogging = false;
-  uint16_t mod = 1;
-  uint8_t wordSize = 16;
-};
 
 // The sampling channel of a group: -1 when none; `exhausted` when every
 // channel number from 1 to 255 is taken.

@@ -135,6 +135,7 @@ void SensorConfigNoviceDialog::BindControls() {
   changes(wxEVT_COMBOBOX, novice_layout::kChangedByComboBox);
   changes(wxEVT_TEXT, novice_layout::kChangedByComboBox);
   changes(wxEVT_TEXT, novice_layout::kChangedByText);
+  BindAnalogControls();
 }
 
 void SensorConfigNoviceDialog::CreateBitmapButtons() {
@@ -245,6 +246,12 @@ bool SensorConfigNoviceDialog::FillPage(const wxString& label, const VelmoraConf
   const NovicePageCall call = novice_tree::PageCall(label, config);
   switch (call.fill) {
     case NovicePageFill::Channels: return UseChannels(config);
+    case NovicePageFill::AnalogInput: {
+      const bool board = UseKrynBoardConfig(config, call.argument);
+      const bool adc = UseADC2Config(config, call.argument);
+      return board || adc;
+    }
+    case NovicePageFill::IEPE: return UseKrynBoardConfig(config, call.argument);
     // The other pages are filled once their controls exist.
     default: return false;
   }

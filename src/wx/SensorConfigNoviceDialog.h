@@ -21,7 +21,11 @@
 #include "wx/SensorConfigDialog.h"
 
 class wxCollapsiblePaneEvent;
+class wxComboBox;
 class wxShowEvent;
+namespace velmora {
+class AbstractConfig;
+}
 
 class SensorConfigNoviceDialog : public SensorConfigDialog {
 public:
@@ -72,6 +76,11 @@ public:
   bool UseChannels(const velmora::VelmoraConfig& config);
   // The number form of the channel page (SensorChannelRules.h).
   static std::string NumberToText(double value);
+  // Fills a sensor page's rate box with the rates the sensor can take at the
+  // global rate (SensorRateRules.h `OfferSensorRates`) and selects the
+  // current one, without change events; the box's colour is reset.
+  static void FillSensorRateBox(wxComboBox* box, unsigned maximum, unsigned globalRate,
+                                double current);
 
   // --- Handlers.
   void OnButtonGet(wxCommandEvent& event);
@@ -83,6 +92,31 @@ public:
   // Rebuilds the modified records of the checked nodes from the shown page;
   // does nothing until the pages edit records.
   void UpdateModifiedConfig(bool force);
+
+  // --- Analog board, ADC and IEPE pages (SensorConfigNoviceAnalogPages.cpp;
+  // the rules in AnalogFrontEnd.h and ADC2Rebuild.h). `channel`: -1 the IEPE
+  // voltage, 0 all analog inputs, n analog input n (ADC index n - 1).
+  // The node's new board record from the page (errors and notices are
+  // appended to); empty when the page gives none. A Charge input keeps its
+  // sensor capacitance in the node's GUI settings.
+  std::shared_ptr<velmora::AbstractConfig> GetKrynBoardConfig(uint32_t node, int channel,
+                                                              wxString& errors, wxString& notices);
+  // Fills the board page or the IEPE page; "<undefined>" where the shown
+  // inputs differ. False without controls, record or selected node.
+  bool UseKrynBoardConfig(const velmora::VelmoraConfig& config, int channel);
+  // The node's new analog-input record from the ADC block (channel 0 or n).
+  std::shared_ptr<velmora::AbstractConfig> GetADC2Config(uint32_t node, int channel,
+                                                         wxString& errors, wxString& notices);
+  // Fills the ADC block; false without controls, record, selected node or
+  // global rate.
+  bool UseADC2Config(const velmora::VelmoraConfig& config, int channel);
+  // The page's handlers rebuild the modified records only for an event of
+  // their own control, so the fills call them with a neutral event.
+  void OnChoiceAnalogMode(wxCommandEvent& event);
+  void OnChangeSensorCapacity(wxCommandEvent& event);
+  void OnChangeSensorChargegain(wxCommandEvent& event);
+  void OnChangeSensorCoupling(wxCommandEvent& event);
+  void OnCheckIEPEEnable(wxCommandEvent& event);
 
   ModifiedLabels& GetModifiedLabels() { return modifiedLabels_; }
   ModifiedTypes& GetModifiedTypes() { return modifiedTypes_; }
@@ -98,6 +132,10 @@ private:
   // Page 0, Apply, Request and Restore off, the title hidden, no node shown.
   void ShowNoPage();
   void EnableNodeButtons(bool enable);
+  // Analog pages: their handlers' bindings, and the scale and offset fields
+  // enabled as their adjust boxes ask (checked or undetermined).
+  void BindAnalogControls();
+  void EnableAnalogScaleFields(bool scaling, bool offset);
 
   bool constructing_ = true;
   bool clearingTree_ = false;

@@ -82,6 +82,62 @@ inline constexpr XrcControl kChannelsValues{"sensor_settings_novice_channels_val
 inline constexpr XrcControl kChannelsConv{"sensor_settings_novice_channels_conv", "wxStaticText",
                                           "ChannelsPanel"};
 
+// Analog board and ADC page ("AnalogPanel") and IEPE page ("IEPEPanel").
+inline constexpr XrcControl kAnalogMode{"sensor_settings_novice_analog_mode", "wxChoice",
+                                        "AnalogPanel"};
+inline constexpr XrcControl kAnalogCoupling{"sensor_settings_novice_analog_coupling", "wxChoice",
+                                            "AnalogPanel"};
+inline constexpr XrcControl kAnalogChargeGain{"sensor_settings_novice_analog_charge_gain",
+                                              "wxChoice", "AnalogPanel"};
+inline constexpr XrcControl kAnalogCornerFreq{"sensor_settings_novice_analog_corner_freq",
+                                              "wxChoice", "AnalogPanel"};
+inline constexpr XrcControl kAnalogGain{"sensor_settings_novice_analog_gain", "wxComboBox",
+                                        "AnalogPanel"};
+inline constexpr XrcControl kAnalogSensorCapacity{"sensor_settings_novice_analog_sensor_capacity",
+                                                  "wxComboBox", "AnalogPanel"};
+inline constexpr XrcControl kAnalogCurrentInject{"sensor_settings_novice_analog_current_inject",
+                                                 "wxComboBox", "AnalogPanel"};
+inline constexpr XrcControl kAnalogLpf{"sensor_settings_novice_analog_lpf", "wxComboBox",
+                                       "AnalogPanel"};
+inline constexpr XrcControl kAnalogAdcEnableSampling{
+    "sensor_settings_novice_analog_adc_enable_sampling", "wxCheckBox", "AnalogPanel"};
+inline constexpr XrcControl kAnalogAdcTransmit{"sensor_settings_novice_analog_adc_transmit",
+                                               "wxCheckBox", "AnalogPanel"};
+inline constexpr XrcControl kAnalogAdcLog{"sensor_settings_novice_analog_adc_log", "wxCheckBox",
+                                          "AnalogPanel"};
+inline constexpr XrcControl kAnalogAdcSamplingRate{
+    "sensor_settings_novice_analog_adc_sampling_rate", "wxComboBox", "AnalogPanel"};
+inline constexpr XrcControl kAnalogAdcInputMode{"sensor_settings_novice_analog_adc_input_mode",
+                                                "wxChoice", "AnalogPanel"};
+inline constexpr XrcControl kAnalogCollPane{"sensor_settings_novice_analog_coll_pane",
+                                            "wxCollapsiblePane", "AnalogPanel"};
+inline constexpr XrcControl kAnalogAdcAdjustScaling{
+    "sensor_settings_novice_analog_adc_adjust_scaling", "wxCheckBox",
+    "sensor_settings_novice_analog_coll_pane"};
+inline constexpr XrcControl kAnalogAdcAdjustOffset{
+    "sensor_settings_novice_analog_adc_adjust_offset", "wxCheckBox",
+    "sensor_settings_novice_analog_coll_pane"};
+inline constexpr XrcControl kAnalogAdcScaling{"sensor_settings_novice_analog_adc_scaling_X",
+                                              "wxComboBox",
+                                              "sensor_settings_novice_analog_coll_pane"};
+inline constexpr XrcControl kAnalogAdcOffset{"sensor_settings_novice_analog_adc_offset_X",
+                                             "wxComboBox",
+                                             "sensor_settings_novice_analog_coll_pane"};
+inline constexpr XrcControl kIepeEnabled{"sensor_settings_novice_iepe_enabled", "wxCheckBox",
+                                         "IEPEPanel"};
+inline constexpr XrcControl kIepeVoltage{"sensor_settings_novice_iepe_voltage", "wxComboBox",
+                                         "IEPEPanel"};
+// The mode choice's items from the layout, in mode order, and the input-mode
+// choice's three.
+inline constexpr std::array<std::string_view, 4> kAnalogModeItems{"IEPE", "Charge", "Voltage",
+                                                                  "Resistive"};
+inline constexpr std::array<std::string_view, 3> kAnalogAdcInputModeItems{
+    "Single ended", "Differential", "Digital"};
+// The check boxes whose third state the program sets.
+inline constexpr std::array<XrcControl, 5> kAnalogThreeStateBoxes{
+    kAnalogAdcEnableSampling, kAnalogAdcTransmit, kAnalogAdcLog, kAnalogAdcAdjustScaling,
+    kAnalogAdcAdjustOffset};
+
 inline constexpr std::array kControls{
     kDialog,
     kBook,
@@ -120,6 +176,27 @@ inline constexpr std::array kControls{
     kChannelsWordSize,
     kChannelsValues,
     kChannelsConv,
+    // Analog board, ADC and IEPE pages.
+    kAnalogMode,
+    kAnalogCoupling,
+    kAnalogChargeGain,
+    kAnalogCornerFreq,
+    kAnalogGain,
+    kAnalogSensorCapacity,
+    kAnalogCurrentInject,
+    kAnalogLpf,
+    kAnalogAdcEnableSampling,
+    kAnalogAdcTransmit,
+    kAnalogAdcLog,
+    kAnalogAdcSamplingRate,
+    kAnalogAdcInputMode,
+    kAnalogCollPane,
+    kAnalogAdcAdjustScaling,
+    kAnalogAdcAdjustOffset,
+    kAnalogAdcScaling,
+    kAnalogAdcOffset,
+    kIepeEnabled,
+    kIepeVoltage,
 };
 
 // The collapsible scale and offset blocks of the sensor pages, each of which

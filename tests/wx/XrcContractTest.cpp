@@ -284,6 +284,49 @@ TEST_F(XrcContract, DefaultModeSensorDialogLayoutHoldsEveryControlAndPage) {
     EXPECT_NE(object.parent, std::string(layout::kBook.name)) << name;
 }
 
+// The object of that name in a layout document; null when absent.
+const wxXmlNode* FindNamedObject(const wxXmlNode* node, const wxString& name) {
+  for (const wxXmlNode* c = node ? node->GetChildren() : nullptr; c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetName() != "object") continue;
+    if (c->GetAttribute("name") == name) return c;
+    if (const wxXmlNode* found = FindNamedObject(c, name)) return found;
+  }
+  return nullptr;
+}
+
+// The items of a choice or combo box object, in order.
+std::vector<std::string> ObjectItems(const wxXmlNode* object) {
+  std::vector<std::string> items;
+  for (const wxXmlNode* c = object ? object->GetChildren() : nullptr; c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetName() != "content") continue;
+    for (const wxXmlNode* item = c->GetChildren(); item; item = item->GetNext())
+      if (item->GetType() == wxXML_ELEMENT_NODE && item->GetName() == "item")
+        items.push_back(item->GetNodeContent().ToStdString());
+  }
+  return items;
+}
+
+TEST_F(XrcContract, AnalogPagesGiveTheModesInOrderAndThreeStateBoxes) {
+  namespace layout = sensor_config_novice_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto items = [&](const XrcControl& control) {
+    return ObjectItems(FindNamedObject(document.GetRoot(), wxString(std::string(control.name))));
+  };
+  EXPECT_EQ(items(layout::kAnalogMode), std::vector<std::string>(layout::kAnalogModeItems.begin(),
+                                                                 layout::kAnalogModeItems.end()));
+  EXPECT_EQ(items(layout::kAnalogAdcInputMode),
+            std::vector<std::string>(layout::kAnalogAdcInputModeItems.begin(),
+                                     layout::kAnalogAdcInputModeItems.end()));
+  for (const XrcControl& box : layout::kAnalogThreeStateBoxes) {
+    const wxXmlNode* object = FindNamedObject(document.GetRoot(), wxString(std::string(box.name)));
+    ASSERT_NE(object, nullptr) << box.name;
+    EXPECT_NE(ChildText(object, "style").find("wxCHK_3STATE"), std::string::npos) << box.name;
+  }
+}
+
 // The pages of a book object, in order, by their class.
 std::vector<std::string> BookPages(const wxXmlNode* book) {
   std::vector<std::string> pages;

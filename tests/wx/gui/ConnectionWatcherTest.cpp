@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <wx/aui/auibar.h>
+
 #include "support/PseudoTerminal.h"
 #include "support/Watchdog.h"
 #include "wx/AvailablePorts.h"
@@ -73,6 +75,22 @@ protected:
     monitor.join();
   }
 
+  // A click on the Connect tool's drop-down arrow, as the toolbar sends it;
+  // true when the port menu popped up.
+  bool OpenConnectDropdown() {
+    VelmoraStudio* window = Window();
+    bool popped = false;
+    const auto previous = window->SetMenuPopper(
+        [&](wxMenu* menu, const wxPoint&) { popped = menu == window->GetConnectMenu(); });
+    wxAuiToolBarEvent event(wxEVT_AUITOOLBAR_TOOL_DROPDOWN,
+                            window->GetToolId(VelmoraStudio::kToolConnect));
+    event.SetDropDownClicked(true);
+    event.SetEventObject(window->GetToolbar());
+    window->GetToolbar()->ProcessWindowEvent(event);
+    window->SetMenuPopper(previous);
+    return popped;
+  }
+
   test::PseudoTerminal pty;
   AvailablePorts::PortMap serialPorts;
   int scans = 0;
@@ -95,8 +113,8 @@ TEST_F(DeviceWatcher, ArrivalAndRemovalRescanAndReportInOrder) {
 
   // Before any event every opening of the Connect drop-down rescans.
   int before = scans;
-  Window()->RescanBeforeConnectMenu();
-  Window()->RescanBeforeConnectMenu();
+  EXPECT_TRUE(OpenConnectDropdown());
+  EXPECT_TRUE(OpenConnectDropdown());
   EXPECT_EQ(scans, before + 2);
 
   // The port arrives: one rescan, whose table gives the description.
@@ -112,7 +130,7 @@ TEST_F(DeviceWatcher, ArrivalAndRemovalRescanAndReportInOrder) {
 
   // From now on the drop-down opens without a rescan.
   before = scans;
-  Window()->RescanBeforeConnectMenu();
+  EXPECT_TRUE(OpenConnectDropdown());
   EXPECT_EQ(scans, before);
 
   // A port without description arrives and goes at once: two rescans, two

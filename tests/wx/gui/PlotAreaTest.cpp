@@ -110,6 +110,8 @@ struct RecordingMap : MapDialog {
   void RemoveNodeLayers() override {}
   void SaveAxisLocks() override {}
   void UpdateNodeVisibility() override {}
+  void UpdateAxisLabels() override {}
+  void InitializePDR() override {}
 };
 
 struct RecordingReplay : ReplayDialog {

@@ -376,6 +376,8 @@ struct RecordingMapDialog : MapDialog {
   void RemoveNodeLayers() override {}
   void SaveAxisLocks() override {}
   void UpdateNodeVisibility() override { Note("Map.UpdateNodeVisibility"); }
+  void UpdateAxisLabels() override {}
+  void InitializePDR() override {}
 };
 
 // A recording dialog that is also a top-level window, as the registry's

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/infobar.h>
@@ -592,6 +593,36 @@ TEST_F(SensorConfigNoviceShell, CloseDiscardsTheEditsOfEveryPort) {
   // Nothing is bold any more.
   dialog->AddSensorsToTree(dialog->Store().Current(first)[5], 5);
   EXPECT_EQ(Outline(), (Lines{"Global"}));
+}
+
+TEST_F(SensorConfigNoviceShell, ARateBoxIsFilledWithoutChangeEvents) {
+  StartStaged();
+  // A page's rate box: its change handler would rebuild records on a fill.
+  auto* box = new wxComboBox(dialog, wxID_ANY);
+  int changes = 0;
+  box->Bind(wxEVT_TEXT, [&changes](wxCommandEvent&) { ++changes; });
+  box->Bind(wxEVT_COMBOBOX, [&changes](wxCommandEvent&) { ++changes; });
+  box->SetBackgroundColour(wxColour(255, 0, 0));
+
+  SensorConfigNoviceDialog::FillSensorRateBox(box, 500, 1000, 333);
+  std::vector<std::string> items;
+  for (unsigned i = 0; i < box->GetCount(); ++i) items.push_back(box->GetString(i).ToStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"500", "333", "250", "125", "100", "50", "25", "20",
+                                             "10", "5", "4"}));
+  EXPECT_EQ(box->GetSelection(), 1);
+  EXPECT_EQ(box->GetValue(), "333");
+  EXPECT_EQ(changes, 0);
+  EXPECT_NE(box->GetBackgroundColour(), wxColour(255, 0, 0));
+
+  // A refill replaces the offers; the box still reports a user's edit.
+  SensorConfigNoviceDialog::FillSensorRateBox(box, 0, 100, 100);
+  EXPECT_EQ(box->GetCount(), 9u);
+  EXPECT_EQ(box->GetValue(), "100");
+  EXPECT_EQ(changes, 0);
+  box->ChangeValue("50");
+  box->SetValue("25");
+  EXPECT_GT(changes, 0);
+  box->Destroy();
 }
 
 TEST_F(SensorConfigNoviceShell, AnAnalogGroupTakesAFreeChannelOrTellsThereIsNone) {
