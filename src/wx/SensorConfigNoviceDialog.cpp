@@ -136,6 +136,7 @@ void SensorConfigNoviceDialog::BindControls() {
   changes(wxEVT_TEXT, novice_layout::kChangedByComboBox);
   changes(wxEVT_TEXT, novice_layout::kChangedByText);
   BindAnalogControls();
+  BindScaleOffsetBoxes();
 }
 
 void SensorConfigNoviceDialog::CreateBitmapButtons() {
@@ -252,6 +253,13 @@ bool SensorConfigNoviceDialog::FillPage(const wxString& label, const VelmoraConf
       return board || adc;
     }
     case NovicePageFill::IEPE: return UseKrynBoardConfig(config, call.argument);
+    case NovicePageFill::TripleAxis:
+      return UseTripleAxisConfig(config, static_cast<uint32_t>(call.argument));
+    case NovicePageFill::SingleAxis:
+      return UseSingleAxisConfig(config, static_cast<uint32_t>(call.argument));
+    case NovicePageFill::AccelLegacy: return UseAccelConfig(config);
+    case NovicePageFill::CompassLegacy: return UseCompassConfig(config);
+    case NovicePageFill::GyroLegacy: return UseGyroConfig(config);
     // The other pages are filled once their controls exist.
     default: return false;
   }
@@ -498,9 +506,6 @@ bool SensorConfigNoviceDialog::UseChannels(const VelmoraConfig& config) {
 std::string SensorConfigNoviceDialog::NumberToText(double value) { return ::NumberToText(value); }
 
 // ---- Slots that do the base's part only
-
-void SensorConfigNoviceDialog::ApplyCalibration(ConfigType, uint32_t, const wxString&, uint32_t,
-                                                const velmora::CalibrationResults&) {}
 
 void SensorConfigNoviceDialog::SerialUpdate(const wxString& port, bool open, bool refresh,
                                             bool statusChange) {

@@ -25,7 +25,8 @@ class wxComboBox;
 class wxShowEvent;
 namespace velmora {
 class AbstractConfig;
-}
+class RizozezuConfig;
+}  // namespace velmora
 
 class SensorConfigNoviceDialog : public SensorConfigDialog {
 public:
@@ -53,7 +54,9 @@ public:
   // collapsed groups; a changed selection is followed by a tree refresh.
   void AddSensorsToTree(const velmora::VelmoraConfig& config, uint32_t node) override;
   bool IsConfigSelected(velmora::ConfigType type) override;
-  // Calibration results reach no page yet.
+  // Puts the results into the scale and offset block of the sensor's page
+  // (SensorConfigNoviceScaleOffset.cpp) and rebuilds the checked nodes'
+  // records from the shown page.
   void ApplyCalibration(velmora::ConfigType type, uint32_t sensorID, const wxString& port,
                         uint32_t node, const velmora::CalibrationResults& results) override;
   void SetStoreConfigMessage(const wxString& text) override;
@@ -117,6 +120,58 @@ public:
   void OnChangeSensorChargegain(wxCommandEvent& event);
   void OnChangeSensorCoupling(wxCommandEvent& event);
   void OnCheckIEPEEnable(wxCommandEvent& event);
+  // --- Motion, triple-axis and single-axis sensor pages and their scale and
+  // offset blocks (SensorConfigNoviceScaleOffset.cpp, ...MotionPages.cpp,
+  // ...AxisPages.cpp). A Use fills its page from the set with the dialog's
+  // events blocked, false when it cannot; a Get builds the page's record for
+  // a node of the selected port from a copy of its current record, compared
+  // with the received one, and shows its own messages; empty when a control,
+  // the node or the record is missing or the input is refused.
+  // Prefixes: "sensor_settings_novice_accel_", "..._compass_", "..._gyro_",
+  // "..._pressure_", "..._temperature_".
+  //
+  // The block: reads the page's adjusted scales (strictly within 16) and
+  // offsets (within -L <= v < L, L = 32768 x the record's range factor) into
+  // `record`, whose range fields the page has set; the adopt flags tell
+  // whether the values differ from `received`. False when a control is
+  // missing or a field is refused (red, one message for all).
+  bool GetRizozezuConfig(velmora::RizozezuConfig& record, const velmora::RizozezuConfig& received,
+                         const wxString& prefix);
+  void UseRizozezuConfig(const velmora::RizozezuConfig& record, const wxString& prefix);
+  // The adjust boxes of every page: enable their fields while checked; a
+  // user's click (event extra long 0, unlike a fill's 1) is a page change.
+  void OnCheckAdjustScaling(wxCommandEvent& event);
+  void OnCheckAdjustOffset(wxCommandEvent& event);
+  // Checks both boxes, writes the results and opens the block's pane.
+  void SetScaleOffset(const wxString& prefix, const velmora::CalibrationResults& results);
+  // Binds the adjust boxes; once, at construction.
+  void BindScaleOffsetBoxes();
+
+  // Legacy motion records: the accelerometer page edits the AccelConfigExt
+  // when the set holds one, else the AccelConfig.
+  bool UseAccelConfig(const velmora::VelmoraConfig& config);
+  bool UseCompassConfig(const velmora::VelmoraConfig& config);
+  bool UseGyroConfig(const velmora::VelmoraConfig& config);
+  std::shared_ptr<velmora::AbstractConfig> GetAccelConfig(uint32_t node);
+  std::shared_ptr<velmora::AbstractConfig> GetAccelConfigExt(uint32_t node);
+  std::shared_ptr<velmora::AbstractConfig> GetCompassConfig(uint32_t node);
+  std::shared_ptr<velmora::AbstractConfig> GetGyroConfig(uint32_t node);
+  // The range (and accelerometer rate) choices of a hardware type, keeping
+  // the selected indexes.
+  void LoadAccelType(int hardwareType);
+  void LoadCompassType(int hardwareType);
+  void LoadGyroType();
+
+  // Axis records by sensor ID: triple-axis 0, 3, 5, 8 accelerometer, 1, 6, 9
+  // gyroscope, 2, 7 compass; single-axis 0, 3 pressure, 1, 4, 5 temperature.
+  // Other IDs have no page (false or empty, no message). A Get returns a
+  // block of the type holding the page's one entry.
+  void LoadTripleAxisType(uint32_t sensorID, const wxString& prefix);
+  void LoadSingleAxisType(uint32_t sensorID, const wxString& prefix);
+  bool UseTripleAxisConfig(const velmora::VelmoraConfig& config, uint32_t sensorID);
+  bool UseSingleAxisConfig(const velmora::VelmoraConfig& config, uint32_t sensorID);
+  std::shared_ptr<velmora::AbstractConfig> GetTripleAxisConfig(uint32_t node, uint32_t sensorID);
+  std::shared_ptr<velmora::AbstractConfig> GetSingleAxisConfig(uint32_t node, uint32_t sensorID);
 
   ModifiedLabels& GetModifiedLabels() { return modifiedLabels_; }
   ModifiedTypes& GetModifiedTypes() { return modifiedTypes_; }

@@ -27,6 +27,19 @@ std::string_view WithoutPlus(std::string_view text) {
   return text;
 }
 
+// G ÷ r as a whole divider. A rate box shows G ÷ mod with six significant
+// digits ("16.6667" for 100 ÷ 6); read back, G ÷ r falls just short of the
+// divider (5.99998), and truncation would change the node's divider on any
+// edit of the page. A quotient within the shown text's precision of a whole
+// number is that number; any other is truncated toward zero.
+double WholeDivider(double quotient) {
+  const double nearest = std::round(quotient);
+  // Six digits are exact to 5e-6 of the rate, so the quotient is off by at
+  // most that share of it: below 0.4 even at the highest divider.
+  if (std::abs(quotient - nearest) <= 6e-6 * std::max(1.0, nearest)) return nearest;
+  return std::floor(quotient);
+}
+
 }  // namespace
 
 std::optional<double> ParseReal(const wxString& text) {
@@ -56,7 +69,7 @@ std::optional<int64_t> ParseInt(const wxString& text) {
 
 std::optional<uint32_t> SensorDivider(double globalRate, double rate) {
   if (!std::isfinite(rate) || rate <= 0) return std::nullopt;
-  const double divider = std::floor(globalRate / rate);
+  const double divider = WholeDivider(globalRate / rate);
   // The comparison also refuses a quotient that is no number at all.
   if (!(divider <= kMaxSensorDivider)) return std::nullopt;
   return std::max<uint32_t>(1, static_cast<uint32_t>(std::max(divider, 0.0)));
@@ -105,7 +118,7 @@ bool CheckSensorRate(unsigned maximum, unsigned globalRate, double& rate, wxStri
   // The rate the node uses when it samples every k-th global sample; a
   // global rate of 0 (never reported) samples nothing.
   const auto usedRate = [global](double requested) {
-    const double k = std::trunc(global / requested);
+    const double k = WholeDivider(global / requested);
     return k >= 1 ? global / k : 0.0;
   };
   if (rate > limit) {

@@ -30,8 +30,9 @@ std::optional<int64_t> ParseInt(const wxString& text);
 inline constexpr uint32_t kMaxSensorDivider = 65535;
 
 // The divider for rate `rate` at global rate `globalRate`: G ÷ r truncated
-// toward zero, at least 1. None when the rate is not a finite positive number
-// or G ÷ r exceeds kMaxSensorDivider (the page's invalid rate).
+// toward zero, at least 1; a quotient within a rate box's six digits of a
+// whole number is that number, so a shown rate gives back its divider. None when the rate is not a
+// finite positive number or G ÷ r exceeds kMaxSensorDivider (the page's invalid rate).
 std::optional<uint32_t> SensorDivider(double globalRate, double rate);
 
 // `value` as printf's "%g" writes it in the C locale: 333.333, 1000, 0.5.

@@ -69,7 +69,13 @@ TEST(SensorRateRules, DividersStayWithinWhatTheRecordsCarry) {
       {100, 0.001, std::nullopt},
       {65535, 1, 65535u},
       {65536, 1, std::nullopt},
-      {65535.9, 1, 65535u},  // truncation first, then the range
+      {1000, 0.015259, 65535u},  // the highest divider's shown rate
+      // A rate as its box shows it gives back the divider it came from.
+      {100, 16.6667, 6u},
+      {1000, 333.333, 3u},
+      {65535, 7.00011, 9362u},
+      {100, 16.6, 6u},  // a typed rate between two dividers is truncated
+      {100, 16.7, 5u},
       {1000, 0, std::nullopt},
       {1000, -5, std::nullopt},
       {1000, std::nan(""), std::nullopt},
@@ -139,6 +145,8 @@ TEST(SensorRateRules, RequestedRatesAreCheckedAgainstTheLimitAndTheGlobalRate) {
       {0, 1000, 300, false, 300,
        "Sampling rate is not a divisor of the global sampling rate! Using: 333.333.\n"},
       {0, 1000, 250, true, 250, ""},
+      // The box's own text of 100 ÷ 6 is accepted as it stands.
+      {0, 100, 16.6667, true, 16.6667, ""},
       // A maximum above the global rate does not lift the limit.
       {2000, 1000, 1500, false, 1000,
        "Sampling rate is to large (maximum is 1000)! Using: 1000.\n"},

@@ -22,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/command/ServiceCommands.h"
@@ -218,11 +219,12 @@ class SensorConfigDialogShell : public GuiShell {
 protected:
   void SetUp() override {
     GuiShell::SetUp();
-    VelmoraStudio::SetDialogCreator<SensorConfigDialog>([this](VelmoraStudio* window) {
-      auto made = std::make_shared<TestSensorDialog>(window);
-      dialog = made.get();
-      return made;
-    });
+    previousCreator =
+        VelmoraStudio::SetDialogCreator<SensorConfigDialog>([this](VelmoraStudio* window) {
+          auto made = std::make_shared<TestSensorDialog>(window);
+          dialog = made.get();
+          return made;
+        });
     previousObserver = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
       statuses.push_back(Line(level, " ", Text(text)));
     });
@@ -235,7 +237,9 @@ protected:
   void TearDown() override {
     VelmoraStudio::SetStatusObserver(previousObserver);
     GuiShell::TearDown();
-    VelmoraStudio::SetDialogCreator<SensorConfigDialog>({});
+    // The registry's own creator comes back: a later suite in this process
+    // gets the dialog its user mode makes.
+    VelmoraStudio::SetDialogCreator<SensorConfigDialog>(std::move(previousCreator));
   }
 
   // Opens the pipe port with the gateway's nodes, makes it the window's
@@ -326,6 +330,7 @@ protected:
   VelmoraStudio* window = nullptr;
   Lines statuses;
   VelmoraStudio::StatusObserver previousObserver;
+  VelmoraStudio::DialogCreator<SensorConfigDialog> previousCreator;
   const std::wstring port = L"/dev/sensor-gateway";
   test::IoThreadsGuard threads;
   std::shared_ptr<test::SimulatedGateway> gateway = std::make_shared<test::SimulatedGateway>();

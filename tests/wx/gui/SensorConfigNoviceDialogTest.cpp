@@ -510,8 +510,8 @@ TEST_F(SensorConfigNoviceShell, RebuildsKeepTheSelectionAndTheCollapsedGroups) {
   dialog->SimulateNodeListClick(999);
   Settle();
   EXPECT_EQ(SelectedLabel(), "Compass");
-  // The compass page cannot be filled yet: the empty page under its title.
-  EXPECT_EQ(Book()->GetSelection(), 0);
+  // The compass page, filled from the triple-axis compass, under its title.
+  EXPECT_EQ(Book()->GetSelection(), 3);
   EXPECT_EQ(Control<wxStaticText>(layout::kTitle)->GetLabel(), "Compass Settings");
   // Sensors collapsed (the toolkit moves the selection onto the group): a
   // rebuild keeps the group collapsed and selected.
