@@ -47,6 +47,14 @@ public:
   // its configuration.
   virtual void StartStoreConfigTimer(const wxString& port, uint32_t node, int seconds,
                                      bool announce) = 0;
+  // Sends the node the request to store its configuration permanently; the
+  // answer comes back as the dialog's StoreConfigUpdate.
+  virtual void SendConfigStore(uint32_t node, const wxString& port) = 0;
+  // Drops the node's pending store countdown.
+  virtual void CancelStoreConfigTimer(const wxString& port, uint32_t node) = 0;
+  // Whether the logging dialog logs the node to flash; false while there is
+  // no logging dialog.
+  virtual bool IsFlashLogging(const wxString& port, uint32_t node) = 0;
   // Forgets the node's spectrum sampling rate; the number of entries erased.
   virtual size_t RemoveFFTNode(uint32_t node) = 0;
   // Recomputes the plot buffers from the selected port's highest rate.

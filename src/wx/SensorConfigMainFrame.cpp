@@ -3,6 +3,7 @@
 #include "data/VelmoraConfig.h"
 #include "dll/DebugLog.h"
 #include "wx/IOConfigDialog.h"
+#include "wx/LoggingDialog.h"
 #include "wx/VelmoraStudio.h"
 
 SensorConfigMainFrame::SensorConfigMainFrame(VelmoraStudio* window, wxEvtHandler* poster)
@@ -38,6 +39,19 @@ void SensorConfigMainFrame::StartStoreConfigTimer(const wxString& port, uint32_t
                                                   bool) {
   VM_LOG(2, L"No store countdown yet for node " << node << L" of " << port.ToStdWstring() << L" ("
                                                 << seconds << L" s)");
+}
+
+void SensorConfigMainFrame::SendConfigStore(uint32_t node, const wxString& port) {
+  window_->SendConfigStore(node, port);
+}
+
+void SensorConfigMainFrame::CancelStoreConfigTimer(const wxString& port, uint32_t node) {
+  window_->CancelStoreConfigTimer(port, node);
+}
+
+bool SensorConfigMainFrame::IsFlashLogging(const wxString& port, uint32_t node) {
+  auto& logging = window_->GetLoggingDialog();
+  return logging && logging->IsFlashLogging(port, node);
 }
 
 size_t SensorConfigMainFrame::RemoveFFTNode(uint32_t) { return 0; }

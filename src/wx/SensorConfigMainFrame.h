@@ -24,6 +24,9 @@ public:
   // are not part of it yet: these three do nothing until they are.
   void StartStoreConfigTimer(const wxString& port, uint32_t node, int seconds,
                              bool announce) override;
+  void SendConfigStore(uint32_t node, const wxString& port) override;
+  void CancelStoreConfigTimer(const wxString& port, uint32_t node) override;
+  bool IsFlashLogging(const wxString& port, uint32_t node) override;
   size_t RemoveFFTNode(uint32_t node) override;
   void UpdatePlotBufferSize() override;
   void IOConfigUpdate(const wxString& port, uint32_t node,

@@ -63,7 +63,16 @@ wxTreeItemId NoviceDialogTopAncestor(const wxTreeCtrl& tree, wxTreeItemId item) 
 
 SensorConfigNoviceDialog::SensorConfigNoviceDialog(VelmoraStudio* mainWindow)
     : SensorConfigDialog(mainWindow) {
-  wxXmlResource::Get()->LoadDialog(this, mainWindow, novice_layout::kObject);
+  Build(mainWindow);
+}
+
+SensorConfigNoviceDialog::SensorConfigNoviceDialog(std::unique_ptr<SensorConfigFrame> frame)
+    : SensorConfigDialog(nullptr, std::move(frame)) {
+  Build(nullptr);
+}
+
+void SensorConfigNoviceDialog::Build(wxWindow* parent) {
+  wxXmlResource::Get()->LoadDialog(this, parent, novice_layout::kObject);
 
   auto* book = FindLayoutControl<wxSimplebook>(this, novice_layout::kBook);
   if (book) {
@@ -122,6 +131,23 @@ void SensorConfigNoviceDialog::BindControls() {
       NoviceDialogId(novice_layout::kRequestAll.name));
   Bind(wxEVT_BUTTON, &SensorConfigNoviceDialog::OnButtonClose, this,
        NoviceDialogId(novice_layout::kClose.name));
+  // Applying, restoring and storing.
+  Bind(wxEVT_BUTTON, &SensorConfigNoviceDialog::OnButtonApply, this,
+       NoviceDialogId(novice_layout::kApply.name));
+  Bind(wxEVT_BUTTON, &SensorConfigNoviceDialog::OnButtonRestore, this,
+       NoviceDialogId(novice_layout::kRestore.name));
+  Bind(wxEVT_BUTTON, &SensorConfigNoviceDialog::OnButtonRestoreAll, this,
+       NoviceDialogId(novice_layout::kRestoreAll.name));
+  Bind(wxEVT_BUTTON, &SensorConfigNoviceDialog::OnButtonStoreAll, this,
+       NoviceDialogId(novice_layout::kStoreAll.name));
+  // The "Global" page's rate, node count and trigger source.
+  for (const XrcControl* box :
+       {&novice_layout::kGlobalSamplingRate, &novice_layout::kGlobalSlots}) {
+    for (const auto* type : {&wxEVT_COMBOBOX, &wxEVT_TEXT})
+      Bind(*type, &SensorConfigNoviceDialog::OnChangeSamplingRate, this, NoviceDialogId(box->name));
+  }
+  Bind(wxEVT_CHOICE, &SensorConfigNoviceDialog::OnSelectTriggerSource, this,
+       NoviceDialogId(novice_layout::kGlobalTriggerSource.name));
   for (std::string_view pane : novice_layout::kCollapsiblePanes) {
     Bind(wxEVT_COLLAPSIBLEPANE_CHANGED, &SensorConfigNoviceDialog::OnCollapse, this,
          NoviceDialogId(pane));
@@ -177,8 +203,6 @@ void SensorConfigNoviceDialog::OnSettingChanged(wxCommandEvent&) {
   if (constructing_) return;
   UpdateModifiedConfig(false);
 }
-
-void SensorConfigNoviceDialog::UpdateModifiedConfig(bool) {}
 
 void SensorConfigNoviceDialog::OnCollapse(wxCollapsiblePaneEvent&) {
   auto* book = FindLayoutControl<wxSimplebook>(this, novice_layout::kBook);
@@ -247,6 +271,7 @@ bool SensorConfigNoviceDialog::FillPage(const wxString& label, const VelmoraConf
   const NovicePageCall call = novice_tree::PageCall(label, config);
   switch (call.fill) {
     case NovicePageFill::Channels: return UseChannels(config);
+    case NovicePageFill::Global: return UseGlobalConfig(config);
     case NovicePageFill::AnalogInput: {
       const bool board = UseKrynBoardConfig(config, call.argument);
       const bool adc = UseADC2Config(config, call.argument);
@@ -504,21 +529,3 @@ bool SensorConfigNoviceDialog::UseChannels(const VelmoraConfig& config) {
 }
 
 std::string SensorConfigNoviceDialog::NumberToText(double value) { return ::NumberToText(value); }
-
-// ---- Slots that do the base's part only
-
-void SensorConfigNoviceDialog::SerialUpdate(const wxString& port, bool open, bool refresh,
-                                            bool statusChange) {
-  SensorConfigDialog::SerialUpdate(port, open, refresh, statusChange);
-}
-
-void SensorConfigNoviceDialog::ConfigUpdate(const wxString& port, uint32_t node,
-                                            std::shared_ptr<VelmoraConfig> config) {
-  if (!config) return;
-  SensorConfigDialog::ConfigUpdate(port, node, std::move(config));
-}
-
-void SensorConfigNoviceDialog::OnCommandUpdate(const wxString&, uint32_t,
-                                               std::shared_ptr<velmora::ServiceResponse>) {}
-
-void SensorConfigNoviceDialog::StoreConfigUpdate(const wxString&, uint32_t, bool) {}

@@ -13,11 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "wx/NoviceApplyRules.h"
 #include "wx/SensorConfigDialog.h"
 
 class wxCollapsiblePaneEvent;
@@ -25,8 +27,19 @@ class wxComboBox;
 class wxShowEvent;
 namespace velmora {
 class AbstractConfig;
+class GlobalSamplingConfig;
+class RadioConfig;
 class RizozezuConfig;
 }  // namespace velmora
+
+// The text buffers of the analog dispatch row: the ADC and the board page
+// append their errors and notices, the dialog shows them together.
+struct NoviceApplyTexts {
+  wxString adcErrors;
+  wxString adcNotices;
+  wxString boardErrors;
+  wxString boardNotices;
+};
 
 class SensorConfigNoviceDialog : public SensorConfigDialog {
 public:
@@ -36,6 +49,9 @@ public:
   using ModifiedTypes = std::map<wxString, std::map<uint32_t, std::set<velmora::ConfigType>>>;
 
   explicit SensorConfigNoviceDialog(VelmoraStudio* mainWindow);
+  // Without a main window (benchmarks): the frame services come from
+  // `frame`, the layout must be loaded already.
+  explicit SensorConfigNoviceDialog(std::unique_ptr<SensorConfigFrame> frame);
   ~SensorConfigNoviceDialog() override;
 
   // --- Slots.
@@ -60,13 +76,19 @@ public:
   void ApplyCalibration(velmora::ConfigType type, uint32_t sensorID, const wxString& port,
                         uint32_t node, const velmora::CalibrationResults& results) override;
   void SetStoreConfigMessage(const wxString& text) override;
-  // The four below do the base's part only, until the dialog's own reactions
-  // to arriving sets, replies and store results exist.
+  // The base's part, then the title with the selected port and the
+  // request-all, restore-all and store-all buttons: on for an open live port.
   void SerialUpdate(const wxString& port, bool open, bool refresh, bool statusChange) override;
+  // The base's merge, then the marks the set settles and the node's
+  // conversion channels.
   void ConfigUpdate(const wxString& port, uint32_t node,
                     std::shared_ptr<velmora::VelmoraConfig> config) override;
+  // A version reply of the shown node refreshes the "Global" page; a
+  // serial-number reply updates the node's conversion channels.
   void OnCommandUpdate(const wxString& port, uint32_t node,
                        std::shared_ptr<velmora::ServiceResponse> response) override;
+  // Collects the store results of the selected port while a store-all
+  // asked for them, and shows them in the info bar.
   void StoreConfigUpdate(const wxString& port, uint32_t node, bool stored) override;
 
   // --- Tree and pages.
@@ -92,9 +114,50 @@ public:
   void OnButtonClose(wxCommandEvent& event);
   void OnSettingChanged(wxCommandEvent& event);
   void OnInfoBarDontShowAgain(wxCommandEvent& event);
-  // Rebuilds the modified records of the checked nodes from the shown page;
-  // does nothing until the pages edit records.
+
+  // --- Applying, restoring and storing (NoviceApplyRules.h).
+  // Turns the shown page into records for every checked node (the label's
+  // dispatch rows), stores them in the nodes' current sets and marks the
+  // types and labels whose text differs from the received record (all of
+  // them with force); the selected item is bold while any node of the port
+  // has its label marked.
   void UpdateModifiedConfig(bool force);
+  // Sends the checked nodes their marked types (the shown page's when none
+  // has marks) after one confirmation; flash logging asks first.
+  void OnButtonApply(wxCommandEvent& event);
+  // Asks the selected node to restore the defaults of the shown page.
+  void OnButtonRestore(wxCommandEvent& event);
+  // Asks every checked node to restore the defaults of every type.
+  void OnButtonRestoreAll(wxCommandEvent& event);
+  // Asks every checked node to store its configuration; the results come
+  // through StoreConfigUpdate.
+  void OnButtonStoreAll(wxCommandEvent& event);
+  void ClearModifiedMarks(const velmora::VelmoraConfig& received, const wxString& port,
+                          uint32_t node);
+  // Makes the node's custom channels carry its saved conversion factors.
+  void UpdateConversionChannels(const wxString& port, uint32_t node);
+  // The page Get call of a dispatch row for one node; empty while the page
+  // has none (the row then yields nothing).
+  using PageGetter = std::function<std::shared_ptr<velmora::AbstractConfig>(
+      SensorConfigNoviceDialog& dialog, uint32_t node, const NoviceApplyCall& call,
+      NoviceApplyTexts& texts)>;
+  static const PageGetter& GetterFor(NoviceGet get);
+
+  // --- "Global" page (GlobalSamplingRules.h).
+  bool UseGlobalConfig(const velmora::VelmoraConfig& config);
+  void FillSamplingRateBox(const velmora::VelmoraConfig& config, const wxString& port,
+                           uint32_t node);
+  // The node's global sampling record with the page's values; empty on
+  // invalid input (told in the info bar) or without the record. frameSize
+  // is set by UpdateModifiedConfig.
+  std::shared_ptr<velmora::GlobalSamplingConfig> GetGlobalConfig(uint32_t node);
+  std::shared_ptr<velmora::RadioConfig> GetRadioConfig(uint32_t node);
+  void OnSelectTriggerSource(wxCommandEvent& event);
+  // A rate or node-count edit (identifier 0: only the hints).
+  void OnChangeSamplingRate(wxCommandEvent& event);
+  void CheckChangedSamplingRate();
+  static double GetSamplesPerPacket(const velmora::RadioConfig* radio,
+                                    velmora::GlobalSamplingConfig& global, uint32_t lowestModulo);
 
   // --- Analog board, ADC and IEPE pages (SensorConfigNoviceAnalogPages.cpp;
   // the rules in AnalogFrontEnd.h and ADC2Rebuild.h). `channel`: -1 the IEPE
@@ -178,6 +241,8 @@ public:
   bool IsConstructing() const { return constructing_; }
 
 private:
+  // Loads the layout and makes the node list, info bar and bindings.
+  void Build(wxWindow* parent);
   void CreateBitmapButtons();
   void OnShow(wxShowEvent& event);
   void OnCollapse(wxCollapsiblePaneEvent& event);
@@ -187,6 +252,10 @@ private:
   // Page 0, Apply, Request and Restore off, the title hidden, no node shown.
   void ShowNoPage();
   void EnableNodeButtons(bool enable);
+  // The store hint after an apply, with its "Don't show again." button.
+  void ShowStoreHint();
+  NoviceMarks TakeMarks(const wxString& port, uint32_t node);
+  void PutMarks(const wxString& port, uint32_t node, NoviceMarks marks);
   // Analog pages: their handlers' bindings, and the scale and offset fields
   // enabled as their adjust boxes ask (checked or undetermined).
   void BindAnalogControls();

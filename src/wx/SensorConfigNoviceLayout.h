@@ -82,6 +82,40 @@ inline constexpr XrcControl kChannelsValues{"sensor_settings_novice_channels_val
 inline constexpr XrcControl kChannelsConv{"sensor_settings_novice_channels_conv", "wxStaticText",
                                           "ChannelsPanel"};
 
+// The "Global" page: global sampling and radio, each editable control with
+// its "_text" label.
+inline constexpr XrcControl kGlobalEnableTransmit{"sensor_settings_novice_global_enable_transmit",
+                                                  "wxCheckBox", "GlobalPanel"};
+inline constexpr XrcControl kGlobalSamplingRate{"sensor_settings_novice_global_sampling_rate",
+                                                "wxComboBox", "GlobalPanel"};
+inline constexpr XrcControl kGlobalSamplingRateNodes{
+    "sensor_settings_novice_global_sampling_rate_nodes", "wxStaticText", "GlobalPanel"};
+inline constexpr XrcControl kGlobalSlots{"sensor_settings_novice_global_slots", "wxComboBox",
+                                         "GlobalPanel"};
+inline constexpr XrcControl kGlobalSpm{"sensor_settings_novice_global_spm", "wxStaticText",
+                                       "GlobalPanel"};
+inline constexpr XrcControl kGlobalTriggerSource{"sensor_settings_novice_global_trigger_source",
+                                                 "wxChoice", "GlobalPanel"};
+inline constexpr XrcControl kGlobalTransmitType{"sensor_settings_novice_global_transmit_type",
+                                                "wxChoice", "GlobalPanel"};
+inline constexpr XrcControl kGlobalRadioChannel{"sensor_settings_novice_global_radio_channel",
+                                                "wxChoice", "GlobalPanel"};
+inline constexpr XrcControl kGlobalRadioDisable{"sensor_settings_novice_global_radio_disable",
+                                                "wxCheckBox", "GlobalPanel"};
+inline constexpr XrcControl kGlobalEnableTransmitText{
+    "sensor_settings_novice_global_enable_transmit_text", "wxStaticText", "GlobalPanel"};
+inline constexpr XrcControl kGlobalSamplingRateText{
+    "sensor_settings_novice_global_sampling_rate_text", "wxStaticText", "GlobalPanel"};
+inline constexpr XrcControl kGlobalSlotsText{"sensor_settings_novice_global_slots_text",
+                                             "wxStaticText", "GlobalPanel"};
+inline constexpr XrcControl kGlobalTriggerSourceText{
+    "sensor_settings_novice_global_trigger_source_text", "wxStaticText", "GlobalPanel"};
+inline constexpr XrcControl kGlobalTransmitTypeText{
+    "sensor_settings_novice_global_transmit_type_text", "wxStaticText", "GlobalPanel"};
+inline constexpr XrcControl kGlobalRadioChannelText{
+    "sensor_settings_novice_global_radio_channel_text", "wxStaticText", "GlobalPanel"};
+inline constexpr XrcControl kGlobalRadioDisableText{
+    "sensor_settings_novice_global_radio_disable_text", "wxStaticText", "GlobalPanel"};
 // Analog board and ADC page ("AnalogPanel") and IEPE page ("IEPEPanel").
 inline constexpr XrcControl kAnalogMode{"sensor_settings_novice_analog_mode", "wxChoice",
                                         "AnalogPanel"};
@@ -176,6 +210,23 @@ inline constexpr std::array kControls{
     kChannelsWordSize,
     kChannelsValues,
     kChannelsConv,
+    // "Global" page.
+    kGlobalEnableTransmit,
+    kGlobalSamplingRate,
+    kGlobalSamplingRateNodes,
+    kGlobalSlots,
+    kGlobalSpm,
+    kGlobalTriggerSource,
+    kGlobalTransmitType,
+    kGlobalRadioChannel,
+    kGlobalRadioDisable,
+    kGlobalEnableTransmitText,
+    kGlobalSamplingRateText,
+    kGlobalSlotsText,
+    kGlobalTriggerSourceText,
+    kGlobalTransmitTypeText,
+    kGlobalRadioChannelText,
+    kGlobalRadioDisableText,
     // Analog board, ADC and IEPE pages.
     kAnalogMode,
     kAnalogCoupling,

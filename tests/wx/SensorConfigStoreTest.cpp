@@ -84,6 +84,10 @@ struct TestFrame : SensorConfigFrame {
                              bool announce) override {
     countdowns.push_back({port, node, seconds, announce});
   }
+  // The store never asks for these.
+  void SendConfigStore(uint32_t, const wxString&) override {}
+  void CancelStoreConfigTimer(const wxString&, uint32_t) override {}
+  bool IsFlashLogging(const wxString&, uint32_t) override { return false; }
   size_t RemoveFFTNode(uint32_t) override { return 0; }
   void UpdatePlotBufferSize() override {}
   void IOConfigUpdate(const wxString&, uint32_t, std::shared_ptr<VelmoraConfig>) override {}

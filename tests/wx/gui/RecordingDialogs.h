@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -173,7 +174,11 @@ struct RecordingLogging : LoggingDialog {
   void NodeUpdate(const wxString& port, int node, bool removed) override {
     Note("Logging.NodeUpdate ", Text(port), " ", node, " ", removed);
   }
-  bool IsFlashLogging(const wxString&, uint32_t) override { return false; }
+  bool IsFlashLogging(const wxString&, uint32_t node) override {
+    return flashLoggingNodes.count(node) > 0;
+  }
+  // The nodes that log to flash.
+  std::set<uint32_t> flashLoggingNodes;
   // What the logging state questions answer, and whether a start or stop
   // happens.
   bool fileLogging = false;

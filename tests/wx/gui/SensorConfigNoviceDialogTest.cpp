@@ -371,15 +371,14 @@ TEST_F(SensorConfigNoviceShell, TheGatewayNodesTreeFillsTheChannelPageAndRequest
   EXPECT_EQ(Book()->GetSelection(), 1);
   EXPECT_TRUE(NodeButtonsEnabled());
   EXPECT_EQ(dialog->PageIndexForLabel("Global"), 1);
-  // Selecting the node fills the page. The global page has no controls to
-  // fill yet, so the fill fails: the empty page, buttons off, the title
-  // hidden but named.
+  // Selecting the node fills the page: the global page under its title,
+  // buttons on.
   ASSERT_TRUE(dialog->SelectNode(5));
   Settle();
   EXPECT_EQ(SelectedLabel(), "Global");
-  EXPECT_EQ(Book()->GetSelection(), 0);
-  EXPECT_TRUE(NodeButtonsDisabled());
-  EXPECT_FALSE(Control<wxStaticText>(layout::kTitle)->IsShown());
+  EXPECT_EQ(Book()->GetSelection(), 1);
+  EXPECT_TRUE(NodeButtonsEnabled());
+  EXPECT_TRUE(Control<wxStaticText>(layout::kTitle)->IsShown());
   EXPECT_EQ(Control<wxStaticText>(layout::kTitle)->GetLabel(), "Global Settings");
 
   // The channel page: the status channel, filled on selection, read only.

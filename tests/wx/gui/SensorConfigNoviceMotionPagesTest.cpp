@@ -716,10 +716,14 @@ TEST_F(SensorPagesShell, GyroscopeCalibrationOpensTheBlockWithTheResults) {
   EXPECT_TRUE(gyro->adoptScale);
   EXPECT_TRUE(gyro->adoptOffset);
 
-  // A fill of a record that adopts nothing disables the fields again, with
-  // no rebuild of any record.
+  // The results rebuilt the node's edited record, as an edit would.
+  EXPECT_TRUE(Current().GetGyroConfig().adoptScale);
+  EXPECT_TRUE(Current().GetGyroConfig().adoptOffset);
+
+  // A fill of a record that adopts nothing (the node's own) disables the
+  // fields again, with no rebuild of any record.
   const std::wstring before = Current().GetGyroConfig().ToString();
-  ASSERT_TRUE(dialog->UseGyroConfig(Current()));
+  ASSERT_TRUE(dialog->UseGyroConfig(dialog->Store().Received(port)[5]));
   EXPECT_FALSE(Box(kGyro, "offset_X")->IsEnabled());
   EXPECT_FALSE(Box(kGyro, "scaling_X")->IsEnabled());
   EXPECT_EQ(Current().GetGyroConfig().ToString(), before);
@@ -731,6 +735,31 @@ TEST_F(SensorPagesShell, GyroscopeCalibrationOpensTheBlockWithTheResults) {
   EXPECT_EQ(MissingControlRows(), Lines{});  // the node has no triple-axis record
   dialog->ApplyCalibration(ConfigType::AccelConfigExt, 4, port, 5, results);
   EXPECT_TRUE(Named<wxCollapsiblePane>("sensor_settings_novice_accel_coll_pane")->IsExpanded());
+}
+
+TEST_F(SensorPagesShell, AnEditMarksItsTreeItemAndUndoingItClearsTheMark) {
+  OpenGateway(LegacySet());
+  ShowPage("Gyroscope");
+  auto* tree = Named<wxTreeCtrl>("sensor_settings_novice_tree");
+  const auto marked = [&] {
+    return tree->IsBold(tree->GetSelection()) &&
+           dialog->GetModifiedTypes()[port][5].count(ConfigType::GyroConfig) == 1;
+  };
+  ASSERT_EQ(tree->GetItemText(tree->GetSelection()), "Gyroscope");
+  EXPECT_FALSE(marked());
+
+  // The user's click goes through the page's Get call into the edited set.
+  const bool transmitting = Check(kGyro, "transmit")->IsChecked();
+  Click(kGyro, "transmit", !transmitting);
+  Settle();
+  EXPECT_TRUE(marked());
+  EXPECT_EQ(Current().GetGyroConfig().enableTransmit, !transmitting);
+
+  // Back to what the node reported: nothing is left to send.
+  Click(kGyro, "transmit", transmitting);
+  Settle();
+  EXPECT_FALSE(tree->IsBold(tree->GetSelection()));
+  EXPECT_EQ(dialog->GetModifiedTypes()[port][5].count(ConfigType::GyroConfig), 0u);
 }
 
 }  // namespace velmora::sensor_config_novice_motion_pages_test
