@@ -14,14 +14,17 @@
 // gate, frame cutting, header chain, the receive stages with orientation
 // off, the native-log record, the sample buffers, the hand-over to
 // "Listen"). Its items are samples per CPU second of the reading thread (one
-// core); wall_samples_per_s adds the waits for "Listen" to catch up. With
-// battery 0 the samples carry their triples only.
+// core); process_cpu_samples_per_s counts the CPU time of every thread of the
+// process (the reading thread, "Listen", the retry threads), which a loaded
+// machine distorts less than wall time; wall_samples_per_s adds the waits for
+// "Listen" to catch up. With battery 0 the samples carry their triples only.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <new>
@@ -31,6 +34,7 @@
 #include "../tests/support/ConnectionInput.h"
 #include "../tests/support/SampleDataPath.h"
 #include "../tests/support/SampleMessages.h"
+#include "calc/orientation/OrientationFilter.h"
 #include "data/DataBuffer.h"
 #include "data/TransformSample.h"
 #include "dll/ConnectionSettings.h"
@@ -199,6 +203,14 @@ std::vector<uint8_t> nodeFrame(uint32_t node, uint32_t sn, const std::vector<uin
   return velmora::SerialHeader::Create(headers, payload, 0, 4);
 }
 
+// CPU time of all the process's threads: the reading thread, "Listen" and
+// the transport handlers' retry threads.
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Returns once "Listen" has run what was queued on it before.
 void drainListen() {
   std::promise<void> done;
@@ -215,6 +227,9 @@ void BM_FramesToBuffer(benchmark::State& state) {
   const auto nodes = static_cast<uint32_t>(state.range(0));
   const bool battery = state.range(1) != 0;
   velmora::debug::SetLevel(-2);
+  // The road without orientation: no engine is made for the nodes.
+  const bool orientation = velmora::isOrientationEnabled();
+  velmora::enableOrientation(false);
   const std::wstring port = L"bench-frames";
   velmora::DataBuffer::Remove(L"");
   auto connection =
@@ -243,12 +258,14 @@ void BM_FramesToBuffer(benchmark::State& state) {
   size_t next = nodes;
   const auto wallStart = std::chrono::steady_clock::now();
   const uint64_t allocationsBefore = allocations.load();
+  const double cpuStart = processCpuSeconds();
   for (auto _ : state) {
     reader->Read(frames[next]);
     if (++next == frames.size()) next = nodes;
     if (++read % kDrainEvery == 0) drainListen();
   }
   drainListen();
+  const double cpu = processCpuSeconds() - cpuStart;
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const uint64_t allocated = allocations.load() - allocationsBefore;
@@ -259,6 +276,7 @@ void BM_FramesToBuffer(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(samples) * 1e-9,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["wall_samples_per_s"] = wall > 0 ? static_cast<double>(samples) / wall : 0.0;
+  state.counters["process_cpu_samples_per_s"] = cpu > 0 ? static_cast<double>(samples) / cpu : 0.0;
   state.counters["allocs_per_sample"] =
       samples == 0 ? 0.0 : static_cast<double>(allocated) / static_cast<double>(samples);
   // What reached the sample buffers (all rounds, the untimed one included):
@@ -274,6 +292,7 @@ void BM_FramesToBuffer(benchmark::State& state) {
       static_cast<double>(stored) / static_cast<double>((read + nodes) * kSamplesPerMessage);
   connection->Close(false, false);
   velmora::DataBuffer::Remove(L"");
+  velmora::enableOrientation(orientation);
 }
 
 BENCHMARK(BM_DecodeTimeScaleStore)->Arg(1)->Arg(10)->Arg(40)->ArgName("nodes");
