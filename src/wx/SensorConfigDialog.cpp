@@ -145,6 +145,9 @@ void SensorConfigDialog::UpdateNodeID(int32_t node, bool requestAll) {
     return it == checks.end() || it->second;
   };
   if (node == -1) {
+    // A row being made is no user's choice: its focus notice would reach the
+    // derived dialog before the row names its node.
+    wxEventBlocker relisting(nodeList_, wxEVT_LIST_ITEM_FOCUSED);
     nodeList_->DeleteAllItems();
     for (uint32_t id : frame_->GetNodeIDs(port)) {
       const long item = nodeList_->InsertItem(nodeList_->GetItemCount(), wxString());
@@ -162,26 +165,34 @@ void SensorConfigDialog::UpdateNodeID(int32_t node, bool requestAll) {
     const auto id = static_cast<uint32_t>(node);
     long item = FindNodeItem(id);
     if (item == -1) {
+      wxEventBlocker adding(nodeList_, wxEVT_LIST_ITEM_FOCUSED);
       item = nodeList_->InsertItem(nodeList_->GetItemCount(), wxString());
       nodeList_->Check(item, checkedOf(id));
       store_.Received(port)[id] = velmora::GetConfiguration(port.ToStdWstring(), id);
     }
     FillNodeItem(item, id, port);
   }
-  const long count = nodeList_->GetItemCount();
-  if (count > 0 && nodeList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) == -1) {
-    nodeList_->SetItemState(count - 1, kSelectedAndFocused, kSelectedAndFocused);
+  // The generic list reports a focus before it selects the row, and reports
+  // the focus it drops when it sorts while no row is selected: a derived
+  // dialog would take either for a choice of no node and show nothing. The
+  // list's own changes are held back; a row the list chose itself is told
+  // as a user's choice once it is selected and in place.
+  bool chosen = false;
+  {
+    wxEventBlocker listChanges(nodeList_, wxEVT_LIST_ITEM_FOCUSED);
+    const long count = nodeList_->GetItemCount();
+    chosen = count > 0 && nodeList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) == -1;
+    if (chosen) nodeList_->SetItemState(count - 1, kSelectedAndFocused, kSelectedAndFocused);
+    // The sort drops the selection: the selected node's row is selected again.
+    uint32_t selected = 0;
+    const bool hasSelection = GetSelectedNode(selected);
+    nodeList_->Resort();
+    if (hasSelection) {
+      const long item = FindNodeItem(selected);
+      if (item != -1) nodeList_->SetItemState(item, kSelectedAndFocused, kSelectedAndFocused);
+    }
   }
-  // The generic list drops its selection when it sorts: the selected node's
-  // row is selected again, without the focus notice of a user's choice.
-  uint32_t selected = 0;
-  const bool hasSelection = GetSelectedNode(selected);
-  nodeList_->Resort();
-  if (hasSelection) {
-    const long item = FindNodeItem(selected);
-    wxEventBlocker blocker(nodeList_, wxEVT_LIST_ITEM_FOCUSED);
-    if (item != -1) nodeList_->SetItemState(item, kSelectedAndFocused, kSelectedAndFocused);
-  }
+  if (chosen) SimulateNodeListClick(0);
 }
 
 void SensorConfigDialog::RemoveNodeID(uint32_t node) {

@@ -7,6 +7,7 @@
 #include "wx/GuiListener.h"
 #include "wx/LayoutWizardWindow.h"
 #include "wx/MapWindow.h"
+#include "wx/SensorConfigExpertDialog.h"
 #include "wx/SensorConfigNoviceDialog.h"
 #include "wx/TrackerWindow.h"
 #include "wx/controls/ConnectionWatcher.h"
@@ -32,6 +33,18 @@ VelmoraStudio::DialogCreator<ConnectionDialog> BuiltDialogCreator<ConnectionDial
 }
 
 template <>
+VelmoraStudio::DialogCreator<SensorConfigDialog> BuiltDialogCreator<SensorConfigDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog;
+  // the user mode chooses the default-mode or the expert dialog.
+  return [](VelmoraStudio* window) -> std::shared_ptr<SensorConfigDialog> {
+    if (window->GetUserMode() > 1) {
+      return std::shared_ptr<SensorConfigDialog>(new SensorConfigExpertDialog(window));
+    }
+    return std::shared_ptr<SensorConfigDialog>(new SensorConfigNoviceDialog(window));
+  };
+}
+
+template <>
 VelmoraStudio::DialogCreator<TrackerDialog> BuiltDialogCreator<TrackerDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<TrackerWindow>(window); };
 }
@@ -44,16 +57,6 @@ VelmoraStudio::DialogCreator<MapDialog> BuiltDialogCreator<MapDialog>() {
 template <>
 VelmoraStudio::DialogCreator<LayoutWizardDialog> BuiltDialogCreator<LayoutWizardDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<LayoutWizardWindow>(window); };
-}
-
-template <>
-VelmoraStudio::DialogCreator<SensorConfigDialog> BuiltDialogCreator<SensorConfigDialog>() {
-  return [](VelmoraStudio* window) -> std::shared_ptr<SensorConfigDialog> {
-    if (window->GetUserMode() < 2) {
-      return std::shared_ptr<SensorConfigDialog>(new SensorConfigNoviceDialog(window));
-    }
-    return nullptr;  // the expert dialog joins here once it exists
-  };
 }
 
 template <class Dialog>

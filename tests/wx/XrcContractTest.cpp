@@ -18,6 +18,7 @@
 #include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
 #include "wx/NoviceTooltips.h"
+#include "wx/SensorConfigExpertLayout.h"
 #include "wx/SensorConfigNoviceLayout.h"
 #include "wx/TrackerLayout.h"
 #include "wx/XrcHandlerClasses.h"
@@ -373,15 +374,14 @@ TEST_F(XrcContract, DefaultModeDaqAndBlockPagesHoldTheirControls) {
     EXPECT_EQ(ChildText(named(*radio), "style"), "") << radio->name;
 }
 
-TEST_F(XrcContract, DefaultModeTooltipTargetsOfTheLandedPagesAreInTheLayout) {
+TEST_F(XrcContract, DefaultModeTooltipTargetsAreInTheLayout) {
   namespace layout = sensor_config_novice_layout;
   const Layout read = ReadLayout(ReadResource(std::string(layout::kLayoutFile)));
-  // The dialog's own controls and the pages built so far; the global
-  // page's targets join when it lands.
-  const std::vector<std::string> landed{"tree",      "apply",       "close",  "request",  "restore",
-                                        "store",     "ima_",        "rtc_",   "gps_",     "status_",
-                                        "analog_",   "iepe_",       "accel_", "compass_", "gyro_",
-                                        "pressure_", "temperature_"};
+  // The dialog's own controls and every page.
+  const std::vector<std::string> landed{
+      "tree",   "apply",    "close", "request",   "restore",      "store",
+      "ima_",   "rtc_",     "gps_",  "status_",   "analog_",      "iepe_",
+      "accel_", "compass_", "gyro_", "pressure_", "temperature_", "global_"};
   size_t checked = 0;
   for (const auto& [name, text] : novice_tooltips::Rows()) {
     const std::string suffix = name.substr(std::string("sensor_settings_novice_").size());
@@ -392,7 +392,52 @@ TEST_F(XrcContract, DefaultModeTooltipTargetsOfTheLandedPagesAreInTheLayout) {
     ++checked;
     EXPECT_EQ(read.named.count(name), 1u) << name;
   }
-  EXPECT_EQ(checked, 8u + 6u + 6u + 17u + 2u + 13u + 2u + 4u + 27u + 32u);
+  EXPECT_EQ(checked, 8u + 6u + 6u + 17u + 2u + 13u + 2u + 4u + 27u + 32u + 7u);
+}
+
+// The named objects directly held by an object's sizers (through nested
+// sizers and their items, not through named windows).
+std::vector<std::string> SizerWindows(const wxXmlNode* object) {
+  std::vector<std::string> names;
+  for (const wxXmlNode* c = object->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetName() != "object") continue;
+    const std::string xrcClass = c->GetAttribute("class").ToStdString();
+    if (IsSizerClass(xrcClass) || xrcClass == "sizeritem") {
+      const auto inner = SizerWindows(c);
+      names.insert(names.end(), inner.begin(), inner.end());
+    } else if (c->HasAttribute("name")) {
+      names.push_back(c->GetAttribute("name").ToStdString());
+    }
+  }
+  return names;
+}
+
+// The top sizer's own items (no nested sizer's).
+std::vector<std::string> TopSizerItems(const wxXmlNode* object) {
+  std::vector<std::string> names;
+  for (const wxXmlNode* sizer = object->GetChildren(); sizer; sizer = sizer->GetNext()) {
+    if (sizer->GetType() != wxXML_ELEMENT_NODE ||
+        !IsSizerClass(sizer->GetAttribute("class").ToStdString()))
+      continue;
+    for (const wxXmlNode* item = sizer->GetChildren(); item; item = item->GetNext()) {
+      if (item->GetType() != wxXML_ELEMENT_NODE || item->GetAttribute("class") != "sizeritem")
+        continue;
+      for (const wxXmlNode* w = item->GetChildren(); w; w = w->GetNext()) {
+        if (w->GetType() == wxXML_ELEMENT_NODE && w->HasAttribute("name"))
+          names.push_back(w->GetAttribute("name").ToStdString());
+      }
+    }
+  }
+  return names;
+}
+
+// How many simplebook pages a book object holds.
+size_t SimpleBookPageCount(const wxXmlNode* book) {
+  size_t pages = 0;
+  for (const wxXmlNode* c = book ? book->GetChildren() : nullptr; c; c = c->GetNext()) {
+    pages += c->GetType() == wxXML_ELEMENT_NODE && c->GetAttribute("class") == "simplebookpage";
+  }
+  return pages;
 }
 
 TEST_F(XrcContract, MapLayoutHoldsEveryControlItemAndPage) {
@@ -416,6 +461,40 @@ TEST_F(XrcContract, MapLayoutHoldsEveryControlItemAndPage) {
   ASSERT_NE(filter, nullptr);
   ASSERT_NE(filter->GetParent(), nullptr);
   EXPECT_EQ(filter->GetParent()->GetAttribute("class"), "sizeritem");
+}
+
+TEST_F(XrcContract, ExpertSensorDialogLayoutHoldsEveryControlAndPagePanel) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  // Every page panel has its row.
+  for (const char* panel : layout::kPagePanels) {
+    EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [&](const XrcControl& c) {
+      return c.name == panel && c.xrcClass == "wxPanel" && c.parent.empty();
+    })) << panel;
+  }
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  // The info bar takes a placeholder's place in the dialog's top sizer; the
+  // node list goes into its placeholder's sizer on the panel.
+  const auto top = TopSizerItems(named(layout::kDialog));
+  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
+  EXPECT_EQ(SizerWindows(named(layout::kNodeListPanel)),
+            std::vector<std::string>{std::string(layout::kNodeListPlaceholder.name)});
+  // The configuration book gets its pages in code; the inner books have an
+  // empty first page, settings and capabilities.
+  EXPECT_EQ(SimpleBookPageCount(named(layout::kSensors)), 0u);
+  EXPECT_EQ(SimpleBookPageCount(named(layout::kZuvoBook)), 3u);
+  EXPECT_EQ(SimpleBookPageCount(named(layout::kPowerBook)), 3u);
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

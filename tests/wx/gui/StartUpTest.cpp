@@ -9,6 +9,8 @@
 
 #include "data/Version.h"
 #include "dll/Velmora.h"
+#include "wx/SensorConfigExpertDialog.h"
+#include "wx/SensorConfigNoviceDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/StatusListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
@@ -102,8 +104,11 @@ TEST_F(GuiStartUp, EveryDialogGetterServesItsMode) {
     EXPECT_FALSE(window->GetSchedulerDialog());
     EXPECT_FALSE(window->GetSocketListener());
     EXPECT_TRUE(window->GetConnectionDialog());
-    // The default-mode sensor dialog exists; the expert one not yet.
-    EXPECT_EQ(window->GetSensorConfigDialog() != nullptr, mode < 2);
+    // The user mode chooses the sensor dialog: the expert one from mode 2.
+    const auto& sensors = window->GetSensorConfigDialog();
+    ASSERT_TRUE(sensors);
+    EXPECT_EQ(dynamic_cast<SensorConfigExpertDialog*>(sensors.get()) != nullptr, mode == 2);
+    EXPECT_EQ(dynamic_cast<SensorConfigNoviceDialog*>(sensors.get()) != nullptr, mode < 2);
     CloseWindow();
   }
 }

@@ -1,0 +1,88 @@
+// The expert sensor dialog's page rules without a window: which page of the
+// configuration book a tree item shows, whether the selected item concerns a
+// configuration type, and which page operation fills the page of an item,
+// with the titles set before it runs.
+//
+// A tree item is known by its label and its group label (the label of its
+// top-level ancestor, empty for a top-level item); children of the groups
+// carry their number after the last blank ("Input 3", "Channel 2").
+//
+// Window-free (wxBase only).
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "data/ConfigType.h"
+#include "wx/SensorLabels.h"
+
+namespace velmora {
+class VelmoraConfig;
+}
+
+struct SensorTreeLabels {
+  wxString label;
+  wxString group;
+};
+
+// The page of the configuration book for a tree item: 1 to 20 by the item,
+// 0 for anything else and for every item while no node is selected.
+unsigned ExpertPageIndex(const SensorTreeLabels& item, bool nodeSelected);
+
+// Whether the selected item's page shows a record of the type; false without
+// a selection and for the custom channels.
+bool ExpertConfigSelected(const std::optional<SensorTreeLabels>& selected,
+                          velmora::ConfigType type);
+
+// The number after the last blank of a label; 0 when there is none.
+int TreeLabelNumber(const wxString& label);
+
+// The pages' Use operations: each fills its page from the node's current
+// set and tells whether the page shows data. An operation that is not there
+// (its page not built) counts as a page that shows nothing.
+struct ExpertPageOperations {
+  using Whole = std::function<bool(const velmora::VelmoraConfig&)>;
+  Whole global, radio, logging, rtc, accel, compass, gyro, adc, ima, gps, correlation, status,
+      scheduler;
+  std::function<bool(const velmora::VelmoraConfig&, uint32_t sensorID)> tripleAxis;
+  std::function<bool(const velmora::VelmoraConfig&, uint32_t sensorID, int32_t instance)>
+      singleAxis;
+  std::function<bool(const velmora::VelmoraConfig&, int32_t channel)> singleAxisCapability;
+  // Input 0 stands for all inputs, -1 for the IEPE supply.
+  std::function<bool(const velmora::VelmoraConfig&, int32_t input)> krynBoard;
+  std::function<bool(const velmora::VelmoraConfig&, int32_t input)> adc2;
+  std::function<bool(const velmora::VelmoraConfig&, int kind, int32_t instance)> powerSettings;
+  std::function<bool(const velmora::VelmoraConfig&, int kind, int32_t instance)> powerCapabilities;
+  // Channel -1 stands for the group.
+  std::function<bool(int32_t channel)> customChannel;
+};
+
+// What the page controls say when an item is dispatched.
+struct ExpertPageState {
+  bool zuvoSettings = true;   // the zuvoDAQ page shows settings, not capabilities
+  bool powerSettings = true;  // likewise the power-management page
+  PowerManagementSelection power;
+  // Analog input number -> ADC index of the input, for the shown node.
+  std::map<int, int> analogInputs;
+};
+
+enum class ExpertTitle { Zuvo, Analog, Power, Custom };
+// The book whose first (empty) page shows when the item's page shows nothing.
+enum class ExpertEmptyBook { Sensors, Zuvo, Power };
+
+struct ExpertDispatch {
+  bool shown = false;
+  ExpertEmptyBook emptyBook = ExpertEmptyBook::Sensors;
+};
+
+// Runs the page operation of the item (the first matching row) on the set,
+// setting the page's title first. Not shown when no row matches, the row's
+// operation is not there or returns false.
+ExpertDispatch DispatchExpertPage(const velmora::VelmoraConfig& config,
+                                  const SensorTreeLabels& item, const ExpertPageState& state,
+                                  const ExpertPageOperations& operations,
+                                  const std::function<void(ExpertTitle, const wxString&)>& title);
