@@ -86,8 +86,6 @@ protected:
               window, std::make_unique<CountingKeepAwake>(keepAwake), sources));
         });
     previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      // The sensor dialog's tooltip rows belong to its own tests.
-      if (level == 4 && text.StartsWith("SensorConfig: SetTooltip ")) return;
       statuses.push_back({level, text.utf8_string()});
     });
     ConnectionAddListener(recorder, L"");

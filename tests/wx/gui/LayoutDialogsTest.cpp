@@ -151,9 +151,7 @@ protected:
   void SetUp() override {
     GuiShell::SetUp();
     previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      // The sensor dialog's tooltip rows belong to its own tests.
-      if (level == 4 && !text.StartsWith("SensorConfig: SetTooltip "))
-        missing.push_back(text.utf8_string());
+      if (level == 4) missing.push_back(text.utf8_string());
     });
   }
   void TearDown() override {

@@ -205,13 +205,10 @@ protected:
            !Control<wxButton>(layout::kRequest)->IsEnabled() &&
            !Control<wxButton>(layout::kRestore)->IsEnabled();
   }
-  // The tooltips' own rows (a target the layout lacks) are checked by the
-  // tooltip tests (SensorConfigNoviceDaqPagesTest.cpp).
   Lines MissingControlRows() const {
     Lines rows;
     for (const auto& status : statuses)
-      if (status.rfind("4 ", 0) == 0 && status.rfind("4 SensorConfig: SetTooltip ", 0) != 0)
-        rows.push_back(status);
+      if (status.rfind("4 ", 0) == 0) rows.push_back(status);
     return rows;
   }
   // The requests the library was given for the port since `from`, as

@@ -258,13 +258,10 @@ protected:
   static bool Coloured(const wxWindow* window, const wxColour& colour) {
     return window->GetBackgroundColour() == colour;
   }
-  // The tooltips' own rows (a target the layout lacks) are checked by the
-  // tooltip tests (SensorConfigNoviceDaqPagesTest.cpp).
   Lines MissingControlRows() const {
     Lines rows;
     for (const auto& status : statuses)
-      if (status.rfind("4 ", 0) == 0 && status.rfind("4 SensorConfig: SetTooltip ", 0) != 0)
-        rows.push_back(status);
+      if (status.rfind("4 ", 0) == 0) rows.push_back(status);
     return rows;
   }
   const VelmoraConfig& Current() { return dialog->Store().Current(port)[5]; }

@@ -28,10 +28,6 @@ protected:
   }
 };
 
-// The sensor dialog's tooltip rows (a target its layout lacks) belong to
-// its own tests.
-bool IsTooltipRow(const wxString& text) { return text.StartsWith("SensorConfig: SetTooltip "); }
-
 TEST_F(MainWindowStatusList, NoErrorOrMissingControlAtStartAndClose) {
   std::mutex mutex;
   std::vector<std::pair<int, wxString>> posted;
@@ -43,13 +39,11 @@ TEST_F(MainWindowStatusList, NoErrorOrMissingControlAtStartAndClose) {
   MakeResources(&resources, nullptr);
   for (const char* mode : {"0", "2"}) {
     ASSERT_TRUE(Start({L"-n", L"-m", wxString(mode).ToStdWstring()}));
-    for (const auto& row : Rows())
-      EXPECT_TRUE(row.level != 0 && (row.level != 4 || IsTooltipRow(row.text))) << row.text;
+    for (const auto& row : Rows()) EXPECT_TRUE(row.level != 0 && row.level != 4) << row.text;
     CloseWindow();
   }
   VelmoraStudio::SetStatusObserver({});
-  for (const auto& [level, text] : posted)
-    EXPECT_TRUE(level != 0 && (level != 4 || IsTooltipRow(text))) << text;
+  for (const auto& [level, text] : posted) EXPECT_TRUE(level != 0 && level != 4) << text;
 }
 
 TEST_F(MainWindowStatusList, RowsFromWorkerThreadsKeepEachThreadsOrder) {
