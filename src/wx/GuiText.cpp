@@ -57,7 +57,9 @@ int32_t GetTrailingNumber(const wxString& text) {
 }
 
 wxString DoubleToString(double value) {
-  wxString text = wxString::Format("%.8f", value);
+  // The C form whatever the user's locale: the texts go back into number
+  // fields that read the C form only.
+  wxString text = wxString::FromCDouble(value, 8);
   while (text.length() > 1 && text.Last() == '0') {
     text.RemoveLast();
     const wxUniChar last = text.Last();

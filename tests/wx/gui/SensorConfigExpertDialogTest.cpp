@@ -79,7 +79,7 @@ class JournalledExpertDialog : public SensorConfigExpertDialog {
 public:
   explicit JournalledExpertDialog(VelmoraStudio* window) : SensorConfigExpertDialog(window) {
     ExpertPageOperations& pages = PageOperations();
-    pages.global = [this](const VelmoraConfig& set) {
+    pages.global.use = [this](const VelmoraConfig& set) {
       journal.push_back(Line("UseGlobalConfig ", set.GetGlobalSamplingConfig().freq));
       return true;
     };
@@ -89,10 +89,10 @@ public:
         return true;
       };
     };
-    pages.radio = whole("UseRadioConfig");
-    pages.accel = whole("UseAccelConfig");
-    pages.status = whole("UseStatusConfig");
-    pages.logging = whole("UseLoggingConfig");
+    pages.radio.use = whole("UseRadioConfig");
+    pages.accel.use = whole("UseAccelConfig");
+    pages.status.use = whole("UseStatusConfig");
+    pages.logging.use = whole("UseLoggingConfig");
   }
   Lines journal;
 };
