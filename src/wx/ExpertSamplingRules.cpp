@@ -28,8 +28,8 @@ wxString SamplingMaximumLine(SamplingForm form, unsigned limit, double used) {
   const wxString shown = form == SamplingForm::Sampler
                              ? DoubleToString(used)
                              : wxString::Format("%ld", static_cast<long>(used));
-  return kSamplingTooLarge + wxString::Format("(maximum is %ld)! Using: ", static_cast<long>(limit)) +
-         shown + ".\n";
+  return kSamplingTooLarge +
+         wxString::Format("(maximum is %ld)! Using: ", static_cast<long>(limit)) + shown + ".\n";
 }
 
 }  // namespace
@@ -81,9 +81,9 @@ SamplingRateResult SamplingRate(const SamplingRateInput& input) {
   if (tooLarge) {
     const bool replaced = sampler ? divider != std::trunc(quotient) : divider != quotient;
     if (replaced) {
-      tooLargeLine = SamplingMaximumLine(input.form, limit,
-                                         sampler ? global / divider
-                                                 : static_cast<double>(globalRate / divider));
+      tooLargeLine = SamplingMaximumLine(
+          input.form, limit,
+          sampler ? global / divider : static_cast<double>(globalRate / divider));
     }
     result.lines += tooLargeLine;
   } else {
@@ -106,10 +106,11 @@ SamplingRateResult SamplingRate(const SamplingRateInput& input) {
 std::vector<wxString> ProposedSamplingRates(unsigned globalRate, unsigned maximumRate) {
   std::vector<wxString> rates;
   const unsigned top = maximumRate == 0 ? globalRate : maximumRate;
-  for (unsigned i = 1; i <= kProposalDividers && rates.size() < kProposalCount &&
-                       globalRate / i >= kProposalLowest;
+  for (unsigned i = 1;
+       i <= kProposalDividers && rates.size() < kProposalCount && globalRate / i >= kProposalLowest;
        ++i) {
-    if (globalRate % i == 0 && globalRate / i <= top) rates.push_back(DoubleToString(globalRate / i));
+    if (globalRate % i == 0 && globalRate / i <= top)
+      rates.push_back(DoubleToString(globalRate / i));
   }
   return rates;
 }

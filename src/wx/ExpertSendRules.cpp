@@ -185,11 +185,21 @@ const std::array<ExpertSendGetRow, 21>& ExpertSendGetRows() {
            c.Run(c.operations.tripleAxis.get, c.request.node, uint32_t{3});
        }},
       {{"Compass", false},
-       [](const C& c) { c.TripleOr({2, 7}, c.operations.compass.get, T::CompassConfig); }},
+       [](const C& c) {
+         c.TripleOr({2, 7}, c.operations.compass.get, T::CompassConfig);
+       }},
       {{"Gyroscope", false},
-       [](const C& c) { c.TripleOr({1, 6, 9}, c.operations.gyro.get, T::GyroConfig); }},
-      {{"Barometer", false}, [](const C& c) { c.Single({0, 3}); }},
-      {{"Temperature", false}, [](const C& c) { c.Single({1, 4, 5}); }},
+       [](const C& c) {
+         c.TripleOr({1, 6, 9}, c.operations.gyro.get, T::GyroConfig);
+       }},
+      {{"Barometer", false},
+       [](const C& c) {
+         c.Single({0, 3});
+       }},
+      {{"Temperature", false},
+       [](const C& c) {
+         c.Single({1, 4, 5});
+       }},
       {{"zuvoDAQ", true},
        [](const C& c) {
          c.outcome.name = kExpertSendZuvo;

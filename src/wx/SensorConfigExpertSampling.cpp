@@ -166,8 +166,8 @@ bool SensorConfigExpertDialog::GetSamplingConfig(velmora::SamplingConfig& record
 
 bool SensorConfigExpertDialog::GetSamplerConfig(velmora::SamplerConfig& record, uint32_t node,
                                                 const wxString& prefix, wxString& errors,
-                                                int maximumRate, ConfigType type,
-                                                uint32_t sensorID, int instance) {
+                                                int maximumRate, ConfigType type, uint32_t sensorID,
+                                                int instance) {
   const ExpertSamplingControls controls(this, prefix, true);
   if (!controls.Complete(true)) {
     Frame().AddStatusMessage(4, "SensorConfig: GetSamplerConfig resource unavailable");
@@ -204,10 +204,10 @@ bool SensorConfigExpertDialog::GetSamplerConfig(velmora::SamplerConfig& record, 
     controls.wordSize->SetBackgroundColour(wordSize ? wxNullColour : kRejectedField);
     if (!wordSize) errors += "Invalid word size!\n";
   }
-  const SamplingChannelResult channel =
-      SamplingChannel(controls.channel->GetValue(),
-                      found != current.end() ? found->second.GetChannelMap() : velmora::ChannelMap{},
-                      type, sensorID);
+  const SamplingChannelResult channel = SamplingChannel(
+      controls.channel->GetValue(),
+      found != current.end() ? found->second.GetChannelMap() : velmora::ChannelMap{}, type,
+      sensorID);
   controls.channel->SetBackgroundColour(ExpertSamplingColour(channel.mark));
   errors += channel.lines;
   Refresh();
@@ -233,7 +233,8 @@ bool SensorConfigExpertDialog::UseSamplingConfig(const velmora::SamplingConfig& 
   const unsigned global = GetSamplingRate(Frame().GetSelectedPort(), node);
   if (global == 0) return false;
   controls.rate->Clear();
-  for (const wxString& rate : ProposedSamplingRates(global, maximumRate)) controls.rate->Append(rate);
+  for (const wxString& rate : ProposedSamplingRates(global, maximumRate))
+    controls.rate->Append(rate);
   // Showing is no edit: the page's change handlers stay quiet.
   controls.rate->ChangeValue(ShownSamplingRate(global, record.mod));
   controls.rate->SetBackgroundColour(wxNullColour);
@@ -256,7 +257,8 @@ bool SensorConfigExpertDialog::UseSamplerConfig(const velmora::SamplerConfig& re
   const unsigned global = GetSamplingRate(Frame().GetSelectedPort(), node);
   if (global == 0) return false;
   controls.rate->Clear();
-  for (const wxString& rate : ProposedSamplingRates(global, maximumRate)) controls.rate->Append(rate);
+  for (const wxString& rate : ProposedSamplingRates(global, maximumRate))
+    controls.rate->Append(rate);
   controls.rate->ChangeValue(ShownSamplingRate(global, record.mod));
   controls.rate->SetBackgroundColour(wxNullColour);
   controls.mask->ChangeValue(InstanceMaskText(record.instanceMask));

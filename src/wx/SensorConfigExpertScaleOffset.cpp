@@ -166,7 +166,8 @@ bool SensorConfigExpertDialog::GetScaleOffset(velmora::SingleAxisConfig& record,
                                               const wxString& prefix, wxString& errors) {
   const auto factor = ExpertRangeFactor(record);
   if (!factor) return false;
-  ScaleOffsetValues values{record.adoptScale, record.adoptOffset, {record.scale1}, {record.offset1}};
+  ScaleOffsetValues values{
+      record.adoptScale, record.adoptOffset, {record.scale1}, {record.offset1}};
   const bool valid = ReadScaleOffset(prefix, ScaleOffsetRecords::SingleAxis, *factor,
                                      record.GetResolution(), values, errors);
   record.adoptScale = values.adoptScale;

@@ -234,8 +234,8 @@ void SensorConfigExpertDialog::OnButtonSetAll(wxCommandEvent& event) {
     message.SetIsRequest(false);
     message.AddConfig(outcome.first);
     if (outcome.second) message.AddConfig(outcome.second);
-    if (unsent && !Confirmed(ExpertSendCheckedQuestion(
-                      outcome.name, target == SensorConfigStore::kAllNodes))) {
+    if (unsent && !Confirmed(ExpertSendCheckedQuestion(outcome.name,
+                                                       target == SensorConfigStore::kAllNodes))) {
       unsent = false;
       break;
     }

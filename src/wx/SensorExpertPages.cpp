@@ -196,7 +196,9 @@ const std::array<ExpertPagesDispatchRow, 21>& ExpertPagesDispatchRows() {
          return c.TripleOr({0, 5, 8}, c.operations.accel.use);
        }},
       {{"Accelerometer (High G)", false},
-       [](const C& c) { return c.operations.tripleAxis.use && c.operations.tripleAxis.use(c.config, 3); }},
+       [](const C& c) {
+         return c.operations.tripleAxis.use && c.operations.tripleAxis.use(c.config, 3);
+       }},
       {{"Compass", false},
        [](const C& c) {
          return c.TripleOr({2, 7}, c.operations.compass.use);
@@ -215,7 +217,9 @@ const std::array<ExpertPagesDispatchRow, 21>& ExpertPagesDispatchRows() {
        }},
       {{"zuvoDAQ", true}, ExpertPagesZuvo},
       {{"IEPE Voltage", false},
-       [](const C& c) { return c.operations.krynBoard.use && c.operations.krynBoard.use(c.config, -1); }},
+       [](const C& c) {
+         return c.operations.krynBoard.use && c.operations.krynBoard.use(c.config, -1);
+       }},
       {{"Analog Inputs (All)", true}, ExpertPagesAnalog},
       {{"ADC", false}, [](const C& c) { return c.Whole(c.operations.adc.use); }},
       {{"IMA", false}, [](const C& c) { return c.Whole(c.operations.ima.use); }},

@@ -42,7 +42,6 @@ bool ExpertConfigSelected(const std::optional<SensorTreeLabels>& selected,
 // The number after the last blank of a label; 0 when there is none.
 int TreeLabelNumber(const wxString& label);
 
-
 // What the page controls say when an item is dispatched.
 struct ExpertPageState {
   bool zuvoSettings = true;   // the zuvoDAQ page shows settings, not capabilities

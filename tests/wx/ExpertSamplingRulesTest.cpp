@@ -64,8 +64,8 @@ TEST(ExpertSamplingRules, ATypedRateBecomesADividerOfTheGlobalRate) {
        M::Default, "", 1u, true},
       {"no divisor", F::Sampling, "30", 100, 10240, 1, false, false, true, M::Adjusted,
        "Sampling rate is not a divisor of the global sampling rate! Using: 33.\n", 3u, true},
-      {"an exact divisor", F::Sampling, "25", 100, 10240, 1, false, false, true, M::Default, "",
-       4u, true},
+      {"an exact divisor", F::Sampling, "25", 100, 10240, 1, false, false, true, M::Default, "", 4u,
+       true},
       {"too large, pushed to a higher divider", F::Sampling, "80", 100, 40, 1, false, false, true,
        M::Adjusted, tooLarge40.c_str(), 3u, true},
       {"too large, the limit divides", F::Sampling, "80", 100, 50, 1, false, false, true,
@@ -80,8 +80,8 @@ TEST(ExpertSamplingRules, ATypedRateBecomesADividerOfTheGlobalRate) {
        false, true, M::Adjusted,
        "Sampling rate is not a divisor of the global sampling rate! Using: 100.\n", 1u, true},
       // The text the box shows for divider 3 reads back as divider 3.
-      {"sampler: a remainder within 0.0001 is a divisor", F::Sampler, "33.33333333", 100, 10240,
-       1, false, false, true, M::Default, "", 3u, true},
+      {"sampler: a remainder within 0.0001 is a divisor", F::Sampler, "33.33333333", 100, 10240, 1,
+       false, false, true, M::Default, "", 3u, true},
       {"sampling: the same rate is no divisor there", F::Sampling, "33.33333333", 100, 10240, 1,
        false, false, true, M::Adjusted,
        "Sampling rate is not a divisor of the global sampling rate! Using: 33.\n", 3u, true},
@@ -103,8 +103,8 @@ TEST(ExpertSamplingRules, ATypedRateBecomesADividerOfTheGlobalRate) {
        M::Rejected, "Invalid sampling rate!\n", std::nullopt, false},
       {"the highest divider is taken", F::Sampling, "1", 65535, 0, 1, false, false, true,
        M::Default, "", 65535u, true},
-      {"no global record", F::Sampling, "50", std::nullopt, 0, 1, false, false, false,
-       M::Default, "Unable to determine the global sampling rate!\n", std::nullopt, false},
+      {"no global record", F::Sampling, "50", std::nullopt, 0, 1, false, false, false, M::Default,
+       "Unable to determine the global sampling rate!\n", std::nullopt, false},
       {"both refusals", F::Sampler, "x", 0u, 0, 1, false, false, false, M::Rejected,
        "Invalid sampling rate!\nUnable to determine the global sampling rate!\n", std::nullopt,
        false},
@@ -218,7 +218,8 @@ TEST(ExpertSamplingRules, AChannelInUseMovesToTheLowestFreeOrOwnChannel) {
 TEST(ExpertSamplingRules, ThePrefixNamesTheRecordWhoseDividerIsCompared) {
   using velmora::ConfigType;
   using Types = std::vector<ConfigType>;
-  EXPECT_EQ(SamplingDividerSources("sensor_settings_accel_", false), Types{ConfigType::AccelConfig});
+  EXPECT_EQ(SamplingDividerSources("sensor_settings_accel_", false),
+            Types{ConfigType::AccelConfig});
   EXPECT_EQ(SamplingDividerSources("sensor_settings_accel_", true),
             Types{ConfigType::AccelConfigExt});
   EXPECT_EQ(SamplingDividerSources("sensor_settings_gyro_", false), Types{ConfigType::GyroConfig});

@@ -503,11 +503,10 @@ TEST_F(XrcContract, ExpertSensorDialogLayoutHoldsEveryControlAndPagePanel) {
 std::vector<std::pair<std::string, std::string>> ExpertBlockControls(
     const sensor_config_expert_layout::SamplingBlock& block) {
   const std::string p = block.prefix;
-  std::vector<std::pair<std::string, std::string>> controls{
-      {p + "enable_sampling", "wxCheckBox"},
-      {p + "enable_transmit", "wxCheckBox"},
-      {p + "enable_logging", "wxCheckBox"},
-      {p + "sampling_rate", "wxComboBox"}};
+  std::vector<std::pair<std::string, std::string>> controls{{p + "enable_sampling", "wxCheckBox"},
+                                                            {p + "enable_transmit", "wxCheckBox"},
+                                                            {p + "enable_logging", "wxCheckBox"},
+                                                            {p + "sampling_rate", "wxComboBox"}};
   if (block.sampler) {
     controls.insert(controls.end(), {{p + "ext_panel", "wxPanel"},
                                      {p + "ext_instance_mask", "wxComboBox"},
@@ -524,8 +523,8 @@ std::vector<std::pair<std::string, std::string>> ExpertBlockControls(
 std::vector<std::pair<std::string, std::string>> ExpertBlockControls(
     const sensor_config_expert_layout::ScaleOffsetBlockRow& block) {
   const std::string p = block.prefix;
-  std::vector<std::pair<std::string, std::string>> controls{
-      {p + "adjust_scaling", "wxCheckBox"}, {p + "adjust_offset", "wxCheckBox"}};
+  std::vector<std::pair<std::string, std::string>> controls{{p + "adjust_scaling", "wxCheckBox"},
+                                                            {p + "adjust_offset", "wxCheckBox"}};
   for (const char* axis : {"X", "Y", "Z"}) {
     if (controls.size() == 2 + 2 * block.axes) break;
     controls.push_back({p + "scaling_" + axis, "wxComboBox"});
@@ -589,12 +588,14 @@ TEST_F(XrcContract, ExpertSensorPagesPlaceTheirSamplingAndScaleBlocksAsTheirRows
   }
   // The checker sees a block placed without its row.
   wxString withBox = text;
-  withBox.Replace("name=\"sensor_settings_analog_title\"", "name=\"sensor_settings_zuvo_adjust_offset\"");
+  withBox.Replace("name=\"sensor_settings_analog_title\"",
+                  "name=\"sensor_settings_zuvo_adjust_offset\"");
   wxStringInputStream changedInput(withBox);
   wxXmlDocument changed;
   ASSERT_TRUE(changed.Load(changedInput));
-  EXPECT_EQ(ExpertBlockProblems(changed.GetRoot(), ReadLayout(withBox), layout::kScaleOffsetBlocks[5]),
-            std::vector<std::string>{"placed but its row says not: sensor_settings_zuvo_adjust_offset"});
+  EXPECT_EQ(
+      ExpertBlockProblems(changed.GetRoot(), ReadLayout(withBox), layout::kScaleOffsetBlocks[5]),
+      std::vector<std::string>{"placed but its row says not: sensor_settings_zuvo_adjust_offset"});
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

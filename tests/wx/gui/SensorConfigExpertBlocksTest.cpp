@@ -7,8 +7,8 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
-#include "data/config/AccelConfig.h"
 #include "data/config/ADC2Config.h"
+#include "data/config/AccelConfig.h"
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/TripleAxisConfig.h"
 #include "dll/CalibrationSettings.h"
@@ -62,7 +62,8 @@ protected:
     wxComboBox* valueMask = nullptr;
   };
   Sampling PlaceSampling(const char* panel, const wxString& p, bool sampler, long style = 0) {
-    Sampling block{Box(panel, p + "enable_sampling", style), Box(panel, p + "enable_transmit", style),
+    Sampling block{Box(panel, p + "enable_sampling", style),
+                   Box(panel, p + "enable_transmit", style),
                    Box(panel, p + "enable_logging", style), Field(panel, p + "sampling_rate")};
     if (sampler) {
       Place<wxPanel>(panel, p + "ext_panel")->Hide();
@@ -191,8 +192,8 @@ TEST_F(SensorConfigExpertBlocks, TheSamplerBlockShowsAndReadsTheExtension) {
   block.channel->ChangeValue("300");
   SingleAxisConfig read(0, 0, 0);
   wxString errors;
-  EXPECT_FALSE(dialog->GetSamplerConfig(read, 5, p, errors, 25, ConfigType::SingleAxisConfig, 0,
-                                        -1));
+  EXPECT_FALSE(
+      dialog->GetSamplerConfig(read, 5, p, errors, 25, ConfigType::SingleAxisConfig, 0, -1));
   EXPECT_EQ(errors, "Invalid instance mask!\nInvalid word size!\nInvalid channel value!\n");
   for (const wxComboBox* box : {block.mask, block.wordSize, block.channel})
     EXPECT_EQ(box->GetBackgroundColour(), kRed);
@@ -202,8 +203,8 @@ TEST_F(SensorConfigExpertBlocks, TheSamplerBlockShowsAndReadsTheExtension) {
   block.wordSize->Hide();
   block.channel->ChangeValue("9");
   errors.clear();
-  ASSERT_TRUE(dialog->GetSamplerConfig(read, 5, p, errors, 25, ConfigType::SingleAxisConfig, 0,
-                                       -1));
+  ASSERT_TRUE(
+      dialog->GetSamplerConfig(read, 5, p, errors, 25, ConfigType::SingleAxisConfig, 0, -1));
   EXPECT_EQ(errors, "");
   EXPECT_EQ(read.instanceMask, 3);
   EXPECT_EQ(read.wordSize, 0);
@@ -232,8 +233,7 @@ TEST_F(SensorConfigExpertBlocks, TheScaleAndOffsetBlockFollowsItsBoxesAndTakesCa
   EXPECT_TRUE(scaling->GetValue());
   EXPECT_FALSE(offset->GetValue());
   EXPECT_EQ(scales[0]->GetValue(), "1.50000");
-  EXPECT_EQ(offsets[1]->GetValue(),
-            wxString::FromCDouble(-3 * record.GetRangeFactor(), 5));
+  EXPECT_EQ(offsets[1]->GetValue(), wxString::FromCDouble(-3 * record.GetRangeFactor(), 5));
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_TRUE(scales[i]->IsEnabled()) << i;
     EXPECT_FALSE(offsets[i]->IsEnabled()) << i;
@@ -311,8 +311,7 @@ TEST_F(SensorConfigExpertBlocks, ASingleAxisBlockHasOnlyItsXFields) {
   SingleAxisConfig read(0, 0, 0);
   wxString errors;
   EXPECT_FALSE(dialog->GetScaleOffset(read, p, errors));
-  EXPECT_EQ(errors,
-            wxString::FromUTF8("Invalid scale! The allowed range is \u00b12048.00.\n"));
+  EXPECT_EQ(errors, wxString::FromUTF8("Invalid scale! The allowed range is \u00b12048.00.\n"));
   scale->ChangeValue("2047.5");
   errors.clear();
   ASSERT_TRUE(dialog->GetScaleOffset(read, p, errors));

@@ -24,11 +24,11 @@ class SensorConfigExpertSends : public SensorConfigExpertShell {
 protected:
   void SetUp() override {
     SensorConfigExpertShell::SetUp();
-    previousScript_ = Prompter::SetScript([this](const wxString& message, const wxString& caption,
-                                                 long) {
-      questions.push_back(Text(caption + ": " + message));
-      return answer;
-    });
+    previousScript_ =
+        Prompter::SetScript([this](const wxString& message, const wxString& caption, long) {
+          questions.push_back(Text(caption + ": " + message));
+          return answer;
+        });
   }
   void TearDown() override {
     Prompter::SetScript(previousScript_);
@@ -108,10 +108,9 @@ protected:
   static size_t WrittenDefaults(const State& state, uint32_t node) {
     const auto it = state.configsWritten.find(node);
     if (it == state.configsWritten.end()) return 0;
-    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(),
-                                             [](const VelmoraConfig& set) {
-                                               return set.GetIsDefault() && !set.GetIsRequest();
-                                             }));
+    return static_cast<size_t>(std::count_if(
+        it->second.begin(), it->second.end(),
+        [](const VelmoraConfig& set) { return set.GetIsDefault() && !set.GetIsRequest(); }));
   }
   // The node menu with the item at `position` chosen, from a row or from
   // the column header ("Broadcast options").
@@ -186,17 +185,15 @@ constexpr size_t kApplyDefault = 3;
 
 TEST_F(SensorConfigExpertSends, RequestsCarryTheItemsEntriesToTheNodesTheyAddress) {
   Open("Accelerometer");
-  const VelmoraConfig accel =
-      RequestOf({{ConfigType::AccelConfig, -1},
-                 {ConfigType::AccelConfigExt, -1},
-                 {ConfigType::TripleAxisConfig, 0},
-                 {ConfigType::TripleAxisConfig, 5},
-                 {ConfigType::TripleAxisConfig, 8}},
-                false);
+  const VelmoraConfig accel = RequestOf({{ConfigType::AccelConfig, -1},
+                                         {ConfigType::AccelConfigExt, -1},
+                                         {ConfigType::TripleAxisConfig, 0},
+                                         {ConfigType::TripleAxisConfig, 5},
+                                         {ConfigType::TripleAxisConfig, 8}},
+                                        false);
   // The entries as the wire carries them: 0x40, length, sensor for each
   // triple-axis sensor; the whole types only as type bits.
-  EXPECT_EQ(accel.GetRequestData(),
-            (std::vector<uint8_t>{0x40, 3, 0, 0x40, 3, 5, 0x40, 3, 8}));
+  EXPECT_EQ(accel.GetRequestData(), (std::vector<uint8_t>{0x40, 3, 0, 0x40, 3, 5, 0x40, 3, 8}));
 
   // The Request button asks every node, the broadcast box cleared.
   Press("sensor_settings_node_list_request");
@@ -278,8 +275,7 @@ TEST_F(SensorConfigExpertSends, AResetAsksAndSendsTheDefaultsAndAnItemWithoutEnt
                    "default settings?",
                    Text("Confirm: Are you sure to reset the Global configuration of " + name +
                         " to its default settings?")}));
-  ASSERT_TRUE(gateway.WaitFor(
-      [](const State& state) { return WrittenDefaults(state, 5) == 2; }));
+  ASSERT_TRUE(gateway.WaitFor([](const State& state) { return WrittenDefaults(state, 5) == 2; }));
   State state = Arrived();
   EXPECT_EQ(WrittenDefaults(state, 6), 1u);
   const VelmoraConfig reset = [] {
@@ -351,7 +347,8 @@ TEST_F(SensorConfigExpertSends, ApplySendsThePageToEachCheckedNodeThatHoldsIt) {
   EXPECT_EQ(gets, Lines{"GetGlobalConfig 5"});
   EXPECT_EQ(questions, (Lines{"Confirm: Are you sure you want to broadcast the (modified) Global "
                               "configuration to all nodes?"}));
-  ASSERT_TRUE(gateway.WaitFor([](const State& state) { return WrittenRates(state, 6).size() == 1; }));
+  ASSERT_TRUE(
+      gateway.WaitFor([](const State& state) { return WrittenRates(state, 6).size() == 1; }));
   state = Arrived();
   for (const uint32_t node : {5u, 6u, 7u})
     EXPECT_EQ(WrittenRates(state, node).back(), kPageRate) << node;
@@ -364,8 +361,7 @@ TEST_F(SensorConfigExpertSends, ApplySendsThePageToEachCheckedNodeThatHoldsIt) {
   gets.clear();
   Press("sensor_settings_apply");
   EXPECT_EQ(gets, Lines{});
-  EXPECT_EQ(InfoText(),
-            "Check the nodes that should receive the (modified) configuration!");
+  EXPECT_EQ(InfoText(), "Check the nodes that should receive the (modified) configuration!");
 }
 
 TEST_F(SensorConfigExpertSends, ARefusedPageSendsNothingAndSaysSo) {
@@ -401,7 +397,8 @@ TEST_F(SensorConfigExpertSends, ApplySelectedSendsToTheNodeOrBroadcastsFromIt) {
                    Text("Confirm: Are you sure you want to broadcast the (modified) Global "
                         "configuration from " +
                         name + " to all nodes?")}));
-  ASSERT_TRUE(gateway.WaitFor([](const State& state) { return WrittenRates(state, 6).size() == 1; }));
+  ASSERT_TRUE(
+      gateway.WaitFor([](const State& state) { return WrittenRates(state, 6).size() == 1; }));
   const State state = Arrived();
   EXPECT_EQ(WrittenRates(state, 5), (std::vector<uint16_t>{kPageRate, kPageRate}));
   EXPECT_EQ(WrittenRates(state, 6), std::vector<uint16_t>{kPageRate});
@@ -424,8 +421,7 @@ TEST_F(SensorConfigExpertSends, CustomChannelsAreRegisteredForEachCheckedNodeAnd
   ChooseFromMenu(kApplySelected, false);
   const State state = Arrived();
   EXPECT_EQ(questions, Lines{});
-  for (const uint32_t node : {5u, 6u})
-    EXPECT_EQ(state.configsWritten.count(node), 0u) << node;
+  for (const uint32_t node : {5u, 6u}) EXPECT_EQ(state.configsWritten.count(node), 0u) << node;
   Settle();
   EXPECT_EQ(statuses, (Lines{"1 Unable to create the Custom Channel configuration.",
                              "1 Unable to create the custom channel."}));
