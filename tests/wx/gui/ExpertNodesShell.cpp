@@ -49,10 +49,12 @@ void ExpertNodesShell::StartExpert(const std::vector<std::wstring>& more) {
   ASSERT_NE(window, nullptr);
 }
 
-void ExpertNodesShell::OpenNodes(const std::vector<uint32_t>& nodes) {
+void ExpertNodesShell::OpenNodes(const std::vector<uint32_t>& nodes,
+                                 const std::function<void(test::SimulatedNodeSpec&)>& shape) {
   for (const uint32_t id : nodes) {
     test::SimulatedNodeSpec spec(id);
     spec.serialNr = (uint64_t{static_cast<uint32_t>(spec.hardware)} << 19) | id;
+    if (shape) shape(spec);
     gateway.AddNode(spec);
   }
   gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));

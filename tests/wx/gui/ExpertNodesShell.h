@@ -9,6 +9,7 @@
 #include <wx/window.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,8 @@ protected:
   // The gateway with these nodes behind the pseudo-terminal; returns once
   // every node is validated and each answer has reached the main window,
   // with the port selected and connected. The gateway answers again after.
-  void OpenNodes(const std::vector<uint32_t>& nodes);
+  void OpenNodes(const std::vector<uint32_t>& nodes,
+                 const std::function<void(test::SimulatedNodeSpec&)>& shape = {});
   // The connection state the main window keeps for the port.
   void SetPortState(int state);
   // Waits until the port's listener has heard `done`, then lets the main
