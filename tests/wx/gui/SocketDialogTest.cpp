@@ -18,6 +18,7 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
 #include "dll/VelmoraLongOps.h"
+#include "io/network/ForwardingReach.h"
 #include "io/network/NetworkTestKit.h"
 #include "io/network/SocketConnection.h"
 #include "wx/SocketLayout.h"
@@ -188,6 +189,24 @@ TEST_F(SocketDialogShell, AClientNeedsAHostAndThePortIsReadAsTyped) {
   EXPECT_FALSE(NetworkFindConnection(L"", 70000));
   EXPECT_FALSE(NetworkFindConnection(L"", 4464));
   EXPECT_EQ(Start()->GetLabel(), "Start");
+}
+
+TEST_F(SocketDialogShell, OnlyTheCommandLineSaysWhereAServerListens) {
+  const uint16_t tcpPort = test::FreePort();
+  Open({L"-p", std::to_wstring(tcpPort), L"--bind", L"127.0.0.1"});
+  const auto link = SocketConnection::GetConnection(L"", tcpPort);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->GetSettings().bind, L"127.0.0.1");
+  test::LoopbackPeer peer(tcpPort);
+  ASSERT_TRUE(peers.WaitForPeer(0));
+  // Stopped and started again from the dialog: the library's default.
+  PressStart();
+  EXPECT_TRUE(peer.WaitClosed());
+  PressStart();
+  const auto again = SocketConnection::GetConnection(L"", tcpPort);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetSettings().bind, L"");
+  EXPECT_TRUE(ForwardingReach::IsLoopbackListener(again->GetSettings()));
 }
 
 TEST_F(SocketDialogShell, ACommandLineClientReconnectsAsAsked) {
