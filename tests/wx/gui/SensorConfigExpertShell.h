@@ -222,6 +222,20 @@ protected:
     })) << testing::PrintToString(answered);
     test::DrainIoThread(AsyncThread::Listen);
     Settle();
+    // What the window sent meanwhile may still be on its way, and would reach
+    // the nodes once they listen again. A request sent now has come through
+    // when the gateway holds its bytes, and so has everything sent before it.
+    VelmoraConfig flush;
+    flush.SetIsRequest(true);
+    flush.AddConfig(ConfigType::OtherAxisConfig, 250, AxisConfigDescriptorType::Configuration);
+    ASSERT_TRUE(dialog->SendConfig(port, flush, 6));
+    const std::vector<uint8_t> bytes = flush.GetBytes();
+    ASSERT_TRUE(gateway.WaitFor([&](const test::SimulatedGateway::State& state) {
+      std::vector<uint8_t> heard;
+      for (const auto& frame : state.framesFromHost)
+        heard.insert(heard.end(), frame.begin(), frame.end());
+      return std::search(heard.begin(), heard.end(), bytes.begin(), bytes.end()) != heard.end();
+    }));
   }
 
   static void Settle() {
