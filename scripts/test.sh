@@ -5,9 +5,12 @@
 # UndefinedBehaviorSanitizer. Then the concurrent tests (CTest label
 # Concurrent: test suites whose name contains "Concurrent") run once more
 # under ThreadSanitizer, which sees the data races that AddressSanitizer does
-# not; only the test programs holding them are built. Last, the libFuzzer
-# targets are built with clang 16 and each runs for a short fixed time plus
-# every saved reproducer (scripts/fuzz.sh).
+# not; only the test files holding them are built. Last, the libFuzzer
+# targets run for a short fixed time each, plus every saved reproducer
+# (scripts/fuzz.sh).
+# The sanitizer build is clang 16's: it compiles the sanitized code in well
+# under half of gcc's time, and the same build carries the fuzzer's coverage,
+# so the fuzz targets need no library of their own.
 # Each test run lists its skipped tests by name, and the script ends with the
 # wall time of each stage. Exits non-zero on any failure.
 # JOBS sets the parallel jobs (default: every core).
@@ -106,9 +109,14 @@ cmake --build build/release -j "$jobs"
 begin_stage "normal build: tests"
 run_tests build/release
 
-begin_stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
-      -DVELMORA_BUILD_BENCH=OFF >/dev/null
+begin_stage "AddressSanitizer + UndefinedBehaviorSanitizer build (clang 16, fuzz targets too)"
+# A sanitizer build made by another compiler (an older checkout's gcc build)
+# is made anew: CMake keeps a build directory's compiler.
+if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++-16' build/asan/CMakeCache.txt; then
+  rm -rf build/asan
+fi
+CC=clang-16 CXX=clang++-16 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
 begin_stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"
 run_tests build/asan
@@ -127,5 +135,5 @@ else
   run_tests build/tsan -L Concurrent
 fi
 
-begin_stage "libFuzzer targets (clang 16): build and runs"
-VELMORA_FUZZ_JOBS="$jobs" bash scripts/fuzz.sh
+begin_stage "libFuzzer targets: runs"
+VELMORA_FUZZ_BUILD=build/asan VELMORA_FUZZ_JOBS="$jobs" bash scripts/fuzz.sh
