@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wx/ConnectionDialogLayout.h"
@@ -495,6 +496,106 @@ TEST_F(XrcContract, ExpertSensorDialogLayoutHoldsEveryControlAndPagePanel) {
   EXPECT_EQ(SimpleBookPageCount(named(layout::kSensors)), 0u);
   EXPECT_EQ(SimpleBookPageCount(named(layout::kZuvoBook)), 3u);
   EXPECT_EQ(SimpleBookPageCount(named(layout::kPowerBook)), 3u);
+}
+
+// The sampling and the scale and offset blocks of the expert pages: each
+// row's controls as (name, class).
+std::vector<std::pair<std::string, std::string>> ExpertBlockControls(
+    const sensor_config_expert_layout::SamplingBlock& block) {
+  const std::string p = block.prefix;
+  std::vector<std::pair<std::string, std::string>> controls{{p + "enable_sampling", "wxCheckBox"},
+                                                            {p + "enable_transmit", "wxCheckBox"},
+                                                            {p + "enable_logging", "wxCheckBox"},
+                                                            {p + "sampling_rate", "wxComboBox"}};
+  if (block.sampler) {
+    controls.insert(controls.end(), {{p + "ext_panel", "wxPanel"},
+                                     {p + "ext_instance_mask", "wxComboBox"},
+                                     {p + "ext_channel", "wxComboBox"}});
+  }
+  if (block.wordSize) controls.push_back({p + "ext_word_size", "wxComboBox"});
+  if (block.valueMask) {
+    controls.insert(controls.end(), {{p + "ext_value_mask", "wxComboBox"},
+                                     {p + "ext_value_mask_text", "wxStaticText"}});
+  }
+  return controls;
+}
+
+std::vector<std::pair<std::string, std::string>> ExpertBlockControls(
+    const sensor_config_expert_layout::ScaleOffsetBlockRow& block) {
+  const std::string p = block.prefix;
+  std::vector<std::pair<std::string, std::string>> controls{{p + "adjust_scaling", "wxCheckBox"},
+                                                            {p + "adjust_offset", "wxCheckBox"}};
+  for (const char* axis : {"X", "Y", "Z"}) {
+    if (controls.size() == 2 + 2 * block.axes) break;
+    controls.push_back({p + "scaling_" + axis, "wxComboBox"});
+    controls.push_back({p + "offset_" + axis, "wxComboBox"});
+  }
+  return controls;
+}
+
+// A placed block's controls lie on its page panel with their classes; the
+// controls of a block not yet placed are nowhere, so placing one without
+// its row (or the reverse) is caught.
+template <class Row>
+std::vector<std::string> ExpertBlockProblems(const wxXmlNode* root, const Layout& layout,
+                                             const Row& block) {
+  std::vector<std::string> problems;
+  const wxXmlNode* panel = FindNamed(root, block.panel);
+  for (const auto& [name, xrcClass] : ExpertBlockControls(block)) {
+    const wxXmlNode* found = FindNamed(root, name);
+    if (!block.placed) {
+      if (found) problems.push_back("placed but its row says not: " + name);
+      continue;
+    }
+    const auto named = layout.named.find(name);
+    if (!found || named == layout.named.end()) {
+      problems.push_back("missing: " + name);
+      continue;
+    }
+    if (named->second.xrcClass != xrcClass)
+      problems.push_back("class of " + name + ": " + named->second.xrcClass);
+    if (!panel || FindNamed(panel, name) != found)
+      problems.push_back("not on " + std::string(block.panel) + ": " + name);
+  }
+  return problems;
+}
+
+TEST_F(XrcContract, ExpertSensorPagesPlaceTheirSamplingAndScaleBlocksAsTheirRowsSay) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const Layout read = ReadLayout(text);
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  for (const auto& block : layout::kSamplingBlocks) {
+    EXPECT_EQ(ExpertBlockProblems(document.GetRoot(), read, block), std::vector<std::string>{})
+        << block.prefix;
+    if (!block.placed) continue;
+    // The analog inputs' boxes show a third state the program sets.
+    for (const char* box : {"enable_sampling", "enable_transmit", "enable_logging"}) {
+      const wxXmlNode* node = FindNamed(document.GetRoot(), std::string(block.prefix) + box);
+      ASSERT_NE(node, nullptr);
+      const std::string style = ChildText(node, "style");
+      EXPECT_EQ(style.find("wxCHK_3STATE") != std::string::npos, block.threeState)
+          << block.prefix << box << " " << style;
+      EXPECT_EQ(style.find("wxCHK_ALLOW_3RD_STATE_FOR_USER"), std::string::npos)
+          << block.prefix << box;
+    }
+  }
+  for (const auto& block : layout::kScaleOffsetBlocks) {
+    EXPECT_EQ(ExpertBlockProblems(document.GetRoot(), read, block), std::vector<std::string>{})
+        << block.prefix;
+  }
+  // The checker sees a block placed without its row.
+  wxString withBox = text;
+  withBox.Replace("name=\"sensor_settings_analog_title\"",
+                  "name=\"sensor_settings_zuvo_adjust_offset\"");
+  wxStringInputStream changedInput(withBox);
+  wxXmlDocument changed;
+  ASSERT_TRUE(changed.Load(changedInput));
+  EXPECT_EQ(
+      ExpertBlockProblems(changed.GetRoot(), ReadLayout(withBox), layout::kScaleOffsetBlocks[5]),
+      std::vector<std::string>{"placed but its row says not: sensor_settings_zuvo_adjust_offset"});
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {
