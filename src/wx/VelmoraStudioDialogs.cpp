@@ -3,12 +3,14 @@
 #include "wx/VelmoraStudio.h"
 
 #include "dll/DebugLog.h"
+#include "wx/CalibrationWindow.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutWizardWindow.h"
 #include "wx/MapWindow.h"
 #include "wx/SensorConfigExpertDialog.h"
 #include "wx/SensorConfigNoviceDialog.h"
+#include "wx/StatusWindow.h"
 #include "wx/TrackerWindow.h"
 #include "wx/controls/ConnectionWatcher.h"
 
@@ -57,6 +59,16 @@ VelmoraStudio::DialogCreator<MapDialog> BuiltDialogCreator<MapDialog>() {
 template <>
 VelmoraStudio::DialogCreator<LayoutWizardDialog> BuiltDialogCreator<LayoutWizardDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<LayoutWizardWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<CalibrationDialog> BuiltDialogCreator<CalibrationDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<CalibrationWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<StatusDialog> BuiltDialogCreator<StatusDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<StatusWindow>(window); };
 }
 
 template <class Dialog>
