@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <utility>
@@ -215,8 +216,13 @@ void CalibrationWindow::UpdateGUI() {
   const bool any = !results_.empty();
   book->Enable(any);
   choice->Enable(any);
-  nodeIDs_.clear();
-  for (const auto& entry : results_) nodeIDs_.push_back(entry.first);
+  std::vector<uint32_t> nodes;
+  for (const auto& entry : results_) nodes.push_back(entry.first);
+  // The choice orders its items by the main window's rules and reads the
+  // selected item through this list: the same nodes keep the list as it
+  // stands, or the user's choice would be read as another node.
+  if (!std::is_permutation(nodes.begin(), nodes.end(), nodeIDs_.begin(), nodeIDs_.end()))
+    nodeIDs_ = nodes;
   mainWindow_->UpdateNodeChoice(choice, nodeIDs_, -2, mainWindow_->GetSettings().calibrationFile);
   const bool usable = UpdateResults();
   plot->Enable(any);
