@@ -42,6 +42,8 @@ StatusWindow::StatusWindow(VelmoraStudio* frame)
       frame_(frame),
       feed_(*this) {
   VelmoraStudioConfig& settings = frame_->GetSettings();
+  // Read before any size event of the window's making can store another.
+  const wxSize stored(settings.statusWidth, settings.statusHeight);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   const auto addToRow = [&](wxWindow* control, const char* tooltip) {
     if (tooltip) control->SetToolTip(tooltip);
@@ -85,8 +87,9 @@ StatusWindow::StatusWindow(VelmoraStudio* frame)
   plotsButton_->Bind(wxEVT_BUTTON, &StatusWindow::OnPlots, this);
   clear->Bind(wxEVT_BUTTON, &StatusWindow::OnClear, this);
   close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); });
-  // However small the window gets, the row of buttons stays whole.
-  top->SetSizeHints(this);
+  // However small the window gets, the row of buttons stays whole. (No fit:
+  // its size event would store the fitted size over the stored one.)
+  SetMinSize(top->ComputeFittingWindowSize(this));
 
   plotsMenu_ = std::make_shared<wxMenu>();
   const std::vector<GraphSpec>& specs = feed_.Specs();
@@ -102,7 +105,7 @@ StatusWindow::StatusWindow(VelmoraStudio* frame)
     Bind(wxEVT_MENU, &StatusWindow::OnPlotMenu, this, item->GetId());
   }
   frame_->ApplyPlotSettings();
-  SetSize(ScaleSizeFromDIP(this, wxSize(settings.statusWidth, settings.statusHeight)));
+  SetSize(ScaleSizeFromDIP(this, stored));
   Layout();
 }
 
