@@ -87,6 +87,8 @@ StatusWindow::StatusWindow(VelmoraStudio* frame)
   plotsButton_->Bind(wxEVT_BUTTON, &StatusWindow::OnPlots, this);
   clear->Bind(wxEVT_BUTTON, &StatusWindow::OnClear, this);
   close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); });
+  // Closing only hides: the main window keeps feeding the window.
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
   // However small the window gets, the row of buttons stays whole. (No fit:
   // its size event would store the fitted size over the stored one.)
   SetMinSize(top->ComputeFittingWindowSize(this));

@@ -91,6 +91,9 @@ class CalibrationShell : public GuiShell {
 protected:
   void SetUp() override {
     GuiShell::SetUp();
+    previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
+      if (level == 4) unavailable.push_back(text.utf8_string());
+    });
     previousPrompter_ =
         Prompter::SetScript([this](const wxString& message, const wxString& caption, long) {
           messages.push_back(caption + ": " + message);
@@ -101,11 +104,15 @@ protected:
     Prompter::SetScript(previousPrompter_);
     Prompter::SetPathScript({});
     GuiShell::TearDown();
+    VelmoraStudio::SetStatusObserver(previousObserver_);
     Calibrate::RemoveAll();
   }
 
-  CalibrationWindow* StartIn(int mode) {
-    const auto resources = gui_shell_fixture::StagedResources();
+  // Starts the program; `from` to `to` in the layouts when given.
+  CalibrationWindow* StartIn(int mode, const std::string& from = "", const std::string& to = "") {
+    auto resources = gui_shell_fixture::StagedResources();
+    if (!from.empty())
+      resources = gui_shell_fixture::WithReplacedText(resources, "VelmoraStudio.xrc", from, to);
     MakeResources(&resources, nullptr);
     if (!Start({L"-n", L"-m", std::to_wstring(mode)})) return nullptr;
     auto* calibration = dynamic_cast<CalibrationWindow*>(Window()->GetCalibrationDialog().get());
@@ -219,9 +226,12 @@ protected:
   }
 
   std::vector<wxString> messages;
+  // Missing-control reports (level 4) in the status list.
+  std::vector<std::string> unavailable;
 
 private:
   Prompter::Script previousPrompter_;
+  VelmoraStudio::StatusObserver previousObserver_;
 };
 
 // ---- inputs, settings and results without a node ----
@@ -231,6 +241,7 @@ class CalibrationWindowInputs : public CalibrationShell {};
 TEST_F(CalibrationWindowInputs, BadInputsTurnRedAndListEveryFailureWithoutARun) {
   CalibrationWindow* window = StartIn(0);
   ASSERT_NE(window, nullptr);
+  EXPECT_EQ(unavailable, std::vector<std::string>{});  // the layout holds every control
   VelmoraStudioConfig& settings = Window()->GetSettings();
   test::TempDir dir;
   const std::wstring missing = dir.File("missing.vmlog");
@@ -465,6 +476,39 @@ TEST_F(CalibrationWindowInputs, ResultsAreRatedPerPageAndBadOnesCannotBeUsed) {
   EXPECT_EQ(Control<wxNotebook>(withGyroscope.get(), "config_calibration_results")->GetPageCount(),
             3u);
   EXPECT_TRUE(withGyroscope->FindWindow(XRCID("config_calibration_gyro_filter"))->IsShown());
+}
+
+// A control missing from the layout is reported by the operation that needs
+// it; without the info bar's placeholder nothing is bound or loaded.
+TEST_F(CalibrationWindowInputs, AMissingPlaceholderLeavesTheWindowUnbound) {
+  CalibrationWindow* window = StartIn(0, "\"config_calibration_infobar_placeholder_bottom\"",
+                                      "\"config_calibration_infobar_gone\"");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(unavailable,
+            std::vector<std::string>{"CalibrationDialog: Constructor resource unavailable"});
+  EXPECT_EQ(window->GetInfoBar(), nullptr);
+  EXPECT_EQ(TextOf(window, "config_calibration_accel_threshold"), "");  // no settings loaded
+  test::TempDir dir;
+  const std::wstring csv = dir.File("walk.csv");
+  test::WriteText(csv, test::CsvRows(20));
+  Type(window, "config_calibration_logfile_textbox", csv);
+  Click(window, "config_calibration_start");
+  EXPECT_EQ(Calibrate::Find(csv), nullptr);
+}
+
+TEST_F(CalibrationWindowInputs, AMissingResultLabelIsReportedForItsPageOnly) {
+  CalibrationWindow* window =
+      StartIn(0, "\"config_calibration_compass_offset_y\"", "\"config_calibration_gone\"");
+  ASSERT_NE(window, nullptr);
+  // At construction the identity goes to every page: the compass page's
+  // label is missing, the accelerometer page is written.
+  EXPECT_EQ(unavailable,
+            std::vector<std::string>{"CalibrationDialog: UpdateResults resource unavailable"});
+  Type(window, "config_calibration_accel_threshold", "oops");
+  Click(window, "config_calibration_start");
+  EXPECT_EQ(Mark(window, "config_calibration_accel_threshold"), "red");
+  EXPECT_EQ(Labels(window, "accel"),
+            (std::vector<std::string>{"1.0", "1.0", "1.0", "0.0", "0.0", "0.0"}));
 }
 
 TEST_F(CalibrationWindowInputs, ExpertModeCalibratesTheGyroscopeToo) {
