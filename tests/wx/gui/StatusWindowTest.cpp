@@ -265,6 +265,16 @@ TEST_F(StatusWindowPlots, PlotsMenuSizeAndAxisLimitsFollowTheSettings) {
   EXPECT_EQ(DiagnosticsLines().size(), rows);
   Click(Button(status, "Close"));
   EXPECT_FALSE(status->IsShown());
+  // Closing the window hides it too: it stays the main window's.
+  Open();
+  ASSERT_TRUE(status->IsShown());
+  wxCloseEvent close(wxEVT_CLOSE_WINDOW, status->GetId());
+  close.SetEventObject(status);
+  status->ProcessWindowEvent(close);
+  RunQueuedCalls();
+  EXPECT_FALSE(status->IsShown());
+  EXPECT_FALSE(status->IsBeingDeleted());
+  EXPECT_EQ(Window()->GetStatusDialog().get(), static_cast<StatusDialog*>(status));
 }
 
 // ---- a simulated node's status ----
