@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "wx/CalibrationLayout.h"
 #include "wx/ConnectionDialogLayout.h"
 #include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutGraphLayout.h"
@@ -19,8 +20,12 @@
 #include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
 #include "wx/NoviceTooltips.h"
+#include "wx/SchedulerLayout.h"
+#include "wx/SchedulerRequests.h"
 #include "wx/SensorConfigExpertLayout.h"
 #include "wx/SensorConfigNoviceLayout.h"
+#include "wx/ServiceLayout.h"
+#include "wx/SocketLayout.h"
 #include "wx/TrackerLayout.h"
 #include "wx/XrcHandlerClasses.h"
 
@@ -498,6 +503,79 @@ TEST_F(XrcContract, ExpertSensorDialogLayoutHoldsEveryControlAndPagePanel) {
   EXPECT_EQ(SimpleBookPageCount(named(layout::kPowerBook)), 3u);
 }
 
+TEST_F(XrcContract, ServiceDialogLayoutHoldsEveryControlWithChoicesLeftToTheCode) {
+  namespace layout = service_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  for (const XrcControl* choice : {&layout::kNode, &layout::kCommand, &layout::kVersion})
+    EXPECT_EQ(ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(choice->name)))),
+              std::vector<std::string>{})
+        << choice->name;
+}
+
+TEST_F(XrcContract, SchedulerDialogLayoutHoldsOneRadioGroupSixPagesAndChoicesByValue) {
+  namespace layout = scheduler_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  for (const SchedulerCommandRow& command : SchedulerCommandTable())
+    controls.push_back({command.button, "wxRadioButton", layout::kObject});
+  for (const std::string_view page : layout::kPages)
+    controls.push_back({page, "wxPanel", layout::kBook.name});
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](std::string_view name) {
+    return FindNamed(document.GetRoot(), wxString(std::string(name)));
+  };
+  // The pages in order; each command's controls sit on the page it shows.
+  const wxXmlNode* book = named(layout::kBook.name);
+  ASSERT_NE(book, nullptr);
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+      continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  EXPECT_EQ(pages, std::vector<std::string>(layout::kPages.begin(), layout::kPages.end()));
+  EXPECT_EQ(pages.size(), kSchedulerPages);
+  // The choices' index is the value sent; both open on item 0.
+  EXPECT_EQ(ChoiceItems(named(layout::kRecurrence.name)).size(), layout::kRecurrenceItems);
+  EXPECT_EQ(ChoiceItems(named(layout::kOperatingMode.name)).size(), layout::kOperatingModeItems);
+  EXPECT_EQ(ChildText(named(layout::kRecurrence.name), "selection"), "0");
+  EXPECT_EQ(ChildText(named(layout::kOperatingMode.name), "selection"), "0");
+  // One group, opened by the first command, which starts set.
+  const auto& commands = SchedulerCommandTable();
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const wxXmlNode* radio = named(commands[i].button);
+    ASSERT_NE(radio, nullptr) << commands[i].button;
+    EXPECT_EQ(ChildText(radio, "style"), i == 0 ? "wxRB_GROUP" : "") << commands[i].button;
+    EXPECT_EQ(ChildText(radio, "value"), i == 0 ? "1" : "") << commands[i].button;
+  }
+}
+
+TEST_F(XrcContract, SocketDialogLayoutHoldsEveryControlAndClientBeforeServer) {
+  namespace layout = socket_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  EXPECT_EQ(
+      ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(layout::kClientServer.name)))),
+      std::vector<std::string>(layout::kClientServerItems.begin(),
+                               layout::kClientServerItems.end()));
+}
+
 // The sampling and the scale and offset blocks of the expert pages: each
 // row's controls as (name, class).
 std::vector<std::pair<std::string, std::string>> ExpertBlockControls(
@@ -596,6 +674,52 @@ TEST_F(XrcContract, ExpertSensorPagesPlaceTheirSamplingAndScaleBlocksAsTheirRows
   EXPECT_EQ(
       ExpertBlockProblems(changed.GetRoot(), ReadLayout(withBox), layout::kScaleOffsetBlocks[5]),
       std::vector<std::string>{"placed but its row says not: sensor_settings_zuvo_adjust_offset"});
+}
+
+TEST_F(XrcContract, CalibrationLayoutHoldsEveryControlAndThreeResultPages) {
+  namespace layout = calibration_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  // The info bar takes a placeholder's place in the dialog's own sizer.
+  const auto top = TopSizerItems(named(layout::kDialog));
+  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
+  // The book's page index is the calibration sensor: accelerometer,
+  // compass, gyroscope.
+  std::vector<std::string> pages;
+  const wxXmlNode* book = named(layout::kResults);
+  ASSERT_NE(book, nullptr);
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "notebookpage") continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  EXPECT_EQ(pages, (std::vector<std::string>{std::string(layout::kAccelPage.name),
+                                             std::string(layout::kCompassPage.name),
+                                             std::string(layout::kGyroPage.name)}));
+  EXPECT_EQ(pages.size(), size_t{layout::kResultPages});
+  // Each page's labels are its own; the number boxes take typed values.
+  const std::array pageNames{layout::kAccelPage.name, layout::kCompassPage.name,
+                             layout::kGyroPage.name};
+  for (size_t sensor = 0; sensor < pageNames.size(); ++sensor) {
+    for (const XrcControl* label : layout::kResultLabels[sensor])
+      EXPECT_EQ(label->parent, pageNames[sensor]) << label->name;
+  }
+  for (const XrcControl* field : layout::kFields)
+    EXPECT_EQ(ChildText(named(*field), "style").find("wxCB_READONLY"), std::string::npos)
+        << field->name;
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {
