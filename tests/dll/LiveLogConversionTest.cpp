@@ -21,7 +21,6 @@
 
 #include "data/BinaryConverter.h"
 #include "data/BinaryReader.h"
-#include "data/ConverterLookup.h"
 #include "data/DeviceInfo.h"
 #include "data/FlashFile.h"
 #include "data/LogDecoding.h"
@@ -33,6 +32,7 @@
 #include "dll/VelmoraLongOps.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
+#include "io/logger/LogContext.h"
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
@@ -252,7 +252,37 @@ TEST_F(LiveLogConversion, V3dAndBvhCarryTheNodesRate) {
   EXPECT_NE(motion.find("\nFrame Time: 0.01\n"), std::string::npos) << motion;
 }
 
-// Every lookup the log writers make, asked of the conversion's own lookup
+// A node context asked as the facade's lookups are, the name aside.
+class ContextAnswers : public LogColumnsSource {
+public:
+  explicit ContextAnswers(std::shared_ptr<const LogContext> context)
+      : context_(std::move(context)) {}
+  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override {
+    return context_->NodeIDs();
+  }
+  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t node) const override {
+    return context_->Configuration(node);
+  }
+  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t node) const override {
+    return context_->Device(node);
+  }
+  std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
+    return context_->CustomChannels(serialNr);
+  }
+  double GetSamplingFrequency(const std::wstring&, uint32_t node, ConfigType, int32_t,
+                              int32_t) const override {
+    return context_->SamplingFrequency(node);
+  }
+  bool ConvertFileIsActive(const std::wstring&) const override { return context_->Converting(); }
+  std::optional<double> GetLatestTimestamp(const std::wstring&) const override {
+    return context_->LatestTimestamp();
+  }
+
+private:
+  std::shared_ptr<const LogContext> context_;
+};
+
+// Everything the log writers ask, asked of the conversion's own node context
 // (the one its writers get) while it runs: the same answers the facade gives
 // for the conversion's name, none of them the answer for an unknown source,
 // and, but for whether a conversion runs, what the live connection answered
@@ -333,7 +363,8 @@ TEST_F(LiveLogConversion, AConversionAnswersEveryLookupAsALiveSourceDoes) {
         e.text != L"Converting..." || e.value < 50 || asked.exchange(true)) {
       return;
     }
-    const ConverterLookup own(BinaryConverter::FindConverter(log));
+    const ContextAnswers own(
+        LogContext::Of(BinaryConverter::FindConverter(log)->getTransformer(), true));
     for (const auto& l : lookups) {
       conversion[l.lookup] = l.answer(own, log);
       facadeForIt[l.lookup] = l.answer(*facade, log);

@@ -49,8 +49,9 @@ std::vector<uint8_t> serviceRecord(uint32_t node, bool routed, uint8_t type,
 
 VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& source,
                          uint32_t nodeID, const FlashFileItem& item, const DeviceInfo& deviceInfo,
-                         bool sourceInfoWanted, std::shared_ptr<const LogColumnsSource> lookup)
-    : LogWriter(settings, source, std::move(lookup)),
+                         bool sourceInfoWanted, std::shared_ptr<const LogContext> context,
+                         LogOutput output)
+    : LogWriter(settings, source, std::move(context), output),
       flashFile(item),
       rawFile(!item.filename.empty() && item.filename != L"CONFIG.CFG" &&
               !utils::hasSuffix(item.filename, std::wstring(L".LOG"))),
@@ -58,7 +59,7 @@ VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& 
   if (IsDownload()) {
     // Chunks land at their offsets, which a compressed stream cannot seek
     // to: the file is assembled plain and compressed when it is closed.
-    const std::wstring name = CheckFileName(*this, L"", fileSettings.logfilePostfix);
+    const std::wstring name = CheckFileName(settings_, L"", settings_.fileSettings.logfilePostfix);
     if (GetCompressionType(name) != CompressionType::None) {
       finalName_ = name;
     }
@@ -192,7 +193,7 @@ void VmlogWriter::OpenStream(const std::wstring& name, std::ios_base::openmode m
     entry.reset();
   }
   VM_LOG(0, "FileIndex=0, logfile=" << name);
-  entry = std::make_shared<CompressedWriter>(name, mode);
+  entry = std::make_shared<CompressedWriter>(name, mode, IsBuffered());
 }
 
 void VmlogWriter::Put(CompressedWriter& out, const uint8_t* data, size_t size) {
@@ -201,17 +202,17 @@ void VmlogWriter::Put(CompressedWriter& out, const uint8_t* data, size_t size) {
 }
 
 std::wstring VmlogWriter::RotationFileName() const {
-  const std::wstring postfix = fileSettings.logfilePostfix;
-  switch (fileSettings.existBehaviour) {
-    case ExistBehaviour::AutoNumber: return CheckFileName(*this, L"", postfix);
+  const std::wstring postfix = settings_.fileSettings.logfilePostfix;
+  switch (settings_.fileSettings.existBehaviour) {
+    case ExistBehaviour::AutoNumber: return CheckFileName(settings_, L"", postfix);
     case ExistBehaviour::DateTimeLocal:
     case ExistBehaviour::DateTimeUTC: {
-      const std::wstring stamped = CheckFileName(*this, L"", postfix);
+      const std::wstring stamped = CheckFileName(settings_, L"", postfix);
       if (!fileExists(stamped)) {
         return stamped;
       }
       // A limit reached within the second of the stamp: numbered after it.
-      LogWriterSettings next = *this;
+      LogWriterSettings next = settings_;
       next.fileSettings.logfile = stamped;
       next.fileSettings.logfilePostfix.clear();
       next.fileSettings.existBehaviour = ExistBehaviour::AutoNumber;
@@ -222,7 +223,7 @@ std::wstring VmlogWriter::RotationFileName() const {
   }
   // Reopening the configured name would truncate what was just written
   // (overwrite) or grow the same file past its limit again (append).
-  LogWriterSettings next = *this;
+  LogWriterSettings next = settings_;
   next.fileSettings.existBehaviour = ExistBehaviour::AutoNumber;
   return CheckFileName(next, L"", postfix);
 }
@@ -276,7 +277,7 @@ void VmlogWriter::OpenVmlogFile(bool rotation) {
     VM_LOG(0, "no output");
     return;
   }
-  if (!created && fileSettings.existBehaviour == ExistBehaviour::Append) {
+  if (!created && settings_.fileSettings.existBehaviour == ExistBehaviour::Append) {
     std::error_code error;
     fileBytes_ =
         std::filesystem::file_size(std::filesystem::path(it->second->GetFileName()), error);
@@ -285,10 +286,10 @@ void VmlogWriter::OpenVmlogFile(bool rotation) {
       fileBytes_ = 0;
     }
   }
-  if (created || fileSettings.existBehaviour != ExistBehaviour::Append) {
+  if (created || settings_.fileSettings.existBehaviour != ExistBehaviour::Append) {
     Put(*it->second, reinterpret_cast<const uint8_t*>(kVmlogMagic), sizeof kVmlogMagic);
     rawFileInfo.dataOffset += sizeof kVmlogMagic;
-    const std::vector<uint8_t> info = DataProtocolHeader::encodeInfo(sourceInfo);
+    const std::vector<uint8_t> info = DataProtocolHeader::encodeInfo(settings_.sourceInfo);
     if (writeSourceInfo && !info.empty()) {
       const std::vector<uint8_t> record = CreateRecord(info, kSourceInfoRecord);
       Put(*it->second, record.data(), record.size());
@@ -307,8 +308,8 @@ void VmlogWriter::CompressAssembly() {
       throw std::runtime_error("cannot open " + utils::wstr2str(assembly));
     }
     std::ios_base::openmode mode = std::ios_base::out | std::ios_base::binary;
-    mode |= fileSettings.existBehaviour == ExistBehaviour::Append ? std::ios_base::app
-                                                                  : std::ios_base::trunc;
+    mode |= settings_.fileSettings.existBehaviour == ExistBehaviour::Append ? std::ios_base::app
+                                                                            : std::ios_base::trunc;
     bio::filtering_ostreambuf out;
     CompressedWriter::PushCompressor(out, GetCompressionType(finalName_));
     out.push(bio::file_descriptor_sink(utils::wstr2str(finalName_), mode));
@@ -345,7 +346,7 @@ void VmlogWriter::CloseVmlogFile() {
   if (!assemblyName_.empty()) {
     CompressAssembly();
   }
-  if (fileSettings.useFlashCreateDate && rawFileInfo.createTime != 0 &&
+  if (settings_.fileSettings.useFlashCreateDate && rawFileInfo.createTime != 0 &&
       !rawFileInfo.fileName.empty()) {
     // This platform has no settable creation time: the node's access and
     // modification times are applied, the creation time stays the file's.
@@ -358,17 +359,15 @@ void VmlogWriter::CloseVmlogFile() {
 
 bool VmlogWriter::LimitReached() {
   bool rotate = false;
-  if (fileSettings.maxDuration > 0) {
-    if (const auto lookup = SourceLookup()) {
-      if (const auto latest = lookup->GetLatestTimestamp(sourceName)) {
-        if (startTime == 0) {
-          startTime = *latest;
-        }
-        rotate = *latest - startTime >= fileSettings.maxDuration;
+  if (settings_.fileSettings.maxDuration > 0) {
+    if (const auto latest = Context().LatestTimestamp()) {
+      if (startTime == 0) {
+        startTime = *latest;
       }
+      rotate = *latest - startTime >= settings_.fileSettings.maxDuration;
     }
   }
-  if (fileSettings.maxFileSize > 0) {
+  if (settings_.fileSettings.maxFileSize > 0) {
     const auto it = streams.find(0);
     if (it != streams.end() && it->second) {
       uint64_t size = fileBytes_;
@@ -385,7 +384,7 @@ bool VmlogWriter::LimitReached() {
       }
       // A plain file is what was written to it, buffered or not: counted
       // without a query of the file system.
-      rotate = rotate || size >= static_cast<uint64_t>(fileSettings.maxFileSize);
+      rotate = rotate || size >= static_cast<uint64_t>(settings_.fileSettings.maxFileSize);
     }
   }
   return rotate;
@@ -408,16 +407,12 @@ void VmlogWriter::WriteNodeInfo() {
   if (headerDone.exchange(true)) {
     return;
   }
-  const auto lookup = SourceLookup();
-  if (!lookup) {
-    return;
-  }
-  for (const uint32_t node : lookup->GetNodeIDs(sourceName)) {
-    const DeviceInfo info = lookup->GetDeviceInfo(sourceName, node);
+  for (const uint32_t node : Context().NodeIDs()) {
+    const DeviceInfo info = Context().Device(node);
     const bool routed = info.GetConnectionType() == DeviceConnection::Routed;
     std::vector<uint8_t> records = CreateDeviceInfoRecords(node, info, routed);
     const std::vector<uint8_t> config =
-        CreateConfigRecord(node, lookup->GetConfiguration(sourceName, node), routed);
+        CreateConfigRecord(node, Context().Configuration(node), routed);
     records.insert(records.end(), config.begin(), config.end());
     if (records.empty()) {
       continue;
@@ -472,7 +467,7 @@ void VmlogWriter::WriteChunk(const std::vector<uint8_t>& bytes, uint64_t offset)
 }
 
 void VmlogWriter::WriteBlock(const std::vector<uint8_t>& bytes, int64_t offset) {
-  if (!fileSettings.enableLogging || fileSettings.logfile.empty() || closed) {
+  if (!settings_.fileSettings.enableLogging || settings_.fileSettings.logfile.empty() || closed) {
     return;
   }
   if (offset < -1) {
@@ -480,7 +475,9 @@ void VmlogWriter::WriteBlock(const std::vector<uint8_t>& bytes, int64_t offset) 
            "offset " << offset << " is no file position; " << bytes.size() << " bytes not written");
     return;
   }
-  if (!IsDownload() && (fileSettings.maxDuration > 0 || fileSettings.maxFileSize > 0)) {
+  TakeContext();
+  if (!IsDownload() &&
+      (settings_.fileSettings.maxDuration > 0 || settings_.fileSettings.maxFileSize > 0)) {
     // A download is one node file: it is never split.
     std::lock_guard<std::mutex> lock(mutex);
     if (closed) return;

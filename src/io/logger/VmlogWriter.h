@@ -54,11 +54,11 @@ public:
   // the node, its file entry and its device information (the version and
   // serial-number records of the node go in front of a native download).
   // Opens the file at once (a file that cannot be created throws
-  // std::ios_base::failure). `lookup` answers for the source's nodes; without
-  // one the process-wide default does.
+  // std::ios_base::failure). `context` tells the source's nodes.
   VmlogWriter(const LogWriterSettings& settings, const std::wstring& sourceName, uint32_t nodeID,
               const FlashFileItem& flashFile, const DeviceInfo& deviceInfo, bool writeSourceInfo,
-              std::shared_ptr<const LogColumnsSource> lookup = nullptr);
+              std::shared_ptr<const LogContext> context = nullptr,
+              LogOutput output = LogOutput::Live);
   // Close, then the base's destruction.
   ~VmlogWriter() override;
 

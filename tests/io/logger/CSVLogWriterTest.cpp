@@ -25,7 +25,6 @@
 namespace velmora {
 namespace csv_log_writer_test {
 
-using test::CSVTestBiasTables;
 using test::CSVTestSource;
 using test::LogCapture;
 using test::ReadFileBytes;
@@ -122,15 +121,14 @@ TEST(CSVLogWriter, WholeFileOfAConversion) {
   auto source = std::make_shared<CSVTestSource>();
   source->AddNode(3, samplingAt(100));
   source->SetConverting(true);
-  auto bias = std::make_shared<CSVTestBiasTables>();
-  bias->tables[L"conv"][3] = L"x: 0.1\ny: -0.2";
+  source->SetGyroBiasTable(3, L"x: 0.1\ny: -0.2");
   LogWriterSettings settings = settingsFor(dir.File("run.csv"));
   settings.sourceInfo.originalFilename = L"run.vmlog";
   settings.sourceInfo.createDate = 1700000000;
   settings.sourceInfo.versionInfo = L"Velmora Studio (x64) v3.7.1";
   settings.sourceInfo.description = L"first line\nsecond line";
   {
-    auto writer = std::make_shared<CSVLogWriter>(settings, L"conv", source, bias);
+    auto writer = std::make_shared<CSVLogWriter>(settings, L"conv", source);
     writer->ReceivedSample(3, accel(12.5));
     Sample later = accel(13, 1, 2, 3);
     later.SetRssi(-70.125);  // printf rounds the exact tie to even
@@ -189,8 +187,6 @@ TEST(CSVLogWriter, HeaderByIncludeInfo) {
       // Without a source name: no source header, the rest as usual.
       {2, L"", concat({"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kFullSampling, "# "}, tail)},
   };
-  auto bias = std::make_shared<CSVTestBiasTables>();
-  bias->tables[L"conv"][3] = L"x: 1";
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "includeInfo " << c.includeInfo << " source '" << n(c.source) << "'");
@@ -200,7 +196,7 @@ TEST(CSVLogWriter, HeaderByIncludeInfo) {
     LogWriterSettings settings = settingsFor(dir.File("run.csv"), c.includeInfo);
     settings.sourceInfo.versionInfo = L"Velmora Studio (x64) v3.7.1";
     {
-      CSVLogWriter writer(settings, c.source, source, bias);
+      CSVLogWriter writer(settings, c.source, source);
       writer.ReceivedSample(3, accel(12.5));
     }
     EXPECT_EQ(fileLines(dir.File("run.csv")), c.lines);
