@@ -297,7 +297,7 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
             if (settings->replaceSourceInfo) {
               info.description = out.sourceInfo.description;
               record = VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info),
-                                                 VmlogWriter::kSourceInfoRecord);
+                                                 VmlogRecordType::SourceInfo);
             } else if (widen) {
               toFourByteForm(record);
             }
@@ -306,7 +306,7 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
             toFourByteForm(record);
           }
           writer->WriteToFile(record, -1);
-          for (const auto& sample : *f.samples) writer->ReceivedSample(node, sample);
+          writer->ReceivedSamples(node, *f.samples);
           for (const auto& config : *f.configs) writer->ReceivedConfig(node, config);
           written = written || !f.samples->empty() || !f.configs->empty();
           pdr::PDRHandler::Receive(name, node, f.configs, f.samples);

@@ -85,7 +85,7 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
                bytes.begin() + static_cast<std::ptrdiff_t>(end));
   // Built once; the queued calls share it.
   const auto record = std::make_shared<const std::vector<uint8_t>>(
-      VmlogWriter::CreateRecord(block, VmlogWriter::kMessageRecord));
+      VmlogWriter::CreateRecord(block, VmlogRecordType::Message));
   offerToLog(o.logThread,
              [port = name, record](const StreamListener& log) { log.Received(port, *record); });
 

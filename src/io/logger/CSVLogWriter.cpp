@@ -62,10 +62,12 @@ std::vector<uint32_t> CSVLogWriter::SortedNodeIDs() const {
 }
 
 void CSVLogWriter::TakeRegisteredNodes() {
+  if (!registrationsWaiting_.load()) return;
   std::set<uint32_t> nodes;
   {
     std::lock_guard<std::mutex> lock(registrationMutex_);
     nodes.swap(registeredNodes_);
+    registrationsWaiting_ = false;
   }
   for (const uint32_t node : nodes) configWritten.try_emplace(node, false);
 }
@@ -79,8 +81,21 @@ bool CSVLogWriter::WriteLine(CompressedWriter& stream, const std::string& text) 
   return !stream.fail();
 }
 
+bool CSVLogWriter::WriteRow(CompressedWriter& stream) {
+  row_ += '\n';
+  stream.write(row_.data(), static_cast<std::streamsize>(row_.size()));
+  if (!IsBuffered()) stream.flush();
+  return !stream.fail();
+}
+
 void CSVLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
   Offer([&] { WriteSample(node, sample); });
+}
+
+void CSVLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> samples) {
+  Offer([&] {
+    for (const Sample& sample : samples) WriteSample(node, sample);
+  });
 }
 
 void CSVLogWriter::WriteSample(uint32_t node, const Sample& sample) {
@@ -111,7 +126,7 @@ void CSVLogWriter::WriteSample(uint32_t node, const Sample& sample) {
     }
     row_.clear();
     AppendSampleRow(row_, nodeID, *rowSample, columns, layouts, cells_);
-    if (!WriteLine(*main->second, row_)) {
+    if (!WriteRow(*main->second)) {
       VM_LOG(0,
              "Problem logging sample with timestamp=" << sample.timestamp << ", nodeID=" << node);
     }
@@ -148,7 +163,7 @@ void CSVLogWriter::WriteSideRow(std::map<uint32_t, std::shared_ptr<CompressedWri
       WriteLine(*it->second, utils::wstr2str(legend));
     }
   }
-  if (it->second && !WriteLine(*it->second, row_)) {
+  if (it->second && !WriteRow(*it->second)) {
     VM_LOG(0, "Problem logging sample with timestamp=" << sample.timestamp << ", nodeID=" << node);
   }
 }
@@ -159,6 +174,7 @@ void CSVLogWriter::ReceivedConfig(uint32_t node, const VelmoraConfig& config) {
     // the node's registration.
     std::lock_guard<std::mutex> lock(registrationMutex_);
     registeredNodes_.insert(node);
+    registrationsWaiting_ = true;
   }
   if (!settings_.csvSettings.includeAllConfigurations) {
     return;

@@ -54,6 +54,8 @@ public:
   // Samples only: raw records pass by.
   bool WritesRecords() const override { return false; }
   void ReceivedSample(uint32_t node, const Sample& sample) override;
+  // The samples of one message, through the writer gate together.
+  void ReceivedSamples(uint32_t node, std::span<const Sample> samples) override;
   // Registers the node (Close makes sure it has a file) and, with
   // `includeAllConfigurations` once its file's header is written, appends the
   // node's updated configuration as a comment block.
@@ -127,6 +129,8 @@ private:
   // Writes text and a line end to a stream, flushed unless the writer is
   // buffered; false when the stream failed.
   bool WriteLine(CompressedWriter& stream, const std::string& text) const;
+  // The same for the row in `row_`, which it ends with the line feed.
+  bool WriteRow(CompressedWriter& stream);
   void WriteSample(uint32_t node, const Sample& sample);
   void WriteConfig(uint32_t node, const VelmoraConfig& config);
   void WriteString(uint32_t node, const std::wstring& text);
@@ -160,6 +164,9 @@ private:
   // only to append or swap.
   std::mutex registrationMutex_;
   std::set<uint32_t> registeredNodes_;
+  // Set while registeredNodes_ holds nodes: the writer lock's holder looks
+  // only then.
+  std::atomic<bool> registrationsWaiting_{false};
 };
 
 }  // namespace velmora

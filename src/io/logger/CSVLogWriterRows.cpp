@@ -1,9 +1,9 @@
 // The text of CSV files: legends, unit lines and rows of the main file and
-// of the GPS and status side files. Numbers are printed with std::to_chars,
-// which gives the printf conversions of the "C" locale ("%lg" is the general
-// form with six significant digits) whatever locale the process runs in; a
-// GUI toolkit setting LC_ALL to a locale with a decimal comma would otherwise
-// break every row apart.
+// of the GPS and status side files. Numbers are printed with std::to_chars
+// (LogTextNumbers), which gives the printf conversions of the "C" locale
+// ("%lg" is the general form with six significant digits) whatever locale
+// the process runs in; a GUI toolkit setting LC_ALL to a locale with a
+// decimal comma would otherwise break every row apart.
 
 #include <charconv>
 #include <string>
@@ -15,6 +15,7 @@
 #include "dll/DebugLog.h"
 #include "dll/LogColumnsSource.h"
 #include "io/logger/CSVLogWriter.h"
+#include "io/logger/LogTextNumbers.h"
 
 namespace velmora {
 
@@ -39,11 +40,7 @@ void appendFixed(std::string& out, double value, int decimals) {
 }
 
 // printf "%lg".
-void appendGeneral(std::string& out, double value) {
-  char buffer[64];
-  appendChars(out, buffer,
-              std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6));
-}
+void appendGeneral(std::string& out, double value) { logtext::appendGeneral(out, value); }
 
 // printf "%u".
 void appendUnsigned(std::string& out, uint32_t value) {
@@ -53,13 +50,7 @@ void appendUnsigned(std::string& out, uint32_t value) {
 
 // "%.9lf", then trailing zeros removed while a digit stays behind the point:
 // 12.5, 3.0, 0.000000001.
-void appendTime(std::string& out, double seconds) {
-  const size_t start = out.size();
-  appendFixed(out, seconds, 9);
-  while (out.size() - start > 1 && out.back() == '0' && out[out.size() - 2] != '.') {
-    out.pop_back();
-  }
-}
+void appendTime(std::string& out, double seconds) { logtext::appendTime(out, seconds); }
 
 void appendRepeated(std::wstring& out, const wchar_t* text, int32_t count) {
   for (int32_t k = 0; k < count; ++k) out += text;

@@ -239,6 +239,7 @@ Cell* putGroup(Cell* out, Kind kind, int32_t count, const Sample& s, uint32_t no
 ColumnSet::ColumnSet(const LogColumns& selection) : selection_(selection) {
   for (const GroupRow& row : groupRows()) {
     const int32_t count = columnCount(row, selection_);
+    if (count > 0) selected_.push_back({static_cast<uint8_t>(row.kind), count});
     if (row.prefix == nullptr) {
       if (count == 0) continue;
       for (const Names& n : row.names) {
@@ -259,17 +260,15 @@ void ColumnSet::Fill(const Sample* sample, uint32_t nodeID,
   Cell* out = cells.data();
   if (sample == nullptr) {
     // A row without a sample of the node still says whose columns these are.
-    for (const GroupRow& row : groupRows()) {
-      const int32_t count = columnCount(row, selection_);
-      for (int32_t k = 0; k < count; ++k) {
-        *out++ = {static_cast<double>(nodeID), row.kind == Kind::NodeID};
+    for (const Selected& group : selected_) {
+      for (int32_t k = 0; k < group.count; ++k) {
+        *out++ = {static_cast<double>(nodeID), static_cast<Kind>(group.kind) == Kind::NodeID};
       }
     }
     return;
   }
-  for (const GroupRow& row : groupRows()) {
-    const int32_t count = columnCount(row, selection_);
-    if (count > 0) out = putGroup(out, row.kind, count, *sample, nodeID, custom);
+  for (const Selected& group : selected_) {
+    out = putGroup(out, static_cast<Kind>(group.kind), group.count, *sample, nodeID, custom);
   }
 }
 

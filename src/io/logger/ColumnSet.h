@@ -73,8 +73,15 @@ public:
   static void SizeToNodes(LogColumns& selection, const LogContext& context);
 
 private:
+  // A value group the selection has, with its number of columns.
+  struct Selected {
+    uint8_t kind;
+    int32_t count;
+  };
+
   LogColumns selection_;
   std::vector<Column> columns_;
+  std::vector<Selected> selected_;
 };
 
 }  // namespace velmora

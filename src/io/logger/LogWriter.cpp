@@ -91,9 +91,7 @@ void LogWriter::Received(const std::wstring&, uint32_t node,
                          const std::shared_ptr<std::vector<VelmoraCommands>>&,
                          const std::shared_ptr<std::vector<Sample>>& samples) {
   if (samples) {
-    for (const Sample& sample : *samples) {
-      ReceivedSample(node, sample);
-    }
+    ReceivedSamples(node, *samples);
   }
   if (configs) {
     for (const VelmoraConfig& config : *configs) {
@@ -107,6 +105,9 @@ std::shared_ptr<const StreamListener> LogWriter::AsListener() {
 }
 
 void LogWriter::ReceivedSample(uint32_t, const Sample&) {}
+void LogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> samples) {
+  for (const Sample& sample : samples) ReceivedSample(node, sample);
+}
 void LogWriter::ReceivedConfig(uint32_t, const VelmoraConfig&) {}
 void LogWriter::SetInputIndex(int) {}
 void LogWriter::SkipHeader() { headerDone = true; }

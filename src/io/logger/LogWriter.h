@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <source_location>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
   std::shared_ptr<const StreamListener> AsListener();
 
   virtual void ReceivedSample(uint32_t node, const Sample& sample);
+  // The samples of one message: ReceivedSample for each, unless the format
+  // takes them as one input (then a busy writer drops them together).
+  virtual void ReceivedSamples(uint32_t node, std::span<const Sample> samples);
   virtual void ReceivedConfig(uint32_t node, const VelmoraConfig& config);
   // The pass over its input a conversion is about to make (0, 1, ...).
   virtual void SetInputIndex(int index);

@@ -26,7 +26,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char kVmlogMagic[] = {'V', 'M', 'L', 'O', 'G'};
 constexpr uint64_t kWriterUnlistedSize = 0xFFFFFFFF;
 constexpr uint8_t kVersionType = 3;
 constexpr uint8_t kSerialNrType = 2;
@@ -42,7 +41,7 @@ std::vector<uint8_t> serviceRecord(uint32_t node, bool routed, uint8_t type,
   headers[VelmoraProtocol::SACP] = std::make_shared<ServiceProtocolHeader>(
       ServiceGroup::Device, type, raw, ServiceProtocolHeader::kUnsolicited, ServiceVersion::V1);
   return VmlogWriter::CreateRecord(GeneralProtocolHeader::serialize(headers, false),
-                                   VmlogWriter::kMessageRecord);
+                                   VmlogRecordType::Message);
 }
 
 }  // namespace
@@ -92,10 +91,10 @@ VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& 
   }
   if (flashFile.filename == L"CONFIG.CFG") {
     // The downloaded file becomes the body of one configuration record.
-    std::vector<uint8_t> head;
-    ByteWriter w(head, "VmlogWriter");
-    w.U32(flashFile.filesize + 5);
-    w.U8(kConfigFileRecord);
+    VmlogRecordHead record;
+    record.length = static_cast<uint32_t>(flashFile.filesize + VmlogRecordHead::kSize);
+    record.type = static_cast<uint8_t>(VmlogRecordType::ConfigFile);
+    const std::vector<uint8_t> head = VmlogBytes(record);
     Put(*it->second, head.data(), head.size());
     rawFileInfo.dataOffset += head.size();
   }
@@ -128,18 +127,13 @@ bool VmlogWriter::HasKnownSize() const {
   return IsDownload() && flashFile.filesize != kWriterUnlistedSize;
 }
 
+std::vector<uint8_t> VmlogWriter::CreateRecord(const std::vector<uint8_t>& body,
+                                               VmlogRecordType type) {
+  return MakeVmlogRecord(type, body);
+}
+
 std::vector<uint8_t> VmlogWriter::CreateRecord(const std::vector<uint8_t>& body, uint8_t type) {
-  if (body.size() > std::numeric_limits<uint32_t>::max() - 5) {
-    throw std::runtime_error("VmlogWriter::CreateRecord: a body of " + std::to_string(body.size()) +
-                             " bytes has no record length");
-  }
-  std::vector<uint8_t> record;
-  record.reserve(body.size() + 5);
-  ByteWriter w(record, "VmlogWriter::CreateRecord");
-  w.U32(static_cast<uint32_t>(body.size() + 5));
-  w.U8(type);
-  w.Write(body);
-  return record;
+  return MakeVmlogRecord(static_cast<VmlogRecordType>(type), body);
 }
 
 std::vector<uint8_t> VmlogWriter::CreateMessageRecord(uint32_t node, uint32_t sn, bool routed,
@@ -150,7 +144,7 @@ std::vector<uint8_t> VmlogWriter::CreateMessageRecord(uint32_t node, uint32_t sn
   headers[VelmoraProtocol::QDP] = std::make_shared<DataProtocolHeader>();
   std::vector<uint8_t> body = GeneralProtocolHeader::serialize(headers, false);
   body.insert(body.end(), payload.begin(), payload.end());
-  return CreateRecord(body, kMessageRecord);
+  return CreateRecord(body, VmlogRecordType::Message);
 }
 
 std::vector<uint8_t> VmlogWriter::CreateDeviceInfoRecords(uint32_t node, const DeviceInfo& info,
@@ -183,7 +177,7 @@ std::vector<uint8_t> VmlogWriter::CreateConfigRecord(uint32_t node, const Velmor
     return {};
   }
   body.insert(body.end(), container.begin(), container.end());
-  return CreateRecord(body, kMessageRecord);
+  return CreateRecord(body, VmlogRecordType::Message);
 }
 
 void VmlogWriter::OpenStream(const std::wstring& name, std::ios_base::openmode mode) {
@@ -291,7 +285,7 @@ void VmlogWriter::OpenVmlogFile(bool rotation) {
     rawFileInfo.dataOffset += sizeof kVmlogMagic;
     const std::vector<uint8_t> info = DataProtocolHeader::encodeInfo(settings_.sourceInfo);
     if (writeSourceInfo && !info.empty()) {
-      const std::vector<uint8_t> record = CreateRecord(info, kSourceInfoRecord);
+      const std::vector<uint8_t> record = CreateRecord(info, VmlogRecordType::SourceInfo);
       Put(*it->second, record.data(), record.size());
       rawFileInfo.dataOffset += record.size();
     }
