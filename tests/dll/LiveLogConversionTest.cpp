@@ -216,6 +216,42 @@ protected:
   test::RegistryGuard registry;
 };
 
+// A live source hands its writer every message, on its receiving thread or
+// queued for "Logging" (logThread): the native log keeps each message's
+// record, and a CSV log has a row per sample whose node ID, and a header
+// whose configuration block, come from the connection's own node context.
+TEST_F(LiveLogConversion, LiveLogsOnEitherThreadHoldEveryMessage) {
+  constexpr uint32_t kMessages = 9;
+  const uint32_t reported = ReportedNode();
+  for (const bool logThread : {true, false}) {
+    SCOPED_TRACE(logThread ? "Logging thread" : "receiving thread");
+    ConnectionSettings settings = test::PipeSettings(port, gateway);
+    settings.logThread = logThread;
+    ASSERT_TRUE(ConnectionUpdate(settings));
+    const std::string stem = logThread ? "queued" : "inline";
+
+    const std::vector<LoggedRecord> records = RecordsOf(Record(stem + ".vmlog", kMessages));
+    const size_t withSamples = static_cast<size_t>(std::count_if(
+        records.begin(), records.end(), [](const LoggedRecord& r) { return r.samples > 0; }));
+    EXPECT_EQ(withSamples, kMessages);
+
+    const std::vector<std::string> lines = split(Text(Record(stem + ".csv", kMessages)), '\n');
+    std::vector<std::string> rows;
+    bool configBlock = false;
+    for (const std::string& line : lines) {
+      configBlock |= line.rfind("# Node " + std::to_string(reported) + " (", 0) == 0;
+      if (!line.empty() && line[0] != '#' && line.rfind("timestamp", 0) != 0) rows.push_back(line);
+    }
+    EXPECT_TRUE(configBlock);
+    ASSERT_EQ(rows.size(), size_t{kMessages} * kSamplesPerMessage);
+    for (const std::string& row : rows) {
+      const std::vector<std::string> cells = split(row, ',');
+      ASSERT_GT(cells.size(), 1u);
+      EXPECT_EQ(cells[1], std::to_string(reported)) << row;
+    }
+  }
+}
+
 // V3D: the TIME column counts frames at the node's rate (frame k at k / 100 s
 // for 100 Hz). BVH: the frame time is one period of the node's rate, and
 // every sample time is a frame.
