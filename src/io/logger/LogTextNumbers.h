@@ -3,11 +3,10 @@
 // the "C" conventions whatever the process locale: "." as decimal point, no
 // grouping.
 //
-// Most values of a log have a short decimal form (a sensor reading, a time
-// on a sample grid). For those the shortest digits that give the value back
-// are the digits printf's rounding gives, so they are printed from the
-// shortest form, which costs a fraction of printf's exact rounding; the
-// other values take the exact rounding.
+// The times and the %g values of ordinary magnitudes are rounded by scaling
+// them to an integer in extended precision, a fraction of the cost of the
+// exact decimal rounding; only a value within a millionth of a unit of a
+// rounding tie, and the other magnitudes, take the exact rounding.
 
 #include <string>
 
