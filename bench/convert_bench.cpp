@@ -45,7 +45,8 @@ void report(benchmark::State& state, uint64_t bytes) {
   state.counters["input_MB"] = static_cast<double>(bytes) / (1 << 20);
 }
 
-// range(0): the output type (2 CSV, 4 MAT version 5).
+// range(0): the output type (2 CSV, 4 MAT version 5); range(1): MAT
+// compression (the settings' default) on or off.
 void BM_Convert(benchmark::State& state) {
   debug::SetLevel(-3);
   test::DecodingScope decoding(std::make_shared<test::TestDecoding>());
@@ -61,6 +62,7 @@ void BM_Convert(benchmark::State& state) {
     settings.logWriterSettings = test::VmlogSettings(output);
     settings.logWriterSettings.fileSettings.logFileType = type;
     settings.logWriterSettings.matSettings.matVersion = 5;
+    settings.logWriterSettings.matSettings.matCompression = state.range(1) != 0;
     std::wstring name;
     BinaryConverter::GetConverter(input())->StartConvertFile(input(), settings, name);
     waiter.Wait(input());
@@ -72,12 +74,15 @@ void BM_Convert(benchmark::State& state) {
       static_cast<double>(bytes * state.iterations()) / (1 << 20) / cpu;
   state.counters["output_MB"] =
       static_cast<double>(std::filesystem::file_size(utils::wstr2str(output))) / (1 << 20);
-  state.SetLabel(type == LogFileType::MAT ? "vmlog -> MAT v5" : "vmlog -> CSV");
+  state.SetLabel(type != LogFileType::MAT ? "vmlog -> CSV"
+                 : state.range(1) != 0    ? "vmlog -> MAT v5, compressed"
+                                          : "vmlog -> MAT v5");
 }
 BENCHMARK(BM_Convert)
-    ->ArgName("type")
-    ->Arg(static_cast<int>(LogFileType::CSV))
-    ->Arg(static_cast<int>(LogFileType::MAT))
+    ->ArgNames({"type", "compressed"})
+    ->Args({static_cast<int>(LogFileType::CSV), 0})
+    ->Args({static_cast<int>(LogFileType::MAT), 0})
+    ->Args({static_cast<int>(LogFileType::MAT), 1})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
