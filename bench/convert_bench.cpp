@@ -72,8 +72,15 @@ void BM_Convert(benchmark::State& state) {
   report(state, bytes);
   state.counters["cpu_MB_per_s"] =
       static_cast<double>(bytes * state.iterations()) / (1 << 20) / cpu;
-  state.counters["output_MB"] =
-      static_cast<double>(std::filesystem::file_size(utils::wstr2str(output))) / (1 << 20);
+  std::error_code missing;
+  const auto written = std::filesystem::file_size(utils::wstr2str(output), missing);
+  if (missing) {
+    // A version 5 MAT variable holds at most 2 GiB: a larger log's matrices
+    // are refused (VELMORA_BENCH_LOG_MB=50 stays below that).
+    state.SkipWithError("no output file");
+    return;
+  }
+  state.counters["output_MB"] = static_cast<double>(written) / (1 << 20);
   state.SetLabel(type != LogFileType::MAT ? "vmlog -> CSV"
                  : state.range(1) != 0    ? "vmlog -> MAT v5, compressed"
                                           : "vmlog -> MAT v5");
