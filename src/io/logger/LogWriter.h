@@ -87,11 +87,12 @@ public:
   // a format of decoded samples lets them pass by.
   virtual bool WritesRecords() const;
 
-  // Hands raw bytes to a format that keeps them: offset -1 appends whole records, an offset
-  // of 0 or more places a chunk of a downloaded file. Appended records that
-  // the native reader would refuse as too long (a stated length above 8196
-  // bytes) are refused whole with a log line at threshold 0: the reader would
-  // take such a record as damage and cut the log apart inside it.
+  // Hands raw bytes to a format that keeps them: offset -1 appends whole
+  // records, an offset of 0 or more places a chunk of a downloaded file.
+  // Appended records that the native reader would refuse as too long (a
+  // stated length above 8196 bytes) are refused whole with a log line at
+  // threshold 0: the reader would take such a record as damage and cut the
+  // log apart inside it.
   void WriteToFile(const std::vector<uint8_t>& bytes, int64_t offset);
 
   // The source's new context; from the next input on the writer answers
