@@ -78,6 +78,8 @@ VelmoraConfig SecondGenerationNode() {
   auto global = std::make_shared<GlobalSamplingConfig>();
   global->freq = 200;
   global->triggerSource = 1;
+  // No clock of the page's: kept as it is.
+  global->timerSource = 3;
   set.AddConfig(global);
   auto radio = std::make_shared<RadioConfig>();
   radio->channel = 5;
@@ -287,6 +289,14 @@ TEST_F(SensorConfigExpertNodePages, EachPageShowsTheRecordOfItsNodesVersion) {
   Show(6, "Global");
   EXPECT_FALSE(Named<wxChoice>("global_timer_source")->IsShown());
   EXPECT_EQ(Named<wxChoice>("global_trigger_source")->GetSelection(), 1);
+  // A timer the choice has no item for selects none, and the page's record
+  // keeps the node's.
+  EXPECT_EQ(Named<wxChoice>("global_timer_source")->GetSelection(), wxNOT_FOUND);
+  const auto built = std::dynamic_pointer_cast<GlobalSamplingConfig>(dialog->GetGlobalConfig(6));
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->timerSource, 3);
+  EXPECT_EQ(built->triggerSource, 1);
+  EXPECT_EQ(built->freq, 200);
   Settle();
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
 }
