@@ -45,15 +45,18 @@ bool ListenHandOver::scheduleLocked() {
 }
 
 void ListenHandOver::post(std::shared_ptr<const void> owner) {
-  boost::asio::post(listen, [this, owner = std::move(owner)] { run(owner); });
+  boost::asio::post(listen, [this, owner = std::move(owner)] { run(); });
 }
 
-void ListenHandOver::run(const std::shared_ptr<const void>& owner) {
+void ListenHandOver::run() {
   std::vector<Entry> batch;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     batch.swap(queued_);
     queued_.swap(spare_);
+    // What is queued from now on schedules a run of its own, in its place
+    // among the work other sources queue meanwhile.
+    scheduled_ = false;
   }
   for (Entry& entry : batch) {
     try {
@@ -70,15 +73,8 @@ void ListenHandOver::run(const std::shared_ptr<const void>& owner) {
   // The messages go back to their pool here, once every listener has had
   // them (unless one kept them).
   batch.clear();
-  bool again = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (spare_.capacity() < batch.capacity()) spare_.swap(batch);
-    scheduled_ = false;
-    again = scheduleLocked();
-  }
-  // What came meanwhile waits behind the other work queued on "Listen".
-  if (again) post(owner);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (spare_.capacity() < batch.capacity()) spare_.swap(batch);
 }
 
 ListenHandOver::Batch::Batch(ListenHandOver& q, std::shared_ptr<const void> o)
@@ -93,7 +89,15 @@ ListenHandOver::Batch::~Batch() {
     std::lock_guard<std::mutex> lock(queue.mutex_);
     wake = queue.scheduleLocked();
   }
-  if (wake) queue.post(owner);
+  if (!wake) return;
+  try {
+    queue.post(owner);
+  } catch (const std::exception& e) {
+    // Out of memory for the run: the next item queued posts it again.
+    VM_LOG(0, "Listen hand-over: " << e);
+    std::lock_guard<std::mutex> lock(queue.mutex_);
+    queue.scheduled_ = false;
+  }
 }
 
 }  // namespace velmora

@@ -3,14 +3,16 @@
 // messages and every other listener call it makes (status, sent commands and
 // configurations, service answers), run there in the order they were queued.
 //
-// Waking "Listen" costs more than handling a message, so the queue wakes it
-// only when nothing of this queue is scheduled there yet, and a read of the
-// link (a Batch on the receiving thread) queues its messages without waking
-// anyone and schedules them once, when the read ends. A queue that is idle
-// schedules its first item at once: no work waits for a later read. A run
-// takes what is queued at its start; work queued meanwhile is scheduled
-// again behind the other sources' work, so one busy source does not hold
-// "Listen" for itself.
+// Waking "Listen" costs more than handling a message, so the queue posts a
+// run there only when none of its runs is waiting there yet (posting to a
+// busy "Listen" wakes nobody), and a read of the link (a Batch on the
+// receiving thread) queues its messages without posting and posts once,
+// when the read ends. A queue that is idle posts for its first item at
+// once: no work waits for a later read. A run takes what is queued at its
+// start; what comes meanwhile goes in the next run, posted when the first
+// of it came, so it keeps its place among the other sources' work and
+// everything queued before a later post to "Listen" has run before that
+// post does.
 //
 // Threads: any thread queues; "Listen" runs. The one mutex is a leaf, never
 // held while work runs. A scheduled run holds the owner given with the work
@@ -61,11 +63,11 @@ private:
   };
 
   void queue(Entry entry, const std::shared_ptr<const void>& owner);
-  // Schedules a run unless one is scheduled or nothing is queued (mutex_
+  // Schedules a run unless one is waiting or nothing is queued (mutex_
   // held); true when the caller is to post it.
   bool scheduleLocked();
   void post(std::shared_ptr<const void> owner);
-  void run(const std::shared_ptr<const void>& owner);
+  void run();
 
   boost::asio::io_context& listen;
   const Deliver deliver;
@@ -73,7 +75,7 @@ private:
   std::mutex mutex_;
   std::vector<Entry> queued_;  // mutex_
   std::vector<Entry> spare_;   // mutex_: the last run's storage, kept
-  bool scheduled_ = false;     // mutex_
+  bool scheduled_ = false;     // mutex_: a run is posted and has not begun
 };
 
 }  // namespace velmora

@@ -1,9 +1,9 @@
 // A node connection's hand-over to the "Listen" thread: the messages of a
 // read and the connection's other listener work reach the listeners in the
-// order they were queued, a lone message goes at once, a busy source does
-// not keep "Listen" to itself, and the pooled messages are reused only once
-// no listener holds them; also with messages, status reports and listener
-// changes coming from several threads at once.
+// order they were queued, a lone message goes at once, messages that come
+// during a run keep their place among other sources' work, and the pooled
+// messages are reused only once no listener holds them; also with messages, status reports and
+// listener changes coming from several threads at once.
 
 #include <gtest/gtest.h>
 
@@ -221,11 +221,11 @@ TEST_F(ListenHandOverTest, ALoneMessageGoesWhenItsReadEnds) {
   }
 }
 
-// While "Listen" is held the reads go on and are all delivered, in order,
-// once it runs again; a source whose messages keep coming while its run is
-// in progress gets its next run behind the work other sources queued
-// meanwhile.
-TEST_F(ListenHandOverTest, ABusySourceTakesItsTurnBehindOtherSources) {
+// Messages that come while a run of their source is in progress go in the
+// source's next run, posted when the first of them came: work another
+// source queued before them runs before them, and one wait for "Listen" to
+// run what was queued before it finds them all delivered.
+TEST_F(ListenHandOverTest, MessagesComingDuringARunKeepTheirPlaceOnListen) {
   auto other = makeConnection(L"hand-over-other");
   other->AddListener(std::make_shared<JournalListener>(journal, "other "));
   ListenHold hold;
@@ -238,24 +238,16 @@ TEST_F(ListenHandOverTest, ABusySourceTakesItsTurnBehindOtherSources) {
   link->AddListener(holding);
   reader->Read(readOf(0, 1));
   ASSERT_TRUE(hold.WaitEntered());
-  // Queued while the run of the first message is in progress.
+  other->PostStatusUpdate(true, L"before");
   reader->Read(readOf(1, 2));
-  other->PostStatusUpdate(true, L"meanwhile");
-  reader->Read(readOf(3, 1));
+  reader->Read(readOf(3, 1));  // joins the run that is already waiting
   hold.Release();
   test::DrainIoThread(AsyncThread::Listen);
 
-  std::vector<std::string> mine = messageLines(0, 4);
-  const auto lines = journal->Lines();
-  ASSERT_EQ(lines.size(), mine.size() + 1);
-  // The first message's run ends, then the other source, then the rest.
-  size_t at = 0;
-  while (at < lines.size() && lines[at] != "other status meanwhile") ++at;
-  ASSERT_LT(at, lines.size());
-  std::vector<std::string> withoutOther = lines;
-  withoutOther.erase(withoutOther.begin() + static_cast<std::ptrdiff_t>(at));
-  EXPECT_EQ(withoutOther, mine);
-  EXPECT_EQ(at, 2u) << "the other source waited behind messages queued after its work";
+  std::vector<std::string> expected = messageLines(0, 1);
+  expected.push_back("other status before");
+  for (const auto& l : messageLines(1, 3)) expected.push_back(l);
+  EXPECT_EQ(journal->Lines(), expected);
   other->Close(false, false);
 }
 
