@@ -1,11 +1,12 @@
 // The receiving half of the node connection: what becomes of one message a
 // link has cut out. It passes the receive stages (ReceivePipeline.h): the
 // chain part delivers transport, service and reprogramming traffic; a data
-// message is recorded for the native log, passes the data part, its samples
-// are stored and offered to the log writer, and everything is handed to the
-// listeners on the "Listen" thread: first the decoded vectors, then the
-// record (one pooled DecodedMessage, queued on the connection's
-// ListenHandOver).
+// message becomes its native-log record, passes the data part, and its
+// samples are stored. The attached log writer gets the record before the
+// decoding and the decoded vectors after it, as a listener; everything is
+// handed to the listeners on the "Listen" thread: first the decoded
+// vectors, then the record (one pooled DecodedMessage, queued on the
+// connection's ListenHandOver).
 
 #include <exception>
 #include <span>
@@ -24,7 +25,6 @@
 #include "io/headers/APHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/QDPHeader.h"
-#include "io/logger/LogWriter.h"
 #include "io/logger/VmlogWriter.h"
 
 namespace velmora {
@@ -37,7 +37,7 @@ void writeMessageRecord(const HeaderMap& headers, std::span<const uint8_t> paylo
                         std::vector<uint8_t>& record) {
   ByteWriter w(record, "QDPConnection");
   w.U32(0);  // the length, once it is known
-  w.U8(VmlogWriter::kMessageRecord);
+  w.U8(static_cast<uint8_t>(VmlogRecordType::Message));
   GeneralProtocolHeader::serialize(headers, true, w);
   w.Write(payload.data(), payload.size());
   const auto length = static_cast<uint32_t>(record.size());
@@ -46,6 +46,18 @@ void writeMessageRecord(const HeaderMap& headers, std::span<const uint8_t> paylo
 }
 
 }  // namespace
+
+template <class Call>
+void QDPConnection::offerToLog(bool logThread, Call&& call) {
+  std::lock_guard<std::mutex> lock(logWriterMutex);
+  if (!logListener) return;
+  if (logThread) {
+    boost::asio::post(
+        loggingIo, [listener = logListener, call = std::forward<Call>(call)] { call(*listener); });
+  } else {
+    call(*logListener);
+  }
+}
 
 bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end) {
   try {
@@ -83,25 +95,15 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
   const std::shared_ptr<DecodedMessage> message = messagePool->Take();
 
   // The message as a native-log record: its chain in log form, then the
-  // payload. Written before decoding, so a message that fails to decode is
-  // still in the log.
+  // payload. Offered before decoding, so a message that fails to decode is
+  // still in a native log.
   writeMessageRecord(*headers, std::span<const uint8_t>(bytes).subspan(start, end - start),
                      message->record);
-  {
-    std::lock_guard<std::mutex> lock(logWriterMutex);
-    if (logWriter && logWriter->fileSettings.enableLogging &&
-        logWriter->fileSettings.GetLogFileTypeUsed() == LogFileType::VMLog) {
-      if (o.logThread) {
-        // The queued write holds the message (and so its record).
-        boost::asio::post(loggingIo,
-                          [writer = logWriter, port = name,
-                           record = std::shared_ptr<const std::vector<uint8_t>>(
-                               message, &message->record)] { writer->Received(port, *record); });
-      } else {
-        logWriter->WriteToFile(message->record, -1);
-      }
-    }
-  }
+  // A queued write holds the message, and so its record.
+  offerToLog(o.logThread, [port = name, record = std::shared_ptr<const std::vector<uint8_t>>(
+                                            message, &message->record)](const StreamListener& log) {
+    log.Received(port, *record);
+  });
 
   try {
     const auto addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
@@ -113,31 +115,14 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
     ReceivePipeline::RunData(bytes, start, end, *headers, *transformer, message->samples,
                              message->configs, message->commands);
 
-    // The writer cannot be replaced or released while the message is
-    // offered to it.
-    std::lock_guard<std::mutex> lock(logWriterMutex);
-    const bool logging = logWriter && logWriter->fileSettings.enableLogging;
     DataBuffer::Receive(name, node, message->samples);
-    if (logging && !o.logThread) {
-      for (const Sample& sample : message->samples) logWriter->ReceivedSample(node, sample);
-    }
-    if (logging) {
-      if (!o.logThread) {
-        for (const VelmoraConfig& config : message->configs)
-          logWriter->ReceivedConfig(node, config);
-      } else if (logWriter->fileSettings.GetLogFileTypeUsed() != LogFileType::VMLog) {
-        // The native writer has its record already; the others write the
-        // samples and configurations on the "Logging" thread.
-        boost::asio::post(
-            loggingIo,
-            [writer = logWriter, port = name, node,
-             configs = std::shared_ptr<std::vector<VelmoraConfig>>(message, &message->configs),
-             commands = std::shared_ptr<std::vector<VelmoraCommands>>(message, &message->commands),
-             samples = std::shared_ptr<std::vector<Sample>>(message, &message->samples)] {
-              writer->Received(port, node, configs, commands, samples);
-            });
-      }
-    }
+    offerToLog(
+        o.logThread,
+        [port = name, node,
+         configs = std::shared_ptr<std::vector<VelmoraConfig>>(message, &message->configs),
+         commands = std::shared_ptr<std::vector<VelmoraCommands>>(message, &message->commands),
+         samples = std::shared_ptr<std::vector<Sample>>(message, &message->samples)](
+            const StreamListener& log) { log.Received(port, node, configs, commands, samples); });
     // Both listener calls in one hand-over, with the connection's other
     // listener work in order.
     handOver.Queue(message, self());
