@@ -140,7 +140,7 @@ protected:
   // port is made the selected, started one.
   void OpenNodes(bool third = false) {
     test::SimulatedNodeSpec motion(5);
-    motion.config = VelmoraConfig(kMotionNodeText);
+    motion.config = motionNodeConfig;
     motion.serialNr = (uint64_t{static_cast<uint32_t>(motion.hardware)} << 19) | 5;
     test::SimulatedNodeSpec status(6);
     status.config = VelmoraConfig(kStatusNodeText);
@@ -284,6 +284,12 @@ protected:
   // As the user would: the tree's selection moves to the item.
   void ClickItem(const wxString& label) { ASSERT_TRUE(dialog->SelectInTree(label)) << label; }
   void Screenshot(const std::string& name) {
+    // The main window opened later lies on top until the dialog is raised
+    // and painted.
+    dialog->Raise();
+    Settle();
+    dialog->Refresh();
+    wxYield();
     dialog->Update();
     const wxSize size = dialog->GetClientSize();
     wxBitmap shot(size);
@@ -302,6 +308,8 @@ protected:
 
   VelmoraStudio* window = nullptr;
   JournalledExpertDialog* dialog = nullptr;
+  // What node 5 reports; a test may set it before OpenNodes.
+  VelmoraConfig motionNodeConfig{kMotionNodeText};
   Lines statuses;
   wxString port;
   test::IoThreadsGuard threads;
