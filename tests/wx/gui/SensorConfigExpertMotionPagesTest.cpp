@@ -291,6 +291,7 @@ TEST_F(SensorConfigExpertMotionPages, TheGyroscopePageShowsTheLegacyRecordAndSen
   EXPECT_EQ(Field(kGyro + "offset_X")->GetBackgroundColour(), kRed);
   Settle();
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
+  EXPECT_EQ(ToolkitMessages(), std::vector<wxString>{});
 }
 
 TEST_F(SensorConfigExpertMotionPages, TheAccelerometerChoicesFollowTheHardwareTypeOfEachNode) {
@@ -347,6 +348,7 @@ TEST_F(SensorConfigExpertMotionPages, TheAccelerometerChoicesFollowTheHardwareTy
   EXPECT_EQ(sent.hardwareRate1, 15);
   Settle();
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
+  EXPECT_EQ(ToolkitMessages(), std::vector<wxString>{});
 }
 
 TEST_F(SensorConfigExpertMotionPages, TheExtendedAccelerometerChecksItsFieldsAndItsChannel) {
@@ -456,6 +458,7 @@ TEST_F(SensorConfigExpertMotionPages, TheExtendedAccelerometerChecksItsFieldsAnd
   EXPECT_EQ(Field(kAccel + "ext_channel")->GetBackgroundColour(), kRed);
   Settle();
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
+  EXPECT_EQ(ToolkitMessages(), std::vector<wxString>{});
 }
 
 TEST_F(SensorConfigExpertMotionPages, TheCompassPageShowsItsTypesChoicesAndRefusesAnUnknownType) {
@@ -492,6 +495,7 @@ TEST_F(SensorConfigExpertMotionPages, TheCompassPageShowsItsTypesChoicesAndRefus
   EXPECT_EQ(InfoText(), kCompassUnknown);
   Settle();
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
+  EXPECT_EQ(ToolkitMessages(), std::vector<wxString>{});
   for (const std::string& status : statuses) EXPECT_EQ(status.find("Exception"), std::string::npos);
 }
 
@@ -603,6 +607,7 @@ TEST_F(SensorConfigExpertMotionPages, ATripleAxisEntryShowsItsSensorsChoicesAndC
   EXPECT_FALSE(Shown(kAccel + "mode") || Shown(kAccel + "ext_panel"));
   Settle();
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
+  EXPECT_EQ(ToolkitMessages(), std::vector<wxString>{});
 }
 
 TEST_F(SensorConfigExpertMotionPages, TripleAxisScalesAndOffsetsAreLimitedByTheSensorsRange) {
@@ -658,6 +663,7 @@ TEST_F(SensorConfigExpertMotionPages, TripleAxisScalesAndOffsetsAreLimitedByTheS
   EXPECT_EQ(Current().GetTripleAxisConfig(6).offset1, 0);
   Settle();
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
+  EXPECT_EQ(ToolkitMessages(), std::vector<wxString>{});
 }
 
 TEST_F(SensorConfigExpertMotionPages, TripleAxisModesAndSettingsAreReadIntoACopyAndSent) {
@@ -751,6 +757,7 @@ TEST_F(SensorConfigExpertMotionPages, TripleAxisModesAndSettingsAreReadIntoACopy
   EXPECT_EQ(SettingsOf<CompassSpecificSettings>(entry)->cSensorMode, 2u);
   Settle();
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
+  EXPECT_EQ(ToolkitMessages(), std::vector<wxString>{});
 }
 
 TEST_F(SensorConfigExpertMotionPages, SamplerWarningsStayAndAnEntryWithoutSettingsIsRefused) {
@@ -803,6 +810,7 @@ TEST_F(SensorConfigExpertMotionPages, SamplerWarningsStayAndAnEntryWithoutSettin
   }
   Settle();
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
+  EXPECT_EQ(ToolkitMessages(), std::vector<wxString>{});
 }
 
 }  // namespace velmora::sensor_config_expert_motion_pages_test
