@@ -36,7 +36,8 @@ const wxString kExpertMotionWakeOnMotion = "Wake-On-Motion";
 const wxString kExpertMotionNotSupported =
     "Not yet supported. In the future this might show a pop-up window in which the desired "
     "wake-up parameters can be provided.";
-// The modes that can be picked on the two pages that offer a mode choice.
+// The mode choices that list wake-on-motion, the accelerometer's and the
+// barometer's, which relies on this binding.
 constexpr const char* kExpertMotionModeChoices[] = {"sensor_settings_accel_mode",
                                                     "sensor_settings_pressure_mode"};
 
