@@ -23,6 +23,7 @@
 #include "wx/SchedulerLayout.h"
 #include "wx/SchedulerRequests.h"
 #include "wx/SensorConfigExpertLayout.h"
+#include "wx/SensorConfigExpertMotionLayout.h"
 #include "wx/SensorConfigExpertNodePagesLayout.h"
 #include "wx/SensorConfigNoviceLayout.h"
 #include "wx/ServiceLayout.h"
@@ -714,6 +715,38 @@ TEST_F(XrcContract, ExpertNodePagesHoldTheirControlsItemsAndRanges) {
     EXPECT_EQ(ChildText(named(range.control), "max"), std::to_string(range.max)) << name;
   }
   EXPECT_EQ(ChildText(named(layout::kCorrMinHistory), "min"), "1");
+}
+
+TEST_F(XrcContract, ExpertMotionPagesHoldTheirControlsAndTheItemsTheCodeReadsByIndex) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kMotionControls.begin(),
+                                         layout::kMotionControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto items = [&](const XrcControl& control) {
+    return ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(control.name))));
+  };
+  // The selected index is the record's value.
+  EXPECT_EQ(items(layout::kGyroFilter).size(), layout::kGyroFilterItems);
+  EXPECT_EQ(items(layout::kAccelHpfFreq),
+            std::vector<std::string>(layout::kAccelHpfFreqItems.begin(),
+                                     layout::kAccelHpfFreqItems.end()));
+  // The code fills these by hardware type or sensor: the layout leaves them
+  // empty.
+  for (const XrcControl* choice :
+       {&layout::kAccelRange, &layout::kAccelRate, &layout::kAccelMode, &layout::kCompassRange,
+        &layout::kCompassRate, &layout::kGyroRange}) {
+    EXPECT_EQ(items(*choice), std::vector<std::string>{}) << choice->name;
+  }
+  // Every control the two sets switch is on one of the pages.
+  const Layout read = ReadLayout(text);
+  for (const char* name : layout::kLegacyMotionControls)
+    EXPECT_EQ(read.named.count(name), 1u) << name;
+  for (const char* name : layout::kTripleAxisMotionControls)
+    EXPECT_EQ(read.named.count(name), 1u) << name;
 }
 
 TEST_F(XrcContract, CalibrationLayoutHoldsEveryControlAndThreeResultPages) {
