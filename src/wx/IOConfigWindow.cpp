@@ -351,8 +351,9 @@ void IOConfigWindow::OnTriggerInputOutput(wxCommandEvent&) {
   auto* book = look.Find<wxSimplebook>(io_layout::kTriggerInOutBook);
   if (!look.Complete("OnTriggerInputOutput")) return;
   const int selection = direction->GetSelection();
-  LoadIOModeTrigger();
+  const bool usable = LoadIOModeTrigger();
   direction->SetSelection(selection);
+  ApplyForShownMode(IOModePage::Trigger, usable);
   book->SetSelection(static_cast<size_t>(selection));
   if (wxWindow* shown = book->GetPage(static_cast<size_t>(selection))) shown->Layout();
 }
@@ -364,16 +365,26 @@ void IOConfigWindow::OnSyncInputOutput(wxCommandEvent&) {
   auto* book = look.Find<wxSimplebook>(io_layout::kSyncInOutBook);
   if (!look.Complete("OnSyncInputOutput")) return;
   const int selection = direction->GetSelection();
-  LoadIOModeSync();
+  const bool usable = LoadIOModeSync();
   direction->SetSelection(selection);
+  ApplyForShownMode(IOModePage::Sync, usable);
   book->SetSelection(static_cast<size_t>(selection));
   if (wxWindow* shown = book->GetPage(static_cast<size_t>(selection))) shown->Layout();
+}
+
+void IOConfigWindow::ApplyForShownMode(IOModePage page, bool usable) {
+  // The direction changed on the shown page: Apply follows what the port
+  // can do in the new one.
+  auto* modes = FindLayoutControl<wxChoice>(this, io_layout::kModeChoice);
+  auto* apply = FindLayoutControl<wxButton>(this, io_layout::kApply);
+  if (modes && apply && IOModePageOf(IOModeNameOf(modes->GetStringSelection())) == page)
+    apply->Enable(usable);
 }
 
 // ---- What the main window hands over
 
 void IOConfigWindow::SerialUpdate(const wxString& port, bool open) {
-  const bool dropped = !open && !port.empty() && ioConfigurations_.erase(port) > 0;
+  if (!open && !port.empty()) ioConfigurations_.erase(port);
   if (port != frame_->GetSelectedPort()) return;
   portTakesRequests_ = open && !port.empty() && !port.StartsWith(kIOWindowReplayPrefix);
   // Store and restore also need a port or the common page to be shown.
@@ -383,8 +394,10 @@ void IOConfigWindow::SerialUpdate(const wxString& port, bool open) {
   for (const XrcControl* control : {&io_layout::kStore, &io_layout::kRestore}) {
     if (auto* button = FindLayoutControl<wxBitmapButton>(this, *control)) button->Enable(nodeShown);
   }
-  // The shown node's ports went with the port's configurations.
-  if (!UpdateNodeID(-1) && dropped) {
+  // The pages show the selected port's data: a node choice that kept its
+  // selection would leave them showing what they showed before (another
+  // port's node, or ports that went with the port's configurations).
+  if (!UpdateNodeID(-1)) {
     wxCommandEvent select;
     OnNodeSelect(select);
   }

@@ -23,9 +23,11 @@
 
 #include "wx/IOConfigDialog.h"
 #include "wx/IOConfigRules.h"
+#include "wx/IOModePageRules.h"
 
 class VelmoraStudio;
 class wxAuiToolBar;
+class wxChoice;
 class wxInfoBarGeneric;
 namespace velmora {
 struct IOConfiguration;
@@ -86,6 +88,8 @@ private:
   void OnIOModeSelect(wxCommandEvent& event);
   void OnTriggerInputOutput(wxCommandEvent& event);
   void OnSyncInputOutput(wxCommandEvent& event);
+  // Enables Apply by a loader's result when the page is the shown mode.
+  void ApplyForShownMode(IOModePage page, bool usable);
   // True when the node choice's selection changed (the chain has run).
   bool UpdateNodeID(int node);
   void RemoveNodeID(uint32_t node);
@@ -108,16 +112,25 @@ private:
   // build the configuration Apply sends (none: nothing to send).
   bool LoadIOModeAnalog();
   bool LoadIOModeTrigger();
+  bool LoadIOModeTriggerInput();
+  bool LoadIOModeTriggerOutput();
   bool LoadIOModeSync();
   bool LoadIOCommon();
   bool LoadCapabilities();
   std::shared_ptr<velmora::IOConfiguration> GetIOModeDisabled();
   std::shared_ptr<velmora::IOConfiguration> GetIOModeAnalog();
   std::shared_ptr<velmora::IOConfiguration> GetIOModeTrigger();
+  std::shared_ptr<velmora::IOConfiguration> GetIOModeTriggerInput();
+  std::shared_ptr<velmora::IOConfiguration> GetIOModeTriggerOutput();
   std::shared_ptr<velmora::IOConfiguration> GetIOModeSync();
+  // A reader's outcome: its fields marked, its errors in the bar (and
+  // nothing to send), or the bar hidden and its configuration.
+  std::shared_ptr<velmora::IOConfiguration> TakeReading(
+      const IOPageReading& reading, const std::map<IOPageField, wxWindow*>& fields);
 
   // The output voltage and trigger controls of the mode pages.
   void CheckVoltage(long ioID, const wxString& voltage, bool is50Ohm);
+  void UpdateVoltageChoice(bool is50Ohm, wxChoice* choice);
   void OnTriggerInput(wxCommandEvent& event);
   void OnTriggerOutput(wxCommandEvent& event);
   void OnTriggerImpedanceEnable(wxCommandEvent& event);

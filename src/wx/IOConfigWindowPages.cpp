@@ -65,17 +65,3 @@ bool IOConfigWindow::LoadCapabilities() {
   for (size_t i = 0; i < flags.size(); ++i) boxes[i]->SetValue(capability.*(flags[i].member));
   return false;
 }
-
-// Until the trigger and sync pages are built, they offer nothing to apply
-// and their voltage and trigger controls follow no rules.
-bool IOConfigWindow::LoadIOModeTrigger() { return false; }
-bool IOConfigWindow::LoadIOModeSync() { return false; }
-std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeTrigger() { return nullptr; }
-std::shared_ptr<velmora::IOConfiguration> IOConfigWindow::GetIOModeSync() { return nullptr; }
-void IOConfigWindow::CheckVoltage(long, const wxString&, bool) {}
-void IOConfigWindow::OnTriggerInput(wxCommandEvent&) {}
-void IOConfigWindow::OnTriggerOutput(wxCommandEvent&) {}
-void IOConfigWindow::OnTriggerImpedanceEnable(wxCommandEvent&) {}
-void IOConfigWindow::OnSyncImpedanceEnable(wxCommandEvent&) {}
-void IOConfigWindow::OnTriggerVoltageSelect(wxCommandEvent&) {}
-void IOConfigWindow::OnSyncVoltageSelect(wxCommandEvent&) {}

@@ -5,438 +5,9 @@
 // set and the two ports' capabilities when asked for them. Sets the tests
 // vary are handed to the dialog as the sensor dialog hands them on.
 
-#include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/aui/auibar.h>
-#include <wx/bmpbuttn.h>
-#include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
-#include <wx/infobar.h>
-#include <wx/radiobox.h>
-#include <wx/simplebook.h>
-#include <wx/stattext.h>
+#include "wx/gui/IOConfigShell.h"
 
-#include <algorithm>
-#include <functional>
-#include <initializer_list>
-#include <map>
-#include <memory>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "data/VelmoraCommands.h"
-#include "data/VelmoraConfig.h"
-#include "data/command/IOConfigCommands.h"
-#include "data/command/ServiceCommands.h"
-#include "data/config/GenericSensorConfig.h"
-#include "data/config/IOConfigSettings.h"
-#include "data/config/OtherAxisCapability.h"
-#include "data/config/OtherAxisConfig.h"
-#include "dll/ConnectionSettings.h"
-#include "dll/Velmora.h"
-#include "io/AsyncThread.h"
-#include "io/ConnectionHandler.h"
-#include "support/ConnectionKit.h"
-#include "support/ManualClock.h"
-#include "support/PseudoTerminal.h"
-#include "support/PtyGatewayBridge.h"
-#include "support/RecordingListener.h"
-#include "support/SimulatedGateway.h"
-#include "wx/IOConfigLayout.h"
-#include "wx/IOConfigWindow.h"
-#include "wx/LayoutLookup.h"
-#include "wx/PortInfo.h"
-#include "wx/Prompter.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/VelmoraStudio.h"
-#include "wx/VelmoraStudioConfig.h"
-#include "wx/gui/GuiShellFixture.h"
-
-namespace velmora::io_config_dialog_test {
-
-using gui_shell_fixture::GuiShell;
-using Lines = std::vector<std::string>;
-using Kind = test::RecordingListener::Kind;
-namespace layout = io_config_layout;
-
-template <class... Parts>
-std::string Line(const Parts&... parts) {
-  std::ostringstream line;
-  ((line << parts), ...);
-  return line.str();
-}
-
-std::string Text(const wxString& text) { return text.utf8_string(); }
-
-std::shared_ptr<IOModeDescriptor> Mode(IOModeID id) {
-  switch (id) {
-    case IOModeID::ADC: return std::make_shared<IOModeDescriptorADC>();
-    case IOModeID::Sync: return std::make_shared<IOModeDescriptorSync>();
-    case IOModeID::TriggerInput: return std::make_shared<IOModeDescriptorTriggerInput>();
-    case IOModeID::TriggerOutput: return std::make_shared<IOModeDescriptorTriggerOutput>();
-    case IOModeID::Input: return std::make_shared<IOModeDescriptorInput>();
-    case IOModeID::Output: return std::make_shared<IOModeDescriptorOutput>();
-    default: return std::make_shared<IOModeDescriptor>(id);
-  }
-}
-
-std::shared_ptr<IOConfigurationDescriptor> Port(uint8_t ioID,
-                                                std::initializer_list<IOModeID> modes) {
-  auto port = std::make_shared<IOConfigurationDescriptorSpecific>(ioID);
-  for (IOModeID mode : modes) port->ioSpecificDescriptors.push_back(Mode(mode));
-  return port;
-}
-
-std::shared_ptr<IOConfigurationDescriptor> GatewaySync(bool select6v6) {
-  auto sync = std::make_shared<IOCommonDescriptorAdvGWSync>();
-  sync->select6v6Over5v = select6v6;
-  auto common = std::make_shared<IOConfigurationDescriptorCommon>();
-  common->ioCommonDescriptor = sync;
-  return common;
-}
-
-// A set with the node's I/O configuration (sensor 1).
-VelmoraConfig IOSet(std::vector<std::shared_ptr<IOConfigurationDescriptor>> descriptors) {
-  auto settings = std::make_shared<IOConfiguration>();
-  settings->ioConfigs = std::move(descriptors);
-  auto entry = std::make_shared<OtherAxisConfig>(1, 1, 0);
-  entry->specificSensorSettings = settings;
-  auto block = std::make_shared<GenericSensorConfig>(ConfigType::OtherAxisConfig);
-  block->axisConfigs.push_back(entry);
-  VelmoraConfig set;
-  set.AddConfig(block);
-  return set;
-}
-
-// A set with the node's I/O capability (sensor 1), one descriptor per port.
-VelmoraConfig CapabilitySet(std::vector<IOCapabilityDescriptor> ports) {
-  auto settings = std::make_shared<IOCapability>();
-  for (const auto& port : ports)
-    settings->ioCapabilities.push_back(std::make_shared<IOCapabilityDescriptor>(port));
-  auto entry = std::make_shared<OtherAxisCapability>(1, 1, 0);
-  entry->specificSensorSettings = settings;
-  auto block = std::make_shared<GenericSensorConfig>(ConfigType::OtherAxisConfig);
-  block->axisConfigs.push_back(entry);
-  VelmoraConfig set;
-  set.AddConfig(block);
-  return set;
-}
-
-std::shared_ptr<VelmoraConfig> Shared(VelmoraConfig set) {
-  return std::make_shared<VelmoraConfig>(std::move(set));
-}
-
-// Port 1 an input with an input trigger, port 2 an output with an output
-// trigger, both reported port 2 first; the gateway sync selects 6.6 V.
-std::vector<std::shared_ptr<IOConfigurationDescriptor>> NodeIO() {
-  return {Port(1, {IOModeID::Output, IOModeID::TriggerOutput}),
-          Port(0, {IOModeID::Input, IOModeID::TriggerInput}), GatewaySync(true)};
-}
-
-// Port 1 reads with thresholds and triggers; port 2 drives 5 V and syncs.
-std::vector<IOCapabilityDescriptor> NodeCapabilities() {
-  IOCapabilityDescriptor input;
-  input.ioID = 0;
-  input.capInputLowThreshold = input.capInputHighThreshold = true;
-  input.capTriggerInputEdge = input.capTriggerInputSendTimestamp = true;
-  IOCapabilityDescriptor output;
-  output.ioID = 1;
-  output.capOutput5v = output.capSyncOutput = true;
-  output.capTriggerOutputLevel = output.capTriggerOutputPulse = true;
-  return {input, output};
-}
-
-class IOConfigShell : public GuiShell {
-protected:
-  void SetUp() override {
-    GuiShell::SetUp();
-    previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
-      statuses.push_back(Line(level, " ", Text(text)));
-    });
-  }
-  void TearDown() override {
-    if (portOpen_) {
-      ConnectionRemoveListener(recorder, port.ToStdWstring());
-      ConnectionHandler::RemoveAll();
-      gateway.Stop();
-      bridge.Stop();
-    }
-    Prompter::SetScript({});
-    VelmoraStudio::SetStatusObserver(previousObserver_);
-    GuiShell::TearDown();
-  }
-
-  // Starts the program in the user mode (0 default, 2 expert) with the
-  // layouts as built and takes its I/O dialog.
-  void CheckConstruction(int mode);
-  void StartIn(int userMode) {
-    const auto staged = gui_shell_fixture::StagedResources();
-    MakeResources(&staged, nullptr);
-    ASSERT_TRUE(Start({L"-n", L"-m", std::to_wstring(userMode)}));
-    window = Window();
-    ASSERT_NE(window, nullptr);
-    dialog = dynamic_cast<IOConfigWindow*>(window->GetIOConfigDialog().get());
-    ASSERT_NE(dialog, nullptr);
-  }
-
-  // The gateway with node 5 (its I/O set and capabilities) on the
-  // pseudo-terminal, opened by the library as a serial port; once the node's
-  // answers have reached the window, the port is the selected, started one
-  // and the dialog is shown.
-  void OpenNode() {
-    test::SimulatedNodeSpec node(5);
-    node.serialNr = (uint64_t{static_cast<uint32_t>(node.hardware)} << 19) | 5;
-    node.config = test::SimulatedGateway::DefaultConfig();
-    node.config.Merge(IOSet(NodeIO()));
-    node.capabilities = CapabilitySet(NodeCapabilities());
-    gateway.AddNode(node);
-    gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
-    bridge.Start();
-    port = wxString::FromUTF8(pty.SlavePath());
-    portOpen_ = true;
-    ConnectionAddListener(recorder, port.ToStdWstring());
-    ConnectionSettings settings(port.ToStdWstring(), ConnectionType::Serial);
-    settings.keepAliveInterval = 0;
-    settings.Link<SerialSettings>().flowControl = FlowControl::None;
-    ASSERT_TRUE(ConnectionUpdate(settings));
-    // The node's set, identities and, the library asks for them once the
-    // set holds the I/O entry, its capabilities.
-    ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
-      bool configured = false;
-      bool capable = false;
-      size_t identities = 0;
-      for (const auto& e : events) {
-        if (e.kind == Kind::Decoded && e.configs && e.node == 5) {
-          for (const VelmoraConfig& set : *e.configs) {
-            configured = configured || set.HasConfig(ConfigType::OtherAxisConfig, 1);
-            capable = capable || set.HasConfig(ConfigType::OtherAxisConfig, 1,
-                                               AxisConfigDescriptorType::Capability);
-          }
-        }
-        identities += e.kind == Kind::Service && e.response &&
-                      (e.response->GetType() == 2 || e.response->GetType() == 3);
-      }
-      return configured && capable && identities >= 2;
-    }));
-    test::DrainIoThread(AsyncThread::Listen);
-    Settle();
-    window->GetSettings().portStates[port] = SensorConfigFrame::kPortStarted;
-    window->SelectPort(PortInfo{port, "", 7, 0}, true);
-    Settle();
-    AnswersIn();
-    dialog->Show();
-    Settle();
-    ASSERT_EQ(dialog->GetIOConfigurations().count(port), 1u);
-    ASSERT_EQ(dialog->GetIOConfigurations().at(port).count(5), 1u);
-  }
-
-  // The library keeps asking until it has validated the node, and the
-  // window asks for every set when it lists the port's nodes: the gateway
-  // goes silent and every answer it gave is waited for at this fixture's
-  // listener, so that none refreshes the dialog later. Then it answers
-  // again, for the requests the tests make.
-  void AnswersIn() {
-    gateway.SetSilent(true);
-    ASSERT_TRUE(gateway.WaitIdle());
-    const test::SimulatedGateway::State state = gateway.Snapshot();
-    size_t answered = 0;
-    for (const auto& [node, count] : state.configRequests) answered += count;
-    for (const auto& [node, count] : state.capabilityRequests) answered += count;
-    for (const auto& [node, requests] : state.serviceRequests) {
-      for (const auto& [group, type] : requests)
-        answered += group == ServiceGroup::Device && (type == 2 || type == 3);
-    }
-    ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
-      size_t heard = 0;
-      for (const auto& e : events) {
-        heard += (e.kind == Kind::Decoded && e.configs && !e.configs->empty()) ||
-                 (e.kind == Kind::Service && e.response &&
-                  (e.response->GetType() == 2 || e.response->GetType() == 3));
-      }
-      return heard >= answered;
-    }));
-    test::DrainIoThread(AsyncThread::Listen);
-    Settle();
-    gateway.SetSilent(false);
-  }
-  // Decoded sets or commands node 5 sent so far.
-  static size_t HeardIn(const test::RecordingListener::Events& events, bool commands) {
-    return static_cast<size_t>(std::count_if(events.begin(), events.end(), [&](const auto& e) {
-      return e.kind == Kind::Decoded && e.node == 5 &&
-             (commands ? e.commands && !e.commands->empty() : e.configs && !e.configs->empty());
-    }));
-  }
-  size_t Heard(bool commands) const { return HeardIn(recorder->All(), commands); }
-  // Waits until node 5 has sent `count` sets or commands in all, then lets
-  // the window take them in.
-  void AwaitHeard(bool commands, size_t count) {
-    ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
-      return HeardIn(events, commands) >= count;
-    }));
-    test::DrainIoThread(AsyncThread::Listen);
-    Settle();
-  }
-  // The sets the library was asked to send to the port, as (node, set).
-  size_t Sent() {
-    test::DrainIoThread(AsyncThread::Listen);
-    return recorder->Count(Kind::SendConfig);
-  }
-  std::vector<std::pair<uint32_t, VelmoraConfig>> SentSince(size_t from) {
-    test::DrainIoThread(AsyncThread::Listen);
-    std::vector<std::pair<uint32_t, VelmoraConfig>> sent;
-    const auto events = recorder->Of(Kind::SendConfig);
-    for (size_t i = from; i < events.size(); ++i) {
-      if (events[i].config) sent.emplace_back(events[i].node, *events[i].config);
-    }
-    return sent;
-  }
-  static size_t ClosedIn(const test::RecordingListener::Events& events) {
-    return static_cast<size_t>(std::count_if(events.begin(), events.end(), [](const auto& e) {
-      return e.kind == Kind::Status && !e.open;
-    }));
-  }
-  uint32_t Count(const std::map<uint32_t, uint32_t>& counts) const {
-    const auto it = counts.find(5);
-    return it == counts.end() ? 0 : it->second;
-  }
-  // The group-5 commands node 5 received, waiting until there are `count`.
-  std::vector<VelmoraCommands> IOCommandsAt(size_t count) {
-    EXPECT_TRUE(gateway.WaitFor([&](const test::SimulatedGateway::State& state) {
-      const auto it = state.commands.find(5);
-      return it != state.commands.end() && IOCommandsIn(it->second).size() >= count;
-    })) << count;
-    const auto state = gateway.Snapshot();
-    const auto it = state.commands.find(5);
-    return it == state.commands.end() ? std::vector<VelmoraCommands>{} : IOCommandsIn(it->second);
-  }
-  static std::vector<VelmoraCommands> IOCommandsIn(const std::vector<VelmoraCommands>& all) {
-    std::vector<VelmoraCommands> io;
-    for (const auto& command : all)
-      if (command.GetGroup() == VelmoraCommandGroups::IOConfig) io.push_back(command);
-    return io;
-  }
-
-  static void Settle() {
-    for (int round = 0; round < 20 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
-    RunQueuedCalls();
-  }
-
-  template <class T>
-  T* Control(const XrcControl& control) const {
-    return FindLayoutControl<T>(dialog, control);
-  }
-  Lines Tools() const {
-    Lines labels;
-    wxAuiToolBar* bar = dialog->GetPortToolbar();
-    for (size_t i = 0; bar && i < bar->GetToolCount(); ++i)
-      labels.push_back(Text(bar->FindToolByIndex(static_cast<int>(i))->GetLabel()));
-    return labels;
-  }
-  // As the user's click on a port tool.
-  void ClickTool(const wxString& label) {
-    wxAuiToolBar* bar = dialog->GetPortToolbar();
-    for (size_t i = 0; i < bar->GetToolCount(); ++i) {
-      wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
-      if (tool->GetLabel() != label) continue;
-      bar->ToggleTool(tool->GetId(), true);
-      wxCommandEvent click(wxEVT_TOOL, tool->GetId());
-      click.SetEventObject(bar);
-      bar->ProcessWindowEvent(click);
-      return;
-    }
-    ADD_FAILURE() << "no tool " << label;
-  }
-  void Click(const XrcControl& button) {
-    auto* control = Control<wxButton>(button);
-    ASSERT_NE(control, nullptr) << button.name;
-    wxCommandEvent click(wxEVT_BUTTON, control->GetId());
-    click.SetEventObject(control);
-    control->ProcessWindowEvent(click);
-  }
-  // As the user's choice of a mode (its text up to the active mark).
-  void ChooseMode(const wxString& mode) {
-    auto* modes = Control<wxChoice>(layout::kModeChoice);
-    for (unsigned i = 0; i < modes->GetCount(); ++i) {
-      if (!modes->GetString(i).StartsWith(mode)) continue;
-      modes->SetSelection(static_cast<int>(i));
-      wxCommandEvent chosen(wxEVT_CHOICE, modes->GetId());
-      chosen.SetEventObject(modes);
-      chosen.SetInt(static_cast<int>(i));
-      modes->ProcessWindowEvent(chosen);
-      return;
-    }
-    ADD_FAILURE() << "no mode " << mode;
-  }
-  void ChooseNode(uint32_t node) {
-    auto* choice = Control<wxChoice>(layout::kNode);
-    const wxString name = window->GetNodeName(node, port, true);
-    ASSERT_TRUE(choice->SetStringSelection(name)) << Text(name);
-    wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
-    chosen.SetEventObject(choice);
-    choice->ProcessWindowEvent(chosen);
-  }
-  Lines Modes() const {
-    Lines modes;
-    auto* choice = Control<wxChoice>(layout::kModeChoice);
-    for (unsigned i = 0; i < choice->GetCount(); ++i) modes.push_back(Text(choice->GetString(i)));
-    return modes;
-  }
-  std::string SelectedMode() const {
-    return Text(Control<wxChoice>(layout::kModeChoice)->GetStringSelection());
-  }
-  int Page(const XrcControl& book) const { return Control<wxSimplebook>(book)->GetSelection(); }
-  bool Enabled(const XrcControl& control) const { return Control<wxWindow>(control)->IsEnabled(); }
-  std::string InfoBarText() const {
-    if (!dialog->GetInfoBar()->IsShown()) return "(hidden)";
-    for (wxWindow* child : dialog->GetInfoBar()->GetChildren()) {
-      if (auto* text = dynamic_cast<wxStaticText*>(child)) return Text(text->GetLabel());
-    }
-    return "";
-  }
-  // Status lines since the last call.
-  Lines Taken() {
-    Settle();
-    Lines taken;
-    taken.swap(statuses);
-    return taken;
-  }
-  std::string Name(uint32_t node) { return Text(window->GetNodeName(node, port, false)); }
-  void ScreenshotDialog(const std::string& name) {
-    Settle();
-    dialog->Raise();
-    wxYield();
-    dialog->Update();
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-      wxClientDC screen(dialog);
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
-    EXPECT_TRUE(shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-  }
-
-  VelmoraStudio* window = nullptr;
-  IOConfigWindow* dialog = nullptr;
-  Lines statuses;
-  wxString port;
-  test::IoThreadsGuard threads;
-  test::SimulatedGateway gateway;
-  test::PseudoTerminal pty;
-  test::PtyGatewayBridge bridge{pty, gateway};
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
-
-private:
-  bool portOpen_ = false;
-  VelmoraStudio::StatusObserver previousObserver_;
-};
+namespace velmora::io_config_shell {
 
 // What construction gives in a user mode (0 default, 2 expert).
 void IOConfigShell::CheckConstruction(int mode) {
@@ -471,6 +42,12 @@ void IOConfigShell::CheckConstruction(int mode) {
   ASSERT_TRUE(image.IsOk());
   EXPECT_FALSE(image.ConvertToImage().IsTransparent(12, 12));
 }
+
+}  // namespace velmora::io_config_shell
+
+namespace velmora::io_config_dialog_test {
+
+using namespace io_config_shell;
 
 TEST_F(IOConfigShell, TheRegistryMakesTheDialogInDefaultMode) { CheckConstruction(0); }
 TEST_F(IOConfigShell, TheRegistryMakesTheDialogInExpertMode) { CheckConstruction(2); }
@@ -511,30 +88,49 @@ TEST_F(IOConfigShell, ExpertModeAddsTheCommonToolAndItsPage) {
   EXPECT_EQ(Tools(), (Lines{"Port 1", "Port 2", "Common"}));
   ClickTool("Common");
   EXPECT_EQ(Page(layout::kSpecificCommon), layout::kCommonPageIndex);
+  EXPECT_FALSE(Control<wxCheckBox>(layout::kCommon5Over6v6)->GetValue());
+  // The node's next set selects 6.6 V: the page shows it, the tool stays.
+  dialog->ConfigUpdate(port, 5, Shared(IOSet({Port(0, {}), GatewaySync(true)})));
+  Settle();
+  EXPECT_EQ(Text(dialog->GetSelectedPortLabel()), "Common");
   EXPECT_TRUE(Control<wxCheckBox>(layout::kCommon5Over6v6)->GetValue());
   EXPECT_TRUE(Enabled(layout::kApply));
   EXPECT_TRUE(Enabled(layout::kStore));
   ScreenshotDialog("io-config-expert-common");
-  ClickTool("Port 2");
+  ClickTool("Port 1");
   EXPECT_EQ(Page(layout::kSpecificCommon), layout::kPortPageIndex);
-  EXPECT_EQ(Modes(), (Lines{"Disabled", "Trigger (Active)", "Sync", "Capabilities"}));
+  EXPECT_EQ(Modes(), (Lines{"Disabled (Active)", "Trigger", "Capabilities"}));
 }
 
 TEST_F(IOConfigShell, RequestAsksForTheConfigurationAndThenTheCapability) {
   StartIn(2);
   OpenNode();
+  Answering();
   const auto before = gateway.Snapshot();
+  const size_t sent = Sent();
   const size_t heard = Heard(false);
   Click(layout::kRequest);
+  // The node's set comes back (the library may ask for it too, and the
+  // first to arrive counts); its arrival asks for the capability it was
+  // marked for, once.
+  size_t sets = heard;
+  std::vector<std::pair<uint32_t, VelmoraConfig>> requests;
+  for (int answer = 0; answer < 3 && requests.size() < 2; ++answer) {
+    AwaitHeard(false, ++sets);
+    requests = SentSince(sent);
+  }
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& [node, set] : requests) {
+    EXPECT_EQ(node, 5u);
+    EXPECT_TRUE(set.GetIsRequest());
+    EXPECT_FALSE(set.GetIsDefault());
+  }
+  EXPECT_FALSE(AsksCapability(requests[0].second));
+  EXPECT_TRUE(AsksCapability(requests[1].second));
   ASSERT_TRUE(gateway.WaitFor([&](const test::SimulatedGateway::State& state) {
-    return Count(state.configRequests) == Count(before.configRequests) + 1;
+    return Count(state.configRequests) > Count(before.configRequests) &&
+           Count(state.capabilityRequests) > Count(before.capabilityRequests);
   }));
-  AwaitHeard(false, heard + 1);
-  // The set's arrival asked for the capability it was marked for.
-  ASSERT_TRUE(gateway.WaitFor([&](const test::SimulatedGateway::State& state) {
-    return Count(state.capabilityRequests) == Count(before.capabilityRequests) + 1;
-  }));
-  AwaitHeard(false, heard + 2);
   ASSERT_EQ(dialog->GetIOCapabilities().at(port).count(5), 1u);
   EXPECT_EQ(dialog->GetIOCapabilities().at(port).at(5).size(), 2u);
 
@@ -574,10 +170,10 @@ TEST_F(IOConfigShell, RequestAsksForTheConfigurationAndThenTheCapability) {
 TEST_F(IOConfigShell, ApplyDisabledSendsOneEmptyPortAfterYes) {
   StartIn(0);
   OpenNode();
+  Taken();
   ChooseMode("Disabled");
   EXPECT_EQ(Page(layout::kModeBook), static_cast<int>(IOModePage::Disabled));
   ASSERT_TRUE(Enabled(layout::kApply));
-  Taken();
   // No: nothing is sent.
   Lines asked;
   Prompter::SetScript([&](const wxString& message, const wxString& caption, long) {
@@ -588,8 +184,9 @@ TEST_F(IOConfigShell, ApplyDisabledSendsOneEmptyPortAfterYes) {
   const std::string question =
       "Confirm: Are you sure you want to send the I/O configuration to " + Name(5) + "?";
   EXPECT_EQ(asked, Lines{question});
-  EXPECT_EQ(Taken(), Lines{});
+  EXPECT_EQ(statuses, Lines{});  // seen as they are posted
   // Yes: the node's I/O entry with one port descriptor of port 1, no mode.
+  Answering();
   Prompter::SetScript([&](const wxString& message, const wxString& caption, long) {
     asked.push_back(Text(caption + ": " + message));
     return wxYES;
@@ -702,6 +299,7 @@ TEST_F(IOConfigShell, CapabilitiesPageAsksForAMissingCapabilityEachLoad) {
 TEST_F(IOConfigShell, StoreCollectsTheNodesResultsInTheBar) {
   StartIn(0);
   OpenNode();
+  Answering();
   const size_t heard = Heard(true);
   Click(layout::kStore);
   // The node acknowledges the store; the main window hands its answer on.
@@ -738,6 +336,7 @@ TEST_F(IOConfigShell, StoreCollectsTheNodesResultsInTheBar) {
 TEST_F(IOConfigShell, OutputAndInputCommandsReachTheNode) {
   StartIn(0);
   OpenNode();
+  Answering();
   Taken();
   // Port 2 is configured for an output trigger: set high forces it, a
   // toggle then forces it low and names the level after it.
@@ -799,7 +398,8 @@ TEST_F(IOConfigShell, OutputAndInputCommandsReachTheNode) {
 }
 
 // A command reaches only a port the wire's 7 bits address, of a selected
-// node: every other tool sends nothing and says so once.
+// node: every other tool sends nothing and says so once. What the library
+// was given is what its reports to the port's listeners show.
 TEST_F(IOConfigShell, CommandsWithoutAnAddressablePortSendNothing) {
   StartIn(2);
   OpenNode();
@@ -842,7 +442,7 @@ TEST_F(IOConfigShell, CommandsWithoutAnAddressablePortSendNothing) {
   Settle();
   ClickTool("Port 128");
   Click(layout::kOutputSetHigh);
-  const auto commands = IOCommandsAt(1);
+  const auto commands = IOCommandsSent();
   ASSERT_EQ(commands.size(), 1u);
   const auto write =
       std::dynamic_pointer_cast<IOConfigOutputWriteRequest>(commands[0].GetCommand());
@@ -918,6 +518,34 @@ TEST_F(IOConfigShell, AReplayTakesNoRequestStoreOrRestore) {
     EXPECT_FALSE(Enabled(layout::kStore)) << Text(tool);
     EXPECT_FALSE(Enabled(layout::kRestore)) << Text(tool);
   }
+}
+
+// The pages follow the selected port even when the node choice keeps its
+// node: here node 5 of port B is listed before the port's selection reaches
+// the dialog, so the choice's rebuild selects node 5 again.
+TEST_F(IOConfigShell, ThePagesFollowAPortChangeThatKeepsTheNode) {
+  StartIn(0);
+  const wxString a = "log:/tmp/a.vmlog";
+  const wxString b = "log:/tmp/b.vmlog";
+  for (const wxString& replay : {a, b})
+    window->GetSettings().portStates[replay] = SensorConfigFrame::kPortStarted;
+  window->SelectPort(PortInfo{a, "", 7, 0}, true);
+  Settle();
+  window->UpdateNodeList(a.ToStdWstring(), 5, false, false);
+  dialog->ConfigUpdate(a, 5, Shared(IOSet({Port(0, {})})));
+  Settle();
+  ASSERT_EQ(dialog->GetSelectedNodeID(), 5u);
+  ASSERT_EQ(Tools(), Lines{"Port 1"});
+  // Port B's set is kept while A is shown.
+  dialog->ConfigUpdate(b, 5, Shared(IOSet(NodeIO())));
+  Settle();
+  EXPECT_EQ(Tools(), Lines{"Port 1"});
+  window->SelectPort(PortInfo{b, "", 7, 0}, true);
+  window->UpdateNodeList(b.ToStdWstring(), 5, false, false);
+  Settle();
+  EXPECT_EQ(dialog->GetSelectedNodeID(), 5u);
+  EXPECT_EQ(Tools(), (Lines{"Port 1", "Port 2"}));
+  EXPECT_EQ(window->GetOutputPorts(), (std::vector<std::pair<uint32_t, uint32_t>>{{5, 1}}));
 }
 
 TEST_F(IOConfigShell, TheOutputToolbarBoxFollowsTheSetting) {
