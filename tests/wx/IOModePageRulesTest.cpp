@@ -295,12 +295,16 @@ TEST(IOModePageRules, TriggerOutputReading) {
   ASSERT_NE(reading.settings, nullptr);
   EXPECT_FLOAT_EQ(ModeAt<IOModeDescriptorTriggerOutput>(reading, 1)->pulseDuration, 0.002f);
   EXPECT_TRUE(ModeAt<IOModeDescriptorTriggerOutput>(reading, 1)->levelResetStopLogging);
-  page.pulse = "inf";
-  reading = ReadIOTriggerOutput(1, page);
-  EXPECT_EQ(reading.settings, nullptr);
-  EXPECT_EQ(reading.errors, "Invalid pulse duration.\n");
-  ASSERT_EQ(reading.marks.size(), 1u);
-  EXPECT_EQ(reading.marks[0].field, IOPageField::Pulse);
+  for (const char* pulse : {"nan", "inf", "1e39", "-inf"}) {
+    SCOPED_TRACE(pulse);
+    page.pulse = pulse;
+    reading = ReadIOTriggerOutput(1, page);
+    EXPECT_EQ(reading.settings, nullptr);
+    EXPECT_EQ(reading.errors, "Invalid pulse duration.\n");
+    ASSERT_EQ(reading.marks.size(), 1u);
+    EXPECT_EQ(reading.marks[0].field, IOPageField::Pulse);
+    EXPECT_TRUE(reading.marks[0].invalid);
+  }
 }
 
 TEST(IOModePageRules, SyncReading) {
@@ -325,6 +329,7 @@ TEST(IOModePageRules, SyncReading) {
       // One period: refused, the field keeps its colour.
       {"0.0005", &none, "Phase shift should be smaller than sync period.\n", false},
       {"nan", &none, "Invalid phase shift.\n", true},
+      {"inf", &none, "Invalid phase shift.\n", true},
       {"1e39", &none, "Invalid phase shift.\n", true},
       {"0", &otherSyncInput, "Only 1 input can be configured as Sync Input.\n", false},
   };

@@ -5,6 +5,8 @@
 
 #include <wx/combobox.h>
 
+#include "data/command/ServiceCommands.h"
+
 #include "wx/gui/IOConfigShell.h"
 
 namespace velmora::io_config_mode_pages_test {
@@ -98,6 +100,68 @@ TEST_F(IOModePagesShell, TriggerAndSyncPagesLoadTheNodesSettings) {
   EXPECT_EQ(Selected(layout::kSyncOutVoltage), "0.0 - 5.0");
   EXPECT_TRUE(Enabled(layout::kApply));
   ScreenshotDialog("io-config-default-sync");
+}
+
+// A port that reported no modes: the pages show the library's defaults.
+TEST_F(IOModePagesShell, APortWithoutModesShowsTheDefaults) {
+  StartIn(0);
+  OpenNode();
+  IOCapabilityDescriptor capability;
+  capability.ioID = 2;
+  capability.capInputLowThreshold = capability.capSyncOutput = true;
+  capability.capOutput3v3 = capability.capOutput6v6 = true;
+  dialog->ConfigUpdate(port, 5, Shared(IOSet({Port(2, {})})));
+  dialog->ConfigUpdate(port, 5, Shared(CapabilitySet({capability})));
+  Settle();
+  ASSERT_EQ(Text(dialog->GetSelectedPortLabel()), "Port 3");
+  ChooseMode("Trigger");
+  Direction(layout::kTriggerInOut, 0);
+  EXPECT_EQ(Text(Control<wxComboBox>(layout::kInputLow)->GetValue()), "0");
+  EXPECT_EQ(Text(Control<wxComboBox>(layout::kInputHigh)->GetValue()), "0");
+  EXPECT_FALSE(Control<wxCheckBox>(layout::kInputTriggerEnable)->GetValue());
+  for (const XrcControl* action :
+       {&layout::kInputStartLog, &layout::kInputStopLog, &layout::kInputResetFrame})
+    EXPECT_FALSE(Control<wxCheckBox>(*action)->GetValue()) << action->name;
+  EXPECT_TRUE(Control<wxCheckBox>(layout::kInputSendTimestamp)->GetValue());
+  // The default output's 5 V, put before the ranges the port offers.
+  Direction(layout::kTriggerInOut, 1);
+  EXPECT_EQ(Items(layout::kOutputVoltage), (Lines{"0.0 - 5.0", "0.0 - 3.3", "0.0 - 6.6"}));
+  EXPECT_EQ(Selected(layout::kOutputVoltage), "0.0 - 5.0");
+  EXPECT_TRUE(Enabled(layout::kOutputVoltage));
+  // The sync page takes the output direction.
+  Direction(layout::kSyncInOut, 0);
+  ChooseMode("Sync");
+  EXPECT_EQ(Control<wxRadioBox>(layout::kSyncInOut)->GetSelection(), 1);
+  EXPECT_EQ(Page(layout::kSyncInOutBook), 1);
+  EXPECT_TRUE(Enabled(layout::kApply));
+}
+
+// Switching the 50-ohm termination off hides the bar, but collected store
+// results stay, replaced only by a warning the new range gives.
+TEST_F(IOModePagesShell, TerminationOffKeepsStoreResultsUnlessItWarns) {
+  StartIn(0);
+  OpenNode();
+  Direction(layout::kTriggerInOut, 1);
+  Click(layout::kStore);  // collects; the silent node answers nothing
+  const uint8_t yes = 1;
+  dialog->StoreConfigUpdate(port, 5, ServiceStoreConfigResponse(&yes, 1));
+  const std::string saved = "Configuration successfully saved for: " + Name(5);
+  ASSERT_EQ(InfoBarText(), saved);
+  Check(layout::kOutput50Ohm, false);
+  EXPECT_EQ(InfoBarText(), saved);
+  // 6.6 V at high impedance warns against port 2's 5 V: the warning shows.
+  Choose(layout::kOutputVoltage, "0.0 - 6.6");
+  EXPECT_EQ(InfoBarText(), Text(kChangesTheOtherPort));
+  Check(layout::kOutput50Ohm, false);
+  EXPECT_EQ(InfoBarText(), Text(kChangesTheOtherPort));
+  // Without results the termination's change hides the bar.
+  wxCommandEvent hide(wxEVT_BUTTON, wxID_CLOSE);
+  dialog->OnInfoBarHide(hide);
+  Choose(layout::kOutputVoltage, "0.0 - 5.0");
+  Check(layout::kOutput50Ohm, true);
+  EXPECT_EQ(InfoBarText(), "This will double the effective output voltage.");
+  Check(layout::kOutput50Ohm, false);
+  EXPECT_EQ(InfoBarText(), "(hidden)");
 }
 
 void IOModePagesShell::CheckWithoutCapability(bool expert) {
