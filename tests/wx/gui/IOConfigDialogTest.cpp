@@ -546,6 +546,13 @@ TEST_F(IOConfigShell, ThePagesFollowAPortChangeThatKeepsTheNode) {
   EXPECT_EQ(dialog->GetSelectedNodeID(), 5u);
   EXPECT_EQ(Tools(), (Lines{"Port 1", "Port 2"}));
   EXPECT_EQ(window->GetOutputPorts(), (std::vector<std::pair<uint32_t, uint32_t>>{{5, 1}}));
+  // The shown node goes: the pages go with it.
+  window->UpdateNodeList(b.ToStdWstring(), 5, true, false);
+  Settle();
+  EXPECT_EQ(dialog->GetSelectedNodeID(), 0xffffu);
+  EXPECT_EQ(Tools(), Lines{"No Ports"});
+  EXPECT_EQ(Text(Control<wxStaticText>(layout::kNoIOText)->GetLabel()), "No node selected");
+  EXPECT_EQ(dialog->GetIOConfigurations().at(b).count(5), 0u);
 }
 
 TEST_F(IOConfigShell, TheOutputToolbarBoxFollowsTheSetting) {

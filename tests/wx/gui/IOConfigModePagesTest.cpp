@@ -88,6 +88,14 @@ TEST_F(IOModePagesShell, TriggerAndSyncPagesLoadTheNodesSettings) {
   Choose(layout::kOutputTriggerType, "Pulse");
   EXPECT_TRUE(Enabled(layout::kOutputPulse));
   EXPECT_FALSE(Enabled(layout::kOutputResetStopLog));
+  // Its input side offers nothing the port can do: Apply follows the
+  // direction shown.
+  ASSERT_TRUE(Enabled(layout::kApply));
+  Direction(layout::kTriggerInOut, 0);
+  EXPECT_FALSE(Enabled(layout::kApply));
+  EXPECT_EQ(InfoBarText(), kIOModeNotSupported);
+  Direction(layout::kTriggerInOut, 1);
+  EXPECT_TRUE(Enabled(layout::kApply));
 
   // Its sync page: the output direction it has, the output's fields only.
   ChooseMode("Sync");
