@@ -117,7 +117,8 @@ TEST_F(IOConfigShell, RequestAsksForTheConfigurationAndThenTheCapability) {
   std::vector<std::pair<uint32_t, VelmoraConfig>> requests;
   for (int answer = 0; answer < 3 && requests.size() < 2; ++answer) {
     AwaitHeard(false, ++sets);
-    requests = SentSince(sent);
+    requests = SentSince(
+        sent, [](const VelmoraConfig& set) { return AsksIOOnly(set) || AsksCapability(set); });
   }
   ASSERT_EQ(requests.size(), 2u);
   for (const auto& [node, set] : requests) {
@@ -230,7 +231,7 @@ TEST_F(IOConfigShell, RestoreResetsTheNodesIOConfigurationAfterYes) {
                                Name(5) + " to the factory-default settings?";
   EXPECT_EQ(asked, (Lines{question, question}));
   // One reset: a request with the default flag for the I/O entry.
-  const auto requests = SentSince(sent);
+  const auto requests = SentSince(sent, AsksIOOnly);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].first, 5u);
   EXPECT_TRUE(requests[0].second.GetIsRequest());
@@ -276,11 +277,11 @@ TEST_F(IOConfigShell, CapabilitiesPageAsksForAMissingCapabilityEachLoad) {
   modes->Append("Capabilities");
   ChooseMode("Capabilities");
   EXPECT_EQ(checkedBoxes(), std::set<std::string>{});
-  EXPECT_TRUE(SentSince(sent).empty());  // posted, not sent yet
+  EXPECT_TRUE(SentSince(sent, AsksCapability).empty());  // posted, not sent yet
   ChooseMode("Capabilities");
   EXPECT_FALSE(Enabled(layout::kApply));
   Settle();
-  auto requests = SentSince(sent);
+  auto requests = SentSince(sent, AsksCapability);
   ASSERT_EQ(requests.size(), 2u);
   for (const auto& [node, set] : requests) {
     EXPECT_EQ(node, 5u);
@@ -290,7 +291,7 @@ TEST_F(IOConfigShell, CapabilitiesPageAsksForAMissingCapabilityEachLoad) {
   Control<wxChoice>(layout::kNode)->SetSelection(wxNOT_FOUND);
   ChooseMode("Capabilities");
   Settle();
-  requests = SentSince(sent);
+  requests = SentSince(sent, AsksCapability);
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[2].first, 0xffffu);
   EXPECT_EQ(checkedBoxes(), std::set<std::string>{});

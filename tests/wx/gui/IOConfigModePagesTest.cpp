@@ -242,7 +242,7 @@ TEST_F(IOModePagesShell, AnInvalidFieldTurnsRedWithItsLine) {
   Click(layout::kApply);
   EXPECT_EQ(InfoBarText(), "(hidden)");
   EXPECT_FALSE(Red(layout::kInputHoldOff));
-  EXPECT_TRUE(SentSince(sent).empty());
+  EXPECT_TRUE(SentSince(sent, IsWritten).empty());
 }
 
 TEST_F(IOModePagesShell, AValidTriggerOutputReachesTheNodeAfterYes) {

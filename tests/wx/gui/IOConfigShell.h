@@ -144,6 +144,19 @@ inline bool AsksCapability(const VelmoraConfig& request) {
   return false;
 }
 
+// Whether a request set asks for the I/O entry's type alone (its type
+// field: bit 0 request, bit 1 default, bit k + 2 for type k).
+inline bool AsksIOOnly(const VelmoraConfig& request) {
+  if (!request.GetIsRequest()) return false;
+  const DBF& types = request.GetDBF();
+  for (uint32_t type = 0; type < kConfigTypeCount; ++type) {
+    const bool marked = type + 2 < types.Size() && types.Get(type + 2);
+    if (marked != (static_cast<ConfigType>(type) == ConfigType::OtherAxisConfig)) return false;
+  }
+  return true;
+}
+inline bool IsWritten(const VelmoraConfig& set) { return !set.GetIsRequest(); }
+
 inline std::shared_ptr<VelmoraConfig> Shared(VelmoraConfig set) {
   return std::make_shared<VelmoraConfig>(std::move(set));
 }
@@ -318,12 +331,16 @@ protected:
     test::DrainIoThread(AsyncThread::Listen);
     return recorder->Count(Kind::SendConfig);
   }
-  std::vector<std::pair<uint32_t, VelmoraConfig>> SentSince(size_t from) {
+  // Other windows send sets of their own meanwhile (the sensor dialog asks
+  // a node it lists again for everything): `which` picks the dialog's.
+  std::vector<std::pair<uint32_t, VelmoraConfig>> SentSince(
+      size_t from, const std::function<bool(const VelmoraConfig&)>& which) {
     test::DrainIoThread(AsyncThread::Listen);
     std::vector<std::pair<uint32_t, VelmoraConfig>> sent;
     const auto events = recorder->Of(Kind::SendConfig);
     for (size_t i = from; i < events.size(); ++i) {
-      if (events[i].config) sent.emplace_back(events[i].node, *events[i].config);
+      if (events[i].config && which(*events[i].config))
+        sent.emplace_back(events[i].node, *events[i].config);
     }
     return sent;
   }
