@@ -4,6 +4,7 @@
 
 #include "dll/DebugLog.h"
 #include "wx/ConnectionDialog.h"
+#include "wx/FirmwareWindow.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutWizardWindow.h"
 #include "wx/MapWindow.h"
@@ -57,6 +58,14 @@ VelmoraStudio::DialogCreator<MapDialog> BuiltDialogCreator<MapDialog>() {
 template <>
 VelmoraStudio::DialogCreator<LayoutWizardDialog> BuiltDialogCreator<LayoutWizardDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<LayoutWizardWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<FirmwareDialog> BuiltDialogCreator<FirmwareDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<FirmwareDialog>(new FirmwareWindow(window));
+  };
 }
 
 template <class Dialog>
@@ -148,9 +157,11 @@ void VelmoraStudio::OpenLogFile(const wxString& path) {
 }
 
 void VelmoraStudio::OpenFirmwareFile(const wxString& path) {
-  if (!GetFirmwareDialog()) {
+  auto& firmware = GetFirmwareDialog();
+  if (!firmware) {
     // Without a firmware dialog there is nowhere to load the package: dropped.
     VM_LOG(3, L"No firmware dialog for " << path.ToStdWstring());
     return;
   }
+  firmware->LoadFile(path);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "wx/ConnectionDialogLayout.h"
+#include "wx/FirmwareLayout.h"
 #include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutGraphLayout.h"
 #include "wx/MainFrameLayout.h"
@@ -495,6 +496,33 @@ TEST_F(XrcContract, ExpertSensorDialogLayoutHoldsEveryControlAndPagePanel) {
   EXPECT_EQ(SimpleBookPageCount(named(layout::kSensors)), 0u);
   EXPECT_EQ(SimpleBookPageCount(named(layout::kZuvoBook)), 3u);
   EXPECT_EQ(SimpleBookPageCount(named(layout::kPowerBook)), 3u);
+}
+
+// The firmware dialog: every control, the tree's placeholder in a sizer of
+// the dialog itself (the tree is the dialog's child), the panels the code
+// fills with sizers of their own, and a label for every shown text.
+TEST_F(XrcContract, FirmwareLayoutHoldsEveryControlAndThePlaceholderInASizer) {
+  namespace layout = firmware_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  for (size_t i = 0; i < layout::kInfoLabels.size(); ++i) {
+    const XrcControl* label = layout::kInfoLabels[i];
+    EXPECT_EQ(label == nullptr, i == FirmwareDevice::kComponentTable) << i;
+    if (label) {
+      EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [&](const XrcControl& c) {
+        return c.name == label->name;
+      })) << label->name;
+    }
+  }
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* placeholder =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kTreePlaceholder.name)));
+  ASSERT_NE(placeholder, nullptr);
+  ASSERT_NE(placeholder->GetParent(), nullptr);
+  EXPECT_EQ(placeholder->GetParent()->GetAttribute("class"), "sizeritem");
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {
