@@ -20,6 +20,15 @@ bool FirmwareDeviceList::NodeUpdate(FirmwareFrame& frame, const wxString& port, 
   }
   const auto id = static_cast<uint32_t>(node);
   FirmwareDevice* device = Find(id);
+  if (removed) {
+    // A lost node changes only its presence: the window would list a node
+    // again whose identity it is asked for after it dropped it.
+    if (!device) return true;
+    for (FirmwareDevicePort& entry : device->ports) {
+      if (entry.port == port) entry.present = false;
+    }
+    return true;
+  }
   if (!device) {
     devices_.emplace_back();
     device = &devices_.back();
@@ -44,7 +53,7 @@ bool FirmwareDeviceList::NodeUpdate(FirmwareFrame& frame, const wxString& port, 
     device->ports.push_back(FirmwareDevicePort{port, 0, false});
     entry = device->ports.end() - 1;
   }
-  entry->present = !removed;
+  entry->present = true;
   entry->connectionType = static_cast<int>(info.GetConnectionType());
   return true;
 }

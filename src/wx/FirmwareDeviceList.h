@@ -17,11 +17,13 @@ class FirmwareFrame;
 
 class FirmwareDeviceList {
 public:
-  // A node of a port seen (removed false) or lost; node 0 or below: the
-  // port's node list was refreshed, so each device of the port is present
-  // exactly when the window still lists it (or nothing was removed). False
-  // when the report is not for a live port the window knows (empty, a
-  // replay "log:..." or unknown), which changes nothing.
+  // A node of a port seen (removed false: listed with the identity and
+  // names the window gives) or lost (only absent on that port; a node never
+  // seen is not listed); node 0 or below: the port's node list was
+  // refreshed, so each device of the port is present exactly when the
+  // window still lists it (or nothing was removed). False when the report
+  // is not for a live port the window knows (empty, a replay "log:..." or
+  // unknown), which changes nothing.
   bool NodeUpdate(FirmwareFrame& frame, const wxString& port, int node, bool removed);
   // A port opened or closed: every device entry of that port follows it.
   void SerialUpdate(const wxString& port, bool open);

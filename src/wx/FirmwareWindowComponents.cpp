@@ -122,11 +122,3 @@ void FirmwareWindow::OnListItemChecked(wxListEvent& event) {
       event.GetEventType() == wxEVT_LIST_BEGIN_LABEL_EDIT;
   ValidateFile(GetDevice(0));
 }
-
-void FirmwareWindow::ShowDeviceInfo(FirmwareDevice& device, bool) {
-  if (device.nodeID != 0 && static_cast<int>(device.nodeID) != GetSelectedNodeID()) return;
-  FillComponentList(device);
-}
-
-void FirmwareWindow::ReceivedServiceResponse(const wxString&, uint32_t,
-                                             std::shared_ptr<velmora::ServiceResponse>) {}

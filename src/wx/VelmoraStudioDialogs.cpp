@@ -8,9 +8,11 @@
 #include "wx/GuiListener.h"
 #include "wx/LayoutWizardWindow.h"
 #include "wx/MapWindow.h"
+#include "wx/NodeConfirmWindow.h"
 #include "wx/SensorConfigExpertDialog.h"
 #include "wx/SensorConfigNoviceDialog.h"
 #include "wx/TrackerWindow.h"
+#include "wx/UploadWindow.h"
 #include "wx/controls/ConnectionWatcher.h"
 
 namespace {
@@ -65,6 +67,19 @@ VelmoraStudio::DialogCreator<FirmwareDialog> BuiltDialogCreator<FirmwareDialog>(
   // A window, deleted by the main window's handle like the connection dialog.
   return [](VelmoraStudio* window) {
     return std::shared_ptr<FirmwareDialog>(new FirmwareWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<UploadDialog> BuiltDialogCreator<UploadDialog>() {
+  return
+      [](VelmoraStudio* window) { return std::shared_ptr<UploadDialog>(new UploadWindow(window)); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<NodeConfirm> BuiltDialogCreator<NodeConfirm>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<NodeConfirm>(new NodeConfirmWindow(window));
   };
 }
 

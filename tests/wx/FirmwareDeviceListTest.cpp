@@ -27,6 +27,7 @@ struct TestFrame : FirmwareFrame {
   std::map<wxString, std::set<uint32_t>> portNodes;
   int userMode = 0;
   std::vector<std::string> calls;
+  int identityQuestions = 0;
 
   void AddStatusMessage(int level, const wxString& text) override {
     calls.push_back(std::to_string(level) + " " + text.utf8_string());
@@ -37,6 +38,7 @@ struct TestFrame : FirmwareFrame {
     return it->second;
   }
   DeviceInfo GetDeviceInfo(const wxString& port, uint32_t node) override {
+    ++identityQuestions;
     const auto it = devices.find({port, node});
     return it == devices.end() ? DeviceInfo() : it->second;
   }
@@ -101,12 +103,20 @@ TEST(FirmwareDeviceList, OnlyReportsOfLivePortsTheWindowKnowsListADevice) {
   EXPECT_EQ(Ports(device), std::vector<std::string>{"/dev/ttyUSB0:1+"});
 }
 
+// A lost node is not asked about: the window would list it again, fetching
+// the identity it dropped with the node.
 TEST(FirmwareDeviceList, ALostNodeStaysAbsentUntilItIsSeenAgain) {
   TestFrame frame;
   frame.Put("/dev/ttyUSB0", 5, 5, Connection::Serial);
   FirmwareDeviceList list;
+  EXPECT_TRUE(list.NodeUpdate(frame, "/dev/ttyUSB0", 6, true));
+  EXPECT_TRUE(list.Devices().empty());
   list.NodeUpdate(frame, "/dev/ttyUSB0", 5, false);
+  const int asked = frame.identityQuestions;
   list.NodeUpdate(frame, "/dev/ttyUSB0", 5, true);
+  frame.portStates["/dev/ttyUSB1"] = FirmwareFrame::kPortOpen;
+  list.NodeUpdate(frame, "/dev/ttyUSB1", 5, true);  // a port it was never seen on
+  EXPECT_EQ(frame.identityQuestions, asked);
   ASSERT_EQ(list.Devices().size(), 1u);
   EXPECT_EQ(Ports(list.Devices()[0]), std::vector<std::string>{"/dev/ttyUSB0:1-"});
   list.NodeUpdate(frame, "/dev/ttyUSB0", 5, false);

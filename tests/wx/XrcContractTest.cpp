@@ -18,10 +18,12 @@
 #include "wx/MainFrameLayout.h"
 #include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
+#include "wx/NodeConfirmLayout.h"
 #include "wx/NoviceTooltips.h"
 #include "wx/SensorConfigExpertLayout.h"
 #include "wx/SensorConfigNoviceLayout.h"
 #include "wx/TrackerLayout.h"
+#include "wx/UploadLayout.h"
 #include "wx/XrcHandlerClasses.h"
 
 namespace velmora::xrc_contract_test {
@@ -523,6 +525,39 @@ TEST_F(XrcContract, FirmwareLayoutHoldsEveryControlAndThePlaceholderInASizer) {
   ASSERT_NE(placeholder, nullptr);
   ASSERT_NE(placeholder->GetParent(), nullptr);
   EXPECT_EQ(placeholder->GetParent()->GetAttribute("class"), "sizeritem");
+}
+
+// The flash upload dialog (expert layouts only): every control, and a gauge
+// that counts percent.
+TEST_F(XrcContract, UploadLayoutHoldsEveryControlAndAPercentGauge) {
+  namespace layout = upload_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* gauge =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kProgress.name)));
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(ChildText(gauge, "range"), std::to_string(layout::kProgressRange));
+  // Not in the layout both modes load.
+  EXPECT_EQ(ReadLayout(ReadResource("VelmoraStudio.xrc")).named.count("Upload"), 0u);
+}
+
+// The node confirmation window: every control, the list's placeholder the
+// only window in its panel's sizer.
+TEST_F(XrcContract, NodeConfirmLayoutHoldsEveryControlAndThePlaceholderInItsPanel) {
+  namespace layout = node_confirm_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  EXPECT_EQ(
+      SizerWindows(FindNamed(document.GetRoot(), wxString(std::string(layout::kListPanel.name)))),
+      std::vector<std::string>{std::string(layout::kListPlaceholder.name)});
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

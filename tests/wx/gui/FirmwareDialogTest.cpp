@@ -37,6 +37,8 @@
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
+#include "io/RRPHandler.h"
+#include "io/headers/RRPHeader.h"
 #include "support/ConnectionKit.h"
 #include "support/FwuWriter.h"
 #include "support/ManualClock.h"
@@ -56,6 +58,7 @@
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/gui/PtyNodePort.h"
 
 namespace velmora::firmware_dialog_test {
 
@@ -123,12 +126,6 @@ protected:
     });
   }
   void TearDown() override {
-    if (portOpen_) {
-      ConnectionRemoveListener(recorder, L"");
-      ConnectionHandler::RemoveAll();
-      gateway.Stop();
-      bridge.Stop();
-    }
     Prompter::SetPathScript({});
     VelmoraStudio::SetStatusObserver(previousObserver_);
     GuiShell::TearDown();
@@ -167,51 +164,68 @@ protected:
   }
 
   // The gateway with these nodes (each with a reprogramming side) on the
-  // pseudo-terminal, opened by the library as a serial port the main window
-  // knows; returns once every node's identity has reached the window.
+  // pseudo-terminal port; returns once every node's identity has reached
+  // the window.
   void OpenNodes(const std::vector<uint32_t>& ids, const std::set<uint32_t>& routed = {}) {
+    std::vector<test::SimulatedNodeSpec> specs;
     for (uint32_t id : ids) {
-      test::SimulatedNodeSpec spec(id, routed.count(id) > 0);
-      spec.config = test::QuietNodeConfig();
-      spec.serialNr = (uint64_t{static_cast<uint32_t>(spec.hardware)} << 19) | id;
+      test::SimulatedNodeSpec spec = gui_shell_fixture::NodeSpec(id, routed.count(id) > 0);
       spec.reprogramming = std::make_shared<test::SimulatedReprogramming>();
       sides[id] = spec.reprogramming;
-      gateway.AddNode(spec);
+      specs.push_back(spec);
     }
-    gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
-    bridge.Start();
-    port = wxString::FromUTF8(pty.SlavePath());
-    portOpen_ = true;
-    ConnectionAddListener(recorder, L"");
-    // As the connection dialog does: the port is connecting until the
-    // library reports it open.
-    window->GetSettings().portStates[port] = 3;
-    ConnectionSettings settings(port.ToStdWstring(), ConnectionType::Serial);
-    settings.keepAliveInterval = 0;
-    settings.Link<SerialSettings>().flowControl = FlowControl::None;
-    ASSERT_TRUE(ConnectionUpdate(settings));
-    ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
-      std::set<uint32_t> known;
-      for (const auto& e : events) {
-        if (e.kind == Kind::Service && e.port == port.ToStdWstring() && e.response &&
-            e.response->GetGroup() == ServiceGroup::Device && e.response->GetType() == 3)
-          known.insert(e.node);
-      }
-      return known.size() == ids.size();
-    }));
-    test::DrainIoThread(AsyncThread::Listen);
-    Settle();
-    ASSERT_EQ(window->GetSettings().portStates[port], 2);
-    for (uint32_t id : ids) {
-      window->RefreshDeviceInfo(port, id);
-      window->UpdateNodeList(port.ToStdWstring(), id, false, true);
-    }
+    nodes.Open(*window, specs);
+    port = nodes.Name();
     Settle();
   }
 
   static void Settle() {
     for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
     RunQueuedCalls();
+  }
+  // Waits until the library's run for the node has ended: the handler goes
+  // at a tick of the "Serial" thread after its last report.
+  bool WaitRunEnd(uint32_t node) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RRPHandler::Find(port.ToStdWstring(), node)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      test::DrainIoThread(AsyncThread::Serial);
+    }
+    return true;
+  }
+  // Waits until the library has reported this of the node on the port, then
+  // until the dialog has it too (it comes on the same listen thread).
+  bool Heard(uint32_t node, int type, const std::string& text) {
+    const std::wstring on = port.ToStdWstring();
+    const std::wstring wanted(text.begin(), text.end());
+    const bool heard = recorder->WaitFor([&](const test::RecordingListener::Events& events) {
+      return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+        const auto p = std::dynamic_pointer_cast<RRPProgress>(e.response);
+        return p && e.port == on && e.node == node && static_cast<int>(p->type) == type &&
+               p->message == wanted;
+      });
+    });
+    test::DrainIoThread(AsyncThread::Listen);
+    Settle();
+    return heard;
+  }
+  void CheckPackageResetSetting(int mode) {
+    StartIn(mode);
+    OpenNodes({6});
+    ShowDialog();
+    Hear(6, RRPInfoType::RunStarted, true, L"Validating...");
+    Hear(6, RRPInfoType::PackageKind, true, L"2");
+    Hear(6, RRPInfoType::Validation, true, L"OK");
+    auto* reset = Control<wxCheckBox>(layout::kResetFactory);
+    EXPECT_TRUE(reset->IsChecked());
+    EXPECT_EQ(reset->IsEnabled(), mode == 2);
+  }
+  // The dialog hears one report of the node as the main window hands it on.
+  void Hear(uint32_t node, RRPInfoType type, bool success, const std::wstring& message,
+            const wxString& on = wxString()) {
+    dialog->ReceivedServiceResponse(on.empty() ? port : on, node,
+                                    std::make_shared<RRPProgress>(success, type, message));
+    Settle();
   }
   std::vector<LibraryCall> Taken() {
     Settle();
@@ -397,14 +411,10 @@ protected:
   std::map<uint32_t, std::shared_ptr<test::SimulatedReprogramming>> sides;
   test::TempDir dir;
   test::IoThreadsGuard threads;
-  test::SimulatedGateway gateway;
-  test::PseudoTerminal pty;
-  test::PtyGatewayBridge bridge{pty, gateway};
-  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
-  test::RegistryGuard registry;
+  gui_shell_fixture::PtyNodePort nodes;
+  std::shared_ptr<test::RecordingListener>& recorder = nodes.recorder;
 
 private:
-  bool portOpen_ = false;
   VelmoraStudio::DialogCreator<FirmwareDialog> previousCreator_;
   VelmoraStudio::StatusObserver previousObserver_;
 };
@@ -853,6 +863,204 @@ TEST_F(FirmwareDialogShell, AMalformedComponentLineEndsTheFill) {
   device.components.clear();
   dialog->ShowDeviceInfo(device, true);
   EXPECT_EQ(ListRows(), (Lines{"[x] 6|6|Boot|Main|1.0|1.1|||"}));
+}
+
+// The library's reports of a validation and an update of a node (behind the
+// gateway, so its link stays while it restarts) fill the dialog: the
+// identities, the component list, "Reprogram" once validated, the progress
+// lines, the node greyed once it applies the firmware. The library's own
+// timer carries the runs; the waits are for the reports.
+TEST_F(FirmwareDialogShell, AValidationAndAnUpdateOfTheNodeFillTheDialog) {
+  forward = true;
+  StartIn(0);
+  window->GetSettings().fwuFile = WritePackage("node.fwu");
+  OpenNodes({5, 6}, {6});
+  ShowDialog();
+  SelectNode(6);
+  const std::wstring on = port.ToStdWstring();
+  ASSERT_TRUE(Heard(6, 13, "OK")) << testing::PrintToString(Reports(on, 6));
+  Lines reports = Reports(on, 6);
+  EXPECT_EQ(reports.front(), "0 Validating...");
+  std::set<int> types;
+  for (const auto& r : reports) types.insert(std::stoi(r));
+  for (int type = 4; type <= 13; ++type) EXPECT_EQ(types.count(type), 1u) << type;
+  const FirmwareDevice& device = dialog->GetDevice(6);
+  EXPECT_FALSE(device.notValidated);
+  EXPECT_EQ(Label(layout::kDeviceHardware), device.infoTexts[FirmwareDevice::kDeviceHardware]);
+  EXPECT_TRUE(Label(layout::kDeviceHardware).EndsWith(" "));
+  EXPECT_EQ(Label(layout::kDeviceVersion), "v1.2.3");  // the simulated node's firmware
+  EXPECT_EQ(Label(layout::kFileHardware), device.infoTexts[FirmwareDevice::kFileHardware]);
+  EXPECT_EQ(Label(layout::kFileVersion), device.infoTexts[FirmwareDevice::kFileVersion]);
+  EXPECT_FALSE(Label(layout::kFileVersion).empty());
+  EXPECT_EQ(Label(layout::kProgressValidate), "OK");
+  EXPECT_EQ(dialog->GetComponentList()->GetItemCount(), 1);
+  auto* start = Control<wxButton>(layout::kReprogram);
+  EXPECT_TRUE(start->IsEnabled());
+  EXPECT_EQ(start->GetLabel(), "Reprogram");
+
+  ASSERT_TRUE(WaitRunEnd(6));
+  ClickButton(layout::kReprogram);
+  EXPECT_TRUE(dialog->GetDevice(6).updating);
+  EXPECT_FALSE(start->IsEnabled());
+  ASSERT_TRUE(Heard(6, 15, "OK")) << testing::PrintToString(Reports(on, 6));
+  reports = Reports(on, 6);
+  const auto reprogram =
+      std::find(reports.begin(), reports.end(), "0 Validating and Reprogramming...");
+  ASSERT_NE(reprogram, reports.end()) << testing::PrintToString(reports);
+  Lines transfer, applied;
+  for (auto r = reprogram; r != reports.end(); ++r) {
+    if (r->rfind("14 ", 0) == 0) transfer.push_back(*r);
+    if (r->rfind("15 ", 0) == 0) applied.push_back(*r);
+  }
+  ASSERT_FALSE(transfer.empty());
+  EXPECT_EQ(transfer.front().back(), '%');
+  EXPECT_EQ(transfer.back(), "14 OK");
+  EXPECT_NE(std::find(applied.begin(), applied.end(), "15 Updating..."), applied.end());
+  EXPECT_EQ(applied.back(), "15 OK");
+  // "Updating..." took the node off the port's list, so it is shown greyed
+  // (the port item takes the look of its last device entry).
+  const auto listed = window->GetNodeIDs(port);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), 6u), 0);
+  EXPECT_EQ(TreeLines(), (Lines{"*pty #2", "  5 #0", "  6 #6"}));
+  EXPECT_FALSE(dialog->GetDevice(6).updating);
+  EXPECT_EQ(Label(layout::kProgressUpload), "OK");
+  EXPECT_EQ(Label(layout::kProgressReprogram), "OK");
+  EXPECT_EQ(sides[6]->Snapshot().images.count(0), 1u);
+  Screenshot("firmware-dialog-updated");
+}
+
+// The node refuses a step of the transfer: the run ends with the library's
+// text in the transfer line, the device no longer updating and
+// "Reprogram" offered again.
+TEST_F(FirmwareDialogShell, AStepTheNodeRefusesEndsTheUpdateWithItsText) {
+  using Rrp = RemoteReprogrammingProtocolHeader;
+  forward = true;
+  StartIn(0);
+  window->GetSettings().fwuFile = WritePackage("node.fwu");
+  OpenNodes({6}, {6});
+  ShowDialog();
+  ASSERT_TRUE(Heard(6, 13, "OK"));
+  ASSERT_TRUE(WaitRunEnd(6));
+  const struct {
+    uint8_t refused;
+    uint8_t code;
+    const char* text;
+  } cases[] = {
+      {Rrp::LOCK_FLASH, 3, "Error (Can't access flash) (7 - 3)"},
+      {Rrp::VERIFY_CRC, 2, "Error CRC invalid (10 - 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    sides[6]->SetReply(c.refused, test::SimulatedReprogramming::Reply::Refuse, c.code);
+    ClickButton(layout::kReprogram);
+    EXPECT_TRUE(dialog->GetDevice(6).updating);
+    ASSERT_TRUE(Heard(6, 14, c.text)) << testing::PrintToString(Reports(port.ToStdWstring(), 6));
+    ASSERT_TRUE(WaitRunEnd(6));
+    sides[6]->SetReply(c.refused, test::SimulatedReprogramming::Reply::Answer);
+    EXPECT_EQ(Label(layout::kProgressUpload), c.text);
+    EXPECT_FALSE(dialog->GetDevice(6).updating);
+    EXPECT_TRUE(Control<wxButton>(layout::kReprogram)->IsEnabled());
+    EXPECT_EQ(TreeLines(), (Lines{"*pty #1", "  6 #5"}));
+  }
+}
+
+// Reports handed to the dialog as the main window hands them on: the
+// package's reset setting 2 checks the box, and locks it in default mode.
+TEST_F(FirmwareDialogShell, ThePackageResetSettingChecksAndLocksTheBoxInDefaultMode) {
+  CheckPackageResetSetting(0);
+}
+
+TEST_F(FirmwareDialogShell, ThePackageResetSettingChecksTheBoxInExpertMode) {
+  CheckPackageResetSetting(2);
+}
+
+TEST_F(FirmwareDialogShell, ARunOfOneReportTypeRedrawsOnlyTheProgressLines) {
+  StartIn(0);
+  OpenNodes({6});
+  ShowDialog();
+  Hear(6, RRPInfoType::RunStarted, true, L"Validating and Reprogramming...");
+  Hear(6, RRPInfoType::DeviceHardware, true, L"Tarsyn");
+  Hear(6, RRPInfoType::Programming, true, L"10%");
+  EXPECT_EQ(Label(layout::kDeviceHardware), "Tarsyn ");
+  dialog->GetDevice(6).infoTexts[FirmwareDevice::kDeviceHardware] = "changed";
+  Hear(6, RRPInfoType::Programming, true, L"20%");
+  EXPECT_EQ(Label(layout::kProgressUpload), "20%");
+  EXPECT_EQ(Label(layout::kDeviceHardware), "Tarsyn ");
+  Hear(6, RRPInfoType::Applying, true, L"Reprogramming component main...");
+  EXPECT_EQ(Label(layout::kDeviceHardware), "changed");
+  EXPECT_EQ(Label(layout::kProgressReprogram), "Reprogramming component main...");
+}
+
+// A package validated alone reports as node 0: its reports stay with the
+// record of no device and are shown only while no device is selected.
+TEST_F(FirmwareDialogShell, ReportsOfNoDeviceLeaveTheSelectedDeviceAlone) {
+  StartIn(0);
+  OpenNodes({6});
+  ShowDialog();
+  ASSERT_EQ(dialog->GetSelectedNodeID(), 6);
+  Hear(6, RRPInfoType::RunStarted, true, L"Validating...");
+  Hear(6, RRPInfoType::DeviceHardware, true, L"Tarsyn");
+  Hear(6, RRPInfoType::Validation, false, L"Hardware ID mismatch.");
+  const std::string table = Component("0", "Main", "", "1.0", "Main", "", "1.1", "");
+  for (const uint32_t other : {0u, 99u}) {
+    SCOPED_TRACE(other);
+    Hear(other, RRPInfoType::RunStarted, true, L"Validating...", "rrpPort");
+    Hear(other, RRPInfoType::ComponentTable, true, std::wstring(table.begin(), table.end()),
+         "rrpPort");
+    Hear(other, RRPInfoType::Validation, true, L"OK", "rrpPort");
+    const FirmwareDevice& device = dialog->GetDevice(6);
+    EXPECT_TRUE(device.notValidated);
+    EXPECT_TRUE(device.components.empty());
+    EXPECT_EQ(Label(layout::kDeviceHardware), "Tarsyn ");
+    EXPECT_EQ(Label(layout::kProgressValidate), "Hardware ID mismatch.");
+    EXPECT_EQ(dialog->GetComponentList()->GetItemCount(), 0);
+    EXPECT_FALSE(Control<wxButton>(layout::kReprogram)->IsEnabled());
+  }
+  // Nothing selected: the record of no device is what is shown.
+  // (The tree selects its hidden root when idle, which shows no device.)
+  dialog->GetTree()->Unselect();
+  Settle();
+  const FirmwareDevice& none = dialog->GetDevice(0);
+  EXPECT_EQ(none.nodeID, 0u);
+  EXPECT_EQ(none.infoTexts[FirmwareDevice::kValidateLine], "OK");
+  Hear(0, RRPInfoType::PackageHardware, true, L"Tarsyn-V", "rrpPort");
+  EXPECT_EQ(Label(layout::kFileHardware), "Tarsyn-V ");
+  EXPECT_EQ(Label(layout::kProgressValidate), "OK");
+}
+
+TEST_F(FirmwareDialogShell, AFactoryResetReportTellsTheUserItsResult) {
+  StartIn(0);
+  OpenNodes({6});
+  ShowDialog();
+  const wxString name = window->GetNodeName(6, port, false);
+  const struct {
+    bool success;
+    std::string status;
+    const char* line;
+    std::vector<wxString> prompts;
+  } cases[] = {
+      {true,
+       "2 Resetting " + Text(name) + " to Factory Defaults successful.",
+       "Restart the device!",
+       {"Please restart the device for the changes to take effect!"}},
+      {false,
+       "1 Unable to reset " + Text(name) + " to Factory Defaults.",
+       "Unable to reset configuration!",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.success);
+    dialog->GetDevice(6).updating = true;
+    const size_t before = Prompts().size();
+    statuses.clear();
+    Hear(6, RRPInfoType::ResetDefaults, c.success, L"OK");
+    EXPECT_EQ(statuses, Lines{c.status});
+    EXPECT_EQ(Label(layout::kProgressValidate), c.line);
+    EXPECT_FALSE(dialog->GetDevice(6).updating);
+    const auto prompts = Prompts();
+    EXPECT_EQ(std::vector<wxString>(prompts.begin() + static_cast<long>(before), prompts.end()),
+              c.prompts);
+  }
 }
 
 }  // namespace velmora::firmware_dialog_test

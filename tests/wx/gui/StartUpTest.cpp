@@ -98,7 +98,11 @@ TEST_F(GuiStartUp, EveryDialogGetterServesItsMode) {
     EXPECT_EQ(&window->GetSocketDialog(), &window->GetSocketDialog());
     EXPECT_EQ(&window->GetConnectionDialog(), &window->GetConnectionDialog());
     EXPECT_FALSE(window->GetSocketDialog());
-    EXPECT_FALSE(window->GetUploadDialog());
+    // The upload dialog is made in expert mode only; the firmware dialog and
+    // the node confirmation in both.
+    EXPECT_EQ(static_cast<bool>(window->GetUploadDialog()), mode == 2);
+    EXPECT_TRUE(window->GetFirmwareDialog());
+    EXPECT_TRUE(window->GetNodeConfirm());
     EXPECT_FALSE(window->GetProjectManagerDialog());
     EXPECT_FALSE(window->GetServiceDialog());
     EXPECT_FALSE(window->GetSchedulerDialog());
