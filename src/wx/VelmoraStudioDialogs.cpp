@@ -3,14 +3,19 @@
 #include "wx/VelmoraStudio.h"
 
 #include "dll/DebugLog.h"
+#include "wx/CalibrationWindow.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/FirmwareWindow.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutWizardWindow.h"
 #include "wx/MapWindow.h"
 #include "wx/NodeConfirmWindow.h"
+#include "wx/SchedulerWindow.h"
 #include "wx/SensorConfigExpertDialog.h"
 #include "wx/SensorConfigNoviceDialog.h"
+#include "wx/ServiceWindow.h"
+#include "wx/SocketWindow.h"
+#include "wx/StatusWindow.h"
 #include "wx/TrackerWindow.h"
 #include "wx/UploadWindow.h"
 #include "wx/controls/ConnectionWatcher.h"
@@ -60,6 +65,38 @@ VelmoraStudio::DialogCreator<MapDialog> BuiltDialogCreator<MapDialog>() {
 template <>
 VelmoraStudio::DialogCreator<LayoutWizardDialog> BuiltDialogCreator<LayoutWizardDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<LayoutWizardWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<CalibrationDialog> BuiltDialogCreator<CalibrationDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<CalibrationWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<StatusDialog> BuiltDialogCreator<StatusDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<StatusWindow>(window); };
+}
+
+// The expert dialogs: windows deleted by the main window's handle like the
+// connection dialog; the registry makes them only in expert mode.
+template <>
+VelmoraStudio::DialogCreator<ServiceDialog> BuiltDialogCreator<ServiceDialog>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<ServiceDialog>(new ServiceWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<SchedulerDialog> BuiltDialogCreator<SchedulerDialog>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<SchedulerDialog>(new SchedulerWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<SocketDialog> BuiltDialogCreator<SocketDialog>() {
+  return
+      [](VelmoraStudio* window) { return std::shared_ptr<SocketDialog>(new SocketWindow(window)); };
 }
 
 template <>
@@ -160,6 +197,7 @@ std::shared_ptr<GuiListener>& VelmoraStudio::GetGuiListener() {
 
 std::shared_ptr<velmora::StreamListener> VelmoraStudio::GetSocketListener() {
   // The socket dialog's forwarding listener, when that dialog exists.
+  if (auto& socket = GetSocketDialog()) return socket->GetStreamListener();
   return nullptr;
 }
 
