@@ -34,6 +34,7 @@
 #include "wx/ResourceImages.h"
 #include "wx/SocketDialog.h"
 #include "wx/StartupOptions.h"
+#include "wx/UploadDialog.h"
 #include "wx/WindowGeometry.h"
 #include "wx/controls/ConnectionWatcher.h"
 #include "wx/controls/LegendListCtrl.h"
@@ -264,7 +265,9 @@ bool VelmoraStudio::AskToContinueClosing() {
   // logging to file, fill-loss, download, upload, convert; a getter that
   // yields no dialog skips its question.
   const char* question = nullptr;
-  if (!loggingCountdowns_.FlashTimers().empty())
+  if (!question && GetUploadDialog() && UploadDialog::IsUploadActive())
+    question = "Upload is active!\nContinue?";
+  if (!question && !loggingCountdowns_.FlashTimers().empty())
     question = "Flash logging countdown timer is active!\nContinue?";
   if (!question) return true;
   return Prompter::Ask(question, "Closing VelmoraStudio...", wxYES_NO | wxICON_QUESTION) == wxYES;
