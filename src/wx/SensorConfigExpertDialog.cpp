@@ -132,6 +132,7 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
     Fit();
   }
   AddMenuItems();
+  RegisterAnalogPages();
   constructing_ = false;
 }
 

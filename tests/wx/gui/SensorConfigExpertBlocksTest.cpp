@@ -1,7 +1,7 @@
 // The expert sensor dialog's sampling block and scale and offset block on a
-// page, between controls and records. No page lays its blocks out yet, so
-// each test places a block's controls on its page panel under the layout's
-// names, as the page's layout will.
+// page, between controls and records. Where a page does not lay its blocks
+// out yet, the test places a block's controls on its page panel under the
+// layout's names, as the page's layout will.
 
 #include <wx/combobox.h>
 #include <wx/panel.h>
@@ -141,8 +141,13 @@ TEST_F(SensorConfigExpertBlocks, TheSamplingBlockShowsAndReadsAFixedLayoutRecord
 
 TEST_F(SensorConfigExpertBlocks, TheAnalogInputsBoxesCountOnlyWhenChecked) {
   Open();
-  const Sampling block =
-      PlaceSampling("AnalogPanel", "sensor_settings_analog_adc_", false, wxCHK_3STATE);
+  // The analog page lays its block out.
+  const Sampling block{Control<wxCheckBox>("sensor_settings_analog_adc_enable_sampling"),
+                       Control<wxCheckBox>("sensor_settings_analog_adc_enable_transmit"),
+                       Control<wxCheckBox>("sensor_settings_analog_adc_enable_logging"),
+                       Control<wxComboBox>("sensor_settings_analog_adc_sampling_rate")};
+  ASSERT_TRUE(block.sampling && block.transmit && block.logging && block.rate);
+  ASSERT_TRUE(block.sampling->Is3State());
   ADCGroupDescriptor group;
   group.mod = 2;
   ASSERT_TRUE(dialog->UseADC2SamplingConfig(group, "sensor_settings_analog_adc_"));
