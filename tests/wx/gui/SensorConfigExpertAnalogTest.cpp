@@ -399,8 +399,8 @@ TEST_F(SensorConfigExpertAnalog, TheBoardPartShowsEachInputAndAllOfThem) {
   // The combined page's mode choice offers "<undefined>" only while the
   // inputs' modes differ.
   Show(kBoardNode, "Analog Inputs (All)");
-  for (const char* box : {"sensor_settings_analog_adc_enable_sampling",
-                          "sensor_settings_analog_adc_enable_transmit"})
+  for (const char* box :
+       {"sensor_settings_analog_adc_enable_sampling", "sensor_settings_analog_adc_enable_transmit"})
     EXPECT_EQ(Control<wxCheckBox>(box)->Get3StateValue(), wxCHK_CHECKED) << box;
   EXPECT_EQ(Control<wxCheckBox>("sensor_settings_analog_adc_enable_logging")->Get3StateValue(),
             wxCHK_UNCHECKED);
