@@ -186,8 +186,9 @@ protected:
   }
 
   // The program in expert mode with the nodes listening; the first shown.
-  void Open(const std::vector<uint32_t>& nodes) {
-    StartExpert();
+  void Open(const std::vector<uint32_t>& nodes,
+            const std::map<wxString, std::string>* resources = nullptr) {
+    StartExpert(resources);
     dialog->Show();
     for (const uint32_t id : nodes) {
       const test::SimulatedNodeSpec spec = Node(id);
@@ -359,6 +360,11 @@ TEST_F(SensorConfigExpertAnalog, TheBoardPartShowsEachInputAndAllOfThem) {
   }
   EXPECT_EQ(Text(Control<wxStaticText>("sensor_settings_analog_title")->GetLabel()),
             "Combined Analog Input Settings");
+  // An input without its board shows nothing to edit.
+  ASSERT_TRUE(dialog->UseKrynBoardConfig(dialog->Store().Current(port)[kBoardNode], 5));
+  EXPECT_EQ(Text(Chosen("sensor_settings_analog_mode")), "Custom");
+  EXPECT_EQ(Control<wxChoice>("sensor_settings_analog_mode")->GetSelection(), 4);
+  for (const char* name : enables) EXPECT_FALSE(On(name)) << name;
 
   // The charge sensor's items follow its capacitance, with the feedback
   // capacitor's corners.
@@ -713,6 +719,45 @@ TEST_F(SensorConfigExpertAnalog, TheAdcPageShowsAndSendsItsTwoInputs) {
   ASSERT_TRUE(none.HasConfig(ConfigType::ADCConfig));
   EXPECT_EQ(none.GetADCConfig().channelMap, 0);
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
+}
+
+// A layout that lacks a control of a page: the page's operations say so at
+// level 4 and neither show nor send.
+TEST_F(SensorConfigExpertAnalog, MissingControlsAreReportedAndNothingIsSent) {
+  using gui_shell_fixture::WithReplacedText;
+  const std::string xrc = "ConfigExpert.xrc";
+  auto resources = gui_shell_fixture::StagedResources();
+  resources = WithReplacedText(resources, xrc, "\"sensor_settings_analog_gain\"", "\"gain\"");
+  resources =
+      WithReplacedText(resources, xrc, "\"sensor_settings_analog_adc_word_size\"", "\"word_size\"");
+  resources = WithReplacedText(resources, xrc, "\"sensor_settings_adc_second_offset\"",
+                               "\"second_offset\"");
+  Open({kBoardNode, kAdcNode}, &resources);
+  Show(kBoardNode, "Input 1");
+  // Shown nothing: the book's empty page.
+  EXPECT_EQ(Book()->GetSelection(), 0);
+  wxString errors;
+  wxString warnings;
+  EXPECT_FALSE(dialog->GetKrynBoardConfig(kBoardNode, 1, errors, warnings));
+  EXPECT_FALSE(dialog->GetADC2Config(kBoardNode, 1, errors, warnings));
+  EXPECT_EQ(errors + warnings, "");
+  wxCommandEvent chosen(wxEVT_CHOICE, 0);
+  dialog->OnChoiceAnalogMode(chosen);
+  Show(kAdcNode, "ADC");
+  EXPECT_EQ(Book()->GetSelection(), 0);
+  wxCommandEvent ticked(wxEVT_CHECKBOX, 0);
+  ticked.SetInt(1);
+  dialog->OnCheckADCOffset(ticked);
+  EXPECT_FALSE(dialog->GetADCConfig(kAdcNode));
+  Settle();
+  EXPECT_EQ(statuses, (Lines{"4 SensorConfig: UseKrynBoardConfig resource unavailable",
+                             "4 SensorConfig: UseADC2Config resource unavailable",
+                             "4 SensorConfig: GetKrynBoardConfig resource unavailable",
+                             "4 SensorConfig: GetADC2Config resource unavailable",
+                             "4 SensorConfig: OnChoiceAnalogMode resource unavailable",
+                             "4 SensorConfig: UseADCConfig resource unavailable",
+                             "4 SensorConfig: OnCheckADCOffset resource unavailable",
+                             "4 SensorConfig: GetADCConfig resource unavailable"}));
 }
 
 }  // namespace velmora::sensor_config_expert_analog_test
