@@ -139,18 +139,8 @@ ExpertRecord SensorConfigExpertDialog::GetADCConfig(uint32_t node) {
   const bool sampled = GetSamplingConfig(*record, node, kExpertAdcPrefix, lines,
                                          static_cast<int>(kUnlimitedSensorRate), false, false);
   Refresh();
-  if (!valid || !sampled) {
-    ShowInfoMessage(lines, wxICON_ERROR);
-    return {};
-  }
-  if (!lines.empty()) {
-    ShowInfoMessage(lines, wxICON_WARNING);
-    // A correction stays up until the user hides it or picks another item.
-    applyMessage_ = true;
-  } else {
-    wxCommandEvent automatic(wxEVT_NULL, 0);
-    OnInfoBarHide(automatic);
-  }
+  ShowPageLines(lines, !valid || !sampled);
+  if (!valid || !sampled) return {};
   record->asGPIO1 = c.firstGpio->IsChecked();
   record->asGPIO2 = c.secondGpio->IsChecked();
   record->adoptScale = c.adjustScaling->IsChecked();

@@ -294,14 +294,6 @@ protected:
               0);
   }
 
-  // The dialog above the main window, drawn, then copied from the screen.
-  void Shot(const std::string& name) {
-    dialog->Raise();
-    dialog->Refresh();
-    wxTheApp->Yield(true);
-    Screenshot(name);
-  }
-
   std::map<uint32_t, VelmoraConfig> received;
   Lines questions;
 
@@ -376,7 +368,7 @@ TEST_F(SensorConfigExpertAnalog, TheBoardPartShowsEachInputAndAllOfThem) {
   EXPECT_EQ(Text(Chosen("sensor_settings_analog_charge_gain")), "10 (100pF)");
   EXPECT_EQ(Items("sensor_settings_analog_corner_freq"), (Lines{"1.6 kHz", "160 Hz", "16 Hz"}));
   EXPECT_EQ(Text(Chosen("sensor_settings_analog_corner_freq")), "1.6 kHz");
-  Shot("expert-analog-charge");
+  Screenshot("expert-analog-charge");
   Type("sensor_settings_analog_sensor_capacity", "5");
   EXPECT_EQ(Items("sensor_settings_analog_charge_gain"),
             (Lines{"0.5 (10pF)", "0.05 (100pF)", "0.005 (1nF)", "0.0005 (10nF)"}));
@@ -410,7 +402,7 @@ TEST_F(SensorConfigExpertAnalog, TheBoardPartShowsEachInputAndAllOfThem) {
     EXPECT_EQ(Control<wxCheckBox>(box)->Get3StateValue(), wxCHK_CHECKED) << box;
   EXPECT_EQ(Control<wxCheckBox>("sensor_settings_analog_adc_enable_logging")->Get3StateValue(),
             wxCHK_UNCHECKED);
-  Shot("expert-analog-combined");
+  Screenshot("expert-analog-combined");
   Pick("sensor_settings_analog_mode", "Charge");
   EXPECT_EQ(Control<wxChoice>("sensor_settings_analog_mode")->FindString("<undefined>"),
             wxNOT_FOUND);
@@ -423,7 +415,7 @@ TEST_F(SensorConfigExpertAnalog, TheBoardPartShowsEachInputAndAllOfThem) {
   EXPECT_TRUE(On("sensor_settings_iepe_voltage"));
   Tick("sensor_settings_iepe_enabled", wxCHK_UNCHECKED);
   EXPECT_FALSE(On("sensor_settings_iepe_voltage"));
-  Shot("expert-analog-iepe");
+  Screenshot("expert-analog-iepe");
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
 }
 
@@ -553,7 +545,7 @@ TEST_F(SensorConfigExpertAnalog, AppliedInputsMoveBetweenSamplingChannels) {
   EXPECT_EQ(Value("sensor_settings_analog_adc_scaling"), "2.0000");
   EXPECT_EQ(Text(Chosen("sensor_settings_analog_adc_input_mode")), "Single ended");
   EXPECT_FALSE(On("sensor_settings_analog_adc_scaling"));
-  Shot("expert-analog-inputs");
+  Screenshot("expert-analog-inputs");
 
   struct Row {
     const char* item;
@@ -658,7 +650,7 @@ TEST_F(SensorConfigExpertAnalog, TheAdcPageShowsAndSendsItsTwoInputs) {
   // A record from a node adopts nothing: the values wait for their box.
   EXPECT_FALSE(On("sensor_settings_adc_first_scale"));
   EXPECT_FALSE(On("sensor_settings_adc_second_offset"));
-  Shot("expert-analog-adc");
+  Screenshot("expert-analog-adc");
 
   // The second input stays above the first.
   struct Row {
