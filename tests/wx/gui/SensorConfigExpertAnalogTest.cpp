@@ -13,6 +13,7 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -204,14 +205,12 @@ protected:
     const DeviceInfo device = window->GetDeviceInfo(port, node);
     return window->GetSettings().GetNodeInfo(device.GetNodeID(), device.serialNr);
   }
-  // The node selected in the list and the item in the tree, as the user
-  // clicks them; the page is filled once the queued calls ran.
+  // The node selected in the list (and alone checked, so Apply sends to it
+  // only) and the item in the tree, as the user clicks them; the page is
+  // filled once the queued calls ran.
   void Show(uint32_t node, const wxString& item) {
-    uint32_t selected = 0;
-    if (!dialog->GetSelectedNode(selected) || selected != node) {
-      ASSERT_TRUE(dialog->SelectNode(node));
-      Settle();
-    }
+    ASSERT_TRUE(dialog->SelectNode(node));
+    Settle();
     ClickItem(item);
     Settle();
   }
@@ -262,24 +261,47 @@ protected:
     return wxString();
   }
 
-  // The Apply button, pressed: the page is read and sent to the checked
-  // node once the question is answered.
-  void Apply() {
-    gateway.SetSilent(false);
+  // The Apply button, pressed: the page is read and, once the question is
+  // answered, sent to the checked node before this returns. Nothing queued
+  // has run yet, so the page shows what the read marked. A press that
+  // `sends` lets the nodes take the set; one that does not leaves them deaf,
+  // so nothing the library sends meanwhile refreshes the page.
+  void Apply(bool sends = true) {
     questions.clear();
     statuses.clear();
+    if (sends) gateway.SetSilent(false);
     auto* apply = Control<wxButton>("sensor_settings_apply");
     wxCommandEvent pressed(wxEVT_BUTTON, apply->GetId());
     pressed.SetEventObject(apply);
     apply->GetEventHandler()->ProcessEvent(pressed);
-    Settle();
+    if (!sends) Settle();
   }
-  // The set the node was written last, once it is the `count`th.
+  // The set written to the node as its `count`th, once the dialog holds
+  // what the node has since. (The library asks the node again for what it
+  // wrote, at a time of its own: the node is asked here after the write,
+  // and its answer waited for.)
   VelmoraConfig Written(uint32_t node, size_t count) {
     EXPECT_TRUE(gateway.WaitFor([&](const State& state) {
-      const auto it = state.configsWritten.find(node);
-      return it != state.configsWritten.end() && it->second.size() >= count;
+      const auto written = state.configsWritten.find(node);
+      return written != state.configsWritten.end() && written->second.size() >= count;
+    })) << "set "
+        << count << " for node " << node;
+    VelmoraConfig request;
+    request.SetIsRequest(true);
+    for (uint32_t type = 0; type < kConfigTypeCount; ++type)
+      request.AddConfig(static_cast<ConfigType>(type), -1, AxisConfigDescriptorType::Configuration);
+    const size_t before = gateway.Snapshot().deliveries.size();
+    EXPECT_TRUE(dialog->SendConfig(port, request, node));
+    const std::vector<uint8_t> bytes = request.GetBytes();
+    EXPECT_TRUE(gateway.WaitFor([&](const State& state) {
+      return std::any_of(state.deliveries.begin() + static_cast<std::ptrdiff_t>(before),
+                         state.deliveries.end(), [&](const auto& d) {
+                           return d.node == node &&
+                                  std::search(d.payload.begin(), d.payload.end(), bytes.begin(),
+                                              bytes.end()) != d.payload.end();
+                         });
     }));
+    AnswersIn();
     const State state = gateway.Snapshot();
     const auto it = state.configsWritten.find(node);
     return it == state.configsWritten.end() ? VelmoraConfig() : it->second.back();
@@ -435,6 +457,10 @@ TEST_F(SensorConfigExpertAnalog, AppliedBoardInputsReachTheNodeRebuiltFromItsRec
   Type("sensor_settings_analog_lpf", "150.9");
   Apply();
   ASSERT_EQ(questions.size(), 1u);
+  // The gain the hardware has instead, said and marked.
+  EXPECT_EQ(Text(InfoBarText()),
+            "This gain value is not supported. Using nearest lower value: 200");
+  EXPECT_EQ(Colour("sensor_settings_analog_gain"), kOrange);
   const VelmoraConfig first = Written(kBoardNode, 1);
   ASSERT_TRUE(first.HasConfig(ConfigType::KrynBoardConfig));
   const KrynBoardConfig& sent = boardOf(first);
@@ -457,10 +483,11 @@ TEST_F(SensorConfigExpertAnalog, AppliedBoardInputsReachTheNodeRebuiltFromItsRec
   EXPECT_EQ(sent.nonDiffBoard[1].stackPosition, 3);
   EXPECT_EQ(Text(wxString(sent.voltageIEPE.ToString())),
             Text(wxString(before.voltageIEPE.ToString())));
-  // The gain the hardware has instead, said and marked.
+  // Read back, the page shows what the node now has; the notice stays up.
+  EXPECT_EQ(Text(Chosen("sensor_settings_analog_mode")), "IEPE");
+  EXPECT_EQ(Value("sensor_settings_analog_gain"), "200");
   EXPECT_EQ(Text(InfoBarText()),
             "This gain value is not supported. Using nearest lower value: 200");
-  EXPECT_EQ(Colour("sensor_settings_analog_gain"), kOrange);
 
   // A channel in no editable mode is sent as the node has it.
   Show(kBoardNode, "Input 3");
@@ -472,7 +499,11 @@ TEST_F(SensorConfigExpertAnalog, AppliedBoardInputsReachTheNodeRebuiltFromItsRec
 
   // Inputs of mixed modes left as they are send no board record: the
   // inputs' record goes alone, and the question says so.
+  // (Input 9's group, new with the first set, neither samples nor
+  // transmits: every group is to do both.)
   Show(kBoardNode, "Analog Inputs (All)");
+  Tick("sensor_settings_analog_adc_enable_sampling", wxCHK_CHECKED);
+  Tick("sensor_settings_analog_adc_enable_transmit", wxCHK_CHECKED);
   Type("sensor_settings_analog_adc_sampling_rate", "1000");
   Apply();
   ASSERT_EQ(questions.size(), 1u);
@@ -510,7 +541,8 @@ TEST_F(SensorConfigExpertAnalog, AppliedBoardInputsReachTheNodeRebuiltFromItsRec
   Show(kBoardNode, "Input 9");
   EXPECT_EQ(Value("sensor_settings_analog_sensor_capacity"), "400");
 
-  // The IEPE supply alone: whole tenths of a volt, the boards as received.
+  // The IEPE supply alone: whole tenths of a volt, the boards as the node
+  // has them.
   Show(kBoardNode, "IEPE Voltage");
   Type("sensor_settings_iepe_voltage", "12.34");
   Apply();
@@ -518,12 +550,12 @@ TEST_F(SensorConfigExpertAnalog, AppliedBoardInputsReachTheNodeRebuiltFromItsRec
   ASSERT_TRUE(supply.HasConfig(ConfigType::KrynBoardConfig));
   EXPECT_EQ(boardOf(supply).voltageIEPE.voltage, 123);
   EXPECT_TRUE(boardOf(supply).voltageIEPE.enable);
-  EXPECT_EQ(Text(wxString(boardOf(supply).nonDiffBoard[1].channelConfig[0].ToString())),
-            Text(wxString(before.nonDiffBoard[1].channelConfig[0].ToString())));
+  EXPECT_EQ(Wire(boardOf(supply).nonDiffBoard[1].channelConfig[0]),
+            Wire(boardOf(charged).nonDiffBoard[1].channelConfig[0]));
   for (const char* volts : {"8.9", "23.1"}) {
     SCOPED_TRACE(volts);
     Type("sensor_settings_iepe_voltage", volts);
-    Apply();
+    Apply(false);
     ExpectNothingSent();
     EXPECT_EQ(Text(InfoBarText()), "Invalid IEPE voltage! (9.0V <= voltage <= 23.0V)");
     EXPECT_EQ(Colour("sensor_settings_iepe_voltage"), kRed);
@@ -552,11 +584,14 @@ TEST_F(SensorConfigExpertAnalog, AppliedInputsMoveBetweenSamplingChannels) {
     const char* rate;
     std::string layout;
   };
+  // Each row starts from what the node has after the row before.
   const std::vector<Row> rows{
-      // A shared input moves to the group of its new rate.
-      {"Input 2", "250", "g1/1 g2/4 | 0@1:0 1@2:0 2@2:1"},
-      // The only input of its group leaves, and the group goes.
+      // The only input of its group leaves for the group of its new rate,
+      // and its group goes.
       {"Input 3", "1000", "g1/1 | 0@1:0 1@1:1 2@1:2"},
+      // A shared input of a rate no group has moves to a new channel; its
+      // group stays for the others.
+      {"Input 2", "250", "g2/4 g1/1 | 0@1:0 1@2:0 2@1:1"},
   };
   size_t written = 0;
   for (const Row& row : rows) {
@@ -577,7 +612,7 @@ TEST_F(SensorConfigExpertAnalog, AppliedInputsMoveBetweenSamplingChannels) {
   Type("sensor_settings_analog_adc_scaling", "24");
   Type("sensor_settings_analog_adc_offset", "8388608");
   Type("sensor_settings_analog_adc_word_size", "12");
-  Apply();
+  Apply(false);
   ExpectNothingSent();
   EXPECT_EQ(Text(InfoBarText()),
             "Invalid ADC scale value!\nInvalid ADC offset value!\nInvalid word size!");
@@ -593,10 +628,11 @@ TEST_F(SensorConfigExpertAnalog, AppliedInputsMoveBetweenSamplingChannels) {
   const VelmoraConfig set = Written(kInputsNode, ++written);
   ASSERT_TRUE(set.HasConfig(ConfigType::ADC2Config));
   const ADC2Config& inputs = set.GetADC2Config();
-  EXPECT_EQ(Layout(inputs), "g3/1 g1/1 g2/4 | 0@3:0 1@1:0 2@2:0");
+  EXPECT_EQ(Layout(inputs), "g2/4 g3/1 g1/1 | 0@3:0 1@2:0 2@1:0");
   EXPECT_NEAR(inputs.inputs[0].scale, 23.99, 1.0 / 2048);
   EXPECT_EQ(inputs.inputs[0].offset, -8388608);
-  EXPECT_EQ(inputs.groups[0].wordSize, 24);
+  EXPECT_EQ(inputs.groups[1].wordSize, 24);
+  EXPECT_EQ(inputs.groups[2].wordSize, 16);
 
   // All inputs: what differs is undetermined.
   Show(kInputsNode, "Analog Inputs (All)");
@@ -606,7 +642,7 @@ TEST_F(SensorConfigExpertAnalog, AppliedInputsMoveBetweenSamplingChannels) {
   // "<undefined>" left in the word size is refused.
   Type("sensor_settings_analog_adc_sampling_rate", "1000");
   Type("sensor_settings_analog_adc_word_size", "<undefined>");
-  Apply();
+  Apply(false);
   ExpectNothingSent();
   EXPECT_EQ(Text(InfoBarText()), "Invalid word size!");
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
@@ -626,9 +662,10 @@ TEST_F(SensorConfigExpertAnalog, AllInputsFillTheBoardsAndATakenNodeSendsNothing
 
   // Every sampling channel is another group's: the user is told, and
   // nothing is sent.
+  ASSERT_EQ(dialog->Store().Current(port)[kFullNode].GetADC2Config().groups.size(), 255u);
   Show(kFullNode, "Input 1");
   Type("sensor_settings_analog_adc_sampling_rate", "1000");
-  Apply();
+  Apply(false);
   EXPECT_EQ(questions, Lines{"Message: No more sampling channel positions available!"});
   ExpectNothingSent();
   EXPECT_EQ(LevelFour(), 0u) << testing::PrintToString(statuses);
@@ -673,7 +710,7 @@ TEST_F(SensorConfigExpertAnalog, TheAdcPageShowsAndSendsItsTwoInputs) {
   Type("sensor_settings_adc_second_scale", "-16");
   Type("sensor_settings_adc_first_offset", "32768");
   Type("sensor_settings_adc_second_offset", "12.5");
-  Apply();
+  Apply(false);
   ExpectNothingSent();
   EXPECT_EQ(Text(InfoBarText()),
             "Invalid ADC scale value!\nInvalid ADC scale value!\nInvalid ADC offset value!\n"
