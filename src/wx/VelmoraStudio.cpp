@@ -25,6 +25,7 @@
 #include "wx/GuiHelpers.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
+#include "wx/LoggingDialog.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MapDialog.h"
 #include "wx/MyDockArtProvider.h"
@@ -261,7 +262,9 @@ bool VelmoraStudio::AskToContinueClosing() {
   // logging to file, fill-loss, download, upload, convert; a getter that
   // yields no dialog skips its question.
   const char* question = nullptr;
-  if (!loggingCountdowns_.FlashTimers().empty())
+  if (auto& logging = GetLoggingDialog(); logging && logging->IsFileLogging(wxString()))
+    question = "Logging to file is active!\nContinue?";
+  if (!question && !loggingCountdowns_.FlashTimers().empty())
     question = "Flash logging countdown timer is active!\nContinue?";
   if (!question) return true;
   return Prompter::Ask(question, "Closing VelmoraStudio...", wxYES_NO | wxICON_QUESTION) == wxYES;

@@ -6,6 +6,7 @@
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutWizardWindow.h"
+#include "wx/LoggingWindow.h"
 #include "wx/MapWindow.h"
 #include "wx/SensorConfigExpertDialog.h"
 #include "wx/SensorConfigNoviceDialog.h"
@@ -29,6 +30,14 @@ VelmoraStudio::DialogCreator<ConnectionDialog> BuiltDialogCreator<ConnectionDial
   // itself goes), never by a pending Destroy.
   return [](VelmoraStudio* window) {
     return std::shared_ptr<ConnectionDialog>(new ConnectionDialog(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<LoggingDialog> BuiltDialogCreator<LoggingDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<LoggingDialog>(new LoggingWindow(window));
   };
 }
 
