@@ -190,20 +190,22 @@ void LoggingWindow::ShowTab(unsigned page) {
 }
 
 void LoggingWindow::SerialUpdate(const wxString& port, bool open, bool statusChange) {
+  const bool selected = port == frame_->GetSelectedPort();
   if (!open) {
     flash_.ForgetPort(port);
     frame_->CancelFlashLogTimer(port, -1);
   }
-  UpdateNodeID(-1);
+  // The rows of a port that closed are not remembered again: reopened, it
+  // lists every node checked.
+  UpdateNodeID(-1, open || !selected);
   LoadLoggingSettings();
   if (!port.StartsWith("log:")) {
-    const bool selected = port == frame_->GetSelectedPort();
     if (selected) UpdateEnabledSensors(port, 0);
     // The library's writer went with the connection.
     if (statusChange && !open && !port.empty() && IsFileLogging(port))
       StartStopFileLogging(port, false, static_cast<int32_t>(FileReason::PortClosed));
   }
-  UpdateButtons(port == frame_->GetSelectedPort() && !open);
+  UpdateButtons(selected && !open);
   UpdateGUIItems();
 }
 

@@ -109,7 +109,9 @@ private:
   void UpdateEnabledSensors(const wxString& port, uint32_t node);
   void UpdateFlashState(const wxString& port, uint32_t node);
   void UpdateFlashStartStopButtons();
-  void UpdateNodeID(int node);
+  // Node -1 relists the selected port's nodes; rememberChecks keeps the
+  // rows' check marks for the next listing.
+  void UpdateNodeID(int node, bool rememberChecks = true);
   void RemoveNodeID(uint32_t node);
   void FitListColumns();
   long FindNodeRow(uint32_t node) const;

@@ -234,7 +234,7 @@ void LoggingWindow::UpdateFlashStartStopButtons() {
   stop->Enable(buttons.stop);
 }
 
-void LoggingWindow::UpdateNodeID(int node) {
+void LoggingWindow::UpdateNodeID(int node, bool rememberChecks) {
   if (!flashNodeList_) return;
   const wxString port = frame_->GetSelectedPort();
   if (port.StartsWith("log:")) {
@@ -243,7 +243,7 @@ void LoggingWindow::UpdateNodeID(int node) {
     UpdateFlashStartStopButtons();
     return;
   }
-  for (long row = 0; row < flashNodeList_->GetItemCount(); ++row)
+  for (long row = 0; rememberChecks && row < flashNodeList_->GetItemCount(); ++row)
     flash_.RememberCheck(port, flashNodeList_->GetItemID(row), flashNodeList_->IsChecked(row));
   const auto fill = [&](long row, uint32_t id) {
     const velmora::DeviceInfo info = frame_->GetDeviceInfo(port, id);
@@ -253,6 +253,7 @@ void LoggingWindow::UpdateNodeID(int node) {
   const auto append = [&](uint32_t id) {
     const long row = flashNodeList_->InsertItem(flashNodeList_->GetItemCount(), wxString());
     fill(row, id);
+    flashNodeList_->SetItem(row, kColumnFlash, flash_.IsLogging(port, id) ? kFlashMark : " ");
     flashNodeList_->Check(row, flash_.RememberedCheck(port, id));
     return row;
   };
