@@ -121,6 +121,8 @@ private:
   bool constructing_ = true;
   wxInfoBarGeneric* infoBar_ = nullptr;
   wxCheckedListCtrl* flashNodeList_ = nullptr;
+  // The port whose nodes the list shows.
+  wxString listPort_;
   FlashLoggingStates flash_;
   // Per port while it records to file: the writer's settings and the timer
   // choice taken at the start.

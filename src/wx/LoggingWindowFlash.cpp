@@ -237,14 +237,17 @@ void LoggingWindow::UpdateFlashStartStopButtons() {
 void LoggingWindow::UpdateNodeID(int node, bool rememberChecks) {
   if (!flashNodeList_) return;
   const wxString port = frame_->GetSelectedPort();
+  // The rows are still those of the port the list showed last, which the
+  // selection may just have left: their marks are that port's.
+  for (long row = 0; rememberChecks && row < flashNodeList_->GetItemCount(); ++row)
+    flash_.RememberCheck(listPort_, flashNodeList_->GetItemID(row), flashNodeList_->IsChecked(row));
+  listPort_ = port;
   if (port.StartsWith("log:")) {
     // A replayed file has no nodes to log to their flash.
     flashNodeList_->DeleteAllItems();
     UpdateFlashStartStopButtons();
     return;
   }
-  for (long row = 0; rememberChecks && row < flashNodeList_->GetItemCount(); ++row)
-    flash_.RememberCheck(port, flashNodeList_->GetItemID(row), flashNodeList_->IsChecked(row));
   const auto fill = [&](long row, uint32_t id) {
     const velmora::DeviceInfo info = frame_->GetDeviceInfo(port, id);
     flashNodeList_->SetItemKey(row, static_cast<uint16_t>(id), info.GetNodeID(), info.IsGateway());

@@ -19,6 +19,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -647,6 +648,52 @@ TEST_F(LoggingDialogShell, ClosingThePortStopsItsRecordingAndForgetsItsNodes) {
   window->GetSettings().portStates[port] = 2;
   dialog->SerialUpdate(port, true, true);
   EXPECT_EQ(Rows(), (Lines{"x| |5||", "x| |6||Status."}));
+}
+
+// The file timer ends a recording while another port is selected: the
+// flash logging that ran along stops on the recording's own nodes, as they
+// were checked when the list last showed them.
+TEST_F(LoggingDialogShell, AFinishedFileTimerStopsTheFlashLoggingOfItsOwnPort) {
+  StartDefaultMode();
+  OpenNodes();
+  auto now = std::chrono::system_clock::from_time_t(1'700'000'000);
+  window->SetTrafficClock([&] { return now; });
+  window->TickByHand(
+      [&] { return static_cast<int64_t>(std::chrono::system_clock::to_time_t(now)); });
+  VelmoraStudioConfig& settings = window->GetSettings();
+  settings.loggingStartFlash = true;
+  settings.loggingFillLoss = false;
+  settings.loggingConvert = false;
+  settings.loggingDest = "timed.vmlog";
+  settings.loggingUseTimer = true;
+  settings.loggingTimerSeconds = 2;
+  dialog->LoadLoggingSettings();
+  List()->Check(1, false);
+  ASSERT_TRUE(dialog->StartStopFileLogging(port, true, 0));
+  AwaitAnswers({5}, LoggingStart, 1);
+  EXPECT_EQ(Requests(6, LoggingStart), 0u);
+
+  window->SelectPort(PortInfo{"/dev/ttyUSB7", "", 0, 0}, true);
+  Settle();
+  EXPECT_EQ(List()->GetItemCount(), 0);
+  TakenStatus();
+  for (int second = 0; second < 3; ++second) {
+    now += std::chrono::seconds(1);
+    window->RunTimerTick();
+    Settle();
+  }
+  EXPECT_FALSE(dialog->IsFileLogging(port));
+  AwaitAnswers({5}, LoggingStop, 1);
+  EXPECT_EQ(Requests(6, LoggingStop), 0u);
+  const Lines status = TakenStatus();
+  EXPECT_NE(std::find(status.begin(), status.end(),
+                      "2 Logging to file stopped for " + Text(port) + ", timer finished."),
+            status.end())
+      << testing::PrintToString(status);
+  // Back on the port, its check marks are as they were.
+  window->SelectPort(PortInfo{port, "", 0, 0}, true);
+  Settle();
+  EXPECT_EQ(Rows(), (Lines{"x| |5||", "-| |6||Status."}));
 }
 
 TEST_F(LoggingDialogShell, FlashLoggingFollowsTheNodesAnswersAndTimers) {
