@@ -381,9 +381,39 @@ TEST_F(LoggingDialogShell, TheRegistryBuildsTheDialogFromTheLayout) {
     headers.push_back(Text(header.GetText()));
   }
   EXPECT_EQ(headers, (Lines{"\u25B6 ", "NodeID", "Timer", "Logging Data From:"}));
-  // Without a selected port neither page works.
+  // Without a selected port neither page works; the Record tool stores the
+  // settings and shows the file page.
   EXPECT_FALSE(Control<wxWindow>(layout::kFilePage)->IsEnabled());
   EXPECT_FALSE(Control<wxButton>(layout::kFileStart)->IsEnabled());
+  Control<wxTextCtrl>(layout::kFileName)->SetValue("tool.csv");
+  wxCommandEvent record(wxEVT_TOOL);
+  window->OnRecordTool(record);
+  Settle();
+  EXPECT_EQ(window->GetSettings().loggingDest, "tool.csv");
+  EXPECT_EQ(Control<wxSimplebook>(layout::kBook)->GetSelection(), 0);
+}
+
+TEST_F(LoggingDialogShell, ALayoutWithoutAControlIsReportedOnceAndNothingBreaks) {
+  const auto files = gui_shell_fixture::WithReplacedText(
+      gui_shell_fixture::StagedResources(), "VelmoraStudio.xrc",
+      "name=\"config_logging_flash_node_panel\"", "name=\"renamed_panel\"");
+  MakeResources(&files, nullptr);
+  ASSERT_TRUE(Start({L"-n", L"-m", L"0"}));
+  window = Window();
+  ASSERT_NE(window, nullptr);
+  dialog = dynamic_cast<LoggingWindow*>(window->GetLoggingDialog().get());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetFlashNodeList(), nullptr);
+  window->GetSettings().portStates["/dev/ttyUSB7"] = 2;
+  window->SelectPort(PortInfo{"/dev/ttyUSB7", "", 0, 0}, true);
+  dialog->ShowTab(1);
+  dialog->UpdateFlashTimer("/dev/ttyUSB7", 5, 30);
+  Settle();
+  EXPECT_EQ(
+      std::count(statuses.begin(), statuses.end(), "4 Logging: Constructor resource unavailable"),
+      1)
+      << testing::PrintToString(statuses);
+  EXPECT_EQ(Control<wxSimplebook>(layout::kBook)->GetSelection(), 1);
 }
 
 TEST_F(LoggingDialogShell, StoringRefusesBadSettingsAndKeepsGoodOnes) {
@@ -530,6 +560,18 @@ TEST_F(LoggingDialogShell, AStopHandsANativeLogToConversionWithoutFilling) {
   dialog->LoadLoggingSettings();
   TakenJournal();
   ASSERT_TRUE(dialog->StartStopFileLogging(port, true, 0));
+  // Closing the main window while a port logs to file asks first; No keeps
+  // it open.
+  std::vector<wxString> questions;
+  Prompter::SetScript([&](const wxString& message, const wxString&, long) {
+    questions.push_back(message);
+    return wxNO;
+  });
+  window->Close();
+  Settle();
+  ASSERT_EQ(Window(), window);
+  EXPECT_EQ(questions, std::vector<wxString>{"Logging to file is active!\nContinue?"});
+  Prompter::SetScript([](const wxString&, const wxString&, long) { return wxYES; });
   ASSERT_TRUE(dialog->StartStopFileLogging(port, false, 0));
   EXPECT_EQ(TakenJournal(), (Lines{"Convert.StartConvert first.vmlog 0"}));
   // A CSV recording hands nothing on.
