@@ -718,6 +718,10 @@ TEST_F(LoggingDialogShell, AFinishedFileTimerStopsTheFlashLoggingOfItsOwnPort) {
   window->SelectPort(PortInfo{"/dev/ttyUSB7", "", 0, 0}, true);
   Settle();
   EXPECT_EQ(List()->GetItemCount(), 0);
+  // The window forgets the nodes of the port it leaves until they are
+  // heard from again, as the library reports them.
+  for (uint32_t node : {5u, 6u}) window->UpdateNodeList(port.ToStdWstring(), node, false, false);
+  Settle();
   TakenStatus();
   for (int second = 0; second < 3; ++second) {
     now += std::chrono::seconds(1);
@@ -734,6 +738,7 @@ TEST_F(LoggingDialogShell, AFinishedFileTimerStopsTheFlashLoggingOfItsOwnPort) {
       << testing::PrintToString(status);
   // Back on the port, its check marks are as they were.
   window->SelectPort(PortInfo{port, "", 0, 0}, true);
+  for (uint32_t node : {5u, 6u}) window->UpdateNodeList(port.ToStdWstring(), node, false, true);
   Settle();
   EXPECT_EQ(Rows(), (Lines{"x| |5||", "-| |6||Status."}));
 }
