@@ -3,9 +3,12 @@
 #include <wx/arrstr.h>
 #include <wx/tokenzr.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <system_error>
 
 namespace {
 
@@ -57,7 +60,14 @@ int32_t GetTrailingNumber(const wxString& text) {
 }
 
 wxString DoubleToString(double value) {
-  wxString text = wxString::Format("%.8f", value);
+  // The C form whatever the user's locale: the texts go back into number
+  // fields that read the C form only. Room for the largest double in fixed
+  // notation.
+  std::array<char, 330> digits{};
+  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                          std::chars_format::fixed, 8);
+  if (error != std::errc()) return wxString();
+  wxString text(digits.data(), static_cast<size_t>(end - digits.data()));
   while (text.length() > 1 && text.Last() == '0') {
     text.RemoveLast();
     const wxUniChar last = text.Last();

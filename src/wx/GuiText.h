@@ -26,8 +26,8 @@ int GetLogFileType(const wxString& name);
 // "x-5" -> -5, "12-3" -> 12); -1 when there is none or it does not fit.
 int32_t GetTrailingNumber(const wxString& text);
 
-// "%.8f" without trailing zeros or a bare decimal point: 2.0 -> "2",
-// 12.30 -> "12.3".
+// "%.8f" in the C locale without trailing zeros or a bare decimal point:
+// 2.0 -> "2", 12.30 -> "12.3".
 wxString DoubleToString(double value);
 
 // The filter of a file dialog's wildcard ("Desc|*.a;*.b|Desc|*.c") that a path

@@ -90,3 +90,9 @@ bool UpdateNodeChoiceState(NodeChoiceState& choice, int64_t node,
       choice.selection >= 0 ? choice.nodes[static_cast<size_t>(choice.selection)] : -1;
   return now != previous;
 }
+
+uint32_t ChosenNode(int selection, const std::vector<uint32_t>& nodes) {
+  if (selection < 0 || static_cast<size_t>(selection) >= nodes.size())
+    return static_cast<uint32_t>(kBroadcastNode);
+  return nodes[static_cast<size_t>(selection)];
+}

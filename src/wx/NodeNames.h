@@ -45,3 +45,7 @@ struct NodeChoiceState {
 bool UpdateNodeChoiceState(NodeChoiceState& choice, int64_t node,
                            const std::function<velmora::DeviceInfo(uint32_t)>& info,
                            const std::function<std::vector<uint32_t>()>& portNodes);
+
+// The node behind a node choice's selection; every node (0xffff) when
+// nothing valid is selected.
+uint32_t ChosenNode(int selection, const std::vector<uint32_t>& nodes);

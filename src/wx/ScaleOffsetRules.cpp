@@ -58,3 +58,39 @@ wxString InvalidFieldMessage(ScaleOffsetField field, char axis, double limit, bo
        << ".\n";
   return text;
 }
+
+ScaleOffsetLimits LimitsFor(ScaleOffsetRecords records, double rangeFactor, uint32_t resolution) {
+  switch (records) {
+    case ScaleOffsetRecords::Motion:
+      return {3, static_cast<double>(kMotionScaleLimit), true, MotionOffsetLimit(rangeFactor)};
+    case ScaleOffsetRecords::TripleAxis:
+      return {3, AxisScaleLimit(resolution), false, AxisOffsetLimit(rangeFactor, resolution)};
+    case ScaleOffsetRecords::SingleAxis:
+      return {1, AxisScaleLimit(resolution), false, AxisOffsetLimit(rangeFactor, resolution)};
+  }
+  return {};
+}
+
+std::optional<CalibratedPage> CalibratedPageOf(velmora::ConfigType type, uint32_t sensorID) {
+  using velmora::ConfigType;
+  switch (type) {
+    case ConfigType::AccelConfig:
+    case ConfigType::AccelConfigExt: return CalibratedPage::Accel;
+    case ConfigType::CompassConfig: return CalibratedPage::Compass;
+    case ConfigType::GyroConfig: return CalibratedPage::Gyro;
+    case ConfigType::TripleAxisConfig:
+      switch (sensorID) {
+        case 0:
+        case 3:
+        case 5:
+        case 8: return CalibratedPage::Accel;
+        case 1:
+        case 6:
+        case 9: return CalibratedPage::Gyro;
+        case 2:
+        case 7: return CalibratedPage::Compass;
+        default: return std::nullopt;
+      }
+    default: return std::nullopt;
+  }
+}

@@ -13,7 +13,12 @@
 
 #include <wx/string.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "data/ConfigType.h"
 
 // The legacy motion records' scale limit: scales lie strictly between -16
 // and 16.
@@ -59,3 +64,32 @@ enum class ScaleOffsetField { Scale, Offset };
 // or 'Z'; 0 gives "Invalid scale! ..."), the limit written as a whole number
 // when `whole` is set, else with two decimals.
 wxString InvalidFieldMessage(ScaleOffsetField field, char axis, double limit, bool whole);
+
+// The records behind a scale and offset block, with what each allows:
+// legacy motion records (three axes, scales below 16, offsets within the
+// 16-bit counts), triple-axis and single-axis records (limits from their
+// resolution).
+enum class ScaleOffsetRecords { Motion, TripleAxis, SingleAxis };
+struct ScaleOffsetLimits {
+  size_t axes = 3;
+  double scale = 0;
+  // The scale limit is written as a whole number in messages.
+  bool wholeScale = false;
+  double offset = 0;
+};
+ScaleOffsetLimits LimitsFor(ScaleOffsetRecords records, double rangeFactor, uint32_t resolution);
+
+// A record's block as values: the adopt flags, the scale factors and the
+// integer offsets (counts of the record's range factor).
+struct ScaleOffsetValues {
+  bool adoptScale = false;
+  bool adoptOffset = false;
+  std::array<double, 3> scales{1.0, 1.0, 1.0};
+  std::array<int64_t, 3> offsets{};
+};
+
+// The sensor page that takes a calibration of the record: accelerometers
+// (types 2, 18 and triple-axis sensors 0, 3, 5, 8), gyroscopes (13; 1, 6, 9)
+// and compasses (3; 2, 7); none for any other.
+enum class CalibratedPage { Accel, Compass, Gyro };
+std::optional<CalibratedPage> CalibratedPageOf(velmora::ConfigType type, uint32_t sensorID);

@@ -13,6 +13,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <array>
+#include <utility>
 
 #include "data/ServiceMessage.h"
 #include "data/VelmoraConfig.h"
@@ -161,10 +162,21 @@ void SensorConfigExpertDialog::BindControls() {
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent& event) { OnButtonGetAll(event); },
       id(expert_layout::kRequestAll));
+  Bind(wxEVT_BUTTON, &SensorConfigExpertDialog::OnButtonGet, this, id(expert_layout::kRequest));
+  Bind(wxEVT_BUTTON, &SensorConfigExpertDialog::OnButtonSetAll, this, id(expert_layout::kApply));
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { CloseDialog(); }, id(expert_layout::kClose));
   Bind(wxEVT_CHECKBOX, &SensorConfigExpertDialog::OnCheckBroadcast, this,
        id(expert_layout::kBroadcast));
+  // Every page's scale and offset boxes, placed or not: an id without a
+  // control is never raised.
+  for (const auto& block : expert_layout::kScaleOffsetBlocks) {
+    const wxString prefix = block.prefix;
+    Bind(wxEVT_CHECKBOX, &SensorConfigExpertDialog::OnCheckScale, this,
+         wxXmlResource::GetXRCID(prefix + "adjust_scaling"));
+    Bind(wxEVT_CHECKBOX, &SensorConfigExpertDialog::OnCheckOffset, this,
+         wxXmlResource::GetXRCID(prefix + "adjust_offset"));
+  }
   for (const XrcControl* radio :
        {&expert_layout::kZuvoRadioConfig, &expert_layout::kZuvoRadioCapab,
         &expert_layout::kPowerRadioConfig, &expert_layout::kPowerRadioCapab}) {
@@ -173,15 +185,20 @@ void SensorConfigExpertDialog::BindControls() {
 }
 
 void SensorConfigExpertDialog::AddMenuItems() {
-  // The items' handlers are the requests and sends; "Request all configs"
-  // is the one that exists so far.
-  for (const char* label : {"Request selected config", "Apply selected config",
-                            "Request default config", "Apply default config"}) {
-    nodeMenu_->Append(wxID_ANY, label, wxString());
+  using Handler = void (SensorConfigExpertDialog::*)(wxCommandEvent&);
+  const std::pair<const char*, Handler> items[] = {
+      {"Request selected config", &SensorConfigExpertDialog::OnButtonGet},
+      {"Apply selected config", &SensorConfigExpertDialog::OnButtonSet},
+      {"Request default config", &SensorConfigExpertDialog::OnButtonGetDefault},
+      {"Apply default config", &SensorConfigExpertDialog::OnButtonSetDefault},
+      {"Request all configs", &SensorConfigExpertDialog::OnButtonGetAll},
+  };
+  for (const auto& [label, handler] : items) {
+    wxMenuItem* item = nodeMenu_->Append(wxID_ANY, label, wxString());
+    Bind(
+        wxEVT_MENU, [this, handler](wxCommandEvent& event) { (this->*handler)(event); },
+        item->GetId());
   }
-  wxMenuItem* all = nodeMenu_->Append(wxID_ANY, "Request all configs", wxString());
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent& event) { OnButtonGetAll(event); }, all->GetId());
 }
 
 void SensorConfigExpertDialog::SetPopupRunner(PopupRunner runner) { popup_ = std::move(runner); }
@@ -239,9 +256,6 @@ void SensorConfigExpertDialog::SetStoreConfigMessage(const wxString& text) {
 }
 
 void SensorConfigExpertDialog::StoreConfigUpdate(const wxString&, uint32_t, bool) {}
-
-void SensorConfigExpertDialog::ApplyCalibration(ConfigType, uint32_t, const wxString&, uint32_t,
-                                                const velmora::CalibrationResults&) {}
 
 // ---- Tree
 
@@ -453,35 +467,6 @@ void SensorConfigExpertDialog::OnTreeSelect(wxTreeEvent& event) {
       break;
     default: Frame().Post([this] { SimulateNodeListClick(kExpertFillAgain); }); break;
   }
-}
-
-// ---- Requests
-
-void SensorConfigExpertDialog::OnButtonGetAll(wxCommandEvent& event) {
-  auto* broadcast = FindLayoutControl<wxCheckBox>(this, expert_layout::kBroadcast);
-  if (!broadcast) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonGetAll resource unavailable");
-    return;
-  }
-  const wxString port = Frame().GetSelectedPort();
-  if (port.empty() || Frame().GetPortState(port) != SensorConfigFrame::kPortStarted) return;
-  VelmoraConfig request;
-  for (uint32_t type = 0; type < velmora::kConfigTypeCount; ++type) {
-    request.AddConfig(static_cast<ConfigType>(type), -1,
-                      velmora::AxisConfigDescriptorType::Configuration);
-  }
-  request.SetIsRequest(true);
-  uint32_t target = SensorConfigStore::kAllNodes;
-  const bool fromButton =
-      event.GetId() == wxXmlResource::GetXRCID(wxString(expert_layout::kRequestAll.name.data(),
-                                                        expert_layout::kRequestAll.name.size()));
-  if (event.GetInt() > 0) {
-    target = static_cast<uint32_t>(event.GetInt());
-  } else if (!broadcastPopup_ && !fromButton && !broadcast->GetValue() &&
-             !GetSelectedNode(target)) {
-    return;
-  }
-  SendConfig(port, request, target);
 }
 
 // ---- Main window's notices

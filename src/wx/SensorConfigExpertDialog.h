@@ -26,10 +26,22 @@
 #include <optional>
 #include <vector>
 
+#include "wx/ExpertSendRules.h"
+#include "wx/ScaleOffsetRules.h"
 #include "wx/SensorConfigDialog.h"
 #include "wx/SensorExpertPages.h"
 
+namespace velmora {
+class RizozezuConfig;
+class SamplerConfig;
+class SamplingConfig;
+class TripleAxisConfig;
+struct ADCGroupDescriptor;
+struct SingleAxisConfig;
+}  // namespace velmora
+
 class wxMenu;
+class wxComboBox;
 class wxShowEvent;
 class wxWindow;
 
@@ -53,7 +65,9 @@ public:
   void OnButtonGetAll(wxCommandEvent& event) override;
   void AddSensorsToTree(const velmora::VelmoraConfig& config, uint32_t node) override;
   bool IsConfigSelected(velmora::ConfigType type) override;
-  // Calibration results reach the pages with the scale and offset work.
+  // Puts calibration results into the scale and offset block of the page of
+  // the record (type, sensor), when the node on the port still holds a record
+  // of the type; the node's configuration is not changed.
   void ApplyCalibration(velmora::ConfigType type, uint32_t sensorID, const wxString& port,
                         uint32_t node, const velmora::CalibrationResults& results) override;
   void SetStoreConfigMessage(const wxString& text) override;
@@ -81,6 +95,68 @@ public:
   void OnNodeMenu(wxListEvent& event);
   void OnBroadcastMenu(wxListEvent& event);
 
+  // --- Requests and sends (SensorConfigExpertSends.cpp). The request and
+  // the two default handlers carry the selected item's request entries; the
+  // set handlers send the record the item's page Get builds. Every send asks
+  // "Confirm" first; nothing leaves without a Yes.
+  // Asks the selected node, or every node for the broadcast popup, the
+  // Request button or the checked broadcast box.
+  void OnButtonGet(wxCommandEvent& event);
+  // Asks for defaults: every node only for the broadcast popup or box.
+  void OnButtonGetDefault(wxCommandEvent& event);
+  // The page of the selected node to it, or broadcast from it.
+  void OnButtonSet(wxCommandEvent& event);
+  // The page, read for each checked node (the selected node's for the
+  // broadcast box), to each node that holds the configuration.
+  void OnButtonSetAll(wxCommandEvent& event);
+  // Resets the item's configuration of the selected node (or every node);
+  // an item without request entries resets nothing.
+  void OnButtonSetDefault(wxCommandEvent& event);
+
+  // --- The sampling block of the sensor pages (SensorConfigExpertSampling.cpp),
+  // controls by prefix (SensorConfigExpertLayout.h, kSamplingBlocks). The Gets
+  // append their lines to `errors` (refusals make them false; corrections
+  // only warn) and colour the rate box; the Uses fill the boxes, propose
+  // rates and show the record's rate. A missing control: a level-4 line and
+  // false. `maximumRate`: the record's GetMaxRate(), 0 for none.
+  // `extended`: the record is the accelerometer part of an AccelConfigExt;
+  // `force`: the divider is adopted even when unchanged.
+  bool GetSamplingConfig(velmora::SamplingConfig& record, uint32_t node, const wxString& prefix,
+                         wxString& errors, int maximumRate, bool extended, bool force);
+  // Also the extension fields; type, sensor and instance (-1 any) name the
+  // page's record, whose stored divider is compared and whose channels are
+  // its own in the node's channel map.
+  bool GetSamplerConfig(velmora::SamplerConfig& record, uint32_t node, const wxString& prefix,
+                        wxString& errors, int maximumRate, velmora::ConfigType type,
+                        uint32_t sensorID, int instance);
+  bool UseSamplingConfig(const velmora::SamplingConfig& record, const wxString& prefix,
+                         unsigned maximumRate);
+  bool UseSamplerConfig(const velmora::SamplerConfig& record, const wxString& prefix,
+                        unsigned maximumRate);
+  // The analog inputs' group through the block "sensor_settings_analog_adc_".
+  bool GetADC2SamplingConfig(velmora::ADCGroupDescriptor& group, uint32_t node, wxString& errors);
+  bool UseADC2SamplingConfig(const velmora::ADCGroupDescriptor& group, const wxString& prefix);
+
+  // --- The scale and offset block (SensorConfigExpertScaleOffset.cpp),
+  // controls by prefix (kScaleOffsetBlocks). A box enables its fields.
+  void OnCheckScale(wxCommandEvent& event);
+  void OnCheckOffset(wxCommandEvent& event);
+  // Reads the block into the record: the adopt flags, and the values of a
+  // checked half once all its fields are accepted (offsets into counts of
+  // the record's range factor). Refused fields turn red and add their line
+  // to `errors`; an unchecked half is neither read nor coloured. False when
+  // a field was refused or a control is missing.
+  bool GetScaleOffset(velmora::RizozezuConfig& record, const wxString& prefix, wxString& errors);
+  bool GetScaleOffset(velmora::TripleAxisConfig& record, const wxString& prefix, wxString& errors);
+  bool GetScaleOffset(velmora::SingleAxisConfig& record, const wxString& prefix, wxString& errors);
+  // Shows the record in the block; the fields are enabled as its flags say.
+  bool UseScaleOffset(const velmora::RizozezuConfig& record, const wxString& prefix);
+  bool UseScaleOffset(const velmora::TripleAxisConfig& record, const wxString& prefix);
+  bool UseScaleOffset(const velmora::SingleAxisConfig& record, const wxString& prefix);
+  // Calibration results into the three-axis block of the prefix: both boxes
+  // checked, every field enabled.
+  void SetScaleOffset(const wxString& prefix, const velmora::CalibrationResults& results);
+
   void SetPopupRunner(PopupRunner runner);
   bool IsConstructing() const { return constructing_; }
   bool IsBroadcastPopup() const { return broadcastPopup_; }
@@ -89,7 +165,8 @@ public:
   std::map<int, int> AnalogInputIndices(const wxString& port, uint32_t node) const;
 
 protected:
-  // The pages fill these in as they are built; a missing one shows nothing.
+  // The page-operation table (ExpertPageTable.h): each page fills its row
+  // as the dialog is built.
   ExpertPageOperations& PageOperations() { return pages_; }
 
 private:
@@ -104,6 +181,22 @@ private:
   std::vector<uint32_t> CustomChannelNumbers(const wxString& port, uint32_t node);
   // Page 0 of the book, Apply and Request off, no node shown on the port.
   void ShowNothing(const wxString& port);
+  // The selected item's request entries in a new set with the flags.
+  void SendRequest(wxCommandEvent& event, const char* handler, bool defaults);
+  // The Get of the selected item's page for one node.
+  ExpertGetOutcome RunPageGet(const SensorTreeLabels& item, uint32_t node, bool applyAll);
+  // The analog rows' texts in the info bar; true when one was shown.
+  bool ShowAnalogTexts(const ExpertGetOutcome& outcome);
+  bool Confirmed(const wxString& question);
+  // The node's global rate as the dialog holds it; none without a record.
+  std::optional<unsigned> GlobalRate(uint32_t node);
+  // The sampling block's three boxes read for a record (3-state: only a
+  // checked state counts).
+  void ReadSamplingBoxes(const wxString& prefix, bool& sampling, bool& transmit, bool& logging);
+  bool ReadScaleOffset(const wxString& prefix, ScaleOffsetRecords records, double rangeFactor,
+                       uint32_t resolution, ScaleOffsetValues& values, wxString& errors);
+  bool ShowScaleOffset(const wxString& prefix, size_t axes, const ScaleOffsetValues& values,
+                       double rangeFactor);
 
   // Set for the whole construction: the tree and node-list handlers return
   // at once meanwhile (and for good when construction stopped early).

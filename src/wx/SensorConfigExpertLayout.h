@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "wx/XrcControl.h"
@@ -129,5 +130,62 @@ inline constexpr std::array<XrcControl, 44> kControls{{
     {"PowerManagementPanel", "wxPanel", ""},
     {"SchedulerPanel", "wxPanel", ""},
 }};
+
+// The sampling block of a sensor page: the controls prefix + "enable_sampling",
+// "enable_transmit", "enable_logging" (check boxes) and "sampling_rate"
+// (combo box); the sampler form adds "ext_panel" (panel), "ext_instance_mask"
+// and "ext_channel" (combo boxes), some pages also "ext_word_size" (combo
+// box) and "ext_value_mask" (combo box) with "ext_value_mask_text" (static
+// text). A page that lays its block out sets `placed`: the layout test then
+// checks every control of the row on the row's panel, and until then that
+// the layout holds none of them.
+struct SamplingBlock {
+  const char* prefix;
+  const char* panel;
+  bool sampler = false;
+  bool wordSize = false;
+  bool valueMask = false;
+  // The boxes carry the 3-state style; only the program sets the third state.
+  bool threeState = false;
+  bool placed = false;
+};
+
+inline constexpr std::array<SamplingBlock, 10> kSamplingBlocks{{
+    {"sensor_settings_accel_", "AccelPanel", true, true, true, false, false},
+    {"sensor_settings_compass_", "CompassPanel", true, false, false, false, false},
+    {"sensor_settings_gyro_", "GyroPanel", true, false, false, false, false},
+    {"sensor_settings_adc_", "ADCPanel", false, false, false, false, false},
+    {"sensor_settings_ima_", "IMAPanel", false, false, false, false, false},
+    {"sensor_settings_analog_adc_", "AnalogPanel", false, false, false, true, false},
+    {"sensor_settings_gps_", "GNSSPanel", true, false, false, false, false},
+    {"sensor_settings_pressure_", "PressurePanel", true, false, false, false, false},
+    {"sensor_settings_temperature_", "TemperaturePanel", true, false, false, false, false},
+    {"sensor_settings_zuvo_", "ZuvoDAQPanel", true, false, false, false, false},
+}};
+
+// The scale and offset block of a sensor page: prefix + "adjust_scaling" and
+// "adjust_offset" (check boxes), "scaling_X" and "offset_X" (combo boxes),
+// and on three-axis pages the same for Y and Z. The check boxes' handlers
+// match the pages in this order. `placed` as for the sampling blocks.
+struct ScaleOffsetBlockRow {
+  const char* prefix;
+  const char* panel;
+  size_t axes;
+  bool placed = false;
+};
+
+inline constexpr std::array<ScaleOffsetBlockRow, 6> kScaleOffsetBlocks{{
+    {"sensor_settings_accel_", "AccelPanel", 3, false},
+    {"sensor_settings_compass_", "CompassPanel", 3, false},
+    {"sensor_settings_gyro_", "GyroPanel", 3, false},
+    {"sensor_settings_pressure_", "PressurePanel", 1, false},
+    {"sensor_settings_temperature_", "TemperaturePanel", 1, false},
+    {"sensor_settings_zuvo_", "ZuvoDAQPanel", 1, false},
+}};
+
+// The pages that take a sensor's calibration results.
+inline constexpr const char* kAccelPrefix = "sensor_settings_accel_";
+inline constexpr const char* kCompassPrefix = "sensor_settings_compass_";
+inline constexpr const char* kGyroPrefix = "sensor_settings_gyro_";
 
 }  // namespace sensor_config_expert_layout

@@ -29,28 +29,16 @@ const wxString* const kAdjustablePages[] = {&kAccelPagePrefix,       &kCompassPa
                                             &kGyroPagePrefix,        &kPressurePagePrefix,
                                             &kTemperaturePagePrefix, &kAnalogInputPagePrefix};
 
-// The page of a calibrated record: accelerometers, compasses, gyroscopes.
+// The page of a calibrated record.
 const wxString* CalibrationPage(ConfigType type, uint32_t sensorID) {
-  switch (type) {
-    case ConfigType::AccelConfig:
-    case ConfigType::AccelConfigExt: return &kAccelPagePrefix;
-    case ConfigType::CompassConfig: return &kCompassPagePrefix;
-    case ConfigType::GyroConfig: return &kGyroPagePrefix;
-    case ConfigType::TripleAxisConfig:
-      switch (sensorID) {
-        case 0:
-        case 3:
-        case 5:
-        case 8: return &kAccelPagePrefix;
-        case 1:
-        case 6:
-        case 9: return &kGyroPagePrefix;
-        case 2:
-        case 7: return &kCompassPagePrefix;
-        default: return nullptr;
-      }
-    default: return nullptr;
+  const auto page = CalibratedPageOf(type, sensorID);
+  if (!page) return nullptr;
+  switch (*page) {
+    case CalibratedPage::Accel: return &kAccelPagePrefix;
+    case CalibratedPage::Compass: return &kCompassPagePrefix;
+    case CalibratedPage::Gyro: return &kGyroPagePrefix;
   }
+  return nullptr;
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ struct ExpertPagesCall {
   const ExpertPageOperations& operations;
   const std::function<void(ExpertTitle, const wxString&)>& title;
 
-  bool Whole(const ExpertPageOperations::Whole& operation) const {
+  bool Whole(const std::function<ExpertPageOperations::WholeUse>& operation) const {
     return operation && operation(config);
   }
   // The first sensor of the axis type whose configuration the set holds.
@@ -113,15 +113,15 @@ struct ExpertPagesCall {
     return std::nullopt;
   }
   bool TripleOr(std::initializer_list<uint32_t> ids,
-                const ExpertPageOperations::Whole& legacy) const {
+                const std::function<ExpertPageOperations::WholeUse>& legacy) const {
     if (const auto id = FirstSensor(ConfigType::TripleAxisConfig, ids)) {
-      return operations.tripleAxis && operations.tripleAxis(config, *id);
+      return operations.tripleAxis.use && operations.tripleAxis.use(config, *id);
     }
     return Whole(legacy);
   }
   bool Single(std::initializer_list<uint32_t> ids) const {
     const auto id = FirstSensor(ConfigType::SingleAxisConfig, ids);
-    return id && operations.singleAxis && operations.singleAxis(config, *id, -1);
+    return id && operations.singleAxis.use && operations.singleAxis.use(config, *id, -1);
   }
   // The number of a group's child item; `groupValue` for the group item.
   int Number(const wxString& group, int groupValue) const {
@@ -139,7 +139,7 @@ bool ExpertPagesZuvo(const ExpertPagesCall& call) {
                                     : wxString::Format("zuvoDAQ Channel %d %s", channel, shown));
   const auto& ops = call.operations;
   if (call.state.zuvoSettings) {
-    return ops.singleAxis && ops.singleAxis(call.config, kExpertPagesZuvoSensorID, channel);
+    return ops.singleAxis.use && ops.singleAxis.use(call.config, kExpertPagesZuvoSensorID, channel);
   }
   return ops.singleAxisCapability && ops.singleAxisCapability(call.config, channel);
 }
@@ -152,14 +152,14 @@ bool ExpertPagesAnalog(const ExpertPagesCall& call) {
   call.title(ExpertTitle::Analog, input == 0 ? wxString("Combined Analog Input Settings")
                                              : wxString::Format("Analog Input %d Settings", input));
   const auto& ops = call.operations;
-  const bool board = ops.krynBoard && ops.krynBoard(call.config, input);
+  const bool board = ops.krynBoard.use && ops.krynBoard.use(call.config, input);
   if (board || input <= 0) {
-    const bool inputs = ops.adc2 && ops.adc2(call.config, input);
+    const bool inputs = ops.adc2.use && ops.adc2.use(call.config, input);
     return board || inputs;
   }
   const auto known = call.state.analogInputs.find(input);
   const int index = known == call.state.analogInputs.end() ? 0 : known->second;
-  return ops.adc2 && ops.adc2(call.config, index + 1);
+  return ops.adc2.use && ops.adc2.use(call.config, index + 1);
 }
 
 bool ExpertPagesPower(const ExpertPagesCall& call) {
@@ -167,7 +167,7 @@ bool ExpertPagesPower(const ExpertPagesCall& call) {
   call.title(ExpertTitle::Power,
              wxString::Format("Power Management %s", settings ? "Settings" : "Capabilities"));
   const auto& ops = call.operations;
-  const auto& operation = settings ? ops.powerSettings : ops.powerCapabilities;
+  const auto& operation = settings ? ops.powerSettings.use : ops.powerCapabilities;
   return operation && operation(call.config, call.state.power.kind, call.state.power.instance);
 }
 
@@ -176,7 +176,7 @@ bool ExpertPagesCustom(const ExpertPagesCall& call) {
   call.title(ExpertTitle::Custom, channel == -1
                                       ? wxString("Custom Channel Settings")
                                       : wxString::Format("Custom Channel %d Settings", channel));
-  return call.operations.customChannel && call.operations.customChannel(channel);
+  return call.operations.customChannel.use && call.operations.customChannel.use(channel);
 }
 
 struct ExpertPagesDispatchRow {
@@ -187,23 +187,25 @@ struct ExpertPagesDispatchRow {
 const std::array<ExpertPagesDispatchRow, 21>& ExpertPagesDispatchRows() {
   using C = ExpertPagesCall;
   static const std::array<ExpertPagesDispatchRow, 21> rows{{
-      {{"Global", false}, [](const C& c) { return c.Whole(c.operations.global); }},
-      {{"Radio", false}, [](const C& c) { return c.Whole(c.operations.radio); }},
-      {{"Flash Logging", false}, [](const C& c) { return c.Whole(c.operations.logging); }},
-      {{"RTC", false}, [](const C& c) { return c.Whole(c.operations.rtc); }},
+      {{"Global", false}, [](const C& c) { return c.Whole(c.operations.global.use); }},
+      {{"Radio", false}, [](const C& c) { return c.Whole(c.operations.radio.use); }},
+      {{"Flash Logging", false}, [](const C& c) { return c.Whole(c.operations.logging.use); }},
+      {{"RTC", false}, [](const C& c) { return c.Whole(c.operations.rtc.use); }},
       {{"Accelerometer", false},
        [](const C& c) {
-         return c.TripleOr({0, 5, 8}, c.operations.accel);
+         return c.TripleOr({0, 5, 8}, c.operations.accel.use);
        }},
       {{"Accelerometer (High G)", false},
-       [](const C& c) { return c.operations.tripleAxis && c.operations.tripleAxis(c.config, 3); }},
+       [](const C& c) {
+         return c.operations.tripleAxis.use && c.operations.tripleAxis.use(c.config, 3);
+       }},
       {{"Compass", false},
        [](const C& c) {
-         return c.TripleOr({2, 7}, c.operations.compass);
+         return c.TripleOr({2, 7}, c.operations.compass.use);
        }},
       {{"Gyroscope", false},
        [](const C& c) {
-         return c.TripleOr({1, 6, 9}, c.operations.gyro);
+         return c.TripleOr({1, 6, 9}, c.operations.gyro.use);
        }},
       {{"Barometer", false},
        [](const C& c) {
@@ -215,15 +217,17 @@ const std::array<ExpertPagesDispatchRow, 21>& ExpertPagesDispatchRows() {
        }},
       {{"zuvoDAQ", true}, ExpertPagesZuvo},
       {{"IEPE Voltage", false},
-       [](const C& c) { return c.operations.krynBoard && c.operations.krynBoard(c.config, -1); }},
+       [](const C& c) {
+         return c.operations.krynBoard.use && c.operations.krynBoard.use(c.config, -1);
+       }},
       {{"Analog Inputs (All)", true}, ExpertPagesAnalog},
-      {{"ADC", false}, [](const C& c) { return c.Whole(c.operations.adc); }},
-      {{"IMA", false}, [](const C& c) { return c.Whole(c.operations.ima); }},
-      {{"GNSS", false}, [](const C& c) { return c.Whole(c.operations.gps); }},
+      {{"ADC", false}, [](const C& c) { return c.Whole(c.operations.adc.use); }},
+      {{"IMA", false}, [](const C& c) { return c.Whole(c.operations.ima.use); }},
+      {{"GNSS", false}, [](const C& c) { return c.Whole(c.operations.gps.use); }},
       {{"Power Management", true}, ExpertPagesPower},
-      {{"Correlation", false}, [](const C& c) { return c.Whole(c.operations.correlation); }},
-      {{"Status", false}, [](const C& c) { return c.Whole(c.operations.status); }},
-      {{"Scheduler", false}, [](const C& c) { return c.Whole(c.operations.scheduler); }},
+      {{"Correlation", false}, [](const C& c) { return c.Whole(c.operations.correlation.use); }},
+      {{"Status", false}, [](const C& c) { return c.Whole(c.operations.status.use); }},
+      {{"Scheduler", false}, [](const C& c) { return c.Whole(c.operations.scheduler.use); }},
       {{"Custom Channels", true}, ExpertPagesCustom},
   }};
   return rows;

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "data/ConfigType.h"
+#include "wx/ExpertPageTable.h"
 #include "wx/SensorLabels.h"
 
 namespace velmora {
@@ -41,26 +42,6 @@ bool ExpertConfigSelected(const std::optional<SensorTreeLabels>& selected,
 // The number after the last blank of a label; 0 when there is none.
 int TreeLabelNumber(const wxString& label);
 
-// The pages' Use operations: each fills its page from the node's current
-// set and tells whether the page shows data. An operation that is not there
-// (its page not built) counts as a page that shows nothing.
-struct ExpertPageOperations {
-  using Whole = std::function<bool(const velmora::VelmoraConfig&)>;
-  Whole global, radio, logging, rtc, accel, compass, gyro, adc, ima, gps, correlation, status,
-      scheduler;
-  std::function<bool(const velmora::VelmoraConfig&, uint32_t sensorID)> tripleAxis;
-  std::function<bool(const velmora::VelmoraConfig&, uint32_t sensorID, int32_t instance)>
-      singleAxis;
-  std::function<bool(const velmora::VelmoraConfig&, int32_t channel)> singleAxisCapability;
-  // Input 0 stands for all inputs, -1 for the IEPE supply.
-  std::function<bool(const velmora::VelmoraConfig&, int32_t input)> krynBoard;
-  std::function<bool(const velmora::VelmoraConfig&, int32_t input)> adc2;
-  std::function<bool(const velmora::VelmoraConfig&, int kind, int32_t instance)> powerSettings;
-  std::function<bool(const velmora::VelmoraConfig&, int kind, int32_t instance)> powerCapabilities;
-  // Channel -1 stands for the group.
-  std::function<bool(int32_t channel)> customChannel;
-};
-
 // What the page controls say when an item is dispatched.
 struct ExpertPageState {
   bool zuvoSettings = true;   // the zuvoDAQ page shows settings, not capabilities
@@ -79,9 +60,9 @@ struct ExpertDispatch {
   ExpertEmptyBook emptyBook = ExpertEmptyBook::Sensors;
 };
 
-// Runs the page operation of the item (the first matching row) on the set,
-// setting the page's title first. Not shown when no row matches, the row's
-// operation is not there or returns false.
+// Runs the Use operation of the item's page (the first matching row) on the
+// set, setting the page's title first. Not shown when no row matches, the
+// page has not registered its Use or it returns false.
 ExpertDispatch DispatchExpertPage(const velmora::VelmoraConfig& config,
                                   const SensorTreeLabels& item, const ExpertPageState& state,
                                   const ExpertPageOperations& operations,

@@ -1,6 +1,7 @@
-// The controls of the default-mode dialog's sensor pages as their members
-// look them up: a page's controls by prefix and suffix, the scale and offset
-// block of a page, and the field colours. Included only by the page sources.
+// The controls of the sensor dialogs' pages as their members look them up: a
+// page's controls by prefix and suffix, the scale and offset block of a page,
+// and the field colours; the prefixes are the default-mode dialog's. Included
+// only by the page sources.
 #pragma once
 
 #include <wx/checkbox.h>

@@ -1,33 +1,8 @@
 #include "wx/StartupOptions.h"
 
-namespace po = boost::program_options;
+#include "wx/SocketDialog.h"
 
-po::options_description SocketOptionDescriptions() {
-  po::options_description socket("Socket options");
-  socket.add_options()  //
-      ("server,s", po::wvalue<std::wstring>()->default_value(L"", ""),
-       "TCP server to connect to, omit for starting TCP server")  //
-      ("port,p", po::value<unsigned>()->default_value(0),
-       "TCP port to connect to (when server is specified) or to listen on (without specified "
-       "server), omit for not using TCP")  //
-      ("reconnectDelay", po::value<unsigned>()->default_value(0),
-       "seconds after which to automatically reconnect client connection, don't reconnect when "
-       "0")  //
-      ("messageType", po::value<unsigned>()->default_value(0),
-       "type of messaging, 0:text(csv), 1:Binary")  //
-      ("forwardSamples", po::value<int>()->default_value(0),
-       "forward samples over TCP connection: 0:none, 1:all, 2:velmoral, 3:ADC, 4:activity, "
-       "5:velmoral+ADC")  //
-      ("forwardConfig", po::value<bool>()->default_value(true),
-       "forward configs over TCP connection")  //
-      ("forwardCommand", po::value<bool>()->default_value(true),
-       "forward commands over TCP connection")  //
-      ("forwardState", po::value<bool>()->default_value(true),
-       "forward state over TCP connection")  //
-      ("forwardProgress", po::value<bool>()->default_value(false),
-       "forward progress messages over TCP connection");
-  return socket;
-}
+namespace po = boost::program_options;
 
 po::options_description StartupOptionDescriptions(int defaultUserMode) {
   po::options_description allowed("Allowed options");
@@ -43,7 +18,7 @@ po::options_description StartupOptionDescriptions(int defaultUserMode) {
       ("reset", "Reset configuration")                                                      //
       ("file", po::wvalue<std::wstring>(), "Open an Velmora Log (.vmlog)")                  //
       ("fwu", po::wvalue<std::wstring>(), "Open an Velmora Firmware Update File (.fwu)");
-  allowed.add(SocketOptionDescriptions());
+  allowed.add(SocketDialog::GetSocketOptions());
   return allowed;
 }
 

@@ -20,9 +20,6 @@ inline constexpr int kExpertUserMode = 2;
 // given mode, followed by the "Socket options" set.
 boost::program_options::options_description StartupOptionDescriptions(int defaultUserMode);
 
-// The options that the TCP socket dialog reads ("Socket options").
-boost::program_options::options_description SocketOptionDescriptions();
-
 struct ParsedCommandLine {
   boost::program_options::variables_map options;
   // The first pass's error text when an option was not understood; the

@@ -33,6 +33,7 @@
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/ResourceImages.h"
+#include "wx/SocketDialog.h"
 #include "wx/StartupOptions.h"
 #include "wx/WindowGeometry.h"
 #include "wx/controls/ConnectionWatcher.h"
@@ -204,8 +205,10 @@ void VelmoraStudio::Initialize(const boost::program_options::variables_map& opti
   GetProjectManagerDialog();
   GetServiceDialog();
   GetSchedulerDialog();
+  GetSocketDialog();
 
   if (auto& connection = GetConnectionDialog()) connection->LoadConnections();
+  if (auto& socket = GetSocketDialog()) socket->Initialize(options);
   UpdateToolbar();
   initialising_ = false;
 }

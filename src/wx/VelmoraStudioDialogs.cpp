@@ -8,8 +8,11 @@
 #include "wx/LayoutWizardWindow.h"
 #include "wx/LoggingWindow.h"
 #include "wx/MapWindow.h"
+#include "wx/SchedulerWindow.h"
 #include "wx/SensorConfigExpertDialog.h"
 #include "wx/SensorConfigNoviceDialog.h"
+#include "wx/ServiceWindow.h"
+#include "wx/SocketWindow.h"
 #include "wx/TrackerWindow.h"
 #include "wx/controls/ConnectionWatcher.h"
 
@@ -66,6 +69,28 @@ VelmoraStudio::DialogCreator<MapDialog> BuiltDialogCreator<MapDialog>() {
 template <>
 VelmoraStudio::DialogCreator<LayoutWizardDialog> BuiltDialogCreator<LayoutWizardDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<LayoutWizardWindow>(window); };
+}
+
+// The expert dialogs: windows deleted by the main window's handle like the
+// connection dialog; the registry makes them only in expert mode.
+template <>
+VelmoraStudio::DialogCreator<ServiceDialog> BuiltDialogCreator<ServiceDialog>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<ServiceDialog>(new ServiceWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<SchedulerDialog> BuiltDialogCreator<SchedulerDialog>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<SchedulerDialog>(new SchedulerWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<SocketDialog> BuiltDialogCreator<SocketDialog>() {
+  return
+      [](VelmoraStudio* window) { return std::shared_ptr<SocketDialog>(new SocketWindow(window)); };
 }
 
 template <class Dialog>
@@ -145,6 +170,7 @@ std::shared_ptr<GuiListener>& VelmoraStudio::GetGuiListener() {
 
 std::shared_ptr<velmora::StreamListener> VelmoraStudio::GetSocketListener() {
   // The socket dialog's forwarding listener, when that dialog exists.
+  if (auto& socket = GetSocketDialog()) return socket->GetStreamListener();
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
 
+#include <clocale>
 #include <cmath>
 #include <optional>
 
@@ -55,6 +56,18 @@ TEST(GuiText, DoubleToStringDropsTrailingZeros) {
       {INFINITY, "inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(DoubleToString(c.value), c.text) << c.value;
+}
+
+// The texts go back into fields that read "." only, so a decimal-comma locale
+// (as the toolkit may set) must not reach them.
+TEST(GuiText, DoubleToStringKeepsThePointInACommaLocale) {
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+      << "the de_DE.UTF-8 locale is missing (scripts/install-deps.sh generates it)";
+  const wxString half = DoubleToString(0.5);
+  const wxString rate = DoubleToString(33.333333333);
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(half, "0.5");
+  EXPECT_EQ(rate, "33.33333333");
 }
 
 TEST(GuiText, FilterIndexForPath) {

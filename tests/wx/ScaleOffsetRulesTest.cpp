@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace velmora::scale_offset_rules_test {
@@ -126,6 +127,72 @@ TEST(ScaleOffsetRules, MessagesNameTheAxisAndTheRangeWithThePlusMinusSign) {
     EXPECT_EQ(text.utf8_string(), std::string(c.text));
     EXPECT_NE(text.Find(wxUniChar(0x00B1)), wxNOT_FOUND);
   }
+}
+
+// What each record family allows, checked on the values the pages meet:
+// both ends of each range and the messages that name them.
+TEST(ScaleOffsetRules, EachRecordFamilyHasItsLimitsAndMessages) {
+  const ScaleOffsetLimits motion = LimitsFor(ScaleOffsetRecords::Motion, kGyroFactor, 16);
+  EXPECT_EQ(motion.axes, 3u);
+  EXPECT_TRUE(motion.wholeScale);
+  EXPECT_FALSE(ScaleAccepted(16, motion.scale));
+  EXPECT_FALSE(ScaleAccepted(-16, motion.scale));
+  EXPECT_TRUE(ScaleAccepted(15.99999, motion.scale));
+  EXPECT_EQ(InvalidFieldMessage(ScaleOffsetField::Scale, 'X', motion.scale, motion.wholeScale),
+            wxString::FromUTF8("Invalid X-axis scale! The allowed range is \u00b116.\n"));
+
+  // A 16-bit triple-axis sensor with range factor r: scales within ±8,
+  // offsets from -32768 r up to (not including) 32768 r.
+  const double r = kAccel4g;
+  const ScaleOffsetLimits triple = LimitsFor(ScaleOffsetRecords::TripleAxis, r, 16);
+  EXPECT_EQ(triple.axes, 3u);
+  EXPECT_FALSE(triple.wholeScale);
+  EXPECT_TRUE(ScaleAccepted(7.999, triple.scale));
+  EXPECT_FALSE(ScaleAccepted(8, triple.scale));
+  EXPECT_TRUE(OffsetAccepted(-32768 * r, triple.offset));
+  EXPECT_FALSE(OffsetAccepted(32768 * r, triple.offset));
+  EXPECT_EQ(InvalidFieldMessage(ScaleOffsetField::Scale, 'Y', triple.scale, triple.wholeScale),
+            wxString::FromUTF8("Invalid Y-axis scale! The allowed range is \u00b18.00.\n"));
+
+  const ScaleOffsetLimits single = LimitsFor(ScaleOffsetRecords::SingleAxis, kBarometerFactor, 24);
+  EXPECT_EQ(single.axes, 1u);
+  EXPECT_DOUBLE_EQ(single.scale, 2048.0);
+  EXPECT_DOUBLE_EQ(single.offset, 2048.0);
+  EXPECT_EQ(InvalidFieldMessage(ScaleOffsetField::Offset, 0, single.offset, single.wholeScale),
+            wxString::FromUTF8("Invalid offset! The allowed range is \u00b12048.00.\n"));
+
+  // Offsets become counts truncated toward zero.
+  EXPECT_EQ(OffsetCounts(1.9, 1.0), 1);
+  EXPECT_EQ(OffsetCounts(-1.9, 1.0), -1);
+}
+
+TEST(ScaleOffsetRules, CalibrationsGoToTheirSensorsPage) {
+  using velmora::ConfigType;
+  const struct {
+    ConfigType type;
+    uint32_t sensorID;
+    std::optional<CalibratedPage> page;
+  } cases[] = {
+      {ConfigType::AccelConfig, 0, CalibratedPage::Accel},
+      {ConfigType::AccelConfigExt, 7, CalibratedPage::Accel},
+      {ConfigType::CompassConfig, 0, CalibratedPage::Compass},
+      {ConfigType::GyroConfig, 0, CalibratedPage::Gyro},
+      {ConfigType::TripleAxisConfig, 0, CalibratedPage::Accel},
+      {ConfigType::TripleAxisConfig, 3, CalibratedPage::Accel},
+      {ConfigType::TripleAxisConfig, 5, CalibratedPage::Accel},
+      {ConfigType::TripleAxisConfig, 8, CalibratedPage::Accel},
+      {ConfigType::TripleAxisConfig, 1, CalibratedPage::Gyro},
+      {ConfigType::TripleAxisConfig, 6, CalibratedPage::Gyro},
+      {ConfigType::TripleAxisConfig, 9, CalibratedPage::Gyro},
+      {ConfigType::TripleAxisConfig, 2, CalibratedPage::Compass},
+      {ConfigType::TripleAxisConfig, 7, CalibratedPage::Compass},
+      {ConfigType::TripleAxisConfig, 4, std::nullopt},
+      {ConfigType::SingleAxisConfig, 0, std::nullopt},
+      {ConfigType::IMAConfig, 0, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CalibratedPageOf(c.type, c.sensorID), c.page)
+        << static_cast<int>(c.type) << " " << c.sensorID;
 }
 
 }  // namespace velmora::scale_offset_rules_test

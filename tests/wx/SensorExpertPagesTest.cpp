@@ -39,24 +39,24 @@ struct RecordingPages {
         return answer;
       };
     };
-    ops.global = whole("UseGlobalConfig");
-    ops.radio = whole("UseRadioConfig");
-    ops.logging = whole("UseLoggingConfig");
-    ops.rtc = whole("UseRTCConfig");
-    ops.accel = whole("UseAccelConfig");
-    ops.compass = whole("UseCompassConfig");
-    ops.gyro = whole("UseGyroConfig");
-    ops.adc = whole("UseADCConfig");
-    ops.ima = whole("UseIMAConfig");
-    ops.gps = whole("UseGPSConfig");
-    ops.correlation = whole("UseCorrelationConfig");
-    ops.status = whole("UseStatusConfig");
-    ops.scheduler = whole("UseSchedulerConfig");
-    ops.tripleAxis = [this](const VelmoraConfig&, uint32_t id) {
+    ops.global.use = whole("UseGlobalConfig");
+    ops.radio.use = whole("UseRadioConfig");
+    ops.logging.use = whole("UseLoggingConfig");
+    ops.rtc.use = whole("UseRTCConfig");
+    ops.accel.use = whole("UseAccelConfig");
+    ops.compass.use = whole("UseCompassConfig");
+    ops.gyro.use = whole("UseGyroConfig");
+    ops.adc.use = whole("UseADCConfig");
+    ops.ima.use = whole("UseIMAConfig");
+    ops.gps.use = whole("UseGPSConfig");
+    ops.correlation.use = whole("UseCorrelationConfig");
+    ops.status.use = whole("UseStatusConfig");
+    ops.scheduler.use = whole("UseSchedulerConfig");
+    ops.tripleAxis.use = [this](const VelmoraConfig&, uint32_t id) {
       journal.push_back(Line("UseTripleAxisConfig ", id));
       return answer;
     };
-    ops.singleAxis = [this](const VelmoraConfig&, uint32_t id, int32_t instance) {
+    ops.singleAxis.use = [this](const VelmoraConfig&, uint32_t id, int32_t instance) {
       journal.push_back(Line("UseSingleAxisConfig ", id, " ", instance));
       return answer;
     };
@@ -64,15 +64,15 @@ struct RecordingPages {
       journal.push_back(Line("UseSingeAxisCapability ", channel));
       return answer;
     };
-    ops.krynBoard = [this](const VelmoraConfig&, int32_t input) {
+    ops.krynBoard.use = [this](const VelmoraConfig&, int32_t input) {
       journal.push_back(Line("UseKrynBoardConfig ", input));
       return boardAnswer;
     };
-    ops.adc2 = [this](const VelmoraConfig&, int32_t input) {
+    ops.adc2.use = [this](const VelmoraConfig&, int32_t input) {
       journal.push_back(Line("UseADC2Config ", input));
       return answer;
     };
-    ops.powerSettings = [this](const VelmoraConfig&, int kind, int32_t instance) {
+    ops.powerSettings.use = [this](const VelmoraConfig&, int kind, int32_t instance) {
       journal.push_back(Line("UsePowerManagementSettings ", kind, " ", instance));
       return answer;
     };
@@ -80,7 +80,7 @@ struct RecordingPages {
       journal.push_back(Line("UsePowerManagementCapabilities ", kind, " ", instance));
       return answer;
     };
-    ops.customChannel = [this](int32_t channel) {
+    ops.customChannel.use = [this](int32_t channel) {
       journal.push_back(Line("UseCustomChannel ", channel));
       return answer;
     };

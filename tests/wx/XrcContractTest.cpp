@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wx/ConnectionDialogLayout.h"
@@ -19,8 +20,12 @@
 #include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
 #include "wx/NoviceTooltips.h"
+#include "wx/SchedulerLayout.h"
+#include "wx/SchedulerRequests.h"
 #include "wx/SensorConfigExpertLayout.h"
 #include "wx/SensorConfigNoviceLayout.h"
+#include "wx/ServiceLayout.h"
+#include "wx/SocketLayout.h"
 #include "wx/TrackerLayout.h"
 #include "wx/XrcHandlerClasses.h"
 
@@ -496,6 +501,179 @@ TEST_F(XrcContract, ExpertSensorDialogLayoutHoldsEveryControlAndPagePanel) {
   EXPECT_EQ(SimpleBookPageCount(named(layout::kSensors)), 0u);
   EXPECT_EQ(SimpleBookPageCount(named(layout::kZuvoBook)), 3u);
   EXPECT_EQ(SimpleBookPageCount(named(layout::kPowerBook)), 3u);
+}
+
+TEST_F(XrcContract, ServiceDialogLayoutHoldsEveryControlWithChoicesLeftToTheCode) {
+  namespace layout = service_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  for (const XrcControl* choice : {&layout::kNode, &layout::kCommand, &layout::kVersion})
+    EXPECT_EQ(ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(choice->name)))),
+              std::vector<std::string>{})
+        << choice->name;
+}
+
+TEST_F(XrcContract, SchedulerDialogLayoutHoldsOneRadioGroupSixPagesAndChoicesByValue) {
+  namespace layout = scheduler_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  for (const SchedulerCommandRow& command : SchedulerCommandTable())
+    controls.push_back({command.button, "wxRadioButton", layout::kObject});
+  for (const std::string_view page : layout::kPages)
+    controls.push_back({page, "wxPanel", layout::kBook.name});
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](std::string_view name) {
+    return FindNamed(document.GetRoot(), wxString(std::string(name)));
+  };
+  // The pages in order; each command's controls sit on the page it shows.
+  const wxXmlNode* book = named(layout::kBook.name);
+  ASSERT_NE(book, nullptr);
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+      continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  EXPECT_EQ(pages, std::vector<std::string>(layout::kPages.begin(), layout::kPages.end()));
+  EXPECT_EQ(pages.size(), kSchedulerPages);
+  // The choices' index is the value sent; both open on item 0.
+  EXPECT_EQ(ChoiceItems(named(layout::kRecurrence.name)).size(), layout::kRecurrenceItems);
+  EXPECT_EQ(ChoiceItems(named(layout::kOperatingMode.name)).size(), layout::kOperatingModeItems);
+  EXPECT_EQ(ChildText(named(layout::kRecurrence.name), "selection"), "0");
+  EXPECT_EQ(ChildText(named(layout::kOperatingMode.name), "selection"), "0");
+  // One group, opened by the first command, which starts set.
+  const auto& commands = SchedulerCommandTable();
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const wxXmlNode* radio = named(commands[i].button);
+    ASSERT_NE(radio, nullptr) << commands[i].button;
+    EXPECT_EQ(ChildText(radio, "style"), i == 0 ? "wxRB_GROUP" : "") << commands[i].button;
+    EXPECT_EQ(ChildText(radio, "value"), i == 0 ? "1" : "") << commands[i].button;
+  }
+}
+
+TEST_F(XrcContract, SocketDialogLayoutHoldsEveryControlAndClientBeforeServer) {
+  namespace layout = socket_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  EXPECT_EQ(
+      ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(layout::kClientServer.name)))),
+      std::vector<std::string>(layout::kClientServerItems.begin(),
+                               layout::kClientServerItems.end()));
+}
+
+// The sampling and the scale and offset blocks of the expert pages: each
+// row's controls as (name, class).
+std::vector<std::pair<std::string, std::string>> ExpertBlockControls(
+    const sensor_config_expert_layout::SamplingBlock& block) {
+  const std::string p = block.prefix;
+  std::vector<std::pair<std::string, std::string>> controls{{p + "enable_sampling", "wxCheckBox"},
+                                                            {p + "enable_transmit", "wxCheckBox"},
+                                                            {p + "enable_logging", "wxCheckBox"},
+                                                            {p + "sampling_rate", "wxComboBox"}};
+  if (block.sampler) {
+    controls.insert(controls.end(), {{p + "ext_panel", "wxPanel"},
+                                     {p + "ext_instance_mask", "wxComboBox"},
+                                     {p + "ext_channel", "wxComboBox"}});
+  }
+  if (block.wordSize) controls.push_back({p + "ext_word_size", "wxComboBox"});
+  if (block.valueMask) {
+    controls.insert(controls.end(), {{p + "ext_value_mask", "wxComboBox"},
+                                     {p + "ext_value_mask_text", "wxStaticText"}});
+  }
+  return controls;
+}
+
+std::vector<std::pair<std::string, std::string>> ExpertBlockControls(
+    const sensor_config_expert_layout::ScaleOffsetBlockRow& block) {
+  const std::string p = block.prefix;
+  std::vector<std::pair<std::string, std::string>> controls{{p + "adjust_scaling", "wxCheckBox"},
+                                                            {p + "adjust_offset", "wxCheckBox"}};
+  for (const char* axis : {"X", "Y", "Z"}) {
+    if (controls.size() == 2 + 2 * block.axes) break;
+    controls.push_back({p + "scaling_" + axis, "wxComboBox"});
+    controls.push_back({p + "offset_" + axis, "wxComboBox"});
+  }
+  return controls;
+}
+
+// A placed block's controls lie on its page panel with their classes; the
+// controls of a block not yet placed are nowhere, so placing one without
+// its row (or the reverse) is caught.
+template <class Row>
+std::vector<std::string> ExpertBlockProblems(const wxXmlNode* root, const Layout& layout,
+                                             const Row& block) {
+  std::vector<std::string> problems;
+  const wxXmlNode* panel = FindNamed(root, block.panel);
+  for (const auto& [name, xrcClass] : ExpertBlockControls(block)) {
+    const wxXmlNode* found = FindNamed(root, name);
+    if (!block.placed) {
+      if (found) problems.push_back("placed but its row says not: " + name);
+      continue;
+    }
+    const auto named = layout.named.find(name);
+    if (!found || named == layout.named.end()) {
+      problems.push_back("missing: " + name);
+      continue;
+    }
+    if (named->second.xrcClass != xrcClass)
+      problems.push_back("class of " + name + ": " + named->second.xrcClass);
+    if (!panel || FindNamed(panel, name) != found)
+      problems.push_back("not on " + std::string(block.panel) + ": " + name);
+  }
+  return problems;
+}
+
+TEST_F(XrcContract, ExpertSensorPagesPlaceTheirSamplingAndScaleBlocksAsTheirRowsSay) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const Layout read = ReadLayout(text);
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  for (const auto& block : layout::kSamplingBlocks) {
+    EXPECT_EQ(ExpertBlockProblems(document.GetRoot(), read, block), std::vector<std::string>{})
+        << block.prefix;
+    if (!block.placed) continue;
+    // The analog inputs' boxes show a third state the program sets.
+    for (const char* box : {"enable_sampling", "enable_transmit", "enable_logging"}) {
+      const wxXmlNode* node = FindNamed(document.GetRoot(), std::string(block.prefix) + box);
+      ASSERT_NE(node, nullptr);
+      const std::string style = ChildText(node, "style");
+      EXPECT_EQ(style.find("wxCHK_3STATE") != std::string::npos, block.threeState)
+          << block.prefix << box << " " << style;
+      EXPECT_EQ(style.find("wxCHK_ALLOW_3RD_STATE_FOR_USER"), std::string::npos)
+          << block.prefix << box;
+    }
+  }
+  for (const auto& block : layout::kScaleOffsetBlocks) {
+    EXPECT_EQ(ExpertBlockProblems(document.GetRoot(), read, block), std::vector<std::string>{})
+        << block.prefix;
+  }
+  // The checker sees a block placed without its row.
+  wxString withBox = text;
+  withBox.Replace("name=\"sensor_settings_analog_title\"",
+                  "name=\"sensor_settings_zuvo_adjust_offset\"");
+  wxStringInputStream changedInput(withBox);
+  wxXmlDocument changed;
+  ASSERT_TRUE(changed.Load(changedInput));
+  EXPECT_EQ(
+      ExpertBlockProblems(changed.GetRoot(), ReadLayout(withBox), layout::kScaleOffsetBlocks[5]),
+      std::vector<std::string>{"placed but its row says not: sensor_settings_zuvo_adjust_offset"});
 }
 
 TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {

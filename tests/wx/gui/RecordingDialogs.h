@@ -362,7 +362,12 @@ struct RecordingPreferences : PreferencesDialog {
   void ShowTab(const wxString& page) override { Note("Preferences.ShowTab ", Text(page)); }
 };
 struct RecordingCalibration : CalibrationDialog {};
-struct RecordingSocket : SocketDialog {};
+struct RecordingSocket : SocketDialog {
+  void Initialize(const boost::program_options::variables_map&) override {
+    Note("Socket.Initialize");
+  }
+  std::shared_ptr<StreamListener> GetStreamListener() const override { return nullptr; }
+};
 struct RecordingProjectManager : ProjectManagerDialog {
   void ShowManager() override { Note("ProjectManager.ShowManager"); }
   void InitToolbar() override { Note("ProjectManager.InitToolbar"); }

@@ -97,11 +97,13 @@ TEST_F(GuiStartUp, EveryDialogGetterServesItsMode) {
     // once in both modes.
     EXPECT_EQ(&window->GetSocketDialog(), &window->GetSocketDialog());
     EXPECT_EQ(&window->GetConnectionDialog(), &window->GetConnectionDialog());
-    EXPECT_FALSE(window->GetSocketDialog());
     EXPECT_FALSE(window->GetUploadDialog());
     EXPECT_FALSE(window->GetProjectManagerDialog());
-    EXPECT_FALSE(window->GetServiceDialog());
-    EXPECT_FALSE(window->GetSchedulerDialog());
+    // The service, scheduler and socket dialogs exist in expert mode only;
+    // without a port on the command line nothing is forwarded.
+    EXPECT_EQ(static_cast<bool>(window->GetSocketDialog()), mode == 2);
+    EXPECT_EQ(static_cast<bool>(window->GetServiceDialog()), mode == 2);
+    EXPECT_EQ(static_cast<bool>(window->GetSchedulerDialog()), mode == 2);
     EXPECT_FALSE(window->GetSocketListener());
     EXPECT_TRUE(window->GetConnectionDialog());
     // The user mode chooses the sensor dialog: the expert one from mode 2.

@@ -1,0 +1,320 @@
+// The expert sensor dialog's GUI test shell: the program started in expert
+// mode, its dialog with every page operation the tests register journalled,
+// and nodes simulated behind a gateway on a pseudo-terminal that the library
+// opens as a serial port; their configuration sets come from configuration
+// texts.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/infobar.h>
+#include <wx/menu.h>
+#include <wx/simplebook.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/treectrl.h>
+#include <wx/xrc/xmlres.h>
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "data/VelmoraConfig.h"
+#include "data/command/ServiceCommands.h"
+#include "data/config/GlobalSamplingConfig.h"
+#include "dll/ConnectionSettings.h"
+#include "dll/Velmora.h"
+#include "io/AsyncThread.h"
+#include "io/ConnectionHandler.h"
+#include "support/ConnectionKit.h"
+#include "support/ManualClock.h"
+#include "support/PseudoTerminal.h"
+#include "support/PtyGatewayBridge.h"
+#include "support/RecordingListener.h"
+#include "support/SimulatedGateway.h"
+#include "wx/SensorConfigExpertDialog.h"
+#include "wx/SensorConfigFrame.h"
+#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
+#include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/gui/GuiShellFixture.h"
+
+namespace velmora::sensor_config_expert_shell {
+
+using gui_shell_fixture::GuiShell;
+using Lines = std::vector<std::string>;
+
+template <class... Parts>
+std::string Line(const Parts&... parts) {
+  std::ostringstream line;
+  ((line << parts), ...);
+  return line.str();
+}
+
+inline std::string Text(const wxString& text) { return text.utf8_string(); }
+
+// Node 5 reports global sampling, radio and an accelerometer; node 6 status
+// and flash logging. The type field names the records (bit k + 2 for type k).
+const wchar_t* const kMotionNodeText =
+    L"VelmoraConfig --isRequest=false --dbf=\"DBF --firstLen=5 --dbf=00111\""
+    L" --config=\"GlobalSamplingConfig --freq=100\" --config=\"RadioConfig\""
+    L" --config=\"AccelConfig\"";
+const wchar_t* const kStatusNodeText =
+    L"VelmoraConfig --isRequest=false --dbf=\"DBF --firstLen=5 --dbf=000000010001\""
+    L" --config=\"StatusConfig\" --config=\"LoggingConfig\"";
+
+// The expert dialog with each page operation journalled (and showing its
+// page).
+class JournalledExpertDialog : public SensorConfigExpertDialog {
+public:
+  // Tests register the Gets (and further Uses) they need.
+  using SensorConfigExpertDialog::PageOperations;
+
+  explicit JournalledExpertDialog(VelmoraStudio* window) : SensorConfigExpertDialog(window) {
+    ExpertPageOperations& pages = PageOperations();
+    pages.global.use = [this](const VelmoraConfig& set) {
+      journal.push_back(Line("UseGlobalConfig ", set.GetGlobalSamplingConfig().freq));
+      return true;
+    };
+    const auto whole = [this](const char* name) {
+      return [this, name](const VelmoraConfig&) {
+        journal.push_back(name);
+        return true;
+      };
+    };
+    pages.radio.use = whole("UseRadioConfig");
+    pages.accel.use = whole("UseAccelConfig");
+    pages.status.use = whole("UseStatusConfig");
+    pages.logging.use = whole("UseLoggingConfig");
+  }
+  Lines journal;
+};
+
+class SensorConfigExpertShell : public GuiShell {
+protected:
+  void SetUp() override {
+    GuiShell::SetUp();
+    previousCreator_ = VelmoraStudio::SetDialogCreator<SensorConfigDialog>(
+        [](VelmoraStudio* window) -> std::shared_ptr<SensorConfigDialog> {
+          return std::shared_ptr<SensorConfigDialog>(new JournalledExpertDialog(window));
+        });
+    previousObserver_ = VelmoraStudio::SetStatusObserver([this](int level, const wxString& text) {
+      statuses.push_back(Line(level, " ", Text(text)));
+    });
+  }
+  void TearDown() override {
+    if (portOpen_) {
+      ConnectionRemoveListener(recorder, port.ToStdWstring());
+      ConnectionHandler::RemoveAll();
+      gateway.Stop();
+      bridge.Stop();
+    }
+    VelmoraStudio::SetStatusObserver(previousObserver_);
+    GuiShell::TearDown();
+    VelmoraStudio::SetDialogCreator<SensorConfigDialog>(previousCreator_);
+  }
+
+  // Starts the program in expert mode with the layouts as built (or with
+  // the given ones).
+  void StartExpert(const std::map<wxString, std::string>* resources = nullptr) {
+    const auto staged = gui_shell_fixture::StagedResources();
+    MakeResources(resources ? resources : &staged, nullptr);
+    ASSERT_TRUE(Start({L"-n", L"-m", L"2"}));
+    window = Window();
+    dialog = dynamic_cast<JournalledExpertDialog*>(window->GetSensorConfigDialog().get());
+    ASSERT_NE(dialog, nullptr);
+  }
+
+  // The gateway with nodes 5 and 6 (and, with `third`, node 7 reporting the
+  // same set as node 5) on the pseudo-terminal, opened by the library as a
+  // serial port; once every node's configuration has reached the window, the
+  // port is made the selected, started one.
+  void OpenNodes(bool third = false) {
+    test::SimulatedNodeSpec motion(5);
+    motion.config = VelmoraConfig(kMotionNodeText);
+    motion.serialNr = (uint64_t{static_cast<uint32_t>(motion.hardware)} << 19) | 5;
+    test::SimulatedNodeSpec status(6);
+    status.config = VelmoraConfig(kStatusNodeText);
+    status.serialNr = (uint64_t{static_cast<uint32_t>(status.hardware)} << 19) | 6;
+    gateway.AddNode(motion);
+    gateway.AddNode(status);
+    const size_t nodes = third ? 3 : 2;
+    if (third) {
+      test::SimulatedNodeSpec twin(7);
+      twin.config = VelmoraConfig(kMotionNodeText);
+      twin.serialNr = (uint64_t{static_cast<uint32_t>(twin.hardware)} << 19) | 7;
+      gateway.AddNode(twin);
+    }
+    gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
+    bridge.Start();
+    port = wxString::FromUTF8(pty.SlavePath());
+    portOpen_ = true;
+    ConnectionAddListener(recorder, port.ToStdWstring());
+    ConnectionSettings settings(port.ToStdWstring(), ConnectionType::Serial);
+    settings.keepAliveInterval = 0;
+    settings.Link<SerialSettings>().flowControl = FlowControl::None;
+    ASSERT_TRUE(ConnectionUpdate(settings));
+    // Both nodes' sets and identities (version and serial number).
+    ASSERT_TRUE(recorder->WaitFor([nodes](const test::RecordingListener::Events& events) {
+      std::set<uint32_t> configured;
+      size_t identities = 0;
+      for (const auto& e : events) {
+        if (e.kind == test::RecordingListener::Kind::Decoded && e.configs && !e.configs->empty())
+          configured.insert(e.node);
+        identities += e.kind == test::RecordingListener::Kind::Service && e.response &&
+                      (e.response->GetType() == 2 || e.response->GetType() == 3);
+      }
+      return configured.size() >= nodes && identities >= 2 * nodes;
+    }));
+    test::DrainIoThread(AsyncThread::Listen);
+    Settle();
+    window->GetSettings().portStates[port] = SensorConfigFrame::kPortStarted;
+    window->SelectPort(PortInfo{port, "", 7, 0}, true);
+    Settle();
+    AnswersIn();
+    ASSERT_EQ(dialog->GetNodeList()->GetItemCount(), static_cast<int>(nodes));
+    ASSERT_EQ(dialog->Store().Current(port).count(5), 1u);
+    ASSERT_EQ(dialog->Store().Current(port).count(6), 1u);
+  }
+
+  // The library keeps asking until it has validated the nodes, and the
+  // window asks for every set when it lists a port's nodes: the answers
+  // would refresh the dialog at times of their own. The gateway stops
+  // answering, and every answer it gave (one per configuration request and
+  // per version or serial-number request) is waited for at this fixture's
+  // listener on the same port; the listen thread has then handed each to
+  // the window too, whose queued calls take them in. The tests hand the
+  // dialog what it hears from here on.
+  void AnswersIn() {
+    gateway.SetSilent(true);
+    ASSERT_TRUE(gateway.WaitIdle());
+    const test::SimulatedGateway::State state = gateway.Snapshot();
+    std::map<uint32_t, size_t> answered;
+    for (const auto& [node, count] : state.configRequests) answered[node] += count;
+    for (const auto& [node, requests] : state.serviceRequests) {
+      for (const auto& [group, type] : requests)
+        answered[node] += group == ServiceGroup::Device && (type == 2 || type == 3);
+    }
+    using Kind = test::RecordingListener::Kind;
+    ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
+      std::map<uint32_t, size_t> heard;
+      for (const auto& e : events) {
+        heard[e.node] += (e.kind == Kind::Decoded && e.configs && !e.configs->empty()) ||
+                         (e.kind == Kind::Service && e.response &&
+                          (e.response->GetType() == 2 || e.response->GetType() == 3));
+      }
+      return std::all_of(answered.begin(), answered.end(),
+                         [&](const auto& node) { return heard[node.first] >= node.second; });
+    })) << testing::PrintToString(answered);
+    test::DrainIoThread(AsyncThread::Listen);
+    Settle();
+  }
+
+  static void Settle() {
+    for (int round = 0; round < 10 && wxTheApp->HasPendingEvents(); ++round) RunQueuedCalls();
+    RunQueuedCalls();
+  }
+  // The dialog's journal since the last call, queued calls run first.
+  Lines Taken() {
+    Settle();
+    Lines taken;
+    taken.swap(dialog->journal);
+    return taken;
+  }
+
+  VelmoraStudio::DialogCreator<SensorConfigDialog> ProgramCreator() const {
+    return previousCreator_;
+  }
+
+  template <class T>
+  T* Control(const char* name) const {
+    return dynamic_cast<T*>(dialog->FindWindow(wxXmlResource::GetXRCID(name)));
+  }
+  wxTreeCtrl* Tree() const { return Control<wxTreeCtrl>("sensor_settings_tree"); }
+  wxSimplebook* Book() const { return Control<wxSimplebook>("sensor_settings_sensors"); }
+  bool Enabled(const char* button) const { return Control<wxButton>(button)->IsEnabled(); }
+  wxString Selected() const {
+    const wxTreeItemId item = Tree()->GetSelection();
+    return item.IsOk() ? Tree()->GetItemText(item) : wxString();
+  }
+  // The tree's items depth first, two blanks per level.
+  Lines TreeLines() const {
+    Lines lines;
+    const std::function<void(const wxTreeItemId&, size_t)> walk = [&](const wxTreeItemId& parent,
+                                                                      size_t depth) {
+      wxTreeItemIdValue cookie;
+      for (wxTreeItemId c = Tree()->GetFirstChild(parent, cookie); c.IsOk();
+           c = Tree()->GetNextChild(parent, cookie)) {
+        lines.push_back(std::string(2 * depth, ' ') + Text(Tree()->GetItemText(c)));
+        walk(c, depth + 1);
+      }
+    };
+    if (Tree()->GetRootItem().IsOk()) walk(Tree()->GetRootItem(), 0);
+    return lines;
+  }
+  // As the user's click: the row alone selected, and the list's notice of
+  // the row it focused.
+  void ClickNode(uint32_t node) {
+    wxCheckedListCtrl* list = dialog->GetNodeList();
+    long clicked = -1;
+    {
+      wxEventBlocker quiet(list, wxEVT_LIST_ITEM_FOCUSED);
+      for (long row = 0; row < list->GetItemCount(); ++row) {
+        const bool it = list->GetItemID(row) == node;
+        list->SetItemState(row, it ? wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED : 0,
+                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        if (it) clicked = row;
+      }
+    }
+    ASSERT_NE(clicked, -1) << node;
+    wxListEvent focused(wxEVT_LIST_ITEM_FOCUSED, list->GetId());
+    focused.SetEventObject(list);
+    focused.m_itemIndex = clicked;
+    list->GetEventHandler()->ProcessEvent(focused);
+  }
+  // As the user would: the tree's selection moves to the item.
+  void ClickItem(const wxString& label) { ASSERT_TRUE(dialog->SelectInTree(label)) << label; }
+  void Screenshot(const std::string& name) {
+    dialog->Update();
+    const wxSize size = dialog->GetClientSize();
+    wxBitmap shot(size);
+    {
+      wxClientDC screen(dialog);
+      wxMemoryDC memory(shot);
+      memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    const wxString path = gui_shell_fixture::ScreenshotFolder() + "/screenshot-" + name + ".png";
+    EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+  }
+  size_t LevelFour() const {
+    return static_cast<size_t>(std::count_if(statuses.begin(), statuses.end(),
+                                             [](const auto& s) { return s.rfind("4 ", 0) == 0; }));
+  }
+
+  VelmoraStudio* window = nullptr;
+  JournalledExpertDialog* dialog = nullptr;
+  Lines statuses;
+  wxString port;
+  test::IoThreadsGuard threads;
+  test::SimulatedGateway gateway;
+  test::PseudoTerminal pty;
+  test::PtyGatewayBridge bridge{pty, gateway};
+  std::shared_ptr<test::RecordingListener> recorder = std::make_shared<test::RecordingListener>();
+  test::RegistryGuard registry;
+
+private:
+  bool portOpen_ = false;
+  VelmoraStudio::DialogCreator<SensorConfigDialog> previousCreator_;
+  VelmoraStudio::StatusObserver previousObserver_;
+};
+
+}  // namespace velmora::sensor_config_expert_shell
