@@ -12,8 +12,10 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/infobar.h>
+#include <wx/simplebook.h>
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
+#include <wx/xrc/xmlres.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +39,7 @@
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
 #include "support/ConnectionKit.h"
+#include "support/ManualClock.h"
 #include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
