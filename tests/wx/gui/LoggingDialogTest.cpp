@@ -316,6 +316,11 @@ protected:
     return n;
   }
   void ScreenshotDialog(const std::string& name) {
+    // Above the main window, or the screen shows the main window's pixels.
+    dialog->Show();
+    dialog->Raise();
+    Settle();
+    wxYield();
     dialog->Update();
     const wxSize size = dialog->GetClientSize();
     wxBitmap shot(size);
