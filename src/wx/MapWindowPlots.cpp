@@ -21,6 +21,7 @@
 #include "wx/MapWindow.h"
 #include "wx/PdrCalls.h"
 #include "wx/PdrSwitch.h"
+#include "wx/PlotAxisLocks.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
@@ -35,24 +36,6 @@ constexpr int kMapTimeLabelMode = 5;
 const XrcControl& PlotPanel(MapPlotKind kind) {
   return kind == MapPlotKind::Gnss ? map_layout::kPlotGpsPanel : map_layout::kPlotPdrPanel;
 }
-
-// An axis end of a GNSS plot with its keys in the settings.
-struct MapAxisEnd {
-  PlotView::AxisEnd end;
-  std::map<GraphSpec, double> VelmoraStudioConfig::*value;
-  std::map<GraphSpec, bool> VelmoraStudioConfig::*locked;
-  void (mpWindow::*lock)(bool);
-};
-const MapAxisEnd kMapAxisEnds[] = {
-    {PlotView::AxisEnd::XMin, &VelmoraStudioConfig::xMin, &VelmoraStudioConfig::xMinLocked,
-     &mpWindow::LockXMin},
-    {PlotView::AxisEnd::XMax, &VelmoraStudioConfig::xMax, &VelmoraStudioConfig::xMaxLocked,
-     &mpWindow::LockXMax},
-    {PlotView::AxisEnd::YMin, &VelmoraStudioConfig::yMin, &VelmoraStudioConfig::yMinLocked,
-     &mpWindow::LockYMin},
-    {PlotView::AxisEnd::YMax, &VelmoraStudioConfig::yMax, &VelmoraStudioConfig::yMaxLocked,
-     &mpWindow::LockYMax},
-};
 
 void EmptyMapLayer(mpFXYVector* layer) {
   mpFXYLocker lock(layer);
@@ -124,28 +107,14 @@ void MapWindow::AddGraph(MapPlotKind kind, const GraphSpec& spec, const wxString
 }
 
 void MapWindow::ApplyAxisLocks(mpWindow* plot, const GraphSpec& spec) {
-  const VelmoraStudioConfig& settings = frame_->GetSettings();
-  for (const MapAxisEnd& end : kMapAxisEnds) {
-    const auto& values = settings.*end.value;
-    const auto value = values.find(spec);
-    if (value == values.end()) continue;
-    plot->GetView().SetLockValue(end.end, value->second);
-    const auto& locks = settings.*end.locked;
-    const auto lock = locks.find(spec);
-    (plot->*end.lock)(lock != locks.end() && lock->second);
-  }
+  ApplyPlotAxisLocks(*plot, frame_->GetSettings(), spec);
 }
 
 void MapWindow::SaveAxisLocks() {
   VelmoraStudioConfig& settings = frame_->GetSettings();
   const PlotSet& set = gnss_;
-  for (size_t i = 0; i < set.plots.size() && i < set.specs.size(); ++i) {
-    const PlotView& view = set.plots[i]->GetView();
-    for (const MapAxisEnd& end : kMapAxisEnds) {
-      (settings.*end.value)[set.specs[i]] = view.GetLockValue(end.end);
-      (settings.*end.locked)[set.specs[i]] = view.IsLocked(end.end);
-    }
-  }
+  for (size_t i = 0; i < set.plots.size() && i < set.specs.size(); ++i)
+    StorePlotAxisLocks(*set.plots[i], settings, set.specs[i]);
 }
 
 void MapWindow::UpdateAxisLabels() {

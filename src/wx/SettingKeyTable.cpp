@@ -1,19 +1,12 @@
 #include "wx/SettingKeyTable.h"
 
 #include "dll/CalibrationSettings.h"
+#include "wx/CalibrationRules.h"
 #include "wx/VelmoraStudioConfig.h"
 
 namespace {
 
 using C = VelmoraStudioConfig;
-
-// The calibration dialog's defaults are those of a calibration record made
-// with a burst of 100 samples.
-const velmora::CalibrationSettings& CalibrationDefaults() {
-  static const velmora::CalibrationSettings defaults(L"", 100, true, false, true, 2.0, 0.1, 50.0,
-                                                     9.80665, 0.4905, 360.0);
-  return defaults;
-}
 
 void SetPanelBackgroundDefault(C& c);
 

@@ -30,4 +30,7 @@ public:
   // Recolours every series with its node's colour (and hides those of nodes
   // not shown).
   virtual void UpdateColours() = 0;
+  // The plot settings changed: the plots take their labels, integer ticks
+  // and axis locks again.
+  virtual void UpdateAxisLabels() = 0;
 };

@@ -400,6 +400,9 @@ public:
   void SetPlotLabelMode(mpWindow* plot);
   void SetPlotLabelMode(unsigned row);
   static void SetScaleYIntegerTicks(mpScaleY* scale, const GraphSpec& spec);
+  // The stored plot look (background, grids, update interval, renderer,
+  // anti-aliasing) on every plot window, the dialogs' included.
+  void ApplyPlotSettings();
   void StorePlotAxisLimits();
   void RestorePlotAxisLimits(unsigned row, bool clearData);
   void SetPlotAxisModes(bool logFrequency, bool logMagnitude, bool seconds);
@@ -484,7 +487,6 @@ private:
   void RunCountdowns();
   void PlotData(const wxString& port, const std::vector<uint32_t>& nodes);
   void RunSecondsWork(const wxString& port, const std::vector<uint32_t>& nodes, int64_t now);
-  void ApplyPlotSettings();
 
   // The port items of the Connect dropdown, from position 3.
   std::vector<wxMenuItem*> PortMenuItems() const;

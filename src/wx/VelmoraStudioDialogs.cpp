@@ -3,6 +3,7 @@
 #include "wx/VelmoraStudio.h"
 
 #include "dll/DebugLog.h"
+#include "wx/CalibrationWindow.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutWizardWindow.h"
@@ -13,6 +14,7 @@
 #include "wx/SensorConfigNoviceDialog.h"
 #include "wx/ServiceWindow.h"
 #include "wx/SocketWindow.h"
+#include "wx/StatusWindow.h"
 #include "wx/TrackerWindow.h"
 #include "wx/controls/ConnectionWatcher.h"
 
@@ -69,6 +71,16 @@ VelmoraStudio::DialogCreator<MapDialog> BuiltDialogCreator<MapDialog>() {
 template <>
 VelmoraStudio::DialogCreator<LayoutWizardDialog> BuiltDialogCreator<LayoutWizardDialog>() {
   return [](VelmoraStudio* window) { return std::make_shared<LayoutWizardWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<CalibrationDialog> BuiltDialogCreator<CalibrationDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<CalibrationWindow>(window); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<StatusDialog> BuiltDialogCreator<StatusDialog>() {
+  return [](VelmoraStudio* window) { return std::make_shared<StatusWindow>(window); };
 }
 
 // The expert dialogs: windows deleted by the main window's handle like the

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "wx/CalibrationLayout.h"
 #include "wx/ConnectionDialogLayout.h"
 #include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutGraphLayout.h"
@@ -674,6 +675,52 @@ TEST_F(XrcContract, ExpertSensorPagesPlaceTheirSamplingAndScaleBlocksAsTheirRows
   EXPECT_EQ(
       ExpertBlockProblems(changed.GetRoot(), ReadLayout(withBox), layout::kScaleOffsetBlocks[5]),
       std::vector<std::string>{"placed but its row says not: sensor_settings_zuvo_adjust_offset"});
+}
+
+TEST_F(XrcContract, CalibrationLayoutHoldsEveryControlAndThreeResultPages) {
+  namespace layout = calibration_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  // The info bar takes a placeholder's place in the dialog's own sizer.
+  const auto top = TopSizerItems(named(layout::kDialog));
+  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
+  // The book's page index is the calibration sensor: accelerometer,
+  // compass, gyroscope.
+  std::vector<std::string> pages;
+  const wxXmlNode* book = named(layout::kResults);
+  ASSERT_NE(book, nullptr);
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "notebookpage") continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  EXPECT_EQ(pages, (std::vector<std::string>{std::string(layout::kAccelPage.name),
+                                             std::string(layout::kCompassPage.name),
+                                             std::string(layout::kGyroPage.name)}));
+  EXPECT_EQ(pages.size(), size_t{layout::kResultPages});
+  // Each page's labels are its own; the number boxes take typed values.
+  const std::array pageNames{layout::kAccelPage.name, layout::kCompassPage.name,
+                             layout::kGyroPage.name};
+  for (size_t sensor = 0; sensor < pageNames.size(); ++sensor) {
+    for (const XrcControl* label : layout::kResultLabels[sensor])
+      EXPECT_EQ(label->parent, pageNames[sensor]) << label->name;
+  }
+  for (const XrcControl* field : layout::kFields)
+    EXPECT_EQ(ChildText(named(*field), "style").find("wxCB_READONLY"), std::string::npos)
+        << field->name;
 }
 
 TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {

@@ -90,6 +90,7 @@ struct RecordingStatus : StatusDialog {
   void UpdatePlots() override {}
   void StoreAxisSettings() override {}
   void UpdateColours() override {}
+  void UpdateAxisLabels() override {}
   Lines Take() { return std::exchange(lines, {}); }
 };
 

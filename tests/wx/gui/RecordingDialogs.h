@@ -345,6 +345,7 @@ struct RecordingStatus : StatusDialog {
   void UpdatePlots() override {}
   void StoreAxisSettings() override {}
   void UpdateColours() override { Note("Status.UpdateColours"); }
+  void UpdateAxisLabels() override {}
 };
 
 struct RecordingAbout : AboutDialog {
