@@ -38,6 +38,7 @@
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "support/ConnectionKit.h"
+#include "support/ManualClock.h"
 #include "support/PseudoTerminal.h"
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
