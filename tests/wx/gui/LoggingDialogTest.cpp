@@ -124,8 +124,8 @@ protected:
   }
 
   // The gateway with nodes 5 and 6 on the pseudo-terminal, opened by the
-  // library as a serial port; once both nodes' sets and identities have
-  // reached the window, the port is the selected, connected one.
+  // library as a serial port, which is the window's selected, connected
+  // port before the nodes report (a selection forgets the nodes heard).
   void OpenNodes() {
     test::SimulatedNodeSpec motion(5);
     motion.config = VelmoraConfig(kMotionNodeText);
@@ -139,6 +139,9 @@ protected:
     bridge.Start();
     port = wxString::FromUTF8(pty.SlavePath());
     portOpen_ = true;
+    window->GetSettings().portStates[port] = 2;
+    window->SelectPort(PortInfo{port, "", 0, 0}, true);
+    Settle();
     ConnectionAddListener(recorder, port.ToStdWstring());
     ConnectionSettings settings(port.ToStdWstring(), ConnectionType::Serial);
     settings.keepAliveInterval = 0;
@@ -156,10 +159,8 @@ protected:
     }));
     test::DrainIoThread(AsyncThread::Listen);
     Settle();
-    window->GetSettings().portStates[port] = 2;
-    window->SelectPort(PortInfo{port, "", 0, 0}, true);
-    Settle();
     AnswersIn();
+    ASSERT_EQ(window->GetNodeIDs(port), (std::vector<uint32_t>{5, 6}));
     ASSERT_EQ(List()->GetItemCount(), 2);
     // Node 6 as the user edited it in the sensor dialog: sampling on its
     // trigger, keeping its samples. Behind the gateway it then keeps a clock
