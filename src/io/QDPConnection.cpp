@@ -14,6 +14,7 @@
 #include "io/ConnectionHandler.h"
 #include "io/FlashAPI.h"
 #include "io/TransportHandler.h"
+#include "io/logger/LogContext.h"
 #include "io/logger/LogWriter.h"
 #include "io/logger/LogWriterTable.h"
 
@@ -267,7 +268,9 @@ void QDPConnection::Teardown(bool notify, const std::wstring& message) {
   if (notify) PostStatusUpdate(false, message.empty() ? std::wstring(L"stopped") : message);
   DataBuffer::Remove(name);
   std::lock_guard<std::mutex> lock(logWriterMutex);
-  logWriter.reset();  // work queued for the writer keeps it until it has run
+  // Work queued for the writer keeps it until it has run.
+  logListener.reset();
+  logWriter.reset();
 }
 
 void QDPConnection::PostStatusUpdate(bool open, const std::wstring& message) {
@@ -303,20 +306,25 @@ bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
   }
   if (!file.enableLogging) {
     if (!logWriter) return false;
+    logListener.reset();
     logWriter.reset();
     return true;
   }
   // The running writer goes first, so a new file of the same name is not
   // opened while the old one is still open.
+  logListener.reset();
   logWriter.reset();
   std::shared_ptr<LogWriter> made;
   try {
-    made = LogWriterTable::Create(file.GetLogFileTypeUsed(), logSettings, name);
+    // The writer knows this source's nodes as its transformer does.
+    made = LogWriterTable::Create(file.GetLogFileTypeUsed(), logSettings, name,
+                                  LogContext::Of(transformer, false));
     if (!made) VM_LOG(0, "filetype not yet supported");
   } catch (const std::exception& e) {
     VM_LOG(0, "error creating file: " << e.what());
   }
   if (!made || !made->IsValid()) return false;
+  logListener = made->AsListener();
   logWriter = std::move(made);
   return true;
 }

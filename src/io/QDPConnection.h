@@ -24,13 +24,12 @@
 // validation, so nothing keeps it alive after the registry's RemoveAll.
 //
 // Locks of one connection (plain mutexes, see ARCHITECTURE.md):
-// logWriterMutex (held across writer calls; a writer may look the registry
-// up under it) before the leaves: the link's settingsMutex, transportMutex
-// (the handler map only; handlers are made under it, never destroyed under
-// it), serviceMutex (request IDs), timerMutex (the two Serial timers), and
-// the listener set's own lock. No lock of the connection is held while a
-// listener runs, while a transport handler is destroyed, or while a writer
-// is released.
+// logWriterMutex (held while the writer is offered an event; the writer
+// asks its context, the transformer, under it) before the leaves: the link's settingsMutex,
+// transportMutex (the handler map only; handlers are made under it, never destroyed under it),
+// serviceMutex (request IDs), timerMutex (the two Serial timers), and the listener set's own lock.
+// No lock of the connection is held while a listener runs, while a transport handler is destroyed,
+// or while a writer is released.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -231,6 +230,13 @@ private:
   bool reliableTo(uint32_t nodeID, const Options& o) const;
   std::shared_ptr<HeaderMap> addressedTo(uint32_t nodeID, const Options& o) const;
 
+  // Hands the attached log writer an event: `call` gets the writer's
+  // listener face on this thread, or on "Logging" (in the order queued) with
+  // `logThread`. The receiving thread never waits for the writer: its gate
+  // drops what it cannot take at once.
+  template <class Call>
+  void offerToLog(bool logThread, Call&& call);
+
   // Queues work on the "Listen" thread; work of one connection runs in the
   // order queued.
   template <class Work>
@@ -249,8 +255,11 @@ private:
   const std::wstring name;
   std::shared_ptr<TransformSample> transformer;
 
+  // The log writer, attached as a listener of this source: its listener
+  // face gets what the receive road delivers (offerToLog).
   std::mutex logWriterMutex;
-  std::shared_ptr<LogWriter> logWriter;  // logWriterMutex
+  std::shared_ptr<LogWriter> logWriter;               // logWriterMutex
+  std::shared_ptr<const StreamListener> logListener;  // logWriterMutex
 
   mutable std::mutex transportMutex;
   std::map<uint32_t, std::shared_ptr<TransportHandler>> transportHandlers;  // transportMutex

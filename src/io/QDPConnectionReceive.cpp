@@ -1,10 +1,11 @@
 // The receiving half of the node connection: what becomes of one message a
 // link has cut out. It passes the receive stages (ReceivePipeline.h): the
 // chain part delivers transport, service and reprogramming traffic; a data
-// message is recorded for the native log, passes the data part, its samples
-// are stored and offered to the log writer, and everything is handed to the
-// listeners on the "Listen" thread: first the decoded vectors, then the
-// record.
+// message becomes its native-log record, passes the data part, and its
+// samples are stored. The attached log writer gets the record before the
+// decoding and the decoded vectors after it, as a listener; everything is
+// handed to the listeners on the "Listen" thread: first the decoded
+// vectors, then the record.
 
 #include <exception>
 #include <stdexcept>
@@ -21,7 +22,6 @@
 #include "io/headers/APHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/QDPHeader.h"
-#include "io/logger/LogWriter.h"
 #include "io/logger/VmlogWriter.h"
 
 namespace velmora {
@@ -32,6 +32,18 @@ namespace {
 constexpr size_t kSamplesPerMessage = 20;
 
 }  // namespace
+
+template <class Call>
+void QDPConnection::offerToLog(bool logThread, Call&& call) {
+  std::lock_guard<std::mutex> lock(logWriterMutex);
+  if (!logListener) return;
+  if (logThread) {
+    boost::asio::post(
+        loggingIo, [listener = logListener, call = std::forward<Call>(call)] { call(*listener); });
+  } else {
+    call(*logListener);
+  }
+}
 
 bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end) {
   try {
@@ -66,27 +78,16 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
   const Options o = options();
 
   // The message as a native-log record: its chain in log form, then the
-  // payload. Written before decoding, so a message that fails to decode is
-  // still in the log.
+  // payload. Offered before decoding, so a message that fails to decode is
+  // still in a native log.
   std::vector<uint8_t> block = GeneralProtocolHeader::serialize(*headers, true);
   block.insert(block.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start),
                bytes.begin() + static_cast<std::ptrdiff_t>(end));
   // Built once; the queued calls share it.
   const auto record = std::make_shared<const std::vector<uint8_t>>(
-      VmlogWriter::CreateRecord(block, VmlogWriter::kMessageRecord));
-  {
-    std::lock_guard<std::mutex> lock(logWriterMutex);
-    if (logWriter && logWriter->fileSettings.enableLogging &&
-        logWriter->fileSettings.GetLogFileTypeUsed() == LogFileType::VMLog) {
-      if (o.logThread) {
-        boost::asio::post(loggingIo, [writer = logWriter, port = name, record] {
-          writer->Received(port, *record);
-        });
-      } else {
-        logWriter->WriteToFile(*record, -1);
-      }
-    }
-  }
+      VmlogWriter::CreateRecord(block, VmlogRecordType::Message));
+  offerToLog(o.logThread,
+             [port = name, record](const StreamListener& log) { log.Received(port, *record); });
 
   try {
     auto samples = std::make_shared<std::vector<Sample>>();
@@ -102,26 +103,11 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
     ReceivePipeline::RunData(bytes, start, end, *headers, *transformer, *samples, *configs,
                              *commands);
 
-    // The writer cannot be replaced or released while the message is
-    // offered to it.
-    std::lock_guard<std::mutex> lock(logWriterMutex);
-    const bool logging = logWriter && logWriter->fileSettings.enableLogging;
     DataBuffer::Receive(name, node, *samples);
-    if (logging && !o.logThread) {
-      for (const Sample& sample : *samples) logWriter->ReceivedSample(node, sample);
-    }
-    if (logging) {
-      if (!o.logThread) {
-        for (const VelmoraConfig& config : *configs) logWriter->ReceivedConfig(node, config);
-      } else if (logWriter->fileSettings.GetLogFileTypeUsed() != LogFileType::VMLog) {
-        // The native writer has its record already; the others write the
-        // samples and configurations on the "Logging" thread.
-        boost::asio::post(loggingIo,
-                          [writer = logWriter, port = name, node, configs, commands, samples] {
-                            writer->Received(port, node, configs, commands, samples);
-                          });
-      }
-    }
+    offerToLog(o.logThread,
+               [port = name, node, configs, commands, samples](const StreamListener& log) {
+                 log.Received(port, node, configs, commands, samples);
+               });
     // One hand-over for both calls: waking "Listen" costs more than the
     // decoding of a message.
     postListen([owner = self(), node, configs, commands, samples, record] {
