@@ -47,6 +47,9 @@ QDPConnection::QDPConnection(std::unique_ptr<Link> l)
       name(link->GetSettings().GetName()),
       transformer(std::make_shared<TransformSample>(name, link->Kind())),
       listenIo(AsyncThread::GetIOContext(AsyncThread::Listen)),
+      handOver(
+          listenIo,
+          [this](const std::shared_ptr<DecodedMessage>& message) { deliverReceived(message); }),
       loggingIo(AsyncThread::GetIOContext(AsyncThread::Logging)),
       serialIo(AsyncThread::GetIOContext(AsyncThread::Serial)),
       reOpenTimer(serialIo),
@@ -223,6 +226,11 @@ bool QDPConnection::PassReceiveGate(std::mutex& gate, const std::function<bool()
     VM_LOG_AT(where, 0, "mutex already locked");
     return false;
   }
+  const std::shared_ptr<const void> owner = weak_from_this().lock();
+  if (!owner) return deliver();
+  // The messages of one read reach "Listen" in one hand-over, when the read
+  // has been cut up.
+  const ListenHandOver::Batch batch(handOver, owner);
   return deliver();
 }
 

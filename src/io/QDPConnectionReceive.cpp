@@ -5,11 +5,14 @@
 // samples are stored. The attached log writer gets the record before the
 // decoding and the decoded vectors after it, as a listener; everything is
 // handed to the listeners on the "Listen" thread: first the decoded
-// vectors, then the record.
+// vectors, then the record (one pooled DecodedMessage, queued on the
+// connection's ListenHandOver).
 
 #include <exception>
+#include <span>
 #include <stdexcept>
 
+#include "data/ByteCodec.h"
 #include "data/DataBuffer.h"
 #include "data/Fields.h"
 #include "data/SensorInfo.h"
@@ -28,8 +31,19 @@ namespace velmora {
 
 namespace {
 
-// Room reserved for the samples of one message.
-constexpr size_t kSamplesPerMessage = 20;
+// A native-log message record into `record` (empty, its storage kept): the
+// record's length and type, the chain in log form, the payload.
+void writeMessageRecord(const HeaderMap& headers, std::span<const uint8_t> payload,
+                        std::vector<uint8_t>& record) {
+  ByteWriter w(record, "QDPConnection");
+  w.U32(0);  // the length, once it is known
+  w.U8(static_cast<uint8_t>(VmlogRecordType::Message));
+  GeneralProtocolHeader::serialize(headers, true, w);
+  w.Write(payload.data(), payload.size());
+  const auto length = static_cast<uint32_t>(record.size());
+  w.PatchU16(0, static_cast<uint16_t>(length >> 16));
+  w.PatchU16(2, static_cast<uint16_t>(length));
+}
 
 }  // namespace
 
@@ -76,44 +90,42 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
     throw std::runtime_error("QDPConnection: no header map, or a payload outside the message");
   }
   const Options o = options();
+  // The message's decoded vectors and record share one pooled block, whose
+  // storage the next messages reuse once every listener has had it.
+  const std::shared_ptr<DecodedMessage> message = messagePool->Take();
 
   // The message as a native-log record: its chain in log form, then the
   // payload. Offered before decoding, so a message that fails to decode is
   // still in a native log.
-  std::vector<uint8_t> block = GeneralProtocolHeader::serialize(*headers, true);
-  block.insert(block.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start),
-               bytes.begin() + static_cast<std::ptrdiff_t>(end));
-  // Built once; the queued calls share it.
-  const auto record = std::make_shared<const std::vector<uint8_t>>(
-      VmlogWriter::CreateRecord(block, VmlogRecordType::Message));
-  offerToLog(o.logThread,
-             [port = name, record](const StreamListener& log) { log.Received(port, *record); });
+  writeMessageRecord(*headers, std::span<const uint8_t>(bytes).subspan(start, end - start),
+                     message->record);
+  // A queued write holds the message, and so its record.
+  offerToLog(o.logThread, [port = name, record = std::shared_ptr<const std::vector<uint8_t>>(
+                                            message, &message->record)](const StreamListener& log) {
+    log.Received(port, *record);
+  });
 
   try {
-    auto samples = std::make_shared<std::vector<Sample>>();
-    samples->reserve(kSamplesPerMessage);
-    auto configs = std::make_shared<std::vector<VelmoraConfig>>();
-    auto commands = std::make_shared<std::vector<VelmoraCommands>>();
-
     const auto addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
     const uint32_t node = addressing ? addressing->source : 0;
+    message->node = node;
     // The data stages: samples are cut, timed and scaled with the source's
     // transformer; a sample message the decoder refuses is dropped (and
     // logged by it).
-    ReceivePipeline::RunData(bytes, start, end, *headers, *transformer, *samples, *configs,
-                             *commands);
+    ReceivePipeline::RunData(bytes, start, end, *headers, *transformer, message->samples,
+                             message->configs, message->commands);
 
-    DataBuffer::Receive(name, node, *samples);
-    offerToLog(o.logThread,
-               [port = name, node, configs, commands, samples](const StreamListener& log) {
-                 log.Received(port, node, configs, commands, samples);
-               });
-    // One hand-over for both calls: waking "Listen" costs more than the
-    // decoding of a message.
-    postListen([owner = self(), node, configs, commands, samples, record] {
-      owner->Received(owner->name, node, configs, commands, samples);
-      owner->Received(owner->name, *record);
-    });
+    DataBuffer::Receive(name, node, message->samples);
+    offerToLog(
+        o.logThread,
+        [port = name, node,
+         configs = std::shared_ptr<std::vector<VelmoraConfig>>(message, &message->configs),
+         commands = std::shared_ptr<std::vector<VelmoraCommands>>(message, &message->commands),
+         samples = std::shared_ptr<std::vector<Sample>>(message, &message->samples)](
+            const StreamListener& log) { log.Received(port, node, configs, commands, samples); });
+    // Both listener calls in one hand-over, with the connection's other
+    // listener work in order.
+    handOver.Queue(message, self());
   } catch (const std::exception& e) {
     VM_LOG(0, "Exception parsing/processing samples: " << e.what());
     throw;
