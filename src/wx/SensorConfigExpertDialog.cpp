@@ -132,6 +132,11 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
     Fit();
   }
   AddMenuItems();
+  // Each page fills its row of the page-operation table.
+  RegisterGlobalPage();
+  RegisterRadioPage();
+  RegisterImaPages();
+  RegisterStatusPage();
   constructing_ = false;
 }
 

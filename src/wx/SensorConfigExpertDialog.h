@@ -157,6 +157,28 @@ public:
   // checked, every field enabled.
   void SetScaleOffset(const wxString& prefix, const velmora::CalibrationResults& results);
 
+  // --- The node-wide pages: global sampling, radio, IMA, correlation and
+  // status (SensorConfigExpert{Global,Radio,Status}Page.cpp and
+  // SensorConfigExpertImaPages.cpp; controls in
+  // SensorConfigExpertNodePagesLayout.h). A Use shows the record of the
+  // node's set (false without one, or with a control missing); a Get reads
+  // the page for the node into a new record, turns refused fields red and
+  // corrected ones orange, and shows its lines in the info bar: refusals as
+  // an error, with no record; corrections as a warning that stays up.
+  bool UseGlobalConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetGlobalConfig(uint32_t node);
+  // A rate typed into the global page proposes samples per message (and,
+  // for the first radio generation, a timer source).
+  void OnChangeSamplingRate(wxCommandEvent& event);
+  bool UseRadioConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetRadioConfig(uint32_t node);
+  bool UseIMAConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetIMAConfig(uint32_t node);
+  bool UseCorrelationConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetCorrelationConfig();
+  bool UseStatusConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetStatusConfig(uint32_t node);
+
   void SetPopupRunner(PopupRunner runner);
   bool IsConstructing() const { return constructing_; }
   bool IsBroadcastPopup() const { return broadcastPopup_; }
@@ -197,6 +219,14 @@ private:
                        uint32_t resolution, ScaleOffsetValues& values, wxString& errors);
   bool ShowScaleOffset(const wxString& prefix, size_t axes, const ScaleOffsetValues& values,
                        double rangeFactor);
+  // The node-wide pages' rows of the page-operation table.
+  void RegisterGlobalPage();
+  void RegisterRadioPage();
+  void RegisterImaPages();
+  void RegisterStatusPage();
+  // A page read's lines in the info bar: an error, a warning that stays up,
+  // or none (the bar hidden unless a kept message shows).
+  void ShowPageLines(const wxString& lines, bool refused);
 
   // Set for the whole construction: the tree and node-list handlers return
   // at once meanwhile (and for good when construction stopped early).

@@ -155,7 +155,7 @@ inline constexpr std::array<SamplingBlock, 10> kSamplingBlocks{{
     {"sensor_settings_compass_", "CompassPanel", true, false, false, false, false},
     {"sensor_settings_gyro_", "GyroPanel", true, false, false, false, false},
     {"sensor_settings_adc_", "ADCPanel", false, false, false, false, false},
-    {"sensor_settings_ima_", "IMAPanel", false, false, false, false, false},
+    {"sensor_settings_ima_", "IMAPanel", false, false, false, false, true},
     {"sensor_settings_analog_adc_", "AnalogPanel", false, false, false, true, false},
     {"sensor_settings_gps_", "GNSSPanel", true, false, false, false, false},
     {"sensor_settings_pressure_", "PressurePanel", true, false, false, false, false},

@@ -24,6 +24,7 @@
 #include "wx/SchedulerLayout.h"
 #include "wx/SchedulerRequests.h"
 #include "wx/SensorConfigExpertLayout.h"
+#include "wx/SensorConfigExpertNodePagesLayout.h"
 #include "wx/SensorConfigNoviceLayout.h"
 #include "wx/ServiceLayout.h"
 #include "wx/SocketLayout.h"
@@ -675,6 +676,45 @@ TEST_F(XrcContract, ExpertSensorPagesPlaceTheirSamplingAndScaleBlocksAsTheirRows
   EXPECT_EQ(
       ExpertBlockProblems(changed.GetRoot(), ReadLayout(withBox), layout::kScaleOffsetBlocks[5]),
       std::vector<std::string>{"placed but its row says not: sensor_settings_zuvo_adjust_offset"});
+}
+
+TEST_F(XrcContract, ExpertNodePagesHoldTheirControlsItemsAndRanges) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kNodePageControls.begin(),
+                                         layout::kNodePageControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The pages read these choices by position (and the channel by its text).
+  EXPECT_EQ(ChoiceItems(named(layout::kGlobalTransmitType)),
+            texts(layout::kGlobalTransmitTypeItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kGlobalTriggerSource)),
+            texts(layout::kGlobalTriggerSourceItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kGlobalTimerSource)), texts(layout::kGlobalTimerSourceItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kRadioChannel)), texts(layout::kRadioChannelItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kRadioChip)), texts(layout::kRadioChipItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kRadioGain)), texts(layout::kRadioGainItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kRadioTransmitPower)),
+            texts(layout::kRadioTransmitPowerItems));
+  // The chip is the node's: shown, never edited.
+  EXPECT_EQ(ChildText(named(layout::kRadioChip), "enabled"), "0");
+  // The spin ranges keep the correlation record's bytes within what the
+  // node takes; the minimum history's upper bound is set in code.
+  for (const auto& range : layout::kCorrelationRanges) {
+    const std::string name(range.control.name);
+    EXPECT_EQ(ChildText(named(range.control), "min"), std::to_string(range.min)) << name;
+    EXPECT_EQ(ChildText(named(range.control), "max"), std::to_string(range.max)) << name;
+  }
+  EXPECT_EQ(ChildText(named(layout::kCorrMinHistory), "min"), "1");
 }
 
 TEST_F(XrcContract, CalibrationLayoutHoldsEveryControlAndThreeResultPages) {
