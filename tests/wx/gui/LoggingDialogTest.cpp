@@ -14,8 +14,10 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/infobar.h>
+#include <wx/menu.h>
 #include <wx/simplebook.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
