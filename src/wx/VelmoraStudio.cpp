@@ -35,6 +35,7 @@
 #include "wx/ResourceImages.h"
 #include "wx/SocketDialog.h"
 #include "wx/StartupOptions.h"
+#include "wx/UploadDialog.h"
 #include "wx/WindowGeometry.h"
 #include "wx/controls/ConnectionWatcher.h"
 #include "wx/controls/LegendListCtrl.h"
@@ -267,6 +268,8 @@ bool VelmoraStudio::AskToContinueClosing() {
   const char* question = nullptr;
   if (auto& logging = GetLoggingDialog(); logging && logging->IsFileLogging(wxString()))
     question = "Logging to file is active!\nContinue?";
+  if (!question && GetUploadDialog() && UploadDialog::IsUploadActive())
+    question = "Upload is active!\nContinue?";
   if (!question && !loggingCountdowns_.FlashTimers().empty())
     question = "Flash logging countdown timer is active!\nContinue?";
   if (!question) return true;

@@ -5,11 +5,13 @@
 #include "dll/DebugLog.h"
 #include "wx/CalibrationWindow.h"
 #include "wx/ConnectionDialog.h"
+#include "wx/FirmwareWindow.h"
 #include "wx/GuiListener.h"
 #include "wx/IOConfigWindow.h"
 #include "wx/LayoutWizardWindow.h"
 #include "wx/LoggingWindow.h"
 #include "wx/MapWindow.h"
+#include "wx/NodeConfirmWindow.h"
 #include "wx/SchedulerWindow.h"
 #include "wx/SensorConfigExpertDialog.h"
 #include "wx/SensorConfigNoviceDialog.h"
@@ -17,6 +19,7 @@
 #include "wx/SocketWindow.h"
 #include "wx/StatusWindow.h"
 #include "wx/TrackerWindow.h"
+#include "wx/UploadWindow.h"
 #include "wx/controls/ConnectionWatcher.h"
 
 namespace {
@@ -114,6 +117,27 @@ VelmoraStudio::DialogCreator<SocketDialog> BuiltDialogCreator<SocketDialog>() {
       [](VelmoraStudio* window) { return std::shared_ptr<SocketDialog>(new SocketWindow(window)); };
 }
 
+template <>
+VelmoraStudio::DialogCreator<FirmwareDialog> BuiltDialogCreator<FirmwareDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<FirmwareDialog>(new FirmwareWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<UploadDialog> BuiltDialogCreator<UploadDialog>() {
+  return
+      [](VelmoraStudio* window) { return std::shared_ptr<UploadDialog>(new UploadWindow(window)); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<NodeConfirm> BuiltDialogCreator<NodeConfirm>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<NodeConfirm>(new NodeConfirmWindow(window));
+  };
+}
+
 template <class Dialog>
 VelmoraStudio::DialogCreator<Dialog>& DialogRegistryCreator() {
   static VelmoraStudio::DialogCreator<Dialog> creator = BuiltDialogCreator<Dialog>();
@@ -204,9 +228,11 @@ void VelmoraStudio::OpenLogFile(const wxString& path) {
 }
 
 void VelmoraStudio::OpenFirmwareFile(const wxString& path) {
-  if (!GetFirmwareDialog()) {
+  auto& firmware = GetFirmwareDialog();
+  if (!firmware) {
     // Without a firmware dialog there is nowhere to load the package: dropped.
     VM_LOG(3, L"No firmware dialog for " << path.ToStdWstring());
     return;
   }
+  firmware->LoadFile(path);
 }

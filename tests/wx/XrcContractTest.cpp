@@ -14,6 +14,7 @@
 
 #include "wx/CalibrationLayout.h"
 #include "wx/ConnectionDialogLayout.h"
+#include "wx/FirmwareLayout.h"
 #include "wx/IOConfigLayout.h"
 #include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutGraphLayout.h"
@@ -21,6 +22,7 @@
 #include "wx/MainFrameLayout.h"
 #include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
+#include "wx/NodeConfirmLayout.h"
 #include "wx/NoviceTooltips.h"
 #include "wx/SchedulerLayout.h"
 #include "wx/SchedulerRequests.h"
@@ -31,6 +33,7 @@
 #include "wx/ServiceLayout.h"
 #include "wx/SocketLayout.h"
 #include "wx/TrackerLayout.h"
+#include "wx/UploadLayout.h"
 #include "wx/XrcHandlerClasses.h"
 
 namespace velmora::xrc_contract_test {
@@ -846,6 +849,66 @@ TEST_F(XrcContract, IOConfigLayoutHoldsEveryControlPageAndItem) {
     EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
         << placeholder->name;
   }
+}
+
+// The firmware dialog: every control, the tree's placeholder in a sizer of
+// the dialog itself (the tree is the dialog's child), the panels the code
+// fills with sizers of their own, and a label for every shown text.
+TEST_F(XrcContract, FirmwareLayoutHoldsEveryControlAndThePlaceholderInASizer) {
+  namespace layout = firmware_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  for (size_t i = 0; i < layout::kInfoLabels.size(); ++i) {
+    const XrcControl* label = layout::kInfoLabels[i];
+    EXPECT_EQ(label == nullptr, i == FirmwareDevice::kComponentTable) << i;
+    if (label) {
+      EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [&](const XrcControl& c) {
+        return c.name == label->name;
+      })) << label->name;
+    }
+  }
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* placeholder =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kTreePlaceholder.name)));
+  ASSERT_NE(placeholder, nullptr);
+  ASSERT_NE(placeholder->GetParent(), nullptr);
+  EXPECT_EQ(placeholder->GetParent()->GetAttribute("class"), "sizeritem");
+}
+
+// The flash upload dialog (expert layouts only): every control, and a gauge
+// that counts percent.
+TEST_F(XrcContract, UploadLayoutHoldsEveryControlAndAPercentGauge) {
+  namespace layout = upload_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* gauge =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kProgress.name)));
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(ChildText(gauge, "range"), std::to_string(layout::kProgressRange));
+  // Not in the layout both modes load.
+  EXPECT_EQ(ReadLayout(ReadResource("VelmoraStudio.xrc")).named.count("Upload"), 0u);
+}
+
+// The node confirmation window: every control, the list's placeholder the
+// only window in its panel's sizer.
+TEST_F(XrcContract, NodeConfirmLayoutHoldsEveryControlAndThePlaceholderInItsPanel) {
+  namespace layout = node_confirm_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  EXPECT_EQ(
+      SizerWindows(FindNamed(document.GetRoot(), wxString(std::string(layout::kListPanel.name)))),
+      std::vector<std::string>{std::string(layout::kListPlaceholder.name)});
 }
 
 TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {

@@ -241,6 +241,7 @@ struct RecordingFirmware : FirmwareDialog {
                                std::shared_ptr<ServiceResponse> response) override {
     Note("Firmware.ReceivedServiceResponse ", Text(port), " ", node, " ", ResponseName(response));
   }
+  void LoadFile(const wxString& path) override { Note("Firmware.LoadFile ", Text(path)); }
 };
 struct RecordingFillLoss : FillLossDialog {
   void OnSerialUpdate(const wxString& port, bool open, bool statusChange) override {
