@@ -18,6 +18,7 @@
 #include "wx/IOConfigLayout.h"
 #include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutGraphLayout.h"
+#include "wx/LoggingLayout.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
@@ -908,6 +909,47 @@ TEST_F(XrcContract, NodeConfirmLayoutHoldsEveryControlAndThePlaceholderInItsPane
   EXPECT_EQ(
       SizerWindows(FindNamed(document.GetRoot(), wxString(std::string(layout::kListPanel.name)))),
       std::vector<std::string>{std::string(layout::kListPlaceholder.name)});
+}
+
+TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
+  namespace layout = logging_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The code reads and sets the exist choice by these texts, the other two
+  // choices by position.
+  EXPECT_EQ(ChoiceItems(named(layout::kExistBehaviour)), texts(layout::kExistItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kCompression)), texts(layout::kCompressionItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kIntervalType)), texts(layout::kIntervalTypeItems));
+  // The toolbar's tools select the book's pages by position.
+  const wxXmlNode* book = named(layout::kBook);
+  ASSERT_NE(book, nullptr);
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+      continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  EXPECT_EQ(pages, texts(layout::kBookPages));
+  // The info bar replaces a placeholder among the dialog's own sizer items.
+  const auto top = TopSizerItems(named(layout::kDialog));
+  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {
