@@ -32,6 +32,9 @@
 #include "wx/SensorExpertPages.h"
 
 namespace velmora {
+class AccelConfig;
+class CompassConfig;
+class GyroConfig;
 class RizozezuConfig;
 class SamplerConfig;
 class SamplingConfig;
@@ -178,6 +181,45 @@ public:
   ExpertRecord GetCorrelationConfig();
   bool UseStatusConfig(const velmora::VelmoraConfig& config);
   ExpertRecord GetStatusConfig(uint32_t node);
+  // --- The accelerometer, compass and gyroscope pages: their legacy records
+  // and the accelerometer's extension (SensorConfigExpertMotionPages.cpp),
+  // the triple-axis entries of sensors 0 to 9 on the same panels
+  // (SensorConfigExpertTripleAxis.cpp); controls in
+  // SensorConfigExpertMotionLayout.h. The Uses show a node's record (false
+  // without one or with a control missing); the fill forms read the page into
+  // a record, appending their lines to `errors`; the page forms report to the
+  // info bar and return the record, empty when a value was refused. A node's
+  // hardware type comes from its current set; without one nothing is built.
+  bool UseRizozezuConfig(const velmora::RizozezuConfig& record, const wxString& prefix);
+  bool GetRizozezuConfig(velmora::RizozezuConfig& record, uint32_t node, const wxString& prefix,
+                         wxString& errors, bool extended);
+  bool UseAccelConfig(const velmora::VelmoraConfig& set);
+  bool UseCompassConfig(const velmora::VelmoraConfig& set);
+  bool UseGyroConfig(const velmora::VelmoraConfig& set);
+  // `extended`: the record is an AccelConfigExt, whose type the node's
+  // extended record gives.
+  bool GetAccelConfig(velmora::AccelConfig& record, uint32_t node, wxString& errors, bool extended);
+  bool GetCompassConfig(velmora::CompassConfig& record, uint32_t node, wxString& errors);
+  bool GetGyroConfig(velmora::GyroConfig& record, uint32_t node, wxString& errors);
+  ExpertRecord GetAccelConfig(uint32_t node);
+  ExpertRecord GetCompassConfig(uint32_t node);
+  ExpertRecord GetGyroConfig(uint32_t node);
+  ExpertRecord GetAccelConfigExt(uint32_t node);
+  // Refill the range and rate choices for a hardware type, keeping each
+  // selected index where the new list has it.
+  void LoadAccelType(int32_t hardwareType);
+  void LoadCompassType(int32_t hardwareType);
+  void LoadGyroType();
+  // The legacy records' controls shown and the triple-axis ones hidden, or
+  // the reverse.
+  void ShowLegacyControls(bool legacy);
+  // A mode choice: "Wake-On-Motion" is not picked by hand.
+  void OnSensorMode(wxCommandEvent& event);
+  void LoadTripleAxisType(uint32_t sensorID, const wxString& prefix);
+  // An entry whose specific settings are not of its sensor's kind (or are
+  // missing) throws.
+  bool UseTripleAxisConfig(const velmora::VelmoraConfig& set, uint32_t sensorID);
+  ExpertRecord GetTripleAxisConfig(uint32_t node, uint32_t sensorID);
 
   // --- The analog pages: the sensor boards' inputs and the IEPE supply
   // (SensorConfigExpertAnalogBoard.cpp), the second-generation inputs on
@@ -257,6 +299,12 @@ private:
   // A page read's lines in the info bar: an error, a warning that stays up,
   // or none (the bar hidden unless a kept message shows).
   void ShowPageLines(const wxString& lines, bool refused);
+  // The motion pages: their rows of the page table and their handlers; a
+  // page form's report (the record, or none, with the lines read).
+  void RegisterMotionPages();
+  ExpertRecord ReportPageRead(ExpertRecord record, const wxString& lines);
+  // The node's current set on the selected port; null without one.
+  const velmora::VelmoraConfig* CurrentSet(uint32_t node);
 
   // The analog pages' rows of the page-operation table and their handlers.
   void RegisterAnalogPages();

@@ -15,21 +15,27 @@
 #include "wx/ADCFieldRules.h"
 #include "wx/CalibrationLayout.h"
 #include "wx/ConnectionDialogLayout.h"
+#include "wx/FirmwareLayout.h"
+#include "wx/IOConfigLayout.h"
 #include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutGraphLayout.h"
+#include "wx/LoggingLayout.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
+#include "wx/NodeConfirmLayout.h"
 #include "wx/NoviceTooltips.h"
 #include "wx/SchedulerLayout.h"
 #include "wx/SchedulerRequests.h"
 #include "wx/SensorConfigExpertAnalogLayout.h"
 #include "wx/SensorConfigExpertLayout.h"
+#include "wx/SensorConfigExpertMotionLayout.h"
 #include "wx/SensorConfigExpertNodePagesLayout.h"
 #include "wx/SensorConfigNoviceLayout.h"
 #include "wx/ServiceLayout.h"
 #include "wx/SocketLayout.h"
 #include "wx/TrackerLayout.h"
+#include "wx/UploadLayout.h"
 #include "wx/XrcHandlerClasses.h"
 
 namespace velmora::xrc_contract_test {
@@ -754,6 +760,38 @@ TEST_F(XrcContract, ExpertAnalogPagesHoldTheirControlsAndItemsByPosition) {
     EXPECT_EQ(ChildText(named(*shown), "enabled"), "0") << shown->name;
 }
 
+TEST_F(XrcContract, ExpertMotionPagesHoldTheirControlsAndTheItemsTheCodeReadsByIndex) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kMotionControls.begin(),
+                                         layout::kMotionControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto items = [&](const XrcControl& control) {
+    return ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(control.name))));
+  };
+  // The selected index is the record's value.
+  EXPECT_EQ(items(layout::kGyroFilter).size(), layout::kGyroFilterItems);
+  EXPECT_EQ(items(layout::kAccelHpfFreq),
+            std::vector<std::string>(layout::kAccelHpfFreqItems.begin(),
+                                     layout::kAccelHpfFreqItems.end()));
+  // The code fills these by hardware type or sensor: the layout leaves them
+  // empty.
+  for (const XrcControl* choice :
+       {&layout::kAccelRange, &layout::kAccelRate, &layout::kAccelMode, &layout::kCompassRange,
+        &layout::kCompassRate, &layout::kGyroRange}) {
+    EXPECT_EQ(items(*choice), std::vector<std::string>{}) << choice->name;
+  }
+  // Every control the two sets switch is on one of the pages.
+  const Layout read = ReadLayout(text);
+  for (const char* name : layout::kLegacyMotionControls)
+    EXPECT_EQ(read.named.count(name), 1u) << name;
+  for (const char* name : layout::kTripleAxisMotionControls)
+    EXPECT_EQ(read.named.count(name), 1u) << name;
+}
+
 TEST_F(XrcContract, CalibrationLayoutHoldsEveryControlAndThreeResultPages) {
   namespace layout = calibration_layout;
   const wxString text = ReadResource(std::string(layout::kLayoutFile));
@@ -798,6 +836,158 @@ TEST_F(XrcContract, CalibrationLayoutHoldsEveryControlAndThreeResultPages) {
   for (const XrcControl* field : layout::kFields)
     EXPECT_EQ(ChildText(named(*field), "style").find("wxCB_READONLY"), std::string::npos)
         << field->name;
+}
+
+TEST_F(XrcContract, IOConfigLayoutHoldsEveryControlPageAndItem) {
+  namespace layout = io_config_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  controls.insert(controls.end(), layout::kCapabilityBoxes.begin(), layout::kCapabilityBoxes.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  // The pages of a book, by the names of the objects they hold.
+  const auto pagesOf = [&](const XrcControl& book) {
+    std::vector<std::string> pages;
+    for (const wxXmlNode* c = named(book) ? named(book)->GetChildren() : nullptr; c;
+         c = c->GetNext()) {
+      if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+        continue;
+      for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+        if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+          pages.push_back(p->GetAttribute("name").ToStdString());
+      }
+    }
+    return pages;
+  };
+  const auto names = [](const auto& rows) {
+    std::vector<std::string> out;
+    for (const XrcControl& row : rows) out.emplace_back(row.name);
+    return out;
+  };
+  EXPECT_EQ(pagesOf(layout::kSpecificCommon), names(layout::kSpecificCommonPages));
+  EXPECT_EQ(pagesOf(layout::kModeBook), names(layout::kModePages));
+  EXPECT_EQ(pagesOf(layout::kTriggerInOutBook), names(layout::kTriggerInOutPages));
+  EXPECT_EQ(pagesOf(layout::kSyncInOutBook), names(layout::kSyncInOutPages));
+  // The direction boxes: input first.
+  for (const XrcControl* direction : {&layout::kTriggerInOut, &layout::kSyncInOut}) {
+    const auto items = ChoiceItems(named(*direction));
+    ASSERT_EQ(items.size(), size_t{layout::kDirectionItems}) << direction->name;
+    EXPECT_EQ(items[0], "Input") << direction->name;
+  }
+  EXPECT_EQ(ChoiceItems(named(layout::kOutputCommand)).size(), size_t{layout::kOutputCommandItems});
+  // The info bar takes a placeholder's place in the dialog's top sizer.
+  const auto top = TopSizerItems(named(layout::kDialog));
+  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
+}
+
+// The firmware dialog: every control, the tree's placeholder in a sizer of
+// the dialog itself (the tree is the dialog's child), the panels the code
+// fills with sizers of their own, and a label for every shown text.
+TEST_F(XrcContract, FirmwareLayoutHoldsEveryControlAndThePlaceholderInASizer) {
+  namespace layout = firmware_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  for (size_t i = 0; i < layout::kInfoLabels.size(); ++i) {
+    const XrcControl* label = layout::kInfoLabels[i];
+    EXPECT_EQ(label == nullptr, i == FirmwareDevice::kComponentTable) << i;
+    if (label) {
+      EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [&](const XrcControl& c) {
+        return c.name == label->name;
+      })) << label->name;
+    }
+  }
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* placeholder =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kTreePlaceholder.name)));
+  ASSERT_NE(placeholder, nullptr);
+  ASSERT_NE(placeholder->GetParent(), nullptr);
+  EXPECT_EQ(placeholder->GetParent()->GetAttribute("class"), "sizeritem");
+}
+
+// The flash upload dialog (expert layouts only): every control, and a gauge
+// that counts percent.
+TEST_F(XrcContract, UploadLayoutHoldsEveryControlAndAPercentGauge) {
+  namespace layout = upload_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* gauge =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kProgress.name)));
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(ChildText(gauge, "range"), std::to_string(layout::kProgressRange));
+  // Not in the layout both modes load.
+  EXPECT_EQ(ReadLayout(ReadResource("VelmoraStudio.xrc")).named.count("Upload"), 0u);
+}
+
+// The node confirmation window: every control, the list's placeholder the
+// only window in its panel's sizer.
+TEST_F(XrcContract, NodeConfirmLayoutHoldsEveryControlAndThePlaceholderInItsPanel) {
+  namespace layout = node_confirm_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  EXPECT_EQ(
+      SizerWindows(FindNamed(document.GetRoot(), wxString(std::string(layout::kListPanel.name)))),
+      std::vector<std::string>{std::string(layout::kListPlaceholder.name)});
+}
+
+TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
+  namespace layout = logging_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The code reads and sets the exist choice by these texts, the other two
+  // choices by position.
+  EXPECT_EQ(ChoiceItems(named(layout::kExistBehaviour)), texts(layout::kExistItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kCompression)), texts(layout::kCompressionItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kIntervalType)), texts(layout::kIntervalTypeItems));
+  // The toolbar's tools select the book's pages by position.
+  const wxXmlNode* book = named(layout::kBook);
+  ASSERT_NE(book, nullptr);
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+      continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  EXPECT_EQ(pages, texts(layout::kBookPages));
+  // The info bar replaces a placeholder among the dialog's own sizer items.
+  const auto top = TopSizerItems(named(layout::kDialog));
+  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

@@ -140,9 +140,10 @@ protected:
   }
 
   // The gateway with nodes 5 and 6 (and, with `third`, node 7 reporting the
-  // same set as node 5) on the pseudo-terminal, opened by the library as a
-  // serial port; once every node's configuration has reached the window, the
-  // port is made the selected, started one.
+  // fixture's own motion set, whatever set a test gives node 5) on the
+  // pseudo-terminal, opened by the library as a serial port; once every
+  // node's configuration has reached the window, the port is made the
+  // selected, started one.
   void OpenNodes(bool third = false) {
     test::SimulatedNodeSpec motion(5);
     motion.config = motionSet;
@@ -155,7 +156,7 @@ protected:
     const size_t nodes = third ? 3 : 2;
     if (third) {
       test::SimulatedNodeSpec twin(7);
-      twin.config = motionSet;
+      twin.config = VelmoraConfig(kMotionNodeText);
       twin.serialNr = (uint64_t{static_cast<uint32_t>(twin.hardware)} << 19) | 7;
       gateway.AddNode(twin);
     }
@@ -310,9 +311,12 @@ protected:
   // As the user would: the tree's selection moves to the item.
   void ClickItem(const wxString& label) { ASSERT_TRUE(dialog->SelectInTree(label)) << label; }
   void Screenshot(const std::string& name) {
-    // Above the main window, and drawn, before the screen is copied.
+    // The main window opened later lies on top until the dialog is raised
+    // and painted.
     dialog->Raise();
-    wxTheApp->Yield(true);
+    Settle();
+    dialog->Refresh();
+    wxYield();
     dialog->Update();
     const wxSize size = dialog->GetClientSize();
     wxBitmap shot(size);
