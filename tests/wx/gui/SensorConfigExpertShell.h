@@ -160,6 +160,15 @@ protected:
       twin.serialNr = (uint64_t{static_cast<uint32_t>(twin.hardware)} << 19) | 7;
       gateway.AddNode(twin);
     }
+    ConnectNodes(nodes);
+    ASSERT_EQ(dialog->Store().Current(port).count(5), 1u);
+    ASSERT_EQ(dialog->Store().Current(port).count(6), 1u);
+  }
+
+  // The gateway with the `nodes` nodes added to it on the pseudo-terminal,
+  // opened by the library as a serial port; once every node's configuration
+  // has reached the window, the port is made the selected, started one.
+  void ConnectNodes(size_t nodes) {
     gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
     bridge.Start();
     port = wxString::FromUTF8(pty.SlavePath());
@@ -188,8 +197,6 @@ protected:
     Settle();
     AnswersIn();
     ASSERT_EQ(dialog->GetNodeList()->GetItemCount(), static_cast<int>(nodes));
-    ASSERT_EQ(dialog->Store().Current(port).count(5), 1u);
-    ASSERT_EQ(dialog->Store().Current(port).count(6), 1u);
   }
 
   // The library keeps asking until it has validated the nodes, and the
