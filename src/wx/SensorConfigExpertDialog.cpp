@@ -112,6 +112,7 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
   if (!lookup.Complete("Constructor")) return;
 
   BindControls();
+  RegisterAxisPages();
   image->SetBitmap(VelmoraStudio::GetBitmapBundle("analog", kExpertAnalogImageSize, false));
   CreateInfoBar(infoPlaceholder);
   CreateNodeList(panel, placeholder);

@@ -38,6 +38,7 @@ class SamplingConfig;
 class TripleAxisConfig;
 struct ADCGroupDescriptor;
 struct SingleAxisConfig;
+struct ZuvoDAQSettings;
 }  // namespace velmora
 
 class wxMenu;
@@ -157,6 +158,34 @@ public:
   // checked, every field enabled.
   void SetScaleOffset(const wxString& prefix, const velmora::CalibrationResults& results);
 
+  // --- The single-axis pages: barometers, temperature sensors and the
+  // data-acquisition channels (SensorConfigExpertSingleAxis.cpp), the
+  // channels' items (SensorConfigExpertZuvoItems.cpp); the GNSS page
+  // (SensorConfigExpertGnssPage.cpp); controls in
+  // SensorConfigExpertAxisLayout.h. Sensor IDs above 5 have no page.
+  // Instance -1 is the sensor's first entry, n the channel of instance n,
+  // which the node must report (else a level-1 warning and nothing shown or
+  // built). The Gets read into a copy of the node's entry and report to the
+  // info bar; a refused value builds nothing. An entry whose specific
+  // settings are missing or of another kind throws.
+  void LoadSingleAxisType(uint32_t sensorID, const wxString& prefix);
+  bool UseSingleAxisConfig(const velmora::VelmoraConfig& set, uint32_t sensorID, int32_t instance);
+  ExpertRecord GetSingleAxisConfig(uint32_t node, uint32_t sensorID, int32_t instance);
+  bool UseSingeAxisCapability(const velmora::VelmoraConfig& set, int32_t instance);
+  // The items into the list, the item book and the text; false with a
+  // control missing.
+  bool UseZuvoDAQSettings(const velmora::ZuvoDAQSettings& settings);
+  // The item controls into the items, which the node's current entry
+  // shares; refused fields turn red and add their line to `errors`, and
+  // then no item is written. False then or with a control missing.
+  bool GetZuvoDAQSettings(velmora::ZuvoDAQSettings& settings, wxString& errors);
+  // The item list's focused row shows its kind's page.
+  void OnZuvoListClicked(wxListEvent& event);
+  bool UseGPSConfig(const velmora::VelmoraConfig& set);
+  ExpertRecord GetGPSConfig(uint32_t node);
+  // A mode choice: "Wake-On-Motion" is not picked by hand.
+  void OnSensorMode(wxCommandEvent& event);
+
   void SetPopupRunner(PopupRunner runner);
   bool IsConstructing() const { return constructing_; }
   bool IsBroadcastPopup() const { return broadcastPopup_; }
@@ -197,6 +226,10 @@ private:
                        uint32_t resolution, ScaleOffsetValues& values, wxString& errors);
   bool ShowScaleOffset(const wxString& prefix, size_t axes, const ScaleOffsetValues& values,
                        double rangeFactor);
+  // The single-axis and GNSS pages: their rows of the page table and their
+  // handlers; a Get's report (the record, or none, with the lines read).
+  void RegisterAxisPages();
+  ExpertRecord ReportAxisRead(ExpertRecord record, const wxString& lines);
 
   // Set for the whole construction: the tree and node-list handlers return
   // at once meanwhile (and for good when construction stopped early).

@@ -1,7 +1,8 @@
 // The expert sensor dialog's sampling block and scale and offset block on a
-// page, between controls and records. No page lays its blocks out yet, so
-// each test places a block's controls on its page panel under the layout's
-// names, as the page's layout will.
+// page, between controls and records. Where a page does not lay its blocks
+// out yet, a test places a block's controls on its page panel under the
+// layout's names, as the page's layout will; where it does, the test takes
+// the layout's.
 
 #include <wx/combobox.h>
 #include <wx/panel.h>
@@ -42,6 +43,10 @@ protected:
   }
   template <class T, class... Args>
   T* Place(const char* panel, const wxString& name, Args&&... args) {
+    if (auto* laid = dynamic_cast<T*>(dialog->FindWindow(wxXmlResource::GetXRCID(name)))) {
+      EXPECT_TRUE(Page(panel)->IsDescendant(laid)) << name;
+      return laid;
+    }
     return new T(Page(panel), wxXmlResource::GetXRCID(name), std::forward<Args>(args)...);
   }
   wxCheckBox* Box(const char* panel, const wxString& name, long style = 0) {
