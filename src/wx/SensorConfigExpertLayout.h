@@ -157,7 +157,7 @@ inline constexpr std::array<SamplingBlock, 10> kSamplingBlocks{{
     {"sensor_settings_adc_", "ADCPanel", false, false, false, false, false},
     {"sensor_settings_ima_", "IMAPanel", false, false, false, false, false},
     {"sensor_settings_analog_adc_", "AnalogPanel", false, false, false, true, false},
-    {"sensor_settings_gps_", "GNSSPanel", true, true, false, false, true},
+    {"sensor_settings_gps_", "GNSSPanel", true, false, false, false, true},
     {"sensor_settings_pressure_", "PressurePanel", true, true, false, false, true},
     {"sensor_settings_temperature_", "TemperaturePanel", true, true, false, false, true},
     {"sensor_settings_zuvo_", "ZuvoDAQPanel", true, true, false, false, true},

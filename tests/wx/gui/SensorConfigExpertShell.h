@@ -135,9 +135,7 @@ protected:
   }
 
   // The gateway with nodes 5 and 6 (and, with `third`, node 7 reporting the
-  // same set as node 5) on the pseudo-terminal, opened by the library as a
-  // serial port; once every node's configuration has reached the window, the
-  // port is made the selected, started one.
+  // same set as node 5), opened as OpenGatewayNodes opens it.
   void OpenNodes(bool third = false) {
     test::SimulatedNodeSpec motion(5);
     motion.config = VelmoraConfig(kMotionNodeText);
@@ -154,6 +152,16 @@ protected:
       twin.serialNr = (uint64_t{static_cast<uint32_t>(twin.hardware)} << 19) | 7;
       gateway.AddNode(twin);
     }
+    OpenGatewayNodes(nodes);
+    ASSERT_EQ(dialog->Store().Current(port).count(5), 1u);
+    ASSERT_EQ(dialog->Store().Current(port).count(6), 1u);
+  }
+
+  // The gateway with the nodes added to it on the pseudo-terminal, opened by
+  // the library as a serial port; once each of the `nodes` nodes'
+  // configuration has reached the window, the port is made the selected,
+  // started one.
+  void OpenGatewayNodes(size_t nodes) {
     gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
     bridge.Start();
     port = wxString::FromUTF8(pty.SlavePath());
@@ -163,7 +171,7 @@ protected:
     settings.keepAliveInterval = 0;
     settings.Link<SerialSettings>().flowControl = FlowControl::None;
     ASSERT_TRUE(ConnectionUpdate(settings));
-    // Both nodes' sets and identities (version and serial number).
+    // Every node's set and identity (version and serial number).
     ASSERT_TRUE(recorder->WaitFor([nodes](const test::RecordingListener::Events& events) {
       std::set<uint32_t> configured;
       size_t identities = 0;
@@ -182,8 +190,6 @@ protected:
     Settle();
     AnswersIn();
     ASSERT_EQ(dialog->GetNodeList()->GetItemCount(), static_cast<int>(nodes));
-    ASSERT_EQ(dialog->Store().Current(port).count(5), 1u);
-    ASSERT_EQ(dialog->Store().Current(port).count(6), 1u);
   }
 
   // The library keeps asking until it has validated the nodes, and the
@@ -284,6 +290,9 @@ protected:
   // As the user would: the tree's selection moves to the item.
   void ClickItem(const wxString& label) { ASSERT_TRUE(dialog->SelectInTree(label)) << label; }
   void Screenshot(const std::string& name) {
+    // Above the main window, and drawn, before the screen is copied.
+    dialog->Raise();
+    wxTheApp->Yield(true);
     dialog->Update();
     const wxSize size = dialog->GetClientSize();
     wxBitmap shot(size);
