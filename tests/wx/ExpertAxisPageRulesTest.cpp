@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/config/GPSConfigSettings.h"
+#include "support/Mutation.h"
 #include "wx/OptionLabels.h"
 
 namespace velmora::expert_axis_page_rules_test {
@@ -188,6 +189,39 @@ TEST(ExpertAxisPageRules, GnssNumbersAreShownAndReadWithinTheirFields) {
   wxString six;
   for (int i = 0; i < 6; ++i) six += "Invalid GNSS value!\n";
   EXPECT_EQ(none.lines, six);
+}
+
+TEST(ExpertAxisPageRules, MutatedGnssNumbersAreReadWithinTheirFieldsOrRefused) {
+  for (const std::string valid : {"-200", "4294967295", "+900"}) {
+    const auto stats = test::MutateAndParse(
+        std::vector<uint8_t>(valid.begin(), valid.end()), [](const uint8_t* data, size_t size) {
+          const wxString text(reinterpret_cast<const char*>(data), wxConvISO8859_1, size);
+          const GnssNumbers read = ReadGnssNumbers({text, text, text, text, text, text});
+          const int refused = !read.onTime + !read.offTime + !read.searchTime +
+                              !read.elevationMask + !read.powerMask + !read.pushToFixPeriod;
+          ASSERT_EQ(static_cast<int>(read.lines.Freq('\n')), refused);
+          GPSConfiguration gnss;
+          WriteGnssNumbers(gnss, read);
+          // What is taken is shown as it was read.
+          const GnssNumberTexts shown = ShownGnssNumbers(gnss);
+          if (read.onTime) {
+            ASSERT_EQ(shown.onTime, wxString::Format("%lld", static_cast<long long>(*read.onTime)));
+          }
+          if (read.offTime) {
+            ASSERT_EQ(shown.offTime,
+                      wxString::Format("%lld", static_cast<long long>(*read.offTime)));
+          }
+          if (read.elevationMask) {
+            ASSERT_EQ(shown.elevationMask,
+                      wxString::Format("%lld", static_cast<long long>(*read.elevationMask)));
+          }
+          if (read.powerMask) {
+            ASSERT_EQ(shown.powerMask,
+                      wxString::Format("%lld", static_cast<long long>(*read.powerMask)));
+          }
+        });
+    EXPECT_GT(stats.accepted, 0u);
+  }
 }
 
 }  // namespace velmora::expert_axis_page_rules_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "data/config/ZuvoDAQCapabilities.h"
 #include "data/config/ZuvoDAQChannelCapability.h"
 #include "data/config/ZuvoDAQChannelConfig.h"
+#include "support/Mutation.h"
 
 namespace velmora::expert_zuvo_item_rules_test {
 
@@ -276,6 +278,46 @@ TEST(ExpertZuvoItemRules, TheCapabilityTextPutsEachItemOnALineOfItsOwn) {
   EXPECT_TRUE(lines[2].StartsWith("--channelCapability=\"")) << lines[2];
   EXPECT_NE(lines[2].Find("gainBits=4"), wxNOT_FOUND) << lines[2];
   EXPECT_EQ(ZuvoCapabilityText(ZuvoDAQCapabilities().ToString()), "ZuvoDAQCapabilities");
+}
+
+TEST(ExpertZuvoItemRules, MutatedTextsAreReadWithinTheirFieldsOrRefused) {
+  const ZuvoChannelItems items = EveryKind();
+  for (const std::string valid : {" -1234.5e-3x", "65535", "+0.25E+2 dB"}) {
+    const auto stats = test::MutateAndParse(
+        std::vector<uint8_t>(valid.begin(), valid.end()), [&](const uint8_t* data, size_t size) {
+          const wxString text(reinterpret_cast<const char*>(data), wxConvISO8859_1, size);
+          const auto whole = LeadingDecimalInteger(text);
+          const auto real = LeadingDecimalNumber(text);
+          if (real) {
+            ASSERT_TRUE(std::isfinite(*real));
+          }
+          // An exponent may take the number beyond a double; it keeps the
+          // sign of the integer it starts with.
+          if (whole && real && *whole != 0 && *real != 0) {
+            ASSERT_EQ(*whole < 0, *real < 0);
+          }
+          // Blanks in front change nothing.
+          ASSERT_EQ(LeadingDecimalInteger(" \t" + text), whole);
+          ASSERT_EQ(LeadingDecimalNumber("  " + text), real);
+          for (const ZuvoItemField& field : ZuvoItemFields()) {
+            if (field.form != ZuvoFieldForm::Integer && field.form != ZuvoFieldForm::Decimal)
+              continue;
+            const ZuvoFieldReading read = ReadZuvoField(field, {false, -1, text});
+            ASSERT_NE(read.value.has_value(), read.refused);
+            if (!read.value) continue;
+            auto& item = *items[static_cast<size_t>(field.kind)];
+            ASSERT_TRUE(field.set(item, *read.value));
+            if (field.form == ZuvoFieldForm::Integer) {
+              ASSERT_GE(*read.value, 0);
+              ASSERT_LE(*read.value, field.highest);
+              ASSERT_EQ(field.get(item), read.value);
+            } else {
+              ASSERT_TRUE(std::isfinite(*field.get(item)));
+            }
+          }
+        });
+    EXPECT_GT(stats.accepted, 0u);
+  }
 }
 
 }  // namespace velmora::expert_zuvo_item_rules_test
