@@ -3,10 +3,11 @@
 // (16 ADC, 16 IMA, 8 I/O and 16 custom columns, status, both orientation
 // forms). A live source needs 50 nodes x 200 Hz = 10 000 rows per second.
 //
-// Every row asks the source for the node's identity (GetDeviceInfo). The
-// lookup here stands in for the connection registry: a lock, two map lookups
-// and a copy of the identity. BM_DeviceInfoLookup measures that alone, and
-// BM_FormatRow the row text alone, so the lookup's share of a row is known.
+// Every row needs the node's identity. The context here stands in for a
+// connection's transformer: a lock, two map lookups and a copy of the
+// identity per question, and a change count that tells the writer when to
+// ask again (it never moves here). BM_DeviceInfoLookup measures one question
+// alone, and BM_FormatRow the row text alone.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,8 @@
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
-#include "dll/LogColumnsSource.h"
 #include "io/logger/CSVLogWriter.h"
+#include "io/logger/LogContext.h"
 
 namespace {
 
@@ -33,9 +35,9 @@ constexpr uint32_t kNodes = 50;
 constexpr int kRowsPerFile = 10000;
 const std::wstring kPort = L"COM3";
 
-// Identities and custom layouts of one port's nodes, behind one lock as the
-// connection registry keeps them.
-class RegistryLookup : public LogColumnsSource {
+// Identities and custom layouts of one port's nodes, behind one lock as a
+// transformer keeps them.
+class RegistryLookup : public LogContext {
 public:
   RegistryLookup() {
     for (uint32_t node = 1; node <= kNodes; ++node) {
@@ -47,25 +49,27 @@ public:
       custom_[info.serialNr] = {{1, Channel(16, 8)}, {2, Channel(16, 8)}};
     }
   }
-  std::vector<uint32_t> GetNodeIDs(const std::wstring& port) const override {
+  std::vector<uint32_t> NodeIDs() const override {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<uint32_t> ids;
-    for (const auto& [id, info] : ports_.at(port)) ids.push_back(id);
+    for (const auto& [id, info] : ports_.at(kPort)) ids.push_back(id);
     return ids;
   }
-  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t) const override { return {}; }
-  DeviceInfo GetDeviceInfo(const std::wstring& port, uint32_t node) const override {
+  VelmoraConfig Configuration(uint32_t) const override { return {}; }
+  DeviceInfo Device(uint32_t node) const override {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto p = ports_.find(port);
+    const auto p = ports_.find(kPort);
     if (p == ports_.end()) return {};
     const auto it = p->second.find(node);
     return it == p->second.end() ? DeviceInfo() : it->second;
   }
-  std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
+  std::map<uint32_t, Channel> CustomChannels(uint64_t serialNr) const override {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = custom_.find(serialNr);
     return it == custom_.end() ? std::map<uint32_t, Channel>{} : it->second;
   }
+
+  std::optional<uint64_t> Generation() const override { return 1; }
 
 private:
   mutable std::mutex mutex_;
@@ -171,7 +175,7 @@ void BM_DeviceInfoLookup(benchmark::State& state) {
   RegistryLookup lookup;
   uint32_t node = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(lookup.GetDeviceInfo(kPort, 1 + node++ % kNodes));
+    benchmark::DoNotOptimize(lookup.Device(1 + node++ % kNodes));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -181,7 +185,7 @@ BENCHMARK(BM_DeviceInfoLookup);
 void BM_FormatRow(benchmark::State& state) {
   const bool wide = state.range(0) == 1;
   const LogColumns columns = columnsFor(wide);
-  const DeviceInfo identity = RegistryLookup().GetDeviceInfo(kPort, 7);
+  const DeviceInfo identity = RegistryLookup().Device(7);
   const std::map<uint32_t, Channel> custom = {{1, Channel(16, 8)}, {2, Channel(16, 8)}};
   std::vector<Sample> samples;
   for (int i = 0; i < 1000; ++i) samples.push_back(sampleFor(i, wide));

@@ -18,6 +18,9 @@
 // process (the reading thread, "Listen", the retry threads), which a loaded
 // machine distorts less than wall time; wall_samples_per_s adds the waits for
 // "Listen" to catch up. With battery 0 the samples carry their triples only.
+// `frames` is how many frames one read hands over: 1 is the worst case (a
+// wake of "Listen" for every message), 16 what a serial link's read brings
+// when the nodes stream fast.
 
 #include <benchmark/benchmark.h>
 
@@ -226,6 +229,7 @@ constexpr uint64_t kDrainEvery = 64;
 void BM_FramesToBuffer(benchmark::State& state) {
   const auto nodes = static_cast<uint32_t>(state.range(0));
   const bool battery = state.range(1) != 0;
+  const auto framesPerRead = static_cast<size_t>(state.range(2));
   velmora::debug::SetLevel(-2);
   // The road without orientation: no engine is made for the nodes.
   const bool orientation = velmora::isOrientationEnabled();
@@ -253,16 +257,26 @@ void BM_FramesToBuffer(benchmark::State& state) {
   // The first round untimed: every node's timing becomes valid.
   for (uint32_t node = 0; node < nodes; ++node) reader->Read(frames[node]);
   drainListen();
+  // The other rounds, `framesPerRead` frames to a read.
+  std::vector<std::vector<uint8_t>> reads;
+  for (size_t first = nodes; first + framesPerRead <= frames.size(); first += framesPerRead) {
+    std::vector<uint8_t> bytes;
+    for (size_t f = first; f < first + framesPerRead; ++f) {
+      bytes.insert(bytes.end(), frames[f].begin(), frames[f].end());
+    }
+    reads.push_back(std::move(bytes));
+  }
 
   uint64_t read = 0;
-  size_t next = nodes;
+  size_t next = 0;
   const auto wallStart = std::chrono::steady_clock::now();
   const uint64_t allocationsBefore = allocations.load();
   const double cpuStart = processCpuSeconds();
   for (auto _ : state) {
-    reader->Read(frames[next]);
-    if (++next == frames.size()) next = nodes;
-    if (++read % kDrainEvery == 0) drainListen();
+    reader->Read(reads[next]);
+    if (++next == reads.size()) next = 0;
+    read += framesPerRead;
+    if (read % kDrainEvery < framesPerRead) drainListen();
   }
   drainListen();
   const double cpu = processCpuSeconds() - cpuStart;
@@ -299,6 +313,8 @@ BENCHMARK(BM_DecodeTimeScaleStore)->Arg(1)->Arg(10)->Arg(40)->ArgName("nodes");
 BENCHMARK(BM_DecodeTimeScale)->Arg(1)->Arg(10)->Arg(40)->ArgName("nodes");
 BENCHMARK(BM_DecodeTimeScaleStoreMixed)->Arg(1)->Arg(40)->ArgName("nodes");
 BENCHMARK(BM_DecodeTimeScaleMixed)->Arg(1)->Arg(40)->ArgName("nodes");
-BENCHMARK(BM_FramesToBuffer)->ArgNames({"nodes", "battery"})->ArgsProduct({{1, 10, 40}, {1, 0}});
+BENCHMARK(BM_FramesToBuffer)
+    ->ArgNames({"nodes", "battery", "frames"})
+    ->ArgsProduct({{1, 10, 40}, {1, 0}, {1, 16}});
 
 }  // namespace

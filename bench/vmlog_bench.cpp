@@ -21,7 +21,7 @@
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
-#include "dll/LogColumnsSource.h"
+#include "io/logger/LogContext.h"
 #include "io/logger/VmlogWriter.h"
 
 namespace {
@@ -44,16 +44,15 @@ std::wstring pathFor(const char* name) {
   return utils::str2wstr(path.string());
 }
 
-class TwoNodes : public LogColumnsSource {
+class TwoNodes : public LogContext {
 public:
-  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override { return {1, 2}; }
-  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t) const override {
+  std::vector<uint32_t> NodeIDs() const override { return {1, 2}; }
+  VelmoraConfig Configuration(uint32_t) const override {
     VelmoraConfig config;
     config.AddConfig(std::make_shared<GlobalSamplingConfig>());
     return config;
   }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t) const override { return DeviceInfo(); }
-  std::map<uint32_t, Channel> GetCustomChannels(uint64_t) const override { return {}; }
+  DeviceInfo Device(uint32_t) const override { return DeviceInfo(); }
 };
 
 // Consumes every payload; learns nothing.

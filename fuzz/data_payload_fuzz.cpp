@@ -1,7 +1,7 @@
 // Outside bytes as the data payload of one message: the walk over its
 // sub-messages, the samples timed and filled, the orientation engine's sensor
-// choice, and the command responses (handed to installed flash and logging
-// handlers, node status, I/O event samples).
+// choice, and the command responses (node status, I/O event samples, and the
+// flash and logging answers handed on to the source's subscribers).
 //
 // The first input byte picks the node (bit 0: node 0, whose sample messages
 // are skipped) and whether the transformer interpolates (bit 1); the rest is
@@ -9,7 +9,8 @@
 // carries over as it does on a live link.
 //
 // Properties: nothing reads outside the payload or crashes; the decoder never
-// throws; the returned position is within the payload.
+// throws; the returned position is within the payload; the subscribers of
+// flash and logging answers get only answers of their group.
 //
 // Seeds: sample messages, configuration sets and command containers written
 // with the library's own writers.
@@ -27,8 +28,8 @@
 #include "data/command/IOConfigCommands.h"
 #include "data/command/ServiceCommands.h"
 #include "dll/ConnectionSettings.h"
+#include "io/CommandAnswerListener.h"
 #include "io/ReceivePipeline.h"
-#include "io/headers/CommandResponseHandlers.h"
 #include "io/headers/QDPHeader.h"
 #include "support/FuzzSupport.h"
 
@@ -39,16 +40,14 @@ namespace {
 
 constexpr uint32_t kNode = 5;
 
-// Takes every response, so the routing runs to its end.
-class Sink : public FlashResponseHandler, public LoggingResponseHandler {
-public:
-  void OnFlashResponse(const std::wstring&, uint32_t, const VelmoraCommands& r) override {
-    Check(r.GetCommand() != nullptr, "flash response without a command");
-  }
-  void OnLoggingResponse(const std::wstring&, uint32_t, const VelmoraCommands& r) override {
-    Check(r.GetCommand() != nullptr, "logging response without a command");
-  }
-};
+// A subscriber of one group's answers, as the flash transfers and the fill
+// jobs have them.
+CommandAnswerListener::Route Expect(VelmoraCommandGroups group, const char* what) {
+  return [group, what](const std::wstring&, uint32_t, const VelmoraCommands& r) {
+    const auto command = r.GetCommand();
+    Check(command != nullptr && command->IsResponse() && command->GetGroup() == group, what);
+  };
+}
 
 Bytes commandBytes(const VelmoraCommands& container) {
   Bytes out(container.GetEncodedSize());
@@ -79,12 +78,7 @@ SeedList Seeds() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static const auto sink = std::make_shared<Sink>();
-  setFlashResponseHandler(sink);
-  setLoggingResponseHandler(sink);
-  return Setup(argc, argv, Seeds);
-}
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return Setup(argc, argv, Seeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TransformSample* transformer = [] {
@@ -116,6 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(pos <= payload.size(), "position beyond the payload");
   } catch (const std::exception& e) {
     Fail("the decoder threw", e.what());
+  }
+  static const CommandAnswerListener flash(
+      VelmoraCommandGroups::Flash, Expect(VelmoraCommandGroups::Flash, "not a flash answer"));
+  static const CommandAnswerListener logging(
+      VelmoraCommandGroups::Logging, Expect(VelmoraCommandGroups::Logging, "not a logging answer"));
+  const auto kept = std::make_shared<std::vector<VelmoraCommands>>(std::move(commands));
+  for (const CommandAnswerListener* l : {&flash, &logging}) {
+    l->Received(L"fuzz", node, nullptr, kept, nullptr);
   }
   return 0;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets under fuzz/ with clang 16 (coverage, address
-# and undefined-behaviour checks) in build/fuzz, then for each target:
+# and undefined-behaviour checks, -O1) in build/fuzz, or takes them from the
+# clang build named by VELMORA_FUZZ_BUILD (scripts/test.sh passes its
+# sanitizer build, which holds them), then for each target:
 #   1. runs every saved reproducer under fuzz/regressions/<target>/ once;
 #   2. writes fresh seeds with the target's own writers and fuzzes for a
 #      short fixed time (VELMORA_FUZZ_SECONDS, 10 by default).
@@ -16,13 +18,15 @@ cd "$(dirname "$0")/.."
 
 seconds="${VELMORA_FUZZ_SECONDS:-10}"
 jobs="${VELMORA_FUZZ_JOBS:-$(nproc)}"
-build=build/fuzz
+build="${VELMORA_FUZZ_BUILD:-build/fuzz}"
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
-CC=clang-16 CXX=clang++-16 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_FUZZ=ON \
-  -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_BUILD_GUI=OFF >/dev/null
+if [ -z "${VELMORA_FUZZ_BUILD:-}" ]; then
+  CC=clang-16 CXX=clang++-16 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_FUZZ=ON \
+    -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_BUILD_GUI=OFF >/dev/null
+fi
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1:quarantine_size_mb=64"

@@ -5,9 +5,12 @@
 # UndefinedBehaviorSanitizer. Then the concurrent tests (CTest label
 # Concurrent: test suites whose name contains "Concurrent") run once more
 # under ThreadSanitizer, which sees the data races that AddressSanitizer does
-# not; only the test programs holding them are built. Last, the libFuzzer
-# targets are built with clang 16 and each runs for a short fixed time plus
-# every saved reproducer (scripts/fuzz.sh).
+# not; only the test files holding them are built. Last, the libFuzzer
+# targets run for a short fixed time each, plus every saved reproducer
+# (scripts/fuzz.sh).
+# The sanitizer builds are clang 16's: it compiles the sanitized code in
+# about a third of gcc's time, and the address sanitizer's build carries the
+# fuzzer's coverage too, so the fuzz targets need no library of their own.
 # Each test run lists its skipped tests by name, and the script ends with the
 # wall time of each stage. Exits non-zero on any failure.
 # JOBS sets the parallel jobs (default: every core).
@@ -95,6 +98,16 @@ run_tests() {
   return "$status"
 }
 
+# Configures a clang 16 build directory. One made by another compiler (an
+# older checkout's gcc build) is made anew: CMake keeps a directory's compiler.
+configure_clang() {
+  local dir=$1; shift
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++-16' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
+  CC=clang-16 CXX=clang++-16 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+}
+
 begin_stage "formatting (clang-format-16 with .clang-format)"
 mapfile -t sources < <(find src tests bench fuzz -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) | sort)
 clang-format-16 --dry-run --Werror "${sources[@]}"
@@ -106,14 +119,14 @@ cmake --build build/release -j "$jobs"
 begin_stage "normal build: tests"
 run_tests build/release
 
-begin_stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
-      -DVELMORA_BUILD_BENCH=OFF >/dev/null
+begin_stage "AddressSanitizer + UndefinedBehaviorSanitizer build (clang 16, fuzz targets too)"
+configure_clang build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON \
+  -DVELMORA_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 begin_stage "AddressSanitizer + UndefinedBehaviorSanitizer tests"
 run_tests build/asan
 
-begin_stage "ThreadSanitizer build and tests (tests labelled Concurrent)"
+begin_stage "ThreadSanitizer build (clang 16) and tests (tests labelled Concurrent)"
 # The normal build's CTest knows which test programs hold tests labelled
 # Concurrent; only those are built again under ThreadSanitizer.
 mapfile -t tsan_targets < <(cd build/release && ctest -N -V -L Concurrent \
@@ -121,11 +134,10 @@ mapfile -t tsan_targets < <(cd build/release && ctest -N -V -L Concurrent \
 if [ "${#tsan_targets[@]}" -eq 0 ]; then
   echo "no concurrent tests"
 else
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_TSAN=ON \
-        -DVELMORA_BUILD_BENCH=OFF >/dev/null
+  configure_clang build/tsan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_TSAN=ON -DVELMORA_BUILD_BENCH=OFF
   cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
   run_tests build/tsan -L Concurrent
 fi
 
-begin_stage "libFuzzer targets (clang 16): build and runs"
-VELMORA_FUZZ_JOBS="$jobs" bash scripts/fuzz.sh
+begin_stage "libFuzzer targets: runs"
+VELMORA_FUZZ_BUILD=build/asan VELMORA_FUZZ_JOBS="$jobs" bash scripts/fuzz.sh

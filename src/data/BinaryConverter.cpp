@@ -10,7 +10,6 @@
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDRHandler.h"
 #include "data/BinaryReader.h"
-#include "data/ConverterLookup.h"
 #include "data/DeviceInfo.h"
 #include "data/FlashFile.h"
 #include "data/LogDecoding.h"
@@ -25,10 +24,8 @@
 #include "data/command/FlashCommands.h"
 #include "dll/DebugLog.h"
 #include "io/headers/QDPHeader.h"
-#include "io/logger/BVHLogWriter.h"
-#include "io/logger/CSVLogWriter.h"
-#include "io/logger/MATLogWriter.h"
-#include "io/logger/V3DLogWriter.h"
+#include "io/logger/LogContext.h"
+#include "io/logger/LogWriterTable.h"
 #include "io/logger/VmlogWriter.h"
 
 namespace velmora {
@@ -71,19 +68,15 @@ std::unique_lock<std::mutex> lockUnlessTearingDown(ConverterRegistry& r, std::mu
   }
 }
 
+// The writer of an output type; a type without a writer of its own gets the
+// CSV writer.
 std::shared_ptr<LogWriter> createWriter(LogFileType type, const LogWriterSettings& settings,
-                                        const std::wstring& source,
-                                        const std::shared_ptr<ConverterLookup>& lookup) {
-  switch (type) {
-    case LogFileType::VMLog:
-      // The input's own source-information records are copied instead.
-      return std::make_shared<VmlogWriter>(settings, source, 0, FlashFileItem{}, DeviceInfo{},
-                                           false, lookup);
-    case LogFileType::BVH: return std::make_shared<BVHLogWriter>(settings, source, lookup);
-    case LogFileType::MAT: return std::make_shared<MATLogWriter>(settings, source, lookup);
-    case LogFileType::V3D: return std::make_shared<V3DLogWriter>(settings, source, lookup);
-    default: return std::make_shared<CSVLogWriter>(settings, source, lookup, lookup);
-  }
+                                        const std::wstring& source) {
+  auto writer =
+      LogWriterTable::Create(type, settings, source, nullptr, LogWriterTable::Use::Conversion);
+  return writer ? writer
+                : LogWriterTable::Create(LogFileType::CSV, settings, source, nullptr,
+                                         LogWriterTable::Use::Conversion);
 }
 
 // A record kept as read, in the 4-byte length form: a record behind a 1-byte
@@ -143,15 +136,14 @@ void BinaryConverter::RemoveAll() {
 
 std::vector<LogFileType> BinaryConverter::GetSupportedFileTypes() {
   std::vector<LogFileType> types;
-  for (uint32_t t = 1; t <= 5; ++t) {
-    const auto type = static_cast<LogFileType>(t);
+  for (const LogFileType type : LogWriterTable::Types()) {
     LogWriterSettings s;
     s.fileSettings.enableLogging = false;
     s.fileSettings.logfile.clear();
     s.fileSettings.existBehaviour = ExistBehaviour::AutoNumber;
     s.fileSettings.logfilePostfix.clear();
     s.fileSettings.logFileType = type;
-    if (createWriter(type, s, L"", nullptr)->IsValid()) types.push_back(type);
+    if (createWriter(type, s, L"")->IsValid()) types.push_back(type);
   }
   return types;
 }
@@ -180,10 +172,7 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
   settings = std::make_shared<const ConvertFileSettings>(convertSettings);
   const LogWriterSettings& out = settings->logWriterSettings;
   outputType = out.fileSettings.GetLogFileTypeUsed();
-  writer = createWriter(outputType, out, name, std::make_shared<ConverterLookup>(weak_from_this()));
-  // A converted native log carries its nodes' information in its own
-  // records; the writer adds none of its own in front of them.
-  if (outputType == LogFileType::VMLog) writer->SkipHeader();
+  writer = createWriter(outputType, out, name);
   const uint32_t passes = outputType == LogFileType::MAT ? 2 : 1;
   outputName = writer->GetFileName();
   if (outputName.empty()) outputName = LogWriter::CheckFileName(out, L"", L"");
@@ -270,6 +259,8 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
       std::lock_guard<std::mutex> lock(transformerMutex);
       transformer = t;
     }
+    // The pass's nodes are those its own transformer learns.
+    writer->SetContext(LogContext::Of(t, true));
     if (node != 0) {
       const auto hardware = static_cast<ServiceHardwareTypeID>(validate.hardwareType);
       ServiceResponseGetSerialNr serialNr;
@@ -306,16 +297,16 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
             if (settings->replaceSourceInfo) {
               info.description = out.sourceInfo.description;
               record = VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info),
-                                                 VmlogWriter::kSourceInfoRecord);
+                                                 VmlogRecordType::SourceInfo);
             } else if (widen) {
               toFourByteForm(record);
             }
-            writer->sourceInfo = info;
+            writer->SetSourceInfo(info);
           } else if (widen) {
             toFourByteForm(record);
           }
           writer->WriteToFile(record, -1);
-          for (const auto& sample : *f.samples) writer->ReceivedSample(node, sample);
+          writer->ReceivedSamples(node, *f.samples);
           for (const auto& config : *f.configs) writer->ReceivedConfig(node, config);
           written = written || !f.samples->empty() || !f.configs->empty();
           pdr::PDRHandler::Receive(name, node, f.configs, f.samples);

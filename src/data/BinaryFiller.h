@@ -33,6 +33,7 @@
 namespace velmora {
 
 class TransformSample;
+struct StreamListener;
 struct VelmoraCommands;
 class FillNodeAccess;
 
@@ -141,9 +142,15 @@ public:
   static DeviceInfo GetDeviceInfo(const std::wstring& fileName, uint32_t node);
   static void RemoveAll();
 
-  // Replies of the nodes (logging group), from the data decoder's thread.
+  // Replies of the nodes (logging group), from the source's listener pass
+  // (the "Listen" thread for a live connection).
   static void OnLoggingResponse(const std::wstring& port, uint32_t node,
                                 const VelmoraCommands& response);
+  // The fill jobs' one subscriber of the connections' traffic: each logging
+  // answer of a message to OnLoggingResponse. A request thread adds it to
+  // its node's connection (through the access) before the first request; it
+  // stays there while the connection lives.
+  static std::shared_ptr<StreamListener> AnswerListener();
 
   // The phases the worker calls; empty puts the job's own members back.
   static void SetPhases(std::shared_ptr<FillPhases> phases);

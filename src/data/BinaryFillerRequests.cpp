@@ -6,7 +6,9 @@
 // never held while waiting; framesMutex serialises the request threads'
 // inserts into and walks of frames, and is taken before piecesMutex
 // (MarkUnavailable holds both); wakesMutex is a leaf. OnLoggingResponse
-// takes the registry lock (shared, at most 200 ms) and then one job's
+// (on the "Listen" thread, in the connection's listener pass) takes the
+// registry lock (shared, at most 200 ms, so a start or stop in progress
+// holds up the source's listeners no longer than that) and then one job's
 // responseMutex, never threadsMutex: the pass holds that one while it joins
 // the very request threads that wait for these answers.
 
@@ -216,6 +218,9 @@ void BinaryFiller::RequestFromRemoteFile(uint32_t node) {
              L"No remote file found for Node " + name + L" (" + reason + L").");
     return;
   }
+  // The node's answers come back through its connection's listener pass:
+  // the subscriber is there before the first request goes out.
+  access->AddListener(target.port, AnswerListener());
   const bool supported = access->GetDeviceInfo(target.port, node).SupportsFillLoss();
   {
     std::lock_guard<std::mutex> lock(responseMutex);

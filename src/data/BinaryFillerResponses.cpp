@@ -1,29 +1,20 @@
-// The data decoder hands the nodes' logging responses to the fill jobs
-// through the protocol stack's small interface, installed when the library
-// loads.
+// The fill jobs' subscriber of a connection's traffic: the nodes' logging
+// answers of each received message, handed to the jobs that wait for them.
 
 #include <memory>
 
 #include "data/BinaryFiller.h"
-#include "io/headers/CommandResponseHandlers.h"
+#include "io/CommandAnswerListener.h"
 
 namespace velmora {
 
-namespace {
-
-class FillLoggingResponses : public LoggingResponseHandler {
-public:
-  void OnLoggingResponse(const std::wstring& source, uint32_t node,
-                         const VelmoraCommands& response) override {
-    BinaryFiller::OnLoggingResponse(source, node, response);
-  }
-};
-
-[[maybe_unused]] const bool fillResponsesInstalled = [] {
-  setLoggingResponseHandler(std::make_shared<FillLoggingResponses>());
-  return true;
-}();
-
-}  // namespace
+std::shared_ptr<StreamListener> BinaryFiller::AnswerListener() {
+  static const auto answers = std::make_shared<CommandAnswerListener>(
+      VelmoraCommandGroups::Logging,
+      [](const std::wstring& port, uint32_t node, const VelmoraCommands& answer) {
+        OnLoggingResponse(port, node, answer);
+      });
+  return answers;
+}
 
 }  // namespace velmora

@@ -9,14 +9,14 @@
 #include "data/LogRecord.h"
 #include "data/LookaheadInput.h"
 #include "data/Utils.h"
+#include "data/VmlogRecord.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr char kMagic[5] = {'V', 'M', 'L', 'O', 'G'};
-constexpr size_t kMagicSize = sizeof kMagic;
+constexpr size_t kMagicSize = sizeof kVmlogMagic;
 constexpr size_t kCountBlock = 100;
 // A resynchronisation window: 4-byte length, type byte, 4-byte serial number
 // and the length byte of the record's first message.
@@ -24,12 +24,6 @@ constexpr size_t kWindow = 10;
 // The smallest sample record holding one message: length byte of the message + 9.
 constexpr uint32_t kSampleRecordOverhead = 9;
 constexpr uint32_t kMaxSlidingLength = 2048;
-constexpr uint8_t kMessageRecordType = 2;
-constexpr uint8_t kConfigFileRecordType = 4;
-// The highest record type a log holds (a node's frame-counter samples).
-constexpr uint8_t kLastKnownRecordType = 5;
-
-bool isSampleRecord(int type) { return type == 0 || type == 1 || type == 5; }
 
 uint32_t bigEndian32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
@@ -57,7 +51,7 @@ BinaryReader::BinaryReader(const std::wstring& path, bool strict) {
   std::array<uint8_t, kMagicSize> magic{};
   ReadInto(magic.data(), magic.size());
   fileSize = kMagicSize;
-  const bool hasMagic = std::memcmp(magic.data(), kMagic, kMagicSize) == 0;
+  const bool hasMagic = std::memcmp(magic.data(), kVmlogMagic, kMagicSize) == 0;
   if (!hasMagic && strict) {
     input.reset();
     VM_LOG(0, "\"" << path << "\": No VMLOG file format.");
@@ -211,7 +205,7 @@ bool BinaryReader::Resynchronises(const uint8_t* window, bool first) {
   const bool sampleHead = first ? length == message + kSampleRecordOverhead && length >= kWindow
                                 : message != 0 && length >= message + kSampleRecordOverhead &&
                                       length < kMaxSlidingLength;
-  if (isSampleRecord(lastType)) {
+  if (IsNodeDataRecord(static_cast<uint8_t>(lastType))) {
     // Damage among a node's sample records: the next sample record's head.
     return sampleHead;
   }
@@ -219,7 +213,7 @@ bool BinaryReader::Resynchronises(const uint8_t* window, bool first) {
   // record look like such a head all too often: a place is taken only where
   // a whole record of a known type starts and another one follows it. A
   // sample record found there must still look like one.
-  if (isSampleRecord(type) && !sampleHead) {
+  if (IsNodeDataRecord(type) && !sampleHead) {
     return false;
   }
   return WholeRecordsAhead(window);
@@ -227,7 +221,7 @@ bool BinaryReader::Resynchronises(const uint8_t* window, bool first) {
 
 bool BinaryReader::WholeRecordsAhead(const uint8_t* window) {
   const uint32_t length = bigEndian32(window);
-  if (!input || window[4] > kLastKnownRecordType || length < kWindow ||
+  if (!input || window[4] > kVmlogLastRecordType || length < kWindow ||
       length > kLogRecordMaxLength) {
     return false;
   }
@@ -289,7 +283,7 @@ bool BinaryReader::ReadSegmentSerial(std::vector<uint8_t>& record, bool withLeng
     if (withLength) {
       appendBigEndian32(record, static_cast<uint32_t>(n + 5));
     }
-    record.push_back(kMessageRecordType);
+    record.push_back(static_cast<uint8_t>(VmlogRecordType::Message));
     AppendRead(record, n);
     filePointer += n;
     // Two check-sum bytes (not checked) and the end byte.
@@ -324,7 +318,7 @@ bool BinaryReader::ReadSegmentConfig(std::vector<uint8_t>& record, bool withLeng
   if (withLength) {
     appendBigEndian32(record, static_cast<uint32_t>(content.size() + 5));
   }
-  record.push_back(kConfigFileRecordType);
+  record.push_back(static_cast<uint8_t>(VmlogRecordType::ConfigFile));
   record.insert(record.end(), content.begin(), content.end());
   // The counted size stays the progress denominator; the file is consumed.
   filePointer = fileSize;

@@ -7,7 +7,7 @@ namespace velmora {
 namespace {
 
 // Answers every question with its neutral value: no reports, no ports, no
-// connections, a default identity, nothing sent.
+// connections, a default identity, nothing sent, nobody subscribed.
 class NeutralAccess : public FillNodeAccess {
 public:
   void ProgressUpdate(const std::wstring&, uint32_t, ProgressUpdateType, int,
@@ -17,6 +17,7 @@ public:
   DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t) override { return DeviceInfo(); }
   std::shared_ptr<TransformSample> GetTransformer(const std::wstring&) override { return nullptr; }
   bool SendCommand(const std::wstring&, const VelmoraCommands&, uint32_t) override { return false; }
+  void AddListener(const std::wstring&, const std::shared_ptr<StreamListener>&) override {}
 };
 
 struct AccessSlot {

@@ -2,7 +2,8 @@
 // What a lost-sample fill job needs of the layers above the log processing:
 // progress reports to the stream listeners, the serial ports and open
 // connections, a node's identity on a connection, the connection's
-// transformer, and commands to nodes. The facade installs the real access when
+// transformer, commands to nodes and a subscription to a connection's
+// traffic (through which the nodes' answers come back). The facade installs the real access when
 // the library loads; tests install their own. Without an installed access the
 // job reports nothing, finds no connection and sends nothing (every call
 // answers its neutral value), so a fill on a library without connections ends
@@ -41,6 +42,10 @@ public:
   virtual std::shared_ptr<TransformSample> GetTransformer(const std::wstring& port) = 0;
   virtual bool SendCommand(const std::wstring& port, const VelmoraCommands& commands,
                            uint32_t node) = 0;
+  // Adds `listener` to the listeners of the open connection of `port`
+  // (nothing without one; adding it again changes nothing).
+  virtual void AddListener(const std::wstring& port,
+                           const std::shared_ptr<StreamListener>& listener) = 0;
 
   // The process-wide access; an empty pointer puts the neutral one back.
   static void Set(std::shared_ptr<FillNodeAccess> access);

@@ -12,6 +12,7 @@
 #include "data/ServiceMessage.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
+#include "data/VmlogRecord.h"
 #include "dll/DebugLog.h"
 #include "dll/LogSettings.h"
 #include "dll/StreamListener.h"
@@ -24,13 +25,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr uint8_t kNodeData = 0;
-constexpr uint8_t kNodeDataToo = 1;
-constexpr uint8_t kMessage = 2;
-constexpr uint8_t kSourceInfo = 3;
-constexpr uint8_t kConfig = 4;
-constexpr uint8_t kNodeDataFrames = 5;
 
 // Configuration containers of the native log carry a 7-byte head.
 constexpr uint32_t kFlashConfigFirstLen = 7;
@@ -80,6 +74,9 @@ FlashFile::FlashFile(const std::vector<uint8_t>& bytes, uint64_t typeOffset,
       samples(std::make_shared<std::vector<Sample>>()),
       configs(std::make_shared<std::vector<VelmoraConfig>>()),
       commands(std::make_shared<std::vector<VelmoraCommands>>()) {
+  // Room for the samples of a usual record at once, rather than growing.
+  constexpr size_t kSamplesPerRecord = 8;
+  samples->reserve(kSamplesPerRecord);
   const std::span<const uint8_t> record(bytes);
   const uint64_t size = record.size();
   const uint64_t p = typeOffset;
@@ -89,17 +86,18 @@ FlashFile::FlashFile(const std::vector<uint8_t>& bytes, uint64_t typeOffset,
   }
   const uint8_t type = record[p];
   uint64_t o = p + 1;
-  switch (type) {
-    case kNodeData:
-    case kNodeDataToo:
-    case kNodeDataFrames: o = ParseNodeData(record, p, type, transform); break;
-    case kMessage: o = ParseMessage(record, p, transform); break;
-    case kSourceInfo:
-      sourceInfo = std::make_shared<LogWriterSourceInfo>();
-      o = DataProtocolHeader::decodeInfo(record, p + 1, *sourceInfo);
-      break;
-    case kConfig: o = ParseConfig(record, p, transform); break;
-    default: VM_LOG(0, "Unsupported fileType: " << type); break;
+  if (IsNodeDataRecord(type)) {
+    o = ParseNodeData(record, p, type, transform);
+  } else {
+    switch (static_cast<VmlogRecordType>(type)) {
+      case VmlogRecordType::Message: o = ParseMessage(record, p, transform); break;
+      case VmlogRecordType::SourceInfo:
+        sourceInfo = std::make_shared<LogWriterSourceInfo>();
+        o = DataProtocolHeader::decodeInfo(record, p + 1, *sourceInfo);
+        break;
+      case VmlogRecordType::ConfigFile: o = ParseConfig(record, p, transform); break;
+      default: VM_LOG(0, "Unsupported fileType: " << type); break;
+    }
   }
   if (!configs->empty()) {
     // The transformer learns the node's configuration from the log as it
@@ -118,19 +116,22 @@ FlashFile::~FlashFile() = default;
 uint64_t FlashFile::ParseNodeData(std::span<const uint8_t> record, uint64_t p, uint8_t type,
                                   FlashFileTransform& transform) {
   const uint64_t size = record.size();
-  if (size - p < 5) {
+  NodeDataHead head;
+  VmlogIn in(record, p + 1);
+  head.Fields(in);
+  if (!in.Ok()) {
     VM_LOG(0, "not enough header bytes for sn, size=" << size << ", buffer=" << hexOf(record));
     return size;
   }
-  ByteReader r(record.data(), record.size(), "FlashFile");
-  sn = r.PeekU32(p + 1);
-  if (size - p == 5) {
+  sn = head.serialNumber;
+  if (in.AtEnd()) {
     VM_LOG(0, "FlashFrame no payload, size=" << size << ", sn=" << sn);
     return size;
   }
-  payloadOffset = static_cast<int64_t>(p + 5);
-  transform.setFrameCounter(nodeID, type == kNodeDataFrames);
-  return transform.parseData(record, p + 5, size, nodeID, sn, *samples, *configs, *commands);
+  payloadOffset = static_cast<int64_t>(in.Position());
+  transform.setFrameCounter(nodeID, type == static_cast<uint8_t>(VmlogRecordType::NodeDataFrames));
+  return transform.parseData(record, in.Position(), size, nodeID, sn, *samples, *configs,
+                             *commands);
 }
 
 uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p,

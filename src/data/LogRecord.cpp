@@ -1,6 +1,7 @@
 #include "data/LogRecord.h"
 
 #include "data/ByteCodec.h"
+#include "data/VmlogRecord.h"
 #include "io/headers/GeneralProtocolHeader.h"
 
 namespace velmora {
@@ -9,25 +10,21 @@ namespace {
 
 // Offsets within a record of the 4-byte form.
 constexpr size_t kTypeAt = 4;
-constexpr size_t kBodyAt = 5;
+constexpr size_t kBodyAt = VmlogRecordHead::kSize;
 
 // A sample record: the serial number, then messages, each behind a length
 // byte that counts itself.
-constexpr size_t kFirstMessageAt = kBodyAt + 4;
-
-// The source-information block: a version (0), flags (bit 7 announcing a
-// further flags byte), then the fields the flags name, in this order.
-constexpr uint8_t kInfoCreateDate = 0x01;
-constexpr uint8_t kInfoTexts[] = {0x02, 0x04, 0x08};  // description, version, file name
-constexpr uint8_t kInfoCreateDateHigh = 0x10;
-constexpr uint8_t kInfoMoreFlags = 0x80;
+constexpr size_t kFirstMessageAt = kBodyAt + NodeDataHead::kSize;
 
 // A configuration record in the long form carries a block version; version 3
 // adds gyroscope bias blocks, each behind its 2-byte length.
 constexpr uint8_t kConfigBiasBlocks = 3;
 
 bool sampleRecordParses(std::span<const uint8_t> record) {
-  if (record.size() <= kFirstMessageAt) return false;
+  NodeDataHead head;
+  VmlogCheck check(record, kBodyAt);
+  head.Fields(check);
+  if (!check.Ok() || record.size() <= kFirstMessageAt) return false;
   const uint8_t first = record[kFirstMessageAt];
   return first != 0 && kFirstMessageAt + first <= record.size();
 }
@@ -41,28 +38,10 @@ bool messageRecordParses(std::span<const uint8_t> record) {
 }
 
 bool sourceInfoParses(std::span<const uint8_t> record) {
-  ByteReader in(record.data(), record.size(), "LogRecord");
-  in.Seek(kBodyAt);
-  if (in.Remaining() < 2 || in.U8() != 0) return false;
-  const uint8_t flags = in.U8();
-  for (uint8_t last = flags; last & kInfoMoreFlags;) {
-    if (in.AtEnd()) return false;
-    last = in.U8();
-  }
-  const auto skipField = [&in](bool text) {
-    if (in.Remaining() < 4) return false;
-    const uint32_t length = in.U32();
-    if (!text) return true;
-    if (in.Remaining() < length) return false;
-    in.Skip(length);
-    return true;
-  };
-  if ((flags & kInfoCreateDate) && !skipField(false)) return false;
-  for (const uint8_t text : kInfoTexts) {
-    if ((flags & text) && !skipField(true)) return false;
-  }
-  if ((flags & kInfoCreateDateHigh) && !skipField(false)) return false;
-  return in.AtEnd();
+  SourceInfoBlock block;
+  VmlogCheck check(record, kBodyAt);
+  block.Fields(check);
+  return block.version == 0 && check.Ok() && check.AtEnd();
 }
 
 bool configRecordParses(std::span<const uint8_t> record) {
@@ -120,13 +99,12 @@ bool LogRecordParses(std::span<const uint8_t> record) {
   if (record.size() <= kBodyAt || record.size() > kLogRecordMaxLength) return false;
   ByteReader in(record.data(), record.size(), "LogRecord");
   if (in.PeekU32(0) != record.size()) return false;
-  switch (record[kTypeAt]) {
-    case 0:
-    case 1:
-    case 5: return sampleRecordParses(record);
-    case 2: return messageRecordParses(record);
-    case 3: return sourceInfoParses(record);
-    case 4: return configRecordParses(record);
+  const uint8_t type = record[kTypeAt];
+  if (IsNodeDataRecord(type)) return sampleRecordParses(record);
+  switch (static_cast<VmlogRecordType>(type)) {
+    case VmlogRecordType::Message: return messageRecordParses(record);
+    case VmlogRecordType::SourceInfo: return sourceInfoParses(record);
+    case VmlogRecordType::ConfigFile: return configRecordParses(record);
     default: return false;
   }
 }

@@ -131,6 +131,11 @@ public:
   // Ascending: every node with a stored configuration or a version response
   // with a payload.
   std::vector<uint32_t> getNodeIDs() const;
+  // A count that moves after every change of what the node list, a node's
+  // configuration set, identity, link kind or gyroscope bias table answer,
+  // and of the custom channel layouts and port lists: who keeps such answers
+  // asks again when it moved.
+  uint64_t getChangeCount() const;
   // Identity and link kind of the node; a kind found is cached per node.
   DeviceInfo getDeviceInfo(uint32_t node);
 
@@ -317,6 +322,8 @@ private:
   // Empty when nothing changed or the update is off. With configLock held.
   VelmoraConfig updateSensorSamplingRates(uint32_t node, uint16_t oldRate,
                                           const VelmoraConfig& stored);
+  // The count of port lists set so far.
+  static uint64_t portListChanges();
   // The link kind of a serial source's port, from the port lists.
   DeviceConnection serialPortKind(const std::wstring& sourceName) const;
 
@@ -365,7 +372,9 @@ private:
   std::shared_ptr<TransformListener> listener;
   std::shared_ptr<NodeValidator> nodeValidator;
   std::atomic<bool> firstTimingSettings{true};  // until the first timing of any node
-  bool interpolation = false;                   // sampleLock
+  // Moved after each change getChangeCount counts (the change stored first).
+  std::atomic<uint64_t> changes_{0};
+  bool interpolation = false;  // sampleLock
   const SourceKind sourceKind;
 
   std::map<uint32_t, TimingInfo> timingInfo;                                          // timingLock

@@ -2,6 +2,7 @@
 // kind, flash listings, forgetting, and the timing cache.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 
@@ -33,6 +34,7 @@ constexpr int64_t kFreshListingTicks = 10000000;  // one second
 struct PortListSlot {
   std::mutex lock;
   std::shared_ptr<const PortList> ports;
+  std::atomic<uint64_t> changes{0};  // moved after each new list
 
   static PortListSlot& Get() {
     static PortListSlot slot;
@@ -82,9 +84,14 @@ std::wstring TransformSample::getName() const { return nodeValidator->getName();
 
 void TransformSample::setPortList(std::shared_ptr<const PortList> ports) {
   PortListSlot& slot = PortListSlot::Get();
-  std::lock_guard<std::mutex> guard(slot.lock);
-  slot.ports = std::move(ports);
+  {
+    std::lock_guard<std::mutex> guard(slot.lock);
+    slot.ports = std::move(ports);
+  }
+  ++slot.changes;
 }
+
+uint64_t TransformSample::portListChanges() { return PortListSlot::Get().changes.load(); }
 
 // ---- configuration store ----
 
@@ -114,6 +121,7 @@ void TransformSample::addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> co
     std::lock_guard<std::mutex> battery(batteryLock);
     batteryState[node].SetHistoryCapacity(capacity);
   }
+  ++changes_;
   // Sent with no store locked: the write path may call back into this
   // transformer (the connection's listeners run the validator).
   if (update.HasConfigs()) {
@@ -137,6 +145,7 @@ void TransformSample::setVersion(uint32_t node, const ServiceResponseGetVersion&
     std::lock_guard<std::mutex> guard(nodeInfoLock);
     versions.insert_or_assign(node, version);
   }
+  ++changes_;
   // Cleared after nodeInfoLock is released: the timing caches are guarded by
   // radioLock and timingLock, which come before nodeInfoLock in the order.
   clearCachedInfo(node);
@@ -148,8 +157,11 @@ ServiceResponseGetVersion TransformSample::getVersion(uint32_t node) const {
 }
 
 void TransformSample::setSerialNr(uint32_t node, const ServiceResponseGetSerialNr& serialNr) {
-  std::lock_guard<std::mutex> guard(nodeInfoLock);
-  serialNumbers.insert_or_assign(node, serialNr);
+  {
+    std::lock_guard<std::mutex> guard(nodeInfoLock);
+    serialNumbers.insert_or_assign(node, serialNr);
+  }
+  ++changes_;
 }
 
 ServiceResponseGetSerialNr TransformSample::getSerialNr(uint32_t node) const {
@@ -158,8 +170,11 @@ ServiceResponseGetSerialNr TransformSample::getSerialNr(uint32_t node) const {
 }
 
 void TransformSample::setRouted(uint32_t node, bool isRoutedNode) {
-  std::lock_guard<std::mutex> guard(nodeInfoLock);
-  routed[node] = isRoutedNode;
+  {
+    std::lock_guard<std::mutex> guard(nodeInfoLock);
+    routed[node] = isRoutedNode;
+  }
+  ++changes_;
 }
 
 bool TransformSample::isRouted(uint32_t node) const {
@@ -299,8 +314,11 @@ StatusMap TransformSample::takeStatusValues(uint32_t node) {
 }
 
 void TransformSample::setGyroBiasTable(uint32_t node, const std::wstring& table) {
-  std::lock_guard<std::mutex> guard(parserLock);
-  gyroBiasTable[node] = table;
+  {
+    std::lock_guard<std::mutex> guard(parserLock);
+    gyroBiasTable[node] = table;
+  }
+  ++changes_;
 }
 
 std::wstring TransformSample::getGyroBiasTable(uint32_t node) const {
@@ -432,6 +450,7 @@ void TransformSample::clearNodeIDs(uint32_t node, bool validatorOnly) {
       std::lock_guard<std::mutex> guard(batteryLock);
       batteryState.erase(node);
     }
+    ++changes_;
   }
   nodeValidator->clearNodeInfo(node);
 }

@@ -345,6 +345,11 @@ uint32_t TransformSample::lowestCustomModulo(uint64_t serialNr) {
   return lowest;
 }
 
+uint64_t TransformSample::getChangeCount() const {
+  // Each count only grows, so their sum moves whenever one of them does.
+  return changes_.load() + CustomChannelRegistry::Get().changes.load() + portListChanges();
+}
+
 ChannelMap TransformSample::getCustomChannels(uint64_t serialNr) {
   if (serialNr == 0) {
     return ChannelMap();

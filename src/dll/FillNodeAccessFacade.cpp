@@ -3,6 +3,7 @@
 #include "data/TransformSample.h"
 #include "dll/Velmora.h"
 #include "io/ConnectionHandler.h"
+#include "io/QDPConnection.h"
 
 namespace velmora {
 
@@ -29,6 +30,12 @@ public:
   bool SendCommand(const std::wstring& port, const VelmoraCommands& commands,
                    uint32_t node) override {
     return velmora::SendCommand(port, commands, node);
+  }
+  void AddListener(const std::wstring& port,
+                   const std::shared_ptr<StreamListener>& listener) override {
+    if (const auto connection = ConnectionHandler::GetConnection(port)) {
+      connection->AddListener(listener);
+    }
   }
 };
 

@@ -191,30 +191,41 @@ void LogColumns::UpdateCount(const std::wstring& port) {
 }
 
 void LogColumns::UpdateCount(const std::wstring& port, const LogColumnsSource& source) {
-  uint32_t adcCount = 0;
-  uint32_t imaCount = 0;
-  uint32_t ioCount = 0;
-  uint32_t customCount = 0;
+  std::vector<NodeCounts> nodes;
   for (const uint32_t node : source.GetNodeIDs(port)) {
     const VelmoraConfig config = source.GetConfiguration(port, node);
-    // Every rule takes the larger value, so the order of the nodes never
-    // drops another node's columns.
-    adcCount = std::max(adcCount, countADC(config));
-    if (config.HasConfig(ConfigType::IMAConfig)) {
-      imaCount = std::max<uint32_t>(imaCount, config.GetIMAConfig().valuesPerMessage);
-    }
-    ioCount = std::max(ioCount, countIOPorts(config));
     const DeviceInfo info = source.GetDeviceInfo(port, node);
-    uint32_t values = 0;
-    for (const auto& [number, ch] : source.GetCustomChannels(info.serialNr)) {
-      values += ch.nValues;
-    }
-    customCount = std::max(customCount, values);
+    nodes.push_back(CountsOf(config, source.GetCustomChannels(info.serialNr)));
   }
-  applyCount(adc, adcCount);
-  applyCount(ima, imaCount);
-  applyCount(io, ioCount);
-  applyCount(custom, customCount);
+  ApplyCounts(nodes);
+}
+
+LogColumns::NodeCounts LogColumns::CountsOf(const VelmoraConfig& config,
+                                            const std::map<uint32_t, Channel>& customChannels) {
+  NodeCounts counts;
+  counts.adc = countADC(config);
+  if (config.HasConfig(ConfigType::IMAConfig)) {
+    counts.ima = config.GetIMAConfig().valuesPerMessage;
+  }
+  counts.io = countIOPorts(config);
+  for (const auto& [number, ch] : customChannels) counts.custom += ch.nValues;
+  return counts;
+}
+
+void LogColumns::ApplyCounts(const std::vector<NodeCounts>& nodes) {
+  // Every rule takes the larger value, so the order of the nodes never
+  // drops another node's columns.
+  NodeCounts most;
+  for (const NodeCounts& n : nodes) {
+    most.adc = std::max(most.adc, n.adc);
+    most.ima = std::max(most.ima, n.ima);
+    most.io = std::max(most.io, n.io);
+    most.custom = std::max(most.custom, n.custom);
+  }
+  applyCount(adc, most.adc);
+  applyCount(ima, most.ima);
+  applyCount(io, most.io);
+  applyCount(custom, most.custom);
 }
 
 }  // namespace velmora

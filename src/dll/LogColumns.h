@@ -5,7 +5,9 @@
 // sized).
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace boost::program_options {
 class options_description;
@@ -14,6 +16,8 @@ class options_description;
 namespace velmora {
 
 class LogColumnsSource;
+class VelmoraConfig;
+struct Channel;
 
 struct LogColumns {
   LogColumns() = default;
@@ -24,6 +28,7 @@ struct LogColumns {
   explicit LogColumns(const std::wstring& text);
   static const boost::program_options::options_description& GetOptionDescription();
   const std::wstring ToString() const;
+  bool operator==(const LogColumns&) const = default;
 
   // Whether rows carry the orientation as a quaternion, as Euler angles.
   bool HasQuaternion() const { return quaternionEuler == 1 || quaternionEuler == 3; }
@@ -34,6 +39,19 @@ struct LogColumns {
   // the field alone). The first form asks the process-wide lookup.
   void UpdateCount(const std::wstring& port);
   void UpdateCount(const std::wstring& port, const LogColumnsSource& source);
+  // What one node needs of the multi-channel counts: its configuration's
+  // ADC inputs, IMA values per message and I/O ports, and the values of the
+  // custom channel layouts of its serial number.
+  struct NodeCounts {
+    uint32_t adc = 0;
+    uint32_t ima = 0;
+    uint32_t io = 0;
+    uint32_t custom = 0;
+  };
+  static NodeCounts CountsOf(const VelmoraConfig& config,
+                             const std::map<uint32_t, Channel>& customChannels);
+  // UpdateCount with the nodes' needs given.
+  void ApplyCounts(const std::vector<NodeCounts>& nodes);
 
   void SetIMUDefaults();
   void SetAnalogDefaults();

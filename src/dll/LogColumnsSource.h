@@ -1,10 +1,11 @@
 #pragma once
-// What the log columns and the log writers need to know about a data source
-// (a connection, conversion or replay, named by its port name): its nodes,
+// What a part that knows a data source only by its name (a connection,
+// conversion or replay, named by its port name) asks about it: its nodes,
 // their configuration sets, identities and sampling rates, the custom channel
 // layouts registered per serial number, and whether a conversion of that name
-// runs. The library facade provides the process-wide lookup; tests provide
-// their own.
+// runs. Dead reckoning, the TCP forwarding and LogColumns::UpdateCount ask
+// it; a log writer is handed its source's context instead (LogContext). The
+// library facade provides the process-wide lookup; tests provide their own.
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 // How the facade finds the data source of a port name, and the process-wide
-// source lookup (LogColumnsSource) that the log writers and dead reckoning
-// ask through: the same search, so a writer learns of a node exactly what
-// the facade's node functions answer.
+// source lookup (LogColumnsSource) that dead reckoning and the TCP
+// forwarding ask through: the same search, so they learn of a node exactly
+// what the facade's node functions answer.
 //
 // The kinds are tried in a fixed order: a live connection (registered with
 // a link), a conversion of that file, a replay ("log:" added when missing).

@@ -75,8 +75,10 @@ void BLEHandler::Connect(bool firstAttempt) {
       // A hand-over of an earlier wrapper's error that never ran (its loop
       // was stopped) must not silence this one's.
       errorQueued = false;
-      owner().BindValidation();
+      // "opened" first: the validator's first request may be answered
+      // before the binding returns.
       owner().PostStatusUpdate(true, L"opened");
+      owner().BindValidation();
       return;
     }
     failure = std::move(text);

@@ -66,8 +66,10 @@ void ExternalConnHandler::Connect(bool /*firstAttempt*/) {
   // bound to a closed link would hold it for ever.
   std::lock_guard<std::mutex> lock(lifeMutex);
   if (owner().IsClosing()) return;
-  owner().BindValidation();
+  // "opened" first: the validator's first request may be answered at once,
+  // and listeners hear of the link before they hear what came over it.
   owner().PostStatusUpdate(true, L"opened");
+  owner().BindValidation();
 }
 
 void ExternalConnHandler::Disconnect(bool notify) {

@@ -14,9 +14,10 @@
 #include "data/VelmoraCommands.h"
 #include "dll/DebugLog.h"
 #include "io/AsyncThread.h"
+#include "io/CommandAnswerListener.h"
 #include "io/ConnectionHandler.h"
 #include "io/FlashAction.h"
-#include "io/headers/CommandResponseHandlers.h"
+#include "io/QDPConnection.h"
 
 namespace velmora {
 
@@ -65,8 +66,8 @@ std::shared_ptr<FlashAction> findOrCreate(FlashRegistry& r, const std::wstring& 
   return action;
 }
 
-// Finds without creating: responses of every source (log files included)
-// are looked up here.
+// Finds without creating: the answers of every node of a subscribed source
+// are looked up here, whether a transfer of that node runs or not.
 std::shared_ptr<FlashAction> find(FlashRegistry& r, const std::wstring& source, uint32_t nodeID) {
   const auto nodes = r.actions.find(source);
   if (nodes == r.actions.end()) return nullptr;
@@ -84,20 +85,14 @@ void forMatching(FlashRegistry& r, const std::wstring& source, const Each& each)
   }
 }
 
-// The data decoder hands flash responses to the transfers through the
-// protocol stack's small interface, installed when the library loads.
-class FlashResponses : public FlashResponseHandler {
-public:
-  void OnFlashResponse(const std::wstring& source, uint32_t node,
-                       const VelmoraCommands& response) override {
-    FlashAPI::OnFlashResponse(source, node, response);
+// The node's answers to a transfer come through its source's listener pass:
+// the subscriber joins the source's connection before the transfer is
+// queued. A source without a connection has nobody to answer it.
+void listenForAnswers(const std::wstring& source) {
+  if (const auto connection = ConnectionHandler::GetConnection(source)) {
+    connection->AddListener(FlashAPI::AnswerListener());
   }
-};
-
-[[maybe_unused]] const bool flashResponsesInstalled = [] {
-  setFlashResponseHandler(std::make_shared<FlashResponses>());
-  return true;
-}();
+}
 
 }  // namespace
 
@@ -108,6 +103,7 @@ bool FlashAPI::DownloadStart(const std::wstring& source, uint32_t nodeID,
   // Asked before the registry lock: the connection registry's lock comes
   // before it elsewhere (a connection delivering a reply).
   const auto transformer = ConnectionHandler::getTransformer(source);
+  listenForAnswers(source);
   std::lock_guard<std::mutex> lock(r.registryMutex);
   return findOrCreate(r, source, nodeID, transformer)
       ->AddDownload(remoteName, settings, transformer);
@@ -119,6 +115,7 @@ bool FlashAPI::UploadStart(const std::wstring& source, uint32_t nodeID,
   FlashRegistry& r = FlashRegistry::Get();
   r.retired.JoinFinished();
   const auto transformer = ConnectionHandler::getTransformer(source);
+  listenForAnswers(source);
   std::lock_guard<std::mutex> lock(r.registryMutex);
   return findOrCreate(r, source, nodeID, transformer)
       ->AddUpload(remoteName, localFile, bytes, transformer);
@@ -182,13 +179,22 @@ void FlashAPI::OnFlashResponse(const std::wstring& source, uint32_t nodeID,
     }
   }
   // The node sends data nobody wants: its reliable transmission is cut. Not
-  // here: this thread may hold its link's receive lock, which the
-  // connection registry takes under its own lock; the "Serial" thread does
-  // it right after.
+  // on this thread, which runs a listener pass (or a caller's work) and must
+  // not wait for the link's write locks: the "Serial" thread, which drives
+  // the links, does it right after.
   if (cut) {
     boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Serial),
                       [source, nodeID] { ConnectionHandler::AbortTransmission(source, nodeID); });
   }
+}
+
+std::shared_ptr<StreamListener> FlashAPI::AnswerListener() {
+  static const auto answers = std::make_shared<CommandAnswerListener>(
+      VelmoraCommandGroups::Flash,
+      [](const std::wstring& source, uint32_t node, const VelmoraCommands& answer) {
+        OnFlashResponse(source, node, answer);
+      });
+  return answers;
 }
 
 void FlashAPI::RemoveAll(const std::wstring& source) {

@@ -2,21 +2,23 @@
 // The entry to flash transfers: a process-wide registry of one FlashAction
 // per source (port name, exact) and node, created on the first transfer of
 // the pair. It starts, stops and lists downloads and uploads, hands the
-// node's flash replies (from the connection's receive path) to the node's
-// action, and aborts and waits for the transfers of a source (its link went
-// down) or of every source (shutdown).
+// node's flash replies to the node's action, and aborts and waits for the
+// transfers of a source (its link went down) or of every source (shutdown).
+// The replies come from the source's listener pass: a start adds the
+// transfers' subscriber (AnswerListener) to the source's connection before
+// the transfer is queued, so the first reply finds it there.
 //
 // Locks, outermost first: registryMutex, then a FlashAction's workerMutex,
 // then its queueMutex (see FlashAction). OnFlashResponse holds registryMutex
 // while the reply is processed (a download writes its block there), so the
-// replies of all nodes are processed one at a time; a progress listener must
-// not call back into the flash transfers on that thread. A worker never
-// waits for registryMutex. The retired-thread list and the shutdown state
-// have leaf locks of their own. Nothing of the connection registry is called
-// under a flash lock: a source's transformer is looked up before
-// registryMutex, and cutting the transmission of a node whose data nobody
-// wants is posted to the "Serial" thread (the replying thread may hold its
-// link's receive lock).
+// replies of all nodes are processed one at a time, on the "Listen" thread
+// for a live connection; a progress listener must not call back into the
+// flash transfers on that thread. A worker never waits for registryMutex.
+// The retired-thread list and the shutdown state have leaf locks of their
+// own. Nothing of the connection registry is called under a flash lock: a
+// source's transformer and connection are looked up before registryMutex,
+// and cutting the transmission of a node whose data nobody wants is posted
+// to the "Serial" thread.
 //
 // Threads: per node with queued transfers a worker ("FlashWorker") and one
 // thread for the transfer in progress ("FlashDownload", "FlashUpload"), each
@@ -29,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@
 namespace velmora {
 
 class FlashAction;
+struct StreamListener;
 struct VelmoraCommands;
 
 class FlashAPI {
@@ -60,9 +64,14 @@ public:
   static std::vector<std::wstring> DownloadGetActive(const std::wstring& source, uint32_t nodeID);
   static std::vector<std::wstring> UploadGetActive(const std::wstring& source, uint32_t nodeID);
 
-  // A flash reply of a node, from the thread that parses the source's traffic.
+  // A flash reply of a node, from the source's listener pass.
   static void OnFlashResponse(const std::wstring& source, uint32_t nodeID,
                               const VelmoraCommands& commands);
+  // The transfers' one subscriber of the sources' traffic: each flash
+  // answer of a message to OnFlashResponse. A start adds it to the source's
+  // connection (adding it again changes nothing); it stays there while the
+  // connection lives.
+  static std::shared_ptr<StreamListener> AnswerListener();
 
   // Aborts the transfers of `source` (empty: of every source and for the
   // rest of the process) and waits until their workers have ended.

@@ -14,6 +14,7 @@
 #include "io/ConnectionHandler.h"
 #include "io/FlashAPI.h"
 #include "io/TransportHandler.h"
+#include "io/logger/LogContext.h"
 #include "io/logger/LogWriter.h"
 #include "io/logger/LogWriterTable.h"
 
@@ -46,6 +47,9 @@ QDPConnection::QDPConnection(std::unique_ptr<Link> l)
       name(link->GetSettings().GetName()),
       transformer(std::make_shared<TransformSample>(name, link->Kind())),
       listenIo(AsyncThread::GetIOContext(AsyncThread::Listen)),
+      handOver(
+          listenIo,
+          [this](const std::shared_ptr<DecodedMessage>& message) { deliverReceived(message); }),
       loggingIo(AsyncThread::GetIOContext(AsyncThread::Logging)),
       serialIo(AsyncThread::GetIOContext(AsyncThread::Serial)),
       reOpenTimer(serialIo),
@@ -222,6 +226,11 @@ bool QDPConnection::PassReceiveGate(std::mutex& gate, const std::function<bool()
     VM_LOG_AT(where, 0, "mutex already locked");
     return false;
   }
+  const std::shared_ptr<const void> owner = weak_from_this().lock();
+  if (!owner) return deliver();
+  // The messages of one read reach "Listen" in one hand-over, when the read
+  // has been cut up.
+  const ListenHandOver::Batch batch(handOver, owner);
   return deliver();
 }
 
@@ -267,7 +276,9 @@ void QDPConnection::Teardown(bool notify, const std::wstring& message) {
   if (notify) PostStatusUpdate(false, message.empty() ? std::wstring(L"stopped") : message);
   DataBuffer::Remove(name);
   std::lock_guard<std::mutex> lock(logWriterMutex);
-  logWriter.reset();  // work queued for the writer keeps it until it has run
+  // Work queued for the writer keeps it until it has run.
+  logListener.reset();
+  logWriter.reset();
 }
 
 void QDPConnection::PostStatusUpdate(bool open, const std::wstring& message) {
@@ -303,20 +314,25 @@ bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
   }
   if (!file.enableLogging) {
     if (!logWriter) return false;
+    logListener.reset();
     logWriter.reset();
     return true;
   }
   // The running writer goes first, so a new file of the same name is not
   // opened while the old one is still open.
+  logListener.reset();
   logWriter.reset();
   std::shared_ptr<LogWriter> made;
   try {
-    made = LogWriterTable::Create(file.GetLogFileTypeUsed(), logSettings, name);
+    // The writer knows this source's nodes as its transformer does.
+    made = LogWriterTable::Create(file.GetLogFileTypeUsed(), logSettings, name,
+                                  LogContext::Of(transformer, false));
     if (!made) VM_LOG(0, "filetype not yet supported");
   } catch (const std::exception& e) {
     VM_LOG(0, "error creating file: " << e.what());
   }
   if (!made || !made->IsValid()) return false;
+  logListener = made->AsListener();
   logWriter = std::move(made);
   return true;
 }

@@ -16,7 +16,8 @@
 // Threads: callers of the registry and the node validator send; the "Serial"
 // I/O thread runs the timers (first connect, close, reopen, keep-alive); the
 // link's receive thread runs ParseFastMAC4 and the transport replies; the
-// "Listen" thread runs every listener call, in the order queued; the
+// "Listen" thread runs every listener call, in the order queued (one queue,
+// ListenHandOver, scheduled there once per read of the link); the
 // "Logging" thread runs queued log writes. Queued listener and log work
 // holds the connection (or the writer) until it has run; the timers hold
 // only a weak reference, except the asynchronous close, which must run. A
@@ -24,13 +25,13 @@
 // validation, so nothing keeps it alive after the registry's RemoveAll.
 //
 // Locks of one connection (plain mutexes, see ARCHITECTURE.md):
-// logWriterMutex (held across writer calls; a writer may look the registry
-// up under it) before the leaves: the link's settingsMutex, transportMutex
-// (the handler map only; handlers are made under it, never destroyed under
-// it), serviceMutex (request IDs), timerMutex (the two Serial timers), and
-// the listener set's own lock. No lock of the connection is held while a
-// listener runs, while a transport handler is destroyed, or while a writer
-// is released.
+// logWriterMutex (held while the writer is offered an event; the writer
+// asks its context, the transformer, under it) before the leaves: the link's settingsMutex,
+// transportMutex (the handler map only; handlers are made under it, never destroyed under it),
+// serviceMutex (request IDs), timerMutex (the two Serial timers), the listener set's own lock,
+// and the leaves of the hand-over queue and of the pool of decoded messages. No lock of the
+// connection is held while a listener runs, while a transport handler is destroyed, or while a
+// writer is released.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -54,7 +55,9 @@
 #include "dll/ConnectionSettings.h"
 #include "dll/LogSettings.h"
 #include "dll/StreamListener.h"
+#include "io/DecodedMessage.h"
 #include "io/Link.h"
+#include "io/ListenHandOver.h"
 #include "io/ListenerSet.h"
 #include "io/headers/ProtocolConnection.h"
 
@@ -231,12 +234,21 @@ private:
   bool reliableTo(uint32_t nodeID, const Options& o) const;
   std::shared_ptr<HeaderMap> addressedTo(uint32_t nodeID, const Options& o) const;
 
+  // Hands the attached log writer an event: `call` gets the writer's
+  // listener face on this thread, or on "Logging" (in the order queued) with
+  // `logThread`. The receiving thread never waits for the writer: its gate
+  // drops what it cannot take at once.
+  template <class Call>
+  void offerToLog(bool logThread, Call&& call);
+
   // Queues work on the "Listen" thread; work of one connection runs in the
   // order queued.
   template <class Work>
   void postListen(Work&& work) const {
-    boost::asio::post(listenIo, std::forward<Work>(work));
+    handOver.Queue(std::function<void()>(std::forward<Work>(work)), shared_from_this());
   }
+  // A received message on "Listen": its decoded vectors, then its record.
+  void deliverReceived(const std::shared_ptr<DecodedMessage>& message) const;
   // One pass over the listeners: a listener's standard exception is logged
   // (at `where`, with `errorText`) and the next one is called.
   template <class Call>
@@ -249,8 +261,11 @@ private:
   const std::wstring name;
   std::shared_ptr<TransformSample> transformer;
 
+  // The log writer, attached as a listener of this source: its listener
+  // face gets what the receive road delivers (offerToLog).
   std::mutex logWriterMutex;
-  std::shared_ptr<LogWriter> logWriter;  // logWriterMutex
+  std::shared_ptr<LogWriter> logWriter;               // logWriterMutex
+  std::shared_ptr<const StreamListener> logListener;  // logWriterMutex
 
   mutable std::mutex transportMutex;
   std::map<uint32_t, std::shared_ptr<TransportHandler>> transportHandlers;  // transportMutex
@@ -264,6 +279,10 @@ private:
   uint8_t serviceRequestID = 0;                                         // serviceMutex
 
   boost::asio::io_context& listenIo;
+  // Received messages are taken from the pool and handed over with the
+  // connection's other listener work, in one queue.
+  const std::shared_ptr<DecodedMessagePool> messagePool = std::make_shared<DecodedMessagePool>();
+  mutable ListenHandOver handOver;
   boost::asio::io_context& loggingIo;
   boost::asio::io_context& serialIo;
   std::mutex timerMutex;

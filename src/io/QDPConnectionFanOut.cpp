@@ -44,6 +44,16 @@ void QDPConnection::Received(const std::wstring& port, uint32_t node,
          [&](const StreamListener& l) { l.Received(port, node, configs, commands, samples); });
 }
 
+void QDPConnection::deliverReceived(const std::shared_ptr<DecodedMessage>& message) const {
+  // Views into the one message: each holds it, so it goes back to its pool
+  // only once no listener keeps any part of it.
+  Received(name, message->node,
+           std::shared_ptr<std::vector<VelmoraConfig>>(message, &message->configs),
+           std::shared_ptr<std::vector<VelmoraCommands>>(message, &message->commands),
+           std::shared_ptr<std::vector<Sample>>(message, &message->samples));
+  Received(name, message->record);
+}
+
 void QDPConnection::SendConfig(const std::wstring& port, uint32_t node,
                                std::shared_ptr<VelmoraConfig> config) const {
   fanOut("QDPConnection:SendConfig error=",

@@ -1,14 +1,18 @@
 // The receiving half of the node connection: what becomes of one message a
 // link has cut out. It passes the receive stages (ReceivePipeline.h): the
 // chain part delivers transport, service and reprogramming traffic; a data
-// message is recorded for the native log, passes the data part, its samples
-// are stored and offered to the log writer, and everything is handed to the
-// listeners on the "Listen" thread: first the decoded vectors, then the
-// record.
+// message becomes its native-log record, passes the data part, and its
+// samples are stored. The attached log writer gets the record before the
+// decoding and the decoded vectors after it, as a listener; everything is
+// handed to the listeners on the "Listen" thread: first the decoded
+// vectors, then the record (one pooled DecodedMessage, queued on the
+// connection's ListenHandOver).
 
 #include <exception>
+#include <span>
 #include <stdexcept>
 
+#include "data/ByteCodec.h"
 #include "data/DataBuffer.h"
 #include "data/Fields.h"
 #include "data/SensorInfo.h"
@@ -21,17 +25,39 @@
 #include "io/headers/APHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/QDPHeader.h"
-#include "io/logger/LogWriter.h"
 #include "io/logger/VmlogWriter.h"
 
 namespace velmora {
 
 namespace {
 
-// Room reserved for the samples of one message.
-constexpr size_t kSamplesPerMessage = 20;
+// A native-log message record into `record` (empty, its storage kept): the
+// record's length and type, the chain in log form, the payload.
+void writeMessageRecord(const HeaderMap& headers, std::span<const uint8_t> payload,
+                        std::vector<uint8_t>& record) {
+  ByteWriter w(record, "QDPConnection");
+  w.U32(0);  // the length, once it is known
+  w.U8(static_cast<uint8_t>(VmlogRecordType::Message));
+  GeneralProtocolHeader::serialize(headers, true, w);
+  w.Write(payload.data(), payload.size());
+  const auto length = static_cast<uint32_t>(record.size());
+  w.PatchU16(0, static_cast<uint16_t>(length >> 16));
+  w.PatchU16(2, static_cast<uint16_t>(length));
+}
 
 }  // namespace
+
+template <class Call>
+void QDPConnection::offerToLog(bool logThread, Call&& call) {
+  std::lock_guard<std::mutex> lock(logWriterMutex);
+  if (!logListener) return;
+  if (logThread) {
+    boost::asio::post(
+        loggingIo, [listener = logListener, call = std::forward<Call>(call)] { call(*listener); });
+  } else {
+    call(*logListener);
+  }
+}
 
 bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end) {
   try {
@@ -64,70 +90,42 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
     throw std::runtime_error("QDPConnection: no header map, or a payload outside the message");
   }
   const Options o = options();
+  // The message's decoded vectors and record share one pooled block, whose
+  // storage the next messages reuse once every listener has had it.
+  const std::shared_ptr<DecodedMessage> message = messagePool->Take();
 
   // The message as a native-log record: its chain in log form, then the
-  // payload. Written before decoding, so a message that fails to decode is
-  // still in the log.
-  std::vector<uint8_t> block = GeneralProtocolHeader::serialize(*headers, true);
-  block.insert(block.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start),
-               bytes.begin() + static_cast<std::ptrdiff_t>(end));
-  // Built once; the queued calls share it.
-  const auto record = std::make_shared<const std::vector<uint8_t>>(
-      VmlogWriter::CreateRecord(block, VmlogWriter::kMessageRecord));
-  {
-    std::lock_guard<std::mutex> lock(logWriterMutex);
-    if (logWriter && logWriter->fileSettings.enableLogging &&
-        logWriter->fileSettings.GetLogFileTypeUsed() == LogFileType::VMLog) {
-      if (o.logThread) {
-        boost::asio::post(loggingIo, [writer = logWriter, port = name, record] {
-          writer->Received(port, *record);
-        });
-      } else {
-        logWriter->WriteToFile(*record, -1);
-      }
-    }
-  }
+  // payload. Offered before decoding, so a message that fails to decode is
+  // still in a native log.
+  writeMessageRecord(*headers, std::span<const uint8_t>(bytes).subspan(start, end - start),
+                     message->record);
+  // A queued write holds the message, and so its record.
+  offerToLog(o.logThread, [port = name, record = std::shared_ptr<const std::vector<uint8_t>>(
+                                            message, &message->record)](const StreamListener& log) {
+    log.Received(port, *record);
+  });
 
   try {
-    auto samples = std::make_shared<std::vector<Sample>>();
-    samples->reserve(kSamplesPerMessage);
-    auto configs = std::make_shared<std::vector<VelmoraConfig>>();
-    auto commands = std::make_shared<std::vector<VelmoraCommands>>();
-
     const auto addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
     const uint32_t node = addressing ? addressing->source : 0;
+    message->node = node;
     // The data stages: samples are cut, timed and scaled with the source's
     // transformer; a sample message the decoder refuses is dropped (and
     // logged by it).
-    ReceivePipeline::RunData(bytes, start, end, *headers, *transformer, *samples, *configs,
-                             *commands);
+    ReceivePipeline::RunData(bytes, start, end, *headers, *transformer, message->samples,
+                             message->configs, message->commands);
 
-    // The writer cannot be replaced or released while the message is
-    // offered to it.
-    std::lock_guard<std::mutex> lock(logWriterMutex);
-    const bool logging = logWriter && logWriter->fileSettings.enableLogging;
-    DataBuffer::Receive(name, node, *samples);
-    if (logging && !o.logThread) {
-      for (const Sample& sample : *samples) logWriter->ReceivedSample(node, sample);
-    }
-    if (logging) {
-      if (!o.logThread) {
-        for (const VelmoraConfig& config : *configs) logWriter->ReceivedConfig(node, config);
-      } else if (logWriter->fileSettings.GetLogFileTypeUsed() != LogFileType::VMLog) {
-        // The native writer has its record already; the others write the
-        // samples and configurations on the "Logging" thread.
-        boost::asio::post(loggingIo,
-                          [writer = logWriter, port = name, node, configs, commands, samples] {
-                            writer->Received(port, node, configs, commands, samples);
-                          });
-      }
-    }
-    // One hand-over for both calls: waking "Listen" costs more than the
-    // decoding of a message.
-    postListen([owner = self(), node, configs, commands, samples, record] {
-      owner->Received(owner->name, node, configs, commands, samples);
-      owner->Received(owner->name, *record);
-    });
+    DataBuffer::Receive(name, node, message->samples);
+    offerToLog(
+        o.logThread,
+        [port = name, node,
+         configs = std::shared_ptr<std::vector<VelmoraConfig>>(message, &message->configs),
+         commands = std::shared_ptr<std::vector<VelmoraCommands>>(message, &message->commands),
+         samples = std::shared_ptr<std::vector<Sample>>(message, &message->samples)](
+            const StreamListener& log) { log.Received(port, node, configs, commands, samples); });
+    // Both listener calls in one hand-over, with the connection's other
+    // listener work in order.
+    handOver.Queue(message, self());
   } catch (const std::exception& e) {
     VM_LOG(0, "Exception parsing/processing samples: " << e.what());
     throw;

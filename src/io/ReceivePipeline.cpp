@@ -17,7 +17,6 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "dll/DebugLog.h"
 #include "io/headers/APHeader.h"
-#include "io/headers/CommandResponseHandlers.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/OrientationSensorChoice.h"
 #include "io/headers/ProtocolConnection.h"
@@ -286,16 +285,6 @@ void routeResponse(const VelmoraCommands& container, uint32_t node, TransformSam
   const std::shared_ptr<VelmoraCommand> command = container.GetCommand();
   if (!command || !command->IsResponse()) return;
   switch (command->GetGroup()) {
-    case VelmoraCommandGroups::Flash:
-      if (const auto handler = getFlashResponseHandler()) {
-        handler->OnFlashResponse(transform.getName(), node, container);
-      }
-      break;
-    case VelmoraCommandGroups::Logging:
-      if (const auto handler = getLoggingResponseHandler()) {
-        handler->OnLoggingResponse(transform.getName(), node, container);
-      }
-      break;
     case VelmoraCommandGroups::IOConfig: {
       if (command->GetType() != 0) break;
       const std::optional<ReceivedIoEvent> event = ioEventOf(*command, transform);
@@ -322,8 +311,9 @@ void routeResponse(const VelmoraCommands& container, uint32_t node, TransformSam
 }
 
 void commandAnswerStage(ReceivedMessage& m) {
-  // The containers stay in `commands` either way. I/O samples go after the
-  // decoded ones and are not timed as part of the message.
+  // The containers stay in `commands` either way: flash and logging answers
+  // reach those who asked through the source's listeners. I/O samples go
+  // after the decoded ones and are not timed as part of the message.
   for (const VelmoraCommands& container : *m.commands) {
     try {
       routeResponse(container, m.node, *m.transform, *m.samples);

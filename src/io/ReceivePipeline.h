@@ -21,10 +21,11 @@
 //                      configuration and gives samples without an
 //                      orientation one;
 //     "node status"    the node's battery state from the samples' status;
-//     "command answers"  flash and logging answers to their handlers
-//                      (CommandResponseHandlers.h), status answers to the
-//                      battery state, I/O events and input reads as an I/O
-//                      sample after the decoded ones.
+//     "command answers"  status answers to the battery state, I/O events
+//                      and input reads as an I/O sample after the decoded
+//                      ones; every answer stays in the commands, where the
+//                      source's subscribers take theirs (flash and logging
+//                      answers, CommandAnswerListener.h).
 // The live connection runs both parts on its link's receiving thread, the
 // reliable transport the chain part of each message it reassembled, and log
 // decoding the data part of each stored message, so a node's samples come out
@@ -32,7 +33,7 @@
 //
 // Keeps no state: what lasts per node lives in the source's transformer,
 // which locks for itself. A stage holds no lock while it calls the
-// connection, a transport handler or a command-answer handler.
+// connection or a transport handler.
 
 #include <cstddef>
 #include <cstdint>
@@ -69,8 +70,8 @@ public:
   // Runs the data stages over payload[start, end) of one message of `node`
   // (sequence number `sn`) with the source's transformer, appending to the
   // caller's (empty) vectors. Returns where the decoder stopped (see
-  // DataProtocolHeader::parse). Never throws for bad bytes; an answer a
-  // handler could not take is logged ("command response not handled").
+  // DataProtocolHeader::parse). Never throws for bad bytes; an answer the
+  // stage could not take is logged ("command response not handled").
   static size_t RunData(const std::vector<uint8_t>& payload, size_t start, size_t end,
                         uint32_t node, uint32_t sn, TransformSample& transform,
                         std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,

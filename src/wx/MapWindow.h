@@ -171,6 +171,10 @@ private:
   wxWebView* webView_ = nullptr;
   wxString mapUrl_;
   bool pageLoaded_ = false;
+  // The web engine reports a failed load of the page as an error and then,
+  // on a busy machine often after it, as loaded too: a page whose load
+  // failed stays unloaded until it is loaded again.
+  bool pageFailed_ = false;
   bool firstShow_ = true;
   bool firstFit_ = true;
   bool iconized_ = false;

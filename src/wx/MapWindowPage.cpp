@@ -97,7 +97,7 @@ void MapWindow::OnPageNavigating(wxWebViewEvent& event) {
 }
 
 void MapWindow::OnPageLoaded(wxWebViewEvent& event) {
-  if (event.GetURL() != mapUrl_) return;
+  if (event.GetURL() != mapUrl_ || pageFailed_) return;
   pageLoaded_ = true;
   CallAfter([this] {
     SetBrowserZoom();
@@ -107,6 +107,10 @@ void MapWindow::OnPageLoaded(wxWebViewEvent& event) {
 }
 
 void MapWindow::OnPageError(wxWebViewEvent& event) {
+  if (event.GetURL() == mapUrl_) {
+    pageFailed_ = true;
+    pageLoaded_ = false;
+  }
   frame_->AddStatusMessage(
       0,
       wxString::Format("Error; url='%s', error='%s (%s)'", event.GetURL(),
@@ -115,6 +119,7 @@ void MapWindow::OnPageError(wxWebViewEvent& event) {
 
 void MapWindow::OnReload(wxCommandEvent&) {
   pageLoaded_ = false;
+  pageFailed_ = false;
   if (webView_) webView_->LoadURL(mapUrl_);
 }
 

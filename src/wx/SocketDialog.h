@@ -13,7 +13,7 @@
 #include <memory>
 
 namespace velmora {
-class StreamListener;
+struct StreamListener;
 }
 
 class SocketDialog {

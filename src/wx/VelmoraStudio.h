@@ -77,7 +77,7 @@ class UploadDialog;
 class V3DSettings;
 class VmlogSettings;
 namespace velmora {
-class StreamListener;
+struct StreamListener;
 struct VelmoraCommand;
 }  // namespace velmora
 

@@ -241,11 +241,11 @@ TEST_F(BinaryFillerAnalysisTest, LogFactsAreKeptForTheLaterSteps) {
   info.createDate = 1'700'000'000;
   info.versionInfo = L"merge tool (hova 2.1)";
   info.description = L"\"filename\": a.vmlog, \"filename\": b.vmlog";
-  WriteLog(Log(), {VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info),
-                                             VmlogWriter::kSourceInfoRecord),
-                   VmlogWriter::CreateMessageRecord(2, 1, false, {test::kFillLogging, 5}),
-                   VmlogWriter::CreateMessageRecord(3, 2, false, {test::kFillLogging, 1}),
-                   LossRecord(2, 5)});
+  WriteLog(
+      Log(),
+      {VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info), VmlogRecordType::SourceInfo),
+       VmlogWriter::CreateMessageRecord(2, 1, false, {test::kFillLogging, 5}),
+       VmlogWriter::CreateMessageRecord(3, 2, false, {test::kFillLogging, 1}), LossRecord(2, 5)});
   const auto job = Analyze(Log());
   EXPECT_EQ(job->startTime, 1'700'000'000);
   EXPECT_TRUE(job->nodeStates.at(2).useCounter);

@@ -281,5 +281,44 @@ TEST_F(FillRangesTest, NodeThatNeverOpensItsFileIsLeft) {
   EXPECT_TRUE(job().frames[40].missing);
 }
 
+// The node's answers come back through its connection's listener pass: the
+// request thread subscribes the fill's answer listener to the node's port
+// before its first request, and only when it has a target to ask.
+TEST_F(FillRangesTest, TheNodesPortIsSubscribedBeforeTheFirstRequest) {
+  struct Case {
+    const char* what;
+    RangeTarget target;
+    std::vector<std::wstring> subscribed;
+    bool sends;
+  };
+  const Case cases[] = {
+      {"a remote file to ask", RangeTarget{L"LOG004.LOG", kPort, kNode}, {kPort}, true},
+      {"no remote file", RangeTarget{L"", kPort, kNode}, {}, false},
+      {"no port", RangeTarget{L"LOG004.LOG", L"", kNode}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    Build(10, {20}, 0);
+    job().nodeStates[kNode].target = c.target;
+    std::vector<std::wstring> atFirstSend;
+    bool sent = false;
+    const auto answers = test::FlashLogAnswers(flashLog);
+    access->OnSend([&](const test::FillTestAccess::Sent& s) {
+      if (!sent) atFirstSend = access->Subscriptions();
+      sent = true;
+      for (const VelmoraCommands& a : answers(s.commands)) {
+        job().AcceptLoggingResponse(s.port, s.node, a);
+      }
+    });
+    Run();
+    EXPECT_EQ(sent, c.sends);
+    if (c.sends) {
+      EXPECT_EQ(atFirstSend, c.subscribed);
+    }
+    EXPECT_EQ(access->Subscriptions(), c.subscribed);
+  }
+}
+
 }  // namespace binary_filler_request_ranges_test
 }  // namespace velmora

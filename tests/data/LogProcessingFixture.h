@@ -211,7 +211,7 @@ inline std::vector<uint8_t> ConfigRecord(uint32_t node) {
   std::vector<uint8_t> body = SamplingConfig().GetBytes();
   body.push_back(static_cast<uint8_t>(node >> 8));
   body.push_back(static_cast<uint8_t>(node));
-  return VmlogWriter::CreateRecord(body, VmlogWriter::kConfigFileRecord);
+  return VmlogWriter::CreateRecord(body, VmlogRecordType::ConfigFile);
 }
 
 // A node data record counting frames (type 5): the frame counter, then the
@@ -236,7 +236,7 @@ inline std::vector<uint8_t> SourceInfoRecord(const std::wstring& description) {
   info.description = description;
   info.originalFilename = L"node.vmlog";
   return VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info),
-                                   VmlogWriter::kSourceInfoRecord);
+                                   VmlogRecordType::SourceInfo);
 }
 
 inline LogWriterSettings VmlogSettings(const std::wstring& path) {

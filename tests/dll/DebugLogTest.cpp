@@ -39,15 +39,15 @@ TEST(DebugLog, LineFormatsPerDestination) {
   LogCapture log(0, true, true, true);
   // One line: compilers differ in the __LINE__ of a macro call spread over several.
   const std::wstring w = L"\u00E9";
+  const std::string n = "x";
   const int line = __LINE__ + 1;
-  VM_LOG(0, "value=" << 42 << ", f=" << 1.5 << ", b=" << true << ", n=" << std::string("x")
-                     << ", w=" << w << ", byte=" << uint8_t{7});
+  VM_LOG(0, "v=" << 42 << ' ' << 1.5 << ' ' << true << ' ' << n << ' ' << w << ' ' << uint8_t{7});
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 3u);
   const std::string where = std::string(__FILE__) + "(" + std::to_string(line) + "): ";
   const std::string fn =
       "velmora::debug_log_test::DebugLog_LineFormatsPerDestination_Test::TestBody";
-  const std::string msg = "value=42, f=1.5, b=true, n=x, w=\xC3\xA9, byte=7";
+  const std::string msg = "v=42 1.5 true x \xC3\xA9 7";
   const std::regex time("^[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{6}");
   EXPECT_EQ(lines[0].destination, debug::Destination::Console);
   EXPECT_TRUE(std::regex_search(lines[0].text, time)) << lines[0].text;

@@ -21,7 +21,6 @@
 
 #include "data/BinaryConverter.h"
 #include "data/BinaryReader.h"
-#include "data/ConverterLookup.h"
 #include "data/DeviceInfo.h"
 #include "data/FlashFile.h"
 #include "data/LogDecoding.h"
@@ -33,6 +32,7 @@
 #include "dll/VelmoraLongOps.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
+#include "io/logger/LogContext.h"
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
@@ -216,6 +216,42 @@ protected:
   test::RegistryGuard registry;
 };
 
+// A live source hands its writer every message, on its receiving thread or
+// queued for "Logging" (logThread): the native log keeps each message's
+// record, and a CSV log has a row per sample whose node ID, and a header
+// whose configuration block, come from the connection's own node context.
+TEST_F(LiveLogConversion, LiveLogsOnEitherThreadHoldEveryMessage) {
+  constexpr uint32_t kMessages = 9;
+  const uint32_t reported = ReportedNode();
+  for (const bool logThread : {true, false}) {
+    SCOPED_TRACE(logThread ? "Logging thread" : "receiving thread");
+    ConnectionSettings settings = test::PipeSettings(port, gateway);
+    settings.logThread = logThread;
+    ASSERT_TRUE(ConnectionUpdate(settings));
+    const std::string stem = logThread ? "queued" : "inline";
+
+    const std::vector<LoggedRecord> records = RecordsOf(Record(stem + ".vmlog", kMessages));
+    const size_t withSamples = static_cast<size_t>(std::count_if(
+        records.begin(), records.end(), [](const LoggedRecord& r) { return r.samples > 0; }));
+    EXPECT_EQ(withSamples, kMessages);
+
+    const std::vector<std::string> lines = split(Text(Record(stem + ".csv", kMessages)), '\n');
+    std::vector<std::string> rows;
+    bool configBlock = false;
+    for (const std::string& line : lines) {
+      configBlock |= line.rfind("# Node " + std::to_string(reported) + " (", 0) == 0;
+      if (!line.empty() && line[0] != '#' && line.rfind("timestamp", 0) != 0) rows.push_back(line);
+    }
+    EXPECT_TRUE(configBlock);
+    ASSERT_EQ(rows.size(), size_t{kMessages} * kSamplesPerMessage);
+    for (const std::string& row : rows) {
+      const std::vector<std::string> cells = split(row, ',');
+      ASSERT_GT(cells.size(), 1u);
+      EXPECT_EQ(cells[1], std::to_string(reported)) << row;
+    }
+  }
+}
+
 // V3D: the TIME column counts frames at the node's rate (frame k at k / 100 s
 // for 100 Hz). BVH: the frame time is one period of the node's rate, and
 // every sample time is a frame.
@@ -252,7 +288,37 @@ TEST_F(LiveLogConversion, V3dAndBvhCarryTheNodesRate) {
   EXPECT_NE(motion.find("\nFrame Time: 0.01\n"), std::string::npos) << motion;
 }
 
-// Every lookup the log writers make, asked of the conversion's own lookup
+// A node context asked as the facade's lookups are, the name aside.
+class ContextAnswers : public LogColumnsSource {
+public:
+  explicit ContextAnswers(std::shared_ptr<const LogContext> context)
+      : context_(std::move(context)) {}
+  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override {
+    return context_->NodeIDs();
+  }
+  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t node) const override {
+    return context_->Configuration(node);
+  }
+  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t node) const override {
+    return context_->Device(node);
+  }
+  std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
+    return context_->CustomChannels(serialNr);
+  }
+  double GetSamplingFrequency(const std::wstring&, uint32_t node, ConfigType, int32_t,
+                              int32_t) const override {
+    return context_->SamplingFrequency(node);
+  }
+  bool ConvertFileIsActive(const std::wstring&) const override { return context_->Converting(); }
+  std::optional<double> GetLatestTimestamp(const std::wstring&) const override {
+    return context_->LatestTimestamp();
+  }
+
+private:
+  std::shared_ptr<const LogContext> context_;
+};
+
+// Everything the log writers ask, asked of the conversion's own node context
 // (the one its writers get) while it runs: the same answers the facade gives
 // for the conversion's name, none of them the answer for an unknown source,
 // and, but for whether a conversion runs, what the live connection answered
@@ -333,7 +399,8 @@ TEST_F(LiveLogConversion, AConversionAnswersEveryLookupAsALiveSourceDoes) {
         e.text != L"Converting..." || e.value < 50 || asked.exchange(true)) {
       return;
     }
-    const ConverterLookup own(BinaryConverter::FindConverter(log));
+    const ContextAnswers own(
+        LogContext::Of(BinaryConverter::FindConverter(log)->getTransformer(), true));
     for (const auto& l : lookups) {
       conversion[l.lookup] = l.answer(own, log);
       facadeForIt[l.lookup] = l.answer(*facade, log);

@@ -84,6 +84,39 @@ TEST_F(ExternalLink, AReopenedLinkStillWritesAndReadsAClosedOneLetsBothGo) {
   EXPECT_EQ(listener->Count(Kind::Bytes), 1u);
 }
 
+// A host that answers inside its Write: the node's answer to the request
+// the link sends as it opens comes back before that request has returned.
+// Listeners still hear "opened" first, then the answer.
+class AnsweringWriter : public ExternalConnWriter {
+public:
+  void Write(const std::vector<uint8_t>&) override {
+    if (answered || !reader) return;
+    answered = true;
+    test::PushBytes(*reader, test::DataFrame(5, 0, 1, {}));
+  }
+  std::shared_ptr<ExternalConnReader> reader;
+  bool answered = false;  // the connect's writes all come from one thread
+};
+
+TEST_F(ExternalLink, ListenersHearTheLinkOpenBeforeWhatANodeAnswersToItsFirstRequest) {
+  const auto answering = std::make_shared<AnsweringWriter>();
+  ConnectionHandler::AddListener(L"pipe", listener);
+  ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"pipe", answering)));
+  answering->reader = ConnectionHandler::GetSettings(L"pipe").Link<ExternalConnSettings>().reader;
+  ASSERT_TRUE(answering->reader);
+  clock.Advance(50ms);
+  ASSERT_TRUE(listener->WaitForCount(Kind::Bytes, 1));
+  test::DrainIoThread(AsyncThread::Listen);
+  const auto events = listener->All();
+  const auto opened = std::find_if(events.begin(), events.end(), [](const auto& e) {
+    return e.kind == Kind::Status && e.open && e.text == L"opened";
+  });
+  const auto answer = std::find_if(events.begin(), events.end(),
+                                   [](const auto& e) { return e.kind == Kind::Bytes; });
+  ASSERT_NE(opened, events.end());
+  EXPECT_LT(opened - events.begin(), answer - events.begin());
+}
+
 // A routed node's reliable frame is acknowledged from inside the host's
 // Read, on the host's thread, while the receive road runs.
 TEST_F(ExternalLink, AnAcknowledgementIsWrittenFromInsideRead) {

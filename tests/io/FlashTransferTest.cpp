@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/post.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "data/ByteCodec.h"
@@ -173,19 +177,22 @@ protected:
     return gateway->WaitFor(
         [&](const SimulatedGateway::State& s) { return Requests(s, type) >= n; });
   }
-  // Read responses the listeners have seen (they are routed to the transfer
-  // before the listeners get them).
+  // Read responses the listeners have seen, and the transfer with them: it
+  // takes them in the same listener pass, which has ended once "Listen" has
+  // run what was queued.
   bool WaitReadResponses(size_t n) {
-    return listener->WaitFor([&](const RecordingListener::Events& events) {
-      size_t seen = 0;
+    const bool seen = listener->WaitFor([&](const RecordingListener::Events& events) {
+      size_t count = 0;
       for (const auto& e : events) {
         if (e.kind != Kind::Decoded || !e.commands) continue;
         for (const auto& c : *e.commands) {
-          seen += c.GetGroup() == VelmoraCommandGroups::Flash && c.GetType() == FlashRead;
+          count += c.GetGroup() == VelmoraCommandGroups::Flash && c.GetType() == FlashRead;
         }
       }
-      return seen >= n;
+      return count >= n;
     });
+    test::DrainIoThread(AsyncThread::Listen);
+    return seen;
   }
 
   test::IoThreadsGuard threads;
@@ -384,6 +391,37 @@ TEST_F(FlashTransferTimed, ASilentNodeGetsThreeOpensPerTryAndTwoTries) {
   EXPECT_EQ(Requests(s, FlashOpen), 6u);
   EXPECT_EQ(Requests(s, FlashClose), 1u);  // between the two tries
   EXPECT_EQ(Requests(s, FlashRead), 0u);
+}
+
+// The node's replies reach the transfer on the "Listen" thread. A reply held
+// up there behind other listeners' work is still the answer to its request
+// while the request's wait lasts: nothing is sent again, and the transfer
+// goes on once "Listen" does.
+TEST_F(FlashTransferTimed, AReplyHeldUpOnTheListenThreadStillAnswersItsRequest) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  // Holds "Listen" until released (also when an assertion leaves early).
+  struct Hold {
+    std::promise<void> release;
+    bool released = false;
+    void Release() {
+      if (!std::exchange(released, true)) release.set_value();
+    }
+    ~Hold() { Release(); }
+  } hold;
+  boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Listen),
+                    [held = hold.release.get_future().share()] { held.wait(); });
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("held.bin")));
+  ASSERT_TRUE(WaitRequests(FlashOpen, 1));
+  // The node has answered; its reply waits behind the held "Listen" thread.
+  ASSERT_TRUE(gateway->WaitIdle());
+  clock->Advance(2400ms);
+  EXPECT_EQ(Requests(gateway->Snapshot(), FlashOpen), 1u);
+  hold.Release();
+  const Report end = Ended(L"DATA.BIN");
+  EXPECT_EQ(end.message, L"Finished.");
+  EXPECT_EQ(test::ReadFileBytes(end.local), content);
+  EXPECT_EQ(Requests(gateway->Snapshot(), FlashOpen), 1u);
 }
 
 TEST_F(FlashTransferTimed, AnEmptyListedFileEndsWithAReadErrorWhenNothingComes) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/Utils.h"
@@ -412,6 +413,16 @@ std::vector<std::string> threadNames() {
   return names;
 }
 
+bool goneWithin(std::chrono::steady_clock::duration limit, const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto names = threadNames();
+    if (std::find(names.begin(), names.end(), name) == names.end()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+}
+
 TEST(TransportLifecycle, TheRetryThreadIsNamedAndJoinedWithOrWithoutInterrupts) {
   struct Row {
     bool interrupts;
@@ -434,8 +445,9 @@ TEST(TransportLifecycle, TheRetryThreadIsNamedAndJoinedWithOrWithoutInterrupts) 
     EXPECT_TRUE(log.Contains("Stopping transportHandler for serial=COM7, nodeID=42"));
     EXPECT_TRUE(log.Contains("Stopped transportHandler for serial=COM7, nodeID=42"));
     EXPECT_EQ(log.Contains("Thread finished, serial=COM7, nodeID=42"), row.finishedLine);
-    const auto names = threadNames();
-    EXPECT_EQ(std::find(names.begin(), names.end(), "RTFP retry 42-C"), names.end());
+    // A joined thread's task can outlive the join for a moment: the kernel
+    // wakes the joiner while the task is still being taken down.
+    EXPECT_TRUE(goneWithin(std::chrono::seconds(5), "RTFP retry 42-C"));
   }
   utils::setUseInterrupts(before);
 }

@@ -67,6 +67,11 @@ bool FillTestAccess::SendCommand(const std::wstring& port, const VelmoraCommands
   return true;
 }
 
+void FillTestAccess::AddListener(const std::wstring& port, const std::shared_ptr<StreamListener>&) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  subscriptions_.push_back(port);
+}
+
 void FillTestAccess::SetPorts(std::map<std::wstring, std::wstring> ports) {
   std::lock_guard<std::mutex> lock(mutex_);
   ports_ = std::move(ports);
@@ -139,10 +144,16 @@ std::vector<FillTestAccess::Sent> FillTestAccess::SentCommands() const {
   return sent_;
 }
 
+std::vector<std::wstring> FillTestAccess::Subscriptions() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return subscriptions_;
+}
+
 void FillTestAccess::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   reports_.clear();
   sent_.clear();
+  subscriptions_.clear();
 }
 
 bool FillTestAccess::WaitForText(const std::wstring& text,

@@ -49,6 +49,9 @@ public:
   std::shared_ptr<TransformSample> GetTransformer(const std::wstring& port) override;
   bool SendCommand(const std::wstring& port, const VelmoraCommands& commands,
                    uint32_t node) override;
+  // Only recorded: the test's send hook answers in place of a connection.
+  void AddListener(const std::wstring& port,
+                   const std::shared_ptr<StreamListener>& listener) override;
 
   // What the test sets (before the job starts, or under its own care).
   void SetPorts(std::map<std::wstring, std::wstring> ports);
@@ -77,7 +80,10 @@ public:
   // The texts of one node's reports, in order.
   std::vector<std::wstring> NodeTexts(uint32_t node) const;
   std::vector<Sent> SentCommands() const;
-  // Forgets the reports and commands so far (between the cases of a table).
+  // The ports a listener was added to, in order (with repeats).
+  std::vector<std::wstring> Subscriptions() const;
+  // Forgets the reports, commands and subscriptions so far (between the
+  // cases of a table).
   void Clear();
   // Waits until a report with this text came (true) or the time passed.
   bool WaitForText(const std::wstring& text,
@@ -93,6 +99,7 @@ private:
   mutable std::condition_variable changed_;
   std::vector<Report> reports_;
   std::vector<Sent> sent_;
+  std::vector<std::wstring> subscriptions_;
   std::map<std::wstring, std::wstring> ports_;
   std::set<std::wstring> connected_;
   std::map<std::pair<std::wstring, uint32_t>, DeviceInfo> infos_;

@@ -24,7 +24,7 @@ struct SiteRow {
 };
 
 // Runs every row, each under its own capture at level 1, and checks its one
-// line: message start, function, file and line.
+// line: message start, function, file and a line of the named call.
 template <class Rows>
 void ExpectLogSites(const Rows& rows) {
   for (const SiteRow& row : rows) {
@@ -44,7 +44,9 @@ void ExpectLogSites(const Rows& rows) {
     EXPECT_TRUE(site.file.size() >= file.size() &&
                 site.file.compare(site.file.size() - file.size(), file.size(), file) == 0)
         << site.file;
-    EXPECT_EQ(site.line, LineOf(row.file, row.snippet));
+    const LineSpan call = CallLinesOf(row.file, row.snippet);
+    EXPECT_GE(site.line, call.first);
+    EXPECT_LE(site.line, call.last);
   }
 }
 

@@ -11,4 +11,14 @@ namespace velmora::test {
 // the file cannot be read or not exactly one line contains it.
 int LineOf(const std::string& relativePath, const std::string& snippet);
 
+// The first and last line of the call that starts on the line LineOf finds:
+// from that line to the one where the parenthesis opened first on it closes.
+// A call spread over several lines is named by its first line (gcc) or its
+// last (clang), so a log line's number is checked against this span.
+struct LineSpan {
+  int first = 0;
+  int last = 0;
+};
+LineSpan CallLinesOf(const std::string& relativePath, const std::string& snippet);
+
 }  // namespace velmora::test

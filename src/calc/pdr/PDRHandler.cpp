@@ -9,15 +9,50 @@
 #include "calc/pdr/GeneratePDR.h"
 #include "calc/pdr/PDR_API.h"
 #include "calc/pdr/Step.h"
+#include "data/DeviceInfo.h"
 #include "data/SensorInfo.h"
 #include "data/VelmoraConfig.h"
+#include "data/config/ConfigChannel.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "dll/DebugLog.h"
 #include "dll/LogColumnsSource.h"
 #include "dll/LogSettings.h"
 #include "io/logger/CSVLogWriter.h"
+#include "io/logger/LogContext.h"
 
 namespace velmora::pdr {
+
+namespace {
+
+// The step log's node context: dead reckoning knows its source only by name,
+// so the step log learns its nodes (for its per-node file names) from the
+// process-wide source lookup, as the rest of dead reckoning does.
+class StepLogContext : public LogContext {
+public:
+  explicit StepLogContext(std::wstring source) : source_(std::move(source)) {}
+
+  std::vector<uint32_t> NodeIDs() const override {
+    const auto lookup = LogColumnsSource::GetDefault();
+    return lookup ? lookup->GetNodeIDs(source_) : std::vector<uint32_t>{};
+  }
+  VelmoraConfig Configuration(uint32_t node) const override {
+    const auto lookup = LogColumnsSource::GetDefault();
+    return lookup ? lookup->GetConfiguration(source_, node) : VelmoraConfig();
+  }
+  DeviceInfo Device(uint32_t node) const override {
+    const auto lookup = LogColumnsSource::GetDefault();
+    return lookup ? lookup->GetDeviceInfo(source_, node) : DeviceInfo();
+  }
+  std::map<uint32_t, Channel> CustomChannels(uint64_t serialNr) const override {
+    const auto lookup = LogColumnsSource::GetDefault();
+    return lookup ? lookup->GetCustomChannels(serialNr) : std::map<uint32_t, Channel>{};
+  }
+
+private:
+  std::wstring source_;
+};
+
+}  // namespace
 
 namespace {
 
@@ -232,7 +267,8 @@ bool PDRHandler::OpenLog() {
     released = std::move(stepWriter);
     if (stored.fileSettings.GetLogFileTypeUsed() == LogFileType::CSV) {
       headerWritten.clear();
-      stepWriter = std::make_shared<CSVLogWriter>(stored, source);
+      stepWriter =
+          std::make_shared<CSVLogWriter>(stored, source, std::make_shared<StepLogContext>(source));
       // Only the step header and lines: no source header, legend or units.
       stepWriter->SkipHeader();
     }

@@ -116,14 +116,20 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::parse(std::span<const uint8_
 
 std::vector<uint8_t> GeneralProtocolHeader::serialize(const HeaderMap& headers,
                                                       bool leaveOutHandled) {
+  std::vector<uint8_t> out;
+  // A growing buffer: a service header writes its whole payload.
+  ByteWriter w(out, "GeneralProtocolHeader");
+  serialize(headers, leaveOutHandled, w);
+  return out;
+}
+
+void GeneralProtocolHeader::serialize(const HeaderMap& headers, bool leaveOutHandled,
+                                      ByteWriter& w) {
   static constexpr VelmoraProtocol kAll[] = {VelmoraProtocol::AP,   VelmoraProtocol::RTFP,
                                              VelmoraProtocol::FEP,  VelmoraProtocol::QDP,
                                              VelmoraProtocol::SACP, VelmoraProtocol::RRP};
   static constexpr VelmoraProtocol kUnhandled[] = {VelmoraProtocol::AP, VelmoraProtocol::FEP,
                                                    VelmoraProtocol::QDP};
-  std::vector<uint8_t> out;
-  // A growing buffer: a service header writes its whole payload.
-  ByteWriter w(out, "GeneralProtocolHeader");
   const std::span<const VelmoraProtocol> order = leaveOutHandled
                                                      ? std::span<const VelmoraProtocol>(kUnhandled)
                                                      : std::span<const VelmoraProtocol>(kAll);
@@ -133,7 +139,6 @@ std::vector<uint8_t> GeneralProtocolHeader::serialize(const HeaderMap& headers,
     GeneralProtocolHeader(static_cast<uint32_t>(type)).Encode(w);
     it->second->Encode(w);
   }
-  return out;
 }
 
 }  // namespace velmora

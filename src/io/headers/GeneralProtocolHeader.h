@@ -70,6 +70,8 @@ public:
   // Other headers (slot) are never written. Passes on the exceptions of the
   // headers' Encode.
   static std::vector<uint8_t> serialize(const HeaderMap& headers, bool leaveOutHandled);
+  // The same, written on at the end of `out`.
+  static void serialize(const HeaderMap& headers, bool leaveOutHandled, ByteWriter& out);
 
   uint32_t type = 0;
   bool realtime = false;

@@ -45,8 +45,8 @@ std::string angleText(const std::vector<double>& angles) {
 }  // namespace
 
 BVHLogWriter::BVHLogWriter(const LogWriterSettings& settings, const std::wstring& source,
-                           std::shared_ptr<const LogColumnsSource> lookup)
-    : LogWriter(settings, source, std::move(lookup)) {}
+                           std::shared_ptr<const LogContext> context, LogOutput output)
+    : LogWriter(settings, source, std::move(context), output) {}
 
 BVHLogWriter::~BVHLogWriter() {
   try {
@@ -60,26 +60,20 @@ BVHLogWriter::~BVHLogWriter() {
 bool BVHLogWriter::IsValid() { return true; }
 
 void BVHLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
-  if (!fileSettings.enableLogging || fileSettings.logfile.empty() || closed) {
-    return;
-  }
-  std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    VM_LOG(0, "mutex already locked");
-    return;
-  }
+  Offer([&] { WriteSample(node, sample); });
+}
+
+void BVHLogWriter::WriteSample(uint32_t node, const Sample& sample) {
   if (!HasOpenFile()) {
     if (!OpenHeaderFile()) {
       return;  // no name could be formed; the next sample tries again
     }
-    if (const auto source = SourceLookup()) {
-      const VelmoraConfig config = source->GetConfiguration(sourceName, node);
-      // A rate of 0 would make every sample frame 0 and the frame time
-      // infinite: it counts as no rate.
-      if (config.HasConfig(ConfigType::GlobalSamplingConfig) &&
-          config.GetGlobalSamplingConfig().freq > 0) {
-        frameRate = config.GetGlobalSamplingConfig().freq;
-      }
+    const VelmoraConfig config = Context().Configuration(node);
+    // A rate of 0 would make every sample frame 0 and the frame time
+    // infinite: it counts as no rate.
+    if (config.HasConfig(ConfigType::GlobalSamplingConfig) &&
+        config.GetGlobalSamplingConfig().freq > 0) {
+      frameRate = config.GetGlobalSamplingConfig().freq;
     }
     WriteText(BuildHierarchy() +
               "MOTION\nFrames:\nFrame Time: " + logtext::general(1.0 / frameRate) + "\n");
@@ -101,7 +95,7 @@ void BVHLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
 std::string BVHLogWriter::BuildHierarchy() {
   std::string out = "HIERARCHY\n";
   nodeOrder.clear();
-  const auto& joints = bvhSettings.bvhJoints;
+  const auto& joints = settings_.bvhSettings.bvhJoints;
   const auto root =
       std::find_if(joints.begin(), joints.end(), [](const BVHJoint& j) { return j.IsRoot(); });
   if (root == joints.end()) {
@@ -122,7 +116,7 @@ void BVHLogWriter::AppendChildren(std::string& out, uint32_t parentNodeID, int d
                                   std::vector<uint32_t>& visited) {
   // By child index; of two children with the same index the later one stays.
   std::map<uint32_t, const BVHJoint*> children;
-  for (const BVHJoint& j : bvhSettings.bvhJoints) {
+  for (const BVHJoint& j : settings_.bvhSettings.bvhJoints) {
     if (j.parentID == parentNodeID) children[j.childIndex] = &j;
   }
   const std::string indent(static_cast<size_t>(2 * depth), ' ');
@@ -163,14 +157,11 @@ std::vector<double> BVHLogWriter::AnglesOf(uint32_t node, const std::map<uint32_
   lastOrientation[node] = *q;
   frameOrientations[node] = *q;
 
-  uint32_t reported = 0;
-  if (const auto source = SourceLookup()) {
-    reported = source->GetDeviceInfo(sourceName, node).GetNodeID();
-  }
+  uint32_t reported = NodeDevice(node).GetNodeID();
   // A node without device information reports 0, which would match only an
   // end site: it keeps the joint it is listed under.
   if (reported == 0) reported = node;
-  const auto& joints = bvhSettings.bvhJoints;
+  const auto& joints = settings_.bvhSettings.bvhJoints;
   const auto joint = std::find_if(joints.begin(), joints.end(),
                                   [reported](const BVHJoint& j) { return j.nodeID == reported; });
   if (joint == joints.end()) {

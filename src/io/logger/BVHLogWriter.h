@@ -24,10 +24,13 @@ namespace velmora {
 class BVHLogWriter : public LogWriter {
 public:
   BVHLogWriter(const LogWriterSettings& settings, const std::wstring& sourceName,
-               std::shared_ptr<const LogColumnsSource> lookup = nullptr);
+               std::shared_ptr<const LogContext> context = nullptr,
+               LogOutput output = LogOutput::Live);
   // Closes; never throws.
   ~BVHLogWriter() override;
 
+  // Samples only: raw records pass by.
+  bool WritesRecords() const override { return false; }
   void ReceivedSample(uint32_t node, const Sample& sample) override;
   bool IsValid() override;
   // Writes every pending frame, closes the file and puts the frame count
@@ -40,6 +43,7 @@ public:
   static bool RewriteFrameCount(const std::wstring& fileName, uint64_t frameCount);
 
 private:
+  void WriteSample(uint32_t node, const Sample& sample);
   // The hierarchy block; fills nodeOrder and rootPositionText.
   std::string BuildHierarchy();
   void AppendChildren(std::string& out, uint32_t parentNodeID, int depth,

@@ -16,10 +16,9 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "dll/DebugLog.h"
-#include "dll/LogColumnsSource.h"
 #include "io/logger/CSVLogWriter.h"
 #include "io/logger/DecompressedReader.h"
-#include "io/logger/ReplayColumnsSource.h"
+#include "io/logger/LogContext.h"
 
 namespace velmora {
 
@@ -104,15 +103,10 @@ void CSVLogReader::createReplayWriter(uint32_t style) {
   LogColumns columns = fileColumns;
   columns.quaternionEuler = 3;
   settings.csvSettings = LogWriterCSVSettings(false, style, columns, false, false, true, true);
-  // Named after the replay's port, the copy finds the identities and rates of
-  // this replay's nodes: its rows carry their node IDs. The process-wide
-  // lookup answers when the library has set one (it covers the replays);
-  // otherwise the replay registry answers directly.
-  std::shared_ptr<const LogColumnsSource> lookup;
-  if (!LogColumnsSource::GetDefault()) {
-    lookup = std::make_shared<ReplayColumnsSource>();
-  }
-  replayWriter = std::make_shared<CSVLogWriter>(settings, portName, std::move(lookup));
+  // The copy knows the identities and rates of this replay's nodes, as its
+  // transformer learns them: its rows carry their node IDs.
+  replayWriter = std::make_shared<CSVLogWriter>(settings, portName,
+                                                LogContext::Of(currentTransformer(), false));
 }
 
 uint32_t CSVLogReader::readSample(Sample& sample) {

@@ -13,12 +13,9 @@
 // with `writeReplay` every sample is written to a CSV copy whose name carries
 // "-replay".
 //
-// The copy's writer is named after the replay's port, so its rows and header
-// carry the node IDs and configurations this replay knows; it looks them up
-// through the process-wide LogColumnsSource when one is set, else through
-// the replay registry (ReplayColumnsSource). Those lookups run inside
-// readerMutex, which is why no registry operation waits for a reader while
-// holding the registry's lock.
+// The copy's writer has the replay's transformer as its context, so its rows
+// and header carry the node IDs and configurations this replay knows. It
+// asks inside readerMutex, and takes only the transformer's own locks.
 //
 // The legend and row parsing: rows are taken by position, group after group
 // in the writer's fixed column order; the legend only tells which groups are

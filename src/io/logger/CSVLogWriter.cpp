@@ -12,7 +12,6 @@
 #include "dll/DebugLog.h"
 #include "io/logger/CompressedWriter.h"
 #include "io/logger/FileExists.h"
-#include "io/logger/GyroBiasTableSource.h"
 
 namespace velmora {
 
@@ -37,101 +36,109 @@ void commentLines(std::wstring& text) {
 }  // namespace
 
 CSVLogWriter::CSVLogWriter(const LogWriterSettings& settings, const std::wstring& source,
-                           std::shared_ptr<const LogColumnsSource> lookup,
-                           std::shared_ptr<const GyroBiasTableSource> biasTables)
-    : LogWriter(settings, source, std::move(lookup)), biasTables_(std::move(biasTables)) {}
+                           std::shared_ptr<const LogContext> context, LogOutput output)
+    : LogWriter(settings, source, std::move(context), output) {}
 
 CSVLogWriter::~CSVLogWriter() { Close(); }
 
-uint32_t CSVLogWriter::FileIndexOf(uint32_t node) const { return csvSettings.perNode ? node : 0; }
-
-const LogColumns& CSVLogWriter::ColumnsOf(uint32_t fileIndex) const {
-  const auto it = fileColumns_.find(fileIndex);
-  return it == fileColumns_.end() ? csvSettings.columns : it->second;
+uint32_t CSVLogWriter::FileIndexOf(uint32_t node) const {
+  return settings_.csvSettings.perNode ? node : 0;
 }
 
-DeviceInfo CSVLogWriter::IdentityOf(uint32_t node) const {
-  const auto lookup = SourceLookup();
-  return lookup ? lookup->GetDeviceInfo(sourceName, node) : DeviceInfo();
+const ColumnSet& CSVLogWriter::ColumnsOf(uint32_t fileIndex) {
+  const auto it = fileColumns_.find(fileIndex);
+  if (it != fileColumns_.end()) return it->second;
+  if (!current_ || !(current_->Selection() == settings_.csvSettings.columns)) {
+    current_ = std::make_unique<ColumnSet>(settings_.csvSettings.columns);
+  }
+  return *current_;
 }
 
 std::vector<uint32_t> CSVLogWriter::SortedNodeIDs() const {
-  const auto lookup = SourceLookup();
-  std::vector<uint32_t> ids = lookup ? lookup->GetNodeIDs(sourceName) : std::vector<uint32_t>{};
+  std::vector<uint32_t> ids = Context().NodeIDs();
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   return ids;
 }
 
 void CSVLogWriter::TakeRegisteredNodes() {
+  if (!registrationsWaiting_.load()) return;
   std::set<uint32_t> nodes;
   {
     std::lock_guard<std::mutex> lock(registrationMutex_);
     nodes.swap(registeredNodes_);
+    registrationsWaiting_ = false;
   }
   for (const uint32_t node : nodes) configWritten.try_emplace(node, false);
 }
 
-bool CSVLogWriter::WriteLine(CompressedWriter& stream, const std::string& text) {
+bool CSVLogWriter::WriteLine(CompressedWriter& stream, const std::string& text) const {
   stream.write(text.data(), static_cast<std::streamsize>(text.size()));
   stream.put('\n');
-  stream.flush();
+  // Each line of a live log reaches the file at once: a crash loses nothing
+  // that was logged. A conversion's file is written in one go.
+  if (!IsBuffered()) stream.flush();
+  return !stream.fail();
+}
+
+bool CSVLogWriter::WriteRow(CompressedWriter& stream) {
+  row_ += '\n';
+  stream.write(row_.data(), static_cast<std::streamsize>(row_.size()));
+  if (!IsBuffered()) stream.flush();
   return !stream.fail();
 }
 
 void CSVLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
-  if (!fileSettings.enableLogging || fileSettings.logfile.empty() || closed) {
-    return;
-  }
-  std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    // Specified behaviour: a receiving thread never waits for the writer.
-    VM_LOG(0, "mutex already locked");
-    return;
-  }
-  if (closed) {
-    return;  // Close finished the files between the check and the lock
-  }
+  Offer([&] { WriteSample(node, sample); });
+}
+
+void CSVLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> samples) {
+  Offer([&] {
+    for (const Sample& sample : samples) WriteSample(node, sample);
+  });
+}
+
+void CSVLogWriter::WriteSample(uint32_t node, const Sample& sample) {
   CreateFiles(node);
 
   const uint32_t index = FileIndexOf(node);
-  const LogColumns& columns = ColumnsOf(index);
-  if (csvSettings.onlyValidTimestamps && !sample.timeValid) {
+  const ColumnSet& columns = ColumnsOf(index);
+  const LogWriterCSVSettings& csv = settings_.csvSettings;
+  if (csv.onlyValidTimestamps && !sample.timeValid) {
     return;
   }
-  if (csvSettings.onlyWithSamples && !HasSelectedData(sample, columns)) {
+  if (csv.onlyWithSamples && !columns.HasSelectedData(sample)) {
     return;
   }
-  const DeviceInfo identity = IdentityOf(node);
-  const uint32_t nodeID = identity.GetNodeID();
+  const uint32_t nodeID = NodeDevice(node).GetNodeID();
 
   const auto main = streams.find(index);
   if (main != streams.end() && main->second) {
     const Sample* rowSample = &sample;
-    if (csvSettings.usePrevious) {
+    if (csv.usePrevious) {
       Sample& merged = previousSamples[node];
       merged.Merge(sample);
       rowSample = &merged;
     }
-    std::map<uint32_t, Channel> layouts;
-    if (columns.custom > 0 && !rowSample->custom.empty()) {
-      if (const auto lookup = SourceLookup())
-        layouts = lookup->GetCustomChannels(identity.serialNr);
+    const std::map<uint32_t, Channel>* layouts = nullptr;
+    if (columns.Selection().custom > 0 && !rowSample->custom.empty()) {
+      layouts = &NodeCustomChannels(node);
     }
     row_.clear();
-    AppendSampleRow(row_, nodeID, *rowSample, columns, &layouts);
-    if (!WriteLine(*main->second, row_)) {
+    AppendSampleRow(row_, nodeID, *rowSample, columns, layouts, cells_);
+    if (!WriteRow(*main->second)) {
       VM_LOG(0,
              "Problem logging sample with timestamp=" << sample.timestamp << ", nodeID=" << node);
     }
   }
-  if (columns.gps && sample.gps) {
+  const LogColumns& selected = columns.Selection();
+  if (selected.gps && sample.gps) {
     row_.clear();
     AppendGPSRow(row_, nodeID, sample);
     WriteSideRow(gpsFiles, &CSVLogWriter::CreateGPSFile, CreateGPSUnits(), CreateGPSLegend(), index,
                  sample, node);
   }
-  if (columns.statusRaw && !sample.status.empty()) {
+  if (selected.statusRaw && !sample.status.empty()) {
     row_.clear();
     AppendStatusRow(row_, nodeID, sample);
     WriteSideRow(statusFiles, &CSVLogWriter::CreateStatusFile, CreateStatusUnits(),
@@ -148,7 +155,7 @@ void CSVLogWriter::WriteSideRow(std::map<uint32_t, std::shared_ptr<CompressedWri
     (this->*create)(fileIndex);
     it = files.find(fileIndex);
     if (it->second) {
-      if (csvSettings.includeInfo != 0) {
+      if (settings_.csvSettings.includeInfo != 0) {
         const std::string unitBlock = "# Unit of measurement\n# " + utils::wstr2str(units);
         it->second->write(unitBlock.data(), static_cast<std::streamsize>(unitBlock.size()));
         it->second->put('\n');
@@ -156,30 +163,27 @@ void CSVLogWriter::WriteSideRow(std::map<uint32_t, std::shared_ptr<CompressedWri
       WriteLine(*it->second, utils::wstr2str(legend));
     }
   }
-  if (it->second && !WriteLine(*it->second, row_)) {
+  if (it->second && !WriteRow(*it->second)) {
     VM_LOG(0, "Problem logging sample with timestamp=" << sample.timestamp << ", nodeID=" << node);
   }
 }
 
 void CSVLogWriter::ReceivedConfig(uint32_t node, const VelmoraConfig& config) {
   {
+    // Noted before the gate: a busy writer drops the configuration, never
+    // the node's registration.
     std::lock_guard<std::mutex> lock(registrationMutex_);
     registeredNodes_.insert(node);
+    registrationsWaiting_ = true;
   }
-  if (!csvSettings.includeAllConfigurations) {
+  if (!settings_.csvSettings.includeAllConfigurations) {
     return;
   }
-  std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    // Specified behaviour: the configuration is dropped, the node stays
-    // registered.
-    VM_LOG(0, "mutex already locked");
-    return;
-  }
+  Offer([&] { WriteConfig(node, config); });
+}
+
+void CSVLogWriter::WriteConfig(uint32_t node, const VelmoraConfig& config) {
   TakeRegisteredNodes();
-  if (closed) {
-    return;
-  }
   const uint32_t index = FileIndexOf(node);
   const auto written = configWritten.find(index);
   if (written == configWritten.end() || !written->second) {
@@ -189,8 +193,7 @@ void CSVLogWriter::ReceivedConfig(uint32_t node, const VelmoraConfig& config) {
   if (stream == streams.end() || !stream->second) {
     return;
   }
-  const auto lookup = SourceLookup();
-  VelmoraConfig merged = lookup ? lookup->GetConfiguration(sourceName, node) : VelmoraConfig();
+  VelmoraConfig merged = Context().Configuration(node);
   try {
     merged.Merge(config);
   } catch (const std::exception& e) {
@@ -205,20 +208,13 @@ void CSVLogWriter::ReceivedConfig(uint32_t node, const VelmoraConfig& config) {
 }
 
 void CSVLogWriter::ReceivedString(uint32_t node, const std::wstring& text) {
-  if (!fileSettings.enableLogging || fileSettings.logfile.empty() || closed) {
-    return;
-  }
-  std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    VM_LOG(0, "mutex already locked");
-    return;
-  }
-  if (closed) {
-    return;
-  }
+  Offer([&] { WriteString(node, text); });
+}
+
+void CSVLogWriter::WriteString(uint32_t node, const std::wstring& text) {
   CreateFiles(node);
   const auto stream = streams.find(FileIndexOf(node));
-  if (stream == streams.end() || !stream->second || csvSettings.usePrevious) {
+  if (stream == streams.end() || !stream->second || settings_.csvSettings.usePrevious) {
     return;
   }
   if (!WriteLine(*stream->second, utils::wstr2str(text))) {
@@ -230,7 +226,8 @@ void CSVLogWriter::Close() {
   if (!closed) {
     std::lock_guard<std::mutex> lock(mutex);
     // A writer that never logs creates no file for its registered nodes.
-    if (!closed && fileSettings.enableLogging && !fileSettings.logfile.empty()) {
+    if (Logging()) {
+      TakeContext();
       TakeRegisteredNodes();
       std::vector<uint32_t> owed;
       for (const auto& [key, written] : configWritten) {
@@ -263,42 +260,40 @@ void CSVLogWriter::CreateFiles(uint32_t node) {
   if (preparedFiles.count(index) != 0) {
     return;
   }
-  const auto lookup = SourceLookup();
+  const LogWriterCSVSettings& csv = settings_.csvSettings;
   // With perNode the first sample of any node creates the files of every
   // node the source knows; a node it does not list gets no main file yet.
-  const std::vector<uint32_t> candidates =
-      csvSettings.perNode ? SortedNodeIDs() : std::vector<uint32_t>{0};
-  const int32_t includeInfo = static_cast<int32_t>(csvSettings.includeInfo);
+  const std::vector<uint32_t> candidates = csv.perNode ? SortedNodeIDs() : std::vector<uint32_t>{0};
+  const int32_t includeInfo = static_cast<int32_t>(csv.includeInfo);
 
   for (const uint32_t candidate : candidates) {
     // A null entry is a file that could not be named or created: it is
     // tried again, so a file that failed to open starts once it can.
     if (!streams[candidate]) {
-      Create(candidate, GetNodeName(IdentityOf(candidate)));
-      if (lookup) csvSettings.columns.UpdateCount(sourceName, *lookup);
-      // The file keeps this selection for its life: its legend says so.
-      fileColumns_[candidate] = csvSettings.columns;
+      Create(candidate, GetNodeName(Context().Device(candidate)));
+      ColumnSet::SizeToNodes(settings_.csvSettings.columns, Context());
+      // The file keeps these columns for its life: its legend says so.
+      fileColumns_.insert_or_assign(candidate, ColumnSet(settings_.csvSettings.columns));
       const auto& created = streams[candidate];
       if (created && !headerDone && includeInfo != 0 && !sourceName.empty()) {
         WriteLine(*created, utils::wstr2str(CreateSourceHeader()));
       }
     }
-    fileColumns_.try_emplace(candidate, csvSettings.columns);
+    fileColumns_.try_emplace(candidate, settings_.csvSettings.columns);
     const std::shared_ptr<CompressedWriter> stream = streams[candidate];
     if (headerDone || preparedFiles.count(candidate) != 0 || !stream) {
       preparedFiles.insert(candidate);
       continue;
     }
-    const LogColumns& columns = fileColumns_[candidate];
+    const ColumnSet& columns = fileColumns_.at(candidate);
     if (includeInfo != 0) {
       bool& blocksWritten = configWritten[candidate];
       if (!blocksWritten) {
         blocksWritten = true;
         const std::vector<uint32_t> nodes =
-            csvSettings.perNode ? std::vector<uint32_t>{candidate} : SortedNodeIDs();
+            csv.perNode ? std::vector<uint32_t>{candidate} : SortedNodeIDs();
         for (const uint32_t n : nodes) {
-          const VelmoraConfig config =
-              lookup ? lookup->GetConfiguration(sourceName, n) : VelmoraConfig();
+          const VelmoraConfig config = Context().Configuration(n);
           if (!config.HasConfigs()) continue;
           std::string block = utils::wstr2str(CreateConfigHeader(n, config));
           block += "\n# ";
@@ -307,16 +302,17 @@ void CSVLogWriter::CreateFiles(uint32_t node) {
           if (!bias.empty()) WriteLine(*stream, utils::wstr2str(bias));
         }
       }
-      WriteLine(*stream, "# Unit of measurement\n# " + utils::wstr2str(CreateUnits(columns)));
+      WriteLine(*stream,
+                "# Unit of measurement\n# " + utils::wstr2str(CreateUnits(columns.Selection())));
     }
-    WriteLine(*stream, utils::wstr2str(CreateLegend(columns)));
+    WriteLine(*stream, utils::wstr2str(CreateLegend(columns.Selection())));
     preparedFiles.insert(candidate);
   }
 }
 
 std::wstring CSVLogWriter::SideFileName(uint32_t fileIndex, const std::wstring& postfix) const {
-  return CheckFileName(*this, GetNodeName(IdentityOf(fileIndex)),
-                       fileSettings.logfilePostfix + postfix);
+  return CheckFileName(settings_, GetNodeName(Context().Device(fileIndex)),
+                       settings_.fileSettings.logfilePostfix + postfix);
 }
 
 bool CSVLogWriter::OpenSideFile(std::shared_ptr<CompressedWriter>& entry,
@@ -324,9 +320,9 @@ bool CSVLogWriter::OpenSideFile(std::shared_ptr<CompressedWriter>& entry,
   const bool existed = fileExists(name);
   const std::ios_base::openmode mode =
       std::ios_base::out |
-      (fileSettings.existBehaviour == ExistBehaviour::Append ? std::ios_base::app
-                                                             : std::ios_base::trunc);
-  entry = std::make_shared<CompressedWriter>(name, mode);
+      (settings_.fileSettings.existBehaviour == ExistBehaviour::Append ? std::ios_base::app
+                                                                       : std::ios_base::trunc);
+  entry = std::make_shared<CompressedWriter>(name, mode, IsBuffered());
   return !existed;
 }
 
@@ -351,8 +347,8 @@ bool CSVLogWriter::CreateStatusFile(uint32_t fileIndex) {
 }
 
 std::wstring CSVLogWriter::CreateSourceHeader() const {
-  const auto lookup = SourceLookup();
-  const bool converted = lookup && lookup->ConvertFileIsActive(sourceName);
+  const bool converted = Context().Converting();
+  const LogWriterSourceInfo& sourceInfo = settings_.sourceInfo;
   std::wstring text = L"Created with " + version::GetDescription() + L" v" +
                       version::GetFullVersion() + L"\n" + (converted ? L"Converted" : L"Logged") +
                       L" from " + sourceName + L"\n";
@@ -377,22 +373,21 @@ std::wstring CSVLogWriter::CreateSourceHeader() const {
 }
 
 std::wstring CSVLogWriter::CreateConfigHeader(uint32_t node, const VelmoraConfig& config) const {
-  const DeviceInfo identity = IdentityOf(node);
+  const DeviceInfo identity = Context().Device(node);
   std::wstring text = (identity.IsGateway() ? L"Gateway " : L"Node ") +
                       std::to_wstring(identity.GetNodeID()) + L" (" + identity.GetHardwareString() +
                       L" " + identity.GetRevisionString() + L", " + identity.GetVersionString() +
-                      L")\n" + config.ToReadableString(csvSettings.includeInfo == 2);
+                      L")\n" + config.ToReadableString(settings_.csvSettings.includeInfo == 2);
   utils::trim(text);
   commentLines(text);
   return text;
 }
 
 std::wstring CSVLogWriter::CreateBiasTable(uint32_t node) const {
-  if (csvSettings.includeInfo != 2) {
+  if (settings_.csvSettings.includeInfo != 2) {
     return L"";
   }
-  const auto source = biasTables_ ? biasTables_ : GyroBiasTableSource::GetDefault();
-  const std::wstring table = source ? source->FindGyroBiasTable(sourceName, node) : L"";
+  const std::wstring table = Context().GyroBiasTable(node);
   if (table.empty()) {
     return L"";
   }

@@ -11,11 +11,16 @@
 // conventions whatever the process locale. Rows grow as wide as their columns
 // need.
 //
-// Threads: the receive operations only try the writer lock and drop their
-// input with "mutex already locked" when another thread holds it, so a
-// receiving thread never waits behind a closing writer; Close waits for it.
-// Source lookups (node list, identities, configurations, custom channels,
-// bias tables) are made under the writer lock.
+// The columns of the main file are those of the ColumnSet of the file's
+// selection. A live source's writer flushes every row, legend and text line;
+// a conversion's writes through a buffer (LogWriter::SetBuffered).
+//
+// Threads: the receive operations pass the writer gate (LogWriter::Offer):
+// they drop their input with "mutex already locked" when another thread
+// holds the writer lock, so a receiving thread never waits behind a closing
+// writer; Close waits for it. The context (node list, identities,
+// configurations, custom channels, bias tables) is asked under the writer
+// lock.
 
 #include <cstdint>
 #include <map>
@@ -27,28 +32,30 @@
 
 #include "data/DeviceInfo.h"
 #include "data/SensorInfo.h"
+#include "io/logger/ColumnSet.h"
 #include "io/logger/LogWriter.h"
 
 namespace velmora {
 
 struct Channel;
-class GyroBiasTableSource;
 
 class CSVLogWriter : public LogWriter {
 public:
-  // Opens no file. `lookup` answers about the source's nodes (else the
-  // process-wide LogColumnsSource), `biasTables` about the conversions' bias
-  // tables (else the process-wide GyroBiasTableSource).
+  // Opens no file. `context` tells the source's nodes.
   CSVLogWriter(const LogWriterSettings& settings, const std::wstring& sourceName,
-               std::shared_ptr<const LogColumnsSource> lookup = nullptr,
-               std::shared_ptr<const GyroBiasTableSource> biasTables = nullptr);
+               std::shared_ptr<const LogContext> context = nullptr,
+               LogOutput output = LogOutput::Live);
   // Close, then the files go with the members.
   ~CSVLogWriter() override;
 
   // Writes the main row and, when selected, the GPS and status rows of a
   // sample. A main file that cannot be created throws std::ios_base::failure
   // to the caller (the sample is not written; the next one tries again).
+  // Samples only: raw records pass by.
+  bool WritesRecords() const override { return false; }
   void ReceivedSample(uint32_t node, const Sample& sample) override;
+  // The samples of one message, through the writer gate together.
+  void ReceivedSamples(uint32_t node, std::span<const Sample> samples) override;
   // Registers the node (Close makes sure it has a file) and, with
   // `includeAllConfigurations` once its file's header is written, appends the
   // node's updated configuration as a comment block.
@@ -59,9 +66,10 @@ public:
   // then finishes every main, GPS and status file. Later calls do nothing.
   void Close() override;
 
-  // The main-file row of a sample, without the line end. The first form takes
-  // the custom channel layouts from the process-wide LogColumnsSource, the
-  // second is given them (by custom channel number). Touches no writer.
+  // The main-file row of a sample, without the line end. The first form
+  // (the TCP forwarding's) takes the custom channel layouts from the
+  // process-wide LogColumnsSource, the second is given them (by custom
+  // channel number). Touches no writer.
   static std::wstring SampleToString(const DeviceInfo& identity, const Sample& sample,
                                      const LogColumns& columns);
   static std::wstring SampleToString(const DeviceInfo& identity, const Sample& sample,
@@ -86,11 +94,13 @@ public:
   // The node ID in decimal, with "(gw)" for a gateway.
   static std::wstring GetNodeName(const DeviceInfo& identity);
 
-private:
   // Row composition in UTF-8 (rows hold ASCII only); `custom` is consulted
-  // only when the sample has custom values.
+  // only when the sample has custom values; `cells` is scratch space.
   static void AppendSampleRow(std::string& out, uint32_t nodeID, const Sample& sample,
-                              const LogColumns& columns, const std::map<uint32_t, Channel>* custom);
+                              const ColumnSet& columns, const std::map<uint32_t, Channel>* custom,
+                              std::vector<ColumnSet::Cell>& cells);
+
+private:
   static void AppendGPSRow(std::string& out, uint32_t nodeID, const Sample& sample);
   static void AppendStatusRow(std::string& out, uint32_t nodeID, const Sample& sample);
 
@@ -102,9 +112,9 @@ private:
   std::wstring CreateConfigHeader(uint32_t node, const VelmoraConfig& config) const;
   std::wstring CreateBiasTable(uint32_t node) const;
   uint32_t FileIndexOf(uint32_t node) const;
-  // The column selection the file of an index was started with; the current
-  // selection for an index without a file.
-  const LogColumns& ColumnsOf(uint32_t fileIndex) const;
+  // The columns the file of an index was started with; the current
+  // selection's for an index without a file.
+  const ColumnSet& ColumnsOf(uint32_t fileIndex);
   // Moves the nodes registered by ReceivedConfig into `configWritten`.
   void TakeRegisteredNodes();
   // The name of a side file of an index, and opening it into its map entry
@@ -116,14 +126,17 @@ private:
                     bool (CSVLogWriter::*create)(uint32_t), const std::wstring& units,
                     const std::wstring& legend, uint32_t fileIndex, const Sample& sample,
                     uint32_t node);
-  // Writes text to a stream and flushes; false when the stream failed.
-  static bool WriteLine(CompressedWriter& stream, const std::string& text);
+  // Writes text and a line end to a stream, flushed unless the writer is
+  // buffered; false when the stream failed.
+  bool WriteLine(CompressedWriter& stream, const std::string& text) const;
+  // The same for the row in `row_`, which it ends with the line feed.
+  bool WriteRow(CompressedWriter& stream);
+  void WriteSample(uint32_t node, const Sample& sample);
+  void WriteConfig(uint32_t node, const VelmoraConfig& config);
+  void WriteString(uint32_t node, const std::wstring& text);
 
-  DeviceInfo IdentityOf(uint32_t node) const;
   // The source's node IDs in ascending order.
   std::vector<uint32_t> SortedNodeIDs() const;
-
-  std::shared_ptr<const GyroBiasTableSource> biasTables_;
 
   // Guarded by the writer lock (`mutex`).
   std::map<uint32_t, std::shared_ptr<CompressedWriter>> gpsFiles;
@@ -134,12 +147,16 @@ private:
   // node ID: the node delivered a configuration (false until its file's
   // blocks are written). A missing entry counts as false.
   std::map<uint32_t, bool> configWritten;
-  // The column selection each main file's legend was written with, so that
-  // a file's rows keep its legend's columns when a later node widens the
-  // selection for the files created after it.
-  std::map<uint32_t, LogColumns> fileColumns_;
-  // Row text of the sample being written, kept to reuse its storage.
+  // The columns each main file's legend was written with, so that a file's
+  // rows keep its legend's columns when a later node widens the selection
+  // for the files created after it.
+  std::map<uint32_t, ColumnSet> fileColumns_;
+  // The current selection's columns, for an index without a file.
+  std::unique_ptr<ColumnSet> current_;
+  // Row text and cells of the sample being written, kept to reuse their
+  // storage.
   std::string row_;
+  std::vector<ColumnSet::Cell> cells_;
 
   // Nodes that delivered a configuration, noted without the writer lock (a
   // registration must not be lost to a busy writer) and taken into
@@ -147,6 +164,9 @@ private:
   // only to append or swap.
   std::mutex registrationMutex_;
   std::set<uint32_t> registeredNodes_;
+  // Set while registeredNodes_ holds nodes: the writer lock's holder looks
+  // only then.
+  std::atomic<bool> registrationsWaiting_{false};
 };
 
 }  // namespace velmora

@@ -40,21 +40,24 @@ void pushCompressor(Chain& chain, CompressionType type) {
 
 }  // namespace
 
-CompressedWriter::CompressedWriter(const std::wstring& name, std::ios_base::openmode mode)
+CompressedWriter::CompressedWriter(const std::wstring& name, std::ios_base::openmode mode,
+                                   bool bulk)
     : fileName(name) {
   PushCompressor(GetCompressionType(name));
-  OpenFile(mode);
+  OpenFile(mode, bulk);
 }
 
 CompressedWriter::CompressedWriter(const std::wstring& name, CompressionType type)
     : fileName(name) {
   PushCompressor(type);
-  OpenFile(std::ios_base::trunc);
+  OpenFile(std::ios_base::trunc, false);
 }
 
 CompressedWriter::~CompressedWriter() { Close(); }
 
-void CompressedWriter::OpenFile(std::ios_base::openmode mode) {
+void CompressedWriter::OpenFile(std::ios_base::openmode mode, bool bulk) {
+  // A megabyte per write keeps the system calls out of a bulk file's cost.
+  constexpr std::streamsize kBulkBuffer = 1 << 20;
   // Without append the file device truncates; binary makes no difference to
   // the bytes on this platform.
   mode |= std::ios_base::out;
@@ -62,7 +65,11 @@ void CompressedWriter::OpenFile(std::ios_base::openmode mode) {
     mode &= ~std::ios_base::trunc;
   }
   try {
-    push(bio::file_descriptor_sink(utils::wstr2str(fileName), mode));
+    if (bulk) {
+      push(bio::file_descriptor_sink(utils::wstr2str(fileName), mode), kBulkBuffer);
+    } else {
+      push(bio::file_descriptor_sink(utils::wstr2str(fileName), mode));
+    }
   } catch (const std::exception& e) {
     // The owner decides what a missing log means; the name is only known here.
     VM_LOG(0, "cannot open \"" << fileName << "\" for writing: " << e);

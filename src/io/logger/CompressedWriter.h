@@ -20,7 +20,9 @@ public:
   // Compression by the name; `mode` adds append (else the file is truncated)
   // and binary. Bytes are written unchanged whatever the flags. A file that
   // cannot be created throws std::ios_base::failure (after a log line).
-  CompressedWriter(const std::wstring& fileName, std::ios_base::openmode mode);
+  // `bulk`: the stream holds a large buffer (a file written in one go, where
+  // the number of writes to the file counts, not when each line lands).
+  CompressedWriter(const std::wstring& fileName, std::ios_base::openmode mode, bool bulk = false);
   // Compression given, whatever the name says; the file is truncated.
   CompressedWriter(const std::wstring& fileName, CompressionType type);
   // Closes when Close was not called.
@@ -41,7 +43,7 @@ public:
   static void PushCompressor(boost::iostreams::filtering_ostreambuf& buffer, CompressionType type);
 
 private:
-  void OpenFile(std::ios_base::openmode mode);
+  void OpenFile(std::ios_base::openmode mode, bool bulk);
 
   std::wstring fileName;
 };

@@ -1,55 +1,162 @@
 #include "io/logger/LogWriter.h"
 
+#include "data/DeviceInfo.h"
 #include "data/LogRecord.h"
 #include "data/SensorInfo.h"
 #include "data/VelmoraConfig.h"
-#include "dll/DebugLog.h"
+#include "data/config/ConfigChannel.h"
+#include "dll/StreamListener.h"
 #include "io/logger/CompressedWriter.h"
 #include "io/logger/FileExists.h"
 
 namespace velmora {
 
+namespace {
+
+// A writer without a source knows no nodes.
+class NoNodes : public LogContext {
+public:
+  std::vector<uint32_t> NodeIDs() const override { return {}; }
+  VelmoraConfig Configuration(uint32_t) const override { return {}; }
+  DeviceInfo Device(uint32_t) const override { return {}; }
+  // Nothing ever changes.
+  std::optional<uint64_t> Generation() const override { return 0; }
+};
+
+std::shared_ptr<const LogContext> orNoNodes(std::shared_ptr<const LogContext> context) {
+  static const auto none = std::make_shared<NoNodes>();
+  return context ? std::move(context) : none;
+}
+
+// The writer's face as a listener of its source. The listener interface is
+// const, as every consumer sees it; what a call changes is the writer's
+// output, reached through the writer this face holds.
+class WriterListener : public StreamListener {
+public:
+  explicit WriterListener(std::shared_ptr<LogWriter> writer) : writer_(std::move(writer)) {}
+
+  void Received(const std::wstring& port, const std::vector<uint8_t>& bytes) const override {
+    writer_->Received(port, bytes);
+  }
+  void Received(const std::wstring& port, uint32_t node,
+                std::shared_ptr<std::vector<VelmoraConfig>> configs,
+                std::shared_ptr<std::vector<VelmoraCommands>> commands,
+                std::shared_ptr<std::vector<Sample>> samples) const override {
+    writer_->Received(port, node, configs, commands, samples);
+  }
+
+private:
+  std::shared_ptr<LogWriter> writer_;
+};
+
+}  // namespace
+
+// Answers of the context that a writer asks per sample, kept while the
+// context's change count stands.
+struct LogWriter::NodeCache {
+  std::optional<uint64_t> generation;
+  std::map<uint32_t, DeviceInfo> devices;
+  std::map<uint32_t, std::map<uint32_t, Channel>> customChannels;
+
+  // Forgets everything when the context changed or counts no changes.
+  void Refresh(const LogContext& context) {
+    const std::optional<uint64_t> now = context.Generation();
+    if (!now || now != generation) {
+      devices.clear();
+      customChannels.clear();
+      generation = now;
+    }
+  }
+};
+
 LogWriter::LogWriter(const LogWriterSettings& settings, const std::wstring& source,
-                     std::shared_ptr<const LogColumnsSource> lookup)
-    : LogWriterSettings(settings), sourceName(source), lookup_(std::move(lookup)) {}
+                     std::shared_ptr<const LogContext> context, LogOutput output)
+    : settings_(settings),
+      sourceName(source),
+      context_(orNoNodes(std::move(context))),
+      cache_(std::make_unique<NodeCache>()),
+      output_(output) {}
 
 LogWriter::~LogWriter() {
   LogWriter::Close();
   VM_LOG(1, "");
 }
 
-// The listener interface is const, as every consumer sees it; a writer is
-// always a mutable object held by shared pointer, and what these calls change
-// is its output.
-void LogWriter::Received(const std::wstring&, const std::vector<uint8_t>& bytes) const {
-  const_cast<LogWriter*>(this)->WriteToFile(bytes, -1);
+void LogWriter::Received(const std::wstring&, const std::vector<uint8_t>& bytes) {
+  WriteToFile(bytes, -1);
 }
 
 void LogWriter::Received(const std::wstring&, uint32_t node,
-                         std::shared_ptr<std::vector<VelmoraConfig>> configs,
-                         std::shared_ptr<std::vector<VelmoraCommands>>,
-                         std::shared_ptr<std::vector<Sample>> samples) const {
-  auto* self = const_cast<LogWriter*>(this);
+                         const std::shared_ptr<std::vector<VelmoraConfig>>& configs,
+                         const std::shared_ptr<std::vector<VelmoraCommands>>&,
+                         const std::shared_ptr<std::vector<Sample>>& samples) {
   if (samples) {
-    for (const Sample& sample : *samples) {
-      self->ReceivedSample(node, sample);
-    }
+    ReceivedSamples(node, *samples);
   }
   if (configs) {
     for (const VelmoraConfig& config : *configs) {
-      self->ReceivedConfig(node, config);
+      ReceivedConfig(node, config);
     }
   }
 }
 
+std::shared_ptr<const StreamListener> LogWriter::AsListener() {
+  return std::make_shared<WriterListener>(shared_from_this());
+}
+
 void LogWriter::ReceivedSample(uint32_t, const Sample&) {}
+void LogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> samples) {
+  for (const Sample& sample : samples) ReceivedSample(node, sample);
+}
 void LogWriter::ReceivedConfig(uint32_t, const VelmoraConfig&) {}
 void LogWriter::SetInputIndex(int) {}
 void LogWriter::SkipHeader() { headerDone = true; }
 bool LogWriter::IsValid() { return true; }
+bool LogWriter::WritesRecords() const { return true; }
 void LogWriter::WriteBlock(const std::vector<uint8_t>&, int64_t) {}
 
+void LogWriter::SetContext(std::shared_ptr<const LogContext> context) {
+  std::lock_guard<std::mutex> lock(handedMutex_);
+  handed_ = orNoNodes(std::move(context));
+  contextHanded_ = true;
+}
+
+void LogWriter::TakeContext() {
+  if (!contextHanded_.load()) return;
+  std::lock_guard<std::mutex> lock(handedMutex_);
+  context_ = std::move(handed_);
+  contextHanded_ = false;
+  cache_->generation.reset();
+  cache_->devices.clear();
+  cache_->customChannels.clear();
+}
+
+void LogWriter::SetSourceInfo(const LogWriterSourceInfo& info) { settings_.sourceInfo = info; }
+
+bool LogWriter::Logging() const {
+  return settings_.fileSettings.enableLogging && !settings_.fileSettings.logfile.empty() && !closed;
+}
+
+const DeviceInfo& LogWriter::NodeDevice(uint32_t node) {
+  cache_->Refresh(*context_);
+  auto it = cache_->devices.find(node);
+  if (it == cache_->devices.end()) {
+    it = cache_->devices.emplace(node, context_->Device(node)).first;
+  }
+  return it->second;
+}
+
+const std::map<uint32_t, Channel>& LogWriter::NodeCustomChannels(uint32_t node) {
+  const uint64_t serialNr = NodeDevice(node).serialNr;
+  auto it = cache_->customChannels.find(node);
+  if (it == cache_->customChannels.end()) {
+    it = cache_->customChannels.emplace(node, context_->CustomChannels(serialNr)).first;
+  }
+  return it->second;
+}
+
 void LogWriter::WriteToFile(const std::vector<uint8_t>& bytes, int64_t offset) {
+  if (!WritesRecords()) return;
   if (offset == -1) {
     if (const uint32_t length = FindOversizedLogRecord(bytes)) {
       VM_LOG(0, "record of " << length << " bytes from " << sourceName
@@ -85,16 +192,18 @@ bool LogWriter::OpenHeaderFile() {
   if (HasOpenFile()) {
     return false;
   }
-  if (fileSettings.existBehaviour == ExistBehaviour::Append &&
-      fileExists(CheckFileName(*this, L"", fileSettings.logfilePostfix))) {
-    fileSettings.existBehaviour = ExistBehaviour::AutoNumber;
+  LogWriterFileSettings& file = settings_.fileSettings;
+  if (file.existBehaviour == ExistBehaviour::Append &&
+      fileExists(CheckFileName(settings_, L"", file.logfilePostfix))) {
+    file.existBehaviour = ExistBehaviour::AutoNumber;
   }
   Create(0, L"");
   return HasOpenFile();
 }
 
 bool LogWriter::Create(uint32_t fileIndex, const std::wstring& nodeText) {
-  const std::wstring name = CheckFileName(*this, nodeText, fileSettings.logfilePostfix);
+  const LogWriterFileSettings& file = settings_.fileSettings;
+  const std::wstring name = CheckFileName(settings_, nodeText, file.logfilePostfix);
   const bool existed = fileExists(name);
   auto& entry = streams[fileIndex];
   // The previous file of the index is finished before the new one opens: a
@@ -108,9 +217,9 @@ bool LogWriter::Create(uint32_t fileIndex, const std::wstring& nodeText) {
     return false;
   }
   VM_LOG(0, "FileIndex=" << fileIndex << ", logfile=" << name);
-  const LogFileType type = fileSettings.GetLogFileTypeUsed();
+  const LogFileType type = file.GetLogFileTypeUsed();
   std::ios_base::openmode mode = std::ios_base::out;
-  if (fileSettings.existBehaviour == ExistBehaviour::Append && type != LogFileType::MAT) {
+  if (file.existBehaviour == ExistBehaviour::Append && type != LogFileType::MAT) {
     mode |= std::ios_base::app;
   } else {
     mode |= std::ios_base::trunc;
@@ -118,7 +227,7 @@ bool LogWriter::Create(uint32_t fileIndex, const std::wstring& nodeText) {
   if (type == LogFileType::VMLog) {
     mode |= std::ios_base::binary;
   }
-  entry = std::make_shared<CompressedWriter>(name, mode);
+  entry = std::make_shared<CompressedWriter>(name, mode, IsBuffered());
   return !existed;
 }
 
@@ -128,10 +237,6 @@ std::wstring LogWriter::GetFileName() const {
     return L"";
   }
   return it->second->GetFileName();
-}
-
-std::shared_ptr<const LogColumnsSource> LogWriter::SourceLookup() const {
-  return lookup_ ? lookup_ : LogColumnsSource::GetDefault();
 }
 
 }  // namespace velmora

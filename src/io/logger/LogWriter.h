@@ -1,13 +1,22 @@
 #pragma once
 // Common base of the log writers (native vmlog, CSV, BVH, V3D, MAT). A writer
-// is made for one data source and fed through the listener callbacks and its
-// own operations; the base owns what every format shares: the settings, the
-// open output files (one combined file, index 0, or one per node ID), the
-// writer's mutex, the closed state, and the rules that turn the configured
-// name into the actual file name. It writes nothing itself.
+// is made for one data source with its settings and the source's node
+// context (LogContext), and fed what the source receives: raw records,
+// decoded samples and configurations. The base owns what every format
+// shares: the settings, the context, the open output files (one combined
+// file, index 0, or one per node ID), the writer's mutex, the closed state,
+// the writer gate (Offer), and the rules that turn the configured name into
+// the actual file name. It writes nothing itself.
+//
+// Output (LogOutput): a live source's writer (the default) flushes every row,
+// legend and text line, so what was logged survives a crash of the program;
+// a conversion's writer writes through a large buffer that reaches the file
+// when the writer closes, since its input stays and a failed conversion is
+// simply run again.
 //
 // A writer starts no thread. Its callers choose the thread; one writer is fed
-// from one thread at a time, while Close may come from any thread.
+// from one thread at a time, while Close may come from any thread. A source
+// attaches the writer as a listener through AsListener.
 
 #include <atomic>
 #include <cstdint>
@@ -15,39 +24,56 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <source_location>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "dll/LogColumnsSource.h"
+#include "dll/DebugLog.h"
 #include "dll/LogSettings.h"
-#include "dll/StreamListener.h"
+#include "io/logger/LogContext.h"
 
 namespace velmora {
 
 class CompressedWriter;
+class VelmoraConfig;
+struct VelmoraCommands;
+struct Sample;
+struct StreamListener;
 
-class LogWriter : public LogWriterSettings, public StreamListener {
+// How a writer's files reach the disk: line by line (a live source), or in
+// large blocks (a conversion, whose input stays).
+enum class LogOutput : uint8_t { Live, Bulk };
+
+class LogWriter : public std::enable_shared_from_this<LogWriter> {
 public:
   // Copies the settings. Opens no file: the derived writer opens its files
-  // through Create. `lookup` answers the questions about the source's nodes;
-  // without one the process-wide default (LogColumnsSource::GetDefault) does.
+  // through Create. Without a context the writer knows no nodes.
   LogWriter(const LogWriterSettings& settings, const std::wstring& sourceName,
-            std::shared_ptr<const LogColumnsSource> lookup = nullptr);
+            std::shared_ptr<const LogContext> context = nullptr,
+            LogOutput output = LogOutput::Live);
   // Runs the base Close (nothing when closed already) and logs at level 1.
-  ~LogWriter() override;
+  virtual ~LogWriter();
   LogWriter(const LogWriter&) = delete;
   LogWriter& operator=(const LogWriter&) = delete;
 
-  // Raw bytes: WriteToFile(bytes, -1).
-  void Received(const std::wstring& port, const std::vector<uint8_t>& bytes) const override;
-  // ReceivedSample for each sample, then ReceivedConfig for each configuration
-  // (absent vectors skipped); commands are not logged.
+  // What the source receives, as a listener gets it. Raw bytes (whole
+  // records) go to WriteToFile(bytes, -1); the decoded vectors to
+  // ReceivedSample for each sample, then ReceivedConfig for each
+  // configuration (absent vectors skipped); commands are not logged.
+  void Received(const std::wstring& port, const std::vector<uint8_t>& bytes);
   void Received(const std::wstring& port, uint32_t node,
-                std::shared_ptr<std::vector<VelmoraConfig>> configs,
-                std::shared_ptr<std::vector<VelmoraCommands>> commands,
-                std::shared_ptr<std::vector<Sample>> samples) const override;
+                const std::shared_ptr<std::vector<VelmoraConfig>>& configs,
+                const std::shared_ptr<std::vector<VelmoraCommands>>& commands,
+                const std::shared_ptr<std::vector<Sample>>& samples);
+  // The writer as an ordinary listener of its source: the listener's calls
+  // are the two Received above. The writer must be held by a shared pointer.
+  std::shared_ptr<const StreamListener> AsListener();
 
   virtual void ReceivedSample(uint32_t node, const Sample& sample);
+  // The samples of one message: ReceivedSample for each, unless the format
+  // takes them as one input (then a busy writer drops them together).
+  virtual void ReceivedSamples(uint32_t node, std::span<const Sample> samples);
   virtual void ReceivedConfig(uint32_t node, const VelmoraConfig& config);
   // The pass over its input a conversion is about to make (0, 1, ...).
   virtual void SetInputIndex(int index);
@@ -57,13 +83,27 @@ public:
   virtual bool IsValid();
   // Finishes and closes every output file once; later calls do nothing.
   virtual void Close();
+  // Whether the format keeps raw bytes (the native log, a downloaded file);
+  // a format of decoded samples lets them pass by.
+  virtual bool WritesRecords() const;
 
-  // Hands raw bytes to the format: offset -1 appends whole records, an offset
-  // of 0 or more places a chunk of a downloaded file. Appended records that
-  // the native reader would refuse as too long (a stated length above 8196
-  // bytes) are refused whole with a log line at threshold 0: the reader would
-  // take such a record as damage and cut the log apart inside it.
+  // Hands raw bytes to a format that keeps them: offset -1 appends whole
+  // records, an offset of 0 or more places a chunk of a downloaded file.
+  // Appended records that the native reader would refuse as too long (a
+  // stated length above 8196 bytes) are refused whole with a log line at
+  // threshold 0: the reader would take such a record as damage and cut the
+  // log apart inside it.
   void WriteToFile(const std::vector<uint8_t>& bytes, int64_t offset);
+
+  // The source's new context; from the next input on the writer answers
+  // from it. Any thread.
+  void SetContext(std::shared_ptr<const LogContext> context);
+  // The files are written in large blocks (LogOutput::Bulk).
+  bool IsBuffered() const { return output_ == LogOutput::Bulk; }
+  // The source information the writer's headers show. Before the input it
+  // describes, from the feeding thread.
+  void SetSourceInfo(const LogWriterSourceInfo& info);
+  const LogWriterSettings& Settings() const { return settings_; }
 
   // The actual file name for the settings, a node text (may be empty) and a
   // postfix, in the generic form ('/' separators): auto-number, date-time and
@@ -106,16 +146,46 @@ protected:
   // base writes nothing.
   virtual void WriteBlock(const std::vector<uint8_t>& bytes, int64_t offset);
 
-  // The lookup given at construction, else the process-wide default; may be
-  // empty when neither exists.
-  std::shared_ptr<const LogColumnsSource> SourceLookup() const;
+  // Logging is on, has a file name, and the writer is open.
+  bool Logging() const;
+  // The writer gate, for what a receiving thread hands the writer: nothing
+  // while Logging is false; the writer lock is only tried, so a receiving
+  // thread never waits for a busy writer (closing, or fed by another
+  // thread) and the input is dropped with "mutex already locked", logged at
+  // the caller. `write` runs under the lock unless Close got there first.
+  template <class Write>
+  void Offer(Write&& write, std::source_location where = std::source_location::current()) {
+    if (!Logging()) return;
+    std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      VM_LOG_AT(where, 0, "mutex already locked");
+      return;
+    }
+    if (closed) return;  // Close finished the files between the check and the lock
+    TakeContext();
+    write();
+  }
 
+  // The current context; never empty (a writer without one has an empty
+  // context). Under `mutex` or from the feeding thread.
+  const LogContext& Context() const { return *context_; }
+  // The node's identity as the context tells it now; cached while the
+  // context's change count stands. Under `mutex`.
+  const DeviceInfo& NodeDevice(uint32_t node);
+  // The custom channel layouts of the node's serial number, cached as
+  // NodeDevice. Under `mutex`.
+  const std::map<uint32_t, Channel>& NodeCustomChannels(uint32_t node);
+  // Takes a context handed over since the last input; under `mutex` or from
+  // the feeding thread.
+  void TakeContext();
+
+  LogWriterSettings settings_;
   // fileIndex (0 combined, else a node ID) -> its output; a null entry means
   // no name could be formed for that index.
   std::map<uint32_t, std::shared_ptr<CompressedWriter>> streams;
   // Guards `streams` and the derived writer's file state. Not recursive.
-  // Taken after the feeding source's own writer lock; lookups of the source
-  // may run under it, so a lookup never calls into a writer.
+  // Taken after the feeding source's own writer lock; the context may be
+  // asked under it, so a context never calls into a writer.
   std::mutex mutex;
   // Set once by Close under `mutex`; read without it before every write.
   std::atomic<bool> closed{false};
@@ -123,7 +193,15 @@ protected:
   std::atomic<bool> headerDone{false};
 
 private:
-  std::shared_ptr<const LogColumnsSource> lookup_;
+  struct NodeCache;
+
+  std::shared_ptr<const LogContext> context_;
+  // A context handed over and not yet taken; under its own leaf lock.
+  std::mutex handedMutex_;
+  std::shared_ptr<const LogContext> handed_;
+  std::atomic<bool> contextHanded_{false};
+  std::unique_ptr<NodeCache> cache_;
+  const LogOutput output_;
 };
 
 }  // namespace velmora

@@ -14,6 +14,20 @@ namespace velmora {
 
 namespace {
 
+LogOutput outputOf(LogWriterTable::Use use) {
+  return use == LogWriterTable::Use::Live ? LogOutput::Live : LogOutput::Bulk;
+}
+
+// A writer class whose constructor takes settings, source, context, output.
+template <class Writer>
+LogWriterTable::Factory plainRow() {
+  return [](const LogWriterSettings& settings, const std::wstring& source,
+            std::shared_ptr<const LogContext> context,
+            LogWriterTable::Use use) -> std::shared_ptr<LogWriter> {
+    return std::make_shared<Writer>(settings, source, std::move(context), outputOf(use));
+  };
+}
+
 struct Table {
   std::mutex lock;
   std::map<LogFileType, LogWriterTable::Factory> rows;
@@ -21,29 +35,23 @@ struct Table {
   static Table& Get() {
     static Table table = [] {
       Table t;
-      // A live source's native log: node 0, no flash file, with the
-      // source-information record.
-      t.rows[LogFileType::VMLog] = [](const LogWriterSettings& settings,
-                                      const std::wstring& port) -> std::shared_ptr<LogWriter> {
-        return std::make_shared<VmlogWriter>(settings, port, 0, FlashFileItem(), DeviceInfo(),
-                                             true);
+      t.rows[LogFileType::VMLog] = [](const LogWriterSettings& settings, const std::wstring& source,
+                                      std::shared_ptr<const LogContext> context,
+                                      LogWriterTable::Use use) -> std::shared_ptr<LogWriter> {
+        const bool live = use == LogWriterTable::Use::Live;
+        // Node 0, no flash file. A live log opens with its own source
+        // information; a converted one copies its input's records, source
+        // information and node information included.
+        auto writer =
+            std::make_shared<VmlogWriter>(settings, source, 0, FlashFileItem(), DeviceInfo(), live,
+                                          std::move(context), outputOf(use));
+        if (!live) writer->SkipHeader();
+        return writer;
       };
-      t.rows[LogFileType::CSV] = [](const LogWriterSettings& settings,
-                                    const std::wstring& port) -> std::shared_ptr<LogWriter> {
-        return std::make_shared<CSVLogWriter>(settings, port);
-      };
-      t.rows[LogFileType::BVH] = [](const LogWriterSettings& settings,
-                                    const std::wstring& port) -> std::shared_ptr<LogWriter> {
-        return std::make_shared<BVHLogWriter>(settings, port);
-      };
-      t.rows[LogFileType::MAT] = [](const LogWriterSettings& settings,
-                                    const std::wstring& port) -> std::shared_ptr<LogWriter> {
-        return std::make_shared<MATLogWriter>(settings, port);
-      };
-      t.rows[LogFileType::V3D] = [](const LogWriterSettings& settings,
-                                    const std::wstring& port) -> std::shared_ptr<LogWriter> {
-        return std::make_shared<V3DLogWriter>(settings, port);
-      };
+      t.rows[LogFileType::CSV] = plainRow<CSVLogWriter>();
+      t.rows[LogFileType::BVH] = plainRow<BVHLogWriter>();
+      t.rows[LogFileType::MAT] = plainRow<MATLogWriter>();
+      t.rows[LogFileType::V3D] = plainRow<V3DLogWriter>();
       return t;
     }();
     return table;
@@ -70,7 +78,9 @@ LogWriterTable::Factory LogWriterTable::Register(LogFileType type, Factory facto
 
 std::shared_ptr<LogWriter> LogWriterTable::Create(LogFileType type,
                                                   const LogWriterSettings& settings,
-                                                  const std::wstring& port) {
+                                                  const std::wstring& source,
+                                                  std::shared_ptr<const LogContext> context,
+                                                  Use use) {
   Factory factory;
   {
     Table& table = Table::Get();
@@ -79,7 +89,15 @@ std::shared_ptr<LogWriter> LogWriterTable::Create(LogFileType type,
     if (it == table.rows.end()) return nullptr;
     factory = it->second;
   }
-  return factory(settings, port);
+  return factory(settings, source, std::move(context), use);
+}
+
+std::vector<LogFileType> LogWriterTable::Types() {
+  Table& table = Table::Get();
+  std::lock_guard<std::mutex> guard(table.lock);
+  std::vector<LogFileType> types;
+  for (const auto& [type, factory] : table.rows) types.push_back(type);
+  return types;
 }
 
 }  // namespace velmora

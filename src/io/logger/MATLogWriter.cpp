@@ -32,13 +32,11 @@ constexpr uint32_t kGPSSensorID = 2;
 // The first rows a growing matrix gets; it doubles from there.
 constexpr uint64_t kFirstGrowthRows = 256;
 
-int32_t positive(int32_t count) { return count > 0 ? count : 0; }
-
 }  // namespace
 
 MATLogWriter::MATLogWriter(const LogWriterSettings& settings, const std::wstring& source,
-                           std::shared_ptr<const LogColumnsSource> lookup)
-    : LogWriter(settings, source, std::move(lookup)),
+                           std::shared_ptr<const LogContext> context, LogOutput output)
+    : LogWriter(settings, source, std::move(context), output),
       countOnly(settings.matSettings.sampleCount == 0),
       run_(Run::Live),
       growing_(settings.matSettings.sampleCount == 0),
@@ -63,59 +61,20 @@ uint64_t MATLogWriter::DefaultMemoryLimit() {
 // ---------------------------------------------------------------------------
 // Column vocabulary
 
+const ColumnSet& MATLogWriter::Columns() const {
+  if (!columns_ || !(columns_->Selection() == settings_.matSettings.columns)) {
+    columns_ = std::make_unique<ColumnSet>(settings_.matSettings.columns);
+  }
+  return *columns_;
+}
+
 std::vector<std::string> MATLogWriter::GetColumnNames() const {
-  const LogColumns& c = matSettings.columns;
   std::vector<std::string> names{"timestamp"};
-  auto add = [&names](std::initializer_list<const char*> list) {
-    for (const char* n : list) names.emplace_back(n);
-  };
-  auto numbered = [&names](const char* prefix, int32_t count) {
-    for (int32_t k = 1; k <= count; ++k) names.push_back(prefix + std::to_string(k));
-  };
-  if (c.seqNrSlotIndex) add({"seqNr", "slot", "index"});
-  if (c.nodeID) add({"nodeID"});
-  if (c.lostSamples) add({"lostSamples"});
-  if (c.accelerometer) add({"ax", "ay", "az"});
-  if (c.compass) add({"cx", "cy", "cz"});
-  if (c.gyroscope) add({"gx", "gy", "gz"});
-  if (c.rssi) add({"rssi"});
-  if (c.rtc) add({"rtc"});
-  if (c.HasQuaternion()) add({"quat1", "quat2", "quat3", "quat4"});
-  if (c.HasEuler()) add({"roll", "pitch", "yaw"});
-  numbered("adc", c.adc);
-  if (c.status) add({"cpuTemp", "bat", "extIn"});
-  if (c.accelerometerHighG) add({"axhg", "ayhg", "azhg"});
-  if (c.pressure) add({"pressure"});
-  if (c.temperature) add({"temp"});
-  numbered("ima", c.ima);
-  numbered("io", c.io);
-  numbered("custom", c.custom);
+  for (const ColumnSet::Column& column : Columns().Columns()) names.push_back(column.matName);
   return names;
 }
 
-size_t MATLogWriter::GetColumnCount() const {
-  const LogColumns& c = matSettings.columns;
-  size_t n = 1;
-  n += c.seqNrSlotIndex ? 3 : 0;
-  n += c.nodeID ? 1 : 0;
-  n += c.lostSamples ? 1 : 0;
-  n += c.accelerometer ? 3 : 0;
-  n += c.compass ? 3 : 0;
-  n += c.gyroscope ? 3 : 0;
-  n += c.rssi ? 1 : 0;
-  n += c.rtc ? 1 : 0;
-  n += c.HasQuaternion() ? 4 : 0;
-  n += c.HasEuler() ? 3 : 0;
-  n += static_cast<size_t>(positive(c.adc));
-  n += c.status ? 3 : 0;
-  n += c.accelerometerHighG ? 3 : 0;
-  n += c.pressure ? 1 : 0;
-  n += c.temperature ? 1 : 0;
-  n += static_cast<size_t>(positive(c.ima));
-  n += static_cast<size_t>(positive(c.io));
-  n += static_cast<size_t>(positive(c.custom));
-  return n;
-}
+size_t MATLogWriter::GetColumnCount() const { return 1 + Columns().Size(); }
 
 const std::vector<std::string>& MATLogWriter::GetGPSColumnNames() {
   static const std::vector<std::string> names{"timestamp",
@@ -160,7 +119,7 @@ double MATLogWriter::GetColumnIndex(const std::string& name) const {
 
 bool MATLogWriter::IsValid() {
   const uint64_t rowBytes = static_cast<uint64_t>(GetColumnCount()) * sizeof(double);
-  return matSettings.sampleCount <= memoryLimit_ / rowBytes;
+  return settings_.matSettings.sampleCount <= memoryLimit_ / rowBytes;
 }
 
 void MATLogWriter::SetInputIndex(int index) {
@@ -169,10 +128,7 @@ void MATLogWriter::SetInputIndex(int index) {
   growing_ = false;
 }
 
-DeviceInfo MATLogWriter::LookupDeviceInfo(uint32_t node) const {
-  const auto source = SourceLookup();
-  return source ? source->GetDeviceInfo(sourceName, node) : DeviceInfo();
-}
+DeviceInfo MATLogWriter::LookupDeviceInfo(uint32_t node) const { return Context().Device(node); }
 
 void MATLogWriter::CreateFileOnFirstSample() {
   if (!countsUpdated_) {
@@ -180,9 +136,7 @@ void MATLogWriter::CreateFileOnFirstSample() {
     // nodes as they are at the first sample, once: every matrix is sized by
     // them, so they never change afterwards.
     countsUpdated_ = true;
-    if (const auto source = SourceLookup()) {
-      matSettings.columns.UpdateCount(sourceName, *source);
-    }
+    ColumnSet::SizeToNodes(settings_.matSettings.columns, Context());
     columnCount_ = GetColumnCount();
   }
   std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
@@ -218,8 +172,8 @@ uint64_t MATLogWriter::RowsWithinLimit(const SampleMatrix& matrix) const {
 }
 
 void MATLogWriter::MakeMatrices(uint32_t node) {
-  const uint64_t rows = run_ == Run::Live ? matSettings.sampleCount : 0;
-  const LogColumns& c = matSettings.columns;
+  const uint64_t rows = run_ == Run::Live ? settings_.matSettings.sampleCount : 0;
+  const LogColumns& c = settings_.matSettings.columns;
   auto make = [&](std::map<uint32_t, SampleMatrix>& table, uint64_t columns) {
     if (table.count(node) != 0) return;
     SampleMatrix& matrix = table[node];
@@ -275,12 +229,13 @@ void MATLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
   if (!IsValid() || closed) {
     return;
   }
+  TakeContext();
   CreateFileOnFirstSample();
   MakeMatrices(node);
   if (!sample.timeValid) {
     return;
   }
-  const LogColumns& c = matSettings.columns;
+  const LogColumns& c = settings_.matSettings.columns;
   const bool withGPS = c.gps && sample.gps != nullptr;
   const bool withStatus = c.statusRaw && !sample.status.empty();
 
@@ -295,8 +250,7 @@ void MATLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
   if (main.count == 0 && nodeInfo.count(node) == 0) {
     // The node's rates and its first configuration text exist before its
     // first row.
-    const auto source = SourceLookup();
-    HandleConfig(node, source ? source->GetConfiguration(sourceName, node) : VelmoraConfig());
+    HandleConfig(node, Context().Configuration(node));
   }
   if (RoomForRow(main, node, "main")) {
     FillMainRow(node, main, sample);
@@ -319,95 +273,26 @@ void MATLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
 }
 
 void MATLogWriter::FillMainRow(uint32_t node, SampleMatrix& m, const Sample& s) {
-  const LogColumns& c = matSettings.columns;
-  uint64_t col = 0;
-  auto put = [&m, &col](bool present, double value) {
-    if (present && col < m.columns) m.Set(col, value);
-    ++col;
-  };
-  auto triple = [&put](bool present, const Vector3& v) {
-    put(present, v.x);
-    put(present, v.y);
-    put(present, v.z);
-  };
-
-  put(true, s.timestamp);
-  if (c.seqNrSlotIndex) {
-    put(true, s.seqNr);
-    put(true, s.slot);
-    put(true, s.index);
-  }
+  const ColumnSet& columns = Columns();
+  const LogColumns& c = columns.Selection();
+  uint32_t nodeID = 0;
   if (c.nodeID) {
     MATNodeInfo& info = nodeInfo[node];
     if (info.nodeID == 0) {
-      info.nodeID = LookupDeviceInfo(node).GetNodeID();
+      info.nodeID = NodeDevice(node).GetNodeID();
     }
-    put(true, info.nodeID);
+    nodeID = info.nodeID;
   }
-  if (c.lostSamples) put(true, s.lostSamples);
-  if (c.accelerometer) triple(s.hasAccelerometer, s.accelerometer);
-  if (c.compass) triple(s.hasCompass, s.compass);
-  if (c.gyroscope) triple(s.hasGyroscope, s.gyroscope);
-  if (c.rssi) put(s.hasRssi, s.rssi);
-  if (c.rtc) put(s.hasRtc, s.rtc);
-  if (c.HasQuaternion()) {
-    put(s.hasQuaternion, s.quaternion.w);
-    put(s.hasQuaternion, s.quaternion.x);
-    put(s.hasQuaternion, s.quaternion.y);
-    put(s.hasQuaternion, s.quaternion.z);
-  }
-  if (c.HasEuler()) {
-    put(s.hasEuler, s.euler.roll);
-    put(s.hasEuler, s.euler.pitch);
-    put(s.hasEuler, s.euler.yaw);
-  }
-  for (int32_t k = 1; k <= c.adc; ++k) {
-    const auto it = s.adc.find(static_cast<uint32_t>(k));
-    put(it != s.adc.end(), it != s.adc.end() ? it->second : 0.0);
-  }
-  if (c.status) {
-    for (const int32_t id : {2, 0, 4}) {
-      const auto it = s.status.find(id);
-      put(it != s.status.end(), it != s.status.end() ? it->second.value : 0.0);
-    }
-  }
-  if (c.accelerometerHighG) triple(s.hasAccelerometerHighG, s.accelerometerHighG);
-  if (c.pressure) put(s.hasPressure, s.pressure);
-  if (c.temperature) put(s.hasTemperature, s.temperature);
-  for (int32_t k = 1; k <= c.ima; ++k) {
-    const size_t i = static_cast<size_t>(k - 1);
-    put(i < s.ima.size(), i < s.ima.size() ? s.ima[i] : 0.0);
-  }
-  for (int32_t k = 1; k <= c.io; ++k) {
-    const auto it = s.io.find(static_cast<uint32_t>(k - 1));
-    put(it != s.io.end(), it != s.io.end() ? it->second : 0.0);
-  }
-  if (c.custom > 0 && !s.custom.empty()) {
-    // Each laid-out channel owns nValues columns in ascending channel order;
-    // a channel without values in this sample leaves its columns NaN.
-    const uint64_t first = col;
-    const uint64_t total = static_cast<uint64_t>(c.custom);
-    uint64_t used = 0;
-    const auto source = SourceLookup();
-    const auto layouts = source ? source->GetCustomChannels(LookupDeviceInfo(node).serialNr)
-                                : std::map<uint32_t, Channel>();
-    for (const auto& [number, layout] : layouts) {
-      if (used >= total) break;
-      uint64_t taken = 0;
-      const auto values = s.custom.find(number);
-      if (values != s.custom.end()) {
-        for (const double v : values->second) {
-          if (used >= total) break;
-          if (first + used < m.columns) m.Set(first + used, v);
-          ++used;
-          ++taken;
-        }
-      }
-      while (taken < layout.nValues && used < total) {
-        ++used;
-        ++taken;
-      }
-    }
+  // Each laid-out custom channel owns its columns in ascending channel
+  // order; a channel without values in this sample leaves its columns NaN.
+  const std::map<uint32_t, Channel>* layouts =
+      c.custom > 0 && !s.custom.empty() ? &NodeCustomChannels(node) : nullptr;
+  columns.Fill(&s, nodeID, layouts, cells_);
+  if (m.columns > 0) m.Set(0, s.timestamp);
+  const uint64_t width = std::min<uint64_t>(m.columns, cells_.size() + 1);
+  for (uint64_t col = 1; col < width; ++col) {
+    const ColumnSet::Cell& cell = cells_[col - 1];
+    if (cell.present) m.Set(col, cell.value);
   }
 }
 
@@ -451,6 +336,7 @@ void MATLogWriter::ReceivedConfig(uint32_t node, const VelmoraConfig& config) {
   if (run_ == Run::Counting || closed) {
     return;
   }
+  TakeContext();
   HandleConfig(node, config);
 }
 

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "io/logger/ColumnSet.h"
 #include "io/logger/LogWriter.h"
 #include "io/logger/SampleMatrix.h"
 
@@ -49,10 +50,13 @@ struct MATNodeInfo {
 class MATLogWriter : public LogWriter {
 public:
   MATLogWriter(const LogWriterSettings& settings, const std::wstring& sourceName,
-               std::shared_ptr<const LogColumnsSource> lookup = nullptr);
+               std::shared_ptr<const LogContext> context = nullptr,
+               LogOutput output = LogOutput::Live);
   // Closes as Close does; a failure is logged at threshold 0, never thrown.
   ~MATLogWriter() override;
 
+  // Samples only: raw records pass by.
+  bool WritesRecords() const override { return false; }
   void ReceivedSample(uint32_t node, const Sample& sample) override;
   void ReceivedConfig(uint32_t node, const VelmoraConfig& config) override;
   // 0: the counting run of a conversion; any other: the writing run.
@@ -92,8 +96,10 @@ public:
 private:
   enum class Run { Live, Counting, Writing };
 
-  // Lookups of the source; an empty answer when there is no lookup.
+  // The node's identity as the context tells it now.
   DeviceInfo LookupDeviceInfo(uint32_t node) const;
+  // The columns of the current selection.
+  const ColumnSet& Columns() const;
 
   void CreateFileOnFirstSample();
   void MakeMatrices(uint32_t node);
@@ -135,6 +141,8 @@ private:
   uint64_t memoryLimit_;
   bool countsUpdated_ = false;
   size_t columnCount_ = 0;  // of the main matrix, fixed at the first sample
+  mutable std::unique_ptr<ColumnSet> columns_;
+  std::vector<ColumnSet::Cell> cells_;  // of the row being filled
 };
 
 }  // namespace velmora

@@ -138,16 +138,10 @@ matvar_t* createCharArray(const std::wstring& text) {
               "char");
 }
 
-// The groups of "fields": name and the columns it collects.
-struct FieldGroup {
-  const char* name;
-  std::vector<std::string> columns;
-};
-
 }  // namespace
 
 std::string MATLogWriter::HeaderText() const {
-  const bool v73 = matSettings.matVersion >= 7;
+  const bool v73 = settings_.matSettings.matVersion >= 7;
   const std::wstring text =
       std::wstring(v73 ? L"MATLAB 7.3 MAT-file" : L"MATLAB 5.0 MAT-file") + L", Created with " +
       version::GetDescription() + L" v" + version::GetFullVersion() + L", libmatio " +
@@ -176,7 +170,7 @@ bool MATLogWriter::CreateMatFile(const std::wstring& target) {
   for (const auto& [name, node] : nodeFields) topFields.push_back(name);
   topFields.emplace_back("sourceInfo");
 
-  const bool v73 = matSettings.matVersion >= 7;
+  const bool v73 = settings_.matSettings.matVersion >= 7;
   if (v73) {
     // HDF5 does not recover from a write that fails (a full disk, a file
     // size limit): the file stays half open and the process crashes when
@@ -199,10 +193,10 @@ bool MATLogWriter::CreateMatFile(const std::wstring& target) {
     return false;
   }
 
-  const std::string structName = utils::wstr2str(matSettings.structName);
+  const std::string structName = utils::wstr2str(settings_.matSettings.structName);
   MatVarPtr top(createStruct(structName.c_str(), 1, topFields));
   if (!top) {
-    VM_LOG(-1, "Error creating variable for '" << matSettings.structName << "'");
+    VM_LOG(-1, "Error creating variable for '" << settings_.matSettings.structName << "'");
     Mat_Close(mat);
     return false;
   }
@@ -211,14 +205,15 @@ bool MATLogWriter::CreateMatFile(const std::wstring& target) {
     for (const auto& [name, node] : nodeFields) WriteNodeStruct(top.get(), node, name);
     WriteSourceInfo(top.get(), "sourceInfo");
     written = Mat_VarWrite(
-        mat, top.get(), matSettings.matCompression ? MAT_COMPRESSION_ZLIB : MAT_COMPRESSION_NONE);
+        mat, top.get(),
+        settings_.matSettings.matCompression ? MAT_COMPRESSION_ZLIB : MAT_COMPRESSION_NONE);
   } catch (const std::exception& e) {
-    VM_LOG(-1, "Error building variable '" << matSettings.structName << "': " << e);
+    VM_LOG(-1, "Error building variable '" << settings_.matSettings.structName << "': " << e);
   }
   top.reset();
   const int closedResult = Mat_Close(mat);
   if (written != 0) {
-    VM_LOG(-1, "Error writing variable '" << matSettings.structName << "' to " << target);
+    VM_LOG(-1, "Error writing variable '" << settings_.matSettings.structName << "' to " << target);
     return false;
   }
   if (closedResult != 0) {
@@ -240,7 +235,7 @@ uint64_t MATLogWriter::EstimatedMat73Bytes() const {
   // when it does not compress, plus its chunk index.
   constexpr uint64_t kPerObject = 4096;
   constexpr uint64_t kBase = 1 << 20;
-  const LogColumns& c = matSettings.columns;
+  const LogColumns& c = settings_.matSettings.columns;
   uint64_t data = 0;
   uint64_t objects = 8;  // top structure and source information
   for (const auto* table : {&nodeData, &gpsData, &statusData}) {
@@ -263,7 +258,7 @@ uint64_t MATLogWriter::EstimatedMat73Bytes() const {
 
 bool MATLogWriter::VerifyMatFile(const std::wstring& target) const {
   const std::string file = utils::wstr2str(target);
-  if (matSettings.matVersion >= 7) {
+  if (settings_.matSettings.matVersion >= 7) {
     // HDF5 refuses to open a file shorter than its superblock says.
     mat_t* mat = Mat_Open(file.c_str(), MAT_ACC_RDONLY);
     if (mat == nullptr) {
@@ -271,7 +266,7 @@ bool MATLogWriter::VerifyMatFile(const std::wstring& target) const {
     }
     matvar_t* info = Mat_VarReadNextInfo(mat);
     const bool ok = info != nullptr && info->name != nullptr &&
-                    utils::wstr2str(matSettings.structName) == info->name &&
+                    utils::wstr2str(settings_.matSettings.structName) == info->name &&
                     info->class_type == MAT_C_STRUCT;
     Mat_VarFree(info);
     Mat_Close(mat);
@@ -311,7 +306,7 @@ bool MATLogWriter::VerifyMatFile(const std::wstring& target) const {
 }
 
 void MATLogWriter::WriteNodeStruct(matvar_t* parent, uint32_t node, const std::string& fieldName) {
-  const LogColumns& c = matSettings.columns;
+  const LogColumns& c = settings_.matSettings.columns;
   std::vector<std::string> fields{"columns", "fields", "data", "samplingRate", "configurations"};
   if (c.gps) {
     fields.insert(fields.end(), {"gps_columns", "gps_data", "gps_samplingRate"});
@@ -360,38 +355,13 @@ void MATLogWriter::WriteColumnIndices(matvar_t* parent, const std::string& field
 }
 
 void MATLogWriter::WriteFieldGroups(matvar_t* parent, const std::string& fieldName) {
-  const LogColumns& c = matSettings.columns;
-  std::vector<FieldGroup> groups{{"time", {"timestamp"}}};
-  if (c.accelerometer) groups.push_back({"accel", {"ax", "ay", "az"}});
-  if (c.compass) groups.push_back({"compass", {"cx", "cy", "cz"}});
-  if (c.gyroscope) groups.push_back({"gyro", {"gx", "gy", "gz"}});
-  if (c.HasQuaternion()) {
-    groups.push_back({"quat", {"quat1", "quat2", "quat3", "quat4"}});
-  }
-  if (c.HasEuler()) {
-    groups.push_back({"euler", {"roll", "pitch", "yaw"}});
-  }
-  if (c.adc >= 1) {
-    FieldGroup adc{"adc", {}};
-    for (int32_t k = 1; k <= c.adc; ++k) adc.columns.push_back("adc" + std::to_string(k));
-    groups.push_back(std::move(adc));
-  }
-  if (c.status) groups.push_back({"status", {"cpuTemp", "bat", "extIn"}});
-  if (c.accelerometerHighG) groups.push_back({"accel_hg", {"axhg", "ayhg", "azhg"}});
-  if (c.pressure) groups.push_back({"pressure", {"pressure"}});
-
+  const std::vector<ColumnSet::Group> groups = Columns().MatGroups();
   std::vector<std::string> names;
-  for (const auto& g : groups) names.emplace_back(g.name);
+  for (const auto& g : groups) names.push_back(g.name);
   matvar_t* self = made(createStruct(nullptr, 1, names), "column groups");
   setField(parent, fieldName, 0, self);
-  const std::vector<std::string> all = GetColumnNames();
   for (const auto& g : groups) {
-    std::vector<double> indices;
-    for (const auto& column : g.columns) {
-      const auto it = std::find(all.begin(), all.end(), column);
-      indices.push_back(it == all.end() ? 0.0 : static_cast<double>(it - all.begin() + 1));
-    }
-    setField(self, g.name, 0, createDoubles(1, indices.size(), indices.data(), false));
+    setField(self, g.name, 0, createDoubles(1, g.columns.size(), g.columns.data(), false));
   }
 }
 
@@ -417,10 +387,11 @@ void MATLogWriter::WriteSourceInfo(matvar_t* parent, const std::string& fieldNam
       createStruct(nullptr, 1, {"createDate", "description", "versionInfo", "originalFilename"}),
       "source information");
   setField(parent, fieldName, 0, self);
-  setField(self, "createDate", 0, createScalar(static_cast<double>(sourceInfo.createDate)));
-  setField(self, "description", 0, createCharArray(sourceInfo.description));
-  setField(self, "versionInfo", 0, createCharArray(sourceInfo.versionInfo));
-  setField(self, "originalFilename", 0, createCharArray(sourceInfo.originalFilename));
+  setField(self, "createDate", 0,
+           createScalar(static_cast<double>(settings_.sourceInfo.createDate)));
+  setField(self, "description", 0, createCharArray(settings_.sourceInfo.description));
+  setField(self, "versionInfo", 0, createCharArray(settings_.sourceInfo.versionInfo));
+  setField(self, "originalFilename", 0, createCharArray(settings_.sourceInfo.originalFilename));
 }
 
 }  // namespace velmora

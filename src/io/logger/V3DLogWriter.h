@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/SensorInfo.h"
+#include "io/logger/ColumnSet.h"
 #include "io/logger/LogWriter.h"
 
 namespace velmora {
@@ -25,10 +26,13 @@ namespace velmora {
 class V3DLogWriter : public LogWriter {
 public:
   V3DLogWriter(const LogWriterSettings& settings, const std::wstring& sourceName,
-               std::shared_ptr<const LogColumnsSource> lookup = nullptr);
+               std::shared_ptr<const LogContext> context = nullptr,
+               LogOutput output = LogOutput::Live);
   // Closes; never throws.
   ~V3DLogWriter() override;
 
+  // Samples only: raw records pass by.
+  bool WritesRecords() const override { return false; }
   void ReceivedSample(uint32_t node, const Sample& sample) override;
   bool IsValid() override;
   // Writes all pending rows and closes the file. Later calls do nothing.
@@ -46,7 +50,6 @@ private:
   void WriteRows(bool flush);
   void AppendNodeColumns(std::string& row, uint32_t node, uint32_t reportedID,
                          const Sample* sample);
-  void AppendCustom(std::string& row, uint32_t node, const Sample& sample);
   void Cell(std::string& row, const std::string& text);
   void Number(std::string& row, bool present, double value);
   void Unsigned(std::string& row, uint64_t value);
@@ -62,6 +65,10 @@ private:
   std::string emptyText;  // emptyValue as UTF-8
   // The rows of one call, reused: it grows to the longest batch.
   std::string rowBuffer;
+  // The columns of each node's block, fixed with the header; the cells of
+  // the block being written.
+  std::unique_ptr<ColumnSet> columns_;
+  std::vector<ColumnSet::Cell> cells_;
   // Set by the first Close: a second one does nothing more.
   std::atomic<bool> closing_{false};
 };

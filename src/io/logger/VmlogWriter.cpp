@@ -26,7 +26,6 @@ namespace velmora {
 
 namespace {
 
-constexpr char kVmlogMagic[] = {'V', 'M', 'L', 'O', 'G'};
 constexpr uint64_t kWriterUnlistedSize = 0xFFFFFFFF;
 constexpr uint8_t kVersionType = 3;
 constexpr uint8_t kSerialNrType = 2;
@@ -42,15 +41,16 @@ std::vector<uint8_t> serviceRecord(uint32_t node, bool routed, uint8_t type,
   headers[VelmoraProtocol::SACP] = std::make_shared<ServiceProtocolHeader>(
       ServiceGroup::Device, type, raw, ServiceProtocolHeader::kUnsolicited, ServiceVersion::V1);
   return VmlogWriter::CreateRecord(GeneralProtocolHeader::serialize(headers, false),
-                                   VmlogWriter::kMessageRecord);
+                                   VmlogRecordType::Message);
 }
 
 }  // namespace
 
 VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& source,
                          uint32_t nodeID, const FlashFileItem& item, const DeviceInfo& deviceInfo,
-                         bool sourceInfoWanted, std::shared_ptr<const LogColumnsSource> lookup)
-    : LogWriter(settings, source, std::move(lookup)),
+                         bool sourceInfoWanted, std::shared_ptr<const LogContext> context,
+                         LogOutput output)
+    : LogWriter(settings, source, std::move(context), output),
       flashFile(item),
       rawFile(!item.filename.empty() && item.filename != L"CONFIG.CFG" &&
               !utils::hasSuffix(item.filename, std::wstring(L".LOG"))),
@@ -58,7 +58,7 @@ VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& 
   if (IsDownload()) {
     // Chunks land at their offsets, which a compressed stream cannot seek
     // to: the file is assembled plain and compressed when it is closed.
-    const std::wstring name = CheckFileName(*this, L"", fileSettings.logfilePostfix);
+    const std::wstring name = CheckFileName(settings_, L"", settings_.fileSettings.logfilePostfix);
     if (GetCompressionType(name) != CompressionType::None) {
       finalName_ = name;
     }
@@ -91,10 +91,10 @@ VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& 
   }
   if (flashFile.filename == L"CONFIG.CFG") {
     // The downloaded file becomes the body of one configuration record.
-    std::vector<uint8_t> head;
-    ByteWriter w(head, "VmlogWriter");
-    w.U32(flashFile.filesize + 5);
-    w.U8(kConfigFileRecord);
+    VmlogRecordHead record;
+    record.length = static_cast<uint32_t>(flashFile.filesize + VmlogRecordHead::kSize);
+    record.type = static_cast<uint8_t>(VmlogRecordType::ConfigFile);
+    const std::vector<uint8_t> head = VmlogBytes(record);
     Put(*it->second, head.data(), head.size());
     rawFileInfo.dataOffset += head.size();
   }
@@ -127,18 +127,13 @@ bool VmlogWriter::HasKnownSize() const {
   return IsDownload() && flashFile.filesize != kWriterUnlistedSize;
 }
 
+std::vector<uint8_t> VmlogWriter::CreateRecord(const std::vector<uint8_t>& body,
+                                               VmlogRecordType type) {
+  return MakeVmlogRecord(type, body);
+}
+
 std::vector<uint8_t> VmlogWriter::CreateRecord(const std::vector<uint8_t>& body, uint8_t type) {
-  if (body.size() > std::numeric_limits<uint32_t>::max() - 5) {
-    throw std::runtime_error("VmlogWriter::CreateRecord: a body of " + std::to_string(body.size()) +
-                             " bytes has no record length");
-  }
-  std::vector<uint8_t> record;
-  record.reserve(body.size() + 5);
-  ByteWriter w(record, "VmlogWriter::CreateRecord");
-  w.U32(static_cast<uint32_t>(body.size() + 5));
-  w.U8(type);
-  w.Write(body);
-  return record;
+  return MakeVmlogRecord(static_cast<VmlogRecordType>(type), body);
 }
 
 std::vector<uint8_t> VmlogWriter::CreateMessageRecord(uint32_t node, uint32_t sn, bool routed,
@@ -149,7 +144,7 @@ std::vector<uint8_t> VmlogWriter::CreateMessageRecord(uint32_t node, uint32_t sn
   headers[VelmoraProtocol::QDP] = std::make_shared<DataProtocolHeader>();
   std::vector<uint8_t> body = GeneralProtocolHeader::serialize(headers, false);
   body.insert(body.end(), payload.begin(), payload.end());
-  return CreateRecord(body, kMessageRecord);
+  return CreateRecord(body, VmlogRecordType::Message);
 }
 
 std::vector<uint8_t> VmlogWriter::CreateDeviceInfoRecords(uint32_t node, const DeviceInfo& info,
@@ -182,7 +177,7 @@ std::vector<uint8_t> VmlogWriter::CreateConfigRecord(uint32_t node, const Velmor
     return {};
   }
   body.insert(body.end(), container.begin(), container.end());
-  return CreateRecord(body, kMessageRecord);
+  return CreateRecord(body, VmlogRecordType::Message);
 }
 
 void VmlogWriter::OpenStream(const std::wstring& name, std::ios_base::openmode mode) {
@@ -192,7 +187,7 @@ void VmlogWriter::OpenStream(const std::wstring& name, std::ios_base::openmode m
     entry.reset();
   }
   VM_LOG(0, "FileIndex=0, logfile=" << name);
-  entry = std::make_shared<CompressedWriter>(name, mode);
+  entry = std::make_shared<CompressedWriter>(name, mode, IsBuffered());
 }
 
 void VmlogWriter::Put(CompressedWriter& out, const uint8_t* data, size_t size) {
@@ -201,17 +196,17 @@ void VmlogWriter::Put(CompressedWriter& out, const uint8_t* data, size_t size) {
 }
 
 std::wstring VmlogWriter::RotationFileName() const {
-  const std::wstring postfix = fileSettings.logfilePostfix;
-  switch (fileSettings.existBehaviour) {
-    case ExistBehaviour::AutoNumber: return CheckFileName(*this, L"", postfix);
+  const std::wstring postfix = settings_.fileSettings.logfilePostfix;
+  switch (settings_.fileSettings.existBehaviour) {
+    case ExistBehaviour::AutoNumber: return CheckFileName(settings_, L"", postfix);
     case ExistBehaviour::DateTimeLocal:
     case ExistBehaviour::DateTimeUTC: {
-      const std::wstring stamped = CheckFileName(*this, L"", postfix);
+      const std::wstring stamped = CheckFileName(settings_, L"", postfix);
       if (!fileExists(stamped)) {
         return stamped;
       }
       // A limit reached within the second of the stamp: numbered after it.
-      LogWriterSettings next = *this;
+      LogWriterSettings next = settings_;
       next.fileSettings.logfile = stamped;
       next.fileSettings.logfilePostfix.clear();
       next.fileSettings.existBehaviour = ExistBehaviour::AutoNumber;
@@ -222,7 +217,7 @@ std::wstring VmlogWriter::RotationFileName() const {
   }
   // Reopening the configured name would truncate what was just written
   // (overwrite) or grow the same file past its limit again (append).
-  LogWriterSettings next = *this;
+  LogWriterSettings next = settings_;
   next.fileSettings.existBehaviour = ExistBehaviour::AutoNumber;
   return CheckFileName(next, L"", postfix);
 }
@@ -276,7 +271,7 @@ void VmlogWriter::OpenVmlogFile(bool rotation) {
     VM_LOG(0, "no output");
     return;
   }
-  if (!created && fileSettings.existBehaviour == ExistBehaviour::Append) {
+  if (!created && settings_.fileSettings.existBehaviour == ExistBehaviour::Append) {
     std::error_code error;
     fileBytes_ =
         std::filesystem::file_size(std::filesystem::path(it->second->GetFileName()), error);
@@ -285,12 +280,12 @@ void VmlogWriter::OpenVmlogFile(bool rotation) {
       fileBytes_ = 0;
     }
   }
-  if (created || fileSettings.existBehaviour != ExistBehaviour::Append) {
+  if (created || settings_.fileSettings.existBehaviour != ExistBehaviour::Append) {
     Put(*it->second, reinterpret_cast<const uint8_t*>(kVmlogMagic), sizeof kVmlogMagic);
     rawFileInfo.dataOffset += sizeof kVmlogMagic;
-    const std::vector<uint8_t> info = DataProtocolHeader::encodeInfo(sourceInfo);
+    const std::vector<uint8_t> info = DataProtocolHeader::encodeInfo(settings_.sourceInfo);
     if (writeSourceInfo && !info.empty()) {
-      const std::vector<uint8_t> record = CreateRecord(info, kSourceInfoRecord);
+      const std::vector<uint8_t> record = CreateRecord(info, VmlogRecordType::SourceInfo);
       Put(*it->second, record.data(), record.size());
       rawFileInfo.dataOffset += record.size();
     }
@@ -307,8 +302,8 @@ void VmlogWriter::CompressAssembly() {
       throw std::runtime_error("cannot open " + utils::wstr2str(assembly));
     }
     std::ios_base::openmode mode = std::ios_base::out | std::ios_base::binary;
-    mode |= fileSettings.existBehaviour == ExistBehaviour::Append ? std::ios_base::app
-                                                                  : std::ios_base::trunc;
+    mode |= settings_.fileSettings.existBehaviour == ExistBehaviour::Append ? std::ios_base::app
+                                                                            : std::ios_base::trunc;
     bio::filtering_ostreambuf out;
     CompressedWriter::PushCompressor(out, GetCompressionType(finalName_));
     out.push(bio::file_descriptor_sink(utils::wstr2str(finalName_), mode));
@@ -345,7 +340,7 @@ void VmlogWriter::CloseVmlogFile() {
   if (!assemblyName_.empty()) {
     CompressAssembly();
   }
-  if (fileSettings.useFlashCreateDate && rawFileInfo.createTime != 0 &&
+  if (settings_.fileSettings.useFlashCreateDate && rawFileInfo.createTime != 0 &&
       !rawFileInfo.fileName.empty()) {
     // This platform has no settable creation time: the node's access and
     // modification times are applied, the creation time stays the file's.
@@ -358,17 +353,15 @@ void VmlogWriter::CloseVmlogFile() {
 
 bool VmlogWriter::LimitReached() {
   bool rotate = false;
-  if (fileSettings.maxDuration > 0) {
-    if (const auto lookup = SourceLookup()) {
-      if (const auto latest = lookup->GetLatestTimestamp(sourceName)) {
-        if (startTime == 0) {
-          startTime = *latest;
-        }
-        rotate = *latest - startTime >= fileSettings.maxDuration;
+  if (settings_.fileSettings.maxDuration > 0) {
+    if (const auto latest = Context().LatestTimestamp()) {
+      if (startTime == 0) {
+        startTime = *latest;
       }
+      rotate = *latest - startTime >= settings_.fileSettings.maxDuration;
     }
   }
-  if (fileSettings.maxFileSize > 0) {
+  if (settings_.fileSettings.maxFileSize > 0) {
     const auto it = streams.find(0);
     if (it != streams.end() && it->second) {
       uint64_t size = fileBytes_;
@@ -385,7 +378,7 @@ bool VmlogWriter::LimitReached() {
       }
       // A plain file is what was written to it, buffered or not: counted
       // without a query of the file system.
-      rotate = rotate || size >= static_cast<uint64_t>(fileSettings.maxFileSize);
+      rotate = rotate || size >= static_cast<uint64_t>(settings_.fileSettings.maxFileSize);
     }
   }
   return rotate;
@@ -408,16 +401,12 @@ void VmlogWriter::WriteNodeInfo() {
   if (headerDone.exchange(true)) {
     return;
   }
-  const auto lookup = SourceLookup();
-  if (!lookup) {
-    return;
-  }
-  for (const uint32_t node : lookup->GetNodeIDs(sourceName)) {
-    const DeviceInfo info = lookup->GetDeviceInfo(sourceName, node);
+  for (const uint32_t node : Context().NodeIDs()) {
+    const DeviceInfo info = Context().Device(node);
     const bool routed = info.GetConnectionType() == DeviceConnection::Routed;
     std::vector<uint8_t> records = CreateDeviceInfoRecords(node, info, routed);
     const std::vector<uint8_t> config =
-        CreateConfigRecord(node, lookup->GetConfiguration(sourceName, node), routed);
+        CreateConfigRecord(node, Context().Configuration(node), routed);
     records.insert(records.end(), config.begin(), config.end());
     if (records.empty()) {
       continue;
@@ -472,7 +461,7 @@ void VmlogWriter::WriteChunk(const std::vector<uint8_t>& bytes, uint64_t offset)
 }
 
 void VmlogWriter::WriteBlock(const std::vector<uint8_t>& bytes, int64_t offset) {
-  if (!fileSettings.enableLogging || fileSettings.logfile.empty() || closed) {
+  if (!settings_.fileSettings.enableLogging || settings_.fileSettings.logfile.empty() || closed) {
     return;
   }
   if (offset < -1) {
@@ -480,7 +469,9 @@ void VmlogWriter::WriteBlock(const std::vector<uint8_t>& bytes, int64_t offset) 
            "offset " << offset << " is no file position; " << bytes.size() << " bytes not written");
     return;
   }
-  if (!IsDownload() && (fileSettings.maxDuration > 0 || fileSettings.maxFileSize > 0)) {
+  TakeContext();
+  if (!IsDownload() &&
+      (settings_.fileSettings.maxDuration > 0 || settings_.fileSettings.maxFileSize > 0)) {
     // A download is one node file: it is never split.
     std::lock_guard<std::mutex> lock(mutex);
     if (closed) return;

@@ -1,9 +1,9 @@
 #pragma once
 // The native log writer. A native log (".vmlog") keeps what a source received
 // as messages: "VMLOG", then records of a u32 big-endian total length, a type
-// byte and a body (2 a received message in the log form of its header chain,
-// 3 the log's source information, 4 a node's configuration file; 0, 1 and 5
-// the node data records of a node's own flash log).
+// byte and a body (data/VmlogRecord.h declares them: a received message in
+// the log form of its header chain, the log's source information, a node's
+// configuration file, and the node data records of a node's own flash log).
 //
 // Two jobs:
 // - Logging a source: the magic and the source-information record when the
@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "data/DeviceInfo.h"
+#include "data/VmlogRecord.h"
 #include "data/command/FlashCommands.h"
 #include "io/logger/LogWriter.h"
 
@@ -42,10 +43,6 @@ class VelmoraConfig;
 
 class VmlogWriter : public LogWriter {
 public:
-  // Record types of the native log.
-  static constexpr uint8_t kMessageRecord = 2;
-  static constexpr uint8_t kSourceInfoRecord = 3;
-  static constexpr uint8_t kConfigFileRecord = 4;
   // Headers and configuration container of a configuration record stay
   // within the message buffer of a connection.
   static constexpr size_t kConfigRecordRoom = 2048;
@@ -54,11 +51,11 @@ public:
   // the node, its file entry and its device information (the version and
   // serial-number records of the node go in front of a native download).
   // Opens the file at once (a file that cannot be created throws
-  // std::ios_base::failure). `lookup` answers for the source's nodes; without
-  // one the process-wide default does.
+  // std::ios_base::failure). `context` tells the source's nodes.
   VmlogWriter(const LogWriterSettings& settings, const std::wstring& sourceName, uint32_t nodeID,
               const FlashFileItem& flashFile, const DeviceInfo& deviceInfo, bool writeSourceInfo,
-              std::shared_ptr<const LogColumnsSource> lookup = nullptr);
+              std::shared_ptr<const LogContext> context = nullptr,
+              LogOutput output = LogOutput::Live);
   // Close, then the base's destruction.
   ~VmlogWriter() override;
 
@@ -71,6 +68,7 @@ public:
   uint64_t GetRawFileSize() const;
 
   // A record: u32 big-endian length (body + 5), the type byte, the body.
+  static std::vector<uint8_t> CreateRecord(const std::vector<uint8_t>& body, VmlogRecordType type);
   static std::vector<uint8_t> CreateRecord(const std::vector<uint8_t>& body, uint8_t type);
   // A received-message record (type 2) of a node's data message: addressing
   // (source = node, destination 0, routed), frame encapsulation (sequence

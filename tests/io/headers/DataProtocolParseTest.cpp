@@ -1,19 +1,15 @@
 // The data decoder beyond the sample path: where a payload walk ends for long
 // and odd sub-messages, the signal strength of a message, the filling of one
 // lost sample, the orientation engine's sensor choice, orientation of the
-// samples, and command responses (flash and logging handlers, node status,
-// I/O event samples).
+// samples, and command responses (kept for the source's subscribers, node
+// status, I/O event samples).
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <latch>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "calc/orientation/OrientationFilter.h"
@@ -29,7 +25,6 @@
 #include "dll/ConnectionSettings.h"
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
-#include "io/headers/CommandResponseHandlers.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/OrientationSensorChoice.h"
 #include "io/headers/QDPHeader.h"
@@ -462,99 +457,35 @@ TEST(DataProtocolOrientation, ConfigurationsSwitchTheEnginesSensors) {
 
 // ---- command responses ----
 
-struct Recorded {
-  std::wstring source;
-  uint32_t node = 0;
-  VelmoraCommandGroups group = VelmoraCommandGroups::None;
-  uint32_t type = 0;
-};
-
-class RecordingHandlers : public FlashResponseHandler, public LoggingResponseHandler {
-public:
-  void OnFlashResponse(const std::wstring& source, uint32_t node,
-                       const VelmoraCommands& response) override {
-    if (throwOnFlash) throw std::runtime_error("flash handler failed");
-    flash.push_back({source, node, response.GetGroup(), response.GetType()});
-  }
-  void OnLoggingResponse(const std::wstring& source, uint32_t node,
-                         const VelmoraCommands& response) override {
-    logging.push_back({source, node, response.GetGroup(), response.GetType()});
-  }
-  bool throwOnFlash = false;
-  std::vector<Recorded> flash;
-  std::vector<Recorded> logging;
-};
-
-// Installs the handlers for one test and puts back the ones installed
-// before (the library installs its own at load).
-class HandlersInstalled {
-public:
-  explicit HandlersInstalled(std::shared_ptr<RecordingHandlers> h)
-      : flash(getFlashResponseHandler()), logging(getLoggingResponseHandler()) {
-    setFlashResponseHandler(h);
-    setLoggingResponseHandler(h);
-  }
-  ~HandlersInstalled() {
-    setFlashResponseHandler(flash);
-    setLoggingResponseHandler(logging);
-  }
-
-private:
-  std::shared_ptr<FlashResponseHandler> flash;
-  std::shared_ptr<LoggingResponseHandler> logging;
-};
-
 const Bytes kFlashCheckResponse = Hex("04 E2 02 01");
 const Bytes kFlashCheckRequest = Hex("03 C2 02");
 const Bytes kLoggingStartResponse = Hex("04 E3 01 01");
 const Bytes kLoggingStartRequest = Hex("03 C3 01");
 
-TEST_F(DataProtocolMessage, FlashAndLoggingResponsesGoToTheirHandlers) {
+// Flash and logging answers are no business of the decoder: they stay in the
+// message's commands, beside the requests, for the source's subscribers
+// (CommandAnswerListenerTest follows them there).
+TEST_F(DataProtocolMessage, FlashAndLoggingResponsesStayInTheCommands) {
   const Bytes payload = concat({kFlashCheckRequest, kLoggingStartResponse, kFlashCheckResponse,
                                 kLoggingStartRequest, sampleMessage(kTriples, {triples(0)})});
-  {
-    // Without handlers the responses are only kept.
-    const Decoded d = decode(t, payload);
-    EXPECT_EQ(d.commands.size(), 4u);
-    EXPECT_EQ(d.samples.size(), 1u);
+  const Decoded d = decode(t, payload);
+  ASSERT_EQ(d.commands.size(), 4u);
+  EXPECT_EQ(d.samples.size(), 1u);
+  const struct {
+    VelmoraCommandGroups group;
+    uint32_t type;
+    bool response;
+  } expected[] = {{VelmoraCommandGroups::Flash, 2, false},
+                  {VelmoraCommandGroups::Logging, 1, true},
+                  {VelmoraCommandGroups::Flash, 2, true},
+                  {VelmoraCommandGroups::Logging, 1, false}};
+  for (size_t i = 0; i < d.commands.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(d.commands[i].GetGroup(), expected[i].group);
+    EXPECT_EQ(d.commands[i].GetType(), expected[i].type);
+    EXPECT_EQ(d.commands[i].GetIsResponse(), expected[i].response);
   }
-  auto h = std::make_shared<RecordingHandlers>();
-  HandlersInstalled installed(h);
-  const Decoded d = decode(t, payload, kNode, kSn + 40);
-  EXPECT_EQ(d.commands.size(), 4u);
-  ASSERT_EQ(h->flash.size(), 1u);
-  EXPECT_EQ(h->flash[0].source, L"COM-payload");
-  EXPECT_EQ(h->flash[0].node, kNode);
-  EXPECT_EQ(h->flash[0].group, VelmoraCommandGroups::Flash);
-  EXPECT_EQ(h->flash[0].type, 2u);
-  ASSERT_EQ(h->logging.size(), 1u);
-  EXPECT_EQ(h->logging[0].group, VelmoraCommandGroups::Logging);
-  EXPECT_EQ(h->logging[0].node, kNode);
-
-  // A handler that throws costs neither the other response nor the samples.
-  h->throwOnFlash = true;
-  const Decoded again = decode(t, payload, kNode, kSn + 80);
-  EXPECT_EQ(again.samples.size(), 1u);
-  EXPECT_EQ(h->logging.size(), 2u);
-  EXPECT_TRUE(log.Contains("command response not handled: flash handler failed"));
-}
-
-// A handler may change the installed handlers while it runs (it is called
-// with no lock of the decoder or the handler registry held).
-TEST_F(DataProtocolMessage, AHandlerMayUninstallItself) {
-  struct SelfRemoving : FlashResponseHandler {
-    void OnFlashResponse(const std::wstring&, uint32_t, const VelmoraCommands&) override {
-      ++calls;
-      setFlashResponseHandler(nullptr);
-    }
-    int calls = 0;
-  };
-  auto h = std::make_shared<SelfRemoving>();
-  setFlashResponseHandler(h);
-  const Decoded d = decode(t, concat({kFlashCheckResponse, kFlashCheckResponse}));
-  EXPECT_EQ(d.commands.size(), 2u);
-  EXPECT_EQ(h->calls, 1);  // the second response found no handler
-  EXPECT_EQ(getFlashResponseHandler(), nullptr);
+  EXPECT_FALSE(log.Contains("command response not handled"));
 }
 
 TEST_F(DataProtocolMessage, ValidStatusResponsesUpdateTheNodeStatus) {
@@ -683,43 +614,6 @@ TEST(DataProtocolInputRead, FrameAndValue) {
   EXPECT_TRUE(d.samples.empty());
 }
 
-// Handlers installed and cleared on one thread while another decodes
-// responses: every call reaches a handler that is alive, and once the last
-// handler is in place the next message reaches it.
-TEST(DataProtocolConcurrent, HandlersChangeWhileMessagesAreDecoded) {
-  struct Counting : FlashResponseHandler {
-    void OnFlashResponse(const std::wstring&, uint32_t, const VelmoraCommands&) override {
-      calls.fetch_add(1);
-    }
-    std::atomic<int> calls{0};
-  };
-  TransformSample t(L"COM-concurrent", SourceKind::Serial);
-  constexpr int kMessages = 400;
-  std::latch start{1};
-  std::thread decoder([&] {
-    start.wait();
-    for (int i = 0; i < kMessages; ++i) decode(t, kFlashCheckResponse);
-  });
-  std::vector<std::shared_ptr<Counting>> installed;
-  start.count_down();
-  for (int i = 0; i < 200; ++i) {
-    auto h = std::make_shared<Counting>();
-    installed.push_back(h);
-    setFlashResponseHandler(h);
-    setFlashResponseHandler(nullptr);
-  }
-  decoder.join();
-  int total = 0;
-  for (const auto& h : installed) total += h->calls.load();
-  EXPECT_LE(total, kMessages);
-
-  auto last = std::make_shared<Counting>();
-  setFlashResponseHandler(last);
-  decode(t, kFlashCheckResponse);
-  EXPECT_EQ(last->calls.load(), 1);
-  setFlashResponseHandler(nullptr);
-}
-
 // ---- mutated payloads with every kind of response ----
 
 TEST(DataProtocolParseMutation, MutatedPayloadsWithResponses) {
@@ -728,8 +622,6 @@ TEST(DataProtocolParseMutation, MutatedPayloadsWithResponses) {
   t.setVersion(kNode, test::versionReply(ServiceHardwareTypeID::Tarsyn3D));
   t.addConfig(kNode, test::motionNodeConfig(200));
   t.enableInterpolation();
-  auto h = std::make_shared<RecordingHandlers>();
-  HandlersInstalled installed(h);
   VelmoraConfig set;
   set.AddConfig(test::axisBlock(ConfigType::TripleAxisConfig,
                                 {triple(0, true, true), triple(2, false, true)}));
@@ -744,15 +636,20 @@ TEST(DataProtocolParseMutation, MutatedPayloadsWithResponses) {
   }
   uint32_t sn = kSn;
   size_t ioSamples = 0;
+  size_t flashAnswers = 0;
   const auto stats = test::MutateAndParse(valid, [&](const uint8_t* p, size_t n) {
     const Bytes payload(p, p + n);
     const Decoded d = decode(t, payload, kNode, sn += 40);
     EXPECT_LE(d.pos, n);
     for (const Sample& s : d.samples) ioSamples += s.io.size();
+    for (const VelmoraCommands& c : d.commands) {
+      flashAnswers += c.GetCommand() && c.GetCommand()->IsResponse() &&
+                      c.GetGroup() == VelmoraCommandGroups::Flash;
+    }
   });
   EXPECT_EQ(stats.rejected, 0u);  // the decoder never throws
   EXPECT_GT(ioSamples, stats.runs / 2);
-  EXPECT_GT(h->flash.size(), stats.runs / 4);  // most mutations leave it intact
+  EXPECT_GT(flashAnswers, stats.runs / 4);  // most mutations leave it intact
   removeOrientationAlgorithms(L"COM-mutation");
 }
 

@@ -36,24 +36,24 @@ using test::TempDir;
 
 const std::wstring kSource = L"COM4";
 
-class FakeSource : public LogColumnsSource {
+class FakeSource : public LogContext {
 public:
   std::map<uint32_t, VelmoraConfig> configs;
   std::map<uint32_t, uint32_t> reportedIDs;  // node -> the ID its device info gives
 
-  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override { return {}; }
-  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t node) const override {
+  std::vector<uint32_t> NodeIDs() const override { return {}; }
+  VelmoraConfig Configuration(uint32_t node) const override {
     const auto it = configs.find(node);
     return it == configs.end() ? VelmoraConfig() : it->second;
   }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t node) const override {
+  DeviceInfo Device(uint32_t node) const override {
     DeviceInfo info;
     const auto it = reportedIDs.find(node);
     info.serialNr = DeviceInfo::ToSerialNr(ServiceHardwareTypeID::TarsynMini,
                                            it == reportedIDs.end() ? node : it->second);
     return info;
   }
-  std::map<uint32_t, Channel> GetCustomChannels(uint64_t) const override { return {}; }
+  std::map<uint32_t, Channel> CustomChannels(uint64_t) const override { return {}; }
 };
 
 VelmoraConfig rate(uint16_t freq) {
@@ -543,12 +543,12 @@ public:
   std::shared_future<void> release;
   mutable std::atomic<bool> blocked{false};
 
-  VelmoraConfig GetConfiguration(const std::wstring& port, uint32_t node) const override {
+  VelmoraConfig Configuration(uint32_t node) const override {
     if (!blocked.exchange(true)) {
       entered.set_value();
       release.wait();
     }
-    return FakeSource::GetConfiguration(port, node);
+    return FakeSource::Configuration(node);
   }
 };
 

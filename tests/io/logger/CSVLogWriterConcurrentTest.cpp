@@ -73,12 +73,12 @@ public:
   }
   void Release() { release_.set_value(); }
 
-  DeviceInfo GetDeviceInfo(const std::wstring& port, uint32_t node) const override {
+  DeviceInfo Device(uint32_t node) const override {
     if (armed_.exchange(false)) {
       entered_.set_value();
       releaseFuture_.wait();
     }
-    return CSVTestSource::GetDeviceInfo(port, node);
+    return CSVTestSource::Device(node);
   }
 
 private:

@@ -12,20 +12,23 @@
 #include <vector>
 
 #include "CSVTestSource.h"
+#include "data/TransformSample.h"
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "data/Version.h"
 #include "data/config/ADC2Config.h"
+#include "data/config/ConfigChannel.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "dll/Velmora.h"
 #include "io/logger/CSVLogWriter.h"
+#include "io/logger/LogContext.h"
+#include "io/logger/LogWriterTable.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace velmora {
 namespace csv_log_writer_test {
 
-using test::CSVTestBiasTables;
 using test::CSVTestSource;
 using test::LogCapture;
 using test::ReadFileBytes;
@@ -122,15 +125,14 @@ TEST(CSVLogWriter, WholeFileOfAConversion) {
   auto source = std::make_shared<CSVTestSource>();
   source->AddNode(3, samplingAt(100));
   source->SetConverting(true);
-  auto bias = std::make_shared<CSVTestBiasTables>();
-  bias->tables[L"conv"][3] = L"x: 0.1\ny: -0.2";
+  source->SetGyroBiasTable(3, L"x: 0.1\ny: -0.2");
   LogWriterSettings settings = settingsFor(dir.File("run.csv"));
   settings.sourceInfo.originalFilename = L"run.vmlog";
   settings.sourceInfo.createDate = 1700000000;
   settings.sourceInfo.versionInfo = L"Velmora Studio (x64) v3.7.1";
   settings.sourceInfo.description = L"first line\nsecond line";
   {
-    auto writer = std::make_shared<CSVLogWriter>(settings, L"conv", source, bias);
+    auto writer = std::make_shared<CSVLogWriter>(settings, L"conv", source);
     writer->ReceivedSample(3, accel(12.5));
     Sample later = accel(13, 1, 2, 3);
     later.SetRssi(-70.125);  // printf rounds the exact tie to even
@@ -189,8 +191,6 @@ TEST(CSVLogWriter, HeaderByIncludeInfo) {
       // Without a source name: no source header, the rest as usual.
       {2, L"", concat({"# Node 3 (Tarsyn-3D rev0, v0.0.0)", kFullSampling, "# "}, tail)},
   };
-  auto bias = std::make_shared<CSVTestBiasTables>();
-  bias->tables[L"conv"][3] = L"x: 1";
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "includeInfo " << c.includeInfo << " source '" << n(c.source) << "'");
@@ -200,7 +200,7 @@ TEST(CSVLogWriter, HeaderByIncludeInfo) {
     LogWriterSettings settings = settingsFor(dir.File("run.csv"), c.includeInfo);
     settings.sourceInfo.versionInfo = L"Velmora Studio (x64) v3.7.1";
     {
-      CSVLogWriter writer(settings, c.source, source, bias);
+      CSVLogWriter writer(settings, c.source, source);
       writer.ReceivedSample(3, accel(12.5));
     }
     EXPECT_EQ(fileLines(dir.File("run.csv")), c.lines);
@@ -697,6 +697,67 @@ TEST(CSVLogWriter, MissingDirectoryThrowsToTheCaller) {
   writer.ReceivedSample(3, accel(2));
   writer.Close();
   EXPECT_EQ(fileLines(dir.File("missing/run.csv")).size(), 2u);
+}
+
+// A live source's rows, legend and text lines reach the file as they are
+// written (what was logged survives a crash); a conversion's file is
+// written in large blocks and is complete, with the same bytes, once closed.
+TEST(CSVLogWriter, LiveLinesReachTheFileAtOnceAConversionsAtClose) {
+  TempDir dir;
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3, samplingAt(100));
+  const struct {
+    LogWriterTable::Use use;
+    const char* file;
+    bool completeBeforeClose;
+  } cases[] = {{LogWriterTable::Use::Live, "live.csv", true},
+               {LogWriterTable::Use::Conversion, "converted.csv", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto writer = LogWriterTable::Create(LogFileType::CSV, settingsFor(dir.File(c.file)), L"COM3",
+                                         source, c.use);
+    ASSERT_TRUE(writer);
+    for (int i = 0; i < 3; ++i) writer->ReceivedSample(3, accel(12.5 + i));
+    const std::string before = readText(dir.File(c.file));
+    writer->Close();
+    const std::string after = readText(dir.File(c.file));
+    EXPECT_EQ(before, c.completeBeforeClose ? after : std::string());
+  }
+  EXPECT_EQ(readText(dir.File("converted.csv")), readText(dir.File("live.csv")));
+  EXPECT_EQ(fileLines(dir.File("live.csv")).back(), "14.5,3,0,0.1,-9.81,0.02,,,,,,,,,,,,,,,,");
+}
+
+// A writer keeps what it learnt of a node while its source's count of
+// changes stands, and asks again once it moves: the rows follow a new
+// identity and new custom channel layouts of the node.
+TEST(CSVLogWriter, RowsFollowTheSourcesChanges) {
+  TempDir dir;
+  auto transformer = std::make_shared<TransformSample>(L"COM3", SourceKind::File);
+  const auto serial = [](uint32_t id) {
+    ServiceResponseGetSerialNr s;
+    s.serialNr = DeviceInfo::ToSerialNr(ServiceHardwareTypeID::Tarsyn3D, id);
+    return s;
+  };
+  transformer->setSerialNr(3, serial(3));
+  LogWriterSettings settings = settingsFor(dir.File("run.csv"), 0);
+  settings.csvSettings.columns = bareColumns();
+  settings.csvSettings.columns.nodeID = true;
+  settings.csvSettings.columns.custom = 3;
+  CSVLogWriter writer(settings, L"COM3", LogContext::Of(transformer, false));
+  Sample s = accel(1);
+  s.SetCustomValues(4, {0.5, 0.25});
+  writer.ReceivedSample(3, s);
+  transformer->setSerialNr(3, serial(7));
+  s.SetTimestamp(2, true);
+  writer.ReceivedSample(3, s);
+  TransformSample::addCustomChannel(serial(7).serialNr, 4, Channel(16, 2));
+  s.SetTimestamp(3, true);
+  writer.ReceivedSample(3, s);
+  TransformSample::removeCustomChannel(serial(7).serialNr, -1);
+  writer.Close();
+  EXPECT_EQ(fileLines(dir.File("run.csv")),
+            (std::vector<std::string>{"timestamp,node-id,custom1,custom2,custom3", "1.0,3,,,",
+                                      "2.0,7,,,", "3.0,7,0.5,0.25,"}));
 }
 
 }  // namespace csv_log_writer_test

@@ -18,7 +18,9 @@
 #include "data/DeviceInfo.h"
 #include "data/SensorInfo.h"
 #include "data/Utils.h"
+#include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
+#include "dll/LogColumnsSource.h"
 #include "io/logger/CSVLogWriter.h"
 
 namespace velmora {
@@ -237,12 +239,24 @@ TEST(CSVLogWriterText, RowsOfEachColumnGroup) {
   }
 }
 
+// The process-wide source lookup of the TCP forwarding: custom channel
+// layouts by serial number.
+class CustomLayouts : public LogColumnsSource {
+public:
+  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override { return {}; }
+  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t) const override { return {}; }
+  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t) const override { return {}; }
+  std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
+    return serialNr == kNode3.serialNr
+               ? std::map<uint32_t, Channel>{{5, Channel(16, 3)}, {9, Channel(16, 2)}}
+               : std::map<uint32_t, Channel>{};
+  }
+};
+
 // SampleToString without layouts asks the process-wide source for the node's
 // custom channels by its serial number.
 TEST(CSVLogWriterText, CustomLayoutsFromTheProcessWideSource) {
-  auto source = std::make_shared<test::CSVTestSource>();
-  source->SetCustomChannels(kNode3.serialNr, {{5, Channel(16, 3)}, {9, Channel(16, 2)}});
-  LogColumnsSource::SetDefault(source);
+  LogColumnsSource::SetDefault(std::make_shared<CustomLayouts>());
   LogColumns columns = noColumns();
   columns.custom = 6;
   Sample s = at(2);

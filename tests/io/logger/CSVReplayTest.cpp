@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CSVTestSource.h"
@@ -18,6 +25,7 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "dll/VelmoraReplay.h"
+#include "io/AsyncThread.h"
 #include "io/logger/CSVLogReader.h"
 #include "io/logger/CSVLogWriter.h"
 #include "io/logger/DecompressedReader.h"
@@ -203,9 +211,9 @@ TEST_F(ReplayTest, WrittenFileReplayedPacedWithACopy) {
   EXPECT_DOUBLE_EQ(rows[1].second.timestamp, 1.0);
   EXPECT_DOUBLE_EQ(rows[1].second.accelerometer.x, 1.0);
   EXPECT_DOUBLE_EQ(rows[1].second.accelerometer.y, -9.81);
-  // The copy's writer asks about the replay's own source, under its port
-  // name, as every other user of that source does.
-  EXPECT_EQ(lookup->AskedNames(), std::set<std::wstring>{L"log:" + file});
+  // The copy's writer knows the replay's nodes from the replay itself: it
+  // never asks the process-wide lookup about any name.
+  EXPECT_TRUE(lookup->AskedNames().empty());
 }
 
 // A header with configuration blocks (short form and full option text):
@@ -317,48 +325,83 @@ protected:
   }
 };
 
-// The copy's writer looks its source up in the replay registry from inside a
-// tick, with the reader's lock held. An update and a removal of that replay
-// wait for the tick, without holding the registry meanwhile: the registry
-// answers and the tick finishes.
-TEST_F(CSVReplayConcurrent, CopyWriterLookupDuringATick) {
-  Watchdog watchdog("copy writer lookup during a tick");
+// The first name the copy of `file` gets, made a named pipe: the copy's
+// writer, checking at its first sample whether that name is taken, opens it
+// for reading and stays in that open, inside the tick or read and with the
+// reader's lock held, until the test opens the pipe's other end (Release).
+class HeldCopyName {
+public:
+  explicit HeldCopyName(const std::wstring& copy) : path_(utils::wstr2str(copy)) {
+    EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  }
+  ~HeldCopyName() {
+    if (writeEnd_ >= 0) ::close(writeEnd_);
+  }
+  // Returns once thread `tid` waits in its open of the pipe.
+  void WaitHeld(pid_t tid) const {
+    const std::string syscall = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+    for (;;) {
+      std::ifstream in(syscall);
+      long number = -1;
+      if (in >> number && number == SYS_openat) return;
+      std::this_thread::yield();
+    }
+  }
+  // Lets the open finish; the end stays open, so later checks of the name
+  // do not wait.
+  void Release() { writeEnd_ = ::open(path_.c_str(), O_WRONLY); }
+
+private:
+  std::string path_;
+  int writeEnd_ = -1;
+};
+
+// The thread id of an I/O thread.
+pid_t ioThreadId(int type) {
+  std::promise<pid_t> tid;
+  boost::asio::post(AsyncThread::GetIOContext(type), [&tid] { tid.set_value(CurrentThreadId()); });
+  return tid.get_future().get();
+}
+
+// A tick held inside the copy's writer, with the reader's lock held: an
+// update and a removal of that replay wait for the tick without holding the
+// registry meanwhile (the registry answers), and the tick finishes.
+TEST_F(CSVReplayConcurrent, CopyWriterHeldDuringATick) {
+  Watchdog watchdog("copy writer held during a tick");
   LogCapture quiet(-2);
-  auto gate = std::make_shared<GateSource>();
-  LogColumnsSource::SetDefault(gate);
   const std::wstring file = dir_.File("run.csv");
   WriteText(file, test::CsvRows(40));
+  HeldCopyName held(dir_.File("run-replay_1.csv"));
   auto listener = std::make_shared<ReplayListener>(L"log:" + file);
   ReplayAddListener(listener, file);
-  gate->HoldNext();
   ASSERT_TRUE(ReplayUpdate(withCopy(Paced(file, 1000))));
-  gate->Held().wait();  // the Replay thread is inside the copy writer
+  held.WaitHeld(ioThreadId(AsyncThread::Replay));  // the Replay thread is inside the copy writer
 
   EXPECT_TRUE(ReplayIsActive(file));
   EXPECT_NE(LogReader::getTransformer(file), nullptr);
   std::future<bool> update =
       startBlocked([&] { return ReplayUpdate(withCopy(Paced(file, 2000))); });
   std::future<bool> removal = startBlocked([&] { return LogReader::Remove(file); });
-  gate->Release();
+  held.Release();
   EXPECT_TRUE(update.get());
   EXPECT_TRUE(removal.get());
   listener->Stopped().wait();
 }
 
-// The same from a synchronous read: the read finds its own replay through
-// the registry (no self-deadlock), and an update and a removal wait for it.
-TEST_F(CSVReplayConcurrent, CopyWriterLookupDuringASynchronousRead) {
-  Watchdog watchdog("copy writer lookup during a synchronous read");
+// The same from a synchronous read: an update and a removal wait for it.
+TEST_F(CSVReplayConcurrent, CopyWriterHeldDuringASynchronousRead) {
+  Watchdog watchdog("copy writer held during a synchronous read");
   LogCapture quiet(-2);
-  auto gate = std::make_shared<GateSource>();
-  LogColumnsSource::SetDefault(gate);
   const std::wstring file = dir_.File("run.csv");
   WriteText(file, test::CsvRows(10));
+  HeldCopyName held(dir_.File("run-replay_1.csv"));
   ASSERT_TRUE(ReplayUpdate(withCopy(Synchronous(file))));
-  gate->HoldNext();
-  std::future<LogReader::SampleMap> read =
-      std::async(std::launch::async, [&] { return ReplayGetSamples(file, 100); });
-  gate->Held().wait();
+  std::promise<pid_t> reader;
+  std::future<LogReader::SampleMap> read = std::async(std::launch::async, [&] {
+    reader.set_value(CurrentThreadId());
+    return ReplayGetSamples(file, 100);
+  });
+  held.WaitHeld(reader.get_future().get());
 
   EXPECT_TRUE(ReplayIsActive(file));
   EXPECT_EQ(ReplayGetProgress(file), 0u);
@@ -366,7 +409,7 @@ TEST_F(CSVReplayConcurrent, CopyWriterLookupDuringASynchronousRead) {
   slower.readInterval = 20000;
   std::future<bool> update = startBlocked([&] { return ReplayUpdate(slower); });
   std::future<bool> removal = startBlocked([&] { return LogReader::Remove(file); });
-  gate->Release();
+  held.Release();
   const LogReader::SampleMap samples = read.get();
   ASSERT_EQ(samples.size(), 2u);
   EXPECT_EQ(samples.at(3).size() + samples.at(4).size(), 10u);

@@ -1,7 +1,7 @@
 #pragma once
 // A data source for the CSV tests: the nodes, configurations, identities and
 // custom channel layouts that a connection would report, changeable while a
-// writer runs (the lookups take a lock, as the registries do), and the bias
+// writer runs (the answers take a lock, as a transformer's do), and the bias
 // tables of a conversion.
 
 #include <map>
@@ -13,7 +13,6 @@
 #include "data/DeviceInfo.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
-#include "io/logger/GyroBiasTableSource.h"
 
 namespace velmora::test {
 
@@ -32,6 +31,10 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     converting_ = converting;
   }
+  void SetGyroBiasTable(uint32_t node, const std::wstring& table) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bias_[node] = table;
+  }
 
   static DeviceInfo NodeIdentity(uint32_t id) {
     DeviceInfo info;
@@ -40,32 +43,25 @@ public:
     return info;
   }
 
-  std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
+  std::map<uint32_t, Channel> CustomChannels(uint64_t serialNr) const override {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = custom_.find(serialNr);
     return it == custom_.end() ? std::map<uint32_t, Channel>{} : it->second;
   }
-  bool ConvertFileIsActive(const std::wstring&) const override {
+  bool Converting() const override {
     std::lock_guard<std::mutex> lock(mutex_);
     return converting_;
+  }
+  std::wstring GyroBiasTable(uint32_t node) const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = bias_.find(node);
+    return it == bias_.end() ? L"" : it->second;
   }
 
 private:
   std::map<uint64_t, std::map<uint32_t, Channel>> custom_;
+  std::map<uint32_t, std::wstring> bias_;
   bool converting_ = false;
-};
-
-// The bias tables of the conversions running under some source names.
-class CSVTestBiasTables : public GyroBiasTableSource {
-public:
-  std::map<std::wstring, std::map<uint32_t, std::wstring>> tables;
-
-  std::wstring FindGyroBiasTable(const std::wstring& source, uint32_t node) const override {
-    const auto conversion = tables.find(source);
-    if (conversion == tables.end()) return L"";
-    const auto table = conversion->second.find(node);
-    return table == conversion->second.end() ? L"" : table->second;
-  }
 };
 
 }  // namespace velmora::test

@@ -203,11 +203,12 @@ TEST(LogWriterFileName, ComposeFileNameAssemblesThePartsInOrder) {
 // A writer that exposes the base's state and records what the base hands on.
 class ProbeWriter : public LogWriter {
 public:
+  using LogWriter::Context;
   using LogWriter::headerDone;
   using LogWriter::LogWriter;
   using LogWriter::mutex;
-  using LogWriter::SourceLookup;
   using LogWriter::streams;
+  using LogWriter::TakeContext;
 
   void ReceivedSample(uint32_t node, const Sample& sample) override {
     calls.push_back("sample " + std::to_string(node) +
@@ -238,7 +239,9 @@ TEST(LogWriter, ListenerCallsReachTheFormatInOrder) {
   (*configs)[1].AddConfig(std::make_shared<GlobalSamplingConfig>());
   auto commands = std::make_shared<std::vector<VelmoraCommands>>();
 
-  const StreamListener& listener = *writer;
+  // The writer as a listener of its source.
+  const std::shared_ptr<const StreamListener> face = writer->AsListener();
+  const StreamListener& listener = *face;
   listener.Received(L"COM3", 42, configs, commands, samples);
   listener.Received(L"COM3", 43, nullptr, nullptr, samples);
   listener.Received(L"COM3", 44, configs, nullptr, nullptr);
@@ -507,32 +510,41 @@ TEST(LogWriter, CloseAndDestructionFinishTheFiles) {
             (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
 }
 
-class FixedLookup : public LogColumnsSource {
+class FixedNodes : public LogContext {
 public:
-  explicit FixedLookup(std::vector<uint32_t> ids) : ids_(std::move(ids)) {}
-  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override { return ids_; }
-  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t) const override { return {}; }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t) const override { return {}; }
-  std::map<uint32_t, Channel> GetCustomChannels(uint64_t) const override { return {}; }
+  explicit FixedNodes(std::vector<uint32_t> ids) : ids_(std::move(ids)) {}
+  std::vector<uint32_t> NodeIDs() const override { return ids_; }
+  VelmoraConfig Configuration(uint32_t) const override { return {}; }
+  DeviceInfo Device(uint32_t) const override { return {}; }
 
 private:
   std::vector<uint32_t> ids_;
 };
 
-// A writer asks its own lookup when it has one, else the process-wide one;
-// lookups that a source does not answer give the "unknown" values.
-TEST(LogWriter, SourceLookupGivenOrProcessWide) {
-  const auto own = std::make_shared<FixedLookup>(std::vector<uint32_t>{5});
-  const auto global = std::make_shared<FixedLookup>(std::vector<uint32_t>{8, 9});
-  LogColumnsSource::SetDefault(global);
-  auto withOwn = std::make_shared<ProbeWriter>(LogWriterSettings(), L"COM3", own);
-  auto withDefault = std::make_shared<ProbeWriter>(LogWriterSettings(), L"COM3");
-  EXPECT_EQ(withOwn->SourceLookup()->GetNodeIDs(L"COM3"), std::vector<uint32_t>{5});
-  EXPECT_EQ(withDefault->SourceLookup()->GetNodeIDs(L"COM3"), (std::vector<uint32_t>{8, 9}));
-  EXPECT_EQ(own->GetSamplingFrequency(L"COM3", 5, ConfigType::GlobalSamplingConfig, -1, -1), -1.0);
-  EXPECT_FALSE(own->ConvertFileIsActive(L"COM3"));
-  LogColumnsSource::SetDefault(nullptr);
-  EXPECT_EQ(withDefault->SourceLookup(), nullptr);
+// A writer answers from the context its source handed it, the last one
+// handed from the next input on; without one it knows no nodes. What a
+// context does not answer gives the "unknown" values.
+TEST(LogWriter, ContextGivenHandedOverOrNone) {
+  const auto first = std::make_shared<FixedNodes>(std::vector<uint32_t>{5});
+  auto given = std::make_shared<ProbeWriter>(LogWriterSettings(), L"COM3", first);
+  auto without = std::make_shared<ProbeWriter>(LogWriterSettings(), L"COM3");
+  EXPECT_EQ(given->Context().NodeIDs(), std::vector<uint32_t>{5});
+  EXPECT_TRUE(without->Context().NodeIDs().empty());
+  EXPECT_EQ(first->SamplingFrequency(5), -1.0);
+  EXPECT_FALSE(first->Converting());
+  EXPECT_FALSE(first->LatestTimestamp().has_value());
+  EXPECT_FALSE(first->Generation().has_value());
+  EXPECT_TRUE(first->CustomChannels(77).empty());
+
+  // A context handed from another thread is taken by the feeding side, at
+  // its next input; handing none leaves a writer that knows no nodes.
+  given->SetContext(std::make_shared<FixedNodes>(std::vector<uint32_t>{8, 9}));
+  EXPECT_EQ(given->Context().NodeIDs(), std::vector<uint32_t>{5});
+  given->TakeContext();
+  EXPECT_EQ(given->Context().NodeIDs(), (std::vector<uint32_t>{8, 9}));
+  given->SetContext(nullptr);
+  given->TakeContext();
+  EXPECT_TRUE(given->Context().NodeIDs().empty());
 }
 
 // Close from another thread while the feeding thread writes: the feeding

@@ -46,7 +46,7 @@ const std::wstring kSource = L"COM7";
 
 // A source whose nodes the test lays out: configuration, identity and the
 // custom channel layouts per serial number.
-class FakeSource : public LogColumnsSource {
+class FakeSource : public LogContext {
 public:
   struct Node {
     VelmoraConfig config;
@@ -55,22 +55,20 @@ public:
   std::map<uint32_t, Node> nodes;
   std::map<uint64_t, std::map<uint32_t, Channel>> custom;
 
-  std::vector<uint32_t> GetNodeIDs(const std::wstring& port) const override {
+  std::vector<uint32_t> NodeIDs() const override {
     std::vector<uint32_t> ids;
-    if (port == kSource) {
-      for (const auto& [id, n] : nodes) ids.push_back(id);
-    }
+    for (const auto& [id, n] : nodes) ids.push_back(id);
     return ids;
   }
-  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t node) const override {
+  VelmoraConfig Configuration(uint32_t node) const override {
     const auto it = nodes.find(node);
     return it == nodes.end() ? VelmoraConfig() : it->second.config;
   }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t node) const override {
+  DeviceInfo Device(uint32_t node) const override {
     const auto it = nodes.find(node);
     return it == nodes.end() ? DeviceInfo() : it->second.info;
   }
-  std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
+  std::map<uint32_t, Channel> CustomChannels(uint64_t serialNr) const override {
     const auto it = custom.find(serialNr);
     return it == custom.end() ? std::map<uint32_t, Channel>{} : it->second;
   }

@@ -103,22 +103,11 @@ private:
   std::shared_future<void> stoppedFuture_ = stopped_.get_future().share();
 };
 
-// The replay registry's lookup, whose next identity lookup (armed by
-// HoldNext) keeps its thread until Release: a test can stop a replay's tick
-// or synchronous read inside its copy writer, with the reader's lock held.
+// The replay registry's lookup, recording the names it is asked about.
 class GateSource : public ReplayColumnsSource {
 public:
-  void HoldNext() { armed_ = true; }
-  // The kernel thread id of the held thread, once it is held.
-  std::shared_future<pid_t> Held() const { return held_; }
-  void Release() { release_.set_value(); }
-
   DeviceInfo GetDeviceInfo(const std::wstring& port, uint32_t node) const override {
     Asked(port);
-    if (armed_.exchange(false)) {
-      holding_.set_value(CurrentThreadId());
-      released_.wait();
-    }
     return ReplayColumnsSource::GetDeviceInfo(port, node);
   }
   std::vector<uint32_t> GetNodeIDs(const std::wstring& port) const override {
@@ -143,11 +132,6 @@ private:
 
   mutable std::mutex askedMutex_;
   mutable std::set<std::wstring> asked_;
-  mutable std::atomic<bool> armed_{false};
-  mutable std::promise<pid_t> holding_;
-  std::shared_future<pid_t> held_ = holding_.get_future().share();
-  std::promise<void> release_;
-  std::shared_future<void> released_ = release_.get_future().share();
 };
 
 // CSV text: a legend with node, accelerometer and gyroscope columns and

@@ -30,7 +30,7 @@ using test::TempDir;
 
 const std::wstring kSource = L"log:take.vmlog";
 
-class FakeSource : public LogColumnsSource {
+class FakeSource : public LogContext {
 public:
   std::map<uint32_t, uint32_t> reported;  // node -> the node ID its device info gives
   std::map<uint32_t, double> rates;       // node -> sampling frequency
@@ -39,28 +39,25 @@ public:
   static uint64_t serialOf(uint32_t number) {
     return DeviceInfo::ToSerialNr(ServiceHardwareTypeID::TarsynMini, number);
   }
-  std::vector<uint32_t> GetNodeIDs(const std::wstring& port) const override {
+  std::vector<uint32_t> NodeIDs() const override {
     std::vector<uint32_t> ids;
-    if (port == kSource) {
-      for (const auto& [node, id] : reported) ids.push_back(node);
-    }
+    for (const auto& [node, id] : reported) ids.push_back(node);
     return ids;
   }
-  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t) const override { return {}; }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t node) const override {
+  VelmoraConfig Configuration(uint32_t) const override { return {}; }
+  DeviceInfo Device(uint32_t node) const override {
     DeviceInfo info;
     const auto it = reported.find(node);
     if (it != reported.end()) info.serialNr = serialOf(it->second);
     return info;
   }
-  std::map<uint32_t, Channel> GetCustomChannels(uint64_t serialNr) const override {
+  std::map<uint32_t, Channel> CustomChannels(uint64_t serialNr) const override {
     const auto it = custom.find(serialNr);
     return it == custom.end() ? std::map<uint32_t, Channel>{} : it->second;
   }
-  double GetSamplingFrequency(const std::wstring&, uint32_t node, ConfigType type, int32_t,
-                              int32_t) const override {
+  double SamplingFrequency(uint32_t node) const override {
     const auto it = rates.find(node);
-    return it == rates.end() || type != ConfigType::GlobalSamplingConfig ? -1.0 : it->second;
+    return it == rates.end() ? -1.0 : it->second;
   }
 };
 
@@ -442,12 +439,12 @@ public:
   std::shared_future<void> release;
   mutable std::atomic<bool> blocked{false};
 
-  std::vector<uint32_t> GetNodeIDs(const std::wstring& port) const override {
+  std::vector<uint32_t> NodeIDs() const override {
     if (!blocked.exchange(true)) {
       entered.set_value();
       release.wait();
     }
-    return FakeSource::GetNodeIDs(port);
+    return FakeSource::NodeIDs();
   }
 };
 

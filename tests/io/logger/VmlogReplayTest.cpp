@@ -92,7 +92,7 @@ std::vector<uint8_t> sourceInfo(const std::wstring& original) {
   LogWriterSourceInfo info;
   info.originalFilename = original;
   return VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info),
-                                   VmlogWriter::kSourceInfoRecord);
+                                   VmlogRecordType::SourceInfo);
 }
 
 void writeLog(const std::wstring& path, const std::vector<std::vector<uint8_t>>& records) {

@@ -54,8 +54,7 @@ public:
     return config;
   }
 
-  std::map<uint32_t, Channel> GetCustomChannels(uint64_t) const override { return {}; }
-  std::optional<double> GetLatestTimestamp(const std::wstring&) const override {
+  std::optional<double> LatestTimestamp() const override {
     std::lock_guard<std::mutex> lock(mutex_);
     return latest_;
   }

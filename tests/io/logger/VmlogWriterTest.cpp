@@ -154,9 +154,9 @@ TEST(VmlogWriter, EachFileStartsWithHeaderAndNodeInformation) {
   const Bytes expected = concat({
       kMagic,
       VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info), 3),
-      VmlogWriter::CreateDeviceInfoRecords(1, source->GetDeviceInfo(L"", 1), true),
+      VmlogWriter::CreateDeviceInfoRecords(1, source->Device(1), true),
       VmlogWriter::CreateConfigRecord(1, VmlogTestSource::Sampling(), true),
-      VmlogWriter::CreateDeviceInfoRecords(2, source->GetDeviceInfo(L"", 2), false),
+      VmlogWriter::CreateDeviceInfoRecords(2, source->Device(2), false),
       VmlogWriter::CreateConfigRecord(2, VmlogTestSource::Sampling(), false),
       first,
       second,
@@ -408,8 +408,7 @@ struct Download {
 };
 
 Download startDownload(const TempDir& dir, const std::string& logfile, const FlashFileItem& item,
-                       const DeviceInfo& device,
-                       std::shared_ptr<const LogColumnsSource> source = nullptr,
+                       const DeviceInfo& device, std::shared_ptr<const LogContext> source = nullptr,
                        const LogWriterSourceInfo& info = LogWriterSourceInfo(L"")) {
   Download d;
   d.path = dir.File(logfile);

@@ -466,6 +466,12 @@ TEST_F(MapPageMissing, AMissingPageIsAnErrorLine) {
       errorRow().StartsWith("Error; url='" + map->GetMapURL() + "', error='wxWEBVIEW_NAV_ERR_"))
       << errorRow();
   EXPECT_FALSE(map->IsPageLoaded());
+  // On a busy machine the engine reports the failed page as loaded after
+  // its error: the page stays unloaded.
+  wxWebViewEvent loaded(wxEVT_WEBVIEW_LOADED, map->GetWebView()->GetId(), map->GetMapURL(), "");
+  loaded.SetEventObject(map->GetWebView());
+  map->GetWebView()->ProcessWindowEvent(loaded);
+  EXPECT_FALSE(map->IsPageLoaded());
 }
 
 TEST_F(MapPageLeaflet, TheShippedPageDrawsTracksWithLeafletFromTheArchive) {

@@ -1,0 +1,81 @@
+#pragma once
+// A source's one queue of work for the "Listen" thread: its received
+// messages and every other listener call it makes (status, sent commands and
+// configurations, service answers), run there in the order they were queued.
+//
+// Waking "Listen" costs more than handling a message, so the queue posts a
+// run there only when none of its runs is waiting there yet (posting to a
+// busy "Listen" wakes nobody), and a read of the link (a Batch on the
+// receiving thread) queues its messages without posting and posts once,
+// when the read ends. A queue that is idle posts for its first item at
+// once: no work waits for a later read. A run takes what is queued at its
+// start; what comes meanwhile goes in the next run, posted when the first
+// of it came, so it keeps its place among the other sources' work and
+// everything queued before a later post to "Listen" has run before that
+// post does.
+//
+// Threads: any thread queues; "Listen" runs. The one mutex is a leaf, never
+// held while work runs. A scheduled run holds the owner given with the work
+// (the connection) until it has run; the thread's loop dropping its queued
+// handlers at shutdown drops the run, and with it the owner, unrun.
+
+#include <boost/asio/io_context.hpp>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "io/DecodedMessage.h"
+
+namespace velmora {
+
+class ListenHandOver {
+public:
+  using Deliver = std::function<void(const std::shared_ptr<DecodedMessage>&)>;
+
+  // `deliver` runs each received message on "Listen".
+  ListenHandOver(boost::asio::io_context& listen, Deliver deliver);
+  ListenHandOver(const ListenHandOver&) = delete;
+  ListenHandOver& operator=(const ListenHandOver&) = delete;
+
+  void Queue(std::shared_ptr<DecodedMessage> message, const std::shared_ptr<const void>& owner);
+  void Queue(std::function<void()> work, const std::shared_ptr<const void>& owner);
+
+  // A read of the link on the calling thread: what this queue gets on the
+  // thread meanwhile is scheduled once, when the batch ends.
+  class Batch {
+  public:
+    Batch(ListenHandOver& queue, std::shared_ptr<const void> owner);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+  private:
+    ListenHandOver& queue;
+    const std::shared_ptr<const void> owner;
+    const ListenHandOver* outer;
+  };
+
+private:
+  struct Entry {
+    std::shared_ptr<DecodedMessage> message;
+    std::function<void()> work;
+  };
+
+  void queue(Entry entry, const std::shared_ptr<const void>& owner);
+  // Schedules a run unless one is waiting or nothing is queued (mutex_
+  // held); true when the caller is to post it.
+  bool scheduleLocked();
+  void post(std::shared_ptr<const void> owner);
+  void run();
+
+  boost::asio::io_context& listen;
+  const Deliver deliver;
+
+  std::mutex mutex_;
+  std::vector<Entry> queued_;  // mutex_
+  std::vector<Entry> spare_;   // mutex_: the last run's storage, kept
+  bool scheduled_ = false;     // mutex_: a run is posted and has not begun
+};
+
+}  // namespace velmora

@@ -1,0 +1,315 @@
+#include "io/logger/ColumnSet.h"
+
+#include <algorithm>
+
+#include "data/DeviceInfo.h"
+#include "data/SensorInfo.h"
+#include "data/VelmoraConfig.h"
+#include "data/config/ConfigChannel.h"
+#include "io/logger/LogContext.h"
+
+namespace velmora {
+
+namespace {
+
+// The value groups in the order every format writes them.
+enum class Kind : uint8_t {
+  SeqNrSlotIndex,
+  NodeID,
+  LostSamples,
+  Accelerometer,
+  Compass,
+  Gyroscope,
+  Rssi,
+  Rtc,
+  Quaternion,
+  Euler,
+  Adc,
+  Status,
+  AccelerometerHighG,
+  Pressure,
+  Temperature,
+  Ima,
+  Io,
+  Custom,
+};
+
+struct Names {
+  const char* csv;
+  const char* mat;  // nullptr: as in CSV
+  const char* unit;
+};
+
+// A group of fixed columns, or (no names) a numbered group whose count the
+// selection gives: "<prefix>1" to "<prefix>N", unit "-".
+struct GroupRow {
+  Kind kind;
+  ColumnSet::Form form;
+  std::vector<Names> names;
+  const char* prefix;
+  const char* matGroup;  // the group a MAT file lists, or nullptr
+};
+
+#define VM_DEG "\xC2\xB0"
+#define VM_ACC "m/s\xC2\xB2"
+
+const std::vector<GroupRow>& groupRows() {
+  using F = ColumnSet::Form;
+  static const std::vector<GroupRow> rows{
+      {Kind::SeqNrSlotIndex,
+       F::Count,
+       {{"seqNr", nullptr, "-"}, {"slot", nullptr, "-"}, {"index", nullptr, "-"}},
+       nullptr,
+       nullptr},
+      {Kind::NodeID, F::Count, {{"node-id", "nodeID", "-"}}, nullptr, nullptr},
+      {Kind::LostSamples, F::Count, {{"lostSamples", nullptr, "-"}}, nullptr, nullptr},
+      {Kind::Accelerometer,
+       F::Measure,
+       {{"ax", nullptr, VM_ACC}, {"ay", nullptr, VM_ACC}, {"az", nullptr, VM_ACC}},
+       nullptr,
+       "accel"},
+      {Kind::Compass,
+       F::Measure,
+       {{"cx", nullptr, "\xC2\xB5T"}, {"cy", nullptr, "\xC2\xB5T"}, {"cz", nullptr, "\xC2\xB5T"}},
+       nullptr,
+       "compass"},
+      {Kind::Gyroscope,
+       F::Measure,
+       {{"gx", nullptr, VM_DEG "/s"}, {"gy", nullptr, VM_DEG "/s"}, {"gz", nullptr, VM_DEG "/s"}},
+       nullptr,
+       "gyro"},
+      {Kind::Rssi, F::Signal, {{"rssi", nullptr, "dBm"}}, nullptr, nullptr},
+      {Kind::Rtc, F::Count, {{"rtc", nullptr, "s"}}, nullptr, nullptr},
+      {Kind::Quaternion,
+       F::Measure,
+       {{"quat1", nullptr, "-"},
+        {"quat2", nullptr, "-"},
+        {"quat3", nullptr, "-"},
+        {"quat4", nullptr, "-"}},
+       nullptr,
+       "quat"},
+      {Kind::Euler,
+       F::Measure,
+       {{"roll", nullptr, VM_DEG}, {"pitch", nullptr, VM_DEG}, {"yaw", nullptr, VM_DEG}},
+       nullptr,
+       "euler"},
+      {Kind::Adc, F::Measure, {}, "adc", "adc"},
+      {Kind::Status,
+       F::Status,
+       {{"cpuTemp", nullptr, VM_DEG "C"}, {"bat", nullptr, "V"}, {"extIn", nullptr, "V"}},
+       nullptr,
+       "status"},
+      {Kind::AccelerometerHighG,
+       F::Measure,
+       {{"ax-hg", "axhg", VM_ACC}, {"ay-hg", "ayhg", VM_ACC}, {"az-hg", "azhg", VM_ACC}},
+       nullptr,
+       "accel_hg"},
+      {Kind::Pressure, F::Measure, {{"pressure", nullptr, "hPa"}}, nullptr, "pressure"},
+      {Kind::Temperature, F::Measure, {{"temp", nullptr, VM_DEG "C"}}, nullptr, nullptr},
+      {Kind::Ima, F::Measure, {}, "ima", nullptr},
+      {Kind::Io, F::Measure, {}, "io", nullptr},
+      {Kind::Custom, F::Measure, {}, "custom", nullptr},
+  };
+  return rows;
+}
+
+#undef VM_DEG
+#undef VM_ACC
+
+// The number of columns a group has under a selection; 0 when it is off.
+int32_t columnCount(const GroupRow& row, const LogColumns& c) {
+  const auto fixed = [&row](bool on) { return on ? static_cast<int32_t>(row.names.size()) : 0; };
+  switch (row.kind) {
+    case Kind::SeqNrSlotIndex: return fixed(c.seqNrSlotIndex);
+    case Kind::NodeID: return fixed(c.nodeID);
+    case Kind::LostSamples: return fixed(c.lostSamples);
+    case Kind::Accelerometer: return fixed(c.accelerometer);
+    case Kind::Compass: return fixed(c.compass);
+    case Kind::Gyroscope: return fixed(c.gyroscope);
+    case Kind::Rssi: return fixed(c.rssi);
+    case Kind::Rtc: return fixed(c.rtc);
+    case Kind::Quaternion: return fixed(c.HasQuaternion());
+    case Kind::Euler: return fixed(c.HasEuler());
+    case Kind::Adc: return std::max(c.adc, 0);
+    case Kind::Status: return fixed(c.status);
+    case Kind::AccelerometerHighG: return fixed(c.accelerometerHighG);
+    case Kind::Pressure: return fixed(c.pressure);
+    case Kind::Temperature: return fixed(c.temperature);
+    case Kind::Ima: return std::max(c.ima, 0);
+    case Kind::Io: return std::max(c.io, 0);
+    case Kind::Custom: return std::max(c.custom, 0);
+  }
+  return 0;
+}
+
+using Cell = ColumnSet::Cell;
+
+Cell* putTriple(Cell* out, bool present, const Vector3& v) {
+  *out++ = {v.x, present};
+  *out++ = {v.y, present};
+  *out++ = {v.z, present};
+  return out;
+}
+
+// Channels first to first + count - 1 of a channel map.
+Cell* putChannels(Cell* out, const std::map<uint32_t, double>& values, uint32_t first,
+                  int32_t count) {
+  for (int32_t k = 0; k < count; ++k) {
+    const auto it = values.find(first + static_cast<uint32_t>(k));
+    *out++ = it == values.end() ? Cell{0.0, false} : Cell{it->second, true};
+  }
+  return out;
+}
+
+// Custom values walk the node's channel layouts in channel order: each
+// channel takes its values and then absent cells up to its layout's value
+// count, all within `count` cells; values of channels without a layout are
+// not written.
+Cell* putCustom(Cell* out, const Sample& s, int32_t count,
+                const std::map<uint32_t, Channel>* layouts) {
+  Cell* const end = out + count;
+  std::fill(out, end, Cell{0.0, false});
+  if (s.custom.empty() || layouts == nullptr) return end;
+  for (const auto& [channel, layout] : *layouts) {
+    uint32_t taken = 0;
+    const auto values = s.custom.find(channel);
+    if (values != s.custom.end()) {
+      for (const double v : values->second) {
+        if (out == end) break;
+        *out++ = {v, true};
+        ++taken;
+      }
+    }
+    while (taken < layout.nValues && out != end) {
+      ++out;
+      ++taken;
+    }
+  }
+  return end;
+}
+
+Cell* putGroup(Cell* out, Kind kind, int32_t count, const Sample& s, uint32_t nodeID,
+               const std::map<uint32_t, Channel>* custom) {
+  switch (kind) {
+    case Kind::SeqNrSlotIndex:
+      *out++ = {static_cast<double>(s.seqNr), true};
+      *out++ = {static_cast<double>(s.slot), true};
+      *out++ = {static_cast<double>(s.index), true};
+      return out;
+    case Kind::NodeID: *out++ = {static_cast<double>(nodeID), true}; return out;
+    case Kind::LostSamples: *out++ = {static_cast<double>(s.lostSamples), true}; return out;
+    case Kind::Accelerometer: return putTriple(out, s.hasAccelerometer, s.accelerometer);
+    case Kind::Compass: return putTriple(out, s.hasCompass, s.compass);
+    case Kind::Gyroscope: return putTriple(out, s.hasGyroscope, s.gyroscope);
+    case Kind::Rssi: *out++ = {s.rssi, s.hasRssi}; return out;
+    case Kind::Rtc: *out++ = {static_cast<double>(s.rtc), s.hasRtc}; return out;
+    case Kind::Quaternion:
+      for (const double q : {s.quaternion.w, s.quaternion.x, s.quaternion.y, s.quaternion.z}) {
+        *out++ = {q, s.hasQuaternion};
+      }
+      return out;
+    case Kind::Euler:
+      for (const double e : {s.euler.roll, s.euler.pitch, s.euler.yaw}) *out++ = {e, s.hasEuler};
+      return out;
+    case Kind::Adc: return putChannels(out, s.adc, 1, count);
+    case Kind::Status:
+      for (const int32_t id : {2, 0, 4}) {
+        const auto it = s.status.find(id);
+        *out++ = it == s.status.end() ? Cell{0.0, false} : Cell{it->second.value, true};
+      }
+      return out;
+    case Kind::AccelerometerHighG:
+      return putTriple(out, s.hasAccelerometerHighG, s.accelerometerHighG);
+    case Kind::Pressure: *out++ = {s.pressure, s.hasPressure}; return out;
+    case Kind::Temperature: *out++ = {s.temperature, s.hasTemperature}; return out;
+    case Kind::Ima:
+      for (int32_t k = 0; k < count; ++k) {
+        const auto i = static_cast<size_t>(k);
+        *out++ = i < s.ima.size() ? Cell{s.ima[i], true} : Cell{0.0, false};
+      }
+      return out;
+    case Kind::Io: return putChannels(out, s.io, 0, count);
+    case Kind::Custom: return putCustom(out, s, count, custom);
+  }
+  return out;
+}
+
+}  // namespace
+
+ColumnSet::ColumnSet(const LogColumns& selection) : selection_(selection) {
+  for (const GroupRow& row : groupRows()) {
+    const int32_t count = columnCount(row, selection_);
+    if (count > 0) selected_.push_back({static_cast<uint8_t>(row.kind), count});
+    if (row.prefix == nullptr) {
+      if (count == 0) continue;
+      for (const Names& n : row.names) {
+        columns_.push_back({n.csv, n.mat ? n.mat : n.csv, n.unit, row.form});
+      }
+      continue;
+    }
+    for (int32_t k = 1; k <= count; ++k) {
+      const std::string name = row.prefix + std::to_string(k);
+      columns_.push_back({name, name, "-", row.form});
+    }
+  }
+}
+
+void ColumnSet::Fill(const Sample* sample, uint32_t nodeID,
+                     const std::map<uint32_t, Channel>* custom, std::vector<Cell>& cells) const {
+  cells.resize(columns_.size());
+  Cell* out = cells.data();
+  if (sample == nullptr) {
+    // A row without a sample of the node still says whose columns these are.
+    for (const Selected& group : selected_) {
+      for (int32_t k = 0; k < group.count; ++k) {
+        *out++ = {static_cast<double>(nodeID), static_cast<Kind>(group.kind) == Kind::NodeID};
+      }
+    }
+    return;
+  }
+  for (const Selected& group : selected_) {
+    out = putGroup(out, static_cast<Kind>(group.kind), group.count, *sample, nodeID, custom);
+  }
+}
+
+bool ColumnSet::HasSelectedData(const Sample& s) const {
+  const LogColumns& c = selection_;
+  return (c.accelerometer && s.hasAccelerometer) || (c.compass && s.hasCompass) ||
+         (c.gyroscope && s.hasGyroscope) || (c.accelerometerHighG && s.hasAccelerometerHighG) ||
+         (c.pressure && s.hasPressure) || (c.temperature && s.hasTemperature) ||
+         (c.rtc && s.hasRtc) || (c.HasQuaternion() && s.hasQuaternion) ||
+         (c.HasEuler() && s.hasEuler) || (c.adc > 0 && !s.adc.empty()) ||
+         (c.ima > 0 && !s.ima.empty()) || (c.io > 0 && !s.io.empty()) ||
+         (c.custom > 0 && !s.custom.empty()) || ((c.status || c.statusRaw) && !s.status.empty()) ||
+         (c.gps && s.gps != nullptr);
+}
+
+std::vector<ColumnSet::Group> ColumnSet::MatGroups() const {
+  std::vector<Group> groups{{"time", {1.0}}};
+  size_t column = 0;
+  for (const GroupRow& row : groupRows()) {
+    const auto count = static_cast<size_t>(columnCount(row, selection_));
+    if (row.matGroup != nullptr && count > 0) {
+      Group group{row.matGroup, {}};
+      // Column numbers from 1, after the time.
+      for (size_t k = 0; k < count; ++k) {
+        group.columns.push_back(static_cast<double>(column + k + 2));
+      }
+      groups.push_back(std::move(group));
+    }
+    column += count;
+  }
+  return groups;
+}
+
+void ColumnSet::SizeToNodes(LogColumns& selection, const LogContext& context) {
+  std::vector<LogColumns::NodeCounts> nodes;
+  for (const uint32_t node : context.NodeIDs()) {
+    const DeviceInfo device = context.Device(node);
+    nodes.push_back(
+        LogColumns::CountsOf(context.Configuration(node), context.CustomChannels(device.serialNr)));
+  }
+  selection.ApplyCounts(nodes);
+}
+
+}  // namespace velmora

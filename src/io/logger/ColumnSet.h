@@ -1,0 +1,87 @@
+#pragma once
+// The value columns of a sample that the log formats write, in their one
+// order, for a column selection (LogColumns): each column's name in the CSV
+// legend (and the V3D header), its name in a MAT file, its unit text, the
+// group a MAT file lists it under, and how its value is taken from a sample.
+// The sample time, which every format puts first in a form of its own, is
+// not among them. Built from the selection once its multi-channel counts
+// are sized to the source's nodes (SizeToNodes).
+//
+// A row is filled as cells, one per column, each a value or absent; the
+// formats print the cells in their own number forms by the column's Form.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dll/LogColumns.h"
+
+namespace velmora {
+
+struct Sample;
+struct Channel;
+class LogContext;
+
+class ColumnSet {
+public:
+  // How a column's value reads: a count (printed as an unsigned integer), a
+  // measurement, a signal strength or a converted status value (each a
+  // decimal number, in a precision of the format's choosing).
+  enum class Form : uint8_t { Count, Measure, Signal, Status };
+
+  struct Column {
+    std::string csvName;
+    std::string matName;
+    std::string unit;  // UTF-8
+    Form form;
+  };
+  struct Cell {
+    double value;
+    bool present;
+  };
+  // A MAT file's named group of columns (its column numbers from 1, the
+  // time being column 1).
+  struct Group {
+    std::string name;
+    std::vector<double> columns;
+  };
+
+  explicit ColumnSet(const LogColumns& selection);
+
+  const LogColumns& Selection() const { return selection_; }
+  const std::vector<Column>& Columns() const { return columns_; }
+  size_t Size() const { return columns_.size(); }
+
+  // The cells of one sample; `sample` null: a row without a sample of the
+  // node, where only its node ID is present. `custom` (the custom channel
+  // layouts of the node's serial number, by channel number) is read only
+  // when the sample has custom values. `cells` is resized to Size().
+  void Fill(const Sample* sample, uint32_t nodeID, const std::map<uint32_t, Channel>* custom,
+            std::vector<Cell>& cells) const;
+
+  // Whether the sample carries any of the selected values: the sequence,
+  // node, lost-sample and signal-strength columns do not count, the GNSS
+  // and raw status side tables do.
+  bool HasSelectedData(const Sample& sample) const;
+
+  // The groups a MAT file names, in their order.
+  std::vector<Group> MatGroups() const;
+
+  // Sizes the adc, ima, io and custom counts of a selection to the nodes of
+  // a source (LogColumns::UpdateCount, asked of a writer's context).
+  static void SizeToNodes(LogColumns& selection, const LogContext& context);
+
+private:
+  // A value group the selection has, with its number of columns.
+  struct Selected {
+    uint8_t kind;
+    int32_t count;
+  };
+
+  LogColumns selection_;
+  std::vector<Column> columns_;
+  std::vector<Selected> selected_;
+};
+
+}  // namespace velmora

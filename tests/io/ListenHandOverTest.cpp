@@ -1,0 +1,403 @@
+// A node connection's hand-over to the "Listen" thread: the messages of a
+// read and the connection's other listener work reach the listeners in the
+// order they were queued, a lone message goes at once, messages that come
+// during a run keep their place among other sources' work, and the pooled
+// messages are reused only once no listener holds them; also with messages, status reports and
+// listener changes coming from several threads at once.
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/post.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <latch>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "data/SensorInfo.h"
+#include "data/TransformSample.h"
+#include "io/AsyncThread.h"
+#include "io/DecodedMessage.h"
+#include "io/ExternalConnHandler.h"
+#include "io/QDPConnection.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/FEPHeader.h"
+#include "io/headers/QDPHeader.h"
+#include "io/headers/SerialHeader.h"
+#include "io/logger/VmlogWriter.h"
+#include "support/ConnectionInput.h"
+#include "support/ConnectionKit.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+#include "support/RecordingListener.h"
+#include "support/SampleMessages.h"
+
+namespace velmora {
+namespace listen_hand_over_test {
+
+using Bytes = std::vector<uint8_t>;
+using test::RecordingListener;
+using Kind = RecordingListener::Kind;
+
+constexpr uint32_t kNode = 5;
+constexpr uint32_t kFirstSn = 81;
+constexpr uint32_t kStep = 40;
+
+Bytes payloadOf(uint32_t sn) {
+  return test::sampleMessage(test::motionChannels(),
+                             {test::motionSample(static_cast<int>(sn % 1000), 3850)});
+}
+
+Bytes frameOf(uint32_t sn) {
+  auto headers = std::make_shared<HeaderMap>();
+  (*headers)[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(kNode, 0, false);
+  (*headers)[VelmoraProtocol::FEP] = std::make_shared<FrameEncapsulationHeader>(sn);
+  (*headers)[VelmoraProtocol::QDP] = std::make_shared<DataProtocolHeader>();
+  return SerialHeader::Create(headers, payloadOf(sn), 0, 4);
+}
+
+// The frames of messages first, first + 1, ... (sequence numbers kStep
+// apart) as one read.
+Bytes readOf(uint32_t first, uint32_t count) {
+  Bytes bytes;
+  for (uint32_t i = 0; i < count; ++i) {
+    const Bytes f = frameOf(kFirstSn + (first + i) * kStep);
+    bytes.insert(bytes.end(), f.begin(), f.end());
+  }
+  return bytes;
+}
+
+// What listeners saw, as one line per call: "decoded <sn>", "record <sn>"
+// (when the record is the native log's record of that message, else
+// "record ?"), "status <text>"; one journal for several listeners.
+class Journal {
+public:
+  void Add(std::string line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back(std::move(line));
+  }
+  std::vector<std::string> Lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+class JournalListener : public StreamListener {
+public:
+  JournalListener(std::shared_ptr<Journal> j, std::string p) : journal(std::move(j)), prefix(p) {}
+  void StatusUpdate(const std::wstring&, bool, const std::wstring& message) const override {
+    journal->Add(prefix + "status " + std::string(message.begin(), message.end()));
+  }
+  // A message's record comes right after its decoded vectors: it is checked
+  // against the native log's record of that message.
+  void Received(const std::wstring&, const std::vector<uint8_t>& record) const override {
+    const bool same =
+        record == VmlogWriter::CreateMessageRecord(kNode, lastSn, false, payloadOf(lastSn));
+    journal->Add(prefix + "record " + (same ? std::to_string(lastSn) : std::string("?")));
+  }
+  void Received(const std::wstring&, uint32_t, std::shared_ptr<std::vector<VelmoraConfig>>,
+                std::shared_ptr<std::vector<VelmoraCommands>>,
+                std::shared_ptr<std::vector<Sample>> samples) const override {
+    lastSn = samples->empty() ? 0 : samples->front().seqNr;
+    journal->Add(prefix + "decoded " + std::to_string(lastSn));
+  }
+
+private:
+  std::shared_ptr<Journal> journal;
+  std::string prefix;
+  mutable uint32_t lastSn = 0;  // "Listen" only
+};
+
+std::vector<std::string> messageLines(uint32_t first, uint32_t count, const std::string& p = "") {
+  std::vector<std::string> lines;
+  for (uint32_t i = first; i < first + count; ++i) {
+    const std::string sn = std::to_string(kFirstSn + i * kStep);
+    lines.push_back(p + "decoded " + sn);
+    lines.push_back(p + "record " + sn);
+  }
+  return lines;
+}
+
+// A connection of an external pipe whose first connect never comes, its
+// node's samples decodable.
+std::shared_ptr<QDPConnection> makeConnection(const std::wstring& name) {
+  auto c = test::MakeInputLink(name, std::make_shared<test::DroppingWriter>());
+  c->getTransformer()->setVersion(kNode, test::versionReply(ServiceHardwareTypeID::TarsynMini));
+  c->getTransformer()->addConfig(kNode, test::motionNodeConfig(200));
+  return c;
+}
+
+// Holds "Listen" from the call it is waited in until released; released
+// when it goes, so a failed assertion never leaves "Listen" held.
+class ListenHold {
+public:
+  ~ListenHold() { Release(); }
+  // On "Listen".
+  void Wait() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      entered_ = true;
+    }
+    changed_.notify_all();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return released_; });
+  }
+  // False when "Listen" did not get there in time (a watchdog).
+  bool WaitEntered() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return entered_; });
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool released_ = false;
+};
+
+class ListenHandOverTest : public ::testing::Test {
+protected:
+  ListenHandOverTest() {
+    link = makeConnection(L"hand-over");
+    reader = link->LinkAs<ExternalConnHandler>()->GetReader();
+    link->AddListener(listener);
+  }
+  ~ListenHandOverTest() override { link->Close(false, false); }
+
+  test::IoThreadsGuard threads;
+  test::ManualClock clock;
+  test::LogCapture log{0};
+  std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+  std::shared_ptr<JournalListener> listener = std::make_shared<JournalListener>(journal, "");
+  std::shared_ptr<QDPConnection> link;
+  std::shared_ptr<ExternalConnReader> reader;
+};
+
+// Reads of one and of several frames, and status reports queued between
+// them on the same thread: every listener call in the order queued.
+TEST_F(ListenHandOverTest, ReadsAndOtherWorkReachTheListenersInTheOrderQueued) {
+  reader->Read(readOf(0, 1));
+  link->PostStatusUpdate(true, L"first");
+  reader->Read(readOf(1, 3));
+  link->PostStatusUpdate(false, L"second");
+  reader->Read(readOf(4, 1));
+  test::DrainIoThread(AsyncThread::Listen);
+
+  std::vector<std::string> expected = messageLines(0, 1);
+  expected.push_back("status first");
+  for (const auto& l : messageLines(1, 3)) expected.push_back(l);
+  expected.push_back("status second");
+  for (const auto& l : messageLines(4, 1)) expected.push_back(l);
+  EXPECT_EQ(journal->Lines(), expected);
+}
+
+// A message read while "Listen" is idle is handed over when its read ends:
+// nothing waits for a later read or for more messages.
+TEST_F(ListenHandOverTest, ALoneMessageGoesWhenItsReadEnds) {
+  auto recording = std::make_shared<RecordingListener>();
+  link->AddListener(recording);
+  for (uint32_t i = 0; i < 3; ++i) {
+    reader->Read(readOf(i, 1));
+    ASSERT_TRUE(recording->WaitForCount(Kind::Bytes, i + 1)) << "message " << i;
+  }
+}
+
+// Messages that come while a run of their source is in progress go in the
+// source's next run, posted when the first of them came: work another
+// source queued before them runs before them, and one wait for "Listen" to
+// run what was queued before it finds them all delivered.
+TEST_F(ListenHandOverTest, MessagesComingDuringARunKeepTheirPlaceOnListen) {
+  auto other = makeConnection(L"hand-over-other");
+  other->AddListener(std::make_shared<JournalListener>(journal, "other "));
+  ListenHold hold;
+  // Held inside the first message's listener pass.
+  auto holding = std::make_shared<RecordingListener>();
+  std::atomic<bool> first{true};
+  holding->OnEvent([&](const RecordingListener::Event& e) {
+    if (e.kind == Kind::Decoded && first.exchange(false)) hold.Wait();
+  });
+  link->AddListener(holding);
+  reader->Read(readOf(0, 1));
+  ASSERT_TRUE(hold.WaitEntered());
+  other->PostStatusUpdate(true, L"before");
+  reader->Read(readOf(1, 2));
+  reader->Read(readOf(3, 1));  // joins the run that is already waiting
+  hold.Release();
+  test::DrainIoThread(AsyncThread::Listen);
+
+  std::vector<std::string> expected = messageLines(0, 1);
+  expected.push_back("other status before");
+  for (const auto& l : messageLines(1, 3)) expected.push_back(l);
+  EXPECT_EQ(journal->Lines(), expected);
+  other->Close(false, false);
+}
+
+// A listener that keeps a message's samples keeps them as they were: the
+// message's storage goes back to be reused only when nobody holds it, and
+// the others' storage is reused.
+TEST_F(ListenHandOverTest, AKeptMessageIsNotReused) {
+  class Keeping : public StreamListener {
+  public:
+    void Received(const std::wstring&, uint32_t, std::shared_ptr<std::vector<VelmoraConfig>>,
+                  std::shared_ptr<std::vector<VelmoraCommands>>,
+                  std::shared_ptr<std::vector<Sample>> samples) const override {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!kept) {
+        kept = samples;
+        keptSn = samples->front().seqNr;
+        keptX = samples->front().accelerometer.x;
+      }
+      storage.insert(samples.get());
+      ++calls;
+    }
+    mutable std::mutex mutex;
+    mutable std::shared_ptr<std::vector<Sample>> kept;
+    mutable uint32_t keptSn = 0;
+    mutable double keptX = 0;
+    mutable std::set<const void*> storage;
+    mutable size_t calls = 0;
+  };
+  auto keeping = std::make_shared<Keeping>();
+  link->AddListener(keeping);
+  constexpr uint32_t kMessages = 2 * DecodedMessagePool::kKept + 10;
+  for (uint32_t i = 0; i < kMessages; ++i) {
+    reader->Read(readOf(i, 1));
+    // Now and then "Listen" catches up, so messages come back to be reused.
+    if (i % 8 == 7) test::DrainIoThread(AsyncThread::Listen);
+  }
+  test::DrainIoThread(AsyncThread::Listen);
+  std::lock_guard<std::mutex> lock(keeping->mutex);
+  EXPECT_EQ(keeping->calls, kMessages);
+  ASSERT_TRUE(keeping->kept);
+  ASSERT_EQ(keeping->kept->size(), 1u);
+  EXPECT_EQ(keeping->kept->front().seqNr, keeping->keptSn);
+  EXPECT_EQ(keeping->kept->front().accelerometer.x, keeping->keptX);
+  EXPECT_EQ(keeping->keptSn, kFirstSn);
+  // Reused storage: far fewer distinct messages than messages.
+  EXPECT_LT(keeping->storage.size(), kMessages / 4);
+}
+
+// The pool itself: a message comes back empty with its storage, at most
+// kKept are kept, and one out when the pool's owner lets go still returns.
+TEST(DecodedMessagePoolTest, MessagesComeBackEmptyWithTheirStorage) {
+  auto pool = std::make_shared<DecodedMessagePool>();
+  const DecodedMessage* first = nullptr;
+  size_t capacity = 0;
+  {
+    auto m = pool->Take();
+    first = m.get();
+    m->node = 7;
+    m->samples.resize(5);
+    m->record.assign(100, 1);
+    capacity = m->samples.capacity();
+  }
+  EXPECT_EQ(pool->Kept(), 1u);
+  {
+    auto m = pool->Take();
+    EXPECT_EQ(m.get(), first);
+    EXPECT_EQ(m->node, 0u);
+    EXPECT_TRUE(m->samples.empty());
+    EXPECT_TRUE(m->record.empty());
+    EXPECT_EQ(m->samples.capacity(), capacity);
+  }
+  std::vector<std::shared_ptr<DecodedMessage>> out;
+  for (size_t i = 0; i < DecodedMessagePool::kKept + 5; ++i) out.push_back(pool->Take());
+  out.clear();
+  EXPECT_EQ(pool->Kept(), DecodedMessagePool::kKept);
+  auto survivor = pool->Take();
+  std::weak_ptr<DecodedMessagePool> weak = pool;
+  pool.reset();
+  EXPECT_FALSE(weak.expired()) << "a message out holds its pool";
+  survivor.reset();
+  EXPECT_TRUE(weak.expired());
+}
+
+// Several threads at once: the link's reads on one, status reports of two
+// others, listeners added and removed on a fourth, and the connection let go
+// while a run is still scheduled. Every message reaches the steady listener
+// once, in read order; each thread's reports come in that thread's order.
+TEST(ListenHandOverConcurrent, ReadsReportsAndListenerChangesFromSeveralThreads) {
+  test::IoThreadsGuard threads;
+  test::ManualClock clock;
+  test::LogCapture quiet{-3};
+  auto journal = std::make_shared<Journal>();
+  auto link = makeConnection(L"hand-over-concurrent");
+  const auto reader = link->LinkAs<ExternalConnHandler>()->GetReader();
+  link->AddListener(std::make_shared<JournalListener>(journal, ""));
+
+  constexpr uint32_t kReads = 150;
+  constexpr int kReports = 100;
+  std::latch start{4};
+  std::thread readerThread([&] {
+    start.arrive_and_wait();
+    for (uint32_t i = 0; i < kReads; ++i) reader->Read(readOf(2 * i, 2));
+  });
+  std::vector<std::thread> reporters;
+  for (const char* who : {"a", "b"}) {
+    reporters.emplace_back([&, who] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kReports; ++i) {
+        link->PostStatusUpdate(true, std::wstring(who, who + 1) + std::to_wstring(i));
+      }
+    });
+  }
+  std::thread changer([&] {
+    start.arrive_and_wait();
+    for (int i = 0; i < 100; ++i) {
+      auto passing = std::make_shared<RecordingListener>();
+      link->AddListener(passing);
+      link->RemoveListener(passing);
+    }
+  });
+  readerThread.join();
+  for (auto& t : reporters) t.join();
+  changer.join();
+  // Let go with work still queued: the scheduled runs hold the connection.
+  link->PostStatusUpdate(true, L"last");
+  const std::weak_ptr<QDPConnection> weak = link;
+  link.reset();
+  test::DrainIoThread(AsyncThread::Listen);
+
+  std::vector<std::string> messages;
+  std::map<char, std::vector<int>> reports;
+  for (const std::string& line : journal->Lines()) {
+    if (line.rfind("status ", 0) == 0) {
+      const std::string text = line.substr(7);
+      if (text != "last") reports[text[0]].push_back(std::stoi(text.substr(1)));
+    } else {
+      messages.push_back(line);
+    }
+  }
+  EXPECT_EQ(messages, messageLines(0, 2 * kReads));
+  for (const char who : {'a', 'b'}) {
+    std::vector<int> expected;
+    for (int i = 0; i < kReports; ++i) expected.push_back(i);
+    EXPECT_EQ(reports[who], expected) << who;
+  }
+  const auto lines = journal->Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "status last");
+  EXPECT_TRUE(weak.expired()) << "the runs let the connection go once they had run";
+}
+
+}  // namespace listen_hand_over_test
+}  // namespace velmora

@@ -1,0 +1,121 @@
+// The one column set of the log formats: the names each format gives a
+// column, the groups a MAT file lists, a row without a sample, and the
+// multi-channel counts sized to a source's nodes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "NodeTableSource.h"
+#include "data/DeviceInfo.h"
+#include "data/SensorInfo.h"
+#include "data/VelmoraConfig.h"
+#include "data/config/ADC2Config.h"
+#include "data/config/ConfigChannel.h"
+#include "io/logger/ColumnSet.h"
+
+namespace velmora {
+namespace column_set_test {
+
+std::vector<std::string> names(const ColumnSet& set, bool mat) {
+  std::vector<std::string> out;
+  for (const auto& c : set.Columns()) out.push_back(mat ? c.matName : c.csvName);
+  return out;
+}
+
+// Every group on: CSV (and V3D) and MAT name two columns differently, and
+// the numbered groups count from 1.
+TEST(ColumnSet, NamesOfEveryGroupInBothForms) {
+  LogColumns all;
+  all.SetAllDefaults();
+  all.adc = 2;
+  all.ima = 1;
+  all.io = 2;
+  all.custom = 1;
+  const ColumnSet set(all);
+  const std::vector<std::string> csv = {
+      "seqNr", "slot",    "index", "node-id", "lostSamples", "ax",    "ay",    "az",
+      "cx",    "cy",      "cz",    "gx",      "gy",          "gz",    "rssi",  "rtc",
+      "quat1", "quat2",   "quat3", "quat4",   "roll",        "pitch", "yaw",   "adc1",
+      "adc2",  "cpuTemp", "bat",   "extIn",   "ax-hg",       "ay-hg", "az-hg", "pressure",
+      "temp",  "ima1",    "io1",   "io2",     "custom1"};
+  std::vector<std::string> mat = csv;
+  mat[3] = "nodeID";
+  mat[28] = "axhg";
+  mat[29] = "ayhg";
+  mat[30] = "azhg";
+  EXPECT_EQ(names(set, false), csv);
+  EXPECT_EQ(names(set, true), mat);
+  EXPECT_EQ(set.Columns()[5].unit, "m/s\xC2\xB2");
+  EXPECT_EQ(set.Columns()[25].unit,
+            "\xC2\xB0"
+            "C");
+}
+
+// The groups a MAT file names, by column number from 1 (the time first), for
+// the default selection: the groups without a name (node, loss, signal
+// strength, clock) are left out but still counted.
+TEST(ColumnSet, MatGroupsOfTheDefaultSelection) {
+  const auto groups = ColumnSet(LogColumns()).MatGroups();
+  std::vector<std::pair<std::string, std::vector<double>>> got;
+  for (const auto& g : groups) got.emplace_back(g.name, g.columns);
+  EXPECT_EQ(got,
+            (std::vector<std::pair<std::string, std::vector<double>>>{{"time", {1}},
+                                                                      {"accel", {4, 5, 6}},
+                                                                      {"compass", {7, 8, 9}},
+                                                                      {"gyro", {10, 11, 12}},
+                                                                      {"quat", {15, 16, 17, 18}},
+                                                                      {"adc", {19, 20, 21, 22}}}));
+}
+
+// A row without a sample of the node (V3D's rows of other nodes' times)
+// still names the node; a sample's custom values follow its layouts.
+TEST(ColumnSet, CellsWithAndWithoutASample) {
+  LogColumns c(false, true, true, true, false, false, false, false, 0, 0, false, false, false,
+               false, 0, 0, 4, false);
+  const ColumnSet set(c);
+  std::vector<ColumnSet::Cell> cells;
+  set.Fill(nullptr, 9, nullptr, cells);
+  ASSERT_EQ(cells.size(), 9u);
+  for (size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(cells[i].present, i == 0) << i;
+  EXPECT_EQ(cells[0].value, 9.0);
+
+  Sample s;
+  s.SetAccelerometer(1, 2, 3);
+  s.SetCustomValues(2, {7});
+  s.SetCustomValues(5, {8, 9});
+  const std::map<uint32_t, Channel> layouts{{2, Channel(16, 2)}, {5, Channel(16, 2)}};
+  set.Fill(&s, 9, &layouts, cells);
+  std::vector<std::string> shown;
+  for (const auto& cell : cells) shown.push_back(cell.present ? std::to_string(cell.value) : "-");
+  EXPECT_EQ(shown, (std::vector<std::string>{"9.000000", "0.000000", "1.000000", "2.000000",
+                                             "3.000000", "7.000000", "-", "8.000000", "9.000000"}));
+}
+
+// The counts follow the largest need among the source's nodes and keep
+// their sign (a group switched off stays off, sized).
+TEST(ColumnSet, CountsSizedToTheNodes) {
+  test::NodeTableSource source;
+  auto adc2 = std::make_shared<ADC2Config>();
+  adc2->inputs.resize(6);
+  VelmoraConfig six;
+  six.AddConfig(adc2);
+  source.SetNode(1, VelmoraConfig(), DeviceInfo());
+  source.SetNode(2, six, DeviceInfo());
+  LogColumns on;
+  on.adc = 4;
+  ColumnSet::SizeToNodes(on, source);
+  EXPECT_EQ(on.adc, 6);
+  LogColumns off;
+  off.adc = -4;
+  ColumnSet::SizeToNodes(off, source);
+  EXPECT_EQ(off.adc, -6);
+  EXPECT_EQ(ColumnSet(off).Size(),
+            ColumnSet(LogColumns(false, true, true, true, true, true, true, true, 1, 0, false,
+                                 false, false, false, 0, 0, 0, false))
+                .Size());
+}
+
+}  // namespace column_set_test
+}  // namespace velmora
