@@ -12,7 +12,8 @@ zoom cursor "zoom_cursor"
 (128 x 128, a magnifier in black on transparent: the plot recolours it),
 the sensor dialog's button images "view-refresh", "edit-undo-7-red" and
 "document-save-5" (48 x 48, shown at 24 x 24) and its analog board picture
-"analog" (400 x 105), each a small flat drawing made of filled shapes.
+"analog" (400 x 105), the I/O dialog's port tool "bnc-port" (48 x 48, shown
+at the toolbar's size), each a small flat drawing made of filled shapes.
 """
 import math
 import os
@@ -432,6 +433,20 @@ def save_icon():
     return canvas
 
 
+def bnc_port():
+    """A BNC socket seen from the front: the bayonet ring with its two studs,
+    the insulator and the centre pin."""
+    canvas = Canvas(48, 48)
+    metal = (150, 155, 165, 255)
+    canvas.fill(ring(24, 24, 19, 13), metal)
+    canvas.fill(rect(2, 21, 7, 27), metal)
+    canvas.fill(rect(41, 21, 46, 27), metal)
+    canvas.fill(circle(24, 24, 13), (245, 245, 240, 255))
+    canvas.fill(ring(24, 24, 13, 11), DARK)
+    canvas.fill(circle(24, 24, 4), (210, 170, 60, 255))
+    return canvas
+
+
 def analog_board():
     """An analog input board: four input sockets along the front, the front
     ends behind them and the converter."""
@@ -465,6 +480,7 @@ def main():
     images["edit-undo-7-red"] = undo_icon()
     images["document-save-5"] = save_icon()
     images["analog"] = analog_board()
+    images["bnc-port"] = bnc_port()
     for name, canvas in images.items():
         with open(os.path.join(out, name + ".png"), "wb") as f:
             f.write(canvas.png())

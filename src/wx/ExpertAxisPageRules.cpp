@@ -92,12 +92,6 @@ wxString SingleAxisUnavailable(uint32_t sensorID, int32_t instance, bool capabil
   return label + (capability ? " capability not available!" : " configuration not available!");
 }
 
-wxString ChipHeading(const wxString& title, const wxString& chipName) {
-  wxString kept = title.BeforeFirst('|');
-  kept.Trim(true);
-  return chipName.empty() ? kept : kept + " | " + chipName;
-}
-
 GnssNumberTexts ShownGnssNumbers(const velmora::GPSConfiguration& gnss) {
   return {wxString::Format("%d", gnss.onTime),
           wxString::Format("%u", gnss.maxOffTime),

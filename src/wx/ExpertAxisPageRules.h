@@ -2,13 +2,13 @@
 // data-acquisition channels) and its GNSS page without a window: which page
 // and kind a single-axis sensor has, the barometer's mode choice, the
 // sensitivity a range label stands for, the warning for a channel a node does
-// not report, a page title with its chip name, and the GNSS page's numbers as
-// shown and as read back.
+// not report, and the GNSS page's numbers as shown and as read back.
 //
 // Shared with the default-mode pages: the option-label tables
 // (OptionLabels.h), the range item of a stored sensitivity (RangeItemFor,
 // SensorPageRules.h), the sensor labels and chip names (SensorLabels.h) and
-// the whole-text integer reading (ParseInt, SensorRateRules.h). Where the
+// the whole-text integer reading (ParseInt, SensorRateRules.h); with the
+// motion pages, a title's chip part (ChipTitle, ExpertMotionRules.h). Where the
 // expert pages differ: a range label stands for a sensitivity only when it
 // is a whole number, so the single-axis labels ("260 - 1260", "-40 - 85")
 // write 0 where the default-mode pages write the range's lower end; the
@@ -55,10 +55,6 @@ uint16_t SingleAxisSensitivity(const wxString& label);
 // tree item of the instance: "Barometer", "Temperature" or "zuvoDAQ Channel
 // <n>".
 wxString SingleAxisUnavailable(uint32_t sensorID, int32_t instance, bool capability);
-
-// A page title with the chip after " | ": the title's text before its first
-// "|", trailing blanks removed; nothing added for an empty chip name.
-wxString ChipHeading(const wxString& title, const wxString& chipName);
 
 // The GNSS page's six numbers as texts: on time and elevation mask signed,
 // the others unsigned.

@@ -112,6 +112,7 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
   if (!lookup.Complete("Constructor")) return;
 
   BindControls();
+  RegisterMotionPages();
   RegisterAxisPages();
   image->SetBitmap(VelmoraStudio::GetBitmapBundle("analog", kExpertAnalogImageSize, false));
   CreateInfoBar(infoPlaceholder);
@@ -133,6 +134,11 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
     Fit();
   }
   AddMenuItems();
+  // Each page fills its row of the page-operation table.
+  RegisterGlobalPage();
+  RegisterRadioPage();
+  RegisterImaPages();
+  RegisterStatusPage();
   constructing_ = false;
 }
 

@@ -12,6 +12,7 @@
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/OtherAxisConfig.h"
 #include "wx/ExpertAxisPageRules.h"
+#include "wx/ExpertMotionRules.h"
 #include "wx/LayoutLookup.h"
 #include "wx/SensorConfigExpertAxisLayout.h"
 #include "wx/SensorConfigExpertDialog.h"
@@ -95,8 +96,8 @@ bool SensorConfigExpertDialog::UseGPSConfig(const VelmoraConfig& set) {
   const auto gnss = ExpertGnssSettings(set);
   if (!gnss) return false;
   title->SetLabel(
-      ChipHeading(title->GetLabel(), GetChipName(ConfigType::OtherAxisConfig, kExpertGnssSensor,
-                                                 static_cast<int>(gnss->gpsType))));
+      ChipTitle(title->GetLabel(), GetChipName(ConfigType::OtherAxisConfig, kExpertGnssSensor,
+                                               static_cast<int>(gnss->gpsType))));
   for (size_t i = 0; i < controls.modes.size(); ++i)
     controls.modes[i]->SetValue((*gnss).*kExpertGnssModeFlags[i]);
   const GnssNumberTexts shown = ShownGnssNumbers(*gnss);
@@ -119,10 +120,9 @@ ExpertRecord SensorConfigExpertDialog::GetGPSConfig(uint32_t node) {
     Frame().AddStatusMessage(4, "SensorConfig: GetGPSConfig resource unavailable");
     return {};
   }
-  auto& current = Store().Current(Frame().GetSelectedPort());
-  const auto found = current.find(node);
-  if (found == current.end()) return {};
-  const VelmoraConfig& set = found->second;
+  const VelmoraConfig* current = CurrentSet(node);
+  if (!current) return {};
+  const VelmoraConfig& set = *current;
   // An entry without receiver settings has nothing the page could send.
   const auto stored = ExpertGnssSettings(set);
   if (!stored) return {};
@@ -153,10 +153,10 @@ ExpertRecord SensorConfigExpertDialog::GetGPSConfig(uint32_t node) {
   const bool sampled =
       GetSamplerConfig(*gnss, node, kExpertGnssPrefix, lines, static_cast<int>(gnss->GetMaxRate()),
                        ConfigType::OtherAxisConfig, kExpertGnssSensor, -1);
-  if (!numbers.Accepted() || !sampled) return ReportAxisRead({}, lines);
+  if (!numbers.Accepted() || !sampled) return ReportPageRead({}, lines);
   entry->specificSensorSettings = gnss;
   auto block = std::make_shared<velmora::GenericSensorConfig>(ConfigType::OtherAxisConfig);
   block->configRevision = set.GetGenericSensorConfig(ConfigType::OtherAxisConfig).configRevision;
   block->axisConfigs.push_back(entry);
-  return ReportAxisRead(block, lines);
+  return ReportPageRead(block, lines);
 }

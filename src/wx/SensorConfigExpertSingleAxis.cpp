@@ -26,6 +26,7 @@
 #include "data/config/ZuvoDAQSettings.h"
 #include "dll/DebugLog.h"
 #include "wx/ExpertAxisPageRules.h"
+#include "wx/ExpertMotionRules.h"
 #include "wx/ExpertZuvoItemRules.h"
 #include "wx/LayoutLookup.h"
 #include "wx/OptionLabels.h"
@@ -97,25 +98,9 @@ void SensorConfigExpertDialog::RegisterAxisPages() {
   const auto id = [](const XrcControl& control) {
     return wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size()));
   };
+  // The pressure page's mode choice is bound with the other mode choices.
   Bind(wxEVT_LIST_ITEM_FOCUSED, &SensorConfigExpertDialog::OnZuvoListClicked, this,
        id(expert_layout::kZuvoChannelsList));
-  Bind(wxEVT_CHOICE, &SensorConfigExpertDialog::OnSensorMode, this,
-       id(expert_layout::kPressureMode));
-}
-
-ExpertRecord SensorConfigExpertDialog::ReportAxisRead(ExpertRecord record, const wxString& lines) {
-  if (!record) {
-    ShowInfoMessage(lines, wxICON_ERROR);
-  } else if (!lines.empty()) {
-    ShowInfoMessage(lines, wxICON_WARNING);
-    // Corrections stay in view until the user hides them or moves on.
-    applyMessage_ = true;
-  } else {
-    // Not the bar's Hide button: a message kept up stays.
-    wxCommandEvent hide;
-    OnInfoBarHide(hide);
-  }
-  return record;
 }
 
 void SensorConfigExpertDialog::LoadSingleAxisType(uint32_t sensorID, const wxString& prefix) {
@@ -158,7 +143,7 @@ bool SensorConfigExpertDialog::UseSingleAxisConfig(const VelmoraConfig& set, uin
     Frame().AddStatusMessage(4, "SensorConfig: UseSingleAxisConfig resource unavailable");
     return false;
   }
-  title->SetLabel(ChipHeading(
+  title->SetLabel(ChipTitle(
       title->GetLabel(), GetChipName(ConfigType::SingleAxisConfig, static_cast<int>(sensorID), 0)));
   if (!ExpertSingleAxisListed(set.GetInstances(ConfigType::SingleAxisConfig, sensorID,
                                                AxisConfigDescriptorType::Configuration),
@@ -225,10 +210,9 @@ ExpertRecord SensorConfigExpertDialog::GetSingleAxisConfig(uint32_t node, uint32
     Frame().AddStatusMessage(4, "SensorConfig: GetSingleAxisConfig resource unavailable");
     return {};
   }
-  auto& current = Store().Current(Frame().GetSelectedPort());
-  const auto found = current.find(node);
-  if (found == current.end()) return {};
-  const VelmoraConfig& set = found->second;
+  const VelmoraConfig* current = CurrentSet(node);
+  if (!current) return {};
+  const VelmoraConfig& set = *current;
   if (!ExpertSingleAxisListed(set.GetInstances(ConfigType::SingleAxisConfig, sensorID,
                                                AxisConfigDescriptorType::Configuration),
                               instance)) {
@@ -288,11 +272,11 @@ ExpertRecord SensorConfigExpertDialog::GetSingleAxisConfig(uint32_t node, uint32
   const bool sampled =
       GetSamplerConfig(*copy, node, prefix, lines, static_cast<int>(copy->GetMaxRate()),
                        ConfigType::SingleAxisConfig, sensorID, instance);
-  if (!valid || !sampled) return ReportAxisRead({}, lines);
+  if (!valid || !sampled) return ReportPageRead({}, lines);
   auto block = std::make_shared<velmora::GenericSensorConfig>(ConfigType::SingleAxisConfig);
   block->configRevision = set.GetGenericSensorConfig(ConfigType::SingleAxisConfig).configRevision;
   block->axisConfigs.push_back(copy);
-  return ReportAxisRead(block, lines);
+  return ReportPageRead(block, lines);
 }
 
 bool SensorConfigExpertDialog::UseSingeAxisCapability(const VelmoraConfig& set, int32_t instance) {

@@ -6,6 +6,7 @@
 #include "wx/CalibrationWindow.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/GuiListener.h"
+#include "wx/IOConfigWindow.h"
 #include "wx/LayoutWizardWindow.h"
 #include "wx/MapWindow.h"
 #include "wx/SchedulerWindow.h"
@@ -46,6 +47,14 @@ VelmoraStudio::DialogCreator<SensorConfigDialog> BuiltDialogCreator<SensorConfig
       return std::shared_ptr<SensorConfigDialog>(new SensorConfigExpertDialog(window));
     }
     return std::shared_ptr<SensorConfigDialog>(new SensorConfigNoviceDialog(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<IOConfigDialog> BuiltDialogCreator<IOConfigDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<IOConfigDialog>(new IOConfigWindow(window));
   };
 }
 

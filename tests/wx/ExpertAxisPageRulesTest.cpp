@@ -6,6 +6,7 @@
 
 #include "data/config/GPSConfigSettings.h"
 #include "support/Mutation.h"
+#include "wx/ExpertMotionRules.h"
 #include "wx/OptionLabels.h"
 
 namespace velmora::expert_axis_page_rules_test {
@@ -94,7 +95,8 @@ TEST(ExpertAxisPageRules, OnlyAWholeNumberLabelIsASensitivity) {
   }
 }
 
-TEST(ExpertAxisPageRules, ATitleKeepsOneChipPart) {
+// The motion pages' title rule names the GNSS receivers too.
+TEST(ExpertAxisPageRules, AGnssTitleKeepsOneChipPart) {
   struct Case {
     const char* title;
     const char* chip;
@@ -106,7 +108,7 @@ TEST(ExpertAxisPageRules, ATitleKeepsOneChipPart) {
                         {"GNSS Settings | ", "UBLOX CAMM8Q", "GNSS Settings | UBLOX CAMM8Q"},
                         {"", "LPS25H", " | LPS25H"}}) {
     SCOPED_TRACE(c.title);
-    EXPECT_EQ(ChipHeading(c.title, c.chip), c.heading);
+    EXPECT_EQ(ChipTitle(c.title, c.chip), c.heading);
   }
 }
 

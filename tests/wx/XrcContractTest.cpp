@@ -15,6 +15,7 @@
 #include "wx/CalibrationLayout.h"
 #include "wx/ConnectionDialogLayout.h"
 #include "wx/ExpertZuvoItemRules.h"
+#include "wx/IOConfigLayout.h"
 #include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutGraphLayout.h"
 #include "wx/MainFrameLayout.h"
@@ -25,6 +26,8 @@
 #include "wx/SchedulerRequests.h"
 #include "wx/SensorConfigExpertAxisLayout.h"
 #include "wx/SensorConfigExpertLayout.h"
+#include "wx/SensorConfigExpertMotionLayout.h"
+#include "wx/SensorConfigExpertNodePagesLayout.h"
 #include "wx/SensorConfigNoviceLayout.h"
 #include "wx/ServiceLayout.h"
 #include "wx/SocketLayout.h"
@@ -759,6 +762,77 @@ TEST_F(XrcContract, ExpertSensorPagesPlaceTheirSamplingAndScaleBlocksAsTheirRows
                 "placed but its row says not: sensor_settings_unplaced_adjust_offset"});
 }
 
+TEST_F(XrcContract, ExpertNodePagesHoldTheirControlsItemsAndRanges) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kNodePageControls.begin(),
+                                         layout::kNodePageControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The pages read these choices by position (and the channel by its text).
+  EXPECT_EQ(ChoiceItems(named(layout::kGlobalTransmitType)),
+            texts(layout::kGlobalTransmitTypeItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kGlobalTriggerSource)),
+            texts(layout::kGlobalTriggerSourceItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kGlobalTimerSource)), texts(layout::kGlobalTimerSourceItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kRadioChannel)), texts(layout::kRadioChannelItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kRadioChip)), texts(layout::kRadioChipItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kRadioGain)), texts(layout::kRadioGainItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kRadioTransmitPower)),
+            texts(layout::kRadioTransmitPowerItems));
+  // The chip is the node's: shown, never edited.
+  EXPECT_EQ(ChildText(named(layout::kRadioChip), "enabled"), "0");
+  // The spin ranges keep the correlation record's bytes within what the
+  // node takes; the minimum history's upper bound is set in code.
+  for (const auto& range : layout::kCorrelationRanges) {
+    const std::string name(range.control.name);
+    EXPECT_EQ(ChildText(named(range.control), "min"), std::to_string(range.min)) << name;
+    EXPECT_EQ(ChildText(named(range.control), "max"), std::to_string(range.max)) << name;
+  }
+  EXPECT_EQ(ChildText(named(layout::kCorrMinHistory), "min"), "1");
+}
+
+TEST_F(XrcContract, ExpertMotionPagesHoldTheirControlsAndTheItemsTheCodeReadsByIndex) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kMotionControls.begin(),
+                                         layout::kMotionControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto items = [&](const XrcControl& control) {
+    return ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(control.name))));
+  };
+  // The selected index is the record's value.
+  EXPECT_EQ(items(layout::kGyroFilter).size(), layout::kGyroFilterItems);
+  EXPECT_EQ(items(layout::kAccelHpfFreq),
+            std::vector<std::string>(layout::kAccelHpfFreqItems.begin(),
+                                     layout::kAccelHpfFreqItems.end()));
+  // The code fills these by hardware type or sensor: the layout leaves them
+  // empty.
+  for (const XrcControl* choice :
+       {&layout::kAccelRange, &layout::kAccelRate, &layout::kAccelMode, &layout::kCompassRange,
+        &layout::kCompassRate, &layout::kGyroRange}) {
+    EXPECT_EQ(items(*choice), std::vector<std::string>{}) << choice->name;
+  }
+  // Every control the two sets switch is on one of the pages.
+  const Layout read = ReadLayout(text);
+  for (const char* name : layout::kLegacyMotionControls)
+    EXPECT_EQ(read.named.count(name), 1u) << name;
+  for (const char* name : layout::kTripleAxisMotionControls)
+    EXPECT_EQ(read.named.count(name), 1u) << name;
+}
+
 TEST_F(XrcContract, CalibrationLayoutHoldsEveryControlAndThreeResultPages) {
   namespace layout = calibration_layout;
   const wxString text = ReadResource(std::string(layout::kLayoutFile));
@@ -803,6 +877,57 @@ TEST_F(XrcContract, CalibrationLayoutHoldsEveryControlAndThreeResultPages) {
   for (const XrcControl* field : layout::kFields)
     EXPECT_EQ(ChildText(named(*field), "style").find("wxCB_READONLY"), std::string::npos)
         << field->name;
+}
+
+TEST_F(XrcContract, IOConfigLayoutHoldsEveryControlPageAndItem) {
+  namespace layout = io_config_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  controls.insert(controls.end(), layout::kCapabilityBoxes.begin(), layout::kCapabilityBoxes.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  // The pages of a book, by the names of the objects they hold.
+  const auto pagesOf = [&](const XrcControl& book) {
+    std::vector<std::string> pages;
+    for (const wxXmlNode* c = named(book) ? named(book)->GetChildren() : nullptr; c;
+         c = c->GetNext()) {
+      if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+        continue;
+      for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+        if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+          pages.push_back(p->GetAttribute("name").ToStdString());
+      }
+    }
+    return pages;
+  };
+  const auto names = [](const auto& rows) {
+    std::vector<std::string> out;
+    for (const XrcControl& row : rows) out.emplace_back(row.name);
+    return out;
+  };
+  EXPECT_EQ(pagesOf(layout::kSpecificCommon), names(layout::kSpecificCommonPages));
+  EXPECT_EQ(pagesOf(layout::kModeBook), names(layout::kModePages));
+  EXPECT_EQ(pagesOf(layout::kTriggerInOutBook), names(layout::kTriggerInOutPages));
+  EXPECT_EQ(pagesOf(layout::kSyncInOutBook), names(layout::kSyncInOutPages));
+  // The direction boxes: input first.
+  for (const XrcControl* direction : {&layout::kTriggerInOut, &layout::kSyncInOut}) {
+    const auto items = ChoiceItems(named(*direction));
+    ASSERT_EQ(items.size(), size_t{layout::kDirectionItems}) << direction->name;
+    EXPECT_EQ(items[0], "Input") << direction->name;
+  }
+  EXPECT_EQ(ChoiceItems(named(layout::kOutputCommand)).size(), size_t{layout::kOutputCommandItems});
+  // The info bar takes a placeholder's place in the dialog's top sizer.
+  const auto top = TopSizerItems(named(layout::kDialog));
+  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

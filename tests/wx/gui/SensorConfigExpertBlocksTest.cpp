@@ -89,11 +89,12 @@ protected:
 TEST_F(SensorConfigExpertBlocks, TheSamplingBlockShowsAndReadsAFixedLayoutRecord) {
   Open();
   const wxString p = "sensor_settings_accel_";
-  // A missing control: the line, and nothing read.
+  // A missing control (a prefix no page has): the line, and nothing read.
   AccelConfig record;
   wxString errors;
-  EXPECT_FALSE(dialog->UseSamplingConfig(record, p, 400));
-  EXPECT_FALSE(dialog->GetSamplingConfig(record, 5, p, errors, 400, false, false));
+  EXPECT_FALSE(dialog->UseSamplingConfig(record, "sensor_settings_none_", 400));
+  EXPECT_FALSE(
+      dialog->GetSamplingConfig(record, 5, "sensor_settings_none_", errors, 400, false, false));
   Settle();
   EXPECT_EQ(statuses, (Lines{"4 SensorConfig: UseSamplingConfig resource unavailable",
                              "4 SensorConfig: GetSamplingConfig resource unavailable"}));
