@@ -15,12 +15,15 @@
 #include "wx/CalibrationLayout.h"
 #include "wx/ConnectionDialogLayout.h"
 #include "wx/ExpertZuvoItemRules.h"
+#include "wx/FirmwareLayout.h"
 #include "wx/IOConfigLayout.h"
 #include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutGraphLayout.h"
+#include "wx/LoggingLayout.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
+#include "wx/NodeConfirmLayout.h"
 #include "wx/NoviceTooltips.h"
 #include "wx/SchedulerLayout.h"
 #include "wx/SchedulerRequests.h"
@@ -32,6 +35,7 @@
 #include "wx/ServiceLayout.h"
 #include "wx/SocketLayout.h"
 #include "wx/TrackerLayout.h"
+#include "wx/UploadLayout.h"
 #include "wx/XrcHandlerClasses.h"
 
 namespace velmora::xrc_contract_test {
@@ -923,6 +927,107 @@ TEST_F(XrcContract, IOConfigLayoutHoldsEveryControlPageAndItem) {
   }
   EXPECT_EQ(ChoiceItems(named(layout::kOutputCommand)).size(), size_t{layout::kOutputCommandItems});
   // The info bar takes a placeholder's place in the dialog's top sizer.
+  const auto top = TopSizerItems(named(layout::kDialog));
+  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
+}
+
+// The firmware dialog: every control, the tree's placeholder in a sizer of
+// the dialog itself (the tree is the dialog's child), the panels the code
+// fills with sizers of their own, and a label for every shown text.
+TEST_F(XrcContract, FirmwareLayoutHoldsEveryControlAndThePlaceholderInASizer) {
+  namespace layout = firmware_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  for (size_t i = 0; i < layout::kInfoLabels.size(); ++i) {
+    const XrcControl* label = layout::kInfoLabels[i];
+    EXPECT_EQ(label == nullptr, i == FirmwareDevice::kComponentTable) << i;
+    if (label) {
+      EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [&](const XrcControl& c) {
+        return c.name == label->name;
+      })) << label->name;
+    }
+  }
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* placeholder =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kTreePlaceholder.name)));
+  ASSERT_NE(placeholder, nullptr);
+  ASSERT_NE(placeholder->GetParent(), nullptr);
+  EXPECT_EQ(placeholder->GetParent()->GetAttribute("class"), "sizeritem");
+}
+
+// The flash upload dialog (expert layouts only): every control, and a gauge
+// that counts percent.
+TEST_F(XrcContract, UploadLayoutHoldsEveryControlAndAPercentGauge) {
+  namespace layout = upload_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* gauge =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kProgress.name)));
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(ChildText(gauge, "range"), std::to_string(layout::kProgressRange));
+  // Not in the layout both modes load.
+  EXPECT_EQ(ReadLayout(ReadResource("VelmoraStudio.xrc")).named.count("Upload"), 0u);
+}
+
+// The node confirmation window: every control, the list's placeholder the
+// only window in its panel's sizer.
+TEST_F(XrcContract, NodeConfirmLayoutHoldsEveryControlAndThePlaceholderInItsPanel) {
+  namespace layout = node_confirm_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  EXPECT_EQ(
+      SizerWindows(FindNamed(document.GetRoot(), wxString(std::string(layout::kListPanel.name)))),
+      std::vector<std::string>{std::string(layout::kListPlaceholder.name)});
+}
+
+TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
+  namespace layout = logging_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The code reads and sets the exist choice by these texts, the other two
+  // choices by position.
+  EXPECT_EQ(ChoiceItems(named(layout::kExistBehaviour)), texts(layout::kExistItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kCompression)), texts(layout::kCompressionItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kIntervalType)), texts(layout::kIntervalTypeItems));
+  // The toolbar's tools select the book's pages by position.
+  const wxXmlNode* book = named(layout::kBook);
+  ASSERT_NE(book, nullptr);
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+      continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  EXPECT_EQ(pages, texts(layout::kBookPages));
+  // The info bar replaces a placeholder among the dialog's own sizer items.
   const auto top = TopSizerItems(named(layout::kDialog));
   for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
     EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
