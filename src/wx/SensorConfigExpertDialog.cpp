@@ -139,6 +139,7 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
   RegisterRadioPage();
   RegisterImaPages();
   RegisterStatusPage();
+  RegisterAnalogPages();
   constructing_ = false;
 }
 

@@ -247,6 +247,36 @@ public:
   bool UseGPSConfig(const velmora::VelmoraConfig& set);
   ExpertRecord GetGPSConfig(uint32_t node);
 
+  // --- The analog pages: the sensor boards' inputs and the IEPE supply
+  // (SensorConfigExpertAnalogBoard.cpp), the second-generation inputs on
+  // the same page (SensorConfigExpertAnalogInputs.cpp) and the ADC block
+  // (SensorConfigExpertADCPage.cpp); controls in
+  // SensorConfigExpertAnalogLayout.h. Input 0 stands for all inputs, -1 for
+  // the IEPE supply. A Use shows the node's record (false without one, or
+  // with a control missing); a Get reads the page for the node into a new
+  // record started from the node's, turns refused fields red and corrected
+  // ones orange. The board's and the inputs' Gets append their lines to
+  // `errors` (no record) and `warnings` for the dialog to show; the IEPE
+  // supply's and the ADC block's show their own.
+  bool UseKrynBoardConfig(const velmora::VelmoraConfig& config, int32_t input);
+  ExpertRecord GetKrynBoardConfig(uint32_t node, int32_t input, wxString& errors,
+                                  wxString& warnings);
+  void OnChoiceAnalogMode(wxCommandEvent& event);
+  void OnChangeSensorCapacity(wxCommandEvent& event);
+  void OnChangeSensorChargegain(wxCommandEvent& event);
+  void OnChangeSensorCoupling(wxCommandEvent& event);
+  void OnCheckIEPEEnable(wxCommandEvent& event);
+  bool UseADC2Config(const velmora::VelmoraConfig& config, int32_t input);
+  ExpertRecord GetADC2Config(uint32_t node, int32_t input, wxString& errors, wxString& warnings);
+  void OnCheckADC2Scale(wxCommandEvent& event);
+  void OnCheckADC2Offset(wxCommandEvent& event);
+  bool UseADCConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetADCConfig(uint32_t node);
+  void OnCheckADCScale(wxCommandEvent& event);
+  void OnCheckADCOffset(wxCommandEvent& event);
+  // Keeps the second input above the first.
+  void OnChoiceADCChannel(wxCommandEvent& event);
+
   void SetPopupRunner(PopupRunner runner);
   bool IsConstructing() const { return constructing_; }
   bool IsBroadcastPopup() const { return broadcastPopup_; }
@@ -305,6 +335,9 @@ private:
   // handlers.
   void RegisterAxisPages();
 
+  // The analog pages' rows of the page-operation table and their handlers.
+  void RegisterAnalogPages();
+
   // Set for the whole construction: the tree and node-list handlers return
   // at once meanwhile (and for good when construction stopped early).
   bool constructing_ = true;
@@ -317,4 +350,7 @@ private:
   bool broadcastPopup_ = false;
   PopupRunner popup_;
   ExpertPageOperations pages_;
+  // The analog page's coupling was last chosen "AC": a return to Voltage
+  // restores it.
+  bool couplingAC_ = false;
 };

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "wx/ADCFieldRules.h"
 #include "wx/CalibrationLayout.h"
 #include "wx/ConnectionDialogLayout.h"
 #include "wx/ExpertZuvoItemRules.h"
@@ -27,6 +28,7 @@
 #include "wx/NoviceTooltips.h"
 #include "wx/SchedulerLayout.h"
 #include "wx/SchedulerRequests.h"
+#include "wx/SensorConfigExpertAnalogLayout.h"
 #include "wx/SensorConfigExpertAxisLayout.h"
 #include "wx/SensorConfigExpertLayout.h"
 #include "wx/SensorConfigExpertMotionLayout.h"
@@ -803,6 +805,42 @@ TEST_F(XrcContract, ExpertNodePagesHoldTheirControlsItemsAndRanges) {
     EXPECT_EQ(ChildText(named(range.control), "max"), std::to_string(range.max)) << name;
   }
   EXPECT_EQ(ChildText(named(layout::kCorrMinHistory), "min"), "1");
+}
+
+TEST_F(XrcContract, ExpertAnalogPagesHoldTheirControlsAndItemsByPosition) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kAnalogPageControls.begin(),
+                                         layout::kAnalogPageControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The pages read these choices by position.
+  EXPECT_EQ(ChoiceItems(named(layout::kAnalogMode)), texts(layout::kAnalogModeItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kAnalogAdcInputMode)),
+            texts(layout::kAnalogAdcInputModeItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kAdcFirstChannel)), texts(layout::kAdcFirstChannelItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kAdcSecondChannel)), texts(layout::kAdcSecondChannelItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kAdcFirstChannel)).size(), size_t{kADCFirstChannelItems});
+  EXPECT_EQ(ChoiceItems(named(layout::kAdcSecondChannel)).size(), size_t{kADCSecondChannelItems});
+  // Only the program sets the adjust boxes' third state.
+  for (const XrcControl& box : layout::kAnalogAdcThreeStateBoxes) {
+    const std::string style = ChildText(named(box), "style");
+    EXPECT_NE(style.find("wxCHK_3STATE"), std::string::npos) << box.name;
+    EXPECT_EQ(style.find("wxCHK_ALLOW_3RD_STATE_FOR_USER"), std::string::npos) << box.name;
+  }
+  // Shown, never edited.
+  for (const XrcControl* shown :
+       {&layout::kAnalogAdcIndex, &layout::kAnalogAdcSamplingChannel, &layout::kAnalogAdcInputMode})
+    EXPECT_EQ(ChildText(named(*shown), "enabled"), "0") << shown->name;
 }
 
 TEST_F(XrcContract, ExpertMotionPagesHoldTheirControlsAndTheItemsTheCodeReadsByIndex) {

@@ -256,7 +256,7 @@ protected:
       sensors.serialNr = (uint64_t{static_cast<uint32_t>(sensors.hardware)} << 19) | node;
       gateway.AddNode(sensors);
     }
-    OpenGatewayNodes(3);
+    ConnectNodes(3);
     gateway.SetSilent(false);
     VelmoraConfig ask;
     ask.SetIsRequest(true);

@@ -141,7 +141,7 @@ protected:
 
   // The gateway with nodes 5 and 6 (and, with `third`, node 7 reporting the
   // fixture's own motion set, whatever set a test gives node 5), opened as
-  // OpenGatewayNodes opens it.
+  // ConnectNodes opens it.
   void OpenNodes(bool third = false) {
     test::SimulatedNodeSpec motion(5);
     motion.config = motionSet;
@@ -158,16 +158,15 @@ protected:
       twin.serialNr = (uint64_t{static_cast<uint32_t>(twin.hardware)} << 19) | 7;
       gateway.AddNode(twin);
     }
-    OpenGatewayNodes(nodes);
+    ConnectNodes(nodes);
     ASSERT_EQ(dialog->Store().Current(port).count(5), 1u);
     ASSERT_EQ(dialog->Store().Current(port).count(6), 1u);
   }
 
-  // The gateway with the nodes added to it on the pseudo-terminal, opened by
-  // the library as a serial port; once each of the `nodes` nodes'
-  // configuration has reached the window, the port is made the selected,
-  // started one.
-  void OpenGatewayNodes(size_t nodes) {
+  // The gateway with the `nodes` nodes added to it on the pseudo-terminal,
+  // opened by the library as a serial port; once every node's configuration
+  // has reached the window, the port is made the selected, started one.
+  void ConnectNodes(size_t nodes) {
     gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
     bridge.Start();
     port = wxString::FromUTF8(pty.SlavePath());
