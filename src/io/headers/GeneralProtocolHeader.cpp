@@ -135,9 +135,11 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::ReadChain(std::span<const ui
       return done(chain);
     }
     std::shared_ptr<SubProtocolHeader> reuse;
-    if (kept) {
+    if (kept && !stored.Has(type)) {
       // Taken out of the map, so that the map's entry is not counted as a
       // holder; an entry left empty is pruned unless a header comes back.
+      // A type this chain already stored keeps its header: a second one
+      // that cannot be read leaves the first in place, as in a new map.
       const auto it = headers.find(type);
       if (it != headers.end() && it->second.use_count() == 1) reuse = std::move(it->second);
     }
