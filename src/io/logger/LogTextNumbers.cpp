@@ -83,6 +83,20 @@ char* putDigits(char* out, uint64_t n, int width) {
   return end;
 }
 
+// Exactly `count` decimal digits of n (n < 10^count), leading zeros
+// included: a fixed-width field needs no digit count.
+char* putExactDigits(char* out, uint64_t n, int count) {
+  char* const end = out + count;
+  char* p = end;
+  for (; count >= 2; count -= 2) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (count == 1) *--p = static_cast<char>('0' + n);
+  return end;
+}
+
 // The nearest integer to `scaled` when that is clear. Every caller scales
 // an exact double by an exact power of ten to below 10^9 with one rounding,
 // an error under 10^-7 of a unit: only a value within a millionth of a half
@@ -153,18 +167,28 @@ char* putGeneral(char* out, double value) {
       }
       if (exponent <= 5) {
         // digits holds six significant digits; the point stands after
-        // exponent + 1 of them.
-        int decimals = 5 - exponent;
-        while (decimals > 0 && digits % 10 == 0) {
-          digits /= 10;
-          --decimals;
-        }
+        // exponent + 1 of them (before them, behind -exponent - 1 zeros,
+        // for a negative exponent). Trailing zeros behind it go.
+        char six[6];
+        putExactDigits(six, digits, 6);
+        int last = 5;  // the last digit printed
+        while (last > 0 && six[last] == '0') --last;
         if (value < 0) *out++ = '-';
-        if (decimals == 0) return putDigits(out, digits, 1);
-        const uint64_t unit = kIntegerPowers[decimals];
-        out = putDigits(out, digits / unit, 1);
+        if (exponent >= 0) {
+          const int whole = exponent + 1;
+          std::memcpy(out, six, static_cast<size_t>(whole));
+          out += whole;
+          if (last < whole) return out;
+          *out++ = '.';
+          const int decimals = last + 1 - whole;
+          std::memcpy(out, six + whole, static_cast<size_t>(decimals));
+          return out + decimals;
+        }
+        *out++ = '0';
         *out++ = '.';
-        return putDigits(out, digits % unit, decimals);
+        for (int k = 1; k < -exponent; ++k) *out++ = '0';
+        std::memcpy(out, six, static_cast<size_t>(last + 1));
+        return out + last + 1;
       }
     }
   }
@@ -211,12 +235,10 @@ char* putTime(char* out, double seconds) {
     if (std::signbit(seconds)) *out++ = '-';
     out = putDigits(out, whole, 1);
     *out++ = '.';
-    int decimals = 9;
-    while (decimals > 1 && fraction % 10 == 0) {
-      fraction /= 10;
-      --decimals;
-    }
-    return putDigits(out, fraction, decimals);
+    char* const first = out;
+    out = putExactDigits(out, fraction, 9);
+    while (out - first > 1 && out[-1] == '0') --out;
+    return out;
   }
   char* const start = out;
   out = print(out, seconds, std::chars_format::fixed, 9);

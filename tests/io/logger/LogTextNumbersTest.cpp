@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -147,6 +148,43 @@ TEST(LogTextNumbers, SwitchoverValuesAsPrintfPrintsThem) {
     EXPECT_EQ(general(v), printfText("%g", v));
     EXPECT_EQ(time(v), printfTime(v));
     for (const int d : kFixedDecimals) EXPECT_EQ(fixed(v, d), printfFixed(v, d)) << d;
+  }
+}
+
+// Every place of the point and every count of trailing zeros the short
+// forms lay out: digit patterns from one significant digit to six (and
+// seven, which round, some up to the next power of ten) at each decimal
+// exponent around the fixed-notation range, and times with one to nine
+// decimals behind whole parts of one digit to ten.
+TEST(LogTextNumbers, EveryPointPlaceAndZeroCountAsPrintfPrintsThem) {
+  const char* const patterns[] = {"1",      "5",      "12",      "120",     "1203",
+                                  "12034",  "120345", "100001",  "999999",  "9999995",
+                                  "100000", "500005", "1000005", "9999994", "3000001"};
+  for (const char* pattern : patterns) {
+    for (int exponent = -7; exponent <= 8; ++exponent) {
+      // The pattern's first digit at 10^exponent; strtod gives the double
+      // nearest the decimal text, as a reading's value would be.
+      const std::string text =
+          std::string(pattern) + "e" +
+          std::to_string(exponent - static_cast<int>(std::strlen(pattern)) + 1);
+      for (const double v :
+           {std::strtod(text.c_str(), nullptr), -std::strtod(text.c_str(), nullptr)}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(general(v), printfText("%g", v));
+      }
+    }
+  }
+  const char* const fractions[] = {"5",         "05",        "125",        "0001",
+                                   "10101",     "999999",    "0000001",    "12345678",
+                                   "000000001", "999999999", "9999999995", "100000000"};
+  for (const char* whole : {"0", "7", "59", "3600", "86400", "1234567890"}) {
+    for (const char* fraction : fractions) {
+      const std::string text = std::string(whole) + "." + fraction;
+      const double v = std::strtod(text.c_str(), nullptr);
+      SCOPED_TRACE(text);
+      EXPECT_EQ(time(v), printfTime(v));
+      EXPECT_EQ(time(-v), printfTime(-v));
+    }
   }
 }
 
