@@ -97,6 +97,16 @@ char* putExactDigits(char* out, uint64_t n, int count) {
   return end;
 }
 
+// The six digits of n (10^5 <= n < 10^6) at out: three pairs, the two
+// lower ones from one remainder.
+void putSixDigits(char* out, uint32_t n) {
+  const uint32_t high = n / 10000;
+  const uint32_t low = n % 10000;
+  std::memcpy(out, kDigitPairs + 2 * high, 2);
+  std::memcpy(out + 2, kDigitPairs + 2 * (low / 100), 2);
+  std::memcpy(out + 4, kDigitPairs + 2 * (low % 100), 2);
+}
+
 // The nearest integer to `scaled` when that is clear. Every caller scales
 // an exact double by an exact power of ten to below 10^9 with one rounding,
 // an error under 10^-7 of a unit: only a value within a millionth of a half
@@ -169,26 +179,27 @@ char* putGeneral(char* out, double value) {
         // digits holds six significant digits; the point stands after
         // exponent + 1 of them (before them, behind -exponent - 1 zeros,
         // for a negative exponent). Trailing zeros behind it go.
-        char six[6];
-        putExactDigits(six, digits, 6);
+        // The pieces are copied in fixed widths of eight bytes, which the
+        // caller's room for a number holds, and the end put where the text
+        // ends: no copy of a length known only now.
+        char six[16] = {};
+        putSixDigits(six, static_cast<uint32_t>(digits));
         int last = 5;  // the last digit printed
         while (last > 0 && six[last] == '0') --last;
-        if (value < 0) *out++ = '-';
+        *out = '-';
+        out += value < 0 ? 1 : 0;
         if (exponent >= 0) {
           const int whole = exponent + 1;
-          std::memcpy(out, six, static_cast<size_t>(whole));
-          out += whole;
-          if (last < whole) return out;
-          *out++ = '.';
-          const int decimals = last + 1 - whole;
-          std::memcpy(out, six + whole, static_cast<size_t>(decimals));
-          return out + decimals;
+          std::memcpy(out, six, 8);
+          if (last < whole) return out + whole;
+          out[whole] = '.';
+          std::memcpy(out + whole + 1, six + whole, 8);
+          return out + last + 2;
         }
-        *out++ = '0';
-        *out++ = '.';
-        for (int k = 1; k < -exponent; ++k) *out++ = '0';
-        std::memcpy(out, six, static_cast<size_t>(last + 1));
-        return out + last + 1;
+        std::memcpy(out, "0.000000", 8);
+        char* const first = out + 1 - exponent;  // behind "0." and -exponent - 1 zeros
+        std::memcpy(first, six, 8);
+        return first + last + 1;
       }
     }
   }

@@ -11,7 +11,9 @@
 //
 // The put forms write at `out` and return the end of what they wrote,
 // never more than kMaxNumberText bytes: a row of n numbers needs room for
-// n * kMaxNumberText bytes at most, and no size check per digit.
+// n * kMaxNumberText bytes at most, and no size check per digit. They may
+// use the room behind their end as scratch, up to kMaxNumberText bytes
+// from `out`.
 
 #include <cstddef>
 #include <cstdint>
