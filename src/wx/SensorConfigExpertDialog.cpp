@@ -132,6 +132,12 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
     Fit();
   }
   AddMenuItems();
+  // The node-system and custom-channel pages, then their help texts.
+  RegisterLoggingPages();
+  RegisterPowerPage();
+  RegisterSchedulerPage();
+  RegisterCustomChannelPage();
+  InitializeTooltips();
   constructing_ = false;
 }
 
