@@ -295,6 +295,9 @@ protected:
   // As the user would: the tree's selection moves to the item.
   void ClickItem(const wxString& label) { ASSERT_TRUE(dialog->SelectInTree(label)) << label; }
   void Screenshot(const std::string& name) {
+    // Above the main window, and drawn, before the screen is copied.
+    dialog->Raise();
+    wxTheApp->Yield(true);
     dialog->Update();
     const wxSize size = dialog->GetClientSize();
     wxBitmap shot(size);

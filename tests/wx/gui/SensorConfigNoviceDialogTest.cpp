@@ -40,6 +40,7 @@
 #include "dll/VelmoraLongOps.h"
 #include "io/AsyncThread.h"
 #include "support/ConnectionKit.h"
+#include "support/ManualClock.h"
 #include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
