@@ -1,10 +1,10 @@
 #include "io/FlashUpload.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "data/Utils.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -25,7 +25,9 @@ void UploadQueueItem::Start(const std::shared_ptr<FlashQueueItem>& self) {
 
 void UploadQueueItem::StartUpload() {
   if (data.empty()) {
-    std::ifstream in(std::filesystem::path(localFile), std::ios::binary);
+    // The library's file names are wide texts of UTF-8 names: converted
+    // here, never by the locale, which may not know the characters.
+    std::ifstream in(utils::wstr2str(localFile), std::ios::binary);
     if (!in) {
       VM_LOG(-1, "Unable to open file");
       SetState(FlashQueueState::Done);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -167,7 +166,9 @@ void RRPHandler::Validate() {
 }
 
 std::wstring RRPHandler::LoadPackage(const std::wstring& path, FirmwareUpdateFile& package) {
-  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  // The library's file names are wide texts of UTF-8 names: converted
+  // here, never by the locale, which may not know the characters.
+  std::ifstream in(utils::wstr2str(path), std::ios::binary);
   if (!in) return L"Cannot open fwu file.";
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());

@@ -5,6 +5,7 @@
 
 #include "data/config/ConfigChannel.h"
 #include "wx/GuiText.h"
+#include "wx/SamplingChannelCheck.h"
 #include "wx/SensorPageRules.h"
 #include "wx/SensorRateRules.h"
 
@@ -152,25 +153,8 @@ SamplingChannelResult SamplingChannel(const wxString& text,
     result.lines = "Invalid channel value!\n";
     return result;
   }
-  const auto number = static_cast<uint8_t>(*typed);
-  const ChannelOwner owner{type, static_cast<uint8_t>(sensorID)};
-  const auto held = channels.find(number);
-  if (held == channels.end() ||
-      (held->second.configType == type && held->second.sensorID == sensorID)) {
-    result.channel = number;
-    return result;
-  }
-  result.lines = wxString::Format("Channel %ld is in use:", static_cast<long>(number));
-  // The typed channel is taken, so the search finds another one or none.
-  if (const auto free = SensorSamplingChannel(channels, number, owner)) {
-    result.lines += wxString::Format(" using channel %ld.\n", static_cast<long>(*free));
-    result.channel = *free;
-    result.mark = FieldMark::Adjusted;
-  } else {
-    result.lines += " no free channel available!\n";
-    result.mark = FieldMark::Rejected;
-  }
-  return result;
+  return CheckSamplingChannel(static_cast<uint8_t>(*typed), &channels,
+                              {type, static_cast<uint8_t>(sensorID)});
 }
 
 std::vector<ConfigType> SamplingDividerSources(const wxString& prefix, bool extended) {

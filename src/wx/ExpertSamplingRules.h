@@ -94,9 +94,11 @@ std::optional<uint8_t> ParseInstanceMask(const wxString& text);
 std::optional<uint8_t> ParseWordSize(const wxString& text);
 
 // A typed sampling channel (0 to 255) checked against the node's channel
-// map: a channel that the map holds for another type or sensor is replaced
-// by the lowest free one or one of the page's own ("Channel %ld is in use:
-// using channel %ld.\n", orange), or refused when none is left (red).
+// map (CheckSamplingChannel of SamplingChannelCheck.h, the owner being the
+// type and sensor): a channel that the map holds for another type or sensor
+// is replaced by the lowest free one or one of the page's own ("Channel %ld
+// is in use: using channel %ld.\n", orange), or refused when none is left
+// (red).
 struct SamplingChannelResult {
   std::optional<uint8_t> channel;
   FieldMark mark = FieldMark::Default;

@@ -19,4 +19,7 @@ public:
   virtual void NodeUpdate(const wxString& port, int node, bool removed) = 0;
   virtual void ReceivedServiceResponse(const wxString& port, uint32_t node,
                                        std::shared_ptr<velmora::ServiceResponse> response) = 0;
+  // A package path from the command line or another instance: shown,
+  // validated against the selected device, and the dialog raised.
+  virtual void LoadFile(const wxString& path) = 0;
 };

@@ -112,6 +112,7 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
   if (!lookup.Complete("Constructor")) return;
 
   BindControls();
+  RegisterMotionPages();
   image->SetBitmap(VelmoraStudio::GetBitmapBundle("analog", kExpertAnalogImageSize, false));
   CreateInfoBar(infoPlaceholder);
   CreateNodeList(panel, placeholder);
@@ -132,6 +133,12 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
     Fit();
   }
   AddMenuItems();
+  // Each page fills its row of the page-operation table.
+  RegisterGlobalPage();
+  RegisterRadioPage();
+  RegisterImaPages();
+  RegisterStatusPage();
+  RegisterAnalogPages();
   // The node-system and custom-channel pages, then their help texts.
   RegisterLoggingPages();
   RegisterPowerPage();

@@ -32,6 +32,9 @@
 #include "wx/SensorExpertPages.h"
 
 namespace velmora {
+class AccelConfig;
+class CompassConfig;
+class GyroConfig;
 class RizozezuConfig;
 class SamplerConfig;
 class SamplingConfig;
@@ -157,6 +160,96 @@ public:
   // checked, every field enabled.
   void SetScaleOffset(const wxString& prefix, const velmora::CalibrationResults& results);
 
+  // --- The node-wide pages: global sampling, radio, IMA, correlation and
+  // status (SensorConfigExpert{Global,Radio,Status}Page.cpp and
+  // SensorConfigExpertImaPages.cpp; controls in
+  // SensorConfigExpertNodePagesLayout.h). A Use shows the record of the
+  // node's set (false without one, or with a control missing); a Get reads
+  // the page for the node into a new record, turns refused fields red and
+  // corrected ones orange, and shows its lines in the info bar: refusals as
+  // an error, with no record; corrections as a warning that stays up.
+  bool UseGlobalConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetGlobalConfig(uint32_t node);
+  // A rate typed into the global page proposes samples per message (and,
+  // for the first radio generation, a timer source).
+  void OnChangeSamplingRate(wxCommandEvent& event);
+  bool UseRadioConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetRadioConfig(uint32_t node);
+  bool UseIMAConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetIMAConfig(uint32_t node);
+  bool UseCorrelationConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetCorrelationConfig();
+  bool UseStatusConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetStatusConfig(uint32_t node);
+  // --- The accelerometer, compass and gyroscope pages: their legacy records
+  // and the accelerometer's extension (SensorConfigExpertMotionPages.cpp),
+  // the triple-axis entries of sensors 0 to 9 on the same panels
+  // (SensorConfigExpertTripleAxis.cpp); controls in
+  // SensorConfigExpertMotionLayout.h. The Uses show a node's record (false
+  // without one or with a control missing); the fill forms read the page into
+  // a record, appending their lines to `errors`; the page forms report to the
+  // info bar and return the record, empty when a value was refused. A node's
+  // hardware type comes from its current set; without one nothing is built.
+  bool UseRizozezuConfig(const velmora::RizozezuConfig& record, const wxString& prefix);
+  bool GetRizozezuConfig(velmora::RizozezuConfig& record, uint32_t node, const wxString& prefix,
+                         wxString& errors, bool extended);
+  bool UseAccelConfig(const velmora::VelmoraConfig& set);
+  bool UseCompassConfig(const velmora::VelmoraConfig& set);
+  bool UseGyroConfig(const velmora::VelmoraConfig& set);
+  // `extended`: the record is an AccelConfigExt, whose type the node's
+  // extended record gives.
+  bool GetAccelConfig(velmora::AccelConfig& record, uint32_t node, wxString& errors, bool extended);
+  bool GetCompassConfig(velmora::CompassConfig& record, uint32_t node, wxString& errors);
+  bool GetGyroConfig(velmora::GyroConfig& record, uint32_t node, wxString& errors);
+  ExpertRecord GetAccelConfig(uint32_t node);
+  ExpertRecord GetCompassConfig(uint32_t node);
+  ExpertRecord GetGyroConfig(uint32_t node);
+  ExpertRecord GetAccelConfigExt(uint32_t node);
+  // Refill the range and rate choices for a hardware type, keeping each
+  // selected index where the new list has it.
+  void LoadAccelType(int32_t hardwareType);
+  void LoadCompassType(int32_t hardwareType);
+  void LoadGyroType();
+  // The legacy records' controls shown and the triple-axis ones hidden, or
+  // the reverse.
+  void ShowLegacyControls(bool legacy);
+  // A mode choice: "Wake-On-Motion" is not picked by hand.
+  void OnSensorMode(wxCommandEvent& event);
+  void LoadTripleAxisType(uint32_t sensorID, const wxString& prefix);
+  // An entry whose specific settings are not of its sensor's kind (or are
+  // missing) throws.
+  bool UseTripleAxisConfig(const velmora::VelmoraConfig& set, uint32_t sensorID);
+  ExpertRecord GetTripleAxisConfig(uint32_t node, uint32_t sensorID);
+
+  // --- The analog pages: the sensor boards' inputs and the IEPE supply
+  // (SensorConfigExpertAnalogBoard.cpp), the second-generation inputs on
+  // the same page (SensorConfigExpertAnalogInputs.cpp) and the ADC block
+  // (SensorConfigExpertADCPage.cpp); controls in
+  // SensorConfigExpertAnalogLayout.h. Input 0 stands for all inputs, -1 for
+  // the IEPE supply. A Use shows the node's record (false without one, or
+  // with a control missing); a Get reads the page for the node into a new
+  // record started from the node's, turns refused fields red and corrected
+  // ones orange. The board's and the inputs' Gets append their lines to
+  // `errors` (no record) and `warnings` for the dialog to show; the IEPE
+  // supply's and the ADC block's show their own.
+  bool UseKrynBoardConfig(const velmora::VelmoraConfig& config, int32_t input);
+  ExpertRecord GetKrynBoardConfig(uint32_t node, int32_t input, wxString& errors,
+                                  wxString& warnings);
+  void OnChoiceAnalogMode(wxCommandEvent& event);
+  void OnChangeSensorCapacity(wxCommandEvent& event);
+  void OnChangeSensorChargegain(wxCommandEvent& event);
+  void OnChangeSensorCoupling(wxCommandEvent& event);
+  void OnCheckIEPEEnable(wxCommandEvent& event);
+  bool UseADC2Config(const velmora::VelmoraConfig& config, int32_t input);
+  ExpertRecord GetADC2Config(uint32_t node, int32_t input, wxString& errors, wxString& warnings);
+  void OnCheckADC2Scale(wxCommandEvent& event);
+  void OnCheckADC2Offset(wxCommandEvent& event);
+  bool UseADCConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetADCConfig(uint32_t node);
+  void OnCheckADCScale(wxCommandEvent& event);
+  void OnCheckADCOffset(wxCommandEvent& event);
+  // Keeps the second input above the first.
+  void OnChoiceADCChannel(wxCommandEvent& event);
   // --- The pages of the node's own systems and of the custom channels:
   // flash logging and RTC (SensorConfigExpertLoggingPages.cpp), power
   // management, scheduler, custom channels (SensorConfigExpert{Power,
@@ -236,6 +329,23 @@ private:
                        uint32_t resolution, ScaleOffsetValues& values, wxString& errors);
   bool ShowScaleOffset(const wxString& prefix, size_t axes, const ScaleOffsetValues& values,
                        double rangeFactor);
+  // The node-wide pages' rows of the page-operation table.
+  void RegisterGlobalPage();
+  void RegisterRadioPage();
+  void RegisterImaPages();
+  void RegisterStatusPage();
+  // A page read's lines in the info bar: an error, a warning that stays up,
+  // or none (the bar hidden unless a kept message shows).
+  void ShowPageLines(const wxString& lines, bool refused);
+  // The motion pages: their rows of the page table and their handlers; a
+  // page form's report (the record, or none, with the lines read).
+  void RegisterMotionPages();
+  ExpertRecord ReportPageRead(ExpertRecord record, const wxString& lines);
+  // The node's current set on the selected port; null without one.
+  const velmora::VelmoraConfig* CurrentSet(uint32_t node);
+
+  // The analog pages' rows of the page-operation table and their handlers.
+  void RegisterAnalogPages();
   // The node-system and custom-channel pages' rows of the page-operation
   // table, with their handlers.
   void RegisterLoggingPages();
@@ -258,4 +368,7 @@ private:
   bool broadcastPopup_ = false;
   PopupRunner popup_;
   ExpertPageOperations pages_;
+  // The analog page's coupling was last chosen "AC": a return to Voltage
+  // restores it.
+  bool couplingAC_ = false;
 };

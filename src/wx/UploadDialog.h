@@ -10,6 +10,8 @@
 class UploadDialog {
 public:
   virtual ~UploadDialog() = default;
+  // Whether the library has an upload queued or running on any port.
+  static bool IsUploadActive();
   virtual void SerialUpdate(const wxString& port) = 0;
   virtual void NodeUpdate(const wxString& port, int node, bool removed) = 0;
   virtual void OnProgressUpdate(const wxString& port, uint32_t node, int value,

@@ -25,6 +25,7 @@
 #include "wx/GuiHelpers.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
+#include "wx/LoggingDialog.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MapDialog.h"
 #include "wx/MyDockArtProvider.h"
@@ -34,6 +35,7 @@
 #include "wx/ResourceImages.h"
 #include "wx/SocketDialog.h"
 #include "wx/StartupOptions.h"
+#include "wx/UploadDialog.h"
 #include "wx/WindowGeometry.h"
 #include "wx/controls/ConnectionWatcher.h"
 #include "wx/controls/LegendListCtrl.h"
@@ -264,7 +266,11 @@ bool VelmoraStudio::AskToContinueClosing() {
   // logging to file, fill-loss, download, upload, convert; a getter that
   // yields no dialog skips its question.
   const char* question = nullptr;
-  if (!loggingCountdowns_.FlashTimers().empty())
+  if (auto& logging = GetLoggingDialog(); logging && logging->IsFileLogging(wxString()))
+    question = "Logging to file is active!\nContinue?";
+  if (!question && GetUploadDialog() && UploadDialog::IsUploadActive())
+    question = "Upload is active!\nContinue?";
+  if (!question && !loggingCountdowns_.FlashTimers().empty())
     question = "Flash logging countdown timer is active!\nContinue?";
   if (!question) return true;
   return Prompter::Ask(question, "Closing VelmoraStudio...", wxYES_NO | wxICON_QUESTION) == wxYES;

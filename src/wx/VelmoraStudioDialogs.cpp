@@ -5,9 +5,13 @@
 #include "dll/DebugLog.h"
 #include "wx/CalibrationWindow.h"
 #include "wx/ConnectionDialog.h"
+#include "wx/FirmwareWindow.h"
 #include "wx/GuiListener.h"
+#include "wx/IOConfigWindow.h"
 #include "wx/LayoutWizardWindow.h"
+#include "wx/LoggingWindow.h"
 #include "wx/MapWindow.h"
+#include "wx/NodeConfirmWindow.h"
 #include "wx/SchedulerWindow.h"
 #include "wx/SensorConfigExpertDialog.h"
 #include "wx/SensorConfigNoviceDialog.h"
@@ -15,6 +19,7 @@
 #include "wx/SocketWindow.h"
 #include "wx/StatusWindow.h"
 #include "wx/TrackerWindow.h"
+#include "wx/UploadWindow.h"
 #include "wx/controls/ConnectionWatcher.h"
 
 namespace {
@@ -38,6 +43,14 @@ VelmoraStudio::DialogCreator<ConnectionDialog> BuiltDialogCreator<ConnectionDial
 }
 
 template <>
+VelmoraStudio::DialogCreator<LoggingDialog> BuiltDialogCreator<LoggingDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<LoggingDialog>(new LoggingWindow(window));
+  };
+}
+
+template <>
 VelmoraStudio::DialogCreator<SensorConfigDialog> BuiltDialogCreator<SensorConfigDialog>() {
   // A window, deleted by the main window's handle like the connection dialog;
   // the user mode chooses the default-mode or the expert dialog.
@@ -46,6 +59,14 @@ VelmoraStudio::DialogCreator<SensorConfigDialog> BuiltDialogCreator<SensorConfig
       return std::shared_ptr<SensorConfigDialog>(new SensorConfigExpertDialog(window));
     }
     return std::shared_ptr<SensorConfigDialog>(new SensorConfigNoviceDialog(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<IOConfigDialog> BuiltDialogCreator<IOConfigDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<IOConfigDialog>(new IOConfigWindow(window));
   };
 }
 
@@ -94,6 +115,27 @@ template <>
 VelmoraStudio::DialogCreator<SocketDialog> BuiltDialogCreator<SocketDialog>() {
   return
       [](VelmoraStudio* window) { return std::shared_ptr<SocketDialog>(new SocketWindow(window)); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<FirmwareDialog> BuiltDialogCreator<FirmwareDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<FirmwareDialog>(new FirmwareWindow(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<UploadDialog> BuiltDialogCreator<UploadDialog>() {
+  return
+      [](VelmoraStudio* window) { return std::shared_ptr<UploadDialog>(new UploadWindow(window)); };
+}
+
+template <>
+VelmoraStudio::DialogCreator<NodeConfirm> BuiltDialogCreator<NodeConfirm>() {
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<NodeConfirm>(new NodeConfirmWindow(window));
+  };
 }
 
 template <class Dialog>
@@ -186,9 +228,11 @@ void VelmoraStudio::OpenLogFile(const wxString& path) {
 }
 
 void VelmoraStudio::OpenFirmwareFile(const wxString& path) {
-  if (!GetFirmwareDialog()) {
+  auto& firmware = GetFirmwareDialog();
+  if (!firmware) {
     // Without a firmware dialog there is nowhere to load the package: dropped.
     VM_LOG(3, L"No firmware dialog for " << path.ToStdWstring());
     return;
   }
+  firmware->LoadFile(path);
 }

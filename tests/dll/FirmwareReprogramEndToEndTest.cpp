@@ -568,6 +568,22 @@ TEST_F(FirmwareEndToEnd, AnswersWhileTheRegistryIsHeldWaitForTheNextTick) {
   EXPECT_TRUE(TextsOf(16).empty());
 }
 
+// A package whose name has characters the locale may not know (the tests
+// run in the C locale) is read as any other: the run ends with the image on
+// the node.
+TEST_F(FirmwareEndToEnd, APackageNamedWithCharactersBeyondTheLocaleIsRead) {
+  Open();
+  const auto package = Package({Target(0, 300, 1)});
+  const std::wstring path = dir.File("p\xC3\xA4ket \xE6\xB8\xAC.fwu");
+  test::WriteFileBytes(path, test::WriteFwu(package).bytes);
+  beforeTick = [&] { FollowRestart(); };
+  auto h = Reprogram(Settings(path));
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(DriveToEnd({h}));
+  EXPECT_TRUE(HasReport(13, L"OK"));
+  EXPECT_EQ(nodes[kNode]->Snapshot().images.count(0), 1u);
+}
+
 TEST_F(FirmwareEndToEnd, RealTimerRunsAResetOnlyRunToItsReport) {
   Open();
   RRPHandler::SetManualTicks(false);

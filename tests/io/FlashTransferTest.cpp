@@ -551,6 +551,19 @@ TEST_F(FlashTransfer, RefusedWriteEndsTheUploadAndClosesTheFile) {
   EXPECT_TRUE(log.Contains("SDCard write failed"));
 }
 
+// A local file whose name has characters the locale may not know (the
+// tests run in the C locale) is read as any other.
+TEST_F(FlashTransfer, ALocalFileNamedBeyondTheLocaleIsUploaded) {
+  Open();
+  const std::wstring local = dir.File("d\xC3\xA4ta \xE6\xB8\xAC.bin");
+  const Bytes data = PatternBytes(100, 7);
+  test::WriteFileBytes(local, data);
+  ASSERT_TRUE(FlashAPI::UploadStart(port, kNode, L"WIDE.BIN", local, {}));
+  const Report end = Ended(L"WIDE.BIN");
+  EXPECT_EQ(end.message, L"Finished.");
+  EXPECT_EQ(flash->File(L"WIDE.BIN"), data);
+}
+
 TEST_F(FlashTransfer, EmptyOrMissingLocalFiles) {
   Open();
   const std::wstring empty = dir.File("empty.bin");

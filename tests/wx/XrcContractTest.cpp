@@ -12,23 +12,32 @@
 #include <utility>
 #include <vector>
 
+#include "wx/ADCFieldRules.h"
 #include "wx/CalibrationLayout.h"
 #include "wx/ConnectionDialogLayout.h"
 #include "wx/ExpertTooltips.h"
+#include "wx/FirmwareLayout.h"
+#include "wx/IOConfigLayout.h"
 #include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutGraphLayout.h"
+#include "wx/LoggingLayout.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
+#include "wx/NodeConfirmLayout.h"
 #include "wx/NoviceTooltips.h"
 #include "wx/SchedulerLayout.h"
 #include "wx/SchedulerRequests.h"
+#include "wx/SensorConfigExpertAnalogLayout.h"
 #include "wx/SensorConfigExpertLayout.h"
+#include "wx/SensorConfigExpertMotionLayout.h"
+#include "wx/SensorConfigExpertNodePagesLayout.h"
 #include "wx/SensorConfigExpertSystemPagesLayout.h"
 #include "wx/SensorConfigNoviceLayout.h"
 #include "wx/ServiceLayout.h"
 #include "wx/SocketLayout.h"
 #include "wx/TrackerLayout.h"
+#include "wx/UploadLayout.h"
 #include "wx/XrcHandlerClasses.h"
 
 namespace velmora::xrc_contract_test {
@@ -678,6 +687,113 @@ TEST_F(XrcContract, ExpertSensorPagesPlaceTheirSamplingAndScaleBlocksAsTheirRows
       std::vector<std::string>{"placed but its row says not: sensor_settings_zuvo_adjust_offset"});
 }
 
+TEST_F(XrcContract, ExpertNodePagesHoldTheirControlsItemsAndRanges) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kNodePageControls.begin(),
+                                         layout::kNodePageControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The pages read these choices by position (and the channel by its text).
+  EXPECT_EQ(ChoiceItems(named(layout::kGlobalTransmitType)),
+            texts(layout::kGlobalTransmitTypeItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kGlobalTriggerSource)),
+            texts(layout::kGlobalTriggerSourceItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kGlobalTimerSource)), texts(layout::kGlobalTimerSourceItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kRadioChannel)), texts(layout::kRadioChannelItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kRadioChip)), texts(layout::kRadioChipItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kRadioGain)), texts(layout::kRadioGainItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kRadioTransmitPower)),
+            texts(layout::kRadioTransmitPowerItems));
+  // The chip is the node's: shown, never edited.
+  EXPECT_EQ(ChildText(named(layout::kRadioChip), "enabled"), "0");
+  // The spin ranges keep the correlation record's bytes within what the
+  // node takes; the minimum history's upper bound is set in code.
+  for (const auto& range : layout::kCorrelationRanges) {
+    const std::string name(range.control.name);
+    EXPECT_EQ(ChildText(named(range.control), "min"), std::to_string(range.min)) << name;
+    EXPECT_EQ(ChildText(named(range.control), "max"), std::to_string(range.max)) << name;
+  }
+  EXPECT_EQ(ChildText(named(layout::kCorrMinHistory), "min"), "1");
+}
+
+TEST_F(XrcContract, ExpertAnalogPagesHoldTheirControlsAndItemsByPosition) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kAnalogPageControls.begin(),
+                                         layout::kAnalogPageControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The pages read these choices by position.
+  EXPECT_EQ(ChoiceItems(named(layout::kAnalogMode)), texts(layout::kAnalogModeItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kAnalogAdcInputMode)),
+            texts(layout::kAnalogAdcInputModeItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kAdcFirstChannel)), texts(layout::kAdcFirstChannelItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kAdcSecondChannel)), texts(layout::kAdcSecondChannelItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kAdcFirstChannel)).size(), size_t{kADCFirstChannelItems});
+  EXPECT_EQ(ChoiceItems(named(layout::kAdcSecondChannel)).size(), size_t{kADCSecondChannelItems});
+  // Only the program sets the adjust boxes' third state.
+  for (const XrcControl& box : layout::kAnalogAdcThreeStateBoxes) {
+    const std::string style = ChildText(named(box), "style");
+    EXPECT_NE(style.find("wxCHK_3STATE"), std::string::npos) << box.name;
+    EXPECT_EQ(style.find("wxCHK_ALLOW_3RD_STATE_FOR_USER"), std::string::npos) << box.name;
+  }
+  // Shown, never edited.
+  for (const XrcControl* shown :
+       {&layout::kAnalogAdcIndex, &layout::kAnalogAdcSamplingChannel, &layout::kAnalogAdcInputMode})
+    EXPECT_EQ(ChildText(named(*shown), "enabled"), "0") << shown->name;
+}
+
+TEST_F(XrcContract, ExpertMotionPagesHoldTheirControlsAndTheItemsTheCodeReadsByIndex) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kMotionControls.begin(),
+                                         layout::kMotionControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto items = [&](const XrcControl& control) {
+    return ChoiceItems(FindNamed(document.GetRoot(), wxString(std::string(control.name))));
+  };
+  // The selected index is the record's value.
+  EXPECT_EQ(items(layout::kGyroFilter).size(), layout::kGyroFilterItems);
+  EXPECT_EQ(items(layout::kAccelHpfFreq),
+            std::vector<std::string>(layout::kAccelHpfFreqItems.begin(),
+                                     layout::kAccelHpfFreqItems.end()));
+  // The code fills these by hardware type or sensor: the layout leaves them
+  // empty.
+  for (const XrcControl* choice :
+       {&layout::kAccelRange, &layout::kAccelRate, &layout::kAccelMode, &layout::kCompassRange,
+        &layout::kCompassRate, &layout::kGyroRange}) {
+    EXPECT_EQ(items(*choice), std::vector<std::string>{}) << choice->name;
+  }
+  // Every control the two sets switch is on one of the pages.
+  const Layout read = ReadLayout(text);
+  for (const char* name : layout::kLegacyMotionControls)
+    EXPECT_EQ(read.named.count(name), 1u) << name;
+  for (const char* name : layout::kTripleAxisMotionControls)
+    EXPECT_EQ(read.named.count(name), 1u) << name;
+}
+
 TEST_F(XrcContract, ExpertSystemPagesHoldTheirControlsItemsAndBooks) {
   namespace layout = sensor_config_expert_layout;
   const wxString text = ReadResource(std::string(layout::kLayoutFile));
@@ -711,10 +827,15 @@ TEST_F(XrcContract, ExpertSystemPagesHoldTheirControlsItemsAndBooks) {
 
 // Where a tooltip row's control must be: on its page when the table marks
 // the page laid out, nowhere while it does not.
-std::vector<std::string> ExpertTooltipProblems(
-    const wxXmlNode* root, const std::vector<expert_tooltips::TooltipRow>& rows) {
+std::map<std::string, bool> ExpertTooltipPages() {
   std::map<std::string, bool> laidOut;
   for (const auto& page : expert_tooltips::kPages) laidOut[std::string(page.panel)] = page.laidOut;
+  return laidOut;
+}
+
+std::vector<std::string> ExpertTooltipProblems(const wxXmlNode* root,
+                                               const std::vector<expert_tooltips::TooltipRow>& rows,
+                                               std::map<std::string, bool> laidOut) {
   std::vector<std::string> problems;
   for (const auto& row : rows) {
     const wxXmlNode* found = FindNamed(root, row.name);
@@ -741,21 +862,24 @@ TEST_F(XrcContract, ExpertTooltipRowsNameControlsOfThePagesTheirTableLaysOut) {
   wxStringInputStream input(text);
   wxXmlDocument document;
   ASSERT_TRUE(document.Load(input));
-  EXPECT_EQ(ExpertTooltipProblems(document.GetRoot(), expert_tooltips::AllRows()),
-            std::vector<std::string>{});
-  // The checker sees a page's control placed before its page is marked laid
-  // out, and a laid-out page's control gone.
+  EXPECT_EQ(
+      ExpertTooltipProblems(document.GetRoot(), expert_tooltips::AllRows(), ExpertTooltipPages()),
+      std::vector<std::string>{});
+  // The checker sees a control placed before its page is marked laid out,
+  // and a laid-out page's control gone.
   wxString changed = text;
-  changed.Replace("name=\"sensor_settings_custom_title\"",
-                  "name=\"sensor_settings_status_interval\"");
+  changed.Replace("name=\"sensor_settings_custom_title\"", "name=\"sensor_settings_later\"");
   changed.Replace("name=\"sensor_settings_rtc_transmit\"", "name=\"sensor_settings_rtc_send\"");
   wxStringInputStream changedInput(changed);
   wxXmlDocument broken;
   ASSERT_TRUE(broken.Load(changedInput));
-  EXPECT_EQ(ExpertTooltipProblems(broken.GetRoot(), expert_tooltips::AllRows()),
-            (std::vector<std::string>{"missing: sensor_settings_rtc_transmit",
-                                      "laid out but its page says not: "
-                                      "sensor_settings_status_interval"}));
+  const std::vector<expert_tooltips::TooltipRow> rows{
+      {"sensor_settings_rtc_transmit", "RTCPanel", "Transmit."},
+      {"sensor_settings_later", "LaterPanel", "Later."}};
+  EXPECT_EQ(
+      ExpertTooltipProblems(broken.GetRoot(), rows, {{"RTCPanel", true}, {"LaterPanel", false}}),
+      (std::vector<std::string>{"missing: sensor_settings_rtc_transmit",
+                                "laid out but its page says not: sensor_settings_later"}));
 }
 
 // Every name the expert dialog's code and tables use, with its class where
@@ -768,6 +892,9 @@ std::map<std::string, std::string> ExpertDialogNames() {
       names[std::string(control.name)] = std::string(control.xrcClass);
   };
   add(layout::kControls);
+  add(layout::kNodePageControls);
+  add(layout::kMotionControls);
+  add(layout::kAnalogPageControls);
   add(layout::kSystemPageControls);
   for (const auto& block : layout::kSamplingBlocks) {
     if (!block.placed) continue;
@@ -845,6 +972,158 @@ TEST_F(XrcContract, CalibrationLayoutHoldsEveryControlAndThreeResultPages) {
   for (const XrcControl* field : layout::kFields)
     EXPECT_EQ(ChildText(named(*field), "style").find("wxCB_READONLY"), std::string::npos)
         << field->name;
+}
+
+TEST_F(XrcContract, IOConfigLayoutHoldsEveryControlPageAndItem) {
+  namespace layout = io_config_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  controls.insert(controls.end(), layout::kCapabilityBoxes.begin(), layout::kCapabilityBoxes.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  // The pages of a book, by the names of the objects they hold.
+  const auto pagesOf = [&](const XrcControl& book) {
+    std::vector<std::string> pages;
+    for (const wxXmlNode* c = named(book) ? named(book)->GetChildren() : nullptr; c;
+         c = c->GetNext()) {
+      if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+        continue;
+      for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+        if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+          pages.push_back(p->GetAttribute("name").ToStdString());
+      }
+    }
+    return pages;
+  };
+  const auto names = [](const auto& rows) {
+    std::vector<std::string> out;
+    for (const XrcControl& row : rows) out.emplace_back(row.name);
+    return out;
+  };
+  EXPECT_EQ(pagesOf(layout::kSpecificCommon), names(layout::kSpecificCommonPages));
+  EXPECT_EQ(pagesOf(layout::kModeBook), names(layout::kModePages));
+  EXPECT_EQ(pagesOf(layout::kTriggerInOutBook), names(layout::kTriggerInOutPages));
+  EXPECT_EQ(pagesOf(layout::kSyncInOutBook), names(layout::kSyncInOutPages));
+  // The direction boxes: input first.
+  for (const XrcControl* direction : {&layout::kTriggerInOut, &layout::kSyncInOut}) {
+    const auto items = ChoiceItems(named(*direction));
+    ASSERT_EQ(items.size(), size_t{layout::kDirectionItems}) << direction->name;
+    EXPECT_EQ(items[0], "Input") << direction->name;
+  }
+  EXPECT_EQ(ChoiceItems(named(layout::kOutputCommand)).size(), size_t{layout::kOutputCommandItems});
+  // The info bar takes a placeholder's place in the dialog's top sizer.
+  const auto top = TopSizerItems(named(layout::kDialog));
+  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
+}
+
+// The firmware dialog: every control, the tree's placeholder in a sizer of
+// the dialog itself (the tree is the dialog's child), the panels the code
+// fills with sizers of their own, and a label for every shown text.
+TEST_F(XrcContract, FirmwareLayoutHoldsEveryControlAndThePlaceholderInASizer) {
+  namespace layout = firmware_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  for (size_t i = 0; i < layout::kInfoLabels.size(); ++i) {
+    const XrcControl* label = layout::kInfoLabels[i];
+    EXPECT_EQ(label == nullptr, i == FirmwareDevice::kComponentTable) << i;
+    if (label) {
+      EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [&](const XrcControl& c) {
+        return c.name == label->name;
+      })) << label->name;
+    }
+  }
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* placeholder =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kTreePlaceholder.name)));
+  ASSERT_NE(placeholder, nullptr);
+  ASSERT_NE(placeholder->GetParent(), nullptr);
+  EXPECT_EQ(placeholder->GetParent()->GetAttribute("class"), "sizeritem");
+}
+
+// The flash upload dialog (expert layouts only): every control, and a gauge
+// that counts percent.
+TEST_F(XrcContract, UploadLayoutHoldsEveryControlAndAPercentGauge) {
+  namespace layout = upload_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const wxXmlNode* gauge =
+      FindNamed(document.GetRoot(), wxString(std::string(layout::kProgress.name)));
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(ChildText(gauge, "range"), std::to_string(layout::kProgressRange));
+  // Not in the layout both modes load.
+  EXPECT_EQ(ReadLayout(ReadResource("VelmoraStudio.xrc")).named.count("Upload"), 0u);
+}
+
+// The node confirmation window: every control, the list's placeholder the
+// only window in its panel's sizer.
+TEST_F(XrcContract, NodeConfirmLayoutHoldsEveryControlAndThePlaceholderInItsPanel) {
+  namespace layout = node_confirm_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  EXPECT_EQ(
+      SizerWindows(FindNamed(document.GetRoot(), wxString(std::string(layout::kListPanel.name)))),
+      std::vector<std::string>{std::string(layout::kListPlaceholder.name)});
+}
+
+TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
+  namespace layout = logging_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The code reads and sets the exist choice by these texts, the other two
+  // choices by position.
+  EXPECT_EQ(ChoiceItems(named(layout::kExistBehaviour)), texts(layout::kExistItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kCompression)), texts(layout::kCompressionItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kIntervalType)), texts(layout::kIntervalTypeItems));
+  // The toolbar's tools select the book's pages by position.
+  const wxXmlNode* book = named(layout::kBook);
+  ASSERT_NE(book, nullptr);
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+      continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  EXPECT_EQ(pages, texts(layout::kBookPages));
+  // The info bar replaces a placeholder among the dialog's own sizer items.
+  const auto top = TopSizerItems(named(layout::kDialog));
+  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

@@ -27,6 +27,11 @@ void ShowSortArrow(wxListCtrl* list, int column, bool ascending) {
   }
 }
 
+int wxCALLBACK CompareItemData(wxIntPtr first, wxIntPtr second, wxIntPtr sortData) {
+  const int order = first < second ? -1 : (first > second ? 1 : 0);
+  return sortData == 1 ? order : -order;
+}
+
 wxCheckedListCtrl::wxCheckedListCtrl(wxWindow* parent, wxWindowID, const wxPoint&,
                                      const wxSize& size, long, const wxValidator&,
                                      const wxString& name) {

@@ -20,6 +20,10 @@
 // header; a column the list does not show gets no arrow.
 void ShowSortArrow(wxListCtrl* list, int column, bool ascending);
 
+// A list sort comparison on the rows' item data taken as signed numbers:
+// ascending with sort data 1, descending with anything else.
+int wxCALLBACK CompareItemData(wxIntPtr first, wxIntPtr second, wxIntPtr sortData);
+
 class wxCheckedListCtrl : public wxListCtrl {
 public:
   static constexpr long kChecked = checked_list_rules::kChecked;

@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "dll/DebugLog.h"
+#include "dll/FirmwareUpdate.h"
 #include "wx/MyApp.h"
 #include "wx/Prompter.h"
 #include "wx/ResourceImages.h"
@@ -108,6 +109,9 @@ void GuiShell::TearDown() {
     window->Close(true);
     RunQueuedCalls();
   }
+  // The program's exit ends the firmware updates its windows started (the
+  // firmware dialog validates at once) before the I/O threads go.
+  FirmwareRemoveAll();
   Prompter::SetScript({});
   MyApp::SetReportPreview({});
   velmora::debug::SetSink({});

@@ -602,6 +602,8 @@ TEST_F(SensorConfigDialogShell, AnIOConfigurationReachesTheIODialogAndAPendingCa
     io = made.get();
     return made;
   });
+  // The start-up made the program's own; the next use makes the recording one.
+  window->GetIOConfigDialog().reset();
   OpenGateway({5});
   dialog->UpdateNodeID(-1, false);
   Settle();

@@ -1,7 +1,8 @@
 // The expert sensor dialog's sampling block and scale and offset block on a
-// page, between controls and records. No page lays its blocks out yet, so
-// each test places a block's controls on its page panel under the layout's
-// names, as the page's layout will.
+// page, between controls and records. Where a page does not lay its blocks
+// out yet, a test places a block's controls on its page panel under the
+// layout's names, as the page's layout will; where it does, the test takes
+// the layout's.
 
 #include <wx/combobox.h>
 #include <wx/panel.h>
@@ -42,6 +43,10 @@ protected:
   }
   template <class T, class... Args>
   T* Place(const char* panel, const wxString& name, Args&&... args) {
+    if (auto* laid = dynamic_cast<T*>(dialog->FindWindow(wxXmlResource::GetXRCID(name)))) {
+      EXPECT_TRUE(Page(panel)->IsDescendant(laid)) << name;
+      return laid;
+    }
     return new T(Page(panel), wxXmlResource::GetXRCID(name), std::forward<Args>(args)...);
   }
   wxCheckBox* Box(const char* panel, const wxString& name, long style = 0) {
@@ -84,11 +89,12 @@ protected:
 TEST_F(SensorConfigExpertBlocks, TheSamplingBlockShowsAndReadsAFixedLayoutRecord) {
   Open();
   const wxString p = "sensor_settings_accel_";
-  // A missing control: the line, and nothing read.
+  // A missing control (a prefix no page has): the line, and nothing read.
   AccelConfig record;
   wxString errors;
-  EXPECT_FALSE(dialog->UseSamplingConfig(record, p, 400));
-  EXPECT_FALSE(dialog->GetSamplingConfig(record, 5, p, errors, 400, false, false));
+  EXPECT_FALSE(dialog->UseSamplingConfig(record, "sensor_settings_none_", 400));
+  EXPECT_FALSE(
+      dialog->GetSamplingConfig(record, 5, "sensor_settings_none_", errors, 400, false, false));
   Settle();
   EXPECT_EQ(statuses, (Lines{"4 SensorConfig: UseSamplingConfig resource unavailable",
                              "4 SensorConfig: GetSamplingConfig resource unavailable"}));
@@ -141,8 +147,13 @@ TEST_F(SensorConfigExpertBlocks, TheSamplingBlockShowsAndReadsAFixedLayoutRecord
 
 TEST_F(SensorConfigExpertBlocks, TheAnalogInputsBoxesCountOnlyWhenChecked) {
   Open();
-  const Sampling block =
-      PlaceSampling("AnalogPanel", "sensor_settings_analog_adc_", false, wxCHK_3STATE);
+  // The analog page lays its block out.
+  const Sampling block{Control<wxCheckBox>("sensor_settings_analog_adc_enable_sampling"),
+                       Control<wxCheckBox>("sensor_settings_analog_adc_enable_transmit"),
+                       Control<wxCheckBox>("sensor_settings_analog_adc_enable_logging"),
+                       Control<wxComboBox>("sensor_settings_analog_adc_sampling_rate")};
+  ASSERT_TRUE(block.sampling && block.transmit && block.logging && block.rate);
+  ASSERT_TRUE(block.sampling->Is3State());
   ADCGroupDescriptor group;
   group.mod = 2;
   ASSERT_TRUE(dialog->UseADC2SamplingConfig(group, "sensor_settings_analog_adc_"));

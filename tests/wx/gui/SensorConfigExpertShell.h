@@ -140,13 +140,16 @@ protected:
   }
 
   // The gateway with nodes 5 and 6 (and, with `third`, node 7 reporting the
-  // same set as node 5), opened as OpenGatewayNodes opens it.
+  // fixture's own motion set, whatever set a test gives node 5) on the
+  // pseudo-terminal, opened by the library as a serial port; once every
+  // node's configuration has reached the window, the port is made the
+  // selected, started one.
   void OpenNodes(bool third = false) {
     test::SimulatedNodeSpec motion(5);
-    motion.config = VelmoraConfig(kMotionNodeText);
+    motion.config = motionSet;
     motion.serialNr = (uint64_t{static_cast<uint32_t>(motion.hardware)} << 19) | 5;
     test::SimulatedNodeSpec status(6);
-    status.config = VelmoraConfig(kStatusNodeText);
+    status.config = statusSet;
     status.serialNr = (uint64_t{static_cast<uint32_t>(status.hardware)} << 19) | 6;
     gateway.AddNode(motion);
     gateway.AddNode(status);
@@ -157,16 +160,15 @@ protected:
       twin.serialNr = (uint64_t{static_cast<uint32_t>(twin.hardware)} << 19) | 7;
       gateway.AddNode(twin);
     }
-    OpenGatewayNodes(nodes);
+    ConnectNodes(nodes);
     ASSERT_EQ(dialog->Store().Current(port).count(5), 1u);
     ASSERT_EQ(dialog->Store().Current(port).count(6), 1u);
   }
 
-  // The gateway with the nodes added to it on the pseudo-terminal, opened by
-  // the library as a serial port; once each of the `nodes` nodes'
-  // configuration has reached the window, the port is made the selected,
-  // started one.
-  void OpenGatewayNodes(size_t nodes) {
+  // The gateway with the `nodes` nodes added to it on the pseudo-terminal,
+  // opened by the library as a serial port; once every node's configuration
+  // has reached the window, the port is made the selected, started one.
+  void ConnectNodes(size_t nodes) {
     gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
     bridge.Start();
     port = wxString::FromUTF8(pty.SlavePath());
@@ -228,6 +230,20 @@ protected:
     })) << testing::PrintToString(answered);
     test::DrainIoThread(AsyncThread::Listen);
     Settle();
+    // What the window sent meanwhile may still be on its way, and would reach
+    // the nodes once they listen again. A request sent now has come through
+    // when the gateway holds its bytes, and so has everything sent before it.
+    VelmoraConfig flush;
+    flush.SetIsRequest(true);
+    flush.AddConfig(ConfigType::OtherAxisConfig, 250, AxisConfigDescriptorType::Configuration);
+    ASSERT_TRUE(dialog->SendConfig(port, flush, 6));
+    const std::vector<uint8_t> bytes = flush.GetBytes();
+    ASSERT_TRUE(gateway.WaitFor([&](const test::SimulatedGateway::State& state) {
+      std::vector<uint8_t> heard;
+      for (const auto& frame : state.framesFromHost)
+        heard.insert(heard.end(), frame.begin(), frame.end());
+      return std::search(heard.begin(), heard.end(), bytes.begin(), bytes.end()) != heard.end();
+    }));
   }
 
   static void Settle() {
@@ -295,9 +311,12 @@ protected:
   // As the user would: the tree's selection moves to the item.
   void ClickItem(const wxString& label) { ASSERT_TRUE(dialog->SelectInTree(label)) << label; }
   void Screenshot(const std::string& name) {
-    // Above the main window, and drawn, before the screen is copied.
+    // The main window opened later lies on top until the dialog is raised
+    // and painted.
     dialog->Raise();
-    wxTheApp->Yield(true);
+    Settle();
+    dialog->Refresh();
+    wxYield();
     dialog->Update();
     const wxSize size = dialog->GetClientSize();
     wxBitmap shot(size);
@@ -314,6 +333,9 @@ protected:
                                              [](const auto& s) { return s.rfind("4 ", 0) == 0; }));
   }
 
+  // What nodes 5 (and 7) and 6 answer a configuration request with.
+  VelmoraConfig motionSet{kMotionNodeText};
+  VelmoraConfig statusSet{kStatusNodeText};
   VelmoraStudio* window = nullptr;
   JournalledExpertDialog* dialog = nullptr;
   Lines statuses;

@@ -196,7 +196,7 @@ protected:
     status.serialNr = (uint64_t{static_cast<uint32_t>(status.hardware)} << 19) | 6;
     gateway.AddNode(full);
     gateway.AddNode(status);
-    OpenGatewayNodes(2);
+    ConnectNodes(2);
     dialog->UseRegisteredPages();
     CapabilitiesIn();
     ASSERT_TRUE(HasPowerCapabilities(dialog->Store().Current(port).at(5)));
@@ -366,16 +366,16 @@ TEST_F(SensorConfigExpertSystemPages, EveryItemOfANodeWithEveryRecordKindShowsIt
                                            "IEPE Voltage", "ADC", "Flash Logging", "IMA", "RTC",
                                            "GNSS", "Correlation", "zuvoDAQ", "Power Management",
                                            "Status", "Scheduler", "Custom Channels"}));
-  std::set<int> pages;
   for (const SensorTreeLabels& item : items) {
     SCOPED_TRACE(Text(item.group + "/" + item.label));
     ASSERT_TRUE(Click(item));
     Settle();
     const int shown = Book()->GetSelection();
     const int own = static_cast<int>(ExpertPageIndex(item, true));
-    // A page whose Use has not come shows the empty page, never another.
-    EXPECT_TRUE(shown == own || shown == 0) << shown << " for page " << own;
-    pages.insert(shown);
+    // The pages whose Use has not come yet show the empty page.
+    const bool toCome =
+        item.label == "Barometer" || item.label == "Temperature" || item.label == "GNSS";
+    EXPECT_EQ(shown, toCome ? 0 : own);
   }
   // The pages of this dialog's node systems and custom channels, each
   // filled.

@@ -204,16 +204,18 @@ TEST_F(SingleInstanceForwarding, TopicPicksTheOpenerAndAnotherOnlyRaises) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const struct {
     const char* topic;
-    const char* opened;  // the opener's line; none for another topic
+    const char* opened;   // the opener's line; none for another topic
+    const char* package;  // what the firmware dialog shows after it
   } cases[] = {
-      {"file", "No convert dialog for /data/a.vmlog"},
-      {"fwu", "No firmware dialog for /data/a.vmlog"},
-      {"other", nullptr},
-      {"FILE", nullptr},
+      {"file", "No convert dialog for /data/a.vmlog", ""},
+      {"fwu", nullptr, "/data/a.vmlog"},
+      {"other", nullptr, ""},
+      {"FILE", nullptr, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.topic);
     Window()->Hide();
+    Window()->GetSettings().fwuFile.clear();
     const size_t before = DiagnosticsLines().size();
     SecondStart request({"--send-request", c.topic, "/data/a.vmlog"}, Output(), self);
     ASSERT_TRUE(request.Started());
@@ -236,6 +238,8 @@ TEST_F(SingleInstanceForwarding, TopicPicksTheOpenerAndAnotherOnlyRaises) {
     EXPECT_TRUE(forwarded);
     EXPECT_EQ(openerLines, c.opened ? 1u : 0u);
     EXPECT_EQ(found, c.opened != nullptr);
+    // A package reaches the firmware dialog, which takes it as its file.
+    EXPECT_EQ(Window()->GetSettings().fwuFile, c.package);
   }
   CloseWindow();
 }

@@ -97,7 +97,11 @@ TEST_F(GuiStartUp, EveryDialogGetterServesItsMode) {
     // once in both modes.
     EXPECT_EQ(&window->GetSocketDialog(), &window->GetSocketDialog());
     EXPECT_EQ(&window->GetConnectionDialog(), &window->GetConnectionDialog());
-    EXPECT_FALSE(window->GetUploadDialog());
+    // The upload dialog is made in expert mode only; the firmware dialog and
+    // the node confirmation in both.
+    EXPECT_EQ(static_cast<bool>(window->GetUploadDialog()), mode == 2);
+    EXPECT_TRUE(window->GetFirmwareDialog());
+    EXPECT_TRUE(window->GetNodeConfirm());
     EXPECT_FALSE(window->GetProjectManagerDialog());
     // The service, scheduler and socket dialogs exist in expert mode only;
     // without a port on the command line nothing is forwarded.

@@ -1,0 +1,670 @@
+#include "wx/IOConfigWindow.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/aui/framemanager.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/infobar.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/simplebook.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
+
+#include <algorithm>
+
+#include "data/VelmoraCommands.h"
+#include "data/VelmoraConfig.h"
+#include "data/command/IOConfigCommands.h"
+#include "data/command/ServiceCommands.h"
+#include "data/config/IOConfigSettings.h"
+#include "data/config/OtherAxisCapability.h"
+#include "data/config/OtherAxisConfig.h"
+#include "dll/DebugLog.h"
+#include "dll/Velmora.h"
+#include "wx/IOConfigLayout.h"
+#include "wx/NodeDialogHelpers.h"
+#include "wx/Prompter.h"
+#include "wx/SensorConfigDialog.h"
+#include "wx/VelmoraStudio.h"
+#include "wx/VelmoraStudioConfig.h"
+
+namespace io_layout = io_config_layout;
+
+namespace {
+
+constexpr uint32_t kIOWindowNoNode = 0xffff;
+constexpr uint8_t kIOWindowSensorID = 1;
+constexpr int kIOWindowButtonImageSide = 24;
+const wxString kIOWindowReplayPrefix = "log:";
+
+int IOWindowId(const XrcControl& control) {
+  return wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size()));
+}
+
+// The request entry of the node's I/O configuration, as a request or a
+// factory-default reset.
+velmora::VelmoraConfig IOWindowConfigRequest(bool factoryDefault) {
+  velmora::VelmoraConfig request;
+  request.SetIsRequest(true);
+  request.SetIsDefault(factoryDefault);
+  request.AddConfig(velmora::ConfigType::OtherAxisConfig, -1,
+                    velmora::AxisConfigDescriptorType::Configuration);
+  return request;
+}
+
+}  // namespace
+
+IOConfigWindow::IOConfigWindow(VelmoraStudio* frame) : frame_(frame) {
+  wxXmlResource::Get()->LoadDialog(this, frame, io_layout::kObject);
+  const bool onTop = frame_->GetSettings().infobarOnTop;
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* apply = look.Find<wxButton>(io_layout::kApply);
+  auto* placeholder =
+      look.Find<wxStaticText>(onTop ? io_layout::kInfoBarTop : io_layout::kInfoBarBottom);
+  auto* request = look.Find<wxBitmapButton>(io_layout::kRequest);
+  auto* store = look.Find<wxBitmapButton>(io_layout::kStore);
+  auto* restore = look.Find<wxBitmapButton>(io_layout::kRestore);
+  auto* modes = look.Find<wxChoice>(io_layout::kModeChoice);
+  auto* command = look.Find<wxChoice>(io_layout::kOutputCommand);
+  if (!look.Complete("Constructor")) return;
+
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+  BindFirstShowFit(this, {});
+  const auto bind = [this](const wxEventTypeTag<wxCommandEvent>& type, const XrcControl& control,
+                           void (IOConfigWindow::*handler)(wxCommandEvent&)) {
+    Bind(type, handler, this, IOWindowId(control));
+  };
+  bind(wxEVT_CHOICE, io_layout::kNode, &IOConfigWindow::OnNodeSelect);
+  bind(wxEVT_BUTTON, io_layout::kClose, &IOConfigWindow::OnButtonClose);
+  bind(wxEVT_BUTTON, io_layout::kApply, &IOConfigWindow::OnButtonApply);
+  bind(wxEVT_CHOICE, io_layout::kModeChoice, &IOConfigWindow::OnIOModeSelect);
+  bind(wxEVT_BUTTON, io_layout::kRequest, &IOConfigWindow::OnButtonRequest);
+  bind(wxEVT_BUTTON, io_layout::kStore, &IOConfigWindow::OnButtonStore);
+  bind(wxEVT_BUTTON, io_layout::kRestore, &IOConfigWindow::OnButtonRestore);
+  // The port tools carry identifiers of their own.
+  Bind(wxEVT_TOOL, &IOConfigWindow::OnIOPortSelect, this);
+  bind(wxEVT_RADIOBOX, io_layout::kTriggerInOut, &IOConfigWindow::OnTriggerInputOutput);
+  bind(wxEVT_CHOICE, io_layout::kOutputVoltage, &IOConfigWindow::OnTriggerVoltageSelect);
+  bind(wxEVT_CHECKBOX, io_layout::kInputTriggerEnable, &IOConfigWindow::OnTriggerInput);
+  bind(wxEVT_CHOICE, io_layout::kInputTriggerType, &IOConfigWindow::OnTriggerInput);
+  bind(wxEVT_CHECKBOX, io_layout::kOutputTriggerEnable, &IOConfigWindow::OnTriggerOutput);
+  bind(wxEVT_CHOICE, io_layout::kOutputTriggerType, &IOConfigWindow::OnTriggerOutput);
+  bind(wxEVT_CHECKBOX, io_layout::kOutput50Ohm, &IOConfigWindow::OnTriggerImpedanceEnable);
+  bind(wxEVT_RADIOBOX, io_layout::kSyncInOut, &IOConfigWindow::OnSyncInputOutput);
+  bind(wxEVT_CHOICE, io_layout::kSyncOutVoltage, &IOConfigWindow::OnSyncVoltageSelect);
+  bind(wxEVT_CHECKBOX, io_layout::kSyncOut50Ohm, &IOConfigWindow::OnSyncImpedanceEnable);
+  bind(wxEVT_BUTTON, io_layout::kInputRead, &IOConfigWindow::OnInputRead);
+  bind(wxEVT_CHECKBOX, io_layout::kInputToolbar, &IOConfigWindow::OnInputToolbar);
+  bind(wxEVT_BUTTON, io_layout::kOutputSetHigh, &IOConfigWindow::OnCommandSet);
+  bind(wxEVT_BUTTON, io_layout::kOutputSetLow, &IOConfigWindow::OnCommandSet);
+  bind(wxEVT_BUTTON, io_layout::kOutputToggle, &IOConfigWindow::OnCommandSet);
+  bind(wxEVT_CHECKBOX, io_layout::kOutputToolbar, &IOConfigWindow::OnOutputToolbar);
+
+  if (auto* unused = FindLayoutControl<wxStaticText>(
+          this, onTop ? io_layout::kInfoBarBottom : io_layout::kInfoBarTop)) {
+    unused->Hide();
+  }
+  infoBar_ = CreateInfoBar(this, onTop ? placeholder : nullptr, onTop ? nullptr : placeholder,
+                           onTop, [this] {
+                             wxCommandEvent hide(wxEVT_BUTTON, wxID_CLOSE);
+                             OnInfoBarHide(hide);
+                           });
+  const wxSize side(kIOWindowButtonImageSide, kIOWindowButtonImageSide);
+  const std::pair<wxBitmapButton*, const char*> images[] = {
+      {request, "view-refresh"}, {store, "document-save-5"}, {restore, "edit-undo-7-red"}};
+  for (const auto& [button, name] : images) {
+    button->SetBitmap(wxBitmapBundle(), wxLEFT);
+    button->SetBitmap(VelmoraStudio::GetBitmapBundle(name, side, false), wxLEFT);
+    button->SetBitmapDisabled(VelmoraStudio::GetBitmapBundle(name, side, true));
+  }
+  for (wxWindow* button : {static_cast<wxWindow*>(apply), static_cast<wxWindow*>(request),
+                           static_cast<wxWindow*>(store), static_cast<wxWindow*>(restore)}) {
+    button->Disable();
+  }
+  for (IOModePage page : {IOModePage::Disabled, IOModePage::Analog, IOModePage::Trigger,
+                          IOModePage::Sync, IOModePage::Capabilities}) {
+    if (page != IOModePage::Capabilities || IsExpert()) modes->Append(IOModeName(page));
+  }
+  command->Enable(IsExpert());
+  command->Show(IsExpert());
+
+  InitToolbar();
+  UpdateIOToolbar();
+  wxCommandEvent select;
+  OnNodeSelect(select);
+}
+
+IOConfigWindow::~IOConfigWindow() = default;
+
+void IOConfigWindow::Post(int level, const wxString& text) {
+  frame_->AddStatusMessage(level, text);
+}
+
+bool IOConfigWindow::IsExpert() const { return frame_->GetUserMode() >= 2; }
+
+const IOConfigDescriptors& IOConfigWindow::SelectedConfiguration() {
+  static const IOConfigDescriptors none;
+  const auto port = ioConfigurations_.find(frame_->GetSelectedPort());
+  if (port == ioConfigurations_.end()) return none;
+  const auto node = port->second.find(GetSelectedNodeID());
+  return node == port->second.end() ? none : node->second;
+}
+
+const IOCapabilityDescriptors& IOConfigWindow::SelectedCapabilities() {
+  static const IOCapabilityDescriptors none;
+  const auto port = ioCapabilities_.find(frame_->GetSelectedPort());
+  if (port == ioCapabilities_.end()) return none;
+  const auto node = port->second.find(GetSelectedNodeID());
+  return node == port->second.end() ? none : node->second;
+}
+
+uint32_t IOConfigWindow::GetSelectedNodeID() {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* choice = look.Find<wxChoice>(io_layout::kNode);
+  if (!look.Complete("GetSelectedNodeID")) return kIOWindowNoNode;
+  const int selection = choice->GetSelection();
+  if (selection < 0 || static_cast<size_t>(selection) >= nodeIDs_.size()) return kIOWindowNoNode;
+  return nodeIDs_[static_cast<size_t>(selection)];
+}
+
+wxString IOConfigWindow::GetSelectedPortLabel() const {
+  if (!portToolbar_) return {};
+  for (size_t i = 0; i < portToolbar_->GetToolCount(); ++i) {
+    const wxAuiToolBarItem* tool = portToolbar_->FindToolByIndex(static_cast<int>(i));
+    if (tool && (tool->GetState() & wxAUI_BUTTON_STATE_CHECKED)) return tool->GetLabel();
+  }
+  return {};
+}
+
+// ---- Info bar
+
+void IOConfigWindow::ShowInfoMessage(const wxString& text, int iconFlags) {
+  if (text.empty() || text == "\n") return;
+  infoIconFlags_ = iconFlags;
+  ::ShowInfoMessage(infoBar_, this, text, iconFlags);
+}
+
+void IOConfigWindow::OnInfoBarHide(wxCommandEvent& event) {
+  // Collected store results stay until the user hides them.
+  if (event.GetId() != wxID_CLOSE && storeMessageShown_) return;
+  storeMessageShown_ = false;
+  storePending_ = false;
+  storeResults_.Clear();
+  if (infoBar_ && infoBar_->IsShown()) {
+    infoBar_->Dismiss();
+    Fit();
+  }
+}
+
+// ---- Port toolbar and the selection chain
+
+void IOConfigWindow::InitToolbar() {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* panel = look.Find<wxPanel>(io_layout::kToolbarPanel);
+  if (!look.Complete("InitToolbar") || !panel->GetSizer()) return;
+
+  const IOConfigDescriptors& node = SelectedConfiguration();
+  const std::vector<wxString> labels = IOPortToolLabels(&node, IsExpert());
+  const int side = IOPortToolImageSize(frame_->GetSettings().toolbarBitmapSize);
+  const wxBitmapBundle image = VelmoraStudio::GetBitmapBundle("bnc-port", {side, side}, false);
+  if (!portToolbar_) {
+    portToolbar_ = new wxAuiToolBar(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    wxAUI_TB_TEXT | wxAUI_TB_PLAIN_BACKGROUND);
+    panel->GetSizer()->Add(portToolbar_, 0, wxEXPAND);
+  }
+  const wxString remembered = GetSelectedPortLabel();
+  portToolbar_->ClearTools();
+  for (const wxString& label : labels) {
+    wxAuiToolBarItem* tool = portToolbar_->AddTool(wxID_ANY, label, image, wxBitmapBundle(),
+                                                   wxITEM_RADIO, wxString(), wxString(), nullptr);
+    if (label == kIOToolNoPorts) portToolbar_->EnableTool(tool->GetId(), false);
+  }
+  if (!remembered.empty()) {
+    for (size_t i = 0; i < portToolbar_->GetToolCount(); ++i) {
+      wxAuiToolBarItem* tool = portToolbar_->FindToolByIndex(static_cast<int>(i));
+      if (tool->GetLabel() != remembered) continue;
+      portToolbar_->ToggleTool(tool->GetId(), true);
+      break;
+    }
+  }
+  portToolbar_->Realize();
+  panel->Layout();
+  Layout();
+}
+
+void IOConfigWindow::OnNodeSelect(wxCommandEvent&) {
+  const wxString remembered = GetSelectedPortLabel();
+  InitToolbar();
+  if (portToolbar_ && portToolbar_->GetToolCount() > 0) {
+    wxAuiToolBarItem* checked = portToolbar_->FindToolByIndex(0);
+    for (size_t i = 0; i < portToolbar_->GetToolCount(); ++i) {
+      wxAuiToolBarItem* tool = portToolbar_->FindToolByIndex(static_cast<int>(i));
+      if (tool->GetLabel() == remembered) {
+        checked = tool;
+        break;
+      }
+    }
+    portToolbar_->ToggleTool(checked->GetId(), true);
+    portToolbar_->Refresh();
+  }
+  wxCommandEvent select;
+  OnIOPortSelect(select);
+}
+
+void IOConfigWindow::OnIOPortSelect(wxCommandEvent& event) {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* book = look.Find<wxSimplebook>(io_layout::kSpecificCommon);
+  auto* noIO = look.Find<wxStaticText>(io_layout::kNoIOText);
+  auto* apply = look.Find<wxButton>(io_layout::kApply);
+  auto* store = look.Find<wxBitmapButton>(io_layout::kStore);
+  auto* restore = look.Find<wxBitmapButton>(io_layout::kRestore);
+  if (!look.Complete("OnIOPortSelect")) return;
+
+  OnInfoBarHide(event);
+  apply->Disable();
+  store->Disable();
+  restore->Disable();
+  const wxString label = GetSelectedPortLabel();
+  if (label.StartsWith("No")) {
+    book->ChangeSelection(io_layout::kNoIOPageIndex);
+    noIO->SetLabel(GetSelectedNodeID() == kIOWindowNoNode ? "No node selected"
+                                                          : "No I/O ports detected.");
+  } else if (label.StartsWith("Port")) {
+    // A replay or a closed port takes no store or restore.
+    store->Enable(portTakesRequests_);
+    restore->Enable(portTakesRequests_);
+    book->ChangeSelection(io_layout::kPortPageIndex);
+    SelectActiveIOModePage();
+  } else {
+    apply->Enable();
+    store->Enable(portTakesRequests_);
+    restore->Enable(portTakesRequests_);
+    book->ChangeSelection(io_layout::kCommonPageIndex);
+    LoadIOCommon();
+  }
+}
+
+void IOConfigWindow::SelectActiveIOModePage() {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* modes = look.Find<wxChoice>(io_layout::kModeChoice);
+  auto* trigger = look.Find<wxRadioBox>(io_layout::kTriggerInOut);
+  auto* sync = look.Find<wxRadioBox>(io_layout::kSyncInOut);
+  if (!look.Complete("SelectActiveIOModePage")) return;
+
+  const bool capabilitiesShown =
+      modes->GetStringSelection().StartsWith(IOModeName(IOModePage::Capabilities));
+  modes->Clear();
+  const long ioID = IOPortIoID(GetSelectedPortLabel());
+  const IOActiveMode active = GetIOActiveMode(SelectedConfiguration(), ioID);
+  for (const wxString& mode : IOOfferedModes(SelectedCapabilities(), ioID, IsExpert()))
+    modes->Append(mode);
+  trigger->SetSelection(active.input ? 0 : 1);
+  sync->SetSelection(active.input ? 0 : 1);
+  wxCommandEvent load;
+  OnTriggerInputOutput(load);
+  OnSyncInputOutput(load);
+  const wxString activeName = IOModeName(active.page);
+  if (modes->SetStringSelection(activeName))
+    modes->SetString(static_cast<unsigned>(modes->GetSelection()), activeName + kIOActiveSuffix);
+  if (capabilitiesShown) modes->SetStringSelection(IOModeName(IOModePage::Capabilities));
+  OnIOModeSelect(load);
+}
+
+void IOConfigWindow::OnIOModeSelect(wxCommandEvent& event) {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* modes = look.Find<wxChoice>(io_layout::kModeChoice);
+  auto* book = look.Find<wxSimplebook>(io_layout::kModeBook);
+  auto* apply = look.Find<wxButton>(io_layout::kApply);
+  if (!look.Complete("OnIOModeSelect")) return;
+
+  const wxString name = IOModeNameOf(modes->GetStringSelection());
+  const std::optional<IOModePage> page = IOModePageOf(name);
+  if (page) book->ChangeSelection(static_cast<size_t>(*page));
+  if (!name.empty()) OnInfoBarHide(event);
+  bool usable = false;
+  if (page) {
+    switch (*page) {
+      case IOModePage::Disabled: usable = true; break;
+      case IOModePage::Analog: usable = LoadIOModeAnalog(); break;
+      case IOModePage::Trigger: usable = LoadIOModeTrigger(); break;
+      case IOModePage::Sync: usable = LoadIOModeSync(); break;
+      case IOModePage::Capabilities: usable = LoadCapabilities(); break;
+    }
+  }
+  apply->Enable(usable);
+}
+
+void IOConfigWindow::OnTriggerInputOutput(wxCommandEvent&) {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* direction = look.Find<wxRadioBox>(io_layout::kTriggerInOut);
+  auto* book = look.Find<wxSimplebook>(io_layout::kTriggerInOutBook);
+  if (!look.Complete("OnTriggerInputOutput")) return;
+  const int selection = direction->GetSelection();
+  const bool usable = LoadIOModeTrigger();
+  direction->SetSelection(selection);
+  ApplyForShownMode(IOModePage::Trigger, usable);
+  book->SetSelection(static_cast<size_t>(selection));
+  if (wxWindow* shown = book->GetPage(static_cast<size_t>(selection))) shown->Layout();
+}
+
+void IOConfigWindow::OnSyncInputOutput(wxCommandEvent&) {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* direction = look.Find<wxRadioBox>(io_layout::kSyncInOut);
+  auto* book = look.Find<wxSimplebook>(io_layout::kSyncInOutBook);
+  if (!look.Complete("OnSyncInputOutput")) return;
+  const int selection = direction->GetSelection();
+  const bool usable = LoadIOModeSync();
+  direction->SetSelection(selection);
+  ApplyForShownMode(IOModePage::Sync, usable);
+  book->SetSelection(static_cast<size_t>(selection));
+  if (wxWindow* shown = book->GetPage(static_cast<size_t>(selection))) shown->Layout();
+}
+
+void IOConfigWindow::ApplyForShownMode(IOModePage page, bool usable) {
+  // The direction changed on the shown page: Apply follows what the port
+  // can do in the new one.
+  auto* modes = FindLayoutControl<wxChoice>(this, io_layout::kModeChoice);
+  auto* apply = FindLayoutControl<wxButton>(this, io_layout::kApply);
+  if (modes && apply && IOModePageOf(IOModeNameOf(modes->GetStringSelection())) == page)
+    apply->Enable(usable);
+}
+
+// ---- What the main window hands over
+
+void IOConfigWindow::SerialUpdate(const wxString& port, bool open) {
+  if (!open && !port.empty()) ioConfigurations_.erase(port);
+  if (port != frame_->GetSelectedPort()) return;
+  portTakesRequests_ = open && !port.empty() && !port.StartsWith(kIOWindowReplayPrefix);
+  // Store and restore also need a port or the common page to be shown.
+  const bool nodeShown = portTakesRequests_ && !GetSelectedPortLabel().StartsWith("No");
+  if (auto* request = FindLayoutControl<wxBitmapButton>(this, io_layout::kRequest))
+    request->Enable(portTakesRequests_);
+  for (const XrcControl* control : {&io_layout::kStore, &io_layout::kRestore}) {
+    if (auto* button = FindLayoutControl<wxBitmapButton>(this, *control)) button->Enable(nodeShown);
+  }
+  // The pages show the selected port's data: a node choice that kept its
+  // selection would leave them showing what they showed before (another
+  // port's node, or ports that went with the port's configurations).
+  if (!UpdateNodeID(-1)) {
+    wxCommandEvent select;
+    OnNodeSelect(select);
+  }
+  UpdateOutputPorts(port, 0);
+}
+
+void IOConfigWindow::NodeUpdate(const wxString& port, int node, bool removed) {
+  const bool selected = port == frame_->GetSelectedPort();
+  if (selected && node >= 0 && removed) {
+    RemoveNodeID(static_cast<uint32_t>(node));
+  } else if (selected || node == -1) {
+    UpdateNodeID(node);
+  }
+}
+
+bool IOConfigWindow::UpdateNodeID(int node) {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* choice = look.Find<wxChoice>(io_layout::kNode);
+  if (!look.Complete("UpdateNodeID")) return false;
+  if (!frame_->UpdateNodeChoice(choice, nodeIDs_, node, wxString())) return false;
+  wxCommandEvent select;
+  OnNodeSelect(select);
+  return true;
+}
+
+void IOConfigWindow::RemoveNodeID(uint32_t node) {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* choice = look.Find<wxChoice>(io_layout::kNode);
+  if (!look.Complete("RemoveNodeID")) return;
+  const auto port = ioConfigurations_.find(frame_->GetSelectedPort());
+  if (port != ioConfigurations_.end()) port->second.erase(node);
+  const auto it = std::find(nodeIDs_.begin(), nodeIDs_.end(), node);
+  if (it == nodeIDs_.end()) return;
+  const bool shown = GetSelectedNodeID() == node;
+  choice->Delete(static_cast<unsigned>(it - nodeIDs_.begin()));
+  nodeIDs_.erase(it);
+  // The pages showed the node that went.
+  if (shown) {
+    wxCommandEvent select;
+    OnNodeSelect(select);
+  }
+}
+
+void IOConfigWindow::ConfigUpdate(const wxString& port, uint32_t node,
+                                  std::shared_ptr<velmora::VelmoraConfig> config) {
+  const velmora::VelmoraConfig received = config ? *config : velmora::VelmoraConfig();
+  using velmora::AxisConfigDescriptorType;
+  using velmora::ConfigType;
+  if (node != 0) {
+    if (received.HasConfig(ConfigType::OtherAxisConfig, kIOWindowSensorID,
+                           AxisConfigDescriptorType::Configuration)) {
+      if (const auto io = std::dynamic_pointer_cast<velmora::IOConfiguration>(
+              received.GetOtherAxisConfig(kIOWindowSensorID).specificSensorSettings))
+        ioConfigurations_[port][node] = io->ioConfigs;
+    }
+    if (received.HasConfig(ConfigType::OtherAxisConfig, kIOWindowSensorID,
+                           AxisConfigDescriptorType::Capability)) {
+      if (const auto io = std::dynamic_pointer_cast<velmora::IOCapability>(
+              received.GetOtherAxisCapability(kIOWindowSensorID).specificSensorSettings))
+        ioCapabilities_[port][node] = io->ioCapabilities;
+    }
+    UpdateOutputPorts(port, node);
+  }
+  // A node the choice newly selects has had its pages made already.
+  if (!UpdateNodeID(static_cast<int>(node)) && GetSelectedNodeID() == node) {
+    wxCommandEvent select;
+    OnNodeSelect(select);
+  }
+}
+
+void IOConfigWindow::UpdateOutputPorts(const wxString& port, uint32_t node) {
+  if (port != frame_->GetSelectedPort()) return;
+  const auto nodes = ioConfigurations_.find(port);
+  if (nodes == ioConfigurations_.end()) return;
+  for (const auto& [id, descriptors] : nodes->second) {
+    if (node == 0 || id == node) frame_->AddOutputPorts(id, IOOutputPorts(descriptors));
+  }
+}
+
+void IOConfigWindow::StoreConfigUpdate(const wxString& port, uint32_t node,
+                                       const velmora::ServiceStoreConfigResponse& reply) {
+  if (!IsShown() || !storePending_ || port != frame_->GetSelectedPort()) return;
+  storeResults_.Add(frame_->GetNodeName(node, port, false), reply.result);
+  storeMessageShown_ = true;
+  ShowInfoMessage(storeResults_.Message(),
+                  storeResults_.AnyFailed() ? wxICON_ERROR : wxICON_INFORMATION);
+}
+
+// ---- Buttons
+
+void IOConfigWindow::OnButtonClose(wxCommandEvent&) { Show(false); }
+
+void IOConfigWindow::OnButtonApply(wxCommandEvent&) {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* modes = look.Find<wxChoice>(io_layout::kModeChoice);
+  if (!look.Complete("OnButtonApply")) return;
+  const uint32_t node = GetSelectedNodeID();
+  // The common page has no reader, and only a port a descriptor can address
+  // is configured: a descriptor keeps 7 bits of its port on the wire.
+  if (!CommandTarget(node)) return;
+
+  std::shared_ptr<velmora::IOConfiguration> settings;
+  switch (
+      IOModePageOf(IOModeNameOf(modes->GetStringSelection())).value_or(IOModePage::Capabilities)) {
+    case IOModePage::Disabled: settings = GetIOModeDisabled(); break;
+    case IOModePage::Analog: settings = GetIOModeAnalog(); break;
+    case IOModePage::Trigger: settings = GetIOModeTrigger(); break;
+    case IOModePage::Sync: settings = GetIOModeSync(); break;
+    case IOModePage::Capabilities: break;
+  }
+  if (!settings) return;
+  const wxString port = frame_->GetSelectedPort();
+  const wxString name = frame_->GetNodeName(node, port, false);
+  if (Prompter::Ask(
+          wxString::Format("Are you sure you want to send the I/O configuration to %s?", name),
+          "Confirm", wxYES_NO) != wxYES)
+    return;
+  auto& sensor = frame_->GetSensorConfigDialog();
+  if (sensor && sensor->SendIOConfiguration(port, node, settings)) {
+    Post(3, "I/O Configuration sent successfully.");
+  } else {
+    Post(0, "Error sending I/O Configuration.");
+  }
+}
+
+void IOConfigWindow::OnButtonRequest(wxCommandEvent&) {
+  const uint32_t node = GetSelectedNodeID();
+  if (auto& sensor = frame_->GetSensorConfigDialog()) {
+    sensor->MarkIOCapabilityPending(node);
+    sensor->SendConfig(frame_->GetSelectedPort(), IOWindowConfigRequest(false), node);
+  }
+}
+
+void IOConfigWindow::OnButtonRestore(wxCommandEvent&) {
+  const uint32_t node = GetSelectedNodeID();
+  const wxString port = frame_->GetSelectedPort();
+  const wxString question = "Are you sure you want to reset the I/O configuration of " +
+                            frame_->GetNodeName(node, port, false) +
+                            " to the factory-default settings?";
+  if (Prompter::Ask(question, "Confirm", wxYES_NO) != wxYES) return;
+  if (auto& sensor = frame_->GetSensorConfigDialog())
+    sensor->SendConfig(port, IOWindowConfigRequest(true), node);
+}
+
+void IOConfigWindow::OnButtonStore(wxCommandEvent& event) {
+  OnInfoBarHide(event);
+  storeResults_.Clear();
+  storePending_ = true;
+  const uint32_t node = GetSelectedNodeID();
+  const wxString port = frame_->GetSelectedPort();
+  frame_->SendConfigStore(node, port);
+  frame_->CancelStoreConfigTimer(port, node);
+}
+
+// ---- Output and input commands
+
+std::optional<uint8_t> IOConfigWindow::CommandTarget(uint32_t node) {
+  // Without a node the command would reach every node, and a label that is
+  // no addressable port would give port 128 on the wire.
+  const std::optional<uint8_t> port = IOAddressablePort(GetSelectedPortLabel());
+  if (node == kIOWindowNoNode || !port) {
+    Post(1, "No I/O port selected.");
+    return std::nullopt;
+  }
+  return port;
+}
+
+void IOConfigWindow::OnCommandSet(wxCommandEvent& event) {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* command = look.Find<wxChoice>(io_layout::kOutputCommand);
+  if (!look.Complete("OnCommandSet")) return;
+  const uint32_t node = GetSelectedNodeID();
+  const std::optional<uint8_t> ioID = CommandTarget(node);
+  if (!ioID) return;
+
+  if (event.GetId() == IOWindowId(io_layout::kOutputSetHigh)) {
+    outputHigh_ = true;
+  } else if (event.GetId() == IOWindowId(io_layout::kOutputSetLow)) {
+    outputHigh_ = false;
+  } else {
+    outputHigh_ = !outputHigh_;
+  }
+  const wxString port = frame_->GetSelectedPort();
+  const bool triggerOutput =
+      IOPortHasMode(SelectedConfiguration(), *ioID, velmora::IOModeID::TriggerOutput);
+  UpdateIOToggleButton(triggerOutput, outputHigh_);
+  const int mode = command->GetSelection();
+  if (mode == 2 || (mode <= 0 && triggerOutput)) {
+    SetOutput(port, node, *ioID, outputHigh_);
+  } else {
+    WriteOutput(port, node, *ioID, outputHigh_);
+  }
+}
+
+void IOConfigWindow::UpdateIOToggleButton(bool enabled, bool high) {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* toggle = look.Find<wxButton>(io_layout::kOutputToggle);
+  if (!look.Complete("UpdateIOToggleButton")) return;
+  toggle->Enable(enabled);
+  toggle->SetLabel(IOToggleLabel(enabled, high));
+  toggle->SetMinSize(wxDefaultSize);
+  toggle->SetSize(toggle->GetBestSize());
+  if (wxWindow* parent = toggle->GetParent()) parent->Layout();
+}
+
+void IOConfigWindow::UpdateIOToolbar() {
+  NodeDialogLookup look(this, "IOConfigDialog",
+                        [this](int level, const wxString& text) { Post(level, text); });
+  auto* shown = look.Find<wxCheckBox>(io_layout::kOutputToolbar);
+  if (!look.Complete("UpdateIOToolbar")) return;
+  shown->SetValue(frame_->GetSettings().toolbarShowIOButtons);
+}
+
+void IOConfigWindow::OnOutputToolbar(wxCommandEvent& event) {
+  frame_->ToggleToolbarIOButtons(event);
+}
+
+void IOConfigWindow::OnInputToolbar(wxCommandEvent&) {
+  // The main toolbar has no input buttons: the box has nothing to show.
+}
+
+void IOConfigWindow::OnInputRead(wxCommandEvent&) {
+  const uint32_t node = GetSelectedNodeID();
+  if (const std::optional<uint8_t> ioID = CommandTarget(node))
+    ReadInput(frame_->GetSelectedPort(), node, *ioID);
+}
+
+namespace {
+
+// Sends one I/O command and reports the outcome: `sent` on success, the
+// refusal at level 0 otherwise.
+void SendIOWindowCommand(VelmoraStudio& frame, const wxString& port, uint32_t node,
+                         std::shared_ptr<velmora::VelmoraCommand> request, const wxString& sent) {
+  if (velmora::SendCommand(port.ToStdWstring(), velmora::VelmoraCommands(std::move(request)),
+                           node)) {
+    frame.AddStatusMessage(3, sent);
+  } else {
+    frame.AddStatusMessage(0, "Unable to send command to " + port + ".");
+  }
+}
+
+}  // namespace
+
+void IOConfigWindow::SetOutput(const wxString& port, uint32_t node, uint32_t ioPort, bool high) {
+  const auto ioID = static_cast<uint8_t>(ioPort);
+  SendIOWindowCommand(
+      *frame_, port, node, std::make_shared<velmora::IOConfigTriggerOutputForceRequest>(ioID, high),
+      wxString::Format("Setting Output of %s Port %u %s...", frame_->GetNodeName(node, port, false),
+                       ioID + 1u, high ? "High" : "Low"));
+}
+
+void IOConfigWindow::WriteOutput(const wxString& port, uint32_t node, uint32_t ioPort, bool high) {
+  const auto ioID = static_cast<uint8_t>(ioPort);
+  SendIOWindowCommand(
+      *frame_, port, node, std::make_shared<velmora::IOConfigOutputWriteRequest>(ioID, high),
+      wxString::Format("Setting Output of %s Port %u %s...", frame_->GetNodeName(node, port, false),
+                       ioID + 1u, high ? "High" : "Low"));
+}
+
+void IOConfigWindow::ReadInput(const wxString& port, uint32_t node, uint32_t ioPort) {
+  const auto ioID = static_cast<uint8_t>(ioPort);
+  SendIOWindowCommand(
+      *frame_, port, node, std::make_shared<velmora::IOConfigInputReadRequest>(ioID),
+      wxString::Format("Reading %s Port %u...", frame_->GetNodeName(node, port, false), ioID + 1u));
+}

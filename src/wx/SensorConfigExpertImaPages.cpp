@@ -1,0 +1,155 @@
+// SensorConfigExpertDialog: the "IMA" page (the node's IMA stream: its
+// sampling block, interval, count and, from record version 1 on, its two
+// channels) and the "Correlation" page (four spin controls, one byte each).
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+
+#include "data/VelmoraConfig.h"
+#include "data/config/CorrelationConfig.h"
+#include "data/config/IMAConfig.h"
+#include "wx/ExpertBlockRules.h"
+#include "wx/LayoutLookup.h"
+#include "wx/NodeDialogHelpers.h"
+#include "wx/SensorConfigExpertDialog.h"
+#include "wx/SensorConfigExpertNodePagesLayout.h"
+#include "wx/SensorConfigFrame.h"
+#include "wx/SensorPageControls.h"
+
+namespace expert_layout = sensor_config_expert_layout;
+using velmora::ConfigType;
+using velmora::CorrelationConfig;
+using velmora::IMAConfig;
+using velmora::VelmoraConfig;
+
+namespace {
+
+const wxString kExpertImaPrefix = "sensor_settings_ima_";
+
+wxColour ExpertImaColour(FieldMark mark) {
+  switch (mark) {
+    case FieldMark::Adjusted: return kAdjustedField;
+    case FieldMark::Rejected: return kRejectedField;
+    case FieldMark::Default: break;
+  }
+  return wxNullColour;
+}
+
+}  // namespace
+
+void SensorConfigExpertDialog::RegisterImaPages() {
+  PageOperations().ima = {[this](const VelmoraConfig& set) { return UseIMAConfig(set); },
+                          [this](uint32_t node) { return GetIMAConfig(node); }};
+  PageOperations().correlation = {
+      [this](const VelmoraConfig& set) { return UseCorrelationConfig(set); },
+      [this] { return GetCorrelationConfig(); }};
+}
+
+bool SensorConfigExpertDialog::UseIMAConfig(const VelmoraConfig& config) {
+  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+  auto* interval = lookup.Find<wxTextCtrl>(expert_layout::kImaInterval);
+  auto* values = lookup.Find<wxTextCtrl>(expert_layout::kImaValues);
+  auto* channel = lookup.Find<wxTextCtrl>(expert_layout::kImaSamplingChannel);
+  auto* channelText = lookup.Find<wxStaticText>(expert_layout::kImaSamplingChannelText);
+  auto* subscribed = lookup.Find<wxTextCtrl>(expert_layout::kImaSubscribedChannel);
+  auto* subscribedText = lookup.Find<wxStaticText>(expert_layout::kImaSubscribedChannelText);
+  if (!lookup.Complete("UseIMAConfig")) return false;
+  if (!config.HasConfig(ConfigType::IMAConfig)) return false;
+
+  const IMAConfig& record = config.GetIMAConfig();
+  const bool shown = UseSamplingConfig(record, kExpertImaPrefix, kUnlimitedSensorRate);
+  interval->ChangeValue(wxString::Format("%u", unsigned{record.interval}));
+  values->ChangeValue(wxString::Format("%u", unsigned{record.valuesPerMessage}));
+  channel->ChangeValue(wxString::Format("%u", unsigned{record.samplingChannel}));
+  subscribed->ChangeValue(wxString::Format("%u", unsigned{record.subscribedChannel}));
+  // The first record version carries no channels.
+  const bool channels = record.imaVersion > 0;
+  for (wxWindow* window :
+       std::initializer_list<wxWindow*>{channel, channelText, subscribed, subscribedText})
+    window->Show(channels);
+  for (wxWindow* field : std::initializer_list<wxWindow*>{interval, values, channel, subscribed})
+    field->SetBackgroundColour(wxNullColour);
+  return shown;
+}
+
+ExpertRecord SensorConfigExpertDialog::GetIMAConfig(uint32_t node) {
+  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+  auto* interval = lookup.Find<wxTextCtrl>(expert_layout::kImaInterval);
+  auto* values = lookup.Find<wxTextCtrl>(expert_layout::kImaValues);
+  auto* channel = lookup.Find<wxTextCtrl>(expert_layout::kImaSamplingChannel);
+  lookup.Find<wxStaticText>(expert_layout::kImaSamplingChannelText);
+  auto* subscribed = lookup.Find<wxTextCtrl>(expert_layout::kImaSubscribedChannel);
+  lookup.Find<wxStaticText>(expert_layout::kImaSubscribedChannelText);
+  if (!lookup.Complete("GetIMAConfig")) return {};
+
+  auto& current = Store().Current(Frame().GetSelectedPort());
+  const auto found = current.find(node);
+  const VelmoraConfig* set = found == current.end() ? nullptr : &found->second;
+  const IMAConfig* stored =
+      set && set->HasConfig(ConfigType::IMAConfig) ? &set->GetIMAConfig() : nullptr;
+  expert_blocks::ImaValues typed;
+  typed.interval = interval->GetValue();
+  typed.valuesPerMessage = values->GetValue();
+  typed.samplingChannel = channel->GetValue();
+  typed.subscribedChannel = subscribed->GetValue();
+  auto record = std::make_shared<IMAConfig>();
+  const expert_blocks::ImaRead read = expert_blocks::ReadImaPage(
+      typed, stored, set ? set->GetChannelMap() : velmora::ChannelMap{}, *record);
+  interval->SetBackgroundColour(ExpertImaColour(read.marks.interval));
+  values->SetBackgroundColour(ExpertImaColour(read.marks.valuesPerMessage));
+  channel->SetBackgroundColour(ExpertImaColour(read.marks.samplingChannel));
+  subscribed->SetBackgroundColour(ExpertImaColour(read.marks.subscribedChannel));
+  wxString lines = read.lines;
+  const bool sampling = GetSamplingConfig(*record, node, kExpertImaPrefix, lines,
+                                          static_cast<int>(kUnlimitedSensorRate), false, false);
+  Refresh();
+  const bool refused = !read.valid || !sampling;
+  ShowPageLines(lines, refused);
+  if (refused) return {};
+  return record;
+}
+
+bool SensorConfigExpertDialog::UseCorrelationConfig(const VelmoraConfig& config) {
+  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+  auto* windowSize = lookup.Find<wxSpinCtrl>(expert_layout::kCorrWindowSize);
+  auto* overlap = lookup.Find<wxSpinCtrl>(expert_layout::kCorrWindowOverlap);
+  auto* history = lookup.Find<wxSpinCtrl>(expert_layout::kCorrHistory);
+  auto* minimum = lookup.Find<wxSpinCtrl>(expert_layout::kCorrMinHistory);
+  if (!lookup.Complete("UseCorrelationConfig")) return false;
+  if (!config.HasConfig(ConfigType::CorrelationConfig)) return false;
+
+  const CorrelationConfig& record = config.GetCorrelationConfig();
+  windowSize->SetValue(record.windowSize);
+  overlap->SetValue(record.windowOverlap);
+  history->SetValue(record.history);
+  // Bounded by the history shown; it follows no later edit of the history.
+  minimum->SetRange(1, expert_blocks::MinimumHistoryMaximum(record.history));
+  minimum->SetValue(record.minimumHistory);
+  return true;
+}
+
+ExpertRecord SensorConfigExpertDialog::GetCorrelationConfig() {
+  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+  auto* windowSize = lookup.Find<wxSpinCtrl>(expert_layout::kCorrWindowSize);
+  auto* overlap = lookup.Find<wxSpinCtrl>(expert_layout::kCorrWindowOverlap);
+  auto* history = lookup.Find<wxSpinCtrl>(expert_layout::kCorrHistory);
+  auto* minimum = lookup.Find<wxSpinCtrl>(expert_layout::kCorrMinHistory);
+  if (!lookup.Complete("GetCorrelationConfig")) return {};
+  // The spin ranges keep every value within its byte.
+  auto record = std::make_shared<CorrelationConfig>();
+  record->windowSize = static_cast<uint8_t>(windowSize->GetValue());
+  record->windowOverlap = static_cast<uint8_t>(overlap->GetValue());
+  record->history = static_cast<uint8_t>(history->GetValue());
+  record->minimumHistory = static_cast<uint8_t>(minimum->GetValue());
+  return record;
+}
