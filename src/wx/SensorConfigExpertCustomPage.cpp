@@ -139,7 +139,7 @@ bool SensorConfigExpertDialog::ApplyCustomChannel(uint32_t node, int32_t channel
   f.sensorID->SetBackgroundColour(ExpertCustomColour(read.sensorIDMark));
   f.modulo->SetBackgroundColour(ExpertCustomColour(read.moduloMark));
   Refresh();
-  ShowSystemPageLines(read.lines, !read.valid);
+  ShowPageLines(read.lines, !read.valid);
   if (!read.valid) return false;
 
   if (channel >= 0 && static_cast<uint32_t>(channel) != read.number) {

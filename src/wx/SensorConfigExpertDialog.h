@@ -352,9 +352,6 @@ private:
   void RegisterPowerPage();
   void RegisterSchedulerPage();
   void RegisterCustomChannelPage();
-  // A read's lines in the info bar: an error, a warning that stays up, or
-  // none (the bar hidden unless a kept message shows).
-  void ShowSystemPageLines(const wxString& lines, bool refused);
 
   // Set for the whole construction: the tree and node-list handlers return
   // at once meanwhile (and for good when construction stopped early).

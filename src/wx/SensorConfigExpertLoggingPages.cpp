@@ -1,7 +1,6 @@
 // SensorConfigExpertDialog: the "Flash Logging" page (how the node logs to
 // its flash storage) and the "RTC" page (the node's clock sampled at a
-// whole fraction of its global rate, entered in hertz or seconds), with the
-// info-bar routing the node-system pages share.
+// whole fraction of its global rate, entered in hertz or seconds).
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -48,19 +47,6 @@ void SensorConfigExpertDialog::RegisterLoggingPages() {
                           [this](uint32_t node) { return GetRTCConfig(node); }};
 }
 
-void SensorConfigExpertDialog::ShowSystemPageLines(const wxString& lines, bool refused) {
-  if (refused) {
-    ShowInfoMessage(lines, wxICON_ERROR);
-  } else if (!lines.empty()) {
-    ShowInfoMessage(lines, wxICON_WARNING);
-    // A correction stays up until the user hides it or picks another item.
-    applyMessage_ = true;
-  } else {
-    wxCommandEvent automatic;
-    OnInfoBarHide(automatic);
-  }
-}
-
 // ---- Flash logging
 
 bool SensorConfigExpertDialog::UseLoggingConfig(const VelmoraConfig& config) {
@@ -93,7 +79,7 @@ ExpertRecord SensorConfigExpertDialog::GetLoggingConfig() {
   const std::optional<uint8_t> size = ParseLogFrameSize(frameSize->GetValue());
   frameSize->SetBackgroundColour(size ? wxNullColour : kRejectedField);
   Refresh();
-  ShowSystemPageLines(size ? wxString() : wxString("Invalid frame size!\n"), !size);
+  ShowPageLines(size ? wxString() : wxString("Invalid frame size!\n"), !size);
   if (!size) return {};
   auto record = std::make_shared<LoggingConfig>();
   record->autoStart = autostart->GetValue();
@@ -178,7 +164,7 @@ ExpertRecord SensorConfigExpertDialog::GetRTCConfig(uint32_t node) {
   rate->SetBackgroundColour(ExpertLoggingColour(read.rateMark));
   if (input.version >= 1) channel->SetBackgroundColour(ExpertLoggingColour(read.channelMark));
   Refresh();
-  ShowSystemPageLines(read.lines, !read.valid);
+  ShowPageLines(read.lines, !read.valid);
   if (!read.valid) return {};
 
   auto record = std::make_shared<RTCConfig>();

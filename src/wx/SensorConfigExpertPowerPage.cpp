@@ -229,7 +229,7 @@ ExpertRecord SensorConfigExpertDialog::GetPowerManagementSettings(uint32_t node,
     fields.Text(field)->SetBackgroundColour(read.refused.count(field) ? kRejectedField
                                                                       : wxNullColour);
   Refresh();
-  ShowSystemPageLines(read.lines, !read.valid);
+  ShowPageLines(read.lines, !read.valid);
   if (!read.valid) return {};
   auto record =
       std::make_shared<velmora::OtherAxisConfig>(set.GetOtherAxisConfig(kExpertPowerSensor));

@@ -97,7 +97,7 @@ ExpertRecord SensorConfigExpertDialog::GetSchedulerConfig(uint32_t node) {
   duration->SetBackgroundColour(ExpertSchedulerColour(read.durationMark));
   reboot->SetBackgroundColour(ExpertSchedulerColour(read.rebootChannelMark));
   Refresh();
-  ShowSystemPageLines(read.lines, !read.valid);
+  ShowPageLines(read.lines, !read.valid);
   if (!read.valid) return {};
 
   auto edited = std::make_shared<SchedulerSettings>(*settings);
