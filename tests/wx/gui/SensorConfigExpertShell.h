@@ -140,10 +140,8 @@ protected:
   }
 
   // The gateway with nodes 5 and 6 (and, with `third`, node 7 reporting the
-  // fixture's own motion set, whatever set a test gives node 5) on the
-  // pseudo-terminal, opened by the library as a serial port; once every
-  // node's configuration has reached the window, the port is made the
-  // selected, started one.
+  // fixture's own motion set, whatever set a test gives node 5), opened as
+  // ConnectNodes opens it.
   void OpenNodes(bool third = false) {
     test::SimulatedNodeSpec motion(5);
     motion.config = motionSet;
