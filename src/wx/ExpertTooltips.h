@@ -52,9 +52,9 @@ inline constexpr std::array<TooltipPage, 18> kPages{{
     {"CorrelationPanel", true},
     {"ADCPanel", true},
     {"StatusPanel", true},
-    {"PressurePanel", false},
-    {"TemperaturePanel", false},
-    {"GNSSPanel", false},
+    {"PressurePanel", true},
+    {"TemperaturePanel", true},
+    {"GNSSPanel", true},
     {"SchedulerPanel", true},
 }};
 

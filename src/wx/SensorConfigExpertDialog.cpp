@@ -113,6 +113,7 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
 
   BindControls();
   RegisterMotionPages();
+  RegisterAxisPages();
   image->SetBitmap(VelmoraStudio::GetBitmapBundle("analog", kExpertAnalogImageSize, false));
   CreateInfoBar(infoPlaceholder);
   CreateNodeList(panel, placeholder);

@@ -41,6 +41,7 @@ class SamplingConfig;
 class TripleAxisConfig;
 struct ADCGroupDescriptor;
 struct SingleAxisConfig;
+struct ZuvoDAQSettings;
 }  // namespace velmora
 
 class wxMenu;
@@ -220,6 +221,31 @@ public:
   // missing) throws.
   bool UseTripleAxisConfig(const velmora::VelmoraConfig& set, uint32_t sensorID);
   ExpertRecord GetTripleAxisConfig(uint32_t node, uint32_t sensorID);
+  // --- The single-axis pages: barometers, temperature sensors and the
+  // data-acquisition channels (SensorConfigExpertSingleAxis.cpp), the
+  // channels' items (SensorConfigExpertZuvoItems.cpp); the GNSS page
+  // (SensorConfigExpertGnssPage.cpp); controls in
+  // SensorConfigExpertAxisLayout.h. Sensor IDs above 5 have no page.
+  // Instance -1 is the sensor's first entry, n the channel of instance n,
+  // which the node must report (else a level-1 warning and nothing shown or
+  // built). The Gets read into a copy of the node's entry and report to the
+  // info bar (ReportPageRead); a refused value builds nothing. An entry whose specific
+  // settings are missing or of another kind throws.
+  void LoadSingleAxisType(uint32_t sensorID, const wxString& prefix);
+  bool UseSingleAxisConfig(const velmora::VelmoraConfig& set, uint32_t sensorID, int32_t instance);
+  ExpertRecord GetSingleAxisConfig(uint32_t node, uint32_t sensorID, int32_t instance);
+  bool UseSingeAxisCapability(const velmora::VelmoraConfig& set, int32_t instance);
+  // The items into the list, the item book and the text; false with a
+  // control missing.
+  bool UseZuvoDAQSettings(const velmora::ZuvoDAQSettings& settings);
+  // The item controls into the items, which the node's current entry
+  // shares; refused fields turn red and add their line to `errors`, and
+  // then no item is written. False then or with a control missing.
+  bool GetZuvoDAQSettings(velmora::ZuvoDAQSettings& settings, wxString& errors);
+  // The item list's focused row shows its kind's page.
+  void OnZuvoListClicked(wxListEvent& event);
+  bool UseGPSConfig(const velmora::VelmoraConfig& set);
+  ExpertRecord GetGPSConfig(uint32_t node);
 
   // --- The analog pages: the sensor boards' inputs and the IEPE supply
   // (SensorConfigExpertAnalogBoard.cpp), the second-generation inputs on
@@ -343,6 +369,9 @@ private:
   ExpertRecord ReportPageRead(ExpertRecord record, const wxString& lines);
   // The node's current set on the selected port; null without one.
   const velmora::VelmoraConfig* CurrentSet(uint32_t node);
+  // The single-axis and GNSS pages: their rows of the page table and their
+  // handlers.
+  void RegisterAxisPages();
 
   // The analog pages' rows of the page-operation table and their handlers.
   void RegisterAnalogPages();

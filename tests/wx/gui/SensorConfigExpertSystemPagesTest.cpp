@@ -326,6 +326,7 @@ protected:
     const auto it = state.configsWritten.find(5);
     return it == state.configsWritten.end() ? 0 : it->second.size();
   }
+  void ExpectOneLineAndTheOtherTooltips(const char* missing, const std::vector<const char*>& kept);
   size_t MissingControlLines() const {
     return static_cast<size_t>(std::count_if(statuses.begin(), statuses.end(), [](const auto& s) {
       return s.find(" resource unavailable") != std::string::npos ||
@@ -370,12 +371,7 @@ TEST_F(SensorConfigExpertSystemPages, EveryItemOfANodeWithEveryRecordKindShowsIt
     SCOPED_TRACE(Text(item.group + "/" + item.label));
     ASSERT_TRUE(Click(item));
     Settle();
-    const int shown = Book()->GetSelection();
-    const int own = static_cast<int>(ExpertPageIndex(item, true));
-    // The pages whose Use has not come yet show the empty page.
-    const bool toCome =
-        item.label == "Barometer" || item.label == "Temperature" || item.label == "GNSS";
-    EXPECT_EQ(shown, toCome ? 0 : own);
+    EXPECT_EQ(Book()->GetSelection(), static_cast<int>(ExpertPageIndex(item, true)));
   }
   // The pages of this dialog's node systems and custom channels, each
   // filled.
@@ -759,29 +755,42 @@ TEST_F(SensorConfigExpertSystemPages, TooltipsAreSetOnTheControlsOfTheLaidOutPag
   }
 }
 
-TEST_F(SensorConfigExpertSystemPages, AControlTheLayoutLacksCostsOneLineAndNoOtherTooltip) {
+// The program started with `missing` renamed in the layout: one level-4
+// line names it, and the rows `kept` (set just before and after it, and one
+// far off) still have their tooltips.
+void SensorConfigExpertSystemPages::ExpectOneLineAndTheOtherTooltips(
+    const char* missing, const std::vector<const char*>& kept) {
   const auto resources = gui_shell_fixture::WithReplacedText(
       gui_shell_fixture::StagedResources(), "ConfigExpert.xrc",
-      "name=\"sensor_settings_scheduler_duration\"", "name=\"sensor_settings_scheduler_later\"");
+      "name=\"" + std::string(missing) + "\"", "name=\"" + std::string(missing) + "_later\"");
   StartExpert(&resources);
   Settle();
-  const std::string line =
-      "4 SensorConfig: SetTooltip sensor_settings_scheduler_duration is nullptr!";
+  const std::string line = std::string("4 SensorConfig: SetTooltip ") + missing + " is nullptr!";
   EXPECT_EQ(std::count_if(statuses.begin(), statuses.end(),
                           [](const auto& s) { return s.find("is nullptr!") != std::string::npos; }),
             1)
       << testing::PrintToString(statuses);
-  EXPECT_NE(
-      std::find_if(statuses.begin(), statuses.end(),
-                   [&](const auto& s) { return s.find(line.substr(2)) != std::string::npos; }),
-      statuses.end());
-  // The rows before and after it are still in place.
-  for (const char* name : {"sensor_settings_scheduler_interval",
-                           "sensor_settings_scheduler_reboot_channel", "sensor_settings_tree"}) {
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), line), 1)
+      << testing::PrintToString(statuses);
+  for (const char* name : kept) {
     auto* control = Control<wxWindow>(name);
     ASSERT_NE(control, nullptr) << name;
     EXPECT_NE(control->GetToolTip(), nullptr) << name;
   }
+}
+
+TEST_F(SensorConfigExpertSystemPages, AControlTheLayoutLacksCostsOneLineAndNoOtherTooltip) {
+  ExpectOneLineAndTheOtherTooltips(
+      "sensor_settings_scheduler_duration",
+      {"sensor_settings_scheduler_interval", "sensor_settings_scheduler_reboot_channel",
+       "sensor_settings_tree"});
+}
+
+TEST_F(SensorConfigExpertSystemPages, AGeneratedRowsControlTheLayoutLacksCostsOneLineAlike) {
+  ExpectOneLineAndTheOtherTooltips(
+      "sensor_settings_compass_mode",
+      {"sensor_settings_compass_ext_value_mask", "sensor_settings_gyro_enable_sampling",
+       "sensor_settings_tree"});
 }
 
 }  // namespace velmora::sensor_config_expert_system_pages_test
