@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "data/BinaryConverter.h"
 #include "data/Utils.h"
 #include "data/config/AccelConfig.h"
+#include "io/logger/CSVLogReader.h"
 #include "support/LogCapture.h"
 #include "support/SampleMessages.h"
 #include "support/SourceText.h"
@@ -123,18 +127,11 @@ print(json.dumps({c: frame[c].tolist() for c in ('timestamp', 'ax', 'ay', 'az')}
   }
 }
 
-// A recording's CSV text, byte for byte, against the files kept beside this
-// test: the rows' digits (times, six-digit readings of every size, signs)
-// must not move when the writer's number printing or the reading of the
-// log changes. The raw words run over the sizes where the printed form
-// changes: from one digit to six and beyond, both signs, zero; gaps in the
-// sample numbers leave lost samples, filled in where the settings say so.
-TEST(SampleLogConversion, CsvMatchesTheKeptText) {
-  test::LogCapture quiet{-3};
-  LogDecoding::SetCurrent(nullptr);
-
-  const AccelConfig accel;
-  std::vector<std::vector<uint8_t>> records = nodeRecords(accel);
+// The recording behind the kept texts: three samples per message whose raw
+// words run over the sizes where the printed form changes: from one digit to
+// six and beyond, both signs, zero.
+std::vector<std::vector<uint8_t>> keptRecording() {
+  std::vector<std::vector<uint8_t>> records = nodeRecords(AccelConfig());
   const int32_t words[] = {0, 1, -1, 7, 99, -100, 1234, -16384, 32767, -32768, 123456, -7654321};
   uint32_t sn = 0;
   for (const int32_t x : words) {
@@ -146,6 +143,38 @@ TEST(SampleLogConversion, CsvMatchesTheKeptText) {
           VmlogWriter::CreateMessageRecord(kNode, sn, false, test::sampleMessage({0}, samples)));
     }
   }
+  return records;
+}
+
+// Converts a native log to a CSV file named `target`, the CSV settings as
+// `configure` leaves them; `output` gets the written file's name.
+void convertToCsv(const std::wstring& input, const std::wstring& target,
+                  const std::function<void(LogWriterCSVSettings&)>& configure,
+                  std::wstring& output) {
+  test::ProgressRecorder progress;
+  ConvertFileSettings settings;
+  settings.validateFileSettings.validateHeader = true;
+  settings.logWriterSettings = test::VmlogSettings(target);
+  settings.logWriterSettings.fileSettings.logFileType = LogFileType::CSV;
+  configure(settings.logWriterSettings.csvSettings);
+  ASSERT_TRUE(BinaryConverter::GetConverter(input)->StartConvertFile(input, settings, output));
+  const auto reports = progress.WaitForEnd(input);
+  BinaryConverter::RemoveAll();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().text, L"Finished.");
+}
+
+// A recording's CSV text, byte for byte, against the files kept beside this
+// test: the rows' digits (times, six-digit readings of every size, signs)
+// must not move when the writer's number printing or the reading of the
+// log changes. The raw words run over the sizes where the printed form
+// changes: from one digit to six and beyond, both signs, zero; gaps in the
+// sample numbers leave lost samples, filled in where the settings say so.
+TEST(SampleLogConversion, CsvMatchesTheKeptText) {
+  test::LogCapture quiet{-3};
+  LogDecoding::SetCurrent(nullptr);
+
+  const std::vector<std::vector<uint8_t>> records = keptRecording();
 
   const struct {
     const char* kept;
@@ -161,23 +190,17 @@ TEST(SampleLogConversion, CsvMatchesTheKeptText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kept);
     test::TempDir dir;
-    test::ProgressRecorder progress;
     const std::wstring input = dir.File("node.vmlog");
     test::WriteLog(input, records);
-    ConvertFileSettings settings;
-    settings.validateFileSettings.validateHeader = true;
-    settings.logWriterSettings = test::VmlogSettings(dir.File("out.csv"));
-    settings.logWriterSettings.fileSettings.logFileType = LogFileType::CSV;
-    LogWriterCSVSettings& csv = settings.logWriterSettings.csvSettings;
-    csv.interpolateMissingSample = c.interpolate;
-    csv.usePrevious = c.usePrevious;
-    if (!c.withInfo) csv.includeInfo = 0;
     std::wstring output;
-    ASSERT_TRUE(BinaryConverter::GetConverter(input)->StartConvertFile(input, settings, output));
-    const auto reports = progress.WaitForEnd(input);
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back().text, L"Finished.");
-    BinaryConverter::RemoveAll();
+    ASSERT_NO_FATAL_FAILURE(convertToCsv(
+        input, dir.File("out.csv"),
+        [&](LogWriterCSVSettings& csv) {
+          csv.interpolateMissingSample = c.interpolate;
+          csv.usePrevious = c.usePrevious;
+          if (!c.withInfo) csv.includeInfo = 0;
+        },
+        output));
 
     // The first lines name the program's build and the input's path: all
     // else is kept.
@@ -197,6 +220,97 @@ TEST(SampleLogConversion, CsvMatchesTheKeptText) {
     const std::string kept = test::SourceFileText(std::string("tests/data/golden/") + c.kept);
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(text, kept);
+  }
+}
+
+// The info option decides only which comment lines open the file: the rows
+// under the legend are the same text whatever it is, and pandas and this
+// system's row parsing take the same values from every file.
+TEST(SampleLogConversion, InfoOptionLeavesTheRowsAlone) {
+  test::LogCapture quiet{-3};
+  LogDecoding::SetCurrent(nullptr);
+  test::TempDir dir;
+  const std::wstring input = dir.File("node.vmlog");
+  test::WriteLog(input, keptRecording());
+  const std::string script = R"(import json, sys
+import pandas as pd
+frame = pd.read_csv(sys.argv[1], comment='#', encoding='utf-8')
+print(json.dumps({'columns': list(frame.columns), 'rows': len(frame),
+                  'values': frame.to_json(orient='values', double_precision=15)}))
+)";
+  test::WriteFileBytes(dir.File("read.py"), std::vector<uint8_t>(script.begin(), script.end()));
+
+  struct Read {
+    size_t comments = 0;
+    std::string rows;                 // every line that is not a comment
+    nlohmann::json pandas;            // the frame pandas makes of the file
+    std::vector<std::string> parsed;  // node and values of each parsed row
+  };
+  const auto read = [&](const std::wstring& path, uint32_t defaultNode, Read& got) {
+    const std::vector<uint8_t> bytes = test::ReadFileBytes(path);
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    LogColumns columns;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind('#', 0) == 0) {
+        ++got.comments;
+        continue;
+      }
+      got.rows += line + "\n";
+      if (CSVLogReader::parseCSVHeader(line, columns)) continue;
+      Sample sample;
+      if (const uint32_t node = CSVLogReader::parseCSVLine(line, sample, columns, defaultNode)) {
+        std::ostringstream row;
+        row << std::setprecision(17) << node << ' ' << sample.timestamp << ' '
+            << sample.accelerometer.x << ' ' << sample.accelerometer.y << ' '
+            << sample.accelerometer.z << ' ' << sample.quaternion.w;
+        got.parsed.push_back(row.str());
+      }
+    }
+    int status = -1;
+    const auto text = test::RunCommand(
+        "/usr/bin/python3 '" + narrow(dir.File("read.py")) + "' '" + narrow(path) + "' 2>&1",
+        status);
+    const std::string out(text.begin(), text.end());
+    ASSERT_EQ(status, 0) << out;
+    got.pandas = nlohmann::json::parse(out);
+  };
+
+  // Without the node-id column the row parser gives every row the
+  // recording's node.
+  for (const bool nodeColumn : {true, false}) {
+    const struct {
+      const char* name;
+      uint32_t includeInfo;
+    } cases[] = {{"info-2.csv", 2}, {"info-1.csv", 1}, {"info-0.csv", 0}};
+    Read reference;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (nodeColumn ? " with node-id" : " without node-id"));
+      std::wstring output;
+      ASSERT_NO_FATAL_FAILURE(convertToCsv(
+          input, dir.File(std::string(nodeColumn ? "node-" : "") + c.name),
+          [&](LogWriterCSVSettings& csv) {
+            csv.includeInfo = c.includeInfo;
+            csv.columns.nodeID = nodeColumn;
+          },
+          output));
+      Read got;
+      ASSERT_NO_FATAL_FAILURE(read(output, nodeColumn ? 0 : kNode, got));
+      EXPECT_EQ(got.comments != 0, c.includeInfo != 0) << got.comments;
+      if (c.includeInfo == 2) {
+        // The default settings: every sample of the recording is a row.
+        EXPECT_EQ(got.pandas["columns"][0], "timestamp");
+        EXPECT_EQ(got.pandas["columns"].size(), nodeColumn ? 22u : 21u);
+        EXPECT_EQ(got.pandas["rows"], 12 * 12 * 3);
+        if (!nodeColumn) {
+          EXPECT_EQ(got.parsed.size(), 12u * 12u * 3u);
+        }
+        reference = std::move(got);
+        continue;
+      }
+      EXPECT_EQ(got.rows, reference.rows);
+      EXPECT_EQ(got.pandas, reference.pandas);
+      EXPECT_EQ(got.parsed, reference.parsed);
+    }
   }
 }
 
