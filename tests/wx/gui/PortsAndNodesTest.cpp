@@ -21,6 +21,7 @@
 #include "io/ConnectionHandler.h"
 #include "support/ConnectionKit.h"
 #include "support/ManualClock.h"
+#include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 #include "wx/AboutDialog.h"
@@ -537,7 +538,10 @@ TEST_F(LibraryEventsEndToEnd, AnOpenPortListsItsNodesAndClosingRelistsThem) {
     }
     return identity >= 2 && status;
   }));
-  test::DrainIoThread(AsyncThread::Listen);
+  // The check also asks for the node's configuration; its answer may land
+  // after the status. The node falls silent once every answer it gave has
+  // been heard, so none reaches the dialogs among the closing's events.
+  ASSERT_TRUE(test::SilenceGateway(port, *gateway, *recorder));
   Settle();
 
   EXPECT_EQ(window->GetNodeIDs(port), (std::vector<uint32_t>{5}));
