@@ -142,17 +142,24 @@ protected:
     }
     return requests;
   }
+  static size_t Count(const std::map<uint32_t, size_t>& counts, uint32_t node) {
+    const auto it = counts.find(node);
+    return it == counts.end() ? 0 : it->second;
+  }
   std::map<uint32_t, size_t> StatusRequests() {
     return Requests(nodes.gateway.Snapshot(), ServiceStatus);
   }
   // The status requests the nodes got after `before`, once a power-down
-  // request sent now has reached node 6: whatever was sent before it has
-  // arrived too, as it travels the same way.
+  // request sent now has reached each node: whatever was sent to a node
+  // before has arrived too, as its reliable transport keeps the order. One
+  // node's messages can wait for an acknowledgement while a later message
+  // reaches the other, so each node gets its own.
   std::map<uint32_t, size_t> StatusRequestsSince(const std::map<uint32_t, size_t>& before) {
-    const size_t markers = Requests(nodes.gateway.Snapshot(), ServicePowerDown)[6];
-    window->SendPowerDown(6, port);
+    const std::map<uint32_t, size_t> markers = Requests(nodes.gateway.Snapshot(), ServicePowerDown);
+    for (const uint32_t node : {5u, 6u}) window->SendPowerDown(node, port);
     EXPECT_TRUE(nodes.gateway.WaitFor([&](const test::SimulatedGateway::State& state) {
-      return Requests(state, ServicePowerDown)[6] > markers;
+      std::map<uint32_t, size_t> now = Requests(state, ServicePowerDown);
+      return now[5] > Count(markers, 5) && now[6] > Count(markers, 6);
     }));
     std::map<uint32_t, size_t> added;
     for (const auto& [node, count] : StatusRequests()) {

@@ -71,16 +71,25 @@ protected:
   }
 
   // Everything the dialog sent before has reached the nodes once a later
-  // request of its own (a sensor no page asks for) has reached node 6: one
-  // line carries them in order.
+  // request of its own (a sensor no page asks for) has reached each of
+  // them. Each node's messages keep their order, in the node's reliable
+  // transport, but the nodes' transports do not wait for one another: a
+  // message to node 5 waiting behind one not yet acknowledged reaches it
+  // after a later one has reached node 6.
   State Arrived() {
     VelmoraConfig marker;
     marker.SetIsRequest(true);
     marker.AddConfig(ConfigType::OtherAxisConfig, static_cast<int32_t>(200 + markers_++),
                      AxisConfigDescriptorType::Configuration);
-    EXPECT_TRUE(dialog->SendConfig(port, marker, 6));
-    EXPECT_TRUE(
-        gateway.WaitFor([&](const State& state) { return Delivered(state, 6, marker) == 1; }));
+    std::vector<uint32_t> nodes;
+    wxCheckedListCtrl* list = dialog->GetNodeList();
+    for (long row = 0; row < list->GetItemCount(); ++row) nodes.push_back(list->GetItemID(row));
+    EXPECT_FALSE(nodes.empty());
+    for (uint32_t node : nodes) EXPECT_TRUE(dialog->SendConfig(port, marker, node)) << node;
+    EXPECT_TRUE(gateway.WaitFor([&](const State& state) {
+      return std::all_of(nodes.begin(), nodes.end(),
+                         [&](uint32_t node) { return Delivered(state, node, marker) == 1; });
+    })) << testing::PrintToString(nodes);
     return gateway.Snapshot();
   }
   // How many messages that carry the set's bytes reached the node since the

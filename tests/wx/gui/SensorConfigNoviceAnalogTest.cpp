@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,8 @@ protected:
   }
 
   // Opens the pipe port with the gateway's node 5 answering the set, lists
-  // and selects the node and lets every answer to the dialog's asks land.
+  // and selects the node and lets every answer to the dialog's asks land;
+  // the node answers nothing after.
   void OpenGateway() {
     test::SimulatedNodeSpec spec(5);
     spec.serialNr = (uint64_t{static_cast<uint32_t>(spec.hardware)} << 19) | 5;
@@ -144,11 +146,16 @@ protected:
     ConnectionAddListener(recorder, L"");
     ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(port, gateway)));
     ASSERT_TRUE(test::AttachGateway(port, *gateway, *recorder, {5}));
+    // The node's identity (version and serial number): its settings record,
+    // which keeps the capacitances, is found by it.
     ASSERT_TRUE(recorder->WaitFor([](const test::RecordingListener::Events& events) {
-      return std::count_if(events.begin(), events.end(), [](const auto& e) {
-               return e.kind == test::RecordingListener::Kind::Service && e.response &&
-                      (e.response->GetType() == 2 || e.response->GetType() == 3);
-             }) >= 2;
+      std::set<uint8_t> identities;
+      for (const auto& e : events) {
+        if (e.kind == test::RecordingListener::Kind::Service && e.node == 5 && e.response &&
+            (e.response->GetType() == 2 || e.response->GetType() == 3))
+          identities.insert(e.response->GetType());
+      }
+      return identities.size() == 2;
     }));
     test::DrainIoThread(AsyncThread::Listen);
     window->GetSettings().portStates[wxString(port)] = SensorConfigFrame::kPortStarted;
@@ -161,14 +168,16 @@ protected:
       const auto it = state.configRequests.find(5);
       return it != state.configRequests.end() && it->second > 0;
     }));
-    ASSERT_TRUE(gateway->WaitIdle());
-    test::DrainIoThread(AsyncThread::Listen);
+    // The library asks again until it has validated the node (on a busy
+    // machine its waits run out before the answers come), and asks for the
+    // node's status one wait later: an answer landing at a later Settle
+    // would refill the pages with the node's own set, over what a test
+    // handed them. The node falls silent once every answer it gave has
+    // been heard.
+    ASSERT_TRUE(test::SilenceGateway(port, *gateway, *recorder));
     Settle();
     ASSERT_TRUE(dialog->Store().Current(port).count(5));
     ASSERT_TRUE(dialog->SelectNode(5));
-    Settle();
-    ASSERT_TRUE(gateway->WaitIdle());
-    test::DrainIoThread(AsyncThread::Listen);
     Settle();
   }
   void CloseGateway() { ConnectionRemoveListener(recorder, L""); }
