@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <map>
 
+#include "data/ServiceMessage.h"
 #include "data/config/GlobalSamplingConfig.h"
+#include "dll/Velmora.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "support/ConnectionKit.h"
@@ -77,6 +79,32 @@ bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
   // call have it once the listen thread has run what is queued.
   DrainIoThread(AsyncThread::Listen);
   return true;
+}
+
+bool ReachedNodes(const std::wstring& port, SimulatedGateway& gateway,
+                  const std::vector<uint32_t>& nodes) {
+  const auto asked = [](const SimulatedGateway::State& state, uint32_t node) {
+    const auto it = state.serviceRequests.find(node);
+    return it == state.serviceRequests.end()
+               ? size_t{0}
+               : static_cast<size_t>(
+                     std::count(it->second.begin(), it->second.end(),
+                                std::pair<ServiceGroup, uint8_t>{ServiceGroup::InterfaceList, 0}));
+  };
+  const SimulatedGateway::State before = gateway.Snapshot();
+  for (const uint32_t node : nodes) {
+    if (!SendServiceRequest(
+            port, ServiceRequest(ServiceGroup::InterfaceList, 0, ServiceVersion::V1, {}), node)) {
+      ADD_FAILURE() << "the request to node " << node << " was not sent";
+      return false;
+    }
+  }
+  const bool reached = gateway.WaitFor([&](const SimulatedGateway::State& state) {
+    return std::all_of(nodes.begin(), nodes.end(),
+                       [&](uint32_t node) { return asked(state, node) > asked(before, node); });
+  });
+  if (!reached) ADD_FAILURE() << "not every node was reached: " << testing::PrintToString(nodes);
+  return reached;
 }
 
 VelmoraConfig QuietNodeConfig() {

@@ -36,6 +36,17 @@ std::shared_ptr<ExternalConnReader> AttachGateway(const std::wstring& port,
 bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
                     const RecordingListener& listener);
 
+// Sends each of `nodes` on `port` a request for its interface list, which the
+// simulated node takes in and leaves unanswered, and waits until each node
+// has received it. A node's messages travel through its own transport, in
+// order but in no order with other nodes' messages: what was sent to a node
+// before has then reached it too (a frame held while the gateway was silent
+// among them), and the request itself brings no answer to refresh a window.
+// False, with a test failure recorded, when a node stays without it past the
+// watchdog.
+bool ReachedNodes(const std::wstring& port, SimulatedGateway& gateway,
+                  const std::vector<uint32_t>& nodes);
+
 // The simulated node's default configuration with transmission off: a flash
 // transfer or data-file upload then has no transmission to switch off and
 // back on (and no transmission wait runs on a manual clock).

@@ -20,6 +20,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -43,6 +44,7 @@
 #include "io/ConnectionHandler.h"
 #include "support/ConnectionKit.h"
 #include "support/ManualClock.h"
+#include "support/PipeNodeKit.h"
 #include "support/PseudoTerminal.h"
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
@@ -285,14 +287,35 @@ protected:
   // takes nothing in) until a test that needs the node's answers or wants
   // to see what the node received calls Answering; what a test hands the
   // dialog itself is then not replaced by a late answer.
-  void Answering() { gateway.SetSilent(false); }
   void AnswersIn() {
     gateway.SetSilent(true);
+    size_t answered = 0;
+    AnswersHeard(answered);
+  }
+  // What the library sent while the node was silent waits in the node's
+  // transport and reaches the node now; its answers would land among the
+  // test's own steps (a set refreshes the page shown and its message). Once
+  // a request sent after it has reached the node, so has all of it, and its
+  // answers are waited for; an answer the window or library asks again on
+  // is followed the same way, until a round brings no new one.
+  void Answering() {
+    gateway.SetSilent(false);
+    size_t answered = 0;
+    for (size_t before = SIZE_MAX, round = 0; answered != before; ++round) {
+      ASSERT_LT(round, 10u) << "the node keeps being asked";
+      before = answered;
+      ASSERT_TRUE(test::ReachedNodes(port.ToStdWstring(), gateway, {5}));
+      AnswersHeard(answered);
+    }
+  }
+  // Waits until the gateway is idle and every answer it gave (`answered` of
+  // them: its data messages, each a set, a capability or a command's answer,
+  // and the version and serial-number replies) has reached the window.
+  void AnswersHeard(size_t& answered) {
     ASSERT_TRUE(gateway.WaitIdle());
     const test::SimulatedGateway::State state = gateway.Snapshot();
-    size_t answered = 0;
-    for (const auto& [node, count] : state.configRequests) answered += count;
-    for (const auto& [node, count] : state.capabilityRequests) answered += count;
+    answered = 0;
+    for (const auto& [node, count] : state.dataMessagesSent) answered += count;
     for (const auto& [node, requests] : state.serviceRequests) {
       for (const auto& [group, type] : requests)
         answered += group == ServiceGroup::Device && (type == 2 || type == 3);
@@ -300,12 +323,13 @@ protected:
     ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
       size_t heard = 0;
       for (const auto& e : events) {
-        heard += (e.kind == Kind::Decoded && e.configs && !e.configs->empty()) ||
+        heard += (e.kind == Kind::Decoded &&
+                  ((e.configs && !e.configs->empty()) || (e.commands && !e.commands->empty()))) ||
                  (e.kind == Kind::Service && e.response &&
                   (e.response->GetType() == 2 || e.response->GetType() == 3));
       }
       return heard >= answered;
-    }));
+    })) << answered;
     test::DrainIoThread(AsyncThread::Listen);
     Settle();
   }

@@ -37,6 +37,7 @@
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/StatusConfig.h"
 #include "data/config/ZuvoDAQSettings.h"
+#include "support/PipeNodeKit.h"
 #include "wx/ExpertTooltips.h"
 #include "wx/Prompter.h"
 #include "wx/SensorExpertPages.h"
@@ -304,24 +305,13 @@ protected:
     auto entry = std::dynamic_pointer_cast<OtherAxisConfig>(block->axisConfigs[0]);
     return entry && entry->sensorID == sensorID ? entry : nullptr;
   }
-  // Everything the dialog sent has reached the nodes once a later request
-  // of its own to node 6 (never the node shown, whose answer would refresh
-  // the page) has.
+  // The sets written to node 5 so far. Everything the dialog sent to it has
+  // reached it once a later request to the same node has (its messages keep
+  // their order through its own transport, in no order with node 6's); the
+  // request is one the node leaves unanswered, so no set of node 5 comes back
+  // to refresh the page shown.
   size_t WrittenOnceArrived() {
-    VelmoraConfig marker;
-    marker.SetIsRequest(true);
-    marker.AddConfig(ConfigType::OtherAxisConfig, 200, AxisConfigDescriptorType::Configuration);
-    const size_t before = gateway.Snapshot().deliveries.size();
-    EXPECT_TRUE(dialog->SendConfig(port, marker, 6));
-    const std::vector<uint8_t> bytes = marker.GetBytes();
-    EXPECT_TRUE(gateway.WaitFor([&](const State& state) {
-      return std::any_of(state.deliveries.begin() + static_cast<std::ptrdiff_t>(before),
-                         state.deliveries.end(), [&](const auto& d) {
-                           return d.node == 6 &&
-                                  std::search(d.payload.begin(), d.payload.end(), bytes.begin(),
-                                              bytes.end()) != d.payload.end();
-                         });
-    }));
+    EXPECT_TRUE(test::ReachedNodes(port.ToStdWstring(), gateway, {5}));
     const State state = gateway.Snapshot();
     const auto it = state.configsWritten.find(5);
     return it == state.configsWritten.end() ? 0 : it->second.size();
