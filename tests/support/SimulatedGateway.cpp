@@ -177,14 +177,6 @@ void SimulatedGateway::AddNode(SimulatedNodeSpec spec) {
   nodes_[id] = std::move(node);
 }
 
-std::vector<uint32_t> SimulatedGateway::NodeIds() const {
-  // The map is fixed once the gateway thread runs; it changes what the nodes
-  // hold, never the map.
-  std::vector<uint32_t> ids;
-  for (const auto& [id, node] : nodes_) ids.push_back(id);
-  return ids;
-}
-
 void SimulatedGateway::Attach(std::shared_ptr<ExternalConnReader> reader) {
   {
     std::lock_guard<std::mutex> lock(queueMutex_);

@@ -116,8 +116,6 @@ public:
   SimulatedGateway& operator=(const SimulatedGateway&) = delete;
 
   void AddNode(SimulatedNodeSpec spec);
-  // The ids of the nodes added, in order.
-  std::vector<uint32_t> NodeIds() const;
   // Starts the gateway thread; what it sends goes to `reader`.
   void Attach(std::shared_ptr<ExternalConnReader> reader);
   // Joins the gateway thread (queued work is dropped).

@@ -21,7 +21,6 @@
 #include <wx/xrc/xmlres.h>
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,7 +28,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "data/ServiceMessage.h"
 #include "data/VelmoraConfig.h"
 #include "data/command/ServiceCommands.h"
 #include "data/config/GlobalSamplingConfig.h"
@@ -231,30 +229,19 @@ protected:
     test::DrainIoThread(AsyncThread::Listen);
     Settle();
     // What the window sent meanwhile may still be on its way, and would reach
-    // the nodes once they listen again, its answers landing at a settle of
-    // their own. Each node's messages travel in order through that node's
-    // transport, in no order with other nodes': a request sent now to a node
-    // has come through when the gateway holds its bytes, and then so has (or
-    // was given up) everything sent to that node before it. The request asks
-    // for the node's interface list, which the node leaves unanswered, with
-    // the node's id as its payload to tell the nodes' requests apart.
-    const std::vector<uint32_t> nodes = gateway.NodeIds();
-    std::vector<std::vector<uint8_t>> flushes;
-    for (const uint32_t node : nodes) {
-      flushes.push_back({0xF1, 0x05, 0xA7, 0x3C, 0x5E, static_cast<uint8_t>(node)});
-      ASSERT_TRUE(SendServiceRequest(
-          port.ToStdWstring(),
-          ServiceRequest(ServiceGroup::InterfaceList, 0, ServiceVersion::V1, flushes.back()), node))
-          << node;
-    }
+    // the nodes once they listen again. A request sent now has come through
+    // when the gateway holds its bytes, and so has everything sent before it.
+    VelmoraConfig flush;
+    flush.SetIsRequest(true);
+    flush.AddConfig(ConfigType::OtherAxisConfig, 250, AxisConfigDescriptorType::Configuration);
+    ASSERT_TRUE(dialog->SendConfig(port, flush, 6));
+    const std::vector<uint8_t> bytes = flush.GetBytes();
     ASSERT_TRUE(gateway.WaitFor([&](const test::SimulatedGateway::State& state) {
       std::vector<uint8_t> heard;
       for (const auto& frame : state.framesFromHost)
         heard.insert(heard.end(), frame.begin(), frame.end());
-      return std::all_of(flushes.begin(), flushes.end(), [&](const std::vector<uint8_t>& bytes) {
-        return std::search(heard.begin(), heard.end(), bytes.begin(), bytes.end()) != heard.end();
-      });
-    })) << testing::PrintToString(nodes);
+      return std::search(heard.begin(), heard.end(), bytes.begin(), bytes.end()) != heard.end();
+    }));
   }
 
   static void Settle() {
@@ -342,6 +329,27 @@ protected:
   size_t LevelFour() const {
     return static_cast<size_t>(std::count_if(statuses.begin(), statuses.end(),
                                              [](const auto& s) { return s.rfind("4 ", 0) == 0; }));
+  }
+  // The info bar's text while it is shown; empty while it is hidden.
+  std::string InfoText() const {
+    wxInfoBarGeneric* bar = dialog->GetInfoBar();
+    if (!bar || !bar->IsShown()) return {};
+    for (wxWindow* child : bar->GetChildren()) {
+      if (auto* text = dynamic_cast<wxStaticText*>(child)) return Text(text->GetLabelText());
+    }
+    return {};
+  }
+  // The dialog's control "sensor_settings_<suffix>".
+  template <class T>
+  T* Named(const char* suffix) const {
+    return Control<T>((std::string("sensor_settings_") + suffix).c_str());
+  }
+  // A click on Apply, as the button sends it.
+  void Apply() {
+    auto* button = Control<wxButton>("sensor_settings_apply");
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
   }
 
   // What nodes 5 (and 7) and 6 answer a configuration request with.
