@@ -330,6 +330,27 @@ protected:
     return static_cast<size_t>(std::count_if(statuses.begin(), statuses.end(),
                                              [](const auto& s) { return s.rfind("4 ", 0) == 0; }));
   }
+  // The info bar's text while it is shown; empty while it is hidden.
+  std::string InfoText() const {
+    wxInfoBarGeneric* bar = dialog->GetInfoBar();
+    if (!bar || !bar->IsShown()) return {};
+    for (wxWindow* child : bar->GetChildren()) {
+      if (auto* text = dynamic_cast<wxStaticText*>(child)) return Text(text->GetLabelText());
+    }
+    return {};
+  }
+  // The dialog's control "sensor_settings_<suffix>".
+  template <class T>
+  T* Named(const char* suffix) const {
+    return Control<T>((std::string("sensor_settings_") + suffix).c_str());
+  }
+  // A click on Apply, as the button sends it.
+  void Apply() {
+    auto* button = Control<wxButton>("sensor_settings_apply");
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+  }
 
   // What nodes 5 (and 7) and 6 answer a configuration request with.
   VelmoraConfig motionSet{kMotionNodeText};
