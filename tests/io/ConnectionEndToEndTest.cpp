@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/DataBuffer.h"
@@ -413,6 +415,63 @@ TEST_F(ConnectionEndToEnd, ConfigurationsAndCommandsReachDirectAndRoutedNodes) {
   // One transport handler per node the library sent to (the routed node's
   // received traffic uses the same one).
   EXPECT_EQ(ConnectionHandler::GetConnection(port)->TransportHandlerCount(), 2u);
+}
+
+// Threads of this process.
+size_t threadCount() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    ++n;
+  }
+  return n;
+}
+
+// True once the process has at most `limit` threads. A joined thread's task
+// (an earlier gateway's) can outlive the join for a moment, so the count is
+// waited for, not read once.
+bool threadsFallTo(size_t limit) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    if (threadCount() <= limit) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+}
+
+// One node or forty behind one gateway, each streaming through the reliable
+// transport: each has its transport handler in the library, yet the process
+// has the same threads, since every handler ticks on the "Serial" thread.
+TEST_F(ConnectionEndToEnd, ThreadsStayTheSameFromOneToFortyRoutedNodesStreamingReliably) {
+  constexpr uint32_t kFirstNode = 20;
+  constexpr uint32_t kMessages = 25;
+  size_t withOne = 0;
+  for (const uint32_t nodes : {1u, 40u}) {
+    SCOPED_TRACE(nodes);
+    gateway = std::make_shared<SimulatedGateway>();
+    for (uint32_t n = 0; n < nodes; ++n) {
+      gateway->AddNode(test::SimulatedNodeSpec(kFirstNode + n, true));
+    }
+    Open();
+    for (uint32_t n = 0; n < nodes; ++n) gateway->StreamSamples(kFirstNode + n, 800, 4, kMessages);
+    // The library acknowledged every node's stream through that node's
+    // transport handler (validation replies are acknowledged too).
+    ASSERT_TRUE(gateway->WaitFor([&](const State& s) {
+      for (uint32_t n = 0; n < nodes; ++n) {
+        const auto it = s.acksFromHost.find(kFirstNode + n);
+        if (it == s.acksFromHost.end() || it->second < kMessages) return false;
+      }
+      return true;
+    }));
+    EXPECT_EQ(ConnectionHandler::GetConnection(port)->TransportHandlerCount(), nodes);
+    if (nodes == 1) {
+      withOne = threadCount();
+    } else {
+      EXPECT_TRUE(threadsFallTo(withOne))
+          << threadCount() << " threads with " << nodes << " nodes, " << withOne << " with one";
+    }
+    EXPECT_TRUE(ConnectionHandler::RemoveAll());
+    gateway->Stop();
+  }
 }
 
 }  // namespace connection_end_to_end_test
