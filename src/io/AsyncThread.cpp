@@ -22,9 +22,12 @@ struct AsyncThreadRegistry {
   std::map<int32_t, std::shared_ptr<AsyncThread>> threads;
   std::vector<std::shared_ptr<AsyncThread>> retired;
 
+  // Never destroyed: its objects go only through DestroyAll, after their
+  // threads were joined. A loop still running at exit (no DestroyAll) is
+  // left to the process's end rather than destroyed under its thread.
   static AsyncThreadRegistry& Get() {
-    static AsyncThreadRegistry registry;
-    return registry;
+    static AsyncThreadRegistry* const registry = new AsyncThreadRegistry;
+    return *registry;
   }
 };
 
@@ -58,13 +61,9 @@ void AsyncThread::Start() {
   if (thread) {
     return;
   }
-  // The thread owns a reference until it has left Enter; it moves the
-  // reference out of the functor, so the thread object (which keeps the
-  // functor) never holds the AsyncThread alive in a cycle.
-  thread = std::make_shared<boost::thread>([holder = shared_from_this()]() mutable {
-    const std::shared_ptr<AsyncThread> self = std::move(holder);
-    self->Enter();
-  });
+  // The registry owns the object and destroys it only after joining the
+  // thread, so the thread needs no reference of its own.
+  thread = std::make_shared<boost::thread>([this] { Enter(); });
   utils::setThreadName(utils::getThreadId(thread->get_id()), GetTypeName(type));
 }
 
@@ -107,16 +106,10 @@ AsyncThread::~AsyncThread() {
   }
   work.reset();
   VM_LOG(2, "destruction finished type=" << GetTypeName(type));
-  if (thread && thread->joinable()) {
-    // The thread shares ownership, so it has left Enter when this runs on
-    // another thread and the join ends at once. This runs on the thread
-    // itself only when the process ends with the loop still running.
-    if (thread->get_id() == boost::this_thread::get_id()) {
-      thread->detach();
-    } else {
-      thread->join();
-    }
-  }
+  // DestroyAll destroys only objects whose thread it joined; one whose
+  // thread did not start has none. A thread still held is joined here (its
+  // loop was stopped above), never detached.
+  if (thread && thread->joinable()) thread->join();
 }
 
 boost::asio::io_context& AsyncThread::GetIOContext(int32_t type) {

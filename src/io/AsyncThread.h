@@ -9,11 +9,13 @@
 // 4 "Replay" (replay pacing), 5 "FFT" (spectra); any other number is accepted
 // and named "Unknown".
 //
-// Ownership: the registry holds each AsyncThread, and the thread running its
-// loop holds it too, until it has left Enter. A replaced object (its loop had
-// stopped) is kept by the registry until DestroyAll joins its thread, so
-// neither the loop nor the object goes away under a thread that is still
-// finishing, and a loop reference handed out stays valid until DestroyAll.
+// Ownership: the registry (never destroyed) alone holds each AsyncThread and
+// destroys it only in DestroyAll, after joining its thread; no thread is
+// detached. A replaced object (its loop had stopped) is kept by the registry
+// until DestroyAll joins its thread, so neither the loop nor the object goes
+// away under a thread that is still finishing, and a loop reference handed
+// out stays valid until DestroyAll. Loops still running when the process
+// ends without a DestroyAll end with it.
 
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
@@ -25,7 +27,7 @@
 
 namespace velmora {
 
-class AsyncThread : public std::enable_shared_from_this<AsyncThread> {
+class AsyncThread {
 public:
   enum Type : int32_t { Listen = 0, Logging = 1, Serial = 2, Network = 3, Replay = 4, FFT = 5 };
 
@@ -56,7 +58,7 @@ private:
   using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
 
   explicit AsyncThread(int32_t type);
-  // Constructs and starts the thread, which then shares ownership.
+  // Constructs and starts the thread.
   static std::shared_ptr<AsyncThread> Create(int32_t type);
   void Start();
   // The thread's body: runs the loop until it stops, logging and resuming

@@ -14,6 +14,7 @@
 #include "support/BLETestHost.h"
 #include "support/FakeBLEBackend.h"
 #include "support/LogCapture.h"
+#include "support/ProcessThreads.h"
 
 namespace velmora {
 namespace ble_wrapper_test {
@@ -227,6 +228,9 @@ TEST_F(BLEWrapperTest, TheLastOwnerReleasingOnTheSendThreadEndsTheWrapper) {
   }
   ASSERT_TRUE(host.WaitForErrors(1));
   EXPECT_TRUE(fake->WaitForClosed());
+  // Both workers end and are joined by the close the send thread handed on.
+  EXPECT_TRUE(test::ThreadGone("BLE send"));
+  EXPECT_TRUE(test::ThreadGone("BLE receive"));
   host.OnError({});
 }
 

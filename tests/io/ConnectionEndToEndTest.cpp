@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "data/DataBuffer.h"
@@ -29,6 +27,7 @@
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/ProcessThreads.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 
@@ -417,27 +416,6 @@ TEST_F(ConnectionEndToEnd, ConfigurationsAndCommandsReachDirectAndRoutedNodes) {
   EXPECT_EQ(ConnectionHandler::GetConnection(port)->TransportHandlerCount(), 2u);
 }
 
-// Threads of this process.
-size_t threadCount() {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    ++n;
-  }
-  return n;
-}
-
-// True once the process has at most `limit` threads. A joined thread's task
-// (an earlier gateway's) can outlive the join for a moment, so the count is
-// waited for, not read once.
-bool threadsFallTo(size_t limit) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  for (;;) {
-    if (threadCount() <= limit) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-}
-
 // One node or forty behind one gateway, each streaming through the reliable
 // transport: each has its transport handler in the library, yet the process
 // has the same threads, since every handler ticks on the "Serial" thread.
@@ -464,10 +442,10 @@ TEST_F(ConnectionEndToEnd, ThreadsStayTheSameFromOneToFortyRoutedNodesStreamingR
     }));
     EXPECT_EQ(ConnectionHandler::GetConnection(port)->TransportHandlerCount(), nodes);
     if (nodes == 1) {
-      withOne = threadCount();
+      withOne = test::ThreadNames().size();
     } else {
-      EXPECT_TRUE(threadsFallTo(withOne))
-          << threadCount() << " threads with " << nodes << " nodes, " << withOne << " with one";
+      EXPECT_TRUE(test::ThreadsFallTo(withOne)) << test::ThreadNames().size() << " threads with "
+                                                << nodes << " nodes, " << withOne << " with one";
     }
     EXPECT_TRUE(ConnectionHandler::RemoveAll());
     gateway->Stop();

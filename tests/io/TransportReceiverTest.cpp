@@ -8,11 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "data/Utils.h"
@@ -21,6 +18,7 @@
 #include "io/headers/QDPHeader.h"
 #include "io/headers/RTFPHeader.h"
 #include "support/LogCapture.h"
+#include "support/ProcessThreads.h"
 #include "support/TransportFrames.h"
 #include "support/TransportLink.h"
 
@@ -402,29 +400,6 @@ TEST(TransportAbort, RepliesToTheAbortedSequenceBecomeErrorsUntilAnotherSequence
   EXPECT_EQ(delivered[2].payload, PayloadOf(499, 3));
 }
 
-// Names of this process's threads, as the system shows them.
-std::vector<std::string> threadNames() {
-  std::vector<std::string> names;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name)) names.push_back(name);
-  }
-  return names;
-}
-
-// True once the process has at most `limit` threads. A joined thread's task
-// can outlive the join for a moment (the kernel wakes the joiner while the
-// task is still being taken down), so the count is waited for, not read once.
-bool threadsFallTo(size_t limit) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  for (;;) {
-    if (threadNames().size() <= limit) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-}
-
 // A handler has no thread of its own: its ticks run on the "Serial" I/O
 // thread, so forty more handlers leave the process's threads as they were,
 // and a handler stops the same way whatever the interrupt setting.
@@ -438,7 +413,7 @@ TEST(TransportLifecycle, HandlersTickOnTheSerialThreadAndStartNoThreads) {
     auto first = std::make_shared<LinkEnd>(L"COM7", 42, clock);
     first->Handler();
     clock->Settle();
-    const size_t withOne = threadNames().size();
+    const size_t withOne = ThreadNames().size();
     std::vector<std::shared_ptr<LinkEnd>> more;
     for (uint32_t node = 100; node < 140; ++node) {
       more.push_back(std::make_shared<LinkEnd>(L"COM7", node, clock));
@@ -453,9 +428,9 @@ TEST(TransportLifecycle, HandlersTickOnTheSerialThreadAndStartNoThreads) {
     const size_t written = more.back()->OutboxSize();
     clock->Advance(std::chrono::seconds(2));
     EXPECT_GT(more.back()->OutboxSize(), written);
-    EXPECT_TRUE(threadsFallTo(withOne))
-        << threadNames().size() << " threads, " << withOne << " with one handler";
-    const auto names = threadNames();
+    EXPECT_TRUE(ThreadsFallTo(withOne))
+        << ThreadNames().size() << " threads, " << withOne << " with one handler";
+    const auto names = ThreadNames();
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& n) { return n.rfind("RTFP", 0) == 0; }),
               0);
