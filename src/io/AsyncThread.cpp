@@ -1,5 +1,6 @@
 #include "io/AsyncThread.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/chrono/duration.hpp>
 #include <boost/chrono/system_clocks.hpp>
 #include <map>
@@ -195,6 +196,45 @@ void AsyncThread::DestroyAll() {
     loop->io.DropQueuedHandlers();
   }
   joined.clear();
+}
+
+namespace {
+
+// A thread to join, joined at the latest when it is destroyed: a posted join
+// that never runs still joins when its loop drops it.
+template <class Thread>
+struct PendingJoin {
+  explicit PendingJoin(Thread&& t) : thread(std::move(t)) {}
+  PendingJoin(const PendingJoin&) = delete;
+  PendingJoin& operator=(const PendingJoin&) = delete;
+  ~PendingJoin() {
+    if (thread.joinable()) thread.join();
+  }
+  Thread thread;
+};
+
+template <class Thread>
+void joinOnSerial(Thread&& thread, bool onItself) {
+  if (!thread.joinable()) return;
+  if (!onItself) {
+    thread.join();
+    return;
+  }
+  auto pending = std::make_shared<PendingJoin<Thread>>(std::move(thread));
+  boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Serial),
+                    [pending] { pending->thread.join(); });
+}
+
+}  // namespace
+
+void AsyncThread::JoinOnSerial(boost::thread&& thread) {
+  const bool onItself = thread.get_id() == boost::this_thread::get_id();
+  joinOnSerial(std::move(thread), onItself);
+}
+
+void AsyncThread::JoinOnSerial(std::thread&& thread) {
+  const bool onItself = thread.get_id() == std::this_thread::get_id();
+  joinOnSerial(std::move(thread), onItself);
 }
 
 namespace utils {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace velmora {
 
@@ -46,6 +47,14 @@ public:
   // next DestroyAll instead of being detached. The queued handlers of every
   // joined loop are dropped before any joined loop is destroyed.
   static void DestroyAll();
+
+  // Joins a thread whose owner let go of it on that very thread (the owner's
+  // destructor runs there and cannot join it): the join is posted to the
+  // "Serial" thread, where it waits only for the thread to return. A join
+  // that a stopped loop never runs is done by DestroyAll when it drops the
+  // loop's handlers. Another thread is joined here at once.
+  static void JoinOnSerial(boost::thread&& thread);
+  static void JoinOnSerial(std::thread&& thread);
 
   // "Listen", "Logging", "Serial", "Network", "Replay", "FFT" or "Unknown".
   static std::wstring GetTypeName(int32_t type);

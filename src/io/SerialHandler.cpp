@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "data/Fields.h"
-#include "data/RetiredWorkers.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 #include "io/AsyncStream.h"
@@ -17,13 +16,6 @@
 namespace velmora {
 
 namespace {
-
-// Reader threads whose link was let go on the reader itself; joined once
-// they end (at the next reader start) or at process exit.
-RetiredWorkers& retiredReaders() {
-  static RetiredWorkers readers;
-  return readers;
-}
 
 using ErrorCode = boost::system::error_code;
 
@@ -187,13 +179,10 @@ SerialPortLink::~SerialPortLink() {
     if (reader.thread.get_id() == boost::this_thread::get_id()) {
       // The last owner let go on the reader itself, which is returning from
       // its last callback: it cannot join itself, and nothing of the link is
-      // touched by it any more. It is kept with the other retired workers
-      // until it is joined.
+      // touched by it any more. "Serial" joins it once it has returned.
       VM_LOG(-1, "Error stopping readThread");
-      retiredReaders().Add(std::move(reader.thread));
-    } else {
-      reader.thread.join();
     }
+    AsyncThread::JoinOnSerial(std::move(reader.thread));
   }
 }
 
@@ -220,7 +209,6 @@ void SerialPortLink::dropPort() {
 }
 
 void SerialPortLink::startReceiving() {
-  retiredReaders().JoinFinished();
   std::lock_guard<std::mutex> lock(readerLock);
   if (activeReader.thread.joinable()) {
     if (!activeReader.stop->load()) return;  // still reading: it goes on
