@@ -16,11 +16,11 @@
 // inner lock (the queue check of state 3) before handlerLock, never under it.
 //
 // Threads: each start runs on a short-lived "RRPHandler" thread, joined at
-// the next start or by the destructor. It registers the handler's listener
-// (no lock held) before the run sends anything, and drops its reference to
-// the handler when the start routine returns; when that was the last one,
-// the destructor (on that very thread) hands the thread to a retired list
-// that RemoveAll joins. The ticks hold the handler weakly.
+// the next start, by RemoveAll or by the destructor. It registers the
+// handler's listener (no lock held) before the run sends anything, and when
+// the start routine returns hands its reference to the handler to the
+// "Serial" thread, so the last owner, which joins the thread, is never the
+// thread itself. The ticks hold the handler weakly.
 //
 // The tick is a seam: with manual ticks on, no timer is armed and a test
 // calls Tick itself.
@@ -84,7 +84,8 @@ public:
 
   // Starts a run on a new "RRPHandler" thread.
   void Start(bool validate);
-  // Waits for the latest start thread (tests; the facade does not wait).
+  // Waits for the latest start thread (RemoveAll and tests; the facade does
+  // not wait); not on that thread itself.
   void JoinStart();
   // One timer tick; `error` is the timer's error text (empty: none). Gives
   // the time to the next tick, or 0 when the handler removed itself.
