@@ -8,6 +8,7 @@
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
 #include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/FlashAPI.h"
 #include "io/FlashDownload.h"
@@ -23,8 +24,9 @@ FlashAction::FlashAction(const std::wstring& source, uint32_t nodeID,
 
 FlashAction::~FlashAction() {
   // The worker holds a reference to the action while it runs, so a handle
-  // left here belongs to a thread that has already let go of it.
-  if (worker) FlashAPI::Retire(std::move(*worker));
+  // left here belongs to a thread that has let go of it: this one, when it
+  // dropped the last reference, or one that has ended.
+  if (worker) AsyncThread::JoinOnSerial(std::move(*worker));
 }
 
 bool FlashAction::AddDownload(const std::wstring& remoteName, const LogWriterSettings& settings,
@@ -143,7 +145,12 @@ void FlashAction::WatchProcess() {
       // The deadline is taken before the pass reads the time, so time that
       // passes during the pass is not slept through.
       const int64_t now = clock->NowMs();
-      if (!pass(last)) break;
+      std::vector<std::unique_ptr<boost::thread>> finished;
+      const bool more = pass(last, finished);
+      // Each has set its item Done as its last act: the joins are short, and
+      // made without the queue lock.
+      for (auto& thread : finished) thread->join();
+      if (!more) break;
       clock->SleepUntil(now + kPassMs, *workerWake);
     }
     ReEnableTransmit();
@@ -156,7 +163,8 @@ void FlashAction::WatchProcess() {
       empty = queue.empty();
     }
     if (empty) {
-      if (worker) FlashAPI::Retire(std::move(*worker));
+      // A later item starts a new worker; this one cannot join itself.
+      if (worker) AsyncThread::JoinOnSerial(std::move(*worker));
       worker.reset();
       break;
     }
@@ -165,7 +173,7 @@ void FlashAction::WatchProcess() {
   FlashAPI::WorkerEnded();
 }
 
-bool FlashAction::pass(int32_t& last) {
+bool FlashAction::pass(int32_t& last, std::vector<std::unique_ptr<boost::thread>>& finished) {
   std::lock_guard<std::mutex> lock(queueMutex);
   const int64_t timeoutMs = int64_t{FlashAPI::GetDownloadTimeout()} * 1000;
   for (auto it = queue.begin(); it != queue.end();) {
@@ -206,7 +214,7 @@ bool FlashAction::pass(int32_t& last) {
         const int32_t p = item->progress.load();
         item->ReportProgress(p, p == 100 ? L"Finished." : L"Aborted.");
         last = p;
-        if (auto thread = item->TakeThread()) FlashAPI::Retire(std::move(*thread));
+        if (auto thread = item->TakeThread()) finished.push_back(std::move(thread));
         it = queue.erase(it);
         continue;
       }

@@ -67,8 +67,9 @@ public:
 private:
   bool add(const std::shared_ptr<FlashQueueItem>& item);
   void WatchProcess();
-  // One pass over the queue; false when the queue was empty at its end.
-  bool pass(int32_t& last);
+  // One pass over the queue; false when the queue was empty at its end. The
+  // threads of items it removed go to `finished`, for the worker to join.
+  bool pass(int32_t& last, std::vector<std::unique_ptr<boost::thread>>& finished);
   void DisableTransmit();
   void ReEnableTransmit();
   void switchTransmit(bool enabled);

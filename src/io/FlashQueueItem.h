@@ -80,7 +80,7 @@ public:
   const FlashFileItem& GetFileItem() const { return fileItem; }
   std::wstring GetLocalFile() const { return localFile; }
   bool HasThread() const { return thread != nullptr; }
-  // Moves the thread handle out (the worker retires it when the item goes).
+  // Moves the thread handle out (the worker joins it when the item goes).
   std::unique_ptr<boost::thread> TakeThread() { return std::move(thread); }
   // The worker's wakeup, interrupted when the item reaches Done.
   void SetOwnerWakeup(std::shared_ptr<FlashWakeup> wake) { ownerWake = std::move(wake); }
