@@ -6,9 +6,9 @@ Usage: draw_images.py OUTPUT_DIR
 Writes "Velmora_splash.png" (500 x 249), "Velmora_icon.png" (48 x 48) and the
 status-list icons "node_error", "node_warning", "node_ok", "node_info" and
 "node_debug" and the node legend's 25 state icons (battery, link, replay,
-recording and fix), the connection list's "green-dot", the graph chooser's
-default-label arrow "edit-undo-5" and the main toolbar's tools, all 32 x 32, and the plot's
-zoom cursor "zoom_cursor"
+recording and fix), the connection list's "green-dot", the logging dialog's
+"media-flash", the graph chooser's default-label arrow "edit-undo-5" and the
+main toolbar's tools, all 32 x 32, and the plot's zoom cursor "zoom_cursor"
 (128 x 128, a magnifier in black on transparent: the plot recolours it),
 the sensor dialog's button images "view-refresh", "edit-undo-7-red" and
 "document-save-5" (48 x 48, shown at 24 x 24) and its analog board picture
@@ -225,6 +225,14 @@ def legend_icons():
         if name == "gps-fix":
             gps.fill(circle(16, 16, 4), colour)
         images[name] = gps
+    # The logging dialog's page of the nodes' flash: a memory card with a bolt.
+    flash = Canvas(32, 32)
+    flash.fill(polygon([(7, 3), (21, 3), (26, 8), (26, 29), (7, 29)]), DARK)
+    for i in range(4):
+        flash.fill(rect(10 + 3.5 * i, 4, 12 + 3.5 * i, 9), (230, 190, 60, 255))
+    flash.fill(polygon([(18, 11), (11, 20), (16, 20), (14, 27), (21, 17), (16, 17)]),
+               (230, 190, 60, 255))
+    images["media-flash"] = flash
     # The connection list's mark of a port present in the last scan.
     dot = Canvas(32, 32)
     dot.fill(circle(16, 16, 9), green)

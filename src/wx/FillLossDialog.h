@@ -14,4 +14,9 @@ public:
   // Types 1 and 2 update a job's pieces and progress, type 3 its result.
   virtual void OnProgressUpdate(const wxString& port, uint32_t node, int type, int value,
                                 const wxString& text) = 0;
+  // Whether a filling job exists for the port (an empty port: any job).
+  virtual bool IsFillLossActive(const wxString& port) = 0;
+  // A recording to a native log file ended: offers to fill the file's lost
+  // samples (then to convert it, when asked).
+  virtual void CreateFillLossItem(const wxString& file, const wxString& port, bool convert) = 0;
 };

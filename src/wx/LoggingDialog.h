@@ -22,7 +22,8 @@ public:
   virtual bool IsFileLogging(const wxString& port) = 0;
   virtual bool IsFileTimerActive(const wxString& port) = 0;
   // Starts or stops logging to file; false when it did not happen. Reasons:
-  // 0 the user, 2 the file timer finished.
+  // 0 the user, 1 the port closed, 2 the file timer finished, 3 only store
+  // the settings.
   virtual bool StartStopFileLogging(const wxString& port, bool start, int32_t reason) = 0;
   // Page 0 logging to file, 1 logging to flash; shows and raises the dialog.
   virtual void ShowTab(unsigned page) = 0;

@@ -32,6 +32,7 @@ wxString Prompter::AskSavePath(wxWindow* parent, const wxString& message,
                                const wxString& wildcard, long style) {
   if (const PathScript& script = CurrentPath()) return script(message, defaultFile, wildcard);
   wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard, style);
+  SetFilterIndexFromPath(&dialog, defaultFile);
   if (dialog.ShowModal() != wxID_OK) return wxString();
   return dialog.GetPath();
 }

@@ -24,7 +24,8 @@ public:
   static Script SetScript(Script script);
 
   // Asks for a path to save to: a file dialog with these arguments (as for
-  // wxFileDialog); an empty path when the user cancelled.
+  // wxFileDialog), its filter following the default file's extension; an
+  // empty path when the user cancelled.
   using PathScript = std::function<wxString(const wxString& message, const wxString& defaultFile,
                                             const wxString& wildcard)>;
   static wxString AskSavePath(wxWindow* parent, const wxString& message, const wxString& defaultDir,

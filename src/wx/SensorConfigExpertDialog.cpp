@@ -113,6 +113,7 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
 
   BindControls();
   RegisterMotionPages();
+  RegisterAxisPages();
   image->SetBitmap(VelmoraStudio::GetBitmapBundle("analog", kExpertAnalogImageSize, false));
   CreateInfoBar(infoPlaceholder);
   CreateNodeList(panel, placeholder);
@@ -138,6 +139,7 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
   RegisterRadioPage();
   RegisterImaPages();
   RegisterStatusPage();
+  RegisterAnalogPages();
   constructing_ = false;
 }
 

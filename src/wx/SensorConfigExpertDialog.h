@@ -41,6 +41,7 @@ class SamplingConfig;
 class TripleAxisConfig;
 struct ADCGroupDescriptor;
 struct SingleAxisConfig;
+struct ZuvoDAQSettings;
 }  // namespace velmora
 
 class wxMenu;
@@ -220,6 +221,61 @@ public:
   // missing) throws.
   bool UseTripleAxisConfig(const velmora::VelmoraConfig& set, uint32_t sensorID);
   ExpertRecord GetTripleAxisConfig(uint32_t node, uint32_t sensorID);
+  // --- The single-axis pages: barometers, temperature sensors and the
+  // data-acquisition channels (SensorConfigExpertSingleAxis.cpp), the
+  // channels' items (SensorConfigExpertZuvoItems.cpp); the GNSS page
+  // (SensorConfigExpertGnssPage.cpp); controls in
+  // SensorConfigExpertAxisLayout.h. Sensor IDs above 5 have no page.
+  // Instance -1 is the sensor's first entry, n the channel of instance n,
+  // which the node must report (else a level-1 warning and nothing shown or
+  // built). The Gets read into a copy of the node's entry and report to the
+  // info bar (ReportPageRead); a refused value builds nothing. An entry whose specific
+  // settings are missing or of another kind throws.
+  void LoadSingleAxisType(uint32_t sensorID, const wxString& prefix);
+  bool UseSingleAxisConfig(const velmora::VelmoraConfig& set, uint32_t sensorID, int32_t instance);
+  ExpertRecord GetSingleAxisConfig(uint32_t node, uint32_t sensorID, int32_t instance);
+  bool UseSingeAxisCapability(const velmora::VelmoraConfig& set, int32_t instance);
+  // The items into the list, the item book and the text; false with a
+  // control missing.
+  bool UseZuvoDAQSettings(const velmora::ZuvoDAQSettings& settings);
+  // The item controls into the items, which the node's current entry
+  // shares; refused fields turn red and add their line to `errors`, and
+  // then no item is written. False then or with a control missing.
+  bool GetZuvoDAQSettings(velmora::ZuvoDAQSettings& settings, wxString& errors);
+  // The item list's focused row shows its kind's page.
+  void OnZuvoListClicked(wxListEvent& event);
+  bool UseGPSConfig(const velmora::VelmoraConfig& set);
+  ExpertRecord GetGPSConfig(uint32_t node);
+
+  // --- The analog pages: the sensor boards' inputs and the IEPE supply
+  // (SensorConfigExpertAnalogBoard.cpp), the second-generation inputs on
+  // the same page (SensorConfigExpertAnalogInputs.cpp) and the ADC block
+  // (SensorConfigExpertADCPage.cpp); controls in
+  // SensorConfigExpertAnalogLayout.h. Input 0 stands for all inputs, -1 for
+  // the IEPE supply. A Use shows the node's record (false without one, or
+  // with a control missing); a Get reads the page for the node into a new
+  // record started from the node's, turns refused fields red and corrected
+  // ones orange. The board's and the inputs' Gets append their lines to
+  // `errors` (no record) and `warnings` for the dialog to show; the IEPE
+  // supply's and the ADC block's show their own.
+  bool UseKrynBoardConfig(const velmora::VelmoraConfig& config, int32_t input);
+  ExpertRecord GetKrynBoardConfig(uint32_t node, int32_t input, wxString& errors,
+                                  wxString& warnings);
+  void OnChoiceAnalogMode(wxCommandEvent& event);
+  void OnChangeSensorCapacity(wxCommandEvent& event);
+  void OnChangeSensorChargegain(wxCommandEvent& event);
+  void OnChangeSensorCoupling(wxCommandEvent& event);
+  void OnCheckIEPEEnable(wxCommandEvent& event);
+  bool UseADC2Config(const velmora::VelmoraConfig& config, int32_t input);
+  ExpertRecord GetADC2Config(uint32_t node, int32_t input, wxString& errors, wxString& warnings);
+  void OnCheckADC2Scale(wxCommandEvent& event);
+  void OnCheckADC2Offset(wxCommandEvent& event);
+  bool UseADCConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetADCConfig(uint32_t node);
+  void OnCheckADCScale(wxCommandEvent& event);
+  void OnCheckADCOffset(wxCommandEvent& event);
+  // Keeps the second input above the first.
+  void OnChoiceADCChannel(wxCommandEvent& event);
 
   void SetPopupRunner(PopupRunner runner);
   bool IsConstructing() const { return constructing_; }
@@ -275,6 +331,12 @@ private:
   ExpertRecord ReportPageRead(ExpertRecord record, const wxString& lines);
   // The node's current set on the selected port; null without one.
   const velmora::VelmoraConfig* CurrentSet(uint32_t node);
+  // The single-axis and GNSS pages: their rows of the page table and their
+  // handlers.
+  void RegisterAxisPages();
+
+  // The analog pages' rows of the page-operation table and their handlers.
+  void RegisterAnalogPages();
 
   // Set for the whole construction: the tree and node-list handlers return
   // at once meanwhile (and for good when construction stopped early).
@@ -288,4 +350,7 @@ private:
   bool broadcastPopup_ = false;
   PopupRunner popup_;
   ExpertPageOperations pages_;
+  // The analog page's coupling was last chosen "AC": a return to Voltage
+  // restores it.
+  bool couplingAC_ = false;
 };

@@ -154,13 +154,13 @@ inline constexpr std::array<SamplingBlock, 10> kSamplingBlocks{{
     {"sensor_settings_accel_", "AccelPanel", true, true, true, false, true},
     {"sensor_settings_compass_", "CompassPanel", true, true, true, false, true},
     {"sensor_settings_gyro_", "GyroPanel", true, true, true, false, true},
-    {"sensor_settings_adc_", "ADCPanel", false, false, false, false, false},
+    {"sensor_settings_adc_", "ADCPanel", false, false, false, false, true},
     {"sensor_settings_ima_", "IMAPanel", false, false, false, false, true},
-    {"sensor_settings_analog_adc_", "AnalogPanel", false, false, false, true, false},
-    {"sensor_settings_gps_", "GNSSPanel", true, false, false, false, false},
-    {"sensor_settings_pressure_", "PressurePanel", true, false, false, false, false},
-    {"sensor_settings_temperature_", "TemperaturePanel", true, false, false, false, false},
-    {"sensor_settings_zuvo_", "ZuvoDAQPanel", true, false, false, false, false},
+    {"sensor_settings_analog_adc_", "AnalogPanel", false, false, false, true, true},
+    {"sensor_settings_gps_", "GNSSPanel", true, false, false, false, true},
+    {"sensor_settings_pressure_", "PressurePanel", true, true, false, false, true},
+    {"sensor_settings_temperature_", "TemperaturePanel", true, true, false, false, true},
+    {"sensor_settings_zuvo_", "ZuvoDAQPanel", true, true, false, false, true},
 }};
 
 // The scale and offset block of a sensor page: prefix + "adjust_scaling" and
@@ -178,9 +178,9 @@ inline constexpr std::array<ScaleOffsetBlockRow, 6> kScaleOffsetBlocks{{
     {"sensor_settings_accel_", "AccelPanel", 3, true},
     {"sensor_settings_compass_", "CompassPanel", 3, true},
     {"sensor_settings_gyro_", "GyroPanel", 3, true},
-    {"sensor_settings_pressure_", "PressurePanel", 1, false},
-    {"sensor_settings_temperature_", "TemperaturePanel", 1, false},
-    {"sensor_settings_zuvo_", "ZuvoDAQPanel", 1, false},
+    {"sensor_settings_pressure_", "PressurePanel", 1, true},
+    {"sensor_settings_temperature_", "TemperaturePanel", 1, true},
+    {"sensor_settings_zuvo_", "ZuvoDAQPanel", 1, true},
 }};
 
 // The pages that take a sensor's calibration results.

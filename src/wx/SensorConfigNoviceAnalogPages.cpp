@@ -1,7 +1,8 @@
 // The default-mode dialog's analog board page (front end of one input or of
-// all), its ADC block and the IEPE page. The rules live in AnalogFrontEnd.h
-// and ADC2Rebuild.h, shared with the expert dialog; this file reads and
-// fills the controls and words the messages.
+// all), its ADC block and the IEPE page. The rules live in AnalogFrontEnd.h,
+// AnalogChannelForm.h, ADCFieldRules.h and ADC2Rebuild.h, shared with the
+// expert dialog; this file reads and fills the controls and words the
+// messages.
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -19,6 +20,8 @@
 #include "data/config/ADC2Config.h"
 #include "data/config/KRynBoardConfig.h"
 #include "wx/ADC2Rebuild.h"
+#include "wx/ADCFieldRules.h"
+#include "wx/AnalogChannelForm.h"
 #include "wx/AnalogFrontEnd.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeInfo.h"
@@ -43,12 +46,6 @@ const wxColour kAnalogInvalid(255, 0, 0);
 const wxColour kAnalogAdjusted(255, 128, 0);
 constexpr double kIepeVoltageLowest = 9;
 constexpr double kIepeVoltageHighest = 23;
-constexpr double kLowPassLowest = 100;
-constexpr double kLowPassHighest = 10000;
-constexpr double kInjectCurrentHighest = 5.4;
-constexpr double kAdcScaleLimit = 24;
-constexpr int64_t kAdcOffsetLowest = -8388608;
-constexpr int64_t kAdcOffsetHighest = 8388607;
 
 int AnalogControlId(const XrcControl& control) {
   return wxXmlResource::GetXRCID(wxString::FromUTF8(control.name.data(), control.name.size()));
@@ -64,12 +61,13 @@ void PaintAnalogField(wxWindow* field, const wxColour& colour) {
   field->SetBackgroundColour(colour);
 }
 
-wxString AnalogGainNoticeText(const AnalogGainNotice& notice) {
-  const wxString value = notice.tenths ? wxString::Format("%.1f", notice.value)
-                                       : wxString::Format("%.0f", notice.value);
-  return (notice.higher ? "This gain value is not supported. Using nearest higher value: "
-                        : "This gain value is not supported. Using nearest lower value: ") +
-         value + "\n";
+void PaintAnalogMark(wxWindow* field, const std::optional<FieldMark>& mark) {
+  if (!mark) return;
+  switch (*mark) {
+    case FieldMark::Default: PaintAnalogField(field, wxNullColour); break;
+    case FieldMark::Adjusted: PaintAnalogField(field, kAnalogAdjusted); break;
+    case FieldMark::Rejected: PaintAnalogField(field, kAnalogInvalid); break;
+  }
 }
 
 // The mode the choice selects: the layout's four by position, "Custom" by
@@ -188,98 +186,26 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetKrynBoardC
     editedModes.insert(*chosen);
     // A Custom channel keeps what the node has.
     if (*chosen == AnalogMode::Custom) return board.channelConfig[index];
-    const bool ac = coupling->GetStringSelection() == "AC";
-    ChannelConfig built;
-    SetAnalogModeSwitches(built, *chosen, ac);
-    bool valid = true;
-    std::optional<AnalogAmplifierCode> code;
-    std::vector<AnalogGainNotice> gainNotices;
-
-    const auto wholeGain = [&] {
-      const auto whole = ParseInt(gainField->GetValue());
-      PaintAnalogField(gainField, whole ? wxNullColour : kAnalogInvalid);
-      if (!whole) {
-        errors += "Invalid gain value! (1 <= gain <= 1000)\n";
-        valid = false;
-        return;
-      }
-      code = EncodeScaledGain(static_cast<double>(*whole), 1);
-    };
-    if (*chosen == AnalogMode::IEPE || (*chosen == AnalogMode::Voltage && ac)) {
-      const auto gain = ParseReal(gainField->GetValue());
-      PaintAnalogField(gainField, gain ? wxNullColour : kAnalogInvalid);
-      if (!gain) {
-        errors += "Invalid gain value! (0.1 <= gain <=1.0, 1 <= gain <= 40000)\n";
-        valid = false;
-      } else {
-        const AnalogWideGainCode wide = EncodeWideGain(*gain);
-        built.inputSelect = wide.inputSelect;
-        built.resistiveFeedback = wide.resistiveFeedback;
-        code = AnalogAmplifierCode{wide.amplifierGain, std::nullopt};
-        gainNotices = wide.notices;
-      }
-    } else if (*chosen == AnalogMode::Charge) {
-      built.resistiveFeedback = static_cast<uint32_t>(std::max(corner->GetSelection(), 0) + 1);
-      built.capacitiveFeedback = static_cast<uint32_t>(std::max(chargeGain->GetSelection(), 0));
-      const auto gain = ParseReal(gainField->GetValue());
-      const bool gainValid = gain && *gain > 0;
-      PaintAnalogField(gainField, gainValid ? wxNullColour : kAnalogInvalid);
-      if (!gainValid) errors += "Invalid gain value! (1 <= gain <= ?\?\?)\n";
-      const auto cs = ParseAnalogCapacitance(capacity->GetValue());
-      PaintAnalogField(capacity, cs ? wxNullColour : kAnalogInvalid);
-      if (!cs) errors += "Invalid sensor capacitance!\n";
-      valid = gainValid && cs;
-      if (gainValid) {
-        double unit = 1;
-        if (cs) {
-          unit = *cs / FeedbackCapacitance(built.capacitiveFeedback);
-          // Kept under the key the page reads it back by.
-          info.krynCapacity[key] = *cs;
-        }
-        code = EncodeScaledGain(*gain, unit);
-      }
-    } else {
-      // Voltage with DC coupling and Resistive take the amplifier's gain.
-      wholeGain();
-    }
-    if (*chosen == AnalogMode::Voltage) {
-      const wxString text = coupling->GetStringSelection();
-      if (text != "AC" && text != "DC") {
-        errors += "Invalid coupling method!\n";
-        valid = false;
-      }
-      Refresh();
-    }
-
-    const auto cutoff = ParseReal(lowPass->GetValue());
-    if (!cutoff || *cutoff < kLowPassLowest || *cutoff > kLowPassHighest) {
-      PaintAnalogField(lowPass, kAnalogInvalid);
-      errors += "Invalid low-pass filter value! (100Hz <= frequency <= 10kHz)\n";
-      valid = false;
-    } else {
-      PaintAnalogField(lowPass, wxNullColour);
-      built.lowPassCutoffFrequency = static_cast<uint16_t>(std::trunc(*cutoff));
-    }
-    if (*chosen == AnalogMode::IEPE || *chosen == AnalogMode::Resistive) {
-      const auto amps = ParseReal(current->GetValue());
-      if (!amps || *amps < 0 || *amps > kInjectCurrentHighest) {
-        PaintAnalogField(current, kAnalogInvalid);
-        errors += "Invalid current value! (0mA <= current <= 5.4mA)\n";
-        valid = false;
-      } else {
-        PaintAnalogField(current, wxNullColour);
-        built.injectCurrent = static_cast<uint8_t>(std::trunc(*amps * 10));
-      }
-    }
-    if (code) {
-      if (code->notice) gainNotices.push_back(*code->notice);
-      built.amplifierGain = code->amplifierGain;
-      for (const auto& notice : gainNotices) working += AnalogGainNoticeText(notice);
-      if (!gainNotices.empty()) PaintAnalogField(gainField, kAnalogAdjusted);
-    }
+    AnalogChannelEntry entry;
+    entry.mode = *chosen;
+    entry.coupling = coupling->GetStringSelection();
+    entry.gain = gainField->GetValue();
+    entry.capacitance = capacity->GetValue();
+    entry.chargeGain = chargeGain->GetSelection();
+    entry.cornerFrequency = corner->GetSelection();
+    entry.lowPass = lowPass->GetValue();
+    entry.current = current->GetValue();
+    const AnalogChannelRead read = ReadAnalogChannel(entry);
+    PaintAnalogMark(gainField, read.gain);
+    PaintAnalogMark(capacity, read.capacitance);
+    PaintAnalogMark(lowPass, read.lowPass);
+    PaintAnalogMark(current, read.current);
+    // Kept under the key the page reads it back by.
+    if (read.capacitanceToKeep) info.krynCapacity[key] = *read.capacitanceToKeep;
+    errors += read.errors;
+    working += read.notices;
     Refresh();
-    if (!valid) return std::nullopt;
-    return built;
+    return read.channel;
   };
   auto boards = RebuildAnalogBoards(before, channel, edit);
   notices = working;
@@ -573,18 +499,16 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetADC2Config
   }
   const AdoptBox scaleBox = AnalogAdoptState(*adjustScaling);
   const AdoptBox offsetBox = AnalogAdoptState(*adjustOffset);
-  const auto scale = ParseReal(scaleField->GetValue());
-  const bool scaleValid = scale && *scale > -kAdcScaleLimit && *scale < kAdcScaleLimit;
-  if (!scaleValid && scaleBox != AdoptBox::Unchecked) {
+  const std::optional<float> scale = ParseADC2Scale(scaleField->GetValue());
+  if (!scale && scaleBox != AdoptBox::Unchecked) {
     PaintAnalogField(scaleField, kAnalogInvalid);
     errors += "Invalid ADC scale value!\n";
     refused = true;
   } else {
     PaintAnalogField(scaleField, wxNullColour);
   }
-  const auto offset = ParseInt(offsetField->GetValue());
-  const bool offsetValid = offset && *offset >= kAdcOffsetLowest && *offset <= kAdcOffsetHighest;
-  if (!offsetValid && offsetBox != AdoptBox::Unchecked) {
+  const std::optional<int32_t> offset = ParseADC2Offset(offsetField->GetValue());
+  if (!offset && offsetBox != AdoptBox::Unchecked) {
     PaintAnalogField(offsetField, kAnalogInvalid);
     errors += "Invalid ADC offset value!\n";
     refused = true;
@@ -623,9 +547,9 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetADC2Config
   ADC2InputEdit edit;
   edit.mode = static_cast<uint32_t>(inputMode->GetSelection());
   edit.adjustScale = scaleBox;
-  edit.scale = scaleValid ? static_cast<float>(*scale) : 1.0f;
+  edit.scale = scale.value_or(1.0f);
   edit.adjustOffset = offsetBox;
-  edit.offset = offsetValid ? static_cast<int32_t>(*offset) : 0;
+  edit.offset = offset.value_or(0);
   std::optional<size_t> boards;
   if (set->second.HasConfig(ConfigType::KrynBoardConfig))
     boards = set->second.GetKrynBoardConfig().nonDiffBoard.size();

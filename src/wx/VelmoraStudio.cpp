@@ -25,6 +25,7 @@
 #include "wx/GuiHelpers.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
+#include "wx/LoggingDialog.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MapDialog.h"
 #include "wx/MyDockArtProvider.h"
@@ -265,6 +266,8 @@ bool VelmoraStudio::AskToContinueClosing() {
   // logging to file, fill-loss, download, upload, convert; a getter that
   // yields no dialog skips its question.
   const char* question = nullptr;
+  if (auto& logging = GetLoggingDialog(); logging && logging->IsFileLogging(wxString()))
+    question = "Logging to file is active!\nContinue?";
   if (!question && GetUploadDialog() && UploadDialog::IsUploadActive())
     question = "Upload is active!\nContinue?";
   if (!question && !loggingCountdowns_.FlashTimers().empty())

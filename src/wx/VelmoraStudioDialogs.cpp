@@ -9,6 +9,7 @@
 #include "wx/GuiListener.h"
 #include "wx/IOConfigWindow.h"
 #include "wx/LayoutWizardWindow.h"
+#include "wx/LoggingWindow.h"
 #include "wx/MapWindow.h"
 #include "wx/NodeConfirmWindow.h"
 #include "wx/SchedulerWindow.h"
@@ -38,6 +39,14 @@ VelmoraStudio::DialogCreator<ConnectionDialog> BuiltDialogCreator<ConnectionDial
   // itself goes), never by a pending Destroy.
   return [](VelmoraStudio* window) {
     return std::shared_ptr<ConnectionDialog>(new ConnectionDialog(window));
+  };
+}
+
+template <>
+VelmoraStudio::DialogCreator<LoggingDialog> BuiltDialogCreator<LoggingDialog>() {
+  // A window, deleted by the main window's handle like the connection dialog.
+  return [](VelmoraStudio* window) {
+    return std::shared_ptr<LoggingDialog>(new LoggingWindow(window));
   };
 }
 

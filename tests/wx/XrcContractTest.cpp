@@ -12,12 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "wx/ADCFieldRules.h"
 #include "wx/CalibrationLayout.h"
 #include "wx/ConnectionDialogLayout.h"
+#include "wx/ExpertZuvoItemRules.h"
 #include "wx/FirmwareLayout.h"
 #include "wx/IOConfigLayout.h"
 #include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutGraphLayout.h"
+#include "wx/LoggingLayout.h"
 #include "wx/MainFrameLayout.h"
 #include "wx/MapLayout.h"
 #include "wx/MinMaxPopupLayout.h"
@@ -25,6 +28,8 @@
 #include "wx/NoviceTooltips.h"
 #include "wx/SchedulerLayout.h"
 #include "wx/SchedulerRequests.h"
+#include "wx/SensorConfigExpertAnalogLayout.h"
+#include "wx/SensorConfigExpertAxisLayout.h"
 #include "wx/SensorConfigExpertLayout.h"
 #include "wx/SensorConfigExpertMotionLayout.h"
 #include "wx/SensorConfigExpertNodePagesLayout.h"
@@ -509,6 +514,85 @@ TEST_F(XrcContract, ExpertSensorDialogLayoutHoldsEveryControlAndPagePanel) {
   EXPECT_EQ(SimpleBookPageCount(named(layout::kPowerBook)), 3u);
 }
 
+// The names of the objects below a layout object.
+std::set<std::string> NamedBelow(const wxXmlNode* node) {
+  std::set<std::string> names;
+  for (const wxXmlNode* c = node ? node->GetChildren() : nullptr; c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE) continue;
+    if (c->GetName() == "object" && !c->GetAttribute("name").empty())
+      names.insert(c->GetAttribute("name").ToStdString());
+    const std::set<std::string> below = NamedBelow(c);
+    names.insert(below.begin(), below.end());
+  }
+  return names;
+}
+
+// The simplebook pages of a book object, in order.
+std::vector<const wxXmlNode*> SimpleBookPages(const wxXmlNode* book) {
+  std::vector<const wxXmlNode*> pages;
+  for (const wxXmlNode* c = book ? book->GetChildren() : nullptr; c; c = c->GetNext()) {
+    if (c->GetType() == wxXML_ELEMENT_NODE && c->GetAttribute("class") == "simplebookpage")
+      pages.push_back(c);
+  }
+  return pages;
+}
+
+TEST_F(XrcContract, ExpertAxisPagesHoldTheirControlsAndEachChannelItemOnItsKindsPage) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  std::vector<XrcControl> controls(layout::kAxisControls.begin(), layout::kAxisControls.end());
+  controls.insert(controls.end(), layout::kGnssModeBoxes.begin(), layout::kGnssModeBoxes.end());
+  controls.insert(controls.end(), layout::kGnssNumbers.begin(), layout::kGnssNumbers.end());
+  controls.insert(controls.end(), layout::kGnssFieldBoxes.begin(), layout::kGnssFieldBoxes.end());
+  for (const ZuvoItemField& field : ZuvoItemFields()) {
+    const bool box =
+        field.form == ZuvoFieldForm::Check || field.form == ZuvoFieldForm::InvertedCheck;
+    controls.push_back({field.control,
+                        box                                   ? "wxCheckBox"
+                        : field.form == ZuvoFieldForm::Choice ? "wxChoice"
+                                                              : "wxTextCtrl",
+                        layout::kZuvoChannelsBook.name});
+  }
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](std::string_view name) {
+    return FindNamed(document.GetRoot(), wxString(std::string(name)));
+  };
+  // The item book: one page per kind in kind order, then a blank one; each
+  // field on its kind's page, each choice with an item per wire code.
+  const std::vector<const wxXmlNode*> pages =
+      SimpleBookPages(named(layout::kZuvoChannelsBook.name));
+  ASSERT_EQ(pages.size(), size_t{kZuvoItemKinds} + 1);
+  EXPECT_EQ(NamedBelow(pages.back()), std::set<std::string>{});
+  for (const ZuvoItemField& field : ZuvoItemFields()) {
+    EXPECT_EQ(NamedBelow(pages[static_cast<size_t>(field.kind)]).count(field.control), 1u)
+        << field.control;
+    if (field.form == ZuvoFieldForm::Choice) {
+      std::vector<std::string> codes;
+      for (uint32_t code = 0; code <= field.highest; ++code) codes.push_back(std::to_string(code));
+      EXPECT_EQ(ChoiceItems(named(field.control)), codes) << field.control;
+    }
+  }
+  // The page's own book: the item list with the settings, the text of the
+  // capabilities on the next page.
+  const std::vector<const wxXmlNode*> views = SimpleBookPages(named(layout::kZuvoBook.name));
+  ASSERT_EQ(views.size(), 3u);
+  EXPECT_EQ(NamedBelow(views[layout::kZuvoSettingsPage])
+                .count(std::string(layout::kZuvoChannelsList.name)),
+            1u);
+  EXPECT_EQ(NamedBelow(views[layout::kZuvoCapabilitiesPage]),
+            std::set<std::string>{std::string(layout::kZuvoCapabilitiesText.name)});
+  // The difference choice's index is the record's value; the code fills the
+  // range and mode choices.
+  EXPECT_EQ(ChoiceItems(named(layout::kPressureDiff.name)).size(), layout::kPressureDiffItems);
+  for (const XrcControl* choice : {&layout::kPressureRange, &layout::kPressureMode,
+                                   &layout::kTemperatureRange, &layout::kZuvoRange})
+    EXPECT_EQ(ChoiceItems(named(choice->name)), std::vector<std::string>{}) << choice->name;
+}
+
 TEST_F(XrcContract, ServiceDialogLayoutHoldsEveryControlWithChoicesLeftToTheCode) {
   namespace layout = service_layout;
   const wxString text = ReadResource(std::string(layout::kLayoutFile));
@@ -670,16 +754,18 @@ TEST_F(XrcContract, ExpertSensorPagesPlaceTheirSamplingAndScaleBlocksAsTheirRows
     EXPECT_EQ(ExpertBlockProblems(document.GetRoot(), read, block), std::vector<std::string>{})
         << block.prefix;
   }
-  // The checker sees a block placed without its row.
+  // The checker sees a block placed without its row (a row no page has, so
+  // that it stays unplaced whichever pages are laid out).
+  const layout::ScaleOffsetBlockRow unplaced{"sensor_settings_unplaced_", "AnalogPanel", 1, false};
   wxString withBox = text;
   withBox.Replace("name=\"sensor_settings_analog_title\"",
-                  "name=\"sensor_settings_zuvo_adjust_offset\"");
+                  "name=\"sensor_settings_unplaced_adjust_offset\"");
   wxStringInputStream changedInput(withBox);
   wxXmlDocument changed;
   ASSERT_TRUE(changed.Load(changedInput));
-  EXPECT_EQ(
-      ExpertBlockProblems(changed.GetRoot(), ReadLayout(withBox), layout::kScaleOffsetBlocks[5]),
-      std::vector<std::string>{"placed but its row says not: sensor_settings_zuvo_adjust_offset"});
+  EXPECT_EQ(ExpertBlockProblems(changed.GetRoot(), ReadLayout(withBox), unplaced),
+            std::vector<std::string>{
+                "placed but its row says not: sensor_settings_unplaced_adjust_offset"});
 }
 
 TEST_F(XrcContract, ExpertNodePagesHoldTheirControlsItemsAndRanges) {
@@ -719,6 +805,42 @@ TEST_F(XrcContract, ExpertNodePagesHoldTheirControlsItemsAndRanges) {
     EXPECT_EQ(ChildText(named(range.control), "max"), std::to_string(range.max)) << name;
   }
   EXPECT_EQ(ChildText(named(layout::kCorrMinHistory), "min"), "1");
+}
+
+TEST_F(XrcContract, ExpertAnalogPagesHoldTheirControlsAndItemsByPosition) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kAnalogPageControls.begin(),
+                                         layout::kAnalogPageControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The pages read these choices by position.
+  EXPECT_EQ(ChoiceItems(named(layout::kAnalogMode)), texts(layout::kAnalogModeItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kAnalogAdcInputMode)),
+            texts(layout::kAnalogAdcInputModeItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kAdcFirstChannel)), texts(layout::kAdcFirstChannelItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kAdcSecondChannel)), texts(layout::kAdcSecondChannelItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kAdcFirstChannel)).size(), size_t{kADCFirstChannelItems});
+  EXPECT_EQ(ChoiceItems(named(layout::kAdcSecondChannel)).size(), size_t{kADCSecondChannelItems});
+  // Only the program sets the adjust boxes' third state.
+  for (const XrcControl& box : layout::kAnalogAdcThreeStateBoxes) {
+    const std::string style = ChildText(named(box), "style");
+    EXPECT_NE(style.find("wxCHK_3STATE"), std::string::npos) << box.name;
+    EXPECT_EQ(style.find("wxCHK_ALLOW_3RD_STATE_FOR_USER"), std::string::npos) << box.name;
+  }
+  // Shown, never edited.
+  for (const XrcControl* shown :
+       {&layout::kAnalogAdcIndex, &layout::kAnalogAdcSamplingChannel, &layout::kAnalogAdcInputMode})
+    EXPECT_EQ(ChildText(named(*shown), "enabled"), "0") << shown->name;
 }
 
 TEST_F(XrcContract, ExpertMotionPagesHoldTheirControlsAndTheItemsTheCodeReadsByIndex) {
@@ -908,6 +1030,47 @@ TEST_F(XrcContract, NodeConfirmLayoutHoldsEveryControlAndThePlaceholderInItsPane
   EXPECT_EQ(
       SizerWindows(FindNamed(document.GetRoot(), wxString(std::string(layout::kListPanel.name)))),
       std::vector<std::string>{std::string(layout::kListPlaceholder.name)});
+}
+
+TEST_F(XrcContract, LoggingLayoutHoldsEveryControlItemAndPage) {
+  namespace layout = logging_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kControls.begin(), layout::kControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  const auto texts = [](const auto& items) {
+    return std::vector<std::string>(items.begin(), items.end());
+  };
+  // The code reads and sets the exist choice by these texts, the other two
+  // choices by position.
+  EXPECT_EQ(ChoiceItems(named(layout::kExistBehaviour)), texts(layout::kExistItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kCompression)), texts(layout::kCompressionItems));
+  EXPECT_EQ(ChoiceItems(named(layout::kIntervalType)), texts(layout::kIntervalTypeItems));
+  // The toolbar's tools select the book's pages by position.
+  const wxXmlNode* book = named(layout::kBook);
+  ASSERT_NE(book, nullptr);
+  std::vector<std::string> pages;
+  for (const wxXmlNode* c = book->GetChildren(); c; c = c->GetNext()) {
+    if (c->GetType() != wxXML_ELEMENT_NODE || c->GetAttribute("class") != "simplebookpage")
+      continue;
+    for (const wxXmlNode* p = c->GetChildren(); p; p = p->GetNext()) {
+      if (p->GetType() == wxXML_ELEMENT_NODE && p->GetName() == "object")
+        pages.push_back(p->GetAttribute("name").ToStdString());
+    }
+  }
+  EXPECT_EQ(pages, texts(layout::kBookPages));
+  // The info bar replaces a placeholder among the dialog's own sizer items.
+  const auto top = TopSizerItems(named(layout::kDialog));
+  for (const XrcControl* placeholder : {&layout::kInfoBarTop, &layout::kInfoBarBottom}) {
+    EXPECT_NE(std::find(top.begin(), top.end(), std::string(placeholder->name)), top.end())
+        << placeholder->name;
+  }
 }
 
 TEST_F(XrcContract, EveryLayoutUsesRegisteredHandlersOnly) {

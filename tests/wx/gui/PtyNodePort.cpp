@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "data/VelmoraCommands.h"
+#include "data/command/ServiceCommands.h"
 #include "dll/ConnectionSettings.h"
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
@@ -62,6 +64,22 @@ void PtyNodePort::Open(VelmoraStudio& window, const std::vector<test::SimulatedN
         known.insert(e.node);
     }
     return known.size() == nodes.size();
+  }));
+  // The library's last check of a new node, its status, goes out one wait
+  // after the others, on a timer: a test counting the node's requests
+  // starts after it has been answered, so that no late check joins them.
+  ASSERT_TRUE(recorder->WaitFor([&](const test::RecordingListener::Events& events) {
+    std::set<uint32_t> answered;
+    for (const auto& e : events) {
+      if (e.kind != test::RecordingListener::Kind::Decoded || e.port != port || !e.commands)
+        continue;
+      for (const VelmoraCommands& command : *e.commands) {
+        if (command.GetGroup() == VelmoraCommandGroups::Service &&
+            command.GetType() == ServiceStatus && command.GetIsResponse())
+          answered.insert(e.node);
+      }
+    }
+    return answered.size() == nodes.size();
   }));
   Settle();
   PtyNodePortRunQueued();

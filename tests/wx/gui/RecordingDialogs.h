@@ -252,6 +252,12 @@ struct RecordingFillLoss : FillLossDialog {
     Note("FillLoss.OnProgressUpdate ", Text(port), " ", node, " ", type, " ", value, " ",
          Text(text));
   }
+  // What the question of an active job answers.
+  bool fillLossActive = false;
+  bool IsFillLossActive(const wxString&) override { return fillLossActive; }
+  void CreateFillLossItem(const wxString& file, const wxString& port, bool convert) override {
+    Note("FillLoss.CreateFillLossItem ", Text(file), " ", Text(port), " ", convert);
+  }
 };
 struct RecordingTracker : TrackerDialog {
   void OnSerialUpdate() override { Note("Tracker.OnSerialUpdate"); }
@@ -268,6 +274,9 @@ struct RecordingTracker : TrackerDialog {
 struct RecordingConvert : ConvertDialog {
   void OnProgressUpdate(const wxString& port, int type, int value, const wxString& text) override {
     Note("Convert.OnProgressUpdate ", Text(port), " ", type, " ", value, " ", Text(text));
+  }
+  void StartConvert(const wxString& file, bool notifyFillLoss) override {
+    Note("Convert.StartConvert ", Text(file), " ", notifyFillLoss);
   }
 };
 

@@ -147,8 +147,13 @@ TEST_F(SensorConfigExpertBlocks, TheSamplingBlockShowsAndReadsAFixedLayoutRecord
 
 TEST_F(SensorConfigExpertBlocks, TheAnalogInputsBoxesCountOnlyWhenChecked) {
   Open();
-  const Sampling block =
-      PlaceSampling("AnalogPanel", "sensor_settings_analog_adc_", false, wxCHK_3STATE);
+  // The analog page lays its block out.
+  const Sampling block{Control<wxCheckBox>("sensor_settings_analog_adc_enable_sampling"),
+                       Control<wxCheckBox>("sensor_settings_analog_adc_enable_transmit"),
+                       Control<wxCheckBox>("sensor_settings_analog_adc_enable_logging"),
+                       Control<wxComboBox>("sensor_settings_analog_adc_sampling_rate")};
+  ASSERT_TRUE(block.sampling && block.transmit && block.logging && block.rate);
+  ASSERT_TRUE(block.sampling->Is3State());
   ADCGroupDescriptor group;
   group.mod = 2;
   ASSERT_TRUE(dialog->UseADC2SamplingConfig(group, "sensor_settings_analog_adc_"));

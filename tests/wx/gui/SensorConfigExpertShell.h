@@ -140,10 +140,8 @@ protected:
   }
 
   // The gateway with nodes 5 and 6 (and, with `third`, node 7 reporting the
-  // fixture's own motion set, whatever set a test gives node 5) on the
-  // pseudo-terminal, opened by the library as a serial port; once every
-  // node's configuration has reached the window, the port is made the
-  // selected, started one.
+  // fixture's own motion set, whatever set a test gives node 5), opened as
+  // ConnectNodes opens it.
   void OpenNodes(bool third = false) {
     test::SimulatedNodeSpec motion(5);
     motion.config = motionSet;
@@ -160,6 +158,15 @@ protected:
       twin.serialNr = (uint64_t{static_cast<uint32_t>(twin.hardware)} << 19) | 7;
       gateway.AddNode(twin);
     }
+    ConnectNodes(nodes);
+    ASSERT_EQ(dialog->Store().Current(port).count(5), 1u);
+    ASSERT_EQ(dialog->Store().Current(port).count(6), 1u);
+  }
+
+  // The gateway with the `nodes` nodes added to it on the pseudo-terminal,
+  // opened by the library as a serial port; once every node's configuration
+  // has reached the window, the port is made the selected, started one.
+  void ConnectNodes(size_t nodes) {
     gateway.Attach(std::shared_ptr<ExternalConnReader>(&bridge, [](ExternalConnReader*) {}));
     bridge.Start();
     port = wxString::FromUTF8(pty.SlavePath());
@@ -169,7 +176,7 @@ protected:
     settings.keepAliveInterval = 0;
     settings.Link<SerialSettings>().flowControl = FlowControl::None;
     ASSERT_TRUE(ConnectionUpdate(settings));
-    // Both nodes' sets and identities (version and serial number).
+    // Every node's set and identity (version and serial number).
     ASSERT_TRUE(recorder->WaitFor([nodes](const test::RecordingListener::Events& events) {
       std::set<uint32_t> configured;
       size_t identities = 0;
@@ -188,8 +195,6 @@ protected:
     Settle();
     AnswersIn();
     ASSERT_EQ(dialog->GetNodeList()->GetItemCount(), static_cast<int>(nodes));
-    ASSERT_EQ(dialog->Store().Current(port).count(5), 1u);
-    ASSERT_EQ(dialog->Store().Current(port).count(6), 1u);
   }
 
   // The library keeps asking until it has validated the nodes, and the

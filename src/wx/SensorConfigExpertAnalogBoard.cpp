@@ -1,0 +1,449 @@
+// SensorConfigExpertDialog: the sensor boards' part of the analog page (one
+// input or all of them) and the IEPE supply's page, between controls and the
+// node's board record; and the registration of the three analog pages. The
+// front end's rules are AnalogFrontEnd.h and AnalogChannelForm.h, shared with
+// the default-mode dialog.
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "data/VelmoraConfig.h"
+#include "data/config/KRynBoardConfig.h"
+#include "wx/AnalogChannelForm.h"
+#include "wx/AnalogFrontEnd.h"
+#include "wx/NodeDialogHelpers.h"
+#include "wx/NodeInfo.h"
+#include "wx/SensorConfigExpertAnalogLayout.h"
+#include "wx/SensorConfigExpertDialog.h"
+#include "wx/SensorConfigExpertLayout.h"
+#include "wx/SensorConfigFrame.h"
+#include "wx/SensorPageControls.h"
+#include "wx/SensorRateRules.h"
+#include "wx/VelmoraStudioConfig.h"
+
+namespace expert_layout = sensor_config_expert_layout;
+using velmora::ChannelConfig;
+using velmora::ConfigType;
+using velmora::KrynBoardConfig;
+using velmora::VelmoraConfig;
+
+namespace {
+
+const wxString kExpertAnalogUndefined = "<undefined>";
+const wxString kExpertAnalogCustom = "Custom";
+constexpr double kExpertIepeLowest = 9;
+constexpr double kExpertIepeHighest = 23;
+
+int ExpertAnalogId(const XrcControl& control) {
+  return wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size()));
+}
+
+void ExpertAnalogPaint(wxWindow* field, const std::optional<FieldMark>& mark) {
+  if (!mark) return;
+  switch (*mark) {
+    case FieldMark::Default: field->SetBackgroundColour(wxNullColour); break;
+    case FieldMark::Adjusted: field->SetBackgroundColour(kAdjustedField); break;
+    case FieldMark::Rejected: field->SetBackgroundColour(kRejectedField); break;
+  }
+}
+
+// The mode the choice selects: the layout's four by position, "Custom" by
+// its text; none for no selection and "<undefined>".
+std::optional<AnalogMode> ExpertAnalogSelectedMode(const wxChoice& mode) {
+  const int selection = mode.GetSelection();
+  if (selection == wxNOT_FOUND) return std::nullopt;
+  if (selection < static_cast<int>(expert_layout::kAnalogModeItems.size()))
+    return static_cast<AnalogMode>(selection);
+  if (mode.GetString(static_cast<unsigned>(selection)).IsSameAs(kExpertAnalogCustom, false))
+    return AnalogMode::Custom;
+  return std::nullopt;
+}
+
+// A sensor capacitance the page takes: whole pF above 0.
+std::optional<int32_t> ExpertAnalogCapacitance(const wxString& text) {
+  const auto value = ParseInt(text);
+  if (!value || *value <= 0 || *value > kMaxSensorCapacitance) return std::nullopt;
+  return static_cast<int32_t>(*value);
+}
+
+void ExpertAnalogSelect(wxChoice& choice, int item) {
+  choice.SetSelection(item >= 0 && item < static_cast<int>(choice.GetCount()) ? item : wxNOT_FOUND);
+}
+
+}  // namespace
+
+// ---- Registration
+
+void SensorConfigExpertDialog::RegisterAnalogPages() {
+  ExpertPageOperations& pages = PageOperations();
+  pages.krynBoard = {
+      [this](const VelmoraConfig& set, int32_t input) { return UseKrynBoardConfig(set, input); },
+      [this](uint32_t node, int32_t input, wxString& errors, wxString& warnings) {
+        return GetKrynBoardConfig(node, input, errors, warnings);
+      }};
+  pages.adc2 = {
+      [this](const VelmoraConfig& set, int32_t input) { return UseADC2Config(set, input); },
+      [this](uint32_t node, int32_t input, wxString& errors, wxString& warnings) {
+        return GetADC2Config(node, input, errors, warnings);
+      }};
+  pages.adc = {[this](const VelmoraConfig& set) { return UseADCConfig(set); },
+               [this](uint32_t node) { return GetADCConfig(node); }};
+
+  using Handler = void (SensorConfigExpertDialog::*)(wxCommandEvent&);
+  struct Binding {
+    wxEventTypeTag<wxCommandEvent> type;
+    const XrcControl* control;
+    Handler handler;
+  };
+  const Binding bindings[] = {
+      {wxEVT_CHOICE, &expert_layout::kAnalogMode, &SensorConfigExpertDialog::OnChoiceAnalogMode},
+      {wxEVT_TEXT, &expert_layout::kAnalogSensorCapacity,
+       &SensorConfigExpertDialog::OnChangeSensorCapacity},
+      {wxEVT_CHOICE, &expert_layout::kAnalogChargeGain,
+       &SensorConfigExpertDialog::OnChangeSensorChargegain},
+      {wxEVT_CHOICE, &expert_layout::kAnalogCoupling,
+       &SensorConfigExpertDialog::OnChangeSensorCoupling},
+      {wxEVT_CHECKBOX, &expert_layout::kIepeEnabled, &SensorConfigExpertDialog::OnCheckIEPEEnable},
+      {wxEVT_CHECKBOX, &expert_layout::kAnalogAdcAdjustScaling,
+       &SensorConfigExpertDialog::OnCheckADC2Scale},
+      {wxEVT_CHECKBOX, &expert_layout::kAnalogAdcAdjustOffset,
+       &SensorConfigExpertDialog::OnCheckADC2Offset},
+      {wxEVT_CHECKBOX, &expert_layout::kAdcAdjustScaling,
+       &SensorConfigExpertDialog::OnCheckADCScale},
+      {wxEVT_CHECKBOX, &expert_layout::kAdcAdjustOffset,
+       &SensorConfigExpertDialog::OnCheckADCOffset},
+      {wxEVT_CHOICE, &expert_layout::kAdcFirstChannel,
+       &SensorConfigExpertDialog::OnChoiceADCChannel},
+      {wxEVT_CHOICE, &expert_layout::kAdcSecondChannel,
+       &SensorConfigExpertDialog::OnChoiceADCChannel},
+  };
+  for (const Binding& binding : bindings)
+    Bind(binding.type, binding.handler, this, ExpertAnalogId(*binding.control));
+}
+
+// ---- A record to the controls
+
+bool SensorConfigExpertDialog::UseKrynBoardConfig(const VelmoraConfig& config, int32_t input) {
+  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+  auto* adcIndex = lookup.Find<wxChoice>(expert_layout::kAnalogAdcIndex);
+  auto* adcIndexText = lookup.Find<wxStaticText>(expert_layout::kAnalogAdcIndexText);
+  auto* adcChannel = lookup.Find<wxChoice>(expert_layout::kAnalogAdcSamplingChannel);
+  auto* adcChannelText = lookup.Find<wxStaticText>(expert_layout::kAnalogAdcSamplingChannelText);
+  auto* board = lookup.Find<wxPanel>(expert_layout::kAnalogBoard);
+  auto* mode = lookup.Find<wxChoice>(expert_layout::kAnalogMode);
+  auto* coupling = lookup.Find<wxChoice>(expert_layout::kAnalogCoupling);
+  auto* capacity = lookup.Find<wxTextCtrl>(expert_layout::kAnalogSensorCapacity);
+  auto* chargeGain = lookup.Find<wxChoice>(expert_layout::kAnalogChargeGain);
+  auto* corner = lookup.Find<wxChoice>(expert_layout::kAnalogCornerFreq);
+  auto* current = lookup.Find<wxTextCtrl>(expert_layout::kAnalogCurrentInject);
+  auto* gain = lookup.Find<wxTextCtrl>(expert_layout::kAnalogGain);
+  auto* lowPass = lookup.Find<wxTextCtrl>(expert_layout::kAnalogLpf);
+  auto* iepeEnabled = lookup.Find<wxCheckBox>(expert_layout::kIepeEnabled);
+  auto* iepeVoltage = lookup.Find<wxTextCtrl>(expert_layout::kIepeVoltage);
+  if (!lookup.Complete("UseKrynBoardConfig")) return false;
+
+  // The panel is shared with the second-generation inputs, whose index and
+  // channel say nothing while a board's input is shown.
+  const bool boards = config.HasConfig(ConfigType::KrynBoardConfig);
+  board->Show(boards);
+  for (wxWindow* window :
+       {static_cast<wxWindow*>(adcIndex), static_cast<wxWindow*>(adcIndexText),
+        static_cast<wxWindow*>(adcChannel), static_cast<wxWindow*>(adcChannelText)})
+    window->Show(!boards);
+  uint32_t node = 0;
+  if (!boards || !GetSelectedNode(node)) return false;
+  const KrynBoardConfig& record = config.GetKrynBoardConfig();
+  wxCommandEvent neutral(wxEVT_NULL, 0);
+
+  if (input == -1) {
+    iepeEnabled->SetValue(record.voltageIEPE.enable);
+    iepeVoltage->ChangeValue(wxString::Format("%.1f", record.voltageIEPE.voltage / 10.0));
+    OnCheckIEPEEnable(neutral);
+    return true;
+  }
+  const velmora::DeviceInfo device = Frame().GetDeviceInfo(Frame().GetSelectedPort(), node);
+  const NodeInfo& info = Frame().GetSettings().GetNodeInfo(device.GetNodeID(), device.serialNr);
+  const AnalogInputsView view = ViewAnalogInputs(record, input, info.krynCapacity);
+
+  // "Custom" is there while the last input shown has no editable mode, and
+  // when no input is shown at all: the page then offers nothing to edit.
+  const int custom = mode->FindString(kExpertAnalogCustom, false);
+  if (view.mode == AnalogMode::Custom && custom == wxNOT_FOUND)
+    mode->Insert(kExpertAnalogCustom, static_cast<unsigned>(AnalogMode::Custom));
+  else if (view.mode != AnalogMode::Custom && custom != wxNOT_FOUND)
+    mode->Delete(static_cast<unsigned>(custom));
+  if (view.modeMixed) {
+    if (mode->FindString(kExpertAnalogUndefined) == wxNOT_FOUND)
+      mode->Append(kExpertAnalogUndefined);
+    mode->SetSelection(mode->FindString(kExpertAnalogUndefined));
+  } else if (view.mode == AnalogMode::Custom) {
+    mode->SetSelection(mode->FindString(kExpertAnalogCustom, false));
+  } else {
+    mode->SetSelection(static_cast<int>(view.mode));
+  }
+  const auto shown = [](bool mixed, const std::string& text) {
+    return mixed ? kExpertAnalogUndefined : wxString::FromUTF8(text);
+  };
+  OnChoiceAnalogMode(neutral);
+  capacity->ChangeValue(shown(view.capacitanceMixed, view.capacitance));
+  OnChangeSensorCapacity(neutral);
+  ExpertAnalogSelect(*chargeGain, view.chargeGain);
+  OnChangeSensorChargegain(neutral);
+  ExpertAnalogSelect(*corner, view.cornerFrequency);
+  current->ChangeValue(shown(view.currentMixed, view.current));
+  gain->ChangeValue(shown(view.gainMixed, view.gain));
+  lowPass->ChangeValue(shown(view.lowPassMixed, view.lowPass));
+  const wxString couplingText = shown(view.couplingMixed, view.coupling);
+  if (!couplingText.empty()) {
+    if (couplingText == kExpertAnalogUndefined &&
+        coupling->FindString(kExpertAnalogUndefined) == wxNOT_FOUND)
+      coupling->Append(kExpertAnalogUndefined);
+    coupling->SetStringSelection(couplingText);
+  }
+  return true;
+}
+
+// ---- The controls to a record
+
+ExpertRecord SensorConfigExpertDialog::GetKrynBoardConfig(uint32_t node, int32_t input,
+                                                          wxString& errors, wxString& notices) {
+  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+  auto* mode = lookup.Find<wxChoice>(expert_layout::kAnalogMode);
+  auto* chargeGain = lookup.Find<wxChoice>(expert_layout::kAnalogChargeGain);
+  auto* coupling = lookup.Find<wxChoice>(expert_layout::kAnalogCoupling);
+  auto* corner = lookup.Find<wxChoice>(expert_layout::kAnalogCornerFreq);
+  auto* current = lookup.Find<wxTextCtrl>(expert_layout::kAnalogCurrentInject);
+  auto* gain = lookup.Find<wxTextCtrl>(expert_layout::kAnalogGain);
+  auto* lowPass = lookup.Find<wxTextCtrl>(expert_layout::kAnalogLpf);
+  auto* capacity = lookup.Find<wxTextCtrl>(expert_layout::kAnalogSensorCapacity);
+  auto* iepeEnabled = lookup.Find<wxCheckBox>(expert_layout::kIepeEnabled);
+  auto* iepeVoltage = lookup.Find<wxTextCtrl>(expert_layout::kIepeVoltage);
+  if (!lookup.Complete("GetKrynBoardConfig")) return {};
+  const wxString port = Frame().GetSelectedPort();
+  auto& sets = Store().Current(port);
+  const auto set = sets.find(node);
+  if (set == sets.end() || !set->second.HasConfig(ConfigType::KrynBoardConfig)) return {};
+  const KrynBoardConfig& received = set->second.GetKrynBoardConfig();
+  auto result = std::make_shared<KrynBoardConfig>();
+
+  if (input == -1) {
+    const auto volts = ParseReal(iepeVoltage->GetValue());
+    const bool valid = volts && *volts >= kExpertIepeLowest && *volts <= kExpertIepeHighest;
+    iepeVoltage->SetBackgroundColour(valid ? wxNullColour : kRejectedField);
+    Refresh();
+    if (!valid) {
+      ShowInfoMessage("Invalid IEPE voltage! (9.0V <= voltage <= 23.0V)\n", wxICON_ERROR);
+      return {};
+    }
+    wxCommandEvent automatic(wxEVT_NULL, 0);
+    OnInfoBarHide(automatic);
+    result->voltageIEPE.boardType = 1;
+    result->voltageIEPE.enable = iepeEnabled->IsChecked();
+    result->voltageIEPE.potEnable = iepeEnabled->IsChecked();
+    result->voltageIEPE.voltage = static_cast<uint8_t>(std::trunc(*volts * 10));
+    result->voltageIEPE.reserved = 0;
+    // The supply's page changes the supply only.
+    result->nonDiffBoard = received.nonDiffBoard;
+    return result;
+  }
+  result->voltageIEPE = received.voltageIEPE;
+  const velmora::DeviceInfo device = Frame().GetDeviceInfo(port, node);
+  NodeInfo& info = Frame().GetSettings().GetNodeInfo(device.GetNodeID(), device.serialNr);
+
+  wxString working = notices;
+  const auto edit = [&](const velmora::IndustrialBoardNonDiff& board, unsigned index,
+                        uint32_t key) -> std::optional<ChannelConfig> {
+    // Every input of the combined page takes the same values: the notices
+    // of one are returned.
+    if (input == 0) working = notices;
+    const std::optional<AnalogMode> chosen = ExpertAnalogSelectedMode(*mode);
+    // No mode, or inputs of mixed modes left as they are: no record, and
+    // nothing to say about it.
+    if (!chosen) return std::nullopt;
+    // A channel the page cannot edit keeps what the node has.
+    if (*chosen == AnalogMode::Custom) return board.channelConfig[index];
+    AnalogChannelEntry entry;
+    entry.mode = *chosen;
+    entry.coupling = coupling->GetStringSelection();
+    entry.gain = gain->GetValue();
+    entry.capacitance = capacity->GetValue();
+    entry.chargeGain = chargeGain->GetSelection();
+    entry.cornerFrequency = corner->GetSelection();
+    entry.lowPass = lowPass->GetValue();
+    entry.current = current->GetValue();
+    const AnalogChannelRead read = ReadAnalogChannel(entry);
+    ExpertAnalogPaint(gain, read.gain);
+    ExpertAnalogPaint(capacity, read.capacitance);
+    ExpertAnalogPaint(lowPass, read.lowPass);
+    ExpertAnalogPaint(current, read.current);
+    // Kept under the key the page reads it back by, the channel's own.
+    if (read.capacitanceToKeep) info.krynCapacity[key] = *read.capacitanceToKeep;
+    errors += read.errors;
+    working += read.notices;
+    Refresh();
+    return read.channel;
+  };
+  auto boards = RebuildAnalogBoards(received, input, edit);
+  notices = working;
+  if (!boards) return {};
+  result->nonDiffBoard = std::move(*boards);
+  return result;
+}
+
+// ---- Handlers
+
+void SensorConfigExpertDialog::OnChoiceAnalogMode(wxCommandEvent& event) {
+  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+  auto* mode = lookup.Find<wxChoice>(expert_layout::kAnalogMode);
+  auto* coupling = lookup.Find<wxChoice>(expert_layout::kAnalogCoupling);
+  auto* capacity = lookup.Find<wxTextCtrl>(expert_layout::kAnalogSensorCapacity);
+  auto* chargeGain = lookup.Find<wxChoice>(expert_layout::kAnalogChargeGain);
+  auto* corner = lookup.Find<wxChoice>(expert_layout::kAnalogCornerFreq);
+  auto* current = lookup.Find<wxTextCtrl>(expert_layout::kAnalogCurrentInject);
+  auto* gain = lookup.Find<wxTextCtrl>(expert_layout::kAnalogGain);
+  auto* lowPass = lookup.Find<wxTextCtrl>(expert_layout::kAnalogLpf);
+  auto* iepeVoltage = lookup.Find<wxTextCtrl>(expert_layout::kIepeVoltage);
+  if (!lookup.Complete("OnChoiceAnalogMode")) return;
+
+  const wxString text = mode->GetStringSelection();
+  const bool iepe = text == "IEPE";
+  const bool charge = text == "Charge";
+  const bool voltage = text == "Voltage";
+  const bool resistive = text == "Resistive";
+  const bool named = iepe || charge || voltage || resistive;
+  coupling->Clear();
+  if (voltage) {
+    coupling->Append("AC");
+    coupling->Append("DC");
+  } else {
+    coupling->Append("dQ");
+    coupling->Append("AC");
+    coupling->Append("DC");
+  }
+  capacity->Enable(charge);
+  chargeGain->Enable(charge);
+  corner->Enable(charge);
+  current->Enable(iepe || resistive);
+  coupling->Enable(voltage);
+  gain->Enable(named);
+  lowPass->Enable(named);
+  if (iepe)
+    coupling->SetStringSelection("AC");
+  else if (charge)
+    coupling->SetStringSelection("dQ");
+  else if (voltage)
+    coupling->SetStringSelection(couplingAC_ ? "AC" : "DC");
+  else if (resistive)
+    coupling->SetStringSelection("DC");
+  else
+    coupling->SetSelection(wxNOT_FOUND);
+  if (charge && capacity->GetValue().empty()) {
+    chargeGain->Clear();
+    corner->Clear();
+    chargeGain->Disable();
+    corner->Disable();
+  }
+  if (named || text == kExpertAnalogCustom) {
+    const int undefined = mode->FindString(kExpertAnalogUndefined);
+    if (undefined != wxNOT_FOUND) mode->Delete(static_cast<unsigned>(undefined));
+  }
+  for (wxWindow* field : {static_cast<wxWindow*>(iepeVoltage), static_cast<wxWindow*>(gain),
+                          static_cast<wxWindow*>(lowPass), static_cast<wxWindow*>(current),
+                          static_cast<wxWindow*>(capacity)})
+    field->SetBackgroundColour(wxNullColour);
+  OnInfoBarHide(event);
+  Refresh();
+}
+
+void SensorConfigExpertDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
+  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+  auto* capacity = lookup.Find<wxTextCtrl>(expert_layout::kAnalogSensorCapacity);
+  auto* chargeGain = lookup.Find<wxChoice>(expert_layout::kAnalogChargeGain);
+  lookup.Find<wxTreeCtrl>(expert_layout::kTree);
+  if (!lookup.Complete("OnChangeSensorCapacity")) return;
+
+  if (capacity->IsEnabled() && capacity->GetValue() != kExpertAnalogUndefined) {
+    const auto capacitance = ExpertAnalogCapacitance(capacity->GetValue());
+    capacity->SetBackgroundColour(capacitance ? wxNullColour : kRejectedField);
+    Refresh();
+    if (!capacitance) {
+      // The charge gains keep the last valid capacitance's texts.
+      ShowInfoMessage("Invalid sensor capacitance!\n", wxICON_ERROR);
+      OnChangeSensorChargegain(event);
+      return;
+    }
+    OnInfoBarHide(event);
+    const wxString remembered = chargeGain->GetStringSelection();
+    chargeGain->Enable();
+    chargeGain->Clear();
+    for (const std::string& item : ChargeGainItems(*capacitance))
+      chargeGain->Append(wxString::FromUTF8(item));
+    const int again = chargeGain->FindString(remembered, true);
+    chargeGain->SetSelection(again == wxNOT_FOUND ? 0 : again);
+  }
+  OnChangeSensorChargegain(event);
+}
+
+void SensorConfigExpertDialog::OnChangeSensorChargegain(wxCommandEvent&) {
+  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+  auto* chargeGain = lookup.Find<wxChoice>(expert_layout::kAnalogChargeGain);
+  auto* corner = lookup.Find<wxChoice>(expert_layout::kAnalogCornerFreq);
+  if (!lookup.Complete("OnChangeSensorChargegain")) return;
+
+  const int selection = chargeGain->GetSelection();
+  if (selection == wxNOT_FOUND || chargeGain->GetCount() == 0) {
+    chargeGain->Clear();
+    corner->Clear();
+    chargeGain->Disable();
+    corner->Disable();
+    return;
+  }
+  const wxString remembered = corner->GetStringSelection();
+  // The corner follows the charge gain: both are off outside Charge mode,
+  // where the list is kept for a return to it.
+  corner->Enable(chargeGain->IsEnabled());
+  corner->Clear();
+  for (const char* item : CornerFrequencyItems(static_cast<unsigned>(selection)))
+    corner->Append(item);
+  const int again = corner->FindString(remembered, true);
+  corner->SetSelection(again == wxNOT_FOUND ? 0 : again);
+}
+
+void SensorConfigExpertDialog::OnChangeSensorCoupling(wxCommandEvent&) {
+  auto* coupling = FindLayoutControl<wxChoice>(this, expert_layout::kAnalogCoupling);
+  if (!coupling) {
+    Frame().AddStatusMessage(4, "SensorConfig: OnChangeSensorCoupling resource unavailable");
+    return;
+  }
+  couplingAC_ = coupling->GetStringSelection() == "AC";
+}
+
+void SensorConfigExpertDialog::OnCheckIEPEEnable(wxCommandEvent&) {
+  auto* enabled = FindLayoutControl<wxCheckBox>(this, expert_layout::kIepeEnabled);
+  auto* voltage = FindLayoutControl<wxTextCtrl>(this, expert_layout::kIepeVoltage);
+  if (!enabled || !voltage) {
+    Frame().AddStatusMessage(4, "SensorConfig: OnCheckIEPEEnable resource unavailable");
+    return;
+  }
+  voltage->Enable(enabled->IsChecked());
+  voltage->SetBackgroundColour(wxNullColour);
+  Refresh();
+}

@@ -1,0 +1,293 @@
+// SensorConfigExpertDialog: the second-generation analog inputs' part of the
+// analog page (one input or all of them), between controls and the node's
+// ADC2 record. The rebuild of the record (inputs moved between sampling
+// channels, groups added and dropped) is ADC2Rebuild.h, shared with the
+// default-mode dialog.
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/panel.h>
+
+#include <memory>
+#include <optional>
+
+#include "data/VelmoraConfig.h"
+#include "data/config/ADC2Config.h"
+#include "data/config/KRynBoardConfig.h"
+#include "wx/ADC2Rebuild.h"
+#include "wx/ADCFieldRules.h"
+#include "wx/ExpertSamplingRules.h"
+#include "wx/NodeDialogHelpers.h"
+#include "wx/SensorConfigExpertAnalogLayout.h"
+#include "wx/SensorConfigExpertDialog.h"
+#include "wx/SensorConfigFrame.h"
+#include "wx/SensorPageControls.h"
+
+namespace expert_layout = sensor_config_expert_layout;
+using velmora::ADC2Config;
+using velmora::ADCGroupDescriptor;
+using velmora::ADCInputDescriptor;
+using velmora::ConfigType;
+using velmora::VelmoraConfig;
+
+namespace {
+
+const wxString kExpertInputsPrefix = "sensor_settings_analog_adc_";
+const wxString kExpertInputsUndefined = "<undefined>";
+
+// The page's controls of the inputs.
+struct ExpertInputsControls {
+  wxPanel* section = nullptr;
+  wxChoice* index = nullptr;
+  wxChoice* channel = nullptr;
+  wxChoice* mode = nullptr;
+  wxComboBox* wordSize = nullptr;
+  wxCheckBox* adjustScaling = nullptr;
+  wxComboBox* scaling = nullptr;
+  wxCheckBox* adjustOffset = nullptr;
+  wxComboBox* offset = nullptr;
+  wxCheckBox* sampling = nullptr;
+  wxCheckBox* transmit = nullptr;
+  wxCheckBox* logging = nullptr;
+  wxComboBox* rate = nullptr;
+
+  explicit ExpertInputsControls(NodeDialogLookup& lookup) {
+    section = lookup.Find<wxPanel>(expert_layout::kAnalogAdc);
+    index = lookup.Find<wxChoice>(expert_layout::kAnalogAdcIndex);
+    channel = lookup.Find<wxChoice>(expert_layout::kAnalogAdcSamplingChannel);
+    mode = lookup.Find<wxChoice>(expert_layout::kAnalogAdcInputMode);
+    wordSize = lookup.Find<wxComboBox>(expert_layout::kAnalogAdcWordSize);
+    adjustScaling = lookup.Find<wxCheckBox>(expert_layout::kAnalogAdcAdjustScaling);
+    scaling = lookup.Find<wxComboBox>(expert_layout::kAnalogAdcScaling);
+    adjustOffset = lookup.Find<wxCheckBox>(expert_layout::kAnalogAdcAdjustOffset);
+    offset = lookup.Find<wxComboBox>(expert_layout::kAnalogAdcOffset);
+    sampling = lookup.Find<wxCheckBox>(expert_layout::kAnalogAdcEnableSampling);
+    transmit = lookup.Find<wxCheckBox>(expert_layout::kAnalogAdcEnableTransmit);
+    logging = lookup.Find<wxCheckBox>(expert_layout::kAnalogAdcEnableLogging);
+    rate = lookup.Find<wxComboBox>(expert_layout::kAnalogAdcSamplingRate);
+  }
+};
+
+void ExpertInputsBox(wxCheckBox& box, bool value, bool mixed) {
+  box.Set3StateValue(mixed ? wxCHK_UNDETERMINED : (value ? wxCHK_CHECKED : wxCHK_UNCHECKED));
+}
+
+AdoptBox ExpertInputsAdopt(const wxCheckBox& box) {
+  switch (box.Get3StateValue()) {
+    case wxCHK_CHECKED: return AdoptBox::Checked;
+    case wxCHK_UNDETERMINED: return AdoptBox::Undetermined;
+    default: return AdoptBox::Unchecked;
+  }
+}
+
+void ExpertInputsMode(wxChoice& choice, uint32_t mode, bool mixed) {
+  choice.SetSelection(mixed || mode >= choice.GetCount() ? wxNOT_FOUND : static_cast<int>(mode));
+}
+
+wxCommandEvent ExpertInputsBoxEvent(bool on) {
+  wxCommandEvent event(wxEVT_NULL, 0);
+  event.SetInt(on ? 1 : 0);
+  return event;
+}
+
+}  // namespace
+
+bool SensorConfigExpertDialog::UseADC2Config(const VelmoraConfig& config, int32_t input) {
+  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+  const ExpertInputsControls c(lookup);
+  if (!lookup.Complete("UseADC2Config")) return false;
+  // Index, channel and mode tell what is shown; they are never edited here.
+  c.mode->Disable();
+  c.index->Disable();
+  c.index->Clear();
+  c.channel->Disable();
+  c.channel->Clear();
+  if (!config.HasConfig(ConfigType::ADC2Config)) {
+    c.section->Hide();
+    return false;
+  }
+  c.section->Show();
+  const ADC2Config& record = config.GetADC2Config();
+
+  if (input > 0) {
+    const ADCInputDescriptor* found = nullptr;
+    for (const auto& candidate : record.inputs) {
+      if (candidate.inputADCIndex + 1 == input) {
+        found = &candidate;
+        break;
+      }
+    }
+    // An input the node does not have yet shows as a fresh one.
+    const ADCInputDescriptor shownInput = found ? *found : ADCInputDescriptor();
+    ExpertInputsMode(*c.mode, shownInput.mode, false);
+    ExpertInputsBox(*c.adjustScaling, found && shownInput.adoptScale, false);
+    ExpertInputsBox(*c.adjustOffset, found && shownInput.adoptOffset, false);
+    c.scaling->ChangeValue(wxString::Format("%.4f", shownInput.scale));
+    c.offset->ChangeValue(wxString::Format("%d", shownInput.offset));
+    c.index->Append(wxString::Format("%d", found ? int{shownInput.inputADCIndex} : input - 1));
+    c.index->SetSelection(0);
+    wxCommandEvent offsetBox = ExpertInputsBoxEvent(found && shownInput.adoptOffset);
+    OnCheckADC2Offset(offsetBox);
+    wxCommandEvent scaleBox = ExpertInputsBoxEvent(found && shownInput.adoptScale);
+    OnCheckADC2Scale(scaleBox);
+    c.scaling->SetBackgroundColour(wxNullColour);
+    c.offset->SetBackgroundColour(wxNullColour);
+
+    bool groupShown = false;
+    if (found) {
+      for (const auto& group : record.groups) {
+        if (group.samplingChannel != found->samplingChannel) continue;
+        c.wordSize->ChangeValue(wxString::Format("%u", unsigned{group.wordSize}));
+        c.wordSize->SetBackgroundColour(wxNullColour);
+        c.channel->Append(wxString::Format("%u", unsigned{group.samplingChannel}));
+        c.channel->SetSelection(0);
+        groupShown = UseADC2SamplingConfig(group, kExpertInputsPrefix);
+        break;
+      }
+    }
+    if (!groupShown) {
+      ADCGroupDescriptor fresh;
+      fresh.enableSampling = false;
+      fresh.enableTransmit = false;
+      fresh.enableLogging = false;
+      fresh.adoptMod = false;
+      fresh.mod = 1;
+      fresh.wordSize = 16;
+      c.wordSize->ChangeValue("16");
+      c.wordSize->SetBackgroundColour(wxNullColour);
+      c.channel->SetSelection(wxNOT_FOUND);
+      UseADC2SamplingConfig(fresh, kExpertInputsPrefix);
+    }
+    return true;
+  }
+
+  const ADC2CombinedView view = ViewAllADC2Inputs(record);
+  uint32_t node = 0;
+  if (!GetSelectedNode(node)) return false;
+  const unsigned global = GetSamplingRate(Frame().GetSelectedPort(), node);
+  if (global == 0) return false;
+  ExpertInputsBox(*c.sampling, view.enableSampling, view.samplingDiffers);
+  ExpertInputsBox(*c.transmit, view.enableTransmit, view.transmitDiffers);
+  ExpertInputsBox(*c.logging, view.enableLogging, view.loggingDiffers);
+  // The offers are the node's own, whatever the shown rate.
+  c.rate->Clear();
+  for (const wxString& offer : ProposedSamplingRates(global, kUnlimitedSensorRate))
+    c.rate->Append(offer);
+  c.rate->ChangeValue(view.modDiffers ? kExpertInputsUndefined
+                                      : ShownSamplingRate(global, view.mod));
+  c.wordSize->ChangeValue(view.wordSizeDiffers ? kExpertInputsUndefined
+                                               : wxString::Format("%u", unsigned{view.wordSize}));
+  c.channel->Append(view.channelDiffers ? wxString()
+                                        : wxString::Format("%u", unsigned{view.samplingChannel}));
+  c.channel->SetSelection(0);
+  ExpertInputsBox(*c.adjustScaling, view.adoptScale, view.adoptScaleDiffers);
+  ExpertInputsBox(*c.adjustOffset, view.adoptOffset, view.adoptOffsetDiffers);
+  c.scaling->ChangeValue(view.scaleDiffers ? kExpertInputsUndefined
+                                           : wxString::Format("%.4f", view.scale));
+  c.offset->ChangeValue(view.offsetDiffers ? kExpertInputsUndefined
+                                           : wxString::Format("%d", view.offset));
+  ExpertInputsMode(*c.mode, view.mode, view.modeDiffers);
+  wxCommandEvent offsetBox = ExpertInputsBoxEvent(view.adoptOffsetDiffers || view.adoptOffset);
+  OnCheckADC2Offset(offsetBox);
+  wxCommandEvent scaleBox = ExpertInputsBoxEvent(view.adoptScaleDiffers || view.adoptScale);
+  OnCheckADC2Scale(scaleBox);
+  for (wxWindow* field : {static_cast<wxWindow*>(c.rate), static_cast<wxWindow*>(c.wordSize),
+                          static_cast<wxWindow*>(c.scaling), static_cast<wxWindow*>(c.offset)})
+    field->SetBackgroundColour(wxNullColour);
+  return true;
+}
+
+ExpertRecord SensorConfigExpertDialog::GetADC2Config(uint32_t node, int32_t input, wxString& errors,
+                                                     wxString& warnings) {
+  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+  const ExpertInputsControls c(lookup);
+  if (!lookup.Complete("GetADC2Config")) return {};
+  const wxString port = Frame().GetSelectedPort();
+  auto& sets = Store().Current(port);
+  const auto set = sets.find(node);
+  if (set == sets.end() || !set->second.HasConfig(ConfigType::ADC2Config)) return {};
+  const ADC2Config& current = set->second.GetADC2Config();
+
+  bool refused = false;
+  const AdoptBox scaleBox = ExpertInputsAdopt(*c.adjustScaling);
+  const AdoptBox offsetBox = ExpertInputsAdopt(*c.adjustOffset);
+  // A field is read only where its box asks for it: an unchecked one may
+  // hold anything, "<undefined>" among it.
+  const std::optional<float> scale = ParseADC2Scale(c.scaling->GetValue());
+  const bool scaleRefused = !scale && scaleBox != AdoptBox::Unchecked;
+  c.scaling->SetBackgroundColour(scaleRefused ? kRejectedField : wxNullColour);
+  if (scaleRefused) errors += "Invalid ADC scale value!\n";
+  const std::optional<int32_t> offset = ParseADC2Offset(c.offset->GetValue());
+  const bool offsetRefused = !offset && offsetBox != AdoptBox::Unchecked;
+  c.offset->SetBackgroundColour(offsetRefused ? kRejectedField : wxNullColour);
+  if (offsetRefused) errors += "Invalid ADC offset value!\n";
+  const std::optional<uint8_t> wordSize = ParseWordSize(c.wordSize->GetValue());
+  c.wordSize->SetBackgroundColour(wordSize ? wxNullColour : kRejectedField);
+  if (!wordSize) errors += "Invalid word size!\n";
+  refused = scaleRefused || offsetRefused || !wordSize;
+  for (const wxCheckBox* box : {c.sampling, c.logging, c.transmit}) {
+    if (box->Get3StateValue() != wxCHK_UNDETERMINED) continue;
+    errors +=
+        "The checkbox for 'Enabled', 'Transmit Data' or 'Log to Flash' has an undetermined "
+        "state!\n";
+    refused = true;
+    break;
+  }
+  if (c.mode->GetSelection() == wxNOT_FOUND) {
+    errors += "Input mode has an invalid state!\n";
+    refused = true;
+  }
+  ADCGroupDescriptor group;
+  wxString notes;
+  if (GetADC2SamplingConfig(group, node, notes)) {
+    warnings += notes;
+  } else {
+    errors += notes;
+    refused = true;
+  }
+  Refresh();
+  if (refused) return {};
+  group.wordSize = *wordSize;
+
+  const AnalogGroupSettings settings{group.enableSampling, group.enableTransmit,
+                                     group.enableLogging, group.mod, group.wordSize};
+  ADC2InputEdit edit;
+  edit.mode = static_cast<uint32_t>(c.mode->GetSelection());
+  edit.adjustScale = scaleBox;
+  edit.scale = scale.value_or(1.0f);
+  edit.adjustOffset = offsetBox;
+  edit.offset = offset.value_or(0);
+  std::optional<size_t> boards;
+  if (set->second.HasConfig(ConfigType::KrynBoardConfig))
+    boards = set->second.GetKrynBoardConfig().nonDiffBoard.size();
+  const ADC2Allocate allocate = [this](ADC2Config& target, const AnalogGroupSettings& wanted) {
+    return AllocateADC2Channel(target, wanted.enableSampling, wanted.enableTransmit,
+                               wanted.enableLogging, wanted.mod, wanted.wordSize);
+  };
+  auto rebuilt = RebuildADC2(current, input, edit, settings, boards, allocate);
+  if (!rebuilt) return {};
+  return std::make_shared<ADC2Config>(std::move(*rebuilt));
+}
+
+void SensorConfigExpertDialog::OnCheckADC2Scale(wxCommandEvent& event) {
+  auto* field = FindLayoutControl<wxComboBox>(this, expert_layout::kAnalogAdcScaling);
+  if (!field) {
+    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADC2Scale resource unavailable");
+    return;
+  }
+  // Checked or undetermined: the scale is there to be entered.
+  field->Enable(event.GetInt() != 0);
+}
+
+void SensorConfigExpertDialog::OnCheckADC2Offset(wxCommandEvent& event) {
+  auto* field = FindLayoutControl<wxComboBox>(this, expert_layout::kAnalogAdcOffset);
+  if (!field) {
+    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADC2Offset resource unavailable");
+    return;
+  }
+  field->Enable(event.GetInt() != 0);
+}
