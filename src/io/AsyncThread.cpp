@@ -1,11 +1,11 @@
 #include "io/AsyncThread.h"
 
 #include <boost/asio/post.hpp>
-#include <boost/chrono/duration.hpp>
-#include <boost/chrono/system_clocks.hpp>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "data/Utils.h"
@@ -59,13 +59,18 @@ std::shared_ptr<AsyncThread> AsyncThread::Create(int32_t type) {
 }
 
 void AsyncThread::Start() {
-  if (thread) {
+  if (thread.joinable()) {
     return;
   }
   // The registry owns the object and destroys it only after joining the
   // thread, so the thread needs no reference of its own.
-  thread = std::make_shared<boost::thread>([this] { Enter(); });
-  utils::setThreadName(utils::getThreadId(thread->get_id()), GetTypeName(type));
+  std::promise<void> done;
+  returned = done.get_future();
+  thread = std::thread([this, done = std::move(done)]() mutable {
+    utils::nameThisThread(GetTypeName(type));
+    Enter();
+    done.set_value();
+  });
 }
 
 void AsyncThread::Enter() {
@@ -88,16 +93,19 @@ void AsyncThread::Enter() {
 }
 
 bool AsyncThread::Stop() {
-  if (!thread) {
+  if (!thread.joinable()) {
     return true;
   }
   VM_LOG(1, "Resetting thread type=" << GetTypeName(type));
-  const bool joined = thread->try_join_until(boost::chrono::steady_clock::now() +
-                                             boost::chrono::seconds(kJoinSeconds));
-  if (joined) {
-    thread.reset();
+  if (thread.get_id() == std::this_thread::get_id()) {
+    throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
   }
-  return joined;
+  if (returned.wait_for(std::chrono::seconds(kJoinSeconds)) != std::future_status::ready) {
+    return false;
+  }
+  // The body has returned: the join waits only for the thread's exit.
+  thread.join();
+  return true;
 }
 
 AsyncThread::~AsyncThread() {
@@ -110,7 +118,7 @@ AsyncThread::~AsyncThread() {
   // DestroyAll destroys only objects whose thread it joined; one whose
   // thread did not start has none. A thread still held is joined here (its
   // loop was stopped above), never detached.
-  if (thread && thread->joinable()) thread->join();
+  if (thread.joinable()) thread.join();
 }
 
 boost::asio::io_context& AsyncThread::GetIOContext(int32_t type) {
@@ -184,8 +192,8 @@ void AsyncThread::DestroyAll() {
       joined.push_back(std::move(entry));
     } else {
       // The loop still runs a handler after 5 s. Stop the loop so the thread
-      // ends when the handler returns, and keep the object (its thread shares
-      // it anyway) to be joined later rather than detaching the thread.
+      // ends when the handler returns, and keep the object (its thread still
+      // runs in it) to be joined later rather than detaching the thread.
       entry->running = false;
       entry->io.stop();
       registry.retired.push_back(entry);

@@ -22,6 +22,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/thread/thread.hpp>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -73,10 +74,10 @@ private:
   // The thread's body: runs the loop until it stops, logging and resuming
   // after every exception a handler throws.
   void Enter();
-  // Joins the thread with a deadline of 5 s. True when no thread is held or
-  // the join succeeded (the thread object is released then); false when the
-  // thread still runs (the object is kept). Throws the thread library's error
-  // when called on the thread itself.
+  // Joins the thread with a deadline of 5 s: waits for its body to return,
+  // then joins. True when no thread is held or the join succeeded; false when
+  // the thread still runs (it is kept). Throws std::system_error
+  // (resource_deadlock_would_occur) when called on the thread itself.
   bool Stop();
 
   friend struct AsyncThreadRegistry;
@@ -94,7 +95,8 @@ private:
   };
 
   const int32_t type;
-  std::shared_ptr<boost::thread> thread;
+  std::thread thread;
+  std::future<void> returned;  // ready once the thread's body has returned
   Loop io;
   std::unique_ptr<WorkGuard> work;
   // True from construction until the loop returns or a stop is issued; read

@@ -149,8 +149,8 @@ BLEWrapper::~BLEWrapper() {
   release();
 }
 
-void BLEWrapper::stopThread(boost::thread& thread) {
-  if (!thread.joinable() || thread.get_id() == boost::this_thread::get_id()) return;
+void BLEWrapper::stopThread(std::thread& thread) {
+  if (!thread.joinable() || thread.get_id() == std::this_thread::get_id()) return;
   thread.join();
 }
 
@@ -202,16 +202,16 @@ bool BLEWrapper::Connect(std::wstring& errorText) {
 void BLEWrapper::startThreads() {
   // The threads hold no reference: the object outlives them, since whoever
   // destroys it joins them first.
-  sendThread = boost::thread([this] {
+  sendThread = std::thread([this] {
+    utils::nameThisThread(L"BLE send");
     currentWorkerOf = this;
     ProcessSend();
   });
-  utils::setThreadName(utils::getThreadId(sendThread.get_id()), L"BLE send");
-  receiveThread = boost::thread([this] {
+  receiveThread = std::thread([this] {
+    utils::nameThisThread(L"BLE receive");
     currentWorkerOf = this;
     ProcessReceive();
   });
-  utils::setThreadName(utils::getThreadId(receiveThread.get_id()), L"BLE receive");
 }
 
 bool BLEWrapper::Disconnect() {

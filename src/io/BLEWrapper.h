@@ -38,7 +38,6 @@
 
 #include <atomic>
 #include <boost/system/error_code.hpp>
-#include <boost/thread/thread.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -47,6 +46,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "io/platform/BLEBackend.h"
@@ -144,7 +144,7 @@ private:
   void ProcessReceive();
   void wakeSender();  // sendMutex held
   void startThreads();
-  void stopThread(boost::thread& thread);
+  void stopThread(std::thread& thread);
   // The close after the threads were told to stop: joins them (not the
   // calling one), ends the registrations, clears the records, closes the
   // device. Under lifecycleMutex, or in the destructor.
@@ -181,12 +181,12 @@ private:
   uint64_t sendWakes = 0;                   // sendMutex: wake-ups issued
   uint64_t sendWakesSeen = 0;               // sendMutex: wake-ups the waiting thread has seen
   bool sendWaiting = false;                 // sendMutex
-  boost::thread sendThread;
+  std::thread sendThread;
 
   std::mutex receiveMutex;
   std::condition_variable receiveWake;
   std::vector<uint8_t> receiveQueue;  // receiveMutex
-  boost::thread receiveThread;
+  std::thread receiveThread;
 };
 
 }  // namespace velmora

@@ -69,7 +69,7 @@ bool FlashAction::add(const std::shared_ptr<FlashQueueItem>& item) {
   }
   std::lock_guard<std::mutex> lock(workerMutex);
   if (!worker) {
-    worker = std::make_unique<boost::thread>([self = shared_from_this()] { self->WatchProcess(); });
+    worker = std::make_unique<std::thread>([self = shared_from_this()] { self->WatchProcess(); });
   } else {
     workerWake->Interrupt();
   }
@@ -145,7 +145,7 @@ void FlashAction::WatchProcess() {
       // The deadline is taken before the pass reads the time, so time that
       // passes during the pass is not slept through.
       const int64_t now = clock->NowMs();
-      std::vector<std::unique_ptr<boost::thread>> finished;
+      std::vector<std::unique_ptr<std::thread>> finished;
       const bool more = pass(last, finished);
       // Each has set its item Done as its last act: the joins are short, and
       // made without the queue lock.
@@ -173,7 +173,7 @@ void FlashAction::WatchProcess() {
   FlashAPI::WorkerEnded();
 }
 
-bool FlashAction::pass(int32_t& last, std::vector<std::unique_ptr<boost::thread>>& finished) {
+bool FlashAction::pass(int32_t& last, std::vector<std::unique_ptr<std::thread>>& finished) {
   std::lock_guard<std::mutex> lock(queueMutex);
   const int64_t timeoutMs = int64_t{FlashAPI::GetDownloadTimeout()} * 1000;
   for (auto it = queue.begin(); it != queue.end();) {

@@ -59,7 +59,7 @@ void FlashQueueItem::ReportProgress(int value, const std::wstring& message) cons
 }
 
 void FlashQueueItem::StartThread(const char* name, std::function<void()> body) {
-  thread = std::make_unique<boost::thread>([name, body = std::move(body)] {
+  thread = std::make_unique<std::thread>([name, body = std::move(body)] {
     pthread_setname_np(pthread_self(), name);
     utils::setThreadName(0, utils::str2wstr(name));
     body();

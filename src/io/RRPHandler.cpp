@@ -160,8 +160,8 @@ void RRPHandler::Start(bool validate) {
     }
   }
   auto self = shared_from_this();
-  startThread_ = boost::thread([self, validate]() mutable {
-    utils::setThreadName(utils::getThreadId(boost::this_thread::get_id()), L"RRPHandler");
+  startThread_ = std::thread([self, validate]() mutable {
+    utils::nameThisThread(L"RRPHandler");
     self->StartRoutine(validate);
     // The thread object, kept by the handler until the next start, holds
     // this function: a reference kept here would keep the handler alive for
@@ -174,7 +174,7 @@ void RRPHandler::Start(bool validate) {
 
 void RRPHandler::JoinStart() {
   std::lock_guard<std::mutex> start(startLock_);
-  if (startThread_.joinable() && startThread_.get_id() != boost::this_thread::get_id()) {
+  if (startThread_.joinable() && startThread_.get_id() != std::this_thread::get_id()) {
     startThread_.join();
   }
 }

@@ -26,7 +26,6 @@
 // calls Tick itself.
 
 #include <atomic>
-#include <boost/thread/thread.hpp>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -34,6 +33,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/ServiceMessage.h"
@@ -171,7 +171,7 @@ private:
   mutable std::recursive_mutex handlerLock_;  // a step may end in another step
   std::vector<std::shared_ptr<RRPProgress>> reports_;
   std::mutex startLock_;  // guards startThread_
-  boost::thread startThread_;
+  std::thread startThread_;
   std::atomic<bool> listenerAdded_{false};
   std::shared_ptr<void> timer_;  // the asio timer on the "Serial" loop, when ticks are real
 };

@@ -176,7 +176,7 @@ SerialPortLink::~SerialPortLink() {
   }
   for (Reader& reader : left) {
     if (!reader.thread.joinable()) continue;
-    if (reader.thread.get_id() == boost::this_thread::get_id()) {
+    if (reader.thread.get_id() == std::this_thread::get_id()) {
       // The last owner let go on the reader itself, which is returning from
       // its last callback: it cannot join itself, and nothing of the link is
       // touched by it any more. "Serial" joins it once it has returned.
@@ -218,7 +218,7 @@ void SerialPortLink::startReceiving() {
   if (!port) return;
   auto stop = std::make_shared<std::atomic<bool>>(false);
   // A plain pointer: Disconnect joins the reader before the link can go.
-  activeReader.thread = boost::thread([this, port, stop] {
+  activeReader.thread = std::thread([this, port, stop] {
     utils::nameThisThread(L"read " + config().serial.device);
     readLoop(port, stop);
   });
@@ -247,7 +247,7 @@ void SerialPortLink::joinStoppedReaders() {
   {
     std::lock_guard<std::mutex> lock(readerLock);
     for (auto it = stoppedReaders.begin(); it != stoppedReaders.end();) {
-      if (it->thread.get_id() == boost::this_thread::get_id()) {
+      if (it->thread.get_id() == std::this_thread::get_id()) {
         // The reader's own Disconnect (a reopen after a read failure): it
         // ends as soon as its read callback returns; the next Connect or
         // Disconnect joins it.

@@ -43,12 +43,12 @@
 
 #include <atomic>
 #include <boost/system/error_code.hpp>
-#include <boost/thread/thread.hpp>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/DeadlineTimer.h"
@@ -178,7 +178,7 @@ private:
   // One reader thread and its stop flag, which the reader also sets when it
   // ends by itself.
   struct Reader {
-    boost::thread thread;
+    std::thread thread;
     std::shared_ptr<std::atomic<bool>> stop;
   };
 

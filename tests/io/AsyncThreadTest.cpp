@@ -14,6 +14,7 @@
 
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/ProcessThreads.h"
 
 namespace velmora {
 namespace async_thread_test {
@@ -45,6 +46,8 @@ TEST_F(AsyncThreadTest, FirstUseCreatesTheNamedThreadOnce) {
   EXPECT_EQ(&first, &again);
   EXPECT_EQ(count(log, "type=Serial creation"), 1u);
   EXPECT_NE(loopThread(first), boost::this_thread::get_id());
+  // The system shows the loop's thread under its type's name.
+  EXPECT_TRUE(test::ThreadRuns("Serial"));
 
   AsyncThread::GetIOContext(9);
   EXPECT_EQ(count(log, "type=Unknown creation"), 1u);

@@ -214,6 +214,8 @@ TEST_F(BLEWrapperTest, ADisconnectFromTheReportingSendThreadDoesNotWaitForItself
 
 TEST_F(BLEWrapperTest, TheLastOwnerReleasingOnTheSendThreadEndsTheWrapper) {
   ASSERT_EQ(Open(), L"");
+  ASSERT_TRUE(test::ThreadRuns("BLE send"));
+  ASSERT_TRUE(test::ThreadRuns("BLE receive"));
   // The only owner lets go inside the error report, on the send thread.
   auto owner = std::make_shared<std::shared_ptr<BLEWrapper>>(std::move(wrapper));
   std::mutex ownerLock;

@@ -447,6 +447,9 @@ TEST_F(ConnectionEndToEnd, ThreadsStayTheSameFromOneToFortyRoutedNodesStreamingR
       EXPECT_TRUE(test::ThreadsFallTo(withOne)) << test::ThreadNames().size() << " threads with "
                                                 << nodes << " nodes, " << withOne << " with one";
     }
+    // The figure itself, for the report (--gtest_output=xml).
+    RecordProperty("threads_with_" + std::to_string(nodes) + "_nodes",
+                   static_cast<int>(test::ThreadNames().size()));
     EXPECT_TRUE(ConnectionHandler::RemoveAll());
     gateway->Stop();
   }

@@ -37,6 +37,13 @@ bool ThreadsFallTo(size_t limit, std::chrono::milliseconds deadline) {
   return holdsWithin(deadline, [limit] { return ThreadNames().size() <= limit; });
 }
 
+bool ThreadRuns(const std::string& name, std::chrono::milliseconds deadline) {
+  return holdsWithin(deadline, [&name] {
+    const auto names = ThreadNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+  });
+}
+
 bool ThreadGone(const std::string& name, std::chrono::milliseconds deadline) {
   return holdsWithin(deadline, [&name] {
     const auto names = ThreadNames();

@@ -18,6 +18,11 @@ std::vector<std::string> ThreadNames();
 // True once the process has at most `limit` threads; false at the deadline.
 bool ThreadsFallTo(size_t limit, std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
+// True once a thread named `name` runs (a thread names itself once it has
+// started); false at the deadline.
+bool ThreadRuns(const std::string& name,
+                std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
 // True once no thread named `name` is left; false at the deadline.
 bool ThreadGone(const std::string& name,
                 std::chrono::milliseconds deadline = std::chrono::seconds(10));
