@@ -140,6 +140,12 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
   RegisterImaPages();
   RegisterStatusPage();
   RegisterAnalogPages();
+  // The node-system and custom-channel pages, then their help texts.
+  RegisterLoggingPages();
+  RegisterPowerPage();
+  RegisterSchedulerPage();
+  RegisterCustomChannelPage();
+  InitializeTooltips();
   constructing_ = false;
 }
 

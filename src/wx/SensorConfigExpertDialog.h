@@ -276,6 +276,44 @@ public:
   void OnCheckADCOffset(wxCommandEvent& event);
   // Keeps the second input above the first.
   void OnChoiceADCChannel(wxCommandEvent& event);
+  // --- The pages of the node's own systems and of the custom channels:
+  // flash logging and RTC (SensorConfigExpertLoggingPages.cpp), power
+  // management, scheduler, custom channels (SensorConfigExpert{Power,
+  // Scheduler,Custom}Page.cpp; controls in
+  // SensorConfigExpertSystemPagesLayout.h), and the tooltips
+  // (SensorConfigExpertTooltips.cpp, texts in ExpertTooltips.h). A Use shows
+  // the node's record (false without one, or with a control missing); a Get
+  // reads the page for the node into a new record, turns refused fields red
+  // and corrected ones orange, and shows its lines in the info bar: refusals
+  // as an error, with no record; corrections as a warning that stays up.
+  bool UseLoggingConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetLoggingConfig();
+  // Also false without a node selected in the list or with a global rate of
+  // 0; the rate shows in seconds from one global period on.
+  bool UseRTCConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetRTCConfig(uint32_t node);
+  // Kind (0 unipolar, 1 bipolar, 2 charger, 3 none) and instance (-1: a
+  // kind with several) of the tree's selection. The settings' items are
+  // shared with the node's current set: a read that accepts its fields
+  // writes them there, sent or not.
+  bool UsePowerManagementSettings(const velmora::VelmoraConfig& config, int kind, int32_t instance);
+  bool UsePowerManagementCapabilities(const velmora::VelmoraConfig& config, int kind,
+                                      int32_t instance);
+  ExpertRecord GetPowerManagementSettings(uint32_t node, int kind, int32_t instance);
+  bool UseSchedulerConfig(const velmora::VelmoraConfig& config);
+  ExpertRecord GetSchedulerConfig(uint32_t node);
+  // Channel -1: the group item, a new channel. Apply stores the page's
+  // channel for the node (renumbered: the old number removed) and refreshes
+  // the tree after the current event; false when a field was refused.
+  bool UseCustomChannel(int32_t channel);
+  bool ApplyCustomChannel(uint32_t node, int32_t channel);
+  // The remove button: the selected channel, or every one with the group
+  // item selected (without asking).
+  void OnCustomChannelRemoveAll(wxCommandEvent& event);
+  // The choices show the fields their selections use.
+  void OnCustomChannelDataType(wxCommandEvent& event);
+  // Once, at the end of the construction.
+  void InitializeTooltips();
 
   void SetPopupRunner(PopupRunner runner);
   bool IsConstructing() const { return constructing_; }
@@ -337,6 +375,12 @@ private:
 
   // The analog pages' rows of the page-operation table and their handlers.
   void RegisterAnalogPages();
+  // The node-system and custom-channel pages' rows of the page-operation
+  // table, with their handlers.
+  void RegisterLoggingPages();
+  void RegisterPowerPage();
+  void RegisterSchedulerPage();
+  void RegisterCustomChannelPage();
 
   // Set for the whole construction: the tree and node-list handlers return
   // at once meanwhile (and for good when construction stopped early).

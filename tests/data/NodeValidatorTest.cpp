@@ -203,7 +203,11 @@ TEST_F(NodeValidatorTest, TheFirstConfigurationSetEndsTheBroadcast) {
 
 TEST_F(NodeValidatorTest, ANodeFirstHeardLaterIsAskedInOrder) {
   BindPastBroadcast();
-  const int64_t before = unixNow();
+  // std::time reads the kernel's coarse clock, up to a tick behind the fine
+  // one the validator compares with: just past a second's turn the two name
+  // different seconds. The earlier bound is the coarse clock's, the later
+  // the fine one's, so the set time lies between them whichever it reads.
+  const int64_t before = static_cast<int64_t>(std::time(nullptr));
   validator->checkValidity(kNode);
   const int64_t after = unixNow();
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "data/config/GlobalSamplingConfig.h"
+#include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
+#include "support/ConnectionKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 
@@ -34,6 +37,46 @@ std::shared_ptr<ExternalConnReader> AttachGateway(const std::wstring& port,
     }
   }
   return reader;
+}
+
+bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
+                    const RecordingListener& listener) {
+  gateway.SetSilent(true);
+  if (!gateway.WaitIdle()) {
+    ADD_FAILURE() << "the gateway stayed busy";
+    return false;
+  }
+  // One answer per configuration request and per version or serial-number
+  // request; the gateway answered nothing else that reaches a window as a set
+  // or an identity.
+  const SimulatedGateway::State state = gateway.Snapshot();
+  std::map<uint32_t, size_t> answered;
+  for (const auto& [node, count] : state.configRequests) answered[node] += count;
+  for (const auto& [node, requests] : state.serviceRequests) {
+    for (const auto& [group, type] : requests)
+      answered[node] += group == ServiceGroup::Device && (type == 2 || type == 3);
+  }
+  using Kind = RecordingListener::Kind;
+  const bool heard = listener.WaitFor([&](const RecordingListener::Events& events) {
+    std::map<uint32_t, size_t> counted;
+    for (const auto& e : events) {
+      if (e.port != port) continue;
+      counted[e.node] += (e.kind == Kind::Decoded && e.configs && !e.configs->empty()) ||
+                         (e.kind == Kind::Service && e.response &&
+                          e.response->GetGroup() == ServiceGroup::Device &&
+                          (e.response->GetType() == 2 || e.response->GetType() == 3));
+    }
+    return std::all_of(answered.begin(), answered.end(),
+                       [&](const auto& node) { return counted[node.first] >= node.second; });
+  });
+  if (!heard) {
+    ADD_FAILURE() << "answers not heard: " << testing::PrintToString(answered);
+    return false;
+  }
+  // The listener heard the last answer; the listeners after it on the same
+  // call have it once the listen thread has run what is queued.
+  DrainIoThread(AsyncThread::Listen);
+  return true;
 }
 
 VelmoraConfig QuietNodeConfig() {

@@ -26,6 +26,16 @@ std::shared_ptr<ExternalConnReader> AttachGateway(const std::wstring& port,
                                                   const RecordingListener& listener,
                                                   const std::vector<uint32_t>& nodes);
 
+// Stops `gateway` answering, then waits until `listener` has heard on `port`
+// every configuration set and every version or serial-number reply the
+// gateway answered with, and the listen thread has handed each on. The
+// library keeps asking until it has validated its nodes, and windows ask for
+// sets as they list nodes: answers would otherwise land at times of their
+// own, among what a test hands a window itself. False, with a test failure
+// recorded, when the gateway or the listener stays busy past the watchdog.
+bool SilenceGateway(const std::wstring& port, SimulatedGateway& gateway,
+                    const RecordingListener& listener);
+
 // The simulated node's default configuration with transmission off: a flash
 // transfer or data-file upload then has no transmission to switch off and
 // back on (and no transmission wait runs on a manual clock).

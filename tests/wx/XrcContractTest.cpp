@@ -15,6 +15,7 @@
 #include "wx/ADCFieldRules.h"
 #include "wx/CalibrationLayout.h"
 #include "wx/ConnectionDialogLayout.h"
+#include "wx/ExpertTooltips.h"
 #include "wx/ExpertZuvoItemRules.h"
 #include "wx/FirmwareLayout.h"
 #include "wx/IOConfigLayout.h"
@@ -33,6 +34,7 @@
 #include "wx/SensorConfigExpertLayout.h"
 #include "wx/SensorConfigExpertMotionLayout.h"
 #include "wx/SensorConfigExpertNodePagesLayout.h"
+#include "wx/SensorConfigExpertSystemPagesLayout.h"
 #include "wx/SensorConfigNoviceLayout.h"
 #include "wx/ServiceLayout.h"
 #include "wx/SocketLayout.h"
@@ -873,6 +875,145 @@ TEST_F(XrcContract, ExpertMotionPagesHoldTheirControlsAndTheItemsTheCodeReadsByI
     EXPECT_EQ(read.named.count(name), 1u) << name;
   for (const char* name : layout::kTripleAxisMotionControls)
     EXPECT_EQ(read.named.count(name), 1u) << name;
+}
+
+TEST_F(XrcContract, ExpertSystemPagesHoldTheirControlsItemsAndBooks) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  const std::vector<XrcControl> controls(layout::kSystemPageControls.begin(),
+                                         layout::kSystemPageControls.end());
+  EXPECT_EQ(ContractProblems(ReadLayout(text), controls, {}), std::vector<std::string>{});
+
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  const auto named = [&](const XrcControl& control) {
+    return FindNamed(document.GetRoot(), wxString(std::string(control.name)));
+  };
+  // The pages read these choices by position.
+  EXPECT_EQ(ChoiceItems(named(layout::kLoggingLogType)).size(), layout::kLoggingLogTypeItems);
+  EXPECT_EQ(ChoiceItems(named(layout::kRtcSamplingRateType)),
+            std::vector<std::string>(layout::kRtcSamplingRateTypeItems.begin(),
+                                     layout::kRtcSamplingRateTypeItems.end()));
+  EXPECT_EQ(ChoiceItems(named(layout::kSchedulerRecurrence)).size(),
+            layout::kSchedulerRecurrenceItems);
+  EXPECT_EQ(ChoiceItems(named(layout::kCustomDataType)).size(), layout::kCustomDataTypeItems);
+  EXPECT_EQ(ChoiceItems(named(layout::kCustomConfigType)).size(), layout::kCustomConfigTypeItems);
+  // The channels book: unipolar, bipolar, charger and a blank page.
+  EXPECT_EQ(SimpleBookPageCount(named(layout::kPowerChannelsBook)),
+            layout::kPowerChannelsBookPages);
+  // Capabilities are shown, never typed.
+  const std::string style = ChildText(named(layout::kPowerCapabilitiesText), "style");
+  EXPECT_NE(style.find("wxTE_MULTILINE"), std::string::npos) << style;
+  EXPECT_NE(style.find("wxTE_READONLY"), std::string::npos) << style;
+}
+
+// Where a tooltip row's control must be: on its page when the table marks
+// the page laid out, nowhere while it does not.
+std::map<std::string, bool> ExpertTooltipPages() {
+  std::map<std::string, bool> laidOut;
+  for (const auto& page : expert_tooltips::kPages) laidOut[std::string(page.panel)] = page.laidOut;
+  return laidOut;
+}
+
+std::vector<std::string> ExpertTooltipProblems(const wxXmlNode* root,
+                                               const std::vector<expert_tooltips::TooltipRow>& rows,
+                                               std::map<std::string, bool> laidOut) {
+  std::vector<std::string> problems;
+  for (const auto& row : rows) {
+    const wxXmlNode* found = FindNamed(root, row.name);
+    if (!laidOut[row.panel]) {
+      if (found) problems.push_back("laid out but its page says not: " + row.name);
+      continue;
+    }
+    const wxXmlNode* panel = FindNamed(root, row.panel);
+    // The dialog's own controls lie in the dialog object.
+    if (!panel && row.panel == expert_tooltips::kDialogPanel)
+      panel = FindNamed(root, "SensorSettingsExpert");
+    if (!found) {
+      problems.push_back("missing: " + row.name);
+    } else if (!panel || FindNamed(panel, row.name) != found) {
+      problems.push_back("not on " + row.panel + ": " + row.name);
+    }
+  }
+  return problems;
+}
+
+TEST_F(XrcContract, ExpertTooltipRowsNameControlsOfThePagesTheirTableLaysOut) {
+  namespace layout = sensor_config_expert_layout;
+  const wxString text = ReadResource(std::string(layout::kLayoutFile));
+  wxStringInputStream input(text);
+  wxXmlDocument document;
+  ASSERT_TRUE(document.Load(input));
+  EXPECT_EQ(
+      ExpertTooltipProblems(document.GetRoot(), expert_tooltips::AllRows(), ExpertTooltipPages()),
+      std::vector<std::string>{});
+  // The checker sees a control placed before its page is marked laid out,
+  // and a laid-out page's control gone.
+  wxString changed = text;
+  changed.Replace("name=\"sensor_settings_custom_title\"", "name=\"sensor_settings_later\"");
+  changed.Replace("name=\"sensor_settings_rtc_transmit\"", "name=\"sensor_settings_rtc_send\"");
+  wxStringInputStream changedInput(changed);
+  wxXmlDocument broken;
+  ASSERT_TRUE(broken.Load(changedInput));
+  const std::vector<expert_tooltips::TooltipRow> rows{
+      {"sensor_settings_rtc_transmit", "RTCPanel", "Transmit."},
+      {"sensor_settings_later", "LaterPanel", "Later."}};
+  EXPECT_EQ(
+      ExpertTooltipProblems(broken.GetRoot(), rows, {{"RTCPanel", true}, {"LaterPanel", false}}),
+      (std::vector<std::string>{"missing: sensor_settings_rtc_transmit",
+                                "laid out but its page says not: sensor_settings_later"}));
+}
+
+// Every name the expert dialog's code and tables use, with its class where
+// a table gives one.
+std::map<std::string, std::string> ExpertDialogNames() {
+  namespace layout = sensor_config_expert_layout;
+  std::map<std::string, std::string> names;
+  const auto add = [&](const auto& table) {
+    for (const XrcControl& control : table)
+      names[std::string(control.name)] = std::string(control.xrcClass);
+  };
+  add(layout::kControls);
+  add(layout::kNodePageControls);
+  add(layout::kMotionControls);
+  add(layout::kAnalogPageControls);
+  add(layout::kSystemPageControls);
+  add(layout::kAxisControls);
+  add(layout::kGnssModeBoxes);
+  add(layout::kGnssNumbers);
+  add(layout::kGnssFieldBoxes);
+  for (const ZuvoItemField& field : ZuvoItemFields()) names.emplace(field.control, std::string());
+  for (const auto& block : layout::kSamplingBlocks) {
+    if (!block.placed) continue;
+    for (const auto& [name, xrcClass] : ExpertBlockControls(block)) names[name] = xrcClass;
+  }
+  for (const auto& block : layout::kScaleOffsetBlocks) {
+    if (!block.placed) continue;
+    for (const auto& [name, xrcClass] : ExpertBlockControls(block)) names[name] = xrcClass;
+  }
+  for (const auto& row : expert_tooltips::Rows()) names.emplace(row.name, std::string());
+  return names;
+}
+
+TEST_F(XrcContract, ExpertLayoutNamesNoObjectTheDialogDoesNotKnow) {
+  namespace layout = sensor_config_expert_layout;
+  const Layout read = ReadLayout(ReadResource(std::string(layout::kLayoutFile)));
+  ASSERT_FALSE(read.named.empty());
+  const std::map<std::string, std::string> known = ExpertDialogNames();
+  std::vector<std::string> problems;
+  for (const auto& [name, object] : read.named) {
+    const auto found = known.find(name);
+    if (found == known.end()) {
+      problems.push_back("unknown: " + name);
+    } else if (!found->second.empty() && found->second != object.xrcClass) {
+      problems.push_back("class of " + name + ": " + object.xrcClass);
+    }
+  }
+  for (const auto& [name, xrcClass] : known) {
+    if (!read.named.count(name)) problems.push_back("missing: " + name);
+  }
+  EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 TEST_F(XrcContract, CalibrationLayoutHoldsEveryControlAndThreeResultPages) {

@@ -194,6 +194,11 @@ protected:
     })) << count;
     return gateway.Snapshot().configsWritten[5];
   }
+  // The library keeps asking node 5 at times of its own (again for what it
+  // was written, and for the types it lacks), and every answer refreshes
+  // the dialog's set. Once the answers to what it asked are in, the nodes
+  // fall silent: a set the test hands the dialog afterwards stays.
+  void Quieten() { AnswersIn(); }
   template <class Record>
   static std::shared_ptr<Record> As(const ExpertRecord& record) {
     return std::dynamic_pointer_cast<Record>(record);
@@ -429,6 +434,7 @@ TEST_F(SensorConfigExpertMotionPages, TheExtendedAccelerometerChecksItsFieldsAnd
   EXPECT_EQ(written[0].GetAccelConfigExt().samplingChannel, 0);
   EXPECT_EQ(written[0].GetAccelConfigExt().wordSize, 24);
   EXPECT_EQ(written[0].GetAccelConfigExt().instance, 3);
+  Quieten();
 
   // A node the dialog holds nothing of: the channel is not checked, but its
   // hardware type is unknown.
@@ -481,6 +487,7 @@ TEST_F(SensorConfigExpertMotionPages, TheCompassPageShowsItsTypesChoicesAndRefus
   EXPECT_EQ(written[0].GetCompassConfig().hardwareType, 0);
   EXPECT_EQ(written[0].GetCompassConfig().hardwareRate, 6);
   EXPECT_EQ(written[0].GetCompassConfig().hardwareGain, 5);
+  Quieten();
 
   // A type the wire carries but no table describes: neither shown nor
   // built, and the user is asked to request it again.

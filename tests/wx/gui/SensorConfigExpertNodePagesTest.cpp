@@ -482,17 +482,24 @@ TEST_F(SensorConfigExpertNodePages, APageMissingAControlPostsItsLineAndBuildsNot
   EXPECT_FALSE(dialog->UseStatusConfig(set));
   EXPECT_FALSE(dialog->GetStatusConfig(5));
   Settle();
-  EXPECT_EQ(statuses, (Lines{"4 SensorConfig: UseGlobalConfig resource unavailable",
-                             "4 SensorConfig: GetGlobalConfig resource unavailable",
-                             "4 SensorConfig: OnChangeSamplingRate resource unavailable",
-                             "4 SensorConfig: UseRadioConfig resource unavailable",
-                             "4 SensorConfig: GetRadioConfig resource unavailable",
-                             "4 SensorConfig: UseIMAConfig resource unavailable",
-                             "4 SensorConfig: GetIMAConfig resource unavailable",
-                             "4 SensorConfig: UseCorrelationConfig resource unavailable",
-                             "4 SensorConfig: GetCorrelationConfig resource unavailable",
-                             "4 SensorConfig: UseStatusConfig resource unavailable",
-                             "4 SensorConfig: GetStatusConfig resource unavailable"}));
+  // The construction's tooltips name each missing control once.
+  EXPECT_EQ(statuses,
+            (Lines{"4 SensorConfig: SetTooltip sensor_settings_global_frame_size is nullptr!",
+                   "4 SensorConfig: SetTooltip sensor_settings_radio_nodes is nullptr!",
+                   "4 SensorConfig: SetTooltip sensor_settings_ima_values is nullptr!",
+                   "4 SensorConfig: SetTooltip sensor_settings_corr_min_history is nullptr!",
+                   "4 SensorConfig: SetTooltip sensor_settings_status_interval is nullptr!",
+                   "4 SensorConfig: UseGlobalConfig resource unavailable",
+                   "4 SensorConfig: GetGlobalConfig resource unavailable",
+                   "4 SensorConfig: OnChangeSamplingRate resource unavailable",
+                   "4 SensorConfig: UseRadioConfig resource unavailable",
+                   "4 SensorConfig: GetRadioConfig resource unavailable",
+                   "4 SensorConfig: UseIMAConfig resource unavailable",
+                   "4 SensorConfig: GetIMAConfig resource unavailable",
+                   "4 SensorConfig: UseCorrelationConfig resource unavailable",
+                   "4 SensorConfig: GetCorrelationConfig resource unavailable",
+                   "4 SensorConfig: UseStatusConfig resource unavailable",
+                   "4 SensorConfig: GetStatusConfig resource unavailable"}));
   dialog->Hide();
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,7 +171,9 @@ protected:
   }
 
   // Opens the pipe port with the gateway's node 5 answering `config`, lists
-  // the node and lets every answer to the dialog's asks land.
+  // the node and lets every answer to the dialog's asks land; then the node
+  // falls silent, so that no answer of the library's validation lands later
+  // and fills a page again with what the node reported.
   void OpenGateway(const VelmoraConfig& config) {
     test::SimulatedNodeSpec spec(5);
     spec.serialNr = (uint64_t{static_cast<uint32_t>(spec.hardware)} << 19) | 5;
@@ -191,7 +194,18 @@ protected:
       return it != state.configRequests.end() && it->second > 0;
     }));
     ASSERT_TRUE(gateway->WaitIdle());
-    test::DrainIoThread(AsyncThread::Listen);
+    // The node's identity (version and serial number) is known before it
+    // falls silent, as it is to a window of a node that answers.
+    ASSERT_TRUE(recorder->WaitFor([this](const test::RecordingListener::Events& events) {
+      std::set<uint8_t> identities;
+      for (const auto& e : events) {
+        if (e.kind == test::RecordingListener::Kind::Service && e.port == port && e.node == 5 &&
+            e.response && (e.response->GetType() == 2 || e.response->GetType() == 3))
+          identities.insert(e.response->GetType());
+      }
+      return identities.size() == 2;
+    }));
+    ASSERT_TRUE(test::SilenceGateway(port, *gateway, *recorder));
     Settle();
     ASSERT_TRUE(dialog->Store().Current(port).count(5));
     ASSERT_TRUE(dialog->Store().Received(port).count(5));

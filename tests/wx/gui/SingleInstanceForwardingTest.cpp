@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -217,9 +218,21 @@ TEST_F(SingleInstanceForwarding, TopicPicksTheOpenerAndAnotherOnlyRaises) {
     Window()->Hide();
     Window()->GetSettings().fwuFile.clear();
     const size_t before = DiagnosticsLines().size();
+    const std::string forwardedLine = std::string("Forwarded ") + c.topic + ": /data/a.vmlog";
+    const auto taken = [&] {
+      const auto lines = DiagnosticsLines();
+      return std::any_of(
+          lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+          [&](const std::string& line) { return line.find(forwardedLine) != std::string::npos; });
+    };
     SecondStart request({"--send-request", c.topic, "/data/a.vmlog"}, Output(), self);
     ASSERT_TRUE(request.Started());
-    ASSERT_TRUE(request.ServeUntil([](bool ended) { return ended; })) << FileText(Output());
+    // The client's execute request only writes to the socket: it may end
+    // before this side's loop has read the request. The server logs every
+    // request it takes, whatever its topic, before it acts on it, and acts
+    // within the same call.
+    ASSERT_TRUE(request.ServeUntil([&](bool ended) { return ended && taken(); }))
+        << "ended " << request.Ended() << ": " << FileText(Output());
     ASSERT_TRUE(WIFEXITED(request.ExitStatus())) << request.ExitStatus();
     EXPECT_EQ(WEXITSTATUS(request.ExitStatus()), 0) << FileText(Output());
     RunQueuedCalls();
