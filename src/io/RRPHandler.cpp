@@ -138,10 +138,11 @@ RRPHandler::~RRPHandler() {
     boost::asio::post(timer->get_executor(), [timer] { timer->cancel(); });
   }
   {
-    // Never on the start thread: it hands its reference to "Serial" (see
-    // Start), so the thread is joined here by whoever let go last.
+    // Joined here by whoever let go last; when that is the start thread
+    // itself (its reference was the last), "Serial" joins it once it has
+    // returned.
     std::lock_guard<std::mutex> lock(startLock_);
-    if (startThread_.joinable()) startThread_.join();
+    AsyncThread::JoinOnSerial(std::move(startThread_));
   }
   if (listenerAdded_) access_->RemoveListener(listener_);
 }
@@ -165,10 +166,10 @@ void RRPHandler::Start(bool validate) {
     self->StartRoutine(validate);
     // The thread object, kept by the handler until the next start, holds
     // this function: a reference kept here would keep the handler alive for
-    // ever once nobody joins the thread (the facade does not). It may be the
-    // last one, and the destructor joins this very thread, so it is let go
-    // on "Serial", where the ticks already hold the handler.
-    boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Serial), [last = std::move(self)] {});
+    // ever once nobody joins the thread (the facade does not). Dropped now,
+    // it may be the last one; the destructor, on this thread then, leaves
+    // the join to "Serial".
+    self.reset();
   });
 }
 

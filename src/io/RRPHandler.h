@@ -17,10 +17,10 @@
 //
 // Threads: each start runs on a short-lived "RRPHandler" thread, joined at
 // the next start, by RemoveAll or by the destructor. It registers the
-// handler's listener (no lock held) before the run sends anything, and when
-// the start routine returns hands its reference to the handler to the
-// "Serial" thread, so the last owner, which joins the thread, is never the
-// thread itself. The ticks hold the handler weakly.
+// handler's listener (no lock held) before the run sends anything, and drops
+// its reference to the handler when the start routine returns; when that was
+// the last one, the destructor runs on that very thread and leaves its join
+// to the "Serial" thread. The ticks hold the handler weakly.
 //
 // The tick is a seam: with manual ticks on, no timer is armed and a test
 // calls Tick itself.
