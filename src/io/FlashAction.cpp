@@ -156,18 +156,23 @@ void FlashAction::WatchProcess() {
     ReEnableTransmit();
     // An item queued after the last pass found the worker still set and
     // only woke it: it is looked for here, before the worker lets go.
-    std::lock_guard<std::mutex> workerLock(workerMutex);
-    bool empty = false;
+    std::unique_ptr<std::thread> self;
     {
-      std::lock_guard<std::mutex> queueLock(queueMutex);
-      empty = queue.empty();
+      std::lock_guard<std::mutex> workerLock(workerMutex);
+      bool empty = false;
+      {
+        std::lock_guard<std::mutex> queueLock(queueMutex);
+        empty = queue.empty();
+      }
+      if (!empty) continue;
+      // A later item starts a new worker.
+      self = std::move(worker);
     }
-    if (empty) {
-      // A later item starts a new worker; this one cannot join itself.
-      if (worker) AsyncThread::JoinOnSerial(std::move(*worker));
-      worker.reset();
-      break;
-    }
+    // This thread cannot join itself: "Serial" does, once it has returned.
+    // Handed over without workerMutex, since the I/O threads' registry lock
+    // comes before the flash locks (a shutdown destroying a connection).
+    if (self) AsyncThread::JoinOnSerial(std::move(*self));
+    break;
   }
   FlashAPI::RemoveAction(source, nodeID, this);
   FlashAPI::WorkerEnded();
