@@ -1,9 +1,17 @@
 #pragma once
-// Generated native logs for the conversion and merge benchmarks: a log of
-// several nodes' sample messages of about `megabytes` MB, written once per
-// process into a temporary directory that is removed at exit. Input `index`
-// of a set leaves out every fifth sequence number from its own offset, as
-// receivers that each lost a part of the same nodes' traffic.
+// Generated native logs for the conversion and merge benchmarks, of about
+// VELMORA_BENCH_LOG_MB MB (100 unless set), written once per process into a
+// temporary directory that is removed at exit:
+// - GeneratedLog: several nodes' messages in the tests' small sample format
+//   (test::TestDecoding). Input `index` of a set leaves out every fifth
+//   sequence number from its own offset, as receivers that each lost a part
+//   of the same nodes' traffic.
+// - MotionLog: what a live recording of 40 motion nodes writes, for the
+//   library's own decoding: each node's identity and configuration records,
+//   then every node's sample messages in turn as the gateway passed them
+//   (addressing, frame header with signal strength, data header; four
+//   samples of accelerometer, gyroscope and compass triples and battery
+//   voltage per message).
 
 #include <unistd.h>
 
@@ -15,6 +23,10 @@
 
 #include "data/LogProcessingFixture.h"
 #include "data/Utils.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/FEPHeader.h"
+#include "io/headers/GeneralProtocolHeader.h"
+#include "support/SampleMessages.h"
 
 namespace velmora::bench {
 
@@ -73,6 +85,64 @@ inline std::wstring GeneratedLog(const std::string& name, uint32_t index, bool w
           node, sn * kNodes + node,
           {static_cast<uint8_t>(sn), static_cast<uint8_t>(node), static_cast<uint8_t>(sn >> 8), 7});
       block.insert(block.end(), r.begin(), r.end());
+    }
+    if (block.size() >= (1u << 20)) {
+      writer.WriteToFile(block, -1);
+      written += block.size();
+      block.clear();
+    }
+  }
+  writer.WriteToFile(block, -1);
+  writer.Close();
+  return path;
+}
+
+constexpr uint32_t kMotionNodes = 40;
+constexpr uint32_t kMotionSamplesPerMessage = 4;
+constexpr uint32_t kMotionSlots = 40;  // one message per node and frame
+
+inline std::wstring MotionLog(const std::string& name) {
+  const std::wstring path = benchDir().File(name);
+  if (std::filesystem::exists(utils::wstr2str(path))) return path;
+  const uint64_t target = LogMegabytes() << 20;
+  VmlogWriter writer(test::VmlogSettings(path), L"", 0, FlashFileItem{}, DeviceInfo{}, false);
+  writer.SkipHeader();
+  std::vector<uint8_t> block;
+  const auto append = [&block](const std::vector<uint8_t>& r) {
+    block.insert(block.end(), r.begin(), r.end());
+  };
+  for (uint32_t node = 1; node <= kMotionNodes; ++node) {
+    // The serial-number reply as a node sends it, so that it is logged.
+    const uint64_t serial = DeviceInfo::ToSerialNr(ServiceHardwareTypeID::TarsynMini, node);
+    std::vector<uint8_t> serialBytes;
+    for (int shift = 56; shift >= 0; shift -= 8) {
+      serialBytes.push_back(static_cast<uint8_t>(serial >> shift));
+    }
+    const DeviceInfo info(node, DeviceConnection::Serial,
+                          test::versionReply(ServiceHardwareTypeID::TarsynMini, 2, 4, 17),
+                          ServiceResponseGetSerialNr(serialBytes, 0, 8));
+    append(VmlogWriter::CreateDeviceInfoRecords(node, info, false));
+    append(VmlogWriter::CreateConfigRecord(node, *test::motionNodeConfig(200), false));
+  }
+  uint64_t written = 0;
+  for (uint32_t frame = 2; written < target; ++frame) {
+    for (uint32_t node = 1; node <= kMotionNodes; ++node) {
+      std::vector<std::vector<uint8_t>> samples;
+      for (uint32_t k = 0; k < kMotionSamplesPerMessage; ++k) {
+        const auto step = static_cast<int32_t>((frame * kMotionSamplesPerMessage + k) % 512);
+        samples.push_back(test::motionSample(step + static_cast<int32_t>(node), 3850));
+      }
+      HeaderMap headers;
+      headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(node, 0, false);
+      auto framing = std::make_shared<FrameEncapsulationHeader>(frame * kMotionSlots + node);
+      framing->hasRSSI = true;
+      framing->rssi = static_cast<int16_t>(-55 - static_cast<int32_t>(node % 20));
+      headers[VelmoraProtocol::FEP] = framing;
+      headers[VelmoraProtocol::QDP] = std::make_shared<DataProtocolHeader>();
+      std::vector<uint8_t> body = GeneralProtocolHeader::serialize(headers, false);
+      const std::vector<uint8_t> message = test::sampleMessage(test::motionChannels(), samples);
+      body.insert(body.end(), message.begin(), message.end());
+      append(VmlogWriter::CreateRecord(body, VmlogRecordType::Message));
     }
     if (block.size() >= (1u << 20)) {
       writer.WriteToFile(block, -1);

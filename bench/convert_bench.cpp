@@ -1,25 +1,37 @@
-// Conversion of a generated native log of about 100 MB (four nodes' sample
-// messages; VELMORA_BENCH_LOG_MB changes the size) into CSV and into MAT
-// version 5, in MB of input per second, beside the same file read by
-// `cat file > /dev/null` and compressed by `gzip -1 -c file > /dev/null` in
-// the same run: what the disk and a fast stream compressor take for the
-// bytes. The payload decoding is the tests' small sample format (four
-// one-value samples per message, so every 26-byte record gives four rows),
-// so the figure is the cost of reading, parsing, the converter and the
-// writer, not of the sample decoding. cpu_MB_per_s divides by the process's
-// CPU time instead of the wall time (the caller only waits meanwhile), which
-// a loaded machine distorts less.
+// Conversion of generated native logs of about 100 MB (VELMORA_BENCH_LOG_MB
+// changes the size) into CSV and into MAT version 5, in MB of input per
+// second, beside the same file read by `cat file > /dev/null` and
+// compressed by `gzip -1 -c file > /dev/null` in the same run: what the disk
+// and a fast stream compressor take for the bytes.
+//
+// Two logs (LogProcessingBenchLog.h). "tiny" holds four nodes' messages in
+// the tests' small sample format (four one-value samples per 26-byte
+// record, so about 6.5 bytes a row): the figure is the cost of reading,
+// parsing, the converter and the writer, not of the sample decoding.
+// "motion" is what a live recording of 40 motion nodes writes (about 26
+// bytes a sample), decoded, timed and scaled by the library's own decoding,
+// with the orientation engines on (the library's default, a quaternion per
+// sample) or off.
+//
+// cpu_MB_per_s divides by the process's CPU time instead of the wall time
+// (the caller only waits meanwhile), which a loaded machine distorts less;
+// rows_per_s counts CSV rows per CPU second.
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "LogProcessingBenchLog.h"
+#include "calc/orientation/OrientationFilter.h"
 #include "data/BinaryConverter.h"
 #include "dll/DebugLog.h"
 
@@ -27,12 +39,31 @@ namespace {
 
 using namespace velmora;
 
-const std::wstring& input() {
+const std::wstring& tinyLog() {
   static const std::wstring path = bench::GeneratedLog("convert.vmlog", 0, true);
   return path;
 }
 
-uint64_t inputBytes() { return std::filesystem::file_size(utils::wstr2str(input())); }
+const std::wstring& motionLog() {
+  static const std::wstring path = bench::MotionLog("motion.vmlog");
+  return path;
+}
+
+uint64_t fileBytes(const std::wstring& path) {
+  return std::filesystem::file_size(utils::wstr2str(path));
+}
+
+// Lines of a text file.
+uint64_t lineCount(const std::wstring& path) {
+  std::ifstream in(utils::wstr2str(path), std::ios::binary);
+  std::vector<char> block(1 << 20);
+  uint64_t lines = 0;
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    lines += static_cast<uint64_t>(std::count(block.begin(), block.begin() + in.gcount(), '\n'));
+  }
+  return lines;
+}
 
 double processCpuSeconds() {
   timespec t{};
@@ -46,14 +77,22 @@ void report(benchmark::State& state, uint64_t bytes) {
 }
 
 // range(0): the output type (2 CSV, 4 MAT version 5); range(1): MAT
-// compression (the settings' default) on or off.
+// compression (the settings' default) on or off; range(2): the log, 0 tiny,
+// 1 motion with orientation, 2 motion without.
 void BM_Convert(benchmark::State& state) {
   debug::SetLevel(-3);
-  test::DecodingScope decoding(std::make_shared<test::TestDecoding>());
+  const int log = static_cast<int>(state.range(2));
+  // The tiny log's payloads are the test decoding's; the motion log goes
+  // through the process default.
+  std::optional<test::DecodingScope> decoding;
+  if (log == 0) decoding.emplace(std::make_shared<test::TestDecoding>());
+  const bool orientation = isOrientationEnabled();
+  enableOrientation(log != 2);
+  const std::wstring& input = log == 0 ? tinyLog() : motionLog();
   const auto type = static_cast<LogFileType>(state.range(0));
   const std::wstring output =
       bench::benchDir().File(type == LogFileType::MAT ? "out.mat" : "out.csv");
-  const uint64_t bytes = inputBytes();
+  const uint64_t bytes = fileBytes(input);
   bench::EndWaiter waiter;
   double cpu = 0;
   for (auto _ : state) {
@@ -64,11 +103,12 @@ void BM_Convert(benchmark::State& state) {
     settings.logWriterSettings.matSettings.matVersion = 5;
     settings.logWriterSettings.matSettings.matCompression = state.range(1) != 0;
     std::wstring name;
-    BinaryConverter::GetConverter(input())->StartConvertFile(input(), settings, name);
-    waiter.Wait(input());
+    BinaryConverter::GetConverter(input)->StartConvertFile(input, settings, name);
+    waiter.Wait(input);
     cpu += processCpuSeconds() - before;
   }
   BinaryConverter::RemoveAll();
+  enableOrientation(orientation);
   report(state, bytes);
   state.counters["cpu_MB_per_s"] =
       static_cast<double>(bytes * state.iterations()) / (1 << 20) / cpu;
@@ -81,23 +121,30 @@ void BM_Convert(benchmark::State& state) {
     return;
   }
   state.counters["output_MB"] = static_cast<double>(written) / (1 << 20);
-  state.SetLabel(type != LogFileType::MAT ? "vmlog -> CSV"
-                 : state.range(1) != 0    ? "vmlog -> MAT v5, compressed"
-                                          : "vmlog -> MAT v5");
+  if (type == LogFileType::CSV) {
+    state.counters["rows_per_s"] =
+        static_cast<double>(lineCount(output) * static_cast<uint64_t>(state.iterations())) / cpu;
+  }
+  const char* const logs[] = {"tiny", "motion", "motion, no orientation"};
+  state.SetLabel(std::string(type != LogFileType::MAT ? "vmlog -> CSV"
+                             : state.range(1) != 0    ? "vmlog -> MAT v5, compressed"
+                                                      : "vmlog -> MAT v5") +
+                 " (" + logs[log] + ")");
 }
 BENCHMARK(BM_Convert)
-    ->ArgNames({"type", "compressed"})
-    ->Args({static_cast<int>(LogFileType::CSV), 0})
-    ->Args({static_cast<int>(LogFileType::MAT), 0})
-    ->Args({static_cast<int>(LogFileType::MAT), 1})
+    ->ArgNames({"type", "compressed", "log"})
+    ->ArgsProduct({{static_cast<int>(LogFileType::CSV)}, {0}, {0, 1, 2}})
+    ->ArgsProduct({{static_cast<int>(LogFileType::MAT)}, {0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
 
 // The same file through a shell command, timed around the command.
+// range(0): the log, 0 tiny, 1 motion.
 void runCommand(benchmark::State& state, const std::string& command, const char* label) {
-  const std::string line = command + " '" + utils::wstr2str(input()) + "' > /dev/null";
-  const uint64_t bytes = inputBytes();
+  const std::wstring& input = state.range(0) == 0 ? tinyLog() : motionLog();
+  const std::string line = command + " '" + utils::wstr2str(input) + "' > /dev/null";
+  const uint64_t bytes = fileBytes(input);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(line.c_str());
@@ -106,15 +153,25 @@ void runCommand(benchmark::State& state, const std::string& command, const char*
     state.SetIterationTime(took.count());
   }
   report(state, bytes);
-  state.SetLabel(label);
+  state.SetLabel(std::string(label) + (state.range(0) == 0 ? " (tiny)" : " (motion)"));
 }
 
 void BM_Cat(benchmark::State& state) { runCommand(state, "cat", "cat file > /dev/null"); }
-BENCHMARK(BM_Cat)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_Cat)
+    ->ArgName("log")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 void BM_Gzip1(benchmark::State& state) {
   runCommand(state, "gzip -1 -c", "gzip -1 -c file > /dev/null");
 }
-BENCHMARK(BM_Gzip1)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_Gzip1)
+    ->ArgName("log")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 }  // namespace

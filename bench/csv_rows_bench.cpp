@@ -7,7 +7,8 @@
 // connection's transformer: a lock, two map lookups and a copy of the
 // identity per question, and a change count that tells the writer when to
 // ask again (it never moves here). BM_DeviceInfoLookup measures one question
-// alone, and BM_FormatRow the row text alone.
+// alone, BM_FormatRow the row text alone as a single text, BM_PutRow as the
+// writer makes it.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@
 #include "data/config/ConfigChannel.h"
 #include "io/logger/CSVLogWriter.h"
 #include "io/logger/LogContext.h"
+#include "io/logger/TextBlock.h"
 
 namespace {
 
@@ -198,5 +200,48 @@ void BM_FormatRow(benchmark::State& state) {
   state.SetLabel(wide ? "wide" : "default");
 }
 BENCHMARK(BM_FormatRow)->Arg(0)->Arg(1);
+
+// The row as the writer makes it: straight into its block, with the file's
+// column set built once. range(0): 0 default, 1 wide columns, 2 the default
+// columns of a sample holding one small whole reading and its time (what the
+// conversion benchmark's tiny log gives).
+void BM_PutRow(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const ColumnSet columns(columnsFor(kind == 1));
+  const std::map<uint32_t, Channel> custom = {{1, Channel(16, 8)}, {2, Channel(16, 8)}};
+  std::vector<Sample> samples;
+  for (int i = 0; i < 1000; ++i) {
+    if (kind == 2) {
+      Sample s;
+      s.SetAccelerometer(i % 256, 0.0, 0.0);
+      s.SetTimestamp((i % 256) / 100.0, true);
+      samples.push_back(s);
+    } else {
+      samples.push_back(sampleFor(i, kind == 1));
+    }
+  }
+  std::vector<ColumnSet::Cell> cells;
+  TextBlock block;
+  const size_t room = CSVLogWriter::RowRoom(columns);
+  int i = 0;
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    if (block.Size() > (1 << 16)) {
+      bytes += block.Size();
+      block.Clear();
+    }
+    char* end = CSVLogWriter::PutSampleRow(block.Room(room), 7, samples[i++ % 1000], columns,
+                                           &custom, cells);
+    *end++ = '\n';
+    block.EndAt(end);
+  }
+  bytes += block.Size();
+  benchmark::DoNotOptimize(block.Data());
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  const char* const labels[] = {"default", "wide", "tiny log's rows"};
+  state.SetLabel(labels[kind]);
+}
+BENCHMARK(BM_PutRow)->DenseRange(0, 2);
 
 }  // namespace

@@ -278,11 +278,14 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
       bool written = false;
       uint64_t q = 0;
       uint64_t skipped = 0;
+      // One record parser for the pass: its vectors and headers are reused
+      // from record to record.
+      FlashFile f(source);
       try {
         while (reader.ReadSegment(record, true, skipped)) {
           if (skipped > 0 && p == 0) report(last, skippedText(skipped));
           const uint32_t lengthBytes = reader.GetLengthBytes();
-          const FlashFile f(record, lengthBytes, source, node);
+          f.Parse(record, lengthBytes, node);
           node = f.nodeID;
           // A replaced source-information record is written with a 4-byte
           // length field; the records of a 1-byte input then follow in that
@@ -315,7 +318,9 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
             last = progressValue(passes, p, q);
             report(last, L"Converting...");
           }
-          boost::this_thread::interruption_point();
+          // An interruption always follows a stop request: the thread's
+          // interruption state (behind a lock) is asked only then.
+          if (stop.load(std::memory_order_relaxed)) boost::this_thread::interruption_point();
         }
       } catch (const boost::thread_interrupted&) {
         VM_LOG(0, "Thread interrupt, aborting conversion");

@@ -67,17 +67,42 @@ void writeRow(std::wostringstream& out, int idx, const BiasRow& row) {
 
 }  // namespace
 
+FlashFile::FlashFile(FlashFileTransform& transform)
+    : portName(transform.getName()), transform_(transform) {}
+
 FlashFile::FlashFile(const std::vector<uint8_t>& bytes, uint64_t typeOffset,
                      FlashFileTransform& transform, uint32_t defaultNode)
-    : nodeID(defaultNode),
-      portName(transform.getName()),
-      samples(std::make_shared<std::vector<Sample>>()),
-      configs(std::make_shared<std::vector<VelmoraConfig>>()),
-      commands(std::make_shared<std::vector<VelmoraCommands>>()) {
+    : FlashFile(transform) {
+  Parse(bytes, typeOffset, defaultNode);
+}
+
+namespace {
+
+// The vector emptied for the next record, or a new one where someone still
+// holds the last.
+template <class T>
+void renew(std::shared_ptr<std::vector<T>>& v, size_t room = 0) {
+  if (v && v.use_count() == 1) {
+    v->clear();
+    return;
+  }
+  v = std::make_shared<std::vector<T>>();
+  v->reserve(room);
+}
+
+}  // namespace
+
+void FlashFile::Parse(std::span<const uint8_t> record, uint64_t typeOffset, uint32_t defaultNode) {
+  nodeID = defaultNode;
+  sn = 0;
+  payloadOffset = 0;
   // Room for the samples of a usual record at once, rather than growing.
   constexpr size_t kSamplesPerRecord = 8;
-  samples->reserve(kSamplesPerRecord);
-  const std::span<const uint8_t> record(bytes);
+  renew(samples, kSamplesPerRecord);
+  renew(configs);
+  renew(commands);
+  serviceResponse.reset();
+  sourceInfo.reset();
   const uint64_t size = record.size();
   const uint64_t p = typeOffset;
   if (p >= size || size - p < 2) {
@@ -87,22 +112,22 @@ FlashFile::FlashFile(const std::vector<uint8_t>& bytes, uint64_t typeOffset,
   const uint8_t type = record[p];
   uint64_t o = p + 1;
   if (IsNodeDataRecord(type)) {
-    o = ParseNodeData(record, p, type, transform);
+    o = ParseNodeData(record, p, type);
   } else {
     switch (static_cast<VmlogRecordType>(type)) {
-      case VmlogRecordType::Message: o = ParseMessage(record, p, transform); break;
+      case VmlogRecordType::Message: o = ParseMessage(record, p); break;
       case VmlogRecordType::SourceInfo:
         sourceInfo = std::make_shared<LogWriterSourceInfo>();
         o = DataProtocolHeader::decodeInfo(record, p + 1, *sourceInfo);
         break;
-      case VmlogRecordType::ConfigFile: o = ParseConfig(record, p, transform); break;
+      case VmlogRecordType::ConfigFile: o = ParseConfig(record, p); break;
       default: VM_LOG(0, "Unsupported fileType: " << type); break;
     }
   }
   if (!configs->empty()) {
     // The transformer learns the node's configuration from the log as it
     // would from a live node.
-    if (const auto listener = transform.getListener()) {
+    if (const auto listener = transform_.getListener()) {
       listener->Received(portName, nodeID, configs, commands, samples);
     }
   }
@@ -113,8 +138,8 @@ FlashFile::FlashFile(const std::vector<uint8_t>& bytes, uint64_t typeOffset,
 
 FlashFile::~FlashFile() = default;
 
-uint64_t FlashFile::ParseNodeData(std::span<const uint8_t> record, uint64_t p, uint8_t type,
-                                  FlashFileTransform& transform) {
+uint64_t FlashFile::ParseNodeData(std::span<const uint8_t> record, uint64_t p, uint8_t type) {
+  FlashFileTransform& transform = transform_;
   const uint64_t size = record.size();
   NodeDataHead head;
   VmlogIn in(record, p + 1);
@@ -134,11 +159,11 @@ uint64_t FlashFile::ParseNodeData(std::span<const uint8_t> record, uint64_t p, u
                              *commands);
 }
 
-uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p,
-                                 FlashFileTransform& transform) {
+uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p) {
+  FlashFileTransform& transform = transform_;
   const uint64_t size = record.size();
-  std::shared_ptr<HeaderMap> headers = std::make_shared<HeaderMap>();
-  uint64_t o = GeneralProtocolHeader::parse(record, p + 1, size, headers).end;
+  const HeaderMap* const headers = &headers_;
+  uint64_t o = GeneralProtocolHeader::parseInto(record, p + 1, size, headers_).end;
   if (o > size) {
     VM_LOG(0, "header size mismatch, offset=" << o << ", bufferSize=" << size);
     return size;
@@ -178,8 +203,7 @@ uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p,
   return o;
 }
 
-uint64_t FlashFile::ParseConfig(std::span<const uint8_t> record, uint64_t p,
-                                FlashFileTransform& transform) {
+uint64_t FlashFile::ParseConfig(std::span<const uint8_t> record, uint64_t p) {
   const uint64_t size = record.size();
   const uint64_t b = p + 1;
   const uint8_t c = record[b];
@@ -225,7 +249,7 @@ uint64_t FlashFile::ParseConfig(std::span<const uint8_t> record, uint64_t p,
     }
   }
   if (version == kGyroBiasBlocks) {
-    o = ParseGyroBiasBlocks(record, o, transform);
+    o = ParseGyroBiasBlocks(record, o);
   }
   if (config->HasConfigs()) {
     configs->push_back(*config);
@@ -233,8 +257,8 @@ uint64_t FlashFile::ParseConfig(std::span<const uint8_t> record, uint64_t p,
   return o;
 }
 
-uint64_t FlashFile::ParseGyroBiasBlocks(std::span<const uint8_t> record, uint64_t o,
-                                        FlashFileTransform& transform) {
+uint64_t FlashFile::ParseGyroBiasBlocks(std::span<const uint8_t> record, uint64_t o) {
+  FlashFileTransform& transform = transform_;
   const uint64_t size = record.size();
   while (o < size) {
     if (size - o < 2) {

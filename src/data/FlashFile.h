@@ -35,14 +35,23 @@ struct LogWriterSourceInfo;
 
 class FlashFile {
 public:
-  // `typeOffset` is where the type byte stands: 0 for a record without its
-  // length field, else the field's width. Records without addressing belong
-  // to `defaultNode` (callers pass the node of the previous record).
+  // A parser to use record after record (Parse): its vectors and header map
+  // keep their storage from one record to the next, unless someone kept
+  // hold of a vector (then the next record gets a new one).
+  explicit FlashFile(FlashFileTransform& transform);
+  // One record, parsed at once. `typeOffset` is where the type byte stands:
+  // 0 for a record without its length field, else the field's width.
+  // Records without addressing belong to `defaultNode` (callers pass the
+  // node of the previous record).
   FlashFile(const std::vector<uint8_t>& record, uint64_t typeOffset, FlashFileTransform& transform,
             uint32_t defaultNode);
   ~FlashFile();
   FlashFile(const FlashFile&) = delete;
   FlashFile& operator=(const FlashFile&) = delete;
+
+  // Parses a record as the second constructor does: afterwards every field
+  // tells of this record alone.
+  void Parse(std::span<const uint8_t> record, uint64_t typeOffset, uint32_t defaultNode);
 
   // The text of one gyroscope bias block (its content, without the length
   // field): a column header and one row per temperature step. Reads nothing
@@ -66,12 +75,14 @@ public:
 
 private:
   // Each returns the offset after what it read.
-  uint64_t ParseNodeData(std::span<const uint8_t> record, uint64_t p, uint8_t type,
-                         FlashFileTransform& transform);
-  uint64_t ParseMessage(std::span<const uint8_t> record, uint64_t p, FlashFileTransform& transform);
-  uint64_t ParseConfig(std::span<const uint8_t> record, uint64_t p, FlashFileTransform& transform);
-  uint64_t ParseGyroBiasBlocks(std::span<const uint8_t> record, uint64_t o,
-                               FlashFileTransform& transform);
+  uint64_t ParseNodeData(std::span<const uint8_t> record, uint64_t p, uint8_t type);
+  uint64_t ParseMessage(std::span<const uint8_t> record, uint64_t p);
+  uint64_t ParseConfig(std::span<const uint8_t> record, uint64_t p);
+  uint64_t ParseGyroBiasBlocks(std::span<const uint8_t> record, uint64_t o);
+
+  FlashFileTransform& transform_;
+  // A received message's headers, kept for the next one.
+  HeaderMap headers_;
 };
 
 }  // namespace velmora

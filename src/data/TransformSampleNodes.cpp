@@ -172,7 +172,12 @@ ServiceResponseGetSerialNr TransformSample::getSerialNr(uint32_t node) const {
 void TransformSample::setRouted(uint32_t node, bool isRoutedNode) {
   {
     std::lock_guard<std::mutex> guard(nodeInfoLock);
-    routed[node] = isRoutedNode;
+    // Every received message tells its route: only a new node or a new
+    // route is a change, else each message would make every writer ask
+    // for the node's identity again.
+    const auto [it, added] = routed.try_emplace(node, isRoutedNode);
+    if (!added && it->second == isRoutedNode) return;
+    it->second = isRoutedNode;
   }
   ++changes_;
 }

@@ -10,16 +10,14 @@ namespace velmora {
 
 namespace {
 
-// The decoder works on a whole byte vector; a stored record's payload range
-// is copied into one (records are small), and its positions are mapped back.
+// The decoder sees a stored record's payload range as a message of its own
+// (its positions from 0, its log lines showing the payload alone), as it
+// sees a received one; its positions are mapped back.
 template <typename Key>
-size_t decodeRange(std::span<const uint8_t> record, size_t start, size_t end, const Key& key,
-                   TransformSample& transformer, std::vector<Sample>& samples,
-                   std::vector<VelmoraConfig>& configs, std::vector<VelmoraCommands>& commands) {
+size_t decodeRange(std::span<const uint8_t> record, size_t start, size_t end, const Key& key) {
   if (start > end || end > record.size()) return end;
-  const std::vector<uint8_t> payload(record.begin() + static_cast<std::ptrdiff_t>(start),
-                                     record.begin() + static_cast<std::ptrdiff_t>(end));
-  return start + key(payload, transformer, samples, configs, commands);
+  const std::span<const uint8_t> payload = record.subspan(start, end - start);
+  return start + key(payload);
 }
 
 }  // namespace
@@ -29,13 +27,10 @@ size_t VelmoraLogDecoding::parseData(TransformSample& transformer, std::span<con
                                      std::vector<Sample>& samples,
                                      std::vector<VelmoraConfig>& configs,
                                      std::vector<VelmoraCommands>& commands) const {
-  return decodeRange(
-      record, start, end,
-      [&](const std::vector<uint8_t>& payload, TransformSample& t, std::vector<Sample>& s,
-          std::vector<VelmoraConfig>& c, std::vector<VelmoraCommands>& m) {
-        return ReceivePipeline::RunData(payload, 0, payload.size(), node, sn, t, s, c, m);
-      },
-      transformer, samples, configs, commands);
+  return decodeRange(record, start, end, [&](std::span<const uint8_t> payload) {
+    return ReceivePipeline::RunData(payload, 0, payload.size(), node, sn, transformer, samples,
+                                    configs, commands);
+  });
 }
 
 size_t VelmoraLogDecoding::parseData(TransformSample& transformer, std::span<const uint8_t> record,
@@ -43,13 +38,10 @@ size_t VelmoraLogDecoding::parseData(TransformSample& transformer, std::span<con
                                      std::vector<Sample>& samples,
                                      std::vector<VelmoraConfig>& configs,
                                      std::vector<VelmoraCommands>& commands) const {
-  return decodeRange(
-      record, start, end,
-      [&](const std::vector<uint8_t>& payload, TransformSample& t, std::vector<Sample>& s,
-          std::vector<VelmoraConfig>& c, std::vector<VelmoraCommands>& m) {
-        return ReceivePipeline::RunData(payload, 0, payload.size(), headers, t, s, c, m);
-      },
-      transformer, samples, configs, commands);
+  return decodeRange(record, start, end, [&](std::span<const uint8_t> payload) {
+    return ReceivePipeline::RunData(payload, 0, payload.size(), headers, transformer, samples,
+                                    configs, commands);
+  });
 }
 
 void VelmoraLogDecoding::enableInterpolation(TransformSample& transformer) const {

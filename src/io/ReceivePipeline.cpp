@@ -43,7 +43,7 @@ struct ReceivedMessage {
   std::shared_ptr<AddressingProtocolHeader> addressing;
 
   // Data part.
-  const std::vector<uint8_t>* payload = nullptr;
+  std::span<const uint8_t> payload;
   size_t start = 0;
   size_t end = 0;
   uint32_t node = 0;
@@ -123,7 +123,7 @@ void reprogrammingStage(ReceivedMessage& m) {
 void decodeStage(ReceivedMessage& m) {
   m.timing = m.transform->getTimingInfo(m.node);
   m.decodedTo =
-      DataProtocolHeader::parse(*m.payload, m.start, m.end, m.node, m.sn, m.timing, *m.transform,
+      DataProtocolHeader::parse(m.payload, m.start, m.end, m.node, m.sn, m.timing, *m.transform,
                                 *m.samples, m.emptyCount, *m.configs, *m.commands);
 }
 
@@ -364,13 +364,13 @@ GeneralProtocolHeader::Chain ReceivePipeline::RunChain(ProtocolConnection* conne
   return m.chain;
 }
 
-size_t ReceivePipeline::RunData(const std::vector<uint8_t>& payload, size_t start, size_t end,
+size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
                                 uint32_t node, uint32_t sn, TransformSample& transform,
                                 std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                                 std::vector<VelmoraCommands>& commands) {
   if (start > end || end > payload.size()) return end;
   ReceivedMessage m;
-  m.payload = &payload;
+  m.payload = payload;
   m.start = start;
   m.end = end;
   m.node = node;
@@ -383,7 +383,7 @@ size_t ReceivePipeline::RunData(const std::vector<uint8_t>& payload, size_t star
   return m.decodedTo;
 }
 
-size_t ReceivePipeline::RunData(const std::vector<uint8_t>& payload, size_t start, size_t end,
+size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
                                 const HeaderMap& headers, TransformSample& transform,
                                 std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                                 std::vector<VelmoraCommands>& commands) {

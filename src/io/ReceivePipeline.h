@@ -72,15 +72,15 @@ public:
   // caller's (empty) vectors. Returns where the decoder stopped (see
   // DataProtocolHeader::parse). Never throws for bad bytes; an answer the
   // stage could not take is logged ("command response not handled").
-  static size_t RunData(const std::vector<uint8_t>& payload, size_t start, size_t end,
-                        uint32_t node, uint32_t sn, TransformSample& transform,
-                        std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
+  static size_t RunData(std::span<const uint8_t> payload, size_t start, size_t end, uint32_t node,
+                        uint32_t sn, TransformSample& transform, std::vector<Sample>& samples,
+                        std::vector<VelmoraConfig>& configs,
                         std::vector<VelmoraCommands>& commands);
   // The same for a received message: node and routing from its addressing
   // header, sequence number and signal strength (first sample only) from its
   // frame header. Without an addressing entry nothing is decoded and 0 is
   // returned ("Parsing DataProtocol: no addressing available", threshold 0).
-  static size_t RunData(const std::vector<uint8_t>& payload, size_t start, size_t end,
+  static size_t RunData(std::span<const uint8_t> payload, size_t start, size_t end,
                         const HeaderMap& headers, TransformSample& transform,
                         std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                         std::vector<VelmoraCommands>& commands);

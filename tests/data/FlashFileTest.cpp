@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "LogProcessingFixture.h"
 #include "data/ByteCodec.h"
 #include "data/DeviceInfo.h"
 #include "data/FlashFile.h"
+#include "data/LogSourceTransform.h"
 #include "data/ServiceMessage.h"
+#include "data/TransformSample.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "dll/LogSettings.h"
@@ -363,6 +366,75 @@ std::vector<int> range(int from, int to, int step = 1) {
   std::vector<int> v;
   for (int i = from; i <= to; i += step) v.push_back(i);
   return v;
+}
+
+// What a parse tells of its record, for comparing two parses.
+struct Told {
+  uint32_t node;
+  uint32_t sn;
+  int64_t payloadOffset;
+  std::vector<double> values;  // the samples' accelerometer x
+  size_t configs;
+  size_t commands;
+  std::wstring response;
+  std::wstring description;
+  bool sourceInfo;
+  bool operator==(const Told&) const = default;
+};
+
+Told toldBy(const FlashFile& f) {
+  Told t{f.nodeID, f.sn, f.payloadOffset,        {}, f.configs->size(), f.commands->size(),
+         L"",      L"",  f.sourceInfo != nullptr};
+  for (const Sample& s : *f.samples) t.values.push_back(s.accelerometer.x);
+  if (f.serviceResponse) t.response = f.serviceResponse->ToString();
+  if (f.sourceInfo) t.description = f.sourceInfo->description;
+  return t;
+}
+
+// One parser used record after record (a conversion's) tells of each record
+// what a parser of that record alone tells: nothing of the record before
+// stays behind. A vector someone kept is left alone; one no one kept is
+// emptied and used again.
+TEST(FlashFile, OneParserReadsEachRecordAsItsOwnParserWould) {
+  test::DecodingScope decoding(std::make_shared<test::TestDecoding>());
+  const Bytes version{0x05, (6 << 3) | 1, 1, 2, 3};
+  const std::vector<Bytes> records{
+      VmlogWriter::CreateRecord(concat({u32(42), configMessage()}), 1),
+      test::SampleRecord(3, 10, {1, 2}),
+      VmlogWriter::CreateRecord(concat({{0x02, 0x01, 0x10, 0x41, 0x00, 0xFF}, version}),
+                                VmlogRecordType::Message),
+      test::SourceInfoRecord(L"first run"),
+      test::ConfigRecord(5),
+      {0x00, 0x00, 0x00, 0x05, 0x02},  // a message record without a byte of its own
+      test::SampleRecord(4, 11, {7}),
+      VmlogWriter::CreateMessageRecord(6, 12, false, {}),
+      test::SampleRecord(4, 13, {8, 9, 10}),
+  };
+  LogCapture quiet(-3);
+  auto kept = std::make_shared<TransformSample>(L"kept", SourceKind::File);
+  LogSourceTransform keptSource(kept, LogDecoding::GetCurrent());
+  FlashFile parser(keptSource);
+  uint32_t node = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto alone = std::make_shared<TransformSample>(L"kept", SourceKind::File);
+    LogSourceTransform aloneSource(alone, LogDecoding::GetCurrent());
+    const FlashFile once(records[i], 4, aloneSource, node);
+    parser.Parse(records[i], 4, node);
+    EXPECT_EQ(toldBy(parser), toldBy(once));
+    node = parser.nodeID;
+  }
+  EXPECT_EQ(toldBy(parser).values, (std::vector<double>{8, 9, 10}));
+
+  const auto* storage = parser.samples.get();
+  parser.Parse(test::SampleRecord(4, 14, {1, 2}), 4, node);
+  EXPECT_EQ(parser.samples.get(), storage);
+  const std::shared_ptr<std::vector<Sample>> held = parser.samples;
+  parser.Parse(test::SampleRecord(4, 15, {5}), 4, node);
+  EXPECT_NE(parser.samples.get(), storage);
+  ASSERT_EQ(held->size(), 2u);
+  EXPECT_EQ(held->at(1).accelerometer.x, 2.0);
+  EXPECT_EQ(toldBy(parser).values, std::vector<double>{5});
 }
 
 TEST(FlashFile, GyroBiasTablesShowTheirEntriesRowByRow) {

@@ -95,10 +95,9 @@ private:
     const size_t n = std::min<size_t>(record[start + 1], end - start - 2);
     for (size_t i = 0; i < n; ++i) {
       const double v = record[start + 2 + i];
-      Sample s;
+      Sample& s = samples.emplace_back();
       s.SetAccelerometer(v, 0.0, 0.0);
       s.SetTimestamp(v / 100.0, true);
-      samples.push_back(s);
     }
     return start + 2 + n;
   }

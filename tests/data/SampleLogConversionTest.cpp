@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "data/config/AccelConfig.h"
 #include "support/LogCapture.h"
 #include "support/SampleMessages.h"
+#include "support/SourceText.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -117,6 +120,83 @@ print(json.dumps({c: frame[c].tolist() for c in ('timestamp', 'ax', 'ay', 'az')}
     if (i % kPerMessage != 0) {
       EXPECT_NEAR(times[i] - times[i - 1], 0.005, 1e-4) << i;
     }
+  }
+}
+
+// A recording's CSV text, byte for byte, against the files kept beside this
+// test: the rows' digits (times, six-digit readings of every size, signs)
+// must not move when the writer's number printing or the reading of the
+// log changes. The raw words run over the sizes where the printed form
+// changes: from one digit to six and beyond, both signs, zero; gaps in the
+// sample numbers leave lost samples, filled in where the settings say so.
+TEST(SampleLogConversion, CsvMatchesTheKeptText) {
+  test::LogCapture quiet{-3};
+  LogDecoding::SetCurrent(nullptr);
+
+  const AccelConfig accel;
+  std::vector<std::vector<uint8_t>> records = nodeRecords(accel);
+  const int32_t words[] = {0, 1, -1, 7, 99, -100, 1234, -16384, 32767, -32768, 123456, -7654321};
+  uint32_t sn = 0;
+  for (const int32_t x : words) {
+    for (const int32_t y : words) {
+      std::vector<std::vector<uint8_t>> samples;
+      for (const int32_t z : {x, -y, x / 3 + y}) samples.push_back(test::words({x, y, z}));
+      sn += 7;
+      records.push_back(
+          VmlogWriter::CreateMessageRecord(kNode, sn, false, test::sampleMessage({0}, samples)));
+    }
+  }
+
+  const struct {
+    const char* kept;
+    bool interpolate;
+    bool usePrevious;
+    bool withInfo;
+  } cases[] = {
+      {"accelerometer-node.csv", false, false, true},
+      // Filled rows and earlier values carried into empty cells, the
+      // legend alone above the rows.
+      {"accelerometer-node-previous.csv", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    test::TempDir dir;
+    test::ProgressRecorder progress;
+    const std::wstring input = dir.File("node.vmlog");
+    test::WriteLog(input, records);
+    ConvertFileSettings settings;
+    settings.validateFileSettings.validateHeader = true;
+    settings.logWriterSettings = test::VmlogSettings(dir.File("out.csv"));
+    settings.logWriterSettings.fileSettings.logFileType = LogFileType::CSV;
+    LogWriterCSVSettings& csv = settings.logWriterSettings.csvSettings;
+    csv.interpolateMissingSample = c.interpolate;
+    csv.usePrevious = c.usePrevious;
+    if (!c.withInfo) csv.includeInfo = 0;
+    std::wstring output;
+    ASSERT_TRUE(BinaryConverter::GetConverter(input)->StartConvertFile(input, settings, output));
+    const auto reports = progress.WaitForEnd(input);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().text, L"Finished.");
+    BinaryConverter::RemoveAll();
+
+    // The first lines name the program's build and the input's path: all
+    // else is kept.
+    const std::vector<uint8_t> written = test::ReadFileBytes(output);
+    std::string text;
+    for (size_t at = 0; at < written.size();) {
+      size_t end = at;
+      while (end < written.size() && written[end] != '\n') ++end;
+      const std::string line(
+          written.begin() + static_cast<std::ptrdiff_t>(at),
+          written.begin() + static_cast<std::ptrdiff_t>(std::min(end + 1, written.size())));
+      if (line.rfind("# Created with ", 0) != 0 && line.rfind("# Converted from ", 0) != 0) {
+        text += line;
+      }
+      at = end + 1;
+    }
+    const std::string kept = test::SourceFileText(std::string("tests/data/golden/") + c.kept);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(text, kept);
   }
 }
 

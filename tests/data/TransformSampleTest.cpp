@@ -331,6 +331,27 @@ TEST_F(TransformSampleTest, ANewVersionOrFrameCounterDropsTheNodesCachedTiming) 
   EXPECT_FALSE(transformer->getCachedTimingInfo(2));
 }
 
+// The count of changes moves with what a writer would learn anew, not
+// with each message's unchanged route.
+TEST_F(TransformSampleTest, TheChangeCountMovesOnlyWithANewRoute) {
+  const struct {
+    uint32_t node;
+    bool routed;
+    bool moves;
+  } steps[] = {
+      {kNode, false, true},  // a node first heard of
+      {kNode, false, false}, {kNode, false, false}, {kNode, true, true},  {kNode, true, false},
+      {6, true, true},       {kNode, true, false},  {kNode, false, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "node " << step.node << ", routed " << step.routed);
+    const uint64_t before = transformer->getChangeCount();
+    transformer->setRouted(step.node, step.routed);
+    EXPECT_EQ(transformer->getChangeCount() != before, step.moves);
+    EXPECT_EQ(transformer->isRouted(step.node), step.routed);
+  }
+}
+
 TEST_F(TransformSampleTest, ForgettingANodeKeepsWhatTheLogReaderSet) {
   Bind(*transformer);
   auto fill = [&] {

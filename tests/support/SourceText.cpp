@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace velmora::test {
 
@@ -52,6 +53,15 @@ LineSpan CallLinesOf(const std::string& relativePath, const std::string& snippet
   }
   ADD_FAILURE() << "the call at line " << first << " of " << relativePath << " does not close";
   return {first, first};
+}
+
+std::string SourceFileText(const std::string& relativePath) {
+  std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/" + relativePath, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cannot read " << relativePath;
+    return {};
+  }
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace velmora::test

@@ -21,4 +21,8 @@ struct LineSpan {
 };
 LineSpan CallLinesOf(const std::string& relativePath, const std::string& snippet);
 
+// The whole text of `relativePath` (a kept expected output); empty, with a
+// test failure, when it cannot be read.
+std::string SourceFileText(const std::string& relativePath);
+
 }  // namespace velmora::test

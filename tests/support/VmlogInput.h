@@ -61,16 +61,43 @@ inline const Scratch& scratch() {
   return s;
 }
 
-// The parser on one record: nothing outside it, every result present.
-inline void parseRecord(const std::vector<uint8_t>& record, uint64_t typeOffset,
-                        FakeFlashFileTransform& transform, uint32_t& node) {
-  const FlashFile f(record, typeOffset, transform, node);
+// What a parse of one record found: nothing outside it, every result
+// present.
+inline void checkParsed(const FlashFile& f, const std::vector<uint8_t>& record,
+                        uint64_t typeOffset) {
   expect(f.samples && f.configs && f.commands, "a result vector is missing");
   expect(f.payloadOffset >= 0 && static_cast<uint64_t>(f.payloadOffset) <= record.size(),
          "payload offset outside the record");
   expect(f.payloadOffset == 0 || static_cast<uint64_t>(f.payloadOffset) > typeOffset,
          "payload offset before the type byte");
+}
+
+// The parser on one record.
+inline void parseRecord(const std::vector<uint8_t>& record, uint64_t typeOffset,
+                        FakeFlashFileTransform& transform, uint32_t& node) {
+  const FlashFile f(record, typeOffset, transform, node);
+  checkParsed(f, record, typeOffset);
   node = f.nodeID;
+}
+
+// One parser kept from record to record (a conversion's), which must find
+// in each record what a new parser finds.
+inline void parseNextRecord(FlashFile& kept, const std::vector<uint8_t>& record,
+                            uint64_t typeOffset, FakeFlashFileTransform& transform,
+                            uint32_t& node) {
+  kept.Parse(record, typeOffset, node);
+  checkParsed(kept, record, typeOffset);
+  const FlashFile fresh(record, typeOffset, transform, node);
+  expect(kept.nodeID == fresh.nodeID && kept.sn == fresh.sn &&
+             kept.payloadOffset == fresh.payloadOffset,
+         "a kept parser read a record's node, number or payload otherwise");
+  expect(kept.samples->size() == fresh.samples->size() &&
+             kept.configs->size() == fresh.configs->size() &&
+             kept.commands->size() == fresh.commands->size(),
+         "a kept parser found other results in a record");
+  expect((kept.sourceInfo == nullptr) == (fresh.sourceInfo == nullptr),
+         "a kept parser kept an earlier record's source information");
+  node = kept.nodeID;
 }
 
 }  // namespace vmlog_input
@@ -94,12 +121,13 @@ inline size_t CheckLogFile(const uint8_t* data, size_t size, const char* name, b
   uint64_t skipped = 0;
   uint32_t node = 0;
   size_t records = 0;
+  FlashFile parser(transform);
   while (reader.ReadSegment(record, withLength, skipped)) {
     expect(++records <= size + 1, "more records than input bytes");
     expect(skipped <= reader.GetSize(), "more bytes skipped than the input holds");
     expect(!record.empty(), "an empty record handed out");
     const uint64_t typeOffset = withLength ? reader.GetLengthBytes() : 0;
-    parseRecord(record, typeOffset, transform, node);
+    parseNextRecord(parser, record, typeOffset, transform, node);
   }
   expect(skipped <= reader.GetSize(), "more bytes skipped than the input holds");
   return records;

@@ -22,7 +22,7 @@ DataPayload::Kind DataPayload::KindOf(uint8_t kindByte) {
   return (kindByte & 0x40) == 0 ? Kind::Configuration : Kind::Command;
 }
 
-size_t DataPayload::SubMessageLength(const std::vector<uint8_t>& payload, size_t pos, size_t end) {
+size_t DataPayload::SubMessageLength(std::span<const uint8_t> payload, size_t pos, size_t end) {
   const size_t remaining = end - pos;
   const size_t b = payload[pos];
   if (b == 0) return remaining;
@@ -33,9 +33,8 @@ size_t DataPayload::SubMessageLength(const std::vector<uint8_t>& payload, size_t
   return b;
 }
 
-size_t DataPayload::Walk(const std::vector<uint8_t>& payload, size_t start, size_t end,
-                         uint32_t node, const SampleDecoder& onSample,
-                         std::vector<VelmoraConfig>& configs,
+size_t DataPayload::Walk(std::span<const uint8_t> payload, size_t start, size_t end, uint32_t node,
+                         const SampleDecoder& onSample, std::vector<VelmoraConfig>& configs,
                          std::vector<VelmoraCommands>& commands, std::source_location where,
                          const uint32_t* sampleIndex) {
   if (start > end || end > payload.size()) return end;

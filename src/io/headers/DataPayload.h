@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <source_location>
+#include <span>
 #include <vector>
 
 namespace velmora {
@@ -35,7 +36,7 @@ public:
   // Length of the sub-message at `pos` of payload[.., end) (pos + 1 < end,
   // end within the payload), from its length and kind bytes. May exceed what
   // is left; the caller checks.
-  static size_t SubMessageLength(const std::vector<uint8_t>& payload, size_t pos, size_t end);
+  static size_t SubMessageLength(std::span<const uint8_t> payload, size_t pos, size_t end);
 
   // Decodes one sample sub-message payload[pos, pos + len). May throw.
   using SampleDecoder = std::function<void(size_t pos, size_t len)>;
@@ -51,7 +52,7 @@ public:
   // skipped. Log lines carry `where`, the decoder that walks; the trace line
   // of each step shows `sampleIndex` (the caller's count of samples so far)
   // when one is given.
-  static size_t Walk(const std::vector<uint8_t>& payload, size_t start, size_t end, uint32_t node,
+  static size_t Walk(std::span<const uint8_t> payload, size_t start, size_t end, uint32_t node,
                      const SampleDecoder& onSample, std::vector<VelmoraConfig>& configs,
                      std::vector<VelmoraCommands>& commands,
                      std::source_location where = std::source_location::current(),

@@ -1,7 +1,9 @@
 #include "io/headers/GeneralProtocolHeader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
@@ -49,12 +51,64 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::parse(std::span<const uint8_
                                                           size_t start, size_t end,
                                                           std::shared_ptr<HeaderMap>& headers,
                                                           ChainSource source) {
-  VM_LOG(2, "GeneralProtocolHeader::parse: " << utils::toHexString(buffer, 0));
   if (!headers) headers = std::make_shared<HeaderMap>();
+  return ReadChain(buffer, start, end, *headers, source, false);
+}
+
+GeneralProtocolHeader::Chain GeneralProtocolHeader::parseInto(std::span<const uint8_t> buffer,
+                                                              size_t start, size_t end,
+                                                              HeaderMap& headers,
+                                                              ChainSource source) {
+  return ReadChain(buffer, start, end, headers, source, true);
+}
+
+namespace {
+
+// The types a kept map's parse stored: every header class has a type below
+// 64, a bit each; another type goes to the list.
+class StoredTypes {
+public:
+  void Add(VelmoraProtocol type) {
+    const auto bit = static_cast<uint32_t>(type);
+    if (bit < 64) {
+      low_ |= uint64_t{1} << bit;
+    } else if (std::find(high_.begin(), high_.end(), type) == high_.end()) {
+      high_.push_back(type);
+    }
+  }
+  bool Has(VelmoraProtocol type) const {
+    const auto bit = static_cast<uint32_t>(type);
+    if (bit < 64) return (low_ >> bit) & 1;
+    return std::find(high_.begin(), high_.end(), type) != high_.end();
+  }
+  // Drops the entries of the map this parse did not store.
+  void Prune(HeaderMap& headers) const {
+    for (auto it = headers.begin(); it != headers.end();) {
+      it = Has(it->first) ? std::next(it) : headers.erase(it);
+    }
+  }
+
+private:
+  uint64_t low_ = 0;
+  std::vector<VelmoraProtocol> high_;
+};
+
+}  // namespace
+
+GeneralProtocolHeader::Chain GeneralProtocolHeader::ReadChain(std::span<const uint8_t> buffer,
+                                                              size_t start, size_t end,
+                                                              HeaderMap& headers,
+                                                              ChainSource source, bool kept) {
+  VM_LOG(2, "GeneralProtocolHeader::parse: " << utils::toHexString(buffer, 0));
+  StoredTypes stored;
+  const auto done = [&](Chain chain) {
+    if (kept) stored.Prune(headers);
+    return chain;
+  };
   Chain chain;
   if (end > buffer.size()) {
     chain.end = buffer.size();
-    return chain;
+    return done(chain);
   }
 
   // Every read below is bounded by the message end, not by the buffer: a
@@ -67,7 +121,7 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::parse(std::span<const uint8_
       VM_LOG(0, "Error parsing header: header=GenericProtocol type field cut short, pos="
                     << pos << ", buffer=" << utils::toHexString(buffer, 0));
       chain.end = pos;
-      return chain;
+      return done(chain);
     }
     const GeneralProtocolHeader field(message.subspan(pos));
     pos += field.length;
@@ -78,10 +132,19 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::parse(std::span<const uint8_
                     << field.ToString() << ", pos=" << pos
                     << ", buffer=" << utils::toHexString(buffer, 0));
       chain.end = pos;
-      return chain;
+      return done(chain);
+    }
+    std::shared_ptr<SubProtocolHeader> reuse;
+    if (kept && !stored.Has(type)) {
+      // Taken out of the map, so that the map's entry is not counted as a
+      // holder; an entry left empty is pruned unless a header comes back.
+      // A type this chain already stored keeps its header: a second one
+      // that cannot be read leaves the first in place, as in a new map.
+      const auto it = headers.find(type);
+      if (it != headers.end() && it->second.use_count() == 1) reuse = std::move(it->second);
     }
     std::shared_ptr<SubProtocolHeader> header =
-        SubProtocolHeader::parse(type, message.subspan(pos));
+        SubProtocolHeader::parse(type, message.subspan(pos), std::move(reuse));
     if (header && type == VelmoraProtocol::RRP) {
       const auto& rrp = static_cast<const RemoteReprogrammingProtocolHeader&>(*header);
       if (rrp.CarriesResult() && pos + static_cast<size_t>(rrp.length) >= end) {
@@ -94,9 +157,10 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::parse(std::span<const uint8_
       VM_LOG(0, "Error parsing header: header=" << field.ToString() << ", pos=" << pos
                                                 << ", buffer=" << utils::toHexString(buffer, 0));
       chain.end = pos;
-      return chain;
+      return done(chain);
     }
-    (*headers)[type] = header;
+    headers[type] = header;
+    stored.Add(type);
 
     // Transport, service and reprogramming headers own the rest of the
     // message: their length becomes what is left, so the chain ends at them.
@@ -111,7 +175,7 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::parse(std::span<const uint8_
     if (header->length == 0) break;
   }
   chain.end = std::min(pos, end);
-  return chain;
+  return done(chain);
 }
 
 std::vector<uint8_t> GeneralProtocolHeader::serialize(const HeaderMap& headers,

@@ -63,6 +63,12 @@ public:
   // without its result byte.
   static Chain parse(std::span<const uint8_t> buffer, size_t start, size_t end,
                      std::shared_ptr<HeaderMap>& headers, ChainSource source = ChainSource::Link);
+  // The same into a map kept from message to message (a reader of stored
+  // messages): afterwards it holds the headers of this chain and nothing
+  // else, as a new map would. A header of a type it held, that no one else
+  // holds, is read over in place, so messages of one shape allocate nothing.
+  static Chain parseInto(std::span<const uint8_t> buffer, size_t start, size_t end,
+                         HeaderMap& headers, ChainSource source = ChainSource::Link);
 
   // The header chain of `headers` in the order addressing, transport, frame
   // encapsulation, data, service, reprogramming (each with its type field);
@@ -76,6 +82,11 @@ public:
   uint32_t type = 0;
   bool realtime = false;
   uint32_t length = 1;  // 1 or 2
+
+private:
+  // Both parses; `kept` reuses and prunes the map.
+  static Chain ReadChain(std::span<const uint8_t> buffer, size_t start, size_t end,
+                         HeaderMap& headers, ChainSource source, bool kept);
 };
 
 }  // namespace velmora

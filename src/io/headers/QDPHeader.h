@@ -54,7 +54,7 @@ public:
   // end for a range outside the payload (nothing decoded). Never throws for
   // bad bytes: a sub-message that cannot be decoded is logged and skipped.
   // Keeps no state.
-  static size_t parse(const std::vector<uint8_t>& payload, size_t start, size_t end, uint32_t node,
+  static size_t parse(std::span<const uint8_t> payload, size_t start, size_t end, uint32_t node,
                       uint32_t sn, const TimingInfo& timing, TransformSample& transform,
                       std::vector<Sample>& samples, uint32_t& emptyCount,
                       std::vector<VelmoraConfig>& configs, std::vector<VelmoraCommands>& commands);

@@ -2,6 +2,8 @@
 // samples, configurations and commands. It only decodes; what is done with
 // the message as a whole afterwards are the receive stages (io/ReceivePipeline).
 
+#include <functional>
+
 #include "data/SensorInfo.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
@@ -11,7 +13,7 @@
 
 namespace velmora {
 
-size_t DataProtocolHeader::parse(const std::vector<uint8_t>& payload, size_t start, size_t end,
+size_t DataProtocolHeader::parse(std::span<const uint8_t> payload, size_t start, size_t end,
                                  uint32_t node, uint32_t sn, const TimingInfo& timing,
                                  TransformSample& transform, std::vector<Sample>& samples,
                                  uint32_t& emptyCount, std::vector<VelmoraConfig>& configs,
@@ -40,7 +42,9 @@ size_t DataProtocolHeader::parse(const std::vector<uint8_t>& payload, size_t sta
       ++sampleIndex;
     }
   };
-  return DataPayload::Walk(payload, start, end, node, onSample, configs, commands,
+  // Handed over by reference: the walk's function object then holds no copy
+  // of the decoder's captures, and a message costs no allocation for it.
+  return DataPayload::Walk(payload, start, end, node, std::ref(onSample), configs, commands,
                            std::source_location::current(), &sampleIndex);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "data/ByteCodec.h"
 #include "dll/DebugLog.h"
@@ -51,16 +52,26 @@ std::wstring SubProtocolHeader::ToString() const {
 
 namespace {
 
-// How each header class is measured and read from the wire.
+// How each header class is measured and read from the wire, into a new
+// header or over one of its class (false for another class).
 struct HeaderKind {
   size_t (*wireLength)(std::span<const uint8_t>);
   std::shared_ptr<SubProtocolHeader> (*make)(std::span<const uint8_t>);
+  bool (*assign)(SubProtocolHeader&, std::span<const uint8_t>);
 };
 
 template <class Header>
 constexpr HeaderKind kindOf() {
-  return {&Header::WireLength, [](std::span<const uint8_t> bytes) {
+  return {&Header::WireLength,
+          [](std::span<const uint8_t> bytes) {
             return std::shared_ptr<SubProtocolHeader>(std::make_shared<Header>(bytes));
+          },
+          [](SubProtocolHeader& target, std::span<const uint8_t> bytes) {
+            if (typeid(target) != typeid(Header)) return false;
+            // Read whole before the old fields go: a header that throws
+            // leaves the target as it was.
+            static_cast<Header&>(target) = Header(bytes);
+            return true;
           }};
 }
 
@@ -93,6 +104,12 @@ bool SubProtocolHeader::Holds(VelmoraProtocol type, std::span<const uint8_t> byt
 
 std::shared_ptr<SubProtocolHeader> SubProtocolHeader::parse(VelmoraProtocol type,
                                                             std::span<const uint8_t> bytes) {
+  return parse(type, bytes, nullptr);
+}
+
+std::shared_ptr<SubProtocolHeader> SubProtocolHeader::parse(
+    VelmoraProtocol type, std::span<const uint8_t> bytes,
+    std::shared_ptr<SubProtocolHeader> reuse) {
   const HeaderKind* kind = findKind(type);
   if (!kind) {
     VM_LOG(0, "SubProtocol::parse invalid protocol type=" << static_cast<uint32_t>(type));
@@ -110,6 +127,8 @@ std::shared_ptr<SubProtocolHeader> SubProtocolHeader::parse(VelmoraProtocol type
     return nullptr;
   }
   try {
+    // Held by the caller alone: no reader of an earlier message sees it change.
+    if (reuse && reuse.use_count() == 1 && kind->assign(*reuse, bytes)) return reuse;
     return kind->make(bytes);
   } catch (const std::runtime_error& e) {
     VM_LOG(0, "SubProtocol::parse header cut short: type=" << static_cast<uint32_t>(type) << ", "

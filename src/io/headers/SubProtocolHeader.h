@@ -67,6 +67,13 @@ public:
   // type without a header class or a header that the message cuts short.
   static std::shared_ptr<SubProtocolHeader> parse(VelmoraProtocol type,
                                                   std::span<const uint8_t> bytes);
+  // The same, read into `reuse` when it is a header of the type's class that
+  // no one else holds, so a parser that keeps its headers from message to
+  // message allocates none; otherwise a new header. Refused as parse refuses
+  // (then `reuse` is left as it was).
+  static std::shared_ptr<SubProtocolHeader> parse(VelmoraProtocol type,
+                                                  std::span<const uint8_t> bytes,
+                                                  std::shared_ptr<SubProtocolHeader> reuse);
   // Whether `type` has a header class and `bytes` hold a whole header of it,
   // as parse would find; logs nothing (for a reader that looks for the start
   // of a message among damaged bytes).

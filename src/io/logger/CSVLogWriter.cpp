@@ -88,61 +88,82 @@ bool CSVLogWriter::WriteRow(CompressedWriter& stream) {
   return !stream.fail();
 }
 
+bool CSVLogWriter::WriteRows(CompressedWriter& stream) {
+  stream.write(block_.Data(), static_cast<std::streamsize>(block_.Size()));
+  block_.Clear();
+  if (!IsBuffered()) stream.flush();
+  return !stream.fail();
+}
+
 void CSVLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
-  Offer([&] { WriteSample(node, sample); });
+  Offer([&] { WriteSamples(node, std::span<const Sample>(&sample, 1)); });
 }
 
 void CSVLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> samples) {
-  Offer([&] {
-    for (const Sample& sample : samples) WriteSample(node, sample);
-  });
+  Offer([&] { WriteSamples(node, samples); });
 }
 
-void CSVLogWriter::WriteSample(uint32_t node, const Sample& sample) {
+void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) {
+  if (samples.empty()) return;
   CreateFiles(node);
 
   const uint32_t index = FileIndexOf(node);
   const ColumnSet& columns = ColumnsOf(index);
-  const LogWriterCSVSettings& csv = settings_.csvSettings;
-  if (csv.onlyValidTimestamps && !sample.timeValid) {
-    return;
-  }
-  if (csv.onlyWithSamples && !columns.HasSelectedData(sample)) {
-    return;
-  }
-  const uint32_t nodeID = NodeDevice(node).GetNodeID();
-
-  const auto main = streams.find(index);
-  if (main != streams.end() && main->second) {
-    const Sample* rowSample = &sample;
-    if (csv.usePrevious) {
-      Sample& merged = previousSamples[node];
-      merged.Merge(sample);
-      rowSample = &merged;
-    }
-    const std::map<uint32_t, Channel>* layouts = nullptr;
-    if (columns.Selection().custom > 0 && !rowSample->custom.empty()) {
-      layouts = &NodeCustomChannels(node);
-    }
-    row_.clear();
-    AppendSampleRow(row_, nodeID, *rowSample, columns, layouts, cells_);
-    if (!WriteRow(*main->second)) {
-      VM_LOG(0,
-             "Problem logging sample with timestamp=" << sample.timestamp << ", nodeID=" << node);
-    }
-  }
   const LogColumns& selected = columns.Selection();
-  if (selected.gps && sample.gps) {
-    row_.clear();
-    AppendGPSRow(row_, nodeID, sample);
-    WriteSideRow(gpsFiles, &CSVLogWriter::CreateGPSFile, CreateGPSUnits(), CreateGPSLegend(), index,
-                 sample, node);
+  const LogWriterCSVSettings& csv = settings_.csvSettings;
+  const uint32_t nodeID = NodeDevice(node).GetNodeID();
+  const auto main = streams.find(index);
+  CompressedWriter* const mainStream =
+      main != streams.end() && main->second ? main->second.get() : nullptr;
+  const size_t room = RowRoom(columns);
+  // A live file gets each row as it is made; a buffered one the rows of
+  // the whole call in one write.
+  const bool rowByRow = !IsBuffered();
+  const Sample* firstRow = nullptr;
+
+  block_.Clear();
+  for (const Sample& sample : samples) {
+    if (csv.onlyValidTimestamps && !sample.timeValid) continue;
+    if (csv.onlyWithSamples && !columns.HasSelectedData(sample)) continue;
+    if (mainStream) {
+      const Sample* rowSample = &sample;
+      if (csv.usePrevious) {
+        Sample& merged = previousSamples[node];
+        merged.Merge(sample);
+        rowSample = &merged;
+      }
+      const std::map<uint32_t, Channel>* layouts = nullptr;
+      if (selected.custom > 0 && !rowSample->custom.empty()) {
+        layouts = &NodeCustomChannels(node);
+      }
+      char* end = PutSampleRow(block_.Room(room), nodeID, *rowSample, columns, layouts, cells_);
+      *end++ = '\n';
+      block_.EndAt(end);
+      if (firstRow == nullptr) firstRow = &sample;
+      if (rowByRow) {
+        if (!WriteRows(*mainStream)) {
+          VM_LOG(0, "Problem logging sample with timestamp=" << sample.timestamp
+                                                             << ", nodeID=" << node);
+        }
+        firstRow = nullptr;
+      }
+    }
+    if (selected.gps && sample.gps) {
+      row_.clear();
+      AppendGPSRow(row_, nodeID, sample);
+      WriteSideRow(gpsFiles, &CSVLogWriter::CreateGPSFile, CreateGPSUnits(), CreateGPSLegend(),
+                   index, sample, node);
+    }
+    if (selected.statusRaw && !sample.status.empty()) {
+      row_.clear();
+      AppendStatusRow(row_, nodeID, sample);
+      WriteSideRow(statusFiles, &CSVLogWriter::CreateStatusFile, CreateStatusUnits(),
+                   CreateStatusLegend(), index, sample, node);
+    }
   }
-  if (selected.statusRaw && !sample.status.empty()) {
-    row_.clear();
-    AppendStatusRow(row_, nodeID, sample);
-    WriteSideRow(statusFiles, &CSVLogWriter::CreateStatusFile, CreateStatusUnits(),
-                 CreateStatusLegend(), index, sample, node);
+  if (mainStream && !block_.Empty() && !WriteRows(*mainStream)) {
+    VM_LOG(0,
+           "Problem logging samples from timestamp=" << firstRow->timestamp << ", nodeID=" << node);
   }
 }
 

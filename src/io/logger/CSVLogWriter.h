@@ -34,6 +34,7 @@
 #include "data/SensorInfo.h"
 #include "io/logger/ColumnSet.h"
 #include "io/logger/LogWriter.h"
+#include "io/logger/TextBlock.h"
 
 namespace velmora {
 
@@ -99,6 +100,13 @@ public:
   static void AppendSampleRow(std::string& out, uint32_t nodeID, const Sample& sample,
                               const ColumnSet& columns, const std::map<uint32_t, Channel>* custom,
                               std::vector<ColumnSet::Cell>& cells);
+  // The same written at `out`, which has RowRoom(columns) bytes of room;
+  // returns the end of the row.
+  static char* PutSampleRow(char* out, uint32_t nodeID, const Sample& sample,
+                            const ColumnSet& columns, const std::map<uint32_t, Channel>* custom,
+                            std::vector<ColumnSet::Cell>& cells);
+  // The most a row of the columns takes, its line feed included.
+  static size_t RowRoom(const ColumnSet& columns);
 
 private:
   static void AppendGPSRow(std::string& out, uint32_t nodeID, const Sample& sample);
@@ -131,7 +139,12 @@ private:
   bool WriteLine(CompressedWriter& stream, const std::string& text) const;
   // The same for the row in `row_`, which it ends with the line feed.
   bool WriteRow(CompressedWriter& stream);
-  void WriteSample(uint32_t node, const Sample& sample);
+  // The rows in `block_` (each with its line feed), flushed unless the
+  // writer is buffered; false when the stream failed. Empties the block.
+  bool WriteRows(CompressedWriter& stream);
+  // The samples of one node, in order: what depends only on the node is
+  // looked up once.
+  void WriteSamples(uint32_t node, std::span<const Sample> samples);
   void WriteConfig(uint32_t node, const VelmoraConfig& config);
   void WriteString(uint32_t node, const std::wstring& text);
 
@@ -153,9 +166,10 @@ private:
   std::map<uint32_t, ColumnSet> fileColumns_;
   // The current selection's columns, for an index without a file.
   std::unique_ptr<ColumnSet> current_;
-  // Row text and cells of the sample being written, kept to reuse their
-  // storage.
+  // Side-file row text, main-file rows and cells of the samples being
+  // written, kept to reuse their storage.
   std::string row_;
+  TextBlock block_;
   std::vector<ColumnSet::Cell> cells_;
 
   // Nodes that delivered a configuration, noted without the writer lock (a

@@ -1,13 +1,12 @@
 // The text of CSV files: legends, unit lines and rows of the main file and
-// of the GPS and status side files. Numbers are printed with std::to_chars
-// (LogTextNumbers), which gives the printf conversions of the "C" locale
+// of the GPS and status side files. Numbers are printed by LogTextNumbers
+// (std::to_chars and scaled integer digits), which gives the printf
+// conversions of the "C" locale
 // ("%lg" is the general form with six significant digits) whatever locale
 // the process runs in; a GUI toolkit setting LC_ALL to a locale with a
 // decimal comma would otherwise break every row apart.
 
-#include <charconv>
 #include <string>
-#include <system_error>
 
 #include "data/DeviceInfo.h"
 #include "data/Utils.h"
@@ -21,31 +20,16 @@ namespace velmora {
 
 namespace {
 
-// Wide enough for any double in fixed notation with up to nine decimals
-// (309 integer digits, sign, point, decimals).
-constexpr size_t kNumberBuffer = 400;
-
-void appendChars(std::string& out, const char* first, const std::to_chars_result& result) {
-  if (result.ec == std::errc()) {
-    out.append(first, static_cast<size_t>(result.ptr - first));
-  }
-}
-
 // printf "%.<decimals>f".
 void appendFixed(std::string& out, double value, int decimals) {
-  char buffer[kNumberBuffer];
-  appendChars(
-      out, buffer,
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals));
+  char buffer[logtext::kMaxNumberText];
+  out.append(buffer, logtext::putFixed(buffer, value, decimals));
 }
-
-// printf "%lg".
-void appendGeneral(std::string& out, double value) { logtext::appendGeneral(out, value); }
 
 // printf "%u".
 void appendUnsigned(std::string& out, uint32_t value) {
-  char buffer[16];
-  appendChars(out, buffer, std::to_chars(buffer, buffer + sizeof buffer, value));
+  char buffer[logtext::kMaxNumberText];
+  out.append(buffer, logtext::putUnsigned(buffer, value));
 }
 
 // "%.9lf", then trailing zeros removed while a digit stays behind the point:
@@ -119,24 +103,42 @@ std::wstring CSVLogWriter::CreateStatusUnits() {
   return units;
 }
 
+size_t CSVLogWriter::RowRoom(const ColumnSet& columns) {
+  // The time and each cell, each with its separator, and the line end.
+  return (columns.Size() + 1) * (logtext::kMaxNumberText + 1) + 1;
+}
+
+char* CSVLogWriter::PutSampleRow(char* out, uint32_t nodeID, const Sample& s,
+                                 const ColumnSet& columns,
+                                 const std::map<uint32_t, Channel>* custom,
+                                 std::vector<ColumnSet::Cell>& cells) {
+  out = logtext::putTime(out, s.timestamp);
+  columns.Fill(&s, nodeID, custom, cells);
+  const ColumnSet::Form* form = columns.Forms().data();
+  for (const ColumnSet::Cell& cell : cells) {
+    *out++ = ',';
+    const ColumnSet::Form f = *form++;
+    if (!cell.present) continue;
+    switch (f) {
+      case ColumnSet::Form::Count:
+        out = logtext::putUnsigned(out, static_cast<uint32_t>(cell.value));
+        break;
+      case ColumnSet::Form::Measure: out = logtext::putGeneral(out, cell.value); break;
+      case ColumnSet::Form::Signal:
+      case ColumnSet::Form::Status: out = logtext::putFixed(out, cell.value, 2); break;
+    }
+  }
+  return out;
+}
+
 void CSVLogWriter::AppendSampleRow(std::string& out, uint32_t nodeID, const Sample& s,
                                    const ColumnSet& columns,
                                    const std::map<uint32_t, Channel>* custom,
                                    std::vector<ColumnSet::Cell>& cells) {
-  appendTime(out, s.timestamp);
-  columns.Fill(&s, nodeID, custom, cells);
-  const std::vector<ColumnSet::Column>& names = columns.Columns();
-  for (size_t i = 0; i < cells.size(); ++i) {
-    out += ',';
-    const ColumnSet::Cell& cell = cells[i];
-    if (!cell.present) continue;
-    switch (names[i].form) {
-      case ColumnSet::Form::Count: appendUnsigned(out, static_cast<uint32_t>(cell.value)); break;
-      case ColumnSet::Form::Measure: appendGeneral(out, cell.value); break;
-      case ColumnSet::Form::Signal:
-      case ColumnSet::Form::Status: appendFixed(out, cell.value, 2); break;
-    }
-  }
+  const size_t at = out.size();
+  out.resize(at + RowRoom(columns));
+  char* const end = PutSampleRow(out.data() + at, nodeID, s, columns, custom, cells);
+  out.resize(static_cast<size_t>(end - out.data()));
 }
 
 void CSVLogWriter::AppendGPSRow(std::string& out, uint32_t nodeID, const Sample& sample) {

@@ -252,6 +252,7 @@ ColumnSet::ColumnSet(const LogColumns& selection) : selection_(selection) {
       columns_.push_back({name, name, "-", row.form});
     }
   }
+  for (const Column& column : columns_) forms_.push_back(column.form);
 }
 
 void ColumnSet::Fill(const Sample* sample, uint32_t nodeID,

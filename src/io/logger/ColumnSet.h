@@ -51,6 +51,9 @@ public:
 
   const LogColumns& Selection() const { return selection_; }
   const std::vector<Column>& Columns() const { return columns_; }
+  // Each column's form, in column order (a row printer's hot loop reads
+  // only these).
+  const std::vector<Form>& Forms() const { return forms_; }
   size_t Size() const { return columns_.size(); }
 
   // The cells of one sample; `sample` null: a row without a sample of the
@@ -81,6 +84,7 @@ private:
 
   LogColumns selection_;
   std::vector<Column> columns_;
+  std::vector<Form> forms_;
   std::vector<Selected> selected_;
 };
 

@@ -11,9 +11,13 @@ namespace velmora {
 
 DecompressedReader::DecompressedReader(const std::wstring& fileName, std::ios_base::openmode mode) {
   PushDecompressor(GetCompressionType(fileName), fileName);
+  // Logs are read from start to end, often hundreds of megabytes: a quarter
+  // megabyte per read keeps the system calls out of a conversion's cost.
+  constexpr std::streamsize kFileBuffer = 1 << 18;
   try {
     push(boost::iostreams::file_descriptor_source(utils::wstr2str(fileName),
-                                                  mode | std::ios_base::in));
+                                                  mode | std::ios_base::in),
+         kFileBuffer);
   } catch (const std::exception& e) {
     VM_LOG(0, "cannot open \"" << fileName << "\" for reading: " << e);
     throw;

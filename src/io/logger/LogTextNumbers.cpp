@@ -1,110 +1,214 @@
 #include "io/logger/LogTextNumbers.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 namespace velmora::logtext {
 
 namespace {
 
-// Wide enough for any double in fixed notation with up to nine decimals
-// (309 integer digits, sign, point, decimals).
-constexpr size_t kNumberBuffer = 400;
-
 // to_chars prints infinities and NaN as "inf" and "nan" with their sign, as
 // printf does; it never looks at the locale.
-void print(std::string& out, double value, std::chars_format format, int precision) {
-  char buffer[kNumberBuffer];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+char* print(char* out, double value, std::chars_format format, int precision) {
+  const auto result = std::to_chars(out, out + kMaxNumberText, value, format, precision);
   if (result.ec != std::errc()) {
-    out += std::isnan(value) ? "nan" : "0";
-    return;
+    const char* text = std::isnan(value) ? "nan" : "0";
+    const size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return out + length;
   }
-  out.append(buffer, result.ptr);
+  return result.ptr;
 }
 
-// Decimal digits of n, most significant first, at least `width` of them.
-void appendDigits(std::string& out, uint64_t n, int width) {
-  char buffer[24];
-  int count = 0;
-  do {
-    buffer[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  for (; count < width; ++count) buffer[count] = '0';
-  while (count > 0) out += buffer[--count];
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr uint64_t kIntegerPowers[] = {1ULL,
+                                       10ULL,
+                                       100ULL,
+                                       1000ULL,
+                                       10000ULL,
+                                       100000ULL,
+                                       1000000ULL,
+                                       10000000ULL,
+                                       100000000ULL,
+                                       1000000000ULL,
+                                       10000000000ULL,
+                                       100000000000ULL,
+                                       1000000000000ULL,
+                                       10000000000000ULL,
+                                       100000000000000ULL,
+                                       1000000000000000ULL,
+                                       10000000000000000ULL,
+                                       100000000000000000ULL,
+                                       1000000000000000000ULL,
+                                       10000000000000000000ULL};
+
+// The number of decimal digits of n (0 has none): from its bit length,
+// whose digit count is off by at most one.
+int digitCount(uint64_t n) {
+  const int bits = 64 - std::countl_zero(n | 1);
+  const int guess = (bits * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
+  return guess + 1 - (n < kIntegerPowers[guess] ? 1 : 0);
 }
 
-// The nearest integer to `scaled` when that is clear: the value was scaled
-// in extended precision, whose error is far below a millionth of a unit,
-// so only a value that close to a half needs the exact rounding.
-bool clearlyRounded(long double scaled, uint64_t& n) {
-  const auto whole = static_cast<uint64_t>(scaled);  // scaled is not negative
-  const long double fraction = scaled - static_cast<long double>(whole);
-  if (fraction > 0.5L - 1e-6L && fraction < 0.5L + 1e-6L) return false;
-  n = whole + (fraction > 0.5L ? 1 : 0);
+// Decimal digits of n, most significant first, at least `width` (up to 20)
+// of them, written from the last digit back.
+char* putDigits(char* out, uint64_t n, int width) {
+  if (n < 10 && width <= 1) {  // counts and whole readings are mostly one digit
+    *out = static_cast<char>('0' + n);
+    return out + 1;
+  }
+  const int count = std::max(digitCount(n), width);
+  char* const end = out + count;
+  char* p = end;
+  while (n >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * n, 2);
+  } else if (n > 0 || p == end) {
+    *--p = static_cast<char>('0' + n);
+  }
+  while (p > out) *--p = '0';
+  return end;
+}
+
+// Exactly `count` decimal digits of n (n < 10^count), leading zeros
+// included: a fixed-width field needs no digit count.
+char* putExactDigits(char* out, uint64_t n, int count) {
+  char* const end = out + count;
+  char* p = end;
+  for (; count >= 2; count -= 2) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (count == 1) *--p = static_cast<char>('0' + n);
+  return end;
+}
+
+// The six digits of n (10^5 <= n < 10^6) at out: three pairs, the two
+// lower ones from one remainder.
+void putSixDigits(char* out, uint32_t n) {
+  const uint32_t high = n / 10000;
+  const uint32_t low = n % 10000;
+  std::memcpy(out, kDigitPairs + 2 * high, 2);
+  std::memcpy(out + 2, kDigitPairs + 2 * (low / 100), 2);
+  std::memcpy(out + 4, kDigitPairs + 2 * (low % 100), 2);
+}
+
+// The nearest integer to `scaled` when that is clear. Every caller scales
+// an exact double by an exact power of ten to below 10^9 with one rounding,
+// an error under 10^-7 of a unit: only a value within a millionth of a half
+// needs the exact rounding.
+bool clearlyRounded(double scaled, uint64_t& n) {
+  const auto whole = static_cast<uint64_t>(static_cast<int64_t>(scaled));  // 0 <= scaled < 2^63
+  const double fraction = scaled - static_cast<double>(whole);             // exact
+  if (fraction > 0.5 - 1e-6 && fraction < 0.5 + 1e-6) return false;
+  n = whole + (fraction > 0.5 ? 1 : 0);
   return true;
 }
 
-// Below this magnitude a time scaled to nanoseconds stays within the
-// integers extended precision holds with room to spare.
-constexpr double kTimeFastLimit = 4194304.0;  // 2^22 s
-// %g prints in fixed notation when the decimal exponent of the rounded value
-// lies in [-4, 6); there, powers of ten to scale by are exact.
-constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L,
-                                   1e6L, 1e7L, 1e8L, 1e9L, 1e10L};
-// 10^-3 to 10^6: the magnitudes where the decimal exponent grows by one.
-constexpr double kDecades[] = {1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+// Below 2^53 a magnitude's whole part is an exact integer and its fraction
+// an exact double.
+constexpr double kSplitLimit = 9007199254740992.0;
+constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+
+// The magnitude's fraction rounded to `decimals` digits (0 to 9), the whole
+// part carried; false next to a tie or beyond the split limit.
+bool splitRounded(double magnitude, int decimals, uint64_t& whole, uint64_t& fraction) {
+  if (!(magnitude < kSplitLimit)) return false;
+  whole = static_cast<uint64_t>(static_cast<int64_t>(magnitude));
+  const double part = magnitude - static_cast<double>(whole);  // exact
+  if (!clearlyRounded(part * kPowers[decimals], fraction)) return false;
+  if (fraction == kIntegerPowers[decimals]) {
+    ++whole;
+    fraction = 0;
+  }
+  return true;
+}
 
 }  // namespace
 
-void appendGeneral(std::string& out, double value) {
+char* putUnsigned(char* out, uint32_t value) { return putDigits(out, value, 1); }
+
+char* putGeneral(char* out, double value) {
+  const double magnitude = std::fabs(value);
+  // Whole numbers of up to six digits print as they are.
+  if (magnitude < 1e6) {
+    const auto whole = static_cast<uint32_t>(magnitude);
+    if (static_cast<double>(whole) == magnitude) {
+      if (std::signbit(value)) *out++ = '-';
+      return putDigits(out, whole, 1);
+    }
+  }
   // Six significant digits in fixed notation, by scaling the magnitude to an
   // integer of six digits: exact for any value not next to a rounding tie.
-  const double magnitude = std::fabs(value);
   if (magnitude >= 1e-4 && magnitude < 999999.5) {
-    // The decimal exponent of the magnitude, near enough: a value next to a
-    // power of ten is put right below.
-    int exponent = -4;
-    while (exponent < 5 && magnitude >= kDecades[exponent + 5]) ++exponent;
-    long double scaled = static_cast<long double>(magnitude) * kPowers[5 - exponent];
-    if (scaled < 99999.5L && exponent > -4) {
-      --exponent;
-      scaled = static_cast<long double>(magnitude) * kPowers[5 - exponent];
-    } else if (scaled >= 999999.5L && exponent < 5) {
+    // The decimal exponent of the magnitude from its binary one: the
+    // power of ten at or below 2^e, so the exponent itself or one less,
+    // which a scaled value of seven digits shows. One that the scaling's
+    // rounding put at or just above the half below 10^6 keeps its exponent
+    // and takes the exact rounding below.
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // -14 to 19 here
+    int exponent = (binary * 78913) >> 18;  // 78913 / 2^18 is just below log10(2)
+    double scaled = magnitude * kPowers[5 - exponent];
+    if (scaled >= 1e6) {
       ++exponent;
-      scaled = static_cast<long double>(magnitude) * kPowers[5 - exponent];
+      scaled = magnitude * kPowers[5 - exponent];
     }
     uint64_t digits = 0;
-    if (scaled >= 99999.5L && scaled < 999999.5L && clearlyRounded(scaled, digits)) {
+    if (scaled >= 99999.5 && scaled < 999999.5 && clearlyRounded(scaled, digits)) {
       if (digits == 1000000) {  // rounded up to the next power of ten
         digits = 100000;
         ++exponent;
       }
       if (exponent <= 5) {
         // digits holds six significant digits; the point stands after
-        // exponent + 1 of them.
-        int decimals = 5 - exponent;
-        while (decimals > 0 && digits % 10 == 0) {
-          digits /= 10;
-          --decimals;
+        // exponent + 1 of them (before them, behind -exponent - 1 zeros,
+        // for a negative exponent). Trailing zeros behind it go.
+        // The pieces are copied in fixed widths of eight bytes, which the
+        // caller's room for a number holds, and the end put where the text
+        // ends: no copy of a length known only now.
+        char six[16] = {};
+        putSixDigits(six, static_cast<uint32_t>(digits));
+        int last = 5;  // the last digit printed
+        while (last > 0 && six[last] == '0') --last;
+        *out = '-';
+        out += value < 0 ? 1 : 0;
+        if (exponent >= 0) {
+          const int whole = exponent + 1;
+          std::memcpy(out, six, 8);
+          if (last < whole) return out + whole;
+          out[whole] = '.';
+          std::memcpy(out + whole + 1, six + whole, 8);
+          return out + last + 2;
         }
-        if (value < 0) out += '-';
-        if (decimals == 0) {
-          appendDigits(out, digits, 1);
-          return;
-        }
-        uint64_t unit = 1;
-        for (int k = 0; k < decimals; ++k) unit *= 10;
-        appendDigits(out, digits / unit, 1);
-        out += '.';
-        appendDigits(out, digits % unit, decimals);
-        return;
+        std::memcpy(out, "0.000000", 8);
+        char* const first = out + 1 - exponent;  // behind "0." and -exponent - 1 zeros
+        std::memcpy(first, six, 8);
+        return first + last + 1;
       }
     }
   }
-  print(out, value, std::chars_format::general, 6);
+  return print(out, value, std::chars_format::general, 6);
+}
+
+void appendGeneral(std::string& out, double value) {
+  char buffer[kMaxNumberText];
+  out.append(buffer, putGeneral(buffer, value));
 }
 
 std::string general(double value) {
@@ -113,38 +217,49 @@ std::string general(double value) {
   return text;
 }
 
+char* putFixed(char* out, double value, int decimals) {
+  uint64_t whole = 0;
+  uint64_t fraction = 0;
+  if (decimals >= 0 && decimals <= 9 && splitRounded(std::fabs(value), decimals, whole, fraction)) {
+    if (std::signbit(value)) *out++ = '-';
+    out = putDigits(out, whole, 1);
+    if (decimals == 0) return out;
+    *out++ = '.';
+    return putDigits(out, fraction, decimals);
+  }
+  return print(out, value, std::chars_format::fixed, decimals);
+}
+
 std::string fixed(double value, int decimals, int width) {
-  std::string text;
-  print(text, value, std::chars_format::fixed, decimals);
+  char buffer[kMaxNumberText];
+  std::string text(buffer, putFixed(buffer, value, decimals));
   if (static_cast<int>(text.size()) < width) {
     text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
   }
   return text;
 }
 
+char* putTime(char* out, double seconds) {
+  uint64_t whole = 0;
+  uint64_t fraction = 0;
+  if (splitRounded(std::fabs(seconds), 9, whole, fraction)) {
+    if (std::signbit(seconds)) *out++ = '-';
+    out = putDigits(out, whole, 1);
+    *out++ = '.';
+    char* const first = out;
+    out = putExactDigits(out, fraction, 9);
+    while (out - first > 1 && out[-1] == '0') --out;
+    return out;
+  }
+  char* const start = out;
+  out = print(out, seconds, std::chars_format::fixed, 9);
+  while (out - start > 1 && out[-1] == '0' && out[-2] != '.') --out;
+  return out;
+}
+
 void appendTime(std::string& out, double seconds) {
-  // Nanoseconds as an integer, unless the value sits next to a rounding tie.
-  const double magnitude = std::fabs(seconds);
-  uint64_t nanoseconds = 0;
-  if (magnitude < kTimeFastLimit &&
-      clearlyRounded(static_cast<long double>(magnitude) * kPowers[9], nanoseconds)) {
-    if (std::signbit(seconds)) out += '-';
-    appendDigits(out, nanoseconds / 1000000000, 1);
-    out += '.';
-    uint64_t fraction = nanoseconds % 1000000000;
-    int decimals = 9;
-    while (decimals > 1 && fraction % 10 == 0) {
-      fraction /= 10;
-      --decimals;
-    }
-    appendDigits(out, fraction, decimals);
-    return;
-  }
-  const size_t start = out.size();
-  print(out, seconds, std::chars_format::fixed, 9);
-  while (out.size() - start > 1 && out.back() == '0' && out[out.size() - 2] != '.') {
-    out.pop_back();
-  }
+  char buffer[kMaxNumberText];
+  out.append(buffer, putTime(buffer, seconds));
 }
 
 }  // namespace velmora::logtext

@@ -3,24 +3,43 @@
 // the "C" conventions whatever the process locale: "." as decimal point, no
 // grouping.
 //
-// The times and the %g values of ordinary magnitudes are rounded by scaling
-// them to an integer in extended precision, a fraction of the cost of the
-// exact decimal rounding; only a value within a millionth of a unit of a
-// rounding tie, and the other magnitudes, take the exact rounding.
+// The times, the %g values of ordinary magnitudes and the fixed-point values
+// of moderate size are rounded by scaling them to an integer, a fraction of
+// the cost of the exact decimal rounding: the scaling's error stays far
+// below a millionth of a unit, so only a value within a millionth of a unit
+// of a rounding tie, and the other magnitudes, take the exact rounding.
+//
+// The put forms write at `out` and return the end of what they wrote,
+// never more than kMaxNumberText bytes: a row of n numbers needs room for
+// n * kMaxNumberText bytes at most, and no size check per digit. They may
+// use the room behind their end as scratch, up to kMaxNumberText bytes
+// from `out`.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace velmora::logtext {
+
+// The longest text of one number: a double's 309 integer digits, sign,
+// point and nine decimals, with room to spare.
+inline constexpr size_t kMaxNumberText = 330;
 
 // printf's %g: six significant digits, trailing zeros dropped, exponent form
 // for very small or large values; also a text stream's default format.
 std::string general(double value);
 void appendGeneral(std::string& out, double value);
+char* putGeneral(char* out, double value);
 // printf's %<width>.<decimals>f: fixed point, right-aligned, padded with
-// spaces.
+// spaces. `decimals` from 0 to 9.
 std::string fixed(double value, int decimals, int width);
+// printf's %.<decimals>f without padding.
+char* putFixed(char* out, double value, int decimals);
 // A sample time in seconds: printf's %.9f with the trailing zeros removed
 // while a digit stays behind the point (12.5, 3.0, 0.000000001).
 void appendTime(std::string& out, double seconds);
+char* putTime(char* out, double seconds);
+// printf's %u.
+char* putUnsigned(char* out, uint32_t value);
 
 }  // namespace velmora::logtext

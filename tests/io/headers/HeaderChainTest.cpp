@@ -291,6 +291,71 @@ TEST(HeaderChainParse, TheOwnerOfTheRestIsNamedNotActedOn) {
   }
 }
 
+// A map kept from message to message (a log reader's) ends up after each
+// message as a new map would, whatever the message before left in it:
+// headers of other types go, refused headers leave no entry, owners get
+// their rewritten length.
+TEST(HeaderChainParse, AKeptMapReadsEachMessageAsANewMapWould) {
+  const std::vector<Bytes> messages{
+      kWorked,
+      {0x08, 0x03, 0x00, 0x01, 0xE2, 0x40, 0x02, 0x00, 0xFF, 0xFF, 0x00, 0x05, 0x06, 0x01, 0x02},
+      fromNode({0x04, 0x01, 0xE3, 0x4B, 0xE8, 0xD1, 0xD2, 0xD3}),
+      kWorked,
+      fromNode({0x01, 0x10, 0x41, 0x00, 0x07, 0, 0, 0, 0, 0, 0, 0x30, 0x39}),
+      fromNode({0x01, 0x11, 0x21, 0x01, 0xEE}),
+      {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x03, 0x05, 0x06},  // an unknown type after addressing
+      {0x02, 0x00, 0xFF, 0xFF, 0x00},                          // addressing cut short
+      fromNode({0x01, 0x11, 0x20}),                            // RETURN without its result
+      {0x0A, 0x28, 0x12, 0x34, 0x56, 0x02, 0x00, 0x00, 0x00, 0x09, 0x06},  // slot, addressing
+      {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x02, 0x00, 0x00, 0x01, 0x00, 0x03, 0x06},  // AP twice
+      {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x02, 0x00, 0xFF, 0xFF, 0x00},  // then one cut short
+      {},
+  };
+  test::LogCapture quiet(-3);
+  HeaderMap kept;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < messages.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", message " << i);
+      const Bytes& m = messages[i];
+      std::shared_ptr<HeaderMap> fresh;
+      const auto expected = GeneralProtocolHeader::parse(m, 0, m.size(), fresh);
+      const auto chain = GeneralProtocolHeader::parseInto(m, 0, m.size(), kept);
+      EXPECT_EQ(chain.end, expected.end);
+      EXPECT_EQ(chain.owner, expected.owner);
+      EXPECT_EQ(chain.body, expected.body);
+      ASSERT_EQ(keysOf(kept), keysOf(*fresh));
+      for (const auto& [type, header] : *fresh) {
+        ASSERT_NE(kept.at(type), nullptr);
+        EXPECT_EQ(kept.at(type)->ToString(), header->ToString());
+        EXPECT_EQ(kept.at(type)->length, header->length);
+      }
+    }
+    // Past its end, nothing.
+    EXPECT_EQ(GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size() + 1, kept).end,
+              kWorked.size());
+    EXPECT_TRUE(kept.empty());
+  }
+}
+
+// A kept map's headers are read over in place, unless someone else holds
+// one: that reader keeps the values it took.
+TEST(HeaderChainParse, AKeptMapReusesOnlyHeadersNoOneElseHolds) {
+  Bytes fromSix = kWorked;
+  fromSix[5] = 0x06;
+  HeaderMap kept;
+  GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size(), kept);
+  const SubProtocolHeader* const first = kept.at(VelmoraProtocol::AP).get();
+  GeneralProtocolHeader::parseInto(fromSix, 0, fromSix.size(), kept);
+  EXPECT_EQ(kept.at(VelmoraProtocol::AP).get(), first);
+  EXPECT_EQ(AddressingProtocolHeader::getHeader(kept)->source, 6u);
+
+  const auto held = FindHeader<AddressingProtocolHeader>(kept, VelmoraProtocol::AP);
+  GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size(), kept);
+  EXPECT_EQ(held->source, 6u);
+  EXPECT_NE(kept.at(VelmoraProtocol::AP), held);
+  EXPECT_EQ(AddressingProtocolHeader::getHeader(kept)->source, 5u);
+}
+
 TEST(HeaderChainDispatch, AReassembledMessageCannotCarryATransportHeader) {
   // What a transport handler hands back after reassembly: the inner chain.
   // A transport header in it ends the chain, like an unreadable header, and

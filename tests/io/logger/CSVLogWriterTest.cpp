@@ -727,6 +727,83 @@ TEST(CSVLogWriter, LiveLinesReachTheFileAtOnceAConversionsAtClose) {
   EXPECT_EQ(fileLines(dir.File("live.csv")).back(), "14.5,3,0,0.1,-9.81,0.02,,,,,,,,,,,,,,,,");
 }
 
+// The samples of one message go in together (a connection's and a
+// conversion's way); each file must read exactly as if every sample had come
+// alone to a live writer: filters, merged previous values, per-node files
+// and side files within one call, and calls whose rows outgrow the
+// writer's block many times over.
+TEST(CSVLogWriter, MessagesWriteTheRowsOfTheirSamplesOneByOne) {
+  auto source = std::make_shared<CSVTestSource>();
+  source->AddNode(3, samplingAt(100));
+  source->AddNode(4, samplingAt(100));
+  const auto message = [](uint32_t node, int first, size_t count) {
+    std::vector<Sample> samples;
+    for (size_t k = 0; k < count; ++k) {
+      const double t = first + 0.005 * static_cast<double>(k);
+      Sample s =
+          accel(t, node + 0.125 * static_cast<double>(k), -9.81, 1e-7 * static_cast<double>(k));
+      if (k % 7 == 3) s.timeValid = false;
+      if (k % 5 == 1) s.SetGyroscope(1, 2, 3);
+      if (k % 11 == 2) s.gps = std::make_shared<GPSsample>();
+      if (k % 13 == 4) s.SetStatusValue(0, StatusValue{1, 3.7, 3700});
+      for (uint32_t c = 0; c < 40; ++c) s.SetIoValue(c, -123456.0 - c - static_cast<double>(k));
+      samples.push_back(s);
+    }
+    return samples;
+  };
+  const std::vector<std::pair<uint32_t, std::vector<Sample>>> messages{{3, message(3, 1, 4)},
+                                                                       {4, message(4, 1, 1)},
+                                                                       {3, message(3, 2, 300)},
+                                                                       {4, message(4, 3, 64)}};
+  const struct {
+    const char* what;
+    bool perNode;
+    bool usePrevious;
+  } cases[] = {{"combined", false, false}, {"per node", true, false}, {"previous", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto settings = [&](const char* name) {
+      LogWriterSettings s = settingsFor(dir.File(name), 2);
+      s.csvSettings.perNode = c.perNode;
+      s.csvSettings.usePrevious = c.usePrevious;
+      s.csvSettings.columns.io = 40;
+      s.csvSettings.columns.gps = true;
+      s.csvSettings.columns.statusRaw = true;
+      return s;
+    };
+    {
+      CSVLogWriter single(settings("single.csv"), L"COM3", source);
+      for (const auto& [node, samples] : messages) {
+        for (const Sample& sample : samples) single.ReceivedSample(node, sample);
+      }
+      for (const auto use : {LogWriterTable::Use::Live, LogWriterTable::Use::Conversion}) {
+        const char* name = use == LogWriterTable::Use::Live ? "live.csv" : "converted.csv";
+        auto writer =
+            LogWriterTable::Create(LogFileType::CSV, settings(name), L"COM3", source, use);
+        ASSERT_TRUE(writer);
+        for (const auto& [node, samples] : messages) writer->ReceivedSamples(node, samples);
+        writer->Close();
+      }
+    }
+    std::vector<std::string> singles;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("single", 0) == 0) singles.push_back(name);
+    }
+    std::sort(singles.begin(), singles.end());
+    ASSERT_EQ(singles.size(), c.perNode ? 6u : 3u);  // main, gps and status files
+    for (const std::string& name : singles) {
+      SCOPED_TRACE(name);
+      const std::string expected = readText(dir.File(name));
+      EXPECT_GT(fileLines(dir.File(name)).size(), 1u);
+      for (const char* other : {"live", "converted"}) {
+        EXPECT_EQ(readText(dir.File(other + name.substr(6))), expected) << other;
+      }
+    }
+  }
+}
+
 // A writer keeps what it learnt of a node while its source's count of
 // changes stands, and asks again once it moves: the rows follow a new
 // identity and new custom channel layouts of the node.

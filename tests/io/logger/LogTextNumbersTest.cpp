@@ -7,7 +7,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -41,6 +43,22 @@ std::string time(double value) {
   std::string text;
   logtext::appendTime(text, value);
   return text;
+}
+
+// The fixed-point forms the rows use (signal strength and status with two
+// decimals, GNSS seconds three, coordinates seven), and the edges of the
+// range the scaled rounding takes.
+constexpr int kFixedDecimals[] = {0, 1, 2, 3, 7, 9};
+
+std::string printfFixed(double value, int decimals) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+std::string fixed(double value, int decimals) {
+  char buffer[logtext::kMaxNumberText];
+  return std::string(buffer, logtext::putFixed(buffer, value, decimals));
 }
 
 // Values where the two roundings could part: decade and notation borders,
@@ -104,14 +122,99 @@ TEST(LogTextNumbers, BordersAsPrintfPrintsThem) {
     SCOPED_TRACE(printfText("%.17g", v));
     EXPECT_EQ(general(v), printfText("%g", v));
     EXPECT_EQ(logtext::general(v), printfText("%g", v));
+    for (const int d : kFixedDecimals) {
+      EXPECT_EQ(fixed(v, d), printfFixed(v, d)) << d << " decimals";
+    }
+    EXPECT_EQ(logtext::fixed(v, 3, 9), printfText("%9.3f", v));
     if (!std::isnan(v)) {
       EXPECT_EQ(time(v), printfTime(v));
     }
   }
 }
 
+// Whole numbers, halves and values a hair beside them around the sizes
+// where the scaled roundings switch to the exact one, for every form.
+TEST(LogTextNumbers, SwitchoverValuesAsPrintfPrintsThem) {
+  std::vector<double> values;
+  for (const double base : {999999.0, 1e6, 4194304.0, 1e9, 4294967296.0, 9007199254740992.0,
+                            9007199254740993.0, 1.8446744073709552e19}) {
+    for (const double offset : {-1.0, -0.5, 0.0, 0.5, 1.0, 0.125}) {
+      const double v = base + offset;
+      values.insert(values.end(), {v, -v, std::nextafter(v, 0.0), std::nextafter(v, 1e308)});
+    }
+  }
+  for (const double v : values) {
+    SCOPED_TRACE(printfText("%.17g", v));
+    EXPECT_EQ(general(v), printfText("%g", v));
+    EXPECT_EQ(time(v), printfTime(v));
+    for (const int d : kFixedDecimals) EXPECT_EQ(fixed(v, d), printfFixed(v, d)) << d;
+  }
+}
+
+// Every place of the point and every count of trailing zeros the short
+// forms lay out: digit patterns from one significant digit to six (and
+// seven, which round, some up to the next power of ten) at each decimal
+// exponent around the fixed-notation range, and times with one to nine
+// decimals behind whole parts of one digit to ten.
+TEST(LogTextNumbers, EveryPointPlaceAndZeroCountAsPrintfPrintsThem) {
+  const char* const patterns[] = {"1",      "5",      "12",      "120",     "1203",
+                                  "12034",  "120345", "100001",  "999999",  "9999995",
+                                  "100000", "500005", "1000005", "9999994", "3000001"};
+  for (const char* pattern : patterns) {
+    for (int exponent = -7; exponent <= 8; ++exponent) {
+      // The pattern's first digit at 10^exponent; strtod gives the double
+      // nearest the decimal text, as a reading's value would be.
+      const std::string text =
+          std::string(pattern) + "e" +
+          std::to_string(exponent - static_cast<int>(std::strlen(pattern)) + 1);
+      for (const double v :
+           {std::strtod(text.c_str(), nullptr), -std::strtod(text.c_str(), nullptr)}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(general(v), printfText("%g", v));
+      }
+    }
+  }
+  const char* const fractions[] = {"5",         "05",        "125",        "0001",
+                                   "10101",     "999999",    "0000001",    "12345678",
+                                   "000000001", "999999999", "9999999995", "100000000"};
+  for (const char* whole : {"0", "7", "59", "3600", "86400", "1234567890"}) {
+    for (const char* fraction : fractions) {
+      const std::string text = std::string(whole) + "." + fraction;
+      const double v = std::strtod(text.c_str(), nullptr);
+      SCOPED_TRACE(text);
+      EXPECT_EQ(time(v), printfTime(v));
+      EXPECT_EQ(time(-v), printfTime(-v));
+    }
+  }
+}
+
+// The longest texts fit the room a caller leaves for one number.
+TEST(LogTextNumbers, LongestTextsFitTheStatedRoom) {
+  for (const double v : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                         -std::numeric_limits<double>::denorm_min(), -1.2345678901234567e-300}) {
+    EXPECT_LE(time(v).size(), logtext::kMaxNumberText);
+    EXPECT_LE(general(v).size(), logtext::kMaxNumberText);
+    for (const int d : kFixedDecimals) EXPECT_LE(fixed(v, d).size(), logtext::kMaxNumberText);
+  }
+  EXPECT_EQ(fixed(-std::numeric_limits<double>::max(), 9).size(), 320u);
+}
+
+// Counts as printf's %u, from one digit to ten.
+TEST(LogTextNumbers, CountsAsPrintfPrintsThem) {
+  std::mt19937 random(7);
+  std::vector<uint32_t> counts{0, 9, 10, 99, 100, 4294967295u};
+  for (int i = 0; i < 2000; ++i) counts.push_back(random() >> (random() % 32));
+  for (const uint32_t n : counts) {
+    char buffer[logtext::kMaxNumberText];
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%u", n);
+    EXPECT_EQ(std::string(buffer, logtext::putUnsigned(buffer, n)), expected);
+  }
+}
+
 // Sensor-like readings (a few decimals), times on sample grids, and random
-// doubles across all magnitudes: every one as printf has it.
+// doubles across all magnitudes: every one as printf has it, in the %g, time
+// and fixed-point forms.
 TEST(LogTextNumbers, ManyValuesAsPrintfPrintsThem) {
   std::mt19937_64 random(20240611);
   std::uniform_int_distribution<int> decimals(0, 12);
@@ -130,6 +233,11 @@ TEST(LogTextNumbers, ManyValuesAsPrintfPrintsThem) {
       if (general(v) != printfText("%g", v) || time(v) != printfTime(v)) {
         ++mismatches;
         ADD_FAILURE() << printfText("%.17g", v) << ": " << general(v) << " / " << time(v);
+      }
+      const int d = kFixedDecimals[static_cast<size_t>(i) % std::size(kFixedDecimals)];
+      if (fixed(v, d) != printfFixed(v, d)) {
+        ++mismatches;
+        ADD_FAILURE() << printfText("%.17g", v) << " with " << d << " decimals: " << fixed(v, d);
       }
     }
   }
