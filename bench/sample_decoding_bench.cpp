@@ -15,7 +15,7 @@
 // off, the native-log record, the sample buffers, the hand-over to
 // "Listen"). Its items are samples per CPU second of the reading thread (one
 // core); process_cpu_samples_per_s counts the CPU time of every thread of the
-// process (the reading thread, "Listen", the retry threads), which a loaded
+// process (the reading thread, "Listen", "Serial" with the transport ticks), which a loaded
 // machine distorts less than wall time; wall_samples_per_s adds the waits for
 // "Listen" to catch up. With battery 0 the samples carry their triples only.
 // `frames` is how many frames one read hands over: 1 is the worst case (a
@@ -207,7 +207,7 @@ std::vector<uint8_t> nodeFrame(uint32_t node, uint32_t sn, const std::vector<uin
 }
 
 // CPU time of all the process's threads: the reading thread, "Listen" and
-// the transport handlers' retry threads.
+// "Serial", where the transport handlers tick.
 double processCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);

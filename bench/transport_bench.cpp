@@ -13,7 +13,7 @@
 //   seq_resets_per_msg  times a sender took over another sequence ID from a
 //                    transport error ("Reset seqID to"), per message written
 // The benchmark's own time is the machine's cost of a batch (real threads:
-// the retry threads run every tick).
+// every tick of both handlers runs on the "Serial" I/O thread).
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,6 @@
 #include "data/LogDecoding.h"
 #include "data/LogSourceTransform.h"
 #include "data/LongOperationHooks.h"
-#include "data/RetiredWorkers.h"
 #include "data/SensorInfo.h"
 #include "data/ServiceMessage.h"
 #include "data/TransformSample.h"
@@ -23,6 +22,7 @@
 #include "data/VelmoraConfig.h"
 #include "data/command/FlashCommands.h"
 #include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
 #include "io/headers/QDPHeader.h"
 #include "io/logger/LogContext.h"
 #include "io/logger/LogWriterTable.h"
@@ -33,7 +33,7 @@ namespace velmora {
 namespace {
 
 // Process-wide state of the conversions. Lock order: teardownLock, then
-// registryLock; `retired` has its own leaf lock.
+// registryLock.
 //
 // RemoveAll holds both locks while it waits for the workers, and a worker
 // may look its source up meanwhile (dead reckoning asks the process-wide
@@ -47,8 +47,6 @@ struct ConverterRegistry {
   std::mutex registryLock;
   std::atomic<bool> tearingDown{false};  // set and cleared under teardownLock
   std::map<std::wstring, std::shared_ptr<BinaryConverter>> converters;
-  // Declared last: at exit the workers are joined before the rest goes.
-  RetiredWorkers retired;
 };
 
 ConverterRegistry& converterRegistry() {
@@ -112,7 +110,6 @@ std::shared_ptr<BinaryConverter> BinaryConverter::FindConverter(const std::wstri
 
 std::shared_ptr<BinaryConverter> BinaryConverter::GetConverter(const std::wstring& name) {
   auto& r = converterRegistry();
-  r.retired.JoinFinished();
   std::lock_guard<std::mutex> lock(r.registryLock);
   auto& entry = r.converters[name];
   if (!entry) entry = std::make_shared<BinaryConverter>();
@@ -131,7 +128,6 @@ void BinaryConverter::RemoveAll() {
     }
     r.tearingDown.store(false);
   }
-  r.retired.JoinAll();
 }
 
 std::vector<LogFileType> BinaryConverter::GetSupportedFileTypes() {
@@ -206,9 +202,9 @@ void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
     }
   }
   if (handle.get_id() != boost::thread::id()) {
-    if (wait && handle.joinable()) handle.join();
+    // Joined here, or by "Serial" when this is the worker ending by itself.
+    AsyncThread::JoinOnSerial(std::move(handle));
     VM_LOG(0, "Thread destruction");
-    converterRegistry().retired.Add(std::move(handle));
   }
   if (unregister) {
     std::shared_ptr<BinaryConverter> entry;  // may be the last reference to this

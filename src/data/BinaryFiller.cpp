@@ -2,9 +2,10 @@
 // worker with its request passes and its end.
 //
 // Threads are std::threads; a stop reaches a sleeping thread through that
-// thread's FlashWakeup. No thread is detached: a worker whose job lets go of
-// it (a stop that does not wait, or a job destroyed on its own worker) is
-// kept in the registry's retired list until it is joined.
+// thread's FlashWakeup. No thread is detached: the job keeps its worker's
+// handle until its destructor joins it (after a stop that does not wait the
+// worker runs on through its last steps); a job destroyed on its own worker
+// leaves the join to the "Serial" thread.
 
 #include "data/BinaryFiller.h"
 
@@ -19,59 +20,11 @@
 #include "data/TransformSample.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
 
 namespace velmora {
 
 namespace {
-
-// Threads whose owner let go of them before they ended, each with the flag
-// its body sets as its last act.
-class RetiredThreads {
-public:
-  ~RetiredThreads() { JoinAll(); }
-
-  void Add(std::shared_ptr<std::thread> thread, std::shared_ptr<std::atomic<bool>> ended) {
-    if (!thread || !thread->joinable()) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    threads_.push_back({std::move(thread), std::move(ended)});
-  }
-
-  // Joins those that have ended (their body is past its last act: the join
-  // waits at most for the thread's exit).
-  void JoinFinished() {
-    Join([](const Entry& e) { return e.ended && e.ended->load(); });
-  }
-  void JoinAll() {
-    Join([](const Entry&) { return true; });
-  }
-
-private:
-  struct Entry {
-    std::shared_ptr<std::thread> thread;
-    std::shared_ptr<std::atomic<bool>> ended;
-  };
-  template <class Pred>
-  void Join(Pred ready) {
-    std::vector<Entry> taken;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      taken.swap(threads_);
-    }
-    std::vector<Entry> kept;
-    for (auto& e : taken) {
-      if (e.thread->get_id() != std::this_thread::get_id() && ready(e)) {
-        e.thread->join();
-      } else {
-        kept.push_back(std::move(e));
-      }
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& e : kept) threads_.push_back(std::move(e));
-  }
-
-  std::mutex mutex_;  // a leaf: held only to move handles in or out
-  std::vector<Entry> threads_;
-};
 
 struct FillRegistry {
   std::shared_timed_mutex fillersMutex;
@@ -86,9 +39,6 @@ struct FillRegistry {
 
   std::mutex phasesMutex;  // a leaf: held only to copy or swap the pointer
   std::shared_ptr<FillPhases> phases;
-
-  // Declared last: at exit the threads are joined before the rest goes.
-  RetiredThreads retired;
 
   static FillRegistry& Get() {
     static FillRegistry r;
@@ -174,7 +124,6 @@ bool BinaryFiller::IsRemovingAll() { return FillRegistry::Get().removingAll.load
 
 bool BinaryFiller::Start(const std::wstring& fileName, const std::wstring& port) {
   FillRegistry& r = FillRegistry::Get();
-  r.retired.JoinFinished();
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   if (r.fillers.count(fileName) != 0) return false;
   // A failure to create the worker leaves the registry unchanged and reaches
@@ -197,7 +146,7 @@ bool BinaryFiller::IsActive(const std::wstring& fileName) {
   FillRegistry& r = FillRegistry::Get();
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   const auto it = r.fillers.find(fileName);
-  return it != r.fillers.end() && it->second->worker != nullptr;
+  return it != r.fillers.end() && !it->second->workerReleased.load();
 }
 
 bool BinaryFiller::Find(const std::wstring& fileName) {
@@ -235,10 +184,10 @@ void BinaryFiller::RemoveAll() {
     std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
     taken.swap(r.fillers);
   }
+  // Each job joins its worker: those stopped earlier may still run their
+  // last steps.
   for (auto& [name, job] : taken) job->StopFillFile(1);
   taken.clear();
-  // Workers of jobs stopped earlier may still run their last steps.
-  r.retired.JoinAll();
   r.removingAll.store(false);
 }
 
@@ -256,13 +205,11 @@ BinaryFiller::BinaryFiller(const std::wstring& fileName_, const std::wstring& po
   // The worker waits until Launch hands it the job's shared reference, which
   // it holds until it ends; a job destroyed unlaunched ends it unused.
   std::shared_future<void> go = launched.get_future().share();
-  const std::shared_ptr<std::atomic<bool>> ended = workerEnded;
-  worker = std::make_shared<std::thread>([this, go, ended] {
+  worker = std::make_shared<std::thread>([this, go] {
     go.wait();
     if (std::shared_ptr<BinaryFiller> self = weak_from_this().lock()) {
       fill::RunThreadBody(L"FillLoss", *self->workerWake, [&] { self->FillFile(); });
     }
-    ended->store(true);
   });
 }
 
@@ -279,14 +226,8 @@ BinaryFiller::~BinaryFiller() {
       if (thread && thread->joinable()) thread->join();
     }
   }
-  if (worker && worker->joinable()) {
-    if (worker->get_id() == std::this_thread::get_id()) {
-      // The worker drops the last reference to its own job.
-      FillRegistry::Get().retired.Add(std::move(worker), workerEnded);
-    } else {
-      worker->join();
-    }
-  }
+  // On the worker itself when it drops the last reference to its own job.
+  if (worker) AsyncThread::JoinOnSerial(std::move(*worker));
 }
 
 int64_t BinaryFiller::NowMs() const { return clock->NowMs(); }
@@ -350,10 +291,9 @@ void BinaryFiller::StopFillFile(int kind) {
     worker->join();
   }
   VM_LOG(0, "Thread destruction");
-  // After a user stop the worker runs on through its remaining steps; it
-  // is joined later from the retired list.
-  FillRegistry::Get().retired.Add(std::move(worker), workerEnded);
-  worker.reset();
+  // After a user stop the worker runs on through its remaining steps; the
+  // job keeps the handle (its destructor joins it) and is no longer active.
+  workerReleased.store(true);
 }
 
 void BinaryFiller::FillFile() {

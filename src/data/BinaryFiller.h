@@ -267,8 +267,9 @@ public:
   std::mutex wakesMutex;
   // The analysis failed (an unreadable log): nothing is requested or merged.
   bool analysisFailed = false;
-  // Set as the worker's last act (the thread may be retired before it ends).
-  const std::shared_ptr<std::atomic<bool>> workerEnded = std::make_shared<std::atomic<bool>>(false);
+  // Set once a stop let go of the worker (it may still run its last steps):
+  // the job is no longer active, though its handle stays until it is joined.
+  std::atomic<bool> workerReleased{false};
   std::promise<void> launched;
   std::once_flag launchOnce;
 };

@@ -13,13 +13,13 @@
 #include "data/LogDecoding.h"
 #include "data/LogSourceTransform.h"
 #include "data/LongOperationHooks.h"
-#include "data/RetiredWorkers.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "data/command/FlashCommands.h"
 #include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
 #include "io/logger/VmlogWriter.h"
 
 namespace velmora {
@@ -27,14 +27,11 @@ namespace velmora {
 namespace {
 
 // Process-wide state of the merges. Lock order: teardownLock, then
-// registryLock; `retired` has its own leaf lock.
+// registryLock.
 struct MergeRegistry {
   std::mutex teardownLock;
   std::mutex registryLock;
   std::map<std::wstring, std::shared_ptr<BinaryMerge>> merges;
-  // Declared last, so at exit the workers are joined before the map and
-  // the locks they use go.
-  RetiredWorkers retired;
 };
 
 MergeRegistry& mergeRegistry() {
@@ -89,7 +86,6 @@ bool BinaryMerge::Start(const LogWriterSettings& settings, const std::vector<std
     return false;
   }
   auto& r = mergeRegistry();
-  r.retired.JoinFinished();
   std::lock_guard<std::mutex> lock(r.registryLock);
   if (r.merges.count(settings.fileSettings.logfile) != 0) return false;
   auto merge = std::make_shared<BinaryMerge>(settings, files);
@@ -104,7 +100,7 @@ void BinaryMerge::Stop(const std::wstring& name) {
   std::lock_guard<std::mutex> lock(r.registryLock);
   const auto it = r.merges.find(name);
   if (it == r.merges.end()) return;
-  it->second->StopMerge(true);
+  it->second->StopMerge();
   r.merges.erase(it);
 }
 
@@ -119,11 +115,9 @@ void BinaryMerge::RemoveAll() {
   {
     std::lock_guard<std::mutex> teardown(r.teardownLock);
     std::lock_guard<std::mutex> lock(r.registryLock);
-    for (auto& [name, merge] : r.merges) merge->StopMerge(true);
+    for (auto& [name, merge] : r.merges) merge->StopMerge();
     r.merges.clear();
   }
-  // Workers that unregistered themselves may still be reporting their end.
-  r.retired.JoinAll();
 }
 
 uint64_t BinaryMerge::PeakPendingBytes() { return peakPending.load(); }
@@ -151,7 +145,7 @@ BinaryMerge::~BinaryMerge() {
   }
 }
 
-void BinaryMerge::StopMerge(bool wait) {
+void BinaryMerge::StopMerge() {
   VM_LOG(1, "Stopping merge");
   if (thread.get_id() == boost::thread::id()) return;
   stop.store(true);
@@ -159,10 +153,10 @@ void BinaryMerge::StopMerge(bool wait) {
     VM_LOG(0, "Trying to interrupt thread");
     thread.interrupt();
   }
-  const bool self = thread.get_id() == boost::this_thread::get_id();
-  if (wait && !self && thread.joinable()) thread.join();
+  // The worker itself ends right after its own stop and "Serial" joins it
+  // then; any other caller joins it here.
+  AsyncThread::JoinOnSerial(std::move(thread));
   VM_LOG(0, "Thread destruction");
-  mergeRegistry().retired.Add(std::move(thread));
 }
 
 int32_t BinaryMerge::GetFileWithFrameCounterIndex() {
@@ -427,7 +421,7 @@ void BinaryMerge::StartMerge() {
     auto& r = mergeRegistry();
     std::unique_lock<std::mutex> teardown(r.teardownLock, std::try_to_lock);
     if (teardown.owns_lock()) {
-      StopMerge(false);
+      StopMerge();
       std::shared_ptr<BinaryMerge> self;
       {
         std::lock_guard<std::mutex> lock(r.registryLock);

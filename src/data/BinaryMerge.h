@@ -75,7 +75,9 @@ public:
   BinaryMerge(const BinaryMerge&) = delete;
   BinaryMerge& operator=(const BinaryMerge&) = delete;
 
-  void StopMerge(bool wait);
+  // Stops the worker and joins it; on the worker itself (its own end) the
+  // join is left to "Serial".
+  void StopMerge();
 
   // The largest number of bytes queued at once by any merge since the last
   // reset (for the benchmark's memory figure).

@@ -1,10 +1,11 @@
 #include "io/AsyncThread.h"
 
-#include <boost/chrono/duration.hpp>
-#include <boost/chrono/system_clocks.hpp>
+#include <boost/asio/post.hpp>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "data/Utils.h"
@@ -22,9 +23,12 @@ struct AsyncThreadRegistry {
   std::map<int32_t, std::shared_ptr<AsyncThread>> threads;
   std::vector<std::shared_ptr<AsyncThread>> retired;
 
+  // Never destroyed: its objects go only through DestroyAll, after their
+  // threads were joined. A loop still running at exit (no DestroyAll) is
+  // left to the process's end rather than destroyed under its thread.
   static AsyncThreadRegistry& Get() {
-    static AsyncThreadRegistry registry;
-    return registry;
+    static AsyncThreadRegistry* const registry = new AsyncThreadRegistry;
+    return *registry;
   }
 };
 
@@ -55,17 +59,18 @@ std::shared_ptr<AsyncThread> AsyncThread::Create(int32_t type) {
 }
 
 void AsyncThread::Start() {
-  if (thread) {
+  if (thread.joinable()) {
     return;
   }
-  // The thread owns a reference until it has left Enter; it moves the
-  // reference out of the functor, so the thread object (which keeps the
-  // functor) never holds the AsyncThread alive in a cycle.
-  thread = std::make_shared<boost::thread>([holder = shared_from_this()]() mutable {
-    const std::shared_ptr<AsyncThread> self = std::move(holder);
-    self->Enter();
+  // The registry owns the object and destroys it only after joining the
+  // thread, so the thread needs no reference of its own.
+  std::promise<void> done;
+  returned = done.get_future();
+  thread = std::thread([this, done = std::move(done)]() mutable {
+    utils::nameThisThread(GetTypeName(type));
+    Enter();
+    done.set_value();
   });
-  utils::setThreadName(utils::getThreadId(thread->get_id()), GetTypeName(type));
 }
 
 void AsyncThread::Enter() {
@@ -88,16 +93,19 @@ void AsyncThread::Enter() {
 }
 
 bool AsyncThread::Stop() {
-  if (!thread) {
+  if (!thread.joinable()) {
     return true;
   }
   VM_LOG(1, "Resetting thread type=" << GetTypeName(type));
-  const bool joined = thread->try_join_until(boost::chrono::steady_clock::now() +
-                                             boost::chrono::seconds(kJoinSeconds));
-  if (joined) {
-    thread.reset();
+  if (thread.get_id() == std::this_thread::get_id()) {
+    throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
   }
-  return joined;
+  if (returned.wait_for(std::chrono::seconds(kJoinSeconds)) != std::future_status::ready) {
+    return false;
+  }
+  // The body has returned: the join waits only for the thread's exit.
+  thread.join();
+  return true;
 }
 
 AsyncThread::~AsyncThread() {
@@ -107,16 +115,10 @@ AsyncThread::~AsyncThread() {
   }
   work.reset();
   VM_LOG(2, "destruction finished type=" << GetTypeName(type));
-  if (thread && thread->joinable()) {
-    // The thread shares ownership, so it has left Enter when this runs on
-    // another thread and the join ends at once. This runs on the thread
-    // itself only when the process ends with the loop still running.
-    if (thread->get_id() == boost::this_thread::get_id()) {
-      thread->detach();
-    } else {
-      thread->join();
-    }
-  }
+  // DestroyAll destroys only objects whose thread it joined; one whose
+  // thread did not start has none. A thread still held is joined here (its
+  // loop was stopped above), never detached.
+  if (thread.joinable()) thread.join();
 }
 
 boost::asio::io_context& AsyncThread::GetIOContext(int32_t type) {
@@ -190,8 +192,8 @@ void AsyncThread::DestroyAll() {
       joined.push_back(std::move(entry));
     } else {
       // The loop still runs a handler after 5 s. Stop the loop so the thread
-      // ends when the handler returns, and keep the object (its thread shares
-      // it anyway) to be joined later rather than detaching the thread.
+      // ends when the handler returns, and keep the object (its thread still
+      // runs in it) to be joined later rather than detaching the thread.
       entry->running = false;
       entry->io.stop();
       registry.retired.push_back(entry);
@@ -202,6 +204,45 @@ void AsyncThread::DestroyAll() {
     loop->io.DropQueuedHandlers();
   }
   joined.clear();
+}
+
+namespace {
+
+// A thread to join, joined at the latest when it is destroyed: a posted join
+// that never runs still joins when its loop drops it.
+template <class Thread>
+struct PendingJoin {
+  explicit PendingJoin(Thread&& t) : thread(std::move(t)) {}
+  PendingJoin(const PendingJoin&) = delete;
+  PendingJoin& operator=(const PendingJoin&) = delete;
+  ~PendingJoin() {
+    if (thread.joinable()) thread.join();
+  }
+  Thread thread;
+};
+
+template <class Thread>
+void joinOnSerial(Thread&& thread, bool onItself) {
+  if (!thread.joinable()) return;
+  if (!onItself) {
+    thread.join();
+    return;
+  }
+  auto pending = std::make_shared<PendingJoin<Thread>>(std::move(thread));
+  boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Serial),
+                    [pending] { pending->thread.join(); });
+}
+
+}  // namespace
+
+void AsyncThread::JoinOnSerial(boost::thread&& thread) {
+  const bool onItself = thread.get_id() == boost::this_thread::get_id();
+  joinOnSerial(std::move(thread), onItself);
+}
+
+void AsyncThread::JoinOnSerial(std::thread&& thread) {
+  const bool onItself = thread.get_id() == std::this_thread::get_id();
+  joinOnSerial(std::move(thread), onItself);
 }
 
 namespace utils {

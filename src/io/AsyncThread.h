@@ -9,23 +9,27 @@
 // 4 "Replay" (replay pacing), 5 "FFT" (spectra); any other number is accepted
 // and named "Unknown".
 //
-// Ownership: the registry holds each AsyncThread, and the thread running its
-// loop holds it too, until it has left Enter. A replaced object (its loop had
-// stopped) is kept by the registry until DestroyAll joins its thread, so
-// neither the loop nor the object goes away under a thread that is still
-// finishing, and a loop reference handed out stays valid until DestroyAll.
+// Ownership: the registry (never destroyed) alone holds each AsyncThread and
+// destroys it only in DestroyAll, after joining its thread; no thread is
+// detached. A replaced object (its loop had stopped) is kept by the registry
+// until DestroyAll joins its thread, so neither the loop nor the object goes
+// away under a thread that is still finishing, and a loop reference handed
+// out stays valid until DestroyAll. Loops still running when the process
+// ends without a DestroyAll end with it.
 
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/thread/thread.hpp>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace velmora {
 
-class AsyncThread : public std::enable_shared_from_this<AsyncThread> {
+class AsyncThread {
 public:
   enum Type : int32_t { Listen = 0, Logging = 1, Serial = 2, Network = 3, Replay = 4, FFT = 5 };
 
@@ -45,6 +49,14 @@ public:
   // joined loop are dropped before any joined loop is destroyed.
   static void DestroyAll();
 
+  // Joins a thread whose owner let go of it on that very thread (the owner's
+  // destructor runs there and cannot join it): the join is posted to the
+  // "Serial" thread, where it waits only for the thread to return. A join
+  // that a stopped loop never runs is done by DestroyAll when it drops the
+  // loop's handlers. Another thread is joined here at once.
+  static void JoinOnSerial(boost::thread&& thread);
+  static void JoinOnSerial(std::thread&& thread);
+
   // "Listen", "Logging", "Serial", "Network", "Replay", "FFT" or "Unknown".
   static std::wstring GetTypeName(int32_t type);
 
@@ -56,16 +68,16 @@ private:
   using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
 
   explicit AsyncThread(int32_t type);
-  // Constructs and starts the thread, which then shares ownership.
+  // Constructs and starts the thread.
   static std::shared_ptr<AsyncThread> Create(int32_t type);
   void Start();
   // The thread's body: runs the loop until it stops, logging and resuming
   // after every exception a handler throws.
   void Enter();
-  // Joins the thread with a deadline of 5 s. True when no thread is held or
-  // the join succeeded (the thread object is released then); false when the
-  // thread still runs (the object is kept). Throws the thread library's error
-  // when called on the thread itself.
+  // Joins the thread with a deadline of 5 s: waits for its body to return,
+  // then joins. True when no thread is held or the join succeeded; false when
+  // the thread still runs (it is kept). Throws std::system_error
+  // (resource_deadlock_would_occur) when called on the thread itself.
   bool Stop();
 
   friend struct AsyncThreadRegistry;
@@ -83,7 +95,8 @@ private:
   };
 
   const int32_t type;
-  std::shared_ptr<boost::thread> thread;
+  std::thread thread;
+  std::future<void> returned;  // ready once the thread's body has returned
   Loop io;
   std::unique_ptr<WorkGuard> work;
   // True from construction until the loop returns or a stop is issued; read

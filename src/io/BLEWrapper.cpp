@@ -1,6 +1,7 @@
 #include "io/BLEWrapper.h"
 
 #include <algorithm>
+#include <boost/asio/post.hpp>
 #include <cerrno>
 #include <exception>
 #include <new>
@@ -116,34 +117,40 @@ std::vector<BLEDeviceEntry> BLEWrapper::GetBLEDevicesList() {
 
 std::shared_ptr<BLEWrapper> BLEWrapper::Create(BLEWrapperHost& host) {
   std::shared_ptr<BLEWrapper> object(new BLEWrapper(host));
-  object->self = object;
   // Owners get a handle of their own: when the last one lets go, the wrapper
-  // is disconnected, which ends its threads; the object itself goes with the
-  // last reference, which may be a worker thread's.
+  // is disconnected, which joins its threads, and then destroyed. Should the
+  // last one let go on a worker thread (an owner closing inside an error
+  // report), that thread cannot join itself: the close and the object go to
+  // the "Serial" thread, which joins both workers once they have returned.
+  // A loop that never runs that close destroys it with its queued handlers,
+  // and the destructor joins them there.
   BLEWrapper* raw = object.get();
-  return std::shared_ptr<BLEWrapper>(raw,
-                                     [object = std::move(object)](BLEWrapper* wrapper) mutable {
-                                       wrapper->Disconnect();
-                                       object.reset();
-                                     });
+  return std::shared_ptr<BLEWrapper>(
+      raw, [object = std::move(object)](BLEWrapper* wrapper) mutable {
+        if (currentWorkerOf == wrapper) {
+          wrapper->Disconnect();  // tells both workers to leave their loops
+          boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Serial),
+                            [last = std::move(object)] { last->Disconnect(); });
+          return;
+        }
+        wrapper->Disconnect();
+        object.reset();
+      });
 }
 
 BLEWrapper::BLEWrapper(BLEWrapperHost& host) : handler(host) {}
 
 BLEWrapper::~BLEWrapper() {
-  // Nobody else refers to the wrapper now and both worker threads have left
-  // their loops. This may run on one of them, at its very end.
+  // Nobody else refers to the wrapper now. Never on a worker thread: they
+  // hold no reference, and a handle let go on one of them hands the object
+  // to "Serial" (see Create), so both workers are joined here if the close
+  // has not joined them yet.
   stopping = true;
   release();
-  for (boost::thread* thread : {&sendThread, &receiveThread}) {
-    // Only the thread this runs on can still be joinable: it returns from its
-    // body right after this, touching nothing of the wrapper.
-    if (thread->joinable()) thread->detach();
-  }
 }
 
-void BLEWrapper::stopThread(boost::thread& thread) {
-  if (!thread.joinable() || thread.get_id() == boost::this_thread::get_id()) return;
+void BLEWrapper::stopThread(std::thread& thread) {
+  if (!thread.joinable() || thread.get_id() == std::this_thread::get_id()) return;
   thread.join();
 }
 
@@ -193,21 +200,18 @@ bool BLEWrapper::Connect(std::wstring& errorText) {
 }
 
 void BLEWrapper::startThreads() {
-  // Each thread shares the object until its body has returned; it moves the
-  // reference out of its functor, so the thread object (which keeps the
-  // functor) never holds the wrapper in a cycle.
-  sendThread = boost::thread([holder = self.lock()]() mutable {
-    const std::shared_ptr<BLEWrapper> keep = std::move(holder);
-    currentWorkerOf = keep.get();
-    keep->ProcessSend();
+  // The threads hold no reference: the object outlives them, since whoever
+  // destroys it joins them first.
+  sendThread = std::thread([this] {
+    utils::nameThisThread(L"BLE send");
+    currentWorkerOf = this;
+    ProcessSend();
   });
-  utils::setThreadName(utils::getThreadId(sendThread.get_id()), L"BLE send");
-  receiveThread = boost::thread([holder = self.lock()]() mutable {
-    const std::shared_ptr<BLEWrapper> keep = std::move(holder);
-    currentWorkerOf = keep.get();
-    keep->ProcessReceive();
+  receiveThread = std::thread([this] {
+    utils::nameThisThread(L"BLE receive");
+    currentWorkerOf = this;
+    ProcessReceive();
   });
-  utils::setThreadName(utils::getThreadId(receiveThread.get_id()), L"BLE receive");
 }
 
 bool BLEWrapper::Disconnect() {

@@ -14,10 +14,11 @@
 // Disconnect closes it for good (a closed wrapper never reopens; bytes sent
 // to it stay queued until it is destroyed and Send answers false). Owners
 // hold the handle Create returns: when the last one lets go, the wrapper is
-// disconnected. The worker threads share the object until they have ended,
-// so Disconnect and the last release may even run on one of them (an error
-// the send thread reports can lead straight to a close): that thread is then
-// not joined but ends by itself after returning.
+// disconnected and destroyed, which joins the worker threads. Disconnect and
+// the last release may run on a worker (an error the send thread reports can
+// lead straight to a close): Disconnect then only tells both threads to end,
+// and the last release hands the close and the object to the "Serial" thread,
+// which joins them. No worker is ever detached.
 //
 // Threads: the owner's threads (Connect, Disconnect, Send, SettingsChanged),
 // the send thread, the receive thread, and the backend's thread, which runs
@@ -37,7 +38,6 @@
 
 #include <atomic>
 #include <boost/system/error_code.hpp>
-#include <boost/thread/thread.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -46,6 +46,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "io/platform/BLEBackend.h"
@@ -143,7 +144,7 @@ private:
   void ProcessReceive();
   void wakeSender();  // sendMutex held
   void startThreads();
-  void stopThread(boost::thread& thread);
+  void stopThread(std::thread& thread);
   // The close after the threads were told to stop: joins them (not the
   // calling one), ends the registrations, clears the records, closes the
   // device. Under lifecycleMutex, or in the destructor.
@@ -152,7 +153,6 @@ private:
   BLEWrapperHost& handler;
   // Taken at Connect: the backend this wrapper opened its device with.
   std::shared_ptr<platform::BLEBackend> backend;
-  std::weak_ptr<BLEWrapper> self;  // the object the worker threads share
 
   std::atomic<bool> stopping{false};
   // Held through Connect and Disconnect, so a close waits for an open in
@@ -181,12 +181,12 @@ private:
   uint64_t sendWakes = 0;                   // sendMutex: wake-ups issued
   uint64_t sendWakesSeen = 0;               // sendMutex: wake-ups the waiting thread has seen
   bool sendWaiting = false;                 // sendMutex
-  boost::thread sendThread;
+  std::thread sendThread;
 
   std::mutex receiveMutex;
   std::condition_variable receiveWake;
   std::vector<uint8_t> receiveQueue;  // receiveMutex
-  boost::thread receiveThread;
+  std::thread receiveThread;
 };
 
 }  // namespace velmora

@@ -15,7 +15,8 @@
 //
 // Threads: Read (and all of the receive road) runs on the host's thread;
 // WriteMessage on the sender's thread (a registry caller, the "Serial"
-// thread, a transport retry thread, or the host's thread inside Read).
+// thread, a transport handler's tick on "Serial", or the host's thread
+// inside Read).
 // Locks: lifeMutex (Connect, Disconnect) before stopMutex; the reader's lock
 // before stopMutex (a Read); stopMutex before the
 // connection's locks; writerMutex last, held only around the host's

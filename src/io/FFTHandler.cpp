@@ -1,5 +1,6 @@
 #include "io/FFTHandler.h"
 
+#include <chrono>
 #include <set>
 
 #include "calc/FFTSettings.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr size_t kPendingReserve = 1000;
 constexpr size_t kPendingLimit = 5000;
-constexpr auto kPassPeriod = boost::chrono::milliseconds(50);
+constexpr auto kPassPeriod = std::chrono::milliseconds(50);
 
 struct FFTState {
   std::mutex sampleMutex;
@@ -151,36 +152,34 @@ void FFTHandler::RemoveAll() {
 }
 
 FFTHandler::FFTHandler() {
-  worker = std::make_shared<boost::thread>([this] { ProcessBuffer(); });
+  worker = std::thread([this] { ProcessBuffer(); });
 }
 
 FFTHandler::~FFTHandler() { Stop(); }
 
 void FFTHandler::ProcessBuffer() {
   FFTState& state = fftState();
-  try {
-    while (!stop) {
-      {
-        std::lock_guard<std::mutex> sampleLock(state.sampleMutex);
-        std::unique_lock<std::mutex> shutdown(state.shutdownMutex, std::try_to_lock);
-        if (!shutdown.owns_lock()) {
-          VM_LOG(0, "FFT is in destructing");
-        } else {
-          // Held for the pass: a shutdown starting now waits here, before it
-          // takes the interface mutex and joins this worker.
-          std::lock_guard<std::mutex> lock(state.interfaceMutex);
-          std::lock_guard<std::mutex> handlerLock(handlerMutex);
-          for (auto& [node, queue] : pending) {
-            for (const Sample& sample : queue) ProcessSample(sample, node);
-            queue.clear();
-          }
+  while (!stop) {
+    {
+      std::lock_guard<std::mutex> sampleLock(state.sampleMutex);
+      std::unique_lock<std::mutex> shutdown(state.shutdownMutex, std::try_to_lock);
+      if (!shutdown.owns_lock()) {
+        VM_LOG(0, "FFT is in destructing");
+      } else {
+        // Held for the pass: a shutdown starting now waits here, before it
+        // takes the interface mutex and joins this worker.
+        std::lock_guard<std::mutex> lock(state.interfaceMutex);
+        std::lock_guard<std::mutex> handlerLock(handlerMutex);
+        for (auto& [node, queue] : pending) {
+          for (const Sample& sample : queue) ProcessSample(sample, node);
+          queue.clear();
         }
       }
-      boost::unique_lock<boost::mutex> sleepLock(sleepMutex);
-      sleepCondition.wait_for(sleepLock, kPassPeriod, [this] { return stop.load(); });
     }
-  } catch (const boost::thread_interrupted&) {
-    // Stop interrupted the wait: the worker ends.
+    // Stop sets the flag under this lock and then wakes the wait, so the
+    // worker never sleeps through a stop.
+    std::unique_lock<std::mutex> sleepLock(sleepMutex);
+    sleepCondition.wait_for(sleepLock, kPassPeriod, [this] { return stop.load(); });
   }
 }
 
@@ -226,15 +225,11 @@ FFTHandler::NodeResults FFTHandler::GetResult(const ChannelSpec& spec, bool take
 
 void FFTHandler::Stop() {
   {
-    boost::lock_guard<boost::mutex> sleepLock(sleepMutex);
+    std::lock_guard<std::mutex> sleepLock(sleepMutex);
     stop = true;
   }
   sleepCondition.notify_all();
-  if (worker) {
-    if (utils::useInterrupts()) worker->interrupt();
-    if (worker->joinable()) worker->join();
-    worker.reset();
-  }
+  if (worker.joinable()) worker.join();
   std::map<WrapperKey, std::shared_ptr<FFTwrapper>> cancelled;
   {
     std::lock_guard<std::mutex> lock(handlerMutex);

@@ -29,15 +29,14 @@
 // waits for.
 
 #include <atomic>
-#include <boost/thread/condition_variable.hpp>
-#include <boost/thread/mutex.hpp>
-#include <boost/thread/thread.hpp>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -125,11 +124,11 @@ private:
   std::map<WrapperKey, std::shared_ptr<FFTwrapper>> wrappers;  // handlerMutex
   std::map<uint32_t, std::vector<Sample>> pending;             // handlerMutex
   std::atomic<bool> stop{false};
-  std::shared_ptr<boost::thread> worker;
+  std::thread worker;
   std::mutex handlerMutex;
   // The worker's wait between passes, cut short by Stop (a leaf).
-  boost::mutex sleepMutex;
-  boost::condition_variable sleepCondition;
+  std::mutex sleepMutex;
+  std::condition_variable sleepCondition;
 };
 
 }  // namespace velmora

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <utility>
 
-#include "data/RetiredWorkers.h"
 #include "data/TransformSample.h"
 #include "data/VelmoraCommands.h"
 #include "dll/DebugLog.h"
@@ -47,9 +46,6 @@ struct FlashRegistry {
   std::mutex endMutex;  // a leaf: worker ends, for RemoveAll's wait
   std::condition_variable ended;
   uint64_t ends = 0;
-
-  // Declared last: at exit the threads are joined before the rest goes.
-  RetiredWorkers retired;
 
   static FlashRegistry& Get() {
     static FlashRegistry r;
@@ -99,7 +95,6 @@ void listenForAnswers(const std::wstring& source) {
 bool FlashAPI::DownloadStart(const std::wstring& source, uint32_t nodeID,
                              const std::wstring& remoteName, const LogWriterSettings& settings) {
   FlashRegistry& r = FlashRegistry::Get();
-  r.retired.JoinFinished();
   // Asked before the registry lock: the connection registry's lock comes
   // before it elsewhere (a connection delivering a reply).
   const auto transformer = ConnectionHandler::getTransformer(source);
@@ -113,7 +108,6 @@ bool FlashAPI::UploadStart(const std::wstring& source, uint32_t nodeID,
                            const std::wstring& remoteName, const std::wstring& localFile,
                            const std::vector<uint8_t>& bytes) {
   FlashRegistry& r = FlashRegistry::Get();
-  r.retired.JoinFinished();
   const auto transformer = ConnectionHandler::getTransformer(source);
   listenForAnswers(source);
   std::lock_guard<std::mutex> lock(r.registryMutex);
@@ -236,11 +230,6 @@ void FlashAPI::RemoveAll(const std::wstring& source) {
     std::lock_guard<std::mutex> lock(r.shutdownMutex);
     if (--r.removing[source] == 0) r.removing.erase(source);
   }
-  if (source.empty()) {
-    r.retired.JoinAll();
-  } else {
-    r.retired.JoinFinished();
-  }
 }
 
 void FlashAPI::RemoveAction(const std::wstring& source, uint32_t nodeID,
@@ -283,10 +272,6 @@ bool FlashAPI::SendCommand(const std::wstring& port, const VelmoraCommands& comm
     sender = r.sender;
   }
   return sender(port, commands, nodeID);
-}
-
-void FlashAPI::Retire(boost::thread&& thread) {
-  FlashRegistry::Get().retired.Add(std::move(thread));
 }
 
 void FlashAPI::WorkerEnded() {

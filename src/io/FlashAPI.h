@@ -14,16 +14,16 @@
 // replies of all nodes are processed one at a time, on the "Listen" thread
 // for a live connection; a progress listener must not call back into the
 // flash transfers on that thread. A worker never waits for registryMutex.
-// The retired-thread list and the shutdown state have leaf locks of their
-// own. Nothing of the connection registry is called under a flash lock: a
-// source's transformer and connection are looked up before registryMutex,
-// and cutting the transmission of a node whose data nobody wants is posted
-// to the "Serial" thread.
+// The shutdown state has a leaf lock of its own. Nothing of the connection registry is called under
+// a flash lock: a source's transformer and connection are looked up before registryMutex, and
+// cutting the transmission of a node whose data nobody wants is posted to the "Serial" thread.
 //
 // Threads: per node with queued transfers a worker ("FlashWorker") and one
 // thread for the transfer in progress ("FlashDownload", "FlashUpload"), each
-// holding its object. Threads that end are retired here and joined at the
-// next start, by RemoveAll or at exit; none is detached.
+// holding its object. The worker joins a finished transfer's thread; a
+// thread that its owner let go of on that very thread (a worker at its end,
+// the last reference of an action or item dropped on its own thread) is
+// joined by the "Serial" thread once it has returned; none is detached.
 //
 // Requests go to the nodes through one send function (SetCommandSender):
 // by default the source's transformer, else the connection's direct write,
@@ -34,8 +34,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <boost/thread/thread.hpp>
 
 #include "dll/LogSettings.h"
 
@@ -88,8 +86,6 @@ public:
   static bool SendCommand(const std::wstring& port, const VelmoraCommands& commands,
                           uint32_t nodeID);
 
-  // Keeps a thread handle until the thread has ended and is joined.
-  static void Retire(boost::thread&& thread);
   // A worker has let go of its action (wakes RemoveAll's wait).
   static void WorkerEnded();
   // Test seam: clears the process-wide shutdown state.

@@ -8,6 +8,7 @@
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
 #include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/FlashAPI.h"
 #include "io/FlashDownload.h"
@@ -23,8 +24,9 @@ FlashAction::FlashAction(const std::wstring& source, uint32_t nodeID,
 
 FlashAction::~FlashAction() {
   // The worker holds a reference to the action while it runs, so a handle
-  // left here belongs to a thread that has already let go of it.
-  if (worker) FlashAPI::Retire(std::move(*worker));
+  // left here belongs to a thread that has let go of it: this one, when it
+  // dropped the last reference, or one that has ended.
+  if (worker) AsyncThread::JoinOnSerial(std::move(*worker));
 }
 
 bool FlashAction::AddDownload(const std::wstring& remoteName, const LogWriterSettings& settings,
@@ -67,7 +69,7 @@ bool FlashAction::add(const std::shared_ptr<FlashQueueItem>& item) {
   }
   std::lock_guard<std::mutex> lock(workerMutex);
   if (!worker) {
-    worker = std::make_unique<boost::thread>([self = shared_from_this()] { self->WatchProcess(); });
+    worker = std::make_unique<std::thread>([self = shared_from_this()] { self->WatchProcess(); });
   } else {
     workerWake->Interrupt();
   }
@@ -143,29 +145,40 @@ void FlashAction::WatchProcess() {
       // The deadline is taken before the pass reads the time, so time that
       // passes during the pass is not slept through.
       const int64_t now = clock->NowMs();
-      if (!pass(last)) break;
+      std::vector<std::unique_ptr<std::thread>> finished;
+      const bool more = pass(last, finished);
+      // Each has set its item Done as its last act: the joins are short, and
+      // made without the queue lock.
+      for (auto& thread : finished) thread->join();
+      if (!more) break;
       clock->SleepUntil(now + kPassMs, *workerWake);
     }
     ReEnableTransmit();
     // An item queued after the last pass found the worker still set and
     // only woke it: it is looked for here, before the worker lets go.
-    std::lock_guard<std::mutex> workerLock(workerMutex);
-    bool empty = false;
+    std::unique_ptr<std::thread> self;
     {
-      std::lock_guard<std::mutex> queueLock(queueMutex);
-      empty = queue.empty();
+      std::lock_guard<std::mutex> workerLock(workerMutex);
+      bool empty = false;
+      {
+        std::lock_guard<std::mutex> queueLock(queueMutex);
+        empty = queue.empty();
+      }
+      if (!empty) continue;
+      // A later item starts a new worker.
+      self = std::move(worker);
     }
-    if (empty) {
-      if (worker) FlashAPI::Retire(std::move(*worker));
-      worker.reset();
-      break;
-    }
+    // This thread cannot join itself: "Serial" does, once it has returned.
+    // Handed over without workerMutex, since the I/O threads' registry lock
+    // comes before the flash locks (a shutdown destroying a connection).
+    if (self) AsyncThread::JoinOnSerial(std::move(*self));
+    break;
   }
   FlashAPI::RemoveAction(source, nodeID, this);
   FlashAPI::WorkerEnded();
 }
 
-bool FlashAction::pass(int32_t& last) {
+bool FlashAction::pass(int32_t& last, std::vector<std::unique_ptr<std::thread>>& finished) {
   std::lock_guard<std::mutex> lock(queueMutex);
   const int64_t timeoutMs = int64_t{FlashAPI::GetDownloadTimeout()} * 1000;
   for (auto it = queue.begin(); it != queue.end();) {
@@ -206,7 +219,7 @@ bool FlashAction::pass(int32_t& last) {
         const int32_t p = item->progress.load();
         item->ReportProgress(p, p == 100 ? L"Finished." : L"Aborted.");
         last = p;
-        if (auto thread = item->TakeThread()) FlashAPI::Retire(std::move(*thread));
+        if (auto thread = item->TakeThread()) finished.push_back(std::move(thread));
         it = queue.erase(it);
         continue;
       }

@@ -18,9 +18,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <boost/thread/thread.hpp>
 
 #include "dll/LogSettings.h"
 #include "io/FlashClock.h"
@@ -67,8 +66,9 @@ public:
 private:
   bool add(const std::shared_ptr<FlashQueueItem>& item);
   void WatchProcess();
-  // One pass over the queue; false when the queue was empty at its end.
-  bool pass(int32_t& last);
+  // One pass over the queue; false when the queue was empty at its end. The
+  // threads of items it removed go to `finished`, for the worker to join.
+  bool pass(int32_t& last, std::vector<std::unique_ptr<std::thread>>& finished);
   void DisableTransmit();
   void ReEnableTransmit();
   void switchTransmit(bool enabled);
@@ -82,7 +82,7 @@ private:
   std::list<std::shared_ptr<FlashQueueItem>> queue;  // queueMutex
 
   mutable std::mutex workerMutex;
-  std::unique_ptr<boost::thread> worker;  // workerMutex
+  std::unique_ptr<std::thread> worker;  // workerMutex
   const std::shared_ptr<FlashWakeup> workerWake = std::make_shared<FlashWakeup>();
 };
 

@@ -9,6 +9,7 @@
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
 #include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/FlashAPI.h"
 
@@ -27,10 +28,11 @@ FlashQueueItem::FlashQueueItem(const std::wstring& source, uint32_t nodeID,
   deviceInfo = transformer->getDeviceInfo(nodeID);
 }
 
-// The worker retires the thread when it removes the item; an item let go
-// otherwise hands its thread to the same place, where it is joined later.
+// The worker takes the thread and joins it when it removes the item. The
+// thread holds its item, so an item let go otherwise goes on its own thread
+// (joined by "Serial" once it has returned) or after it has ended.
 FlashQueueItem::~FlashQueueItem() {
-  if (thread) FlashAPI::Retire(std::move(*thread));
+  if (thread) AsyncThread::JoinOnSerial(std::move(*thread));
 }
 
 bool FlashQueueItem::OnReadResponse(const FlashReadResponse&) { return false; }
@@ -57,7 +59,7 @@ void FlashQueueItem::ReportProgress(int value, const std::wstring& message) cons
 }
 
 void FlashQueueItem::StartThread(const char* name, std::function<void()> body) {
-  thread = std::make_unique<boost::thread>([name, body = std::move(body)] {
+  thread = std::make_unique<std::thread>([name, body = std::move(body)] {
     pthread_setname_np(pthread_self(), name);
     utils::setThreadName(0, utils::str2wstr(name));
     body();

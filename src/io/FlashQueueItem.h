@@ -15,9 +15,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <boost/thread/thread.hpp>
 
 #include "data/DeviceInfo.h"
 #include "data/command/FlashCommands.h"
@@ -80,8 +79,8 @@ public:
   const FlashFileItem& GetFileItem() const { return fileItem; }
   std::wstring GetLocalFile() const { return localFile; }
   bool HasThread() const { return thread != nullptr; }
-  // Moves the thread handle out (the worker retires it when the item goes).
-  std::unique_ptr<boost::thread> TakeThread() { return std::move(thread); }
+  // Moves the thread handle out (the worker joins it when the item goes).
+  std::unique_ptr<std::thread> TakeThread() { return std::move(thread); }
   // The worker's wakeup, interrupted when the item reaches Done.
   void SetOwnerWakeup(std::shared_ptr<FlashWakeup> wake) { ownerWake = std::move(wake); }
   // Ends the item thread's current sleep.
@@ -123,7 +122,7 @@ private:
   enum class Op { Open, Create, Read, Write, Close };
   bool request(Op op, const std::vector<uint8_t>* block);
 
-  std::unique_ptr<boost::thread> thread;
+  std::unique_ptr<std::thread> thread;
   std::shared_ptr<FlashWakeup> ownerWake;
 };
 

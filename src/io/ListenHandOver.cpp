@@ -45,7 +45,41 @@ bool ListenHandOver::scheduleLocked() {
 }
 
 void ListenHandOver::post(std::shared_ptr<const void> owner) {
-  boost::asio::post(listen, [this, owner = std::move(owner)] { run(); });
+  // Shared by every copy of the posted handler; the last copy to go, run or
+  // dropped, destroys it. Its owner is released after the drop, so this
+  // queue outlives its own clearing.
+  struct PostedRun {
+    PostedRun(ListenHandOver& q, std::shared_ptr<const void> o) : queue(q), owner(std::move(o)) {}
+    PostedRun(const PostedRun&) = delete;
+    PostedRun& operator=(const PostedRun&) = delete;
+    ~PostedRun() {
+      if (!ran) queue.dropUnrun();
+    }
+    ListenHandOver& queue;
+    const std::shared_ptr<const void> owner;
+    bool ran = false;  // on "Listen" only, before the handler goes
+  };
+  auto posted = std::make_shared<PostedRun>(*this, std::move(owner));
+  try {
+    boost::asio::post(listen, [posted] {
+      posted->ran = true;
+      posted->queue.run();
+    });
+  } catch (...) {
+    // Never queued: the work stays for the caller's retry.
+    posted->ran = true;
+    throw;
+  }
+}
+
+void ListenHandOver::dropUnrun() {
+  std::vector<Entry> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropped.swap(queued_);
+    scheduled_ = false;
+  }
+  // Destroyed here, without the lock: their work may hold owners.
 }
 
 void ListenHandOver::run() {

@@ -17,7 +17,9 @@
 // Threads: any thread queues; "Listen" runs. The one mutex is a leaf, never
 // held while work runs. A scheduled run holds the owner given with the work
 // (the connection) until it has run; the thread's loop dropping its queued
-// handlers at shutdown drops the run, and with it the owner, unrun.
+// handlers at shutdown drops the run unrun, and with it the work queued for
+// it (which may hold the owner too, and the owner holds this queue) before
+// the owner: nothing is left holding the connection in a cycle.
 
 #include <boost/asio/io_context.hpp>
 #include <functional>
@@ -68,6 +70,9 @@ private:
   bool scheduleLocked();
   void post(std::shared_ptr<const void> owner);
   void run();
+  // A posted run was dropped unrun: the queued work goes (not run) and the
+  // next item posts again.
+  void dropUnrun();
 
   boost::asio::io_context& listen;
   const Deliver deliver;

@@ -52,6 +52,7 @@ QDPConnection::QDPConnection(std::unique_ptr<Link> l)
           [this](const std::shared_ptr<DecodedMessage>& message) { deliverReceived(message); }),
       loggingIo(AsyncThread::GetIOContext(AsyncThread::Logging)),
       serialIo(AsyncThread::GetIOContext(AsyncThread::Serial)),
+      transportStrand(boost::asio::make_strand(serialIo)),
       reOpenTimer(serialIo),
       keepAliveTimer(serialIo) {
   // The listeners for all ports and those that waited for this name.
@@ -250,8 +251,8 @@ void QDPConnection::HandleReadError(const ErrorCode& error,
 
 void QDPConnection::Teardown(bool notify, const std::wstring& message) {
   // The handlers leave the map under the lock and are destroyed after it,
-  // where their retry threads are joined: a retry thread may be writing
-  // through this connection meanwhile.
+  // where their ticks end: a tick may be writing through this connection
+  // meanwhile, and a handler's destructor must not run under transportMutex.
   std::map<uint32_t, std::shared_ptr<TransportHandler>> handlers;
   {
     std::lock_guard<std::mutex> lock(transportMutex);

@@ -14,7 +14,8 @@
 // and destroys it first.
 //
 // Threads: callers of the registry and the node validator send; the "Serial"
-// I/O thread runs the timers (first connect, close, reopen, keep-alive); the
+// I/O thread runs the timers (first connect, close, reopen, keep-alive) and,
+// on one strand of the connection, its transport handlers' ticks; the
 // link's receive thread runs ParseFastMAC4 and the transport replies; the
 // "Listen" thread runs every listener call, in the order queued (one queue,
 // ListenHandOver, scheduled there once per read of the link); the
@@ -59,6 +60,7 @@
 #include "io/Link.h"
 #include "io/ListenHandOver.h"
 #include "io/ListenerSet.h"
+#include "io/TransportClock.h"
 #include "io/headers/ProtocolConnection.h"
 
 namespace velmora {
@@ -66,7 +68,6 @@ namespace velmora {
 class LogWriter;
 class RemoteReprogrammingProtocolHeader;
 class TransformSample;
-class TransportClock;
 class TransportHandler;
 
 class QDPConnection : public StreamListener,
@@ -285,6 +286,8 @@ private:
   mutable ListenHandOver handOver;
   boost::asio::io_context& loggingIo;
   boost::asio::io_context& serialIo;
+  // The one strand of every transport handler's ticks of this connection.
+  const TransportClock::Strand transportStrand;
   std::mutex timerMutex;
   DeadlineTimer reOpenTimer;     // timerMutex
   DeadlineTimer keepAliveTimer;  // timerMutex

@@ -42,8 +42,9 @@ bool QDPConnection::reliableTo(uint32_t nodeID, const Options& o) const {
 std::shared_ptr<TransportHandler> QDPConnection::makeHandler(uint32_t key) {
   VM_LOG(1, "getTransportHandler: creating new transportHandler for nodeID=" << key);
   std::shared_ptr<ProtocolConnection> connection = self();
-  return std::make_shared<TransportHandler>(
-      std::move(connection), key, transportClock ? transportClock : TransportClock::Steady());
+  return TransportHandler::Make(std::move(connection), key,
+                                transportClock ? transportClock : TransportClock::Steady(),
+                                transportStrand);
 }
 
 std::shared_ptr<TransportHandler> QDPConnection::handlerFor(uint32_t nodeID) {
@@ -73,8 +74,8 @@ std::shared_ptr<TransportReceiver> QDPConnection::getTransportHandler(
     return nullptr;
   }
   if (receivedHandlers >= kMaxReceivedHandlers) {
-    // Each handler is a thread: addresses heard on the link must not make
-    // them without bound.
+    // Each handler has its state and its ticks: addresses heard on the link
+    // must not make them without bound.
     VM_LOG(0, "getTransportHandler: " << kMaxReceivedHandlers
                                       << " transport handlers made for received traffic, frame "
                                          "of nodeID="

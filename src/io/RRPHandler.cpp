@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "data/ClassicNumbers.h"
-#include "data/RetiredWorkers.h"
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
 #include "data/command/FlashCommands.h"
@@ -40,14 +39,6 @@ ReprogramRegistry& reprogramRegistry() {
 }
 
 std::atomic<bool> manualTicks{false};
-
-// Start threads whose handler went away while they still ran (the last
-// reference may be dropped on the start thread itself, which cannot join
-// itself); joined here later instead of being detached.
-RetiredWorkers& retiredStarts() {
-  static RetiredWorkers workers;
-  return workers;
-}
 
 std::wstring SignedDecimal(int64_t v) { return text::FormatNumber(v); }
 
@@ -110,9 +101,10 @@ void RRPHandler::RemoveAll() {
     gone.swap(reprogramRegistry().handlers);
   }
   // Destroyed with no registry lock held (the destructor unregisters the
-  // listener, which may wait for a callback that tries the outer lock).
+  // listener, which may wait for a callback that tries the outer lock). A
+  // start routine still running ends first, so none outlives the removal.
+  for (const auto& handler : gone) handler->JoinStart();
   gone.clear();
-  retiredStarts().JoinAll();
 }
 
 void RRPHandler::RemoveSelf() {
@@ -146,14 +138,11 @@ RRPHandler::~RRPHandler() {
     boost::asio::post(timer->get_executor(), [timer] { timer->cancel(); });
   }
   {
+    // Joined here by whoever let go last; when that is the start thread
+    // itself (its reference was the last), "Serial" joins it once it has
+    // returned.
     std::lock_guard<std::mutex> lock(startLock_);
-    if (startThread_.joinable()) {
-      if (startThread_.get_id() == boost::this_thread::get_id()) {
-        retiredStarts().Add(std::move(startThread_));
-      } else {
-        startThread_.join();
-      }
-    }
+    AsyncThread::JoinOnSerial(std::move(startThread_));
   }
   if (listenerAdded_) access_->RemoveListener(listener_);
 }
@@ -172,21 +161,23 @@ void RRPHandler::Start(bool validate) {
     }
   }
   auto self = shared_from_this();
-  startThread_ = boost::thread([self, validate]() mutable {
-    utils::setThreadName(utils::getThreadId(boost::this_thread::get_id()), L"RRPHandler");
+  startThread_ = std::thread([self, validate]() mutable {
+    utils::nameThisThread(L"RRPHandler");
     self->StartRoutine(validate);
     // The thread object, kept by the handler until the next start, holds
     // this function: a reference kept here would keep the handler alive for
     // ever once nobody joins the thread (the facade does not). Dropped now,
-    // the last reference may end here; the destructor then retires this
-    // thread instead of joining it.
+    // it may be the last one; the destructor, on this thread then, leaves
+    // the join to "Serial".
     self.reset();
   });
 }
 
 void RRPHandler::JoinStart() {
   std::lock_guard<std::mutex> start(startLock_);
-  if (startThread_.joinable()) startThread_.join();
+  if (startThread_.joinable() && startThread_.get_id() != std::this_thread::get_id()) {
+    startThread_.join();
+  }
 }
 
 void RRPHandler::StartRoutine(bool validate) {

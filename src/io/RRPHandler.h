@@ -16,17 +16,16 @@
 // inner lock (the queue check of state 3) before handlerLock, never under it.
 //
 // Threads: each start runs on a short-lived "RRPHandler" thread, joined at
-// the next start or by the destructor. It registers the handler's listener
-// (no lock held) before the run sends anything, and drops its reference to
-// the handler when the start routine returns; when that was the last one,
-// the destructor (on that very thread) hands the thread to a retired list
-// that RemoveAll joins. The ticks hold the handler weakly.
+// the next start, by RemoveAll or by the destructor. It registers the
+// handler's listener (no lock held) before the run sends anything, and drops
+// its reference to the handler when the start routine returns; when that was
+// the last one, the destructor runs on that very thread and leaves its join
+// to the "Serial" thread. The ticks hold the handler weakly.
 //
 // The tick is a seam: with manual ticks on, no timer is armed and a test
 // calls Tick itself.
 
 #include <atomic>
-#include <boost/thread/thread.hpp>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -34,6 +33,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/ServiceMessage.h"
@@ -84,7 +84,8 @@ public:
 
   // Starts a run on a new "RRPHandler" thread.
   void Start(bool validate);
-  // Waits for the latest start thread (tests; the facade does not wait).
+  // Waits for the latest start thread (RemoveAll and tests; the facade does
+  // not wait); not on that thread itself.
   void JoinStart();
   // One timer tick; `error` is the timer's error text (empty: none). Gives
   // the time to the next tick, or 0 when the handler removed itself.
@@ -170,7 +171,7 @@ private:
   mutable std::recursive_mutex handlerLock_;  // a step may end in another step
   std::vector<std::shared_ptr<RRPProgress>> reports_;
   std::mutex startLock_;  // guards startThread_
-  boost::thread startThread_;
+  std::thread startThread_;
   std::atomic<bool> listenerAdded_{false};
   std::shared_ptr<void> timer_;  // the asio timer on the "Serial" loop, when ticks are real
 };

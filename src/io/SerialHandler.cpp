@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "data/Fields.h"
-#include "data/RetiredWorkers.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 #include "io/AsyncStream.h"
@@ -17,13 +16,6 @@
 namespace velmora {
 
 namespace {
-
-// Reader threads whose link was let go on the reader itself; joined once
-// they end (at the next reader start) or at process exit.
-RetiredWorkers& retiredReaders() {
-  static RetiredWorkers readers;
-  return readers;
-}
 
 using ErrorCode = boost::system::error_code;
 
@@ -184,16 +176,13 @@ SerialPortLink::~SerialPortLink() {
   }
   for (Reader& reader : left) {
     if (!reader.thread.joinable()) continue;
-    if (reader.thread.get_id() == boost::this_thread::get_id()) {
+    if (reader.thread.get_id() == std::this_thread::get_id()) {
       // The last owner let go on the reader itself, which is returning from
       // its last callback: it cannot join itself, and nothing of the link is
-      // touched by it any more. It is kept with the other retired workers
-      // until it is joined.
+      // touched by it any more. "Serial" joins it once it has returned.
       VM_LOG(-1, "Error stopping readThread");
-      retiredReaders().Add(std::move(reader.thread));
-    } else {
-      reader.thread.join();
     }
+    AsyncThread::JoinOnSerial(std::move(reader.thread));
   }
 }
 
@@ -220,7 +209,6 @@ void SerialPortLink::dropPort() {
 }
 
 void SerialPortLink::startReceiving() {
-  retiredReaders().JoinFinished();
   std::lock_guard<std::mutex> lock(readerLock);
   if (activeReader.thread.joinable()) {
     if (!activeReader.stop->load()) return;  // still reading: it goes on
@@ -230,7 +218,7 @@ void SerialPortLink::startReceiving() {
   if (!port) return;
   auto stop = std::make_shared<std::atomic<bool>>(false);
   // A plain pointer: Disconnect joins the reader before the link can go.
-  activeReader.thread = boost::thread([this, port, stop] {
+  activeReader.thread = std::thread([this, port, stop] {
     utils::nameThisThread(L"read " + config().serial.device);
     readLoop(port, stop);
   });
@@ -259,7 +247,7 @@ void SerialPortLink::joinStoppedReaders() {
   {
     std::lock_guard<std::mutex> lock(readerLock);
     for (auto it = stoppedReaders.begin(); it != stoppedReaders.end();) {
-      if (it->thread.get_id() == boost::this_thread::get_id()) {
+      if (it->thread.get_id() == std::this_thread::get_id()) {
         // The reader's own Disconnect (a reopen after a read failure): it
         // ends as soon as its read callback returns; the next Connect or
         // Disconnect joins it.

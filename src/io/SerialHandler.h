@@ -37,19 +37,18 @@
 // thread itself (a reopen after a read failure) cannot join it; the thread
 // ends as soon as its read callback returns and is joined by the next
 // Connect or Disconnect. When the last owner lets the connection go on the
-// reader itself, the link's destructor hands the thread to a process-wide
-// retired list, joined at the next reader start or at exit: no reader is
-// detached. No reader is joined under a lock of the link: it may be waiting
-// for lifeLock inside its own Disconnect.
+// reader itself, the link's destructor hands the join to the "Serial" thread,
+// which joins it once it has returned: no reader is detached. No reader is joined under a lock of
+// the link: it may be waiting for lifeLock inside its own Disconnect.
 
 #include <atomic>
 #include <boost/system/error_code.hpp>
-#include <boost/thread/thread.hpp>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/DeadlineTimer.h"
@@ -179,7 +178,7 @@ private:
   // One reader thread and its stop flag, which the reader also sets when it
   // ends by itself.
   struct Reader {
-    boost::thread thread;
+    std::thread thread;
     std::shared_ptr<std::atomic<bool>> stop;
   };
 

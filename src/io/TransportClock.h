@@ -5,12 +5,18 @@
 // the wall clock neither stalls resends nor gives messages up. The wall clock
 // is read only to show a time point as text.
 //
-// The clock is a seam: tests and benchmarks give the handlers a clock whose
-// time they move themselves, and which also paces the retry threads (each
-// Sleep of a retry thread lasts until the clock's owner lets it go).
+// The clock also paces the handlers' periodic passes: StartTicks runs a tick
+// on a strand of an I/O loop, so the passes of every handler share the named
+// I/O threads instead of each handler running a thread of its own. The steady
+// clock arms a steady_timer on that strand; tests and benchmarks give the
+// handlers a clock whose time they move themselves and which runs the ticks
+// when they say so (still on the handlers' own strands).
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -19,16 +25,15 @@ class TransportClock {
 public:
   using TimePoint = std::chrono::steady_clock::time_point;
   using Duration = std::chrono::steady_clock::duration;
+  using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
-  // Parks one retry thread between its ticks. Made for one thread; Wake may
-  // be called from any thread.
-  class Sleeper {
+  // One owner's running ticks. Destroying it ends them: no tick is started
+  // once the destructor has returned, except one that had already been taken
+  // off the loop, so a tick holds only a weak reference to its owner. Never
+  // waits for a tick, so it may be destroyed inside one.
+  class Ticks {
   public:
-    virtual ~Sleeper() = default;
-    // Waits one tick of `period`; returns at once once Wake was called.
-    virtual void Sleep(std::chrono::milliseconds period) = 0;
-    // Ends the current Sleep and makes every later one return at once.
-    virtual void Wake() = 0;
+    virtual ~Ticks() = default;
   };
 
   virtual ~TransportClock() = default;
@@ -36,7 +41,12 @@ public:
   // Seconds since 1970 of the wall-clock time at which `t` was (or will be)
   // reached; for texts only.
   virtual int64_t WallSeconds(TimePoint t) const = 0;
-  virtual std::unique_ptr<Sleeper> MakeSleeper() = 0;
+  // Runs `tick` on `strand`: once at once, then every `period` after the end
+  // of the one before (for the steady clock; a manual clock says when). A
+  // tick that throws is the owner's fault: the tick must catch what it
+  // expects. A stopped loop runs no tick until it is run again.
+  virtual std::unique_ptr<Ticks> StartTicks(const Strand& strand, std::chrono::milliseconds period,
+                                            std::function<void()> tick) = 0;
 
   // The process-wide clock over std::chrono::steady_clock (stateless).
   static std::shared_ptr<TransportClock> Steady();

@@ -1,11 +1,12 @@
 #include "io/TransportHandler.h"
 
+#include <boost/asio/strand.hpp>
 #include <exception>
 #include <optional>
 #include <utility>
 
-#include "data/Utils.h"
 #include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
@@ -13,57 +14,48 @@
 
 namespace velmora {
 
-TransportHandler::TransportHandler(std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
-                                   std::shared_ptr<TransportClock> clock)
+std::shared_ptr<TransportHandler> TransportHandler::Make(
+    std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
+    std::shared_ptr<TransportClock> clock, std::optional<TransportClock::Strand> strand) {
+  if (!strand) strand = boost::asio::make_strand(AsyncThread::GetIOContext(AsyncThread::Serial));
+  auto handler = std::make_shared<TransportHandler>(MadeByMake{}, std::move(connection), nodeID,
+                                                    std::move(clock));
+  handler->ticks_ = handler->clock_->StartTicks(*strand, kTick,
+                                                [weak = std::weak_ptr<TransportHandler>(handler)] {
+                                                  if (const auto self = weak.lock()) self->tick();
+                                                });
+  return handler;
+}
+
+TransportHandler::TransportHandler(MadeByMake, std::shared_ptr<ProtocolConnection> connection,
+                                   uint32_t nodeID, std::shared_ptr<TransportClock> clock)
     : connection_(std::move(connection)),
       name_(connection_ ? connection_->GetName() : std::wstring()),
       nodeID_(nodeID),
       clock_(std::move(clock)),
       input_(*this),
-      output_(*this),
-      sleeper_(clock_->MakeSleeper()) {
-  retryThread_ = std::thread([this] {
-    utils::nameThisThread(L"RTFP retry " + std::to_wstring(nodeID_) + L"-" + name_);
-    retryCheck();
-  });
-}
+      output_(*this) {}
 
 TransportHandler::~TransportHandler() {
   VM_LOG(1, "Stopping transportHandler for serial=" << name_ << ", nodeID=" << nodeID_);
-  stopRequested_ = true;
-  // An interrupted thread ends at its next check without its closing line;
-  // otherwise it finishes the tick it is in and logs. Either way its sleep
-  // ends now.
-  if (utils::useInterrupts()) interrupted_ = true;
-  sleeper_->Wake();
-  if (retryThread_.joinable()) retryThread_.join();
+  ticks_.reset();
   connection_.reset();
   VM_LOG(1, "Stopped transportHandler for serial=" << name_ << ", nodeID=" << nodeID_);
 }
 
-void TransportHandler::retryCheck() {
-  while (true) {
-    if (interrupted_) return;
-    if (stopRequested_) {
-      VM_LOG(1, "Thread finished, serial=" << name_ << ", nodeID=" << nodeID_);
-      return;
-    }
-    // A failing link write must not end the thread: the next tick tries again.
-    try {
-      std::lock_guard<std::mutex> lock(outputLock_);
-      output_.retry();
-    } catch (const std::exception& e) {
-      VM_LOG(0, "Exception in sending pass, nodeID=" << nodeID_ << ": " << e);
-    }
-    if (interrupted_) return;
-    try {
-      std::lock_guard<std::mutex> lock(inputLock_);
-      input_.ackCheck();
-    } catch (const std::exception& e) {
-      VM_LOG(0, "Exception in receive check, nodeID=" << nodeID_ << ": " << e);
-    }
-    if (interrupted_) return;
-    sleeper_->Sleep(kTick);
+void TransportHandler::tick() {
+  // A failing link write must not end the ticks: the next one tries again.
+  try {
+    std::lock_guard<std::mutex> lock(outputLock_);
+    output_.retry();
+  } catch (const std::exception& e) {
+    VM_LOG(0, "Exception in sending pass, nodeID=" << nodeID_ << ": " << e);
+  }
+  try {
+    std::lock_guard<std::mutex> lock(inputLock_);
+    input_.ackCheck();
+  } catch (const std::exception& e) {
+    VM_LOG(0, "Exception in receive check, nodeID=" << nodeID_ << ": " << e);
   }
 }
 

@@ -18,19 +18,23 @@
 //   handed on (chain parse, then the connection's data path) after the input
 //   lock is released, so the data path may send through this handler.
 // - `Write` runs on any thread, under the output lock.
-// - The retry thread, named "RTFP retry <node>-<port>", wakes every 10 ms and
-//   runs one sending pass under the output lock, then the receiving side's
-//   periodic check under the input lock.
+// - Every 10 ms a tick on the handler's strand (of the "Serial" I/O loop
+//   unless the maker gives another) runs one sending pass under the output
+//   lock, then the receiving side's periodic check under the input lock. No
+//   handler has a thread of its own, so a connection's threads do not grow
+//   with its nodes. A tick holds the handler only weakly (it locks the weak
+//   reference for the pass), so nothing runs on a destroyed handler; the last
+//   owner may thus be a tick, and the destructor may run on the I/O thread.
 // - The two locks are never held together. The connection's WriteMessage is
 //   called with one of them held (so it may be entered from two threads).
-// - The destructor stops and joins the retry thread; it must not run on it.
+// - The destructor ends the ticks without waiting for one in progress (that
+//   one holds the handler, so the destructor cannot run meanwhile).
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "io/TransportClock.h"
@@ -43,15 +47,26 @@ namespace velmora {
 class AddressingProtocolHeader;
 class TransportProtocolHeader;
 
-class TransportHandler : public TransportReceiver {
+class TransportHandler : public TransportReceiver,
+                         public std::enable_shared_from_this<TransportHandler> {
+  struct MadeByMake {
+    explicit MadeByMake() = default;
+  };
+
 public:
   static constexpr uint8_t kNoSeqID = 0xFF;
   static constexpr std::chrono::milliseconds kTick{10};
 
-  // Starts the retry thread; a failure to start it throws the thread
-  // library's exception.
-  TransportHandler(std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
-                   std::shared_ptr<TransportClock> clock = TransportClock::Steady());
+  // A handler whose ticks run on `strand`, or on a strand of its own of the
+  // "Serial" I/O loop when none is given (made then, and its thread with it).
+  static std::shared_ptr<TransportHandler> Make(
+      std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
+      std::shared_ptr<TransportClock> clock = TransportClock::Steady(),
+      std::optional<TransportClock::Strand> strand = std::nullopt);
+
+  // Only through Make, which starts the ticks once a shared owner exists.
+  TransportHandler(MadeByMake, std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
+                   std::shared_ptr<TransportClock> clock);
   ~TransportHandler() override;
   TransportHandler(const TransportHandler&) = delete;
   TransportHandler& operator=(const TransportHandler&) = delete;
@@ -84,7 +99,8 @@ private:
   // Sends an acknowledgement or error answering a frame that carried
   // `addressing`; runs under the input lock (it guards the abort state).
   void SendReply(const TransportProtocolHeader& reply, const AddressingProtocolHeader& addressing);
-  void retryCheck();
+  // One tick: the sending pass, then the receiving side's check.
+  void tick();
 
   const std::shared_ptr<TransportClock>& clock() const { return clock_; }
 
@@ -101,10 +117,9 @@ private:
   std::mutex outputLock_;
   TransportOutputHandler output_;  // guarded by outputLock_
 
-  std::atomic<bool> stopRequested_{false};
-  std::atomic<bool> interrupted_{false};
-  std::unique_ptr<TransportClock::Sleeper> sleeper_;
-  std::thread retryThread_;
+  // Set once by Make before the handler is shared; released by the
+  // destructor only.
+  std::unique_ptr<TransportClock::Ticks> ticks_;
 };
 
 }  // namespace velmora

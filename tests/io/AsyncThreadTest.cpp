@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
@@ -13,6 +14,7 @@
 
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/ProcessThreads.h"
 
 namespace velmora {
 namespace async_thread_test {
@@ -44,6 +46,8 @@ TEST_F(AsyncThreadTest, FirstUseCreatesTheNamedThreadOnce) {
   EXPECT_EQ(&first, &again);
   EXPECT_EQ(count(log, "type=Serial creation"), 1u);
   EXPECT_NE(loopThread(first), boost::this_thread::get_id());
+  // The system shows the loop's thread under its type's name.
+  EXPECT_TRUE(test::ThreadRuns("Serial"));
 
   AsyncThread::GetIOContext(9);
   EXPECT_EQ(count(log, "type=Unknown creation"), 1u);
@@ -202,6 +206,67 @@ TEST_F(AsyncThreadTest, AJoinThatTimesOutLeavesTheObjectToItsThread) {
   AsyncThread::DestroyAll();  // joins it now
   EXPECT_EQ(count(log, "destruction type=Replay"), 1u);
   EXPECT_TRUE(log.Contains("type=Replay stopped with"));
+}
+
+// A thread handed its own handle (its owner went on it) is joined for it:
+// by the "Serial" thread once it has returned, or, when that loop was
+// stopped before the join could run, by DestroyAll dropping the join. Either
+// way the join waits for the thread's return; another thread's handle is
+// joined at once.
+template <class Thread>
+void joinsAThreadThatLetGoOfItself(bool loopStopped) {
+  boost::asio::io_context& serial = AsyncThread::GetIOContext(AsyncThread::Serial);
+  // Holds "Serial" until the join is queued behind it, so a stop issued
+  // meanwhile leaves the join unrun.
+  std::promise<void> release;
+  std::latch holding(1);
+  boost::asio::post(serial, [&] {
+    holding.count_down();
+    release.get_future().wait();
+  });
+  holding.wait();
+  std::atomic<bool> returned{false};
+  std::promise<void> handleSet;
+  std::promise<void> handedOver;
+  std::promise<void> finish;
+  Thread thread;
+  thread = Thread([&] {
+    handleSet.get_future().wait();
+    AsyncThread::JoinOnSerial(std::move(thread));
+    handedOver.set_value();
+    // Returns only once the test has reached the point where the join must
+    // have waited for it.
+    finish.get_future().wait();
+    returned = true;
+  });
+  handleSet.set_value();
+  handedOver.get_future().wait();
+  if (loopStopped) {
+    AsyncThread::StopIOContext(AsyncThread::Serial);
+    release.set_value();
+    finish.set_value();
+    AsyncThread::DestroyAll();
+  } else {
+    release.set_value();
+    finish.set_value();
+    // The join was queued before this marker, so it has run when the marker has.
+    std::promise<void> marker;
+    boost::asio::post(serial, [&marker] { marker.set_value(); });
+    marker.get_future().wait();
+  }
+  EXPECT_TRUE(returned);
+
+  Thread other([] {});
+  AsyncThread::JoinOnSerial(std::move(other));
+  EXPECT_FALSE(other.joinable());
+}
+
+TEST_F(AsyncThreadTest, AThreadThatLetGoOfItselfIsJoinedOnSerialOrByDestroyAll) {
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped);
+    joinsAThreadThatLetGoOfItself<std::thread>(stopped);
+    joinsAThreadThatLetGoOfItself<boost::thread>(stopped);
+  }
 }
 
 TEST_F(AsyncThreadTest, ThreadIds) {

@@ -14,6 +14,7 @@
 #include "support/BLETestHost.h"
 #include "support/FakeBLEBackend.h"
 #include "support/LogCapture.h"
+#include "support/ProcessThreads.h"
 
 namespace velmora {
 namespace ble_wrapper_test {
@@ -213,6 +214,8 @@ TEST_F(BLEWrapperTest, ADisconnectFromTheReportingSendThreadDoesNotWaitForItself
 
 TEST_F(BLEWrapperTest, TheLastOwnerReleasingOnTheSendThreadEndsTheWrapper) {
   ASSERT_EQ(Open(), L"");
+  ASSERT_TRUE(test::ThreadRuns("BLE send"));
+  ASSERT_TRUE(test::ThreadRuns("BLE receive"));
   // The only owner lets go inside the error report, on the send thread.
   auto owner = std::make_shared<std::shared_ptr<BLEWrapper>>(std::move(wrapper));
   std::mutex ownerLock;
@@ -227,6 +230,9 @@ TEST_F(BLEWrapperTest, TheLastOwnerReleasingOnTheSendThreadEndsTheWrapper) {
   }
   ASSERT_TRUE(host.WaitForErrors(1));
   EXPECT_TRUE(fake->WaitForClosed());
+  // Both workers end and are joined by the close the send thread handed on.
+  EXPECT_TRUE(test::ThreadGone("BLE send"));
+  EXPECT_TRUE(test::ThreadGone("BLE receive"));
   host.OnError({});
 }
 

@@ -27,6 +27,7 @@
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/ProcessThreads.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 
@@ -413,6 +414,45 @@ TEST_F(ConnectionEndToEnd, ConfigurationsAndCommandsReachDirectAndRoutedNodes) {
   // One transport handler per node the library sent to (the routed node's
   // received traffic uses the same one).
   EXPECT_EQ(ConnectionHandler::GetConnection(port)->TransportHandlerCount(), 2u);
+}
+
+// One node or forty behind one gateway, each streaming through the reliable
+// transport: each has its transport handler in the library, yet the process
+// has the same threads, since every handler ticks on the "Serial" thread.
+TEST_F(ConnectionEndToEnd, ThreadsStayTheSameFromOneToFortyRoutedNodesStreamingReliably) {
+  constexpr uint32_t kFirstNode = 20;
+  constexpr uint32_t kMessages = 25;
+  size_t withOne = 0;
+  for (const uint32_t nodes : {1u, 40u}) {
+    SCOPED_TRACE(nodes);
+    gateway = std::make_shared<SimulatedGateway>();
+    for (uint32_t n = 0; n < nodes; ++n) {
+      gateway->AddNode(test::SimulatedNodeSpec(kFirstNode + n, true));
+    }
+    Open();
+    for (uint32_t n = 0; n < nodes; ++n) gateway->StreamSamples(kFirstNode + n, 800, 4, kMessages);
+    // The library acknowledged every node's stream through that node's
+    // transport handler (validation replies are acknowledged too).
+    ASSERT_TRUE(gateway->WaitFor([&](const State& s) {
+      for (uint32_t n = 0; n < nodes; ++n) {
+        const auto it = s.acksFromHost.find(kFirstNode + n);
+        if (it == s.acksFromHost.end() || it->second < kMessages) return false;
+      }
+      return true;
+    }));
+    EXPECT_EQ(ConnectionHandler::GetConnection(port)->TransportHandlerCount(), nodes);
+    if (nodes == 1) {
+      withOne = test::ThreadNames().size();
+    } else {
+      EXPECT_TRUE(test::ThreadsFallTo(withOne)) << test::ThreadNames().size() << " threads with "
+                                                << nodes << " nodes, " << withOne << " with one";
+    }
+    // The figure itself, for the report (--gtest_output=xml).
+    RecordProperty("threads_with_" + std::to_string(nodes) + "_nodes",
+                   static_cast<int>(test::ThreadNames().size()));
+    EXPECT_TRUE(ConnectionHandler::RemoveAll());
+    gateway->Stop();
+  }
 }
 
 }  // namespace connection_end_to_end_test

@@ -181,7 +181,9 @@ protected:
     reader = link->LinkAs<ExternalConnHandler>()->GetReader();
     link->AddListener(listener);
   }
-  ~ListenHandOverTest() override { link->Close(false, false); }
+  ~ListenHandOverTest() override {
+    if (link) link->Close(false, false);
+  }
 
   test::IoThreadsGuard threads;
   test::ManualClock clock;
@@ -191,6 +193,28 @@ protected:
   std::shared_ptr<QDPConnection> link;
   std::shared_ptr<ExternalConnReader> reader;
 };
+
+// Shutdown with a run still waiting on a stopped "Listen": dropping the run
+// drops the work queued for it, which holds the connection too, so the
+// connection goes with the loops instead of outliving them in a cycle; and
+// none of that work runs.
+TEST_F(ListenHandOverTest, WorkQueuedForARunThatNeverRunsGoesWithTheLoopsAtShutdown) {
+  ListenHold hold;
+  boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Listen), [&hold] { hold.Wait(); });
+  ASSERT_TRUE(hold.WaitEntered());
+  reader->Read(readOf(0, 1));             // posts a run, behind the hold
+  link->PostStatusUpdate(true, L"late");  // queued for that run
+  AsyncThread::StopIOContext(AsyncThread::Listen);
+  hold.Release();
+  const std::weak_ptr<QDPConnection> weak = link;
+  link->Close(false, false);
+  link.reset();
+  reader.reset();
+  AsyncThread::StopAllIOContexts();
+  AsyncThread::DestroyAll();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_TRUE(journal->Lines().empty());
+}
 
 // Reads of one and of several frames, and status reports queued between
 // them on the same thread: every listener call in the order queued.

@@ -1,6 +1,7 @@
 // The transport handlers with every thread they meet running at once: writer
-// threads on both sides, one receiving thread per link direction, both retry
-// threads ticking, and a handler closed while traffic flows. Run under
+// threads on both sides, one receiving thread per link direction, both
+// handlers ticking on the "Serial" I/O thread, and a handler closed while
+// traffic flows. Run under
 // ThreadSanitizer as well.
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ TEST(TransportConcurrent, WritersOnBothSidesWithLinkAndRetryThreadsRunning) {
         EXPECT_TRUE(link.NodeSends(sent.at(tagOf(kHostWriters, i))));
       }
     });
-    // Both retry threads tick alongside, well inside every time-out, so no
+    // Both handlers tick alongside, well inside every time-out, so no
     // frame is ever resent.
     for (int step = 0; step < 100; ++step) link.clock->Advance(std::chrono::milliseconds(1));
     for (auto& t : writers) t.join();
@@ -155,7 +156,7 @@ TEST(TransportConcurrent, AbortsAndAClosingHandlerWhileTrafficFlows) {
     stopAborting = true;
     aborter.join();
   }
-  // The closed handler is gone, its retry thread joined, whoever let go last.
+  // The closed handler is gone, its ticks ended, whoever let go last.
   EXPECT_TRUE(nodeHandler.expired());
   // Whatever reached the host arrived whole.
   for (const auto& d : link.host->DeliveredMessages()) {

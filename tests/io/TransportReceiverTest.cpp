@@ -8,11 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "data/Utils.h"
@@ -21,6 +18,7 @@
 #include "io/headers/QDPHeader.h"
 #include "io/headers/RTFPHeader.h"
 #include "support/LogCapture.h"
+#include "support/ProcessThreads.h"
 #include "support/TransportFrames.h"
 #include "support/TransportLink.h"
 
@@ -286,13 +284,13 @@ TEST_F(TransportReceiving, FramesOfAnotherNodeOrWithoutHeadersAreRefused) {
 }
 
 TEST_F(TransportReceiving, ACompletedMessageFromSourceZeroIsNotHandedOn) {
-  TransportHandler handler(link.node, 0, link.clock);
+  const auto handler = TransportHandler::Make(link.node, 0, link.clock);
   link.clock->Settle();
   LogCapture log(0);
   auto map = std::make_shared<HeaderMap>();
   (*map)[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(0, kNode, false);
   (*map)[VelmoraProtocol::RTFP] = std::make_shared<T>(T::MakeData(false, true, 1, 0, 1, 0, 0));
-  EXPECT_TRUE(handler.Receive(map, MessageOf(PayloadOf(5, 1))));
+  EXPECT_TRUE(handler->Receive(map, MessageOf(PayloadOf(5, 1))));
   EXPECT_TRUE(log.Contains("Source address is 0, ignoring message"));
   EXPECT_TRUE(Delivered().empty());
 }
@@ -402,52 +400,45 @@ TEST(TransportAbort, RepliesToTheAbortedSequenceBecomeErrorsUntilAnotherSequence
   EXPECT_EQ(delivered[2].payload, PayloadOf(499, 3));
 }
 
-// Names of this process's threads, as the system shows them.
-std::vector<std::string> threadNames() {
-  std::vector<std::string> names;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name)) names.push_back(name);
-  }
-  return names;
-}
-
-bool goneWithin(std::chrono::steady_clock::duration limit, const std::string& name) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    const auto names = threadNames();
-    if (std::find(names.begin(), names.end(), name) == names.end()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-}
-
-TEST(TransportLifecycle, TheRetryThreadIsNamedAndJoinedWithOrWithoutInterrupts) {
-  struct Row {
-    bool interrupts;
-    bool finishedLine;
-  };
+// A handler has no thread of its own: its ticks run on the "Serial" I/O
+// thread, so forty more handlers leave the process's threads as they were,
+// and a handler stops the same way whatever the interrupt setting.
+TEST(TransportLifecycle, HandlersTickOnTheSerialThreadAndStartNoThreads) {
   const bool before = utils::useInterrupts();
-  for (const Row row : {Row{true, false}, Row{false, true}}) {
-    SCOPED_TRACE(row.interrupts);
-    utils::setUseInterrupts(row.interrupts);
+  for (const bool interrupts : {true, false}) {
+    SCOPED_TRACE(interrupts);
+    utils::setUseInterrupts(interrupts);
     auto clock = std::make_shared<ManualTransportClock>();
-    auto end = std::make_shared<LinkEnd>(L"COM7", 42, clock);
     LogCapture log(1);
-    {
-      const auto handler = end->Handler();
-      clock->Settle();
-      const auto names = threadNames();
-      EXPECT_NE(std::find(names.begin(), names.end(), "RTFP retry 42-C"), names.end());
-      end->Close();
+    auto first = std::make_shared<LinkEnd>(L"COM7", 42, clock);
+    first->Handler();
+    clock->Settle();
+    const size_t withOne = ThreadNames().size();
+    std::vector<std::shared_ptr<LinkEnd>> more;
+    for (uint32_t node = 100; node < 140; ++node) {
+      more.push_back(std::make_shared<LinkEnd>(L"COM7", node, clock));
+      more.back()->Handler();
     }
+    clock->Settle();
+    // A resend is due on every handler: each one's tick really runs.
+    for (uint32_t i = 0; i < more.size(); ++i) {
+      ASSERT_TRUE(more[i]->Handler()->Write(TransportLink::DataHeaders(kHost, 100 + i),
+                                            PayloadOf(20, 1), true));
+    }
+    const size_t written = more.back()->OutboxSize();
+    clock->Advance(std::chrono::seconds(2));
+    EXPECT_GT(more.back()->OutboxSize(), written);
+    EXPECT_TRUE(ThreadsFallTo(withOne))
+        << ThreadNames().size() << " threads, " << withOne << " with one handler";
+    const auto names = ThreadNames();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.rfind("RTFP", 0) == 0; }),
+              0);
+    first->Close();
+    for (const auto& end : more) end->Close();
     EXPECT_TRUE(log.Contains("Stopping transportHandler for serial=COM7, nodeID=42"));
     EXPECT_TRUE(log.Contains("Stopped transportHandler for serial=COM7, nodeID=42"));
-    EXPECT_EQ(log.Contains("Thread finished, serial=COM7, nodeID=42"), row.finishedLine);
-    // A joined thread's task can outlive the join for a moment: the kernel
-    // wakes the joiner while the task is still being taken down.
-    EXPECT_TRUE(goneWithin(std::chrono::seconds(5), "RTFP retry 42-C"));
+    EXPECT_TRUE(log.Contains("Stopped transportHandler for serial=COM7, nodeID=139"));
   }
   utils::setUseInterrupts(before);
 }

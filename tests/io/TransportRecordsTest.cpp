@@ -1,13 +1,22 @@
 // The transport's records and clock: the text of a fragment record (local
-// wall-clock time of a steady time point), window arithmetic, and duration
-// truncation.
+// wall-clock time of a steady time point), window arithmetic, duration
+// truncation, and the steady clock's ticks on an I/O strand.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "io/AsyncThread.h"
 #include "io/TransportClock.h"
 #include "io/TransportMessage.h"
 #include "support/ManualTransportClock.h"
@@ -74,13 +83,76 @@ TEST(TransportClockSeam, TheSteadyClockShowsItsTimePointsAsWallClockTime) {
   EXPECT_NEAR(static_cast<double>(clock->WallSeconds(now)), static_cast<double>(wallNow), 2.0);
   EXPECT_NEAR(static_cast<double>(clock->WallSeconds(now - std::chrono::hours(1))),
               static_cast<double>(wallNow - 3600), 2.0);
+}
 
-  // A woken sleeper does not sleep again.
-  auto sleeper = clock->MakeSleeper();
-  sleeper->Wake();
-  const auto before = std::chrono::steady_clock::now();
-  sleeper->Sleep(std::chrono::milliseconds(60000));
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+// The steady clock's ticks: the first at once, each later one no sooner than
+// a period after the one before, all on the strand they were given; once the
+// ticks are destroyed their function is released (so no tick can come) as
+// soon as the strand has finished what it was running.
+TEST(TransportClockSeam, SteadyTicksRunOnTheirStrandAtTheirPeriodUntilDestroyed) {
+  constexpr milliseconds kPeriod{15};
+  const auto strand = boost::asio::make_strand(AsyncThread::GetIOContext(AsyncThread::Serial));
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::chrono::steady_clock::time_point> at;  // guarded by mutex
+  bool offStrand = false;                                 // guarded by mutex
+  const auto held = std::make_shared<int>(0);
+  const auto started = std::chrono::steady_clock::now();
+  auto ticks = TransportClock::Steady()->StartTicks(strand, kPeriod, [&, held] {
+    std::lock_guard<std::mutex> lock(mutex);
+    at.push_back(std::chrono::steady_clock::now());
+    if (!strand.running_in_this_thread()) offStrand = true;
+    changed.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return at.size() >= 3; }));
+    EXPECT_FALSE(offStrand);
+    EXPECT_GE(at[1] - at[0], kPeriod);
+    EXPECT_GE(at[2] - at[1], kPeriod);
+    EXPECT_GE(at[2] - started, 2 * kPeriod);
+  }
+  ticks.reset();
+  std::promise<void> drained;
+  boost::asio::post(strand, [&] { drained.set_value(); });
+  ASSERT_EQ(drained.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(held.use_count(), 1);
+}
+
+// Ticks destroyed before their first one ran, and a clock whose owner let go
+// of the ticks inside a tick, leave nothing behind to run.
+TEST(TransportClockSeam, TicksDestroyedEarlyOrFromInsideATickRunNoMore) {
+  const auto strand = boost::asio::make_strand(AsyncThread::GetIOContext(AsyncThread::Serial));
+  // Blocks the strand until both ticks are made and the first destroyed, so
+  // the first post of `early` is still queued then.
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  boost::asio::post(strand, [released] { released.wait(); });
+  const auto heldEarly = std::make_shared<int>(0);
+  std::atomic<int> earlyTicks{0};
+  auto early = TransportClock::Steady()->StartTicks(strand, milliseconds(10),
+                                                    [&, heldEarly] { ++earlyTicks; });
+  early.reset();
+
+  std::unique_ptr<TransportClock::Ticks> self;
+  std::atomic<int> selfTicks{0};
+  std::promise<void> selfGone;
+  const auto heldSelf = std::make_shared<int>(0);
+  self = TransportClock::Steady()->StartTicks(strand, milliseconds(10), [&, heldSelf] {
+    if (++selfTicks == 2) {
+      self.reset();
+      selfGone.set_value();
+    }
+  });
+  release.set_value();
+  ASSERT_EQ(selfGone.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  std::promise<void> drained;
+  boost::asio::post(strand, [&] { drained.set_value(); });
+  ASSERT_EQ(drained.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(earlyTicks.load(), 0);
+  EXPECT_EQ(heldEarly.use_count(), 1);
+  EXPECT_EQ(selfTicks.load(), 2);
+  EXPECT_EQ(heldSelf.use_count(), 1);
 }
 
 }  // namespace transport_records_test

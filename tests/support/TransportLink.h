@@ -4,8 +4,9 @@
 // real TransportHandler for its peer. Frames written by a handler wait in its
 // end's outbox; Pump hands them across, as each end's receiving thread would,
 // after the link's scripted drops and its seeded loss, duplication and
-// reordering. Time is a ManualTransportClock: Tick moves it by the retry
-// thread's 10 ms, runs one tick of both retry threads and pumps.
+// reordering. Time is a ManualTransportClock: Tick moves it by the
+// handlers' 10 ms, runs one tick of both handlers (on the "Serial" I/O
+// thread, as in a connection) and pumps.
 //
 // Header-only and free of the test framework, so the benchmark uses it too.
 
@@ -46,12 +47,12 @@ public:
   LinkEnd(std::wstring name, uint32_t peer, std::shared_ptr<TransportClock> clock)
       : name_(std::move(name)), peer_(peer), clock_(std::move(clock)) {}
 
-  // The handler for the peer, made on first use (its retry thread starts
-  // then); empty after Close.
+  // The handler for the peer, made on first use (its ticks start then);
+  // empty after Close.
   std::shared_ptr<TransportHandler> Handler() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!handler_ && open_) {
-      handler_ = std::make_shared<TransportHandler>(shared_from_this(), peer_, clock_);
+      handler_ = TransportHandler::Make(shared_from_this(), peer_, clock_);
     }
     return handler_;
   }
@@ -135,7 +136,7 @@ public:
   }
 
   // Drops the handler (it holds this connection), as a connection's teardown
-  // does; its retry thread is joined here.
+  // does; its ticks end here.
   void Close() {
     std::shared_ptr<TransportHandler> handler;
     {
@@ -235,7 +236,7 @@ public:
     pass(std::move(toNode), Direction::ToNode, *node);
     pass(std::move(toHost), Direction::ToHost, *host);
   }
-  // One retry-thread tick of both handlers, 10 ms later, then a pump.
+  // One tick of both handlers, 10 ms later, then a pump.
   void Tick() {
     clock->Advance(TransportHandler::kTick);
     if (profile_.hopPerTick) {

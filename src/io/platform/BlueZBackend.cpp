@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <boost/thread/thread.hpp>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -18,11 +17,11 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <variant>
 
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
-#include "io/AsyncThread.h"
 
 namespace velmora::platform {
 
@@ -275,7 +274,7 @@ struct BlueZBackend::Impl {
   const std::string busAddress;
 
   std::mutex lifeMutex;  // Load and Free
-  boost::thread busThread;
+  std::thread busThread;
 
   std::mutex queueMutex;
   std::deque<std::function<void()>> tasks;  // queueMutex
@@ -306,11 +305,11 @@ BlueZBackend::LoadResult BlueZBackend::Impl::start() {
   // answer has arrived here.
   auto opened = std::make_shared<std::promise<LoadResult>>();
   std::future<LoadResult> result = opened->get_future();
-  busThread = boost::thread([this, opened] {
+  busThread = std::thread([this, opened] {
+    utils::nameThisThread(L"BLE D-Bus");
     busOwner = this;
     run(*opened);
   });
-  utils::setThreadName(utils::getThreadId(busThread.get_id()), L"BLE D-Bus");
   const LoadResult loaded = result.get();
   if (loaded != LoadResult::Ready) busThread.join();
   return loaded;

@@ -329,14 +329,6 @@ protected:
     ItemList()->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                              wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   }
-  std::string InfoText() const {
-    wxInfoBarGeneric* bar = dialog->GetInfoBar();
-    if (!bar || !bar->IsShown()) return {};
-    for (wxWindow* child : bar->GetChildren()) {
-      if (auto* text = dynamic_cast<wxStaticText*>(child)) return Text(text->GetLabelText());
-    }
-    return {};
-  }
   // A control's own event, as the toolkit sends it.
   void Send(wxWindow* control, wxEventType type, int value = 0) {
     wxCommandEvent event(type, control->GetId());

@@ -164,14 +164,6 @@ protected:
     choice->GetEventHandler()->ProcessEvent(chosen);
   }
   // The info bar's text; empty while it is hidden.
-  std::string InfoText() const {
-    wxInfoBarGeneric* bar = dialog->GetInfoBar();
-    if (!bar || !bar->IsShown()) return {};
-    for (wxWindow* child : bar->GetChildren()) {
-      if (auto* text = dynamic_cast<wxStaticText*>(child)) return Text(text->GetLabelText());
-    }
-    return {};
-  }
   // A read without faults hides the bar unless a message is kept.
   void QuietHide() {
     wxCommandEvent hide;

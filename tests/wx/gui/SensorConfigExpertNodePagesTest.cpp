@@ -140,24 +140,6 @@ protected:
     Settle();
     ASSERT_EQ(Selected(), item);
   }
-  template <class T>
-  T* Named(const char* suffix) const {
-    return Control<T>((std::string("sensor_settings_") + suffix).c_str());
-  }
-  std::string InfoText() const {
-    wxInfoBarGeneric* bar = dialog->GetInfoBar();
-    if (!bar || !bar->IsShown()) return {};
-    for (wxWindow* child : bar->GetChildren()) {
-      if (auto* text = dynamic_cast<wxStaticText*>(child)) return Text(text->GetLabelText());
-    }
-    return {};
-  }
-  void Apply() {
-    auto* button = Control<wxButton>("sensor_settings_apply");
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-  }
   // The record of the type in the set written to the node as its `count`th.
   std::shared_ptr<AbstractConfig> Written(uint32_t node, size_t count, ConfigType type) {
     EXPECT_TRUE(gateway.WaitFor([&](const State& state) {

@@ -137,14 +137,6 @@ protected:
     list->GetEventHandler()->ProcessEvent(opened);
   }
   // The info bar's text; empty while it is hidden.
-  std::string InfoText() const {
-    wxInfoBarGeneric* bar = dialog->GetInfoBar();
-    if (!bar || !bar->IsShown()) return {};
-    for (wxWindow* child : bar->GetChildren()) {
-      if (auto* text = dynamic_cast<wxStaticText*>(child)) return Text(text->GetLabelText());
-    }
-    return {};
-  }
   void Press(const char* button) {
     auto* control = Control<wxButton>(button);
     wxCommandEvent click(wxEVT_BUTTON, control->GetId());
