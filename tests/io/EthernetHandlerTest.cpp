@@ -303,14 +303,21 @@ TEST_F(EthernetHandlerTest, SentFramesArePaddedTo64BytesAndAddressedToTheLockedG
   HeaderMap chain;
   chain[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(0, 5, false);
   chain[VelmoraProtocol::QDP] = std::make_shared<DataProtocolHeader>();
-  ASSERT_TRUE(link->WriteMessage(std::make_shared<HeaderMap>(chain), {0x77}));
-  const Bytes frame = capture->Sent().back();
-  const EthernetHeader header(frame);
-  EXPECT_EQ(header.destinationMAC, kGateway);
   Bytes expected = GeneralProtocolHeader::serialize(chain, false);
   expected.push_back(0x77);
-  EXPECT_EQ(header.payloadSize, expected.size());
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame.begin() + 16));
+  const size_t before = capture->Sent().size();
+  ASSERT_TRUE(link->WriteMessage(std::make_shared<HeaderMap>(chain), {0x77}));
+  // The node just heard is checked by the library, whose requests go out on
+  // another thread meanwhile: this write's frame is the one with its bytes.
+  const auto sent = capture->Sent();
+  const auto frame = std::find_if(
+      sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end(), [&](const Bytes& f) {
+        return f.size() >= 16 + expected.size() &&
+               EthernetHeader(f).payloadSize == expected.size() &&
+               std::equal(expected.begin(), expected.end(), f.begin() + 16);
+      });
+  ASSERT_NE(frame, sent.end()) << "no frame carried the chain and the payload";
+  EXPECT_EQ(EthernetHeader(*frame).destinationMAC, kGateway);
   EXPECT_EQ(fake.Captures().size(), 1u);  // the update kept the open capture
 }
 
