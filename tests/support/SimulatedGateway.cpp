@@ -207,6 +207,10 @@ void SimulatedGateway::SetSilent(bool silent) {
   silent_ = silent;
 }
 
+void SimulatedGateway::SetSetRequestsUnanswered(bool unanswered) {
+  setRequestsUnanswered_ = unanswered;
+}
+
 void SimulatedGateway::StreamSamples(uint32_t node, double samplesPerSecond,
                                      uint32_t samplesPerMessage, uint32_t messages) {
   std::chrono::steady_clock::duration interval{0};
@@ -589,7 +593,7 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
       record([&](State& s) { ++(capability ? s.capabilityRequests : s.configRequests)[id]; });
       // A node answers every configuration request with its whole set.
       const VelmoraConfig& answer = capability ? node.spec.capabilities : node.spec.config;
-      if (answer.HasConfigs()) sendData(node, answer.GetBytes(), out);
+      if (answer.HasConfigs() && !setRequestsUnanswered_) sendData(node, answer.GetBytes(), out);
     } else {
       std::shared_ptr<std::function<bool(uint32_t, const VelmoraConfig&)>> lose;
       {

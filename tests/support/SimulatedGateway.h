@@ -27,6 +27,7 @@
 // thread is started by Attach and joined by the destructor (or Stop). Nodes
 // are added before Attach.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -126,6 +127,11 @@ public:
 
   // Stops answering (and streaming) while set: a gateway gone silent.
   void SetSilent(bool silent);
+  // While set, the nodes take configuration requests in (and count them)
+  // but answer none, while everything else is answered: a node's set the
+  // library asks again for on its own timers then never lands over what a
+  // test has handed a window.
+  void SetSetRequestsUnanswered(bool unanswered);
   // `messages` sample messages of `samplesPerMessage` accelerometer samples
   // from the node, at `samplesPerSecond` (0: as fast as the thread goes).
   // The sample values carry the message's sequence number (x) and the
@@ -215,6 +221,7 @@ private:
   std::vector<Stream> streams_;
   bool stop_ = false;
   bool silent_ = false;
+  std::atomic<bool> setRequestsUnanswered_{false};
   std::function<void(uint32_t, uint32_t)> onStreamSend_;
   // Guarded by stateMutex_; called through a copy of the pointer, so a
   // function with state of its own keeps it from call to call.

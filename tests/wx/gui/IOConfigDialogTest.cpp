@@ -300,6 +300,10 @@ TEST_F(IOConfigShell, CapabilitiesPageAsksForAMissingCapabilityEachLoad) {
 TEST_F(IOConfigShell, StoreCollectsTheNodesResultsInTheBar) {
   StartIn(0);
   OpenNode();
+  // The library asks again, on timers of its own, for what it asked while
+  // the node was silent; a set answering it would refresh the page, whose
+  // message would then replace the store results in the bar.
+  gateway.SetSetRequestsUnanswered(true);
   Answering();
   const size_t heard = Heard(true);
   Click(layout::kStore);
