@@ -191,6 +191,9 @@ TEST_F(ExternalLink, RemoveAllWaitsAtMost2501MillisecondsForLinksStillHeld) {
   EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
   stepClock->sleeps = 0;
   ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"c", writer)));
+  // The listener calls its opening queued hold it until they have run.
+  test::DrainIoThread(AsyncThread::Serial);
+  test::DrainIoThread(AsyncThread::Listen);
   EXPECT_TRUE(ConnectionHandler::RemoveAll());
   EXPECT_EQ(stepClock->sleeps, 0);
   ConnectionHandler::SetWaitClock(previous);
