@@ -163,8 +163,11 @@ public:
   void Sleep(std::chrono::milliseconds d) override {
     ticks += d.count() * 10'000;
     ++sleeps;
-    // What the links queued before they closed has run meanwhile.
+    // What the links queued before they closed (link timers, listener
+    // calls, log writes) has run meanwhile.
+    test::DrainIoThread(AsyncThread::Serial);
     test::DrainIoThread(AsyncThread::Listen);
+    test::DrainIoThread(AsyncThread::Logging);
   }
   int64_t ticks = 0;
   int sleeps = 0;
@@ -190,12 +193,15 @@ TEST_F(ExternalLink, RemoveAllWaitsAtMost2501MillisecondsForLinksStillHeld) {
   test::DrainIoThread(AsyncThread::Listen);
   EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
   stepClock->sleeps = 0;
+  log.Clear();
   ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"c", writer)));
-  // The listener calls its opening queued hold it until they have run.
-  test::DrainIoThread(AsyncThread::Serial);
-  test::DrainIoThread(AsyncThread::Listen);
+  // A link held only by the work its own threads queued is let go once that
+  // work has run, well inside the limit (how many steps that takes depends
+  // on what those threads were doing when the links closed).
   EXPECT_TRUE(ConnectionHandler::RemoveAll());
-  EXPECT_EQ(stepClock->sleeps, 0);
+  EXPECT_LT(stepClock->sleeps, 26);
+  EXPECT_FALSE(log.Contains("Disconnect destruct wait timeout"));
+  EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
   ConnectionHandler::SetWaitClock(previous);
 }
 

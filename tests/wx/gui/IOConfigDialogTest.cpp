@@ -171,6 +171,11 @@ TEST_F(IOConfigShell, RequestAsksForTheConfigurationAndThenTheCapability) {
 TEST_F(IOConfigShell, ApplyDisabledSendsOneEmptyPortAfterYes) {
   StartIn(0);
   OpenNode();
+  // What the library asked while the node was silent reaches it now, before
+  // the mode is chosen: a set answering one of the library's own timed
+  // requests would otherwise reload the page with the node's modes.
+  gateway.SetSetRequestsUnanswered(true);
+  Answering();
   Taken();
   ChooseMode("Disabled");
   EXPECT_EQ(Page(layout::kModeBook), static_cast<int>(IOModePage::Disabled));
@@ -187,7 +192,6 @@ TEST_F(IOConfigShell, ApplyDisabledSendsOneEmptyPortAfterYes) {
   EXPECT_EQ(asked, Lines{question});
   EXPECT_EQ(statuses, Lines{});  // seen as they are posted
   // Yes: the node's I/O entry with one port descriptor of port 1, no mode.
-  Answering();
   Prompter::SetScript([&](const wxString& message, const wxString& caption, long) {
     asked.push_back(Text(caption + ": " + message));
     return wxYES;

@@ -248,12 +248,15 @@ TEST_F(IOModePagesShell, AnInvalidFieldTurnsRedWithItsLine) {
 TEST_F(IOModePagesShell, AValidTriggerOutputReachesTheNodeAfterYes) {
   StartIn(0);
   OpenNode();
+  // The node hears what waited while it was silent before the page is
+  // edited: no set answering the library's own timed requests reloads it.
+  gateway.SetSetRequestsUnanswered(true);
+  Answering();
   Taken();
   ClickTool("Port 2");
   Choose(layout::kOutputTriggerType, "Pulse");
   Control<wxComboBox>(layout::kOutputPulse)->SetValue("0.002");
   Check(layout::kOutputStartLog, false);
-  Answering();
   Click(layout::kApply);
   EXPECT_EQ(Prompts(),
             (std::vector<wxString>{wxString::FromUTF8(
