@@ -7,6 +7,7 @@
 
 #include "calc/orientation/OrientationFilter.h"
 #include "data/Fields.h"
+#include "data/NodeDecodingState.h"
 #include "data/SensorInfo.h"
 #include "data/ServiceMessage.h"
 #include "data/TransformSample.h"
@@ -14,7 +15,6 @@
 #include "data/VelmoraConfig.h"
 #include "data/command/IOConfigCommands.h"
 #include "data/command/ServiceCommands.h"
-#include "data/config/GlobalSamplingConfig.h"
 #include "dll/DebugLog.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
@@ -49,6 +49,8 @@ struct ReceivedMessage {
   uint32_t node = 0;
   uint32_t sn = 0;
   TransformSample* transform = nullptr;
+  // What the stages read of the node's stores, taken once for the message.
+  std::shared_ptr<const NodeDecodingState> state;
   std::vector<Sample>* samples = nullptr;
   std::vector<VelmoraConfig>* configs = nullptr;
   std::vector<VelmoraCommands>* commands = nullptr;
@@ -121,19 +123,12 @@ void reprogrammingStage(ReceivedMessage& m) {
 // ---- data stages ----
 
 void decodeStage(ReceivedMessage& m) {
-  m.timing = m.transform->getTimingInfo(m.node);
+  // A valid timing stays cached until something drops it; an invalid one is
+  // derived again.
+  m.timing = m.state->timing ? *m.state->timing : m.transform->getTimingInfo(m.node);
   m.decodedTo =
       DataProtocolHeader::parse(m.payload, m.start, m.end, m.node, m.sn, m.timing, *m.transform,
-                                *m.samples, m.emptyCount, *m.configs, *m.commands);
-}
-
-// A node that samples and transmits sends its status values in a sample of
-// their own; they belong to its next data sample.
-bool statusGoesToNextSample(TransformSample& transform, uint32_t node) {
-  const VelmoraConfig config = transform.getConfiguration(node);
-  if (!config.HasConfig(ConfigType::GlobalSamplingConfig)) return false;
-  const auto& global = config.GetGlobalSamplingConfig();
-  return global.transmitEnable && global.globalEnable;
+                                m.state, *m.samples, m.emptyCount, *m.configs, *m.commands);
 }
 
 // A sample that holds status values and nothing else: what a status
@@ -157,7 +152,9 @@ void timingStage(ReceivedMessage& m) {
       const StatusMap status = std::move(samples.back().status);
       samples.pop_back();
       for (const auto& [key, value] : status) samples.back().SetStatusValue(key, value);
-    } else if (statusGoesToNextSample(transform, node)) {
+    } else if (m.state->statusToNextSample) {
+      // A node that samples and transmits sends its status values in a
+      // sample of their own; they belong to its next data sample.
       transform.storeStatusValues(node, samples.back().status);
       samples.clear();
     } else {
@@ -167,7 +164,7 @@ void timingStage(ReceivedMessage& m) {
   if (samples.empty()) return;
 
   const auto received = static_cast<uint32_t>(m.emptyCount + samples.size());
-  const TimingSettings settings = transform.getTimingSettings(node, received, m.sn, m.timing);
+  const TimingSettings settings = transform.getTimingSettings(*m.state, received, m.sn, m.timing);
   if (settings.valid && received != settings.nodeSPM && !m.statusMessage) {
     VM_LOG(-1, "NodeID " << node << " (sn " << m.sn << "), sampleCount mismatch: received="
                          << received << ", expected=" << settings.nodeSPM);
@@ -200,7 +197,7 @@ void lostSampleStage(ReceivedMessage& m) {
       samples.insert(samples.begin(), std::move(filled));
     }
   }
-  if (transform.isInterpolationEnabled()) transform.setLastSample(m.node, samples.back());
+  if (m.state->interpolation) transform.setLastSample(m.node, samples.back());
 }
 
 void orientationStage(ReceivedMessage& m) {
@@ -208,7 +205,7 @@ void orientationStage(ReceivedMessage& m) {
   // switches on and off.
   std::shared_ptr<OrientationAlgorithmImpl> engine;
   try {
-    engine = getOrientationAlgorithm(m.transform->getName(), m.node, false);
+    engine = getOrientationAlgorithm(m.state->sourceName, m.node, false);
     if (engine) {
       for (const VelmoraConfig& config : *m.configs) {
         const OrientationSensorChoice c = OrientationSensorChoice::Of(config);
@@ -232,7 +229,7 @@ void orientationStage(ReceivedMessage& m) {
 }
 
 void nodeStatusStage(ReceivedMessage& m) {
-  if (!m.samples->empty()) m.transform->updateNodeStatus(m.node, *m.samples);
+  if (!m.samples->empty()) m.transform->updateNodeStatus(*m.state, *m.samples);
 }
 
 // The frame an input read belongs to: the next frame boundary after the
@@ -344,6 +341,26 @@ void runReceivePart(ReceivePart part, ReceivedMessage& m) {
   }
 }
 
+size_t runData(std::span<const uint8_t> payload, size_t start, size_t end, uint32_t node,
+               uint32_t sn, TransformSample& transform,
+               std::shared_ptr<const NodeDecodingState> state, std::vector<Sample>& samples,
+               std::vector<VelmoraConfig>& configs, std::vector<VelmoraCommands>& commands) {
+  if (start > end || end > payload.size()) return end;
+  ReceivedMessage m;
+  m.payload = payload;
+  m.start = start;
+  m.end = end;
+  m.node = node;
+  m.sn = sn;
+  m.transform = &transform;
+  m.state = std::move(state);
+  m.samples = &samples;
+  m.configs = &configs;
+  m.commands = &commands;
+  runReceivePart(ReceivePart::Data, m);
+  return m.decodedTo;
+}
+
 }  // namespace
 
 GeneralProtocolHeader::Chain ReceivePipeline::RunChain(ProtocolConnection* connection,
@@ -369,18 +386,8 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
                                 std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                                 std::vector<VelmoraCommands>& commands) {
   if (start > end || end > payload.size()) return end;
-  ReceivedMessage m;
-  m.payload = payload;
-  m.start = start;
-  m.end = end;
-  m.node = node;
-  m.sn = sn;
-  m.transform = &transform;
-  m.samples = &samples;
-  m.configs = &configs;
-  m.commands = &commands;
-  runReceivePart(ReceivePart::Data, m);
-  return m.decodedTo;
+  return runData(payload, start, end, node, sn, transform, transform.decodingState(node), samples,
+                 configs, commands);
 }
 
 size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
@@ -395,11 +402,17 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
   const auto framing = FrameEncapsulationHeader::getHeader(headers);
   const uint32_t node = addressing ? addressing->source : 0;
   const uint32_t sn = framing ? framing->sn : 0;
-  if (addressing) transform.setRouted(node, addressing->routed);
-  const size_t pos = RunData(payload, start, end, node, sn, transform, samples, configs, commands);
+  std::shared_ptr<const NodeDecodingState> state = transform.decodingState(node);
+  if (addressing && state->routed != addressing->routed) {
+    // Only a new node or a new route changes the store (and the state).
+    transform.setRouted(node, addressing->routed);
+    state = transform.decodingState(node);
+  }
+  const size_t pos =
+      runData(payload, start, end, node, sn, transform, state, samples, configs, commands);
   // Only the message's first sample carries its signal strength.
   if (!samples.empty() && framing && framing->hasRSSI) {
-    transform.setRssi(node, framing->rssi, samples.front());
+    transform.setRssi(*state, framing->rssi, samples.front());
   }
   return pos;
 }
