@@ -132,7 +132,8 @@ VelmoraSamples::VelmoraSamples(uint32_t sn_, uint32_t index_, uint32_t node,
                                TransformSample& transformer)
     : sn(sn_),
       index(index_),
-      state(transformer.decodingState(node)),
+      ownState(transformer.decodingState(node)),
+      state(ownState.get()),
       nodeID(node),
       channelMap(state->channels.get()) {
   if (!state->frameCounter) {
@@ -142,14 +143,22 @@ VelmoraSamples::VelmoraSamples(uint32_t sn_, uint32_t index_, uint32_t node,
 
 VelmoraSamples::VelmoraSamples(uint32_t sn_, uint32_t index_, uint32_t node,
                                TransformSample& transformer, const TimingInfo& timing)
-    : VelmoraSamples(sn_, index_, transformer.decodingState(node), timing) {}
+    : sn(sn_),
+      index(index_),
+      ownState(transformer.decodingState(node)),
+      state(ownState.get()),
+      nodeID(node),
+      channelMap(state->channels.get()) {
+  if (!state->frameCounter) {
+    setSlot(timing);
+  }
+}
 
-VelmoraSamples::VelmoraSamples(uint32_t sn_, uint32_t index_,
-                               std::shared_ptr<const NodeDecodingState> nodeState,
+VelmoraSamples::VelmoraSamples(uint32_t sn_, uint32_t index_, const NodeDecodingState& nodeState,
                                const TimingInfo& timing)
     : sn(sn_),
       index(index_),
-      state(std::move(nodeState)),
+      state(&nodeState),
       nodeID(state->node),
       channelMap(state->channels.get()) {
   if (!state->frameCounter) {

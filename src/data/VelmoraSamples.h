@@ -47,8 +47,9 @@ public:
   VelmoraSamples(uint32_t sn, uint32_t index, uint32_t nodeID, TransformSample& transformer,
                  const TimingInfo& timing);
   // The same with the node's decoding state as the caller took it for this
-  // message (TransformSample::decodingState).
-  VelmoraSamples(uint32_t sn, uint32_t index, std::shared_ptr<const NodeDecodingState> state,
+  // message (TransformSample::decodingState); the caller keeps it for as long
+  // as the decoder lives.
+  VelmoraSamples(uint32_t sn, uint32_t index, const NodeDecodingState& state,
                  const TimingInfo& timing);
 
   // `data` points at the message's length byte; `length` is the message's
@@ -150,7 +151,8 @@ private:
 
   std::array<uint8_t, kInlinePayload> smallPayload;
   std::shared_ptr<uint8_t[]> largePayload;
-  std::shared_ptr<const NodeDecodingState> state;
+  std::shared_ptr<const NodeDecodingState> ownState;  // when the decoder took it
+  const NodeDecodingState* state;
   uint32_t nodeID;
   DBF channelMask{6};
   const ChannelMap* channelMap;  // the state's

@@ -49,8 +49,9 @@ struct ReceivedMessage {
   uint32_t node = 0;
   uint32_t sn = 0;
   TransformSample* transform = nullptr;
-  // What the stages read of the node's stores, taken once for the message.
-  std::shared_ptr<const NodeDecodingState> state;
+  // What the stages read of the node's stores, taken once for the message
+  // (the caller holds it).
+  const NodeDecodingState* state = nullptr;
   std::vector<Sample>* samples = nullptr;
   std::vector<VelmoraConfig>* configs = nullptr;
   std::vector<VelmoraCommands>* commands = nullptr;
@@ -128,7 +129,7 @@ void decodeStage(ReceivedMessage& m) {
   m.timing = m.state->timing ? *m.state->timing : m.transform->getTimingInfo(m.node);
   m.decodedTo =
       DataProtocolHeader::parse(m.payload, m.start, m.end, m.node, m.sn, m.timing, *m.transform,
-                                m.state, *m.samples, m.emptyCount, *m.configs, *m.commands);
+                                *m.state, *m.samples, m.emptyCount, *m.configs, *m.commands);
 }
 
 // A sample that holds status values and nothing else: what a status
@@ -342,9 +343,9 @@ void runReceivePart(ReceivePart part, ReceivedMessage& m) {
 }
 
 size_t runData(std::span<const uint8_t> payload, size_t start, size_t end, uint32_t node,
-               uint32_t sn, TransformSample& transform,
-               std::shared_ptr<const NodeDecodingState> state, std::vector<Sample>& samples,
-               std::vector<VelmoraConfig>& configs, std::vector<VelmoraCommands>& commands) {
+               uint32_t sn, TransformSample& transform, const NodeDecodingState& state,
+               std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
+               std::vector<VelmoraCommands>& commands) {
   if (start > end || end > payload.size()) return end;
   ReceivedMessage m;
   m.payload = payload;
@@ -353,7 +354,7 @@ size_t runData(std::span<const uint8_t> payload, size_t start, size_t end, uint3
   m.node = node;
   m.sn = sn;
   m.transform = &transform;
-  m.state = std::move(state);
+  m.state = &state;
   m.samples = &samples;
   m.configs = &configs;
   m.commands = &commands;
@@ -386,8 +387,8 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
                                 std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                                 std::vector<VelmoraCommands>& commands) {
   if (start > end || end > payload.size()) return end;
-  return runData(payload, start, end, node, sn, transform, transform.decodingState(node), samples,
-                 configs, commands);
+  const std::shared_ptr<const NodeDecodingState> state = transform.decodingState(node);
+  return runData(payload, start, end, node, sn, transform, *state, samples, configs, commands);
 }
 
 size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
@@ -409,7 +410,7 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
     state = transform.decodingState(node);
   }
   const size_t pos =
-      runData(payload, start, end, node, sn, transform, state, samples, configs, commands);
+      runData(payload, start, end, node, sn, transform, *state, samples, configs, commands);
   // Only the message's first sample carries its signal strength.
   if (!samples.empty() && framing && framing->hasRSSI) {
     transform.setRssi(*state, framing->rssi, samples.front());

@@ -57,9 +57,9 @@ public:
   // Keeps no state.
   static size_t parse(std::span<const uint8_t> payload, size_t start, size_t end, uint32_t node,
                       uint32_t sn, const TimingInfo& timing, TransformSample& transform,
-                      const std::shared_ptr<const NodeDecodingState>& state,
-                      std::vector<Sample>& samples, uint32_t& emptyCount,
-                      std::vector<VelmoraConfig>& configs, std::vector<VelmoraCommands>& commands);
+                      const NodeDecodingState& state, std::vector<Sample>& samples,
+                      uint32_t& emptyCount, std::vector<VelmoraConfig>& configs,
+                      std::vector<VelmoraCommands>& commands);
 
   // The source-information block of a log file (its provenance):
   //   byte 0 version 0, byte 1 flags (bit 0 creation time low part, bit 1

@@ -15,8 +15,7 @@ namespace velmora {
 
 size_t DataProtocolHeader::parse(std::span<const uint8_t> payload, size_t start, size_t end,
                                  uint32_t node, uint32_t sn, const TimingInfo& timing,
-                                 TransformSample& transform,
-                                 const std::shared_ptr<const NodeDecodingState>& state,
+                                 TransformSample& transform, const NodeDecodingState& state,
                                  std::vector<Sample>& samples, uint32_t& emptyCount,
                                  std::vector<VelmoraConfig>& configs,
                                  std::vector<VelmoraCommands>& commands) {
