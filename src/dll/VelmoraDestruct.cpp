@@ -10,9 +10,8 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <utility>
-
-#include <boost/thread/thread.hpp>
 
 #include "calc/Calibrate.h"
 #include "calc/pdr/PDR_API.h"
@@ -63,14 +62,7 @@ std::vector<DestructStep> DestructSteps() {
       Step{"", [](bool&) { BLEWrapper::BLEFree(); }},
       Step{"", [](bool&) { AsyncThread::StopAllIOContexts(); }},
       // The I/O threads get a moment to leave their event loops.
-      Step{"",
-           [](bool&) {
-             try {
-               boost::this_thread::sleep_for(boost::chrono::milliseconds(100));
-             } catch (const boost::thread_interrupted&) {
-               // An interruption only ends the pause early; the teardown goes on.
-             }
-           }},
+      Step{"", [](bool&) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }},
       Step{"",
            [](bool& join) {
              // Without the join a connection that is still closing keeps its
