@@ -11,6 +11,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dll/Velmora.h"
@@ -101,6 +102,10 @@ TEST_P(DestructConcurrent, LeavesNoConnectionAndNoThreadOfTheLibrary) {
   // tests' I/O threads end here).
   AsyncThread::StopAllIOContexts();
   AsyncThread::DestroyAll();
+  // ThreadSanitizer's runtime starts a thread of its own with the first
+  // thread of the process and keeps it: one thread started and joined here
+  // puts it among the threads counted before.
+  std::thread([] {}).join();
   const size_t before = test::ThreadNames().size();
 
   const Fault fault = c.fault;
@@ -138,8 +143,8 @@ TEST_P(DestructConcurrent, LeavesNoConnectionAndNoThreadOfTheLibrary) {
   }
   gateway->Stop();
 
-  EXPECT_TRUE(test::ThreadsFallTo(before))
-      << test::ThreadNames().size() << " threads, " << before << " before the library started";
+  EXPECT_TRUE(test::ThreadsFallTo(before)) << testing::PrintToString(test::ThreadNames()) << ", "
+                                           << before << " before the library started";
   EXPECT_TRUE(log.Contains("destruction type=Listen")) << "the I/O threads were not joined";
   EXPECT_FALSE(ConnectionHandler::HasConnection(kPort));
   EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
