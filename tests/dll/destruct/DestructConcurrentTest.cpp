@@ -133,8 +133,10 @@ TEST_P(DestructConcurrent, LeavesNoConnectionAndNoThreadOfTheLibrary) {
   ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(kPort, gateway)));
   gateway->Attach(ConnectionHandler::GetSettings(kPort).Link<ExternalConnSettings>().reader);
   gateway->StreamSamples(kNode, 0, 4, 1000);
-  // The node's samples reach the listener: the link, its transport and
-  // every I/O thread it uses are busy when the shutdown comes.
+  // The link has opened (its node's validation runs) and the node's samples
+  // reach the listener: the link and every I/O thread it uses are busy when
+  // the shutdown comes.
+  ASSERT_TRUE(listener->WaitForCount(test::RecordingListener::Kind::Status, 1));
   ASSERT_TRUE(listener->WaitForCount(test::RecordingListener::Kind::Decoded, 20));
 
   {
