@@ -20,7 +20,6 @@
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/thread/thread.hpp>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -46,7 +45,9 @@ public:
   // Joins (at most 5 s each) and releases every registered AsyncThread. A
   // thread that does not end in time has its loop stopped and is kept for the
   // next DestroyAll instead of being detached. The queued handlers of every
-  // joined loop are dropped before any joined loop is destroyed.
+  // joined loop are dropped before any joined loop is destroyed, with the
+  // registry lock released: a dropped handler's destructor may ask for a
+  // loop (a new one, as on first use).
   static void DestroyAll();
 
   // Joins a thread whose owner let go of it on that very thread (the owner's
@@ -54,8 +55,8 @@ public:
   // "Serial" thread, where it waits only for the thread to return. A join
   // that a stopped loop never runs is done by DestroyAll when it drops the
   // loop's handlers. Another thread is joined here at once.
-  static void JoinOnSerial(boost::thread&& thread);
   static void JoinOnSerial(std::thread&& thread);
+  static void JoinOnSerial(std::jthread&& thread);
 
   // "Listen", "Logging", "Serial", "Network", "Replay", "FFT" or "Unknown".
   static std::wstring GetTypeName(int32_t type);
@@ -106,8 +107,8 @@ private:
 
 namespace utils {
 // The numeric system thread ID of a thread identifier: its hexadecimal text
-// read back as a number; 0 for an empty identifier ("{Not-any-thread}").
-uint32_t getThreadId(const boost::thread::id& id);
+// read back as a number; 0 for the identifier of no thread.
+uint32_t getThreadId(const std::thread::id& id);
 }  // namespace utils
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "io/AsyncThread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <boost/asio/post.hpp>
@@ -15,14 +16,15 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ProcessThreads.h"
+#include "support/Watchdog.h"
 
 namespace velmora {
 namespace async_thread_test {
 
 // The thread that runs the loop of `type`, seen from a handler posted to it.
-boost::thread::id loopThread(boost::asio::io_context& io) {
-  std::promise<boost::thread::id> id;
-  boost::asio::post(io, [&id] { id.set_value(boost::this_thread::get_id()); });
+std::thread::id loopThread(boost::asio::io_context& io) {
+  std::promise<std::thread::id> id;
+  boost::asio::post(io, [&id] { id.set_value(std::this_thread::get_id()); });
   return id.get_future().get();
 }
 
@@ -45,7 +47,7 @@ TEST_F(AsyncThreadTest, FirstUseCreatesTheNamedThreadOnce) {
   boost::asio::io_context& again = AsyncThread::GetIOContext(AsyncThread::Serial);
   EXPECT_EQ(&first, &again);
   EXPECT_EQ(count(log, "type=Serial creation"), 1u);
-  EXPECT_NE(loopThread(first), boost::this_thread::get_id());
+  EXPECT_NE(loopThread(first), std::this_thread::get_id());
   // The system shows the loop's thread under its type's name.
   EXPECT_TRUE(test::ThreadRuns("Serial"));
 
@@ -64,7 +66,7 @@ TEST_F(AsyncThreadTest, TypeNames) {
 
 TEST_F(AsyncThreadTest, AStoppedLoopIsReplacedByANewOneOnANewThread) {
   boost::asio::io_context& old = AsyncThread::GetIOContext(AsyncThread::Serial);
-  const boost::thread::id oldThread = loopThread(old);
+  const std::thread::id oldThread = loopThread(old);
   AsyncThread::StopIOContext(AsyncThread::Serial);
   EXPECT_TRUE(log.Contains("type=Serial stopping IO on user request"));
   EXPECT_TRUE(log.Contains("type=Serial stop issued"));
@@ -94,12 +96,12 @@ TEST_F(AsyncThreadTest, StoppingATypeNeverCreatedOrAlreadyStopped) {
 
 TEST_F(AsyncThreadTest, AThrowingHandlerIsLoggedAndTheLoopGoesOn) {
   boost::asio::io_context& io = AsyncThread::GetIOContext(AsyncThread::Listen);
-  const boost::thread::id thread = loopThread(io);
-  std::promise<boost::thread::id> after;
+  const std::thread::id thread = loopThread(io);
+  std::promise<std::thread::id> after;
   boost::asio::post(io, [] { throw std::runtime_error("handler failed"); });
   boost::asio::post(io, [] { throw 42; });
   boost::asio::post(io, [] {});
-  boost::asio::post(io, [&after] { after.set_value(boost::this_thread::get_id()); });
+  boost::asio::post(io, [&after] { after.set_value(std::this_thread::get_id()); });
   EXPECT_EQ(after.get_future().get(), thread);
   EXPECT_TRUE(log.Contains("type=Listen exception handler failed"));
   EXPECT_TRUE(log.Contains("type=Listen unknown exception "));
@@ -157,6 +159,37 @@ TEST_F(AsyncThreadTest, QueuedHandlersGoBeforeAnyLoopIsDestroyed) {
   auto destroyed = loopGone.get_future();
   ASSERT_EQ(destroyed.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   EXPECT_FALSE(destroyed.get()) << "the object outlived a loop";
+}
+
+// A dropped handler's destructor that hands its last work to another loop
+// (an object whose end is posted to "Serial") asks the registry for that
+// loop while DestroyAll drops it. Dropping under the registry lock made
+// that call wait for itself; now it gets a new loop, as on first use, and
+// the work runs there.
+TEST_F(AsyncThreadTest, ADroppedHandlerMayAskForALoop) {
+  struct PostsOnSerialWhenGone {
+    explicit PostsOnSerialWhenGone(std::promise<void>& r) : ran(r) {}
+    ~PostsOnSerialWhenGone() {
+      boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Serial),
+                        [&ran = ran] { ran.set_value(); });
+    }
+    std::promise<void>& ran;
+  };
+  std::promise<void> ran;
+  auto holder = std::make_shared<PostsOnSerialWhenGone>(ran);
+  boost::asio::io_context& network = AsyncThread::GetIOContext(AsyncThread::Network);
+  AsyncThread::GetIOContext(AsyncThread::Serial);
+  AsyncThread::StopIOContext(AsyncThread::Network);
+  boost::asio::post(network, [holder] {});  // stays queued on the stopped loop
+  holder.reset();
+
+  {
+    const test::Watchdog watchdog("DestroyAll dropping a handler that asks for a loop");
+    AsyncThread::StopAllIOContexts();
+    AsyncThread::DestroyAll();
+  }
+  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(count(log, "type=Serial creation"), 2u);
 }
 
 TEST_F(AsyncThreadTest, AReplacedObjectOutlivesAHandlerStillRunningOnItsThread) {
@@ -265,15 +298,17 @@ TEST_F(AsyncThreadTest, AThreadThatLetGoOfItselfIsJoinedOnSerialOrByDestroyAll) 
   for (const bool stopped : {false, true}) {
     SCOPED_TRACE(stopped);
     joinsAThreadThatLetGoOfItself<std::thread>(stopped);
-    joinsAThreadThatLetGoOfItself<boost::thread>(stopped);
+    joinsAThreadThatLetGoOfItself<std::jthread>(stopped);
   }
 }
 
 TEST_F(AsyncThreadTest, ThreadIds) {
-  EXPECT_EQ(utils::getThreadId(boost::thread::id()), 0u);
-  const boost::thread::id here = boost::this_thread::get_id();
+  EXPECT_EQ(utils::getThreadId(std::thread::id()), 0u);
+  const std::thread::id here = std::this_thread::get_id();
   EXPECT_NE(utils::getThreadId(here), 0u);
-  EXPECT_EQ(utils::getThreadId(here), utils::getThreadId(boost::this_thread::get_id()));
+  EXPECT_EQ(utils::getThreadId(here), utils::getThreadId(std::this_thread::get_id()));
+  // The system's own number for the thread.
+  EXPECT_EQ(utils::getThreadId(here), static_cast<uint32_t>(pthread_self()));
 }
 
 TEST(AsyncThreadConcurrent, GetAndStopFromManyThreadsLosesNoObject) {
@@ -301,7 +336,7 @@ TEST(AsyncThreadConcurrent, GetAndStopFromManyThreadsLosesNoObject) {
   }
   for (auto& c : callers) c.join();
   for (int32_t type = 0; type < 3; ++type) {
-    EXPECT_NE(loopThread(AsyncThread::GetIOContext(type)), boost::this_thread::get_id());
+    EXPECT_NE(loopThread(AsyncThread::GetIOContext(type)), std::this_thread::get_id());
   }
   AsyncThread::StopAllIOContexts();
   AsyncThread::DestroyAll();
