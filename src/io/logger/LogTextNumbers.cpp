@@ -83,20 +83,6 @@ char* putDigits(char* out, uint64_t n, int width) {
   return end;
 }
 
-// Exactly `count` decimal digits of n (n < 10^count), leading zeros
-// included: a fixed-width field needs no digit count.
-char* putExactDigits(char* out, uint64_t n, int count) {
-  char* const end = out + count;
-  char* p = end;
-  for (; count >= 2; count -= 2) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
-    n /= 100;
-  }
-  if (count == 1) *--p = static_cast<char>('0' + n);
-  return end;
-}
-
 // The six digits of n (10^5 <= n < 10^6) at out: three pairs, the two
 // lower ones from one remainder.
 void putSixDigits(char* out, uint32_t n) {
@@ -106,6 +92,28 @@ void putSixDigits(char* out, uint32_t n) {
   std::memcpy(out + 2, kDigitPairs + 2 * (low / 100), 2);
   std::memcpy(out + 4, kDigitPairs + 2 * (low % 100), 2);
 }
+
+// Eight digits assembled in a register, byte k of the word the text's
+// character k: stored with one unaligned copy and searched for trailing
+// zeros by their bits, without a loop over the characters.
+static_assert(std::endian::native == std::endian::little, "digit words are little-endian");
+
+uint64_t pairWord(uint32_t n) {  // n < 100
+  uint16_t pair = 0;
+  std::memcpy(&pair, kDigitPairs + 2 * n, 2);
+  return pair;
+}
+
+// The eight digits of n (n < 10^8), leading zeros included.
+uint64_t eightDigitWord(uint32_t n) {
+  const uint32_t high = n / 10000;
+  const uint32_t low = n % 10000;
+  return pairWord(high / 100) | pairWord(high % 100) << 16 | pairWord(low / 100) << 32 |
+         pairWord(low % 100) << 48;
+}
+
+// The number of '0' characters that end a word of eight digits.
+int trailingZeroDigits(uint64_t word) { return std::countl_zero(word ^ 0x3030303030303030ULL) / 8; }
 
 // The nearest integer to `scaled` when that is clear. Every caller scales
 // an exact double by an exact power of ten to below 10^9 with one rounding,
@@ -246,10 +254,11 @@ char* putTime(char* out, double seconds) {
     if (std::signbit(seconds)) *out++ = '-';
     out = putDigits(out, whole, 1);
     *out++ = '.';
-    char* const first = out;
-    out = putExactDigits(out, fraction, 9);
-    while (out - first > 1 && out[-1] == '0') --out;
-    return out;
+    // The first decimal stays; trailing zeros behind it go.
+    *out = static_cast<char>('0' + fraction / 100000000);
+    const uint64_t rest = eightDigitWord(static_cast<uint32_t>(fraction % 100000000));
+    std::memcpy(out + 1, &rest, sizeof rest);
+    return out + 9 - trailingZeroDigits(rest);
   }
   char* const start = out;
   out = print(out, seconds, std::chars_format::fixed, 9);
