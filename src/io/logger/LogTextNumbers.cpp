@@ -11,6 +11,10 @@ namespace velmora::logtext {
 
 namespace {
 
+// The digit and rounding steps run several times per row: each form keeps
+// them inline rather than calling out for a few instructions.
+#define VM_TEXT_INLINE inline __attribute__((always_inline))
+
 // to_chars prints infinities and NaN as "inf" and "nan" with their sign, as
 // printf does; it never looks at the locale.
 char* print(char* out, double value, std::chars_format format, int precision) {
@@ -60,7 +64,7 @@ int digitCount(uint64_t n) {
 
 // Decimal digits of n, most significant first, at least `width` (up to 20)
 // of them, written from the last digit back.
-char* putDigits(char* out, uint64_t n, int width) {
+VM_TEXT_INLINE char* putDigits(char* out, uint64_t n, int width) {
   if (n < 10 && width <= 1) {  // counts and whole readings are mostly one digit
     *out = static_cast<char>('0' + n);
     return out + 1;
@@ -119,7 +123,7 @@ int trailingZeroDigits(uint64_t word) { return std::countl_zero(word ^ 0x3030303
 // an exact double by an exact power of ten to below 10^9 with one rounding,
 // an error under 10^-7 of a unit: only a value within a millionth of a half
 // needs the exact rounding.
-bool clearlyRounded(double scaled, uint64_t& n) {
+VM_TEXT_INLINE bool clearlyRounded(double scaled, uint64_t& n) {
   const auto whole = static_cast<uint64_t>(static_cast<int64_t>(scaled));  // 0 <= scaled < 2^63
   const double fraction = scaled - static_cast<double>(whole);             // exact
   if (fraction > 0.5 - 1e-6 && fraction < 0.5 + 1e-6) return false;
@@ -134,7 +138,8 @@ constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 
 
 // The magnitude's fraction rounded to `decimals` digits (0 to 9), the whole
 // part carried; false next to a tie or beyond the split limit.
-bool splitRounded(double magnitude, int decimals, uint64_t& whole, uint64_t& fraction) {
+VM_TEXT_INLINE bool splitRounded(double magnitude, int decimals, uint64_t& whole,
+                                 uint64_t& fraction) {
   if (!(magnitude < kSplitLimit)) return false;
   whole = static_cast<uint64_t>(static_cast<int64_t>(magnitude));
   const double part = magnitude - static_cast<double>(whole);  // exact
@@ -145,6 +150,8 @@ bool splitRounded(double magnitude, int decimals, uint64_t& whole, uint64_t& fra
   }
   return true;
 }
+
+#undef VM_TEXT_INLINE
 
 }  // namespace
 
