@@ -120,6 +120,9 @@ TEST(ListenHandOverPostFailure, TheNextItemPostsTheRunThatTakesWhatWaited) {
   queue.Queue(ran.Work("next"), owner);
 
   ASSERT_TRUE(ran.WaitFor(4)) << "no run was posted after the failed one";
+  // The run ends after its last item, and the queue (on this stack) must
+  // outlive it.
+  test::DrainIoThread(AsyncThread::Listen);
   EXPECT_EQ(ran.Names(),
             (std::vector<std::string>{"warm 1", "warm 2", "queued while the post failed", "next"}));
 }
