@@ -3,16 +3,15 @@
 //
 // The order matters: the spectra and the long operations go first (they send
 // through connections and listen to them), the connections close before the
-// sample buffers they fill are dropped, and the I/O threads go last. Steps up
-// to the sample buffers are guarded: an error of one component is logged and
-// the teardown goes on, so one failing registry cannot keep the others (and
-// the threads) alive at exit.
+// sample buffers they fill are dropped, and the I/O threads go last. Every
+// step is guarded: an error of one component is logged and the teardown goes
+// on, so one failing registry cannot keep the others (and the threads) alive
+// at exit.
 
-#include <chrono>
 #include <mutex>
+#include <source_location>
+#include <string>
 #include <utility>
-
-#include <boost/thread/thread.hpp>
 
 #include "calc/Calibrate.h"
 #include "calc/pdr/PDR_API.h"
@@ -48,35 +47,18 @@ std::vector<DestructStep> DestructSteps() {
       Step{"exception terminating Calibrate: ", [](bool&) { Calibrate::RemoveAll(); }},
       Step{"exception terminating RRPHandler: ", [](bool&) { RRPHandler::RemoveAll(); }},
       Step{"exception terminating PDR: ", [](bool&) { pdr::Enable(false); }},
-      // The join flag stays true when this step throws: only a wait for the
-      // closing links that ran out says the I/O threads may still be busy
-      // with a connection. The listener lists go first: a listener
-      // registered before the shutdown and never removed would be handed to
-      // every later link, and one that outlived the I/O threads (a
-      // forwarding link) would be destroyed at exit after its event loop.
+      // The listener lists go first: a listener registered before the
+      // shutdown and never removed would be handed to every later link, and
+      // one that outlived the I/O threads (a forwarding link) would be
+      // destroyed at exit after its event loop. A step of its own, so that
+      // its failure does not keep the links open.
+      Step{"exception terminating ConnectionHandler listeners: ",
+           [](bool&) { ConnectionHandler::RemoveAllListeners(); }},
+      // Only a wait for the closing links that ran out clears the join flag:
+      // the I/O threads may still be busy with a connection.
       Step{"exception terminating ConnectionHandler: ",
-           [](bool& join) {
-             ConnectionHandler::RemoveAllListeners();
-             join = ConnectionHandler::RemoveAll();
-           }},
+           [](bool& join) { join = ConnectionHandler::RemoveAll(); }},
       Step{"exception cleaning DataBuffer: ", [](bool&) { DataBuffer::Remove(L""); }},
-      Step{"", [](bool&) { BLEWrapper::BLEFree(); }},
-      Step{"", [](bool&) { AsyncThread::StopAllIOContexts(); }},
-      // The I/O threads get a moment to leave their event loops.
-      Step{"",
-           [](bool&) {
-             try {
-               boost::this_thread::sleep_for(boost::chrono::milliseconds(100));
-             } catch (const boost::thread_interrupted&) {
-               // An interruption only ends the pause early; the teardown goes on.
-             }
-           }},
-      Step{"",
-           [](bool& join) {
-             // Without the join a connection that is still closing keeps its
-             // thread; the threads are stopped, and the process is exiting.
-             if (join) AsyncThread::DestroyAll();
-           }},
   };
 }
 
@@ -94,6 +76,24 @@ DestructStepsEdit SetDestructStepsEdit(DestructStepsEdit edit) {
 
 }  // namespace internal
 
+namespace {
+
+// Runs `action`; what it throws is logged after `failureMessage`, as the
+// shutdown's own line.
+template <class Action>
+void guarded(const std::string& failureMessage, Action&& action,
+             std::source_location where = std::source_location::current()) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    VM_LOG_AT(where, 0, failureMessage << e);
+  } catch (...) {
+    VM_LOG_AT(where, 0, failureMessage << "unknown exception");
+  }
+}
+
+}  // namespace
+
 void Destruct() {
   auto steps = internal::DestructSteps();
   {
@@ -101,17 +101,26 @@ void Destruct() {
     if (internal::stepsEdit) internal::stepsEdit(steps);
   }
   bool join = true;
-  for (const auto& step : steps) {
-    if (step.failureMessage.empty()) {
-      step.action(join);
-      continue;
-    }
-    try {
-      step.action(join);
-    } catch (const std::exception& e) {
-      VM_LOG(0, step.failureMessage << e);
-    }
+  for (const auto& step : steps) guarded(step.failureMessage, [&] { step.action(join); });
+
+  // The end, whatever the steps did: no connection outlives the I/O
+  // threads, which stop and, when every connection closed, are joined. A
+  // connection step that threw may have left links registered; they close
+  // here (with nothing left this finds nothing and does not wait). When
+  // this fails too, the links may still use the loops: those are stopped
+  // but kept, never destroyed under a live connection.
+  if (join) {
+    guarded("exception terminating ConnectionHandler: ", [&join] {
+      join = false;
+      join = ConnectionHandler::RemoveAll();
+    });
   }
+  guarded("exception freeing BLE: ", [] { BLEWrapper::BLEFree(); });
+  guarded("exception stopping the I/O threads: ", [] { AsyncThread::StopAllIOContexts(); });
+  // Without the join a connection that is still closing keeps its thread;
+  // the loops are stopped, and the process is exiting. The join waits for
+  // each thread to leave its loop.
+  if (join) guarded("exception joining the I/O threads: ", [] { AsyncThread::DestroyAll(); });
 }
 
 }  // namespace velmora

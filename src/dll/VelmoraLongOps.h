@@ -112,16 +112,18 @@ std::map<uint32_t, Channel> CustomChannelGet(uint64_t serialNumber);
 
 // Stops every long operation and registry in a fixed order, then the I/O
 // threads; joins them only when every connection finished closing in time.
-// Every step up to the sample buffers is guarded: its exception is logged
-// and the next step runs. Never call it on a library thread or from a
+// Every step is guarded: its exception is logged and the next step runs; a
+// connection the connection steps left registered is closed before the
+// threads stop. Never call it on a library thread or from a
 // listener callback (it waits for those threads). The library is usable
 // again afterwards: registries and I/O threads come back on first use.
 void Destruct();
 
 namespace internal {
 
-// One step of the shutdown: the text logged before a guarded step's error
-// (empty: not guarded) and the action.
+// One step of the registries' shutdown: the text logged before the step's
+// error and the action. The I/O threads' end follows the steps and is not
+// one of them: it runs whatever the steps did.
 struct DestructStep {
   std::string failureMessage;
   std::function<void(bool& join)> action;

@@ -167,13 +167,14 @@ void AsyncThread::StopAllIOContexts() {
 
 void AsyncThread::DestroyAll() {
   AsyncThreadRegistry& registry = AsyncThreadRegistry::Get();
-  std::lock_guard<std::mutex> guard(registry.lock);
   // The joined loops are released together: first every one drops its queued
   // handlers, while all of them still exist, then they are destroyed. A
   // handler of one loop may hold the last reference to an object whose
   // timers live on another loop; destroying the loops one by one destroyed
-  // such a timer after its loop was gone.
+  // such a timer after its loop was gone. Both happen after the registry
+  // lock is released: a dropped handler's destructor may ask for a loop.
   std::vector<std::shared_ptr<AsyncThread>> joined;
+  std::unique_lock<std::mutex> guard(registry.lock);
   // Objects retired earlier first, so one that times out below is not waited
   // for twice in one call.
   for (auto it = registry.retired.begin(); it != registry.retired.end();) {
@@ -200,6 +201,7 @@ void AsyncThread::DestroyAll() {
     }
     entry.reset();
   }
+  guard.unlock();
   for (const auto& loop : joined) {
     loop->io.DropQueuedHandlers();
   }

@@ -46,7 +46,9 @@ public:
   // Joins (at most 5 s each) and releases every registered AsyncThread. A
   // thread that does not end in time has its loop stopped and is kept for the
   // next DestroyAll instead of being detached. The queued handlers of every
-  // joined loop are dropped before any joined loop is destroyed.
+  // joined loop are dropped before any joined loop is destroyed, with the
+  // registry lock released: a dropped handler's destructor may ask for a
+  // loop (a new one, as on first use).
   static void DestroyAll();
 
   // Joins a thread whose owner let go of it on that very thread (the owner's

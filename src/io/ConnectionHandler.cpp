@@ -191,6 +191,9 @@ bool ConnectionHandler::RemoveAll() {
       link->Close(false, false);
     } catch (const std::exception& e) {
       VM_LOG(0, "RemoveAll: closing " << port << " error=" << e.what());
+    } catch (...) {
+      // Whatever one link throws, the others close too.
+      VM_LOG(0, "RemoveAll: closing " << port << " error=unknown exception");
     }
   }
   links.clear();  // a link whose last reference this was takes its port off the list

@@ -35,7 +35,16 @@ void ListenHandOver::queue(Entry entry, const std::shared_ptr<const void>& owner
     // Inside a read the batch schedules when the read ends.
     if (listenBatchOf != this) wake = scheduleLocked();
   }
-  if (wake) post(owner);
+  if (!wake) return;
+  try {
+    post(owner);
+  } catch (...) {
+    // No run was posted: the work stays queued, and the next item queued
+    // posts the run that takes it. The caller hears of the failure.
+    std::lock_guard<std::mutex> lock(mutex_);
+    scheduled_ = false;
+    throw;
+  }
 }
 
 bool ListenHandOver::scheduleLocked() {

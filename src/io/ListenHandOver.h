@@ -40,6 +40,8 @@ public:
   ListenHandOver(const ListenHandOver&) = delete;
   ListenHandOver& operator=(const ListenHandOver&) = delete;
 
+  // What posting the run throws (no memory) passes on; the item stays
+  // queued and goes with the run the next item posts.
   void Queue(std::shared_ptr<DecodedMessage> message, const std::shared_ptr<const void>& owner);
   void Queue(std::function<void()> work, const std::shared_ptr<const void>& owner);
 

@@ -64,7 +64,15 @@ QDPConnection::QDPConnection(std::unique_ptr<Link> l)
 }
 
 QDPConnection::~QDPConnection() {
-  Close(false, false);
+  // A link whose close fails is still destroyed below, with its threads
+  // joined; the failure is only logged.
+  try {
+    Close(false, false);
+  } catch (const std::exception& e) {
+    VM_LOG(0, "closing " << name << " error=" << e);
+  } catch (...) {
+    VM_LOG(0, "closing " << name << " error=unknown exception");
+  }
   // The link goes first: its threads are joined and its queued work is gone
   // before anything they use of this connection is.
   link.reset();

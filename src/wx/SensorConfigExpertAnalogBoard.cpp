@@ -17,6 +17,7 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/KRynBoardConfig.h"
+#include "wx/AnalogChannelControls.h"
 #include "wx/AnalogChannelForm.h"
 #include "wx/AnalogFrontEnd.h"
 #include "wx/NodeDialogHelpers.h"
@@ -37,6 +38,9 @@ using velmora::VelmoraConfig;
 
 namespace {
 
+// The mode choice's positions are the modes' values (SelectedAnalogMode).
+static_assert(expert_layout::kAnalogModeItems.size() == static_cast<size_t>(AnalogMode::Custom));
+
 const wxString kExpertAnalogUndefined = "<undefined>";
 const wxString kExpertAnalogCustom = "Custom";
 constexpr double kExpertIepeLowest = 9;
@@ -44,34 +48,6 @@ constexpr double kExpertIepeHighest = 23;
 
 int ExpertAnalogId(const XrcControl& control) {
   return wxXmlResource::GetXRCID(wxString(control.name.data(), control.name.size()));
-}
-
-void ExpertAnalogPaint(wxWindow* field, const std::optional<FieldMark>& mark) {
-  if (!mark) return;
-  switch (*mark) {
-    case FieldMark::Default: field->SetBackgroundColour(wxNullColour); break;
-    case FieldMark::Adjusted: field->SetBackgroundColour(kAdjustedField); break;
-    case FieldMark::Rejected: field->SetBackgroundColour(kRejectedField); break;
-  }
-}
-
-// The mode the choice selects: the layout's four by position, "Custom" by
-// its text; none for no selection and "<undefined>".
-std::optional<AnalogMode> ExpertAnalogSelectedMode(const wxChoice& mode) {
-  const int selection = mode.GetSelection();
-  if (selection == wxNOT_FOUND) return std::nullopt;
-  if (selection < static_cast<int>(expert_layout::kAnalogModeItems.size()))
-    return static_cast<AnalogMode>(selection);
-  if (mode.GetString(static_cast<unsigned>(selection)).IsSameAs(kExpertAnalogCustom, false))
-    return AnalogMode::Custom;
-  return std::nullopt;
-}
-
-// A sensor capacitance the page takes: whole pF above 0.
-std::optional<int32_t> ExpertAnalogCapacitance(const wxString& text) {
-  const auto value = ParseInt(text);
-  if (!value || *value <= 0 || *value > kMaxSensorCapacitance) return std::nullopt;
-  return static_cast<int32_t>(*value);
 }
 
 void ExpertAnalogSelect(wxChoice& choice, int item) {
@@ -268,26 +244,14 @@ ExpertRecord SensorConfigExpertDialog::GetKrynBoardConfig(uint32_t node, int32_t
     // Every input of the combined page takes the same values: the notices
     // of one are returned.
     if (input == 0) working = notices;
-    const std::optional<AnalogMode> chosen = ExpertAnalogSelectedMode(*mode);
+    const std::optional<AnalogMode> chosen = SelectedAnalogMode(*mode);
     // No mode, or inputs of mixed modes left as they are: no record, and
     // nothing to say about it.
     if (!chosen) return std::nullopt;
     // A channel the page cannot edit keeps what the node has.
     if (*chosen == AnalogMode::Custom) return board.channelConfig[index];
-    AnalogChannelEntry entry;
-    entry.mode = *chosen;
-    entry.coupling = coupling->GetStringSelection();
-    entry.gain = gain->GetValue();
-    entry.capacitance = capacity->GetValue();
-    entry.chargeGain = chargeGain->GetSelection();
-    entry.cornerFrequency = corner->GetSelection();
-    entry.lowPass = lowPass->GetValue();
-    entry.current = current->GetValue();
-    const AnalogChannelRead read = ReadAnalogChannel(entry);
-    ExpertAnalogPaint(gain, read.gain);
-    ExpertAnalogPaint(capacity, read.capacitance);
-    ExpertAnalogPaint(lowPass, read.lowPass);
-    ExpertAnalogPaint(current, read.current);
+    const AnalogChannelRead read = ReadAnalogChannelControls(
+        {coupling, gain, capacity, chargeGain, corner, lowPass, current}, *chosen);
     // Kept under the key the page reads it back by, the channel's own.
     if (read.capacitanceToKeep) info.krynCapacity[key] = *read.capacitanceToKeep;
     errors += read.errors;
@@ -379,7 +343,7 @@ void SensorConfigExpertDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
   if (!lookup.Complete("OnChangeSensorCapacity")) return;
 
   if (capacity->IsEnabled() && capacity->GetValue() != kExpertAnalogUndefined) {
-    const auto capacitance = ExpertAnalogCapacitance(capacity->GetValue());
+    const auto capacitance = ParseAnalogCapacitance(capacity->GetValue());
     capacity->SetBackgroundColour(capacitance ? wxNullColour : kRejectedField);
     Refresh();
     if (!capacitance) {

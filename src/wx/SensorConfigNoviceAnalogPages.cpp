@@ -21,6 +21,7 @@
 #include "data/config/KRynBoardConfig.h"
 #include "wx/ADC2Rebuild.h"
 #include "wx/ADCFieldRules.h"
+#include "wx/AnalogChannelControls.h"
 #include "wx/AnalogChannelForm.h"
 #include "wx/AnalogFrontEnd.h"
 #include "wx/LayoutLookup.h"
@@ -39,6 +40,9 @@ using velmora::VelmoraConfig;
 namespace novice_layout = sensor_config_novice_layout;
 
 namespace {
+
+// The mode choice's positions are the modes' values (SelectedAnalogMode).
+static_assert(novice_layout::kAnalogModeItems.size() == static_cast<size_t>(AnalogMode::Custom));
 
 const wxString kAnalogUndefined = "<undefined>";
 const wxString kAnalogCustom = "Custom";
@@ -59,33 +63,6 @@ wxCommandEvent AnalogNeutralEvent() {
 
 void PaintAnalogField(wxWindow* field, const wxColour& colour) {
   field->SetBackgroundColour(colour);
-}
-
-void PaintAnalogMark(wxWindow* field, const std::optional<FieldMark>& mark) {
-  if (!mark) return;
-  switch (*mark) {
-    case FieldMark::Default: PaintAnalogField(field, wxNullColour); break;
-    case FieldMark::Adjusted: PaintAnalogField(field, kAnalogAdjusted); break;
-    case FieldMark::Rejected: PaintAnalogField(field, kAnalogInvalid); break;
-  }
-}
-
-// The mode the choice selects: the layout's four by position, "Custom" by
-// its text; nothing for no selection or "<undefined>".
-std::optional<AnalogMode> SelectedAnalogMode(const wxChoice& mode) {
-  const int selection = mode.GetSelection();
-  if (selection >= 0 && selection < static_cast<int>(novice_layout::kAnalogModeItems.size()))
-    return static_cast<AnalogMode>(selection);
-  if (selection != wxNOT_FOUND && mode.GetString(selection).IsSameAs(kAnalogCustom, false))
-    return AnalogMode::Custom;
-  return std::nullopt;
-}
-
-// A sensor capacitance in pF: a whole number from 1 to 2^31 - 1.
-std::optional<int32_t> ParseAnalogCapacitance(const wxString& text) {
-  const auto value = ParseInt(text);
-  if (!value || *value <= 0 || *value > kMaxSensorCapacitance) return std::nullopt;
-  return static_cast<int32_t>(*value);
 }
 
 void RemoveAnalogChoiceItem(wxChoice& choice, const wxString& text) {
@@ -186,20 +163,8 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetKrynBoardC
     editedModes.insert(*chosen);
     // A Custom channel keeps what the node has.
     if (*chosen == AnalogMode::Custom) return board.channelConfig[index];
-    AnalogChannelEntry entry;
-    entry.mode = *chosen;
-    entry.coupling = coupling->GetStringSelection();
-    entry.gain = gainField->GetValue();
-    entry.capacitance = capacity->GetValue();
-    entry.chargeGain = chargeGain->GetSelection();
-    entry.cornerFrequency = corner->GetSelection();
-    entry.lowPass = lowPass->GetValue();
-    entry.current = current->GetValue();
-    const AnalogChannelRead read = ReadAnalogChannel(entry);
-    PaintAnalogMark(gainField, read.gain);
-    PaintAnalogMark(capacity, read.capacitance);
-    PaintAnalogMark(lowPass, read.lowPass);
-    PaintAnalogMark(current, read.current);
+    const AnalogChannelRead read = ReadAnalogChannelControls(
+        {coupling, gainField, capacity, chargeGain, corner, lowPass, current}, *chosen);
     // Kept under the key the page reads it back by.
     if (read.capacitanceToKeep) info.krynCapacity[key] = *read.capacitanceToKeep;
     errors += read.errors;

@@ -15,6 +15,7 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ProcessThreads.h"
+#include "support/Watchdog.h"
 
 namespace velmora {
 namespace async_thread_test {
@@ -157,6 +158,37 @@ TEST_F(AsyncThreadTest, QueuedHandlersGoBeforeAnyLoopIsDestroyed) {
   auto destroyed = loopGone.get_future();
   ASSERT_EQ(destroyed.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   EXPECT_FALSE(destroyed.get()) << "the object outlived a loop";
+}
+
+// A dropped handler's destructor that hands its last work to another loop
+// (an object whose end is posted to "Serial") asks the registry for that
+// loop while DestroyAll drops it. Dropping under the registry lock made
+// that call wait for itself; now it gets a new loop, as on first use, and
+// the work runs there.
+TEST_F(AsyncThreadTest, ADroppedHandlerMayAskForALoop) {
+  struct PostsOnSerialWhenGone {
+    explicit PostsOnSerialWhenGone(std::promise<void>& r) : ran(r) {}
+    ~PostsOnSerialWhenGone() {
+      boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Serial),
+                        [&ran = ran] { ran.set_value(); });
+    }
+    std::promise<void>& ran;
+  };
+  std::promise<void> ran;
+  auto holder = std::make_shared<PostsOnSerialWhenGone>(ran);
+  boost::asio::io_context& network = AsyncThread::GetIOContext(AsyncThread::Network);
+  AsyncThread::GetIOContext(AsyncThread::Serial);
+  AsyncThread::StopIOContext(AsyncThread::Network);
+  boost::asio::post(network, [holder] {});  // stays queued on the stopped loop
+  holder.reset();
+
+  {
+    const test::Watchdog watchdog("DestroyAll dropping a handler that asks for a loop");
+    AsyncThread::StopAllIOContexts();
+    AsyncThread::DestroyAll();
+  }
+  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(count(log, "type=Serial creation"), 2u);
 }
 
 TEST_F(AsyncThreadTest, AReplacedObjectOutlivesAHandlerStillRunningOnItsThread) {

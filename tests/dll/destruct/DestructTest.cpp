@@ -32,12 +32,19 @@ constexpr uint32_t kNode = 5;
 // Guarded steps, in the order they run, by the text their failure is logged
 // with.
 const std::vector<std::string> kGuardedOrder = {
-    "exception terminating FFTHandler: ",        "exception terminating BinaryFiller: ",
-    "exception terminating BinaryConverter: ",   "exception terminating BinaryMerge: ",
-    "exception terminating DownloadAPI: ",       "exception terminating LogReader: ",
-    "exception terminating SocketHandler: ",     "exception terminating Calibrate: ",
-    "exception terminating RRPHandler: ",        "exception terminating PDR: ",
-    "exception terminating ConnectionHandler: ", "exception cleaning DataBuffer: "};
+    "exception terminating FFTHandler: ",
+    "exception terminating BinaryFiller: ",
+    "exception terminating BinaryConverter: ",
+    "exception terminating BinaryMerge: ",
+    "exception terminating DownloadAPI: ",
+    "exception terminating LogReader: ",
+    "exception terminating SocketHandler: ",
+    "exception terminating Calibrate: ",
+    "exception terminating RRPHandler: ",
+    "exception terminating PDR: ",
+    "exception terminating ConnectionHandler listeners: ",
+    "exception terminating ConnectionHandler: ",
+    "exception cleaning DataBuffer: "};
 
 // RemoveAll's wait on a manual clock (100 ms per step, no wall time).
 class StepClock : public ConnectionHandler::WaitClock {

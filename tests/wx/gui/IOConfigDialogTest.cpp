@@ -345,6 +345,9 @@ TEST_F(IOConfigShell, StoreCollectsTheNodesResultsInTheBar) {
 TEST_F(IOConfigShell, OutputAndInputCommandsReachTheNode) {
   StartIn(0);
   OpenNode();
+  // The node answers commands, but no set the library asks again for on its
+  // own timers: one would reload the port page and its toggle between steps.
+  gateway.SetSetRequestsUnanswered(true);
   Answering();
   Taken();
   // Port 2 is configured for an output trigger: set high forces it, a

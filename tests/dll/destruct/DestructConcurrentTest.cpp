@@ -1,0 +1,173 @@
+// The shutdown with a node streaming over the external pipe when one of its
+// steps fails: whatever fails, no connection stays registered, the failure
+// is logged with its message, and the process is left with the threads it
+// had before the library started its own (every I/O thread joined).
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dll/Velmora.h"
+#include "io/AsyncThread.h"
+#include "io/ConnectionHandler.h"
+#include "io/ExternalConnHandler.h"
+#include "io/FlashAPI.h"
+#include "support/ConnectionKit.h"
+#include "support/LogCapture.h"
+#include "support/ProcessThreads.h"
+#include "support/RecordingListener.h"
+#include "support/SimulatedGateway.h"
+#include "support/Watchdog.h"
+
+namespace velmora {
+namespace destruct_concurrent_test {
+
+constexpr uint32_t kNode = 5;
+const std::wstring kPort = L"pipe";
+
+// What an interrupted wait throws: no std::exception, and no message.
+struct Interrupted {};
+
+enum class Fault {
+  CloseFails,           // every close for good fails once the link is closed
+  CloseInterrupted,     // the first close for good is interrupted once it closed
+  ConnectionStepsFail,  // both connection steps fail before doing anything
+};
+
+// The external pipe link, whose close for good fails as `fault` says after
+// it has done its work (as a channel whose close reports an error after
+// releasing it does).
+class FailingCloseLink : public ExternalConnHandler {
+public:
+  FailingCloseLink(const ConnectionSettings& settings, Fault f)
+      : ExternalConnHandler(settings), fault(f) {}
+  void Disconnect(bool notify) override {
+    ExternalConnHandler::Disconnect(notify);
+    if (!owner().IsClosing()) return;
+    if (fault == Fault::CloseFails) throw std::runtime_error("close failed: input/output error");
+    if (fault == Fault::CloseInterrupted && !interrupted.exchange(true)) throw Interrupted{};
+  }
+
+private:
+  const Fault fault;
+  std::atomic<bool> interrupted{false};
+};
+
+struct Case {
+  const char* name;
+  Fault fault;
+  std::vector<std::string> logged;  // lines the log holds afterwards
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<Case> kCases = {
+    {"a link whose close fails",
+     Fault::CloseFails,
+     {"RemoveAll: closing pipe error=close failed: input/output error",
+      "closing pipe error=close failed: input/output error"}},
+    {"a link whose close is interrupted",
+     Fault::CloseInterrupted,
+     {"RemoveAll: closing pipe error=unknown exception"}},
+    {"connection steps that fail",
+     Fault::ConnectionStepsFail,
+     {"exception terminating ConnectionHandler listeners: listener lists broken",
+      "exception terminating ConnectionHandler: registry broken"}},
+};
+
+class DestructConcurrent : public ::testing::TestWithParam<Case> {
+protected:
+  void TearDown() override {
+    internal::SetDestructStepsEdit(nullptr);
+    FlashAPI::ResetShutdown();  // a shutdown closes flash transfers for good
+    ConnectionHandler::RegisterLink(ConnectionType::External, std::move(externalRow));
+    AsyncThread::StopAllIOContexts();
+    AsyncThread::DestroyAll();
+  }
+
+  test::LogCapture log{1};
+  ConnectionHandler::LinkFactory externalRow;
+};
+
+TEST_P(DestructConcurrent, LeavesNoConnectionAndNoThreadOfTheLibrary) {
+  const Case& c = GetParam();
+  // The threads of the process before the library starts any (earlier
+  // tests' I/O threads end here).
+  AsyncThread::StopAllIOContexts();
+  AsyncThread::DestroyAll();
+  // ThreadSanitizer's runtime starts a thread of its own with the first
+  // thread of the process and keeps it: one thread started and joined here
+  // puts it among the threads counted before.
+  std::thread([] {}).join();
+  const size_t before = test::ThreadNames().size();
+
+  const Fault fault = c.fault;
+  externalRow = ConnectionHandler::RegisterLink(
+      ConnectionType::External, [fault](const ConnectionSettings& settings) {
+        return ConnectionHandler::StartConnection(
+            std::make_unique<FailingCloseLink>(settings, fault));
+      });
+  if (fault == Fault::ConnectionStepsFail) {
+    internal::SetDestructStepsEdit([](std::vector<internal::DestructStep>& steps) {
+      for (auto& step : steps) {
+        if (step.failureMessage == "exception terminating ConnectionHandler listeners: ") {
+          step.action = [](bool&) { throw std::runtime_error("listener lists broken"); };
+        } else if (step.failureMessage == "exception terminating ConnectionHandler: ") {
+          step.action = [](bool&) { throw std::runtime_error("registry broken"); };
+        }
+      }
+    });
+  }
+
+  auto gateway = std::make_shared<test::SimulatedGateway>();
+  gateway->AddNode(test::SimulatedNodeSpec(kNode));
+  auto listener = std::make_shared<test::RecordingListener>();
+  ConnectionAddListener(listener, kPort);
+  ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(kPort, gateway)));
+  gateway->Attach(ConnectionHandler::GetSettings(kPort).Link<ExternalConnSettings>().reader);
+  gateway->StreamSamples(kNode, 0, 4, 1000);
+  // The link has opened (its node's validation runs) and the node's samples
+  // reach the listener: the link and every I/O thread it uses are busy when
+  // the shutdown comes.
+  ASSERT_TRUE(listener->WaitForCount(test::RecordingListener::Kind::Status, 1));
+  ASSERT_TRUE(listener->WaitForCount(test::RecordingListener::Kind::Decoded, 20));
+
+  {
+    const test::Watchdog watchdog(std::string("Destruct with ") + c.name);
+    velmora::Destruct();
+  }
+  gateway->Stop();
+
+  EXPECT_TRUE(test::ThreadsFallTo(before)) << testing::PrintToString(test::ThreadNames()) << ", "
+                                           << before << " before the library started";
+  EXPECT_TRUE(log.Contains("destruction type=Listen")) << "the I/O threads were not joined";
+  EXPECT_FALSE(ConnectionHandler::HasConnection(kPort));
+  EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
+  for (const auto& line : c.logged) EXPECT_TRUE(log.Contains(line)) << line;
+  ConnectionRemoveListener(listener, kPort);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DestructConcurrent, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string name;
+                           bool upper = true;
+                           for (const char ch : std::string(info.param.name)) {
+                             if (ch == ' ') {
+                               upper = true;
+                             } else {
+                               name += upper ? static_cast<char>(std::toupper(ch)) : ch;
+                               upper = false;
+                             }
+                           }
+                           return name;
+                         });
+
+}  // namespace destruct_concurrent_test
+}  // namespace velmora
