@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "calc/orientation/OrientationFilter.h"
@@ -12,6 +13,7 @@
 #include "data/BinaryReader.h"
 #include "data/DeviceInfo.h"
 #include "data/FlashFile.h"
+#include "data/JobStop.h"
 #include "data/LogDecoding.h"
 #include "data/LogSourceTransform.h"
 #include "data/LongOperationHooks.h"
@@ -148,12 +150,13 @@ BinaryConverter::BinaryConverter() = default;
 
 // The registry destroys a converter after its worker ended or handed its
 // handle over. One still attached (never registered, or dropped by a
-// caller) is stopped and joined here.
+// caller) is stopped and joined here, or by "Serial" when the last
+// reference went on the worker itself.
 BinaryConverter::~BinaryConverter() {
-  if (thread.joinable() && thread.get_id() != boost::this_thread::get_id()) {
+  if (thread.joinable()) {
     stop.store(true);
-    thread.interrupt();
-    thread.join();
+    thread.request_stop();
+    AsyncThread::JoinOnSerial(std::move(thread));
   }
 }
 
@@ -177,7 +180,8 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
   threadStoredFuture = threadStored.get_future();
   {
     std::lock_guard<std::mutex> lock(threadMutex);
-    thread = boost::thread([this, passes] { ConvertFile(passes); });
+    thread = std::jthread(
+        [this, passes](std::stop_token stopToken) { ConvertFile(passes, std::move(stopToken)); });
   }
   threadStored.set_value();
   return true;
@@ -185,23 +189,23 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
 
 void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
   VM_LOG(1, "Stopping conversion");
-  boost::thread handle;
+  std::jthread handle;
   {
     std::lock_guard<std::mutex> lock(threadMutex);
-    if (thread.get_id() != boost::thread::id()) {
+    if (thread.joinable()) {
       stop.store(true);
       if (utils::useInterrupts()) {
         VM_LOG(0, "Trying to interrupt thread");
-        thread.interrupt();
+        thread.request_stop();
       }
-      if (wait && thread.get_id() == boost::this_thread::get_id()) {
-        throw boost::thread_resource_error();
+      if (wait && thread.get_id() == std::this_thread::get_id()) {
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
       }
       // Joined outside the lock: the worker takes it at its own end.
       handle = std::move(thread);
     }
   }
-  if (handle.get_id() != boost::thread::id()) {
+  if (handle.joinable()) {
     // Joined here, or by "Serial" when this is the worker ending by itself.
     AsyncThread::JoinOnSerial(std::move(handle));
     VM_LOG(0, "Thread destruction");
@@ -222,7 +226,7 @@ void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
 
 bool BinaryConverter::IsActive() const {
   std::lock_guard<std::mutex> lock(threadMutex);
-  return thread.get_id() != boost::thread::id();
+  return thread.joinable();
 }
 
 std::shared_ptr<TransformSample> BinaryConverter::getTransformer() const {
@@ -230,8 +234,10 @@ std::shared_ptr<TransformSample> BinaryConverter::getTransformer() const {
   return transformer;
 }
 
-void BinaryConverter::ConvertFile(uint32_t passes) {
+void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
   threadStoredFuture.wait();
+  // The stop points below, in the reader and in a listener on this thread.
+  const JobStop job(std::move(stopToken));
   pthread_setname_np(pthread_self(), "Convert");
   utils::setThreadName(0, L"Convert");
   const LongOperationHooks hooks = LongOperationHooks::Get();
@@ -318,11 +324,10 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
             last = progressValue(passes, p, q);
             report(last, L"Converting...");
           }
-          // An interruption always follows a stop request: the thread's
-          // interruption state (behind a lock) is asked only then.
-          if (stop.load(std::memory_order_relaxed)) boost::this_thread::interruption_point();
+          // With interruptions on, a stop ends the pass here.
+          JobStop::Check();
         }
-      } catch (const boost::thread_interrupted&) {
+      } catch (const JobStopped&) {
         VM_LOG(0, "Thread interrupt, aborting conversion");
       }
       if (!written) writer->ReceivedSample(node, Sample{});
@@ -331,7 +336,7 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
         if (record.empty() && skipped > 0 && p == 0) report(last, skippedText(skipped));
       }
       if (!stop.load()) last = progressValue(passes, p, 100);
-    } catch (const boost::thread_interrupted&) {
+    } catch (const JobStopped&) {
       // A stop outside the read loop (in a report): the pass ends here.
       VM_LOG(0, "Thread interrupt, aborting conversion");
     } catch (const std::exception& e) {
@@ -343,7 +348,7 @@ void BinaryConverter::ConvertFile(uint32_t passes) {
 
   try {
     if (!stop.load()) report(last, L"Writing file...");
-  } catch (const boost::thread_interrupted&) {
+  } catch (const JobStopped&) {
     VM_LOG(0, "Thread interrupt, aborting conversion");
   }
   try {

@@ -21,10 +21,10 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <boost/thread/thread.hpp>
 
 #include "dll/ConvertFileSettings.h"
 
@@ -59,13 +59,13 @@ public:
 
   // Creates the writer, gives its file name back and starts the worker.
   // A converter starts once: false, changing nothing, when it was started
-  // before. A thread that cannot be started throws boost::thread_resource_error
-  // (the writer and settings stay).
+  // before. A thread that cannot be started throws std::system_error (the
+  // writer and settings stay).
   bool StartConvertFile(const std::wstring& source, const ConvertFileSettings& settings,
                         std::wstring& outputName);
   // Stops the worker: with `wait` returns once it ended (the worker itself
-  // asking to wait gets boost::thread_resource_error); with `unregister`
-  // removes the converter's entry from the registry.
+  // asking to wait gets std::system_error, resource_deadlock_would_occur);
+  // with `unregister` removes the converter's entry from the registry.
   void StopConvertFile(bool wait, bool unregister);
   bool IsActive() const;
   // The transformer of the running pass; empty before the first and after
@@ -73,7 +73,8 @@ public:
   std::shared_ptr<TransformSample> getTransformer() const;
 
 private:
-  void ConvertFile(uint32_t passes);
+  // The worker's body; `stopToken` ends the pass at its next stop point.
+  void ConvertFile(uint32_t passes, std::stop_token stopToken);
 
   std::wstring name;
   std::atomic<bool> stop{false};
@@ -83,7 +84,7 @@ private:
   LogFileType outputType = LogFileType::CSV;
 
   mutable std::mutex threadMutex;  // guards `thread`; a leaf
-  boost::thread thread;
+  std::jthread thread;
   mutable std::mutex transformerMutex;  // guards `transformer`; a leaf
   std::shared_ptr<TransformSample> transformer;
 

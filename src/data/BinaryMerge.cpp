@@ -10,6 +10,7 @@
 #include "data/BinaryReader.h"
 #include "data/DeviceInfo.h"
 #include "data/FlashFile.h"
+#include "data/JobStop.h"
 #include "data/LogDecoding.h"
 #include "data/LogSourceTransform.h"
 #include "data/LongOperationHooks.h"
@@ -130,28 +131,29 @@ BinaryMerge::BinaryMerge(const LogWriterSettings& settings_,
   writer->SkipHeader();
   outputFileName = writer->GetFileName();
   startedFuture = started.get_future();
-  thread = boost::thread([this] { StartMerge(); });
+  thread = std::jthread([this](std::stop_token stopToken) { StartMerge(std::move(stopToken)); });
   started.set_value();
 }
 
 // A merge is destroyed by the registry; its worker has been stopped or has
 // handed its handle over by then. One still attached (an exception between
-// construction and registration) is stopped and joined here.
+// construction and registration) is stopped and joined here, or by "Serial"
+// when this is the worker itself.
 BinaryMerge::~BinaryMerge() {
-  if (thread.joinable() && thread.get_id() != boost::this_thread::get_id()) {
+  if (thread.joinable()) {
     stop.store(true);
-    thread.interrupt();
-    thread.join();
+    thread.request_stop();
+    AsyncThread::JoinOnSerial(std::move(thread));
   }
 }
 
 void BinaryMerge::StopMerge() {
   VM_LOG(1, "Stopping merge");
-  if (thread.get_id() == boost::thread::id()) return;
+  if (!thread.joinable()) return;
   stop.store(true);
   if (utils::useInterrupts()) {
     VM_LOG(0, "Trying to interrupt thread");
-    thread.interrupt();
+    thread.request_stop();
   }
   // The worker itself ends right after its own stop and "Serial" joins it
   // then; any other caller joins it here.
@@ -201,11 +203,11 @@ int32_t BinaryMerge::GetFileWithFrameCounterIndex() {
           VM_LOG(0, "skipping a record that cannot be parsed: " << e.what());
         }
         if (samples) break;
-        boost::this_thread::interruption_point();
+        JobStop::Check();
       }
       classify(i);
     }
-  } catch (const boost::thread_interrupted&) {
+  } catch (const JobStopped&) {
     VM_LOG(0, "Thread interrupt, aborting merge");
     // The input being read counts with what was learned of it.
     classify(i);
@@ -214,9 +216,11 @@ int32_t BinaryMerge::GetFileWithFrameCounterIndex() {
   return withoutFrameCounters == 1 ? candidate : -1;
 }
 
-void BinaryMerge::StartMerge() {
+void BinaryMerge::StartMerge(std::stop_token stopToken) {
   // The handle is stored before the worker may hand it over at its end.
   startedFuture.wait();
+  // The stop points below, in the readers and in a listener on this thread.
+  const JobStop job(std::move(stopToken));
   pthread_setname_np(pthread_self(), "Merge");
   utils::setThreadName(0, L"Merge");
   const LongOperationHooks hooks = LongOperationHooks::Get();
@@ -227,8 +231,8 @@ void BinaryMerge::StartMerge() {
   int32_t reference = -2;
   try {
     reference = GetFileWithFrameCounterIndex();
-  } catch (const boost::thread_interrupted&) {
-    // Interrupted outside the scan's own handling (opening the inputs).
+  } catch (const JobStopped&) {
+    // A stop outside the scan's own handling (opening the inputs).
     VM_LOG(0, "Thread interrupt, aborting merge");
   }
 
@@ -302,7 +306,7 @@ void BinaryMerge::StartMerge() {
         } catch (const std::exception& e) {
           // One damaged record must not end the merge of every input.
           VM_LOG(0, "skipping a record that cannot be parsed: " << e.what());
-          boost::this_thread::interruption_point();
+          JobStop::Check();
           continue;
         }
         const FlashFile& f = *parsed;
@@ -363,7 +367,7 @@ void BinaryMerge::StartMerge() {
         }
 
         if (samples) ++cursor;
-        boost::this_thread::interruption_point();
+        JobStop::Check();
       }
 
       if (passes % kWritePeriod == 0 && !pending.empty()) {
@@ -390,9 +394,9 @@ void BinaryMerge::StartMerge() {
         report(percentage, L"Merging...");
         lastPercentage = percentage;
       }
-      boost::this_thread::interruption_point();
+      JobStop::Check();
     }
-  } catch (const boost::thread_interrupted&) {
+  } catch (const JobStopped&) {
     VM_LOG(0, "Thread interrupt, aborting merge");
   } catch (const std::exception& e) {
     // The output or an input failed beyond one record: the merge ends with

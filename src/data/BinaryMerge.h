@@ -23,10 +23,10 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <boost/thread/thread.hpp>
 
 #include "dll/LogSettings.h"
 
@@ -85,13 +85,14 @@ public:
   static void ResetPeakPendingBytes();
 
 private:
-  void StartMerge();
+  // The worker's body; `stopToken` ends the merge at its next stop point.
+  void StartMerge(std::stop_token stopToken);
   // -2 no input uses frame counters; -1 no single reference; else the
   // position of the input without frame counters among those that open.
   int32_t GetFileWithFrameCounterIndex();
 
   std::atomic<bool> stop{false};
-  boost::thread thread;  // the worker; not-a-thread once released
+  std::jthread thread;  // the worker; not joinable once released
   std::wstring fileName;
   std::wstring outputFileName;
   std::vector<std::wstring> files;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <boost/thread/thread.hpp>
 #include <cstring>
 #include <stdexcept>
 
+#include "data/JobStop.h"
 #include "data/LogRecord.h"
 #include "data/LookaheadInput.h"
 #include "data/Utils.h"
@@ -167,7 +167,7 @@ bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLengt
   bool accepted = Resynchronises(window.data(), true);
   while (!accepted && filePointer < fileSize && Good()) {
     // A worker asked to stop leaves a long damaged stretch here.
-    boost::this_thread::interruption_point();
+    JobStop::Check();
     uint8_t next = 0;
     ReadInto(&next, 1);
     ++filePointer;

@@ -25,8 +25,8 @@
 // includes.
 //
 // A reader belongs to one thread and starts none. Skipping a damaged stretch
-// is a Boost.Thread interruption point, so a worker asked to stop leaves a
-// long damaged stretch there (boost::thread_interrupted).
+// is a stop point of the job on that thread (JobStop), so a worker asked to
+// stop leaves a long damaged stretch there (JobStopped).
 
 #include <cstdint>
 #include <memory>

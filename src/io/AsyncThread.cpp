@@ -237,25 +237,26 @@ void joinOnSerial(Thread&& thread, bool onItself) {
 
 }  // namespace
 
-void AsyncThread::JoinOnSerial(boost::thread&& thread) {
-  const bool onItself = thread.get_id() == boost::this_thread::get_id();
+void AsyncThread::JoinOnSerial(std::thread&& thread) {
+  const bool onItself = thread.get_id() == std::this_thread::get_id();
   joinOnSerial(std::move(thread), onItself);
 }
 
-void AsyncThread::JoinOnSerial(std::thread&& thread) {
+void AsyncThread::JoinOnSerial(std::jthread&& thread) {
   const bool onItself = thread.get_id() == std::this_thread::get_id();
   joinOnSerial(std::move(thread), onItself);
 }
 
 namespace utils {
 
-uint32_t getThreadId(const boost::thread::id& id) {
+uint32_t getThreadId(const std::thread::id& id) {
+  if (id == std::thread::id()) return 0;
   std::ostringstream text;
-  text << id;
+  text << std::hex << id;
   try {
     return static_cast<uint32_t>(std::stoull(text.str(), nullptr, 16));
   } catch (const std::exception&) {
-    return 0;  // "{Not-any-thread}"
+    return 0;
   }
 }
 

@@ -20,7 +20,6 @@
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/thread/thread.hpp>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -56,8 +55,8 @@ public:
   // "Serial" thread, where it waits only for the thread to return. A join
   // that a stopped loop never runs is done by DestroyAll when it drops the
   // loop's handlers. Another thread is joined here at once.
-  static void JoinOnSerial(boost::thread&& thread);
   static void JoinOnSerial(std::thread&& thread);
+  static void JoinOnSerial(std::jthread&& thread);
 
   // "Listen", "Logging", "Serial", "Network", "Replay", "FFT" or "Unknown".
   static std::wstring GetTypeName(int32_t type);
@@ -108,8 +107,8 @@ private:
 
 namespace utils {
 // The numeric system thread ID of a thread identifier: its hexadecimal text
-// read back as a number; 0 for an empty identifier ("{Not-any-thread}").
-uint32_t getThreadId(const boost::thread::id& id);
+// read back as a number; 0 for the identifier of no thread.
+uint32_t getThreadId(const std::thread::id& id);
 }  // namespace utils
 
 }  // namespace velmora

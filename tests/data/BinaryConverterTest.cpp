@@ -6,18 +6,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include <boost/thread/condition_variable.hpp>
-#include <boost/thread/mutex.hpp>
-
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <latch>
+#include <mutex>
 #include <thread>
 
 #include "LogProcessingFixture.h"
 #include "data/BinaryConverter.h"
+#include "data/JobStop.h"
 #include "data/Utils.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -40,12 +40,14 @@ constexpr auto kConversion = ProgressUpdateType::Conversion;
 
 std::string n(const std::wstring& s) { return utils::wstr2str(s); }
 
-// Blocks the reporting worker until its thread is interrupted by a stop.
+// Blocks the reporting worker until its job is asked to stop, then leaves the
+// report at the job's stop point.
 void BlockUntilInterrupted() {
-  boost::mutex m;
-  boost::condition_variable never;
-  boost::unique_lock<boost::mutex> lock(m);
-  for (;;) never.wait(lock);
+  std::mutex m;
+  std::condition_variable_any never;
+  std::unique_lock<std::mutex> lock(m);
+  never.wait(lock, JobStop::Token(), [] { return false; });
+  JobStop::Check();
 }
 
 // Runs a Python script on a file; its standard output as JSON.
@@ -320,6 +322,33 @@ TEST_F(BinaryConverterTest, StopWithoutInterruptsFinishesThePass) {
   EXPECT_TRUE(BinaryConverter::Find(input));
   converter->StopConvertFile(true, true);
   EXPECT_FALSE(BinaryConverter::Find(input));
+}
+
+// With interrupts a stop ends the running pass at the next record: a MAT
+// conversion stopped at its first report reads on no further, starts no
+// second pass and ends "Aborted." with the stop's log line.
+TEST_F(BinaryConverterTest, StopWithInterruptsEndsThePassAtTheNextRecord) {
+  test::LogCapture log(0);
+  const std::wstring input = NodeLog("in.vmlog", 400);
+  std::shared_ptr<BinaryConverter> converter = BinaryConverter::GetConverter(input);
+  std::weak_ptr<BinaryConverter> weak = converter;
+  progress.SetOnReport([weak](const Report& r) {
+    if (r.text == L"Converting..." && r.value == 0) {
+      if (auto c = weak.lock()) c->StopConvertFile(false, false);
+    }
+  });
+  std::wstring output;
+  ASSERT_TRUE(
+      converter->StartConvertFile(input, Settings(dir.File("out.mat"), LogFileType::MAT), output));
+  const auto reports = progress.WaitForEnd(input);
+  EXPECT_EQ(reports.back().text, L"Aborted.");
+  int highest = 0;
+  for (const auto& r : reports) {
+    EXPECT_NE(r.text, L"Writing file...");
+    highest = std::max(highest, r.value);
+  }
+  EXPECT_LE(highest, 2) << "the pass ended at once";
+  EXPECT_TRUE(log.Contains("Thread interrupt, aborting conversion"));
 }
 
 // RemoveAll stops the running conversions in key order, waiting for each;

@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/thread/condition_variable.hpp>
-#include <boost/thread/mutex.hpp>
-
+#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "LogProcessingFixture.h"
 #include "data/BinaryMerge.h"
+#include "data/JobStop.h"
 #include "data/Utils.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
@@ -360,10 +360,11 @@ TEST_F(BinaryMergeTest, StopInTheMiddleAborts) {
   progress.SetOnReport([&reached](const Report& r) {
     if (r.text != L"Merging...") return;
     reached.set_value();
-    boost::mutex m;
-    boost::condition_variable never;
-    boost::unique_lock<boost::mutex> lock(m);
-    for (;;) never.wait(lock);  // left only by the stop's interrupt
+    std::mutex m;
+    std::condition_variable_any never;
+    std::unique_lock<std::mutex> lock(m);
+    never.wait(lock, JobStop::Token(), [] { return false; });  // left only by the stop
+    JobStop::Check();
   });
   std::wstring written;
   ASSERT_TRUE(BinaryMerge::Start(test::VmlogSettings(Out()), {dir.File("a.vmlog")}, written));
@@ -373,6 +374,36 @@ TEST_F(BinaryMergeTest, StopInTheMiddleAborts) {
   const auto reports = progress.WaitForEnd(Out());
   ASSERT_EQ(reports.size(), 1u);  // the interrupted report is not recorded
   EXPECT_EQ(reports.back(), (Report{Out(), ProgressUpdateType::Merge, 100, L"Aborted."}));
+}
+
+// A stop while the merge loop runs ends it at the loop's next stop point: the
+// report the worker was in returns normally, and nothing is reported after
+// it but "Aborted.".
+TEST_F(BinaryMergeTest, StopWhileMergingEndsAtTheNextRecord) {
+  test::LogCapture log(0);
+  std::vector<std::vector<uint8_t>> records;
+  for (uint32_t sn = 1; sn <= 3000; ++sn) records.push_back(SampleRecord(1, sn, {1, 2, 3, 4}));
+  WriteLog(dir.File("a.vmlog"), records);
+  std::promise<void> reached;
+  progress.SetOnReport([&reached](const Report& r) {
+    if (r.text != L"Merging..." || r.value == 0) return;  // one from inside the loop
+    reached.set_value();
+    std::mutex m;
+    std::condition_variable_any stopped;
+    std::unique_lock<std::mutex> lock(m);
+    stopped.wait(lock, JobStop::Token(), [] { return false; });
+  });
+  std::wstring written;
+  ASSERT_TRUE(BinaryMerge::Start(test::VmlogSettings(Out()), {dir.File("a.vmlog")}, written));
+  reached.get_future().wait();
+  BinaryMerge::Stop(Out());
+  EXPECT_FALSE(BinaryMerge::IsActive(Out()));
+  const auto reports = progress.WaitForEnd(Out());
+  ASSERT_EQ(reports.size(), 3u);  // the first report, the one stopped in, the end
+  EXPECT_EQ(reports[1].text, L"Merging...");
+  EXPECT_LT(reports[1].value, 100);
+  EXPECT_EQ(reports.back(), (Report{Out(), ProgressUpdateType::Merge, 100, L"Aborted."}));
+  EXPECT_TRUE(log.Contains("Thread interrupt, aborting merge"));
 }
 
 // Inputs without configuration records: the periodic writing still writes

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/thread/thread.hpp>
 #include <future>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "data/JobStop.h"
 #include "io/logger/CompressedWriter.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
@@ -491,17 +493,18 @@ TEST(BinaryReaderConcurrent, InterruptionEndsTheScan) {
   std::shared_future<void> go = interruptRequested.get_future().share();
   bool interrupted = false;
   size_t records = 0;
-  boost::thread worker([&] {
-    go.wait();  // not an interruption point: the request stays pending
+  std::jthread worker([&](std::stop_token stopToken) {
+    const JobStop job(std::move(stopToken));
+    go.wait();  // the request stays pending until the reader's stop point
     Bytes got;
     uint64_t skipped = 0;
     try {
       while (reader.ReadSegment(got, true, skipped)) ++records;
-    } catch (const boost::thread_interrupted&) {
+    } catch (const JobStopped&) {
       interrupted = true;
     }
   });
-  worker.interrupt();
+  worker.request_stop();
   interruptRequested.set_value();
   worker.join();
   EXPECT_TRUE(interrupted);

@@ -1,6 +1,7 @@
 #include "io/AsyncThread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <boost/asio/post.hpp>
@@ -21,9 +22,9 @@ namespace velmora {
 namespace async_thread_test {
 
 // The thread that runs the loop of `type`, seen from a handler posted to it.
-boost::thread::id loopThread(boost::asio::io_context& io) {
-  std::promise<boost::thread::id> id;
-  boost::asio::post(io, [&id] { id.set_value(boost::this_thread::get_id()); });
+std::thread::id loopThread(boost::asio::io_context& io) {
+  std::promise<std::thread::id> id;
+  boost::asio::post(io, [&id] { id.set_value(std::this_thread::get_id()); });
   return id.get_future().get();
 }
 
@@ -46,7 +47,7 @@ TEST_F(AsyncThreadTest, FirstUseCreatesTheNamedThreadOnce) {
   boost::asio::io_context& again = AsyncThread::GetIOContext(AsyncThread::Serial);
   EXPECT_EQ(&first, &again);
   EXPECT_EQ(count(log, "type=Serial creation"), 1u);
-  EXPECT_NE(loopThread(first), boost::this_thread::get_id());
+  EXPECT_NE(loopThread(first), std::this_thread::get_id());
   // The system shows the loop's thread under its type's name.
   EXPECT_TRUE(test::ThreadRuns("Serial"));
 
@@ -65,7 +66,7 @@ TEST_F(AsyncThreadTest, TypeNames) {
 
 TEST_F(AsyncThreadTest, AStoppedLoopIsReplacedByANewOneOnANewThread) {
   boost::asio::io_context& old = AsyncThread::GetIOContext(AsyncThread::Serial);
-  const boost::thread::id oldThread = loopThread(old);
+  const std::thread::id oldThread = loopThread(old);
   AsyncThread::StopIOContext(AsyncThread::Serial);
   EXPECT_TRUE(log.Contains("type=Serial stopping IO on user request"));
   EXPECT_TRUE(log.Contains("type=Serial stop issued"));
@@ -95,12 +96,12 @@ TEST_F(AsyncThreadTest, StoppingATypeNeverCreatedOrAlreadyStopped) {
 
 TEST_F(AsyncThreadTest, AThrowingHandlerIsLoggedAndTheLoopGoesOn) {
   boost::asio::io_context& io = AsyncThread::GetIOContext(AsyncThread::Listen);
-  const boost::thread::id thread = loopThread(io);
-  std::promise<boost::thread::id> after;
+  const std::thread::id thread = loopThread(io);
+  std::promise<std::thread::id> after;
   boost::asio::post(io, [] { throw std::runtime_error("handler failed"); });
   boost::asio::post(io, [] { throw 42; });
   boost::asio::post(io, [] {});
-  boost::asio::post(io, [&after] { after.set_value(boost::this_thread::get_id()); });
+  boost::asio::post(io, [&after] { after.set_value(std::this_thread::get_id()); });
   EXPECT_EQ(after.get_future().get(), thread);
   EXPECT_TRUE(log.Contains("type=Listen exception handler failed"));
   EXPECT_TRUE(log.Contains("type=Listen unknown exception "));
@@ -297,15 +298,17 @@ TEST_F(AsyncThreadTest, AThreadThatLetGoOfItselfIsJoinedOnSerialOrByDestroyAll) 
   for (const bool stopped : {false, true}) {
     SCOPED_TRACE(stopped);
     joinsAThreadThatLetGoOfItself<std::thread>(stopped);
-    joinsAThreadThatLetGoOfItself<boost::thread>(stopped);
+    joinsAThreadThatLetGoOfItself<std::jthread>(stopped);
   }
 }
 
 TEST_F(AsyncThreadTest, ThreadIds) {
-  EXPECT_EQ(utils::getThreadId(boost::thread::id()), 0u);
-  const boost::thread::id here = boost::this_thread::get_id();
+  EXPECT_EQ(utils::getThreadId(std::thread::id()), 0u);
+  const std::thread::id here = std::this_thread::get_id();
   EXPECT_NE(utils::getThreadId(here), 0u);
-  EXPECT_EQ(utils::getThreadId(here), utils::getThreadId(boost::this_thread::get_id()));
+  EXPECT_EQ(utils::getThreadId(here), utils::getThreadId(std::this_thread::get_id()));
+  // The system's own number for the thread.
+  EXPECT_EQ(utils::getThreadId(here), static_cast<uint32_t>(pthread_self()));
 }
 
 TEST(AsyncThreadConcurrent, GetAndStopFromManyThreadsLosesNoObject) {
@@ -333,7 +336,7 @@ TEST(AsyncThreadConcurrent, GetAndStopFromManyThreadsLosesNoObject) {
   }
   for (auto& c : callers) c.join();
   for (int32_t type = 0; type < 3; ++type) {
-    EXPECT_NE(loopThread(AsyncThread::GetIOContext(type)), boost::this_thread::get_id());
+    EXPECT_NE(loopThread(AsyncThread::GetIOContext(type)), std::this_thread::get_id());
   }
   AsyncThread::StopAllIOContexts();
   AsyncThread::DestroyAll();
