@@ -220,7 +220,6 @@ void BM_PutRow(benchmark::State& state) {
       samples.push_back(sampleFor(i, kind == 1));
     }
   }
-  std::vector<ColumnSet::Cell> cells;
   TextBlock block;
   const size_t room = CSVLogWriter::RowRoom(columns);
   int i = 0;
@@ -230,8 +229,8 @@ void BM_PutRow(benchmark::State& state) {
       bytes += block.Size();
       block.Clear();
     }
-    char* end = CSVLogWriter::PutSampleRow(block.Room(room), 7, samples[i++ % 1000], columns,
-                                           &custom, cells);
+    char* end =
+        CSVLogWriter::PutSampleRow(block.Room(room), 7, samples[i++ % 1000], columns, &custom);
     *end++ = '\n';
     block.EndAt(end);
   }

@@ -96,15 +96,13 @@ public:
   static std::wstring GetNodeName(const DeviceInfo& identity);
 
   // Row composition in UTF-8 (rows hold ASCII only); `custom` is consulted
-  // only when the sample has custom values; `cells` is scratch space.
+  // only when the sample has custom values.
   static void AppendSampleRow(std::string& out, uint32_t nodeID, const Sample& sample,
-                              const ColumnSet& columns, const std::map<uint32_t, Channel>* custom,
-                              std::vector<ColumnSet::Cell>& cells);
+                              const ColumnSet& columns, const std::map<uint32_t, Channel>* custom);
   // The same written at `out`, which has RowRoom(columns) bytes of room;
   // returns the end of the row.
   static char* PutSampleRow(char* out, uint32_t nodeID, const Sample& sample,
-                            const ColumnSet& columns, const std::map<uint32_t, Channel>* custom,
-                            std::vector<ColumnSet::Cell>& cells);
+                            const ColumnSet& columns, const std::map<uint32_t, Channel>* custom);
   // The most a row of the columns takes, its line feed included.
   static size_t RowRoom(const ColumnSet& columns);
 
@@ -166,11 +164,10 @@ private:
   std::map<uint32_t, ColumnSet> fileColumns_;
   // The current selection's columns, for an index without a file.
   std::unique_ptr<ColumnSet> current_;
-  // Side-file row text, main-file rows and cells of the samples being
-  // written, kept to reuse their storage.
+  // Side-file row text and main-file rows of the samples being written,
+  // kept to reuse their storage.
   std::string row_;
   TextBlock block_;
-  std::vector<ColumnSet::Cell> cells_;
 
   // Nodes that delivered a configuration, noted without the writer lock (a
   // registration must not be lost to a busy writer) and taken into

@@ -104,40 +104,32 @@ std::wstring CSVLogWriter::CreateStatusUnits() {
 }
 
 size_t CSVLogWriter::RowRoom(const ColumnSet& columns) {
-  // The time and each cell, each with its separator, and the line end.
+  // The time and each cell, each with its separator, and the line end; a
+  // cell's room is larger than the block its separators are copied in.
+  static_assert(logtext::kMaxNumberText + 1 >= 16);
   return (columns.Size() + 1) * (logtext::kMaxNumberText + 1) + 1;
 }
 
 char* CSVLogWriter::PutSampleRow(char* out, uint32_t nodeID, const Sample& s,
                                  const ColumnSet& columns,
-                                 const std::map<uint32_t, Channel>* custom,
-                                 std::vector<ColumnSet::Cell>& cells) {
+                                 const std::map<uint32_t, Channel>* custom) {
+  // Indexed by ColumnSet::Form: counts, measurements, signal strength and
+  // status values.
+  static constexpr ColumnSet::TextForms kForms{
+      {[](char* at, double v) { return logtext::putUnsigned(at, static_cast<uint32_t>(v)); },
+       logtext::putGeneral, [](char* at, double v) { return logtext::putFixed(at, v, 2); },
+       [](char* at, double v) { return logtext::putFixed(at, v, 2); }},
+      ','};
   out = logtext::putTime(out, s.timestamp);
-  columns.Fill(&s, nodeID, custom, cells);
-  const ColumnSet::Form* form = columns.Forms().data();
-  for (const ColumnSet::Cell& cell : cells) {
-    *out++ = ',';
-    const ColumnSet::Form f = *form++;
-    if (!cell.present) continue;
-    switch (f) {
-      case ColumnSet::Form::Count:
-        out = logtext::putUnsigned(out, static_cast<uint32_t>(cell.value));
-        break;
-      case ColumnSet::Form::Measure: out = logtext::putGeneral(out, cell.value); break;
-      case ColumnSet::Form::Signal:
-      case ColumnSet::Form::Status: out = logtext::putFixed(out, cell.value, 2); break;
-    }
-  }
-  return out;
+  return columns.PutText(out, s, nodeID, custom, kForms);
 }
 
 void CSVLogWriter::AppendSampleRow(std::string& out, uint32_t nodeID, const Sample& s,
                                    const ColumnSet& columns,
-                                   const std::map<uint32_t, Channel>* custom,
-                                   std::vector<ColumnSet::Cell>& cells) {
+                                   const std::map<uint32_t, Channel>* custom) {
   const size_t at = out.size();
   out.resize(at + RowRoom(columns));
-  char* const end = PutSampleRow(out.data() + at, nodeID, s, columns, custom, cells);
+  char* const end = PutSampleRow(out.data() + at, nodeID, s, columns, custom);
   out.resize(static_cast<size_t>(end - out.data()));
 }
 
@@ -210,8 +202,7 @@ std::wstring CSVLogWriter::SampleToString(const DeviceInfo& identity, const Samp
                                           const LogColumns& columns,
                                           const std::map<uint32_t, Channel>& customChannels) {
   std::string row;
-  std::vector<ColumnSet::Cell> cells;
-  AppendSampleRow(row, identity.GetNodeID(), sample, ColumnSet(columns), &customChannels, cells);
+  AppendSampleRow(row, identity.GetNodeID(), sample, ColumnSet(columns), &customChannels);
   return widen(row);
 }
 

@@ -1,6 +1,7 @@
 #include "io/logger/ColumnSet.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "data/DeviceInfo.h"
 #include "data/SensorInfo.h"
@@ -144,95 +145,173 @@ int32_t columnCount(const GroupRow& row, const LogColumns& c) {
 
 using Cell = ColumnSet::Cell;
 
-Cell* putTriple(Cell* out, bool present, const Vector3& v) {
-  *out++ = {v.x, present};
-  *out++ = {v.y, present};
-  *out++ = {v.z, present};
-  return out;
+// A row's walk runs once per sample and column group: its small steps are
+// kept inline, which the compiler's size limits would not all grant on
+// their own in a function this long.
+#define VM_ROW_INLINE inline __attribute__((always_inline))
+
+// Where a row's values go, column by column: Value (a present column), Put
+// (present or not) and Skip (absent columns, none for a count of 0 or
+// less) each move past their columns.
+class CellSink {
+public:
+  explicit CellSink(std::vector<Cell>& cells) : out_(cells.data()) {}
+  VM_ROW_INLINE void Value(double v) { *out_++ = {v, true}; }
+  VM_ROW_INLINE void Put(double v, bool present) { *out_++ = {v, present}; }
+  VM_ROW_INLINE void Skip(int64_t count) {
+    for (; count > 0; --count) *out_++ = {0.0, false};
+  }
+
+private:
+  Cell* out_;
+};
+
+// The columns as text: a run of absent columns is its separators, copied
+// sixteen at a time into the room of the columns they stand for.
+class TextSink {
+public:
+  TextSink(char* out, const ColumnSet::Form* forms, const ColumnSet::TextForms& text)
+      : out_(out),
+        forms_(forms),
+        text_(text),
+        separators_(0x0101010101010101ULL * static_cast<uint8_t>(text.separator)) {}
+  VM_ROW_INLINE void Value(double v) {
+    *out_++ = text_.separator;
+    out_ = text_.put[static_cast<size_t>(*forms_++)](out_, v);
+  }
+  VM_ROW_INLINE void Put(double v, bool present) {
+    if (present) {
+      Value(v);
+    } else {
+      Skip(1);
+    }
+  }
+  VM_ROW_INLINE void Skip(int64_t count) {
+    if (count <= 0) return;
+    forms_ += count;
+    for (; count > 16; count -= 16) {
+      std::memcpy(out_, &separators_, 8);
+      std::memcpy(out_ + 8, &separators_, 8);
+      out_ += 16;
+    }
+    std::memcpy(out_, &separators_, 8);
+    std::memcpy(out_ + 8, &separators_, 8);
+    out_ += count;
+  }
+  char* End() const { return out_; }
+
+private:
+  char* out_;
+  const ColumnSet::Form* forms_;
+  const ColumnSet::TextForms& text_;
+  uint64_t separators_;
+};
+
+template <class Sink>
+VM_ROW_INLINE void putTriple(Sink& sink, bool present, const Vector3& v) {
+  if (!present) return sink.Skip(3);
+  sink.Value(v.x);
+  sink.Value(v.y);
+  sink.Value(v.z);
 }
 
-// Channels first to first + count - 1 of a channel map.
-Cell* putChannels(Cell* out, const std::map<uint32_t, double>& values, uint32_t first,
-                  int32_t count) {
-  for (int32_t k = 0; k < count; ++k) {
-    const auto it = values.find(first + static_cast<uint32_t>(k));
-    *out++ = it == values.end() ? Cell{0.0, false} : Cell{it->second, true};
+// Channels first to first + count - 1 of a channel map, in channel order.
+template <class Sink>
+VM_ROW_INLINE void putChannels(Sink& sink, const std::map<uint32_t, double>& values, uint32_t first,
+                               int32_t count) {
+  const int64_t end = int64_t{first} + count;
+  int64_t next = first;
+  for (auto it = values.lower_bound(first); it != values.end() && it->first < end; ++it) {
+    sink.Skip(it->first - next);
+    sink.Value(it->second);
+    next = int64_t{it->first} + 1;
   }
-  return out;
+  sink.Skip(end - next);
 }
 
 // Custom values walk the node's channel layouts in channel order: each
 // channel takes its values and then absent cells up to its layout's value
 // count, all within `count` cells; values of channels without a layout are
 // not written.
-Cell* putCustom(Cell* out, const Sample& s, int32_t count,
-                const std::map<uint32_t, Channel>* layouts) {
-  Cell* const end = out + count;
-  std::fill(out, end, Cell{0.0, false});
-  if (s.custom.empty() || layouts == nullptr) return end;
-  for (const auto& [channel, layout] : *layouts) {
-    uint32_t taken = 0;
-    const auto values = s.custom.find(channel);
-    if (values != s.custom.end()) {
-      for (const double v : values->second) {
-        if (out == end) break;
-        *out++ = {v, true};
-        ++taken;
+template <class Sink>
+void putCustom(Sink& sink, const Sample& s, int32_t count,
+               const std::map<uint32_t, Channel>* layouts) {
+  int64_t left = count;
+  if (!s.custom.empty() && layouts != nullptr) {
+    for (const auto& [channel, layout] : *layouts) {
+      int64_t taken = 0;
+      const auto values = s.custom.find(channel);
+      if (values != s.custom.end()) {
+        for (const double v : values->second) {
+          if (left == 0) break;
+          sink.Value(v);
+          --left;
+          ++taken;
+        }
       }
-    }
-    while (taken < layout.nValues && out != end) {
-      ++out;
-      ++taken;
+      const int64_t pad = std::min(left, int64_t{layout.nValues} - taken);
+      sink.Skip(pad);
+      if (pad > 0) left -= pad;
     }
   }
-  return end;
+  sink.Skip(left);
 }
 
-Cell* putGroup(Cell* out, Kind kind, int32_t count, const Sample& s, uint32_t nodeID,
-               const std::map<uint32_t, Channel>* custom) {
+template <class Sink>
+VM_ROW_INLINE void putGroup(Sink& sink, Kind kind, int32_t count, const Sample& s, uint32_t nodeID,
+                            const std::map<uint32_t, Channel>* custom) {
   switch (kind) {
     case Kind::SeqNrSlotIndex:
-      *out++ = {static_cast<double>(s.seqNr), true};
-      *out++ = {static_cast<double>(s.slot), true};
-      *out++ = {static_cast<double>(s.index), true};
-      return out;
-    case Kind::NodeID: *out++ = {static_cast<double>(nodeID), true}; return out;
-    case Kind::LostSamples: *out++ = {static_cast<double>(s.lostSamples), true}; return out;
-    case Kind::Accelerometer: return putTriple(out, s.hasAccelerometer, s.accelerometer);
-    case Kind::Compass: return putTriple(out, s.hasCompass, s.compass);
-    case Kind::Gyroscope: return putTriple(out, s.hasGyroscope, s.gyroscope);
-    case Kind::Rssi: *out++ = {s.rssi, s.hasRssi}; return out;
-    case Kind::Rtc: *out++ = {static_cast<double>(s.rtc), s.hasRtc}; return out;
+      sink.Value(static_cast<double>(s.seqNr));
+      sink.Value(static_cast<double>(s.slot));
+      sink.Value(static_cast<double>(s.index));
+      return;
+    case Kind::NodeID: return sink.Value(static_cast<double>(nodeID));
+    case Kind::LostSamples: return sink.Value(static_cast<double>(s.lostSamples));
+    case Kind::Accelerometer: return putTriple(sink, s.hasAccelerometer, s.accelerometer);
+    case Kind::Compass: return putTriple(sink, s.hasCompass, s.compass);
+    case Kind::Gyroscope: return putTriple(sink, s.hasGyroscope, s.gyroscope);
+    case Kind::Rssi: return sink.Put(s.rssi, s.hasRssi);
+    case Kind::Rtc: return sink.Put(static_cast<double>(s.rtc), s.hasRtc);
     case Kind::Quaternion:
-      for (const double q : {s.quaternion.w, s.quaternion.x, s.quaternion.y, s.quaternion.z}) {
-        *out++ = {q, s.hasQuaternion};
-      }
-      return out;
+      if (!s.hasQuaternion) return sink.Skip(4);
+      sink.Value(s.quaternion.w);
+      sink.Value(s.quaternion.x);
+      sink.Value(s.quaternion.y);
+      sink.Value(s.quaternion.z);
+      return;
     case Kind::Euler:
-      for (const double e : {s.euler.roll, s.euler.pitch, s.euler.yaw}) *out++ = {e, s.hasEuler};
-      return out;
-    case Kind::Adc: return putChannels(out, s.adc, 1, count);
+      if (!s.hasEuler) return sink.Skip(3);
+      sink.Value(s.euler.roll);
+      sink.Value(s.euler.pitch);
+      sink.Value(s.euler.yaw);
+      return;
+    case Kind::Adc: return putChannels(sink, s.adc, 1, count);
     case Kind::Status:
       for (const int32_t id : {2, 0, 4}) {
         const auto it = s.status.find(id);
-        *out++ = it == s.status.end() ? Cell{0.0, false} : Cell{it->second.value, true};
+        if (it == s.status.end()) {
+          sink.Skip(1);
+        } else {
+          sink.Value(it->second.value);
+        }
       }
-      return out;
+      return;
     case Kind::AccelerometerHighG:
-      return putTriple(out, s.hasAccelerometerHighG, s.accelerometerHighG);
-    case Kind::Pressure: *out++ = {s.pressure, s.hasPressure}; return out;
-    case Kind::Temperature: *out++ = {s.temperature, s.hasTemperature}; return out;
-    case Kind::Ima:
-      for (int32_t k = 0; k < count; ++k) {
-        const auto i = static_cast<size_t>(k);
-        *out++ = i < s.ima.size() ? Cell{s.ima[i], true} : Cell{0.0, false};
-      }
-      return out;
-    case Kind::Io: return putChannels(out, s.io, 0, count);
-    case Kind::Custom: return putCustom(out, s, count, custom);
+      return putTriple(sink, s.hasAccelerometerHighG, s.accelerometerHighG);
+    case Kind::Pressure: return sink.Put(s.pressure, s.hasPressure);
+    case Kind::Temperature: return sink.Put(s.temperature, s.hasTemperature);
+    case Kind::Ima: {
+      const size_t taken = std::min(s.ima.size(), static_cast<size_t>(count));
+      for (size_t k = 0; k < taken; ++k) sink.Value(s.ima[k]);
+      return sink.Skip(count - static_cast<int64_t>(taken));
+    }
+    case Kind::Io: return putChannels(sink, s.io, 0, count);
+    case Kind::Custom: return putCustom(sink, s, count, custom);
   }
-  return out;
 }
+
+#undef VM_ROW_INLINE
 
 }  // namespace
 
@@ -268,9 +347,19 @@ void ColumnSet::Fill(const Sample* sample, uint32_t nodeID,
     }
     return;
   }
+  CellSink sink(cells);
   for (const Selected& group : selected_) {
-    out = putGroup(out, static_cast<Kind>(group.kind), group.count, *sample, nodeID, custom);
+    putGroup(sink, static_cast<Kind>(group.kind), group.count, *sample, nodeID, custom);
   }
+}
+
+char* ColumnSet::PutText(char* out, const Sample& sample, uint32_t nodeID,
+                         const std::map<uint32_t, Channel>* custom, const TextForms& forms) const {
+  TextSink sink(out, forms_.data(), forms);
+  for (const Selected& group : selected_) {
+    putGroup(sink, static_cast<Kind>(group.kind), group.count, sample, nodeID, custom);
+  }
+  return sink.End();
 }
 
 bool ColumnSet::HasSelectedData(const Sample& s) const {

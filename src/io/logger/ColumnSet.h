@@ -7,8 +7,10 @@
 // not among them. Built from the selection once its multi-channel counts
 // are sized to the source's nodes (SizeToNodes).
 //
-// A row is filled as cells, one per column, each a value or absent; the
-// formats print the cells in their own number forms by the column's Form.
+// A row is filled as cells, one per column, each a value or absent, which
+// the formats print in their own number forms by the column's Form; or it
+// is printed as text directly (PutText), where a group of absent columns
+// costs one copy of its separators.
 
 #include <cstdint>
 #include <map>
@@ -40,6 +42,13 @@ public:
     double value;
     bool present;
   };
+  // How a text format prints a present value of each Form (`put` indexed by
+  // the Form) and the character before each column.
+  using PutNumber = char* (*)(char* out, double value);
+  struct TextForms {
+    PutNumber put[4];
+    char separator;
+  };
   // A MAT file's named group of columns (its column numbers from 1, the
   // time being column 1).
   struct Group {
@@ -62,6 +71,12 @@ public:
   // when the sample has custom values. `cells` is resized to Size().
   void Fill(const Sample* sample, uint32_t nodeID, const std::map<uint32_t, Channel>* custom,
             std::vector<Cell>& cells) const;
+  // The cells of a sample as text at `out`: each column's separator, then
+  // its value when present. Every column needs room for its separator and
+  // the longest text its form prints, and at least 16 bytes (separators are
+  // copied in blocks). Returns the end of the text.
+  char* PutText(char* out, const Sample& sample, uint32_t nodeID,
+                const std::map<uint32_t, Channel>* custom, const TextForms& forms) const;
 
   // Whether the sample carries any of the selected values: the sequence,
   // node, lost-sample and signal-strength columns do not count, the GNSS

@@ -11,6 +11,10 @@ namespace velmora::logtext {
 
 namespace {
 
+// The digit and rounding steps run several times per row: each form keeps
+// them inline rather than calling out for a few instructions.
+#define VM_TEXT_INLINE inline __attribute__((always_inline))
+
 // to_chars prints infinities and NaN as "inf" and "nan" with their sign, as
 // printf does; it never looks at the locale.
 char* print(char* out, double value, std::chars_format format, int precision) {
@@ -60,7 +64,7 @@ int digitCount(uint64_t n) {
 
 // Decimal digits of n, most significant first, at least `width` (up to 20)
 // of them, written from the last digit back.
-char* putDigits(char* out, uint64_t n, int width) {
+VM_TEXT_INLINE char* putDigits(char* out, uint64_t n, int width) {
   if (n < 10 && width <= 1) {  // counts and whole readings are mostly one digit
     *out = static_cast<char>('0' + n);
     return out + 1;
@@ -83,20 +87,6 @@ char* putDigits(char* out, uint64_t n, int width) {
   return end;
 }
 
-// Exactly `count` decimal digits of n (n < 10^count), leading zeros
-// included: a fixed-width field needs no digit count.
-char* putExactDigits(char* out, uint64_t n, int count) {
-  char* const end = out + count;
-  char* p = end;
-  for (; count >= 2; count -= 2) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
-    n /= 100;
-  }
-  if (count == 1) *--p = static_cast<char>('0' + n);
-  return end;
-}
-
 // The six digits of n (10^5 <= n < 10^6) at out: three pairs, the two
 // lower ones from one remainder.
 void putSixDigits(char* out, uint32_t n) {
@@ -107,11 +97,33 @@ void putSixDigits(char* out, uint32_t n) {
   std::memcpy(out + 4, kDigitPairs + 2 * (low % 100), 2);
 }
 
+// Eight digits assembled in a register, byte k of the word the text's
+// character k: stored with one unaligned copy and searched for trailing
+// zeros by their bits, without a loop over the characters.
+static_assert(std::endian::native == std::endian::little, "digit words are little-endian");
+
+uint64_t pairWord(uint32_t n) {  // n < 100
+  uint16_t pair = 0;
+  std::memcpy(&pair, kDigitPairs + 2 * n, 2);
+  return pair;
+}
+
+// The eight digits of n (n < 10^8), leading zeros included.
+uint64_t eightDigitWord(uint32_t n) {
+  const uint32_t high = n / 10000;
+  const uint32_t low = n % 10000;
+  return pairWord(high / 100) | pairWord(high % 100) << 16 | pairWord(low / 100) << 32 |
+         pairWord(low % 100) << 48;
+}
+
+// The number of '0' characters that end a word of eight digits.
+int trailingZeroDigits(uint64_t word) { return std::countl_zero(word ^ 0x3030303030303030ULL) / 8; }
+
 // The nearest integer to `scaled` when that is clear. Every caller scales
 // an exact double by an exact power of ten to below 10^9 with one rounding,
 // an error under 10^-7 of a unit: only a value within a millionth of a half
 // needs the exact rounding.
-bool clearlyRounded(double scaled, uint64_t& n) {
+VM_TEXT_INLINE bool clearlyRounded(double scaled, uint64_t& n) {
   const auto whole = static_cast<uint64_t>(static_cast<int64_t>(scaled));  // 0 <= scaled < 2^63
   const double fraction = scaled - static_cast<double>(whole);             // exact
   if (fraction > 0.5 - 1e-6 && fraction < 0.5 + 1e-6) return false;
@@ -126,7 +138,8 @@ constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 
 
 // The magnitude's fraction rounded to `decimals` digits (0 to 9), the whole
 // part carried; false next to a tie or beyond the split limit.
-bool splitRounded(double magnitude, int decimals, uint64_t& whole, uint64_t& fraction) {
+VM_TEXT_INLINE bool splitRounded(double magnitude, int decimals, uint64_t& whole,
+                                 uint64_t& fraction) {
   if (!(magnitude < kSplitLimit)) return false;
   whole = static_cast<uint64_t>(static_cast<int64_t>(magnitude));
   const double part = magnitude - static_cast<double>(whole);  // exact
@@ -137,6 +150,8 @@ bool splitRounded(double magnitude, int decimals, uint64_t& whole, uint64_t& fra
   }
   return true;
 }
+
+#undef VM_TEXT_INLINE
 
 }  // namespace
 
@@ -246,10 +261,11 @@ char* putTime(char* out, double seconds) {
     if (std::signbit(seconds)) *out++ = '-';
     out = putDigits(out, whole, 1);
     *out++ = '.';
-    char* const first = out;
-    out = putExactDigits(out, fraction, 9);
-    while (out - first > 1 && out[-1] == '0') --out;
-    return out;
+    // The first decimal stays; trailing zeros behind it go.
+    *out = static_cast<char>('0' + fraction / 100000000);
+    const uint64_t rest = eightDigitWord(static_cast<uint32_t>(fraction % 100000000));
+    std::memcpy(out + 1, &rest, sizeof rest);
+    return out + 9 - trailingZeroDigits(rest);
   }
   char* const start = out;
   out = print(out, seconds, std::chars_format::fixed, 9);

@@ -5,16 +5,13 @@
 
 namespace velmora {
 
-char* TextBlock::Room(size_t room) {
-  if (capacity_ - size_ < room) {
-    // Doubling keeps a block that grows row by row at a few moves in all.
-    const size_t capacity = std::max(size_ + room, 2 * capacity_);
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-    if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
-    data_ = std::move(grown);
-    capacity_ = capacity;
-  }
-  return data_.get() + size_;
+void TextBlock::Grow(size_t room) {
+  // Doubling keeps a block that grows row by row at a few moves in all.
+  const size_t capacity = std::max(size_ + room, 2 * capacity_);
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
+  data_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 void TextBlock::Append(std::string_view text) {

@@ -15,7 +15,10 @@ namespace velmora {
 class TextBlock {
 public:
   // Where the next `room` bytes may be written, right after the text.
-  char* Room(size_t room);
+  char* Room(size_t room) {
+    if (capacity_ - size_ < room) Grow(room);
+    return data_.get() + size_;
+  }
   // The text now ends at `end`, which lies within the room asked for last.
   void EndAt(const char* end) { size_ = static_cast<size_t>(end - data_.get()); }
   void Append(std::string_view text);
@@ -26,6 +29,9 @@ public:
   bool Empty() const { return size_ == 0; }
 
 private:
+  // Makes room for `room` bytes after the text.
+  void Grow(size_t room);
+
   std::unique_ptr<char[]> data_;
   size_t size_ = 0;
   size_t capacity_ = 0;

@@ -1,10 +1,13 @@
 // The one column set of the log formats: the names each format gives a
-// column, the groups a MAT file lists, a row without a sample, and the
-// multi-channel counts sized to a source's nodes.
+// column, the groups a MAT file lists, a row without a sample, a row as
+// text, and the multi-channel counts sized to a source's nodes.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NodeTableSource.h"
@@ -91,6 +94,78 @@ TEST(ColumnSet, CellsWithAndWithoutASample) {
   for (const auto& cell : cells) shown.push_back(cell.present ? std::to_string(cell.value) : "-");
   EXPECT_EQ(shown, (std::vector<std::string>{"9.000000", "0.000000", "1.000000", "2.000000",
                                              "3.000000", "7.000000", "-", "8.000000", "9.000000"}));
+}
+
+// The text form of a row says what the cells say: for every column its
+// separator, then the value when present, in the form's printer; groups
+// absent as a whole, channels with gaps, fewer IMA values than columns and
+// custom values past their layouts or past the last column alike.
+TEST(ColumnSet, TextShowsTheCells) {
+  LogColumns all;
+  all.SetAllDefaults();
+  all.adc = 5;
+  all.ima = 3;
+  all.io = 20;  // absent channels across more than one copy block
+  all.custom = 5;
+  const ColumnSet set(all);
+  const std::map<uint32_t, Channel> layouts{{1, Channel(16, 2)}, {3, Channel(16, 2)}};
+
+  std::vector<std::pair<std::string, Sample>> samples;
+  samples.emplace_back("empty", Sample());
+  Sample some;
+  some.SetSeqNrSlotIndex(7, 2, 3);
+  some.SetAccelerometer(1.5, -2, 0.25);
+  some.SetRssi(-61.5);
+  some.SetAdcValue(2, 3.3);
+  some.SetAdcValue(5, 0.5);
+  some.SetAdcValue(9, 9);  // beyond the selected channels
+  some.SetIoValue(0, 1);
+  some.SetIoValue(19, 1);
+  some.SetIma({4, 5});
+  some.SetStatusValue(0, StatusValue{1, 3.9, 780});
+  some.SetCustomValues(1, {11});
+  some.SetCustomValues(3, {31, 32, 33, 34});  // past its layout and past the last column
+  some.SetCustomValues(2, {21});              // no layout: not written
+  samples.emplace_back("some groups, channels with gaps", some);
+  Sample full = some;
+  full.SetCompass(1, 2, 3);
+  full.SetGyroscope(4, 5, 6);
+  full.SetRtc(1700000000);
+  full.SetQuaternion(Quaternion(1, 0, 0, 0));
+  full.SetAccelerometerHighG(7, 8, 9);
+  full.SetPressure(1013.25);
+  full.SetTemperature(21.5);
+  full.SetIma({1, 2, 3, 4});
+  for (uint32_t k = 0; k < 20; ++k) full.SetIoValue(k, k % 2);
+  full.SetStatusValue(2, StatusValue{1, 31, 488});
+  full.SetStatusValue(4, StatusValue{1, 12, 100});
+  samples.emplace_back("every column", full);
+
+  // Printers that name the form, so a value printed in the wrong form shows.
+  const ColumnSet::TextForms forms{
+      {[](char* out, double v) { return out + std::sprintf(out, "c%g", v); },
+       [](char* out, double v) { return out + std::sprintf(out, "m%g", v); },
+       [](char* out, double v) { return out + std::sprintf(out, "s%g", v); },
+       [](char* out, double v) { return out + std::sprintf(out, "t%g", v); }},
+      ';'};
+  for (const auto& [name, sample] : samples) {
+    SCOPED_TRACE(name);
+    std::vector<ColumnSet::Cell> cells;
+    set.Fill(&sample, 9, &layouts, cells);
+    std::string expected;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      expected += ';';
+      if (!cells[i].present) continue;
+      const char mark = "cmst"[static_cast<size_t>(set.Columns()[i].form)];
+      char text[64];
+      std::snprintf(text, sizeof text, "%c%g", mark, cells[i].value);
+      expected += text;
+    }
+    std::string room(set.Size() * 64 + 16, '\0');
+    const char* start = room.data();
+    const char* end = set.PutText(room.data(), sample, 9, &layouts, forms);
+    EXPECT_EQ(std::string(start, end), expected);
+  }
 }
 
 // The counts follow the largest need among the source's nodes and keep
