@@ -39,8 +39,10 @@
 
 namespace velmora {
 
+struct NodeDecodingState;
 struct Sample;
 struct VelmoraCommands;
+struct GPSConfiguration;
 class NodeConnection;
 class NodeValidator;
 class PortList;
@@ -180,6 +182,16 @@ public:
   // A copy of the node's battery state; empty when it has none.
   std::optional<BatteryState> getBatteryState(uint32_t node) const;
 
+  // ---- the node state decoding reads ----
+  //
+  // The node's decoding state (NodeDecodingState.h): the copy this thread
+  // took last, or a new one when a store it was taken from changed since (a
+  // configuration, an identity, a route, a frame-counter flag, the timing
+  // cache, the custom channels, ...). Each message of the node asks once;
+  // the overloads below taking it read it instead of the stores and give the
+  // same results as those taking the node.
+  std::shared_ptr<const NodeDecodingState> decodingState(uint32_t node);
+
   // ---- sample timing and loss accounting ----
   //
   // A node's timing says how its sequence numbers map to time. A record with
@@ -203,6 +215,8 @@ public:
   // again after `sn` is recorded, as above.
   TimingSettings getTimingSettings(uint32_t node, uint32_t samplesInMessage, uint32_t sn,
                                    const TimingInfo& timing);
+  TimingSettings getTimingSettings(const NodeDecodingState& state, uint32_t samplesInMessage,
+                                   uint32_t sn, const TimingInfo& timing);
   // Stamps the sample's time and validity and its count of lost samples,
   // logs losses, duplicates and small rollbacks, and with `store` keeps its
   // time as the node's last one.
@@ -245,6 +259,9 @@ public:
   void setAccel(uint32_t node, std::span<const int32_t> raw, Sample& sample);
   void setCompass(uint32_t node, std::span<const int32_t> raw, Sample& sample);
   void setGyro(uint32_t node, std::span<const int32_t> raw, Sample& sample);
+  void setAccel(const NodeDecodingState& state, std::span<const int32_t> raw, Sample& sample);
+  void setCompass(const NodeDecodingState& state, std::span<const int32_t> raw, Sample& sample);
+  void setGyro(const NodeDecodingState& state, std::span<const int32_t> raw, Sample& sample);
   // Values the decoder already scaled, stored by the channel's sensor ID.
   static void setSingle(std::span<const double> values, Sample& sample, const Channel& channel);
   static void setTriple(std::span<const double> values, Sample& sample, uint32_t channelNumber,
@@ -257,9 +274,13 @@ public:
   // node's ADC2 configuration (built on the node's first such sample).
   void setADC2(uint32_t node, std::span<const double> values, Sample& sample,
                const Channel& channel);
+  void setADC2(const NodeDecodingState& state, std::span<const double> values, Sample& sample,
+               const Channel& channel);
   // The GPS record of an other-axis channel, read only inside `block`; the
   // parts that fit are stored.
   void setOther(uint32_t node, ByteReader block, Sample& sample, const Channel& channel);
+  void setOther(const NodeDecodingState& state, ByteReader block, Sample& sample,
+                const Channel& channel);
 
   // ---- node status: battery percentage and signal strength ----
 
@@ -269,12 +290,14 @@ public:
   // The same for the status map of each sample of a message in turn, under
   // one lock.
   void updateNodeStatus(uint32_t node, std::span<Sample> samples);
+  void updateNodeStatus(const NodeDecodingState& state, std::span<Sample> samples);
   // The charge curve of the V family.
   static double batteryPercentageV(const BatteryState& state);
   // Maps x, clamped to [lo, hi], linearly onto [outLow, outHigh].
   static double mapRange(double x, double lo, double hi, double outLow, double outHigh);
   // The signal strength of the message, when the node's radio version is known.
   void setRssi(uint32_t node, int16_t raw, Sample& sample);
+  void setRssi(const NodeDecodingState& state, int16_t raw, Sample& sample);
 
   // Automatic sensor-rate update (process-wide; on when the library loads).
   static void setAutoUpdateSensorSamplingRate(bool enabled);
@@ -327,6 +350,25 @@ private:
   // The link kind of a serial source's port, from the port lists.
   DeviceConnection serialPortKind(const std::wstring& sourceName) const;
 
+  // A new decoding state of the node, each part under its store's lock.
+  std::shared_ptr<const NodeDecodingState> takeDecodingState(uint32_t node, uint64_t changes,
+                                                             uint64_t customChanges);
+  // Counted after each change of a store a decoding state is taken from
+  // (the change stored first).
+  void decodingStoresChanged();
+  // The count of custom-channel changes so far.
+  static uint64_t customChannelChanges();
+  // getTimingSettings with the frame-counter flag given; `name`, when given,
+  // is the source name for the log line.
+  TimingSettings timingSettings(uint32_t node, uint32_t samplesInMessage, uint32_t sn,
+                                const TimingInfo& timing, bool counted, const std::wstring* name);
+  // updateNodeStatus of a message's samples with the node's hardware type,
+  // when known.
+  void updateNodeStatus(uint32_t node, std::span<Sample> samples,
+                        std::optional<ServiceHardwareTypeID> hardware);
+  // The GPS record's parts that fit in `block`, by the receiver's record.
+  static void readGps(ByteReader& block, Sample& sample, const GPSConfiguration& gps);
+
   // setTimeAndLost of one sample with timestampLock held; `last` is the
   // node's entry of lastTimestamp (end() when none; set when one is added).
   void stampTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings, bool store,
@@ -374,6 +416,14 @@ private:
   std::atomic<bool> firstTimingSettings{true};  // until the first timing of any node
   // Moved after each change getChangeCount counts (the change stored first).
   std::atomic<uint64_t> changes_{0};
+  // Moved after each change of a store decoding states are taken from.
+  std::atomic<uint64_t> decodingChanges_{0};
+  // Tells this transformer's decoding states apart from those of one made
+  // later at the same address (process-wide count of transformers).
+  const uint64_t instance_;
+  // Nodes with status values waiting (statusValues' size, written with
+  // nodeInfoLock held): a message finds none without the lock.
+  std::atomic<size_t> statusWaiting_{0};
   bool interpolation = false;  // sampleLock
   const SourceKind sourceKind;
 

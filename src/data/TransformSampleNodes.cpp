@@ -30,6 +30,8 @@ int64_t systemTicks() {
 }
 constexpr int64_t kFreshListingTicks = 10000000;  // one second
 
+std::atomic<uint64_t> transformersMade{0};
+
 // The process-wide port lists.
 struct PortListSlot {
   std::mutex lock;
@@ -55,6 +57,7 @@ auto valueOr(const Map& map, uint32_t node, typename Map::mapped_type fallback) 
 TransformSample::TransformSample(const std::wstring& sourceName, SourceKind kind)
     : listener(std::make_shared<TransformListener>(this)),
       nodeValidator(std::make_shared<NodeValidator>(sourceName)),
+      instance_(++transformersMade),
       sourceKind(kind) {}
 
 TransformSample::~TransformSample() {
@@ -68,6 +71,7 @@ TransformSample::~TransformSample() {
 
 void TransformSample::initNodeValidator(std::shared_ptr<NodeConnection> connection) {
   nodeValidator->Init(std::move(connection));
+  decodingStoresChanged();  // the source name
 }
 
 void TransformSample::stop() {
@@ -121,6 +125,7 @@ void TransformSample::addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> co
     std::lock_guard<std::mutex> battery(batteryLock);
     batteryState[node].SetHistoryCapacity(capacity);
   }
+  decodingStoresChanged();
   ++changes_;
   // Sent with no store locked: the write path may call back into this
   // transformer (the connection's listeners run the validator).
@@ -161,6 +166,7 @@ void TransformSample::setSerialNr(uint32_t node, const ServiceResponseGetSerialN
     std::lock_guard<std::mutex> guard(nodeInfoLock);
     serialNumbers.insert_or_assign(node, serialNr);
   }
+  decodingStoresChanged();
   ++changes_;
 }
 
@@ -179,6 +185,7 @@ void TransformSample::setRouted(uint32_t node, bool isRoutedNode) {
     if (!added && it->second == isRoutedNode) return;
     it->second = isRoutedNode;
   }
+  decodingStoresChanged();
   ++changes_;
 }
 
@@ -305,9 +312,15 @@ void TransformSample::storeStatusValues(uint32_t node, const StatusMap& values) 
   for (const auto& [key, value] : values) {
     waiting[key] = value;
   }
+  statusWaiting_.store(statusValues.size(), std::memory_order_release);
 }
 
 StatusMap TransformSample::takeStatusValues(uint32_t node) {
+  // Most messages find nothing waiting for any node. Values stored meanwhile
+  // by another thread are as if stored after this message.
+  if (statusWaiting_.load(std::memory_order_acquire) == 0) {
+    return StatusMap();
+  }
   std::lock_guard<std::mutex> guard(nodeInfoLock);
   const auto it = statusValues.find(node);
   if (it == statusValues.end()) {
@@ -315,6 +328,7 @@ StatusMap TransformSample::takeStatusValues(uint32_t node) {
   }
   StatusMap taken = std::move(it->second);
   statusValues.erase(it);
+  statusWaiting_.store(statusValues.size(), std::memory_order_release);
   return taken;
 }
 
@@ -449,12 +463,14 @@ void TransformSample::clearNodeIDs(uint32_t node, bool validatorOnly) {
       serialNumbers.erase(node);
       deviceConnection.erase(node);
       statusValues.erase(node);
+      statusWaiting_.store(statusValues.size(), std::memory_order_release);
       routed.erase(node);
     }
     {
       std::lock_guard<std::mutex> guard(batteryLock);
       batteryState.erase(node);
     }
+    decodingStoresChanged();
     ++changes_;
   }
   nodeValidator->clearNodeInfo(node);
@@ -475,6 +491,7 @@ void TransformSample::clearCachedInfo(uint32_t node) {
     adcChannels.erase(node);
     radioVersion.erase(node);
   }
+  decodingStoresChanged();
 }
 
 std::optional<TimingInfo> TransformSample::getCachedTimingInfo(uint32_t node) const {
@@ -487,8 +504,11 @@ std::optional<TimingInfo> TransformSample::getCachedTimingInfo(uint32_t node) co
 }
 
 void TransformSample::storeTimingInfo(uint32_t node, const TimingInfo& info) {
-  std::lock_guard<std::mutex> guard(timingLock);
-  timingInfo.insert_or_assign(node, info);
+  {
+    std::lock_guard<std::mutex> guard(timingLock);
+    timingInfo.insert_or_assign(node, info);
+  }
+  decodingStoresChanged();
 }
 
 std::optional<BatteryState> TransformSample::getBatteryState(uint32_t node) const {

@@ -345,6 +345,10 @@ uint32_t TransformSample::lowestCustomModulo(uint64_t serialNr) {
   return lowest;
 }
 
+uint64_t TransformSample::customChannelChanges() {
+  return CustomChannelRegistry::Get().changes.load(std::memory_order_acquire);
+}
+
 uint64_t TransformSample::getChangeCount() const {
   // Each count only grows, so their sum moves whenever one of them does.
   return changes_.load() + CustomChannelRegistry::Get().changes.load() + portListChanges();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/NodeDecodingState.h"
 #include "data/SaturatingCast.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
@@ -143,6 +144,39 @@ void TransformSample::setGyro(uint32_t node, std::span<const int32_t> raw, Sampl
   scaleTriple(raw, *factor, false, sample.hasGyroscope, sample.gyroscope);
 }
 
+// From the decoding state; a node without the factor goes through the
+// stores, which log a record without one (once per configuration).
+
+void TransformSample::setAccel(const NodeDecodingState& state, std::span<const int32_t> raw,
+                               Sample& sample) {
+  if (!state.accelRange) {
+    setAccel(state.node, raw, sample);
+    return;
+  }
+  VM_LOG(3, "scaleFactor=" << *state.accelRange << ", nodeID=" << state.node);
+  scaleTriple(raw, *state.accelRange, false, sample.hasAccelerometer, sample.accelerometer);
+}
+
+void TransformSample::setCompass(const NodeDecodingState& state, std::span<const int32_t> raw,
+                                 Sample& sample) {
+  if (!state.compassRange) {
+    setCompass(state.node, raw, sample);
+    return;
+  }
+  VM_LOG(3, "scaleFactor=" << *state.compassRange << ", nodeID=" << state.node);
+  scaleTriple(raw, *state.compassRange, true, sample.hasCompass, sample.compass);
+}
+
+void TransformSample::setGyro(const NodeDecodingState& state, std::span<const int32_t> raw,
+                              Sample& sample) {
+  if (!state.gyroRange) {
+    setGyro(state.node, raw, sample);
+    return;
+  }
+  VM_LOG(3, "scaleFactor=" << *state.gyroRange << ", nodeID=" << state.node);
+  scaleTriple(raw, *state.gyroRange, false, sample.hasGyroscope, sample.gyroscope);
+}
+
 // ---- channels scaled by their layout ----
 
 void TransformSample::setSingle(std::span<const double> values, Sample& sample,
@@ -220,9 +254,34 @@ void TransformSample::setRtc(std::span<const double> values, Sample& sample) {
 
 // ---- data-acquisition groups ----
 
+namespace {
+
+void storeAdc(const std::map<uint32_t, std::pair<uint32_t, uint32_t>>& numbering,
+              std::span<const double> values, Sample& sample, const Channel& channel) {
+  // An ADC2 channel's sensor ID is its group index.
+  for (size_t j = 0; j < values.size(); ++j) {
+    for (const auto& [adcChannel, place] : numbering) {
+      if (place.first == channel.sensorID && place.second == j) {
+        sample.SetAdcValue(adcChannel, values[j]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void TransformSample::setADC2(const NodeDecodingState& state, std::span<const double> values,
+                              Sample& sample, const Channel& channel) {
+  if (!state.adcNumbering) {
+    setADC2(state.node, values, sample, channel);  // numbers the node's inputs
+    return;
+  }
+  storeAdc(*state.adcNumbering, values, sample, channel);
+}
+
 void TransformSample::setADC2(uint32_t node, std::span<const double> values, Sample& sample,
                               const Channel& channel) {
-  std::lock_guard<std::mutex> radio(radioLock);
+  std::unique_lock<std::mutex> radio(radioLock);
   auto numbering = adcChannels.find(node);
   if (numbering == adcChannels.end()) {
     // ADC channel number (input index + 1) -> (group, position in the group),
@@ -250,15 +309,12 @@ void TransformSample::setADC2(uint32_t node, std::span<const double> values, Sam
       }
     }
     numbering = adcChannels.emplace(node, std::move(built)).first;
+    storeAdc(numbering->second, values, sample, channel);
+    radio.unlock();
+    decodingStoresChanged();
+    return;
   }
-  // An ADC2 channel's sensor ID is its group index.
-  for (size_t j = 0; j < values.size(); ++j) {
-    for (const auto& [adcChannel, place] : numbering->second) {
-      if (place.first == channel.sensorID && place.second == j) {
-        sample.SetAdcValue(adcChannel, values[j]);
-      }
-    }
-  }
+  storeAdc(numbering->second, values, sample, channel);
 }
 
 // ---- the GPS record of an other-axis channel ----
@@ -287,7 +343,22 @@ void TransformSample::setOther(uint32_t node, ByteReader block, Sample& sample,
   }
   const auto* gps = dynamic_cast<const GPSConfiguration*>(
       config.GetOtherAxisConfig(GPSConfiguration::kSensorID).specificSensorSettings.get());
-  if (gps == nullptr || block.AtEnd()) {
+  if (gps != nullptr) {
+    readGps(block, sample, *gps);
+  }
+}
+
+void TransformSample::setOther(const NodeDecodingState& state, ByteReader block, Sample& sample,
+                               const Channel& channel) {
+  if (channel.sensorID != GPSConfiguration::kSensorID || !state.gps) {
+    setOther(state.node, block, sample, channel);  // logs what is missing
+    return;
+  }
+  readGps(block, sample, *state.gps);
+}
+
+void TransformSample::readGps(ByteReader& block, Sample& sample, const GPSConfiguration& gps) {
+  if (block.AtEnd()) {
     return;
   }
 
@@ -307,27 +378,27 @@ void TransformSample::setOther(uint32_t node, ByteReader block, Sample& sample,
     cut = block.Remaining() < bytes;
     return !cut;
   };
-  if (take(gps->enableUTC, 8)) {
+  if (take(gps.enableUTC, 8)) {
     const uint32_t date = block.U32();
     const uint32_t time = block.U32();
     part->SetUtc(static_cast<uint16_t>(date >> 16), static_cast<uint8_t>(date >> 8),
                  static_cast<uint8_t>(date), static_cast<uint8_t>(time >> 24),
                  static_cast<uint8_t>(time >> 16), static_cast<uint16_t>(time));
   }
-  if (take(gps->enableLatLon, 8)) {
+  if (take(gps.enableLatLon, 8)) {
     const int32_t latitude = block.S32();
     part->SetLatLon(latitude, block.S32());
   }
-  if (take(gps->enableAltEllipsoid, 4)) part->SetAltitudeEllipsoid(block.S32());
-  if (take(gps->enableAltMSL, 4)) part->SetAltitudeMSL(block.S32());
-  if (take(gps->enableSOG, 2)) part->SetSpeedOverGround(block.U16());
-  if (take(gps->enableCOG, 2)) part->SetCourseOverGround(block.U16());
-  if (take(gps->enableSvsInFix, 1)) part->SetNumberSvsInFix(block.U8());
-  if (take(gps->enableHDOP, 1)) part->SetHdop(block.U8());
+  if (take(gps.enableAltEllipsoid, 4)) part->SetAltitudeEllipsoid(block.S32());
+  if (take(gps.enableAltMSL, 4)) part->SetAltitudeMSL(block.S32());
+  if (take(gps.enableSOG, 2)) part->SetSpeedOverGround(block.U16());
+  if (take(gps.enableCOG, 2)) part->SetCourseOverGround(block.U16());
+  if (take(gps.enableSvsInFix, 1)) part->SetNumberSvsInFix(block.U8());
+  if (take(gps.enableHDOP, 1)) part->SetHdop(block.U8());
   // Receivers other than the first model report the horizontal error as two
   // components.
-  const bool oneComponent = gps->gpsVersion == 0 && gps->gpsType == 0;
-  if (take(gps->enableEHPE, oneComponent ? 4 : 8)) {
+  const bool oneComponent = gps.gpsVersion == 0 && gps.gpsType == 0;
+  if (take(gps.enableEHPE, oneComponent ? 4 : 8)) {
     if (oneComponent) {
       part->SetEhpe(block.U32());
     } else {
@@ -335,9 +406,9 @@ void TransformSample::setOther(uint32_t node, ByteReader block, Sample& sample,
       part->SetEhpe(a, block.U32());
     }
   }
-  if (take(gps->enableEVPE, 4)) part->SetEvpe(block.U32());
-  if (take(gps->enableETE, 4)) part->SetEte(block.U32());
-  if (take(gps->enableEHVE, 2)) part->SetEhve(block.U16());
+  if (take(gps.enableEVPE, 4)) part->SetEvpe(block.U32());
+  if (take(gps.enableETE, 4)) part->SetEte(block.U32());
+  if (take(gps.enableEHVE, 2)) part->SetEhve(block.U16());
 }
 
 }  // namespace velmora

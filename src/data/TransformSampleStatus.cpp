@@ -7,6 +7,7 @@
 #include <limits>
 #include <numeric>
 
+#include "data/NodeDecodingState.h"
 #include "data/SaturatingCast.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
@@ -99,11 +100,19 @@ void TransformSample::updateNodeStatus(uint32_t node, StatusMap& status) {
 }
 
 void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples) {
+  updateNodeStatus(node, samples, std::nullopt);
+}
+
+void TransformSample::updateNodeStatus(const NodeDecodingState& state, std::span<Sample> samples) {
+  updateNodeStatus(state.node, samples, state.hardware);
+}
+
+void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples,
+                                       std::optional<ServiceHardwareTypeID> hardware) {
   // One lock and one look-up for the message; samples without status
   // values touch nothing, as one by one.
   std::unique_lock<std::mutex> guard(batteryLock, std::defer_lock);
   BatteryState* state = nullptr;
-  std::optional<ServiceHardwareTypeID> hardware;
   for (Sample& sample : samples) {
     if (sample.status.empty()) {
       continue;
@@ -176,23 +185,46 @@ void TransformSample::updateBattery(uint32_t node, BatteryState& state,
   }
 }
 
+namespace {
+
+// dBm: hundredths from radios of version 1 on, an offset of 40 before.
+void storeRssi(int32_t radioVersion, int16_t raw, Sample& sample) {
+  sample.SetRssi(radioVersion != 0 ? raw / 100.0 : raw - 40.0);
+}
+
+}  // namespace
+
 void TransformSample::setRssi(uint32_t node, int16_t raw, Sample& sample) {
-  std::lock_guard<std::mutex> radio(radioLock);
+  std::unique_lock<std::mutex> radio(radioLock);
   auto version = radioVersion.find(node);
   if (version == radioVersion.end()) {
-    std::lock_guard<std::mutex> config(configLock);  // radioLock, then configLock
-    const auto stored = configs.find(node);
-    if (stored != configs.end() && stored->second &&
-        stored->second->HasConfig(ConfigType::RadioConfig)) {
-      const auto value = static_cast<int32_t>(stored->second->GetRadioConfig().radioConfigVersion);
-      version = radioVersion.emplace(node, value).first;
+    {
+      std::lock_guard<std::mutex> config(configLock);  // radioLock, then configLock
+      const auto stored = configs.find(node);
+      if (stored != configs.end() && stored->second &&
+          stored->second->HasConfig(ConfigType::RadioConfig)) {
+        const auto value =
+            static_cast<int32_t>(stored->second->GetRadioConfig().radioConfigVersion);
+        version = radioVersion.emplace(node, value).first;
+      }
     }
-  }
-  if (version == radioVersion.end()) {
+    if (version == radioVersion.end()) {
+      return;
+    }
+    storeRssi(version->second, raw, sample);
+    radio.unlock();
+    decodingStoresChanged();  // the version is now cached
     return;
   }
-  // dBm: hundredths from radios of version 1 on, an offset of 40 before.
-  sample.SetRssi(version->second != 0 ? raw / 100.0 : raw - 40.0);
+  storeRssi(version->second, raw, sample);
+}
+
+void TransformSample::setRssi(const NodeDecodingState& state, int16_t raw, Sample& sample) {
+  if (!state.radioVersion) {
+    setRssi(state.node, raw, sample);  // looks the version up and caches it
+    return;
+  }
+  storeRssi(*state.radioVersion, raw, sample);
 }
 
 }  // namespace velmora

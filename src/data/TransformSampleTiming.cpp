@@ -10,6 +10,7 @@
 #include <locale>
 #include <sstream>
 
+#include "data/NodeDecodingState.h"
 #include "data/SaturatingCast.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
@@ -268,8 +269,13 @@ TimingInfo TransformSample::getTimingInfo(uint32_t node) {
                       global.triggerSource == 0 && !routedNode;
   applyTimingOffsets(node, info);
 
-  std::lock_guard<std::mutex> guard(timingLock);
-  timingInfo.insert_or_assign(node, info);
+  {
+    std::lock_guard<std::mutex> guard(timingLock);
+    timingInfo.insert_or_assign(node, info);
+  }
+  // Decoding states hold a valid timing only: an invalid one is derived
+  // again for every message anyway.
+  if (info.valid) decodingStoresChanged();
   return info;
 }
 
@@ -320,6 +326,19 @@ TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t sample
 
 TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t samplesInMessage,
                                                   uint32_t sn, const TimingInfo& timing) {
+  return timingSettings(node, samplesInMessage, sn, timing, hasFrameCounter(node), nullptr);
+}
+
+TimingSettings TransformSample::getTimingSettings(const NodeDecodingState& state,
+                                                  uint32_t samplesInMessage, uint32_t sn,
+                                                  const TimingInfo& timing) {
+  return timingSettings(state.node, samplesInMessage, sn, timing, state.frameCounter,
+                        &state.sourceName);
+}
+
+TimingSettings TransformSample::timingSettings(uint32_t node, uint32_t samplesInMessage,
+                                               uint32_t sn, const TimingInfo& timing, bool counted,
+                                               const std::wstring* name) {
   if (samplesInMessage != 0) {
     std::lock_guard<std::mutex> guard(snLock);
     lastSn.insert_or_assign(node, sn);
@@ -329,7 +348,6 @@ TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t sample
   // copy is the cache's; an invalid one may change with the sequence number
   // just recorded, so it is derived again.
   const TimingInfo info = timing.valid ? timing : getTimingInfo(node);
-  const bool counted = hasFrameCounter(node);
   double time = 0.0;
   if (counted) {
     time = info.rate != 0.0 ? static_cast<double>(sn) / info.rate : 0.0;
@@ -339,8 +357,9 @@ TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t sample
     }
     time = snToTime(sn, info, spm);
     if (spm != samplesInMessage && !firstTimingSettings && info.valid) {
-      VM_LOG(-1, getName() << L" nodeID " << node << ": sn=" << sn << ", nodeSPM=" << spm
-                           << ", samplesInMessage=" << samplesInMessage);
+      VM_LOG(-1, (name != nullptr ? *name : getName())
+                     << L" nodeID " << node << ": sn=" << sn << ", nodeSPM=" << spm
+                     << ", samplesInMessage=" << samplesInMessage);
     }
   }
   if (firstTimingSettings.exchange(false)) {
@@ -474,8 +493,11 @@ void TransformSample::setLastSample(uint32_t node, const Sample& sample) {
 }
 
 void TransformSample::enableInterpolation() {
-  std::lock_guard<std::mutex> guard(sampleLock);
-  interpolation = true;
+  {
+    std::lock_guard<std::mutex> guard(sampleLock);
+    interpolation = true;
+  }
+  decodingStoresChanged();
 }
 
 bool TransformSample::isInterpolationEnabled() const {

@@ -11,6 +11,7 @@
 
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
+#include "data/NodeDecodingState.h"
 #include "data/SensorInfo.h"
 #include "data/StatusEntry.h"
 #include "data/TransformSample.h"
@@ -129,16 +130,38 @@ int16_t s16(const uint8_t* p) { return static_cast<int16_t>(utils::getSigned(p, 
 
 VelmoraSamples::VelmoraSamples(uint32_t sn_, uint32_t index_, uint32_t node,
                                TransformSample& transformer)
-    : sn(sn_), index(index_), nodeID(node), channelMap(transformer.getChannelMap(node)) {
-  if (!transformer.hasFrameCounter(node)) {
-    setSlot(transformer.getTimingInfo(node));
+    : sn(sn_),
+      index(index_),
+      ownState(transformer.decodingState(node)),
+      state(ownState.get()),
+      nodeID(node),
+      channelMap(state->channels.get()) {
+  if (!state->frameCounter) {
+    setSlot(state->timing ? *state->timing : transformer.getTimingInfo(node));
   }
 }
 
 VelmoraSamples::VelmoraSamples(uint32_t sn_, uint32_t index_, uint32_t node,
                                TransformSample& transformer, const TimingInfo& timing)
-    : sn(sn_), index(index_), nodeID(node), channelMap(transformer.getChannelMap(node)) {
-  if (!transformer.hasFrameCounter(node)) {
+    : sn(sn_),
+      index(index_),
+      ownState(transformer.decodingState(node)),
+      state(ownState.get()),
+      nodeID(node),
+      channelMap(state->channels.get()) {
+  if (!state->frameCounter) {
+    setSlot(timing);
+  }
+}
+
+VelmoraSamples::VelmoraSamples(uint32_t sn_, uint32_t index_, const NodeDecodingState& nodeState,
+                               const TimingInfo& timing)
+    : sn(sn_),
+      index(index_),
+      state(&nodeState),
+      nodeID(state->node),
+      channelMap(state->channels.get()) {
+  if (!state->frameCounter) {
     setSlot(timing);
   }
 }
@@ -323,7 +346,7 @@ bool VelmoraSamples::reusePlan(const uint8_t* packet, uint32_t packetSize, uint3
     return false;
   }
   const PlanCache& cache = planCache();
-  const auto found = cache.plans.find(PlanCache::Key(channelMap.get(), packet, maskBytes));
+  const auto found = cache.plans.find(PlanCache::Key(channelMap, packet, maskBytes));
   if (found == cache.plans.end()) {
     return false;
   }
@@ -366,10 +389,10 @@ void VelmoraSamples::keepPlan(const uint8_t* packet, uint32_t maskBytes) const {
     offset += block.size;
     plan.blocks.push_back(block);
   }
-  plan.map = channelMap;
+  plan.map = state->channels;
   plan.sampleSize = sampleSize;
   PlanCache& cache = planCache();
-  const PlanCache::Key key(channelMap.get(), packet, maskBytes);
+  const PlanCache::Key key(channelMap, packet, maskBytes);
   if (cache.plans.size() >= PlanCache::kMaxPlans && !cache.plans.contains(key)) {
     cache.plans.clear();
   }
@@ -480,7 +503,7 @@ size_t VelmoraSamples::decodeMapped(TransformSample& transformer, const Block& b
   }
   if (block.store == Store::Gps) {
     transformer.setOther(
-        nodeID, ByteReader(sample + offset, std::min<size_t>(block.size, rest), "VelmoraSamples"),
+        *state, ByteReader(sample + offset, std::min<size_t>(block.size, rest), "VelmoraSamples"),
         out, channel);
     return block.size;
   }
@@ -512,7 +535,7 @@ size_t VelmoraSamples::decodeMapped(TransformSample& transformer, const Block& b
     case Store::Ima: out.SetIma(std::vector<double>(decoded.begin(), decoded.end())); break;
     case Store::Rtc: TransformSample::setRtc(decoded, out); break;
     case Store::Single: TransformSample::setSingle(decoded, out, channel); break;
-    case Store::Adc2: transformer.setADC2(nodeID, decoded, out, channel); break;
+    case Store::Adc2: transformer.setADC2(*state, decoded, out, channel); break;
     case Store::Custom:
       out.SetCustomValues(block.channel, std::vector<double>(decoded.begin(), decoded.end()));
       break;
@@ -540,11 +563,11 @@ size_t VelmoraSamples::decodeLegacy(TransformSample& transformer, const Block& b
       }
       const std::span<const int32_t> values(raw.data(), n);
       if (block.channel == 0) {
-        transformer.setAccel(nodeID, values, out);
+        transformer.setAccel(*state, values, out);
       } else if (block.channel == 1) {
-        transformer.setCompass(nodeID, values, out);
+        transformer.setCompass(*state, values, out);
       } else {
-        transformer.setGyro(nodeID, values, out);
+        transformer.setGyro(*state, values, out);
       }
       return block.size;
     }

@@ -7,10 +7,11 @@
 //   bytes 1..m: the channel mask, a DBF of first width 6
 //   then count x sampleSize bytes of samples
 //
-// A channel's block is cut by the node's channel map (the source's
-// TransformSample keeps it), or, for channels 0 to 12 without an entry, by a
-// fixed table of legacy sizes. The decoder scales nothing itself: it reads the
-// values and hands them to the transformer's scaling members.
+// A channel's block is cut by the node's channel map (from the node's
+// decoding state, which the source's TransformSample keeps), or, for channels
+// 0 to 12 without an entry, by a fixed table of legacy sizes. The decoder
+// scales nothing itself: it reads the values and hands them, with the
+// decoding state, to the transformer's scaling members.
 //
 // Use: construct for one message, parse once, then getSample for every k
 // below count, on one thread, with the same transformer. Bad bytes never make
@@ -32,6 +33,7 @@
 
 namespace velmora {
 
+struct NodeDecodingState;
 struct Sample;
 class TransformSample;
 
@@ -43,6 +45,11 @@ public:
   // The same with the node's timing as the caller took it for this message
   // (getTimingInfo), so that it is not looked up again.
   VelmoraSamples(uint32_t sn, uint32_t index, uint32_t nodeID, TransformSample& transformer,
+                 const TimingInfo& timing);
+  // The same with the node's decoding state as the caller took it for this
+  // message (TransformSample::decodingState); the caller keeps it for as long
+  // as the decoder lives.
+  VelmoraSamples(uint32_t sn, uint32_t index, const NodeDecodingState& state,
                  const TimingInfo& timing);
 
   // `data` points at the message's length byte; `length` is the message's
@@ -144,9 +151,11 @@ private:
 
   std::array<uint8_t, kInlinePayload> smallPayload;
   std::shared_ptr<uint8_t[]> largePayload;
+  std::shared_ptr<const NodeDecodingState> ownState;  // when the decoder took it
+  const NodeDecodingState* state;
   uint32_t nodeID;
   DBF channelMask{6};
-  std::shared_ptr<const ChannelMap> channelMap;
+  const ChannelMap* channelMap;  // the state's
   std::array<Block, kInlineBlocks> smallBlocks;
   std::vector<Block> largeBlocks;
   size_t blockCount = 0;

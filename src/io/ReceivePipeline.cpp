@@ -7,6 +7,7 @@
 
 #include "calc/orientation/OrientationFilter.h"
 #include "data/Fields.h"
+#include "data/NodeDecodingState.h"
 #include "data/SensorInfo.h"
 #include "data/ServiceMessage.h"
 #include "data/TransformSample.h"
@@ -14,7 +15,6 @@
 #include "data/VelmoraConfig.h"
 #include "data/command/IOConfigCommands.h"
 #include "data/command/ServiceCommands.h"
-#include "data/config/GlobalSamplingConfig.h"
 #include "dll/DebugLog.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
@@ -49,6 +49,9 @@ struct ReceivedMessage {
   uint32_t node = 0;
   uint32_t sn = 0;
   TransformSample* transform = nullptr;
+  // What the stages read of the node's stores, taken once for the message
+  // (the caller holds it).
+  const NodeDecodingState* state = nullptr;
   std::vector<Sample>* samples = nullptr;
   std::vector<VelmoraConfig>* configs = nullptr;
   std::vector<VelmoraCommands>* commands = nullptr;
@@ -121,19 +124,12 @@ void reprogrammingStage(ReceivedMessage& m) {
 // ---- data stages ----
 
 void decodeStage(ReceivedMessage& m) {
-  m.timing = m.transform->getTimingInfo(m.node);
+  // A valid timing stays cached until something drops it; an invalid one is
+  // derived again.
+  m.timing = m.state->timing ? *m.state->timing : m.transform->getTimingInfo(m.node);
   m.decodedTo =
       DataProtocolHeader::parse(m.payload, m.start, m.end, m.node, m.sn, m.timing, *m.transform,
-                                *m.samples, m.emptyCount, *m.configs, *m.commands);
-}
-
-// A node that samples and transmits sends its status values in a sample of
-// their own; they belong to its next data sample.
-bool statusGoesToNextSample(TransformSample& transform, uint32_t node) {
-  const VelmoraConfig config = transform.getConfiguration(node);
-  if (!config.HasConfig(ConfigType::GlobalSamplingConfig)) return false;
-  const auto& global = config.GetGlobalSamplingConfig();
-  return global.transmitEnable && global.globalEnable;
+                                *m.state, *m.samples, m.emptyCount, *m.configs, *m.commands);
 }
 
 // A sample that holds status values and nothing else: what a status
@@ -157,7 +153,9 @@ void timingStage(ReceivedMessage& m) {
       const StatusMap status = std::move(samples.back().status);
       samples.pop_back();
       for (const auto& [key, value] : status) samples.back().SetStatusValue(key, value);
-    } else if (statusGoesToNextSample(transform, node)) {
+    } else if (m.state->statusToNextSample) {
+      // A node that samples and transmits sends its status values in a
+      // sample of their own; they belong to its next data sample.
       transform.storeStatusValues(node, samples.back().status);
       samples.clear();
     } else {
@@ -167,7 +165,7 @@ void timingStage(ReceivedMessage& m) {
   if (samples.empty()) return;
 
   const auto received = static_cast<uint32_t>(m.emptyCount + samples.size());
-  const TimingSettings settings = transform.getTimingSettings(node, received, m.sn, m.timing);
+  const TimingSettings settings = transform.getTimingSettings(*m.state, received, m.sn, m.timing);
   if (settings.valid && received != settings.nodeSPM && !m.statusMessage) {
     VM_LOG(-1, "NodeID " << node << " (sn " << m.sn << "), sampleCount mismatch: received="
                          << received << ", expected=" << settings.nodeSPM);
@@ -200,7 +198,7 @@ void lostSampleStage(ReceivedMessage& m) {
       samples.insert(samples.begin(), std::move(filled));
     }
   }
-  if (transform.isInterpolationEnabled()) transform.setLastSample(m.node, samples.back());
+  if (m.state->interpolation) transform.setLastSample(m.node, samples.back());
 }
 
 void orientationStage(ReceivedMessage& m) {
@@ -208,11 +206,7 @@ void orientationStage(ReceivedMessage& m) {
   // switches on and off.
   std::shared_ptr<OrientationAlgorithmImpl> engine;
   try {
-    // With orientation off no engine is made: the source's name is not even
-    // asked for.
-    if (isOrientationEnabled()) {
-      engine = getOrientationAlgorithm(m.transform->getName(), m.node, false);
-    }
+    engine = getOrientationAlgorithm(m.state->sourceName, m.node, false);
     if (engine) {
       for (const VelmoraConfig& config : *m.configs) {
         const OrientationSensorChoice c = OrientationSensorChoice::Of(config);
@@ -236,7 +230,7 @@ void orientationStage(ReceivedMessage& m) {
 }
 
 void nodeStatusStage(ReceivedMessage& m) {
-  if (!m.samples->empty()) m.transform->updateNodeStatus(m.node, *m.samples);
+  if (!m.samples->empty()) m.transform->updateNodeStatus(*m.state, *m.samples);
 }
 
 // The frame an input read belongs to: the next frame boundary after the
@@ -348,6 +342,26 @@ void runReceivePart(ReceivePart part, ReceivedMessage& m) {
   }
 }
 
+size_t runData(std::span<const uint8_t> payload, size_t start, size_t end, uint32_t node,
+               uint32_t sn, TransformSample& transform, const NodeDecodingState& state,
+               std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
+               std::vector<VelmoraCommands>& commands) {
+  if (start > end || end > payload.size()) return end;
+  ReceivedMessage m;
+  m.payload = payload;
+  m.start = start;
+  m.end = end;
+  m.node = node;
+  m.sn = sn;
+  m.transform = &transform;
+  m.state = &state;
+  m.samples = &samples;
+  m.configs = &configs;
+  m.commands = &commands;
+  runReceivePart(ReceivePart::Data, m);
+  return m.decodedTo;
+}
+
 }  // namespace
 
 namespace {
@@ -396,18 +410,8 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
                                 std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                                 std::vector<VelmoraCommands>& commands) {
   if (start > end || end > payload.size()) return end;
-  ReceivedMessage m;
-  m.payload = payload;
-  m.start = start;
-  m.end = end;
-  m.node = node;
-  m.sn = sn;
-  m.transform = &transform;
-  m.samples = &samples;
-  m.configs = &configs;
-  m.commands = &commands;
-  runReceivePart(ReceivePart::Data, m);
-  return m.decodedTo;
+  const std::shared_ptr<const NodeDecodingState> state = transform.decodingState(node);
+  return runData(payload, start, end, node, sn, transform, *state, samples, configs, commands);
 }
 
 size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
@@ -422,11 +426,17 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
   const auto framing = FrameEncapsulationHeader::getHeader(headers);
   const uint32_t node = addressing ? addressing->source : 0;
   const uint32_t sn = framing ? framing->sn : 0;
-  if (addressing) transform.setRouted(node, addressing->routed);
-  const size_t pos = RunData(payload, start, end, node, sn, transform, samples, configs, commands);
+  std::shared_ptr<const NodeDecodingState> state = transform.decodingState(node);
+  if (addressing && state->routed != addressing->routed) {
+    // Only a new node or a new route changes the store (and the state).
+    transform.setRouted(node, addressing->routed);
+    state = transform.decodingState(node);
+  }
+  const size_t pos =
+      runData(payload, start, end, node, sn, transform, *state, samples, configs, commands);
   // Only the message's first sample carries its signal strength.
   if (!samples.empty() && framing && framing->hasRSSI) {
-    transform.setRssi(node, framing->rssi, samples.front());
+    transform.setRssi(*state, framing->rssi, samples.front());
   }
   return pos;
 }

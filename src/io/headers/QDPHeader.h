@@ -19,6 +19,7 @@
 namespace velmora {
 
 struct LogWriterSourceInfo;
+struct NodeDecodingState;
 struct Sample;
 struct TimingInfo;
 class TransformSample;
@@ -44,9 +45,9 @@ public:
   // The data decoder: turns payload[start, end) of one message of `node`
   // (sequence number `sn`, the node's `timing`) into samples, configurations
   // and commands, which it appends to the caller's (empty) vectors; each
-  // sample message is cut and scaled by VelmoraSamples with `transform`'s
-  // channel map. An empty sample message takes a placeholder sample when the
-  // timing keeps zero packets, else it is counted in `emptyCount`. Only
+  // sample message is cut and scaled by VelmoraSamples with the node's
+  // decoding state `state` (its channel map) and `transform`. An empty sample message takes a
+  // placeholder sample when the timing keeps zero packets, else it is counted in `emptyCount`. Only
   // decodes: timing, status merge, orientation and command answers are the
   // receive stages (io/ReceivePipeline.h), for received and stored messages
   // alike. Returns end when the payload was used up, end - 1 when one byte
@@ -56,8 +57,9 @@ public:
   // Keeps no state.
   static size_t parse(std::span<const uint8_t> payload, size_t start, size_t end, uint32_t node,
                       uint32_t sn, const TimingInfo& timing, TransformSample& transform,
-                      std::vector<Sample>& samples, uint32_t& emptyCount,
-                      std::vector<VelmoraConfig>& configs, std::vector<VelmoraCommands>& commands);
+                      const NodeDecodingState& state, std::vector<Sample>& samples,
+                      uint32_t& emptyCount, std::vector<VelmoraConfig>& configs,
+                      std::vector<VelmoraCommands>& commands);
 
   // The source-information block of a log file (its provenance):
   //   byte 0 version 0, byte 1 flags (bit 0 creation time low part, bit 1

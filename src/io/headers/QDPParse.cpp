@@ -15,15 +15,16 @@ namespace velmora {
 
 size_t DataProtocolHeader::parse(std::span<const uint8_t> payload, size_t start, size_t end,
                                  uint32_t node, uint32_t sn, const TimingInfo& timing,
-                                 TransformSample& transform, std::vector<Sample>& samples,
-                                 uint32_t& emptyCount, std::vector<VelmoraConfig>& configs,
+                                 TransformSample& transform, const NodeDecodingState& state,
+                                 std::vector<Sample>& samples, uint32_t& emptyCount,
+                                 std::vector<VelmoraConfig>& configs,
                                  std::vector<VelmoraCommands>& commands) {
   if (start > end || end > payload.size()) return end;
   if (samples.capacity() < timing.frameSize) samples.reserve(timing.frameSize);
 
   uint32_t sampleIndex = 0;  // samples produced so far in this payload
   const auto onSample = [&](size_t pos, size_t len) {
-    VelmoraSamples decoder(sn, sampleIndex, node, transform, timing);
+    VelmoraSamples decoder(sn, sampleIndex, state, timing);
     decoder.parse(payload.data() + pos, static_cast<uint32_t>(len));
     if (decoder.count == 0) {
       // An empty (or refused) message still takes its place on the grid.

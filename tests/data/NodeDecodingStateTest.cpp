@@ -1,0 +1,303 @@
+// The node state decoding reads (TransformSample::decodingState): it is kept
+// from message to message of a node, so every store it is taken from must
+// reach the next message once it changed, on the decoding thread or on
+// another one, and a transformer never gets another one's state.
+
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "data/NodeDecodingState.h"
+#include "data/SensorInfo.h"
+#include "data/TransformSample.h"
+#include "data/VelmoraCommands.h"
+#include "data/VelmoraConfig.h"
+#include "data/config/AccelConfig.h"
+#include "data/config/GPSConfigSettings.h"
+#include "data/config/OtherAxisConfig.h"
+#include "io/ReceivePipeline.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/FEPHeader.h"
+#include "support/SampleMessages.h"
+
+namespace velmora {
+namespace node_decoding_state_test {
+
+using Bytes = std::vector<uint8_t>;
+using test::concat;
+using test::sampleMessage;
+using test::words;
+
+constexpr uint32_t kNode = 5;
+constexpr uint32_t kSn = 1000;
+constexpr uint64_t kSerial = 0xD0C0DE05;
+constexpr int16_t kRssi = -6000;
+
+// A legacy accelerometer record: 1 g is 1024 counts, or 340 with the other
+// range.
+std::shared_ptr<VelmoraConfig> accelerometer(bool otherRange) {
+  auto accel = std::make_shared<AccelConfig>();
+  accel->hardwareScale0 = otherRange;
+  return test::setOf({accel});
+}
+
+std::shared_ptr<VelmoraConfig> receiver(const std::function<void(GPSConfiguration&)>& enable) {
+  auto gps = std::make_shared<GPSConfiguration>();
+  gps->samplingChannel = 9;
+  gps->instanceMask = 1;
+  gps->enableUTC = gps->enableLatLon = gps->enableAltEllipsoid = gps->enableAltMSL = false;
+  gps->enableSOG = gps->enableCOG = gps->enableSvsInFix = gps->enableHDOP = false;
+  gps->enableEHPE = gps->enableEVPE = gps->enableETE = gps->enableEHVE = false;
+  enable(*gps);
+  auto other = std::make_shared<OtherAxisConfig>(GPSConfiguration::kSensorID, 1, 0);
+  other->specificSensorSettings = gps;
+  return test::setOf({test::axisBlock(ConfigType::OtherAxisConfig, {other})});
+}
+
+Channel custom16(double factor) {
+  Channel c(16, 1, ConfigType::Custom);
+  c.conversionFactors = {factor};
+  return c;
+}
+
+Bytes motionMessage() {
+  std::vector<Bytes> samples;
+  for (int i = 0; i < 4; ++i) samples.push_back(test::motionSample(i, 3850));
+  return sampleMessage(test::motionChannels(), samples);
+}
+
+class NodeDecodingStateTest : public ::testing::Test {
+protected:
+  void TearDown() override { TransformSample::removeCustomChannel(kSerial, -1); }
+
+  // A motion node of known identity, timing valid from its first message.
+  // Without `motion` the node has no records (its channels 0 to 2 are the
+  // legacy ones).
+  void Fresh(uint16_t rate = 200, bool motion = true) {
+    t = std::make_unique<TransformSample>(L"COM-state", SourceKind::Serial);
+    t->setSerialNr(kNode, test::serialReply(kSerial));
+    t->setVersion(kNode, test::versionReply(ServiceHardwareTypeID::TarsynMini));
+    if (motion) t->addConfig(kNode, test::motionNodeConfig(rate));
+    TransformSample::removeCustomChannel(kSerial, -1);
+  }
+
+  // The message as a link receives it: addressing, and a frame header with
+  // its sequence number and signal strength.
+  std::vector<Sample> Decode(const Bytes& payload, uint32_t sn, TransformSample* on = nullptr) {
+    HeaderMap headers;
+    headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(kNode, 0, false);
+    auto framing = std::make_shared<FrameEncapsulationHeader>(sn);
+    framing->hasRSSI = true;
+    framing->rssi = kRssi;
+    headers[VelmoraProtocol::FEP] = framing;
+    std::vector<Sample> samples;
+    std::vector<VelmoraConfig> configs;
+    std::vector<VelmoraCommands> commands;
+    ReceivePipeline::RunData(payload, 0, payload.size(), headers, on ? *on : *t, samples, configs,
+                             commands);
+    return samples;
+  }
+
+  std::unique_ptr<TransformSample> t;
+};
+
+TEST_F(NodeDecodingStateTest, AStoreChangedBetweenTwoMessagesReachesTheSecond) {
+  const Bytes legacy = sampleMessage({0}, {words({1024, 0, -1024})});
+  const Bytes customWord = sampleMessage({20}, {words({77})});
+  // Flags, then eight bytes: the UTC part (2024-03-17 13:45:30.5) or the
+  // position, as the record says.
+  const Bytes gpsRecord =
+      sampleMessage({9}, {{0x03, 0x07, 0xE8, 0x03, 0x11, 0x0D, 0x2D, 0x77, 0x24}});
+  struct Row {
+    const char* what;
+    std::function<void()> setUp;
+    Bytes message;
+    std::function<void(const std::vector<Sample>&)> before;
+    std::function<void()> change;
+    std::function<void(const std::vector<Sample>&)> after;
+    bool motion = true;  // a motion node's records first
+  };
+  double firstTime = 0;
+  const Row rows[] = {
+      {"a legacy record's range", [&] { t->addConfig(kNode, accelerometer(false)); }, legacy,
+       [](const std::vector<Sample>& s) {
+         ASSERT_EQ(s.size(), 1u);
+         EXPECT_DOUBLE_EQ(s[0].accelerometer.x, 9.80665);
+       },
+       [&] { t->addConfig(kNode, accelerometer(true)); },
+       [](const std::vector<Sample>& s) {
+         ASSERT_EQ(s.size(), 1u);
+         EXPECT_DOUBLE_EQ(s[0].accelerometer.x, 1024 * 9.80665 / 340);
+         EXPECT_DOUBLE_EQ(s[0].accelerometer.z, -1024 * 9.80665 / 340);
+       },
+       false},
+      {"a custom channel's layout",
+       [] { TransformSample::addCustomChannel(kSerial, 20, custom16(1)); }, customWord,
+       [](const std::vector<Sample>& s) {
+         ASSERT_EQ(s.size(), 1u);
+         EXPECT_EQ(s[0].custom.at(20), (std::vector<double>{77}));
+       },
+       [] { TransformSample::addCustomChannel(kSerial, 20, custom16(2)); },
+       [](const std::vector<Sample>& s) {
+         ASSERT_EQ(s.size(), 1u);
+         EXPECT_EQ(s[0].custom.at(20), (std::vector<double>{154}));
+       }},
+      {"the GPS receiver's record",
+       [&] { t->addConfig(kNode, receiver([](GPSConfiguration& g) { g.enableLatLon = true; })); },
+       gpsRecord,
+       [](const std::vector<Sample>& s) {
+         ASSERT_EQ(s.size(), 1u);
+         ASSERT_TRUE(s[0].gps);
+         EXPECT_TRUE(s[0].gps->hasLatLon);
+         EXPECT_FALSE(s[0].gps->hasUtc);
+       },
+       [&] { t->addConfig(kNode, receiver([](GPSConfiguration& g) { g.enableUTC = true; })); },
+       [](const std::vector<Sample>& s) {
+         ASSERT_EQ(s.size(), 1u);
+         ASSERT_TRUE(s[0].gps);
+         EXPECT_FALSE(s[0].gps->hasLatLon);
+         ASSERT_TRUE(s[0].gps->hasUtc);
+         EXPECT_EQ(s[0].gps->year, 2024);
+         EXPECT_DOUBLE_EQ(s[0].gps->second, 30.5);
+       }},
+      {"the radio version, once the cached one is dropped", [] {}, motionMessage(),
+       [](const std::vector<Sample>& s) {
+         ASSERT_FALSE(s.empty());
+         EXPECT_EQ(s[0].rssi, -60.0);  // hundredths of dBm
+       },
+       [&] {
+         t->addConfig(kNode, test::setOf({test::radio(2000, 40, 0)}));
+         t->clearCachedInfo(kNode);
+       },
+       [](const std::vector<Sample>& s) {
+         ASSERT_FALSE(s.empty());
+         EXPECT_EQ(s[0].rssi, kRssi - 40.0);
+       }},
+      {"a timing stored for the node", [] {}, motionMessage(),
+       [&](const std::vector<Sample>& s) {
+         ASSERT_EQ(s.size(), 4u);
+         ASSERT_TRUE(s[0].timeValid);
+         firstTime = s[0].timestamp;
+       },
+       [&] {
+         TimingInfo moved = t->getTimingInfo(kNode);
+         ASSERT_TRUE(moved.valid);
+         moved.sampleOffset += 1.0;
+         t->storeTimingInfo(kNode, moved);
+       },
+       [&](const std::vector<Sample>& s) {
+         ASSERT_EQ(s.size(), 4u);
+         // One frame of 40 slots at 2000 Hz later, and the second moved.
+         EXPECT_NEAR(s[0].timestamp - firstTime, 1.02, 1e-9);
+       }},
+      {"the frame-counter flag", [] {}, motionMessage(),
+       [](const std::vector<Sample>& s) {
+         ASSERT_EQ(s.size(), 4u);
+         EXPECT_EQ(s[0].slot, (kSn + 40) % 40);
+       },
+       [&] { t->setFrameCounter(kNode, true); },
+       [](const std::vector<Sample>& s) {
+         ASSERT_EQ(s.size(), 4u);
+         EXPECT_EQ(s[0].slot, 1u);  // counted frames have no slot
+         // A counted frame's time is its number over the rate.
+         EXPECT_NEAR(s[0].timestamp, (kSn + 80) / 200.0, 0.01);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fresh(200, row.motion);
+    row.setUp();
+    // The second message finds what the first one had the stores build
+    // (timing, radio version) in the state it keeps.
+    Decode(row.message, kSn);
+    row.before(Decode(row.message, kSn + 40));
+    row.change();
+    row.after(Decode(row.message, kSn + 80));
+  }
+}
+
+TEST_F(NodeDecodingStateTest, InterpolationSwitchedOnFillsTheNextSingleGap) {
+  Fresh(50);  // one sample per frame of 40 slots
+  const Bytes message = sampleMessage(test::motionChannels(), {test::motionSample(0, 3850)});
+  ASSERT_EQ(Decode(message, kSn).size(), 1u);
+  const std::vector<Sample> unfilled = Decode(message, kSn + 80);  // one frame lost
+  ASSERT_EQ(unfilled.size(), 1u);
+  EXPECT_EQ(unfilled[0].lostSamples, 1u);
+  t->enableInterpolation();
+  ASSERT_EQ(Decode(message, kSn + 120).size(), 1u);  // kept as the last sample
+  const std::vector<Sample> filled = Decode(message, kSn + 200);
+  ASSERT_EQ(filled.size(), 2u);
+  EXPECT_EQ(filled[0].seqNr, kSn + 160);
+  EXPECT_EQ(filled[1].lostSamples, 0u);
+}
+
+// A transformer made where a destroyed one was gets its own node state, not
+// the one this thread kept for the old one.
+TEST_F(NodeDecodingStateTest, ANewTransformerAtTheSameAddressGetsItsOwnState) {
+  alignas(TransformSample) unsigned char storage[sizeof(TransformSample)];
+  const Bytes legacy = sampleMessage({0}, {words({1024, 0, 0})});
+  const bool ranges[] = {false, true};
+  for (const bool otherRange : ranges) {
+    SCOPED_TRACE(otherRange);
+    auto* at = new (storage) TransformSample(L"COM-reused", SourceKind::Serial);
+    at->addConfig(kNode, accelerometer(otherRange));
+    const std::vector<Sample> s = Decode(legacy, kSn, at);
+    at->~TransformSample();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_DOUBLE_EQ(s[0].accelerometer.x, otherRange ? 1024 * 9.80665 / 340 : 9.80665);
+  }
+}
+
+// A configuration answer is merged on the listener thread while the receive
+// thread decodes: the message decoded after the merge has returned is scaled
+// by the merged record, whatever the receive thread kept.
+TEST(NodeDecodingStateConcurrent, AConfigurationMergedElsewhereReachesTheNextMessage) {
+  TransformSample t(L"COM-threads", SourceKind::Serial);
+  t.addConfig(kNode, accelerometer(false));
+  const Bytes legacy = sampleMessage({0}, {words({1024, 0, 0})});
+  constexpr int kRounds = 50;
+  std::barrier step(2);
+  std::vector<double> seen;
+  std::thread receive([&] {
+    std::vector<Sample> samples;
+    std::vector<VelmoraConfig> configs;
+    std::vector<VelmoraCommands> commands;
+    for (int round = 0; round < kRounds; ++round) {
+      for (int m = 0; m < 3; ++m) {
+        samples.clear();
+        ReceivePipeline::RunData(legacy, 0, legacy.size(), kNode, kSn + 40 * (3 * round + m), t,
+                                 samples, configs, commands);
+        seen.push_back(samples.empty() ? 0.0 : samples[0].accelerometer.x);
+      }
+      step.arrive_and_wait();  // the listener merges
+      step.arrive_and_wait();  // merged
+    }
+  });
+  std::thread listener([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      step.arrive_and_wait();
+      t.addConfig(kNode, accelerometer(round % 2 == 0));
+      step.arrive_and_wait();
+    }
+  });
+  receive.join();
+  listener.join();
+  ASSERT_EQ(seen.size(), static_cast<size_t>(3 * kRounds));
+  for (int round = 0; round < kRounds; ++round) {
+    // Round 0 before any merge, then the record of the merge before it.
+    const bool otherRange = round > 0 && (round - 1) % 2 == 0;
+    const double expected = otherRange ? 1024 * 9.80665 / 340 : 9.80665;
+    for (int m = 0; m < 3; ++m) {
+      EXPECT_DOUBLE_EQ(seen[static_cast<size_t>(3 * round + m)], expected) << "round " << round;
+    }
+  }
+}
+
+}  // namespace node_decoding_state_test
+}  // namespace velmora
