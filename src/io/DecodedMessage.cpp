@@ -1,12 +1,68 @@
 #include "io/DecodedMessage.h"
 
+#include <new>
 #include <utility>
 
 namespace velmora {
 
-// Room for every message kept, so putting one back (in a deleter) never
-// allocates.
-DecodedMessagePool::DecodedMessagePool() { kept_.reserve(kKept); }
+namespace {
+
+// The size of the blocks the pool keeps: a shared pointer's control block
+// with a deleter and an allocator of one pointer each is well below it.
+constexpr size_t kDecodedMessageBlockBytes = 64;
+
+}  // namespace
+
+// The allocator of a handed-out message's control block: a block the pool
+// keeps, or a new one; freed back to the pool (on whatever thread the last
+// holder lets go). It holds the pool, so the pool outlives the block.
+template <class T>
+class DecodedMessageBlocks {
+public:
+  using value_type = T;
+
+  explicit DecodedMessageBlocks(std::shared_ptr<DecodedMessagePool> p) : pool(std::move(p)) {}
+  template <class U>
+  DecodedMessageBlocks(const DecodedMessageBlocks<U>& other) : pool(other.pool) {}
+
+  T* allocate(size_t n) {
+    if (!pooled(n)) return static_cast<T*>(::operator new(n * sizeof(T)));
+    void* block = pool->takeBlock();
+    if (block == nullptr) block = ::operator new(kDecodedMessageBlockBytes);
+    return static_cast<T*>(block);
+  }
+
+  void deallocate(T* p, size_t n) noexcept {
+    if (!pooled(n) || !pool->putBackBlock(p)) ::operator delete(p);
+  }
+
+  template <class U>
+  bool operator==(const DecodedMessageBlocks<U>& other) const {
+    return pool == other.pool;
+  }
+
+private:
+  template <class U>
+  friend class DecodedMessageBlocks;
+
+  static constexpr bool pooled(size_t n) {
+    return n == 1 && sizeof(T) <= kDecodedMessageBlockBytes &&
+           alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+  }
+
+  std::shared_ptr<DecodedMessagePool> pool;
+};
+
+// Room for every message and block kept, so putting one back (in a deleter
+// or a control block's release) never allocates.
+DecodedMessagePool::DecodedMessagePool() {
+  kept_.reserve(kKept);
+  freeBlocks_.reserve(kKept);
+}
+
+DecodedMessagePool::~DecodedMessagePool() {
+  for (void* block : freeBlocks_) ::operator delete(block);
+}
 
 std::shared_ptr<DecodedMessage> DecodedMessagePool::Take() {
   std::unique_ptr<DecodedMessage> message;
@@ -28,10 +84,12 @@ std::shared_ptr<DecodedMessage> DecodedMessagePool::Take() {
   } else {
     message = std::make_unique<DecodedMessage>();
   }
-  // The deleter holds the pool: a message out when the connection goes
-  // still has somewhere to return to.
+  // The control block's allocator holds the pool: a message out when the
+  // connection goes still has somewhere to return to. The deleter runs
+  // before the block is released, while the allocator still holds it.
   return std::shared_ptr<DecodedMessage>(
-      message.release(), [pool = shared_from_this()](DecodedMessage* m) { pool->putBack(m); });
+      message.release(), [pool = this](DecodedMessage* m) { pool->putBack(m); },
+      DecodedMessageBlocks<DecodedMessage>(shared_from_this()));
 }
 
 size_t DecodedMessagePool::Kept() const {
@@ -49,6 +107,21 @@ void DecodedMessagePool::putBack(DecodedMessage* m) {
     }
   }
   // One too many is freed outside the lock.
+}
+
+void* DecodedMessagePool::takeBlock() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (freeBlocks_.empty()) return nullptr;
+  void* block = freeBlocks_.back();
+  freeBlocks_.pop_back();
+  return block;
+}
+
+bool DecodedMessagePool::putBackBlock(void* block) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (freeBlocks_.size() >= kKept) return false;
+  freeBlocks_.push_back(block);
+  return true;
 }
 
 }  // namespace velmora

@@ -11,9 +11,12 @@
 // link's receive thread), so the samples of the last use are freed where
 // they were made. A message a listener keeps is simply not back yet.
 //
-// The pool keeps at most kKept messages; one more is freed. Its one mutex is
-// a leaf, held only to take or put back a message. Each message holds its
-// pool, so a pool outlives its connection while messages are still out.
+// The pool keeps at most kKept messages; one more is freed. The shared
+// pointers' own bookkeeping (their control blocks) comes from the pool too,
+// up to kKept free blocks, so a steady stream of messages allocates nothing.
+// Its one mutex is a leaf, held only to take or put back a message or a
+// block. Each message holds its pool (its control block's allocator does),
+// so a pool outlives its connection while messages are still out.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,11 +49,23 @@ public:
   // Messages waiting to be taken again.
   size_t Kept() const;
 
+  ~DecodedMessagePool();
+  DecodedMessagePool(const DecodedMessagePool&) = delete;
+  DecodedMessagePool& operator=(const DecodedMessagePool&) = delete;
+
 private:
+  template <class T>
+  friend class DecodedMessageBlocks;
+
   void putBack(DecodedMessage* message);
+  // A control block of at most kBlockBytes, or nullptr when none is free.
+  void* takeBlock();
+  // A block back; false when kKept are free already (the caller frees it).
+  bool putBackBlock(void* block);
 
   mutable std::mutex mutex_;
-  std::vector<std::unique_ptr<DecodedMessage>> kept_;
+  std::vector<std::unique_ptr<DecodedMessage>> kept_;  // mutex_
+  std::vector<void*> freeBlocks_;                      // mutex_
 };
 
 }  // namespace velmora

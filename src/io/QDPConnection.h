@@ -30,7 +30,8 @@
 // asks its context, the transformer, under it) before the leaves: the link's settingsMutex,
 // transportMutex (the handler map only; handlers are made under it, never destroyed under it),
 // serviceMutex (request IDs), timerMutex (the two Serial timers), the listener set's own lock,
-// and the leaves of the hand-over queue and of the pool of decoded messages. No lock of the
+// and the leaves of the hand-over queue, of the pool of decoded messages and of the kept header
+// map (headerMapMutex, held only to take or put back the map). No lock of the
 // connection is held while a listener runs, while a transport handler is destroyed, or while a
 // writer is released.
 
@@ -235,12 +236,13 @@ private:
   bool reliableTo(uint32_t nodeID, const Options& o) const;
   std::shared_ptr<HeaderMap> addressedTo(uint32_t nodeID, const Options& o) const;
 
-  // Hands the attached log writer an event: `call` gets the writer's
-  // listener face on this thread, or on "Logging" (in the order queued) with
-  // `logThread`. The receiving thread never waits for the writer: its gate
-  // drops what it cannot take at once.
+  // Hands the attached log writer an event about a received message:
+  // `call` gets the writer's listener face, the source's name and the
+  // message on this thread, or on "Logging" (in the order queued, the
+  // message held until then) with `logThread`. The receiving thread never
+  // waits for the writer: its gate drops what it cannot take at once.
   template <class Call>
-  void offerToLog(bool logThread, Call&& call);
+  void offerToLog(bool logThread, const std::shared_ptr<DecodedMessage>& message, const Call& call);
 
   // Queues work on the "Listen" thread; work of one connection runs in the
   // order queued.
@@ -278,6 +280,12 @@ private:
   std::mutex serviceMutex;
   std::map<uint8_t, std::pair<ServiceGroup, uint8_t>> serviceRequests;  // serviceMutex
   uint8_t serviceRequestID = 0;                                         // serviceMutex
+
+  // The header map of the last message received, parsed over by the next
+  // one, so that messages of one shape allocate no header; a map the
+  // transport stage handed on stays with its holder.
+  std::mutex headerMapMutex;
+  std::shared_ptr<HeaderMap> keptHeaders;  // headerMapMutex
 
   boost::asio::io_context& listenIo;
   // Received messages are taken from the pool and handed over with the

@@ -9,6 +9,8 @@
 // connection's ListenHandOver).
 
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 
@@ -48,33 +50,73 @@ void writeMessageRecord(const HeaderMap& headers, std::span<const uint8_t> paylo
 }  // namespace
 
 template <class Call>
-void QDPConnection::offerToLog(bool logThread, Call&& call) {
+void QDPConnection::offerToLog(bool logThread, const std::shared_ptr<DecodedMessage>& message,
+                               const Call& call) {
   std::lock_guard<std::mutex> lock(logWriterMutex);
   if (!logListener) return;
   if (logThread) {
-    boost::asio::post(
-        loggingIo, [listener = logListener, call = std::forward<Call>(call)] { call(*listener); });
+    // Only a queued write holds the message and copies the source's name:
+    // it may run after the connection has gone.
+    boost::asio::post(loggingIo, [listener = logListener, port = name, message, call] {
+      call(*listener, port, message);
+    });
   } else {
-    call(*logListener);
+    call(*logListener, name, message);
   }
 }
 
+namespace {
+
+// The connection's kept header map for one received message: taken at the
+// start (a new map when another message has it), put back at the end unless
+// the transport stage handed it on or the chain stages threw.
+class KeptHeaderMap {
+public:
+  KeptHeaderMap(std::mutex& m, std::shared_ptr<HeaderMap>& k) : mutex(m), kept(k) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      map.swap(kept);
+    }
+    if (!map) map = std::make_shared<HeaderMap>();
+  }
+  ~KeptHeaderMap() {
+    // Only this message held it: what it handed out (the headers the
+    // receive road looked up) is gone by now.
+    if (!putBack || map.use_count() != 1) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!kept) kept.swap(map);
+  }
+  KeptHeaderMap(const KeptHeaderMap&) = delete;
+  KeptHeaderMap& operator=(const KeptHeaderMap&) = delete;
+
+  std::shared_ptr<HeaderMap> map;
+  bool putBack = false;
+
+private:
+  std::mutex& mutex;
+  std::shared_ptr<HeaderMap>& kept;
+};
+
+}  // namespace
+
 bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end) {
   try {
-    auto headers = std::make_shared<HeaderMap>();
+    KeptHeaderMap headers(headerMapMutex, keptHeaders);
     // The chain stages deliver transport, service and reprogramming
     // messages; a message without addressing is not delivered at all.
     const std::shared_ptr<QDPConnection> owner = self();
-    const size_t dataStart =
-        ReceivePipeline::RunChain(owner.get(), buffer, start, end, headers).end;
-    const auto addressing = AddressingProtocolHeader::getHeader(*headers);
-    const auto data = DataProtocolHeader::getHeader(*headers);
+    const GeneralProtocolHeader::Chain chain =
+        ReceivePipeline::RunChainInto(owner.get(), buffer, start, end, headers.map);
+    // A transport frame's map went to its node's transport handler.
+    headers.putBack = chain.owner != VelmoraProtocol::RTFP;
+    const auto addressing = AddressingProtocolHeader::getHeader(*headers.map);
+    const auto data = DataProtocolHeader::getHeader(*headers.map);
     if (!addressing || !data) return false;
     if (addressing->source == 0 && addressing->dest == kAllNodes) {
       VM_LOG(2, "srcID=0. destID=broadcast");
       return false;
     }
-    return ParseFastMAC4Payload(headers, buffer, dataStart, end);
+    return ParseFastMAC4Payload(headers.map, buffer, chain.end, end);
   } catch (const std::exception& e) {
     // The receive thread goes on with the next message.
     VM_LOG(0, "Exception parsing fastmac4 message " << e.what() << ", buffer "
@@ -99,11 +141,9 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
   // still in a native log.
   writeMessageRecord(*headers, std::span<const uint8_t>(bytes).subspan(start, end - start),
                      message->record);
-  // A queued write holds the message, and so its record.
-  offerToLog(o.logThread, [port = name, record = std::shared_ptr<const std::vector<uint8_t>>(
-                                            message, &message->record)](const StreamListener& log) {
-    log.Received(port, *record);
-  });
+  offerToLog(o.logThread, message,
+             [](const StreamListener& log, const std::wstring& port,
+                const std::shared_ptr<DecodedMessage>& m) { log.Received(port, m->record); });
 
   try {
     const auto addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
@@ -116,13 +156,15 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
                              message->configs, message->commands);
 
     DataBuffer::Receive(name, node, message->samples);
-    offerToLog(
-        o.logThread,
-        [port = name, node,
-         configs = std::shared_ptr<std::vector<VelmoraConfig>>(message, &message->configs),
-         commands = std::shared_ptr<std::vector<VelmoraCommands>>(message, &message->commands),
-         samples = std::shared_ptr<std::vector<Sample>>(message, &message->samples)](
-            const StreamListener& log) { log.Received(port, node, configs, commands, samples); });
+    offerToLog(o.logThread, message,
+               [](const StreamListener& log, const std::wstring& port,
+                  const std::shared_ptr<DecodedMessage>& m) {
+                 // Views into the message, as the listeners get them.
+                 log.Received(port, m->node,
+                              std::shared_ptr<std::vector<VelmoraConfig>>(m, &m->configs),
+                              std::shared_ptr<std::vector<VelmoraCommands>>(m, &m->commands),
+                              std::shared_ptr<std::vector<Sample>>(m, &m->samples));
+               });
     // Both listener calls in one hand-over, with the connection's other
     // listener work in order.
     handOver.Queue(message, self());

@@ -364,14 +364,16 @@ size_t runData(std::span<const uint8_t> payload, size_t start, size_t end, uint3
 
 }  // namespace
 
-GeneralProtocolHeader::Chain ReceivePipeline::RunChain(ProtocolConnection* connection,
-                                                       std::span<const uint8_t> buffer,
-                                                       size_t start, size_t end,
-                                                       std::shared_ptr<HeaderMap>& headers,
-                                                       GeneralProtocolHeader::ChainSource source) {
+namespace {
+
+// The chain stages over a parsed chain.
+GeneralProtocolHeader::Chain runChainStages(ProtocolConnection* connection,
+                                            std::span<const uint8_t> buffer, size_t end,
+                                            const std::shared_ptr<HeaderMap>& headers,
+                                            const GeneralProtocolHeader::Chain& chain) {
+  if (!connection || chain.owner == VelmoraProtocol::Invalid) return chain;
   ReceivedMessage m;
-  m.chain = GeneralProtocolHeader::parse(buffer, start, end, headers, source);
-  if (!connection || m.chain.owner == VelmoraProtocol::Invalid) return m.chain;
+  m.chain = chain;
   m.connection = connection;
   m.buffer = buffer;
   m.message = buffer.first(end);
@@ -380,6 +382,27 @@ GeneralProtocolHeader::Chain ReceivePipeline::RunChain(ProtocolConnection* conne
   m.addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
   runReceivePart(ReceivePart::Chain, m);
   return m.chain;
+}
+
+}  // namespace
+
+GeneralProtocolHeader::Chain ReceivePipeline::RunChain(ProtocolConnection* connection,
+                                                       std::span<const uint8_t> buffer,
+                                                       size_t start, size_t end,
+                                                       std::shared_ptr<HeaderMap>& headers,
+                                                       GeneralProtocolHeader::ChainSource source) {
+  const GeneralProtocolHeader::Chain chain =
+      GeneralProtocolHeader::parse(buffer, start, end, headers, source);
+  return runChainStages(connection, buffer, end, headers, chain);
+}
+
+GeneralProtocolHeader::Chain ReceivePipeline::RunChainInto(ProtocolConnection* connection,
+                                                           std::span<const uint8_t> buffer,
+                                                           size_t start, size_t end,
+                                                           const std::shared_ptr<HeaderMap>& kept) {
+  const GeneralProtocolHeader::Chain chain =
+      GeneralProtocolHeader::parseInto(buffer, start, end, *kept);
+  return runChainStages(connection, buffer, end, kept, chain);
 }
 
 size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,

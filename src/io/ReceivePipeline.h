@@ -66,6 +66,15 @@ public:
       ProtocolConnection* connection, std::span<const uint8_t> buffer, size_t start, size_t end,
       std::shared_ptr<HeaderMap>& headers,
       GeneralProtocolHeader::ChainSource source = GeneralProtocolHeader::ChainSource::Link);
+  // The same with a map kept from message to message (not null), parsed
+  // over (GeneralProtocolHeader::parseInto): afterwards it holds this
+  // chain's headers and nothing else, and a message of the last one's shape
+  // allocates no header. The transport stage hands the map on with a
+  // transport frame; its caller then keeps it no longer.
+  static GeneralProtocolHeader::Chain RunChainInto(ProtocolConnection* connection,
+                                                   std::span<const uint8_t> buffer, size_t start,
+                                                   size_t end,
+                                                   const std::shared_ptr<HeaderMap>& kept);
 
   // Runs the data stages over payload[start, end) of one message of `node`
   // (sequence number `sn`) with the source's transformer, appending to the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "io/ExternalConnHandler.h"
 #include "io/QDPConnection.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/FEPHeader.h"
+#include "io/headers/GeneralProtocolHeader.h"
+#include "io/headers/QDPHeader.h"
 #include "io/headers/RTFPHeader.h"
 #include "support/ConnectionInput.h"
 #include "support/ConnectionKit.h"
@@ -110,6 +114,88 @@ TEST_F(ConnectionReceive, TransportHandlersForHeardAddressesStopAt1024) {
   // The library's own traffic to a further node still gets its handler.
   EXPECT_TRUE(link->WritePayload(Bytes(300, 1), 2000));
   EXPECT_EQ(link->TransportHandlerCount(), QDPConnection::kMaxReceivedHandlers + 1);
+}
+
+// The connection parses each message's chain over the map of the message
+// before it: a message must carry no header of an earlier one (a frame
+// header, its signal strength), nor lose the map a transport frame handed to
+// its handler. Fed as one read and as one read per frame.
+TEST_F(ConnectionReceive, AMessageCarriesNoHeaderOfTheMessagesBeforeIt) {
+  struct Sent {
+    uint32_t node;
+    bool frameHeader;
+    uint32_t sn;
+    bool rssi;
+  };
+  const std::vector<Sent> sent = {
+      {5, true, 41, true}, {6, false, 0, false}, {5, true, 81, false}, {8, true, 121, true}};
+  std::vector<Bytes> frames;
+  for (const Sent& m : sent) {
+    HeaderMap headers;
+    headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(m.node, 0, false);
+    if (m.frameHeader) {
+      auto fep = std::make_shared<FrameEncapsulationHeader>(m.sn);
+      fep->hasRSSI = m.rssi;
+      fep->rssi = m.rssi ? -60 : 0;
+      headers[VelmoraProtocol::FEP] = fep;
+    }
+    headers[VelmoraProtocol::QDP] = std::make_shared<DataProtocolHeader>();
+    frames.push_back(test::NodeFrame(headers, test::SimulatedGateway::SamplePayload(m.sn, 4)));
+    // A transport frame between the data messages: its map stays with its
+    // node's handler.
+    frames.push_back(TransportFrame(7, static_cast<uint8_t>(frames.size()), Bytes{0x06}));
+  }
+  const auto reader = link->LinkAs<ExternalConnHandler>()->GetReader();
+  for (const bool oneRead : {true, false}) {
+    SCOPED_TRACE(oneRead ? "one read" : "a read per frame");
+    listener->Clear();
+    Bytes all;
+    for (const Bytes& frame : frames) {
+      if (oneRead) {
+        all.insert(all.end(), frame.begin(), frame.end());
+      } else {
+        reader->Read(frame);
+      }
+    }
+    if (oneRead) reader->Read(all);
+    test::DrainIoThread(AsyncThread::Listen);
+
+    // The records' chains, read into new maps: what each message had. The
+    // transport frames' messages (node 7, reassembled by its handler) are
+    // counted apart.
+    std::vector<std::shared_ptr<HeaderMap>> chains;
+    size_t reassembled = 0;
+    for (const auto& record : listener->Of(Kind::Bytes)) {
+      auto headers = std::make_shared<HeaderMap>();
+      GeneralProtocolHeader::parse(record.bytes, 5, record.bytes.size(), headers);
+      const auto ap = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
+      ASSERT_TRUE(ap);
+      if (ap->source == 7) {
+        ++reassembled;
+      } else {
+        chains.push_back(headers);
+      }
+    }
+    std::vector<uint32_t> decodedNodes;
+    for (const auto& event : listener->Of(Kind::Decoded)) {
+      if (event.node != 7) decodedNodes.push_back(event.node);
+    }
+    EXPECT_EQ(reassembled, sent.size());
+    ASSERT_EQ(chains.size(), sent.size());
+    ASSERT_EQ(decodedNodes.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+      SCOPED_TRACE(i);
+      const auto ap = FindHeader<AddressingProtocolHeader>(*chains[i], VelmoraProtocol::AP);
+      const auto fep = FindHeader<FrameEncapsulationHeader>(*chains[i], VelmoraProtocol::FEP);
+      EXPECT_EQ(ap->source, sent[i].node);
+      EXPECT_EQ(decodedNodes[i], sent[i].node);
+      ASSERT_EQ(fep != nullptr, sent[i].frameHeader);
+      if (!fep) continue;
+      EXPECT_EQ(fep->sn, sent[i].sn);
+      EXPECT_EQ(fep->hasRSSI, sent[i].rssi);
+      EXPECT_EQ(fep->rssi, sent[i].rssi ? -60 : 0);
+    }
+  }
 }
 
 }  // namespace connection_receive_mutation_test
