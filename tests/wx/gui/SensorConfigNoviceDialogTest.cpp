@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -214,14 +215,20 @@ protected:
   }
   // The requests the library was given for the port since `from`, as
   // "node: request bytes".
-  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> RequestsSince(size_t from) {
+  // The requests sent to the port since event `from`, as (node, request
+  // data); with `only`, those asking exactly that. The library's own
+  // validation also asks the node, on its own timers, for what it has not
+  // sent: a test names the request its step sends so that one of those
+  // landing meanwhile is not counted as the dialog's.
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> RequestsSince(
+      size_t from, const std::optional<std::vector<uint8_t>>& only = std::nullopt) {
     test::DrainIoThread(AsyncThread::Listen);
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> requests;
     const auto events = recorder->All();
     for (size_t i = from; i < events.size(); ++i) {
       const auto& e = events[i];
       if (e.kind == test::RecordingListener::Kind::SendConfig && e.config &&
-          e.config->GetIsRequest())
+          e.config->GetIsRequest() && (!only || e.config->GetRequestData() == *only))
         requests.emplace_back(e.node, e.config->GetRequestData());
     }
     return requests;
@@ -450,13 +457,13 @@ TEST_F(SensorConfigNoviceShell, TheGatewayNodesTreeFillsTheChannelPageAndRequest
   dialog->OnButtonGet(click);
   // The node's answer is taken in before the next selection.
   ASSERT_TRUE(gateway->WaitIdle());
-  auto requests = RequestsSince(before);
+  const auto globalRequest =
+      RequestOf({{ConfigType::GlobalSamplingConfig, -1}, {ConfigType::RadioConfig, -1}})
+          .GetRequestData();
+  auto requests = RequestsSince(before, globalRequest);
   Settle();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].first, 5u);
-  EXPECT_EQ(requests[0].second,
-            RequestOf({{ConfigType::GlobalSamplingConfig, -1}, {ConfigType::RadioConfig, -1}})
-                .GetRequestData());
   ASSERT_TRUE(dialog->SelectInTree("Accelerometer"));
   Settle();
   EXPECT_TRUE(dialog->IsConfigSelected(ConfigType::TripleAxisConfig));
@@ -471,16 +478,15 @@ TEST_F(SensorConfigNoviceShell, TheGatewayNodesTreeFillsTheChannelPageAndRequest
   wxCommandEvent forNode(wxEVT_BUTTON);
   forNode.SetInt(5);
   dialog->OnButtonGetAll(forNode);
-  requests = RequestsSince(before);
+  requests = RequestsSince(before, allRequest);
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].first, 0xffffu);
   EXPECT_EQ(requests[1].first, 5u);
-  EXPECT_EQ(requests[0].second, allRequest);
   // A port that is not started is asked nothing.
   window->GetSettings().portStates[wxString(port)] = 0;
   before = EventCount();
   dialog->OnButtonGetAll(click);
-  EXPECT_TRUE(RequestsSince(before).empty());
+  EXPECT_TRUE(RequestsSince(before, allRequest).empty());
   window->GetSettings().portStates[wxString(port)] = SensorConfigFrame::kPortStarted;
   ASSERT_TRUE(gateway->WaitIdle());
   EXPECT_EQ(MissingControlRows(), Lines{});
