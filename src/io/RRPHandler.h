@@ -68,7 +68,9 @@ public:
   static size_t Count();
   // Drops every handler (shutdown).
   static void RemoveAll();
-  // Test seam: while on, handlers arm no timer; the test calls Tick.
+  // Test seam: while on, handlers arm no timer; the test calls Tick. For a
+  // test whose links run on the steady clock meanwhile (with the manual
+  // clock the timers wait until the test moves the time).
   static void SetManualTicks(bool manual);
   // The registry's locks, for the listener: the outer one only tried (owns
   // nothing when it is held elsewhere), the inner one taken.
