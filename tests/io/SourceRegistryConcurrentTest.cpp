@@ -27,6 +27,9 @@ using Kind = SourceRegistry::Kind;
 
 constexpr Kind kKinds[] = {Kind::Live, Kind::Conversion, Kind::Replay};
 constexpr int kNames = 3;
+// Enough rounds that lookups meet sources entering and leaving.
+constexpr uint64_t kLookups = 10000;
+constexpr uint64_t kFound = 2500;
 
 std::wstring Name(int i) { return L"/logs/churn" + std::to_wstring(i) + L".vmlog"; }
 
@@ -93,7 +96,7 @@ TEST(SourceRegistryConcurrent, LookupsSeeOnlyTheirNamesSourcesInOrderWhileSource
   for (int t = 0; t < 2; ++t) {
     lookers.emplace_back([&, t] {
       uint32_t step = static_cast<uint32_t>(t);
-      while (!stop.load() || lookups.load() < 2000) {
+      while (!stop.load() || lookups.load() < kLookups) {
         const std::wstring name = Name(static_cast<int>(++step % kNames));
         const auto all = SourceRegistry::All(name);
         int last = -1;
@@ -121,7 +124,7 @@ TEST(SourceRegistryConcurrent, LookupsSeeOnlyTheirNamesSourcesInOrderWhileSource
 
   // Run until the lookers have found sources often enough to have raced
   // the churn, then stop everyone.
-  while (found.load() < 500 || lookups.load() < 2000) std::this_thread::yield();
+  while (found.load() < kFound || lookups.load() < kLookups) std::this_thread::yield();
   stop.store(true);
   for (auto& thread : churners) thread.join();
   for (auto& thread : lookers) thread.join();
