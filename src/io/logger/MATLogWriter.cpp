@@ -62,6 +62,11 @@ uint64_t MATLogWriter::DefaultMemoryLimit() {
 // Column vocabulary
 
 const ColumnSet& MATLogWriter::Columns() const {
+  if (countsUpdated_ && columns_) {
+    // The selection is fixed from the first sample on, and the set was made
+    // for it then: no comparison per batch.
+    return *columns_;
+  }
   if (!columns_ || !(columns_->Selection() == settings_.matSettings.columns)) {
     columns_ = std::make_unique<ColumnSet>(settings_.matSettings.columns);
   }
@@ -131,16 +136,17 @@ void MATLogWriter::SetInputIndex(int index) {
 DeviceInfo MATLogWriter::LookupDeviceInfo(uint32_t node) const { return Context().Device(node); }
 
 void MATLogWriter::CreateFileOnFirstSample() {
+  if (fileCreated_) {
+    return;
+  }
   if (!countsUpdated_) {
     // The counts of the ADC, IMA, I/O and custom groups follow the source's
     // nodes as they are at the first sample, once: every matrix is sized by
     // them, so they never change afterwards.
-    countsUpdated_ = true;
     ColumnSet::SizeToNodes(settings_.matSettings.columns, Context());
+    // Counted with the sized selection, before Columns stops comparing it.
     columnCount_ = GetColumnCount();
-  }
-  if (fileCreated_) {
-    return;
+    countsUpdated_ = true;
   }
   std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
   if (!lock.owns_lock()) {
@@ -178,6 +184,12 @@ uint64_t MATLogWriter::RowsWithinLimit(const SampleMatrix& matrix) const {
 }
 
 MATLogWriter::NodeMatrices MATLogWriter::MakeMatrices(uint32_t node) {
+  const auto slot = std::lower_bound(
+      slots_.begin(), slots_.end(), node,
+      [](const std::pair<uint32_t, NodeMatrices>& s, uint32_t n) { return s.first < n; });
+  if (slot != slots_.end() && slot->first == node) {
+    return slot->second;
+  }
   const uint64_t rows = run_ == Run::Live ? settings_.matSettings.sampleCount : 0;
   const LogColumns& c = settings_.matSettings.columns;
   auto make = [&](std::map<uint32_t, SampleMatrix>& table, uint64_t columns) {
@@ -200,6 +212,7 @@ MATLogWriter::NodeMatrices MATLogWriter::MakeMatrices(uint32_t node) {
   m.main = make(nodeData, columnCount_);
   if (c.gps) m.gps = make(gpsData, GetGPSColumnNames().size());
   if (c.statusRaw) m.status = make(statusData, GetStatusColumnNames().size());
+  slots_.emplace(slot, node, m);
   return m;
 }
 

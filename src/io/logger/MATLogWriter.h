@@ -170,6 +170,10 @@ private:
   size_t columnCount_ = 0;  // of the main matrix, fixed at the first sample
   mutable std::unique_ptr<ColumnSet> columns_;
   std::vector<ColumnSet::Cell> cells_;  // of the row being filled
+  // Each node's matrices by node, sorted: one search per batch instead of
+  // one per table. The maps' elements never move, so the pointers hold
+  // until Close.
+  std::vector<std::pair<uint32_t, NodeMatrices>> slots_;
 };
 
 }  // namespace velmora
