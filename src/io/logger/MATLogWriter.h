@@ -21,8 +21,9 @@
 //
 // Calls into one writer (samples, configurations, Close, destruction) must not
 // overlap; the only lock on the sample path is the base's writer lock around
-// creating the file. Files are written one at a time process-wide (matio and
-// HDF5 are not entered by two threads at once).
+// creating the file, tried only until the file exists. Files are written one
+// at a time process-wide (matio and HDF5 are not entered by two threads at
+// once).
 
 #include <cstdint>
 #include <map>
