@@ -87,16 +87,6 @@ VM_TEXT_INLINE char* putDigits(char* out, uint64_t n, int width) {
   return end;
 }
 
-// The six digits of n (10^5 <= n < 10^6) at out: three pairs, the two
-// lower ones from one remainder.
-void putSixDigits(char* out, uint32_t n) {
-  const uint32_t high = n / 10000;
-  const uint32_t low = n % 10000;
-  std::memcpy(out, kDigitPairs + 2 * high, 2);
-  std::memcpy(out + 2, kDigitPairs + 2 * (low / 100), 2);
-  std::memcpy(out + 4, kDigitPairs + 2 * (low % 100), 2);
-}
-
 // Eight digits assembled in a register, byte k of the word the text's
 // character k: stored with one unaligned copy and searched for trailing
 // zeros by their bits, without a loop over the characters.
@@ -234,24 +224,27 @@ char* putGeneral(char* out, double value) {
         // for a negative exponent). Trailing zeros behind it go.
         // The pieces are copied in fixed widths of eight bytes, which the
         // caller's room for a number holds, and the end put where the text
-        // ends: no copy of a length known only now.
-        char six[16] = {};
-        putSixDigits(six, static_cast<uint32_t>(digits));
-        int last = 5;  // the last digit printed
-        while (last > 0 && six[last] == '0') --last;
+        // ends: no copy of a length known only now. The six digits stay in
+        // a register (bytes 0 to 5, then zero bytes), never stored and read
+        // back in other widths, and their trailing zeros are counted by bits.
+        const uint64_t six = eightDigitWord(static_cast<uint32_t>(digits)) >> 16;
+        // The first digit is not 0: the zero bytes above the sixth digit
+        // and the trailing '0' digits are the leading zero bits' bytes.
+        const int last = 7 - std::countl_zero(six ^ 0x0000303030303030ULL) / 8;
         *out = '-';
         out += value < 0 ? 1 : 0;
         if (exponent >= 0) {
           const int whole = exponent + 1;
-          std::memcpy(out, six, 8);
+          std::memcpy(out, &six, 8);
           if (last < whole) return out + whole;
           out[whole] = '.';
-          std::memcpy(out + whole + 1, six + whole, 8);
+          const uint64_t behind = six >> (8 * whole);
+          std::memcpy(out + whole + 1, &behind, 8);
           return out + last + 2;
         }
         std::memcpy(out, "0.000000", 8);
         char* const first = out + 1 - exponent;  // behind "0." and -exponent - 1 zeros
-        std::memcpy(first, six, 8);
+        std::memcpy(first, &six, 8);
         return first + last + 1;
       }
     }
