@@ -100,11 +100,14 @@ protected:
 
 // The entry of `type` in `headers` cast to `Header`; empty when the entry is
 // absent, empty or of another class. Logs nothing: for readers that test for
-// a header quietly (the getHeader functions log the miss).
+// a header quietly (the getHeader functions log the miss). A header of
+// exactly that class is recognised without a walk of the class tree.
 template <class Header>
 std::shared_ptr<Header> FindHeader(const HeaderMap& headers, VelmoraProtocol type) {
   const auto it = headers.find(type);
-  if (it == headers.end()) return nullptr;
+  if (it == headers.end() || !it->second) return nullptr;
+  const SubProtocolHeader& header = *it->second;
+  if (typeid(header) == typeid(Header)) return std::static_pointer_cast<Header>(it->second);
   return std::dynamic_pointer_cast<Header>(it->second);
 }
 
