@@ -135,6 +135,10 @@ void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
   std::lock_guard<std::mutex> guard(connectionLock);
   connection = std::move(newConnection);
   if (!connection) {
+    {
+      std::lock_guard<std::mutex> state(stateLock);
+      bound = false;
+    }
     VM_LOG(0, "NodeValidator initialized with invalid connection port=" << quotedName());
     return;
   }
@@ -146,6 +150,7 @@ void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
     std::lock_guard<std::mutex> state(stateLock);
     name = portName;
     stopped = false;
+    bound = true;
     timerContext = context;
   }
   broadcast = ValidInfo();  // a new broadcast; the old timer (if any) is cancelled
@@ -169,6 +174,7 @@ void NodeValidator::stop() {
   {
     std::lock_guard<std::mutex> state(stateLock);
     stopped = true;
+    bound = false;
   }
   connection.reset();
 }
@@ -318,7 +324,29 @@ void NodeValidator::broadcastTimeout(uint64_t armed, const ErrorCode& error) {
 
 // ---- checks ----
 
+bool NodeValidator::nothingToCheck(uint32_t node) const {
+  std::lock_guard<std::mutex> state(stateLock);
+  if (!bound || stopped) {
+    return true;
+  }
+  if (const auto it = ignored.find(node); it != ignored.end() && it->second) {
+    return true;
+  }
+  if (configs.count(node) == 0) {
+    return false;
+  }
+  const auto items = nodeInfo.find(node);
+  return items != nodeInfo.end() &&
+         std::all_of(std::begin(kItems), std::end(kItems),
+                     [&](Item item) { return items->second.count(item) > 0; });
+}
+
 void NodeValidator::checkValidity(uint32_t node) {
+  // After every message of a node: one look under one lock, while the node
+  // is tracked with every item (most messages), finds nothing to ask for.
+  if (nothingToCheck(node)) {
+    return;
+  }
   if (!shouldValidate(node)) {
     return;
   }

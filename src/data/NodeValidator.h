@@ -17,9 +17,12 @@
 // thread); the send calls come from the facade. Handlers hold weak references.
 //
 // Locks, in this order: connectionLock, then stateLock; no operation takes
-// connectionLock while it holds stateLock. The owner's locks are never held
-// when the validator is called with a write, and the validator calls no code
-// of its owner, so its locks come after every lock of the transformer.
+// connectionLock while it holds stateLock. connectionLock is held across a
+// write to the link, whose path reads the owner's stores (a node's route):
+// the owner calls nothing that takes connectionLock with its stores locked,
+// and reads only the name (stateLock) under them. The validator calls no
+// code of its owner and holds stateLock over no call out, so stateLock comes
+// after every lock of the transformer.
 
 #include <atomic>
 #include <cstdint>
@@ -164,6 +167,10 @@ private:
   template <class F>
   Expiry guarded(F member);
 
+  // True when checkValidity would ask for nothing: unbound, stopped or
+  // ignored, or the node tracked with an entry for every item (the checks
+  // skip what has an entry). False when in doubt.
+  bool nothingToCheck(uint32_t node) const;
   void checkConfigValidity(uint32_t node, bool endBroadcast);
   void checkCapabilityValidity(uint32_t node);
   void checkNodeValidity(uint32_t node, NodeInfoType item);
@@ -217,6 +224,8 @@ private:
 
   // Guarded by stateLock.
   bool stopped = false;
+  // Whether `connection` is set: the checks find it under stateLock alone.
+  bool bound = false;
   std::map<uint32_t, bool> ignored;
   boost::asio::io_context* timerContext = nullptr;
   std::map<uint32_t, ConfigValidInfo> configs;
