@@ -17,8 +17,11 @@
 // message (last sequence numbers, times and samples, battery histories)
 // behind a second, so that a message's writes never wait for a reader of the
 // stores. Decoding reads a per-node copy of the stores (NodeDecodingState.h)
-// and takes no lock for it. No lock is held while a configuration or command
-// is written to a node, nor while the validator is asked to write.
+// and takes no lock for it; a message's timing writes take the second lock
+// once. Lock order: the store lock, the custom channels, the port lists, the
+// validator's state; the second lock is a leaf. No lock is held while a
+// configuration or command is written to a node, nor while the validator is
+// asked to write (its write path reads the stores).
 
 #include <atomic>
 #include <cstdint>
