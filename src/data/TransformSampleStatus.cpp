@@ -120,20 +120,23 @@ void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples,
   // values touch nothing, as one by one. The model decides the curve: without
   // the decoding state's hardware type it is read before progressLock, which
   // comes after the stores, when a sample has a battery voltage.
-  const auto withStatus = [](const Sample& s) { return !s.status.empty(); };
-  if (std::none_of(samples.begin(), samples.end(), withStatus)) {
-    return;
-  }
   if (!hardware) {
     const bool voltage = std::any_of(samples.begin(), samples.end(), [](const Sample& s) {
       return s.status.contains(kBatteryVoltageKey);
     });
     hardware = voltage ? hardwareIDOf(node) : ServiceHardwareTypeID::Unknown;
   }
-  std::lock_guard<std::mutex> guard(progressLock);
-  BatteryState& state = batteryState[node];
+  std::unique_lock<std::mutex> guard(progressLock, std::defer_lock);
+  BatteryState* state = nullptr;
   for (Sample& sample : samples) {
-    if (!sample.status.empty()) updateBattery(state, *hardware, sample.status);
+    if (sample.status.empty()) {
+      continue;
+    }
+    if (state == nullptr) {
+      guard.lock();
+      state = &batteryState[node];
+    }
+    updateBattery(*state, *hardware, sample.status);
   }
 }
 
