@@ -160,6 +160,7 @@ void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
   broadcast.pending = true;
   ++broadcast.retries;
   armBroadcast();
+  mirrorBroadcast();
 }
 
 void NodeValidator::stop() {
@@ -175,6 +176,7 @@ void NodeValidator::stop() {
     std::lock_guard<std::mutex> state(stateLock);
     stopped = true;
     bound = false;
+    broadcasting = false;
   }
   connection.reset();
 }
@@ -264,6 +266,12 @@ void NodeValidator::growTimeout(ValidInfo& info) {
 
 bool NodeValidator::broadcastPending() const { return broadcast.timer && broadcast.pending; }
 
+void NodeValidator::mirrorBroadcast() {
+  const bool pending = broadcastPending();
+  std::lock_guard<std::mutex> state(stateLock);
+  broadcasting = pending;
+}
+
 void NodeValidator::armBroadcast() {
   VM_LOG(0,
          "start BroadcastTimer=" << static_cast<int>(kBroadcastWaitMs) << " on " << quotedName());
@@ -283,6 +291,7 @@ void NodeValidator::endBroadcast() {
   broadcast.pending = false;
   broadcast.timer.reset();
   broadcast.armed = 0;
+  mirrorBroadcast();
   writeHeldBack();
 }
 
@@ -312,6 +321,7 @@ void NodeValidator::broadcastTimeout(uint64_t armed, const ErrorCode& error) {
     broadcast.pending = false;
     broadcast.timer.reset();
     broadcast.armed = 0;
+    mirrorBroadcast();
     writeHeldBack();
     return;
   }
@@ -332,7 +342,9 @@ bool NodeValidator::nothingToCheck(uint32_t node) const {
   if (const auto it = ignored.find(node); it != ignored.end() && it->second) {
     return true;
   }
-  if (configs.count(node) == 0) {
+  // An untracked node is asked for its set once the start-up broadcast,
+  // which asks every node, has ended.
+  if (configs.count(node) == 0 && !broadcasting) {
     return false;
   }
   const auto items = nodeInfo.find(node);

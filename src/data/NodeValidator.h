@@ -168,8 +168,9 @@ private:
   Expiry guarded(F member);
 
   // True when checkValidity would ask for nothing: unbound, stopped or
-  // ignored, or the node tracked with an entry for every item (the checks
-  // skip what has an entry). False when in doubt.
+  // ignored, or the node tracked (or the broadcast asking for it) with an
+  // entry for every item (the checks skip what has an entry). False when in
+  // doubt.
   bool nothingToCheck(uint32_t node) const;
   void checkConfigValidity(uint32_t node, bool endBroadcast);
   void checkCapabilityValidity(uint32_t node);
@@ -198,6 +199,8 @@ private:
 
   // With connectionLock held.
   bool broadcastPending() const;
+  // Copies broadcastPending() for the checks, which read it under stateLock.
+  void mirrorBroadcast();
   // Ends the broadcast phase and writes the sets held back during it.
   void endBroadcast();
   void writeHeldBack();
@@ -224,8 +227,10 @@ private:
 
   // Guarded by stateLock.
   bool stopped = false;
-  // Whether `connection` is set: the checks find it under stateLock alone.
+  // Whether `connection` is set, and broadcastPending(): the checks find
+  // them under stateLock alone.
   bool bound = false;
+  bool broadcasting = false;
   std::map<uint32_t, bool> ignored;
   boost::asio::io_context* timerContext = nullptr;
   std::map<uint32_t, ConfigValidInfo> configs;
