@@ -6,10 +6,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
+  # Boost's headers, and the two compiled libraries the core links.
   libboost1.81-dev
   libboost-program-options1.81-dev libboost-iostreams1.81-dev
-  libboost-thread1.81-dev libboost-filesystem1.81-dev
-  libboost-date-time1.81-dev libboost-chrono1.81-dev libboost-system1.81-dev
   libeigen3-dev nlohmann-json3-dev
   libmatio-dev libhdf5-dev zlib1g-dev libbz2-dev libpcap-dev
   # Bluetooth LE over BlueZ (sd-bus); the tests run a private bus daemon.

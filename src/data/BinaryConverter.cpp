@@ -25,6 +25,7 @@
 #include "data/command/FlashCommands.h"
 #include "dll/DebugLog.h"
 #include "io/AsyncThread.h"
+#include "io/SourceRegistry.h"
 #include "io/headers/QDPHeader.h"
 #include "io/logger/LogContext.h"
 #include "io/logger/LogWriterTable.h"
@@ -35,14 +36,18 @@ namespace velmora {
 namespace {
 
 // Process-wide state of the conversions. Lock order: teardownLock, then
-// registryLock.
+// registryLock, then the source lookups' leaf (SourceRegistry).
 //
-// RemoveAll holds both locks while it waits for the workers, and a worker
-// may look its source up meanwhile (dead reckoning asks the process-wide
-// lookup), so lookups never wait for registryLock during a teardown: they
-// see `tearingDown` (set while RemoveAll holds the teardown lock) and find
+// The source lookups never take these locks: a running conversion is
+// entered in SourceRegistry from its start to its end. RemoveAll holds both
+// locks while it waits for the workers, and a worker may look its source up
+// meanwhile (dead reckoning asks the process-wide lookup); RemoveAll takes
+// every conversion out of the lookups first, so they find none during a
+// teardown. Find and FindConverter (the converters themselves, for a start
+// or a stop) do not wait for registryLock during a teardown: they see
+// `tearingDown` (set while RemoveAll holds the teardown lock) and find
 // nothing. Nor do they touch teardownLock: a worker ending by itself only
-// tries that lock, and a lookup holding it at that moment would leave the
+// tries that lock, and a caller holding it at that moment would leave the
 // finished conversion registered for good.
 struct ConverterRegistry {
   std::mutex teardownLock;
@@ -125,6 +130,9 @@ void BinaryConverter::RemoveAll() {
     r.tearingDown.store(true);
     {
       std::lock_guard<std::mutex> lock(r.registryLock);
+      for (auto& [name, converter] : r.converters) {
+        SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, converter.get());
+      }
       for (auto& [name, converter] : r.converters) converter->StopConvertFile(true, false);
       r.converters.clear();
     }
@@ -153,6 +161,9 @@ BinaryConverter::BinaryConverter() = default;
 // caller) is stopped and joined here, or by "Serial" when the last
 // reference went on the worker itself.
 BinaryConverter::~BinaryConverter() {
+  // One started but never registered (or dropped by a caller) leaves the
+  // lookups here.
+  if (started_.load()) SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, this);
   if (thread.joinable()) {
     stop.store(true);
     thread.request_stop();
@@ -176,6 +187,12 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
   outputName = writer->GetFileName();
   if (outputName.empty()) outputName = LogWriter::CheckFileName(out, L"", L"");
   pdr::PDRHandler::UpdateLogging(name, out);
+  // Found by the lookups from here to its end; its transformer only during
+  // a pass.
+  SourceRegistry::Register(
+      SourceRegistry::Kind::Conversion, name, weak_from_this().lock(),
+      [](const BinaryConverter& converter) { return converter.getTransformer(); },
+      [](const BinaryConverter& converter) { return converter.IsActive(); });
 
   threadStoredFuture = threadStored.get_future();
   {
@@ -215,6 +232,7 @@ void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
     auto& r = converterRegistry();
     {
       std::lock_guard<std::mutex> lock(r.registryLock);
+      SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, this);
       const auto it = r.converters.find(name);
       if (it != r.converters.end()) {
         entry = std::move(it->second);

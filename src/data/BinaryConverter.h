@@ -4,17 +4,18 @@
 // copied), CSV, BVH, MAT (two passes over the input) or V3D (the decoded
 // samples and configurations are written). Each conversion runs on its own
 // worker thread ("Convert") and reports progress (type Conversion, the source
-// file name as port). While it runs, its transformer is a data source that
-// lookups by the source name find.
+// file name as port). From its start to its end a conversion is entered in
+// the source lookups (SourceRegistry, kind Conversion) under the source
+// name; its transformer is found there during a pass.
 //
 // Converters live in a process-wide registry keyed by the source file name,
-// which owns them. Locks: the teardown lock, then the registry lock; then a
-// converter's own thread and transformer locks (leaves). RemoveAll holds the
-// teardown and registry locks while it waits for workers; a worker ending by
-// itself, and every lookup, gives up instead of waiting while it does (see
-// the .cpp). The writers' lookups go to the
-// converter itself, never to the registry, so a worker never needs the
-// registry lock while a stop holds it.
+// which owns them. Locks: the teardown lock, then the registry lock, then
+// the source lookups' leaf; a converter's own thread and transformer locks
+// are leaves. RemoveAll holds the teardown and registry locks while it waits
+// for workers; a worker ending by itself, Find and FindConverter give up
+// instead of waiting while it does (see the .cpp). The source lookups never
+// take these locks, and the writers' lookups go to the converter itself, so
+// a worker never needs the registry lock while a stop holds it.
 
 #include <atomic>
 #include <cstdint>
@@ -39,9 +40,9 @@ public:
   // while a RemoveAll tears the registry down.
   static bool Find(const std::wstring& name);
   // The registered converter, or none; never registers one. Like Find, none
-  // without looking while a RemoveAll tears the registry down. Lookups use
+  // without looking while a RemoveAll tears the registry down. A stop uses
   // this: a conversion may end and unregister itself at any moment, and a
-  // lookup must not leave an idle converter behind in its place.
+  // stop must not leave an idle converter behind in its place.
   static std::shared_ptr<BinaryConverter> FindConverter(const std::wstring& name);
   // The registered converter, or a new idle one registered under the name.
   static std::shared_ptr<BinaryConverter> GetConverter(const std::wstring& name);

@@ -8,8 +8,8 @@
 #include "calc/Calibrate.h"
 #include "calc/pdr/PDR_API.h"
 #include "dll/DeviceInfoSources.h"
+#include "dll/FacadeColumnsSource.h"
 #include "dll/FillNodeAccessFacade.h"
-#include "dll/SourceLookup.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraReplay.h"
 

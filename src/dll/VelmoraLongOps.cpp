@@ -10,6 +10,7 @@
 #include "data/BinaryMerge.h"
 #include "data/TransformSample.h"
 #include "io/FlashAPI.h"
+#include "io/SourceRegistry.h"
 #include "io/network/SocketConnection.h"
 
 namespace velmora {
@@ -83,8 +84,7 @@ void ConvertFileStop(const std::wstring& file) {
 }
 
 bool ConvertFileIsActive(const std::wstring& file) {
-  const auto converter = BinaryConverter::FindConverter(file);
-  return converter && converter->IsActive();
+  return SourceRegistry::IsActive(SourceRegistry::Kind::Conversion, file);
 }
 
 bool MergeFilesStart(const LogWriterSettings& settings, const std::vector<std::wstring>& files,

@@ -1,12 +1,12 @@
 // The facade's data and node functions: the sample buffers by exact name,
-// and what the sources of a name know of their nodes (see SourceLookup for
+// and what the sources of a name know of their nodes (see SourceRegistry for
 // the order in which the kinds of source are tried).
 
 #include "data/DataBuffer.h"
 #include "data/TransformSample.h"
 #include "dll/DeviceInfoSources.h"
-#include "dll/SourceLookup.h"
 #include "dll/Velmora.h"
+#include "io/SourceRegistry.h"
 
 namespace velmora {
 
@@ -22,31 +22,31 @@ void DataGetStats(const std::wstring& name, uint32_t node, uint32_t& lost, uint3
 void DataClearStats(const std::wstring& name, uint32_t node) { DataBuffer::ClearStats(name, node); }
 
 std::vector<uint32_t> GetNodeIDs(const std::wstring& name) {
-  const auto transformer = SourceLookup::First(name);
+  const auto transformer = SourceRegistry::First(name);
   return transformer ? transformer->getNodeIDs() : std::vector<uint32_t>{};
 }
 
 void ClearNodeIDs(const std::wstring& name, const std::vector<uint32_t>& nodes,
                   bool clearValidatorOnly) {
-  for (const auto& transformer : SourceLookup::All(name)) {
+  for (const auto& transformer : SourceRegistry::All(name)) {
     for (const uint32_t node : nodes) transformer->clearNodeIDs(node, clearValidatorOnly);
   }
 }
 
 double GetSamplingFrequency(const std::wstring& name, uint32_t node, ConfigType configType,
                             uint32_t sensorID, int32_t instance) {
-  const auto transformer = SourceLookup::First(name);
+  const auto transformer = SourceRegistry::First(name);
   return transformer ? transformer->getSamplingFrequency(node, configType, sensorID, instance)
                      : -1.0;
 }
 
 VelmoraConfig GetConfiguration(const std::wstring& name, uint32_t node) {
-  const auto transformer = SourceLookup::First(name);
+  const auto transformer = SourceRegistry::First(name);
   return transformer ? transformer->getConfiguration(node) : VelmoraConfig();
 }
 
 DeviceInfo GetDeviceInfo(const std::wstring& name, uint32_t node) {
-  if (const auto transformer = SourceLookup::First(name)) {
+  if (const auto transformer = SourceRegistry::First(name)) {
     return transformer->getDeviceInfo(node);
   }
   for (const auto kind : {DeviceInfoSources::Kind::Fill, DeviceInfoSources::Kind::Calibration}) {

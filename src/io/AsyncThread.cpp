@@ -1,5 +1,6 @@
 #include "io/AsyncThread.h"
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <chrono>
 #include <map>
@@ -22,6 +23,12 @@ struct AsyncThreadRegistry {
   std::mutex lock;
   std::map<int32_t, std::shared_ptr<AsyncThread>> threads;
   std::vector<std::shared_ptr<AsyncThread>> retired;
+  // Set while DestroyAll joins (lock): the entries stay, so a handler still
+  // running asks for a loop and gets the stopped one, whose queued work goes
+  // with it, instead of a new thread outliving the shutdown.
+  bool destroying = false;
+  // Serialises DestroyAll calls; taken before `lock`.
+  std::mutex destroyLock;
 
   // Never destroyed: its objects go only through DestroyAll, after their
   // threads were joined. A loop still running at exit (no DestroyAll) is
@@ -125,6 +132,7 @@ boost::asio::io_context& AsyncThread::GetIOContext(int32_t type) {
   AsyncThreadRegistry& registry = AsyncThreadRegistry::Get();
   std::lock_guard<std::mutex> guard(registry.lock);
   std::shared_ptr<AsyncThread>& entry = registry.threads[type];
+  if (registry.destroying && entry) return entry->io;
   if (!entry || !entry->running) {
     // Create first: when the thread cannot start, the entry keeps what it held.
     std::shared_ptr<AsyncThread> created = Create(type);
@@ -167,45 +175,77 @@ void AsyncThread::StopAllIOContexts() {
 
 void AsyncThread::DestroyAll() {
   AsyncThreadRegistry& registry = AsyncThreadRegistry::Get();
-  // The joined loops are released together: first every one drops its queued
-  // handlers, while all of them still exist, then they are destroyed. A
-  // handler of one loop may hold the last reference to an object whose
+  std::lock_guard<std::mutex> one(registry.destroyLock);
+  // The joins run without the registry lock: a handler still running on a
+  // loop being joined may ask for a loop (to post its next step), and
+  // holding the lock made it wait out the 5 s join limit, left its thread
+  // running and gave it a new loop after the shutdown. Objects retired
+  // earlier first, so one that times out below is not waited for twice.
+  std::vector<std::shared_ptr<AsyncThread>> toJoin;
+  {
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.destroying = true;
+    toJoin.swap(registry.retired);
+    for (const auto& [type, entry] : registry.threads) {
+      if (entry) toJoin.push_back(entry);
+    }
+  }
+  std::vector<std::shared_ptr<AsyncThread>> joined;
+  std::vector<std::shared_ptr<AsyncThread>> stillRunning;
+  size_t reached = 0;  // toJoin[0, reached) joined or timed out
+  auto settle = [&] {
+    std::lock_guard<std::mutex> guard(registry.lock);
+    const auto done = toJoin.begin() + static_cast<std::ptrdiff_t>(reached);
+    for (auto& [type, entry] : registry.threads) {
+      if (entry && std::find(toJoin.begin(), done, entry) != done) entry.reset();
+    }
+    for (auto& object : stillRunning) registry.retired.push_back(std::move(object));
+    // Not reached (a join that threw): a registered loop stays registered,
+    // one retired before stays retired.
+    for (auto it = done; it != toJoin.end(); ++it) {
+      bool registered = false;
+      for (const auto& [type, entry] : registry.threads) registered = registered || entry == *it;
+      if (!registered) registry.retired.push_back(*it);
+    }
+    registry.destroying = false;
+  };
+  // The joined loops are released together: first every one drops its
+  // queued handlers, while all of them still exist, then they are destroyed.
+  // A handler of one loop may hold the last reference to an object whose
   // timers live on another loop; destroying the loops one by one destroyed
   // such a timer after its loop was gone. Both happen after the registry
   // lock is released: a dropped handler's destructor may ask for a loop.
-  std::vector<std::shared_ptr<AsyncThread>> joined;
-  std::unique_lock<std::mutex> guard(registry.lock);
-  // Objects retired earlier first, so one that times out below is not waited
-  // for twice in one call.
-  for (auto it = registry.retired.begin(); it != registry.retired.end();) {
-    if ((*it)->Stop()) {
-      joined.push_back(std::move(*it));
-      it = registry.retired.erase(it);
-    } else {
-      ++it;
+  auto release = [&joined] {
+    for (const auto& loop : joined) {
+      loop->io.DropQueuedHandlers();
     }
-  }
-  for (auto& [type, entry] : registry.threads) {
-    if (!entry) {
-      continue;
+    joined.clear();
+  };
+  try {
+    for (const auto& object : toJoin) {
+      if (object->Stop()) {
+        joined.push_back(object);
+      } else {
+        // The loop still runs a handler after 5 s. Stop the loop so the
+        // thread ends when the handler returns, and keep the object (its
+        // thread still runs in it) to be joined later rather than detaching
+        // the thread.
+        object->running = false;
+        object->io.stop();
+        stillRunning.push_back(object);
+      }
+      ++reached;
     }
-    if (entry->Stop()) {
-      joined.push_back(std::move(entry));
-    } else {
-      // The loop still runs a handler after 5 s. Stop the loop so the thread
-      // ends when the handler returns, and keep the object (its thread still
-      // runs in it) to be joined later rather than detaching the thread.
-      entry->running = false;
-      entry->io.stop();
-      registry.retired.push_back(entry);
-    }
-    entry.reset();
+  } catch (...) {
+    // Called on a loop's own thread: what was joined goes as below, the
+    // rest stays retired for a later call.
+    settle();
+    release();
+    throw;
   }
-  guard.unlock();
-  for (const auto& loop : joined) {
-    loop->io.DropQueuedHandlers();
-  }
-  joined.clear();
+  settle();
+  toJoin.clear();
+  release();
 }
 
 namespace {

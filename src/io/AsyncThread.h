@@ -35,7 +35,9 @@ public:
   // The event loop of `type`, creating its thread when there is none or when
   // the loop of the one held has stopped. Holds the registry lock meanwhile;
   // the thread library's resource error passes out when a thread cannot start.
-  // The reference stays valid until DestroyAll.
+  // While DestroyAll joins, a registered loop is returned as it is, stopped
+  // or not: work posted to it then is dropped with it, and no thread starts
+  // that would outlive the shutdown. The reference stays valid until DestroyAll.
   static boost::asio::io_context& GetIOContext(int32_t type);
   // Stops the loop of `type` (the handler in progress finishes, queued
   // handlers stay queued); the thread is not joined.
@@ -44,10 +46,13 @@ public:
   static void StopAllIOContexts();
   // Joins (at most 5 s each) and releases every registered AsyncThread. A
   // thread that does not end in time has its loop stopped and is kept for the
-  // next DestroyAll instead of being detached. The queued handlers of every
-  // joined loop are dropped before any joined loop is destroyed, with the
-  // registry lock released: a dropped handler's destructor may ask for a
-  // loop (a new one, as on first use).
+  // next DestroyAll instead of being detached. The joins run without the
+  // registry lock, so a handler still running may ask for a loop meanwhile.
+  // The queued handlers of every joined loop are dropped before any joined
+  // loop is destroyed, with the registry lock released: a dropped handler's
+  // destructor may ask for a loop (a new one, as on first use). Calls run one
+  // at a time; on a loop's own thread it throws std::system_error and leaves
+  // the registry as a later call needs it.
   static void DestroyAll();
 
   // Joins a thread whose owner let go of it on that very thread (the owner's

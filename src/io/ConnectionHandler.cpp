@@ -16,6 +16,7 @@
 #include "io/ConnectionServices.h"
 #include "io/ListenerSet.h"
 #include "io/QDPConnection.h"
+#include "io/SourceRegistry.h"
 #include "io/WaitingListeners.h"
 #include "io/logger/LogWriter.h"
 
@@ -89,6 +90,15 @@ void markClosing(HandlerRegistry& r, const std::wstring& port) {
   return true;
 }();
 
+// A link enters the source lookups while it is in the map, entered and
+// removed with it under the connection lock (the lookups' lock is a leaf).
+void registerLiveSource(const std::wstring& port, const Connection& link) {
+  SourceRegistry::Register(
+      SourceRegistry::Kind::Live, port, link,
+      [](const QDPConnection& connection) { return connection.getTransformer(); },
+      [](const QDPConnection&) { return true; });
+}
+
 std::shared_ptr<ConnectionHandler::WaitClock> waitClock(HandlerRegistry& r) {
   std::lock_guard<std::mutex> lock(r.clockLock);
   if (!r.clock) r.clock = std::make_shared<SystemWaitClock>();
@@ -142,6 +152,7 @@ bool ConnectionHandler::AddConnection(const ConnectionSettings& settings) {
       // under the same lock.
       Connection link = factory(settings);
       if (!link) return false;
+      registerLiveSource(port, link);
       r.connections.emplace(port, std::move(link));
       return true;
     }
@@ -169,6 +180,7 @@ bool ConnectionHandler::RemoveConnection(const std::wstring& port) {
       markClosing(r, port);
       link = std::move(it->second);
       r.connections.erase(it);
+      SourceRegistry::Unregister(SourceRegistry::Kind::Live, port, link.get());
     }
   }
   // The close is queued; its wait keeps the link until it has disconnected.
@@ -182,7 +194,10 @@ bool ConnectionHandler::RemoveAll() {
   {
     std::lock_guard<std::mutex> lock(r.connectionLock);
     links.swap(r.connections);
-    for (const auto& [port, link] : links) markClosing(r, port);
+    for (const auto& [port, link] : links) {
+      markClosing(r, port);
+      SourceRegistry::Unregister(SourceRegistry::Kind::Live, port, link.get());
+    }
   }
   // Each link disconnects here, joining its transport threads, with no
   // registry lock held: those threads may use the registry.
@@ -235,7 +250,9 @@ std::shared_ptr<QDPConnection> ConnectionHandler::GetConnection(const std::wstri
 }
 
 std::shared_ptr<TransformSample> ConnectionHandler::getTransformer(const std::wstring& port) {
-  if (const Connection link = find(HandlerRegistry::Get(), port)) return link->getTransformer();
+  if (auto transformer = SourceRegistry::Transformer(SourceRegistry::Kind::Live, port)) {
+    return *transformer;
+  }
   VM_LOG(0, "getTransformer: unavailable port=" << port);
   return nullptr;
 }

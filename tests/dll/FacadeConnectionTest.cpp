@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
+#include "data/BinaryConverter.h"
 #include "data/DataBuffer.h"
 #include "data/DeviceInfo.h"
 #include "data/TransformSample.h"
@@ -16,9 +19,13 @@
 #include "data/command/LoggingCommands.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
+#include "dll/ConvertFileSettings.h"
+#include "dll/LogColumnsSource.h"
 #include "dll/Velmora.h"
+#include "dll/VelmoraLongOps.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
+#include "io/SourceRegistry.h"
 #include "io/logger/LogReader.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/ConnectionKit.h"
@@ -399,6 +406,123 @@ TEST_F(FacadeConnection, LoggingUpdateAndTheFileName) {
   EXPECT_TRUE(LoggingUpdate(port, settings));
   EXPECT_FALSE(LoggingUpdate(port, settings)) << "no writer left to stop";
   EXPECT_FALSE(LoggingUpdate(L"elsewhere", settings));
+}
+
+// Holds a conversion's worker at its "Writing file..." report, when its
+// transformer knows every node of the file, until released; notes its end.
+class ConversionGate : public StreamListener {
+public:
+  explicit ConversionGate(std::wstring file) : file_(std::move(file)) {}
+  void ProgressUpdate(const std::wstring& port, uint32_t, ProgressUpdateType type, int32_t,
+                      const std::wstring& text) const override {
+    if (type != ProgressUpdateType::Conversion || port != file_) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (text == L"Finished.") {
+      finished_ = true;
+      changed_.notify_all();
+      return;
+    }
+    if (text != L"Writing file...") return;
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
+  }
+  bool WaitHeld() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return held_; });
+  }
+  bool WaitFinished() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; });
+  }
+  void Release() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+private:
+  std::wstring file_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  mutable bool held_ = false;
+  mutable bool released_ = false;
+  mutable bool finished_ = false;
+};
+
+// One name that is a live connection, a running conversion and a replay:
+// the facade answers from the connection, then, once it is removed, from
+// the conversion, and once that ends, from the replay. Each kind knows
+// another node, so the answer tells which kind gave it.
+TEST_F(FacadeConnection, ANameThatIsLiveConvertedAndReplayedAnswersInThatOrder) {
+  const std::wstring file = NodeLog("three.vmlog", 9, 250);
+  Replay(file);
+  NodeLog("three.vmlog", 7, 100);  // what the conversion reads: another node
+  gateway->AddNode(test::SimulatedNodeSpec(kNode));
+  Open(file, gateway);
+  ASSERT_TRUE(Validated(kNode));
+  ASSERT_TRUE(listener->WaitFor([&](const Events&) { return !GetNodeIDs(file).empty(); }));
+
+  const auto gate = std::make_shared<ConversionGate>(file);
+  ConnectionAddListener(gate, L"");
+  struct Ungate {
+    std::shared_ptr<ConversionGate> gate;
+    std::wstring file;
+    ~Ungate() {
+      gate->Release();
+      ConnectionRemoveListener(gate, L"");
+      ConvertFileStop(file);
+    }
+  } ungate{gate, file};
+  ConvertFileSettings settings;
+  settings.validateFileSettings.validateHeader = true;
+  settings.logWriterSettings.fileSettings = LogWriterFileSettings(
+      true, dir.File("three.csv"), ExistBehaviour::Overwrite, L"", LogFileType::ByName);
+  std::wstring output;
+  ASSERT_TRUE(ConvertFileStart(file, settings, output));
+  ASSERT_TRUE(gate->WaitHeld());
+  ASSERT_TRUE(ConvertFileIsActive(file));
+
+  const auto live = ConnectionHandler::getTransformer(file);
+  const auto converter = BinaryConverter::FindConverter(file);
+  ASSERT_TRUE(converter);
+  const auto converted = converter->getTransformer();
+  const auto replayed = LogReader::getTransformer(file);
+  ASSERT_TRUE(live && converted && replayed);
+  EXPECT_EQ(SourceRegistry::All(file), (std::vector{live, converted, replayed}));
+
+  const auto lookup = LogColumnsSource::GetDefault();
+  ASSERT_TRUE(lookup);
+  const auto frequency = [&](uint32_t node) {
+    return GetSamplingFrequency(file, node, ConfigType::GlobalSamplingConfig, 0, -1);
+  };
+  // Each step: the node the facade and the process-wide lookup (dead
+  // reckoning, TCP forwarding) answer with, and the rates they give of the
+  // conversion's node 7 and the replay's node 9 (-1: not the answering kind).
+  struct Step {
+    const char* what;
+    uint32_t node;
+    double node7, node9;
+  };
+  const auto check = [&](const Step& step) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(GetNodeIDs(file), std::vector<uint32_t>{step.node});
+    EXPECT_EQ(lookup->GetNodeIDs(file), std::vector<uint32_t>{step.node});
+    EXPECT_EQ(frequency(7), step.node7);
+    EXPECT_EQ(frequency(9), step.node9);
+  };
+  check({"live", kNode, -1.0, -1.0});
+
+  ASSERT_TRUE(ConnectionRemove(file));
+  check({"conversion", 7, 100.0, -1.0});
+  EXPECT_TRUE(lookup->ConvertFileIsActive(file));
+
+  gate->Release();
+  ASSERT_TRUE(gate->WaitFinished());
+  EXPECT_FALSE(ConvertFileIsActive(file));
+  EXPECT_FALSE(lookup->ConvertFileIsActive(file));
+  check({"replay", 9, -1.0, 250.0});
+  EXPECT_EQ(SourceRegistry::All(file), std::vector{replayed});
 }
 
 }  // namespace facade_connection_test

@@ -192,6 +192,40 @@ TEST_F(AsyncThreadTest, ADroppedHandlerMayAskForALoop) {
   EXPECT_EQ(count(log, "type=Serial creation"), 2u);
 }
 
+// A handler still running on a loop that DestroyAll joins may ask for a
+// loop to post its next step. The joins once held the registry lock, so
+// that call waited out the 5 s join limit, the handler's thread was left
+// running past the shutdown and it got a new "Serial" loop afterwards. Now
+// it gets the stopped loop, its work goes with it, and every thread is
+// joined.
+TEST_F(AsyncThreadTest, AHandlerAskingForALoopWhileDestroyAllJoinsLeavesNoThread) {
+  boost::asio::io_context& listen = AsyncThread::GetIOContext(AsyncThread::Listen);
+  AsyncThread::GetIOContext(AsyncThread::Serial);
+  std::latch entered(1);
+  std::atomic<bool> postedWorkRan{false};
+  std::atomic<bool> handlerEnded{false};
+  boost::asio::post(listen, [&] {
+    entered.count_down();
+    // DestroyAll has begun joining this loop.
+    EXPECT_TRUE(log.WaitFor("Resetting thread type=Listen"));
+    boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Serial),
+                      [&postedWorkRan] { postedWorkRan = true; });
+    handlerEnded = true;
+  });
+  entered.wait();
+  {
+    const test::Watchdog watchdog("DestroyAll joining a handler that asks for a loop");
+    AsyncThread::StopAllIOContexts();
+    AsyncThread::DestroyAll();
+  }
+  EXPECT_TRUE(handlerEnded);
+  EXPECT_EQ(count(log, "destruction type=Listen"), 1u);
+  EXPECT_EQ(count(log, "type=Serial creation"), 1u);
+  EXPECT_FALSE(postedWorkRan);
+  EXPECT_TRUE(test::ThreadGone("Listen"));
+  EXPECT_TRUE(test::ThreadGone("Serial"));
+}
+
 TEST_F(AsyncThreadTest, AReplacedObjectOutlivesAHandlerStillRunningOnItsThread) {
   boost::asio::io_context& old = AsyncThread::GetIOContext(AsyncThread::Network);
   std::latch entered(1);

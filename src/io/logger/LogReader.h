@@ -6,7 +6,8 @@
 // named "log:" followed by the file name: its samples land in the data
 // buffers of that port, its traffic reaches the replay's StreamListeners, and
 // the source lookups (node IDs, configurations, identities) find the
-// replay's TransformSample. A paced replay (`autoRead`) reads by itself in
+// replay's TransformSample (each replay is entered in SourceRegistry, kind
+// Replay, while it is in the registry). A paced replay (`autoRead`) reads by itself in
 // timed ticks on the "Replay" I/O thread, `batchSize` samples every
 // `tickInterval` ms so that each sample takes `readInterval` µs on average;
 // a synchronous one reads only inside GetSamples and returns what it read.

@@ -9,6 +9,7 @@
 #include "data/DataBuffer.h"
 #include "dll/DebugLog.h"
 #include "dll/StreamListener.h"
+#include "io/SourceRegistry.h"
 #include "io/logger/CSVLogReader.h"
 #include "io/logger/FileExists.h"
 #include "io/logger/LogReader.h"
@@ -71,6 +72,13 @@ bool LogReader::Update(const LogReaderSettings& settings) {
         VM_LOG(0, "cannot replay " << settings.logfile << ": " << e.what());
         return false;
       }
+      // In the source lookups while in the map, entered and removed with it
+      // under registryMutex (the lookups' lock is a leaf). A finished
+      // replay is still found, with its transformer until it drops it.
+      SourceRegistry::Register(
+          SourceRegistry::Kind::Replay, key, created,
+          [](const LogReader& replay) { return replay.currentTransformer(); },
+          [](const LogReader& replay) { return !replay.isFinished(); });
       registry.replays.emplace(key, std::move(created));
       return true;
     }
@@ -105,6 +113,7 @@ bool LogReader::Remove(const std::wstring& name) {
     }
     removed = std::move(it->second);
     registry.replays.erase(it);
+    SourceRegistry::Unregister(SourceRegistry::Kind::Replay, PortName(name), removed.get());
   }
   // Returns after a tick in progress, with "stopped" reported. The reader
   // itself goes with the last reference (a synchronous read still running
@@ -119,6 +128,9 @@ bool LogReader::RemoveAll() {
   {
     std::lock_guard<std::mutex> lock(registry.registryMutex);
     removed.swap(registry.replays);
+    for (const auto& [key, reader] : removed) {
+      SourceRegistry::Unregister(SourceRegistry::Kind::Replay, key, reader.get());
+    }
   }
   for (auto& [key, reader] : removed) {
     reader->shutdown();
@@ -127,16 +139,12 @@ bool LogReader::RemoveAll() {
 }
 
 bool LogReader::Find(const std::wstring& name, bool onlyActive) {
-  const std::shared_ptr<LogReader> reader = ReplayRegistry::Get().Find(name);
-  if (!reader) {
-    return false;
-  }
-  return !onlyActive || !reader->isFinished();
+  return onlyActive ? SourceRegistry::IsActive(SourceRegistry::Kind::Replay, name)
+                    : SourceRegistry::Has(SourceRegistry::Kind::Replay, name);
 }
 
 std::shared_ptr<TransformSample> LogReader::getTransformer(const std::wstring& name) {
-  const std::shared_ptr<LogReader> reader = ReplayRegistry::Get().Find(name);
-  return reader ? reader->currentTransformer() : nullptr;
+  return SourceRegistry::Transformer(SourceRegistry::Kind::Replay, name).value_or(nullptr);
 }
 
 LogReader::SampleMap LogReader::GetSamples(const std::wstring& name, uint32_t count) {
