@@ -168,13 +168,14 @@ uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p) {
     VM_LOG(0, "header size mismatch, offset=" << o << ", bufferSize=" << size);
     return size;
   }
-  if (const auto addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP)) {
+  if (const auto* addressing =
+          PeekHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP)) {
     nodeID = addressing->source;
   }
-  if (const auto framing = FindHeader<FrameEncapsulationHeader>(*headers, VelmoraProtocol::FEP)) {
+  if (const auto* framing = PeekHeader<FrameEncapsulationHeader>(*headers, VelmoraProtocol::FEP)) {
     sn = framing->sn;
   }
-  if (const auto service = FindHeader<ServiceProtocolHeader>(*headers, VelmoraProtocol::SACP)) {
+  if (const auto* service = PeekHeader<ServiceProtocolHeader>(*headers, VelmoraProtocol::SACP)) {
     // The service header covers the rest of the message, counted back from
     // where the chain ended.
     const auto covered = static_cast<uint64_t>(std::max<int32_t>(service->length, 0));

@@ -10,8 +10,9 @@ namespace velmora {
 namespace {
 
 // The look ahead is filled in blocks, so that sliding over a damaged stretch
-// byte by byte does not ask the stream for single bytes.
-constexpr size_t kFillBlock = 4096;
+// byte by byte does not ask the stream for single bytes, and a log's records
+// are read from memory with one stream read per block.
+constexpr size_t kFillBlock = 65536;
 
 }  // namespace
 
@@ -64,7 +65,7 @@ size_t LookaheadInput::ReadSome(uint8_t* out, size_t n) {
   return got;
 }
 
-void LookaheadInput::Read(uint8_t* out, size_t n) {
+void LookaheadInput::ReadEnd(uint8_t* out, size_t n) {
   const size_t got = ReadSome(out, n);
   std::fill(out + got, out + n, uint8_t{0});
 }

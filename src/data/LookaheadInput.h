@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,7 +29,16 @@ public:
   // Good until a read asks for more than the input holds.
   bool Good() const { return good_; }
   // The next n bytes into `out`; what the input no longer has reads as 0.
-  void Read(uint8_t* out, size_t n);
+  // Bytes already held (nearly every read of a log's records) are copied
+  // here, without the calls of the general path.
+  void Read(uint8_t* out, size_t n) {
+    if (good_ && ahead_.size() - aheadStart_ > n) {
+      std::memcpy(out, ahead_.data() + aheadStart_, n);
+      aheadStart_ += n;
+      return;
+    }
+    ReadEnd(out, n);
+  }
   // Up to n bytes into `out`; the number read (fewer only at the end).
   size_t ReadSome(uint8_t* out, size_t n);
   // How many of the next `count` bytes the input holds, without reading
@@ -42,6 +52,9 @@ public:
   }
 
 private:
+  // Read when the held bytes run out: the look ahead refilled, or the end.
+  void ReadEnd(uint8_t* out, size_t n);
+
   std::unique_ptr<DecompressedReader> stream_;
   // Bytes taken from the stream and not read yet, from aheadStart_ on.
   std::vector<uint8_t> ahead_;

@@ -1,10 +1,10 @@
 #pragma once
 // What decoding a message of one node reads of its source's transformer: the
 // channel map, the timing, the node's identity and the scale factors of its
-// records, taken together under the transformer's locks
+// records, taken together under the transformer's store lock
 // (TransformSample::decodingState) and never changed afterwards. Decoding a
 // message, and every sample in it, reads this copy instead of taking the
-// stores' locks once per value; the transformer keeps it until one of the
+// store lock once per value; the transformer keeps it until one of the
 // stores it was taken from changes.
 //
 // A part that is not here (an empty optional, a null pointer) is one the

@@ -135,6 +135,10 @@ void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
   std::lock_guard<std::mutex> guard(connectionLock);
   connection = std::move(newConnection);
   if (!connection) {
+    {
+      std::lock_guard<std::mutex> state(stateLock);
+      bound = false;
+    }
     VM_LOG(0, "NodeValidator initialized with invalid connection port=" << quotedName());
     return;
   }
@@ -146,6 +150,7 @@ void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
     std::lock_guard<std::mutex> state(stateLock);
     name = portName;
     stopped = false;
+    bound = true;
     timerContext = context;
   }
   broadcast = ValidInfo();  // a new broadcast; the old timer (if any) is cancelled
@@ -155,6 +160,7 @@ void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
   broadcast.pending = true;
   ++broadcast.retries;
   armBroadcast();
+  mirrorBroadcast();
 }
 
 void NodeValidator::stop() {
@@ -169,6 +175,8 @@ void NodeValidator::stop() {
   {
     std::lock_guard<std::mutex> state(stateLock);
     stopped = true;
+    bound = false;
+    broadcasting = false;
   }
   connection.reset();
 }
@@ -258,6 +266,12 @@ void NodeValidator::growTimeout(ValidInfo& info) {
 
 bool NodeValidator::broadcastPending() const { return broadcast.timer && broadcast.pending; }
 
+void NodeValidator::mirrorBroadcast() {
+  const bool pending = broadcastPending();
+  std::lock_guard<std::mutex> state(stateLock);
+  broadcasting = pending;
+}
+
 void NodeValidator::armBroadcast() {
   VM_LOG(0,
          "start BroadcastTimer=" << static_cast<int>(kBroadcastWaitMs) << " on " << quotedName());
@@ -277,6 +291,7 @@ void NodeValidator::endBroadcast() {
   broadcast.pending = false;
   broadcast.timer.reset();
   broadcast.armed = 0;
+  mirrorBroadcast();
   writeHeldBack();
 }
 
@@ -306,6 +321,7 @@ void NodeValidator::broadcastTimeout(uint64_t armed, const ErrorCode& error) {
     broadcast.pending = false;
     broadcast.timer.reset();
     broadcast.armed = 0;
+    mirrorBroadcast();
     writeHeldBack();
     return;
   }
@@ -318,7 +334,31 @@ void NodeValidator::broadcastTimeout(uint64_t armed, const ErrorCode& error) {
 
 // ---- checks ----
 
+bool NodeValidator::nothingToCheck(uint32_t node) const {
+  std::lock_guard<std::mutex> state(stateLock);
+  if (!bound || stopped) {
+    return true;
+  }
+  if (const auto it = ignored.find(node); it != ignored.end() && it->second) {
+    return true;
+  }
+  // An untracked node is asked for its set once the start-up broadcast,
+  // which asks every node, has ended.
+  if (configs.count(node) == 0 && !broadcasting) {
+    return false;
+  }
+  const auto items = nodeInfo.find(node);
+  return items != nodeInfo.end() &&
+         std::all_of(std::begin(kItems), std::end(kItems),
+                     [&](Item item) { return items->second.count(item) > 0; });
+}
+
 void NodeValidator::checkValidity(uint32_t node) {
+  // After every message of a node: one look under one lock, while the node
+  // is tracked with every item (most messages), finds nothing to ask for.
+  if (nothingToCheck(node)) {
+    return;
+  }
   if (!shouldValidate(node)) {
     return;
   }

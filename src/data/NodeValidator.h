@@ -17,9 +17,12 @@
 // thread); the send calls come from the facade. Handlers hold weak references.
 //
 // Locks, in this order: connectionLock, then stateLock; no operation takes
-// connectionLock while it holds stateLock. The owner's locks are never held
-// when the validator is called with a write, and the validator calls no code
-// of its owner, so its locks come after every lock of the transformer.
+// connectionLock while it holds stateLock. connectionLock is held across a
+// write to the link, whose path reads the owner's stores (a node's route):
+// the owner calls nothing that takes connectionLock with its stores locked,
+// and reads only the name (stateLock) under them. The validator calls no
+// code of its owner and holds stateLock over no call out, so stateLock comes
+// after every lock of the transformer.
 
 #include <atomic>
 #include <cstdint>
@@ -164,6 +167,11 @@ private:
   template <class F>
   Expiry guarded(F member);
 
+  // True when checkValidity would ask for nothing: unbound, stopped or
+  // ignored, or the node tracked (or the broadcast asking for it) with an
+  // entry for every item (the checks skip what has an entry). False when in
+  // doubt.
+  bool nothingToCheck(uint32_t node) const;
   void checkConfigValidity(uint32_t node, bool endBroadcast);
   void checkCapabilityValidity(uint32_t node);
   void checkNodeValidity(uint32_t node, NodeInfoType item);
@@ -191,6 +199,8 @@ private:
 
   // With connectionLock held.
   bool broadcastPending() const;
+  // Copies broadcastPending() for the checks, which read it under stateLock.
+  void mirrorBroadcast();
   // Ends the broadcast phase and writes the sets held back during it.
   void endBroadcast();
   void writeHeldBack();
@@ -217,6 +227,10 @@ private:
 
   // Guarded by stateLock.
   bool stopped = false;
+  // Whether `connection` is set, and broadcastPending(): the checks find
+  // them under stateLock alone.
+  bool bound = false;
+  bool broadcasting = false;
   std::map<uint32_t, bool> ignored;
   boost::asio::io_context* timerContext = nullptr;
   std::map<uint32_t, ConfigValidInfo> configs;

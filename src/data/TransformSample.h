@@ -10,10 +10,18 @@
 // shared by the sample decoder, the status configuration record and the status
 // service response.
 //
-// State that several threads touch is split into small stores, each with its
-// own lock (see the lock order beside the locks). Operations lock only the
-// stores they need; no lock is held while a configuration or command is
-// written to a node.
+// Threads: the receive road (a link's reading thread, or a log job's) decodes
+// and times messages; "Listen" feeds the listener's answers in; the facade
+// reads and sets from any thread. What the nodes told and what is derived
+// from it sits behind one store lock; what the receive road writes for every
+// message (last sequence numbers, times and samples, battery histories)
+// behind a second, so that a message's writes never wait for a reader of the
+// stores. Decoding reads a per-node copy of the stores (NodeDecodingState.h)
+// and takes no lock for it; a message's timing writes take the second lock
+// once. Lock order: the store lock, the custom channels, the port lists, the
+// validator's state; the second lock is a leaf. No lock is held while a
+// configuration or command is written to a node, nor while the validator is
+// asked to write (its write path reads the stores).
 
 #include <atomic>
 #include <cstdint>
@@ -224,6 +232,16 @@ public:
   // The same for each sample of a message in turn, under one lock.
   void setTimeAndLost(uint32_t node, std::span<Sample> samples, const TimingSettings& settings,
                       bool store);
+  // The receive road's pair for one message of samples: messageTiming gives
+  // what getTimingSettings(state, ...) gives, but records `sn` only when it
+  // has to derive the timing anew; stampMessage then records `sn` as the
+  // node's last one and stamps the samples as setTimeAndLost(..., true)
+  // does, both under one lock. With a valid timing a message so takes the
+  // lock once.
+  TimingSettings messageTiming(const NodeDecodingState& state, uint32_t samplesInMessage,
+                               uint32_t sn, const TimingInfo& timing);
+  void stampMessage(uint32_t node, uint32_t sn, std::span<Sample> samples,
+                    const TimingSettings& settings);
   // Times an event sample by a slot counter and an offset in seconds; a
   // repeated time with a non-zero counter is marked not valid.
   void setTime(uint32_t node, Sample& sample, uint32_t counter, float offset);
@@ -342,15 +360,22 @@ private:
 
   // The configurations to send after the global rate of `stored` went from
   // `oldRate`: the changed sensor dividers, GPS limits and logging type.
-  // Empty when nothing changed or the update is off. With configLock held.
+  // Empty when nothing changed or the update is off. With storeLock held.
   VelmoraConfig updateSensorSamplingRates(uint32_t node, uint16_t oldRate,
                                           const VelmoraConfig& stored);
   // The count of port lists set so far.
   static uint64_t portListChanges();
   // The link kind of a serial source's port, from the port lists.
   DeviceConnection serialPortKind(const std::wstring& sourceName) const;
+  // The members of the same name, with storeLock held.
+  DeviceInfo deviceInfoLocked(uint32_t node);
+  TimingInfo timingInfoLocked(uint32_t node);
+  std::shared_ptr<const ChannelMap> channelMapLocked(uint32_t node);
+  uint64_t serialNrLocked(uint32_t node) const;
+  bool routedLocked(uint32_t node) const;
+  void clearCachedInfoLocked(uint32_t node);
 
-  // A new decoding state of the node, each part under its store's lock.
+  // A new decoding state of the node, taken under storeLock.
   std::shared_ptr<const NodeDecodingState> takeDecodingState(uint32_t node, uint64_t changes,
                                                              uint64_t customChanges);
   // Counted after each change of a store a decoding state is taken from
@@ -359,9 +384,10 @@ private:
   // The count of custom-channel changes so far.
   static uint64_t customChannelChanges();
   // getTimingSettings with the frame-counter flag given; `name`, when given,
-  // is the source name for the log line.
+  // is the source name for the log line; `record`: `sn` is recorded here.
   TimingSettings timingSettings(uint32_t node, uint32_t samplesInMessage, uint32_t sn,
-                                const TimingInfo& timing, bool counted, const std::wstring* name);
+                                const TimingInfo& timing, bool counted, const std::wstring* name,
+                                bool record);
   // updateNodeStatus of a message's samples with the node's hardware type,
   // when known.
   void updateNodeStatus(uint32_t node, std::span<Sample> samples,
@@ -369,47 +395,41 @@ private:
   // The GPS record's parts that fit in `block`, by the receiver's record.
   static void readGps(ByteReader& block, Sample& sample, const GPSConfiguration& gps);
 
-  // setTimeAndLost of one sample with timestampLock held; `last` is the
+  // setTimeAndLost of one sample with progressLock held; `last` is the
   // node's entry of lastTimestamp (end() when none; set when one is added).
   void stampTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings, bool store,
                         std::map<uint32_t, double>::iterator& last);
-  // updateNodeStatus of one map with batteryLock held; `hardware` is the
-  // node's hardware type, looked up on first need.
-  void updateBattery(uint32_t node, BatteryState& state,
-                     std::optional<ServiceHardwareTypeID>& hardware, StatusMap& status);
-  // Sets the timing offsets of the node's model (valid records only).
+  // updateNodeStatus of one map with progressLock held and the node's
+  // hardware type given.
+  static void updateBattery(BatteryState& state, ServiceHardwareTypeID hardware, StatusMap& status);
+  // Sets the timing offsets of the node's model (valid records only). With
+  // storeLock held.
   void applyTimingOffsets(uint32_t node, TimingInfo& info);
-  // The frame-counter flag without recording an unknown node.
+  // The frame-counter flag without recording an unknown node; storeLock held.
   bool frameCounterOf(uint32_t node) const;
   // The node's hardware type as its device info reports it, without
-  // building the device info.
+  // building the device info; hardwareIDLocked with storeLock held.
   ServiceHardwareTypeID hardwareIDOf(uint32_t node) const;
+  ServiceHardwareTypeID hardwareIDLocked(uint32_t node) const;
   // The range factor of a legacy sensor record of the node; empty without
   // the record, or when the record cannot give one (logged once per node).
   std::optional<double> legacyRangeFactor(uint32_t node, ConfigType type);
   // True the first time a fault of `kind` (a bit) shows for the node's
-  // current configuration, so that it is logged once. With configLock held.
+  // current configuration, so that it is logged once. With storeLock held.
   bool firstConfigFault(uint32_t node, uint32_t kind);
   // The smallest modulo of the custom channels of a serial number (a modulo
   // of 0 counting as 1); 0 when it has none.
   static uint32_t lowestCustomModulo(uint64_t serialNr);
 
-  // Lock order (a lock is only ever taken while holding locks listed before
-  // it): sampleLock, radioLock, configLock, batteryLock, nodeInfoLock, the
-  // process-wide custom-channel lock, timingLock, snLock, timestampLock,
-  // nodeStateLock, parserLock, the process-wide port-list lock; then the
-  // validator's connectionLock and stateLock. Sends to a node happen with
-  // none of the transformer's locks held.
-  mutable std::mutex configLock;
-  mutable std::mutex nodeStateLock;
-  mutable std::mutex nodeInfoLock;
-  mutable std::mutex timingLock;
-  mutable std::mutex snLock;
-  mutable std::mutex sampleLock;
-  mutable std::mutex radioLock;
-  mutable std::mutex timestampLock;
-  mutable std::mutex batteryLock;
-  mutable std::mutex parserLock;
+  // Lock order, outermost first: storeLock, the process-wide custom-channel
+  // lock, the process-wide port-list lock, the validator's stateLock (its
+  // source name). progressLock is a leaf: it is taken with or without
+  // storeLock, and nothing but the log is taken while it is held. The
+  // validator's connectionLock is held while it writes to the link, whose
+  // path reads the stores (isRouted): so no transformer lock is ever held
+  // while the validator is bound, stopped or asked to send.
+  mutable std::mutex storeLock;
+  mutable std::mutex progressLock;
 
   std::shared_ptr<TransformListener> listener;
   std::shared_ptr<NodeValidator> nodeValidator;
@@ -422,33 +442,33 @@ private:
   // later at the same address (process-wide count of transformers).
   const uint64_t instance_;
   // Nodes with status values waiting (statusValues' size, written with
-  // nodeInfoLock held): a message finds none without the lock.
+  // storeLock held): a message finds none without the lock.
   std::atomic<size_t> statusWaiting_{0};
-  bool interpolation = false;  // sampleLock
+  std::atomic<bool> interpolation{false};  // only ever switched on
   const SourceKind sourceKind;
 
-  std::map<uint32_t, TimingInfo> timingInfo;                                          // timingLock
-  std::map<uint32_t, std::map<uint32_t, std::pair<uint32_t, uint32_t>>> adcChannels;  // radioLock
-  std::map<uint32_t, BatteryState> batteryState;                                      // batteryLock
-  std::map<uint32_t, int32_t> radioVersion;                                           // radioLock
-  std::map<uint32_t, double> lastTimestamp;                              // timestampLock
-  std::map<uint32_t, uint32_t> lastSn;                                   // snLock
-  std::map<uint32_t, Sample> lastSample;                                 // sampleLock
-  std::map<uint32_t, bool> frameCounter;                                 // parserLock
-  std::map<uint32_t, ServiceResponseGetVersion> versions;                // nodeInfoLock
-  std::map<uint32_t, ServiceResponseGetSerialNr> serialNumbers;          // nodeInfoLock
-  std::map<uint32_t, DeviceConnection> deviceConnection;                 // nodeInfoLock
-  std::map<uint32_t, StatusMap> statusValues;                            // nodeInfoLock
-  std::map<uint32_t, bool> routed;                                       // nodeInfoLock
-  std::map<uint32_t, bool> logging;                                      // nodeStateLock
-  std::map<uint32_t, std::map<std::wstring, FlashFileItem>> flashFiles;  // nodeStateLock
-  std::map<uint32_t, int64_t> flashFilesTime;                            // nodeStateLock
-  std::map<uint32_t, std::shared_ptr<VelmoraConfig>> configs;            // configLock
-  std::map<uint32_t, CachedChannelMap> channelMaps;                      // configLock
+  std::map<uint32_t, TimingInfo> timingInfo;                                          // storeLock
+  std::map<uint32_t, std::map<uint32_t, std::pair<uint32_t, uint32_t>>> adcChannels;  // storeLock
+  std::map<uint32_t, BatteryState> batteryState;                         // progressLock
+  std::map<uint32_t, int32_t> radioVersion;                              // storeLock
+  std::map<uint32_t, double> lastTimestamp;                              // progressLock
+  std::map<uint32_t, uint32_t> lastSn;                                   // progressLock
+  std::map<uint32_t, Sample> lastSample;                                 // progressLock
+  std::map<uint32_t, bool> frameCounter;                                 // storeLock
+  std::map<uint32_t, ServiceResponseGetVersion> versions;                // storeLock
+  std::map<uint32_t, ServiceResponseGetSerialNr> serialNumbers;          // storeLock
+  std::map<uint32_t, DeviceConnection> deviceConnection;                 // storeLock
+  std::map<uint32_t, StatusMap> statusValues;                            // storeLock
+  std::map<uint32_t, bool> routed;                                       // storeLock
+  std::map<uint32_t, bool> logging;                                      // storeLock
+  std::map<uint32_t, std::map<std::wstring, FlashFileItem>> flashFiles;  // storeLock
+  std::map<uint32_t, int64_t> flashFilesTime;                            // storeLock
+  std::map<uint32_t, std::shared_ptr<VelmoraConfig>> configs;            // storeLock
+  std::map<uint32_t, CachedChannelMap> channelMaps;                      // storeLock
   // Faults of the node's configuration already logged (bit per kind), until
   // the configuration changes.
-  std::map<uint32_t, uint32_t> configFaultsLogged;  // configLock
-  std::map<uint32_t, std::wstring> gyroBiasTable;   // parserLock
+  std::map<uint32_t, uint32_t> configFaultsLogged;  // storeLock
+  std::map<uint32_t, std::wstring> gyroBiasTable;   // storeLock
 };
 
 }  // namespace velmora

@@ -1,5 +1,5 @@
 // TransformSample: the node state decoding reads, taken once under the stores'
-// locks and kept per thread while none of those stores changes. A message of
+// lock and kept per thread while none of those stores changes. A message of
 // a motion node asked the stores a dozen times (channel map, frame counter,
 // timing, route, hardware type, radio version, source name, ...), each time
 // under a lock; now it asks for this state once, which costs two atomic reads
@@ -89,29 +89,25 @@ std::shared_ptr<const NodeDecodingState> TransformSample::takeDecodingState(
   state->node = node;
   state->changes = changes;
   state->customChanges = customChanges;
-  state->sourceName = getName();
-  state->channels = getChannelMap(node);
-  state->frameCounter = hasFrameCounter(node);
   state->interpolation = isInterpolationEnabled();
-  if (std::optional<TimingInfo> timing = getCachedTimingInfo(node); timing && timing->valid) {
-    state->timing = *timing;
+  // One acquisition for every store the state is taken from; the source
+  // name and the custom channels come after the stores in the lock order.
+  std::lock_guard<std::mutex> guard(storeLock);
+  state->sourceName = getName();
+  state->channels = channelMapLocked(node);
+  state->frameCounter = frameCounter[node];  // an unknown node is recorded as false
+  if (const auto it = timingInfo.find(node); it != timingInfo.end() && it->second.valid) {
+    state->timing = it->second;
   }
-  state->hardware = hardwareIDOf(node);
-  {
-    std::lock_guard<std::mutex> guard(nodeInfoLock);
-    if (const auto it = routed.find(node); it != routed.end()) state->routed = it->second;
+  state->hardware = hardwareIDLocked(node);
+  if (const auto it = routed.find(node); it != routed.end()) state->routed = it->second;
+  if (const auto it = radioVersion.find(node); it != radioVersion.end()) {
+    state->radioVersion = it->second;
+  }
+  if (const auto it = adcChannels.find(node); it != adcChannels.end()) {
+    state->adcNumbering = std::make_shared<const NodeDecodingState::AdcNumbering>(it->second);
   }
   {
-    std::lock_guard<std::mutex> guard(radioLock);
-    if (const auto it = radioVersion.find(node); it != radioVersion.end()) {
-      state->radioVersion = it->second;
-    }
-    if (const auto it = adcChannels.find(node); it != adcChannels.end()) {
-      state->adcNumbering = std::make_shared<const NodeDecodingState::AdcNumbering>(it->second);
-    }
-  }
-  {
-    std::lock_guard<std::mutex> guard(configLock);
     const auto stored = configs.find(node);
     if (stored != configs.end() && stored->second) {
       const VelmoraConfig& config = *stored->second;

@@ -102,7 +102,7 @@ uint64_t TransformSample::portListChanges() { return PortListSlot::Get().changes
 void TransformSample::addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> config) {
   VelmoraConfig update;
   {
-    std::lock_guard<std::mutex> guard(configLock);
+    std::lock_guard<std::mutex> guard(storeLock);
     std::shared_ptr<VelmoraConfig>& stored = configs[node];
     if (!stored) {
       stored = std::make_shared<VelmoraConfig>();
@@ -122,7 +122,7 @@ void TransformSample::addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> co
     const StatusConfig* status =
         stored->HasConfig(ConfigType::StatusConfig) ? &stored->GetStatusConfig() : nullptr;
     const size_t capacity = BatteryState::HistoryCapacity(status);
-    std::lock_guard<std::mutex> battery(batteryLock);
+    std::lock_guard<std::mutex> progress(progressLock);
     batteryState[node].SetHistoryCapacity(capacity);
   }
   decodingStoresChanged();
@@ -135,7 +135,7 @@ void TransformSample::addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> co
 }
 
 VelmoraConfig TransformSample::getConfiguration(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(configLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   const auto it = configs.find(node);
   if (it == configs.end() || !it->second) {
     return VelmoraConfig();
@@ -147,23 +147,21 @@ VelmoraConfig TransformSample::getConfiguration(uint32_t node) const {
 
 void TransformSample::setVersion(uint32_t node, const ServiceResponseGetVersion& version) {
   {
-    std::lock_guard<std::mutex> guard(nodeInfoLock);
+    std::lock_guard<std::mutex> guard(storeLock);
     versions.insert_or_assign(node, version);
+    clearCachedInfoLocked(node);
   }
   ++changes_;
-  // Cleared after nodeInfoLock is released: the timing caches are guarded by
-  // radioLock and timingLock, which come before nodeInfoLock in the order.
-  clearCachedInfo(node);
 }
 
 ServiceResponseGetVersion TransformSample::getVersion(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   return valueOr(versions, node, ServiceResponseGetVersion());
 }
 
 void TransformSample::setSerialNr(uint32_t node, const ServiceResponseGetSerialNr& serialNr) {
   {
-    std::lock_guard<std::mutex> guard(nodeInfoLock);
+    std::lock_guard<std::mutex> guard(storeLock);
     serialNumbers.insert_or_assign(node, serialNr);
   }
   decodingStoresChanged();
@@ -171,13 +169,18 @@ void TransformSample::setSerialNr(uint32_t node, const ServiceResponseGetSerialN
 }
 
 ServiceResponseGetSerialNr TransformSample::getSerialNr(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   return valueOr(serialNumbers, node, ServiceResponseGetSerialNr());
+}
+
+uint64_t TransformSample::serialNrLocked(uint32_t node) const {
+  const auto it = serialNumbers.find(node);
+  return it == serialNumbers.end() ? 0 : it->second.serialNr;
 }
 
 void TransformSample::setRouted(uint32_t node, bool isRoutedNode) {
   {
-    std::lock_guard<std::mutex> guard(nodeInfoLock);
+    std::lock_guard<std::mutex> guard(storeLock);
     // Every received message tells its route: only a new node or a new
     // route is a change, else each message would make every writer ask
     // for the node's identity again.
@@ -190,20 +193,19 @@ void TransformSample::setRouted(uint32_t node, bool isRoutedNode) {
 }
 
 bool TransformSample::isRouted(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(nodeInfoLock);
-  return valueOr(routed, node, false);
+  std::lock_guard<std::mutex> guard(storeLock);
+  return routedLocked(node);
 }
+
+bool TransformSample::routedLocked(uint32_t node) const { return valueOr(routed, node, false); }
 
 std::vector<uint32_t> TransformSample::getNodeIDs() const {
   std::vector<uint32_t> nodes;
   {
-    std::lock_guard<std::mutex> guard(configLock);
+    std::lock_guard<std::mutex> guard(storeLock);
     for (const auto& [node, config] : configs) {
       nodes.push_back(node);
     }
-  }
-  {
-    std::lock_guard<std::mutex> guard(nodeInfoLock);
     for (const auto& [node, version] : versions) {
       if (!version.GetRawData().empty()) {
         nodes.push_back(node);
@@ -249,23 +251,16 @@ DeviceConnection TransformSample::serialPortKind(const std::wstring& sourceName)
 }
 
 DeviceInfo TransformSample::getDeviceInfo(uint32_t node) {
-  DeviceConnection kind = DeviceConnection::Unknown;
-  bool derive = false;
-  bool routedNode = false;
-  {
-    std::lock_guard<std::mutex> guard(nodeInfoLock);
-    const DeviceConnection cached = valueOr(deviceConnection, node, DeviceConnection::Unknown);
-    if (cached != DeviceConnection::Unknown) {
-      kind = cached;
-    } else if (routed.count(node) > 0 || versions.count(node) > 0) {
-      derive = true;
-      routedNode = valueOr(routed, node, false);
-    }
-  }
-  if (derive) {
-    // Derived without nodeInfoLock: the source name and the port lists have
-    // locks of their own. A concurrent derivation stores the same kind.
-    if (routedNode) {
+  std::lock_guard<std::mutex> guard(storeLock);
+  return deviceInfoLocked(node);
+}
+
+DeviceInfo TransformSample::deviceInfoLocked(uint32_t node) {
+  DeviceConnection kind = valueOr(deviceConnection, node, DeviceConnection::Unknown);
+  if (kind == DeviceConnection::Unknown && (routed.count(node) > 0 || versions.count(node) > 0)) {
+    // The source name and the port lists come after the stores in the lock
+    // order.
+    if (valueOr(routed, node, false)) {
       kind = DeviceConnection::Routed;
     } else if (sourceKind == SourceKind::Ethernet) {
       kind = DeviceConnection::Ethernet;
@@ -284,10 +279,10 @@ DeviceInfo TransformSample::getDeviceInfo(uint32_t node) {
       }
     }
     // A 0 counts as not cached: it is derived again next time.
-    std::lock_guard<std::mutex> guard(nodeInfoLock);
     deviceConnection[node] = kind;
   }
-  DeviceInfo info(node, kind, getVersion(node), getSerialNr(node));
+  DeviceInfo info(node, kind, valueOr(versions, node, ServiceResponseGetVersion()),
+                  valueOr(serialNumbers, node, ServiceResponseGetSerialNr()));
   if (info.hardwareID == ServiceHardwareTypeID::Unknown && info.serialNr != 0) {
     info.hardwareID = DeviceInfo::ToHardwareID(info.serialNr);
   }
@@ -297,17 +292,17 @@ DeviceInfo TransformSample::getDeviceInfo(uint32_t node) {
 // ---- per-node flags and stores ----
 
 void TransformSample::setLogging(uint32_t node, bool isLoggingNode) {
-  std::lock_guard<std::mutex> guard(nodeStateLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   logging[node] = isLoggingNode;
 }
 
 bool TransformSample::isLogging(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(nodeStateLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   return valueOr(logging, node, false);
 }
 
 void TransformSample::storeStatusValues(uint32_t node, const StatusMap& values) {
-  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   StatusMap& waiting = statusValues[node];
   for (const auto& [key, value] : values) {
     waiting[key] = value;
@@ -321,7 +316,7 @@ StatusMap TransformSample::takeStatusValues(uint32_t node) {
   if (statusWaiting_.load(std::memory_order_acquire) == 0) {
     return StatusMap();
   }
-  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   const auto it = statusValues.find(node);
   if (it == statusValues.end()) {
     return StatusMap();
@@ -334,39 +329,36 @@ StatusMap TransformSample::takeStatusValues(uint32_t node) {
 
 void TransformSample::setGyroBiasTable(uint32_t node, const std::wstring& table) {
   {
-    std::lock_guard<std::mutex> guard(parserLock);
+    std::lock_guard<std::mutex> guard(storeLock);
     gyroBiasTable[node] = table;
   }
   ++changes_;
 }
 
 std::wstring TransformSample::getGyroBiasTable(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(parserLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   return valueOr(gyroBiasTable, node, std::wstring());
 }
 
 void TransformSample::setFrameCounter(uint32_t node, bool isFrameCounter) {
-  bool changed = false;
-  {
-    std::lock_guard<std::mutex> guard(parserLock);
-    bool& stored = frameCounter[node];
-    changed = stored != isFrameCounter;
-    stored = isFrameCounter;
-  }
+  std::lock_guard<std::mutex> guard(storeLock);
+  bool& stored = frameCounter[node];
+  const bool changed = stored != isFrameCounter;
+  stored = isFrameCounter;
   if (changed) {
-    clearCachedInfo(node);
+    clearCachedInfoLocked(node);
   }
 }
 
 bool TransformSample::hasFrameCounter(uint32_t node) {
-  std::lock_guard<std::mutex> guard(parserLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   return frameCounter[node];
 }
 
 // ---- flash listings ----
 
 void TransformSample::addFlashFiles(uint32_t node, const FlashListExResponse& response) {
-  std::lock_guard<std::mutex> guard(nodeStateLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   std::map<std::wstring, FlashFileItem>& listing = flashFiles[node];
   for (const FlashFileItem& item : response.flashFile) {
     listing.insert_or_assign(item.filename, item);
@@ -375,13 +367,13 @@ void TransformSample::addFlashFiles(uint32_t node, const FlashListExResponse& re
 }
 
 void TransformSample::clearFlashFiles(uint32_t node) {
-  std::lock_guard<std::mutex> guard(nodeStateLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   flashFiles.erase(node);
   flashFilesTime.erase(node);
 }
 
 FlashFileItem TransformSample::getFlashFileItem(uint32_t node, const std::wstring& filename) const {
-  std::lock_guard<std::mutex> guard(nodeStateLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   const auto n = flashFiles.find(node);
   if (n != flashFiles.end()) {
     const auto it = n->second.find(filename);
@@ -396,7 +388,7 @@ FlashFileItem TransformSample::findFlashLogFile(uint32_t node, int64_t time, uin
                                                 bool& fresh) const {
   fresh = false;
   FlashFileItem found;
-  std::lock_guard<std::mutex> guard(nodeStateLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   const auto n = flashFiles.find(node);
   if (n != flashFiles.end()) {
     int64_t best = tolerance;
@@ -422,43 +414,19 @@ FlashFileItem TransformSample::findFlashLogFile(uint32_t node, int64_t time, uin
 
 void TransformSample::clearNodeIDs(uint32_t node, bool validatorOnly) {
   if (!validatorOnly) {
-    // One store at a time; the frame-counter flag and the gyroscope bias
-    // text come from the log being read and stay.
+    // The frame-counter flag and the gyroscope bias text come from the log
+    // being read and stay.
     {
-      std::lock_guard<std::mutex> guard(timingLock);
+      std::lock_guard<std::mutex> guard(storeLock);
       timingInfo.erase(node);
-    }
-    {
-      std::lock_guard<std::mutex> guard(radioLock);
       adcChannels.erase(node);
       radioVersion.erase(node);
-    }
-    {
-      std::lock_guard<std::mutex> guard(timestampLock);
-      lastTimestamp.erase(node);
-    }
-    {
-      std::lock_guard<std::mutex> guard(snLock);
-      lastSn.erase(node);
-    }
-    {
-      std::lock_guard<std::mutex> guard(sampleLock);
-      lastSample.erase(node);
-    }
-    {
-      std::lock_guard<std::mutex> guard(nodeStateLock);
       logging.erase(node);
       flashFiles.erase(node);
       flashFilesTime.erase(node);
-    }
-    {
-      std::lock_guard<std::mutex> guard(configLock);
       configs.erase(node);
       channelMaps.erase(node);
       configFaultsLogged.erase(node);
-    }
-    {
-      std::lock_guard<std::mutex> guard(nodeInfoLock);
       versions.erase(node);
       serialNumbers.erase(node);
       deviceConnection.erase(node);
@@ -467,7 +435,10 @@ void TransformSample::clearNodeIDs(uint32_t node, bool validatorOnly) {
       routed.erase(node);
     }
     {
-      std::lock_guard<std::mutex> guard(batteryLock);
+      std::lock_guard<std::mutex> guard(progressLock);
+      lastTimestamp.erase(node);
+      lastSn.erase(node);
+      lastSample.erase(node);
       batteryState.erase(node);
     }
     decodingStoresChanged();
@@ -479,9 +450,12 @@ void TransformSample::clearNodeIDs(uint32_t node, bool validatorOnly) {
 // ---- timing cache and battery state ----
 
 void TransformSample::clearCachedInfo(uint32_t node) {
+  std::lock_guard<std::mutex> guard(storeLock);
+  clearCachedInfoLocked(node);
+}
+
+void TransformSample::clearCachedInfoLocked(uint32_t node) {
   VM_LOG(1, "Clearing timingInfo, nodeID=" << node);
-  std::lock_guard<std::mutex> radio(radioLock);
-  std::lock_guard<std::mutex> timing(timingLock);
   if (node == kAllNodes) {
     timingInfo.clear();
     adcChannels.clear();
@@ -495,7 +469,7 @@ void TransformSample::clearCachedInfo(uint32_t node) {
 }
 
 std::optional<TimingInfo> TransformSample::getCachedTimingInfo(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(timingLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   const auto it = timingInfo.find(node);
   if (it == timingInfo.end()) {
     return std::nullopt;
@@ -505,14 +479,14 @@ std::optional<TimingInfo> TransformSample::getCachedTimingInfo(uint32_t node) co
 
 void TransformSample::storeTimingInfo(uint32_t node, const TimingInfo& info) {
   {
-    std::lock_guard<std::mutex> guard(timingLock);
+    std::lock_guard<std::mutex> guard(storeLock);
     timingInfo.insert_or_assign(node, info);
   }
   decodingStoresChanged();
 }
 
 std::optional<BatteryState> TransformSample::getBatteryState(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(batteryLock);
+  std::lock_guard<std::mutex> guard(progressLock);
   const auto it = batteryState.find(node);
   if (it == batteryState.end()) {
     return std::nullopt;

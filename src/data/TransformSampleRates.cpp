@@ -221,7 +221,8 @@ VelmoraConfig TransformSample::updateSensorSamplingRates(uint32_t node, uint16_t
   updateAxisDividers<TripleAxisConfig>(update, stored, ConfigType::TripleAxisConfig, newRate,
                                        oldRate);
   updateGps(update, stored, newRate, oldRate);
-  if (stored.HasConfig(ConfigType::LoggingConfig) && getDeviceInfo(node).SupportsLoggingType5()) {
+  if (stored.HasConfig(ConfigType::LoggingConfig) &&
+      deviceInfoLocked(node).SupportsLoggingType5()) {
     auto logging = std::make_shared<LoggingConfig>(stored.GetLoggingConfig());
     if (logging->type != kLoggingType5) {
       logging->type = kLoggingType5;
@@ -242,7 +243,7 @@ bool TransformSample::sendCommand(uint32_t node, const VelmoraCommands& commands
 }
 
 bool TransformSample::isTransmitEnabled(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(configLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   const auto it = configs.find(node);
   if (it == configs.end() || !it->second ||
       !it->second->HasConfig(ConfigType::GlobalSamplingConfig)) {
@@ -255,7 +256,7 @@ void TransformSample::setTransmitEnabled(uint32_t node, bool enabled) {
   VelmoraConfig change;
   change.SetIsRequest(false);
   {
-    std::lock_guard<std::mutex> guard(configLock);
+    std::lock_guard<std::mutex> guard(storeLock);
     const auto it = configs.find(node);
     if (it == configs.end() || !it->second ||
         !it->second->HasConfig(ConfigType::GlobalSamplingConfig)) {
@@ -271,8 +272,12 @@ void TransformSample::setTransmitEnabled(uint32_t node, bool enabled) {
 // ---- channel maps and custom channels ----
 
 std::shared_ptr<const ChannelMap> TransformSample::getChannelMap(uint32_t node) {
+  std::lock_guard<std::mutex> guard(storeLock);
+  return channelMapLocked(node);
+}
+
+std::shared_ptr<const ChannelMap> TransformSample::channelMapLocked(uint32_t node) {
   CustomChannelRegistry& custom = CustomChannelRegistry::Get();
-  std::lock_guard<std::mutex> guard(configLock);
   CachedChannelMap& cached = channelMaps[node];
   if (cached.map && !cached.map->empty() && cached.customChanges == custom.changes) {
     return cached.map;
@@ -282,7 +287,7 @@ std::shared_ptr<const ChannelMap> TransformSample::getChannelMap(uint32_t node) 
   if (stored != configs.end() && stored->second) {
     *rebuilt = stored->second->GetChannelMap();
   }
-  const uint64_t serialNr = getSerialNr(node).serialNr;  // nodeInfoLock inside configLock
+  const uint64_t serialNr = serialNrLocked(node);
   uint64_t changes = 0;
   {
     // The channels and the change count are read together, so a change made

@@ -78,7 +78,7 @@ bool TransformSample::firstConfigFault(uint32_t node, uint32_t kind) {
 }
 
 std::optional<double> TransformSample::legacyRangeFactor(uint32_t node, ConfigType type) {
-  std::lock_guard<std::mutex> guard(configLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   const auto stored = configs.find(node);
   if (stored == configs.end() || !stored->second) {
     return std::nullopt;
@@ -281,14 +281,13 @@ void TransformSample::setADC2(const NodeDecodingState& state, std::span<const do
 
 void TransformSample::setADC2(uint32_t node, std::span<const double> values, Sample& sample,
                               const Channel& channel) {
-  std::unique_lock<std::mutex> radio(radioLock);
+  std::unique_lock<std::mutex> guard(storeLock);
   auto numbering = adcChannels.find(node);
   if (numbering == adcChannels.end()) {
     // ADC channel number (input index + 1) -> (group, position in the group),
     // positions counted in ascending input index.
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> built;
     {
-      std::lock_guard<std::mutex> config(configLock);  // radioLock, then configLock
       const auto stored = configs.find(node);
       if (stored != configs.end() && stored->second &&
           stored->second->HasConfig(ConfigType::ADC2Config)) {
@@ -310,7 +309,7 @@ void TransformSample::setADC2(uint32_t node, std::span<const double> values, Sam
     }
     numbering = adcChannels.emplace(node, std::move(built)).first;
     storeAdc(numbering->second, values, sample, channel);
-    radio.unlock();
+    guard.unlock();
     decodingStoresChanged();
     return;
   }
@@ -325,7 +324,7 @@ void TransformSample::setOther(uint32_t node, ByteReader block, Sample& sample,
     VM_LOG(3, "unknown sensorID");
     return;
   }
-  std::lock_guard<std::mutex> guard(configLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   const auto stored = configs.find(node);
   if (stored == configs.end() || !stored->second ||
       !stored->second->HasConfig(ConfigType::OtherAxisConfig)) {

@@ -76,7 +76,11 @@ double TransformSample::batteryPercentageV(const BatteryState& state) {
 }
 
 ServiceHardwareTypeID TransformSample::hardwareIDOf(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(nodeInfoLock);
+  std::lock_guard<std::mutex> guard(storeLock);
+  return hardwareIDLocked(node);
+}
+
+ServiceHardwareTypeID TransformSample::hardwareIDLocked(uint32_t node) const {
   ServiceHardwareTypeID hardware = ServiceHardwareTypeID::Unknown;
   if (const auto version = versions.find(node); version != versions.end()) {
     hardware = version->second.hardwareID;
@@ -94,9 +98,12 @@ void TransformSample::updateNodeStatus(uint32_t node, StatusMap& status) {
   if (status.empty()) {
     return;
   }
-  std::lock_guard<std::mutex> guard(batteryLock);
-  std::optional<ServiceHardwareTypeID> hardware;
-  updateBattery(node, batteryState[node], hardware, status);
+  // The model decides the curve: its hardware type is read before
+  // progressLock, which comes after the stores.
+  const ServiceHardwareTypeID hardware =
+      status.contains(kBatteryVoltageKey) ? hardwareIDOf(node) : ServiceHardwareTypeID::Unknown;
+  std::lock_guard<std::mutex> guard(progressLock);
+  updateBattery(batteryState[node], hardware, status);
 }
 
 void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples) {
@@ -110,8 +117,16 @@ void TransformSample::updateNodeStatus(const NodeDecodingState& state, std::span
 void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples,
                                        std::optional<ServiceHardwareTypeID> hardware) {
   // One lock and one look-up for the message; samples without status
-  // values touch nothing, as one by one.
-  std::unique_lock<std::mutex> guard(batteryLock, std::defer_lock);
+  // values touch nothing, as one by one. The model decides the curve: without
+  // the decoding state's hardware type it is read before progressLock, which
+  // comes after the stores, when a sample has a battery voltage.
+  if (!hardware) {
+    const bool voltage = std::any_of(samples.begin(), samples.end(), [](const Sample& s) {
+      return s.status.contains(kBatteryVoltageKey);
+    });
+    hardware = voltage ? hardwareIDOf(node) : ServiceHardwareTypeID::Unknown;
+  }
+  std::unique_lock<std::mutex> guard(progressLock, std::defer_lock);
   BatteryState* state = nullptr;
   for (Sample& sample : samples) {
     if (sample.status.empty()) {
@@ -121,12 +136,11 @@ void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples,
       guard.lock();
       state = &batteryState[node];
     }
-    updateBattery(node, *state, hardware, sample.status);
+    updateBattery(*state, *hardware, sample.status);
   }
 }
 
-void TransformSample::updateBattery(uint32_t node, BatteryState& state,
-                                    std::optional<ServiceHardwareTypeID>& hardware,
+void TransformSample::updateBattery(BatteryState& state, ServiceHardwareTypeID hardware,
                                     StatusMap& status) {
   // One walk over the few entries of the map, not a search per key.
   bool voltage = false;
@@ -151,13 +165,8 @@ void TransformSample::updateBattery(uint32_t node, BatteryState& state,
     return;
   }
 
-  // The model decides the curve; only the hardware type of the device info
-  // is needed (nodeInfoLock inside batteryLock), asked once per message.
-  if (!hardware) {
-    hardware = hardwareIDOf(node);
-  }
   double estimate = 0.0;
-  if (DeviceInfo::IsTarsynV(*hardware) && state.statusVersion != -1) {
+  if (DeviceInfo::IsTarsynV(hardware) && state.statusVersion != -1) {
     estimate = batteryPercentageV(state);
   } else {
     const double v = state.batteryVoltage;
@@ -195,11 +204,10 @@ void storeRssi(int32_t radioVersion, int16_t raw, Sample& sample) {
 }  // namespace
 
 void TransformSample::setRssi(uint32_t node, int16_t raw, Sample& sample) {
-  std::unique_lock<std::mutex> radio(radioLock);
+  std::unique_lock<std::mutex> guard(storeLock);
   auto version = radioVersion.find(node);
   if (version == radioVersion.end()) {
     {
-      std::lock_guard<std::mutex> config(configLock);  // radioLock, then configLock
       const auto stored = configs.find(node);
       if (stored != configs.end() && stored->second &&
           stored->second->HasConfig(ConfigType::RadioConfig)) {
@@ -212,7 +220,7 @@ void TransformSample::setRssi(uint32_t node, int16_t raw, Sample& sample) {
       return;
     }
     storeRssi(version->second, raw, sample);
-    radio.unlock();
+    guard.unlock();
     decodingStoresChanged();  // the version is now cached
     return;
   }

@@ -159,20 +159,27 @@ uint32_t TransformSample::sampleIndexToSn(int64_t index, uint8_t phase, const Ti
 // ---- the node's timing ----
 
 bool TransformSample::frameCounterOf(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(parserLock);
   const auto it = frameCounter.find(node);
   return it != frameCounter.end() && it->second;
 }
 
 TimingInfo TransformSample::getTimingInfo(uint32_t node) {
+  TimingInfo info;
   {
-    std::lock_guard<std::mutex> guard(timingLock);
+    std::lock_guard<std::mutex> guard(storeLock);
     const auto it = timingInfo.find(node);
     if (it != timingInfo.end() && it->second.valid) {
       return it->second;
     }
+    info = timingInfoLocked(node);
   }
+  // Decoding states hold a valid timing only: an invalid one is derived
+  // again for every message anyway.
+  if (info.valid) decodingStoresChanged();
+  return info;
+}
 
+TimingInfo TransformSample::timingInfoLocked(uint32_t node) {
   // Missing records leave the defaults: a radio of version 1 with 40 slots at
   // 2000 Hz, a global rate of 200 Hz with frames of 4 messages.
   GlobalSamplingConfig global;
@@ -181,13 +188,12 @@ TimingInfo TransformSample::getTimingInfo(uint32_t node) {
   bool haveRadio = false;
   uint32_t modulo = 1;
   {
-    std::lock_guard<std::mutex> guard(configLock);
     const auto stored = configs.find(node);
     if (stored != configs.end() && stored->second) {
       const VelmoraConfig& config = *stored->second;
       modulo = config.GetLowestModulo();
-      // nodeInfoLock, then the custom-channel lock, inside configLock.
-      const uint32_t custom = lowestCustomModulo(getSerialNr(node).serialNr);
+      // The custom-channel lock inside storeLock.
+      const uint32_t custom = lowestCustomModulo(serialNrLocked(node));
       if (custom != 0 && custom < modulo) {
         modulo = custom;
       }
@@ -207,7 +213,7 @@ TimingInfo TransformSample::getTimingInfo(uint32_t node) {
         if (!config || !config->HasConfig(ConfigType::RadioConfig)) {
           continue;
         }
-        const DeviceInfo device = getDeviceInfo(other);
+        const DeviceInfo device = deviceInfoLocked(other);
         if (device.hardwareID != ServiceHardwareTypeID::Unknown && device.IsGateway()) {
           radio = config->GetRadioConfig();
           haveRadio = true;
@@ -216,7 +222,7 @@ TimingInfo TransformSample::getTimingInfo(uint32_t node) {
     }
   }
 
-  const bool routedNode = isRouted(node);
+  const bool routedNode = routedLocked(node);
   double slotFrequency = radio.slotFrequency;
   uint32_t slots = radio.nSlots;
   const double rate =
@@ -236,7 +242,7 @@ TimingInfo TransformSample::getTimingInfo(uint32_t node) {
       frameKnown = true;
       phase = radio.radioConfigVersion == 1 ? 1 : 0;
     } else {
-      std::lock_guard<std::mutex> guard(snLock);
+      std::lock_guard<std::mutex> guard(progressLock);
       const auto last = lastSn.find(node);
       if (last != lastSn.end() && last->second != 0 && slots != 0) {
         frameKnown = true;
@@ -245,7 +251,7 @@ TimingInfo TransformSample::getTimingInfo(uint32_t node) {
     }
   }
 
-  const DeviceInfo device = getDeviceInfo(node);
+  const DeviceInfo device = deviceInfoLocked(node);
   const auto hardware = static_cast<uint32_t>(device.hardwareID);
   TimingInfo info;
   info.nSlots = slots;
@@ -268,14 +274,7 @@ TimingInfo TransformSample::getTimingInfo(uint32_t node) {
   info.addFrameToSn = frameKnown && phase <= 1 && global.CheckTransmitType(TransmitType::Serial) &&
                       global.triggerSource == 0 && !routedNode;
   applyTimingOffsets(node, info);
-
-  {
-    std::lock_guard<std::mutex> guard(timingLock);
-    timingInfo.insert_or_assign(node, info);
-  }
-  // Decoding states hold a valid timing only: an invalid one is derived
-  // again for every message anyway.
-  if (info.valid) decodingStoresChanged();
+  timingInfo.insert_or_assign(node, info);
   return info;
 }
 
@@ -285,7 +284,7 @@ void TransformSample::applyTimingOffsets(uint32_t node, TimingInfo& info) {
   if (!info.valid) {
     return;
   }
-  const DeviceInfo device = getDeviceInfo(node);
+  const DeviceInfo device = deviceInfoLocked(node);
   const auto hardware = static_cast<uint32_t>(device.hardwareID);
   const bool tarsyn = device.IsTarsynMini() || device.IsTarsynV();
   if (hardware == kDaqHardware) {
@@ -301,7 +300,6 @@ void TransformSample::applyTimingOffsets(uint32_t node, TimingInfo& info) {
     info.timeOffset = hardware == kKrynHardware ? kKrynTimeOffset : 0.0;
   } else {
     // No identity: the model is told by its sensors.
-    std::lock_guard<std::mutex> guard(configLock);
     const auto stored = configs.find(node);
     if (stored == configs.end() || !stored->second) {
       return;
@@ -326,21 +324,21 @@ TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t sample
 
 TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t samplesInMessage,
                                                   uint32_t sn, const TimingInfo& timing) {
-  return timingSettings(node, samplesInMessage, sn, timing, hasFrameCounter(node), nullptr);
+  return timingSettings(node, samplesInMessage, sn, timing, hasFrameCounter(node), nullptr, true);
 }
 
 TimingSettings TransformSample::getTimingSettings(const NodeDecodingState& state,
                                                   uint32_t samplesInMessage, uint32_t sn,
                                                   const TimingInfo& timing) {
   return timingSettings(state.node, samplesInMessage, sn, timing, state.frameCounter,
-                        &state.sourceName);
+                        &state.sourceName, true);
 }
 
 TimingSettings TransformSample::timingSettings(uint32_t node, uint32_t samplesInMessage,
                                                uint32_t sn, const TimingInfo& timing, bool counted,
-                                               const std::wstring* name) {
-  if (samplesInMessage != 0) {
-    std::lock_guard<std::mutex> guard(snLock);
+                                               const std::wstring* name, bool record) {
+  if (record && samplesInMessage != 0) {
+    std::lock_guard<std::mutex> guard(progressLock);
     lastSn.insert_or_assign(node, sn);
   }
   uint32_t spm = samplesInMessage;
@@ -388,7 +386,7 @@ TimingSettings TransformSample::timingSettings(uint32_t node, uint32_t samplesIn
 
 void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings,
                                      bool store) {
-  std::lock_guard<std::mutex> guard(timestampLock);
+  std::lock_guard<std::mutex> guard(progressLock);
   auto last = lastTimestamp.find(node);
   stampTimeAndLost(node, sample, settings, store, last);
 }
@@ -396,9 +394,30 @@ void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const Timing
 void TransformSample::setTimeAndLost(uint32_t node, std::span<Sample> samples,
                                      const TimingSettings& settings, bool store) {
   // One lock and one look-up for the message.
-  std::lock_guard<std::mutex> guard(timestampLock);
+  std::lock_guard<std::mutex> guard(progressLock);
   auto last = lastTimestamp.find(node);
   for (Sample& sample : samples) stampTimeAndLost(node, sample, settings, store, last);
+}
+
+TimingSettings TransformSample::messageTiming(const NodeDecodingState& state,
+                                              uint32_t samplesInMessage, uint32_t sn,
+                                              const TimingInfo& timing) {
+  if (!timing.valid) {
+    // Derived anew from the sequence number recorded first.
+    return getTimingSettings(state, samplesInMessage, sn, timing);
+  }
+  // A valid timing does not depend on the last sequence number: it is
+  // recorded with the message's times.
+  return timingSettings(state.node, samplesInMessage, sn, timing, state.frameCounter,
+                        &state.sourceName, false);
+}
+
+void TransformSample::stampMessage(uint32_t node, uint32_t sn, std::span<Sample> samples,
+                                   const TimingSettings& settings) {
+  std::lock_guard<std::mutex> guard(progressLock);
+  if (!samples.empty()) lastSn.insert_or_assign(node, sn);
+  auto last = lastTimestamp.find(node);
+  for (Sample& sample : samples) stampTimeAndLost(node, sample, settings, true, last);
 }
 
 void TransformSample::stampTimeAndLost(uint32_t node, Sample& sample,
@@ -445,7 +464,7 @@ void TransformSample::setTime(uint32_t node, Sample& sample, uint32_t counter, f
   const double slots =
       info.slotFrequency != 0.0 ? static_cast<double>(counter) / info.slotFrequency : 0.0;
   const double time = slots + static_cast<double>(offset);
-  std::lock_guard<std::mutex> guard(timestampLock);
+  std::lock_guard<std::mutex> guard(progressLock);
   double& last = lastTimestamp[node];
   const bool duplicate = last == time && counter != 0;
   sample.SetTimestamp(time, info.valid && !duplicate);
@@ -473,13 +492,13 @@ std::vector<uint32_t> TransformSample::getSnInRange(uint32_t node, uint32_t firs
 }
 
 uint32_t TransformSample::getLastSn(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(snLock);
+  std::lock_guard<std::mutex> guard(progressLock);
   const auto it = lastSn.find(node);
   return it == lastSn.end() ? 0 : it->second;
 }
 
 double TransformSample::getLatestTimestamp() const {
-  std::lock_guard<std::mutex> guard(timestampLock);
+  std::lock_guard<std::mutex> guard(progressLock);
   double latest = 0.0;
   for (const auto& [node, time] : lastTimestamp) {
     latest = std::max(latest, time);
@@ -488,31 +507,35 @@ double TransformSample::getLatestTimestamp() const {
 }
 
 void TransformSample::setLastSample(uint32_t node, const Sample& sample) {
-  std::lock_guard<std::mutex> guard(sampleLock);
+  std::lock_guard<std::mutex> guard(progressLock);
   lastSample.insert_or_assign(node, sample);
 }
 
 void TransformSample::enableInterpolation() {
-  {
-    std::lock_guard<std::mutex> guard(sampleLock);
-    interpolation = true;
-  }
+  interpolation.store(true, std::memory_order_release);
   decodingStoresChanged();
 }
 
 bool TransformSample::isInterpolationEnabled() const {
-  std::lock_guard<std::mutex> guard(sampleLock);
-  return interpolation;
+  return interpolation.load(std::memory_order_acquire);
 }
 
 bool TransformSample::interpolate(uint32_t node, Sample& out, const Sample& next) {
-  // sampleLock is first in the order: the timing locks are taken inside it.
-  std::lock_guard<std::mutex> guard(sampleLock);
-  const auto last = lastSample.find(node);
-  if (!interpolation || last == lastSample.end()) {
+  if (!isInterpolationEnabled()) {
     return false;
   }
-  const Sample& previous = last->second;
+  // A copy: the node's timing is derived with the stores' lock, which comes
+  // before progressLock. Only the node's receiving thread sets its last
+  // sample.
+  Sample previous;
+  {
+    std::lock_guard<std::mutex> guard(progressLock);
+    const auto last = lastSample.find(node);
+    if (last == lastSample.end()) {
+      return false;
+    }
+    previous = last->second;
+  }
   const std::vector<uint32_t> range = getSnInRange(node, previous.seqNr, next.seqNr);
   const uint32_t sn = range.empty() ? previous.seqNr : range.back();
   const uint32_t index = range.empty() ? previous.index + 1 : 0;
@@ -524,7 +547,7 @@ bool TransformSample::interpolate(uint32_t node, Sample& out, const Sample& next
 
 double TransformSample::getSamplingFrequency(uint32_t node, ConfigType type, uint32_t id,
                                              int32_t instance) {
-  std::lock_guard<std::mutex> guard(configLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   const auto stored = configs.find(node);
   if (stored == configs.end() || !stored->second) {
     VM_LOG(0, "getSamplingFrequency config=nullptr for nodeID=" << node << ", type="

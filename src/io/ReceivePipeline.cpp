@@ -165,7 +165,9 @@ void timingStage(ReceivedMessage& m) {
   if (samples.empty()) return;
 
   const auto received = static_cast<uint32_t>(m.emptyCount + samples.size());
-  const TimingSettings settings = transform.getTimingSettings(*m.state, received, m.sn, m.timing);
+  // The node's last sequence number and times are written together, in one
+  // lock for the message, once its timing is known.
+  const TimingSettings settings = transform.messageTiming(*m.state, received, m.sn, m.timing);
   if (settings.valid && received != settings.nodeSPM && !m.statusMessage) {
     VM_LOG(-1, "NodeID " << node << " (sn " << m.sn << "), sampleCount mismatch: received="
                          << received << ", expected=" << settings.nodeSPM);
@@ -176,7 +178,7 @@ void timingStage(ReceivedMessage& m) {
   for (const auto& [key, value] : waiting) {
     if (!samples.front().status.contains(key)) samples.front().SetStatusValue(key, value);
   }
-  transform.setTimeAndLost(node, samples, settings, true);
+  transform.stampMessage(node, m.sn, samples, settings);
   if (m.statusMessage) {
     for (Sample& sample : samples) sample.lostSamples = 0;
   }

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <cmath>
 #include <functional>
+#include <latch>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -297,6 +301,81 @@ TEST(NodeDecodingStateConcurrent, AConfigurationMergedElsewhereReachesTheNextMes
       EXPECT_DOUBLE_EQ(seen[static_cast<size_t>(3 * round + m)], expected) << "round " << round;
     }
   }
+}
+
+// The receive road writes a node's last sequence number and its times in one
+// step for each message, while the facade reads them and drops the node's
+// timing (which the road then derives again) on other threads: a reader that
+// sees a message's sequence number sees that message's times too, and the
+// times stamped are those of a run with nobody else about.
+class NodeDecodingStateTimingConcurrent : public NodeDecodingStateTest {};
+
+TEST_F(NodeDecodingStateTimingConcurrent, ReadAndDroppedElsewhereWhileMessagesAreStamped) {
+  constexpr int kMessages = 300;
+  const Bytes message = motionMessage();
+  const auto sn = [](int m) { return kSn + 40 * static_cast<uint32_t>(m); };
+  // The same messages alone, for the times they get.
+  Fresh();
+  std::vector<std::vector<Sample>> alone;
+  for (int m = 0; m < kMessages; ++m) alone.push_back(Decode(message, sn(m)));
+
+  Fresh();
+  // The first message's timing is derived from its own sequence number,
+  // recorded first; from then on the timing is valid.
+  std::vector<std::vector<Sample>> decoded{Decode(message, sn(0))};
+  std::map<uint32_t, double> lastTimeOf{{sn(0), decoded[0].back().timestamp}};
+  std::vector<std::pair<uint32_t, double>> seen;  // (last sequence number, then latest time)
+  std::vector<size_t> histories;
+  std::atomic<bool> done{false};
+  std::latch start(3);
+  std::thread receive([&] {
+    start.arrive_and_wait();
+    for (int m = 1; m < kMessages; ++m) {
+      decoded.push_back(Decode(message, sn(m)));
+      if (!decoded.back().empty()) lastTimeOf[sn(m)] = decoded.back().back().timestamp;
+    }
+    done = true;
+  });
+  std::thread facade([&] {
+    start.arrive_and_wait();
+    do {
+      const uint32_t last = t->getLastSn(kNode);
+      seen.emplace_back(last, t->getLatestTimestamp());
+      if (const std::optional<BatteryState> battery = t->getBatteryState(kNode)) {
+        histories.push_back(battery->history.size());
+      }
+    } while (!done);
+  });
+  std::thread dropper([&] {
+    start.arrive_and_wait();
+    do {
+      t->clearCachedInfo(kNode);
+      t->getTimingInfo(kNode);
+    } while (!done);
+  });
+  receive.join();
+  facade.join();
+  dropper.join();
+
+  ASSERT_EQ(decoded.size(), alone.size());
+  for (size_t m = 0; m < decoded.size(); ++m) {
+    ASSERT_EQ(decoded[m].size(), alone[m].size()) << "message " << m;
+    for (size_t i = 0; i < decoded[m].size(); ++i) {
+      EXPECT_EQ(decoded[m][i].timestamp, alone[m][i].timestamp) << "message " << m;
+      EXPECT_EQ(decoded[m][i].lostSamples, alone[m][i].lostSamples) << "message " << m;
+      // The battery estimate (key 9) follows the node's history.
+      ASSERT_EQ(decoded[m][i].status.size(), alone[m][i].status.size()) << "message " << m;
+      for (const auto& [key, value] : alone[m][i].status) {
+        EXPECT_EQ(decoded[m][i].status.at(key).value, value.value) << "message " << m;
+      }
+    }
+  }
+  ASSERT_FALSE(seen.empty());
+  for (const auto& [last, latest] : seen) {
+    ASSERT_EQ(lastTimeOf.count(last), 1u) << "sn " << last;
+    EXPECT_GE(latest, lastTimeOf.at(last)) << "sn " << last << " seen without its times";
+  }
+  EXPECT_TRUE(std::is_sorted(histories.begin(), histories.end()));
 }
 
 }  // namespace node_decoding_state_test

@@ -201,6 +201,41 @@ TEST_F(NodeValidatorTest, TheFirstConfigurationSetEndsTheBroadcast) {
   EXPECT_TRUE(requests[0].RequestsType(ConfigType::GlobalSamplingConfig));
 }
 
+// A node heard while the start-up broadcast runs is not asked for its set
+// (the broadcast asks every node); the first check after the broadcast ended,
+// by its last wait or by a set that came, asks at once.
+TEST_F(NodeValidatorTest, ANodeHeardDuringTheBroadcastIsAskedForItsSetWhenItEnds) {
+  struct Row {
+    const char* how;
+    std::function<void()> end;
+    std::chrono::milliseconds endedAt;
+  };
+  const Row rows[] = {
+      {"its last wait", [&] { clock.Advance(2400ms, 10ms); }, 2500ms},
+      {"a set from another node", [&] { validator->ReceivedConfig(7, radioSet()); }, 100ms},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.how);
+    link = std::make_shared<test::FakeNodeConnection>();
+    validator = std::make_shared<NodeValidator>(L"com7");
+    FixRandom(0.0);
+    validator->Init(link);
+    const std::chrono::milliseconds start = WritesTo(kAll).at(0).at;  // the first broadcast
+    clock.Advance(100ms, 10ms);
+    validator->checkValidity(kNode);
+    validator->checkValidity(kNode);
+    EXPECT_TRUE(select(WritesTo(kNode), isConfigRequest).empty());
+    EXPECT_FALSE(WritesTo(kNode).empty());  // its items are asked for meanwhile
+
+    row.end();
+    validator->checkValidity(kNode);
+    const Writes requests = select(WritesTo(kNode), isConfigRequest);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].at - start, row.endedAt);
+    validator->stop();
+  }
+}
+
 TEST_F(NodeValidatorTest, ANodeFirstHeardLaterIsAskedInOrder) {
   BindPastBroadcast();
   // std::time reads the kernel's coarse clock, up to a tick behind the fine

@@ -1,5 +1,6 @@
 #include "calc/pdr/PDR_API.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -47,7 +48,9 @@ const text::RecordText<PDRSettings>& fields() {
 
 struct Store {
   std::mutex mutex;
-  bool enabled = false;
+  // Written under `mutex`; read without it by IsEnabled, which every
+  // delivered message of every source asks.
+  std::atomic<bool> enabled{false};
   // Set once by the facade; read by Enable outside the PDR lock.
   std::mutex registrationMutex;
   internal::ListenerRegistration registration;
@@ -77,10 +80,7 @@ const std::wstring PDRSettings::ToString() const {
   return b.Str();
 }
 
-bool IsEnabled() {
-  std::lock_guard lock(store().mutex);
-  return store().enabled;
-}
+bool IsEnabled() { return store().enabled.load(); }
 
 PDRSettings GetSettings(const std::wstring& source, const uint32_t& nodeId) {
   Store& s = store();

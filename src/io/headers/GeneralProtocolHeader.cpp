@@ -134,23 +134,27 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::ReadChain(std::span<const ui
       chain.end = pos;
       return done(chain);
     }
-    std::shared_ptr<SubProtocolHeader> reuse;
+    const std::span<const uint8_t> bytes = message.subspan(pos);
+    SubProtocolHeader* header = nullptr;
+    std::shared_ptr<SubProtocolHeader> fresh;
     if (kept && !stored.Has(type)) {
-      // Taken out of the map, so that the map's entry is not counted as a
-      // holder; an entry left empty is pruned unless a header comes back.
+      // Read over the map's own header of the type when no one else holds
+      // it: no reference count moves and nothing is allocated. An entry a
+      // refusal leaves behind is not stored by this chain, so it is pruned.
       // A type this chain already stored keeps its header: a second one
       // that cannot be read leaves the first in place, as in a new map.
-      const auto it = headers.find(type);
-      if (it != headers.end() && it->second.use_count() == 1) reuse = std::move(it->second);
+      std::shared_ptr<SubProtocolHeader>& slot = headers[type];
+      if (SubProtocolHeader::parseInto(type, bytes, slot)) header = slot.get();
+    } else {
+      fresh = SubProtocolHeader::parse(type, bytes);
+      header = fresh.get();
     }
-    std::shared_ptr<SubProtocolHeader> header =
-        SubProtocolHeader::parse(type, message.subspan(pos), std::move(reuse));
     if (header && type == VelmoraProtocol::RRP) {
       const auto& rrp = static_cast<const RemoteReprogrammingProtocolHeader&>(*header);
       if (rrp.CarriesResult() && pos + static_cast<size_t>(rrp.length) >= end) {
         VM_LOG(0, "Reprogramming answer without its result byte: "
                       << RemoteReprogrammingProtocolHeader::MsgTypeToString(rrp.msgType));
-        header.reset();
+        header = nullptr;
       }
     }
     if (!header) {
@@ -159,7 +163,7 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::ReadChain(std::span<const ui
       chain.end = pos;
       return done(chain);
     }
-    headers[type] = header;
+    if (fresh) headers[type] = std::move(fresh);
     stored.Add(type);
 
     // Transport, service and reprogramming headers own the rest of the

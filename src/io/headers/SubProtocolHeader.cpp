@@ -110,10 +110,15 @@ std::shared_ptr<SubProtocolHeader> SubProtocolHeader::parse(VelmoraProtocol type
 std::shared_ptr<SubProtocolHeader> SubProtocolHeader::parse(
     VelmoraProtocol type, std::span<const uint8_t> bytes,
     std::shared_ptr<SubProtocolHeader> reuse) {
+  return parseInto(type, bytes, reuse) ? std::move(reuse) : nullptr;
+}
+
+bool SubProtocolHeader::parseInto(VelmoraProtocol type, std::span<const uint8_t> bytes,
+                                  std::shared_ptr<SubProtocolHeader>& slot) {
   const HeaderKind* kind = findKind(type);
   if (!kind) {
     VM_LOG(0, "SubProtocol::parse invalid protocol type=" << static_cast<uint32_t>(type));
-    return nullptr;
+    return false;
   }
   // A header that its message cuts short is refused like one of an unknown
   // type, so the chain parser stops here instead of reading past the message.
@@ -124,16 +129,17 @@ std::shared_ptr<SubProtocolHeader> SubProtocolHeader::parse(
     VM_LOG(0, "SubProtocol::parse header cut short: type="
                   << static_cast<uint32_t>(type) << ", needs " << needed
                   << " byte(s), the message has " << bytes.size());
-    return nullptr;
+    return false;
   }
   try {
     // Held by the caller alone: no reader of an earlier message sees it change.
-    if (reuse && reuse.use_count() == 1 && kind->assign(*reuse, bytes)) return reuse;
-    return kind->make(bytes);
+    if (slot && slot.use_count() == 1 && kind->assign(*slot, bytes)) return true;
+    slot = kind->make(bytes);
+    return true;
   } catch (const std::runtime_error& e) {
     VM_LOG(0, "SubProtocol::parse header cut short: type=" << static_cast<uint32_t>(type) << ", "
                                                            << e);
-    return nullptr;
+    return false;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <typeinfo>
 
 namespace velmora {
 
@@ -74,6 +75,12 @@ public:
   static std::shared_ptr<SubProtocolHeader> parse(VelmoraProtocol type,
                                                   std::span<const uint8_t> bytes,
                                                   std::shared_ptr<SubProtocolHeader> reuse);
+  // The same read into `slot`: over the header it holds when that is of the
+  // type's class and `slot` is its only holder (no reference count moves),
+  // else into a new header. False when refused as parse refuses; `slot` is
+  // then left as it was.
+  static bool parseInto(VelmoraProtocol type, std::span<const uint8_t> bytes,
+                        std::shared_ptr<SubProtocolHeader>& slot);
   // Whether `type` has a header class and `bytes` hold a whole header of it,
   // as parse would find; logs nothing (for a reader that looks for the start
   // of a message among damaged bytes).
@@ -93,12 +100,27 @@ protected:
 
 // The entry of `type` in `headers` cast to `Header`; empty when the entry is
 // absent, empty or of another class. Logs nothing: for readers that test for
-// a header quietly (the getHeader functions log the miss).
+// a header quietly (the getHeader functions log the miss). A header of
+// exactly that class is recognised without a walk of the class tree.
 template <class Header>
 std::shared_ptr<Header> FindHeader(const HeaderMap& headers, VelmoraProtocol type) {
   const auto it = headers.find(type);
-  if (it == headers.end()) return nullptr;
+  if (it == headers.end() || !it->second) return nullptr;
+  const SubProtocolHeader& header = *it->second;
+  if (typeid(header) == typeid(Header)) return std::static_pointer_cast<Header>(it->second);
   return std::dynamic_pointer_cast<Header>(it->second);
+}
+
+// The same without a reference of its own, for a reader that uses the
+// header only while the map holds it: no reference count moves, and a header
+// of exactly that class is recognised without a walk of the class tree.
+template <class Header>
+Header* PeekHeader(const HeaderMap& headers, VelmoraProtocol type) {
+  const auto it = headers.find(type);
+  if (it == headers.end() || !it->second) return nullptr;
+  SubProtocolHeader& header = *it->second;
+  if (typeid(header) == typeid(Header)) return static_cast<Header*>(&header);
+  return dynamic_cast<Header*>(&header);
 }
 
 }  // namespace velmora

@@ -17,6 +17,11 @@ namespace velmora {
 
 namespace {
 
+// A conversion's rows gather in the block up to about this size before one
+// write hands them to the file's stream: one stream call per block, not per
+// message.
+constexpr size_t kPendingRows = 256 * 1024;
+
 // Every line of a block opened by the comment mark. A node's text (a file
 // name in the source information) may hold a lone carriage return, which
 // readers such as pandas take as a line end as much as a line feed: the mark
@@ -72,7 +77,18 @@ void CSVLogWriter::TakeRegisteredNodes() {
   for (const uint32_t node : nodes) configWritten.try_emplace(node, false);
 }
 
-bool CSVLogWriter::WriteLine(CompressedWriter& stream, const std::string& text) const {
+void CSVLogWriter::WritePending() {
+  if (pending_ != nullptr && !block_.Empty() && !WriteRows(*pending_)) {
+    VM_LOG(0, "Problem logging samples from timestamp=" << pendingFrom_
+                                                        << ", nodeID=" << pendingNode_);
+  }
+  pending_ = nullptr;
+  block_.Clear();
+}
+
+bool CSVLogWriter::WriteLine(CompressedWriter& stream, const std::string& text) {
+  // Rows held for this file go first: lines stay in the order they came.
+  if (&stream == pending_) WritePending();
   stream.write(text.data(), static_cast<std::streamsize>(text.size()));
   stream.put('\n');
   // Each line of a live log reaches the file at once: a crash loses nothing
@@ -121,7 +137,8 @@ void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) 
   const bool rowByRow = !IsBuffered();
   const Sample* firstRow = nullptr;
 
-  block_.Clear();
+  // A buffered writer's block may hold rows of another file (one per node).
+  if (rowByRow || pending_ != mainStream) WritePending();
   for (const Sample& sample : samples) {
     if (csv.onlyValidTimestamps && !sample.timeValid) continue;
     if (csv.onlyWithSamples && !columns.HasSelectedData(sample)) continue;
@@ -161,10 +178,13 @@ void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) 
                    CreateStatusLegend(), index, sample, node);
     }
   }
-  if (mainStream && !block_.Empty() && !WriteRows(*mainStream)) {
-    VM_LOG(0,
-           "Problem logging samples from timestamp=" << firstRow->timestamp << ", nodeID=" << node);
+  if (!mainStream || block_.Empty()) return;
+  if (pending_ == nullptr) {
+    pending_ = mainStream;
+    pendingFrom_ = firstRow->timestamp;
+    pendingNode_ = node;
   }
+  if (rowByRow || block_.Size() >= kPendingRows) WritePending();
 }
 
 void CSVLogWriter::WriteSideRow(std::map<uint32_t, std::shared_ptr<CompressedWriter>>& files,
@@ -246,6 +266,7 @@ void CSVLogWriter::WriteString(uint32_t node, const std::wstring& text) {
 void CSVLogWriter::Close() {
   if (!closed) {
     std::lock_guard<std::mutex> lock(mutex);
+    WritePending();
     // A writer that never logs creates no file for its registered nodes.
     if (Logging()) {
       TakeContext();
@@ -281,6 +302,8 @@ void CSVLogWriter::CreateFiles(uint32_t node) {
   if (preparedFiles.count(index) != 0) {
     return;
   }
+  // A file (re)created below must not overtake rows held for it.
+  WritePending();
   const LogWriterCSVSettings& csv = settings_.csvSettings;
   // With perNode the first sample of any node creates the files of every
   // node the source knows; a node it does not list gets no main file yet.

@@ -133,13 +133,18 @@ private:
                     const std::wstring& legend, uint32_t fileIndex, const Sample& sample,
                     uint32_t node);
   // Writes text and a line end to a stream, flushed unless the writer is
-  // buffered; false when the stream failed.
-  bool WriteLine(CompressedWriter& stream, const std::string& text) const;
+  // buffered; false when the stream failed. Rows held for the stream are
+  // written first.
+  bool WriteLine(CompressedWriter& stream, const std::string& text);
   // The same for the row in `row_`, which it ends with the line feed.
   bool WriteRow(CompressedWriter& stream);
   // The rows in `block_` (each with its line feed), flushed unless the
   // writer is buffered; false when the stream failed. Empties the block.
   bool WriteRows(CompressedWriter& stream);
+  // Writes the rows the block holds for `pending_` (a buffered writer's,
+  // gathered over several calls); a failure is logged with the first
+  // held row's time and node.
+  void WritePending();
   // The samples of one node, in order: what depends only on the node is
   // looked up once.
   void WriteSamples(uint32_t node, std::span<const Sample> samples);
@@ -168,6 +173,13 @@ private:
   // kept to reuse their storage.
   std::string row_;
   TextBlock block_;
+  // The main file whose rows `block_` holds between calls (a buffered
+  // writer's only; null when it holds none), and its first row's time and
+  // node. The stream lives in `streams` until Close, which writes the rows
+  // before.
+  CompressedWriter* pending_ = nullptr;
+  double pendingFrom_ = 0;
+  uint32_t pendingNode_ = 0;
 
   // Nodes that delivered a configuration, noted without the writer lock (a
   // registration must not be lost to a busy writer) and taken into

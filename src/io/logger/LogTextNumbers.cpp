@@ -87,33 +87,20 @@ VM_TEXT_INLINE char* putDigits(char* out, uint64_t n, int width) {
   return end;
 }
 
-// The six digits of n (10^5 <= n < 10^6) at out: three pairs, the two
-// lower ones from one remainder.
-void putSixDigits(char* out, uint32_t n) {
-  const uint32_t high = n / 10000;
-  const uint32_t low = n % 10000;
-  std::memcpy(out, kDigitPairs + 2 * high, 2);
-  std::memcpy(out + 2, kDigitPairs + 2 * (low / 100), 2);
-  std::memcpy(out + 4, kDigitPairs + 2 * (low % 100), 2);
-}
-
 // Eight digits assembled in a register, byte k of the word the text's
 // character k: stored with one unaligned copy and searched for trailing
 // zeros by their bits, without a loop over the characters.
 static_assert(std::endian::native == std::endian::little, "digit words are little-endian");
 
-uint64_t pairWord(uint32_t n) {  // n < 100
-  uint16_t pair = 0;
-  std::memcpy(&pair, kDigitPairs + 2 * n, 2);
-  return pair;
-}
-
-// The eight digits of n (n < 10^8), leading zeros included.
-uint64_t eightDigitWord(uint32_t n) {
-  const uint32_t high = n / 10000;
-  const uint32_t low = n % 10000;
-  return pairWord(high / 100) | pairWord(high % 100) << 16 | pairWord(low / 100) << 32 |
-         pairWord(low % 100) << 48;
+// The eight digits of n (n < 10^8), leading zeros included: the four-digit
+// halves in two 32-bit lanes, each split into pairs in 16-bit lanes, each
+// pair into digits in bytes, by multiplications exact for these ranges.
+VM_TEXT_INLINE uint64_t eightDigitWord(uint32_t n) {
+  const uint64_t halves = (n / 10000) | (uint64_t{n % 10000} << 32);
+  const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
+  const uint64_t pairs = hundreds | ((halves - 100 * hundreds) << 16);
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
+  return (tens | ((pairs - 10 * tens) << 8)) + 0x3030303030303030ULL;
 }
 
 // The number of '0' characters that end a word of eight digits.
@@ -149,6 +136,47 @@ VM_TEXT_INLINE bool splitRounded(double magnitude, int decimals, uint64_t& whole
     fraction = 0;
   }
   return true;
+}
+
+// A time's whole seconds and nine decimals as printf rounds them: the
+// exact binary value to the nearest nanosecond, a tie to the even one. The
+// magnitude is m * 2^-s; m * 10^9 (at most 83 bits, in two words) shifted
+// right by s is the count of nanoseconds, the bits shifted out decide the
+// rounding. No floating-point step, so no chain of conversions, and no
+// division but by the constant 10^9. Taken for 1 <= s <= 63 (from about
+// half a millisecond up) and counts below 2^64 (about 584 years); false
+// otherwise, for the other roundings.
+VM_TEXT_INLINE bool exactNanoseconds(uint64_t bits, uint64_t& whole, uint64_t& fraction) {
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const int shift = 1075 - biased;
+  if (shift < 1 || shift > 63) return false;
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 1000000000u;
+  const auto high = static_cast<uint64_t>(scaled >> 64);
+  const auto low = static_cast<uint64_t>(scaled);
+  if ((high >> shift) != 0) return false;
+  uint64_t count = (high << (64 - shift)) | (low >> shift);
+  const uint64_t below = low & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  if (below > half || (below == half && (count & 1) != 0)) {
+    if (++count == 0) return false;  // carried past 2^64
+  }
+  whole = count / 1000000000u;
+  fraction = count % 1000000000u;
+  return true;
+}
+
+// Whole seconds in decimal: below 10^8 the eight digits of a word with its
+// leading zeros dropped (one digit stays), stored in one copy.
+VM_TEXT_INLINE char* putWholeSeconds(char* out, uint64_t whole) {
+  if (whole >= 100000000) return putDigits(out, whole, 1);
+  const uint64_t word = eightDigitWord(static_cast<uint32_t>(whole));
+  // Character k is byte k: the leading zeros are the low bytes.
+  // A stop bit above the seventh character keeps at least one digit.
+  const int zeros = std::countr_zero((word ^ 0x3030303030303030ULL) | (uint64_t{1} << 56)) / 8;
+  const uint64_t digits = word >> (8 * zeros);
+  std::memcpy(out, &digits, sizeof digits);
+  return out + 8 - zeros;
 }
 
 #undef VM_TEXT_INLINE
@@ -196,24 +224,27 @@ char* putGeneral(char* out, double value) {
         // for a negative exponent). Trailing zeros behind it go.
         // The pieces are copied in fixed widths of eight bytes, which the
         // caller's room for a number holds, and the end put where the text
-        // ends: no copy of a length known only now.
-        char six[16] = {};
-        putSixDigits(six, static_cast<uint32_t>(digits));
-        int last = 5;  // the last digit printed
-        while (last > 0 && six[last] == '0') --last;
+        // ends: no copy of a length known only now. The six digits stay in
+        // a register (bytes 0 to 5, then zero bytes), never stored and read
+        // back in other widths, and their trailing zeros are counted by bits.
+        const uint64_t six = eightDigitWord(static_cast<uint32_t>(digits)) >> 16;
+        // The first digit is not 0: the zero bytes above the sixth digit
+        // and the trailing '0' digits are the leading zero bits' bytes.
+        const int last = 7 - std::countl_zero(six ^ 0x0000303030303030ULL) / 8;
         *out = '-';
         out += value < 0 ? 1 : 0;
         if (exponent >= 0) {
           const int whole = exponent + 1;
-          std::memcpy(out, six, 8);
+          std::memcpy(out, &six, 8);
           if (last < whole) return out + whole;
           out[whole] = '.';
-          std::memcpy(out + whole + 1, six + whole, 8);
+          const uint64_t behind = six >> (8 * whole);
+          std::memcpy(out + whole + 1, &behind, 8);
           return out + last + 2;
         }
         std::memcpy(out, "0.000000", 8);
         char* const first = out + 1 - exponent;  // behind "0." and -exponent - 1 zeros
-        std::memcpy(first, six, 8);
+        std::memcpy(first, &six, 8);
         return first + last + 1;
       }
     }
@@ -255,17 +286,20 @@ std::string fixed(double value, int decimals, int width) {
 }
 
 char* putTime(char* out, double seconds) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &seconds, sizeof bits);
   uint64_t whole = 0;
   uint64_t fraction = 0;
-  if (splitRounded(std::fabs(seconds), 9, whole, fraction)) {
-    if (std::signbit(seconds)) *out++ = '-';
-    out = putDigits(out, whole, 1);
-    *out++ = '.';
+  if (exactNanoseconds(bits, whole, fraction)) {
+    *out = '-';
+    out += bits >> 63;
+    out = putWholeSeconds(out, whole);
     // The first decimal stays; trailing zeros behind it go.
-    *out = static_cast<char>('0' + fraction / 100000000);
+    out[0] = '.';
+    out[1] = static_cast<char>('0' + fraction / 100000000);
     const uint64_t rest = eightDigitWord(static_cast<uint32_t>(fraction % 100000000));
-    std::memcpy(out + 1, &rest, sizeof rest);
-    return out + 9 - trailingZeroDigits(rest);
+    std::memcpy(out + 2, &rest, sizeof rest);
+    return out + 10 - trailingZeroDigits(rest);
   }
   char* const start = out;
   out = print(out, seconds, std::chars_format::fixed, 9);

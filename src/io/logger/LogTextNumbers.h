@@ -3,11 +3,13 @@
 // the "C" conventions whatever the process locale: "." as decimal point, no
 // grouping.
 //
-// The times, the %g values of ordinary magnitudes and the fixed-point values
-// of moderate size are rounded by scaling them to an integer, a fraction of
-// the cost of the exact decimal rounding: the scaling's error stays far
-// below a millionth of a unit, so only a value within a millionth of a unit
-// of a rounding tie, and the other magnitudes, take the exact rounding.
+// Sample times below 2^52 seconds are rounded to the nanosecond exactly in
+// integer arithmetic (the binary value times 10^9, shifted). The %g values
+// of ordinary magnitudes and the fixed-point values of moderate size are
+// rounded by scaling them to an integer, a fraction of the cost of the
+// exact decimal rounding: the scaling's error stays far below a millionth of
+// a unit, so only a value within a millionth of a unit of a rounding tie,
+// and the other magnitudes, take the exact rounding.
 //
 // The put forms write at `out` and return the end of what they wrote,
 // never more than kMaxNumberText bytes: a row of n numbers needs room for

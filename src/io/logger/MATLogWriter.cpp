@@ -62,6 +62,11 @@ uint64_t MATLogWriter::DefaultMemoryLimit() {
 // Column vocabulary
 
 const ColumnSet& MATLogWriter::Columns() const {
+  if (countsUpdated_ && columns_) {
+    // The selection is fixed from the first sample on, and the set was made
+    // for it then: no comparison per batch.
+    return *columns_;
+  }
   if (!columns_ || !(columns_->Selection() == settings_.matSettings.columns)) {
     columns_ = std::make_unique<ColumnSet>(settings_.matSettings.columns);
   }
@@ -131,13 +136,17 @@ void MATLogWriter::SetInputIndex(int index) {
 DeviceInfo MATLogWriter::LookupDeviceInfo(uint32_t node) const { return Context().Device(node); }
 
 void MATLogWriter::CreateFileOnFirstSample() {
+  if (fileCreated_) {
+    return;
+  }
   if (!countsUpdated_) {
     // The counts of the ADC, IMA, I/O and custom groups follow the source's
     // nodes as they are at the first sample, once: every matrix is sized by
     // them, so they never change afterwards.
-    countsUpdated_ = true;
     ColumnSet::SizeToNodes(settings_.matSettings.columns, Context());
+    // Counted with the sized selection, before Columns stops comparing it.
     columnCount_ = GetColumnCount();
+    countsUpdated_ = true;
   }
   std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
   if (!lock.owns_lock()) {
@@ -145,11 +154,14 @@ void MATLogWriter::CreateFileOnFirstSample() {
     // sample itself is kept.
     return;
   }
-  const auto it = streams.find(0);
-  if (it != streams.end() && it->second) {
-    return;
+  auto it = streams.find(0);
+  if (it == streams.end() || !it->second) {
+    Create(0, L"");
+    it = streams.find(0);
   }
-  Create(0, L"");
+  // Only this writer's own Create and Close change the combined entry, so
+  // once it holds a file the lock need not be tried again.
+  fileCreated_ = it != streams.end() && it->second != nullptr;
 }
 
 uint64_t MATLogWriter::HeldBytes() const {
@@ -171,28 +183,40 @@ uint64_t MATLogWriter::RowsWithinLimit(const SampleMatrix& matrix) const {
   return (memoryLimit_ - others) / (matrix.columns * sizeof(double));
 }
 
-void MATLogWriter::MakeMatrices(uint32_t node) {
+MATLogWriter::NodeMatrices MATLogWriter::MakeMatrices(uint32_t node) {
+  const auto slot = std::lower_bound(
+      slots_.begin(), slots_.end(), node,
+      [](const std::pair<uint32_t, NodeMatrices>& s, uint32_t n) { return s.first < n; });
+  if (slot != slots_.end() && slot->first == node) {
+    return slot->second;
+  }
   const uint64_t rows = run_ == Run::Live ? settings_.matSettings.sampleCount : 0;
   const LogColumns& c = settings_.matSettings.columns;
   auto make = [&](std::map<uint32_t, SampleMatrix>& table, uint64_t columns) {
-    if (table.count(node) != 0) return;
-    SampleMatrix& matrix = table[node];
+    const auto [it, made] = table.try_emplace(node);
+    SampleMatrix& matrix = it->second;
+    if (!made) return &matrix;
     matrix.columns = columns;
     if (run_ == Run::Counting) {
       // Counted rows need no storage yet.
       matrix.rows = rows;
-      return;
+      return &matrix;
     }
     matrix.rows = std::min(rows, RowsWithinLimit(matrix));
     matrix.memoryLimited = matrix.rows < rows;
     matrix.Resize();
+    return &matrix;
   };
-  make(nodeData, columnCount_);
-  if (c.gps) make(gpsData, GetGPSColumnNames().size());
-  if (c.statusRaw) make(statusData, GetStatusColumnNames().size());
+  // Map elements stay where they are: the pointers hold until Close.
+  NodeMatrices m;
+  m.main = make(nodeData, columnCount_);
+  if (c.gps) m.gps = make(gpsData, GetGPSColumnNames().size());
+  if (c.statusRaw) m.status = make(statusData, GetStatusColumnNames().size());
+  slots_.emplace(slot, node, m);
+  return m;
 }
 
-bool MATLogWriter::RoomForRow(SampleMatrix& matrix, uint32_t node, const char* what) {
+bool MATLogWriter::MakeRoomForRow(SampleMatrix& matrix, uint32_t node, const char* what) {
   if (matrix.count == 0 && matrix.data.size() != matrix.rows * matrix.columns) {
     // First sample of the writing run: the rows counted in the counting run
     // come into existence.
@@ -226,68 +250,81 @@ bool MATLogWriter::RoomForRow(SampleMatrix& matrix, uint32_t node, const char* w
 }
 
 void MATLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
-  if (!IsValid() || closed) {
+  ReceivedSamples(node, std::span<const Sample>(&sample, 1));
+}
+
+void MATLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> samples) {
+  if (samples.empty() || !IsValid() || closed) {
     return;
   }
+  const bool sizing = !countsUpdated_;
   TakeContext();
   CreateFileOnFirstSample();
-  MakeMatrices(node);
+  if (sizing && !IsValid()) {
+    // The columns sized to the nodes make sampleCount rows too large: the
+    // first sample was admitted before, no later one is.
+    samples = samples.first(1);
+  }
+  const NodeMatrices m = MakeMatrices(node);
+  RowContext row;
+  row.node = node;
+  row.columns = &Columns();
+  for (const Sample& sample : samples) ReceiveOne(row, m, sample);
+}
+
+void MATLogWriter::ReceiveOne(RowContext& row, const NodeMatrices& m, const Sample& sample) {
   if (!sample.timeValid) {
     return;
   }
-  const LogColumns& c = settings_.matSettings.columns;
-  const bool withGPS = c.gps && sample.gps != nullptr;
-  const bool withStatus = c.statusRaw && !sample.status.empty();
+  const bool withGPS = m.gps != nullptr && sample.gps != nullptr;
+  const bool withStatus = m.status != nullptr && !sample.status.empty();
 
   if (run_ == Run::Counting) {
-    ++nodeData[node].rows;
-    if (withGPS) ++gpsData[node].rows;
-    if (withStatus) ++statusData[node].rows;
+    ++m.main->rows;
+    if (withGPS) ++m.gps->rows;
+    if (withStatus) ++m.status->rows;
     return;
   }
 
-  SampleMatrix& main = nodeData[node];
-  if (main.count == 0 && nodeInfo.count(node) == 0) {
+  SampleMatrix& main = *m.main;
+  if (main.count == 0 && nodeInfo.count(row.node) == 0) {
     // The node's rates and its first configuration text exist before its
     // first row.
-    HandleConfig(node, Context().Configuration(node));
+    HandleConfig(row.node, Context().Configuration(row.node));
   }
-  if (RoomForRow(main, node, "main")) {
-    FillMainRow(node, main, sample);
+  if (RoomForRow(main, row.node, "main")) {
+    FillMainRow(row, main, sample);
     ++main.count;
   }
-  if (withGPS) {
-    SampleMatrix& gps = gpsData[node];
-    if (RoomForRow(gps, node, "GNSS")) {
-      FillGPSRow(gps, sample);
-      ++gps.count;
-    }
+  if (withGPS && RoomForRow(*m.gps, row.node, "GNSS")) {
+    FillGPSRow(*m.gps, sample);
+    ++m.gps->count;
   }
-  if (withStatus) {
-    SampleMatrix& status = statusData[node];
-    if (RoomForRow(status, node, "status")) {
-      FillStatusRow(status, sample);
-      ++status.count;
-    }
+  if (withStatus && RoomForRow(*m.status, row.node, "status")) {
+    FillStatusRow(*m.status, sample);
+    ++m.status->count;
   }
 }
 
-void MATLogWriter::FillMainRow(uint32_t node, SampleMatrix& m, const Sample& s) {
-  const ColumnSet& columns = Columns();
+void MATLogWriter::FillMainRow(RowContext& row, SampleMatrix& m, const Sample& s) {
+  const ColumnSet& columns = *row.columns;
   const LogColumns& c = columns.Selection();
-  uint32_t nodeID = 0;
-  if (c.nodeID) {
-    MATNodeInfo& info = nodeInfo[node];
+  if (c.nodeID && !row.nodeIDKnown) {
+    MATNodeInfo& info = nodeInfo[row.node];
     if (info.nodeID == 0) {
-      info.nodeID = NodeDevice(node).GetNodeID();
+      info.nodeID = NodeDevice(row.node).GetNodeID();
     }
-    nodeID = info.nodeID;
+    row.nodeID = info.nodeID;
+    row.nodeIDKnown = true;
   }
   // Each laid-out custom channel owns its columns in ascending channel
   // order; a channel without values in this sample leaves its columns NaN.
-  const std::map<uint32_t, Channel>* layouts =
-      c.custom > 0 && !s.custom.empty() ? &NodeCustomChannels(node) : nullptr;
-  columns.Fill(&s, nodeID, layouts, cells_);
+  const std::map<uint32_t, Channel>* layouts = nullptr;
+  if (c.custom > 0 && !s.custom.empty()) {
+    if (row.layouts == nullptr) row.layouts = &NodeCustomChannels(row.node);
+    layouts = row.layouts;
+  }
+  columns.Fill(&s, row.nodeID, layouts, cells_);
   if (m.columns > 0) m.Set(0, s.timestamp);
   const uint64_t width = std::min<uint64_t>(m.columns, cells_.size() + 1);
   for (uint64_t col = 1; col < width; ++col) {

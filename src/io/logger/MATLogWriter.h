@@ -21,12 +21,14 @@
 //
 // Calls into one writer (samples, configurations, Close, destruction) must not
 // overlap; the only lock on the sample path is the base's writer lock around
-// creating the file. Files are written one at a time process-wide (matio and
-// HDF5 are not entered by two threads at once).
+// creating the file, tried only until the file exists. Files are written one
+// at a time process-wide (matio and HDF5 are not entered by two threads at
+// once).
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,9 @@ public:
   // Samples only: raw records pass by.
   bool WritesRecords() const override { return false; }
   void ReceivedSample(uint32_t node, const Sample& sample) override;
+  // One node's samples: the writer's checks, the file's creation and the
+  // node's matrices are looked up once for all of them.
+  void ReceivedSamples(uint32_t node, std::span<const Sample> samples) override;
   void ReceivedConfig(uint32_t node, const VelmoraConfig& config) override;
   // 0: the counting run of a conversion; any other: the writing run.
   void SetInputIndex(int index) override;
@@ -101,15 +106,36 @@ private:
   // The columns of the current selection.
   const ColumnSet& Columns() const;
 
+  // A node's matrices; gps and status null when their columns are off.
+  struct NodeMatrices {
+    SampleMatrix* main = nullptr;
+    SampleMatrix* gps = nullptr;
+    SampleMatrix* status = nullptr;
+  };
+  // What the main rows of one batch of a node's samples need besides the
+  // sample, looked up at most once per batch.
+  struct RowContext {
+    uint32_t node = 0;
+    const ColumnSet* columns = nullptr;
+    bool nodeIDKnown = false;
+    uint32_t nodeID = 0;
+    const std::map<uint32_t, Channel>* layouts = nullptr;
+  };
+
   void CreateFileOnFirstSample();
-  void MakeMatrices(uint32_t node);
+  NodeMatrices MakeMatrices(uint32_t node);
+  void ReceiveOne(RowContext& row, const NodeMatrices& m, const Sample& sample);
   // Makes room for the row `count` of a matrix in a writing or live run:
   // false when the sample cannot be kept (logged once per matrix).
-  bool RoomForRow(SampleMatrix& matrix, uint32_t node, const char* what);
+  bool RoomForRow(SampleMatrix& matrix, uint32_t node, const char* what) {
+    // The common case: room in a matrix whose storage exists.
+    return (matrix.count != 0 && matrix.count < matrix.rows) || MakeRoomForRow(matrix, node, what);
+  }
+  bool MakeRoomForRow(SampleMatrix& matrix, uint32_t node, const char* what);
   // Rows that fit into the memory limit for a matrix of `columns` beside
   // what the writer holds already (not counting `matrix` itself).
   uint64_t RowsWithinLimit(const SampleMatrix& matrix) const;
-  void FillMainRow(uint32_t node, SampleMatrix& matrix, const Sample& sample);
+  void FillMainRow(RowContext& row, SampleMatrix& matrix, const Sample& sample);
   void FillGPSRow(SampleMatrix& matrix, const Sample& sample);
   void FillStatusRow(SampleMatrix& matrix, const Sample& sample);
   void HandleConfig(uint32_t node, const VelmoraConfig& config);
@@ -140,9 +166,15 @@ private:
   bool growing_;
   uint64_t memoryLimit_;
   bool countsUpdated_ = false;
+  // The combined file exists: later samples need not try the writer lock.
+  bool fileCreated_ = false;
   size_t columnCount_ = 0;  // of the main matrix, fixed at the first sample
   mutable std::unique_ptr<ColumnSet> columns_;
   std::vector<ColumnSet::Cell> cells_;  // of the row being filled
+  // Each node's matrices by node, sorted: one search per batch instead of
+  // one per table. The maps' elements never move, so the pointers hold
+  // until Close.
+  std::vector<std::pair<uint32_t, NodeMatrices>> slots_;
 };
 
 }  // namespace velmora

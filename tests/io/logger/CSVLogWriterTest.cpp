@@ -804,6 +804,70 @@ TEST(CSVLogWriter, MessagesWriteTheRowsOfTheirSamplesOneByOne) {
   }
 }
 
+// A conversion's writer holds rows over several messages before it writes
+// them: text lines and configuration blocks that come in between, and rows
+// of another node's file, must still land exactly where a live writer puts
+// them, in one combined file and in per-node files, also when the held rows
+// pass the size at which they are written.
+TEST(CSVLogWriter, HeldRowsKeepTheirPlaceAmongLinesAndFiles) {
+  const auto message = [](uint32_t node, int first, size_t count) {
+    std::vector<Sample> samples;
+    for (size_t k = 0; k < count; ++k) {
+      Sample s = accel(first + 0.005 * static_cast<double>(k), node, -9.81, 0.125);
+      for (uint32_t c = 0; c < 40; ++c) s.SetIoValue(c, -123456.0 - c - static_cast<double>(k));
+      samples.push_back(s);
+    }
+    return samples;
+  };
+  for (const bool perNode : {false, true}) {
+    SCOPED_TRACE(perNode ? "per node" : "combined");
+    TempDir dir;
+    for (const LogOutput output : {LogOutput::Live, LogOutput::Bulk}) {
+      // Each writer its own source: a configuration it is given changes
+      // what its source tells.
+      auto source = std::make_shared<CSVTestSource>();
+      source->AddNode(3, samplingAt(100));
+      source->AddNode(4, samplingAt(100));
+      LogWriterSettings settings =
+          settingsFor(dir.File(output == LogOutput::Live ? "live.csv" : "converted.csv"), 2);
+      settings.csvSettings.perNode = perNode;
+      settings.csvSettings.includeAllConfigurations = true;
+      settings.csvSettings.columns.io = 40;
+      CSVLogWriter writer(settings, L"COM3", source, output);
+      writer.ReceivedSamples(3, message(3, 1, 4));
+      writer.ReceivedString(3, L"# after the first rows");
+      writer.ReceivedSamples(3, message(3, 2, 4));
+      writer.ReceivedSamples(4, message(4, 2, 4));
+      writer.ReceivedConfig(3, samplingAt(50));
+      writer.ReceivedSamples(3, message(3, 3, 2000));  // past the held block's size
+      writer.ReceivedSamples(3, message(3, 20, 4));
+      writer.ReceivedString(4, L"# node 4 again");
+      writer.ReceivedSamples(4, message(4, 21, 4));
+      writer.Close();
+    }
+    const struct {
+      const char* file;
+      const char* line;  // a text line the file must hold
+      size_t least;      // bytes: node 3's rows are many times the held block
+    } files[] = {{".csv", "# node 4 again", 600000},
+                 {"-3.csv", "# after the first rows", 600000},
+                 {"-4.csv", "# node 4 again", 1000}};
+    for (const auto& f : files) {
+      if (perNode == (std::string(f.file) == ".csv")) continue;
+      SCOPED_TRACE(f.file);
+      const auto live = fileLines(dir.File(std::string("live") + f.file));
+      const auto converted = fileLines(dir.File(std::string("converted") + f.file));
+      EXPECT_EQ(converted.size(), live.size());
+      const auto differs =
+          std::mismatch(live.begin(), live.end(), converted.begin(), converted.end());
+      EXPECT_TRUE(differs.first == live.end())
+          << "line " << differs.first - live.begin() << ": " << *differs.first;
+      EXPECT_NE(std::find(live.begin(), live.end(), f.line), live.end());
+      EXPECT_GT(readText(dir.File(std::string("live") + f.file)).size(), f.least);
+    }
+  }
+}
+
 // A writer keeps what it learnt of a node while its source's count of
 // changes stands, and asks again once it moves: the rows follow a new
 // identity and new custom channel layouts of the node.

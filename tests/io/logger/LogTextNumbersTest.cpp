@@ -188,6 +188,43 @@ TEST(LogTextNumbers, EveryPointPlaceAndZeroCountAsPrintfPrintsThem) {
   }
 }
 
+// Times whose nanosecond rounding is an exact tie (odd multiples of 2^-10
+// to 2^-30 of a second, at every size of whole part the integer rounding
+// lays out, and 2^-1 to 2^-9 which end within nine decimals), values a hair
+// beside them, subnormals and the largest sizes on either side of the
+// integer rounding's limits (2^52 seconds, 2^64 nanoseconds): rounded to
+// the even nanosecond as printf rounds them.
+TEST(LogTextNumbers, TimeTiesAndLimitsAsPrintfPrintsThem) {
+  std::vector<double> values{std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(),
+                             4.9999999999999995e-10,
+                             5e-10,
+                             5.000000000000001e-10,
+                             4503599627370495.5,
+                             4503599627370496.0,
+                             18446744073.709551615,
+                             18446744073.709553,
+                             18446744074.0,
+                             99999999.9999999995,
+                             99999999.999999999,
+                             100000000.0,
+                             123456789.000000001};
+  for (int power = 1; power <= 30; ++power) {
+    const double unit = std::ldexp(1.0, -power);
+    for (const double whole : {0.0, 1.0, 7.0, 12345678.0, 99999999.0, 100000000.0, 4194303.0}) {
+      for (const double odd : {1.0, 3.0, 5.0, 1023.0}) {
+        const double v = whole + odd * unit;
+        values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, 1e308)});
+      }
+    }
+  }
+  for (const double v : values) {
+    SCOPED_TRACE(printfText("%.17g", v));
+    EXPECT_EQ(time(v), printfTime(v));
+    EXPECT_EQ(time(-v), printfTime(-v));
+  }
+}
+
 // The longest texts fit the room a caller leaves for one number.
 TEST(LogTextNumbers, LongestTextsFitTheStatedRoom) {
   for (const double v : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),

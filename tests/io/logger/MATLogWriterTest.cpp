@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -32,6 +33,7 @@
 #include "io/logger/MATLogWriter.h"
 #include "io/logger/MatFileReader.h"
 #include "support/LogCapture.h"
+#include "support/SourceText.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -872,6 +874,132 @@ TEST(MATLogWriterConcurrent, TwoWritersCloseAtOnce) {
   for (int i = 0; i < 2; ++i) {
     MatFileReader mat(dir.File("w" + std::to_string(i) + ".mat"));
     EXPECT_EQ(mat.Row("velmora.node_3.data", 499)[0], 3 + 499 / 100.0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Kept files: the bytes each way of filling matrices writes, compared with
+// files kept beside the tests. The header's first 116 bytes (its text names
+// the program version and the time of writing) are left out; everything
+// after them (the header's tail and every variable) must stay the same, so
+// a change to how the writer gathers or hands over its matrices cannot
+// change a file unnoticed. VELMORA_MAT_GOLDEN_OUT=<dir> copies each file
+// written there, to look at a difference or to keep a deliberate change.
+
+// Default columns, a fixed row count: nodes 3 and 7 with rows left NaN, a
+// configuration before the first sample and one later, a sample without a
+// valid time, samples beyond the row count dropped.
+void fixedRows(MATLogWriter& writer, FakeSource& source) {
+  writer.ReceivedConfig(3, source.nodes[3].config);
+  feed(writer, 3, 12);
+  writer.ReceivedConfig(3, rateConfig(400));
+  Sample invalid = motion(3, 99);
+  invalid.timeValid = false;
+  writer.ReceivedSample(3, invalid);
+  feed(writer, 7, 9);
+  feed(writer, 3, 20, 12);  // 8 of them beyond the 24 rows
+}
+
+// A varied sample of node `node`: accelerometer on even rows only, GNSS on
+// every seventh, raw status on every fifth, custom channel 12 on every third.
+Sample varied(uint32_t node, uint32_t i) {
+  Sample s;
+  s.SetTimestamp(node + i / 64.0, true);
+  s.SetLostSamples(i % 2);
+  if (i % 2 == 0) s.SetAccelerometer(i, -0.125 * i, 1e-300);
+  s.SetGyroscope(1e10 + i, -0.0, 3);
+  s.SetRtc(1700000000u + i);
+  s.SetQuaternion(Quaternion(0.5, 0.5, -0.5, 0.5));
+  s.SetAdcValue(2, i * 0.001);
+  s.SetSeqNrSlotIndex(i, 2, i % 4);
+  if (i % 3 == 0) s.SetCustomValues(12, {0.5 * i, -1.0 * i});
+  if (i % 5 == 0) s.SetStatusValue(static_cast<int32_t>(i % 8), StatusValue{1, 3.5, 35 + i});
+  if (i % 7 == 0) {
+    s.gps = std::make_shared<GPSsample>();
+    s.gps->SetValid(i % 14 == 0, true);
+    s.gps->SetUtc(2024, 5, 6, 7, 8, 9500 + i);
+    s.gps->SetLatLon(520000000 + static_cast<int32_t>(i), 45000000);
+  }
+  return s;
+}
+
+// Growing matrices past their first 256 rows, then trimmed.
+void growing(MATLogWriter& writer, FakeSource&) {
+  for (uint32_t i = 0; i < 260; ++i) writer.ReceivedSample(3, varied(3, i));
+  for (uint32_t i = 0; i < 5; ++i) writer.ReceivedSample(7, varied(7, i));
+}
+
+// A conversion's two runs, a configuration arriving between samples.
+void converted(MATLogWriter& writer, FakeSource&) {
+  for (int run = 0; run < 2; ++run) {
+    writer.SetInputIndex(run);
+    for (uint32_t i = 0; i < 40; ++i) writer.ReceivedSample(7, varied(7, i));
+    writer.ReceivedConfig(7, rateConfig(200, 4));
+    for (uint32_t i = 0; i < 30; ++i) writer.ReceivedSample(3, varied(3, i));
+    for (uint32_t i = 40; i < 50; ++i) writer.ReceivedSample(7, varied(7, i));
+  }
+}
+
+void variedColumns(LogColumns& c) {
+  none(c);
+  c.lostSamples = c.accelerometer = c.gyroscope = c.rtc = true;
+  c.seqNrSlotIndex = true;
+  c.quaternionEuler = 3;
+  c.adc = 2;
+  c.custom = 1;
+  c.gps = true;
+  c.statusRaw = true;
+  c.status = true;
+}
+
+struct KeptCase {
+  const char* name;  // the kept file is tests/data/golden/mat-<name>.mat
+  uint64_t sampleCount;
+  void (*columns)(LogColumns&);
+  void (*run)(MATLogWriter&, FakeSource&);
+};
+
+TEST(MATLogWriterFile, FilesStayByteForByteAsKept) {
+  const KeptCase cases[] = {
+      {"fixed-rows", 24, [](LogColumns&) {}, fixedRows},
+      {"growing", 0, variedColumns, growing},
+      {"converted", 0, variedColumns, converted},
+  };
+  constexpr size_t kHeaderText = 116;
+  const char* const out = std::getenv("VELMORA_MAT_GOLDEN_OUT");
+  for (const KeptCase& c : cases) {
+    for (const bool compression : {false, true}) {
+      const std::string name =
+          std::string("mat-") + c.name + (compression ? "-compressed" : "") + ".mat";
+      SCOPED_TRACE(name);
+      TempDir dir;
+      const std::wstring file = dir.File("kept.mat");
+      auto source = std::make_shared<FakeSource>();
+      source->nodes[3] = {rateConfig(100, 10), identity(3)};
+      source->nodes[7] = {rateConfig(50), identity(7)};
+      source->custom[identity(3).serialNr] = {{10, Channel(16, 3)}, {12, Channel(16, 2)}};
+      source->custom[identity(7).serialNr] = {{12, Channel(16, 2)}};
+      LogWriterSettings settings = matSettings(file, 5, compression, c.sampleCount);
+      c.columns(settings.matSettings.columns);
+      {
+        LogCapture quiet(-3);
+        MATLogWriter writer(settings, kSource, source);
+        c.run(writer, *source);
+        writer.Close();
+      }
+      const std::vector<uint8_t> written = test::ReadFileBytes(file);
+      if (out != nullptr) {
+        std::filesystem::copy_file(utils::wstr2str(file), std::string(out) + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+      }
+      const std::string kept = test::SourceFileText("tests/data/golden/" + name);
+      EXPECT_EQ(written.size(), kept.size());
+      if (kept.size() <= kHeaderText || written.size() != kept.size()) continue;
+      size_t first = kHeaderText;
+      while (first < kept.size() && written[first] == static_cast<uint8_t>(kept[first])) ++first;
+      EXPECT_EQ(first, kept.size()) << "first differing byte at " << first;
+      expectIndependentReaderAgrees(file, 5);
+    }
   }
 }
 
