@@ -287,6 +287,7 @@ void QDPConnection::Teardown(bool notify, const std::wstring& message) {
   std::lock_guard<std::mutex> lock(logWriterMutex);
   // Work queued for the writer keeps it until it has run.
   logListener.reset();
+  logAttached.store(false, std::memory_order_release);
   logWriter.reset();
 }
 
@@ -324,12 +325,14 @@ bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
   if (!file.enableLogging) {
     if (!logWriter) return false;
     logListener.reset();
+    logAttached.store(false, std::memory_order_release);
     logWriter.reset();
     return true;
   }
   // The running writer goes first, so a new file of the same name is not
   // opened while the old one is still open.
   logListener.reset();
+  logAttached.store(false, std::memory_order_release);
   logWriter.reset();
   std::shared_ptr<LogWriter> made;
   try {
@@ -342,6 +345,7 @@ bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
   }
   if (!made || !made->IsValid()) return false;
   logListener = made->AsListener();
+  logAttached.store(true, std::memory_order_release);
   logWriter = std::move(made);
   return true;
 }

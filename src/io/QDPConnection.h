@@ -239,10 +239,10 @@ private:
   // Hands the attached log writer an event about a received message:
   // `call` gets the writer's listener face, the source's name and the
   // message on this thread, or on "Logging" (in the order queued, the
-  // message held until then) with `logThread`. The receiving thread never
+  // message held until then) when the settings say logThread. The receiving thread never
   // waits for the writer: its gate drops what it cannot take at once.
   template <class Call>
-  void offerToLog(bool logThread, const std::shared_ptr<DecodedMessage>& message, const Call& call);
+  void offerToLog(const std::shared_ptr<DecodedMessage>& message, const Call& call);
 
   // Queues work on the "Listen" thread; work of one connection runs in the
   // order queued.
@@ -269,6 +269,8 @@ private:
   std::mutex logWriterMutex;
   std::shared_ptr<LogWriter> logWriter;               // logWriterMutex
   std::shared_ptr<const StreamListener> logListener;  // logWriterMutex
+  // Whether logListener is set: written under logWriterMutex, read without.
+  std::atomic<bool> logAttached{false};
 
   mutable std::mutex transportMutex;
   std::map<uint32_t, std::shared_ptr<TransportHandler>> transportHandlers;  // transportMutex

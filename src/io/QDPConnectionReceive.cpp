@@ -50,8 +50,11 @@ void writeMessageRecord(const HeaderMap& headers, std::span<const uint8_t> paylo
 }  // namespace
 
 template <class Call>
-void QDPConnection::offerToLog(bool logThread, const std::shared_ptr<DecodedMessage>& message,
-                               const Call& call) {
+void QDPConnection::offerToLog(const std::shared_ptr<DecodedMessage>& message, const Call& call) {
+  // Most connections log nothing: they take no lock and read no settings
+  // for it. A writer attached meanwhile gets the next message.
+  if (!logAttached.load(std::memory_order_acquire)) return;
+  const bool logThread = options().logThread;
   std::lock_guard<std::mutex> lock(logWriterMutex);
   if (!logListener) return;
   if (logThread) {
@@ -131,7 +134,6 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
   if (!headers || start > end || end > bytes.size()) {
     throw std::runtime_error("QDPConnection: no header map, or a payload outside the message");
   }
-  const Options o = options();
   // The message's decoded vectors and record share one pooled block, whose
   // storage the next messages reuse once every listener has had it.
   const std::shared_ptr<DecodedMessage> message = messagePool->Take();
@@ -141,7 +143,7 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
   // still in a native log.
   writeMessageRecord(*headers, std::span<const uint8_t>(bytes).subspan(start, end - start),
                      message->record);
-  offerToLog(o.logThread, message,
+  offerToLog(message,
              [](const StreamListener& log, const std::wstring& port,
                 const std::shared_ptr<DecodedMessage>& m) { log.Received(port, m->record); });
 
@@ -156,15 +158,13 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
                              message->configs, message->commands);
 
     DataBuffer::Receive(name, node, message->samples);
-    offerToLog(o.logThread, message,
-               [](const StreamListener& log, const std::wstring& port,
-                  const std::shared_ptr<DecodedMessage>& m) {
-                 // Views into the message, as the listeners get them.
-                 log.Received(port, m->node,
-                              std::shared_ptr<std::vector<VelmoraConfig>>(m, &m->configs),
-                              std::shared_ptr<std::vector<VelmoraCommands>>(m, &m->commands),
-                              std::shared_ptr<std::vector<Sample>>(m, &m->samples));
-               });
+    offerToLog(message, [](const StreamListener& log, const std::wstring& port,
+                           const std::shared_ptr<DecodedMessage>& m) {
+      // Views into the message, as the listeners get them.
+      log.Received(port, m->node, std::shared_ptr<std::vector<VelmoraConfig>>(m, &m->configs),
+                   std::shared_ptr<std::vector<VelmoraCommands>>(m, &m->commands),
+                   std::shared_ptr<std::vector<Sample>>(m, &m->samples));
+    });
     // Both listener calls in one hand-over, with the connection's other
     // listener work in order.
     handOver.Queue(message, self());

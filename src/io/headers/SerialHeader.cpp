@@ -75,8 +75,14 @@ uint32_t SerialHeader::calcFCSsum(std::span<const uint8_t> frame) {
     VM_LOG(2, "calcFCSsum: sum=" << sum);
     return sum;
   }
-  // Big-endian words; an odd last byte is the high byte of a last word.
-  for (size_t i = 0; i < m.size(); ++i) sum += (i % 2 == 0) ? (m[i] << 8) : m[i];
+  // Big-endian words; an odd last byte is the high byte of a last word. A
+  // message of at most 0xFFFF bytes sums to below 2^31: no word is lost to
+  // overflow, and the loop over whole words vectorises.
+  const size_t words = m.size() / 2;
+  for (size_t i = 0; i < words; ++i) {
+    sum += (uint32_t{m[2 * i]} << 8) | uint32_t{m[2 * i + 1]};
+  }
+  if (m.size() % 2 != 0) sum += uint32_t{m.back()} << 8;
   sum &= 0xFFFF;
   VM_LOG(2, "calcFCSsum: sum16=" << sum);
   return sum;

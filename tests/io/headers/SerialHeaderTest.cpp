@@ -75,6 +75,17 @@ TEST(SerialHeaderCreate, OddLengthVersion4SumCountsLastByteHigh) {
   EXPECT_TRUE(SerialHeader::checkFCS(f));
 }
 
+TEST(SerialHeaderChecksum, LongestVersion4MessageSumsEveryWord) {
+  // 0xFFFF bytes of 0xFF: 32767 words 0xFFFF and a last word 0xFF00, whose
+  // sum is near 2^31: 32767 * -1 + 0xFF00 = 0x7F01 modulo 0x10000.
+  Bytes frame{0x01, 0x2F, 0x04, 0xFF, 0xFF};
+  frame.insert(frame.end(), 0xFFFF, 0xFF);
+  frame.insert(frame.end(), {0x80, 0xFF, 0x03});
+  EXPECT_EQ(SerialHeader::calcFCSsum(frame), 0x7F01u);
+  EXPECT_EQ(SerialHeader::calcFCS(frame), 0x80FFu);
+  EXPECT_TRUE(SerialHeader::checkFCS(frame));
+}
+
 TEST(SerialHeaderCreate, RefusesMessagesLongerThanTheLengthField) {
   // A service header carries its payload: the message is header chain plus payload.
   auto chain = [](size_t payloadSize) {
