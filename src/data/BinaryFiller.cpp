@@ -2,7 +2,7 @@
 // worker with its request passes and its end.
 //
 // Threads are std::threads; a stop reaches a sleeping thread through that
-// thread's FlashWakeup. No thread is detached: the job keeps its worker's
+// thread's ClockWakeup. No thread is detached: the job keeps its worker's
 // handle until its destructor joins it (after a stop that does not wait the
 // worker runs on through its last steps); a job destroyed on its own worker
 // leaves the join to the "Serial" thread.
@@ -59,17 +59,17 @@ public:
 // The wakeup that SleepFor uses on the calling thread: the thread's own
 // while a body of the job runs, else one of the thread's (nobody interrupts
 // it but the clock).
-thread_local FlashWakeup* currentWake = nullptr;
+thread_local ClockWakeup* currentWake = nullptr;
 
 class WakeScope {
 public:
-  explicit WakeScope(FlashWakeup& wake) : previous_(std::exchange(currentWake, &wake)) {}
+  explicit WakeScope(ClockWakeup& wake) : previous_(std::exchange(currentWake, &wake)) {}
   ~WakeScope() { currentWake = previous_; }
   WakeScope(const WakeScope&) = delete;
   WakeScope& operator=(const WakeScope&) = delete;
 
 private:
-  FlashWakeup* previous_;
+  ClockWakeup* previous_;
 };
 
 // Runs one step of a thread's body; an exception ends the step, not the
@@ -86,7 +86,7 @@ void guarded(const char* what, const std::function<void()>& step) {
 
 }  // namespace
 
-void fill::RunThreadBody(const std::wstring& name, FlashWakeup& wake,
+void fill::RunThreadBody(const std::wstring& name, ClockWakeup& wake,
                          const std::function<void()>& body) {
   utils::nameThisThread(name);
   WakeScope scope(wake);
@@ -194,7 +194,7 @@ void BinaryFiller::RemoveAll() {
 // ---- the job ----
 
 BinaryFiller::BinaryFiller(const std::wstring& fileName_, const std::wstring& port_)
-    : fileName(fileName_), port(port_), access(FillNodeAccess::Get()), clock(FlashClock::Get()) {
+    : fileName(fileName_), port(port_), access(FillNodeAccess::Get()), clock(Clock::Get()) {
   {
     FillRegistry& r = FillRegistry::Get();
     std::lock_guard<std::mutex> lock(r.phasesMutex);
@@ -233,13 +233,13 @@ BinaryFiller::~BinaryFiller() {
 int64_t BinaryFiller::NowMs() const { return clock->NowMs(); }
 
 void BinaryFiller::SleepFor(int64_t ms) {
-  thread_local FlashWakeup own;
-  FlashWakeup& wake = currentWake ? *currentWake : own;
-  clock->SleepUntil(clock->NowMs() + ms, wake);
+  thread_local ClockWakeup own;
+  ClockWakeup& wake = currentWake ? *currentWake : own;
+  clock->SleepUntilMs(clock->NowMs() + ms, wake);
 }
 
 bool BinaryFiller::WakeNode(uint32_t node) {
-  std::shared_ptr<FlashWakeup> wake;
+  std::shared_ptr<ClockWakeup> wake;
   {
     std::lock_guard<std::mutex> lock(wakesMutex);
     const auto it = threadWakes.find(node);
@@ -276,7 +276,7 @@ void BinaryFiller::StopFillFile(int kind) {
   VM_LOG(0, "Trying to interrupt thread");
   // A snapshot under a lock of its own: the worker may hold threadsMutex
   // for as long as it waits for the node threads.
-  std::vector<std::shared_ptr<FlashWakeup>> wakes;
+  std::vector<std::shared_ptr<ClockWakeup>> wakes;
   {
     std::lock_guard<std::mutex> lock(wakesMutex);
     for (const auto& [node, wake] : threadWakes) wakes.push_back(wake);
@@ -383,7 +383,7 @@ bool BinaryFiller::RequestData() {
           break;
         }
       }
-      auto wake = std::make_shared<FlashWakeup>();
+      auto wake = std::make_shared<ClockWakeup>();
       std::lock_guard<std::mutex> lock(threadsMutex);
       {
         std::lock_guard<std::mutex> wakes(wakesMutex);

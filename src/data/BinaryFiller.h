@@ -6,8 +6,8 @@
 // The process-wide registry (fillers, keptNodeInfo) is guarded by
 // fillersMutex. A job's own locks: threadsMutex (fillThreads), responseMutex
 // (nodeStates), piecesMutex (pieces), framesMutex (frames, while request
-// threads share it). Waits run on FlashClock and sleep on the thread's
-// FlashWakeup, so a stop wakes them and tests run them on manual time.
+// threads share it). Waits run on the library clock (data/Clock.h) and sleep on the thread's
+// ClockWakeup, so a stop wakes them and tests run them on manual time.
 // Everything a job asks of the connections and the facade goes through
 // FillNodeAccess.
 
@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "data/Clock.h"
 #include "data/DeviceInfo.h"
 #include "data/command/LoggingCommands.h"
-#include "io/FlashClock.h"
 
 namespace velmora {
 
@@ -255,15 +255,15 @@ public:
   std::wstring NameOf(uint32_t node);
 
   std::shared_ptr<FillNodeAccess> access;  // the copy taken when the job was made
-  std::shared_ptr<FlashClock> clock;       // likewise
+  std::shared_ptr<Clock> clock;            // likewise
   std::shared_ptr<FillPhases> phases;      // likewise
-  const std::shared_ptr<FlashWakeup> workerWake = std::make_shared<FlashWakeup>();
-  const std::shared_ptr<FlashWakeup> reporterWake = std::make_shared<FlashWakeup>();
+  const std::shared_ptr<ClockWakeup> workerWake = std::make_shared<ClockWakeup>();
+  const std::shared_ptr<ClockWakeup> reporterWake = std::make_shared<ClockWakeup>();
   std::shared_ptr<std::thread> reporter;  // "FillLoss analyzer"; the worker's own
   // Wakeups of the threads in fillThreads, by node: the short-lived copy that
   // StopFillFile and WakeNode read under wakesMutex (a leaf), so neither
   // waits for threadsMutex.
-  std::map<uint32_t, std::shared_ptr<FlashWakeup>> threadWakes;
+  std::map<uint32_t, std::shared_ptr<ClockWakeup>> threadWakes;
   std::mutex wakesMutex;
   // The analysis failed (an unreadable log): nothing is requested or merged.
   bool analysisFailed = false;

@@ -101,7 +101,7 @@ void BinaryFiller::ReEnableTransmit() {
   }
   std::lock_guard<std::mutex> lock(threadsMutex);
   for (const uint32_t node : nodes) {
-    auto wake = std::make_shared<FlashWakeup>();
+    auto wake = std::make_shared<ClockWakeup>();
     {
       std::lock_guard<std::mutex> wakes(wakesMutex);
       threadWakes[node] = wake;

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "io/FlashClock.h"
+#include "data/Clock.h"
 
 namespace velmora::fill {
 
-void RunThreadBody(const std::wstring& name, FlashWakeup& wake, const std::function<void()>& body);
+void RunThreadBody(const std::wstring& name, ClockWakeup& wake, const std::function<void()>& body);
 
 }  // namespace velmora::fill

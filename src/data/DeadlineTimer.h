@@ -1,17 +1,17 @@
 #pragma once
-// The deadline timer of the library's request timers (node validation): a
-// Boost.Asio waitable timer on a monotonic clock of its own, TimerClock.
+// The deadline timer of the library's timers (request timers, link timers,
+// the firmware update's ticks, the transport's periodic ticks): a Boost.Asio
+// waitable timer on TimerClock, which reads the library's one clock
+// (data/Clock.h) for Asio.
 //
-// TimerClock reads the steady clock. Tests switch it to a manual time that
-// moves only when they advance it; the wait traits then tell the event loop
-// not to wake up for a future expiry by itself, so every expiry is noticed
-// when the test advances the time and wakes the loop.
+// While the installed clock does not pass by itself (a test's manual time),
+// the wait traits tell the event loop not to wake up for a future expiry by
+// itself, so every expiry is noticed when the clock's owner moves the time
+// and wakes the loop.
 
-#include <atomic>
 #include <boost/asio/basic_waitable_timer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <chrono>
-#include <cstdint>
 
 namespace velmora {
 
@@ -22,13 +22,8 @@ struct TimerClock {
   using time_point = std::chrono::time_point<TimerClock, duration>;
   static constexpr bool is_steady = true;
 
+  // Clock::Current(), on this clock's scale.
   static time_point now() noexcept;
-
-  // Test seam: manual time on (starting at `start`) or off (steady time).
-  static void SetManual(bool manual, time_point start = time_point(duration(0)));
-  static bool IsManual() noexcept;
-  // Moves the manual time forward.
-  static void AdvanceManual(duration by) noexcept;
 };
 
 struct TimerWaitTraits {

@@ -5,9 +5,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
+#include "data/Clock.h"
 #include "data/LongOperationHooks.h"
 #include "data/TextEscape.h"
 #include "data/VelmoraCommands.h"
@@ -27,19 +27,8 @@ namespace {
 using Connection = std::shared_ptr<QDPConnection>;
 using Listener = std::shared_ptr<StreamListener>;
 
-class SystemWaitClock : public ConnectionHandler::WaitClock {
-public:
-  int64_t NowTicks() override {
-    return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-  }
-  void Sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
-};
-
 // The registry's state. Lock order: connectionLock, then closingLock or
-// listenerLock; the link table and the wait clock have leaf locks of their
-// own.
+// listenerLock; the link table has a leaf lock of its own.
 struct HandlerRegistry {
   std::mutex connectionLock;
   std::map<std::wstring, Connection> connections;
@@ -54,9 +43,6 @@ struct HandlerRegistry {
 
   std::mutex tableLock;
   std::map<ConnectionType, ConnectionHandler::LinkFactory> links;
-
-  std::mutex clockLock;
-  std::shared_ptr<ConnectionHandler::WaitClock> clock;
 
   static HandlerRegistry& Get() {
     static HandlerRegistry registry;
@@ -97,12 +83,6 @@ void registerLiveSource(const std::wstring& port, const Connection& link) {
       SourceRegistry::Kind::Live, port, link,
       [](const QDPConnection& connection) { return connection.getTransformer(); },
       [](const QDPConnection&) { return true; });
-}
-
-std::shared_ptr<ConnectionHandler::WaitClock> waitClock(HandlerRegistry& r) {
-  std::lock_guard<std::mutex> lock(r.clockLock);
-  if (!r.clock) r.clock = std::make_shared<SystemWaitClock>();
-  return r.clock;
 }
 
 }  // namespace
@@ -213,18 +193,22 @@ bool ConnectionHandler::RemoveAll() {
   }
   links.clear();  // a link whose last reference this was takes its port off the list
 
-  const auto clock = waitClock(r);
-  const int64_t start = clock->NowTicks();
+  // On the monotonic clock: a step of the wall clock neither cuts the wait
+  // short nor makes it endless.
+  const auto clock = Clock::Get();
+  const Clock::TimePoint start = clock->Now();
+  ClockWakeup wake;  // nobody interrupts this wait
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(r.closingLock);
       if (r.closing.empty()) return true;
     }
-    if (clock->NowTicks() - start >= kCloseWaitTicks) {
+    const Clock::TimePoint now = clock->Now();
+    if (now - start >= kCloseWaitLimit) {
       VM_LOG(-2, "Disconnect destruct wait timeout");
       return false;
     }
-    clock->Sleep(kCloseWaitStep);
+    clock->SleepUntil(now + kCloseWaitStep, wake);
   }
 }
 
@@ -442,13 +426,6 @@ void ConnectionHandler::ReceivedServiceResponse(const std::wstring& port, uint32
       VM_LOG(0, "ConnectionHandler:ServiceResponse error=" << e.what());
     }
   });
-}
-
-std::shared_ptr<ConnectionHandler::WaitClock> ConnectionHandler::SetWaitClock(
-    std::shared_ptr<WaitClock> clock) {
-  HandlerRegistry& r = HandlerRegistry::Get();
-  std::lock_guard<std::mutex> lock(r.clockLock);
-  return std::exchange(r.clock, std::move(clock));
 }
 
 }  // namespace velmora

@@ -49,15 +49,9 @@ public:
   // AddConnection.
   using LinkFactory = std::function<std::shared_ptr<QDPConnection>(const ConnectionSettings&)>;
 
-  // The clock of RemoveAll's wait: ticks of 100 ns and a sleep.
-  class WaitClock {
-  public:
-    virtual ~WaitClock() = default;
-    virtual int64_t NowTicks() = 0;
-    virtual void Sleep(std::chrono::milliseconds duration) = 0;
-  };
-  // How long RemoveAll waits for closing links, in ticks of 100 ns (2.501 s).
-  static constexpr int64_t kCloseWaitTicks = 25'010'000;
+  // How long RemoveAll waits for closing links, on the library's clock
+  // (data/Clock.h), in steps of 100 ms.
+  static constexpr std::chrono::milliseconds kCloseWaitLimit{2501};
   static constexpr std::chrono::milliseconds kCloseWaitStep{100};
 
   // Sets the link row of a connection type (an empty factory removes it);
@@ -125,9 +119,6 @@ public:
   static void ReceivedServiceResponse(const std::wstring& port, uint32_t nodeID,
                                       std::shared_ptr<ServiceResponse> response);
 
-  // Test seam of RemoveAll's wait; an empty pointer restores the system
-  // clock and real sleeps. Returns the clock it replaces.
-  static std::shared_ptr<WaitClock> SetWaitClock(std::shared_ptr<WaitClock> clock);
   // The ports closing now, in the order they were told to close.
   static std::vector<std::wstring> ClosingPorts();
 };

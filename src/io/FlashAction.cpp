@@ -18,7 +18,7 @@ namespace velmora {
 
 FlashAction::FlashAction(const std::wstring& source, uint32_t nodeID,
                          const std::shared_ptr<TransformSample>& transformer)
-    : source(source), nodeID(nodeID), clock(FlashClock::Get()) {
+    : source(source), nodeID(nodeID), clock(Clock::Get()) {
   if (transformer) wasTransmitting = transformer->isTransmitEnabled(nodeID);
 }
 
@@ -151,7 +151,7 @@ void FlashAction::WatchProcess() {
       // made without the queue lock.
       for (auto& thread : finished) thread->join();
       if (!more) break;
-      clock->SleepUntil(now + kPassMs, *workerWake);
+      clock->SleepUntilMs(now + kPassMs, *workerWake);
     }
     ReEnableTransmit();
     // An item queued after the last pass found the worker still set and
@@ -241,7 +241,7 @@ void FlashAction::ReEnableTransmit() {
 void FlashAction::switchTransmit(bool enabled) {
   const std::shared_ptr<TransformSample> transformer = ConnectionHandler::getTransformer(source);
   if (!transformer) return;
-  FlashWakeup wake;  // nobody interrupts these waits
+  ClockWakeup wake;  // nobody interrupts these waits
   for (int attempt = 0; attempt < kTransmitAttempts; ++attempt) {
     if (transformer->isTransmitEnabled(nodeID) == enabled) return;
     transformer->setTransmitEnabled(nodeID, enabled);
@@ -254,7 +254,7 @@ void FlashAction::switchTransmit(bool enabled) {
         lastCheck = now;
         if (transformer->isTransmitEnabled(nodeID) == enabled) return;
       }
-      clock->SleepUntil(now + kTransmitStepMs, wake);
+      clock->SleepUntilMs(now + kTransmitStepMs, wake);
     }
   }
 }

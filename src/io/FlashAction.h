@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "data/Clock.h"
 #include "dll/LogSettings.h"
-#include "io/FlashClock.h"
 #include "io/FlashQueueItem.h"
 
 namespace velmora {
@@ -75,7 +75,7 @@ private:
 
   const std::wstring source;
   const uint32_t nodeID;
-  const std::shared_ptr<FlashClock> clock;
+  const std::shared_ptr<Clock> clock;
   bool wasTransmitting = false;
 
   mutable std::mutex queueMutex;
@@ -83,7 +83,7 @@ private:
 
   mutable std::mutex workerMutex;
   std::unique_ptr<std::thread> worker;  // workerMutex
-  const std::shared_ptr<FlashWakeup> workerWake = std::make_shared<FlashWakeup>();
+  const std::shared_ptr<ClockWakeup> workerWake = std::make_shared<ClockWakeup>();
 };
 
 }  // namespace velmora

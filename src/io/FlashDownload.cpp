@@ -63,7 +63,7 @@ void DownloadQueueItem::StartDownload() {
     VM_LOG(-1, "SDCard read failed");
   }
   while (State() == FlashQueueState::Downloading) {
-    clock->SleepUntil(clock->NowMs() + kWaitStepMs, wake);
+    clock->SleepUntilMs(clock->NowMs() + kWaitStepMs, wake);
   }
   {
     std::lock_guard<std::mutex> lock(writerMutex);

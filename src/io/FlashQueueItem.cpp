@@ -18,7 +18,7 @@ namespace velmora {
 FlashQueueItem::FlashQueueItem(const std::wstring& source, uint32_t nodeID,
                                const std::wstring& remoteName, const std::wstring& localFile,
                                const std::shared_ptr<TransformSample>& transformer)
-    : source(source), nodeID(nodeID), localFile(localFile), clock(FlashClock::Get()) {
+    : source(source), nodeID(nodeID), localFile(localFile), clock(Clock::Get()) {
   if (!transformer) {
     // The item is still queued; its requests fail when it runs.
     VM_LOG(-1, "Invalid transformer");
@@ -168,7 +168,7 @@ bool FlashQueueItem::request(Op op, const std::vector<uint8_t>* block) {
       if (shortClose && step > 1) break;
       // The deadline is taken before the checks, so time that passes
       // between them and the sleep still counts.
-      clock->SleepUntil(now + kPollMs, wake);
+      clock->SleepUntilMs(now + kPollMs, wake);
     }
   }
   if (!received->load()) return false;

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "data/Clock.h"
 #include "data/DeviceInfo.h"
 #include "data/command/FlashCommands.h"
 #include "dll/StreamListener.h"
-#include "io/FlashClock.h"
 
 namespace velmora {
 
@@ -82,7 +82,7 @@ public:
   // Moves the thread handle out (the worker joins it when the item goes).
   std::unique_ptr<std::thread> TakeThread() { return std::move(thread); }
   // The worker's wakeup, interrupted when the item reaches Done.
-  void SetOwnerWakeup(std::shared_ptr<FlashWakeup> wake) { ownerWake = std::move(wake); }
+  void SetOwnerWakeup(std::shared_ptr<ClockWakeup> wake) { ownerWake = std::move(wake); }
   // Ends the item thread's current sleep.
   void Wake() { wake.Interrupt(); }
 
@@ -115,15 +115,15 @@ protected:
   FlashFileItem fileItem;
   DeviceInfo deviceInfo;
   std::wstring localFile;  // set before the thread starts, fixed afterwards
-  const std::shared_ptr<FlashClock> clock;
-  FlashWakeup wake;
+  const std::shared_ptr<Clock> clock;
+  ClockWakeup wake;
 
 private:
   enum class Op { Open, Create, Read, Write, Close };
   bool request(Op op, const std::vector<uint8_t>* block);
 
   std::unique_ptr<std::thread> thread;
-  std::shared_ptr<FlashWakeup> ownerWake;
+  std::shared_ptr<ClockWakeup> ownerWake;
 };
 
 }  // namespace velmora

@@ -362,11 +362,6 @@ std::wstring QDPConnection::GetLogFileName(const LogWriterSettings& logSettings)
 
 // ---- tests ----
 
-void QDPConnection::SetTransportClock(std::shared_ptr<TransportClock> clock) {
-  std::lock_guard<std::mutex> lock(transportMutex);
-  transportClock = std::move(clock);
-}
-
 size_t QDPConnection::TransportHandlerCount() const {
   std::lock_guard<std::mutex> lock(transportMutex);
   return transportHandlers.size();

@@ -61,7 +61,7 @@
 #include "io/Link.h"
 #include "io/ListenHandOver.h"
 #include "io/ListenerSet.h"
-#include "io/TransportClock.h"
+#include "io/StrandTicks.h"
 #include "io/headers/ProtocolConnection.h"
 
 namespace velmora {
@@ -201,9 +201,6 @@ public:
   bool WriteMessage(const std::shared_ptr<HeaderMap>& headers,
                     const std::vector<uint8_t>& payload) override;
 
-  // Test seam: the clock of the transport handlers made from now on (the
-  // steady clock by default).
-  void SetTransportClock(std::shared_ptr<TransportClock> clock);
   // The number of transport handlers held now.
   size_t TransportHandlerCount() const;
 
@@ -275,7 +272,6 @@ private:
   mutable std::mutex transportMutex;
   std::map<uint32_t, std::shared_ptr<TransportHandler>> transportHandlers;  // transportMutex
   size_t receivedHandlers = 0;                                              // transportMutex
-  std::shared_ptr<TransportClock> transportClock;                           // transportMutex
 
   ListenerSet listeners;
 
@@ -297,7 +293,7 @@ private:
   boost::asio::io_context& loggingIo;
   boost::asio::io_context& serialIo;
   // The one strand of every transport handler's ticks of this connection.
-  const TransportClock::Strand transportStrand;
+  const StrandTicks::Strand transportStrand;
   std::mutex timerMutex;
   DeadlineTimer reOpenTimer;     // timerMutex
   DeadlineTimer keepAliveTimer;  // timerMutex

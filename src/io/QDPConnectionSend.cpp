@@ -11,7 +11,6 @@
 #include "data/VelmoraConfig.h"
 #include "dll/DebugLog.h"
 #include "io/QDPConnection.h"
-#include "io/TransportClock.h"
 #include "io/TransportHandler.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/QDPHeader.h"
@@ -42,9 +41,7 @@ bool QDPConnection::reliableTo(uint32_t nodeID, const Options& o) const {
 std::shared_ptr<TransportHandler> QDPConnection::makeHandler(uint32_t key) {
   VM_LOG(1, "getTransportHandler: creating new transportHandler for nodeID=" << key);
   std::shared_ptr<ProtocolConnection> connection = self();
-  return TransportHandler::Make(std::move(connection), key,
-                                transportClock ? transportClock : TransportClock::Steady(),
-                                transportStrand);
+  return TransportHandler::Make(std::move(connection), key, transportStrand);
 }
 
 std::shared_ptr<TransportHandler> QDPConnection::handlerFor(uint32_t nodeID) {

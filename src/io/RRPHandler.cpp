@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <utility>
 
 #include "data/ClassicNumbers.h"
+#include "data/DeadlineTimer.h"
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
 #include "data/command/FlashCommands.h"
@@ -134,7 +134,7 @@ RRPHandler::RRPHandler(std::wstring port, uint32_t node, FirmwareSettings settin
 RRPHandler::~RRPHandler() {
   if (timer_) {
     // The timer belongs to the "Serial" loop: cancel it there.
-    auto timer = std::static_pointer_cast<boost::asio::steady_timer>(timer_);
+    auto timer = std::static_pointer_cast<DeadlineTimer>(timer_);
     boost::asio::post(timer->get_executor(), [timer] { timer->cancel(); });
   }
   {
@@ -214,10 +214,9 @@ void RRPHandler::StartRoutine(bool validate) {
 void RRPHandler::Arm(std::chrono::milliseconds period) {
   if (manualTicks) return;
   if (!timer_) {
-    timer_ =
-        std::make_shared<boost::asio::steady_timer>(AsyncThread::GetIOContext(AsyncThread::Serial));
+    timer_ = std::make_shared<DeadlineTimer>(AsyncThread::GetIOContext(AsyncThread::Serial));
   }
-  auto timer = std::static_pointer_cast<boost::asio::steady_timer>(timer_);
+  auto timer = std::static_pointer_cast<DeadlineTimer>(timer_);
   timer->expires_after(period);
   std::weak_ptr<RRPHandler> weak = weak_from_this();
   timer->async_wait([weak](const boost::system::error_code& ec) {

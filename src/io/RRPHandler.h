@@ -22,8 +22,9 @@
 // the last one, the destructor runs on that very thread and leaves its join
 // to the "Serial" thread. The ticks hold the handler weakly.
 //
-// The tick is a seam: with manual ticks on, no timer is armed and a test
-// calls Tick itself.
+// The ticks are a DeadlineTimer on the "Serial" loop, so they run on the
+// library's clock (data/Clock.h). With manual ticks on, no timer is armed and
+// a test calls Tick itself.
 
 #include <atomic>
 #include <chrono>
@@ -67,7 +68,9 @@ public:
   static size_t Count();
   // Drops every handler (shutdown).
   static void RemoveAll();
-  // Test seam: while on, handlers arm no timer; the test calls Tick.
+  // Test seam: while on, handlers arm no timer; the test calls Tick. For a
+  // test whose links run on the steady clock meanwhile (with the manual
+  // clock the timers wait until the test moves the time).
   static void SetManualTicks(bool manual);
   // The registry's locks, for the listener: the outer one only tried (owns
   // nothing when it is held elsewhere), the inner one taken.
@@ -173,7 +176,7 @@ private:
   std::mutex startLock_;  // guards startThread_
   std::thread startThread_;
   std::atomic<bool> listenerAdded_{false};
-  std::shared_ptr<void> timer_;  // the asio timer on the "Serial" loop, when ticks are real
+  std::shared_ptr<void> timer_;  // a DeadlineTimer on the "Serial" loop, when ticks are real
 };
 
 }  // namespace velmora

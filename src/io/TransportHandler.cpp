@@ -16,23 +16,22 @@ namespace velmora {
 
 std::shared_ptr<TransportHandler> TransportHandler::Make(
     std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
-    std::shared_ptr<TransportClock> clock, std::optional<TransportClock::Strand> strand) {
+    std::optional<StrandTicks::Strand> strand) {
   if (!strand) strand = boost::asio::make_strand(AsyncThread::GetIOContext(AsyncThread::Serial));
-  auto handler = std::make_shared<TransportHandler>(MadeByMake{}, std::move(connection), nodeID,
-                                                    std::move(clock));
-  handler->ticks_ = handler->clock_->StartTicks(*strand, kTick,
-                                                [weak = std::weak_ptr<TransportHandler>(handler)] {
-                                                  if (const auto self = weak.lock()) self->tick();
-                                                });
+  auto handler = std::make_shared<TransportHandler>(MadeByMake{}, std::move(connection), nodeID);
+  handler->ticks_ = std::make_unique<StrandTicks>(
+      *strand, kTick, [weak = std::weak_ptr<TransportHandler>(handler)] {
+        if (const auto self = weak.lock()) self->tick();
+      });
   return handler;
 }
 
 TransportHandler::TransportHandler(MadeByMake, std::shared_ptr<ProtocolConnection> connection,
-                                   uint32_t nodeID, std::shared_ptr<TransportClock> clock)
+                                   uint32_t nodeID)
     : connection_(std::move(connection)),
       name_(connection_ ? connection_->GetName() : std::wstring()),
       nodeID_(nodeID),
-      clock_(std::move(clock)),
+      clock_(Clock::Get()),
       input_(*this),
       output_(*this) {}
 

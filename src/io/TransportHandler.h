@@ -37,7 +37,8 @@
 #include <string>
 #include <vector>
 
-#include "io/TransportClock.h"
+#include "data/Clock.h"
+#include "io/StrandTicks.h"
 #include "io/TransportInputHandler.h"
 #include "io/TransportOutputHandler.h"
 #include "io/headers/ProtocolConnection.h"
@@ -59,14 +60,13 @@ public:
 
   // A handler whose ticks run on `strand`, or on a strand of its own of the
   // "Serial" I/O loop when none is given (made then, and its thread with it).
+  // Its durations are measured on the clock installed when it is made.
   static std::shared_ptr<TransportHandler> Make(
       std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
-      std::shared_ptr<TransportClock> clock = TransportClock::Steady(),
-      std::optional<TransportClock::Strand> strand = std::nullopt);
+      std::optional<StrandTicks::Strand> strand = std::nullopt);
 
   // Only through Make, which starts the ticks once a shared owner exists.
-  TransportHandler(MadeByMake, std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID,
-                   std::shared_ptr<TransportClock> clock);
+  TransportHandler(MadeByMake, std::shared_ptr<ProtocolConnection> connection, uint32_t nodeID);
   ~TransportHandler() override;
   TransportHandler(const TransportHandler&) = delete;
   TransportHandler& operator=(const TransportHandler&) = delete;
@@ -102,12 +102,12 @@ private:
   // One tick: the sending pass, then the receiving side's check.
   void tick();
 
-  const std::shared_ptr<TransportClock>& clock() const { return clock_; }
+  const std::shared_ptr<Clock>& clock() const { return clock_; }
 
   std::shared_ptr<ProtocolConnection> connection_;
   const std::wstring name_;
   const uint32_t nodeID_;
-  const std::shared_ptr<TransportClock> clock_;
+  const std::shared_ptr<Clock> clock_;
 
   std::mutex inputLock_;
   TransportInputHandler input_;    // guarded by inputLock_
@@ -119,7 +119,7 @@ private:
 
   // Set once by Make before the handler is shared; released by the
   // destructor only.
-  std::unique_ptr<TransportClock::Ticks> ticks_;
+  std::unique_ptr<StrandTicks> ticks_;
 };
 
 }  // namespace velmora

@@ -183,7 +183,7 @@ void TransportInputHandler::ackCheck() {
     if (window.state != 1) continue;
     const uint32_t n = MessageInfo::FramesInWindow(w, m.fCount);
     uint8_t bits = 0;
-    auto oldest = TransportClock::TimePoint::max();
+    auto oldest = Clock::TimePoint::max();
     for (uint32_t i = 0; i < n; ++i) {
       if (window.frames[i].state >= 1) {
         bits = static_cast<uint8_t>(bits | (1u << i));

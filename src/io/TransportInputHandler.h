@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "io/TransportClock.h"
+#include "data/Clock.h"
 #include "io/TransportMessage.h"
 #include "io/headers/SubProtocolHeader.h"
 
@@ -52,7 +52,7 @@ private:
   TransportHandler& owner_;
   std::shared_ptr<MessageInfo> current_;
   uint8_t prevSeqID_ = 0xFF;
-  TransportClock::TimePoint prevTime_{};
+  Clock::TimePoint prevTime_{};
 };
 
 }  // namespace velmora

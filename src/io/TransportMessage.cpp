@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-std::wstring FrameInfo::ToString(const TransportClock& clock) const {
+std::wstring FrameInfo::ToString(const Clock& clock) const {
   return L"FrameInfo state=" + std::to_wstring(state) + L", timestamp=" +
          utils::timeToString(clock.WallSeconds(timestamp), L"%F %T", true) + L", retries=" +
          std::to_wstring(retries) + L", maxRetries=" + std::to_wstring(maxRetries);

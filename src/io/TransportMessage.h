@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "io/TransportClock.h"
+#include "data/Clock.h"
 #include "io/headers/SubProtocolHeader.h"
 
 namespace velmora {
@@ -30,14 +30,14 @@ struct FrameInfo {
   // All zero, as every frame of a new message starts.
   FrameInfo() = default;
   // A frame made on its own: state 0, timestamp `now`, retries 0, maxRetries 5.
-  explicit FrameInfo(TransportClock::TimePoint now) : timestamp(now), maxRetries(5) {}
+  explicit FrameInfo(Clock::TimePoint now) : timestamp(now), maxRetries(5) {}
 
   // "FrameInfo state=<s>, timestamp=<local %F %T>, retries=<r>, maxRetries=<m>";
   // the clock turns the steady timestamp into the wall-clock time it stands for.
-  std::wstring ToString(const TransportClock& clock) const;
+  std::wstring ToString(const Clock& clock) const;
 
   uint32_t state = 0;
-  TransportClock::TimePoint timestamp{};
+  Clock::TimePoint timestamp{};
   uint32_t retries = 0;
   uint32_t maxRetries = 0;
 };
@@ -71,7 +71,7 @@ struct MessageInfo {
   uint8_t windowBase = 0;                     // sending side
   bool busy = false;                          // sending side
   int32_t busyInterval = kFirstBusyInterval;  // sending side, ms
-  TransportClock::TimePoint lastReceived{};   // receiving side
+  Clock::TimePoint lastReceived{};            // receiving side
 };
 
 }  // namespace velmora

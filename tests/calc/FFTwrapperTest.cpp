@@ -19,7 +19,6 @@
 #include "calc/FFTSettings.h"
 #include "calc/FFTWindow.h"
 #include "calc/FFTwrapper.h"
-#include "data/DeadlineTimer.h"
 #include "io/AsyncThread.h"
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
@@ -251,7 +250,7 @@ TEST_F(FFTwrapperTest, TransformTakesTheNewestValuesAndTheMeanOfAllHeld) {
   for (int i = 0; i < 36; ++i) wrapper->AddSample(100.0, 0);
   for (int i = 0; i < 63; ++i) wrapper->AddSample(1.0, 0);
   EXPECT_EQ(sink_.Count(), 0u);  // the interval has not passed yet
-  TimerClock::AdvanceManual(std::chrono::milliseconds(1000));
+  clock.Shift(std::chrono::milliseconds(1000));
   wrapper->AddSample(1.0, 0);
   ASSERT_TRUE(sink_.WaitFor(1));
   const std::vector<double> spectrum = sink_.Last();
@@ -291,7 +290,7 @@ TEST_F(FFTwrapperTest, SlowTransformsStretchTheIntervalUpToFourMilliseconds) {
   SetFFTSettings(Settings(6, 1));
   auto wrapper = Make();
   for (int i = 0; i < 63; ++i) wrapper->AddSample(i, 0);
-  TimerClock::AdvanceManual(std::chrono::milliseconds(1));
+  clock.Shift(std::chrono::milliseconds(1));
 
   std::vector<uint32_t> intervals;
   size_t delivered = 0;
@@ -301,7 +300,7 @@ TEST_F(FFTwrapperTest, SlowTransformsStretchTheIntervalUpToFourMilliseconds) {
     wrapper->AddSample(1.0, 0);
     intervals.push_back(wrapper->CurrentInterval());
     const bool started = wrapper->Busy();
-    TimerClock::AdvanceManual(std::chrono::milliseconds(ms));
+    clock.Shift(std::chrono::milliseconds(ms));
     hold.Release();
     if (started) {
       ASSERT_TRUE(sink_.WaitFor(++delivered));

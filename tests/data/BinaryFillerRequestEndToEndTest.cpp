@@ -60,11 +60,10 @@ protected:
   }
   // Runs the fill to its end while the manual time moves on.
   void FillOnManualTime(const std::wstring& log) {
-    test::RunOnManualTime(*clock, [&] { Fill(log); });
+    test::RunOnManualTime(clock, [&] { Fill(log); });
   }
 
-  std::shared_ptr<test::ManualFlashClock> clock = std::make_shared<test::ManualFlashClock>();
-  test::FlashClockScope clockScope{clock};
+  test::ManualClock clock;
   std::shared_ptr<TransformSample> connection =
       std::make_shared<TransformSample>(kPort, SourceKind::Serial);
   std::shared_ptr<test::SimulatedFlashLog> flashLog = std::make_shared<test::SimulatedFlashLog>();

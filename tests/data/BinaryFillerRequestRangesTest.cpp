@@ -81,7 +81,7 @@ protected:
     job().pieces[1] = piece;
   }
   void Run() {
-    test::RunOnManualTime(*clock, [&] { job().RequestFromRemoteFile(kNode); });
+    test::RunOnManualTime(clock, [&] { job().RequestFromRemoteFile(kNode); });
   }
   std::vector<std::wstring> Expected(const std::vector<std::wstring>& middle) {
     std::vector<std::wstring> all{L"Firmware of Node 7 does not support filling-in lost samples."};
@@ -98,8 +98,7 @@ protected:
     }
   }
 
-  std::shared_ptr<test::ManualFlashClock> clock = std::make_shared<test::ManualFlashClock>();
-  test::FlashClockScope clockScope{clock};
+  test::ManualClock clock;
   std::shared_ptr<TransformSample> transformer =
       std::make_shared<TransformSample>(kPort, SourceKind::Serial);
   std::shared_ptr<SimulatedFlashLog> flashLog = std::make_shared<SimulatedFlashLog>();
@@ -165,7 +164,7 @@ TEST_F(FillRangesTest, ImplausibleTimingIsRefusedBeforeAnyRead) {
     }
     const size_t before = flashLog->Snapshot().reads.size();
     bool verified = !c.verified;
-    test::RunOnManualTime(*clock, [&] { verified = probe.VerifyOffset(kNode); });
+    test::RunOnManualTime(clock, [&] { verified = probe.VerifyOffset(kNode); });
     EXPECT_EQ(verified, c.verified);
     EXPECT_EQ(flashLog->Snapshot().reads.size() == before, !c.verified);
   }

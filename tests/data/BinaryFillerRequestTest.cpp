@@ -15,7 +15,7 @@
 #include "data/VelmoraCommands.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/FillTestAccess.h"
-#include "support/ManualFlashClock.h"
+#include "support/ManualClock.h"
 #include "support/Mutation.h"
 
 namespace velmora {
@@ -248,8 +248,8 @@ TEST_F(FillRequestTest, MarkUnavailableStopsAtTheFirstAvailableFrame) {
 }
 
 TEST_F(FillRequestTest, OpenRetriesWithClosesAndStopsWaitingOnStop) {
-  const auto clock = std::make_shared<test::ManualFlashClock>();
-  job.clock = clock;
+  test::ManualClock clock;
+  job.clock = Clock::Get();
   int opens = 0;
   access->AnswerInto(job, [&](const VelmoraCommands& c) -> std::vector<VelmoraCommands> {
     if (c.GetType() == LoggingOpen) return {boolResponse(LoggingOpen, ++opens == 3)};
@@ -261,7 +261,7 @@ TEST_F(FillRequestTest, OpenRetriesWithClosesAndStopsWaitingOnStop) {
     return types;
   };
   bool opened = false;
-  test::RunOnManualTime(*clock, [&] { opened = job.OpenRemoteFile(kNode); });
+  test::RunOnManualTime(clock, [&] { opened = job.OpenRemoteFile(kNode); });
   EXPECT_TRUE(opened);
   // open (false), close (true), open (false), open (true)
   EXPECT_EQ(sentTypes(),
@@ -270,7 +270,7 @@ TEST_F(FillRequestTest, OpenRetriesWithClosesAndStopsWaitingOnStop) {
   access->AnswerInto(job, nullptr);  // silent node, then a stop
   access->Clear();
   job.stopRequested = true;
-  test::RunOnManualTime(*clock, [&] { opened = job.OpenRemoteFile(kNode); });
+  test::RunOnManualTime(clock, [&] { opened = job.OpenRemoteFile(kNode); });
   EXPECT_FALSE(opened);
   EXPECT_EQ(sentTypes().size(), 7u) << "each close and open still sends its request";
 }

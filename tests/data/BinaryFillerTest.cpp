@@ -10,7 +10,7 @@
 
 #include "BinaryFillerFixture.h"
 #include "data/config/RadioConfig.h"
-#include "support/ManualFlashClock.h"
+#include "support/ManualClock.h"
 #include "support/Watchdog.h"
 
 namespace velmora {
@@ -23,8 +23,7 @@ using test::WriteLog;
 
 class BinaryFillerTest : public FillFixture {
 protected:
-  std::shared_ptr<test::ManualFlashClock> clock = std::make_shared<test::ManualFlashClock>();
-  test::FlashClockScope clockScope{clock};
+  test::ManualClock clock;
 
   size_t Count(int type, const std::wstring& text) const {
     const auto texts = TextsOf(type);
@@ -260,7 +259,7 @@ TEST_F(BinaryFillerTest, SlotsChangeAtAHundredRangesAndAreWrittenBack) {
     // The slot change waits 3.5 s on the job's clock before the requests.
     while (
         !access->WaitForCount(L"Requesting samples...", runs + 1, std::chrono::milliseconds(5))) {
-      clock->Advance(std::chrono::milliseconds(500));
+      clock.Shift(std::chrono::milliseconds(500));
     }
     ASSERT_TRUE(access->WaitForCount(L"Finished.", runs + 1));
     WaitUnregistered(log);

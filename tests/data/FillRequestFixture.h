@@ -22,7 +22,7 @@
 #include "dll/ConnectionSettings.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/FillTestAccess.h"
-#include "support/ManualFlashClock.h"
+#include "support/ManualClock.h"
 #include "support/SimulatedFlashLog.h"
 #include "support/SimulatedGateway.h"
 
@@ -42,14 +42,14 @@ inline FillTestAccess::Answerer FlashLogAnswers(std::shared_ptr<SimulatedFlashLo
 
 // Runs `work` on a thread of its own and moves the manual clock on in 10 ms
 // steps until it returns.
-inline void RunOnManualTime(ManualFlashClock& clock, const std::function<void()>& work) {
+inline void RunOnManualTime(ManualClock& clock, const std::function<void()>& work) {
   std::atomic<bool> done{false};
   std::thread t([&] {
     work();
     done = true;
   });
   while (!done.load()) {
-    clock.Advance(std::chrono::milliseconds(10));
+    clock.Shift(std::chrono::milliseconds(10));
     std::this_thread::yield();
   }
   t.join();

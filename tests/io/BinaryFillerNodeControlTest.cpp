@@ -28,7 +28,6 @@
 #include "support/FillTestAccess.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
-#include "support/ManualFlashClock.h"
 #include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
@@ -53,7 +52,7 @@ protected:
     spec.config = SimulatedGateway::DefaultConfig();  // transmitting
     gateway->AddNode(spec);
     ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(port, gateway)));
-    timers.Advance(QDPConnection::kOpenDelay);
+    clock.Advance(QDPConnection::kOpenDelay);
     ASSERT_TRUE(test::AttachGateway(port, *gateway, *listener, {kNode}));
     // The node's logging state, which its identification asks for, is in.
     ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
@@ -92,14 +91,13 @@ protected:
     BinaryFiller::SetMaxFlashDiff(60);
   }
 
-  // Runs `step` on a thread of its own and moves the manual clocks on in
+  // Runs `step` on a thread of its own and moves the manual clock on in
   // 100 ms steps until it returns.
   void Drive(const std::function<void()>& step) {
     test::Watchdog watchdog("a node-control step");
     auto done = std::async(std::launch::async, step);
     while (done.wait_for(5ms) != std::future_status::ready) {
-      clock->Advance(100ms);
-      timers.Advance(100ms, 10ms);
+      clock.Advance(100ms, 10ms);
     }
     done.get();
   }
@@ -147,8 +145,6 @@ protected:
   test::LogCapture quiet{-3};
   test::TempDir dir;
   const std::wstring port = L"fill-node-control";
-  std::shared_ptr<test::ManualFlashClock> clock = std::make_shared<test::ManualFlashClock>();
-  test::FlashClockScope clockScope{clock};
   std::shared_ptr<FillTestAccess> access = std::make_shared<FillTestAccess>();
   test::FillAccessScope accessScope{access};
   std::atomic<int> lose{0};  // commands of the access still to be lost
@@ -157,7 +153,7 @@ protected:
   test::RegistryGuard registry;
   // Declared after the registry guard, so the links close on the steady
   // clock again.
-  test::ManualClock timers;
+  test::ManualClock clock;
   std::shared_ptr<TransformSample> transformer;
   std::shared_ptr<BinaryFiller> job;
 };

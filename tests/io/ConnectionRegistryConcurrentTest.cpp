@@ -54,22 +54,24 @@ void WithWatchdog(const char* what, const std::function<void()>& body,
 
 constexpr int kLinks = 3;
 
-// RemoveAll's wait in real time, but with a budget twenty times as long: what
-// this suite checks is that every closing link is destroyed, and under the
-// sanitizers on a busy two-core machine the streaming links can take longer
-// than the 2.501 s a user waits. A link that is never destroyed still fails
-// the wait (or trips the watchdog).
-class UnhurriedWaitClock : public ConnectionHandler::WaitClock {
-public:
-  int64_t NowTicks() override {
-    const auto elapsed = std::chrono::steady_clock::now() - start_;
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100 / 20;
-  }
-  void Sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
-
-private:
-  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
+// RemoveAll, its wait in real time but with a budget twenty times as long:
+// what this suite checks is that every closing link is destroyed, and under
+// the sanitizers on a busy two-core machine the streaming links can take
+// longer than the 2.501 s a user waits. A link that is never destroyed still
+// fails the wait (or trips the watchdog). The wait runs on the manual clock,
+// started where the steady clock is (the links' timers keep their place):
+// each of its 100 ms steps lasts up to twenty real ones, ending early once no
+// link is closing.
+bool RemoveAllUnhurried() {
+  test::ManualClock clock(test::ManualClock::FromSteadyNow{});
+  clock.OnSleep([&](Clock::Duration left) {
+    for (int i = 0; i < 20 && !ConnectionHandler::ClosingPorts().empty(); ++i) {
+      std::this_thread::sleep_for(left);
+    }
+    clock.Shift(std::chrono::ceil<std::chrono::milliseconds>(left));
+  });
+  return ConnectionHandler::RemoveAll();
+}
 
 class ConnectionRegistryConcurrent : public ::testing::Test {
 protected:
@@ -99,17 +101,11 @@ protected:
     }));
   }
 
-  void SetUp() override {
-    previousClock = ConnectionHandler::SetWaitClock(std::make_shared<UnhurriedWaitClock>());
-  }
-  void TearDown() override { ConnectionHandler::SetWaitClock(previousClock); }
-
   test::IoThreadsGuard threads;
   test::LogCapture log{-2};
   test::TempDir dir;
   std::vector<std::shared_ptr<SimulatedGateway>> gateways;
   test::RegistryGuard registry;
-  std::shared_ptr<ConnectionHandler::WaitClock> previousClock;
 };
 
 // Links stream while listeners ask the registry about their port from the
@@ -154,7 +150,7 @@ TEST_F(ConnectionRegistryConcurrent, RemoveAllWhileListenersLoggingAndRegistrati
     const int before = lookups.load();
     ASSERT_TRUE(seen->WaitFor([&](const auto&) { return lookups.load() > before + 200; }));
 
-    EXPECT_TRUE(ConnectionHandler::RemoveAll());
+    EXPECT_TRUE(RemoveAllUnhurried());
     stop = true;
     registrations.join();
     logging.join();

@@ -155,27 +155,20 @@ TEST_F(ExternalLink, ATypeWithoutALinkRowIsRefused) {
   }
 }
 
-// RemoveAll's wait on a manual clock: a link someone still holds keeps its
+// RemoveAll's wait on the manual clock: a link someone still holds keeps its
 // port on the closing list; the wait gives up once 2.501 s have passed.
-class StepClock : public ConnectionHandler::WaitClock {
-public:
-  int64_t NowTicks() override { return ticks; }
-  void Sleep(std::chrono::milliseconds d) override {
-    ticks += d.count() * 10'000;
+TEST_F(ExternalLink, RemoveAllWaitsAtMost2501MillisecondsForLinksStillHeld) {
+  // Each sleep of the wait moves the time to the sleep's end.
+  int sleeps = 0;
+  clock.OnSleep([&](Clock::Duration left) {
     ++sleeps;
+    clock.Shift(std::chrono::ceil<std::chrono::milliseconds>(left));
     // What the links queued before they closed (link timers, listener
     // calls, log writes) has run meanwhile.
     test::DrainIoThread(AsyncThread::Serial);
     test::DrainIoThread(AsyncThread::Listen);
     test::DrainIoThread(AsyncThread::Logging);
-  }
-  int64_t ticks = 0;
-  int sleeps = 0;
-};
-
-TEST_F(ExternalLink, RemoveAllWaitsAtMost2501MillisecondsForLinksStillHeld) {
-  auto stepClock = std::make_shared<StepClock>();
-  const auto previous = ConnectionHandler::SetWaitClock(stepClock);
+  });
   ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"a", writer)));
   ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"b", writer)));
 
@@ -183,7 +176,7 @@ TEST_F(ExternalLink, RemoveAllWaitsAtMost2501MillisecondsForLinksStillHeld) {
   EXPECT_FALSE(ConnectionHandler::RemoveAll());
   EXPECT_TRUE(log.Contains("Disconnect destruct wait timeout"));
   // 100 ms steps: 2.5 s is not yet past the limit, 2.6 s is.
-  EXPECT_EQ(stepClock->sleeps, 26);
+  EXPECT_EQ(sleeps, 26);
   EXPECT_EQ(ConnectionHandler::ClosingPorts(), std::vector<std::wstring>{L"b"});
   EXPECT_FALSE(ConnectionHandler::HasConnection(L"a"));
 
@@ -192,17 +185,17 @@ TEST_F(ExternalLink, RemoveAllWaitsAtMost2501MillisecondsForLinksStillHeld) {
   test::DrainIoThread(AsyncThread::Serial);
   test::DrainIoThread(AsyncThread::Listen);
   EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
-  stepClock->sleeps = 0;
+  sleeps = 0;
   log.Clear();
   ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"c", writer)));
   // A link held only by the work its own threads queued is let go once that
   // work has run, well inside the limit (how many steps that takes depends
   // on what those threads were doing when the links closed).
   EXPECT_TRUE(ConnectionHandler::RemoveAll());
-  EXPECT_LT(stepClock->sleeps, 26);
+  EXPECT_LT(sleeps, 26);
   EXPECT_FALSE(log.Contains("Disconnect destruct wait timeout"));
   EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
-  ConnectionHandler::SetWaitClock(previous);
+  clock.OnSleep(nullptr);
 }
 
 }  // namespace external_link_test

@@ -25,10 +25,10 @@
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/FlashAPI.h"
+#include "io/QDPConnection.h"
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
-#include "support/ManualFlashClock.h"
 #include "support/Mutation.h"
 #include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
@@ -95,10 +95,14 @@ protected:
       gw->AddNode(spec);
     }
     ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(name, gw)));
+    LetLinkOpen();
     ASSERT_TRUE(test::AttachGateway(name, *gw, *listener, nodes));
     test::DrainIoThread(AsyncThread::Listen);
   }
   void Open() { Open(gateway, port); }
+  // What lets a new link make its first connect (nothing while time passes
+  // by itself).
+  virtual void LetLinkOpen() {}
 
   // The node's listing, as its FlashListEx response gives it.
   void List(const std::wstring& name, uint32_t size, uint32_t created = 1'700'000'000,
@@ -368,8 +372,10 @@ TEST_F(FlashTransfer, MutatedReadResponsesAreStoredOrRefusedNeverMisread) {
 
 class FlashTransferTimed : public FlashTransfer {
 protected:
-  std::shared_ptr<test::ManualFlashClock> clock = std::make_shared<test::ManualFlashClock>();
-  test::FlashClockScope scope{clock};
+  // The links' first connect is due on the same clock.
+  void LetLinkOpen() override { clock.Advance(QDPConnection::kOpenDelay); }
+
+  test::ManualClock clock;
 };
 
 TEST_F(FlashTransferTimed, ASilentNodeGetsThreeOpensPerTryAndTwoTries) {
@@ -380,9 +386,9 @@ TEST_F(FlashTransferTimed, ASilentNodeGetsThreeOpensPerTryAndTwoTries) {
   for (size_t n = 1; n <= 6; ++n) {
     ASSERT_TRUE(WaitRequests(FlashOpen, n)) << n;
     // Nothing is sent again before 2.5 s have passed.
-    clock->Advance(2400ms);
+    clock.Shift(2400ms);
     EXPECT_EQ(Requests(gateway->Snapshot(), FlashOpen), n);
-    clock->Advance(200ms);
+    clock.Shift(200ms);
   }
   const Report end = Ended(L"DATA.BIN");
   EXPECT_EQ(end.message, L"Aborted.");
@@ -415,7 +421,7 @@ TEST_F(FlashTransferTimed, AReplyHeldUpOnTheListenThreadStillAnswersItsRequest) 
   ASSERT_TRUE(WaitRequests(FlashOpen, 1));
   // The node has answered; its reply waits behind the held "Listen" thread.
   ASSERT_TRUE(gateway->WaitIdle());
-  clock->Advance(2400ms);
+  clock.Shift(2400ms);
   EXPECT_EQ(Requests(gateway->Snapshot(), FlashOpen), 1u);
   hold.Release();
   const Report end = Ended(L"DATA.BIN");
@@ -431,7 +437,7 @@ TEST_F(FlashTransferTimed, AnEmptyListedFileEndsWithAReadErrorWhenNothingComes) 
   ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"EMPTY.BIN", Settings("empty.bin")));
   for (size_t n = 1; n <= 3; ++n) {
     ASSERT_TRUE(WaitRequests(FlashRead, n)) << n;
-    clock->Advance(2600ms);
+    clock.Shift(2600ms);
   }
   const Report end = Ended(L"EMPTY.BIN");
   EXPECT_EQ(end.message, L"Aborted.");
@@ -449,8 +455,8 @@ TEST_F(FlashTransferTimed, AnUnlistedFileIsStoredAndEndsBySixtySecondsWithoutDat
   ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("unlisted.bin")));
   ASSERT_TRUE(WaitReadResponses(4));
   EXPECT_EQ(flash->Snapshot().readSizes, std::vector<uint32_t>{0xFFFFFFFFu});
-  clock->Advance(59'000ms);  // not yet
-  clock->Advance(1'500ms);
+  clock.Shift(59'000ms);  // not yet
+  clock.Shift(1'500ms);
   const Report end = Ended(L"DATA.BIN");
   EXPECT_EQ(end.message, L"Aborted.");
   const auto reports = Reports(L"DATA.BIN");
@@ -476,7 +482,7 @@ TEST_F(FlashTransferTimed, UploadReportsFollowTheBytesSent) {
     ASSERT_TRUE(WaitRequests(FlashWrite, static_cast<size_t>(block)));
     if (block > 1) {
       // The worker's next pass reports the share of the bytes sent so far.
-      clock->Advance(200ms);
+      clock.Shift(200ms);
       const int expected = (block - 1) * 2033 * 100 / (3 * 2033);
       ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
         return std::any_of(events.begin(), events.end(), [&](const auto& e) {

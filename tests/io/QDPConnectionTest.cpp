@@ -29,7 +29,6 @@
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
-#include "support/ManualTransportClock.h"
 #include "support/RecordingListener.h"
 
 namespace velmora {
@@ -77,7 +76,6 @@ protected:
 
   void Make(ConnectionSettings settings) {
     link = ConnectionHandler::MakeLink<ExternalConnHandler>(settings);
-    link->SetTransportClock(transportClock);
   }
   void Make() { Make(test::PipeSettings(port, writer)); }
   ExternalConnReader& Reader() { return *link->LinkAs<ExternalConnHandler>()->GetReader(); }
@@ -98,8 +96,6 @@ protected:
   test::ManualClock clock;
   test::LogCapture log{2};
   const std::wstring port = L"com9";
-  std::shared_ptr<test::ManualTransportClock> transportClock =
-      std::make_shared<test::ManualTransportClock>();
   std::shared_ptr<CaptureWriter> writer = std::make_shared<CaptureWriter>();
   std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
   std::shared_ptr<QDPConnection> link;
@@ -243,7 +239,6 @@ TEST_F(QDPConnectionTest, ServiceRequestsAndReprogrammingChooseTheirRoad) {
   auto settings = test::PipeSettings(L"com11", writer);
   settings.reliableUnrouted = false;
   auto other = ConnectionHandler::MakeLink<ExternalConnHandler>(settings);
-  other->SetTransportClock(transportClock);
   EXPECT_TRUE(other->WriteRRP(
       RemoteReprogrammingProtocolHeader(RemoteReprogrammingProtocolHeader::LOCK_FLASH), {1, 2},
       kNode));

@@ -21,6 +21,7 @@
 #include "io/headers/RRPHeader.h"
 #include "support/FwuWriter.h"
 #include "support/LogCapture.h"
+#include "support/ManualClock.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -221,11 +222,7 @@ FirmwareUpdateFile Package(std::vector<TargetComponent> targets, uint32_t hardwa
 
 class RRPHandlerTest : public ::testing::Test {
 protected:
-  void SetUp() override { RRPHandler::SetManualTicks(true); }
-  void TearDown() override {
-    RRPHandler::RemoveAll();
-    RRPHandler::SetManualTicks(false);
-  }
+  void TearDown() override { RRPHandler::RemoveAll(); }
 
   std::wstring Write(const FirmwareUpdateFile& package, const std::string& name = "p.fwu") {
     const std::wstring path = dir.File(name);
@@ -282,6 +279,10 @@ protected:
     return s;
   }
 
+  // The handlers' timers wait on manual time that never moves: the test
+  // calls Tick itself.
+  test::IoThreadsGuard threads;
+  test::ManualClock clock;
   test::TempDir dir;
   std::shared_ptr<SimulatedNode> node = std::make_shared<SimulatedNode>();
 };

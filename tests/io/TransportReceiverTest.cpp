@@ -38,7 +38,7 @@ protected:
   void Receive(const Bytes& frame) { link.node->Deliver(frame); }
   void Advance(milliseconds d) {
     for (auto t = milliseconds(0); t < d; t += TransportHandler::kTick) {
-      link.clock->Advance(TransportHandler::kTick);
+      link.clock->Advance(TransportHandler::kTick, TransportHandler::kTick);
     }
   }
   std::vector<T> Replies() { return TakeReplies(*link.node); }
@@ -104,7 +104,9 @@ TEST_F(TransportReceiving, ARepeatOfTheLastMessageIsRefusedFor2000Ms) {
     LogCapture log(0);
     fresh.node->Deliver(frame);
     TakeReplies(*fresh.node);
-    for (int64_t t = 0; t < row.after; t += 10) fresh.clock->Advance(TransportHandler::kTick);
+    for (int64_t t = 0; t < row.after; t += 10) {
+      fresh.clock->Advance(TransportHandler::kTick, TransportHandler::kTick);
+    }
     fresh.node->Deliver(frame);
     const auto replies = TakeReplies(*fresh.node);
     ASSERT_EQ(replies.size(), 1u);
@@ -165,7 +167,7 @@ TEST_F(TransportReceiving, APendingWindowIsAcknowledgedFrom250MsThenEvery250Ms) 
   Replies();
   std::vector<std::pair<int64_t, T>> acks;
   for (int step = 0; step < 60; ++step) {
-    link.clock->Advance(TransportHandler::kTick);
+    link.clock->Advance(TransportHandler::kTick, TransportHandler::kTick);
     for (const auto& r : Replies()) acks.emplace_back(link.clock->NowMillis(), r);
   }
   // Both windows miss one frame; window 1 also counts four frames.
@@ -191,7 +193,9 @@ TEST_F(TransportReceiving, AMessageWithoutFragmentsForMoreThan10SecondsIsDropped
     for (uint32_t i = 0; i < 3; ++i) {
       fresh.node->Deliver(FragmentFrame(kHost, kNode, 7, message, 5, 100, i));
     }
-    for (int64_t t = 0; t < row.silence; t += 10) fresh.clock->Advance(TransportHandler::kTick);
+    for (int64_t t = 0; t < row.silence; t += 10) {
+      fresh.clock->Advance(TransportHandler::kTick, TransportHandler::kTick);
+    }
     for (uint32_t i = 3; i < 5; ++i) {
       fresh.node->Deliver(FragmentFrame(kHost, kNode, 7, message, 5, 100, i));
     }
@@ -284,8 +288,8 @@ TEST_F(TransportReceiving, FramesOfAnotherNodeOrWithoutHeadersAreRefused) {
 }
 
 TEST_F(TransportReceiving, ACompletedMessageFromSourceZeroIsNotHandedOn) {
-  const auto handler = TransportHandler::Make(link.node, 0, link.clock);
-  link.clock->Settle();
+  const auto handler = TransportHandler::Make(link.node, 0);
+  ManualClock::Settle();
   LogCapture log(0);
   auto map = std::make_shared<HeaderMap>();
   (*map)[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(0, kNode, false);
@@ -408,25 +412,25 @@ TEST(TransportLifecycle, HandlersTickOnTheSerialThreadAndStartNoThreads) {
   for (const bool interrupts : {true, false}) {
     SCOPED_TRACE(interrupts);
     utils::setUseInterrupts(interrupts);
-    auto clock = std::make_shared<ManualTransportClock>();
+    ManualClock clock;
     LogCapture log(1);
-    auto first = std::make_shared<LinkEnd>(L"COM7", 42, clock);
+    auto first = std::make_shared<LinkEnd>(L"COM7", 42);
     first->Handler();
-    clock->Settle();
+    ManualClock::Settle();
     const size_t withOne = ThreadNames().size();
     std::vector<std::shared_ptr<LinkEnd>> more;
     for (uint32_t node = 100; node < 140; ++node) {
-      more.push_back(std::make_shared<LinkEnd>(L"COM7", node, clock));
+      more.push_back(std::make_shared<LinkEnd>(L"COM7", node));
       more.back()->Handler();
     }
-    clock->Settle();
+    ManualClock::Settle();
     // A resend is due on every handler: each one's tick really runs.
     for (uint32_t i = 0; i < more.size(); ++i) {
       ASSERT_TRUE(more[i]->Handler()->Write(TransportLink::DataHeaders(kHost, 100 + i),
                                             PayloadOf(20, 1), true));
     }
     const size_t written = more.back()->OutboxSize();
-    clock->Advance(std::chrono::seconds(2));
+    clock.Advance(std::chrono::seconds(2), std::chrono::seconds(2));
     EXPECT_GT(more.back()->OutboxSize(), written);
     EXPECT_TRUE(ThreadsFallTo(withOne))
         << ThreadNames().size() << " threads, " << withOne << " with one handler";

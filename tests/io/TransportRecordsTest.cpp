@@ -1,6 +1,6 @@
 // The transport's records and clock: the text of a fragment record (local
 // wall-clock time of a steady time point), window arithmetic, duration
-// truncation, and the steady clock's ticks on an I/O strand.
+// truncation, the steady clock, and the periodic ticks on an I/O strand.
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "data/Clock.h"
 #include "io/AsyncThread.h"
-#include "io/TransportClock.h"
+#include "io/StrandTicks.h"
 #include "io/TransportMessage.h"
-#include "support/ManualTransportClock.h"
+#include "support/ManualClock.h"
 
 namespace velmora {
 namespace transport_records_test {
@@ -27,15 +28,16 @@ namespace transport_records_test {
 using std::chrono::milliseconds;
 
 TEST(TransportRecords, FrameInfoTextShowsLocalWallTimeInWholeSeconds) {
-  test::ManualTransportClock clock;  // time 0 is 2024-01-01 00:00:00 (tests run in UTC)
-  const FrameInfo fresh(clock.Now());
-  EXPECT_EQ(fresh.ToString(clock),
+  test::ManualClock manual;  // its start is 2024-01-01 00:00:00 (tests run in UTC)
+  const auto clock = Clock::Get();
+  const FrameInfo fresh(manual.At());
+  EXPECT_EQ(fresh.ToString(*clock),
             L"FrameInfo state=0, timestamp=2024-01-01 00:00:00, retries=0, maxRetries=5");
 
-  FrameInfo sent(clock.Now() + milliseconds(3999));
+  FrameInfo sent(manual.At() + milliseconds(3999));
   sent.state = 1;
   sent.retries = 6;
-  EXPECT_EQ(sent.ToString(clock),
+  EXPECT_EQ(sent.ToString(*clock),
             L"FrameInfo state=1, timestamp=2024-01-01 00:00:03, retries=6, maxRetries=5");
   // The records inside a message start all zero.
   EXPECT_EQ(MessageInfo(nullptr, {}).windows[3].frames[2].maxRetries, 0u);
@@ -58,8 +60,8 @@ TEST(TransportRecords, WindowsOfAMessage) {
   }
 }
 
-TEST(TransportClockSeam, DurationsAreWholeMillisecondsTruncated) {
-  const TransportClock::TimePoint t0{};
+TEST(ClockSeam, DurationsAreWholeMillisecondsTruncated) {
+  const Clock::TimePoint t0{};
   struct Row {
     std::chrono::nanoseconds after;
     int64_t millis;
@@ -74,9 +76,9 @@ TEST(TransportClockSeam, DurationsAreWholeMillisecondsTruncated) {
   }
 }
 
-TEST(TransportClockSeam, TheSteadyClockShowsItsTimePointsAsWallClockTime) {
-  const auto clock = TransportClock::Steady();
-  EXPECT_EQ(clock, TransportClock::Steady());
+TEST(ClockSeam, TheSteadyClockShowsItsTimePointsAsWallClockTime) {
+  const auto clock = Clock::Steady();
+  EXPECT_EQ(clock, Clock::Get());
   const auto now = clock->Now();
   EXPECT_GE(clock->Now(), now);
   const int64_t wallNow = static_cast<int64_t>(std::time(nullptr));
@@ -89,7 +91,7 @@ TEST(TransportClockSeam, TheSteadyClockShowsItsTimePointsAsWallClockTime) {
 // a period after the one before, all on the strand they were given; once the
 // ticks are destroyed their function is released (so no tick can come) as
 // soon as the strand has finished what it was running.
-TEST(TransportClockSeam, SteadyTicksRunOnTheirStrandAtTheirPeriodUntilDestroyed) {
+TEST(ClockSeam, SteadyTicksRunOnTheirStrandAtTheirPeriodUntilDestroyed) {
   constexpr milliseconds kPeriod{15};
   const auto strand = boost::asio::make_strand(AsyncThread::GetIOContext(AsyncThread::Serial));
   std::mutex mutex;
@@ -98,7 +100,7 @@ TEST(TransportClockSeam, SteadyTicksRunOnTheirStrandAtTheirPeriodUntilDestroyed)
   bool offStrand = false;                                 // guarded by mutex
   const auto held = std::make_shared<int>(0);
   const auto started = std::chrono::steady_clock::now();
-  auto ticks = TransportClock::Steady()->StartTicks(strand, kPeriod, [&, held] {
+  auto ticks = std::make_unique<StrandTicks>(strand, kPeriod, [&, held] {
     std::lock_guard<std::mutex> lock(mutex);
     at.push_back(std::chrono::steady_clock::now());
     if (!strand.running_in_this_thread()) offStrand = true;
@@ -121,7 +123,7 @@ TEST(TransportClockSeam, SteadyTicksRunOnTheirStrandAtTheirPeriodUntilDestroyed)
 
 // Ticks destroyed before their first one ran, and a clock whose owner let go
 // of the ticks inside a tick, leave nothing behind to run.
-TEST(TransportClockSeam, TicksDestroyedEarlyOrFromInsideATickRunNoMore) {
+TEST(ClockSeam, TicksDestroyedEarlyOrFromInsideATickRunNoMore) {
   const auto strand = boost::asio::make_strand(AsyncThread::GetIOContext(AsyncThread::Serial));
   // Blocks the strand until both ticks are made and the first destroyed, so
   // the first post of `early` is still queued then.
@@ -130,15 +132,15 @@ TEST(TransportClockSeam, TicksDestroyedEarlyOrFromInsideATickRunNoMore) {
   boost::asio::post(strand, [released] { released.wait(); });
   const auto heldEarly = std::make_shared<int>(0);
   std::atomic<int> earlyTicks{0};
-  auto early = TransportClock::Steady()->StartTicks(strand, milliseconds(10),
-                                                    [&, heldEarly] { ++earlyTicks; });
+  auto early =
+      std::make_unique<StrandTicks>(strand, milliseconds(10), [&, heldEarly] { ++earlyTicks; });
   early.reset();
 
-  std::unique_ptr<TransportClock::Ticks> self;
+  std::unique_ptr<StrandTicks> self;
   std::atomic<int> selfTicks{0};
   std::promise<void> selfGone;
   const auto heldSelf = std::make_shared<int>(0);
-  self = TransportClock::Steady()->StartTicks(strand, milliseconds(10), [&, heldSelf] {
+  self = std::make_unique<StrandTicks>(strand, milliseconds(10), [&, heldSelf] {
     if (++selfTicks == 2) {
       self.reset();
       selfGone.set_value();

@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 #include <future>
 
+#include "data/Clock.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 
@@ -23,7 +24,16 @@ void DrainIoThread(int32_t type) {
   done.get_future().wait();
 }
 
-RegistryGuard::~RegistryGuard() { ConnectionHandler::RemoveAll(); }
+RegistryGuard::~RegistryGuard() {
+  // The wait for the closing links lasts real time even while a test's
+  // manual clock stands: the guard only cleans up, and nobody moves that
+  // clock meanwhile.
+  const bool manual = !Clock::InstalledPasses();
+  std::shared_ptr<Clock> standing;
+  if (manual) standing = Clock::Install(nullptr);
+  ConnectionHandler::RemoveAll();
+  if (manual) Clock::Install(standing);
+}
 
 }  // namespace velmora::test
 

@@ -30,9 +30,9 @@ std::shared_ptr<L> LinkOf(const std::wstring& port) {
 // before the call (a marker queued behind it has run).
 void DrainIoThread(int32_t type);
 
-// Removes every connection of the registry (and waits for them to go) when
-// it goes; declare it after the I/O threads guard and the gateways, so it
-// goes first.
+// Removes every connection of the registry (and waits for them to go, in
+// real time) when it goes; declare it after the I/O threads guard and the
+// gateways, so it goes first.
 struct RegistryGuard {
   RegistryGuard() = default;
   ~RegistryGuard();

@@ -1,14 +1,16 @@
 #include "support/FakeNodeConnection.h"
 
-#include "data/DeadlineTimer.h"
+#include "data/Clock.h"
 #include "io/AsyncThread.h"
+#include "support/ManualClock.h"
 
 namespace velmora::test {
 
 namespace {
+// The manual clock's time since its start (what ManualClock::Now says).
 std::chrono::milliseconds manualNow() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
-      TimerClock::now().time_since_epoch());
+      Clock::Current() - Clock::TimePoint(ManualClock::kStart));
 }
 // Bit of a configuration type in the set's type field (bits 0-1 are flags).
 uint32_t typeBit(ConfigType type) { return static_cast<uint32_t>(type) + 2; }

@@ -1,36 +1,74 @@
 #pragma once
-// A manual time for the library's timers (TimerClock), driven by the test:
-// the time moves only in Advance, and after every step the I/O loop the
-// clock settles ("Serial" unless told otherwise, "Replay" for replay ticks)
-// has run every timer handler that became due, so a test sees the effects of
-// a step as soon as Advance returns. No sleeps, no real waiting.
+// The tests' one manual clock: installed as the library's clock (data/Clock.h)
+// while it lives, its time moves only when the test moves it. It serves every
+// user of the clock at once:
+// - the Asio timers (DeadlineTimer, the transport's ticks): after every step
+//   of Advance the I/O loop the clock settles ("Serial" unless told
+//   otherwise, "Replay" for replay ticks, "FFT" for spectra) has run every
+//   handler that became due, so a test sees the effects of a step as soon as
+//   Advance returns;
+// - the sleeping threads (flash transfers, fills, RemoveAll's wait): every
+//   step wakes them; a sleep also ends when its wakeup is interrupted;
+// - texts: its time 0 (the time it starts at) shows as 2024-01-01 00:00:00 UTC.
+// No sleeps, no real waiting. Declare it before the objects that use the
+// clock (so it goes after them), after an IoThreadsGuard.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "data/Clock.h"
 
 namespace velmora::test {
 
 class ManualClock {
 public:
-  // Manual time from 0; Advance settles the loop of thread type `loop`.
+  // Where the manual time starts on the clock's scale: far from 0, as a
+  // steady clock is, so that a time stamp of 0 ("never") is long ago.
+  static constexpr std::chrono::milliseconds kStart{1'000'000'000};
+  // The wall-clock time shown for kStart: 2024-01-01 00:00:00 UTC.
+  static constexpr int64_t kWallBase = 1704067200;
+  // Starts where the steady clock is now: timers armed before on the steady
+  // clock keep their place (they wait for the time the test moves).
+  struct FromSteadyNow {};
+
+  // Manual time from kStart; Advance settles the loop of thread type `loop`.
   explicit ManualClock(int32_t loop = 2);
-  ~ManualClock();  // back to the steady clock
+  ManualClock(FromSteadyNow, int32_t loop = 2);
+  ~ManualClock();  // the clock installed before it is back
   ManualClock(const ManualClock&) = delete;
   ManualClock& operator=(const ManualClock&) = delete;
 
-  // Manual time since construction.
+  // Manual time since the start.
   std::chrono::milliseconds Now() const;
-  // Moves the time forward by `by` in steps of `step`, letting the settled
-  // loop run what became due after each step.
+  int64_t NowMillis() const { return Now().count(); }
+  // The time on the library clock's scale.
+  Clock::TimePoint At() const;
+  // Moves the time forward by `by` in steps of `step`, waking the sleepers
+  // and letting the settled loop run what became due after each step.
   void Advance(std::chrono::milliseconds by,
                std::chrono::milliseconds step = std::chrono::milliseconds(1));
+  // Moves the time forward in one step, waking the sleepers but running no
+  // loop: the test hands the work over itself.
+  void Shift(std::chrono::milliseconds by);
+  // Runs on the sleeping thread each time a thread starts a sleep on the
+  // clock, with how long it would sleep, no lock held; the test may move the
+  // time from it (a wait that steps its own time). Empty: none.
+  void OnSleep(std::function<void(Clock::Duration)> hook);
   // Lets the "Serial" loop (or the loop of thread type `loop`) run what is
   // due now; no time passes.
   static void Settle();
   static void Settle(int32_t loop);
 
+  class Source;
+
 private:
-  int32_t loop_;
+  ManualClock(Clock::TimePoint start, int32_t loop);
+
+  const int32_t loop_;
+  const std::shared_ptr<Source> source_;
+  std::shared_ptr<Clock> previous_;
 };
 
 // Stops and destroys the I/O threads when it goes (declare it before the

@@ -4,11 +4,11 @@
 // real TransportHandler for its peer. Frames written by a handler wait in its
 // end's outbox; Pump hands them across, as each end's receiving thread would,
 // after the link's scripted drops and its seeded loss, duplication and
-// reordering. Time is a ManualTransportClock: Tick moves it by the
-// handlers' 10 ms, runs one tick of both handlers (on the "Serial" I/O
-// thread, as in a connection) and pumps.
+// reordering. Time is the manual clock (installed while the link lives):
+// Tick moves it by the handlers' 10 ms in one step, which runs one tick of
+// both handlers (on the "Serial" I/O thread, as in a connection), and pumps.
 //
-// Header-only and free of the test framework, so the benchmark uses it too.
+// Free of the test framework, so the benchmark uses it too.
 
 #include <algorithm>
 #include <atomic>
@@ -31,7 +31,7 @@
 #include "io/headers/GeneralProtocolHeader.h"
 #include "io/headers/QDPHeader.h"
 #include "io/headers/RTFPHeader.h"
-#include "support/ManualTransportClock.h"
+#include "support/ManualClock.h"
 
 namespace velmora::test {
 
@@ -44,15 +44,14 @@ public:
     std::vector<uint8_t> payload;  // the data payload behind the chain
   };
 
-  LinkEnd(std::wstring name, uint32_t peer, std::shared_ptr<TransportClock> clock)
-      : name_(std::move(name)), peer_(peer), clock_(std::move(clock)) {}
+  LinkEnd(std::wstring name, uint32_t peer) : name_(std::move(name)), peer_(peer) {}
 
   // The handler for the peer, made on first use (its ticks start then);
   // empty after Close.
   std::shared_ptr<TransportHandler> Handler() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!handler_ && open_) {
-      handler_ = TransportHandler::Make(shared_from_this(), peer_, clock_);
+      handler_ = TransportHandler::Make(shared_from_this(), peer_);
     }
     return handler_;
   }
@@ -150,7 +149,6 @@ public:
 private:
   const std::wstring name_;
   const uint32_t peer_;
-  const std::shared_ptr<TransportClock> clock_;
   mutable std::mutex mutex_;
   bool open_ = true;
   std::shared_ptr<TransportHandler> handler_;
@@ -187,14 +185,14 @@ public:
   static constexpr uint32_t kNode = 5;
 
   explicit TransportLink(uint32_t seed = 1, LinkProfile profile = {})
-      : clock(std::make_shared<ManualTransportClock>()),
-        host(std::make_shared<LinkEnd>(L"host", kNode, clock)),
-        node(std::make_shared<LinkEnd>(L"node", kHost, clock)),
+      : clock(std::make_shared<ManualClock>()),
+        host(std::make_shared<LinkEnd>(L"host", kNode)),
+        node(std::make_shared<LinkEnd>(L"node", kHost)),
         profile_(profile),
         random_(seed) {
     host->Handler();
     node->Handler();
-    clock->Settle();
+    ManualClock::Settle();
   }
   ~TransportLink() {
     host->Close();
@@ -238,7 +236,7 @@ public:
   }
   // One tick of both handlers, 10 ms later, then a pump.
   void Tick() {
-    clock->Advance(TransportHandler::kTick);
+    clock->Advance(TransportHandler::kTick, TransportHandler::kTick);
     if (profile_.hopPerTick) {
       PumpOnce();
     } else {
@@ -281,7 +279,7 @@ public:
   // drops the frame.
   std::function<bool(Direction, const TransportProtocolHeader&)> drop;
 
-  const std::shared_ptr<ManualTransportClock> clock;
+  const std::shared_ptr<ManualClock> clock;
   const std::shared_ptr<LinkEnd> host;
   const std::shared_ptr<LinkEnd> node;
 

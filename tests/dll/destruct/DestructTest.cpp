@@ -46,14 +46,6 @@ const std::vector<std::string> kGuardedOrder = {
     "exception terminating ConnectionHandler: ",
     "exception cleaning DataBuffer: "};
 
-// RemoveAll's wait on a manual clock (100 ms per step, no wall time).
-class StepClock : public ConnectionHandler::WaitClock {
-public:
-  int64_t NowTicks() override { return ticks; }
-  void Sleep(std::chrono::milliseconds d) override { ticks += d.count() * 10'000; }
-  int64_t ticks = 0;
-};
-
 bool ThreadsReleased(const test::LogCapture& log) { return log.Contains("destruction type="); }
 
 class Destruct : public ::testing::Test {
@@ -61,7 +53,6 @@ protected:
   void TearDown() override {
     internal::SetDestructStepsEdit(nullptr);
     FlashAPI::ResetShutdown();  // a shutdown closes flash transfers for good
-    ConnectionHandler::SetWaitClock(nullptr);
   }
 
   void Open(const std::wstring& name, const std::shared_ptr<test::SimulatedGateway>& gw) {
@@ -208,7 +199,12 @@ TEST_F(Destruct, StepsAfterAFailingOneDoTheirWork) {
 // after 2.5 s of the wait clock, the I/O loops are stopped, and the threads
 // are not joined.
 TEST_F(Destruct, ALinkThatDoesNotCloseInTimeLeavesTheThreadsUnjoined) {
-  ConnectionHandler::SetWaitClock(std::make_shared<StepClock>());
+  // RemoveAll's wait on the manual clock: each of its sleeps moves the time
+  // to the sleep's end (100 ms per step, no wall time).
+  test::ManualClock clock(test::ManualClock::FromSteadyNow{});
+  clock.OnSleep([&](Clock::Duration left) {
+    clock.Shift(std::chrono::ceil<std::chrono::milliseconds>(left));
+  });
   ASSERT_TRUE(
       ConnectionUpdate(test::PipeSettings(L"held", std::make_shared<test::SimulatedGateway>())));
   auto held = ConnectionHandler::GetConnection(L"held");

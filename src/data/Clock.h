@@ -1,0 +1,93 @@
+#pragma once
+// The library's one clock. Every duration the library measures (the
+// transport's resend and drop times, the request and link timers, the flash
+// transfers' and fills' waits, the firmware update's ticks, RemoveAll's wait)
+// reads this seam, so that a step of the wall clock changes none of them and
+// a test can run all of them on one manual time.
+//
+// - Now: a monotonic time point (the steady clock unless replaced).
+// - WallSeconds: the wall-clock time of a time point, for texts only.
+// - SleepUntil: the calling thread sleeps until Now reaches a deadline or its
+//   ClockWakeup is interrupted (only while utils::useInterrupts is on). A
+//   deadline taken from Now before the thread checks its conditions cannot
+//   miss time that passes between the check and the sleep.
+// - PassesByItself: false for a clock whose time moves only when its owner
+//   moves it. The Asio timers (data/DeadlineTimer.h) then sleep on no future
+//   expiry; the owner wakes the loops when it moves the time.
+//
+// Install replaces the process-wide clock (an empty pointer restores the
+// steady one) and returns the clock it replaces; Get copies it. The slot has
+// one leaf lock, held only to copy or swap the pointer; a clock's own calls
+// run with it released. An object that sleeps on the clock or compares its
+// time points keeps the clock it was made with, so its deadlines never mix
+// two clocks; a clock is installed before the objects that use it are made
+// and replaced after they are gone (as a test's manual clock is).
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace velmora {
+
+// What one thread sleeps on; another thread ends its sleep early.
+class ClockWakeup {
+public:
+  // Ends the current (or the next) sleep of the owning thread early; nothing
+  // while interruptions are off.
+  void Interrupt();
+
+private:
+  friend class Clock;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool interrupted = false;  // mutex
+};
+
+class Clock {
+public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  using Duration = std::chrono::steady_clock::duration;
+
+  virtual ~Clock() = default;
+  virtual TimePoint Now() const = 0;
+  // Seconds since 1970 of the wall-clock time at which `t` was (or will be)
+  // reached.
+  virtual int64_t WallSeconds(TimePoint t) const = 0;
+  // Returns when Now() reaches `deadline` or `wake` is interrupted (which is
+  // then consumed); at once when the deadline has passed.
+  virtual void SleepUntil(TimePoint deadline, ClockWakeup& wake) = 0;
+  virtual bool PassesByItself() const { return true; }
+
+  // Milliseconds of Now() on its monotonic scale.
+  int64_t NowMs() const;
+  void SleepUntilMs(int64_t deadlineMs, ClockWakeup& wake);
+
+  static std::shared_ptr<Clock> Install(std::shared_ptr<Clock> clock);
+  static std::shared_ptr<Clock> Get();
+  // The steady clock (stateless, never destroyed).
+  static const std::shared_ptr<Clock>& Steady();
+  // Now() of the installed clock; without the slot's lock while it is the
+  // steady one.
+  static TimePoint Current();
+  // PassesByItself() of the installed clock (an atomic read).
+  static bool InstalledPasses() noexcept;
+
+protected:
+  // What a clock needs of a wakeup: its lock, its condition and its flag
+  // (read and cleared with the lock held).
+  static std::mutex& WakeMutex(ClockWakeup& wake) { return wake.mutex; }
+  static std::condition_variable& WakeChanged(ClockWakeup& wake) { return wake.changed; }
+  static bool TakeInterrupt(ClockWakeup& wake) {
+    const bool was = wake.interrupted;
+    wake.interrupted = false;
+    return was;
+  }
+};
+
+// Whole milliseconds from `from` to `to`, truncated (0 or less when `to` is
+// not later).
+int64_t ElapsedMillis(Clock::TimePoint from, Clock::TimePoint to);
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+// Periodic ticks of one owner on a strand of an I/O loop, timed by the
+// library's clock (a DeadlineTimer on the strand), so the passes of many
+// owners share the named I/O threads instead of each running a thread of its
+// own, and a test's manual clock runs them when it moves the time.
+//
+// The first tick runs at once (posted to the strand), each later one
+// `period` after the end of the one before. A tick that throws is the
+// owner's fault: the tick must catch what it expects. A stopped loop runs no
+// tick until it is run again.
+//
+// Destroying the ticks ends them: no tick is started once the destructor has
+// returned, except one that had already been taken off the loop, so a tick
+// holds only a weak reference to its owner. The destructor never waits for a
+// tick, so it may run inside one.
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+class StrandTicks {
+public:
+  using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
+
+  StrandTicks(const Strand& strand, std::chrono::milliseconds period, std::function<void()> tick);
+  ~StrandTicks();
+  StrandTicks(const StrandTicks&) = delete;
+  StrandTicks& operator=(const StrandTicks&) = delete;
+
+private:
+  struct State;
+  const std::shared_ptr<State> state_;
+};
+
+}  // namespace velmora

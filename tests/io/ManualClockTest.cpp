@@ -1,0 +1,135 @@
+// The one clock seam and the tests' manual clock: what is installed is what
+// every user reads (the Asio timers, the strand ticks, the sleeping threads),
+// a step of the manual time reaches each of them, and the clock installed
+// before comes back.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <boost/asio/strand.hpp>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "data/Clock.h"
+#include "data/DeadlineTimer.h"
+#include "data/Utils.h"
+#include "io/AsyncThread.h"
+#include "io/StrandTicks.h"
+#include "support/ManualClock.h"
+
+namespace velmora {
+namespace manual_clock_test {
+
+using namespace std::chrono_literals;
+using test::ManualClock;
+
+TEST(ClockSeam, InstallReplacesTheClockEveryUserReadsAndGivesThePreviousBack) {
+  ASSERT_EQ(Clock::Get(), Clock::Steady());
+  EXPECT_TRUE(Clock::InstalledPasses());
+  {
+    ManualClock outer;
+    const auto manual = Clock::Get();
+    EXPECT_NE(manual, Clock::Steady());
+    EXPECT_FALSE(Clock::InstalledPasses());
+    outer.Shift(250ms);
+    EXPECT_EQ(Clock::Current(), outer.At());
+    EXPECT_EQ(TimerClock::now().time_since_epoch(), outer.At().time_since_epoch());
+    EXPECT_EQ(outer.At() - Clock::TimePoint(ManualClock::kStart), 250ms);
+    EXPECT_EQ(manual->WallSeconds(outer.At()), ManualClock::kWallBase);
+    {
+      ManualClock inner(ManualClock::FromSteadyNow{});
+      EXPECT_NE(Clock::Get(), manual);
+      EXPECT_EQ(inner.Now(), 0ms);
+    }
+    EXPECT_EQ(Clock::Get(), manual);
+    EXPECT_EQ(Clock::Current(), outer.At());
+  }
+  EXPECT_EQ(Clock::Get(), Clock::Steady());
+  EXPECT_TRUE(Clock::InstalledPasses());
+  // An empty clock stands for the steady one.
+  EXPECT_EQ(Clock::Install(nullptr), Clock::Steady());
+  EXPECT_EQ(Clock::Get(), Clock::Steady());
+}
+
+// One step of the manual time reaches a request timer, a strand's periodic
+// ticks and a sleeping thread alike, each when its own time has come.
+TEST(ClockSeam, OneManualTimeDrivesTimersTicksAndSleepers) {
+  test::IoThreadsGuard threads;
+  ManualClock clock;
+  auto& serial = AsyncThread::GetIOContext(AsyncThread::Serial);
+
+  std::atomic<int> expired{0};
+  DeadlineTimer timer(serial);
+  timer.expires_after(30ms);
+  timer.async_wait([&](const boost::system::error_code& error) {
+    if (!error) ++expired;
+  });
+
+  std::mutex mutex;
+  std::vector<std::chrono::milliseconds> tickedAt;  // guarded by mutex
+  auto ticks = std::make_unique<StrandTicks>(boost::asio::make_strand(serial), 10ms, [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    tickedAt.push_back(clock.Now());
+  });
+
+  ManualClock::Settle();  // the first tick has run, at 0
+
+  std::atomic<bool> woke{false};
+  std::promise<void> asleep;
+  clock.OnSleep([&](Clock::Duration) { asleep.set_value(); });
+  std::thread sleeper([&] {
+    ClockWakeup wake;
+    const auto clockNow = Clock::Get();
+    clockNow->SleepUntil(clockNow->Now() + 25ms, wake);
+    woke = true;
+  });
+
+  asleep.get_future().wait();
+  clock.Advance(20ms, 10ms);
+  EXPECT_EQ(expired.load(), 0);
+  EXPECT_FALSE(woke.load());
+  clock.Advance(10ms, 10ms);
+  EXPECT_EQ(expired.load(), 1);
+  sleeper.join();  // its deadline has passed: it returns by itself
+  EXPECT_TRUE(woke.load());
+  ticks.reset();
+  ManualClock::Settle();
+  std::lock_guard<std::mutex> lock(mutex);
+  // The first at once, then one a period after the one before.
+  EXPECT_EQ(tickedAt, (std::vector<std::chrono::milliseconds>{0ms, 10ms, 20ms, 30ms}));
+}
+
+// A sleep on manual time ends early when its wakeup is interrupted, only while
+// interruptions are on; the time has not moved.
+TEST(ClockSeam, AnInterruptedSleepEndsBeforeItsDeadline) {
+  const bool before = utils::useInterrupts();
+  utils::setUseInterrupts(true);
+  ManualClock clock;
+  ClockWakeup wake;
+  std::atomic<bool> started{false};
+  clock.OnSleep([&](Clock::Duration left) {
+    EXPECT_EQ(left, 1h);
+    started = true;
+    wake.Interrupt();  // before the sleeper waits: kept for it
+  });
+  const auto manual = Clock::Get();
+  manual->SleepUntil(manual->Now() + 1h, wake);
+  EXPECT_TRUE(started.load());
+  EXPECT_EQ(clock.Now(), 0ms);
+
+  utils::setUseInterrupts(false);
+  clock.OnSleep([&](Clock::Duration) {
+    wake.Interrupt();  // ignored: the sleep lasts until the time has come
+    clock.Shift(30ms);
+  });
+  manual->SleepUntil(manual->Now() + 30ms, wake);
+  EXPECT_EQ(clock.Now(), 30ms);
+  utils::setUseInterrupts(before);
+}
+
+}  // namespace manual_clock_test
+}  // namespace velmora
