@@ -49,15 +49,20 @@ public:
   std::unique_ptr<Ticks> StartTicks(const Post& post, std::chrono::milliseconds period,
                                     std::function<void()> tick) override {
     auto schedule = std::make_shared<Schedule>(post, period, std::move(tick));
-    std::lock_guard<std::mutex> lock(pacing_->mutex);
-    pacing_->schedules.push_back(schedule);
+    {
+      std::lock_guard<std::mutex> lock(pacing_->mutex);
+      pacing_->schedules.push_back(schedule);
+      ++pacing_->outstanding;
+    }
     start(schedule);
     return std::make_unique<Owner>(schedule);
   }
 
-  // Posts every tick that is due by now to its strand.
+  // Posts every tick that is due by now to its strand. The lock is held
+  // until all are posted, so a loop that takes the first one at once finds
+  // the others queued behind it (one wake-up for the step, not one a tick).
   void PostDueTicks() {
-    const TimePoint now = Now();
+    const Duration::rep now = Now().time_since_epoch().count();
     std::lock_guard<std::mutex> lock(pacing_->mutex);
     auto& all = pacing_->schedules;
     for (auto it = all.begin(); it != all.end();) {
@@ -66,7 +71,12 @@ public:
         it = all.erase(it);
         continue;
       }
-      if (schedule->armed && schedule->due <= now) start(schedule);
+      if (schedule->armed.load(std::memory_order_acquire) &&
+          schedule->due.load(std::memory_order_relaxed) <= now &&
+          schedule->armed.exchange(false, std::memory_order_acq_rel)) {
+        ++pacing_->outstanding;
+        start(schedule);
+      }
       ++it;
     }
   }
@@ -111,8 +121,10 @@ private:
     const std::chrono::milliseconds period;
     const std::function<void()> tick;
     std::atomic<bool> stopped{false};
-    bool armed = false;  // Pacing::mutex: waits for `due`
-    TimePoint due;       // Pacing::mutex
+    // Set by the tick that ended (after `due`), taken by the step that posts
+    // the next one.
+    std::atomic<bool> armed{false};
+    std::atomic<Duration::rep> due{0};
   };
   struct Pacing {
     std::mutex mutex;  // a leaf
@@ -147,26 +159,23 @@ private:
     std::shared_ptr<Pacing> pacing_;
   };
 
-  // Under pacing_->mutex: the tick leaves its wait and goes to its strand.
+  // The tick goes to its strand, counted in `outstanding` by its caller.
   void start(const std::shared_ptr<Schedule>& schedule) {
-    schedule->armed = false;
-    ++pacing_->outstanding;
     // The handler is copied into the strand's queue: the guard goes shared.
     auto finished = std::make_shared<Finished>(pacing_);
-    schedule->post([weak = std::weak_ptr<Schedule>(schedule), pacing = pacing_,
-                    finished = std::move(finished)] { run(weak, *pacing); });
+    schedule->post(
+        [weak = std::weak_ptr<Schedule>(schedule), finished = std::move(finished)] { run(weak); });
   }
 
   // On the strand. The next tick is due a period after this one ends.
-  static void run(const std::weak_ptr<Schedule>& weak, Pacing& pacing) {
+  static void run(const std::weak_ptr<Schedule>& weak) {
     const std::shared_ptr<Schedule> schedule = weak.lock();
     if (!schedule || schedule->stopped) return;
     schedule->tick();
     if (schedule->stopped) return;
     const TimePoint next = Clock::Current() + schedule->period;
-    std::lock_guard<std::mutex> lock(pacing.mutex);
-    schedule->due = next;
-    schedule->armed = true;
+    schedule->due.store(next.time_since_epoch().count(), std::memory_order_relaxed);
+    schedule->armed.store(true, std::memory_order_release);
   }
 
   const std::shared_ptr<Pacing> pacing_ = std::make_shared<Pacing>();
