@@ -5,7 +5,9 @@
 #   release  the optimised build of library, program, tests and benchmarks
 #            with the cache disabled: wall time, the sum of its compile and
 #            link steps in CPU-minutes (from .ninja_log), per folder, with
-#            the slowest steps, and the CPU time the build's processes used
+#            the slowest steps, and the CPU time the build's processes used,
+#            also per step (user and system time of each compile and link,
+#            per folder, with the costliest steps and their peak memory)
 #   test     scripts/test.sh with a new, empty compiler cache; give JOBS and
 #            pin the cores from outside, e.g.
 #            JOBS=2 taskset -c 0,1 scripts/measure-build.sh test
@@ -46,6 +48,32 @@ for output, ms in sorted(steps.items(), key=lambda s: -s[1])[:8]:
 PY
 }
 
+step_cpu() {
+  python3 - "$1" <<'PY'
+import collections, sys
+cpu = {}
+memory = {}
+for line in open(sys.argv[1]):
+    fields = line.split(maxsplit=3)
+    # time(1) writes a line of its own before a failed step's figures.
+    if len(fields) != 4 or not fields[2].isdigit():
+        continue
+    user, system, kilobytes, output = fields
+    output = output.strip()
+    cpu[output] = float(user) + float(system)
+    memory[output] = int(kilobytes)
+by_folder = collections.Counter()
+for output, seconds in cpu.items():
+    by_folder["links" if not output.endswith(".o") else output.split("/")[0]] += seconds
+print(f"CPU time of the compile and link steps: {sum(cpu.values()) / 60:.1f} CPU-minutes")
+for folder, seconds in by_folder.most_common():
+    print(f"  {folder:8s} {seconds / 60:6.1f}")
+print(f"peak memory of one step: {max(memory.values()) / 1048576:.1f} GB; costliest steps:")
+for output, seconds in sorted(cpu.items(), key=lambda s: -s[1])[:8]:
+    print(f"  {seconds:6.1f} s  {memory[output] / 1048576:4.1f} GB  {output}")
+PY
+}
+
 case "$what" in
   user)
     start=$SECONDS
@@ -55,8 +83,21 @@ case "$what" in
     ;;
   release)
     bash scripts/install-deps.sh >/dev/null
+    # Each compile and link runs under time(1), which appends its CPU time,
+    # peak memory and output to steps.txt: on a loaded machine the steps'
+    # wall times in .ninja_log grow with the load, their CPU time far less.
+    {
+      echo '#!/usr/bin/env bash'
+      echo 'output=""; previous=""'
+      echo 'for arg in "$@"; do [ "$previous" = "-o" ] && output=$arg; previous=$arg; done'
+      echo "exec /usr/bin/time -a -o '$work/steps.txt' -f \"%U %S %M \$output\" \"\$@\""
+    } > "$work/step-time"
+    chmod +x "$work/step-time"
+    launcher="$work/step-time"
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-          -DVELMORA_BUILD_TESTS=ON -DVELMORA_BUILD_BENCH=ON >/dev/null
+          -DVELMORA_BUILD_TESTS=ON -DVELMORA_BUILD_BENCH=ON \
+          -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher" \
+          -DCMAKE_CXX_LINKER_LAUNCHER="$launcher" -DCMAKE_C_LINKER_LAUNCHER="$launcher" >/dev/null
     start=$SECONDS
     # The CPU time of every process the build ran (user and system), beside
     # the steps' wall times that .ninja_log keeps: on a busy machine the
@@ -67,6 +108,7 @@ case "$what" in
     read -r user sys < cpu.txt
     echo "CPU time of the build: $(python3 -c "print(f'{($user + $sys) / 60:.1f}')") CPU-minutes"
     ninja_cost build/release
+    step_cpu "$work/steps.txt"
     ;;
   test)
     start=$SECONDS

@@ -20,7 +20,7 @@ namespace {
 // A conversion's rows gather in the block up to about this size before one
 // write hands them to the file's stream: one stream call per block, not per
 // message.
-constexpr size_t kPendingRows = 256 * 1024;
+constexpr size_t kCsvPendingBytes = 256 * 1024;
 
 // Every line of a block opened by the comment mark. A node's text (a file
 // name in the source information) may hold a lone carriage return, which
@@ -184,7 +184,7 @@ void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) 
     pendingFrom_ = firstRow->timestamp;
     pendingNode_ = node;
   }
-  if (rowByRow || block_.Size() >= kPendingRows) WritePending();
+  if (rowByRow || block_.Size() >= kCsvPendingBytes) WritePending();
 }
 
 void CSVLogWriter::WriteSideRow(std::map<uint32_t, std::shared_ptr<CompressedWriter>>& files,
