@@ -55,6 +55,11 @@ int64_t Clock::NowMs() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Now().time_since_epoch()).count();
 }
 
+std::unique_ptr<Clock::Ticks> Clock::StartTicks(const Post&, std::chrono::milliseconds,
+                                                std::function<void()>) {
+  return nullptr;
+}
+
 void Clock::SleepUntilMs(int64_t deadlineMs, ClockWakeup& wake) {
   SleepUntil(TimePoint(std::chrono::milliseconds(deadlineMs)), wake);
 }

@@ -15,6 +15,12 @@
 //   moves it. The Asio timers (data/DeadlineTimer.h) then sleep on no future
 //   expiry; the owner wakes the loops when it moves the time.
 //
+// - StartTicks: periodic ticks timed by the clock itself. The steady clock
+//   leaves them to the caller (a deadline timer on the caller's strand,
+//   io/StrandTicks.h); a clock whose time only its owner moves runs the ticks
+//   that became due itself when it moves the time, posting each straight to
+//   its strand, so no event loop wakes through a timer for them.
+//
 // Install replaces the process-wide clock (an empty pointer restores the
 // steady one) and returns the clock it replaces; Get copies it. The slot has
 // one leaf lock, held only to copy or swap the pointer; a clock's own calls
@@ -26,6 +32,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -59,6 +66,21 @@ public:
   // then consumed); at once when the deadline has passed.
   virtual void SleepUntil(TimePoint deadline, ClockWakeup& wake) = 0;
   virtual bool PassesByItself() const { return true; }
+
+  // One owner's running ticks (see StartTicks). Destroying it ends them: no
+  // tick is started once the destructor has returned, except one already
+  // taken off its loop. Never waits for a tick, so it may go inside one.
+  class Ticks {
+  public:
+    virtual ~Ticks() = default;
+  };
+  // Hands a handler to the strand the ticks run on.
+  using Post = std::function<void(std::function<void()>)>;
+  // Runs `tick` through `post`: the first at once, each later one `period`
+  // after the end of the one before, on this clock's time. Empty when the
+  // clock leaves the timing to the caller (the default).
+  virtual std::unique_ptr<Ticks> StartTicks(const Post& post, std::chrono::milliseconds period,
+                                            std::function<void()> tick);
 
   // Milliseconds of Now() on its monotonic scale.
   int64_t NowMs() const;

@@ -29,6 +29,15 @@ struct TimerClock {
 struct TimerWaitTraits {
   static TimerClock::duration to_wait_duration(const TimerClock::duration& d);
   static TimerClock::duration to_wait_duration(const TimerClock::time_point& t);
+
+  // While the installed clock does not pass by itself, every loop that sets
+  // its wait notes its earliest expiry here, so the clock's owner wakes a
+  // loop only when the time has reached one (a step with no timer due costs
+  // no wake-up). The earliest noted since the last Forget, or max() if none;
+  // an expiry before the scale's start (a settle probe) is not noted. Forget
+  // before waking the loops: they note their next expiries as they run.
+  static TimerClock::time_point EarliestNoted() noexcept;
+  static void ForgetNoted() noexcept;
 };
 
 using DeadlineTimer = boost::asio::basic_waitable_timer<TimerClock, TimerWaitTraits,

@@ -1,8 +1,10 @@
 #pragma once
 // Periodic ticks of one owner on a strand of an I/O loop, timed by the
-// library's clock (a DeadlineTimer on the strand), so the passes of many
-// owners share the named I/O threads instead of each running a thread of its
-// own, and a test's manual clock runs them when it moves the time.
+// library's clock, so the passes of many owners share the named I/O threads
+// instead of each running a thread of its own. On the steady clock a
+// DeadlineTimer on the strand times them; a clock that times ticks itself (a
+// test's manual clock, Clock::StartTicks) posts each due tick straight to the
+// strand when it moves the time, with no timer for the loop to wake on.
 //
 // The first tick runs at once (posted to the strand), each later one
 // `period` after the end of the one before. A tick that throws is the
@@ -20,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+#include "data/Clock.h"
+
 namespace velmora {
 
 class StrandTicks {
@@ -33,7 +37,9 @@ public:
 
 private:
   struct State;
-  const std::shared_ptr<State> state_;
+  // One of the two: the clock's own ticks, or the timer's state.
+  std::unique_ptr<Clock::Ticks> clocked_;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace velmora

@@ -131,5 +131,66 @@ TEST(ClockSeam, AnInterruptedSleepEndsBeforeItsDeadline) {
   utils::setUseInterrupts(before);
 }
 
+// The manual clock times strand ticks itself: each runs on its own strand, in
+// order, a period after the end of the one before, with no Asio timer for the
+// loop to wake on; none runs once its owner is gone, whether the owner goes
+// from the test or inside its own tick. A timer armed on the loop meanwhile
+// still expires on the step that reaches it.
+TEST(ClockSeam, ManualTicksRunOnTheirStrandsInOrderUntilTheirOwnersGo) {
+  test::IoThreadsGuard threads;
+  ManualClock clock;
+  auto& serial = AsyncThread::GetIOContext(AsyncThread::Serial);
+  TimerWaitTraits::ForgetNoted();
+
+  struct Owner {
+    std::chrono::milliseconds period;
+    int lastTick;  // the owner goes inside this tick (counted from 1); 0: never
+    StrandTicks::Strand strand;
+    std::vector<std::chrono::milliseconds> tickedAt;  // on the strand only
+    bool offStrand = false;
+    std::unique_ptr<StrandTicks> ticks;
+  };
+  std::vector<Owner> owners;
+  owners.push_back({10ms, 0, boost::asio::make_strand(serial), {}, false, nullptr});
+  owners.push_back({25ms, 0, boost::asio::make_strand(serial), {}, false, nullptr});
+  owners.push_back({10ms, 3, boost::asio::make_strand(serial), {}, false, nullptr});
+  for (Owner& o : owners) {
+    o.ticks = std::make_unique<StrandTicks>(o.strand, o.period, [&o, &clock] {
+      if (!o.strand.running_in_this_thread()) o.offStrand = true;
+      o.tickedAt.push_back(clock.Now());
+      if (static_cast<int>(o.tickedAt.size()) == o.lastTick) o.ticks.reset();
+    });
+  }
+  std::atomic<int> expired{0};
+  DeadlineTimer timer(serial);
+  // Armed on the loop itself, after the ticks began: no step may miss it.
+  boost::asio::post(owners[0].strand, [&] {
+    timer.expires_after(33ms);
+    timer.async_wait([&](const boost::system::error_code& error) {
+      if (!error) ++expired;
+    });
+  });
+
+  ManualClock::Settle();  // the first ticks have run, at 0
+
+  clock.Advance(30ms, 5ms);
+  EXPECT_EQ(expired.load(), 0);
+  clock.Advance(5ms, 5ms);
+  EXPECT_EQ(expired.load(), 1);
+  // The ticks themselves armed no timer: nothing is left for a loop to wake on.
+  EXPECT_EQ(TimerWaitTraits::EarliestNoted(), TimerClock::time_point::max());
+  clock.Advance(25ms, 5ms);
+  owners[1].ticks.reset();
+  clock.Advance(40ms, 5ms);
+
+  using V = std::vector<std::chrono::milliseconds>;
+  EXPECT_EQ(owners[0].tickedAt,
+            (V{0ms, 10ms, 20ms, 30ms, 40ms, 50ms, 60ms, 70ms, 80ms, 90ms, 100ms}));
+  EXPECT_EQ(owners[1].tickedAt, (V{0ms, 25ms, 50ms}));
+  EXPECT_EQ(owners[2].tickedAt, (V{0ms, 10ms, 20ms}));
+  for (const Owner& o : owners) EXPECT_FALSE(o.offStrand);
+  owners[0].ticks.reset();
+}
+
 }  // namespace manual_clock_test
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,50 @@ public:
 
   bool PassesByItself() const override { return false; }
 
+  std::unique_ptr<Ticks> StartTicks(const Post& post, std::chrono::milliseconds period,
+                                    std::function<void()> tick) override {
+    auto schedule = std::make_shared<Schedule>(post, period, std::move(tick));
+    {
+      std::lock_guard<std::mutex> lock(pacing_->mutex);
+      pacing_->schedules.push_back(schedule);
+      ++pacing_->outstanding;
+    }
+    start(schedule);
+    return std::make_unique<Owner>(schedule);
+  }
+
+  // Posts every tick that is due by now to its strand. The lock is held
+  // until all are posted, so a loop that takes the first one at once finds
+  // the others queued behind it (one wake-up for the step, not one a tick).
+  void PostDueTicks() {
+    const Duration::rep now = Now().time_since_epoch().count();
+    std::lock_guard<std::mutex> lock(pacing_->mutex);
+    auto& all = pacing_->schedules;
+    for (auto it = all.begin(); it != all.end();) {
+      const std::shared_ptr<Schedule> schedule = it->lock();
+      if (!schedule) {
+        it = all.erase(it);
+        continue;
+      }
+      if (schedule->armed.load(std::memory_order_acquire) &&
+          schedule->due.load(std::memory_order_relaxed) <= now &&
+          schedule->armed.exchange(false, std::memory_order_acq_rel)) {
+        ++pacing_->outstanding;
+        start(schedule);
+      }
+      ++it;
+    }
+  }
+
+  // Waits until every tick posted so far has run (or its loop dropped it).
+  // Throws when one has not within the watchdog (its loop is stopped).
+  void WaitForTicks() {
+    std::unique_lock<std::mutex> lock(pacing_->mutex);
+    if (!pacing_->done.wait_for(lock, kWatchdog, [&] { return pacing_->outstanding == 0; })) {
+      throw std::runtime_error("ManualClock: a posted tick did not run");
+    }
+  }
+
   void Move(Duration by) {
     now_ += by.count();
     std::lock_guard<std::mutex> lock(mutex_);
@@ -98,6 +143,77 @@ private:
     return out;
   }
 
+  // A watchdog against a stopped I/O loop, not a pace.
+  static constexpr std::chrono::seconds kWatchdog{60};
+
+  // One owner's ticks; the owner holds it, the posted ticks and the clock's
+  // list only weakly, so it goes with the owner (or with the tick running
+  // when the owner went).
+  struct Schedule {
+    Schedule(Post p, std::chrono::milliseconds every, std::function<void()> t)
+        : post(std::move(p)), period(every), tick(std::move(t)) {}
+    const Post post;
+    const std::chrono::milliseconds period;
+    const std::function<void()> tick;
+    std::atomic<bool> stopped{false};
+    // Set by the tick that ended (after `due`), taken by the step that posts
+    // the next one.
+    std::atomic<bool> armed{false};
+    std::atomic<Duration::rep> due{0};
+  };
+  struct Pacing {
+    std::mutex mutex;  // a leaf
+    std::condition_variable done;
+    std::vector<std::weak_ptr<Schedule>> schedules;  // mutex
+    uint64_t outstanding = 0;                        // mutex: ticks posted, not yet run
+  };
+  class Owner : public Ticks {
+  public:
+    explicit Owner(std::shared_ptr<Schedule> schedule) : schedule_(std::move(schedule)) {}
+    ~Owner() override { schedule_->stopped = true; }
+
+  private:
+    const std::shared_ptr<Schedule> schedule_;
+  };
+  // Counts a posted tick as finished when its handler goes: after it ran, or
+  // when its loop dropped it unrun.
+  class Finished {
+  public:
+    explicit Finished(std::shared_ptr<Pacing> pacing) : pacing_(std::move(pacing)) {}
+    Finished(Finished&& other) noexcept : pacing_(std::move(other.pacing_)) {}
+    Finished(const Finished&) = delete;
+    Finished& operator=(const Finished&) = delete;
+    Finished& operator=(Finished&&) = delete;
+    ~Finished() {
+      if (!pacing_) return;
+      std::lock_guard<std::mutex> lock(pacing_->mutex);
+      if (--pacing_->outstanding == 0) pacing_->done.notify_all();
+    }
+
+  private:
+    std::shared_ptr<Pacing> pacing_;
+  };
+
+  // The tick goes to its strand, counted in `outstanding` by its caller.
+  void start(const std::shared_ptr<Schedule>& schedule) {
+    // The handler is copied into the strand's queue: the guard goes shared.
+    auto finished = std::make_shared<Finished>(pacing_);
+    schedule->post(
+        [weak = std::weak_ptr<Schedule>(schedule), finished = std::move(finished)] { run(weak); });
+  }
+
+  // On the strand. The next tick is due a period after this one ends.
+  static void run(const std::weak_ptr<Schedule>& weak) {
+    const std::shared_ptr<Schedule> schedule = weak.lock();
+    if (!schedule || schedule->stopped) return;
+    schedule->tick();
+    if (schedule->stopped) return;
+    const TimePoint next = Clock::Current() + schedule->period;
+    schedule->due.store(next.time_since_epoch().count(), std::memory_order_relaxed);
+    schedule->armed.store(true, std::memory_order_release);
+  }
+
+  const std::shared_ptr<Pacing> pacing_ = std::make_shared<Pacing>();
   std::atomic<Duration::rep> now_;
   std::mutex mutex_;
   std::condition_variable sleepersChanged_;  // a sleep starts (mutex_)
@@ -126,7 +242,7 @@ void ManualClock::Advance(std::chrono::milliseconds by, std::chrono::millisecond
     const std::chrono::milliseconds now = std::min(by, step);
     source_->Move(now);
     by -= now;
-    Settle(loop_);
+    settle(loop_);
   }
 }
 
@@ -161,6 +277,33 @@ void ManualClock::OnSleep(std::function<void(Clock::Duration)> hook) {
 void ManualClock::Settle() { Settle(AsyncThread::Serial); }
 
 void ManualClock::Settle(int32_t loop) {
+  if (const auto manual = std::dynamic_pointer_cast<Source>(Clock::Get())) {
+    ManualClock::settle(*manual, loop);
+  } else {
+    settleTimers(loop);
+  }
+}
+
+void ManualClock::settle(int32_t loop) {
+  source_->PostDueTicks();
+  source_->WaitForTicks();
+  // The loop is woken only when one of its timers is due: a step that only
+  // ticks costs no timer wake-up. The first step wakes it whatever was
+  // noted, for the timers armed before this clock was installed.
+  if (woken_ && TimerWaitTraits::EarliestNoted() > TimerClock::now()) return;
+  woken_ = true;
+  TimerWaitTraits::ForgetNoted();
+  settleTimers(loop);
+}
+
+void ManualClock::settle(Source& source, int32_t loop) {
+  // The strand ticks first (they need no timer), then the loop's timers.
+  source.PostDueTicks();
+  source.WaitForTicks();
+  settleTimers(loop);
+}
+
+void ManualClock::settleTimers(int32_t loop) {
   boost::asio::io_context& io = AsyncThread::GetIOContext(loop);
   // A probe due before every other timer: arming the earliest timer wakes the
   // loop, which then collects every timer due by now in one pass, the probe

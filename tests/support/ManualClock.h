@@ -2,11 +2,13 @@
 // The tests' one manual clock: installed as the library's clock (data/Clock.h)
 // while it lives, its time moves only when the test moves it. It serves every
 // user of the clock at once:
-// - the Asio timers (DeadlineTimer, the transport's ticks): after every step
-//   of Advance the I/O loop the clock settles ("Serial" unless told
-//   otherwise, "Replay" for replay ticks, "FFT" for spectra) has run every
-//   handler that became due, so a test sees the effects of a step as soon as
-//   Advance returns;
+// - the strand ticks (io/StrandTicks, the transport's ticks): the clock times
+//   them itself; every step of Advance posts the ticks that became due
+//   straight to their strands and returns once they have run (on every loop);
+// - the Asio timers (DeadlineTimer): after every step of Advance the I/O loop
+//   the clock settles ("Serial" unless told otherwise, "Replay" for replay
+//   ticks, "FFT" for spectra) has run every handler that became due, so a
+//   test sees the effects of a step as soon as Advance returns;
 // - the sleeping threads (flash transfers, fills, RemoveAll's wait): every
 //   step wakes them; a sleep also ends when its wakeup is interrupted;
 // - texts: its time 0 (the time it starts at) shows as 2024-01-01 00:00:00 UTC.
@@ -71,8 +73,8 @@ public:
   // clock, with how long it would sleep, no lock held; the test may move the
   // time from it (a wait that steps its own time). Empty: none.
   void OnSleep(std::function<void(Clock::Duration)> hook);
-  // Lets the "Serial" loop (or the loop of thread type `loop`) run what is
-  // due now; no time passes.
+  // Runs the strand ticks due now, then lets the "Serial" loop (or the loop
+  // of thread type `loop`) run what is due now; no time passes.
   static void Settle();
   static void Settle(int32_t loop);
 
@@ -80,9 +82,13 @@ public:
 
 private:
   ManualClock(Clock::TimePoint start, int32_t loop);
+  void settle(int32_t loop);
+  static void settle(Source& source, int32_t loop);
+  static void settleTimers(int32_t loop);
 
   const int32_t loop_;
   const std::shared_ptr<Source> source_;
+  bool woken_ = false;  // Advance has woken the settled loop once
   std::shared_ptr<Clock> previous_;
 };
 
