@@ -478,6 +478,53 @@ TEST_F(FirmwareEndToEnd, DataFileGoesToTheNodesFlashThenTheNodeRestarts) {
   EXPECT_TRUE(TextsOf(16).empty());
 }
 
+// Two data files in one package: the second upload starts on a tick, under
+// the handler's lock, while the flash worker may still be reporting the first
+// one's end under its queue lock. The reports reach the handler on its ticks,
+// so neither thread takes the other's lock while holding its own.
+class FirmwareEndToEndConcurrent : public FirmwareEndToEnd {};
+
+TEST_F(FirmwareEndToEndConcurrent, ASecondUploadStartsWhileTheWorkerReportsTheFirst) {
+  Open();
+  std::vector<TargetComponent> components;
+  std::vector<Bytes> contents;
+  for (int i = 0; i < 2; ++i) {
+    TargetComponent data;
+    data.target = 0;
+    data.name = "cfg" + std::to_string(i);
+    data.updateTime = 1;
+    contents.push_back(test::PatternBytes(2500 + 700 * static_cast<size_t>(i), 5 + i));
+    data.dataFile = BinaryFile{"CONFIG" + std::to_string(i) + ".CFG", contents.back()};
+    components.push_back(data);
+  }
+  const auto uploads = [](const RecordingListener::Events& events, const wchar_t* word) {
+    return std::count_if(events.begin(), events.end(), [word](const auto& e) {
+      return e.kind == Kind::Progress &&
+             e.progressType == static_cast<int32_t>(ProgressUpdateType::FlashUpload) &&
+             e.text.find(word) != std::wstring::npos;
+    });
+  };
+  // Each upload is waited for, as the answer wait would; the next tick then
+  // starts the next one at once, while the worker may still be in its pass.
+  beforeTick = [&] {
+    FollowRestart();
+    if (auto h = RRPHandler::Find(port, kNode); h && h->State() == 5) {
+      ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
+        return uploads(events, L"Finished") >= uploads(events, L":Queued.");
+      }));
+    }
+  };
+  auto h = Reprogram(Settings(Write(Package(components))));
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(DriveToEnd({h}));
+  EXPECT_EQ(flash->File(L"CONFIG0.CFG"), contents[0]);
+  EXPECT_EQ(flash->File(L"CONFIG1.CFG"), contents[1]);
+  EXPECT_EQ(uploads(listener->All(), L"Finished"), 2);
+  const auto texts = TextsOf(14);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), L"OK");
+}
+
 TEST_F(FirmwareEndToEnd, TwoNodesOfOnePortTakeTurns) {
   Open({kNode, kOtherNode}, true);  // behind the gateway: the link stays open
   const std::wstring file = Write(Package({Target(0, 100, 1)}));

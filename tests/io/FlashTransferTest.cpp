@@ -202,12 +202,17 @@ protected:
   test::IoThreadsGuard threads;
   test::LogCapture log{0};
   test::TempDir dir;
-  const std::wstring port =
-      L"flash-" +
-      std::wstring(::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                       std::char_traits<char>::length(
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  // A port name of its own for every run of a test: the registry may keep a
+  // node's transfer object (without a worker) after its last transfer, and
+  // with it the clock it was made with. A repeated test reaching that object
+  // would run its next worker on a previous test's manual clock.
+  static std::wstring PortName() {
+    static std::atomic<int> runs{0};
+    const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return L"flash-" + std::wstring(name, name + std::char_traits<char>::length(name)) + L"-" +
+           std::to_wstring(++runs);
+  }
+  const std::wstring port = PortName();
   const Bytes content = PatternBytes(1000);
   VelmoraConfig config = test::QuietNodeConfig();
   std::shared_ptr<SimulatedFlash> flash = std::make_shared<SimulatedFlash>();
@@ -375,6 +380,19 @@ protected:
   // The links' first connect is due on the same clock.
   void LetLinkOpen() override { clock.Advance(QDPConnection::kOpenDelay); }
 
+  // Moves the time once the worker and the item's thread both sleep on the
+  // clock: a step that caught either in the middle of its work would let it
+  // sleep from the moved time, past the step that should wake it.
+  void Step(std::chrono::milliseconds by) {
+    EXPECT_TRUE(clock.WaitAsleep(2)) << Asleep();
+    clock.Shift(by);
+  }
+  std::string Asleep() const {
+    std::string text = "asleep until:";
+    for (const auto t : clock.Asleep()) text += " " + std::to_string(t.count()) + " ms";
+    return text;
+  }
+
   test::ManualClock clock;
 };
 
@@ -386,9 +404,9 @@ TEST_F(FlashTransferTimed, ASilentNodeGetsThreeOpensPerTryAndTwoTries) {
   for (size_t n = 1; n <= 6; ++n) {
     ASSERT_TRUE(WaitRequests(FlashOpen, n)) << n;
     // Nothing is sent again before 2.5 s have passed.
-    clock.Shift(2400ms);
+    Step(2400ms);
     EXPECT_EQ(Requests(gateway->Snapshot(), FlashOpen), n);
-    clock.Shift(200ms);
+    Step(200ms);
   }
   const Report end = Ended(L"DATA.BIN");
   EXPECT_EQ(end.message, L"Aborted.");
@@ -421,7 +439,7 @@ TEST_F(FlashTransferTimed, AReplyHeldUpOnTheListenThreadStillAnswersItsRequest) 
   ASSERT_TRUE(WaitRequests(FlashOpen, 1));
   // The node has answered; its reply waits behind the held "Listen" thread.
   ASSERT_TRUE(gateway->WaitIdle());
-  clock.Shift(2400ms);
+  Step(2400ms);
   EXPECT_EQ(Requests(gateway->Snapshot(), FlashOpen), 1u);
   hold.Release();
   const Report end = Ended(L"DATA.BIN");
@@ -437,7 +455,7 @@ TEST_F(FlashTransferTimed, AnEmptyListedFileEndsWithAReadErrorWhenNothingComes) 
   ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"EMPTY.BIN", Settings("empty.bin")));
   for (size_t n = 1; n <= 3; ++n) {
     ASSERT_TRUE(WaitRequests(FlashRead, n)) << n;
-    clock.Shift(2600ms);
+    Step(2600ms);
   }
   const Report end = Ended(L"EMPTY.BIN");
   EXPECT_EQ(end.message, L"Aborted.");
@@ -455,8 +473,8 @@ TEST_F(FlashTransferTimed, AnUnlistedFileIsStoredAndEndsBySixtySecondsWithoutDat
   ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("unlisted.bin")));
   ASSERT_TRUE(WaitReadResponses(4));
   EXPECT_EQ(flash->Snapshot().readSizes, std::vector<uint32_t>{0xFFFFFFFFu});
-  clock.Shift(59'000ms);  // not yet
-  clock.Shift(1'500ms);
+  Step(59'000ms);  // not yet
+  Step(1'500ms);
   const Report end = Ended(L"DATA.BIN");
   EXPECT_EQ(end.message, L"Aborted.");
   const auto reports = Reports(L"DATA.BIN");
@@ -482,7 +500,7 @@ TEST_F(FlashTransferTimed, UploadReportsFollowTheBytesSent) {
     ASSERT_TRUE(WaitRequests(FlashWrite, static_cast<size_t>(block)));
     if (block > 1) {
       // The worker's next pass reports the share of the bytes sent so far.
-      clock.Shift(200ms);
+      Step(200ms);
       const int expected = (block - 1) * 2033 * 100 / (3 * 2033);
       ASSERT_TRUE(listener->WaitFor([&](const RecordingListener::Events& events) {
         return std::any_of(events.begin(), events.end(), [&](const auto& e) {

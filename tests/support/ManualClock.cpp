@@ -1,5 +1,6 @@
 #include "support/ManualClock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/post.hpp>
 #include <condition_variable>
@@ -29,19 +30,35 @@ public:
   }
 
   void SleepUntil(TimePoint deadline, ClockWakeup& wake) override {
+    Sleeper self{&wake, deadline};
     std::function<void(Duration)> hook;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      sleepers_.insert(&wake);
+      sleepers_.insert(&self);
       hook = hook_;
     }
+    sleepersChanged_.notify_all();
     if (hook && deadline > Now()) hook(deadline - Now());
     {
       std::unique_lock<std::mutex> lock(WakeMutex(wake));
       WakeChanged(wake).wait(lock, [&] { return TakeInterrupt(wake) || Now() >= deadline; });
+      // Awake from here on, also when interrupted before its deadline.
+      self.awake = true;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    sleepers_.erase(&wake);
+    sleepers_.erase(&self);
+  }
+
+  // Waits until `asleep` holds of the threads asleep now (their deadlines,
+  // earliest first), or until the watchdog's real time has passed.
+  bool WaitSleeping(const std::function<bool(const std::vector<TimePoint>&)>& asleep,
+                    std::chrono::milliseconds watchdog) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return sleepersChanged_.wait_for(lock, watchdog, [&] { return asleep(asleepLocked()); });
+  }
+  std::vector<TimePoint> Asleep() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return asleepLocked();
   }
 
   bool PassesByItself() const override { return false; }
@@ -93,10 +110,10 @@ public:
   void Move(Duration by) {
     now_ += by.count();
     std::lock_guard<std::mutex> lock(mutex_);
-    for (ClockWakeup* wake : sleepers_) {
+    for (const Sleeper* sleeper : sleepers_) {
       // Taking the sleeper's lock orders the new time before its check.
-      { std::lock_guard<std::mutex> hold(WakeMutex(*wake)); }
-      WakeChanged(*wake).notify_all();
+      { std::lock_guard<std::mutex> hold(WakeMutex(*sleeper->wake)); }
+      WakeChanged(*sleeper->wake).notify_all();
     }
   }
 
@@ -108,6 +125,24 @@ public:
   const TimePoint start_;
 
 private:
+  // One thread in SleepUntil. Two threads may sleep on one wakeup (and each
+  // is woken by a step), so the sleep, not the wakeup, is the entry.
+  struct Sleeper {
+    ClockWakeup* wake;
+    TimePoint deadline;
+    std::atomic<bool> awake{false};  // set under the wakeup's lock
+  };
+
+  std::vector<TimePoint> asleepLocked() const {
+    std::vector<TimePoint> out;
+    const TimePoint now = Now();
+    for (const Sleeper* sleeper : sleepers_) {
+      if (!sleeper->awake.load() && sleeper->deadline > now) out.push_back(sleeper->deadline);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
   // A watchdog against a stopped I/O loop, not a pace.
   static constexpr std::chrono::seconds kWatchdog{60};
 
@@ -181,8 +216,9 @@ private:
   const std::shared_ptr<Pacing> pacing_ = std::make_shared<Pacing>();
   std::atomic<Duration::rep> now_;
   std::mutex mutex_;
-  std::set<ClockWakeup*> sleepers_;     // mutex_
-  std::function<void(Duration)> hook_;  // mutex_
+  std::condition_variable sleepersChanged_;  // a sleep starts (mutex_)
+  std::set<Sleeper*> sleepers_;              // mutex_
+  std::function<void(Duration)> hook_;       // mutex_
 };
 
 ManualClock::ManualClock(int32_t loop) : ManualClock(Clock::TimePoint(kStart), loop) {}
@@ -211,6 +247,28 @@ void ManualClock::Advance(std::chrono::milliseconds by, std::chrono::millisecond
 }
 
 void ManualClock::Shift(std::chrono::milliseconds by) { source_->Move(by); }
+
+bool ManualClock::WaitAsleep(size_t n, std::chrono::milliseconds watchdog) const {
+  return source_->WaitSleeping([n](const auto& asleep) { return asleep.size() >= n; }, watchdog);
+}
+
+bool ManualClock::WaitAsleepUntil(std::chrono::milliseconds deadline,
+                                  std::chrono::milliseconds watchdog) const {
+  const Clock::TimePoint at = source_->start_ + deadline;
+  return source_->WaitSleeping(
+      [at](const auto& asleep) {
+        return std::find(asleep.begin(), asleep.end(), at) != asleep.end();
+      },
+      watchdog);
+}
+
+std::vector<std::chrono::milliseconds> ManualClock::Asleep() const {
+  std::vector<std::chrono::milliseconds> out;
+  for (const Clock::TimePoint t : source_->Asleep()) {
+    out.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(t - source_->start_));
+  }
+  return out;
+}
 
 void ManualClock::OnSleep(std::function<void(Clock::Duration)> hook) {
   source_->SetHook(std::move(hook));

@@ -16,9 +16,11 @@
 // clock (so it goes after them), after an IoThreadsGuard.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "data/Clock.h"
 
@@ -54,6 +56,19 @@ public:
   // Moves the time forward in one step, waking the sleepers but running no
   // loop: the test hands the work over itself.
   void Shift(std::chrono::milliseconds by);
+  // Wait (a condition, at most `watchdog` of real time; false then) until at
+  // least `n` threads sleep on the clock, or until one sleeps until
+  // `deadline` (manual time since the start). A thread woken by a step or an
+  // interruption is no longer asleep. A test that steps the time while
+  // workers run waits so before each step: a worker caught in the middle of
+  // its work would start its next sleep from the moved time, and the step
+  // meant to end that sleep would never come.
+  bool WaitAsleep(size_t n, std::chrono::milliseconds watchdog = std::chrono::seconds(20)) const;
+  bool WaitAsleepUntil(std::chrono::milliseconds deadline,
+                       std::chrono::milliseconds watchdog = std::chrono::seconds(20)) const;
+  // The deadlines (manual time since the start) of the threads asleep now,
+  // earliest first: what a failed wait reports.
+  std::vector<std::chrono::milliseconds> Asleep() const;
   // Runs on the sleeping thread each time a thread starts a sleep on the
   // clock, with how long it would sleep, no lock held; the test may move the
   // time from it (a wait that steps its own time). Empty: none.
