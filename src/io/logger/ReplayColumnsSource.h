@@ -2,8 +2,9 @@
 // The replays' answer to the source lookups (LogColumnsSource): a source
 // named "log:" and a file name, or just the file name, is the replay of that
 // file, and its nodes, configurations and identities are those its
-// transformer has learnt. Until the library facade combines connections,
-// conversions and replays into one lookup, this is the replay branch of it.
+// transformer has learnt. The facade's lookup (FacadeColumnsSource) asks
+// every kind of source; this one asks only replays, for callers that must
+// reach the replay of a file (the calibration's log source) and the tests.
 //
 // Each lookup finds the replay under the registry's lock, releases it, and
 // asks the transformer; it never takes a reader's lock, so a reader's own
