@@ -38,6 +38,13 @@ size_t count(const test::LogCapture& log, const std::string& text) {
 
 class AsyncThreadTest : public ::testing::Test {
 protected:
+  // Each case counts the loops it creates: loops another suite of this
+  // program left running (repeated runs in one process) go first.
+  void SetUp() override {
+    AsyncThread::StopAllIOContexts();
+    AsyncThread::DestroyAll();
+    log.Clear();
+  }
   test::IoThreadsGuard threads;  // goes last
   test::LogCapture log{3};
 };
