@@ -110,6 +110,9 @@ protected:
     ASSERT_TRUE(WaitStatus(true, L"opened"));
     ASSERT_TRUE(fake.WaitCaptures(before + 1));
     ASSERT_TRUE(fake.Captures().back()->WaitLoopRunning());
+    // The loop runs before the start on "Serial" has let go of the link's
+    // lock, and the receive road drops a frame that meets it held.
+    test::DrainIoThread(AsyncThread::Serial);
   }
   void Open() { Open(Settings()); }
 
