@@ -241,7 +241,7 @@ void BinaryFiller::SleepFor(int64_t ms) {
 bool BinaryFiller::WakeNode(uint32_t node) {
   std::shared_ptr<ClockWakeup> wake;
   {
-    std::lock_guard<std::mutex> lock(wakesMutex);
+    std::lock_guard<std::mutex> lock(responseMutex);
     const auto it = threadWakes.find(node);
     if (it != threadWakes.end()) wake = it->second;
   }
@@ -274,11 +274,11 @@ void BinaryFiller::StopFillFile(int kind) {
   stopRequested.store(true);
   if (kind == 1) abortRequested.store(true);
   VM_LOG(0, "Trying to interrupt thread");
-  // A snapshot under a lock of its own: the worker may hold threadsMutex
-  // for as long as it waits for the node threads.
+  // A snapshot under responseMutex: the worker may hold threadsMutex for as
+  // long as it waits for the node threads.
   std::vector<std::shared_ptr<ClockWakeup>> wakes;
   {
-    std::lock_guard<std::mutex> lock(wakesMutex);
+    std::lock_guard<std::mutex> lock(responseMutex);
     for (const auto& [node, wake] : threadWakes) wakes.push_back(wake);
   }
   for (const auto& wake : wakes) wake->Interrupt();
@@ -386,7 +386,7 @@ bool BinaryFiller::RequestData() {
       auto wake = std::make_shared<ClockWakeup>();
       std::lock_guard<std::mutex> lock(threadsMutex);
       {
-        std::lock_guard<std::mutex> wakes(wakesMutex);
+        std::lock_guard<std::mutex> wakes(responseMutex);
         threadWakes[node] = wake;
       }
       const std::shared_ptr<FillPhases> steps = phases;
@@ -403,7 +403,7 @@ bool BinaryFiller::RequestData() {
         if (thread && thread->joinable()) thread->join();
       }
       fillThreads.clear();
-      std::lock_guard<std::mutex> wakes(wakesMutex);
+      std::lock_guard<std::mutex> wakes(responseMutex);
       threadWakes.clear();
     }
     const int64_t seconds = (NowMs() - began) / 1000;
@@ -431,9 +431,6 @@ void BinaryFiller::Finish() {
   {
     std::lock_guard<std::mutex> lock(framesMutex);
     frames.clear();
-  }
-  {
-    std::lock_guard<std::mutex> lock(piecesMutex);
     pieces.clear();
   }
   {

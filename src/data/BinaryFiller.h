@@ -4,9 +4,11 @@
 // log over the radio, and merges them into the file.
 //
 // The process-wide registry (fillers, keptNodeInfo) is guarded by
-// fillersMutex. A job's own locks: threadsMutex (fillThreads), responseMutex
-// (nodeStates), piecesMutex (pieces), framesMutex (frames, while request
-// threads share it). Waits run on the library clock (data/Clock.h) and sleep on the thread's
+// fillersMutex. A job's own locks, outermost first: threadsMutex
+// (fillThreads), then responseMutex (nodeStates, and threadWakes, so a stop
+// or an answer reaches a node thread without waiting for threadsMutex);
+// framesMutex guards frames and pieces, which the request threads update
+// together. Waits run on the library clock (data/Clock.h) and sleep on the thread's
 // ClockWakeup, so a stop wakes them and tests run them on manual time.
 // Everything a job asks of the connections and the facade goes through
 // FillNodeAccess.
@@ -226,9 +228,8 @@ public:
   std::map<uint32_t, FrameEntry> frames;  // by sn
   std::map<uint32_t, NodeFillState> nodeStates;
   std::map<uint32_t, PieceProgress> pieces;
-  std::mutex responseMutex;
-  std::mutex piecesMutex;
-  std::mutex framesMutex;
+  std::mutex responseMutex;  // nodeStates, threadWakes
+  std::mutex framesMutex;    // frames, pieces
 
   // Launching, waits and wakeups of the job's threads, and its calls upward.
   // A job's worker runs once Launch hands it the job's own shared reference
@@ -261,10 +262,9 @@ public:
   const std::shared_ptr<ClockWakeup> reporterWake = std::make_shared<ClockWakeup>();
   std::shared_ptr<std::thread> reporter;  // "FillLoss analyzer"; the worker's own
   // Wakeups of the threads in fillThreads, by node: the short-lived copy that
-  // StopFillFile and WakeNode read under wakesMutex (a leaf), so neither
-  // waits for threadsMutex.
+  // StopFillFile and WakeNode read under responseMutex, so neither waits for
+  // threadsMutex.
   std::map<uint32_t, std::shared_ptr<ClockWakeup>> threadWakes;
-  std::mutex wakesMutex;
   // The analysis failed (an unreadable log): nothing is requested or merged.
   bool analysisFailed = false;
   // Set once a stop let go of the worker (it may still run its last steps):

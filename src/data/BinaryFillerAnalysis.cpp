@@ -301,7 +301,6 @@ void BinaryFiller::DetermineMissingRanges(bool withProgress) {
       const uint64_t m = i * 100 / count + 1;
       ++i;
       const bool lastEntry = std::next(it) == frames.end();
-      std::lock_guard<std::mutex> lock(piecesMutex);
       if (p < m || lastEntry) {
         if (p > 0) {
           PieceProgress& piece = pieces[static_cast<uint32_t>(p)];

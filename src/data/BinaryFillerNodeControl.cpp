@@ -103,7 +103,7 @@ void BinaryFiller::ReEnableTransmit() {
   for (const uint32_t node : nodes) {
     auto wake = std::make_shared<ClockWakeup>();
     {
-      std::lock_guard<std::mutex> wakes(wakesMutex);
+      std::lock_guard<std::mutex> wakes(responseMutex);
       threadWakes[node] = wake;
     }
     fillThreads[node] = std::make_shared<std::thread>([this, node, wake] {
@@ -115,7 +115,7 @@ void BinaryFiller::ReEnableTransmit() {
     if (thread && thread->joinable()) thread->join();
   }
   fillThreads.clear();
-  std::lock_guard<std::mutex> wakes(wakesMutex);
+  std::lock_guard<std::mutex> wakes(responseMutex);
   threadWakes.clear();
 }
 

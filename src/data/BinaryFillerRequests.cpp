@@ -2,10 +2,10 @@
 // have the offset verified, ask for every missing range, store what comes
 // back, close the flash log. And the router of the nodes' logging answers.
 //
-// Locks: responseMutex guards nodeStates (answer slots and queues) and is
-// never held while waiting; framesMutex serialises the request threads'
-// inserts into and walks of frames, and is taken before piecesMutex
-// (MarkUnavailable holds both); wakesMutex is a leaf. OnLoggingResponse
+// Locks: responseMutex guards nodeStates (answer slots and queues) and the
+// node threads' wakeups, and is never held while waiting; framesMutex
+// serialises the request threads' inserts into and walks of frames and
+// their updates of pieces. OnLoggingResponse
 // (on the "Listen" thread, in the connection's listener pass) takes the
 // registry lock (shared, at most 200 ms, so a start or stop in progress
 // holds up the source's listeners no longer than that) and then one job's
@@ -80,21 +80,18 @@ bool openOrClose(BinaryFiller& job, const RangeTarget& target, bool open) {
 // Stores recovered frames; an sn already in the table (placeholder or a
 // frame of another node) keeps its node and takes the record.
 void storePackets(BinaryFiller& job, uint32_t node, const std::vector<RecoveredPacket>& packets) {
-  {
-    std::lock_guard<std::mutex> lock(job.framesMutex);
-    for (const RecoveredPacket& p : packets) {
-      auto [it, inserted] = job.frames.try_emplace(p.sn);
-      FrameEntry& e = it->second;
-      if (inserted) {
-        e.sn = p.sn;
-        e.node = node;
-        e.unavailable = false;
-      }
-      e.record = p.record;
-      e.missing = false;
+  std::lock_guard<std::mutex> lock(job.framesMutex);
+  for (const RecoveredPacket& p : packets) {
+    auto [it, inserted] = job.frames.try_emplace(p.sn);
+    FrameEntry& e = it->second;
+    if (inserted) {
+      e.sn = p.sn;
+      e.node = node;
+      e.unavailable = false;
     }
+    e.record = p.record;
+    e.missing = false;
   }
-  std::lock_guard<std::mutex> lock(job.piecesMutex);
   for (const RecoveredPacket& p : packets) {
     for (auto& [number, piece] : job.pieces) {
       const auto* remaining = piece.RemainingOf(node);
@@ -435,7 +432,6 @@ void BinaryFiller::MarkUnavailable(uint32_t node, uint32_t startSn, uint32_t fir
     if (sn >= firstAvailable) break;
     if (e.node != node || sn < startSn) continue;
     e.unavailable = true;
-    std::lock_guard<std::mutex> lock(piecesMutex);
     for (auto& [number, piece] : pieces) {
       const auto* remaining = piece.RemainingOf(node);
       if (piece.Contains(sn) && remaining && !remaining->empty()) piece.EraseRemaining(node, sn);
@@ -480,9 +476,10 @@ bool BinaryFiller::AcceptLoggingResponse(const std::wstring& nodePort, uint32_t 
     }
   }
   if (readRange) {
-    // The node's thread is looked up under the wakeups' own lock, never
-    // threadsMutex (the pass holds that one while it joins the threads); the
-    // wakeup itself does nothing while interruptions are off.
+    // The node's thread is looked up under responseMutex once the answer is
+    // stored, never under threadsMutex (the pass holds that one while it
+    // joins the threads); the wakeup itself does nothing while interruptions
+    // are off.
     if (!WakeNode(node)) {
       VM_LOG(0, "ReadRange response received but no valid fill-thread for nodeID=" << node);
     }

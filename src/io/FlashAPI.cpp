@@ -36,15 +36,12 @@ struct FlashRegistry {
   std::mutex registryMutex;
   std::map<std::wstring, std::map<uint32_t, std::shared_ptr<FlashAction>>> actions;
 
-  std::mutex senderMutex;  // a leaf: held only to copy the function
+  // A leaf, held only to copy or change one of the members below.
+  std::mutex stateMutex;
   FlashAPI::CommandSender sender = &sendThroughRegistry;
-
-  std::mutex shutdownMutex;  // a leaf
   bool shuttingDown = false;
   std::map<std::wstring, int> removing;  // sources in RemoveAll now, with their callers
-
-  std::mutex endMutex;  // a leaf: worker ends, for RemoveAll's wait
-  std::condition_variable ended;
+  std::condition_variable ended;         // worker ends, for RemoveAll's wait
   uint64_t ends = 0;
 
   static FlashRegistry& Get() {
@@ -99,9 +96,15 @@ bool FlashAPI::DownloadStart(const std::wstring& source, uint32_t nodeID,
   // before it elsewhere (a connection delivering a reply).
   const auto transformer = ConnectionHandler::getTransformer(source);
   listenForAnswers(source);
-  std::lock_guard<std::mutex> lock(r.registryMutex);
-  return findOrCreate(r, source, nodeID, transformer)
-      ->AddDownload(remoteName, settings, transformer);
+  std::shared_ptr<FlashQueueItem> item;
+  {
+    std::lock_guard<std::mutex> lock(r.registryMutex);
+    item = findOrCreate(r, source, nodeID, transformer)
+               ->AddDownload(remoteName, settings, transformer);
+  }
+  if (!item) return false;
+  item->Announce();
+  return true;
 }
 
 bool FlashAPI::UploadStart(const std::wstring& source, uint32_t nodeID,
@@ -110,9 +113,15 @@ bool FlashAPI::UploadStart(const std::wstring& source, uint32_t nodeID,
   FlashRegistry& r = FlashRegistry::Get();
   const auto transformer = ConnectionHandler::getTransformer(source);
   listenForAnswers(source);
-  std::lock_guard<std::mutex> lock(r.registryMutex);
-  return findOrCreate(r, source, nodeID, transformer)
-      ->AddUpload(remoteName, localFile, bytes, transformer);
+  std::shared_ptr<FlashQueueItem> item;
+  {
+    std::lock_guard<std::mutex> lock(r.registryMutex);
+    item = findOrCreate(r, source, nodeID, transformer)
+               ->AddUpload(remoteName, localFile, bytes, transformer);
+  }
+  if (!item) return false;
+  item->Announce();
+  return true;
 }
 
 bool FlashAPI::DownloadStop(const std::wstring& source, uint32_t nodeID,
@@ -161,16 +170,20 @@ std::vector<std::wstring> FlashAPI::UploadGetActive(const std::wstring& source, 
 void FlashAPI::OnFlashResponse(const std::wstring& source, uint32_t nodeID,
                                const VelmoraCommands& commands) {
   FlashRegistry& r = FlashRegistry::Get();
-  bool cut = false;
+  std::shared_ptr<FlashAction> action;
   {
     std::lock_guard<std::mutex> lock(r.registryMutex);
-    try {
-      if (const auto action = find(r, source, nodeID)) cut = action->OnFlashResponse(commands);
-    } catch (const std::exception& e) {
-      // A block that cannot be stored must not cost the listeners the
-      // message; the transfer then ends by its time-out.
-      VM_LOG(-1, "error=" << e.what());
-    }
+    action = find(r, source, nodeID);
+  }
+  bool cut = false;
+  // Handed over without the registry lock: storing a block takes time, and
+  // a refused one is reported to listeners that may call back here.
+  try {
+    if (action) cut = action->OnFlashResponse(commands);
+  } catch (const std::exception& e) {
+    // A block that cannot be stored must not cost the listeners the
+    // message; the transfer then ends by its time-out.
+    VM_LOG(-1, "error=" << e.what());
   }
   // The node sends data nobody wants: its reliable transmission is cut. Not
   // on this thread, which runs a listener pass (or a caller's work) and must
@@ -194,7 +207,7 @@ std::shared_ptr<StreamListener> FlashAPI::AnswerListener() {
 void FlashAPI::RemoveAll(const std::wstring& source) {
   FlashRegistry& r = FlashRegistry::Get();
   {
-    std::lock_guard<std::mutex> lock(r.shutdownMutex);
+    std::lock_guard<std::mutex> lock(r.stateMutex);
     if (source.empty()) {
       r.shuttingDown = true;
     } else {
@@ -211,7 +224,7 @@ void FlashAPI::RemoveAll(const std::wstring& source) {
   for (;;) {
     uint64_t seen = 0;
     {
-      std::lock_guard<std::mutex> lock(r.endMutex);
+      std::lock_guard<std::mutex> lock(r.stateMutex);
       seen = r.ends;
     }
     bool busy = false;
@@ -223,11 +236,11 @@ void FlashAPI::RemoveAll(const std::wstring& source) {
     }
     if (!busy) break;
     // Woken by a worker's end; the step bounds a wait that misses one.
-    std::unique_lock<std::mutex> lock(r.endMutex);
+    std::unique_lock<std::mutex> lock(r.stateMutex);
     r.ended.wait_for(lock, kRemoveAllStep, [&] { return r.ends != seen; });
   }
   if (!source.empty()) {
-    std::lock_guard<std::mutex> lock(r.shutdownMutex);
+    std::lock_guard<std::mutex> lock(r.stateMutex);
     if (--r.removing[source] == 0) r.removing.erase(source);
   }
 }
@@ -252,13 +265,13 @@ void FlashAPI::RemoveAction(const std::wstring& source, uint32_t nodeID,
 
 bool FlashAPI::IsShuttingDown(const std::wstring& source) {
   FlashRegistry& r = FlashRegistry::Get();
-  std::lock_guard<std::mutex> lock(r.shutdownMutex);
+  std::lock_guard<std::mutex> lock(r.stateMutex);
   return r.shuttingDown || r.removing.count(source) != 0;
 }
 
 FlashAPI::CommandSender FlashAPI::SetCommandSender(CommandSender sender) {
   FlashRegistry& r = FlashRegistry::Get();
-  std::lock_guard<std::mutex> lock(r.senderMutex);
+  std::lock_guard<std::mutex> lock(r.stateMutex);
   if (!sender) sender = &sendThroughRegistry;
   return std::exchange(r.sender, std::move(sender));
 }
@@ -268,7 +281,7 @@ bool FlashAPI::SendCommand(const std::wstring& port, const VelmoraCommands& comm
   CommandSender sender;
   {
     FlashRegistry& r = FlashRegistry::Get();
-    std::lock_guard<std::mutex> lock(r.senderMutex);
+    std::lock_guard<std::mutex> lock(r.stateMutex);
     sender = r.sender;
   }
   return sender(port, commands, nodeID);
@@ -277,7 +290,7 @@ bool FlashAPI::SendCommand(const std::wstring& port, const VelmoraCommands& comm
 void FlashAPI::WorkerEnded() {
   FlashRegistry& r = FlashRegistry::Get();
   {
-    std::lock_guard<std::mutex> lock(r.endMutex);
+    std::lock_guard<std::mutex> lock(r.stateMutex);
     ++r.ends;
   }
   r.ended.notify_all();
@@ -285,7 +298,7 @@ void FlashAPI::WorkerEnded() {
 
 void FlashAPI::ResetShutdown() {
   FlashRegistry& r = FlashRegistry::Get();
-  std::lock_guard<std::mutex> lock(r.shutdownMutex);
+  std::lock_guard<std::mutex> lock(r.stateMutex);
   r.shuttingDown = false;
 }
 

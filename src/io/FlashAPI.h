@@ -8,15 +8,15 @@
 // transfers' subscriber (AnswerListener) to the source's connection before
 // the transfer is queued, so the first reply finds it there.
 //
-// Locks, outermost first: registryMutex, then a FlashAction's workerMutex,
-// then its queueMutex (see FlashAction). OnFlashResponse holds registryMutex
-// while the reply is processed (a download writes its block there), so the
-// replies of all nodes are processed one at a time, on the "Listen" thread
-// for a live connection; a progress listener must not call back into the
-// flash transfers on that thread. A worker never waits for registryMutex.
-// The shutdown state has a leaf lock of its own. Nothing of the connection registry is called under
-// a flash lock: a source's transformer and connection are looked up before registryMutex, and
-// cutting the transmission of a node whose data nobody wants is posted to the "Serial" thread.
+// Locks, outermost first: registryMutex, then a FlashAction's queueMutex
+// (see FlashAction); the sender, the shutdown marks and the workers' ends
+// share a leaf lock of their own. A reply is handed to its node's action
+// with no flash lock held, and no progress report is made with one held: a
+// progress listener may call back into the flash transfers. A worker never
+// waits for registryMutex. Nothing of the connection registry is called
+// under a flash lock: a source's transformer and connection are looked up
+// before registryMutex, and cutting the transmission of a node whose data
+// nobody wants is posted to the "Serial" thread.
 //
 // Threads: per node with queued transfers a worker ("FlashWorker") and one
 // thread for the transfer in progress ("FlashDownload", "FlashUpload"), each

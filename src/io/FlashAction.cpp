@@ -29,25 +29,26 @@ FlashAction::~FlashAction() {
   if (worker) AsyncThread::JoinOnSerial(std::move(*worker));
 }
 
-bool FlashAction::AddDownload(const std::wstring& remoteName, const LogWriterSettings& settings,
-                              const std::shared_ptr<TransformSample>& transformer) {
+std::shared_ptr<FlashQueueItem> FlashAction::AddDownload(
+    const std::wstring& remoteName, const LogWriterSettings& settings,
+    const std::shared_ptr<TransformSample>& transformer) {
   {
     std::lock_guard<std::mutex> lock(queueMutex);
     for (const auto& item : queue) {
-      if (item->RemoteName() == remoteName) return false;
+      if (item->RemoteName() == remoteName) return nullptr;
     }
   }
   return add(
       std::make_shared<DownloadQueueItem>(source, nodeID, remoteName, settings, transformer));
 }
 
-bool FlashAction::AddUpload(const std::wstring& remoteName, const std::wstring& localFile,
-                            std::vector<uint8_t> bytes,
-                            const std::shared_ptr<TransformSample>& transformer) {
+std::shared_ptr<FlashQueueItem> FlashAction::AddUpload(
+    const std::wstring& remoteName, const std::wstring& localFile, std::vector<uint8_t> bytes,
+    const std::shared_ptr<TransformSample>& transformer) {
   {
     std::lock_guard<std::mutex> lock(queueMutex);
     for (const auto& item : queue) {
-      if (item->RemoteName() == remoteName) return false;
+      if (item->RemoteName() == remoteName) return nullptr;
     }
   }
   return add(std::make_shared<UploadQueueItem>(source, nodeID, remoteName, localFile,
@@ -57,23 +58,19 @@ bool FlashAction::AddUpload(const std::wstring& remoteName, const std::wstring& 
 // The item is built outside the queue lock (it asks the connection registry
 // for the node's listing); the duplicate check is repeated under the lock.
 // Callers hold FlashAPI's registry mutex, so two adds never interleave.
-bool FlashAction::add(const std::shared_ptr<FlashQueueItem>& item) {
+std::shared_ptr<FlashQueueItem> FlashAction::add(const std::shared_ptr<FlashQueueItem>& item) {
   item->SetOwnerWakeup(workerWake);
-  {
-    std::lock_guard<std::mutex> lock(queueMutex);
-    for (const auto& queued : queue) {
-      if (queued->RemoteName() == item->RemoteName()) return false;
-    }
-    queue.push_back(item);
-    item->ReportProgress(-1, L"Queued.");
+  std::lock_guard<std::mutex> lock(queueMutex);
+  for (const auto& queued : queue) {
+    if (queued->RemoteName() == item->RemoteName()) return nullptr;
   }
-  std::lock_guard<std::mutex> lock(workerMutex);
+  queue.push_back(item);
   if (!worker) {
     worker = std::make_unique<std::thread>([self = shared_from_this()] { self->WatchProcess(); });
   } else {
     workerWake->Interrupt();
   }
-  return true;
+  return item;
 }
 
 std::vector<std::wstring> FlashAction::GetDownloads() const {
@@ -119,13 +116,19 @@ void FlashAction::AbortAll() {
 }
 
 bool FlashAction::HasWorker() const {
-  std::lock_guard<std::mutex> lock(workerMutex);
+  std::lock_guard<std::mutex> lock(queueMutex);
   return worker != nullptr;
 }
 
 bool FlashAction::OnFlashResponse(const VelmoraCommands& commands) {
-  std::lock_guard<std::mutex> lock(queueMutex);
-  if (!queue.empty()) return queue.front()->OnResponse(commands);
+  std::shared_ptr<FlashQueueItem> front;
+  {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (!queue.empty()) front = queue.front();
+  }
+  // The item stores the reply itself (its writer has a lock of its own) and
+  // may report a refused block: not under the queue lock.
+  if (front) return front->OnResponse(commands);
   const uint32_t type = commands.GetType();
   if (type == FlashRead || type == FlashWrite) {
     // Nobody wants the node's data: its reliable transmission is cut.
@@ -145,8 +148,12 @@ void FlashAction::WatchProcess() {
       // The deadline is taken before the pass reads the time, so time that
       // passes during the pass is not slept through.
       const int64_t now = clock->NowMs();
+      std::vector<Progress> reports;
       std::vector<std::unique_ptr<std::thread>> finished;
-      const bool more = pass(last, finished);
+      const bool more = pass(last, reports, finished);
+      for (const Progress& report : reports) {
+        report.item->ReportProgress(report.value, report.message);
+      }
       // Each has set its item Done as its last act: the joins are short, and
       // made without the queue lock.
       for (auto& thread : finished) thread->join();
@@ -158,18 +165,13 @@ void FlashAction::WatchProcess() {
     // only woke it: it is looked for here, before the worker lets go.
     std::unique_ptr<std::thread> self;
     {
-      std::lock_guard<std::mutex> workerLock(workerMutex);
-      bool empty = false;
-      {
-        std::lock_guard<std::mutex> queueLock(queueMutex);
-        empty = queue.empty();
-      }
-      if (!empty) continue;
+      std::lock_guard<std::mutex> lock(queueMutex);
+      if (!queue.empty()) continue;
       // A later item starts a new worker.
       self = std::move(worker);
     }
     // This thread cannot join itself: "Serial" does, once it has returned.
-    // Handed over without workerMutex, since the I/O threads' registry lock
+    // Handed over without queueMutex, since the I/O threads' registry lock
     // comes before the flash locks (a shutdown destroying a connection).
     if (self) AsyncThread::JoinOnSerial(std::move(*self));
     break;
@@ -178,26 +180,33 @@ void FlashAction::WatchProcess() {
   FlashAPI::WorkerEnded();
 }
 
-bool FlashAction::pass(int32_t& last, std::vector<std::unique_ptr<std::thread>>& finished) {
+bool FlashAction::pass(int32_t& last, std::vector<Progress>& reports,
+                       std::vector<std::unique_ptr<std::thread>>& finished) {
   std::lock_guard<std::mutex> lock(queueMutex);
   const int64_t timeoutMs = int64_t{FlashAPI::GetDownloadTimeout()} * 1000;
   for (auto it = queue.begin(); it != queue.end();) {
     const std::shared_ptr<FlashQueueItem> item = *it;
+    // Not yet reported queued by its caller: left as it is, so that report
+    // comes first.
+    if (!item->Announced()) {
+      ++it;
+      continue;
+    }
     switch (item->State()) {
       case FlashQueueState::Queued:
         if (it == queue.begin()) {
           item->Start(item);
-          item->ReportProgress(last, L"Starting...");
+          reports.push_back({item, last, L"Starting..."});
         }
         break;
       case FlashQueueState::Downloading: {
         const int32_t p = item->progress.load();
         if (p != last) {
-          item->ReportProgress(p, L"Downloading...");
+          reports.push_back({item, p, L"Downloading..."});
           last = p;
         }
         if (item->readReceived.load() && clock->NowMs() - item->lastDataTime.load() > timeoutMs) {
-          item->ReportProgress(last, L"Download timeout.");
+          reports.push_back({item, last, L"Download timeout."});
           VM_LOG(-1, "Download timeout!");
           item->RequestAbort();
         }
@@ -206,7 +215,7 @@ bool FlashAction::pass(int32_t& last, std::vector<std::unique_ptr<std::thread>>&
       case FlashQueueState::Uploading: {
         const int32_t p = item->progress.load();
         if (p != last) {
-          item->ReportProgress(p, L"Uploading...");
+          reports.push_back({item, p, L"Uploading..."});
           last = p;
         }
         break;
@@ -217,7 +226,7 @@ bool FlashAction::pass(int32_t& last, std::vector<std::unique_ptr<std::thread>>&
       case FlashQueueState::Transferred: break;
       case FlashQueueState::Done: {
         const int32_t p = item->progress.load();
-        item->ReportProgress(p, p == 100 ? L"Finished." : L"Aborted.");
+        reports.push_back({item, p, p == 100 ? L"Finished." : L"Aborted."});
         last = p;
         if (auto thread = item->TakeThread()) finished.push_back(std::move(thread));
         it = queue.erase(it);

@@ -6,12 +6,14 @@
 // the download time-out, removes finished items, and at the end switches
 // transmission back on and asks the registry to drop this action.
 //
-// Locks: queueMutex (the queue and the state changes made by the worker,
-// Stop and AbortAll) and workerMutex (the worker handle) are never held
-// together; both come after FlashAPI's registry mutex. Reports of the worker
-// are made with queueMutex held: a listener must not call back into the
-// flash transfers on that thread. The worker's thread holds a shared
-// reference to the action.
+// Locks: queueMutex guards the queue, the state changes made by the worker,
+// Stop and AbortAll, and the worker handle, which are read together when the
+// worker lets go; it comes after FlashAPI's registry mutex. No report is
+// made with it held: the worker gathers a pass's reports and makes them once
+// it has let go, and an item's "Queued." comes from the caller that queued
+// it, once that holds no flash lock (the worker starts no item before it).
+// So a listener may call back into the flash transfers. The worker's thread
+// holds a shared reference to the action.
 
 #include <cstdint>
 #include <list>
@@ -45,30 +47,45 @@ public:
   FlashAction(const FlashAction&) = delete;
   FlashAction& operator=(const FlashAction&) = delete;
 
-  // Queue one transfer; false (nothing changes) when an item of the same
-  // remote name (exact) is still in the queue.
-  bool AddDownload(const std::wstring& remoteName, const LogWriterSettings& settings,
-                   const std::shared_ptr<TransformSample>& transformer);
-  bool AddUpload(const std::wstring& remoteName, const std::wstring& localFile,
-                 std::vector<uint8_t> bytes, const std::shared_ptr<TransformSample>& transformer);
+  // Queue one transfer and give its item, which the caller announces
+  // (FlashQueueItem::Announce) once it holds no flash lock; nothing (and
+  // nothing changes) when an item of the same remote name (exact) is still
+  // in the queue.
+  std::shared_ptr<FlashQueueItem> AddDownload(const std::wstring& remoteName,
+                                              const LogWriterSettings& settings,
+                                              const std::shared_ptr<TransformSample>& transformer);
+  std::shared_ptr<FlashQueueItem> AddUpload(const std::wstring& remoteName,
+                                            const std::wstring& localFile,
+                                            std::vector<uint8_t> bytes,
+                                            const std::shared_ptr<TransformSample>& transformer);
   std::vector<std::wstring> GetDownloads() const;
   std::vector<std::wstring> GetUploads() const;
   // Marks the first item of that remote name Aborting (a finished one
   // stays Done); false when there is none.
   bool Stop(const std::wstring& remoteName);
   void AbortAll();
-  // Hands a node's flash reply to the front item. True when the node's
-  // transmission is to be cut (nobody wants its data); the caller does it
-  // once it holds no flash lock.
+  // Hands a node's flash reply to the front item, outside the queue lock
+  // (a refused block is reported). True when the node's transmission is to
+  // be cut (nobody wants its data); the caller does it once it holds no
+  // flash lock.
   bool OnFlashResponse(const VelmoraCommands& commands);
   bool HasWorker() const;
 
 private:
-  bool add(const std::shared_ptr<FlashQueueItem>& item);
+  // A report of the worker, made once the queue lock is let go.
+  struct Progress {
+    std::shared_ptr<FlashQueueItem> item;
+    int32_t value;
+    const wchar_t* message;
+  };
+
+  std::shared_ptr<FlashQueueItem> add(const std::shared_ptr<FlashQueueItem>& item);
   void WatchProcess();
-  // One pass over the queue; false when the queue was empty at its end. The
-  // threads of items it removed go to `finished`, for the worker to join.
-  bool pass(int32_t& last, std::vector<std::unique_ptr<std::thread>>& finished);
+  // One pass over the queue; false when the queue was empty at its end. Its
+  // reports go to `reports`, and the threads of items it removed to
+  // `finished`, for the worker to join.
+  bool pass(int32_t& last, std::vector<Progress>& reports,
+            std::vector<std::unique_ptr<std::thread>>& finished);
   void DisableTransmit();
   void ReEnableTransmit();
   void switchTransmit(bool enabled);
@@ -80,9 +97,7 @@ private:
 
   mutable std::mutex queueMutex;
   std::list<std::shared_ptr<FlashQueueItem>> queue;  // queueMutex
-
-  mutable std::mutex workerMutex;
-  std::unique_ptr<std::thread> worker;  // workerMutex
+  std::unique_ptr<std::thread> worker;               // queueMutex
   const std::shared_ptr<ClockWakeup> workerWake = std::make_shared<ClockWakeup>();
 };
 

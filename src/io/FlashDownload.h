@@ -36,7 +36,7 @@ private:
   void StartDownload();
 
   LogWriterSettings writerSettings;
-  std::mutex writerMutex;  // a leaf under the queue lock; guards logWriter
+  std::mutex writerMutex;  // a leaf; guards logWriter (item thread and replies)
   std::shared_ptr<VmlogWriter> logWriter;
 };
 

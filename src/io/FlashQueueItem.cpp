@@ -58,6 +58,12 @@ void FlashQueueItem::ReportProgress(int value, const std::wstring& message) cons
                                     fileItem.filename + L":" + message + L":" + localFile);
 }
 
+void FlashQueueItem::Announce() {
+  ReportProgress(-1, L"Queued.");
+  announced = true;
+  if (ownerWake) ownerWake->Interrupt();
+}
+
 void FlashQueueItem::StartThread(const char* name, std::function<void()> body) {
   thread = std::make_unique<std::thread>([name, body = std::move(body)] {
     pthread_setname_np(pthread_self(), name);

@@ -6,8 +6,8 @@
 //
 // Threads: the node's worker starts the item and reads its state and
 // progress; the item's own thread runs the exchange; the thread that parses
-// the node's traffic stores the replies (OnResponse, with the FlashAction's
-// queue lock held). Everything polled across these threads is atomic.
+// the node's traffic stores the replies (OnResponse, with no flash lock
+// held). Everything polled across these threads is atomic.
 // Every started item thread holds a shared reference to its item, so taking
 // the item out of the queue never destroys an object a thread runs in.
 
@@ -62,7 +62,7 @@ public:
   // no flash lock, as the connection registry may be waiting for one).
   virtual bool OnReadResponse(const FlashReadResponse& response);
 
-  // Stores one reply of the node; called with the queue lock held. True as
+  // Stores one reply of the node; called with no flash lock held. True as
   // OnReadResponse.
   bool OnResponse(const VelmoraCommands& commands);
 
@@ -72,6 +72,11 @@ public:
 
   // Progress report: remote name, ":", message, ":", localFile.
   void ReportProgress(int value, const std::wstring& message) const;
+  // Reports the item "Queued." and only then lets the worker see it, so that
+  // report comes before every other; made by the caller that queued the
+  // item, once it holds no flash lock.
+  void Announce();
+  bool Announced() const { return announced.load(); }
 
   const std::wstring& RemoteName() const { return fileItem.filename; }
   std::wstring GetSource() const { return source; }
@@ -119,6 +124,7 @@ protected:
   ClockWakeup wake;
 
 private:
+  std::atomic<bool> announced{false};
   enum class Op { Open, Create, Read, Write, Close };
   bool request(Op op, const std::vector<uint8_t>* block);
 

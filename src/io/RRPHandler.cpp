@@ -153,7 +153,7 @@ void RRPHandler::Start(bool validate) {
   // before taking that lock.
   if (startThread_.joinable()) startThread_.join();
   {
-    std::lock_guard<std::recursive_mutex> lock(handlerLock_);
+    std::lock_guard<std::mutex> lock(handlerLock_);
     if (state_ == 21) {
       state_ = 0;
       cursor_ = 0;
@@ -186,7 +186,7 @@ void RRPHandler::StartRoutine(bool validate) {
   // register it. No lock is held (the registration may wait for the
   // listener thread, whose callbacks only try the registry's outer lock).
   if (listener_ && !listenerAdded_.exchange(true)) access_->AddListener(listener_);
-  std::lock_guard<std::recursive_mutex> lock(handlerLock_);
+  std::lock_guard<std::mutex> lock(handlerLock_);
   if (validate) {
     if (state_ != 0) {
       Report(RRPInfoType::RunRefused, L"Validating in progress...", false);
@@ -231,28 +231,23 @@ void RRPHandler::Arm(std::chrono::milliseconds period) {
 // Reports and waits
 
 void RRPHandler::Report(RRPInfoType type, const std::wstring& text, bool success) {
-  std::lock_guard<std::mutex> lock(reportLock_);
   reports_.push_back(std::make_shared<RRPProgress>(success, type, text));
 }
 
 void RRPHandler::Wait(int32_t ticks) {
-  std::lock_guard<std::mutex> lock(stateLock_);
   waiting_ = true;
   timeoutTicks_ = ticks;
 }
 
-void RRPHandler::ClearWait() {
-  std::lock_guard<std::mutex> lock(stateLock_);
-  waiting_ = false;
-}
+void RRPHandler::ClearWait() { waiting_ = false; }
 
 std::map<uint32_t, ComponentRecord> RRPHandler::Components() const {
-  std::lock_guard<std::recursive_mutex> lock(handlerLock_);
+  std::lock_guard<std::mutex> lock(handlerLock_);
   return components_;
 }
 
 void RRPHandler::SetVersion(std::shared_ptr<ServiceResponseGetVersion> version) {
-  std::lock_guard<std::recursive_mutex> lock(handlerLock_);
+  std::lock_guard<std::mutex> lock(handlerLock_);
   version_ = std::move(version);
 }
 
@@ -272,7 +267,6 @@ bool RRPHandler::LastSelected() const { return cursor_ + 1 >= settings_.componen
 // Steps
 
 void RRPHandler::Step() {
-  std::lock_guard<std::recursive_mutex> lock(handlerLock_);
   if (state_ == stopState_) {
     state_ = 21;
     NextComponent();
@@ -281,7 +275,7 @@ void RRPHandler::Step() {
   ComponentRecord* c = Current();
   switch (state_.load()) {
     case 0: RequestDeviceInfo(); break;
-    case 1: Validate(); break;
+    case 1: RunValidation(); break;
     case 2:
       state_ = 3;  // the timer holds the run here until it is the port's turn
       break;
@@ -456,7 +450,6 @@ void RRPHandler::EndRun() {
   stopState_ = 21;
   version_.reset();
   components_.clear();
-  std::lock_guard<std::mutex> lock(stateLock_);
   waiting_ = false;
   timeoutTicks_ = 0;
 }
@@ -464,13 +457,10 @@ void RRPHandler::EndRun() {
 // ---------------------------------------------------------------------------
 // Answers
 
-void RRPHandler::SetStepDelay(int32_t ticks) {
-  std::lock_guard<std::mutex> lock(stateLock_);
-  stepDelay_ = ticks;
-}
+void RRPHandler::SetStepDelay(int32_t ticks) { stepDelay_ = ticks; }
 
 void RRPHandler::OnRRPResponse(const RRPResponse& response) {
-  std::lock_guard<std::recursive_mutex> lock(handlerLock_);
+  std::lock_guard<std::mutex> lock(handlerLock_);
   ClearWait();
   ComponentRecord* c = Current();
   if (!c) {
@@ -524,7 +514,7 @@ void RRPHandler::OnRRPResponse(const RRPResponse& response) {
 }
 
 void RRPHandler::OnVersionResponse(const ServiceResponseGetVersion& version) {
-  std::lock_guard<std::recursive_mutex> lock(handlerLock_);
+  std::lock_guard<std::mutex> lock(handlerLock_);
   version_ = std::make_shared<ServiceResponseGetVersion>(version);
   if (state_ == 1) {
     ClearWait();
@@ -535,7 +525,7 @@ void RRPHandler::OnVersionResponse(const ServiceResponseGetVersion& version) {
 }
 
 void RRPHandler::OnFormatResponse(bool result) {
-  std::lock_guard<std::recursive_mutex> lock(handlerLock_);
+  std::lock_guard<std::mutex> lock(handlerLock_);
   if (state_ != 4) return;
   ClearWait();
   Report(RRPInfoType::ResetDefaults, stopState_ == 4 ? L"OK" : L"", result);
@@ -543,11 +533,8 @@ void RRPHandler::OnFormatResponse(bool result) {
 }
 
 void RRPHandler::OnUploadProgress(int32_t value, const std::wstring& text) {
-  std::lock_guard<std::recursive_mutex> lock(handlerLock_);
-  {
-    std::lock_guard<std::mutex> stateLock(stateLock_);
-    timeoutTicks_ = kAnswerWait;
-  }
+  std::lock_guard<std::mutex> lock(handlerLock_);
+  timeoutTicks_ = kAnswerWait;
   if (value != -1) Report(RRPInfoType::Programming, SignedDecimal(value) + L"%", true);
   const size_t colon = text.find(L':');
   const std::wstring status = colon == std::wstring::npos ? text : text.substr(colon + 1);
@@ -561,7 +548,7 @@ void RRPHandler::OnUploadProgress(int32_t value, const std::wstring& text) {
 }
 
 void RRPHandler::OnDisconnected() {
-  std::lock_guard<std::recursive_mutex> lock(handlerLock_);
+  std::lock_guard<std::mutex> lock(handlerLock_);
   const unsigned s = state_;
   if ((s >= 3 && s <= 11) || (s >= 14 && s <= 19)) {
     Report(RRPInfoType::Aborted, L"Forcefully disconnected", false);
@@ -595,8 +582,7 @@ std::chrono::milliseconds RRPHandler::Tick(const std::wstring& error) {
 
   std::vector<std::shared_ptr<RRPProgress>> delivered;
   {
-    std::unique_lock<std::mutex> reports(reportLock_, std::try_to_lock);
-    if (!reports.owns_lock()) return 1ms;
+    std::lock_guard<std::mutex> lock(handlerLock_);
     delivered.swap(reports_);
   }
   for (auto& report : delivered) access_->Deliver(port_, node_, std::move(report));
@@ -609,16 +595,13 @@ std::chrono::milliseconds RRPHandler::Tick(const std::wstring& error) {
   // The queue check takes the inner registry lock, never under handlerLock.
   const bool queued = state_ == 3 && MustQueue();
 
-  std::lock_guard<std::recursive_mutex> lock(handlerLock_);
+  std::lock_guard<std::mutex> lock(handlerLock_);
   std::chrono::milliseconds next = kTick;
   bool expired = false;
-  {
-    std::lock_guard<std::mutex> stateLock(stateLock_);
-    if (waiting_) {
-      if (timeoutTicks_ > 0) --timeoutTicks_;
-      expired = timeoutTicks_ == 0;
-      if (expired) waiting_ = false;
-    }
+  if (waiting_) {
+    if (timeoutTicks_ > 0) --timeoutTicks_;
+    expired = timeoutTicks_ == 0;
+    if (expired) waiting_ = false;
   }
   if (expired) {
     const unsigned s = state_;
@@ -689,18 +672,12 @@ std::chrono::milliseconds RRPHandler::Tick(const std::wstring& error) {
       tenths_ += 2;
       if (tenths_ >= 50) Step();
       break;
-    default: {
-      std::unique_lock<std::mutex> stateLock(stateLock_);
+    default:
       if (stepDelay_ > 0) {
-        if (stepDelay_ == 1) {
-          stateLock.unlock();
-          Step();
-          stateLock.lock();
-        }
+        if (stepDelay_ == 1) Step();
         --stepDelay_;
       }
       break;
-    }
   }
   return next;
 }

@@ -10,10 +10,14 @@
 //
 // A process-wide registry holds at most one handler per (port, node). Locks,
 // outermost first: the registry's outer lock, its inner lock, the listener's
-// drain lock, handlerLock, then stateLock or reportLock (leaves). Creation,
-// start, RemoveAll and a finished handler's self-removal take outer then
-// inner; the listener callbacks only try the outer lock. The tick takes the
-// inner lock (the queue check of state 3) before handlerLock, never under it.
+// drain lock, then handlerLock (a leaf below them), which guards the run's
+// state, its waits and the queued reports together: every step, answer and
+// tick already holds it when it touches them. A step that ends in another
+// step calls it with the lock held; only the public entries take it.
+// Creation, start, RemoveAll and a finished handler's self-removal take outer
+// then inner; the listener callbacks only try the outer lock. The tick takes
+// the inner lock (the queue check of state 3) before handlerLock, never under
+// it.
 //
 // Threads: each start runs on a short-lived "RRPHandler" thread, joined at
 // the next start, by RemoveAll or by the destructor. It registers the
@@ -94,9 +98,6 @@ public:
   // the time to the next tick, or 0 when the handler removed itself.
   std::chrono::milliseconds Tick(const std::wstring& error = {});
 
-  // Queues a report for the next tick.
-  void Report(RRPInfoType type, const std::wstring& text, bool success);
-
   // Events of the node (from the listener).
   void OnRRPResponse(const RRPResponse& response);
   void OnVersionResponse(const ServiceResponseGetVersion& version);
@@ -104,7 +105,7 @@ public:
   void OnUploadProgress(int32_t value, const std::wstring& text);
   void OnDisconnected();
 
-  // The validation step and its parts (state 1).
+  // The validation step (state 1) on its own, and its parts.
   void Validate();
   std::wstring LoadPackage(const std::wstring& path, FirmwareUpdateFile& package);
   bool AddComponent(uint32_t index, const FirmwareUpdateFile& package);
@@ -131,6 +132,10 @@ public:
   std::shared_ptr<RRPstreamListener> Listener() const { return listener_; }
 
 private:
+  // The members below run with handlerLock held by their caller.
+  // Queues a report for the next tick.
+  void Report(RRPInfoType type, const std::wstring& text, bool success);
+  void RunValidation();
   void StartRoutine(bool validate);
   void Step();
   void NextComponent();
@@ -169,11 +174,11 @@ private:
   bool validationFailed_ = false;
   ConnectionSettings savedConnection_;
 
-  mutable std::mutex stateLock_;
-  std::mutex reportLock_;
-  mutable std::recursive_mutex handlerLock_;  // a step may end in another step
+  mutable std::mutex handlerLock_;  // guards the members above and reports_
   std::vector<std::shared_ptr<RRPProgress>> reports_;
-  std::mutex startLock_;  // guards startThread_
+  // Guards startThread_; taken before handlerLock, since a start joins the
+  // previous start thread, which takes handlerLock.
+  std::mutex startLock_;
   std::thread startThread_;
   std::atomic<bool> listenerAdded_{false};
   std::shared_ptr<void> timer_;  // a DeadlineTimer on the "Serial" loop, when ticks are real

@@ -86,7 +86,11 @@ std::wstring RRPHandler::RevisionMaskText(uint32_t mask) {
 }
 
 void RRPHandler::Validate() {
-  std::lock_guard<std::recursive_mutex> lock(handlerLock_);
+  std::lock_guard<std::mutex> lock(handlerLock_);
+  RunValidation();
+}
+
+void RRPHandler::RunValidation() {
   state_ = 2;
   bool failed = false;
   FirmwareUpdateFile package;

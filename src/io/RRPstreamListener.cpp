@@ -33,10 +33,9 @@ void RRPstreamListener::ProgressUpdate(const std::wstring& port, uint32_t node,
                                        ProgressUpdateType type, int value,
                                        const std::wstring& text) const {
   if (port != port_ || node != node_ || type != ProgressUpdateType::FlashUpload) return;
-  // Only queued, for the next tick: the flash transfer reports with its
-  // queue lock held, and a step of the handler, under handlerLock, takes that
-  // lock when it starts an upload. Delivered here, the report would take
-  // handlerLock under the queue lock, the opposite order.
+  // Only queued, for the next tick: the report comes from the flash
+  // transfer's own threads, which must not wait for handlerLock while a step
+  // of the handler, under that lock, starts the next upload.
   std::lock_guard<std::mutex> lock(queueMutex_);
   queue_.push_back([value, text](RRPHandler& h) { h.OnUploadProgress(value, text); });
 }

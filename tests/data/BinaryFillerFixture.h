@@ -171,14 +171,11 @@ public:
       {
         std::lock_guard<std::mutex> frames(job.framesMutex);
         this->frames = job.frames;
+        this->pieces = job.pieces;
       }
       missingRanges = job.missingRanges;
       lastRequestedSn = job.lastRequestedSn;
       startTime = job.startTime;
-      {
-        std::lock_guard<std::mutex> pieces(job.piecesMutex);
-        this->pieces = job.pieces;
-      }
       {
         std::lock_guard<std::mutex> states(job.responseMutex);
         nodeStates = job.nodeStates;

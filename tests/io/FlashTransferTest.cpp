@@ -11,8 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,6 +24,7 @@
 #include "data/TransformSample.h"
 #include "data/command/FlashCommands.h"
 #include "data/config/GlobalSamplingConfig.h"
+#include "dll/StreamListener.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/FlashAPI.h"
@@ -845,6 +848,123 @@ TEST_F(FlashTransferConcurrent, ATransferQueuedWhileTransmissionIsRestoredStillR
   ASSERT_TRUE(gateway->WaitFor(
       [&](const SimulatedGateway::State& s) { return transmitWrites(s, true) >= 2; }));
   EXPECT_EQ(transmitWrites(gateway->Snapshot(), false), 2u);
+}
+
+// A progress listener that calls back into the flash transfers for each
+// report of one transfer, the way a window refreshes its lists. The call
+// runs on a thread of its own, waited for with a deadline, so a report made
+// under a lock the call takes shows as a call that did not come back rather
+// than as a hung test.
+class CallingBackListener : public StreamListener {
+public:
+  struct Call {
+    std::wstring message;  // of the report
+    bool returned = false;
+    std::vector<std::wstring> active;  // what the transfers listed then
+  };
+
+  CallingBackListener(std::wstring port, std::function<void(const std::wstring&)> extra)
+      : port(std::move(port)), extra(std::move(extra)) {}
+  ~CallingBackListener() override { JoinCalls(); }
+
+  void ProgressUpdate(const std::wstring& source, uint32_t node, ProgressUpdateType, int,
+                      const std::wstring& text) const override {
+    if (source != port || node != kNode || text.rfind(L"DATA.BIN:", 0) != 0) return;
+    const std::wstring message = text.substr(9, text.find(L':', 9) - 9);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (stuck) return;  // one call left hanging is enough to tell
+    }
+    auto done = std::make_shared<std::promise<std::vector<std::wstring>>>();
+    std::future<std::vector<std::wstring>> answer = done->get_future();
+    std::thread call([this, done, message] {
+      extra(message);
+      done->set_value(FlashAPI::DownloadGetActive(port, kNode));
+    });
+    Call c;
+    c.message = message;
+    c.returned = answer.wait_for(10s) == std::future_status::ready;
+    if (c.returned) c.active = answer.get();
+    std::lock_guard<std::mutex> lock(mutex);
+    stuck = !c.returned;
+    calls.push_back(c);
+    threads.push_back(std::move(call));
+  }
+
+  std::vector<Call> Calls() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return calls;
+  }
+  // The calls' threads; a call that did not come back in time returns once
+  // the report it waited behind has let go of its lock.
+  void JoinCalls() {
+    std::vector<std::thread> joining;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      joining.swap(threads);
+    }
+    for (auto& t : joining) t.join();
+  }
+
+private:
+  const std::wstring port;
+  const std::function<void(const std::wstring&)> extra;
+  mutable std::mutex mutex;
+  mutable bool stuck = false;
+  mutable std::vector<Call> calls;
+  mutable std::vector<std::thread> threads;
+};
+
+TEST_F(FlashTransferConcurrent, AProgressListenerMayListAndStopTheTransfersFromAReport) {
+  struct Case {
+    const char* what;
+    bool stopOnStart;    // the call also stops the transfer at "Starting..."
+    bool nodeSendsData;  // else the node never answers the read
+    const wchar_t* end;  // the end reported
+  };
+  const Case cases[] = {
+      {"listing only", false, true, L"Finished."},
+      {"stopped from its start report", true, false, L"Aborted."},
+  };
+  Open();
+  List(L"DATA.BIN", 1000);
+  size_t ends = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.nodeSendsData) {
+      flash->SetReadPlan([](const Bytes&, uint32_t) { return std::vector<Bytes>{}; });
+    }
+    const auto caller = std::make_shared<CallingBackListener>(
+        port, [this, stop = c.stopOnStart](const std::wstring& message) {
+          if (stop && message == L"Starting...") {
+            EXPECT_TRUE(FlashAPI::DownloadStop(port, kNode, L"DATA.BIN"));
+          }
+        });
+    ConnectionHandler::AddListener(L"", caller);
+    ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("calls.bin")));
+    const bool ended = WaitEnds(++ends);
+    ConnectionHandler::RemoveListener(L"", caller);
+    caller->JoinCalls();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(Reports(L"DATA.BIN").back().message, c.end);
+
+    const auto calls = caller->Calls();
+    for (const auto& call : calls) {
+      EXPECT_TRUE(call.returned) << "a call from the report \""
+                                 << std::string(call.message.begin(), call.message.end())
+                                 << "\" waited behind the transfers' locks";
+    }
+    ASSERT_GE(calls.size(), 3u);
+    const std::vector<std::wstring> listed{L"DATA.BIN"};
+    EXPECT_EQ(calls.front().message, L"Queued.");
+    EXPECT_EQ(calls.front().active, listed);
+    EXPECT_EQ(calls[1].message, L"Starting...");
+    // Stopped, the item is still queued until the worker sees it end.
+    EXPECT_EQ(calls[1].active, listed);
+    // The end is reported once the item has left the queue.
+    EXPECT_EQ(calls.back().message, c.end);
+    EXPECT_TRUE(calls.back().active.empty());
+  }
 }
 
 TEST_F(FlashTransferConcurrent, StopsAndListsRaceTheRepliesWithoutLosingAnEnd) {
