@@ -196,7 +196,7 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
 
   threadStoredFuture = threadStored.get_future();
   {
-    std::lock_guard<std::mutex> lock(threadMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     thread = std::jthread(
         [this, passes](std::stop_token stopToken) { ConvertFile(passes, std::move(stopToken)); });
   }
@@ -208,7 +208,7 @@ void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
   VM_LOG(1, "Stopping conversion");
   std::jthread handle;
   {
-    std::lock_guard<std::mutex> lock(threadMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     if (thread.joinable()) {
       stop.store(true);
       if (utils::useInterrupts()) {
@@ -243,12 +243,12 @@ void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
 }
 
 bool BinaryConverter::IsActive() const {
-  std::lock_guard<std::mutex> lock(threadMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   return thread.joinable();
 }
 
 std::shared_ptr<TransformSample> BinaryConverter::getTransformer() const {
-  std::lock_guard<std::mutex> lock(transformerMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   return transformer;
 }
 
@@ -276,7 +276,7 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     uint32_t node = validate.nodeID;
     auto t = std::make_shared<TransformSample>(name, SourceKind::File);
     {
-      std::lock_guard<std::mutex> lock(transformerMutex);
+      std::lock_guard<std::mutex> lock(stateMutex);
       transformer = t;
     }
     // The pass's nodes are those its own transformer learns.
@@ -379,7 +379,7 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
   pdr::PDRHandler::Remove(name);
   settings.reset();
   {
-    std::lock_guard<std::mutex> lock(transformerMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     transformer.reset();
   }
 

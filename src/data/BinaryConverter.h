@@ -84,9 +84,10 @@ private:
   std::shared_ptr<const ConvertFileSettings> settings;
   LogFileType outputType = LogFileType::CSV;
 
-  mutable std::mutex threadMutex;  // guards `thread`; a leaf
+  // Guards `thread` and `transformer`; a leaf, held only to copy, move or
+  // test them.
+  mutable std::mutex stateMutex;
   std::jthread thread;
-  mutable std::mutex transformerMutex;  // guards `transformer`; a leaf
   std::shared_ptr<TransformSample> transformer;
 
   std::promise<void> threadStored;  // set once `thread` holds the worker

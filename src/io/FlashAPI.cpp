@@ -32,12 +32,13 @@ bool sendThroughRegistry(const std::wstring& port, const VelmoraCommands& comman
   return ConnectionHandler::WriteCommand(port, commands, nodeID);
 }
 
+// One lock for the registry: the actions, the send function, the shutdown
+// marks and the workers' ends. Under it only a node's action is called
+// (which takes its queue lock); the item threads take it only to copy the
+// send function or read the marks, with no flash lock held.
 struct FlashRegistry {
   std::mutex registryMutex;
   std::map<std::wstring, std::map<uint32_t, std::shared_ptr<FlashAction>>> actions;
-
-  // A leaf, held only to copy or change one of the members below.
-  std::mutex stateMutex;
   FlashAPI::CommandSender sender = &sendThroughRegistry;
   bool shuttingDown = false;
   std::map<std::wstring, int> removing;  // sources in RemoveAll now, with their callers
@@ -206,43 +207,29 @@ std::shared_ptr<StreamListener> FlashAPI::AnswerListener() {
 
 void FlashAPI::RemoveAll(const std::wstring& source) {
   FlashRegistry& r = FlashRegistry::Get();
-  {
-    std::lock_guard<std::mutex> lock(r.stateMutex);
-    if (source.empty()) {
-      r.shuttingDown = true;
-    } else {
-      ++r.removing[source];
-    }
+  std::unique_lock<std::mutex> lock(r.registryMutex);
+  if (source.empty()) {
+    r.shuttingDown = true;
+  } else {
+    ++r.removing[source];
   }
-  {
-    std::lock_guard<std::mutex> lock(r.registryMutex);
-    forMatching(r, source, [](const std::wstring& name, uint32_t node, FlashAction& action) {
-      action.AbortAll();
-      VM_LOG(-1, "Aborting source=" << name << ", nodeID=" << node);
-    });
-  }
+  forMatching(r, source, [](const std::wstring& name, uint32_t node, FlashAction& action) {
+    action.AbortAll();
+    VM_LOG(-1, "Aborting source=" << name << ", nodeID=" << node);
+  });
   for (;;) {
-    uint64_t seen = 0;
-    {
-      std::lock_guard<std::mutex> lock(r.stateMutex);
-      seen = r.ends;
-    }
     bool busy = false;
-    {
-      std::lock_guard<std::mutex> lock(r.registryMutex);
-      forMatching(r, source, [&](const std::wstring&, uint32_t, FlashAction& action) {
-        busy = busy || action.HasWorker();
-      });
-    }
+    forMatching(r, source, [&](const std::wstring&, uint32_t, FlashAction& action) {
+      busy = busy || action.HasWorker();
+    });
     if (!busy) break;
-    // Woken by a worker's end; the step bounds a wait that misses one.
-    std::unique_lock<std::mutex> lock(r.stateMutex);
+    // A worker lets go of its handle before it counts its end here, so an
+    // end after this check wakes the wait; the step bounds a wait that
+    // misses one.
+    const uint64_t seen = r.ends;
     r.ended.wait_for(lock, kRemoveAllStep, [&] { return r.ends != seen; });
   }
-  if (!source.empty()) {
-    std::lock_guard<std::mutex> lock(r.stateMutex);
-    if (--r.removing[source] == 0) r.removing.erase(source);
-  }
+  if (!source.empty() && --r.removing[source] == 0) r.removing.erase(source);
 }
 
 void FlashAPI::RemoveAction(const std::wstring& source, uint32_t nodeID,
@@ -265,13 +252,13 @@ void FlashAPI::RemoveAction(const std::wstring& source, uint32_t nodeID,
 
 bool FlashAPI::IsShuttingDown(const std::wstring& source) {
   FlashRegistry& r = FlashRegistry::Get();
-  std::lock_guard<std::mutex> lock(r.stateMutex);
+  std::lock_guard<std::mutex> lock(r.registryMutex);
   return r.shuttingDown || r.removing.count(source) != 0;
 }
 
 FlashAPI::CommandSender FlashAPI::SetCommandSender(CommandSender sender) {
   FlashRegistry& r = FlashRegistry::Get();
-  std::lock_guard<std::mutex> lock(r.stateMutex);
+  std::lock_guard<std::mutex> lock(r.registryMutex);
   if (!sender) sender = &sendThroughRegistry;
   return std::exchange(r.sender, std::move(sender));
 }
@@ -281,7 +268,7 @@ bool FlashAPI::SendCommand(const std::wstring& port, const VelmoraCommands& comm
   CommandSender sender;
   {
     FlashRegistry& r = FlashRegistry::Get();
-    std::lock_guard<std::mutex> lock(r.stateMutex);
+    std::lock_guard<std::mutex> lock(r.registryMutex);
     sender = r.sender;
   }
   return sender(port, commands, nodeID);
@@ -290,7 +277,7 @@ bool FlashAPI::SendCommand(const std::wstring& port, const VelmoraCommands& comm
 void FlashAPI::WorkerEnded() {
   FlashRegistry& r = FlashRegistry::Get();
   {
-    std::lock_guard<std::mutex> lock(r.stateMutex);
+    std::lock_guard<std::mutex> lock(r.registryMutex);
     ++r.ends;
   }
   r.ended.notify_all();
@@ -298,7 +285,7 @@ void FlashAPI::WorkerEnded() {
 
 void FlashAPI::ResetShutdown() {
   FlashRegistry& r = FlashRegistry::Get();
-  std::lock_guard<std::mutex> lock(r.stateMutex);
+  std::lock_guard<std::mutex> lock(r.registryMutex);
   r.shuttingDown = false;
 }
 

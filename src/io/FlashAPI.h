@@ -9,14 +9,18 @@
 // the transfer is queued, so the first reply finds it there.
 //
 // Locks, outermost first: registryMutex, then a FlashAction's queueMutex
-// (see FlashAction); the sender, the shutdown marks and the workers' ends
-// share a leaf lock of their own. A reply is handed to its node's action
-// with no flash lock held, and no progress report is made with one held: a
-// progress listener may call back into the flash transfers. A worker never
-// waits for registryMutex. Nothing of the connection registry is called
-// under a flash lock: a source's transformer and connection are looked up
-// before registryMutex, and cutting the transmission of a node whose data
-// nobody wants is posted to the "Serial" thread.
+// (see FlashAction). registryMutex also guards the send function, the
+// shutdown marks and the workers' ends: an item's thread takes it, holding
+// no flash lock, only to copy or read them, and nobody holds it while
+// waiting for a thread. A reply is handed to its node's action with no flash
+// lock held, and no progress report is made with one held: a progress
+// listener may call back into the flash transfers. A worker only tries
+// registryMutex to drop its action, and takes it at its very end, holding
+// nothing. Nothing of the connection registry is called under a flash
+// lock: a source's transformer and connection are looked up before
+// registryMutex, and cutting the
+// transmission of a node whose data nobody wants is posted to the "Serial"
+// thread.
 //
 // Threads: per node with queued transfers a worker ("FlashWorker") and one
 // thread for the transfer in progress ("FlashDownload", "FlashUpload"), each

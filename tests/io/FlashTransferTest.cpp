@@ -956,14 +956,23 @@ TEST_F(FlashTransferConcurrent, AProgressListenerMayListAndStopTheTransfersFromA
     }
     ASSERT_GE(calls.size(), 3u);
     const std::vector<std::wstring> listed{L"DATA.BIN"};
+    // The calls of the worker and of the item's thread may come back in
+    // either order; the caller's "Queued." comes before both start.
+    const auto callOf = [&](const wchar_t* message) {
+      return std::find_if(calls.begin(), calls.end(), [&](const CallingBackListener::Call& call) {
+        return call.message == message;
+      });
+    };
     EXPECT_EQ(calls.front().message, L"Queued.");
     EXPECT_EQ(calls.front().active, listed);
-    EXPECT_EQ(calls[1].message, L"Starting...");
+    const auto start = callOf(L"Starting...");
+    ASSERT_NE(start, calls.end());
     // Stopped, the item is still queued until the worker sees it end.
-    EXPECT_EQ(calls[1].active, listed);
+    EXPECT_EQ(start->active, listed);
     // The end is reported once the item has left the queue.
-    EXPECT_EQ(calls.back().message, c.end);
-    EXPECT_TRUE(calls.back().active.empty());
+    const auto end = callOf(c.end);
+    ASSERT_NE(end, calls.end());
+    EXPECT_TRUE(end->active.empty());
   }
 }
 
