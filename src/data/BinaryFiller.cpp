@@ -220,11 +220,10 @@ void BinaryFiller::Launch() {
 BinaryFiller::~BinaryFiller() {
   Launch();  // an unlaunched worker sees the job gone and ends
   if (reporter && reporter->joinable()) reporter->join();
-  {
-    std::lock_guard<std::mutex> lock(threadsMutex);
-    for (auto& [node, thread] : fillThreads) {
-      if (thread && thread->joinable()) thread->join();
-    }
+  // The worker has let go of the job (or is this thread): fillThreads is
+  // no longer touched by another thread.
+  for (auto& [node, thread] : fillThreads) {
+    if (thread && thread->joinable()) thread->join();
   }
   // On the worker itself when it drops the last reference to its own job.
   if (worker) AsyncThread::JoinOnSerial(std::move(*worker));
@@ -274,8 +273,7 @@ void BinaryFiller::StopFillFile(int kind) {
   stopRequested.store(true);
   if (kind == 1) abortRequested.store(true);
   VM_LOG(0, "Trying to interrupt thread");
-  // A snapshot under responseMutex: the worker may hold threadsMutex for as
-  // long as it waits for the node threads.
+  // A snapshot: the worker may be waiting for the node threads meanwhile.
   std::vector<std::shared_ptr<ClockWakeup>> wakes;
   {
     std::lock_guard<std::mutex> lock(responseMutex);
@@ -384,7 +382,6 @@ bool BinaryFiller::RequestData() {
         }
       }
       auto wake = std::make_shared<ClockWakeup>();
-      std::lock_guard<std::mutex> lock(threadsMutex);
       {
         std::lock_guard<std::mutex> wakes(responseMutex);
         threadWakes[node] = wake;
@@ -398,7 +395,6 @@ bool BinaryFiller::RequestData() {
     {
       // The joins are no interruption points: a stop reaches the request
       // threads through their wakeups, and they end at their next check.
-      std::lock_guard<std::mutex> lock(threadsMutex);
       for (auto& [node, thread] : fillThreads) {
         if (thread && thread->joinable()) thread->join();
       }

@@ -4,12 +4,13 @@
 // log over the radio, and merges them into the file.
 //
 // The process-wide registry (fillers, keptNodeInfo) is guarded by
-// fillersMutex. A job's own locks, outermost first: threadsMutex
-// (fillThreads), then responseMutex (nodeStates, and threadWakes, so a stop
-// or an answer reaches a node thread without waiting for threadsMutex);
-// framesMutex guards frames and pieces, which the request threads update
-// together. Waits run on the library clock (data/Clock.h) and sleep on the thread's
-// ClockWakeup, so a stop wakes them and tests run them on manual time.
+// fillersMutex. A job's own locks: responseMutex (nodeStates, and
+// threadWakes, so a stop or an answer reaches a node thread while the worker
+// waits for it) and framesMutex (frames and pieces, which the request
+// threads update together). fillThreads has no lock: only the job's worker
+// starts and joins those threads, and the job's destructor joins what is
+// left once the worker has let go of the job. Waits run on the library clock (data/Clock.h) and
+// sleep on the thread's ClockWakeup, so a stop wakes them and tests run them on manual time.
 // Everything a job asks of the connections and the facade goes through
 // FillNodeAccess.
 
@@ -219,9 +220,8 @@ public:
   std::atomic<bool> abortRequested{false};
   std::atomic<bool> requestsFinished{false};
   std::shared_ptr<std::thread> worker;
-  std::map<uint32_t, std::shared_ptr<std::thread>> fillThreads;
+  std::map<uint32_t, std::shared_ptr<std::thread>> fillThreads;  // the worker's own
   std::shared_ptr<TransformSample> transformer;
-  std::mutex threadsMutex;
   std::map<uint32_t, uint32_t> firstAvailableSn;
   std::map<uint32_t, uint32_t> lastRequestedSn;
   std::map<uint32_t, std::vector<MissingRange>> missingRanges;
@@ -262,8 +262,7 @@ public:
   const std::shared_ptr<ClockWakeup> reporterWake = std::make_shared<ClockWakeup>();
   std::shared_ptr<std::thread> reporter;  // "FillLoss analyzer"; the worker's own
   // Wakeups of the threads in fillThreads, by node: the short-lived copy that
-  // StopFillFile and WakeNode read under responseMutex, so neither waits for
-  // threadsMutex.
+  // StopFillFile and WakeNode read under responseMutex.
   std::map<uint32_t, std::shared_ptr<ClockWakeup>> threadWakes;
   // The analysis failed (an unreadable log): nothing is requested or merged.
   bool analysisFailed = false;

@@ -99,7 +99,6 @@ void BinaryFiller::ReEnableTransmit() {
       if (state.transmitWasOn) nodes.push_back(node);
     }
   }
-  std::lock_guard<std::mutex> lock(threadsMutex);
   for (const uint32_t node : nodes) {
     auto wake = std::make_shared<ClockWakeup>();
     {

@@ -9,8 +9,8 @@
 // (on the "Listen" thread, in the connection's listener pass) takes the
 // registry lock (shared, at most 200 ms, so a start or stop in progress
 // holds up the source's listeners no longer than that) and then one job's
-// responseMutex, never threadsMutex: the pass holds that one while it joins
-// the very request threads that wait for these answers.
+// responseMutex, which the worker never holds while it joins the very
+// request threads that wait for these answers.
 
 #include <algorithm>
 #include <cstdio>
@@ -477,9 +477,7 @@ bool BinaryFiller::AcceptLoggingResponse(const std::wstring& nodePort, uint32_t 
   }
   if (readRange) {
     // The node's thread is looked up under responseMutex once the answer is
-    // stored, never under threadsMutex (the pass holds that one while it
-    // joins the threads); the wakeup itself does nothing while interruptions
-    // are off.
+    // stored; the wakeup itself does nothing while interruptions are off.
     if (!WakeNode(node)) {
       VM_LOG(0, "ReadRange response received but no valid fill-thread for nodeID=" << node);
     }

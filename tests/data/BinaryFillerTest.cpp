@@ -321,8 +321,8 @@ TEST_F(BinaryFillerConcurrent, RegisteredJobsAreVisitedInOrderAndNodeThreadsWoke
   EXPECT_TRUE(woken.load());
 }
 
-// A stop must return while the worker holds threadsMutex to wait for a
-// request thread that has not seen the stop yet.
+// A stop must return while the worker waits for a request thread that has
+// not seen the stop yet.
 TEST_F(BinaryFillerConcurrent, AStopDoesNotWaitForTheRequestThreads) {
   WriteLog(Log(), NodeLog(1, 4, 10, {12}));
   std::promise<void> requesting, release;
