@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -885,10 +886,23 @@ public:
     c.message = message;
     c.returned = answer.wait_for(10s) == std::future_status::ready;
     if (c.returned) c.active = answer.get();
-    std::lock_guard<std::mutex> lock(mutex);
-    stuck = !c.returned;
-    calls.push_back(c);
-    threads.push_back(std::move(call));
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stuck = !c.returned;
+      calls.push_back(c);
+      threads.push_back(std::move(call));
+    }
+    called.notify_all();
+  }
+
+  // Waits until the call from the report `message` is recorded (the other
+  // listeners may see the report first).
+  bool WaitCall(const std::wstring& message) const {
+    std::unique_lock<std::mutex> lock(mutex);
+    return called.wait_for(lock, 20s, [&] {
+      return stuck || std::any_of(calls.begin(), calls.end(),
+                                  [&](const Call& call) { return call.message == message; });
+    });
   }
 
   std::vector<Call> Calls() const {
@@ -910,6 +924,7 @@ private:
   const std::wstring port;
   const std::function<void(const std::wstring&)> extra;
   mutable std::mutex mutex;
+  mutable std::condition_variable called;
   mutable bool stuck = false;
   mutable std::vector<Call> calls;
   mutable std::vector<std::thread> threads;
@@ -943,6 +958,7 @@ TEST_F(FlashTransferConcurrent, AProgressListenerMayListAndStopTheTransfersFromA
     ConnectionHandler::AddListener(L"", caller);
     ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("calls.bin")));
     const bool ended = WaitEnds(++ends);
+    EXPECT_TRUE(caller->WaitCall(c.end));
     ConnectionHandler::RemoveListener(L"", caller);
     caller->JoinCalls();
     ASSERT_TRUE(ended);
