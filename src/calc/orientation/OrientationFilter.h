@@ -101,6 +101,7 @@ public:
 private:
   std::wstring port_;
 };
+
 // false also drops every entry.
 void enableOrientation(bool enable);
 // Same algorithm: every entry takes the settings (and re-levels at its next
