@@ -43,7 +43,10 @@ struct ClockSlot {
 }  // namespace
 
 void ClockWakeup::Interrupt() {
-  if (!utils::useInterrupts()) return;
+  if (utils::useInterrupts()) Wake();
+}
+
+void ClockWakeup::Wake() {
   {
     std::lock_guard<std::mutex> lock(mutex);
     interrupted = true;

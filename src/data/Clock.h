@@ -44,6 +44,9 @@ public:
   // Ends the current (or the next) sleep of the owning thread early; nothing
   // while interruptions are off.
   void Interrupt();
+  // Ends it whatever the interruption switch says: for a wait that a change
+  // of state ends (a manual clock's time may never reach its deadline).
+  void Wake();
 
 private:
   friend class Clock;
