@@ -322,7 +322,10 @@ void ManualClock::settle(int32_t loop) {
   // The loop is woken only when one of its timers is due: a step that only
   // ticks costs no timer wake-up. The first step wakes it whatever was
   // noted, for the timers armed before this clock was installed.
-  if (woken_ && TimerWaitTraits::EarliestNoted() > TimerClock::now()) return;
+  // Compared with this clock's own time (the timers' while it is installed),
+  // so a step does not take the clock slot's lock.
+  const TimerClock::time_point now(source_->Now().time_since_epoch());
+  if (woken_ && TimerWaitTraits::EarliestNoted() > now) return;
   woken_ = true;
   TimerWaitTraits::ForgetNoted();
   settleTimers(loop);
