@@ -24,6 +24,25 @@ std::span<const uint8_t> messageOf(std::span<const uint8_t> frame, const SerialH
   return frame.subspan(h.GetHeaderSize(), h.length);
 }
 
+// The check sum of a message of a version 3 frame (its bytes, low 8 bits)
+// or a later one (big-endian words, low 16 bits; an odd last byte is the
+// high byte of a last word). A message of at most 0xFFFF bytes sums to below
+// 2^31: no word is lost to overflow, and the loop over whole words
+// vectorises.
+uint32_t messageSum(std::span<const uint8_t> m, int32_t version) {
+  uint32_t sum = 0;
+  if (version == 3) {
+    for (const uint8_t b : m) sum += b;
+    return sum & 0xFF;
+  }
+  const size_t words = m.size() / 2;
+  for (size_t i = 0; i < words; ++i) {
+    sum += (uint32_t{m[2 * i]} << 8) | uint32_t{m[2 * i + 1]};
+  }
+  if (m.size() % 2 != 0) sum += uint32_t{m.back()} << 8;
+  return sum & 0xFFFF;
+}
+
 }  // namespace
 
 SerialHeader::SerialHeader(std::span<const uint8_t> bytes) {
@@ -67,24 +86,12 @@ uint32_t SerialHeader::calcFCSsum(std::span<const uint8_t> frame) {
   ByteReader probe(frame.data(), frame.size(), "SerialHeader");
   if (probe.PeekU8(2) < 3) return 0;
   const SerialHeader h(frame);
-  const std::span<const uint8_t> m = messageOf(frame, h);
-  uint32_t sum = 0;
+  const uint32_t sum = messageSum(messageOf(frame, h), h.version);
   if (h.version == 3) {
-    for (const uint8_t b : m) sum += b;
-    sum &= 0xFF;
     VM_LOG(2, "calcFCSsum: sum=" << sum);
-    return sum;
+  } else {
+    VM_LOG(2, "calcFCSsum: sum16=" << sum);
   }
-  // Big-endian words; an odd last byte is the high byte of a last word. A
-  // message of at most 0xFFFF bytes sums to below 2^31: no word is lost to
-  // overflow, and the loop over whole words vectorises.
-  const size_t words = m.size() / 2;
-  for (size_t i = 0; i < words; ++i) {
-    sum += (uint32_t{m[2 * i]} << 8) | uint32_t{m[2 * i + 1]};
-  }
-  if (m.size() % 2 != 0) sum += uint32_t{m.back()} << 8;
-  sum &= 0xFFFF;
-  VM_LOG(2, "calcFCSsum: sum16=" << sum);
   return sum;
 }
 
@@ -190,6 +197,21 @@ size_t SerialHeader::Parse(std::span<const uint8_t> buffer, size_t pos, size_t& 
     VM_LOG(0, "No EOH. header=" << h.ToString() << ", pos=" << pos << ", buffer "
                                 << utils::toHexString(buffer, 0));
     return pos + 2;
+  }
+  if ((h.version == 3 || h.version == 4) && !debug::IsEnabled(2)) {
+    // The usual frame is checked in place, every byte of it known to be in
+    // the buffer; checkFCS does the same and logs its sums at level 2.
+    const size_t first = pos + h.GetHeaderSize();
+    const uint32_t sum = messageSum(buffer.subspan(first, h.length), h.version);
+    const uint8_t* fcsBytes = buffer.data() + first + h.length;
+    const uint32_t fcs = h.version == 3 ? fcsBytes[0] : (uint32_t{fcsBytes[0]} << 8) | fcsBytes[1];
+    if (((fcs + sum) & (h.version == 3 ? 0xFFu : 0xFFFFu)) == 0) {
+      start = first;
+      end = start + h.length;
+      return pos + d;
+    }
+    VM_LOG(0, "Checksum not valid: pos=" << pos << ", buffer " << utils::toHexString(buffer, 0));
+    return pos + d;
   }
   try {
     if (checkFCS(buffer.subspan(pos, d))) {

@@ -270,6 +270,58 @@ TEST(SerialHeaderParse, FrameStartsTable) {
   }
 }
 
+// A frame's check sum is checked in place unless the sums' trace lines are
+// wanted (threshold 2), when checkFCS checks and logs them: both ways take
+// and refuse the same frames, of odd and even length, whichever byte is off.
+TEST(SerialHeaderParse, InPlaceCheckAgreesWithCheckFCS) {
+  const Bytes v4Even = SerialHeader::Create(workedHeaders(), {0x01, 0x02, 0x03}, 0, 4);
+  const auto flipped = [](Bytes frame, size_t at, uint8_t bits) {
+    frame[at] ^= bits;
+    return frame;
+  };
+  struct Row {
+    const char* name;
+    Bytes frame;
+    bool valid;
+  };
+  const Row rows[] = {
+      {"version 3", kV3Frame, true},
+      {"version 3, check sum off by one", flipped(kV3Frame, 13, 0x01), false},
+      {"version 3, message byte changed", flipped(kV3Frame, 7, 0x80), false},
+      {"version 4, odd length", kV4Frame, true},
+      {"version 4, low check sum byte off", flipped(kV4Frame, 15, 0x01), false},
+      {"version 4, high check sum byte off", flipped(kV4Frame, 14, 0x01), false},
+      {"version 4, last (high) byte of an odd message", flipped(kV4Frame, 13, 0x01), false},
+      {"version 4, even length", v4Even, true},
+      {"version 4, even length, both bytes of a word changed",
+       flipped(flipped(v4Even, 5, 0x02), 6, 0x02), false},
+  };
+  for (const Row& r : rows) {
+    ParseResult inPlace{};
+    bool inPlaceLogged = false;
+    {
+      test::LogCapture log(1);
+      inPlace = parseAt(r.frame, 0);
+      inPlaceLogged = log.Contains("Checksum not valid: pos=0");
+    }
+    ParseResult checked{};
+    bool checkedLogged = false;
+    {
+      test::LogCapture log(2);
+      checked = parseAt(r.frame, 0);
+      checkedLogged = log.Contains("Checksum not valid: pos=0");
+      EXPECT_TRUE(log.Contains("checkFCS: FCS")) << r.name;
+    }
+    EXPECT_EQ(inPlace.next, checked.next) << r.name;
+    EXPECT_EQ(inPlace.start, checked.start) << r.name;
+    EXPECT_EQ(inPlace.end, checked.end) << r.name;
+    EXPECT_EQ(inPlace.version, checked.version) << r.name;
+    EXPECT_EQ(inPlace.end != 0, r.valid) << r.name;
+    EXPECT_EQ(inPlaceLogged, !r.valid) << r.name;
+    EXPECT_EQ(checkedLogged, !r.valid) << r.name;
+  }
+}
+
 TEST(SerialHeaderParse, RejectionsAreLoggedAtTheirThresholds) {
   Bytes badSum = kV4Frame;
   badSum[8] = 0xFE;
