@@ -138,8 +138,13 @@ bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t sta
         ReceivePipeline::RunChainInto(owner.get(), buffer, start, end, headers.map);
     // A transport frame's map went to its node's transport handler.
     headers.putBack = chain.owner != VelmoraProtocol::RTFP;
-    const auto addressing = AddressingProtocolHeader::getHeader(*headers.map);
-    const auto data = DataProtocolHeader::getHeader(*headers.map);
+    // The map's own headers, read while this message holds the map: no
+    // reference count moves for them. A miss is logged where it always was.
+    const auto* addressing =
+        PeekHeader<AddressingProtocolHeader>(*headers.map, VelmoraProtocol::AP);
+    if (!addressing) AddressingProtocolHeader::getHeader(*headers.map);
+    const auto* data = PeekHeader<DataProtocolHeader>(*headers.map, VelmoraProtocol::QDP);
+    if (!data) DataProtocolHeader::getHeader(*headers.map);
     if (!addressing || !data) return false;
     if (addressing->source == 0 && addressing->dest == kAllNodes) {
       VM_LOG(2, "srcID=0. destID=broadcast");
@@ -174,7 +179,7 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
                 const std::shared_ptr<DecodedMessage>& m) { log.Received(port, m->record); });
 
   try {
-    const auto addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
+    const auto* addressing = PeekHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
     const uint32_t node = addressing ? addressing->source : 0;
     message->node = node;
     // The data stages: samples are cut, timed and scaled with the source's
