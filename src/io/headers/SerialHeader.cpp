@@ -1,5 +1,8 @@
 #include "io/headers/SerialHeader.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -26,21 +29,45 @@ std::span<const uint8_t> messageOf(std::span<const uint8_t> frame, const SerialH
 
 // The check sum of a message of a version 3 frame (its bytes, low 8 bits)
 // or a later one (big-endian words, low 16 bits; an odd last byte is the
-// high byte of a last word). A message of at most 0xFFFF bytes sums to below
-// 2^31: no word is lost to overflow, and the loop over whole words
-// vectorises.
+// high byte of a last word).
 uint32_t messageSum(std::span<const uint8_t> m, int32_t version) {
-  uint32_t sum = 0;
   if (version == 3) {
+    uint32_t sum = 0;
     for (const uint8_t b : m) sum += b;
     return sum & 0xFF;
   }
-  const size_t words = m.size() / 2;
-  for (size_t i = 0; i < words; ++i) {
-    sum += (uint32_t{m[2 * i]} << 8) | uint32_t{m[2 * i + 1]};
+  // The words' sum is 256 times the sum of the bytes at even offsets (the
+  // high bytes) plus the sum of those at odd offsets. Eight bytes at a time,
+  // each kind of byte gathered in four 16-bit lanes, which 256 steps of at
+  // most 255 cannot overflow: every frame is summed, so this runs for every
+  // byte received.
+  uint64_t high = 0;
+  uint64_t low = 0;
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFULL;
+    constexpr size_t kStepsPerFold = 256;
+    const auto fold = [](uint64_t lanes) {
+      return (lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48);
+    };
+    while (m.size() - i >= 8) {
+      const size_t steps = std::min((m.size() - i) / 8, kStepsPerFold);
+      uint64_t evenLanes = 0;
+      uint64_t oddLanes = 0;
+      for (size_t step = 0; step < steps; ++step, i += 8) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, m.data() + i, sizeof(bytes));
+        evenLanes += bytes & kLanes;  // offsets 0, 2, 4, 6: the first byte of each lane
+        oddLanes += (bytes >> 8) & kLanes;
+      }
+      high += fold(evenLanes);
+      low += fold(oddLanes);
+    }
   }
-  if (m.size() % 2 != 0) sum += uint32_t{m.back()} << 8;
-  return sum & 0xFFFF;
+  for (; i < m.size(); ++i) {
+    (i % 2 == 0 ? high : low) += m[i];
+  }
+  return static_cast<uint32_t>((high << 8) + low) & 0xFFFF;
 }
 
 }  // namespace

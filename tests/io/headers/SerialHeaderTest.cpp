@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/ByteCodec.h"
@@ -84,6 +85,28 @@ TEST(SerialHeaderChecksum, LongestVersion4MessageSumsEveryWord) {
   EXPECT_EQ(SerialHeader::calcFCSsum(frame), 0x7F01u);
   EXPECT_EQ(SerialHeader::calcFCS(frame), 0x80FFu);
   EXPECT_TRUE(SerialHeader::checkFCS(frame));
+}
+
+// Messages of bytes (37 i + 11) mod 256 whose lengths fall on both sides
+// of 8 bytes and of 2048 (the sums are taken 8 bytes at a time and gathered
+// every 2048): each frame's sum is the sum of its big-endian words (an odd
+// last byte high), worked out word by word, and the frame is taken with the
+// check sum that makes it whole.
+TEST(SerialHeaderChecksum, SumsOfMessagesAcrossTheSummingSteps) {
+  const std::pair<size_t, uint32_t> rows[] = {
+      {1, 0x0B00},  {7, 0xE96E},    {8, 0xE97C},    {9, 0x1C7C},    {15, 0x7362},   {16, 0x7398},
+      {17, 0xCE98}, {2047, 0xFB1A}, {2048, 0xFC00}, {2049, 0x0700}, {4113, 0xC698},
+  };
+  for (const auto& [length, sum] : rows) {
+    Bytes frame{0x01, 0x2F, 0x04, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    for (size_t i = 0; i < length; ++i) frame.push_back(static_cast<uint8_t>(i * 37 + 11));
+    const uint32_t fcs = (0x10000 - sum) & 0xFFFF;
+    frame.insert(frame.end(), {static_cast<uint8_t>(fcs >> 8), static_cast<uint8_t>(fcs), 0x03});
+    EXPECT_EQ(SerialHeader::calcFCSsum(frame), sum) << length;
+    const ParseResult p = parseAt(frame, 0);
+    EXPECT_EQ(p.start, 5u) << length;
+    EXPECT_EQ(p.end, 5u + length) << length;
+  }
 }
 
 TEST(SerialHeaderCreate, RefusesMessagesLongerThanTheLengthField) {
