@@ -54,7 +54,7 @@ public:
   }
   // Reads the rest of the input and returns how many bytes it held; the
   // input is no longer good afterwards. Measures a compressed file's size,
-  // which only reading it tells, in large blocks.
+  // which only reading it tells, without copying its bytes out.
   uint64_t Drain();
   // The bytes already taken from the stream and not read yet (none once the
   // input is not good), to be read in place; valid until the next call that
