@@ -23,23 +23,13 @@ namespace velmora {
 AsyncStream::~AsyncStream() = default;
 
 std::wstring AsyncStream::GetRemoteName() {
-  std::lock_guard<std::mutex> guard(nameMutex);
+  std::lock_guard<std::mutex> guard(ioMutex);
   return remoteName;
 }
 
 std::wstring AsyncStream::GetLocalName() {
-  std::lock_guard<std::mutex> guard(nameMutex);
+  std::lock_guard<std::mutex> guard(ioMutex);
   return localName;
-}
-
-void AsyncStream::setRemoteName(const std::wstring& name) {
-  std::lock_guard<std::mutex> guard(nameMutex);
-  remoteName = name;
-}
-
-void AsyncStream::setLocalName(const std::wstring& name) {
-  std::lock_guard<std::mutex> guard(nameMutex);
-  localName = name;
 }
 
 // ---- TypedStream ----
@@ -52,37 +42,36 @@ bool TypedStream<IoObject>::isOpen() {
 
 template <class IoObject>
 bool TypedStream<IoObject>::read(const StreamCallback& callback, size_t size) {
-  std::unique_lock<std::mutex> lock(readMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    throw std::runtime_error("TypedStream::read mutex already locked, peer=" +
-                             utils::wstr2str(GetRemoteName()));
-  }
-  if (stopped) {
-    throw std::runtime_error("TypedStream::read Connection is stopped, peer=" +
-                             utils::wstr2str(GetRemoteName()));
-  }
-  if (!isOpen()) {
-    throw std::runtime_error("TypedStream::read Connection is closed, peer=" +
-                             utils::wstr2str(GetRemoteName()));
-  }
-  if (reading) {
-    return false;  // the read in flight is not disturbed
-  }
-  // Before anything changes: a stream without owner throws bad_weak_ptr here.
-  std::shared_ptr<AsyncStream> self = shared_from_this();
-  reading = true;
-  readBuffer.resize(size);
-  try {
+  const char* refused = nullptr;
+  {
     std::lock_guard<std::mutex> io(ioMutex);
-    stream.async_read_some(boost::asio::buffer(readBuffer),
-                           [self, callback](const boost::system::error_code& error, size_t count) {
-                             self->handle_read(callback, error, count);
-                           });
-  } catch (...) {
-    reading = false;
-    throw;
+    if (stopped) {
+      refused = "stopped";
+    } else if (!stream.is_open()) {
+      refused = "closed";
+    } else if (reading) {
+      return false;  // the read in flight is not disturbed
+    } else {
+      // Before anything changes: a stream without owner throws bad_weak_ptr here.
+      std::shared_ptr<AsyncStream> self = shared_from_this();
+      reading = true;
+      readBuffer.resize(size);
+      try {
+        stream.async_read_some(
+            boost::asio::buffer(readBuffer),
+            [self, callback](const boost::system::error_code& error, size_t count) {
+              self->handle_read(callback, error, count);
+            });
+      } catch (...) {
+        reading = false;
+        throw;
+      }
+      return true;
+    }
   }
-  return true;
+  // The peer's name takes the lock again (a TCP stream asks its socket).
+  throw std::runtime_error(std::string("TypedStream::read Connection is ") + refused +
+                           ", peer=" + utils::wstr2str(GetRemoteName()));
 }
 
 template <class IoObject>
@@ -100,14 +89,11 @@ void TypedStream<IoObject>::handle_read(const StreamCallback& callback,
 
 template <class IoObject>
 bool TypedStream<IoObject>::write(const StreamCallback& callback, const Bytes& data) {
-  std::unique_lock<std::mutex> lock(writeMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    throw std::runtime_error("TypedStream::write mutex already locked");
-  }
+  std::lock_guard<std::mutex> io(ioMutex);
   if (stopped) {
     throw std::runtime_error("TypedStream::write Connection is stopped");
   }
-  if (!isOpen()) {
+  if (!stream.is_open()) {
     throw std::runtime_error("TypedStream::write Connection is closed");
   }
   if (writing) {
@@ -117,7 +103,6 @@ bool TypedStream<IoObject>::write(const StreamCallback& callback, const Bytes& d
   writing = true;
   writeBuffer = data;
   try {
-    std::lock_guard<std::mutex> io(ioMutex);
     boost::asio::async_write(
         stream, boost::asio::buffer(writeBuffer),
         [self, callback](const boost::system::error_code& error, size_t count) {
@@ -243,19 +228,14 @@ void serial_AsyncStream::setOptions(const SerialSettings& settings) {
 void serial_AsyncStream::stop() { stopStream(); }
 
 void serial_AsyncStream::stopStream() {
-  // Waits for any read or write start in progress; starts that come while
-  // these are held fail at once.
-  std::lock_guard<std::mutex> w(writeMutex);
-  std::lock_guard<std::mutex> r(readMutex);
-  std::lock_guard<std::mutex> s(stopMutex);
-  if (!stopped) {
-    std::lock_guard<std::mutex> io(ioMutex);
-    if (stream.is_open()) {
-      try {
-        stream.close();
-      } catch (const std::exception& e) {
-        VM_LOG(0, "serial_AsyncStream:stop exception: " << e.what());
-      }
+  // A read or write start in progress finishes first; one that comes later
+  // finds the stream stopped.
+  std::lock_guard<std::mutex> io(ioMutex);
+  if (!stopped && stream.is_open()) {
+    try {
+      stream.close();
+    } catch (const std::exception& e) {
+      VM_LOG(0, "serial_AsyncStream:stop exception: " << e.what());
     }
   }
   stopped = true;
@@ -280,46 +260,37 @@ std::wstring tcp_AsyncStream::EndpointText(const boost::asio::ip::tcp::endpoint&
 }
 
 std::wstring tcp_AsyncStream::GetRemoteName() {
-  {
-    std::lock_guard<std::mutex> guard(ioMutex);
-    boost::system::error_code error;
-    const auto endpoint = stream.remote_endpoint(error);
-    if (!error) {
-      setRemoteName(EndpointText(endpoint));
-    }
+  std::lock_guard<std::mutex> guard(ioMutex);
+  boost::system::error_code error;
+  const auto endpoint = stream.remote_endpoint(error);
+  if (!error) {
+    remoteName = EndpointText(endpoint);
   }
-  return AsyncStream::GetRemoteName();
+  return remoteName;
 }
 
 std::wstring tcp_AsyncStream::GetLocalName() {
-  {
-    std::lock_guard<std::mutex> guard(ioMutex);
-    boost::system::error_code error;
-    const auto endpoint = stream.local_endpoint(error);
-    if (!error) {
-      setLocalName(EndpointText(endpoint));
-    }
+  std::lock_guard<std::mutex> guard(ioMutex);
+  boost::system::error_code error;
+  const auto endpoint = stream.local_endpoint(error);
+  if (!error) {
+    localName = EndpointText(endpoint);
   }
-  return AsyncStream::GetLocalName();
+  return localName;
 }
 
 void tcp_AsyncStream::stop() { stopStream(); }
 
 void tcp_AsyncStream::stopStream() {
-  std::unique_lock<std::mutex> lock(stopMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    throw std::runtime_error("tcp_AsyncStream::stop mutex already locked");
-  }
-  if (stopped) {
-    return;
-  }
-  stopped = true;
   boost::system::error_code error;
   {
     std::lock_guard<std::mutex> io(ioMutex);
+    if (stopped) {
+      return;
+    }
+    stopped = true;
     stream.close(error);
   }
-  lock.unlock();
   if (error) {
     throw boost::system::system_error(error);
   }
@@ -579,8 +550,9 @@ void tcp_server::handle_accept(const std::shared_ptr<Shared>& shared,
     if (stream) {
       try {
         stream->stop();
-      } catch (const std::exception&) {
-        // Only the stop lock can be busy, and nobody else holds this stream.
+      } catch (const std::exception& e) {
+        // Only a failing close throws; the stream goes with this completion.
+        VM_LOG(1, "tcp_server: stop failed: " << e);
       }
     }
     return;
