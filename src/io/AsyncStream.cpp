@@ -374,12 +374,16 @@ void tcp_AsyncStream::handle_connect(const boost::system::error_code& error,
 
 // ---- ConnectTarget ----
 
-bool ConnectTarget::Report(const std::shared_ptr<AsyncStream>& stream) {
+bool ConnectTarget::Report(const std::shared_ptr<AsyncStream>& stream,
+                           const std::function<void()>& afterwards) {
   std::lock_guard<std::mutex> guard(mutex);
   if (!handler) {
     return false;
   }
   handler->OnConnection(stream);
+  if (afterwards) {
+    afterwards();
+  }
   return true;
 }
 
@@ -454,7 +458,9 @@ struct tcp_server::Shared {
 
   std::shared_ptr<ConnectTarget> target;
   boost::asio::io_context& io;
-  std::mutex acceptorMutex;  // leaf: arming, closing and querying the acceptor
+  // Armed by the constructor, then only inside a report the target lets
+  // through (under its lock), and closed once the target is withdrawn: the
+  // target's lock keeps the loop's arming and the destructor's close apart.
   boost::asio::ip::tcp::acceptor acceptor;
 };
 
@@ -468,33 +474,30 @@ tcp_server::tcp_server(SocketConnectionHandler* handler, boost::asio::io_context
                            ? boost::asio::ip::address(boost::asio::ip::address_v4::loopback())
                            : boost::asio::ip::make_address(utils::wstr2str(bindAddress));
   const tcp::endpoint endpoint(address, port);
-  {
-    std::lock_guard<std::mutex> guard(shared->acceptorMutex);
-    shared->acceptor.open(endpoint.protocol());
-    shared->acceptor.set_option(tcp::acceptor::reuse_address(true));
-    if (address.is_v6() && address.is_unspecified()) {
-      // "::" means every interface: IPv4 clients too, whatever the default.
-      shared->acceptor.set_option(boost::asio::ip::v6_only(false));
-    }
-    shared->acceptor.bind(endpoint);
-    shared->acceptor.listen(boost::asio::socket_base::max_listen_connections);
+  // Nothing else sees the acceptor before the first accept is armed.
+  shared->acceptor.open(endpoint.protocol());
+  shared->acceptor.set_option(tcp::acceptor::reuse_address(true));
+  if (address.is_v6() && address.is_unspecified()) {
+    // "::" means every interface: IPv4 clients too, whatever the default.
+    shared->acceptor.set_option(boost::asio::ip::v6_only(false));
   }
+  shared->acceptor.bind(endpoint);
+  shared->acceptor.listen(boost::asio::socket_base::max_listen_connections);
+  boost::system::error_code error;
+  const auto bound = shared->acceptor.local_endpoint(error);
+  localPort = error ? 0 : bound.port();
   start_accept(shared);
 }
 
 tcp_server::~tcp_server() {
+  // Waits for a report in progress and the accept it arms; afterwards no
+  // completion touches the acceptor.
   shared->target->Withdraw();
-  std::lock_guard<std::mutex> guard(shared->acceptorMutex);
   boost::system::error_code ignored;
   shared->acceptor.close(ignored);
 }
 
-uint16_t tcp_server::LocalPort() const {
-  std::lock_guard<std::mutex> guard(shared->acceptorMutex);
-  boost::system::error_code error;
-  const auto endpoint = shared->acceptor.local_endpoint(error);
-  return error ? 0 : endpoint.port();
-}
+uint16_t tcp_server::LocalPort() const { return localPort; }
 
 void tcp_server::start_accept(const std::shared_ptr<Shared>& shared) {
   std::shared_ptr<tcp_AsyncStream> stream;
@@ -504,13 +507,6 @@ void tcp_server::start_accept(const std::shared_ptr<Shared>& shared) {
     // No accept without a stream: the server stops accepting (it keeps its
     // socket; the owner sees the peers it has).
     VM_LOG(0, "start tcp accept AsyncStream error: " << e);
-    return;
-  }
-  std::lock_guard<std::mutex> guard(shared->acceptorMutex);
-  if (!shared->acceptor.is_open()) {
-    // Destroyed between the last accept and this one: no accept was
-    // outstanding to end with operation-aborted, so say it here.
-    VM_LOG(0, "tcp_server: server stopped");
     return;
   }
   auto lockIo = stream->lockIo();
@@ -544,8 +540,10 @@ void tcp_server::handle_accept(const std::shared_ptr<Shared>& shared,
     stream.reset();
   }
   // A server destroyed after this accept completed withdrew its handler:
-  // the stream goes with the completion and no accept is armed again.
-  if (!shared->target->Report(stream)) {
+  // the stream goes with the completion and no accept is armed again. The
+  // next accept is armed inside the report, so a destructor that withdraws
+  // meanwhile waits for it before closing the acceptor.
+  if (!shared->target->Report(stream, [&shared] { start_accept(shared); })) {
     VM_LOG(0, "tcp_server: server stopped");
     if (stream) {
       try {
@@ -557,7 +555,6 @@ void tcp_server::handle_accept(const std::shared_ptr<Shared>& shared,
     }
     return;
   }
-  start_accept(shared);
 }
 
 }  // namespace velmora

@@ -252,8 +252,11 @@ protected:
 // so once the client or server is gone no late completion reaches its owner.
 struct ConnectTarget {
   explicit ConnectTarget(SocketConnectionHandler* owner) : handler(owner) {}
-  // Calls the handler unless withdrawn; false when withdrawn.
-  bool Report(const std::shared_ptr<AsyncStream>& stream);
+  // Calls the handler, then `afterwards` (the server arms its next accept
+  // there), both under the lock, unless withdrawn; false when withdrawn.
+  // `afterwards` takes no lock but a new stream's.
+  bool Report(const std::shared_ptr<AsyncStream>& stream,
+              const std::function<void()>& afterwards = {});
   void Withdraw();
   bool Withdrawn() const;
 
@@ -312,6 +315,7 @@ private:
                             const boost::system::error_code& error);
 
   std::shared_ptr<Shared> shared;
+  uint16_t localPort = 0;  // fixed once listening
 };
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include <net/if.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -529,6 +530,67 @@ TEST_F(EthernetHandlerConcurrentTest, ASendAndADisconnectNeverUseAClosedCapture)
   EXPECT_TRUE(capture->Closed());
   EXPECT_FALSE(capture->ClosedWhileInUse());
   EXPECT_FALSE(link->WriteMessage(std::make_shared<HeaderMap>(), {1}));
+}
+
+// Senders keep writing while the gateway's first frames arrive on the
+// capture thread, which locks onto it under the lock the sends hold: no
+// send fails, each frame goes to the broadcast address until the lock and
+// to the gateway after it (never back), and every frame received is handed
+// on.
+TEST_F(EthernetHandlerConcurrentTest, SendsRacingTheGatewayLockGoToBroadcastThenTheGateway) {
+  Open();
+  const auto link = Link();
+  const auto capture = fake.Captures().front();
+  constexpr int kSenders = 3;
+  constexpr int kFramesIn = 50;
+  std::atomic<bool> sending{true};
+  std::atomic<int> failed{0};
+  std::atomic<size_t> sent{0};
+  std::latch start(kSenders + 1);
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kSenders; ++t) {
+    senders.emplace_back([&] {
+      start.arrive_and_wait();
+      while (sending) {
+        if (link->WriteMessage(std::make_shared<HeaderMap>(), {1, 2, 3})) {
+          ++sent;
+        } else {
+          ++failed;
+        }
+      }
+    });
+  }
+  start.arrive_and_wait();
+  for (uint32_t sn = 1; sn <= kFramesIn; ++sn) {
+    capture->Deliver(Frame(kGateway, NodeMessage(5, sn, {9})));
+  }
+  ASSERT_TRUE(capture->WaitDelivered());
+  EXPECT_TRUE(link->IsGatewayLocked());
+  // A few more sends after the lock, then the senders stop.
+  const size_t lockedAt = sent.load();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (sent.load() < lockedAt + 3 * kSenders && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  sending = false;
+  for (auto& t : senders) t.join();
+
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(HandedOn().size(), static_cast<size_t>(kFramesIn));
+  bool toGateway = false;
+  size_t index = 0;
+  for (const Bytes& frame : capture->Sent()) {
+    ASSERT_GE(frame.size(), 6u);
+    const MacAddress destination{frame[0], frame[1], frame[2], frame[3], frame[4], frame[5]};
+    if (destination == kGateway) {
+      toGateway = true;
+    } else {
+      EXPECT_EQ(destination, EthernetHandler::kBroadcast) << "frame " << index;
+      EXPECT_FALSE(toGateway) << "frame " << index << " went to broadcast after the lock";
+    }
+    ++index;
+  }
+  EXPECT_TRUE(toGateway);
 }
 
 }  // namespace ethernet_handler_test
