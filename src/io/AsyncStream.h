@@ -84,8 +84,9 @@ public:
 
   // Starts writing all of `data` (copied). True when started, false when a
   // write is still in flight (nothing else happens). Throws
-  // std::runtime_error when the stream is stopped or not open. A successful write calls nothing; a
-  // failed one calls `callback` with no bytes and the error.
+  // std::runtime_error when the stream is stopped or not open. A successful
+  // write calls nothing; a failed one calls `callback` with no bytes and the
+  // error.
   virtual bool write(const StreamCallback& callback, const Bytes& data) = 0;
   // Starts one read of at most `size` bytes; its completion calls `callback`
   // with the bytes received and the error. False when a read is in flight;

@@ -22,11 +22,13 @@
 //
 // Locks, outermost first: lifeLock (Connect and Disconnect, each for its
 // whole run; the own port's reader slots, which joinStoppedReaders takes
-// under it and joins after letting it go), linkLock (Disconnect's teardown; the receive road only
-// tries it and drops the bytes when it is held), then writeLock (the write queue, the retry timer,
-// the replacement of the port objects and the stored error text; held across each port write), then
-// the port's or stream's own locks. The write path never takes linkLock, so a sender never waits
-// for a disconnect. Senders and the reader take their own strong reference to the port object under
+// out under it and joins after letting it go), linkLock (Disconnect's
+// teardown; the receive road only tries it and drops the bytes when it is
+// held), then writeLock (the write queue, the retry timer, the replacement
+// of the port objects and the stored read error; held across each port
+// write), then the port's locks or the stream's lock. The write path never
+// takes linkLock, so a sender never waits for a disconnect. Senders and the
+// reader take their own strong reference to the port object under
 // writeLock and use it unlocked, so Connect can replace it meanwhile.
 //
 // Lifetime: every asynchronous operation, retry and timer wait the link
