@@ -348,6 +348,11 @@ void tcp_AsyncStream::handle_connect(const boost::system::error_code& error,
   if (error) {
     if (next < addresses->size()) {
       std::lock_guard<std::mutex> io(ioMutex);
+      // Asked again under the lock the stop holds: a stop that came since the
+      // test above must not see the socket opened again.
+      if (stopped) {
+        return;
+      }
       boost::system::error_code ignored;
       stream.close(ignored);
       connectTo(addresses, next, target);
@@ -361,6 +366,9 @@ void tcp_AsyncStream::handle_connect(const boost::system::error_code& error,
   VM_LOG(1, "tcp_AsyncStream: handle_connect setting TCP options");
   {
     std::lock_guard<std::mutex> io(ioMutex);
+    if (stopped) {
+      return;  // closed since the test above: the options would throw
+    }
     stream.set_option(boost::asio::ip::tcp::no_delay(true));
     stream.set_option(boost::asio::socket_base::keep_alive(true));
   }

@@ -165,12 +165,11 @@ bool SerialHandler::UpdateSettings(const ConnectionSettings& newSettings) {
 SerialPortLink::SerialPortLink(const ConnectionSettings& s) : SerialHandler(s) {}
 
 SerialPortLink::~SerialPortLink() {
+  // No lock: no Connect or Disconnect runs any more, and the readers never
+  // touch their slots.
   std::vector<Reader> left;
-  {
-    std::lock_guard<std::mutex> lock(lifeLock);
-    left.swap(stoppedReaders);
-    if (activeReader.thread.joinable()) left.push_back(std::move(activeReader));
-  }
+  left.swap(stoppedReaders);
+  if (activeReader.thread.joinable()) left.push_back(std::move(activeReader));
   for (Reader& reader : left) {
     if (!reader.thread.joinable()) continue;
     if (reader.thread.get_id() == std::this_thread::get_id()) {

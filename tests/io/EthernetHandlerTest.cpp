@@ -87,6 +87,16 @@ protected:
     PcapWrapper::SetPlatform(std::shared_ptr<platform::LibraryLoader>(&fake, [](auto*) {}),
                              [this](std::string&) { return std::optional(interfaces); });
     fake.SetDevices({"lo", "eth0"});
+    // RemoveAll waits on this clock while something still holds a link it
+    // closed, most often a listener call the link queued just before (the
+    // listener may have recorded it while the call still holds the link):
+    // each sleep of the wait lets that work run, then moves the time to the
+    // sleep's end. Only the test's own thread sleeps on this clock.
+    clock.OnSleep([this](Clock::Duration left) {
+      test::DrainIoThread(AsyncThread::Serial);
+      test::DrainIoThread(AsyncThread::Listen);
+      clock.Shift(std::chrono::ceil<std::chrono::milliseconds>(left));
+    });
   }
   ~EthernetHandlerTest() override { PcapWrapper::SetPlatform(nullptr, nullptr); }
 
@@ -122,6 +132,16 @@ protected:
   bool AdvanceUntil(const std::function<bool()>& done) {
     for (int step = 0; step < 6000 && !done(); ++step) clock.Advance(10ms, 10ms);
     return done();
+  }
+  // Waits in real time (yielding, 20 s at most) for what another thread does
+  // without the clock moving, such as a capture thread's hand-over.
+  static bool Eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
   }
   std::shared_ptr<EthernetHandler> Link() const { return test::LinkOf<EthernetHandler>(port); }
   bool WaitStatus(bool open, const std::wstring& text) {
@@ -433,6 +453,10 @@ TEST_F(EthernetHandlerTest, ACaptureLoopThatEndsByItselfIsAReadError) {
   const auto first = fake.Captures().front();
   const auto ended = clock.Now();
   first->EndLoop(-1);
+  // The capture thread hands the ended loop to "Serial", whose reopen closes
+  // the capture at once: only the wait for the reopen needs the clock to
+  // move (stepping it before the hand-over came would outrun it).
+  ASSERT_TRUE(Eventually([&] { return first->Closed(); }));
   ASSERT_TRUE(AdvanceUntil([&] { return fake.Captures().size() == 2; }));
   EXPECT_GE(clock.Now() - ended, 2s);
   EXPECT_TRUE(log.Contains("pcap_loop finished result=-1"));
@@ -444,6 +468,9 @@ TEST_F(EthernetHandlerTest, ACaptureLoopThatEndsByItselfIsAReadError) {
   ASSERT_TRUE(Link()->UpdateSettings(settings));
   const auto second = fake.Captures().back();
   second->EndLoop(-1);
+  // Without an interval the registry drops the link on the hand-over; its
+  // close follows on the clock.
+  ASSERT_TRUE(Eventually([&] { return !ConnectionHandler::HasConnection(port); }));
   ASSERT_TRUE(AdvanceUntil([&] { return second->Closed(); }));
   EXPECT_FALSE(ConnectionHandler::HasConnection(port));
   EXPECT_TRUE(WaitStatus(false, L"stopped"));
