@@ -9,6 +9,7 @@
 #include "data/DataBuffer.h"
 #include "dll/DebugLog.h"
 #include "dll/StreamListener.h"
+#include "io/Context.h"
 #include "io/SourceRegistry.h"
 #include "io/logger/CSVLogReader.h"
 #include "io/logger/FileExists.h"
@@ -18,9 +19,10 @@
 
 namespace velmora {
 
-ReplayRegistry& ReplayRegistry::Get() {
-  static ReplayRegistry* registry = new ReplayRegistry;
-  return *registry;
+ReplayRegistry& ReplayRegistry::Get() { return Context::Current().Replays(); }
+
+Context::Part<ReplayRegistry> MakeReplayRegistry() {
+  return {new ReplayRegistry, [](ReplayRegistry* registry) { delete registry; }};
 }
 
 std::shared_ptr<LogReader> ReplayRegistry::Find(const std::wstring& name) {

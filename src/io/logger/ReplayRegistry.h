@@ -1,7 +1,7 @@
 #pragma once
-// The process-wide state behind LogReader's registry operations (internal to
-// the log readers): the running replays by port name, and the listeners
-// waiting for replays. See LogReader.h for the lock order.
+// The state behind LogReader's registry operations (internal to the log
+// readers), a part of the context: the running replays by port name, and the
+// listeners waiting for replays. See LogReader.h for the lock order.
 
 #include <map>
 #include <memory>
@@ -17,9 +17,9 @@ struct StreamListener;
 struct ReplayRegistry {
   using ListenerSet = std::set<std::shared_ptr<StreamListener>>;
 
-  // Lives until the process ends and is never destroyed: a reader left in it
-  // at exit would otherwise be destroyed after the I/O threads its timer
-  // belongs to. The library's shutdown empties it (RemoveAll).
+  // The current context's. The context is never destroyed at exit (a reader
+  // left in it would otherwise be destroyed after the I/O threads its timer
+  // belongs to); its teardown empties this (RemoveAll) before it stops them.
   static ReplayRegistry& Get();
 
   std::mutex registryMutex;
