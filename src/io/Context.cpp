@@ -4,6 +4,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "data/DataBuffer.h"
 #include "dll/DebugLog.h"
@@ -38,17 +39,19 @@ bool contextStep(const char* failureMessage, Step&& step, const std::source_loca
 
 }  // namespace
 
-Context::Context()
+Context::Context(std::vector<Seam> s)
     : threads(MakeAsyncThreadRegistry()),
       sources(MakeSourceTable()),
       writers(MakeLogWriterRows()),
       buffers(MakeDataBufferRegistry()),
       connections(MakeHandlerRegistry()),
-      replays(MakeReplayRegistry()) {}
+      replays(MakeReplayRegistry()),
+      seams(std::move(s)) {}
 
-// The members go in reverse order of declaration: replays, connections,
-// buffers, writers, sources, threads. A context that was current has been
-// torn down by End by then; one never current was never reached.
+// The members go in reverse order of declaration: seams (removed when the
+// context was ended), replays, connections, buffers, writers, sources,
+// threads. A context that was current has been torn down by End by then; one
+// never current was never reached.
 Context::~Context() = default;
 
 Context& Context::Current() {
@@ -56,17 +59,22 @@ Context& Context::Current() {
   std::lock_guard<std::mutex> lock(currentContextMutex);
   Context* context = currentContext.load(std::memory_order_relaxed);
   if (!context) {
-    context = new Context;
-    currentContext.store(context, std::memory_order_release);
+    context = new Context(LibrarySeams());
+    Switch(nullptr, context);
   }
   return *context;
 }
 
-bool Context::Install(std::unique_ptr<Context> context) {
-  std::lock_guard<std::mutex> lock(currentContextMutex);
-  if (currentContext.load(std::memory_order_relaxed)) return false;
-  currentContext.store(context.release(), std::memory_order_release);
-  return true;
+void Context::Switch(Context* ended, Context* next) {
+  if (ended) {
+    for (auto seam = ended->seams.rbegin(); seam != ended->seams.rend(); ++seam) {
+      if (seam->remove) seam->remove();
+    }
+  }
+  for (const Seam& seam : next->seams) {
+    if (seam.install) seam.install();
+  }
+  currentContext.store(next, std::memory_order_release);
 }
 
 bool Context::Teardown(bool join, std::source_location where) {
@@ -104,17 +112,17 @@ bool Context::Teardown(bool join, std::source_location where) {
              "exception joining the I/O threads: ", [] { AsyncThread::DestroyAll(); }, where);
 }
 
-void Context::End(bool join, std::source_location where) {
-  Context* context = currentContext.load(std::memory_order_acquire);
-  if (!context) return;  // nothing was built since the last end
-  if (!context->Teardown(join, where)) return;
+void Context::End(bool join, std::unique_ptr<Context> next, std::source_location where) {
+  Context& ended = Current();
+  if (!ended.Teardown(join, where)) return;
+  if (!next) next = std::make_unique<Context>(LibrarySeams());
   {
     std::lock_guard<std::mutex> lock(currentContextMutex);
-    currentContext.store(nullptr, std::memory_order_release);
+    Switch(&ended, next.release());
   }
   // Emptied and joined: what a stray call reaches from here on is the next
   // context.
-  delete context;
+  delete &ended;
 }
 
 }  // namespace velmora

@@ -1,7 +1,8 @@
 // The context that owns the library's process-wide state: a test builds its
-// own, fills it through the real registries (a node streaming over the
-// external pipe, listeners, buffered samples, a source entered by hand, an
-// edited writer table), ends it, and finds none of it in the next context.
+// own, with its own seams, fills it through the real registries (a node
+// streaming over the external pipe, listeners, buffered samples, a source
+// entered by hand, an edited writer table), ends it, and finds none of it in
+// the next context.
 // Ending a context ends the library's state, so these tests share the
 // shutdown tests' program.
 
@@ -12,11 +13,13 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "data/DataBuffer.h"
+#include "dll/DeviceInfoSources.h"
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
@@ -54,6 +57,34 @@ bool HasType(LogFileType type) {
   return std::find(types.begin(), types.end(), type) != types.end();
 }
 
+// A calibration's device information for one name: what a test context
+// installs as its seam.
+class OneCalibration : public DeviceInfoSource {
+public:
+  std::optional<DeviceInfo> FindDeviceInfo(const std::wstring& name, uint32_t) const override {
+    if (name != kCalibrated) return std::nullopt;
+    return DeviceInfo(kCalibratedID, DeviceConnection::Serial, ServiceResponseGetVersion(),
+                      ServiceResponseGetSerialNr());
+  }
+  static constexpr uint32_t kCalibratedID = 0x305;
+  static inline const std::wstring kCalibrated = L"/logs/calibrated.vmlog";
+};
+
+// The library's seams and, last, one of the test's.
+std::vector<Context::Seam> SeamsWithCalibration() {
+  std::vector<Context::Seam> seams = Context::LibrarySeams();
+  seams.push_back({[] {
+                     DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration,
+                                            std::make_shared<OneCalibration>());
+                   },
+                   [] { DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration, nullptr); }});
+  return seams;
+}
+
+uint32_t CalibratedID() {
+  return GetDeviceInfo(OneCalibration::kCalibrated, kNode).GetAddressingID();
+}
+
 class ContextTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -75,11 +106,9 @@ protected:
 };
 
 TEST_F(ContextTest, NothingOfOneContextReachesTheNext) {
-  ASSERT_TRUE(Context::Install(std::make_unique<Context>()));
-  Context* first = &Context::Current();
-  // One context at a time: a second is refused while the first is current.
-  EXPECT_FALSE(Context::Install(std::make_unique<Context>()));
-  EXPECT_EQ(&Context::Current(), first);
+  ASSERT_EQ(CalibratedID(), 0u) << "the library's calibrations know no such file";
+  Context::End(true, std::make_unique<Context>(SeamsWithCalibration()));
+  EXPECT_EQ(CalibratedID(), OneCalibration::kCalibratedID) << "the test context's seam";
 
   auto allPorts = std::make_shared<test::RecordingListener>();
   auto waiting = std::make_shared<test::RecordingListener>();
@@ -102,14 +131,14 @@ TEST_F(ContextTest, NothingOfOneContextReachesTheNext) {
   ASSERT_FALSE(HasType(LogFileType::BVH));
   const std::thread::id firstListen = ListenThread();
 
-  Context::End(true);
+  Context::End(true);  // the library's context comes next
   gateway->Stop();
 
   // Torn down: the connection closed, every thread of the context joined.
   EXPECT_TRUE(test::ThreadsFallTo(before)) << testing::PrintToString(test::ThreadNames());
   EXPECT_TRUE(log.Contains("destruction type=Listen"));
 
-  ASSERT_TRUE(Context::Install(std::make_unique<Context>()));
+  EXPECT_EQ(CalibratedID(), 0u) << "the ended context's seam is gone";
   EXPECT_FALSE(ConnectionHandler::HasConnection(kPort));
   EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
   EXPECT_FALSE(SourceRegistry::Has(SourceRegistry::Kind::Conversion, L"held"));
@@ -156,12 +185,13 @@ TEST_F(ContextTest, ALinkStillClosingKeepsItsContext) {
   ASSERT_TRUE(held);
   ASSERT_FALSE(ConnectionHandler::RemoveAll()) << "the wait for the closing link runs out";
 
-  Context::End(false);
+  // The next context would answer for the calibrated file: it stays
+  // unused, the ended one current with its loops stopped, its threads not
+  // released.
+  Context::End(false, std::make_unique<Context>(SeamsWithCalibration()));
 
-  // Still current (an install is refused before anything could build a new
-  // one), its loops stopped and its threads not released.
-  EXPECT_FALSE(Context::Install(std::make_unique<Context>()));
   EXPECT_EQ(&Context::Current(), context);
+  EXPECT_EQ(CalibratedID(), 0u);
   EXPECT_TRUE(log.Contains("stopping IO on user request"));
   EXPECT_FALSE(log.Contains("destruction type="));
 
@@ -169,7 +199,6 @@ TEST_F(ContextTest, ALinkStillClosingKeepsItsContext) {
   EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
   Context::End(true);
   EXPECT_TRUE(log.Contains("destruction type=Listen"));
-  EXPECT_TRUE(Context::Install(std::make_unique<Context>())) << "the context was ended";
   EXPECT_TRUE(test::ThreadsFallTo(before)) << testing::PrintToString(test::ThreadNames());
 }
 
