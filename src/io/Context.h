@@ -16,10 +16,12 @@
 // test may so run its own context, with its own seams, and show that nothing
 // of one context reaches the next.
 //
-// Teardown (End, for the current context): every replay stopped
-// and dropped, the connections' listeners dropped, every connection closed
-// with its closing waited for, the sample buffers and sources dropped, the
-// Bluetooth LE library freed, the I/O loops stopped and their threads joined.
+// Teardown (End, for the current context): every replay stopped and dropped
+// (each kind takes its sources out of the source table itself), the
+// connections' listeners dropped, every connection closed with its closing
+// waited for, the sample buffers dropped, the Bluetooth LE library freed, the
+// I/O loops stopped and their threads joined; then the seams give way to the
+// next context's, and the parts are released.
 // Each step is guarded: what one throws is logged and the next still runs,
 // so a failing registry leaves no connection or thread behind. When a link
 // does not finish closing in time, its loops must outlive it: the threads are
