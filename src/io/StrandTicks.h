@@ -3,8 +3,8 @@
 // library's clock, so the passes of many owners share the named I/O threads
 // instead of each running a thread of its own. On the steady clock a
 // DeadlineTimer on the strand times them; a clock that times ticks itself (a
-// test's manual clock, Clock::StartTicks) posts each due tick straight to the
-// strand when it moves the time, with no timer for the loop to wake on.
+// test's manual clock, Clock::StartTicks) runs each due tick on the strand
+// when it moves the time, with no timer for the loop to wake on.
 //
 // The first tick runs at once (posted to the strand), each later one
 // `period` after the end of the one before. A tick that throws is the
@@ -28,7 +28,7 @@ namespace velmora {
 
 class StrandTicks {
 public:
-  using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
+  using Strand = Clock::Strand;
 
   StrandTicks(const Strand& strand, std::chrono::milliseconds period, std::function<void()> tick);
   ~StrandTicks();

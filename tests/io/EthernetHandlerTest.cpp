@@ -34,6 +34,7 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/Mutation.h"
+#include "support/ProcessThreads.h"
 #include "support/RecordingListener.h"
 #include "support/ThreadBlocked.h"
 
@@ -146,6 +147,7 @@ protected:
       {"lo", IFF_UP | IFF_RUNNING | IFF_LOOPBACK, {}},
       {"eth0", IFF_UP | IFF_RUNNING, Bytes(kOwn.begin(), kOwn.end())}};
   const std::wstring port = L"eth0";
+  static constexpr const char* kCaptureThread = "pcap eth0";
   std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
   test::RegistryGuard registry;
 };
@@ -432,6 +434,9 @@ TEST_F(EthernetHandlerTest, ACaptureLoopThatEndsByItselfIsAReadError) {
   const auto first = fake.Captures().front();
   const auto ended = clock.Now();
   first->EndLoop(-1);
+  // The capture thread hands its end to "Serial" on running time; manual
+  // steps taken before it has done so would pass without it.
+  ASSERT_TRUE(test::ThreadGone(kCaptureThread));
   ASSERT_TRUE(AdvanceUntil([&] { return fake.Captures().size() == 2; }));
   EXPECT_GE(clock.Now() - ended, 2s);
   EXPECT_TRUE(log.Contains("pcap_loop finished result=-1"));
@@ -443,6 +448,7 @@ TEST_F(EthernetHandlerTest, ACaptureLoopThatEndsByItselfIsAReadError) {
   ASSERT_TRUE(Link()->UpdateSettings(settings));
   const auto second = fake.Captures().back();
   second->EndLoop(-1);
+  ASSERT_TRUE(test::ThreadGone(kCaptureThread));
   ASSERT_TRUE(AdvanceUntil([&] { return second->Closed(); }));
   EXPECT_FALSE(ConnectionHandler::HasConnection(port));
   EXPECT_TRUE(WaitStatus(false, L"stopped"));
