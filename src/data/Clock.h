@@ -31,8 +31,6 @@
 // two clocks; a clock is installed before the objects that use it are made
 // and replaced after they are gone (as a test's manual clock is).
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/strand.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -63,8 +61,9 @@ class Clock {
 public:
   using TimePoint = std::chrono::steady_clock::time_point;
   using Duration = std::chrono::steady_clock::duration;
-  // A strand of one of the I/O loops: where periodic ticks run.
-  using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
+  // A strand of one of the I/O loops: where periodic ticks run. Defined in
+  // io/StrandTicks.h, so that this widely included header needs no Asio.
+  struct Strand;
 
   virtual ~Clock() = default;
   virtual TimePoint Now() const = 0;

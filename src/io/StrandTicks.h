@@ -26,9 +26,13 @@
 
 namespace velmora {
 
+struct Clock::Strand {
+  boost::asio::strand<boost::asio::io_context::executor_type> strand;
+};
+
 class StrandTicks {
 public:
-  using Strand = Clock::Strand;
+  using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
   StrandTicks(const Strand& strand, std::chrono::milliseconds period, std::function<void()> tick);
   ~StrandTicks();

@@ -14,6 +14,7 @@
 
 #include "data/DeadlineTimer.h"
 #include "io/AsyncThread.h"
+#include "io/StrandTicks.h"
 
 namespace velmora::test {
 
@@ -73,7 +74,7 @@ public:
     }
     Batch first;
     first.push_back(Due{schedule, Finished(pacing_)});
-    hand(strand.get_inner_executor(), std::move(first));
+    hand(strand.strand.get_inner_executor(), std::move(first));
     return std::make_unique<Owner>(schedule);
   }
 
@@ -163,8 +164,8 @@ private:
   // running when the owner went).
   struct Schedule {
     Schedule(const Strand& s, std::chrono::milliseconds every, std::function<void()> t)
-        : strand(s), period(every), tick(std::move(t)) {}
-    const Strand strand;
+        : strand(s.strand), period(every), tick(std::move(t)) {}
+    const StrandTicks::Strand strand;
     const std::chrono::milliseconds period;
     const std::function<void()> tick;
     std::atomic<bool> stopped{false};
@@ -215,7 +216,7 @@ private:
     Finished finished;
   };
   using Batch = std::vector<Due>;
-  using Loop = Strand::inner_executor_type;
+  using Loop = StrandTicks::Strand::inner_executor_type;
 
   // One handler on `loop` runs the batch's ticks, each on its own strand:
   // dispatched from the loop's thread, a tick whose strand is free runs there
