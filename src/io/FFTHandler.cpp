@@ -26,8 +26,7 @@ struct FFTState {
   // FFTStop and RemoveAll calls running: batches and passes meanwhile are
   // dropped, so no handler is made or fed while the old ones are stopped.
   unsigned stopsRunning = 0;       // interfaceMutex
-  std::mutex observerMutex;        // a leaf
-  std::function<void()> observer;  // observerMutex
+  std::function<void()> observer;  // interfaceMutex
 };
 
 // Never destroyed: a handler left at exit would otherwise be torn down after
@@ -239,7 +238,7 @@ void FFTHandler::SetResult(const ChannelSpec& spec, uint32_t nodeID,
   FFTState& state = fftState();
   std::function<void()> observer;
   {
-    std::lock_guard<std::mutex> lock(state.observerMutex);
+    std::lock_guard<std::mutex> lock(state.interfaceMutex);
     observer = state.observer;
   }
   if (observer) observer();
@@ -278,8 +277,11 @@ void FFTHandler::Stop() {
 
 void FFTHandler::SetResultObserver(std::function<void()> observer) {
   FFTState& state = fftState();
-  std::lock_guard<std::mutex> lock(state.observerMutex);
-  state.observer = std::move(observer);
+  {
+    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    std::swap(state.observer, observer);
+  }
+  // The replaced observer is destroyed here, outside the lock.
 }
 
 }  // namespace velmora

@@ -18,15 +18,18 @@
 // thread its wrappers' work belongs to. The library's shutdown empties it.
 //
 // Locks, outermost first: the interface mutex (channels, listener pointer,
-// handler registry, the count of stops running), a handler's mutex (its
+// handler registry, the count of stops running, the result observer), a
+// handler's mutex (its
 // queues, wrappers, spectra and the worker's wait), the FFT settings mutex
 // (inside FFTwrapper::AddSample). A worker's pass copies the channels under
 // the interface mutex and runs under its handler's mutex alone. FFTStop takes
 // the handlers out under the interface mutex and stops them after releasing
 // it; while a stop runs, batches and passes are dropped with a log line. The
 // FFT thread holds a wrapper's mutex when it takes a handler's mutex in
-// SetResult and the result observer's lock (a leaf); Stop cancels the
-// wrappers after releasing the handler's mutex. FFTInit and RemoveAll call
+// SetResult and, after releasing that, the interface mutex to copy the
+// result observer; nothing takes a wrapper's mutex under either (Stop cancels
+// the wrappers after releasing its handler's mutex, FFTStop stops the
+// handlers after releasing the interface mutex). FFTInit and RemoveAll call
 // the connection registry with none of these locks held.
 
 #include <atomic>
