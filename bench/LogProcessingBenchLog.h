@@ -6,18 +6,16 @@
 //   (test::TestDecoding). Input `index` of a set leaves out every fifth
 //   sequence number from its own offset, as receivers that each lost a part
 //   of the same nodes' traffic.
-// - MotionLog: what a live recording of 40 motion nodes writes, for the
-//   library's own decoding: each node's identity and configuration records,
-//   then every node's sample messages in turn as the gateway passed them
-//   (addressing, frame header with signal strength, data header; four
-//   samples of accelerometer, gyroscope and compass triples and battery
-//   voltage per message).
+// - RecordedLog: what a live recording of 40 nodes of a kind writes, for
+//   the library's own decoding (MotionLog: motion nodes; the
+//   AccelerometerNodes kind samples one triple only).
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,7 +99,39 @@ constexpr uint32_t kMotionNodes = 40;
 constexpr uint32_t kMotionSamplesPerMessage = 4;
 constexpr uint32_t kMotionSlots = 40;  // one message per node and frame
 
-inline std::wstring MotionLog(const std::string& name) {
+// What the nodes of a recorded network send: their configuration, the
+// channels of a sample message and one sample's bytes at a step.
+struct NodeKind {
+  std::shared_ptr<VelmoraConfig> config;
+  std::vector<uint32_t> channels;
+  std::vector<uint8_t> (*sample)(int32_t step);
+};
+
+// A motion node as usually configured: accelerometer, gyroscope and
+// compass triples and the battery voltage (about 26 bytes a sample).
+inline NodeKind MotionNodes() {
+  return {test::motionNodeConfig(200), test::motionChannels(),
+          [](int32_t step) { return test::motionSample(step, 3850); }};
+}
+
+// A node that samples only its accelerometer triple at 16 bits (about 10
+// bytes a sample with its share of the message headers): the smallest
+// samples the library's own decoding reads, so the figure is mostly the
+// cost of the reading, the converter and the writer.
+inline NodeKind AccelerometerNodes() {
+  return {test::setOf({test::radio(2000, 40), test::globalSampling(200),
+                       test::axisBlock(ConfigType::TripleAxisConfig, {test::tripleAxis(0, 0, 4)})}),
+          {0},
+          [](int32_t step) {
+            return test::words({120 + step, -340, 16384 - step});
+          }};
+}
+
+// What a live recording of 40 nodes of a kind writes: each node's identity
+// and configuration records, then every node's sample messages in turn as
+// the gateway passed them (addressing, frame header with signal strength,
+// data header; four samples per message).
+inline std::wstring RecordedLog(const std::string& name, const NodeKind& kind) {
   const std::wstring path = benchDir().File(name);
   if (std::filesystem::exists(utils::wstr2str(path))) return path;
   const uint64_t target = LogMegabytes() << 20;
@@ -122,7 +152,7 @@ inline std::wstring MotionLog(const std::string& name) {
                           test::versionReply(ServiceHardwareTypeID::TarsynMini, 2, 4, 17),
                           ServiceResponseGetSerialNr(serialBytes, 0, 8));
     append(VmlogWriter::CreateDeviceInfoRecords(node, info, false));
-    append(VmlogWriter::CreateConfigRecord(node, *test::motionNodeConfig(200), false));
+    append(VmlogWriter::CreateConfigRecord(node, *kind.config, false));
   }
   uint64_t written = 0;
   for (uint32_t frame = 2; written < target; ++frame) {
@@ -130,7 +160,7 @@ inline std::wstring MotionLog(const std::string& name) {
       std::vector<std::vector<uint8_t>> samples;
       for (uint32_t k = 0; k < kMotionSamplesPerMessage; ++k) {
         const auto step = static_cast<int32_t>((frame * kMotionSamplesPerMessage + k) % 512);
-        samples.push_back(test::motionSample(step + static_cast<int32_t>(node), 3850));
+        samples.push_back(kind.sample(step + static_cast<int32_t>(node)));
       }
       HeaderMap headers;
       headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(node, 0, false);
@@ -140,7 +170,7 @@ inline std::wstring MotionLog(const std::string& name) {
       headers[VelmoraProtocol::FEP] = framing;
       headers[VelmoraProtocol::QDP] = std::make_shared<DataProtocolHeader>();
       std::vector<uint8_t> body = GeneralProtocolHeader::serialize(headers, false);
-      const std::vector<uint8_t> message = test::sampleMessage(test::motionChannels(), samples);
+      const std::vector<uint8_t> message = test::sampleMessage(kind.channels, samples);
       body.insert(body.end(), message.begin(), message.end());
       append(VmlogWriter::CreateRecord(body, VmlogRecordType::Message));
     }
@@ -154,6 +184,8 @@ inline std::wstring MotionLog(const std::string& name) {
   writer.Close();
   return path;
 }
+
+inline std::wstring MotionLog(const std::string& name) { return RecordedLog(name, MotionNodes()); }
 
 // Waits for the end report of one port.
 class EndWaiter {

@@ -4,14 +4,15 @@
 // compressed by `gzip -1 -c file > /dev/null` in the same run: what the disk
 // and a fast stream compressor take for the bytes.
 //
-// Two logs (LogProcessingBenchLog.h). "tiny" holds four nodes' messages in
-// the tests' small sample format (four one-value samples per 26-byte
-// record, so about 6.5 bytes a row): the figure is the cost of reading,
-// parsing, the converter and the writer, not of the sample decoding.
-// "motion" is what a live recording of 40 motion nodes writes (about 26
-// bytes a sample), decoded, timed and scaled by the library's own decoding,
-// with the orientation engines on (the library's default, a quaternion per
-// sample) or off.
+// Two recordings of 40 nodes (LogProcessingBenchLog.h), each converted as a
+// user asks for it: through the facade's ConvertFileStart, with the file
+// name, type and overwrite given and every other setting at its default,
+// decoded, timed and scaled by the library's own decoding.
+// "accelerometer": nodes that sample one triple (about 10 bytes a sample),
+// so the figure is mostly reading, parsing, the converter and the writer.
+// "motion": motion nodes (three triples and the battery voltage, about 26
+// bytes a sample), with the orientation engines on (the library's default,
+// a quaternion per sample) or off.
 //
 // cpu_MB_per_s divides by the process's CPU time instead of the wall time
 // (the caller only waits meanwhile), which a loaded machine distorts less;
@@ -26,21 +27,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "LogProcessingBenchLog.h"
-#include "calc/orientation/OrientationFilter.h"
 #include "data/BinaryConverter.h"
 #include "dll/DebugLog.h"
+#include "dll/VelmoraLongOps.h"
 
 namespace {
 
 using namespace velmora;
 
-const std::wstring& tinyLog() {
-  static const std::wstring path = bench::GeneratedLog("convert.vmlog", 0, true);
+const std::wstring& accelerometerLog() {
+  static const std::wstring path =
+      bench::RecordedLog("accelerometer.vmlog", bench::AccelerometerNodes());
   return path;
 }
 
@@ -77,18 +78,14 @@ void report(benchmark::State& state, uint64_t bytes) {
 }
 
 // range(0): the output type (2 CSV, 4 MAT version 5); range(1): MAT
-// compression (the settings' default) on or off; range(2): the log, 0 tiny,
-// 1 motion with orientation, 2 motion without.
+// compression (the settings' default) on or off; range(2): the log, 0
+// accelerometer, 1 motion with orientation, 2 motion without.
 void BM_Convert(benchmark::State& state) {
   debug::SetLevel(-3);
   const int log = static_cast<int>(state.range(2));
-  // The tiny log's payloads are the test decoding's; the motion log goes
-  // through the process default.
-  std::optional<test::DecodingScope> decoding;
-  if (log == 0) decoding.emplace(std::make_shared<test::TestDecoding>());
-  const bool orientation = isOrientationEnabled();
-  enableOrientation(log != 2);
-  const std::wstring& input = log == 0 ? tinyLog() : motionLog();
+  const bool orientation = OrientationIsEnabled();
+  OrientationEnable(log != 2);
+  const std::wstring& input = log == 0 ? accelerometerLog() : motionLog();
   const auto type = static_cast<LogFileType>(state.range(0));
   const std::wstring output =
       bench::benchDir().File(type == LogFileType::MAT ? "out.mat" : "out.csv");
@@ -98,17 +95,23 @@ void BM_Convert(benchmark::State& state) {
   for (auto _ : state) {
     const double before = processCpuSeconds();
     ConvertFileSettings settings;
-    settings.logWriterSettings = test::VmlogSettings(output);
-    settings.logWriterSettings.fileSettings.logFileType = type;
+    LogWriterFileSettings& file = settings.logWriterSettings.fileSettings;
+    file.enableLogging = true;
+    file.logfile = output;
+    file.logFileType = type;
+    file.existBehaviour = ExistBehaviour::Overwrite;
     settings.logWriterSettings.matSettings.matVersion = 5;
     settings.logWriterSettings.matSettings.matCompression = state.range(1) != 0;
     std::wstring name;
-    BinaryConverter::GetConverter(input)->StartConvertFile(input, settings, name);
+    if (!ConvertFileStart(input, settings, name)) {
+      state.SkipWithError("the conversion did not start");
+      break;
+    }
     waiter.Wait(input);
     cpu += processCpuSeconds() - before;
   }
   BinaryConverter::RemoveAll();
-  enableOrientation(orientation);
+  OrientationEnable(orientation);
   report(state, bytes);
   state.counters["cpu_MB_per_s"] =
       static_cast<double>(bytes * state.iterations()) / (1 << 20) / cpu;
@@ -125,7 +128,7 @@ void BM_Convert(benchmark::State& state) {
     state.counters["rows_per_s"] =
         static_cast<double>(lineCount(output) * static_cast<uint64_t>(state.iterations())) / cpu;
   }
-  const char* const logs[] = {"tiny", "motion", "motion, no orientation"};
+  const char* const logs[] = {"accelerometer", "motion", "motion, no orientation"};
   state.SetLabel(std::string(type != LogFileType::MAT ? "vmlog -> CSV"
                              : state.range(1) != 0    ? "vmlog -> MAT v5, compressed"
                                                       : "vmlog -> MAT v5") +
@@ -140,9 +143,9 @@ BENCHMARK(BM_Convert)
     ->UseRealTime();
 
 // The same file through a shell command, timed around the command.
-// range(0): the log, 0 tiny, 1 motion.
+// range(0): the log, 0 accelerometer, 1 motion.
 void runCommand(benchmark::State& state, const std::string& command, const char* label) {
-  const std::wstring& input = state.range(0) == 0 ? tinyLog() : motionLog();
+  const std::wstring& input = state.range(0) == 0 ? accelerometerLog() : motionLog();
   const std::string line = command + " '" + utils::wstr2str(input) + "' > /dev/null";
   const uint64_t bytes = fileBytes(input);
   for (auto _ : state) {
@@ -153,7 +156,7 @@ void runCommand(benchmark::State& state, const std::string& command, const char*
     state.SetIterationTime(took.count());
   }
   report(state, bytes);
-  state.SetLabel(std::string(label) + (state.range(0) == 0 ? " (tiny)" : " (motion)"));
+  state.SetLabel(std::string(label) + (state.range(0) == 0 ? " (accelerometer)" : " (motion)"));
 }
 
 void BM_Cat(benchmark::State& state) { runCommand(state, "cat", "cat file > /dev/null"); }

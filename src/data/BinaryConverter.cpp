@@ -4,12 +4,14 @@
 
 #include <exception>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDRHandler.h"
+#include "calc/pdr/PDR_API.h"
 #include "data/BinaryReader.h"
 #include "data/DeviceInfo.h"
 #include "data/FlashFile.h"
@@ -295,6 +297,12 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     }
     writer->SetInputIndex(static_cast<int>(p));
     LogSourceTransform source(t, decoding);
+    // A counting pass learns only how many rows each node has: its samples'
+    // orientation is read by nobody but dead reckoning, and the engines start
+    // afresh for the writing pass (removeOrientationAlgorithms below). The
+    // engines' numerics are most of such a pass.
+    std::optional<OrientationHold> counting;
+    if (p + 1 < passes && !pdr::IsEnabled()) counting.emplace(name);
     try {
       BinaryReader reader(name, validate.validateHeader);
       const uint64_t size = reader.GetSize();

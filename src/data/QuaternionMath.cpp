@@ -15,6 +15,11 @@ Quaternion bqtoiq(const MathQuaternion& q) {
 }
 
 std::vector<double> quat2euler(const MathQuaternion& q) {
+  const std::array<double, 3> e = quat2eulerAngles(q);
+  return {e[0], e[1], e[2]};
+}
+
+std::array<double, 3> quat2eulerAngles(const MathQuaternion& q) {
   const double w = q.R_component_1();
   const double x = q.R_component_2();
   const double y = q.R_component_3();

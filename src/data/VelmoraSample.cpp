@@ -160,7 +160,7 @@ void Sample::SetQuaternion(const Quaternion& q) {
 
 void Sample::UpdateEuler() {
   if (!hasQuaternion) return;
-  const std::vector<double> e = utils::quat2euler(utils::iqtobq(quaternion));
+  const std::array<double, 3> e = utils::quat2eulerAngles(utils::iqtobq(quaternion));
   euler = {e[0], e[1], e[2]};
   hasEuler = true;
 }

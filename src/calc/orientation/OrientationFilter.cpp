@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <utility>
 
 #include "calc/orientation/BiasEstimator.h"
 #include "calc/orientation/KalmanFilter.h"
@@ -27,6 +28,8 @@ struct FilterRegistry {
   std::mutex mutex;
   std::map<std::wstring, NodeMap> entries;
   bool enabled = true;
+  // Ports held by an OrientationHold, with their number of holds.
+  std::map<std::wstring, uint32_t> held;
   OrientationSettings current;
   std::function<int64_t()> clock;
 };
@@ -162,7 +165,7 @@ std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wst
                                                                   uint32_t node, bool reset) {
   FilterRegistry& r = filterRegistry();
   std::lock_guard lock(r.mutex);
-  if (!r.enabled || port.empty()) {
+  if (!r.enabled || port.empty() || (!r.held.empty() && r.held.count(port) != 0)) {
     return nullptr;
   }
   NodeMap& nodes = r.entries[port];
@@ -234,6 +237,18 @@ void updateOrientationSettings(const OrientationSettings& settings) {
   } else {
     r.entries.clear();
   }
+}
+
+OrientationHold::OrientationHold(std::wstring port) : port_(std::move(port)) {
+  std::lock_guard lock(filterRegistry().mutex);
+  ++filterRegistry().held[port_];
+}
+
+OrientationHold::~OrientationHold() {
+  FilterRegistry& r = filterRegistry();
+  std::lock_guard lock(r.mutex);
+  const auto it = r.held.find(port_);
+  if (it != r.held.end() && --it->second == 0) r.held.erase(it);
 }
 
 int64_t orientationClockNow() {

@@ -77,13 +77,31 @@ private:
 };
 
 // The entry of (port, node), created on first use; empty when orientation is
-// off or the port is empty. reset: the node starts over with a fresh entry.
+// off, the port is empty or held (OrientationHold). reset: the node starts
+// over with a fresh entry.
 std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wstring& port,
                                                                   uint32_t node, bool reset);
 // Drops the port's entries, or keeps them for the dead-reckoning preserve
 // interval when dead reckoning is on; an empty port drops every entry.
 void removeOrientationAlgorithms(const std::wstring& port);
 bool isOrientationEnabled();
+
+// While one lives, the port's lookups find no entry and make none, so its
+// samples get no orientation; entries made before stay as they are. For a
+// reader whose samples' orientation nobody reads (a conversion counting its
+// rows): the engines' numerics are most of such a pass. Holds of one port
+// nest.
+class OrientationHold {
+public:
+  explicit OrientationHold(std::wstring port);
+  ~OrientationHold();
+  OrientationHold(const OrientationHold&) = delete;
+  OrientationHold& operator=(const OrientationHold&) = delete;
+
+private:
+  std::wstring port_;
+};
+
 // false also drops every entry.
 void enableOrientation(bool enable);
 // Same algorithm: every entry takes the settings (and re-levels at its next

@@ -105,7 +105,7 @@ bool CSVLogWriter::WriteRow(CompressedWriter& stream) {
 }
 
 bool CSVLogWriter::WriteRows(CompressedWriter& stream) {
-  stream.write(block_.Data(), static_cast<std::streamsize>(block_.Size()));
+  stream.WriteBlock(block_.Data(), block_.Size());
   block_.Clear();
   if (!IsBuffered()) stream.flush();
   return !stream.fail();

@@ -166,6 +166,31 @@ private:
   Cell* out_;
 };
 
+// The columns into a column-major matrix's row: each column `stride` cells
+// after the one before; an absent column's cell keeps what it holds.
+class ColumnSink {
+public:
+  ColumnSink(double* first, uint64_t stride) : first_(first), stride_(stride) {}
+  VM_ROW_INLINE void Value(double v) {
+    first_[at_] = v;
+    at_ += stride_;
+  }
+  VM_ROW_INLINE void Put(double v, bool present) {
+    if (present) first_[at_] = v;
+    at_ += stride_;
+  }
+  VM_ROW_INLINE void Skip(int64_t count) {
+    if (count > 0) at_ += static_cast<uint64_t>(count) * stride_;
+  }
+
+private:
+  // An offset rather than a moving pointer: past the last column it points
+  // beyond the matrix, where no pointer may go.
+  double* first_;
+  uint64_t stride_;
+  uint64_t at_ = 0;
+};
+
 // The columns as text: a run of absent columns is its separators, copied
 // sixteen at a time into the room of the columns they stand for.
 class TextSink {
@@ -350,6 +375,14 @@ void ColumnSet::Fill(const Sample* sample, uint32_t nodeID,
   CellSink sink(cells);
   for (const Selected& group : selected_) {
     putGroup(sink, static_cast<Kind>(group.kind), group.count, *sample, nodeID, custom);
+  }
+}
+
+void ColumnSet::PutColumns(double* first, uint64_t stride, const Sample& sample, uint32_t nodeID,
+                           const std::map<uint32_t, Channel>* custom) const {
+  ColumnSink sink(first, stride);
+  for (const Selected& group : selected_) {
+    putGroup(sink, static_cast<Kind>(group.kind), group.count, sample, nodeID, custom);
   }
 }
 

@@ -71,6 +71,11 @@ public:
   // when the sample has custom values. `cells` is resized to Size().
   void Fill(const Sample* sample, uint32_t nodeID, const std::map<uint32_t, Channel>* custom,
             std::vector<Cell>& cells) const;
+  // The present cells of a sample straight into a matrix stored column by
+  // column: column k (from 0) goes to first[k * stride]; an absent column's
+  // cell is left as it is.
+  void PutColumns(double* first, uint64_t stride, const Sample& sample, uint32_t nodeID,
+                  const std::map<uint32_t, Channel>* custom) const;
   // The cells of a sample as text at `out`: each column's separator, then
   // its value when present. Every column needs room for its separator and
   // the longest text its form prints, and at least 16 bytes (separators are

@@ -6,10 +6,14 @@
 
 #include "io/logger/CompressedWriter.h"
 
+#include <unistd.h>
+
 #include <boost/iostreams/device/file_descriptor.hpp>
 #include <boost/iostreams/filter/bzip2.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filter/zlib.hpp>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "data/Utils.h"
@@ -43,8 +47,10 @@ void pushCompressor(Chain& chain, CompressionType type) {
 CompressedWriter::CompressedWriter(const std::wstring& name, std::ios_base::openmode mode,
                                    bool bulk)
     : fileName(name) {
-  PushCompressor(GetCompressionType(name));
-  OpenFile(mode, bulk);
+  const CompressionType type = GetCompressionType(name);
+  PushCompressor(type);
+  const int file = OpenFile(mode, bulk);
+  if (bulk && type == CompressionType::None) directFile_ = file;
 }
 
 CompressedWriter::CompressedWriter(const std::wstring& name, CompressionType type)
@@ -55,7 +61,7 @@ CompressedWriter::CompressedWriter(const std::wstring& name, CompressionType typ
 
 CompressedWriter::~CompressedWriter() { Close(); }
 
-void CompressedWriter::OpenFile(std::ios_base::openmode mode, bool bulk) {
+int CompressedWriter::OpenFile(std::ios_base::openmode mode, bool bulk) {
   // A megabyte per write keeps the system calls out of a bulk file's cost.
   constexpr std::streamsize kBulkBuffer = 1 << 20;
   // Without append the file device truncates; binary makes no difference to
@@ -65,15 +71,39 @@ void CompressedWriter::OpenFile(std::ios_base::openmode mode, bool bulk) {
     mode &= ~std::ios_base::trunc;
   }
   try {
+    const bio::file_descriptor_sink sink(utils::wstr2str(fileName), mode);
     if (bulk) {
-      push(bio::file_descriptor_sink(utils::wstr2str(fileName), mode), kBulkBuffer);
+      push(sink, kBulkBuffer);
     } else {
-      push(bio::file_descriptor_sink(utils::wstr2str(fileName), mode));
+      push(sink);
     }
+    // The chain's copy shares the descriptor, open until the chain is reset.
+    return sink.handle();
   } catch (const std::exception& e) {
     // The owner decides what a missing log means; the name is only known here.
     VM_LOG(0, "cannot open \"" << fileName << "\" for writing: " << e);
     throw;
+  }
+}
+
+void CompressedWriter::WriteBlock(const char* data, size_t size) {
+  if (directFile_ < 0 || !good()) {
+    write(data, static_cast<std::streamsize>(size));
+    return;
+  }
+  // What the stream holds goes first; then the block, however the system
+  // splits it.
+  flush();
+  while (size > 0 && good()) {
+    const ssize_t written = ::write(directFile_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      VM_LOG(0, "writing \"" << fileName << "\" failed: " << std::strerror(errno));
+      setstate(std::ios_base::badbit);
+      return;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
   }
 }
 
@@ -95,6 +125,7 @@ void CompressedWriter::Close() {
   }
   try {
     flush();
+    directFile_ = -1;
     reset();  // closes the chain: the compressor writes its trailer, the file closes
   } catch (const std::exception& e) {
     VM_LOG(0, "closing \"" << fileName << "\" failed: " << e);

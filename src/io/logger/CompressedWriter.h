@@ -32,6 +32,13 @@ public:
 
   const std::wstring& GetFileName() const { return fileName; }
 
+  // Writes `size` bytes behind what was written before, as write() does. An
+  // uncompressed bulk file takes a block straight to the file, after the
+  // bytes the stream holds: no copy through the stream's buffer, the same
+  // bytes in the same order. A failed write makes the stream bad, as a
+  // failed stream write does.
+  void WriteBlock(const char* data, size_t size);
+
   // Flushes, completes the compressed stream and closes the file. Failures are
   // logged, never thrown; afterwards the stream is bad and writes nothing.
   // A second call does nothing.
@@ -43,9 +50,13 @@ public:
   static void PushCompressor(boost::iostreams::filtering_ostreambuf& buffer, CompressionType type);
 
 private:
-  void OpenFile(std::ios_base::openmode mode, bool bulk);
+  // Returns the file's descriptor.
+  int OpenFile(std::ios_base::openmode mode, bool bulk);
 
   std::wstring fileName;
+  // An uncompressed bulk stream's file while it is open (its blocks go
+  // straight to it), else -1.
+  int directFile_ = -1;
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "io/logger/LogTextNumbers.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -92,15 +93,29 @@ VM_TEXT_INLINE char* putDigits(char* out, uint64_t n, int width) {
 // zeros by their bits, without a loop over the characters.
 static_assert(std::endian::native == std::endian::little, "digit words are little-endian");
 
-// The eight digits of n (n < 10^8), leading zeros included: the four-digit
-// halves in two 32-bit lanes, each split into pairs in 16-bit lanes, each
-// pair into digits in bytes, by multiplications exact for these ranges.
+// The three digits of each n below 1000 in the low bytes of a word, character
+// k in byte k.
+constexpr auto kDigitTriples = [] {
+  std::array<uint32_t, 1000> table{};
+  for (uint32_t n = 0; n < 1000; ++n) {
+    table[n] = (('0' + n / 100) | (('0' + n / 10 % 10) << 8) | (('0' + n % 10) << 16));
+  }
+  return table;
+}();
+
+// The six digits of n (n < 10^6), leading zeros included, in bytes 0 to 5
+// of a word whose two top bytes are zero: two table entries, one division
+// by a constant.
+VM_TEXT_INLINE uint64_t sixDigitWord(uint32_t n) {
+  return kDigitTriples[n / 1000] | (uint64_t{kDigitTriples[n % 1000]} << 24);
+}
+
+// The eight digits of n (n < 10^8), leading zeros included: a pair of the
+// digit-pair table, then the six digits.
 VM_TEXT_INLINE uint64_t eightDigitWord(uint32_t n) {
-  const uint64_t halves = (n / 10000) | (uint64_t{n % 10000} << 32);
-  const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;
-  const uint64_t pairs = hundreds | ((halves - 100 * hundreds) << 16);
-  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;
-  return (tens | ((pairs - 10 * tens) << 8)) + 0x3030303030303030ULL;
+  uint16_t pair = 0;
+  std::memcpy(&pair, kDigitPairs + 2 * (n / 1000000), sizeof pair);
+  return pair | (sixDigitWord(n % 1000000) << 16);
 }
 
 // The number of '0' characters that end a word of eight digits.
@@ -187,16 +202,9 @@ char* putUnsigned(char* out, uint32_t value) { return putDigits(out, value, 1); 
 
 char* putGeneral(char* out, double value) {
   const double magnitude = std::fabs(value);
-  // Whole numbers of up to six digits print as they are.
-  if (magnitude < 1e6) {
-    const auto whole = static_cast<uint32_t>(magnitude);
-    if (static_cast<double>(whole) == magnitude) {
-      if (std::signbit(value)) *out++ = '-';
-      return putDigits(out, whole, 1);
-    }
-  }
   // Six significant digits in fixed notation, by scaling the magnitude to an
   // integer of six digits: exact for any value not next to a rounding tie.
+  // Whole numbers take the same way (their scaling is exact).
   if (magnitude >= 1e-4 && magnitude < 999999.5) {
     // The decimal exponent of the magnitude from its binary one: the
     // power of ten at or below 2^e, so the exponent itself or one less,
@@ -227,7 +235,7 @@ char* putGeneral(char* out, double value) {
         // ends: no copy of a length known only now. The six digits stay in
         // a register (bytes 0 to 5, then zero bytes), never stored and read
         // back in other widths, and their trailing zeros are counted by bits.
-        const uint64_t six = eightDigitWord(static_cast<uint32_t>(digits)) >> 16;
+        const uint64_t six = sixDigitWord(static_cast<uint32_t>(digits));
         // The first digit is not 0: the zero bytes above the sixth digit
         // and the trailing '0' digits are the leading zero bits' bytes.
         const int last = 7 - std::countl_zero(six ^ 0x0000303030303030ULL) / 8;
@@ -248,6 +256,12 @@ char* putGeneral(char* out, double value) {
         return first + last + 1;
       }
     }
+  } else if (magnitude == 0) {
+    // A reading of exactly zero is common; printf keeps a negative zero's sign.
+    *out = '-';
+    out += std::signbit(value) ? 1 : 0;
+    *out = '0';
+    return out + 1;
   }
   return print(out, value, std::chars_format::general, 6);
 }

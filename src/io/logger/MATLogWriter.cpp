@@ -324,6 +324,13 @@ void MATLogWriter::FillMainRow(RowContext& row, SampleMatrix& m, const Sample& s
     if (row.layouts == nullptr) row.layouts = &NodeCustomChannels(row.node);
     layouts = row.layouts;
   }
+  if (columns.Size() > 0 && m.columns == columns.Size() + 1) {
+    // The usual case: every column of the set has its place in the matrix,
+    // so the values go there directly.
+    m.Set(0, s.timestamp);
+    columns.PutColumns(m.data.data() + m.rows + m.count, m.rows, s, row.nodeID, layouts);
+    return;
+  }
   columns.Fill(&s, row.nodeID, layouts, cells_);
   if (m.columns > 0) m.Set(0, s.timestamp);
   const uint64_t width = std::min<uint64_t>(m.columns, cells_.size() + 1);

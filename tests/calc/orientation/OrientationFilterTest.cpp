@@ -155,6 +155,30 @@ TEST_F(Registry, ResetOfOneNodeLeavesTheOthers) {
   EXPECT_EQ(getOrientationAlgorithm(L"COM2", 1, false), c);
 }
 
+TEST_F(Registry, HeldPortFindsAndMakesNoEntryAndKeepsItsOwnUntilTheLastHoldEnds) {
+  auto before = getOrientationAlgorithm(L"COM1", 1, false);
+  const Quaternion levelled = before->update(still(0.01, {0, g, 0}));
+  auto other = getOrientationAlgorithm(L"COM2", 1, false);
+  {
+    OrientationHold outer(L"COM1");
+    {
+      OrientationHold inner(L"COM1");
+      EXPECT_EQ(getOrientationAlgorithm(L"COM1", 1, false), nullptr);
+      EXPECT_EQ(getOrientationAlgorithm(L"COM1", 2, false), nullptr);  // none made
+      EXPECT_EQ(getOrientationAlgorithm(L"COM1", 1, true), nullptr);   // nor reset
+      EXPECT_EQ(getOrientationAlgorithm(L"COM2", 1, false), other);
+      EXPECT_NE(getOrientationAlgorithm(L"COM3", 1, false), nullptr);
+    }
+    EXPECT_EQ(getOrientationAlgorithm(L"COM1", 1, false), nullptr);  // one hold left
+  }
+  // The entry made before the holds comes back as it was: same time, no step.
+  auto after = getOrientationAlgorithm(L"COM1", 1, false);
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(same(after->update(still(0.01, {0, g, 0})), levelled));
+  // Node 2 got none while held: it starts now.
+  EXPECT_FALSE(getOrientationAlgorithm(L"COM1", 2, false)->isInitialised());
+}
+
 TEST_F(Registry, RemovalKeepsEntriesForThePreserveIntervalWhileDeadReckoningRuns) {
   pdr::PDRSettings p;
   p.preserveInterval = 10;

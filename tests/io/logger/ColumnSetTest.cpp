@@ -96,20 +96,22 @@ TEST(ColumnSet, CellsWithAndWithoutASample) {
                                              "3.000000", "7.000000", "-", "8.000000", "9.000000"}));
 }
 
-// The text form of a row says what the cells say: for every column its
-// separator, then the value when present, in the form's printer; groups
-// absent as a whole, channels with gaps, fewer IMA values than columns and
-// custom values past their layouts or past the last column alike.
-TEST(ColumnSet, TextShowsTheCells) {
+// Every group, several multi-channel ones, and samples that fill none, some
+// (channels with gaps, fewer IMA values than columns, custom values past
+// their layouts or past the last column) or all of them.
+LogColumns everyGroup() {
   LogColumns all;
   all.SetAllDefaults();
   all.adc = 5;
   all.ima = 3;
   all.io = 20;  // absent channels across more than one copy block
   all.custom = 5;
-  const ColumnSet set(all);
-  const std::map<uint32_t, Channel> layouts{{1, Channel(16, 2)}, {3, Channel(16, 2)}};
+  return all;
+}
 
+const std::map<uint32_t, Channel> kRowLayouts{{1, Channel(16, 2)}, {3, Channel(16, 2)}};
+
+std::vector<std::pair<std::string, Sample>> rowSamples() {
   std::vector<std::pair<std::string, Sample>> samples;
   samples.emplace_back("empty", Sample());
   Sample some;
@@ -140,6 +142,17 @@ TEST(ColumnSet, TextShowsTheCells) {
   full.SetStatusValue(2, StatusValue{1, 31, 488});
   full.SetStatusValue(4, StatusValue{1, 12, 100});
   samples.emplace_back("every column", full);
+  return samples;
+}
+
+// The text form of a row says what the cells say: for every column its
+// separator, then the value when present, in the form's printer; groups
+// absent as a whole, channels with gaps, fewer IMA values than columns and
+// custom values past their layouts or past the last column alike.
+TEST(ColumnSet, TextShowsTheCells) {
+  const ColumnSet set(everyGroup());
+  const std::map<uint32_t, Channel>& layouts = kRowLayouts;
+  const std::vector<std::pair<std::string, Sample>> samples = rowSamples();
 
   // Printers that name the form, so a value printed in the wrong form shows.
   const ColumnSet::TextForms forms{
@@ -165,6 +178,33 @@ TEST(ColumnSet, TextShowsTheCells) {
     const char* start = room.data();
     const char* end = set.PutText(room.data(), sample, 9, &layouts, forms);
     EXPECT_EQ(std::string(start, end), expected);
+  }
+}
+
+// A row put straight into a matrix stored column by column holds what the
+// cells say: each present cell in its column's place of that row, every
+// other cell of the matrix as it was, the columns one stride apart.
+TEST(ColumnSet, MatrixRowHoldsThePresentCells) {
+  const ColumnSet set(everyGroup());
+  constexpr uint64_t kRows = 3;
+  constexpr uint64_t kRow = 1;
+  constexpr double kUntouched = -1e300;
+  for (const auto& [name, sample] : rowSamples()) {
+    SCOPED_TRACE(name);
+    std::vector<ColumnSet::Cell> cells;
+    set.Fill(&sample, 9, &kRowLayouts, cells);
+    std::vector<double> matrix(set.Size() * kRows, kUntouched);
+    set.PutColumns(matrix.data() + kRow, kRows, sample, 9, &kRowLayouts);
+    size_t present = 0;
+    for (size_t k = 0; k < set.Size(); ++k) {
+      for (uint64_t r = 0; r < kRows; ++r) {
+        const double want = r == kRow && cells[k].present ? cells[k].value : kUntouched;
+        EXPECT_EQ(matrix[k * kRows + r], want) << "column " << k << ", row " << r;
+      }
+      present += cells[k].present ? 1 : 0;
+    }
+    // The cases reach from an empty row (only the node ID) to a full one.
+    EXPECT_GE(present, 1u);
   }
 }
 

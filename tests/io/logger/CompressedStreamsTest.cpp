@@ -276,6 +276,64 @@ TEST(CompressedWriter, CompressionGivenInsteadOfTheName) {
   EXPECT_EQ(status, 0);
 }
 
+// Blocks and stream writes in turn keep their order in every kind of file,
+// bulk or not, truncated or appended: an uncompressed bulk file takes its
+// blocks straight to the file, behind what the stream still holds.
+TEST(CompressedWriter, BlocksAndStreamWritesKeepTheirOrder) {
+  struct Case {
+    const char* name;
+    bool bulk;
+    bool append;
+  };
+  const Case cases[] = {{"rows.csv", true, false},   {"rows.csv", true, true},
+                        {"rows.csv", false, false},  {"rows.csv.gz", true, false},
+                        {"rows.csv.gz", true, true}, {"rows.csv.bz2", true, false},
+                        {"rows.csv.z", true, false}};
+  const std::string legend = "timestamp,node-id\n";
+  const std::string block = std::string(300000, 'x') + "\n";  // beyond the stream's buffer
+  const std::string line = "# a line\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.bulk ? " bulk" : "") + (c.append ? " appended" : ""));
+    TempDir dir;
+    const std::wstring file = dir.File(c.name);
+    const std::vector<uint8_t> before = textBytes("earlier session\n");
+    if (c.append) writeSession(file, before, false);
+    {
+      std::ios_base::openmode mode = std::ios_base::out;
+      if (c.append) mode |= std::ios_base::app;
+      CompressedWriter writer(file, mode, c.bulk);
+      writer << legend;
+      writer.WriteBlock(block.data(), block.size());
+      writer << line;
+      writer.WriteBlock(block.data(), 7);
+      writer.WriteBlock(block.data(), 0);
+      writer.put('\n');
+      EXPECT_TRUE(writer.good());
+      writer.Close();
+    }
+    const std::vector<uint8_t> expected =
+        concat(c.append ? before : std::vector<uint8_t>{},
+               textBytes(legend + block + line + block.substr(0, 7) + "\n"));
+    EXPECT_EQ(readAll(file), expected);
+    if (GetCompressionType(file) == CompressionType::None) {
+      EXPECT_EQ(ReadFileBytes(file), expected);
+    }
+  }
+}
+
+// A block the system refuses makes the stream bad with a log line, as a
+// failed stream write does; later blocks write nothing.
+TEST(CompressedWriter, RefusedBlockMakesTheStreamBad) {
+  LogCapture log(0);
+  CompressedWriter writer(L"/dev/full", std::ios_base::out, true);
+  const std::string block(4096, 'x');
+  writer.WriteBlock(block.data(), block.size());
+  EXPECT_TRUE(writer.bad());
+  EXPECT_TRUE(log.Contains("/dev/full"));
+  writer.WriteBlock(block.data(), block.size());
+  EXPECT_TRUE(writer.bad());
+}
+
 TEST(CompressedStreams, FilesThatCannotBeOpenedFailAtConstruction) {
   TempDir dir;
   LogCapture log(0);

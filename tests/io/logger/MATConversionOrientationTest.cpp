@@ -1,0 +1,177 @@
+// A MAT conversion of a motion node's log decodes it twice: a counting pass,
+// then the writing pass. The orientation written must be what a fresh engine
+// gives for the written samples, whatever the counting pass did, and the
+// counting pass keeps its engines only where dead reckoning reads them.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "MatFileReader.h"
+#include "calc/orientation/OrientationFilter.h"
+#include "calc/pdr/PDR_API.h"
+#include "data/BinaryConverter.h"
+#include "data/DeviceInfo.h"
+#include "data/LogDecoding.h"
+#include "data/LogProcessingFixture.h"
+#include "data/Utils.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/FEPHeader.h"
+#include "io/headers/GeneralProtocolHeader.h"
+#include "support/LogCapture.h"
+#include "support/SampleMessages.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace mat_conversion_orientation_test {
+
+constexpr uint32_t kNode = 1;
+constexpr uint32_t kMessages = 150;
+constexpr uint32_t kPerMessage = 4;
+
+// A motion node's identity and configuration, then its sample messages as
+// a gateway passes them (addressing, frame counter, data header), moving
+// from message to message.
+std::vector<std::vector<uint8_t>> motionRecording() {
+  const uint64_t serial = DeviceInfo::ToSerialNr(ServiceHardwareTypeID::TarsynMini, kNode);
+  std::vector<uint8_t> serialBytes;
+  for (int shift = 56; shift >= 0; shift -= 8) {
+    serialBytes.push_back(static_cast<uint8_t>(serial >> shift));
+  }
+  const DeviceInfo info(kNode, DeviceConnection::Serial,
+                        test::versionReply(ServiceHardwareTypeID::TarsynMini, 2, 4, 17),
+                        ServiceResponseGetSerialNr(serialBytes, 0, 8));
+  std::vector<std::vector<uint8_t>> records{
+      VmlogWriter::CreateDeviceInfoRecords(kNode, info, false),
+      VmlogWriter::CreateConfigRecord(kNode, *test::motionNodeConfig(200), false)};
+  for (uint32_t frame = 2; frame < 2 + kMessages; ++frame) {
+    std::vector<std::vector<uint8_t>> samples;
+    for (uint32_t k = 0; k < kPerMessage; ++k) {
+      samples.push_back(
+          test::motionSample(static_cast<int32_t>((frame * kPerMessage + k) * 37 % 700), 3850));
+    }
+    HeaderMap headers;
+    headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(kNode, 0, false);
+    headers[VelmoraProtocol::FEP] = std::make_shared<FrameEncapsulationHeader>(frame * 40 + kNode);
+    headers[VelmoraProtocol::QDP] = std::make_shared<DataProtocolHeader>();
+    std::vector<uint8_t> body = GeneralProtocolHeader::serialize(headers, false);
+    const std::vector<uint8_t> message = test::sampleMessage(test::motionChannels(), samples);
+    body.insert(body.end(), message.begin(), message.end());
+    records.push_back(VmlogWriter::CreateRecord(body, VmlogRecordType::Message));
+  }
+  return records;
+}
+
+// The written node's field, its data and the position of a column in it.
+struct Written {
+  std::string node;
+  std::vector<double> data;
+  size_t rows = 0;
+  const test::MatFileReader* mat = nullptr;
+  std::vector<double> Column(const std::string& name) const {
+    const auto at = static_cast<size_t>(mat->Scalar(node + ".columns." + name)) - 1;
+    return {data.begin() + static_cast<std::ptrdiff_t>(at * rows),
+            data.begin() + static_cast<std::ptrdiff_t>((at + 1) * rows)};
+  }
+};
+
+class MatConversionOrientation : public ::testing::Test {
+protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  static void reset() {
+    pdr::Enable(false);
+    enableOrientation(true);
+    updateOrientationSettings(OrientationSettings());
+    removeOrientationAlgorithms(L"");
+    LogDecoding::SetCurrent(nullptr);  // the process default
+  }
+};
+
+TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKeepsNoneUnlessRead) {
+  struct Case {
+    const char* name;
+    bool deadReckoning;
+    bool engineWhileCounting;  // the source's engine steps during the counting pass
+  };
+  const Case cases[] = {
+      {"dead reckoning off: nobody reads the counted samples' orientation", false, false},
+      {"dead reckoning on: it takes the counting pass's samples too", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    pdr::Enable(c.deadReckoning);
+    test::LogCapture quiet{-3};
+    test::TempDir dir;
+    const std::wstring input = dir.File("motion.vmlog");
+    test::WriteLog(input, motionRecording());
+
+    // Looked at on the worker, between records of the counting pass (its
+    // progress runs below 50 %) once a part of its samples went by.
+    std::atomic<int> looked{0};
+    std::atomic<int> engines{0};
+    test::ProgressRecorder progress;
+    progress.SetOnReport([&](const test::Report& r) {
+      if (r.port != input || r.text != L"Converting..." || r.value < 20 || r.value >= 50) return;
+      ++looked;
+      const auto engine = getOrientationAlgorithm(input, kNode, false);
+      if (engine && engine->isInitialised()) ++engines;
+    });
+    ConvertFileSettings settings;
+    settings.validateFileSettings.validateHeader = true;
+    settings.logWriterSettings = test::VmlogSettings(dir.File("out.mat"));
+    settings.logWriterSettings.fileSettings.logFileType = LogFileType::MAT;
+    settings.logWriterSettings.matSettings.matVersion = 5;
+    std::wstring output;
+    ASSERT_TRUE(BinaryConverter::GetConverter(input)->StartConvertFile(input, settings, output));
+    const auto reports = progress.WaitForEnd(input);
+    BinaryConverter::RemoveAll();
+    ASSERT_FALSE(reports.empty());
+    ASSERT_EQ(reports.back().text, L"Finished.");
+    ASSERT_GT(looked.load(), 0);
+    EXPECT_EQ(engines.load(), c.engineWhileCounting ? looked.load() : 0) << "of " << looked;
+    if (c.deadReckoning) continue;  // its engines outlive the counting pass by design
+
+    test::MatFileReader mat(output);
+    const std::vector<std::string> fields = mat.FieldNames(mat.Name());
+    ASSERT_EQ(fields.size(), 2u);  // the node and the source information
+    Written w;
+    w.node = mat.Name() + "." + fields[0];
+    w.data = mat.Doubles(w.node + ".data");
+    w.rows = mat.Dims(w.node + ".data")[0];
+    w.mat = &mat;
+    ASSERT_EQ(w.rows, kMessages * kPerMessage);
+
+    // A fresh engine of another source stepped over the written samples.
+    const auto engine = getOrientationAlgorithm(L"reference", kNode, false);
+    ASSERT_NE(engine, nullptr);
+    const std::vector<double> t = w.Column("timestamp");
+    const std::vector<double> ax = w.Column("ax"), ay = w.Column("ay"), az = w.Column("az");
+    const std::vector<double> gx = w.Column("gx"), gy = w.Column("gy"), gz = w.Column("gz");
+    const std::vector<double> mx = w.Column("cx"), my = w.Column("cy"), mz = w.Column("cz");
+    const std::vector<double> q1 = w.Column("quat1"), q2 = w.Column("quat2");
+    const std::vector<double> q3 = w.Column("quat3"), q4 = w.Column("quat4");
+    size_t turned = 0;
+    for (size_t i = 0; i < w.rows; ++i) {
+      Sample s;
+      s.SetTimestamp(t[i], true);
+      s.SetAccelerometer(ax[i], ay[i], az[i]);
+      s.SetGyroscope(gx[i], gy[i], gz[i]);
+      s.SetCompass(mx[i], my[i], mz[i]);
+      const Quaternion q = engine->update(s);
+      ASSERT_EQ(q1[i], q.w) << "row " << i;
+      ASSERT_EQ(q2[i], q.x) << "row " << i;
+      ASSERT_EQ(q3[i], q.y) << "row " << i;
+      ASSERT_EQ(q4[i], q.z) << "row " << i;
+      if (q.w != 1.0) ++turned;
+    }
+    // The node turns: the engine's steps show in the rows.
+    EXPECT_GT(turned, w.rows / 2);
+  }
+}
+
+}  // namespace mat_conversion_orientation_test
+}  // namespace velmora
