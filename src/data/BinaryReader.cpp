@@ -59,11 +59,11 @@ BinaryReader::BinaryReader(const std::wstring& path, bool strict) {
   }
 
   // A compressed file tells its decompressed size only by being read; the
-  // count goes in whole blocks, so it ends above the real size.
-  std::array<uint8_t, kCountBlock> block{};
-  while (Good()) {
-    ReadInto(block.data(), block.size());
-    fileSize += kCountBlock;
+  // count goes in whole blocks, so it ends above the real size: as many as
+  // reading block after block takes, the one the end cuts short included.
+  if (Good()) {
+    const uint64_t rest = input->Drain();
+    fileSize += kCountBlock * (rest / kCountBlock + 1);
   }
 
   input = std::make_unique<LookaheadInput>(path);
@@ -91,9 +91,11 @@ void BinaryReader::ReadInto(uint8_t* out, size_t n) {
 }
 
 void BinaryReader::AppendRead(std::vector<uint8_t>& record, uint64_t n) {
-  const size_t at = record.size();
-  record.resize(at + static_cast<size_t>(n));
-  ReadInto(record.data() + at, static_cast<size_t>(n));
+  if (input) {
+    input->ReadAppend(record, static_cast<size_t>(n));
+  } else {
+    record.resize(record.size() + static_cast<size_t>(n), uint8_t{0});
+  }
 }
 
 bool BinaryReader::ReadSegment(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped) {
@@ -111,6 +113,9 @@ bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLengt
   skipped = 0;
   if (!Good()) {
     return false;
+  }
+  if (TakeHeldRecord(record, withLength)) {
+    return true;
   }
   // The first record decides the width of every length field: a native log
   // of 4-byte fields starts with 0, a 1-byte field is never 0.
@@ -191,6 +196,31 @@ bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLengt
   filePointer += n;
   lastType = window[4];
   return Good();
+}
+
+bool BinaryReader::TakeHeldRecord(std::vector<uint8_t>& record, bool withLength) {
+  const std::span<const uint8_t> held = input->Held();
+  if (lengthBytes == 0 || held.size() <= lengthBytes) {
+    return false;
+  }
+  const uint32_t length = lengthBytes == 1 ? held[0] : bigEndian32(held.data());
+  // The general path below takes the same record, byte for byte, where this
+  // one declines: a length field that frames no record, a record not held
+  // whole (with a byte to spare, as a read of held bytes wants), or one
+  // running past the counted size (a file that grew since it was counted).
+  if (length <= lengthBytes || length - lengthBytes > kLogRecordMaxBody || held.size() <= length ||
+      filePointer + length > fileSize) {
+    return false;
+  }
+  filePointer += lengthBytes;
+  VM_LOG(1, "filePointer=" << filePointer << ", length=" << length);
+  const size_t from = withLength ? 0 : lengthBytes;
+  record.assign(held.begin() + static_cast<std::ptrdiff_t>(from),
+                held.begin() + static_cast<std::ptrdiff_t>(length));
+  input->Consume(length);
+  filePointer += length - lengthBytes;
+  lastType = held[lengthBytes];
+  return true;
 }
 
 bool BinaryReader::Resynchronises(const uint8_t* window, bool first) {

@@ -73,6 +73,9 @@ private:
   // be taken after damage; `first` for the window right behind the bad
   // length field.
   bool Resynchronises(const uint8_t* window, bool first);
+  // A well-framed record the input holds whole, taken in one copy; false
+  // (nothing read) where the general path must decide.
+  bool TakeHeldRecord(std::vector<uint8_t>& record, bool withLength);
   // Whether the record whose first bytes `window` holds (already read), and
   // the record right after it, are whole records that parse as records of
   // known types (or the input ends where the first ends); looks ahead

@@ -43,7 +43,10 @@ struct ClockSlot {
 }  // namespace
 
 void ClockWakeup::Interrupt() {
-  if (!utils::useInterrupts()) return;
+  if (utils::useInterrupts()) Wake();
+}
+
+void ClockWakeup::Wake() {
   {
     std::lock_guard<std::mutex> lock(mutex);
     interrupted = true;
@@ -55,7 +58,7 @@ int64_t Clock::NowMs() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Now().time_since_epoch()).count();
 }
 
-std::unique_ptr<Clock::Ticks> Clock::StartTicks(const Post&, std::chrono::milliseconds,
+std::unique_ptr<Clock::Ticks> Clock::StartTicks(const Strand&, std::chrono::milliseconds,
                                                 std::function<void()>) {
   return nullptr;
 }

@@ -18,8 +18,10 @@
 // - StartTicks: periodic ticks timed by the clock itself. The steady clock
 //   leaves them to the caller (a deadline timer on the caller's strand,
 //   io/StrandTicks.h); a clock whose time only its owner moves runs the ticks
-//   that became due itself when it moves the time, posting each straight to
-//   its strand, so no event loop wakes through a timer for them.
+//   that became due itself when it moves the time, on their strands, so no
+//   event loop wakes through a timer for them. It is given the strand, not a
+//   way to post to it, so that it can hand a loop all of a step's ticks at
+//   once: one wake-up of the loop per step, not one per tick.
 //
 // Install replaces the process-wide clock (an empty pointer restores the
 // steady one) and returns the clock it replaces; Get copies it. The slot has
@@ -44,6 +46,9 @@ public:
   // Ends the current (or the next) sleep of the owning thread early; nothing
   // while interruptions are off.
   void Interrupt();
+  // Ends it whatever the interruption switch says: for a wait that a change
+  // of state ends (a manual clock's time may never reach its deadline).
+  void Wake();
 
 private:
   friend class Clock;
@@ -56,6 +61,9 @@ class Clock {
 public:
   using TimePoint = std::chrono::steady_clock::time_point;
   using Duration = std::chrono::steady_clock::duration;
+  // A strand of one of the I/O loops: where periodic ticks run. Defined in
+  // io/StrandTicks.h, so that this widely included header needs no Asio.
+  struct Strand;
 
   virtual ~Clock() = default;
   virtual TimePoint Now() const = 0;
@@ -74,12 +82,10 @@ public:
   public:
     virtual ~Ticks() = default;
   };
-  // Hands a handler to the strand the ticks run on.
-  using Post = std::function<void(std::function<void()>)>;
-  // Runs `tick` through `post`: the first at once, each later one `period`
+  // Runs `tick` on `strand`: the first at once, each later one `period`
   // after the end of the one before, on this clock's time. Empty when the
   // clock leaves the timing to the caller (the default).
-  virtual std::unique_ptr<Ticks> StartTicks(const Post& post, std::chrono::milliseconds period,
+  virtual std::unique_ptr<Ticks> StartTicks(const Strand& strand, std::chrono::milliseconds period,
                                             std::function<void()> tick);
 
   // Milliseconds of Now() on its monotonic scale.

@@ -23,23 +23,13 @@ namespace velmora {
 AsyncStream::~AsyncStream() = default;
 
 std::wstring AsyncStream::GetRemoteName() {
-  std::lock_guard<std::mutex> guard(nameMutex);
+  std::lock_guard<std::mutex> guard(ioMutex);
   return remoteName;
 }
 
 std::wstring AsyncStream::GetLocalName() {
-  std::lock_guard<std::mutex> guard(nameMutex);
+  std::lock_guard<std::mutex> guard(ioMutex);
   return localName;
-}
-
-void AsyncStream::setRemoteName(const std::wstring& name) {
-  std::lock_guard<std::mutex> guard(nameMutex);
-  remoteName = name;
-}
-
-void AsyncStream::setLocalName(const std::wstring& name) {
-  std::lock_guard<std::mutex> guard(nameMutex);
-  localName = name;
 }
 
 // ---- TypedStream ----
@@ -52,37 +42,36 @@ bool TypedStream<IoObject>::isOpen() {
 
 template <class IoObject>
 bool TypedStream<IoObject>::read(const StreamCallback& callback, size_t size) {
-  std::unique_lock<std::mutex> lock(readMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    throw std::runtime_error("TypedStream::read mutex already locked, peer=" +
-                             utils::wstr2str(GetRemoteName()));
-  }
-  if (stopped) {
-    throw std::runtime_error("TypedStream::read Connection is stopped, peer=" +
-                             utils::wstr2str(GetRemoteName()));
-  }
-  if (!isOpen()) {
-    throw std::runtime_error("TypedStream::read Connection is closed, peer=" +
-                             utils::wstr2str(GetRemoteName()));
-  }
-  if (reading) {
-    return false;  // the read in flight is not disturbed
-  }
-  // Before anything changes: a stream without owner throws bad_weak_ptr here.
-  std::shared_ptr<AsyncStream> self = shared_from_this();
-  reading = true;
-  readBuffer.resize(size);
-  try {
+  const char* refused = nullptr;
+  {
     std::lock_guard<std::mutex> io(ioMutex);
-    stream.async_read_some(boost::asio::buffer(readBuffer),
-                           [self, callback](const boost::system::error_code& error, size_t count) {
-                             self->handle_read(callback, error, count);
-                           });
-  } catch (...) {
-    reading = false;
-    throw;
+    if (stopped) {
+      refused = "stopped";
+    } else if (!stream.is_open()) {
+      refused = "closed";
+    } else if (reading) {
+      return false;  // the read in flight is not disturbed
+    } else {
+      // Before anything changes: a stream without owner throws bad_weak_ptr here.
+      std::shared_ptr<AsyncStream> self = shared_from_this();
+      reading = true;
+      readBuffer.resize(size);
+      try {
+        stream.async_read_some(
+            boost::asio::buffer(readBuffer),
+            [self, callback](const boost::system::error_code& error, size_t count) {
+              self->handle_read(callback, error, count);
+            });
+      } catch (...) {
+        reading = false;
+        throw;
+      }
+      return true;
+    }
   }
-  return true;
+  // The peer's name takes the lock again (a TCP stream asks its socket).
+  throw std::runtime_error(std::string("TypedStream::read Connection is ") + refused +
+                           ", peer=" + utils::wstr2str(GetRemoteName()));
 }
 
 template <class IoObject>
@@ -100,14 +89,11 @@ void TypedStream<IoObject>::handle_read(const StreamCallback& callback,
 
 template <class IoObject>
 bool TypedStream<IoObject>::write(const StreamCallback& callback, const Bytes& data) {
-  std::unique_lock<std::mutex> lock(writeMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    throw std::runtime_error("TypedStream::write mutex already locked");
-  }
+  std::lock_guard<std::mutex> io(ioMutex);
   if (stopped) {
     throw std::runtime_error("TypedStream::write Connection is stopped");
   }
-  if (!isOpen()) {
+  if (!stream.is_open()) {
     throw std::runtime_error("TypedStream::write Connection is closed");
   }
   if (writing) {
@@ -117,7 +103,6 @@ bool TypedStream<IoObject>::write(const StreamCallback& callback, const Bytes& d
   writing = true;
   writeBuffer = data;
   try {
-    std::lock_guard<std::mutex> io(ioMutex);
     boost::asio::async_write(
         stream, boost::asio::buffer(writeBuffer),
         [self, callback](const boost::system::error_code& error, size_t count) {
@@ -243,19 +228,14 @@ void serial_AsyncStream::setOptions(const SerialSettings& settings) {
 void serial_AsyncStream::stop() { stopStream(); }
 
 void serial_AsyncStream::stopStream() {
-  // Waits for any read or write start in progress; starts that come while
-  // these are held fail at once.
-  std::lock_guard<std::mutex> w(writeMutex);
-  std::lock_guard<std::mutex> r(readMutex);
-  std::lock_guard<std::mutex> s(stopMutex);
-  if (!stopped) {
-    std::lock_guard<std::mutex> io(ioMutex);
-    if (stream.is_open()) {
-      try {
-        stream.close();
-      } catch (const std::exception& e) {
-        VM_LOG(0, "serial_AsyncStream:stop exception: " << e.what());
-      }
+  // A read or write start in progress finishes first; one that comes later
+  // finds the stream stopped.
+  std::lock_guard<std::mutex> io(ioMutex);
+  if (!stopped && stream.is_open()) {
+    try {
+      stream.close();
+    } catch (const std::exception& e) {
+      VM_LOG(0, "serial_AsyncStream:stop exception: " << e.what());
     }
   }
   stopped = true;
@@ -280,46 +260,37 @@ std::wstring tcp_AsyncStream::EndpointText(const boost::asio::ip::tcp::endpoint&
 }
 
 std::wstring tcp_AsyncStream::GetRemoteName() {
-  {
-    std::lock_guard<std::mutex> guard(ioMutex);
-    boost::system::error_code error;
-    const auto endpoint = stream.remote_endpoint(error);
-    if (!error) {
-      setRemoteName(EndpointText(endpoint));
-    }
+  std::lock_guard<std::mutex> guard(ioMutex);
+  boost::system::error_code error;
+  const auto endpoint = stream.remote_endpoint(error);
+  if (!error) {
+    remoteName = EndpointText(endpoint);
   }
-  return AsyncStream::GetRemoteName();
+  return remoteName;
 }
 
 std::wstring tcp_AsyncStream::GetLocalName() {
-  {
-    std::lock_guard<std::mutex> guard(ioMutex);
-    boost::system::error_code error;
-    const auto endpoint = stream.local_endpoint(error);
-    if (!error) {
-      setLocalName(EndpointText(endpoint));
-    }
+  std::lock_guard<std::mutex> guard(ioMutex);
+  boost::system::error_code error;
+  const auto endpoint = stream.local_endpoint(error);
+  if (!error) {
+    localName = EndpointText(endpoint);
   }
-  return AsyncStream::GetLocalName();
+  return localName;
 }
 
 void tcp_AsyncStream::stop() { stopStream(); }
 
 void tcp_AsyncStream::stopStream() {
-  std::unique_lock<std::mutex> lock(stopMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    throw std::runtime_error("tcp_AsyncStream::stop mutex already locked");
-  }
-  if (stopped) {
-    return;
-  }
-  stopped = true;
   boost::system::error_code error;
   {
     std::lock_guard<std::mutex> io(ioMutex);
+    if (stopped) {
+      return;
+    }
+    stopped = true;
     stream.close(error);
   }
-  lock.unlock();
   if (error) {
     throw boost::system::system_error(error);
   }
@@ -377,6 +348,11 @@ void tcp_AsyncStream::handle_connect(const boost::system::error_code& error,
   if (error) {
     if (next < addresses->size()) {
       std::lock_guard<std::mutex> io(ioMutex);
+      // Asked again under the lock the stop holds: a stop that came since the
+      // test above must not see the socket opened again.
+      if (stopped) {
+        return;
+      }
       boost::system::error_code ignored;
       stream.close(ignored);
       connectTo(addresses, next, target);
@@ -390,6 +366,9 @@ void tcp_AsyncStream::handle_connect(const boost::system::error_code& error,
   VM_LOG(1, "tcp_AsyncStream: handle_connect setting TCP options");
   {
     std::lock_guard<std::mutex> io(ioMutex);
+    if (stopped) {
+      return;  // closed since the test above: the options would throw
+    }
     stream.set_option(boost::asio::ip::tcp::no_delay(true));
     stream.set_option(boost::asio::socket_base::keep_alive(true));
   }
@@ -403,12 +382,16 @@ void tcp_AsyncStream::handle_connect(const boost::system::error_code& error,
 
 // ---- ConnectTarget ----
 
-bool ConnectTarget::Report(const std::shared_ptr<AsyncStream>& stream) {
+bool ConnectTarget::Report(const std::shared_ptr<AsyncStream>& stream,
+                           const std::function<void()>& afterwards) {
   std::lock_guard<std::mutex> guard(mutex);
   if (!handler) {
     return false;
   }
   handler->OnConnection(stream);
+  if (afterwards) {
+    afterwards();
+  }
   return true;
 }
 
@@ -483,7 +466,9 @@ struct tcp_server::Shared {
 
   std::shared_ptr<ConnectTarget> target;
   boost::asio::io_context& io;
-  std::mutex acceptorMutex;  // leaf: arming, closing and querying the acceptor
+  // Armed by the constructor, then only inside a report the target lets
+  // through (under its lock), and closed once the target is withdrawn: the
+  // target's lock keeps the loop's arming and the destructor's close apart.
   boost::asio::ip::tcp::acceptor acceptor;
 };
 
@@ -497,33 +482,30 @@ tcp_server::tcp_server(SocketConnectionHandler* handler, boost::asio::io_context
                            ? boost::asio::ip::address(boost::asio::ip::address_v4::loopback())
                            : boost::asio::ip::make_address(utils::wstr2str(bindAddress));
   const tcp::endpoint endpoint(address, port);
-  {
-    std::lock_guard<std::mutex> guard(shared->acceptorMutex);
-    shared->acceptor.open(endpoint.protocol());
-    shared->acceptor.set_option(tcp::acceptor::reuse_address(true));
-    if (address.is_v6() && address.is_unspecified()) {
-      // "::" means every interface: IPv4 clients too, whatever the default.
-      shared->acceptor.set_option(boost::asio::ip::v6_only(false));
-    }
-    shared->acceptor.bind(endpoint);
-    shared->acceptor.listen(boost::asio::socket_base::max_listen_connections);
+  // Nothing else sees the acceptor before the first accept is armed.
+  shared->acceptor.open(endpoint.protocol());
+  shared->acceptor.set_option(tcp::acceptor::reuse_address(true));
+  if (address.is_v6() && address.is_unspecified()) {
+    // "::" means every interface: IPv4 clients too, whatever the default.
+    shared->acceptor.set_option(boost::asio::ip::v6_only(false));
   }
+  shared->acceptor.bind(endpoint);
+  shared->acceptor.listen(boost::asio::socket_base::max_listen_connections);
+  boost::system::error_code error;
+  const auto bound = shared->acceptor.local_endpoint(error);
+  localPort = error ? 0 : bound.port();
   start_accept(shared);
 }
 
 tcp_server::~tcp_server() {
+  // Waits for a report in progress and the accept it arms; afterwards no
+  // completion touches the acceptor.
   shared->target->Withdraw();
-  std::lock_guard<std::mutex> guard(shared->acceptorMutex);
   boost::system::error_code ignored;
   shared->acceptor.close(ignored);
 }
 
-uint16_t tcp_server::LocalPort() const {
-  std::lock_guard<std::mutex> guard(shared->acceptorMutex);
-  boost::system::error_code error;
-  const auto endpoint = shared->acceptor.local_endpoint(error);
-  return error ? 0 : endpoint.port();
-}
+uint16_t tcp_server::LocalPort() const { return localPort; }
 
 void tcp_server::start_accept(const std::shared_ptr<Shared>& shared) {
   std::shared_ptr<tcp_AsyncStream> stream;
@@ -533,13 +515,6 @@ void tcp_server::start_accept(const std::shared_ptr<Shared>& shared) {
     // No accept without a stream: the server stops accepting (it keeps its
     // socket; the owner sees the peers it has).
     VM_LOG(0, "start tcp accept AsyncStream error: " << e);
-    return;
-  }
-  std::lock_guard<std::mutex> guard(shared->acceptorMutex);
-  if (!shared->acceptor.is_open()) {
-    // Destroyed between the last accept and this one: no accept was
-    // outstanding to end with operation-aborted, so say it here.
-    VM_LOG(0, "tcp_server: server stopped");
     return;
   }
   auto lockIo = stream->lockIo();
@@ -573,19 +548,21 @@ void tcp_server::handle_accept(const std::shared_ptr<Shared>& shared,
     stream.reset();
   }
   // A server destroyed after this accept completed withdrew its handler:
-  // the stream goes with the completion and no accept is armed again.
-  if (!shared->target->Report(stream)) {
+  // the stream goes with the completion and no accept is armed again. The
+  // next accept is armed inside the report, so a destructor that withdraws
+  // meanwhile waits for it before closing the acceptor.
+  if (!shared->target->Report(stream, [&shared] { start_accept(shared); })) {
     VM_LOG(0, "tcp_server: server stopped");
     if (stream) {
       try {
         stream->stop();
-      } catch (const std::exception&) {
-        // Only the stop lock can be busy, and nobody else holds this stream.
+      } catch (const std::exception& e) {
+        // Only a failing close throws; the stream goes with this completion.
+        VM_LOG(1, "tcp_server: stop failed: " << e);
       }
     }
     return;
   }
-  start_accept(shared);
 }
 
 }  // namespace velmora

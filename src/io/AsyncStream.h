@@ -17,12 +17,13 @@
 // throws std::bad_weak_ptr.
 //
 // Threads and locks: `read`, `write` and `stop` may be called from any
-// thread. The read and write locks guard only the start of an operation and
-// are never waited for (a busy lock throws "... mutex already locked"); the
-// serial stop waits for the write, read and stop locks in that order, the TCP
-// stop only tries its stop lock. `ioMutex` is a leaf that guards every use of
-// the I/O object outside the event loop (opening, the open test, starting an
-// operation, closing, endpoint queries); completions never take a lock.
+// thread. Each stream has one lock, `ioMutex`, a leaf: it guards every use
+// of the I/O object outside the event loop (opening, the open test, the
+// start of a read or a write, the stop, endpoint queries) and the names. It
+// is held only for such a short step, never across a wait or a callback, so
+// a start that meets another start or a stop waits for it and then sees its
+// result (an operation in flight, a stopped stream). Completions never take
+// it.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -83,9 +84,9 @@ public:
 
   // Starts writing all of `data` (copied). True when started, false when a
   // write is still in flight (nothing else happens). Throws
-  // std::runtime_error when the write lock is busy, the stream is stopped or
-  // not open. A successful write calls nothing; a failed one calls
-  // `callback` with no bytes and the error.
+  // std::runtime_error when the stream is stopped or not open. A successful
+  // write calls nothing; a failed one calls `callback` with no bytes and the
+  // error.
   virtual bool write(const StreamCallback& callback, const Bytes& data) = 0;
   // Starts one read of at most `size` bytes; its completion calls `callback`
   // with the bytes received and the error. False when a read is in flight;
@@ -111,13 +112,11 @@ public:
 protected:
   AsyncStream() = default;
 
-  void setRemoteName(const std::wstring& name);
-  void setLocalName(const std::wstring& name);
+  // The names as last learned; ioMutex held.
+  std::wstring remoteName;
+  std::wstring localName;
 
-  std::mutex stopMutex;
-  std::mutex readMutex;
-  std::mutex writeMutex;
-  // Leaf: every use of the I/O object outside the event loop.
+  // The stream's one lock (see above).
   std::mutex ioMutex;
   // Set when an operation starts, cleared by its completion before the
   // callback runs; tested by starters on other threads.
@@ -132,11 +131,6 @@ protected:
   Bytes deliveredBuffer;
   // The stream's own copy of the bytes being written.
   Bytes writeBuffer;
-
-private:
-  mutable std::mutex nameMutex;  // leaf
-  std::wstring remoteName;
-  std::wstring localName;
 };
 
 // The read, write and completion logic over one Boost.Asio I/O object
@@ -219,8 +213,9 @@ public:
   // learned once the socket is closed, empty when never learned.
   std::wstring GetRemoteName() override;
   std::wstring GetLocalName() override;
-  // Tries the stop lock; throws "tcp_AsyncStream::stop mutex already locked"
-  // when it is held. A failing close throws boost::system::system_error.
+  // Closes the socket once; a stop that finds the stream stopped (by another
+  // thread a moment ago or long before) does nothing. A failing close throws
+  // boost::system::system_error.
   void stop() override;
 
   // The socket, for the TCP client and server to connect or accept into;
@@ -258,8 +253,11 @@ protected:
 // so once the client or server is gone no late completion reaches its owner.
 struct ConnectTarget {
   explicit ConnectTarget(SocketConnectionHandler* owner) : handler(owner) {}
-  // Calls the handler unless withdrawn; false when withdrawn.
-  bool Report(const std::shared_ptr<AsyncStream>& stream);
+  // Calls the handler, then `afterwards` (the server arms its next accept
+  // there), both under the lock, unless withdrawn; false when withdrawn.
+  // `afterwards` takes no lock but a new stream's.
+  bool Report(const std::shared_ptr<AsyncStream>& stream,
+              const std::function<void()>& afterwards = {});
   void Withdraw();
   bool Withdrawn() const;
 
@@ -318,6 +316,7 @@ private:
                             const boost::system::error_code& error);
 
   std::shared_ptr<Shared> shared;
+  uint16_t localPort = 0;  // fixed once listening
 };
 
 }  // namespace velmora

@@ -188,7 +188,7 @@ bool BLEWrapper::Connect(std::wstring& errorText) {
   ok = ReadCharValue(rtsChar, value);
   VM_LOG(0, "read rtsChar " << outcome(ok) << ": " << hex(value));
   if (ok && !value.empty()) {
-    std::lock_guard<std::mutex> guard(sendMutex);
+    std::lock_guard<std::mutex> guard(queueMutex);
     rtsValue = value[0];
   }
   value.clear();
@@ -217,11 +217,8 @@ void BLEWrapper::startThreads() {
 bool BLEWrapper::Disconnect() {
   stopping = true;
   {
-    std::lock_guard<std::mutex> guard(sendMutex);
+    std::lock_guard<std::mutex> guard(queueMutex);
     wakeSender();
-  }
-  {
-    std::lock_guard<std::mutex> guard(receiveMutex);
     receiveWake.notify_all();
   }
   if (currentWorkerOf == this) {
@@ -264,7 +261,7 @@ void BLEWrapper::release() {
 }
 
 bool BLEWrapper::Send(const std::vector<uint8_t>& bytes) {
-  std::lock_guard<std::mutex> guard(sendMutex);
+  std::lock_guard<std::mutex> guard(queueMutex);
   if (stopping) return false;
   sendQueue.insert(sendQueue.end(), bytes.begin(), bytes.end());
   wakeSender();
@@ -272,7 +269,7 @@ bool BLEWrapper::Send(const std::vector<uint8_t>& bytes) {
 }
 
 void BLEWrapper::SettingsChanged() {
-  std::lock_guard<std::mutex> guard(sendMutex);
+  std::lock_guard<std::mutex> guard(queueMutex);
   wakeSender();
 }
 
@@ -283,14 +280,14 @@ void BLEWrapper::wakeSender() {
 }
 
 bool BLEWrapper::WaitUntilSendIdle(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(sendMutex);
+  std::unique_lock<std::mutex> lock(queueMutex);
   const bool settled = sendIdleChanged.wait_for(
       lock, timeout, [&] { return stopping || (sendWaiting && sendWakesSeen == sendWakes); });
   return settled && !stopping;
 }
 
 size_t BLEWrapper::QueuedBytes() const {
-  std::lock_guard<std::mutex> guard(sendMutex);
+  std::lock_guard<std::mutex> guard(queueMutex);
   return sendQueue.size();
 }
 
@@ -502,7 +499,7 @@ void BLEWrapper::ProcessSend() {
   for (;;) {
     std::vector<uint8_t> chunk;
     {
-      std::unique_lock<std::mutex> lock(sendMutex);
+      std::unique_lock<std::mutex> lock(queueMutex);
       for (;;) {
         if (stopping) return;
         if (rtsValue == 0 && !sendQueue.empty()) {
@@ -528,7 +525,7 @@ void BLEWrapper::ProcessSend() {
     VM_LOG(1, "sending data " << outcome(written));
     if (written) {
       sendFailures = 0;
-      std::lock_guard<std::mutex> guard(sendMutex);
+      std::lock_guard<std::mutex> guard(queueMutex);
       const size_t n = std::min(chunk.size(), sendQueue.size());
       sendQueue.erase(sendQueue.begin(), sendQueue.begin() + static_cast<std::ptrdiff_t>(n));
     } else if (++sendFailures > kSilentSendFailures) {
@@ -548,7 +545,7 @@ void BLEWrapper::ProcessReceive() {
   for (;;) {
     std::vector<uint8_t> bytes;
     {
-      std::unique_lock<std::mutex> lock(receiveMutex);
+      std::unique_lock<std::mutex> lock(queueMutex);
       receiveWake.wait(lock, [&] { return stopping || !receiveQueue.empty(); });
       if (stopping) return;
       bytes.swap(receiveQueue);
@@ -574,13 +571,13 @@ void BLEWrapper::GattCallback(platform::GattEventType, const void* eventParamete
   if (!wrapper->txChar || !wrapper->rtsChar) return;
   if (event->changedAttributeHandle == wrapper->txChar->attributeHandle) {
     VM_LOG(2, "TX gattCallback: " << hex(value));
-    std::lock_guard<std::mutex> guard(wrapper->receiveMutex);
+    std::lock_guard<std::mutex> guard(wrapper->queueMutex);
     wrapper->receiveQueue.insert(wrapper->receiveQueue.end(), value.begin(), value.end());
     wrapper->receiveWake.notify_all();
   } else if (event->changedAttributeHandle == wrapper->rtsChar->attributeHandle) {
     VM_LOG(0, "RTS gattCallback: " << hex(value));
     if (!value.empty()) {
-      std::lock_guard<std::mutex> guard(wrapper->sendMutex);
+      std::lock_guard<std::mutex> guard(wrapper->queueMutex);
       wrapper->rtsValue = value[0];
       wrapper->wakeSender();
     }

@@ -28,13 +28,13 @@
 // notified bytes and Disconnect.
 //
 // Locks (plain mutexes): lifecycleMutex (Connect's and Disconnect's whole
-// run) before the backend's own locks; sendMutex (sendQueue, rtsValue) and
-// receiveMutex (receiveQueue) are never held together, never while a backend
-// operation or the host's HandleIncoming runs. Under sendMutex the send
-// thread asks the host for payloadSize, so the host's settings lock comes
-// after sendMutex and the host must not call into the wrapper while holding
-// it. The backend may hold its dispatch lock while GattCallback takes
-// sendMutex or receiveMutex.
+// run) before the backend's own locks; queueMutex (both queues, rtsValue and
+// the send thread's wake-ups) is held only for a short step, never while a
+// backend operation or the host's HandleIncoming runs. Under queueMutex the
+// send thread asks the host for payloadSize, so the host's settings lock
+// comes after queueMutex and the host must not call into the wrapper while
+// holding it. The backend may hold its dispatch lock while GattCallback
+// takes queueMutex.
 
 #include <atomic>
 #include <boost/system/error_code.hpp>
@@ -142,7 +142,7 @@ private:
                       const std::vector<uint8_t>& bytes);
   void ProcessSend();
   void ProcessReceive();
-  void wakeSender();  // sendMutex held
+  void wakeSender();  // queueMutex held
   void startThreads();
   void stopThread(std::thread& thread);
   // The close after the threads were told to stop: joins them (not the
@@ -173,19 +173,19 @@ private:
   std::optional<platform::GattDescriptor> txDescriptor, rtsDescriptor;
   std::vector<platform::BLEEventHandle> eventHandles;
 
-  mutable std::mutex sendMutex;
+  // The queues of both worker threads and the send thread's wake-ups.
+  mutable std::mutex queueMutex;
   std::condition_variable sendWake;
   std::condition_variable sendIdleChanged;  // observation only
-  std::vector<uint8_t> sendQueue;           // sendMutex
-  uint8_t rtsValue = 0;                     // sendMutex
-  uint64_t sendWakes = 0;                   // sendMutex: wake-ups issued
-  uint64_t sendWakesSeen = 0;               // sendMutex: wake-ups the waiting thread has seen
-  bool sendWaiting = false;                 // sendMutex
+  std::vector<uint8_t> sendQueue;           // queueMutex
+  uint8_t rtsValue = 0;                     // queueMutex
+  uint64_t sendWakes = 0;                   // queueMutex: wake-ups issued
+  uint64_t sendWakesSeen = 0;               // queueMutex: wake-ups the waiting thread has seen
+  bool sendWaiting = false;                 // queueMutex
   std::thread sendThread;
 
-  std::mutex receiveMutex;
   std::condition_variable receiveWake;
-  std::vector<uint8_t> receiveQueue;  // receiveMutex
+  std::vector<uint8_t> receiveQueue;  // queueMutex
   std::thread receiveThread;
 };
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "data/Clock.h"
 #include "data/LongOperationHooks.h"
@@ -35,6 +36,9 @@ struct HandlerRegistry {
 
   std::mutex closingLock;
   std::vector<std::wstring> closing;
+  // RemoveAll calls waiting for the list to empty, woken when a port leaves
+  // it (closingLock; a wakeup's own lock is a leaf).
+  std::vector<ClockWakeup*> closingWaiters;
 
   // The listeners for all ports, with the set's own (leaf) lock.
   ListenerSet allPorts;
@@ -195,9 +199,23 @@ bool ConnectionHandler::RemoveAll() {
 
   // On the monotonic clock: a step of the wall clock neither cuts the wait
   // short nor makes it endless.
+  // The last link's destructor wakes the wait, so it ends once the list
+  // empties even on a clock whose time nobody moves.
   const auto clock = Clock::Get();
   const Clock::TimePoint start = clock->Now();
-  ClockWakeup wake;  // nobody interrupts this wait
+  ClockWakeup wake;
+  {
+    std::lock_guard<std::mutex> lock(r.closingLock);
+    r.closingWaiters.push_back(&wake);
+  }
+  struct Unlist {
+    HandlerRegistry& r;
+    ClockWakeup* wake;
+    ~Unlist() {
+      std::lock_guard<std::mutex> lock(r.closingLock);
+      std::erase(r.closingWaiters, wake);
+    }
+  } unlist{r, &wake};
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(r.closingLock);
@@ -216,7 +234,9 @@ void ConnectionHandler::RemoveClosingPort(const std::wstring& port) {
   HandlerRegistry& r = HandlerRegistry::Get();
   std::lock_guard<std::mutex> lock(r.closingLock);
   const auto it = std::find(r.closing.begin(), r.closing.end(), port);
-  if (it != r.closing.end()) r.closing.erase(it);
+  if (it == r.closing.end()) return;
+  r.closing.erase(it);
+  for (ClockWakeup* wake : r.closingWaiters) wake->Wake();
 }
 
 std::vector<std::wstring> ConnectionHandler::ClosingPorts() {

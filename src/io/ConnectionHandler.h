@@ -50,7 +50,8 @@ public:
   using LinkFactory = std::function<std::shared_ptr<QDPConnection>(const ConnectionSettings&)>;
 
   // How long RemoveAll waits for closing links, on the library's clock
-  // (data/Clock.h), in steps of 100 ms.
+  // (data/Clock.h), in steps of 100 ms; a port leaving the closing list ends
+  // a step early.
   static constexpr std::chrono::milliseconds kCloseWaitLimit{2501};
   static constexpr std::chrono::milliseconds kCloseWaitStep{100};
 

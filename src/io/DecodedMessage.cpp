@@ -21,15 +21,26 @@ class DecodedMessageBlocks {
 public:
   using value_type = T;
 
-  explicit DecodedMessageBlocks(std::shared_ptr<DecodedMessagePool> p) : pool(std::move(p)) {}
+  // `taken`: a free block the pool handed out with the message (nullptr when
+  // it had none), so that taking a message costs one lock, not two.
+  DecodedMessageBlocks(std::shared_ptr<DecodedMessagePool> p, void* taken)
+      : pool(std::move(p)), block(taken) {}
   template <class U>
-  DecodedMessageBlocks(const DecodedMessageBlocks<U>& other) : pool(other.pool) {}
+  DecodedMessageBlocks(const DecodedMessageBlocks<U>& other)
+      : pool(other.pool), block(other.block) {}
 
+  // Called once, for the control block: the block taken with the message
+  // serves it. The copy the control block keeps only ever deallocates.
   T* allocate(size_t n) {
-    if (!pooled(n)) return static_cast<T*>(::operator new(n * sizeof(T)));
-    void* block = pool->takeBlock();
-    if (block == nullptr) block = ::operator new(kDecodedMessageBlockBytes);
-    return static_cast<T*>(block);
+    if (!pooled(n)) {
+      if (void* unused = std::exchange(block, nullptr); unused && !pool->putBackBlock(unused)) {
+        ::operator delete(unused);
+      }
+      return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void* taken = std::exchange(block, nullptr);
+    if (taken == nullptr) taken = ::operator new(kDecodedMessageBlockBytes);
+    return static_cast<T*>(taken);
   }
 
   void deallocate(T* p, size_t n) noexcept {
@@ -51,6 +62,7 @@ private:
   }
 
   std::shared_ptr<DecodedMessagePool> pool;
+  void* block = nullptr;
 };
 
 // Room for every message and block kept, so putting one back (in a deleter
@@ -66,11 +78,17 @@ DecodedMessagePool::~DecodedMessagePool() {
 
 std::shared_ptr<DecodedMessage> DecodedMessagePool::Take() {
   std::unique_ptr<DecodedMessage> message;
+  void* block = nullptr;
   {
+    // The message and its control block's storage in one acquisition.
     std::lock_guard<std::mutex> lock(mutex_);
     if (!kept_.empty()) {
       message = std::move(kept_.back());
       kept_.pop_back();
+    }
+    if (!freeBlocks_.empty()) {
+      block = freeBlocks_.back();
+      freeBlocks_.pop_back();
     }
   }
   if (message) {
@@ -89,7 +107,7 @@ std::shared_ptr<DecodedMessage> DecodedMessagePool::Take() {
   // before the block is released, while the allocator still holds it.
   return std::shared_ptr<DecodedMessage>(
       message.release(), [pool = this](DecodedMessage* m) { pool->putBack(m); },
-      DecodedMessageBlocks<DecodedMessage>(shared_from_this()));
+      DecodedMessageBlocks<DecodedMessage>(shared_from_this(), block));
 }
 
 size_t DecodedMessagePool::Kept() const {
@@ -107,14 +125,6 @@ void DecodedMessagePool::putBack(DecodedMessage* m) {
     }
   }
   // One too many is freed outside the lock.
-}
-
-void* DecodedMessagePool::takeBlock() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (freeBlocks_.empty()) return nullptr;
-  void* block = freeBlocks_.back();
-  freeBlocks_.pop_back();
-  return block;
 }
 
 bool DecodedMessagePool::putBackBlock(void* block) {

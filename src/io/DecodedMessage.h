@@ -58,8 +58,6 @@ private:
   friend class DecodedMessageBlocks;
 
   void putBack(DecodedMessage* message);
-  // A control block of at most kBlockBytes, or nullptr when none is free.
-  void* takeBlock();
   // A block back; false when kKept are free already (the caller frees it).
   bool putBackBlock(void* block);
 

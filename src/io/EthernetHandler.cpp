@@ -34,17 +34,17 @@ EthernetHandler::EthernetHandler(const ConnectionSettings& s)
 EthernetHandler::~EthernetHandler() = default;
 
 NetworkAdapter EthernetHandler::GetAdapter() const {
-  std::lock_guard<std::mutex> lock(addressMutex);
+  std::lock_guard<std::mutex> lock(captureMutex);
   return adapter;
 }
 
 bool EthernetHandler::IsGatewayLocked() const {
-  std::lock_guard<std::mutex> lock(addressMutex);
+  std::lock_guard<std::mutex> lock(captureMutex);
   return gatewayLocked;
 }
 
 MacAddress EthernetHandler::GetDestination() const {
-  std::lock_guard<std::mutex> lock(addressMutex);
+  std::lock_guard<std::mutex> lock(captureMutex);
   return destMac;
 }
 
@@ -66,7 +66,7 @@ void EthernetHandler::Connect(bool firstAttempt) {
   const NetworkAdapter chosen =
       PcapWrapper::FindNetworkAdapter(ethernet.macAddress, ethernet.adapterName);
   {
-    std::lock_guard<std::mutex> lock(addressMutex);
+    std::lock_guard<std::mutex> lock(captureMutex);
     adapter = chosen;
   }
   if (chosen.device.empty()) {
@@ -224,7 +224,7 @@ bool EthernetHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
     }
     MacAddress own{};
     {
-      std::lock_guard<std::mutex> addressLock(addressMutex);
+      std::lock_guard<std::mutex> captureLock(captureMutex);
       own = adapter.mac;
     }
     // Before the length and sender checks, so the link never locks onto itself.
@@ -246,7 +246,7 @@ bool EthernetHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
     bool handOn = false;
     bool locked = false;
     {
-      std::lock_guard<std::mutex> addressLock(addressMutex);
+      std::lock_guard<std::mutex> captureLock(captureMutex);
       if (!gatewayLocked) {
         const uint32_t senderID = (uint32_t(header.sourceMAC[4]) << 8) | header.sourceMAC[5];
         if (gatewayID == 0 || gatewayID == senderID) {
@@ -281,7 +281,7 @@ bool EthernetHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
     return false;
   }
   // Held around the send and the error text: Disconnect closes the handle
-  // only under this lock.
+  // only under this lock, and the gateway lock is set under it.
   std::lock_guard<std::mutex> lock(captureMutex);
   if (captureHandle == nullptr) {
     VM_LOG(0, "Write: " << owner().GetName() << " not open");
@@ -295,12 +295,9 @@ bool EthernetHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
                         << " bytes does not fit a frame");
     return false;
   }
-  MacAddress destination{}, source{};
-  {
-    std::lock_guard<std::mutex> addressLock(addressMutex);
-    destination = destMac;
-    source = adapter.mac;
-  }
+  // The addresses share the capture's lock, held here already.
+  const MacAddress destination = destMac;
+  const MacAddress source = adapter.mac;
   uint32_t protocolID = 0;
   {
     std::lock_guard<std::mutex> settingsLock(settingsMutex);

@@ -27,10 +27,11 @@
 // Locks, outermost first: linkMutex (held by Connect while it opens, by
 // StartReading, and by Disconnect across break, join, close and teardown;
 // the receive road only tries it and drops the frame when it is held), then
-// captureMutex (the capture handle: held by senders around the send and by
-// Disconnect only around the close, so a send never uses a closed handle),
-// then the leaves addressMutex (adapter, gateway lock) and the node
-// connection's settingsMutex, never held together.
+// captureMutex (the capture handle, the adapter and the gateway lock: held
+// by senders around the send, by Disconnect only around the close, so a
+// send never uses a closed handle, and by the receive road only to read or
+// lock the addresses, never across a callback), then the node connection's
+// settingsMutex.
 
 #include <pcap/pcap.h>
 
@@ -102,16 +103,16 @@ private:
   std::atomic<bool> loopRunning{false};
   std::atomic<bool> stopRequested{false};  // Disconnect broke the loop
 
-  std::mutex captureMutex;
+  // The capture handle and the addresses (see the lock order above).
+  mutable std::mutex captureMutex;
   // Written with linkMutex and captureMutex held; read under either.
   pcap_t* captureHandle = nullptr;
   std::shared_ptr<const PcapFunctions> pcap;  // with captureHandle
   uint64_t captureGeneration = 0;             // with captureHandle: counts opens
 
-  mutable std::mutex addressMutex;
-  NetworkAdapter adapter;           // addressMutex: device, name, MAC text, own MAC
-  bool gatewayLocked = false;       // addressMutex; set once, never cleared
-  MacAddress destMac = kBroadcast;  // addressMutex
+  NetworkAdapter adapter;           // captureMutex: device, name, MAC text, own MAC
+  bool gatewayLocked = false;       // captureMutex; set once, never cleared
+  MacAddress destMac = kBroadcast;  // captureMutex
 };
 
 }  // namespace velmora

@@ -33,18 +33,44 @@ namespace velmora {
 
 namespace {
 
+// Room for the record's head (length and type) and the chain in log form:
+// the addressing, framing and data headers with their type fields take
+// well under it. A chain that needs more is written again with a growing
+// writer.
+constexpr size_t kRecordHeadRoom = 48;
+
 // A native-log message record into `record` (empty, its storage kept): the
-// record's length and type, the chain in log form, the payload.
+// record's length and type, the chain in log form, the payload. Every
+// message writes one, so the head goes into room made once instead of
+// growing the record field by field.
 void writeMessageRecord(const HeaderMap& headers, std::span<const uint8_t> payload,
                         std::vector<uint8_t>& record) {
-  ByteWriter w(record, "QDPConnection");
-  w.U32(0);  // the length, once it is known
-  w.U8(static_cast<uint8_t>(VmlogRecordType::Message));
-  GeneralProtocolHeader::serialize(headers, true, w);
-  w.Write(payload.data(), payload.size());
+  record.resize(kRecordHeadRoom);
+  size_t head = 0;
+  try {
+    ByteWriter w(record.data(), record.size(), "QDPConnection");
+    w.U32(0);  // the length, once it is known
+    w.U8(static_cast<uint8_t>(VmlogRecordType::Message));
+    GeneralProtocolHeader::serialize(headers, true, w);
+    head = w.Position();
+  } catch (const std::runtime_error&) {
+    head = 0;  // no room: written again below, where an error of its own surfaces
+  }
+  if (head == 0) {
+    record.clear();
+    ByteWriter w(record, "QDPConnection");
+    w.U32(0);
+    w.U8(static_cast<uint8_t>(VmlogRecordType::Message));
+    GeneralProtocolHeader::serialize(headers, true, w);
+    head = w.Position();
+  }
+  record.resize(head);
+  record.insert(record.end(), payload.begin(), payload.end());
   const auto length = static_cast<uint32_t>(record.size());
-  w.PatchU16(0, static_cast<uint16_t>(length >> 16));
-  w.PatchU16(2, static_cast<uint16_t>(length));
+  record[0] = static_cast<uint8_t>(length >> 24);
+  record[1] = static_cast<uint8_t>(length >> 16);
+  record[2] = static_cast<uint8_t>(length >> 8);
+  record[3] = static_cast<uint8_t>(length);
 }
 
 }  // namespace
@@ -112,8 +138,13 @@ bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t sta
         ReceivePipeline::RunChainInto(owner.get(), buffer, start, end, headers.map);
     // A transport frame's map went to its node's transport handler.
     headers.putBack = chain.owner != VelmoraProtocol::RTFP;
-    const auto addressing = AddressingProtocolHeader::getHeader(*headers.map);
-    const auto data = DataProtocolHeader::getHeader(*headers.map);
+    // The map's own headers, read while this message holds the map: no
+    // reference count moves for them. A miss is logged where it always was.
+    const auto* addressing =
+        PeekHeader<AddressingProtocolHeader>(*headers.map, VelmoraProtocol::AP);
+    if (!addressing) AddressingProtocolHeader::getHeader(*headers.map);
+    const auto* data = PeekHeader<DataProtocolHeader>(*headers.map, VelmoraProtocol::QDP);
+    if (!data) DataProtocolHeader::getHeader(*headers.map);
     if (!addressing || !data) return false;
     if (addressing->source == 0 && addressing->dest == kAllNodes) {
       VM_LOG(2, "srcID=0. destID=broadcast");
@@ -148,7 +179,7 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
                 const std::shared_ptr<DecodedMessage>& m) { log.Received(port, m->record); });
 
   try {
-    const auto addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
+    const auto* addressing = PeekHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
     const uint32_t node = addressing ? addressing->source : 0;
     message->node = node;
     // The data stages: samples are cut, timed and scaled with the source's

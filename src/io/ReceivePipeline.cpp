@@ -40,7 +40,8 @@ struct ReceivedMessage {
   std::span<const uint8_t> message;  // buffer[0, end)
   std::shared_ptr<HeaderMap> headers;
   GeneralProtocolHeader::Chain chain;
-  std::shared_ptr<AddressingProtocolHeader> addressing;
+  // The map's own header, held by the map for as long as the stages run.
+  const AddressingProtocolHeader* addressing = nullptr;
 
   // Data part.
   std::span<const uint8_t> payload;
@@ -381,7 +382,7 @@ GeneralProtocolHeader::Chain runChainStages(ProtocolConnection* connection,
   m.message = buffer.first(end);
   m.headers = headers;
   // A message without addressing is not acted on; looked up quietly.
-  m.addressing = FindHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
+  m.addressing = PeekHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
   runReceivePart(ReceivePart::Chain, m);
   return m.chain;
 }
@@ -424,8 +425,12 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
     VM_LOG(0, "Parsing DataProtocol: no addressing available");
     return 0;
   }
-  const auto addressing = AddressingProtocolHeader::getHeader(headers);
-  const auto framing = FrameEncapsulationHeader::getHeader(headers);
+  // The map's own headers, read while the caller holds the map: no reference
+  // count moves for them. A miss is logged where it always was.
+  const auto* addressing = PeekHeader<AddressingProtocolHeader>(headers, VelmoraProtocol::AP);
+  if (!addressing) AddressingProtocolHeader::getHeader(headers);
+  const auto* framing = PeekHeader<FrameEncapsulationHeader>(headers, VelmoraProtocol::FEP);
+  if (!framing) FrameEncapsulationHeader::getHeader(headers);
   const uint32_t node = addressing ? addressing->source : 0;
   const uint32_t sn = framing ? framing->sn : 0;
   std::shared_ptr<const NodeDecodingState> state = transform.decodingState(node);

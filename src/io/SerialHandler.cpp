@@ -71,11 +71,6 @@ size_t SerialHandler::QueuedBytes() const {
   return writeQueue.size();
 }
 
-std::wstring SerialHandler::takeError() const {
-  std::lock_guard<std::mutex> lock(errorLock);
-  return lastError;
-}
-
 // ---- opening and closing ----
 
 void SerialHandler::Connect(bool reportErrors) {
@@ -120,12 +115,14 @@ void SerialHandler::Disconnect(bool notify) {
     stopReceiving();
     std::lock_guard<std::mutex> link(linkLock);
     bool exists = false;
+    std::wstring error;
     {
       std::lock_guard<std::mutex> lock(writeLock);
       exists = portExists();
+      error = lastError;
     }
     const bool report = notify && (exists || c.reconnectInterval != 0);
-    owner().Teardown(report, takeError());
+    owner().Teardown(report, error);
     {
       std::lock_guard<std::mutex> lock(writeLock);
       writeRetryTimer.cancel();
@@ -168,12 +165,11 @@ bool SerialHandler::UpdateSettings(const ConnectionSettings& newSettings) {
 SerialPortLink::SerialPortLink(const ConnectionSettings& s) : SerialHandler(s) {}
 
 SerialPortLink::~SerialPortLink() {
+  // No lock: no Connect or Disconnect runs any more, and the readers never
+  // touch their slots.
   std::vector<Reader> left;
-  {
-    std::lock_guard<std::mutex> lock(readerLock);
-    left.swap(stoppedReaders);
-    if (activeReader.thread.joinable()) left.push_back(std::move(activeReader));
-  }
+  left.swap(stoppedReaders);
+  if (activeReader.thread.joinable()) left.push_back(std::move(activeReader));
   for (Reader& reader : left) {
     if (!reader.thread.joinable()) continue;
     if (reader.thread.get_id() == std::this_thread::get_id()) {
@@ -209,7 +205,6 @@ void SerialPortLink::dropPort() {
 }
 
 void SerialPortLink::startReceiving() {
-  std::lock_guard<std::mutex> lock(readerLock);
   if (activeReader.thread.joinable()) {
     if (!activeReader.stop->load()) return;  // still reading: it goes on
     stoppedReaders.push_back(std::move(activeReader));
@@ -226,7 +221,6 @@ void SerialPortLink::startReceiving() {
 }
 
 void SerialPortLink::stopReader() {
-  std::lock_guard<std::mutex> lock(readerLock);
   if (activeReader.thread.joinable()) {
     activeReader.stop->store(true);
     stoppedReaders.push_back(std::move(activeReader));
@@ -245,7 +239,8 @@ void SerialPortLink::closePort() {
 void SerialPortLink::joinStoppedReaders() {
   std::vector<Reader> ended;
   {
-    std::lock_guard<std::mutex> lock(readerLock);
+    // Only to take the slots: the joins below run with no lock of the link.
+    std::lock_guard<std::mutex> lock(lifeLock);
     for (auto it = stoppedReaders.begin(); it != stoppedReaders.end();) {
       if (it->thread.get_id() == std::this_thread::get_id()) {
         // The reader's own Disconnect (a reopen after a read failure): it
@@ -377,7 +372,7 @@ bool SerialHandler::HandleIncoming(const std::vector<uint8_t>& bytes, const Erro
     // Removed: the registry closes the link, whose disconnect reports
     // lastError.
     owner().HandleReadError(error, [this, &error] {
-      std::lock_guard<std::mutex> lock(errorLock);
+      std::lock_guard<std::mutex> lock(writeLock);
       lastError = utils::str2wstr(error.message());
     });
     return false;

@@ -21,14 +21,15 @@
 // WriteMessage and the port write on their own threads.
 //
 // Locks, outermost first: lifeLock (Connect and Disconnect, each for its
-// whole run), linkLock (Disconnect's teardown; the receive road only tries
-// it and drops the bytes when it is held), then writeLock (the write queue,
-// the retry timer, and the replacement of the port objects; held across
-// each port write), then the port's or stream's own locks. errorLock (the
-// stored error text) is a leaf. The write path never takes linkLock, so a
-// sender never waits for a disconnect. Senders and the reader take their
-// own strong reference to the port object under writeLock and use it
-// unlocked, so Connect can replace it meanwhile.
+// whole run; the own port's reader slots, which joinStoppedReaders takes
+// out under it and joins after letting it go), linkLock (Disconnect's
+// teardown; the receive road only tries it and drops the bytes when it is
+// held), then writeLock (the write queue, the retry timer, the replacement
+// of the port objects and the stored read error; held across each port
+// write), then the port's locks or the stream's lock. The write path never
+// takes linkLock, so a sender never waits for a disconnect. Senders and the
+// reader take their own strong reference to the port object under
+// writeLock and use it unlocked, so Connect can replace it meanwhile.
 //
 // Lifetime: every asynchronous operation, retry and timer wait the link
 // starts holds its connection (and so the link). The reader thread holds a
@@ -129,25 +130,25 @@ protected:
   // [writeLock] Writes from the front of the queue: the bytes written, or
   // -1 when a write is still pending.
   virtual int64_t writeSome(const std::vector<uint8_t>& queue) = 0;
-  // No lock: before Connect and after Disconnect (readers that ended).
+  // No lock held: before Connect and after Disconnect (readers that ended);
+  // takes lifeLock only to take them out.
   virtual void joinStoppedReaders() {}
 
   std::mutex linkLock;  // Disconnect's teardown; tried by the receive road
   mutable std::mutex writeLock;
+  // Connect and Disconnect, each whole; the own port's reader slots.
+  std::mutex lifeLock;
 
 private:
   // writeLock held.
   void writeQueued(std::unique_lock<std::mutex>& lock);
   void armWriteRetry();  // writeLock held
-  std::wstring takeError() const;
 
   SerialReceiveLoop receiveLoop;    // linkLock; the received bytes not yet consumed
   std::vector<uint8_t> writeQueue;  // writeLock
-  mutable std::mutex errorLock;
-  std::wstring lastError;  // errorLock
+  std::wstring lastError;           // writeLock: the read error a closing report names
   std::atomic<int32_t> lastVersion{-1};
   DeadlineTimer writeRetryTimer;  // writeLock
-  std::mutex lifeLock;            // Connect and Disconnect, each whole
 };
 
 // The link's own SerialPort, read by a reader thread.
@@ -172,7 +173,8 @@ private:
   // The reader's body.
   void readLoop(const std::shared_ptr<SerialPort>& port,
                 const std::shared_ptr<std::atomic<bool>>& stop);
-  // Tells the active reader to stop (it no longer hands anything on).
+  // Tells the active reader to stop (it no longer hands anything on);
+  // lifeLock held.
   void stopReader();
 
   // One reader thread and its stop flag, which the reader also sets when it
@@ -183,9 +185,8 @@ private:
   };
 
   std::shared_ptr<SerialPort> serialPort;  // replaced under writeLock
-  std::mutex readerLock;                   // leaf: the reader slots
-  Reader activeReader;                     // readerLock
-  std::vector<Reader> stoppedReaders;      // readerLock; ended or ending, not joined yet
+  Reader activeReader;                     // lifeLock
+  std::vector<Reader> stoppedReaders;      // lifeLock; ended or ending, not joined yet
 };
 
 // The Boost.Asio stream, read and written on the "Serial" thread.

@@ -37,11 +37,7 @@ struct StrandTicks::State {
 
 StrandTicks::StrandTicks(const Strand& strand, std::chrono::milliseconds period,
                          std::function<void()> tick)
-    : clocked_(Clock::Get()->StartTicks(
-          [strand](std::function<void()> handler) {
-            boost::asio::post(strand, std::move(handler));
-          },
-          period, tick)) {
+    : clocked_(Clock::Get()->StartTicks(Clock::Strand{strand}, period, tick)) {
   if (clocked_) return;
   state_ = std::make_shared<State>(strand, period, std::move(tick));
   boost::asio::post(strand, [weak = std::weak_ptr<State>(state_)] { State::run(weak); });

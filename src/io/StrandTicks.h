@@ -3,8 +3,8 @@
 // library's clock, so the passes of many owners share the named I/O threads
 // instead of each running a thread of its own. On the steady clock a
 // DeadlineTimer on the strand times them; a clock that times ticks itself (a
-// test's manual clock, Clock::StartTicks) posts each due tick straight to the
-// strand when it moves the time, with no timer for the loop to wake on.
+// test's manual clock, Clock::StartTicks) runs each due tick on the strand
+// when it moves the time, with no timer for the loop to wake on.
 //
 // The first tick runs at once (posted to the strand), each later one
 // `period` after the end of the one before. A tick that throws is the
@@ -25,6 +25,10 @@
 #include "data/Clock.h"
 
 namespace velmora {
+
+struct Clock::Strand {
+  boost::asio::strand<boost::asio::io_context::executor_type> strand;
+};
 
 class StrandTicks {
 public:

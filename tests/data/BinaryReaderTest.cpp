@@ -92,8 +92,10 @@ TEST(BinaryReader, SizeCountedInBlocksAndPositionInBytes) {
     size_t fileBytes;
     bool magic;
     uint64_t size;
-  } cases[] = {{1000, true, 1005}, {105, true, 205}, {5, true, 105},  {1000, false, 1005},
-               {0, false, 5},      {3, false, 5},    {104, true, 105}};
+  } cases[] = {{1000, true, 1005},     {105, true, 205},       {5, true, 105},
+               {1000, false, 1005},    {0, false, 5},          {3, false, 5},
+               {104, true, 105},       {305, true, 405},       {65541, true, 65605},
+               {200005, true, 200105}, {200004, true, 200005}, {200000, false, 200005}};
   for (const auto& c : cases) {
     Bytes content = c.magic ? kMagic : Bytes{0x7F};
     content.resize(c.fileBytes, 0x7F);
@@ -128,6 +130,45 @@ TEST(BinaryReader, NativeLogWithFourByteLengths) {
   EXPECT_FALSE(reader.ReadSegment(got, true, skipped));
   EXPECT_EQ(reader.GetPosition(), reader.GetSize());
   EXPECT_EQ(reader.GetLengthBytes(), 4u);
+}
+
+// A log far longer than the input's read blocks, its records of every
+// length from 5 to 299 bytes so that they straddle the blocks' ends at every
+// offset, reads back record for record, plain and compressed, with and
+// without the length fields; the position then stands at the counted size.
+TEST(BinaryReader, LongLogReadsBackAcrossReadBlocks) {
+  TempDir dir;
+  std::vector<Bytes> records;
+  Bytes content = kMagic;
+  for (uint32_t i = 0; content.size() < 300000; ++i) {
+    const auto total = static_cast<uint32_t>(5 + i % 295);
+    Bytes r = record(total, static_cast<uint8_t>(i % 6), 0);
+    for (size_t b = 5; b < r.size(); ++b) r[b] = static_cast<uint8_t>(i * 7 + b);
+    content.insert(content.end(), r.begin(), r.end());
+    records.push_back(std::move(r));
+  }
+  const uint64_t counted = 5 + 100 * ((content.size() - 5) / 100 + 1);
+  for (const char* name : {"long.vmlog", "long.vmlog.gz", "long.vmlog.bz2"}) {
+    const std::wstring file = dir.File(name);
+    {
+      CompressedWriter out(file, std::ios_base::out | std::ios_base::binary);
+      out.write(reinterpret_cast<const char*>(content.data()),
+                static_cast<std::streamsize>(content.size()));
+    }
+    for (const bool withLength : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (withLength ? " with lengths" : " without lengths"));
+      LogCapture quiet(-2);
+      BinaryReader reader(file, true);
+      EXPECT_EQ(reader.GetSize(), counted);
+      const Read r = readAll(reader, withLength);
+      ASSERT_EQ(r.records.size(), records.size());
+      for (size_t i = 0; i < records.size(); ++i) {
+        ASSERT_EQ(r.records[i], withLength ? records[i] : tail(records[i], 4)) << "record " << i;
+      }
+      EXPECT_EQ(r.skipped.back(), 0u);
+      EXPECT_EQ(reader.GetPosition(), counted);
+    }
+  }
 }
 
 // A bad length field directly followed by a sample record: the 4 bytes of the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/asio/error.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -18,8 +19,10 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "support/LogCapture.h"
 #include "support/PseudoTerminal.h"
@@ -445,8 +448,9 @@ TEST_F(TcpStreamTest, AFailedWriteCallsTheOwnerWithNoBytesAndTheError) {
 }
 
 // Several threads start writes on one serial stream while its completions
-// run on the loop: a write is either refused (one in flight, or the start
-// lock busy) or goes out whole; every accepted byte arrives once.
+// run on the loop: a start that meets another waits for it, so a write is
+// either refused (one in flight) or goes out whole, and no start of an open
+// stream throws; every accepted byte arrives once.
 TEST(AsyncStreamConcurrent, WritersShareOneStreamWithoutLosingBytes) {
   test::PseudoTerminal pty;
   Loop loop;
@@ -457,6 +461,7 @@ TEST(AsyncStreamConcurrent, WritersShareOneStreamWithoutLosingBytes) {
   constexpr size_t kFrameSize = 24;
 
   std::latch start(kWriters);
+  std::atomic<int> thrown{0};
   std::vector<std::thread> writers;
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&, w] {
@@ -469,7 +474,8 @@ TEST(AsyncStreamConcurrent, WritersShareOneStreamWithoutLosingBytes) {
             continue;
           }
         } catch (const std::runtime_error&) {
-          // The start lock was busy: offer the bytes again.
+          // Counted: the bytes are offered again, so the frame count holds.
+          ++thrown;
         }
         std::this_thread::yield();
       }
@@ -477,6 +483,7 @@ TEST(AsyncStreamConcurrent, WritersShareOneStreamWithoutLosingBytes) {
   }
   const Bytes out = pty.Receive(kWriters * kFrames * kFrameSize);
   for (auto& t : writers) t.join();
+  EXPECT_EQ(thrown.load(), 0);
   ASSERT_EQ(out.size(), kWriters * kFrames * kFrameSize);
   std::map<uint8_t, size_t> perWriter;
   for (size_t i = 0; i < out.size(); i += kFrameSize) {
@@ -506,6 +513,99 @@ TEST(AsyncStreamConcurrent, StopFromAnotherThreadEndsTheOutstandingRead) {
     ASSERT_TRUE(call);
     EXPECT_EQ(call->error, boost::asio::error::operation_aborted);
     EXPECT_FALSE(stream->isOpen());
+  }
+}
+
+// Reads, writes and stops of one TCP stream from several threads at once:
+// the stop waits for a start in progress, so each start either runs (its
+// read then ends exactly once, with the abort error at the latest) or,
+// once the stream is stopped, throws that it is stopped; the socket closes
+// once, and no stop throws, however many meet.
+TEST(AsyncStreamConcurrent, StartsAndStopsMeetingOnOneStreamEitherRunOrAreRefused) {
+  Loop loop;
+  boost::asio::io_context peerIo;
+  tcp::acceptor acceptor(peerIo, tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
+  constexpr int kRounds = 20;
+  constexpr int kWriters = 2;
+  constexpr int kStoppers = 2;
+  for (int round = 0; round < kRounds; ++round) {
+    auto readOwner = std::make_shared<Recorder>();
+    auto writeOwner = std::make_shared<Recorder>();
+    auto stream = std::make_shared<tcp_AsyncStream>(loop.io);
+    {
+      auto lock = stream->lockIo();
+      stream->socket().connect(acceptor.local_endpoint());
+    }
+    tcp::socket peer = acceptor.accept();
+
+    std::latch start(kWriters + kStoppers + 1);
+    std::atomic<int> readsStarted{0};
+    std::atomic<int> stopFailures{0};
+    std::atomic<int> otherRefusals{0};
+    // Starts until the stream refuses as stopped; any other refusal counts.
+    const auto startUntilStopped = [&](const std::function<bool()>& begin) {
+      for (;;) {
+        try {
+          begin();
+        } catch (const std::runtime_error& e) {
+          if (std::string(e.what()).find("Connection is stopped") == std::string::npos) {
+            ++otherRefusals;
+          }
+          return;
+        }
+        std::this_thread::yield();
+      }
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+      start.arrive_and_wait();
+      startUntilStopped([&] {
+        const bool started = stream->read(StreamCallback(readOwner, &Recorder::Handle), 64);
+        if (started) ++readsStarted;
+        return started;
+      });
+    });
+    for (int w = 0; w < kWriters; ++w) {
+      threads.emplace_back([&, w] {
+        const Bytes frame(16, static_cast<uint8_t>('a' + w));
+        start.arrive_and_wait();
+        startUntilStopped(
+            [&] { return stream->write(StreamCallback(writeOwner, &Recorder::Handle), frame); });
+      });
+    }
+    for (int s = 0; s < kStoppers; ++s) {
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        try {
+          stream->stop();
+        } catch (const std::exception&) {
+          ++stopFailures;
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    loop.Drain();
+
+    EXPECT_EQ(stopFailures.load(), 0) << "round " << round;
+    EXPECT_EQ(otherRefusals.load(), 0) << "round " << round;
+    EXPECT_TRUE(stream->isStopped());
+    EXPECT_FALSE(stream->isOpen());
+    EXPECT_FALSE(stream->isReading());
+    // The peer sent nothing: every read that started ended with the abort.
+    ASSERT_EQ(readOwner->Pending(), static_cast<size_t>(readsStarted.load())) << "round " << round;
+    for (int r = 0; r < readsStarted.load(); ++r) {
+      const auto call = readOwner->Next();
+      ASSERT_TRUE(call);
+      EXPECT_EQ(call->error, boost::asio::error::operation_aborted);
+      EXPECT_TRUE(call->bytes.empty());
+    }
+    // A write the stop cut short reports its error with no bytes.
+    while (writeOwner->Pending() > 0) {
+      const auto call = writeOwner->Next();
+      ASSERT_TRUE(call);
+      EXPECT_TRUE(call->error);
+      EXPECT_TRUE(call->bytes.empty());
+    }
   }
 }
 

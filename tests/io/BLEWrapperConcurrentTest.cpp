@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <latch>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -129,6 +131,69 @@ TEST_F(BLEWrapperConcurrentTest, DisconnectRacingConnectLeavesNothingOpen) {
     EXPECT_EQ(fake->OpenDevices(), 0u);
     EXPECT_EQ(fake->Registrations(), 0u);
   }
+}
+
+// Both directions at once: the stack notifies numbered received bytes and
+// toggles flow control while senders queue messages (the two worker threads'
+// queues share one lock). Every received byte reaches the host once and in
+// order, and once the device lets the sender go, every accepted message is
+// written, each sender's in order.
+TEST_F(BLEWrapperConcurrentTest, ReceivedBytesAndSendsCrossWithoutLossOrReordering) {
+  constexpr int kSenders = 3;
+  constexpr int kMessages = 200;
+  constexpr int kNotifications = 400;
+  host.SetPayloadSize(20);
+  auto wrapper = BLEWrapper::Create(host);
+  std::wstring error;
+  ASSERT_TRUE(wrapper->Connect(error)) << std::string(error.begin(), error.end());
+  std::atomic<size_t> accepted{0};
+  std::latch start(kSenders + 1);
+
+  std::vector<std::thread> threads;
+  for (int s = 0; s < kSenders; ++s) {
+    threads.emplace_back([&, s] {
+      start.arrive_and_wait();
+      for (int n = 0; n < kMessages; ++n) {
+        const std::vector<uint8_t> message{static_cast<uint8_t>(s), static_cast<uint8_t>(n >> 8),
+                                           static_cast<uint8_t>(n & 0xFF)};
+        if (wrapper->Send(message)) accepted += message.size();
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    start.arrive_and_wait();
+    for (int i = 0; i < kNotifications; ++i) {
+      fake->Notify(ble::kTxChar, {static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i & 0xFF)});
+      if (i % 10 == 0) fake->Notify(ble::kRtsChar, {static_cast<uint8_t>((i / 10) % 2)});
+    }
+    fake->Notify(ble::kRtsChar, {0x00});
+  });
+  for (auto& t : threads) t.join();
+
+  ASSERT_TRUE(host.WaitForBytes(2 * kNotifications));
+  const std::vector<uint8_t> received = host.Received();
+  ASSERT_EQ(received.size(), 2u * kNotifications);
+  for (int i = 0; i < kNotifications; ++i) {
+    ASSERT_EQ(received[2 * i] * 256 + received[2 * i + 1], i) << "notification " << i;
+  }
+
+  ASSERT_TRUE(wrapper->WaitUntilSendIdle(std::chrono::seconds(30)));
+  EXPECT_EQ(wrapper->QueuedBytes(), 0u);
+  std::vector<uint8_t> written;
+  for (const auto& chunk : fake->Writes(ble::kRxChar)) {
+    EXPECT_FALSE(chunk.empty());
+    EXPECT_LE(chunk.size(), 20u);
+    written.insert(written.end(), chunk.begin(), chunk.end());
+  }
+  EXPECT_EQ(accepted.load(), static_cast<size_t>(kSenders * kMessages * 3));
+  ASSERT_EQ(written.size(), accepted.load());
+  std::map<uint8_t, int> next;
+  for (size_t at = 0; at + 3 <= written.size(); at += 3) {
+    const uint8_t sender = written[at];
+    ASSERT_LT(sender, kSenders);
+    EXPECT_EQ(written[at + 1] * 256 + written[at + 2], next[sender]++) << "sender " << +sender;
+  }
+  EXPECT_TRUE(wrapper->Disconnect());
 }
 
 // Notifications keep arriving on the stack's thread while the wrapper closes:

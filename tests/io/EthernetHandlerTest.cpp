@@ -10,6 +10,7 @@
 #include <net/if.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -86,6 +87,16 @@ protected:
     PcapWrapper::SetPlatform(std::shared_ptr<platform::LibraryLoader>(&fake, [](auto*) {}),
                              [this](std::string&) { return std::optional(interfaces); });
     fake.SetDevices({"lo", "eth0"});
+    // RemoveAll waits on this clock while something still holds a link it
+    // closed, most often a listener call the link queued just before (the
+    // listener may have recorded it while the call still holds the link):
+    // each sleep of the wait lets that work run, then moves the time to the
+    // sleep's end. Only the test's own thread sleeps on this clock.
+    clock.OnSleep([this](Clock::Duration left) {
+      test::DrainIoThread(AsyncThread::Serial);
+      test::DrainIoThread(AsyncThread::Listen);
+      clock.Shift(std::chrono::ceil<std::chrono::milliseconds>(left));
+    });
   }
   ~EthernetHandlerTest() override { PcapWrapper::SetPlatform(nullptr, nullptr); }
 
@@ -121,6 +132,16 @@ protected:
   bool AdvanceUntil(const std::function<bool()>& done) {
     for (int step = 0; step < 6000 && !done(); ++step) clock.Advance(10ms, 10ms);
     return done();
+  }
+  // Waits in real time (yielding, 20 s at most) for what another thread does
+  // without the clock moving, such as a capture thread's hand-over.
+  static bool Eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
   }
   std::shared_ptr<EthernetHandler> Link() const { return test::LinkOf<EthernetHandler>(port); }
   bool WaitStatus(bool open, const std::wstring& text) {
@@ -432,6 +453,10 @@ TEST_F(EthernetHandlerTest, ACaptureLoopThatEndsByItselfIsAReadError) {
   const auto first = fake.Captures().front();
   const auto ended = clock.Now();
   first->EndLoop(-1);
+  // The capture thread hands the ended loop to "Serial", whose reopen closes
+  // the capture at once: only the wait for the reopen needs the clock to
+  // move (stepping it before the hand-over came would outrun it).
+  ASSERT_TRUE(Eventually([&] { return first->Closed(); }));
   ASSERT_TRUE(AdvanceUntil([&] { return fake.Captures().size() == 2; }));
   EXPECT_GE(clock.Now() - ended, 2s);
   EXPECT_TRUE(log.Contains("pcap_loop finished result=-1"));
@@ -443,6 +468,9 @@ TEST_F(EthernetHandlerTest, ACaptureLoopThatEndsByItselfIsAReadError) {
   ASSERT_TRUE(Link()->UpdateSettings(settings));
   const auto second = fake.Captures().back();
   second->EndLoop(-1);
+  // Without an interval the registry drops the link on the hand-over; its
+  // close follows on the clock.
+  ASSERT_TRUE(Eventually([&] { return !ConnectionHandler::HasConnection(port); }));
   ASSERT_TRUE(AdvanceUntil([&] { return second->Closed(); }));
   EXPECT_FALSE(ConnectionHandler::HasConnection(port));
   EXPECT_TRUE(WaitStatus(false, L"stopped"));
@@ -529,6 +557,67 @@ TEST_F(EthernetHandlerConcurrentTest, ASendAndADisconnectNeverUseAClosedCapture)
   EXPECT_TRUE(capture->Closed());
   EXPECT_FALSE(capture->ClosedWhileInUse());
   EXPECT_FALSE(link->WriteMessage(std::make_shared<HeaderMap>(), {1}));
+}
+
+// Senders keep writing while the gateway's first frames arrive on the
+// capture thread, which locks onto it under the lock the sends hold: no
+// send fails, each frame goes to the broadcast address until the lock and
+// to the gateway after it (never back), and every frame received is handed
+// on.
+TEST_F(EthernetHandlerConcurrentTest, SendsRacingTheGatewayLockGoToBroadcastThenTheGateway) {
+  Open();
+  const auto link = Link();
+  const auto capture = fake.Captures().front();
+  constexpr int kSenders = 3;
+  constexpr int kFramesIn = 50;
+  std::atomic<bool> sending{true};
+  std::atomic<int> failed{0};
+  std::atomic<size_t> sent{0};
+  std::latch start(kSenders + 1);
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kSenders; ++t) {
+    senders.emplace_back([&] {
+      start.arrive_and_wait();
+      while (sending) {
+        if (link->WriteMessage(std::make_shared<HeaderMap>(), {1, 2, 3})) {
+          ++sent;
+        } else {
+          ++failed;
+        }
+      }
+    });
+  }
+  start.arrive_and_wait();
+  for (uint32_t sn = 1; sn <= kFramesIn; ++sn) {
+    capture->Deliver(Frame(kGateway, NodeMessage(5, sn, {9})));
+  }
+  ASSERT_TRUE(capture->WaitDelivered());
+  EXPECT_TRUE(link->IsGatewayLocked());
+  // A few more sends after the lock, then the senders stop.
+  const size_t lockedAt = sent.load();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (sent.load() < lockedAt + 3 * kSenders && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  sending = false;
+  for (auto& t : senders) t.join();
+
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(HandedOn().size(), static_cast<size_t>(kFramesIn));
+  bool toGateway = false;
+  size_t index = 0;
+  for (const Bytes& frame : capture->Sent()) {
+    ASSERT_GE(frame.size(), 6u);
+    const MacAddress destination{frame[0], frame[1], frame[2], frame[3], frame[4], frame[5]};
+    if (destination == kGateway) {
+      toGateway = true;
+    } else {
+      EXPECT_EQ(destination, EthernetHandler::kBroadcast) << "frame " << index;
+      EXPECT_FALSE(toGateway) << "frame " << index << " went to broadcast after the lock";
+    }
+    ++index;
+  }
+  EXPECT_TRUE(toGateway);
 }
 
 }  // namespace ethernet_handler_test

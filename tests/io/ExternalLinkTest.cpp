@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "io/AsyncThread.h"
@@ -196,6 +198,24 @@ TEST_F(ExternalLink, RemoveAllWaitsAtMost2501MillisecondsForLinksStillHeld) {
   EXPECT_FALSE(log.Contains("Disconnect destruct wait timeout"));
   EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
   clock.OnSleep(nullptr);
+}
+
+TEST_F(ExternalLink, ALinkLetGoWhileRemoveAllWaitsEndsTheWaitWithoutTimeMoving) {
+  // Nobody moves the manual time here: only the link's destructor can end
+  // the wait, as on running time it ends the current 100 ms step.
+  ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"b", writer)));
+  auto held = ConnectionHandler::GetConnection(L"b");
+  const auto before = clock.Now();
+  auto removed = std::async(std::launch::async, [] { return ConnectionHandler::RemoveAll(); });
+  ASSERT_TRUE(clock.WaitAsleep(1));
+  held.reset();
+  test::DrainIoThread(AsyncThread::Serial);
+  test::DrainIoThread(AsyncThread::Listen);
+  ASSERT_EQ(removed.wait_for(std::chrono::seconds(20)), std::future_status::ready);  // watchdog
+  EXPECT_TRUE(removed.get());
+  EXPECT_EQ(clock.Now(), before);
+  EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
+  EXPECT_FALSE(log.Contains("Disconnect destruct wait timeout"));
 }
 
 }  // namespace external_link_test

@@ -192,5 +192,43 @@ TEST(ClockSeam, ManualTicksRunOnTheirStrandsInOrderUntilTheirOwnersGo) {
   owners[0].ticks.reset();
 }
 
+// A step hands a loop its due ticks together, so a tick may end the ticks of
+// an owner whose tick of the same step is already on its way: that one must
+// not run, and the step must still count it as done instead of waiting for
+// it. Either owner may tick first; exactly one ticks at 20 ms, and the
+// other never again.
+TEST(ClockSeam, ATickThatEndsAnotherOwnersTicksLeavesItsStepNothingToWaitFor) {
+  test::IoThreadsGuard threads;
+  ManualClock clock;
+  auto& serial = AsyncThread::GetIOContext(AsyncThread::Serial);
+
+  struct Owner {
+    StrandTicks::Strand strand;
+    std::vector<std::chrono::milliseconds> tickedAt;  // on the loop only
+    std::unique_ptr<StrandTicks> ticks;
+  };
+  std::vector<Owner> owners;
+  owners.push_back({boost::asio::make_strand(serial), {}, nullptr});
+  owners.push_back({boost::asio::make_strand(serial), {}, nullptr});
+  for (size_t i = 0; i < owners.size(); ++i) {
+    owners[i].ticks = std::make_unique<StrandTicks>(owners[i].strand, 10ms, [&owners, &clock, i] {
+      owners[i].tickedAt.push_back(clock.Now());
+      if (clock.Now() == 20ms) owners[1 - i].ticks.reset();
+    });
+  }
+  ManualClock::Settle();
+  clock.Advance(40ms, 10ms);
+
+  using V = std::vector<std::chrono::milliseconds>;
+  const bool firstKept = owners[0].ticks != nullptr;
+  const Owner& kept = owners[firstKept ? 0 : 1];
+  const Owner& ended = owners[firstKept ? 1 : 0];
+  EXPECT_EQ(kept.tickedAt, (V{0ms, 10ms, 20ms, 30ms, 40ms}));
+  EXPECT_EQ(ended.tickedAt, (V{0ms, 10ms}));
+  EXPECT_EQ(ended.ticks, nullptr);
+  owners[0].ticks.reset();
+  owners[1].ticks.reset();
+}
+
 }  // namespace manual_clock_test
 }  // namespace velmora

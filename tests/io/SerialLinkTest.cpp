@@ -514,6 +514,54 @@ TEST_P(SerialLinkConcurrent, SendersEachKeepTheirOrder) {
   }
 }
 
+// The port is lost while senders keep writing: the read error and the
+// senders share the link's write lock, and the error's text still reaches
+// the closing report; the connection goes, and the senders are refused from
+// then on instead of waiting.
+TEST_P(SerialLinkConcurrent, APortLostWhileSendersWriteEndsTheLinkWithTheError) {
+  const auto link = Open(Settings(0, ProtocolVersion::V4));
+  constexpr uint32_t kThreads = 3;
+  std::atomic<bool> done{false};
+  std::atomic<uint32_t> written{0};
+  std::vector<std::thread> senders;
+  for (uint32_t t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&, t] {
+      for (uint8_t i = 0; !done; ++i) {
+        if (link->WritePayload({0xEE, static_cast<uint8_t>(t), i, 0xAB},
+                               QDPConnection::kAllNodes)) {
+          ++written;
+        }
+      }
+    });
+  }
+  // The senders' bytes arrive: they are writing when the port goes.
+  Bytes seen;
+  const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+  while (seen.size() < 256 && std::chrono::steady_clock::now() < deadline) {
+    const Bytes more = pty.ReceiveAvailable(50ms);
+    seen.insert(seen.end(), more.begin(), more.end());
+  }
+  ASSERT_GE(seen.size(), 256u);
+  pty.CloseMaster();
+  const bool closed = listener->WaitFor(
+      [](const auto& events) {
+        return std::any_of(events.begin(), events.end(),
+                           [](const auto& e) { return e.kind == Kind::Status && !e.open; });
+      },
+      kWatchdog);
+  done = true;
+  for (auto& s : senders) s.join();
+  ASSERT_TRUE(closed);
+  EXPECT_GT(written.load(), 0u);
+  const auto status = listener->Of(Kind::Status).back();
+  EXPECT_FALSE(status.open);
+  EXPECT_NE(status.text, L"stopped");
+  if (!StreamPath()) {
+    EXPECT_EQ(status.text, L"End of file");
+  }
+  EXPECT_FALSE(ConnectionHandler::HasConnection(device));
+}
+
 // Whatever bytes the port delivers, the receive road neither crashes nor
 // reads outside them (the sanitizers watch), and goes on cutting frames
 // afterwards. Driven directly, on a link whose port did not open, so no

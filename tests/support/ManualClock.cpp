@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <condition_variable>
 #include <future>
@@ -13,13 +14,14 @@
 
 #include "data/DeadlineTimer.h"
 #include "io/AsyncThread.h"
+#include "io/StrandTicks.h"
 
 namespace velmora::test {
 
 // The installed clock itself, shared with the library while it is installed
 // (a thread in a call keeps it alive). Lock order: mutex_, then a wakeup's
 // own lock; the hook runs with neither held.
-class ManualClock::Source : public Clock {
+class ManualClock::Source : public Clock, public std::enable_shared_from_this<Source> {
 public:
   explicit Source(TimePoint start) : start_(start), now_(start.time_since_epoch().count()) {}
 
@@ -63,46 +65,57 @@ public:
 
   bool PassesByItself() const override { return false; }
 
-  std::unique_ptr<Ticks> StartTicks(const Post& post, std::chrono::milliseconds period,
+  std::unique_ptr<Ticks> StartTicks(const Strand& strand, std::chrono::milliseconds period,
                                     std::function<void()> tick) override {
-    auto schedule = std::make_shared<Schedule>(post, period, std::move(tick));
+    auto schedule = std::make_shared<Schedule>(strand, period, std::move(tick));
     {
       std::lock_guard<std::mutex> lock(pacing_->mutex);
       pacing_->schedules.push_back(schedule);
-      ++pacing_->outstanding;
     }
-    start(schedule);
+    Batch first;
+    first.push_back(Due{schedule, Finished(pacing_)});
+    hand(strand.strand.get_inner_executor(), std::move(first));
     return std::make_unique<Owner>(schedule);
   }
 
-  // Posts every tick that is due by now to its strand. The lock is held
-  // until all are posted, so a loop that takes the first one at once finds
-  // the others queued behind it (one wake-up for the step, not one a tick).
+  // Hands every tick that is due by now to its loop: all of one loop's ticks
+  // in one handler, posted once the list's lock is released, so a step wakes
+  // each loop once, and a loop that runs at once (on the stepping thread's
+  // core) finds the whole step waiting and nothing held against it.
   void PostDueTicks() {
     const Duration::rep now = Now().time_since_epoch().count();
-    std::lock_guard<std::mutex> lock(pacing_->mutex);
-    auto& all = pacing_->schedules;
-    for (auto it = all.begin(); it != all.end();) {
-      const std::shared_ptr<Schedule> schedule = it->lock();
-      if (!schedule) {
-        it = all.erase(it);
-        continue;
+    std::vector<std::pair<Loop, Batch>> loops;
+    {
+      std::lock_guard<std::mutex> lock(pacing_->mutex);
+      auto& all = pacing_->schedules;
+      for (auto it = all.begin(); it != all.end();) {
+        std::shared_ptr<Schedule> schedule = it->lock();
+        if (!schedule) {
+          it = all.erase(it);
+          continue;
+        }
+        ++it;
+        if (!schedule->armed.load(std::memory_order_acquire) ||
+            schedule->due.load(std::memory_order_relaxed) > now ||
+            !schedule->armed.exchange(false, std::memory_order_acq_rel)) {
+          continue;
+        }
+        const Loop loop = schedule->strand.get_inner_executor();
+        auto batch = std::find_if(loops.begin(), loops.end(),
+                                  [&](const auto& entry) { return entry.first == loop; });
+        if (batch == loops.end()) batch = loops.insert(loops.end(), {loop, Batch()});
+        batch->second.push_back(Due{std::move(schedule), Finished(pacing_)});
       }
-      if (schedule->armed.load(std::memory_order_acquire) &&
-          schedule->due.load(std::memory_order_relaxed) <= now &&
-          schedule->armed.exchange(false, std::memory_order_acq_rel)) {
-        ++pacing_->outstanding;
-        start(schedule);
-      }
-      ++it;
     }
+    for (auto& [loop, batch] : loops) hand(loop, std::move(batch));
   }
 
   // Waits until every tick posted so far has run (or its loop dropped it).
   // Throws when one has not within the watchdog (its loop is stopped).
   void WaitForTicks() {
     std::unique_lock<std::mutex> lock(pacing_->mutex);
-    if (!pacing_->done.wait_for(lock, kWatchdog, [&] { return pacing_->outstanding == 0; })) {
+    if (!pacing_->done.wait_for(lock, kWatchdog,
+                                [&] { return pacing_->outstanding.load() == 0; })) {
       throw std::runtime_error("ManualClock: a posted tick did not run");
     }
   }
@@ -146,26 +159,28 @@ private:
   // A watchdog against a stopped I/O loop, not a pace.
   static constexpr std::chrono::seconds kWatchdog{60};
 
-  // One owner's ticks; the owner holds it, the posted ticks and the clock's
-  // list only weakly, so it goes with the owner (or with the tick running
-  // when the owner went).
+  // One owner's ticks; the owner holds it, the handed-over ticks and the
+  // clock's list only weakly, so it goes with the owner (or with the tick
+  // running when the owner went).
   struct Schedule {
-    Schedule(Post p, std::chrono::milliseconds every, std::function<void()> t)
-        : post(std::move(p)), period(every), tick(std::move(t)) {}
-    const Post post;
+    Schedule(const Strand& s, std::chrono::milliseconds every, std::function<void()> t)
+        : strand(s.strand), period(every), tick(std::move(t)) {}
+    const StrandTicks::Strand strand;
     const std::chrono::milliseconds period;
     const std::function<void()> tick;
     std::atomic<bool> stopped{false};
-    // Set by the tick that ended (after `due`), taken by the step that posts
-    // the next one.
+    // Set by the tick that ended (after `due`), taken by the step that hands
+    // over the next one.
     std::atomic<bool> armed{false};
     std::atomic<Duration::rep> due{0};
   };
   struct Pacing {
-    std::mutex mutex;  // a leaf
-    std::condition_variable done;
+    std::mutex mutex;                                // a leaf
+    std::condition_variable done;                    // outstanding reached 0 (mutex)
     std::vector<std::weak_ptr<Schedule>> schedules;  // mutex
-    uint64_t outstanding = 0;                        // mutex: ticks posted, not yet run
+    // Ticks handed over, not yet run; a tick that ends takes the lock only
+    // when it was the last, to wake the waiting step.
+    std::atomic<uint64_t> outstanding{0};
   };
   class Owner : public Ticks {
   public:
@@ -175,41 +190,59 @@ private:
   private:
     const std::shared_ptr<Schedule> schedule_;
   };
-  // Counts a posted tick as finished when its handler goes: after it ran, or
-  // when its loop dropped it unrun.
+  // Counts a handed-over tick from its making until it goes: after it ran,
+  // or when its loop dropped it unrun.
   class Finished {
   public:
-    explicit Finished(std::shared_ptr<Pacing> pacing) : pacing_(std::move(pacing)) {}
+    explicit Finished(std::shared_ptr<Pacing> pacing) : pacing_(std::move(pacing)) {
+      ++pacing_->outstanding;
+    }
     Finished(Finished&& other) noexcept : pacing_(std::move(other.pacing_)) {}
     Finished(const Finished&) = delete;
     Finished& operator=(const Finished&) = delete;
     Finished& operator=(Finished&&) = delete;
     ~Finished() {
-      if (!pacing_) return;
-      std::lock_guard<std::mutex> lock(pacing_->mutex);
-      if (--pacing_->outstanding == 0) pacing_->done.notify_all();
+      if (!pacing_ || --pacing_->outstanding != 0) return;
+      // Taking the lock orders the count before the waiting step's check.
+      { std::lock_guard<std::mutex> lock(pacing_->mutex); }
+      pacing_->done.notify_all();
     }
 
   private:
     std::shared_ptr<Pacing> pacing_;
   };
+  struct Due {
+    std::weak_ptr<Schedule> schedule;
+    Finished finished;
+  };
+  using Batch = std::vector<Due>;
+  using Loop = StrandTicks::Strand::inner_executor_type;
 
-  // The tick goes to its strand, counted in `outstanding` by its caller.
-  void start(const std::shared_ptr<Schedule>& schedule) {
-    // The handler is copied into the strand's queue: the guard goes shared.
-    auto finished = std::make_shared<Finished>(pacing_);
-    schedule->post(
-        [weak = std::weak_ptr<Schedule>(schedule), finished = std::move(finished)] { run(weak); });
+  // One handler on `loop` runs the batch's ticks, each on its own strand:
+  // dispatched from the loop's thread, a tick whose strand is free runs there
+  // at once, one that is busy waits in its strand's queue. The clock stays
+  // alive while its ticks are handed over, since they read its time.
+  void hand(const Loop& loop, Batch batch) {
+    boost::asio::post(loop, [self = shared_from_this(), batch = std::move(batch)]() mutable {
+      for (Due& due : batch) {
+        const std::shared_ptr<Schedule> schedule = due.schedule.lock();
+        // An owner gone meanwhile: its tick counts as run when the batch goes.
+        if (!schedule || schedule->stopped) continue;
+        boost::asio::dispatch(schedule->strand,
+                              [self, weak = std::move(due.schedule),
+                               finished = std::move(due.finished)] { self->run(weak); });
+      }
+    });
   }
 
   // On the strand. The next tick is due a period after this one ends.
-  static void run(const std::weak_ptr<Schedule>& weak) {
+  void run(const std::weak_ptr<Schedule>& weak) const {
     const std::shared_ptr<Schedule> schedule = weak.lock();
     if (!schedule || schedule->stopped) return;
     schedule->tick();
     if (schedule->stopped) return;
-    const TimePoint next = Clock::Current() + schedule->period;
-    schedule->due.store(next.time_since_epoch().count(), std::memory_order_relaxed);
+    schedule->due.store(now_.load() + Duration(schedule->period).count(),
+                        std::memory_order_relaxed);
     schedule->armed.store(true, std::memory_order_release);
   }
 
@@ -290,7 +323,10 @@ void ManualClock::settle(int32_t loop) {
   // The loop is woken only when one of its timers is due: a step that only
   // ticks costs no timer wake-up. The first step wakes it whatever was
   // noted, for the timers armed before this clock was installed.
-  if (woken_ && TimerWaitTraits::EarliestNoted() > TimerClock::now()) return;
+  // Compared with this clock's own time (the timers' while it is installed),
+  // so a step does not take the clock slot's lock.
+  const TimerClock::time_point now(source_->Now().time_since_epoch());
+  if (woken_ && TimerWaitTraits::EarliestNoted() > now) return;
   woken_ = true;
   TimerWaitTraits::ForgetNoted();
   settleTimers(loop);

@@ -3,8 +3,9 @@
 // while it lives, its time moves only when the test moves it. It serves every
 // user of the clock at once:
 // - the strand ticks (io/StrandTicks, the transport's ticks): the clock times
-//   them itself; every step of Advance posts the ticks that became due
-//   straight to their strands and returns once they have run (on every loop);
+//   them itself; every step of Advance hands the ticks that became due to
+//   their loops (one handler a loop, each tick run on its own strand) and
+//   returns once they have run (on every loop);
 // - the Asio timers (DeadlineTimer): after every step of Advance the I/O loop
 //   the clock settles ("Serial" unless told otherwise, "Replay" for replay
 //   ticks, "FFT" for spectra) has run every handler that became due, so a

@@ -1,5 +1,8 @@
 #include "io/headers/SerialHeader.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -22,6 +25,49 @@ std::span<const uint8_t> messageOf(std::span<const uint8_t> frame, const SerialH
   r.Seek(h.GetHeaderSize());
   r.Require(h.length);
   return frame.subspan(h.GetHeaderSize(), h.length);
+}
+
+// The check sum of a message of a version 3 frame (its bytes, low 8 bits)
+// or a later one (big-endian words, low 16 bits; an odd last byte is the
+// high byte of a last word).
+uint32_t messageSum(std::span<const uint8_t> m, int32_t version) {
+  if (version == 3) {
+    uint32_t sum = 0;
+    for (const uint8_t b : m) sum += b;
+    return sum & 0xFF;
+  }
+  // The words' sum is 256 times the sum of the bytes at even offsets (the
+  // high bytes) plus the sum of those at odd offsets. Eight bytes at a time,
+  // each kind of byte gathered in four 16-bit lanes, which 256 steps of at
+  // most 255 cannot overflow: every frame is summed, so this runs for every
+  // byte received.
+  uint64_t high = 0;
+  uint64_t low = 0;
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFULL;
+    constexpr size_t kStepsPerFold = 256;
+    const auto fold = [](uint64_t lanes) {
+      return (lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48);
+    };
+    while (m.size() - i >= 8) {
+      const size_t steps = std::min((m.size() - i) / 8, kStepsPerFold);
+      uint64_t evenLanes = 0;
+      uint64_t oddLanes = 0;
+      for (size_t step = 0; step < steps; ++step, i += 8) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, m.data() + i, sizeof(bytes));
+        evenLanes += bytes & kLanes;  // offsets 0, 2, 4, 6: the first byte of each lane
+        oddLanes += (bytes >> 8) & kLanes;
+      }
+      high += fold(evenLanes);
+      low += fold(oddLanes);
+    }
+  }
+  for (; i < m.size(); ++i) {
+    (i % 2 == 0 ? high : low) += m[i];
+  }
+  return static_cast<uint32_t>((high << 8) + low) & 0xFFFF;
 }
 
 }  // namespace
@@ -67,24 +113,12 @@ uint32_t SerialHeader::calcFCSsum(std::span<const uint8_t> frame) {
   ByteReader probe(frame.data(), frame.size(), "SerialHeader");
   if (probe.PeekU8(2) < 3) return 0;
   const SerialHeader h(frame);
-  const std::span<const uint8_t> m = messageOf(frame, h);
-  uint32_t sum = 0;
+  const uint32_t sum = messageSum(messageOf(frame, h), h.version);
   if (h.version == 3) {
-    for (const uint8_t b : m) sum += b;
-    sum &= 0xFF;
     VM_LOG(2, "calcFCSsum: sum=" << sum);
-    return sum;
+  } else {
+    VM_LOG(2, "calcFCSsum: sum16=" << sum);
   }
-  // Big-endian words; an odd last byte is the high byte of a last word. A
-  // message of at most 0xFFFF bytes sums to below 2^31: no word is lost to
-  // overflow, and the loop over whole words vectorises.
-  const size_t words = m.size() / 2;
-  for (size_t i = 0; i < words; ++i) {
-    sum += (uint32_t{m[2 * i]} << 8) | uint32_t{m[2 * i + 1]};
-  }
-  if (m.size() % 2 != 0) sum += uint32_t{m.back()} << 8;
-  sum &= 0xFFFF;
-  VM_LOG(2, "calcFCSsum: sum16=" << sum);
   return sum;
 }
 
@@ -190,6 +224,21 @@ size_t SerialHeader::Parse(std::span<const uint8_t> buffer, size_t pos, size_t& 
     VM_LOG(0, "No EOH. header=" << h.ToString() << ", pos=" << pos << ", buffer "
                                 << utils::toHexString(buffer, 0));
     return pos + 2;
+  }
+  if ((h.version == 3 || h.version == 4) && !debug::IsEnabled(2)) {
+    // The usual frame is checked in place, every byte of it known to be in
+    // the buffer; checkFCS does the same and logs its sums at level 2.
+    const size_t first = pos + h.GetHeaderSize();
+    const uint32_t sum = messageSum(buffer.subspan(first, h.length), h.version);
+    const uint8_t* fcsBytes = buffer.data() + first + h.length;
+    const uint32_t fcs = h.version == 3 ? fcsBytes[0] : (uint32_t{fcsBytes[0]} << 8) | fcsBytes[1];
+    if (((fcs + sum) & (h.version == 3 ? 0xFFu : 0xFFFFu)) == 0) {
+      start = first;
+      end = start + h.length;
+      return pos + d;
+    }
+    VM_LOG(0, "Checksum not valid: pos=" << pos << ", buffer " << utils::toHexString(buffer, 0));
+    return pos + d;
   }
   try {
     if (checkFCS(buffer.subspan(pos, d))) {

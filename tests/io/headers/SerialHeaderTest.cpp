@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/ByteCodec.h"
@@ -84,6 +85,28 @@ TEST(SerialHeaderChecksum, LongestVersion4MessageSumsEveryWord) {
   EXPECT_EQ(SerialHeader::calcFCSsum(frame), 0x7F01u);
   EXPECT_EQ(SerialHeader::calcFCS(frame), 0x80FFu);
   EXPECT_TRUE(SerialHeader::checkFCS(frame));
+}
+
+// Messages of bytes (37 i + 11) mod 256 whose lengths fall on both sides
+// of 8 bytes and of 2048 (the sums are taken 8 bytes at a time and gathered
+// every 2048): each frame's sum is the sum of its big-endian words (an odd
+// last byte high), worked out word by word, and the frame is taken with the
+// check sum that makes it whole.
+TEST(SerialHeaderChecksum, SumsOfMessagesAcrossTheSummingSteps) {
+  const std::pair<size_t, uint32_t> rows[] = {
+      {1, 0x0B00},  {7, 0xE96E},    {8, 0xE97C},    {9, 0x1C7C},    {15, 0x7362},   {16, 0x7398},
+      {17, 0xCE98}, {2047, 0xFB1A}, {2048, 0xFC00}, {2049, 0x0700}, {4113, 0xC698},
+  };
+  for (const auto& [length, sum] : rows) {
+    Bytes frame{0x01, 0x2F, 0x04, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    for (size_t i = 0; i < length; ++i) frame.push_back(static_cast<uint8_t>(i * 37 + 11));
+    const uint32_t fcs = (0x10000 - sum) & 0xFFFF;
+    frame.insert(frame.end(), {static_cast<uint8_t>(fcs >> 8), static_cast<uint8_t>(fcs), 0x03});
+    EXPECT_EQ(SerialHeader::calcFCSsum(frame), sum) << length;
+    const ParseResult p = parseAt(frame, 0);
+    EXPECT_EQ(p.start, 5u) << length;
+    EXPECT_EQ(p.end, 5u + length) << length;
+  }
 }
 
 TEST(SerialHeaderCreate, RefusesMessagesLongerThanTheLengthField) {
@@ -267,6 +290,58 @@ TEST(SerialHeaderParse, FrameStartsTable) {
     } else {
       EXPECT_TRUE(log.Messages().empty()) << r.name;
     }
+  }
+}
+
+// A frame's check sum is checked in place unless the sums' trace lines are
+// wanted (threshold 2), when checkFCS checks and logs them: both ways take
+// and refuse the same frames, of odd and even length, whichever byte is off.
+TEST(SerialHeaderParse, InPlaceCheckAgreesWithCheckFCS) {
+  const Bytes v4Even = SerialHeader::Create(workedHeaders(), {0x01, 0x02, 0x03}, 0, 4);
+  const auto flipped = [](Bytes frame, size_t at, uint8_t bits) {
+    frame[at] ^= bits;
+    return frame;
+  };
+  struct Row {
+    const char* name;
+    Bytes frame;
+    bool valid;
+  };
+  const Row rows[] = {
+      {"version 3", kV3Frame, true},
+      {"version 3, check sum off by one", flipped(kV3Frame, 13, 0x01), false},
+      {"version 3, message byte changed", flipped(kV3Frame, 7, 0x80), false},
+      {"version 4, odd length", kV4Frame, true},
+      {"version 4, low check sum byte off", flipped(kV4Frame, 15, 0x01), false},
+      {"version 4, high check sum byte off", flipped(kV4Frame, 14, 0x01), false},
+      {"version 4, last (high) byte of an odd message", flipped(kV4Frame, 13, 0x01), false},
+      {"version 4, even length", v4Even, true},
+      {"version 4, even length, both bytes of a word changed",
+       flipped(flipped(v4Even, 5, 0x02), 6, 0x02), false},
+  };
+  for (const Row& r : rows) {
+    ParseResult inPlace{};
+    bool inPlaceLogged = false;
+    {
+      test::LogCapture log(1);
+      inPlace = parseAt(r.frame, 0);
+      inPlaceLogged = log.Contains("Checksum not valid: pos=0");
+    }
+    ParseResult checked{};
+    bool checkedLogged = false;
+    {
+      test::LogCapture log(2);
+      checked = parseAt(r.frame, 0);
+      checkedLogged = log.Contains("Checksum not valid: pos=0");
+      EXPECT_TRUE(log.Contains("checkFCS: FCS")) << r.name;
+    }
+    EXPECT_EQ(inPlace.next, checked.next) << r.name;
+    EXPECT_EQ(inPlace.start, checked.start) << r.name;
+    EXPECT_EQ(inPlace.end, checked.end) << r.name;
+    EXPECT_EQ(inPlace.version, checked.version) << r.name;
+    EXPECT_EQ(inPlace.end != 0, r.valid) << r.name;
+    EXPECT_EQ(inPlaceLogged, !r.valid) << r.name;
+    EXPECT_EQ(checkedLogged, !r.valid) << r.name;
   }
 }
 
