@@ -22,12 +22,13 @@ struct ReplayRegistry {
   // belongs to); its teardown empties this (RemoveAll) before it stops them.
   static ReplayRegistry& Get();
 
+  // One lock for the replays and the listener lists: a registration walks
+  // both at once, and a reader made takes its listeners from the lists.
   std::mutex registryMutex;
   std::map<std::wstring, std::shared_ptr<LogReader>> replays;  // registryMutex
 
-  std::mutex listenerListsMutex;
-  ListenerSet allReplayListeners;                        // listenerListsMutex
-  std::map<std::wstring, ListenerSet> pendingListeners;  // listenerListsMutex, by name as given
+  ListenerSet allReplayListeners;                        // registryMutex
+  std::map<std::wstring, ListenerSet> pendingListeners;  // registryMutex, by name as given
 
   // The reader under the port name of `name`, found under registryMutex
   // (released again on return); empty when there is none.
