@@ -37,7 +37,6 @@ std::vector<double> Input(std::size_t n) {
 
 void BM_FFT(benchmark::State& state) {
   const auto exponent = static_cast<uint32_t>(state.range(0));
-  velmora::RegisterFFTTransforms();
   const std::size_t n = std::size_t{1} << exponent;
   const std::vector<double> input = Input(n);
   std::vector<double> data(2 * n);

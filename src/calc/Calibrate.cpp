@@ -34,6 +34,7 @@ constexpr double kConverged = 1e-12;
 constexpr size_t kFilterWindow = 10;
 
 struct CalibrationRegistry {
+  // Also guards each calibration's identities (see Calibrate.h).
   std::mutex mutex;
   std::map<std::wstring, std::shared_ptr<Calibrate>> calibrations;  // mutex
   std::shared_ptr<CalibrationLogSource> source;                     // mutex
@@ -180,7 +181,7 @@ std::shared_ptr<CalibrationLogSource> Calibrate::SetLogSource(
 Calibrate::Calibrate(const CalibrationSettings& settings) : CalibrationSettings(settings) {}
 
 DeviceInfo Calibrate::GetDeviceInfo(uint32_t node) const {
-  std::lock_guard<std::mutex> lock(infoMutex);
+  std::lock_guard<std::mutex> lock(TheRegistry().mutex);
   const auto it = deviceInfos.find(node);
   return it == deviceInfos.end() ? DeviceInfo() : it->second;
 }
@@ -228,7 +229,7 @@ std::set<uint32_t> Calibrate::ReadLogfile() {
   }
   presentCalibration = std::move(stores.presentCalibration);
   {
-    std::lock_guard<std::mutex> lock(infoMutex);
+    std::lock_guard<std::mutex> lock(TheRegistry().mutex);
     deviceInfos = std::move(stores.deviceInfos);
   }
   for (int32_t s = 0; s < kSensors; ++s) {

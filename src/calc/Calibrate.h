@@ -11,11 +11,11 @@
 // effect at the next call.
 //
 // Threads and locks: everything runs on the caller's thread; the calibration
-// calls are made from one thread at a time. Two leaf locks guard what other
-// threads reach: the registry lock (the map and the installed log source;
-// held only for look-ups and changes of the map, never across a read of a
-// file) and each calibration's identity lock (its DeviceInfo map, which the
-// library's GetDeviceInfo reads from any thread).
+// calls are made from one thread at a time. One leaf lock, the registry's,
+// guards what other threads reach: the map, the installed log source and
+// every calibration's DeviceInfo map (which the library's GetDeviceInfo reads
+// from any thread, right after looking the calibration up); it is held only
+// for look-ups and changes of those, never across a read of a file.
 
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
@@ -109,10 +109,9 @@ private:
 
   std::set<uint32_t> nodeIDs;
   std::map<uint32_t, std::map<int32_t, std::vector<double>>> presentCalibration;
-  std::map<uint32_t, DeviceInfo> deviceInfos;  // infoMutex
+  std::map<uint32_t, DeviceInfo> deviceInfos;  // the registry lock
   std::map<uint32_t, CalibrationMatrix> data[3];
   std::map<uint32_t, std::vector<double>> times[3];
-  mutable std::mutex infoMutex;
 };
 
 }  // namespace velmora

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -67,29 +66,27 @@ public:
   FFTUnknownType() : std::runtime_error("Unknown Type") {}
 };
 
-// Ordered association from size exponent to creator. Registration and look-up
-// are internally serialised (a leaf lock: no call leaves the factory while it
-// is held), so a transform may be created on any thread.
+// Ordered association from size exponent to creator. A factory is filled
+// before it is shared and only read afterwards, so it needs no lock: the
+// process-wide one is complete when TheFFTFactory first returns, and a
+// transform may then be created on any thread.
 class FFTFactory {
 public:
   using Creator = AbstractFFT<double>* (*)();
 
   // False (and nothing changes) when the exponent already has a creator.
+  // Only while the factory is not yet shared.
   bool Register(uint32_t exponent, Creator creator);
   // A new transform for the exponent; throws FFTUnknownType without a creator.
   std::unique_ptr<AbstractFFT<double>> CreateObject(uint32_t exponent) const;
   std::vector<uint32_t> RegisteredExponents() const;
 
 private:
-  mutable std::mutex mutex;
   std::map<uint32_t, Creator> creators;
 };
 
-// The process-wide factory, filled by the first SetFFTSettings.
-FFTFactory& TheFFTFactory();
-
-// Registers GFFT<6> .. GFFT<17> (ascending) in the factory; false when they
-// were registered before. Call under the FFT settings mutex (SetFFTSettings does).
-bool RegisterFFTTransforms();
+// The process-wide factory, holding GFFT<6> .. GFFT<17>; built on first use
+// and read-only from then on.
+const FFTFactory& TheFFTFactory();
 
 }  // namespace velmora

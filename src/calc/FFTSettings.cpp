@@ -23,7 +23,6 @@ std::mutex& FFTSettingsMutex() {
 
 void SetFFTSettings(const FFTSettings& settings) {
   std::lock_guard<std::mutex> lock(FFTSettingsMutex());
-  RegisterFFTTransforms();
   FFTSettings& s = Current();
   s.sizeExponent = std::clamp(settings.sizeExponent, kMinExponent, kMaxExponent);
   s.interval = settings.interval;

@@ -1,7 +1,6 @@
 #include "calc/FFT.h"
 
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -578,54 +577,41 @@ template class GFFT<16, double>;
 template class GFFT<17, double>;
 
 bool FFTFactory::Register(uint32_t exponent, Creator creator) {
-  std::lock_guard<std::mutex> lock(mutex);
   return creators.emplace(exponent, creator).second;
 }
 
 std::unique_ptr<AbstractFFT<double>> FFTFactory::CreateObject(uint32_t exponent) const {
-  Creator creator = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = creators.find(exponent);
-    if (it == creators.end()) throw FFTUnknownType();
-    creator = it->second;
-  }
-  return std::unique_ptr<AbstractFFT<double>>(creator());
+  auto it = creators.find(exponent);
+  if (it == creators.end()) throw FFTUnknownType();
+  return std::unique_ptr<AbstractFFT<double>>(it->second());
 }
 
 std::vector<uint32_t> FFTFactory::RegisteredExponents() const {
-  std::lock_guard<std::mutex> lock(mutex);
   std::vector<uint32_t> result;
   for (const auto& entry : creators) result.push_back(entry.first);
   return result;
 }
 
-FFTFactory& TheFFTFactory() {
-  static FFTFactory factory;
+const FFTFactory& TheFFTFactory() {
+  // Filled inside the static's initialisation, which the language runs once
+  // and finishes before any caller sees the factory.
+  static const FFTFactory factory = [] {
+    FFTFactory f;
+    f.Register(6, &GFFT<6>::Create);
+    f.Register(7, &GFFT<7>::Create);
+    f.Register(8, &GFFT<8>::Create);
+    f.Register(9, &GFFT<9>::Create);
+    f.Register(10, &GFFT<10>::Create);
+    f.Register(11, &GFFT<11>::Create);
+    f.Register(12, &GFFT<12>::Create);
+    f.Register(13, &GFFT<13>::Create);
+    f.Register(14, &GFFT<14>::Create);
+    f.Register(15, &GFFT<15>::Create);
+    f.Register(16, &GFFT<16>::Create);
+    f.Register(17, &GFFT<17>::Create);
+    return f;
+  }();
   return factory;
-}
-
-namespace {
-std::atomic<bool> transformsRegistered{false};
-}
-
-bool RegisterFFTTransforms() {
-  if (transformsRegistered.load()) return false;
-  FFTFactory& f = TheFFTFactory();
-  f.Register(6, &GFFT<6>::Create);
-  f.Register(7, &GFFT<7>::Create);
-  f.Register(8, &GFFT<8>::Create);
-  f.Register(9, &GFFT<9>::Create);
-  f.Register(10, &GFFT<10>::Create);
-  f.Register(11, &GFFT<11>::Create);
-  f.Register(12, &GFFT<12>::Create);
-  f.Register(13, &GFFT<13>::Create);
-  f.Register(14, &GFFT<14>::Create);
-  f.Register(15, &GFFT<15>::Create);
-  f.Register(16, &GFFT<16>::Create);
-  f.Register(17, &GFFT<17>::Create);
-  transformsRegistered.store(true);
-  return true;
 }
 
 }  // namespace velmora

@@ -8,12 +8,14 @@
 #include <unordered_map>
 
 #include "dll/DebugLog.h"
+#include "io/Context.h"
 
 namespace velmora {
 
 // The registry keeps the buffers in order of creation; the index beside it
 // finds the buffer of a (source, node) without walking all of them.
-struct DataBuffer::Registry {
+// A part of the context.
+struct DataBufferRegistry {
   std::mutex mutex;
   std::vector<std::shared_ptr<DataBuffer>> buffers;
   std::unordered_map<std::wstring, std::unordered_map<uint32_t, std::shared_ptr<DataBuffer>>> index;
@@ -27,9 +29,10 @@ struct DataBuffer::Registry {
   }
 };
 
-DataBuffer::Registry& DataBuffer::registry() {
-  static Registry r;
-  return r;
+DataBufferRegistry& DataBuffer::registry() { return Context::Current().Buffers(); }
+
+Context::Part<DataBufferRegistry> MakeDataBufferRegistry() {
+  return {new DataBufferRegistry, [](DataBufferRegistry* registry) { delete registry; }};
 }
 
 DataBuffer::DataBuffer(const std::wstring& src, uint32_t node, uint32_t cap)
@@ -74,7 +77,7 @@ void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID, con
 void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID,
                          std::span<const Sample> samples) {
   if (source.empty() || samples.empty()) return;
-  Registry& r = registry();
+  DataBufferRegistry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   DataBuffer* buffer = r.Find(source, nodeID);
   if (buffer == nullptr) {
@@ -90,7 +93,7 @@ void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID,
 
 void DataBuffer::SetBufferSize(const std::wstring& source, const uint32_t& capacity) {
   if (source.empty()) return;
-  Registry& r = registry();
+  DataBufferRegistry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   const uint32_t cap = capacity == 0 ? kDefaultCapacity : capacity;
   r.capacities[source] = cap;
@@ -102,7 +105,7 @@ void DataBuffer::SetBufferSize(const std::wstring& source, const uint32_t& capac
 std::vector<Sample> DataBuffer::GetSamples(const std::wstring& source, const uint32_t& nodeID,
                                            const uint32_t& n, const bool& newest) {
   std::vector<Sample> result;
-  Registry& r = registry();
+  DataBufferRegistry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   DataBuffer* buffer = r.Find(source, nodeID);
   if (buffer == nullptr || buffer->samples.empty()) return result;
@@ -130,7 +133,7 @@ std::vector<Sample> DataBuffer::GetSamples(const std::wstring& source, const uin
 
 void DataBuffer::GetStats(const std::wstring& source, const uint32_t& nodeID, uint32_t& lost,
                           uint32_t& received) {
-  Registry& r = registry();
+  DataBufferRegistry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   if (const DataBuffer* buffer = r.Find(source, nodeID)) {
     lost = buffer->lostSamples;
@@ -139,7 +142,7 @@ void DataBuffer::GetStats(const std::wstring& source, const uint32_t& nodeID, ui
 }
 
 void DataBuffer::ClearStats(const std::wstring& source, const uint32_t& nodeID) {
-  Registry& r = registry();
+  DataBufferRegistry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   if (DataBuffer* buffer = r.Find(source, nodeID)) {
     buffer->lostSamples = 0;
@@ -148,7 +151,7 @@ void DataBuffer::ClearStats(const std::wstring& source, const uint32_t& nodeID) 
 }
 
 void DataBuffer::Remove(const std::wstring& source) {
-  Registry& r = registry();
+  DataBufferRegistry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   if (source.empty()) {
     r.buffers.clear();

@@ -3,7 +3,8 @@
 // with counters of received and lost samples, for consumers that poll (the
 // GUI's plots, outside programs) rather than listen.
 //
-// All operations are static and serialised by one process-wide mutex.
+// All operations are static and serialised by one mutex; the buffers belong
+// to the current context (io/Context.h).
 
 #include <cstdint>
 #include <span>
@@ -13,6 +14,8 @@
 #include "data/SensorInfo.h"
 
 namespace velmora {
+
+struct DataBufferRegistry;
 
 class DataBuffer {
 public:
@@ -48,8 +51,7 @@ public:
   void AddSample(const Sample& sample);
 
 private:
-  struct Registry;
-  static Registry& registry();
+  static DataBufferRegistry& registry();
 
   std::vector<Sample> samples;  // oldest first
   // Samples cut by the trim, whose storage the next samples with values

@@ -1,6 +1,8 @@
 // The text command console of the TCP forwarding links runs its commands
 // against the facade; the console sits below the facade, so the facade
-// installs itself when the library loads.
+// installs itself as a seam of each context.
+
+#include "dll/ConsoleWiring.h"
 
 #include "dll/Velmora.h"
 #include "io/network/ConsoleLibrary.h"
@@ -41,11 +43,12 @@ public:
   }
 };
 
-[[maybe_unused]] const bool consoleWired = [] {
-  ConsoleLibrary::Install(std::make_shared<FacadeConsoleLibrary>());
-  return true;
-}();
-
 }  // namespace
+
+Context::Seam FacadeConsoleSeam() {
+  return {
+      [library = std::make_shared<FacadeConsoleLibrary>()] { ConsoleLibrary::Install(library); },
+      [] { ConsoleLibrary::Install(nullptr); }};
+}
 
 }  // namespace velmora

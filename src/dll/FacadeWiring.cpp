@@ -1,17 +1,20 @@
-// What the facade installs in the layers below it when the library loads:
-// the process-wide source lookup of the log writers and dead reckoning,
-// and the way dead reckoning registers its stream listener with every
-// connection and every replay. Both sides keep their state in statics that
-// are constant-initialised or function-local, so the order of static
-// initialisation does not matter.
+// What the facade installs in the layers below it, as the seams of every
+// context the library builds (io/Context.h): the source lookup of the log
+// writers and dead reckoning, the node access of the lost-sample fills, the
+// device information of calibrations, the way dead reckoning registers its
+// stream listener with every connection and every replay, and the console's
+// library. Each seam's slot keeps its pointer in a static that is
+// constant-initialised or function-local.
 
 #include "calc/Calibrate.h"
 #include "calc/pdr/PDR_API.h"
+#include "dll/ConsoleWiring.h"
 #include "dll/DeviceInfoSources.h"
 #include "dll/FacadeColumnsSource.h"
 #include "dll/FillNodeAccessFacade.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraReplay.h"
+#include "io/Context.h"
 
 namespace velmora {
 
@@ -27,23 +30,44 @@ public:
   }
 };
 
-[[maybe_unused]] const bool facadeWired = [] {
-  LogColumnsSource::SetDefault(std::make_shared<FacadeColumnsSource>());
-  FillNodeAccess::Set(MakeFacadeFillAccess());
-  DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration,
-                         std::make_shared<CalibrationDeviceInfo>());
-  pdr::internal::setListenerRegistration(
-      [](const std::shared_ptr<StreamListener>& listener, bool add) {
-        if (add) {
-          ConnectionAddListener(listener, L"");
-          ReplayAddListener(listener, L"");
-        } else {
-          ConnectionRemoveListener(listener, L"");
-          ReplayRemoveListener(listener, L"");
-        }
-      });
-  return true;
-}();
+void registerDeadReckoningListener(const std::shared_ptr<StreamListener>& listener, bool add) {
+  if (add) {
+    ConnectionAddListener(listener, L"");
+    ReplayAddListener(listener, L"");
+  } else {
+    ConnectionRemoveListener(listener, L"");
+    ReplayRemoveListener(listener, L"");
+  }
+}
+
+}  // namespace
+
+std::vector<Context::Seam> Context::LibrarySeams() {
+  // Made once per context, so each context holds seams of its own.
+  std::vector<Seam> seams;
+  seams.push_back({[columns = std::make_shared<FacadeColumnsSource>()] {
+                     LogColumnsSource::SetDefault(columns);
+                   },
+                   [] { LogColumnsSource::SetDefault(nullptr); }});
+  seams.push_back({[access = MakeFacadeFillAccess()] { FillNodeAccess::Set(access); },
+                   [] { FillNodeAccess::Set(nullptr); }});
+  seams.push_back({[info = std::make_shared<CalibrationDeviceInfo>()] {
+                     DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration, info);
+                   },
+                   [] { DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration, nullptr); }});
+  seams.push_back({[] { pdr::internal::setListenerRegistration(&registerDeadReckoningListener); },
+                   [] { pdr::internal::setListenerRegistration({}); }});
+  seams.push_back(FacadeConsoleSeam());
+  return seams;
+}
+
+namespace {
+
+// The library builds its first context as it loads, so that its seams are in
+// place before any caller installs one of its own (a test's fill access) and
+// a later first use would replace that. Building one starts no thread: the
+// I/O threads start on first use.
+[[maybe_unused]] const bool libraryContextBuilt = (Context::Current(), true);
 
 }  // namespace
 

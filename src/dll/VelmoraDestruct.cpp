@@ -1,5 +1,6 @@
 // The library's shutdown: every registry emptied in a fixed order, then the
-// I/O threads stopped and, when the connections closed in time, joined.
+// context destroyed: its I/O threads stopped and, when the connections closed
+// in time, joined; the next call builds a new one.
 //
 // The order matters: the spectra and the long operations go first (they send
 // through connections and listen to them), the connections close before the
@@ -21,9 +22,8 @@
 #include "data/DataBuffer.h"
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
-#include "io/AsyncThread.h"
-#include "io/BLEWrapper.h"
 #include "io/ConnectionHandler.h"
+#include "io/Context.h"
 #include "io/FFTHandler.h"
 #include "io/FlashAPI.h"
 #include "io/RRPHandler.h"
@@ -103,24 +103,13 @@ void Destruct() {
   bool join = true;
   for (const auto& step : steps) guarded(step.failureMessage, [&] { step.action(join); });
 
-  // The end, whatever the steps did: no connection outlives the I/O
-  // threads, which stop and, when every connection closed, are joined. A
-  // connection step that threw may have left links registered; they close
-  // here (with nothing left this finds nothing and does not wait). When
-  // this fails too, the links may still use the loops: those are stopped
-  // but kept, never destroyed under a live connection.
-  if (join) {
-    guarded("exception terminating ConnectionHandler: ", [&join] {
-      join = false;
-      join = ConnectionHandler::RemoveAll();
-    });
-  }
-  guarded("exception freeing BLE: ", [] { BLEWrapper::BLEFree(); });
-  guarded("exception stopping the I/O threads: ", [] { AsyncThread::StopAllIOContexts(); });
-  // Without the join a connection that is still closing keeps its thread;
-  // the loops are stopped, and the process is exiting. The join waits for
-  // each thread to leave its loop.
-  if (join) guarded("exception joining the I/O threads: ", [] { AsyncThread::DestroyAll(); });
+  // The end, whatever the steps did: the context is torn down and
+  // destroyed, so no connection outlives the I/O threads, which stop and,
+  // when every connection closed, are joined. A step that threw may have
+  // left replays or links registered; they go here (with nothing left this
+  // finds nothing and does not wait). Without the join the links may still
+  // use the loops: those are stopped but kept, and so is the context.
+  Context::End(join);
 }
 
 }  // namespace velmora

@@ -11,10 +11,11 @@
 
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
+#include "io/Context.h"
 
 namespace velmora {
 
-// The process-wide registry. Entries are never erased; an entry may hold an
+// The registry, a part of the context. Entries are never erased; an entry may hold an
 // empty pointer (after DestroyAll, or after a stop of a type never created).
 // `retired` keeps replaced objects and objects whose join timed out until
 // DestroyAll joins their threads: a caller may still hold a reference to a
@@ -30,14 +31,25 @@ struct AsyncThreadRegistry {
   // Serialises DestroyAll calls; taken before `lock`.
   std::mutex destroyLock;
 
-  // Never destroyed: its objects go only through DestroyAll, after their
-  // threads were joined. A loop still running at exit (no DestroyAll) is
-  // left to the process's end rather than destroyed under its thread.
-  static AsyncThreadRegistry& Get() {
-    static AsyncThreadRegistry* const registry = new AsyncThreadRegistry;
-    return *registry;
-  }
+  // Its objects go only through DestroyAll, after their threads were
+  // joined; the context destroys the registry only after that. A loop still
+  // running at exit (no DestroyAll) is left to the process's end rather than
+  // destroyed under its thread: the current context is never destroyed then.
+  static AsyncThreadRegistry& Get() { return Context::Current().Threads(); }
 };
+
+Context::Part<AsyncThreadRegistry> MakeAsyncThreadRegistry() {
+  return {new AsyncThreadRegistry, [](AsyncThreadRegistry* registry) {
+            // A thread whose join timed out still runs in its object: both
+            // are kept to the process's end rather than joined here without
+            // a limit or destroyed under the thread.
+            const bool running =
+                !registry->retired.empty() ||
+                std::any_of(registry->threads.begin(), registry->threads.end(),
+                            [](const auto& entry) { return entry.second != nullptr; });
+            if (!running) delete registry;
+          }};
+}
 
 namespace {
 constexpr int kJoinSeconds = 5;

@@ -9,8 +9,9 @@
 // 4 "Replay" (replay pacing), 5 "FFT" (spectra); any other number is accepted
 // and named "Unknown".
 //
-// Ownership: the registry (never destroyed) alone holds each AsyncThread and
-// destroys it only in DestroyAll, after joining its thread; no thread is
+// Ownership: the registry, a part of the current context (io/Context.h),
+// alone holds each AsyncThread and destroys it only in DestroyAll, after
+// joining its thread; the context is destroyed only after that. No thread is
 // detached. A replaced object (its loop had stopped) is kept by the registry
 // until DestroyAll joins its thread, so neither the loop nor the object goes
 // away under a thread that is still finishing, and a loop reference handed

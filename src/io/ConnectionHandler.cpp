@@ -15,6 +15,7 @@
 #include "data/VelmoraConfig.h"
 #include "dll/DebugLog.h"
 #include "io/ConnectionServices.h"
+#include "io/Context.h"
 #include "io/ListenerSet.h"
 #include "io/QDPConnection.h"
 #include "io/SourceRegistry.h"
@@ -28,8 +29,10 @@ namespace {
 using Connection = std::shared_ptr<QDPConnection>;
 using Listener = std::shared_ptr<StreamListener>;
 
-// The registry's state. Lock order: connectionLock, then closingLock or
-// listenerLock; the link table has a leaf lock of its own.
+}  // namespace
+
+// The registry's state, a part of the context. Lock order: connectionLock,
+// then closingLock or listenerLock.
 struct HandlerRegistry {
   std::mutex connectionLock;
   std::map<std::wstring, Connection> connections;
@@ -45,12 +48,26 @@ struct HandlerRegistry {
   std::mutex listenerLock;
   WaitingListeners waiting;  // listenerLock
 
-  std::mutex tableLock;
+  static HandlerRegistry& Get() { return Context::Current().Connections(); }
+};
+
+Context::Part<HandlerRegistry> MakeHandlerRegistry() {
+  return {new HandlerRegistry, [](HandlerRegistry* registry) { delete registry; }};
+}
+
+namespace {
+
+// The table of links, outside the context: its rows come from each link's
+// own file when the library loads, and every context opens the same links.
+// A leaf lock; function-local, so the order of static initialisation does
+// not matter.
+struct LinkTable {
+  std::mutex lock;
   std::map<ConnectionType, ConnectionHandler::LinkFactory> links;
 
-  static HandlerRegistry& Get() {
-    static HandlerRegistry registry;
-    return registry;
+  static LinkTable& Get() {
+    static LinkTable table;
+    return table;
   }
 };
 
@@ -99,15 +116,15 @@ std::shared_ptr<QDPConnection> ConnectionHandler::StartConnection(std::unique_pt
 
 ConnectionHandler::LinkFactory ConnectionHandler::RegisterLink(ConnectionType type,
                                                                LinkFactory factory) {
-  HandlerRegistry& r = HandlerRegistry::Get();
-  std::lock_guard<std::mutex> lock(r.tableLock);
+  LinkTable& t = LinkTable::Get();
+  std::lock_guard<std::mutex> lock(t.lock);
   LinkFactory previous;
-  const auto it = r.links.find(type);
-  if (it != r.links.end()) {
+  const auto it = t.links.find(type);
+  if (it != t.links.end()) {
     previous = std::move(it->second);
-    r.links.erase(it);
+    t.links.erase(it);
   }
-  if (factory) r.links[type] = std::move(factory);
+  if (factory) t.links[type] = std::move(factory);
   return previous;
 }
 
@@ -123,9 +140,10 @@ bool ConnectionHandler::AddConnection(const ConnectionSettings& settings) {
     } else {
       LinkFactory factory;
       {
-        std::lock_guard<std::mutex> table(r.tableLock);
-        const auto row = r.links.find(settings.GetConnectionType());
-        if (row != r.links.end()) factory = row->second;
+        LinkTable& t = LinkTable::Get();
+        std::lock_guard<std::mutex> table(t.lock);
+        const auto row = t.links.find(settings.GetConnectionType());
+        if (row != t.links.end()) factory = row->second;
       }
       if (!factory) {
         VM_LOG(0, "Unknown or unsupported ConnectionType");

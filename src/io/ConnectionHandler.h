@@ -1,5 +1,6 @@
 #pragma once
-// The process-wide registry of the live connections (links), keyed by port
+// The registry of the live connections (links; a part of the current
+// context, io/Context.h), keyed by port
 // name (exact, case-sensitive), and of the listeners that want their traffic:
 // listeners for all ports (handed to every link, also those made later) and
 // listeners waiting for a port name that has no link yet (handed to the first
@@ -9,7 +10,8 @@
 // through it.
 //
 // Links come from the link table: one row per connection type, registered by
-// each link's own module (RegisterLink). A type without a row is "Unknown or
+// each link's own module (RegisterLink); the table stays outside the context,
+// so every context opens the same links. A type without a row is "Unknown or
 // unsupported ConnectionType".
 //
 // Locks, outermost first: the connection lock (the map), then the closing-port

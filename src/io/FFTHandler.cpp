@@ -19,14 +19,14 @@ constexpr size_t kPendingLimit = 5000;
 constexpr auto kPassPeriod = std::chrono::milliseconds(50);
 
 struct FFTState {
-  std::mutex sampleMutex;
-  std::mutex shutdownMutex;
   std::mutex interfaceMutex;
   std::set<ChannelSpec> channels;                                // interfaceMutex
   std::shared_ptr<FFTstreamListener> listener;                   // interfaceMutex
   std::map<std::wstring, std::shared_ptr<FFTHandler>> handlers;  // interfaceMutex
-  std::mutex observerMutex;                                      // a leaf
-  std::function<void()> observer;                                // observerMutex
+  // FFTStop and RemoveAll calls running: batches and passes meanwhile are
+  // dropped, so no handler is made or fed while the old ones are stopped.
+  unsigned stopsRunning = 0;       // interfaceMutex
+  std::function<void()> observer;  // interfaceMutex
 };
 
 // Never destroyed: a handler left at exit would otherwise be torn down after
@@ -71,13 +71,41 @@ void FFTStart(const ChannelSpec& spec) {
   state.channels.insert(spec);
 }
 
+namespace {
+
+// Counts one stop running for as long as it lives.
+class FFTStopRunning {
+public:
+  explicit FFTStopRunning(FFTState& s) : state(s) {
+    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    ++state.stopsRunning;
+  }
+  ~FFTStopRunning() {
+    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    --state.stopsRunning;
+  }
+  FFTStopRunning(const FFTStopRunning&) = delete;
+  FFTStopRunning& operator=(const FFTStopRunning&) = delete;
+
+private:
+  FFTState& state;
+};
+
+}  // namespace
+
 void FFTStop() {
   FFTState& state = fftState();
-  std::lock_guard<std::mutex> shutdown(state.shutdownMutex);
-  std::lock_guard<std::mutex> lock(state.interfaceMutex);
-  state.channels.clear();
-  for (auto& [port, handler] : state.handlers) handler->Stop();
-  state.handlers.clear();
+  const FFTStopRunning running(state);
+  std::map<std::wstring, std::shared_ptr<FFTHandler>> stopping;
+  {
+    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    state.channels.clear();
+    stopping.swap(state.handlers);
+  }
+  // Stopped outside the interface mutex: a worker's pass in progress takes
+  // it, and a transform still delivering holds its wrapper until it is done.
+  for (auto& [port, handler] : stopping) handler->Stop();
+  stopping.clear();
 }
 
 std::shared_ptr<StreamListener> FFTGetListener() {
@@ -114,13 +142,11 @@ FFTstreamListener::~FFTstreamListener() = default;
 void FFTHandler::ReceivedSamples(const std::wstring& port, uint32_t nodeID,
                                  const std::shared_ptr<std::vector<Sample>>& samples) {
   FFTState& state = fftState();
-  std::lock_guard<std::mutex> sampleLock(state.sampleMutex);
-  std::unique_lock<std::mutex> shutdown(state.shutdownMutex, std::try_to_lock);
-  if (!shutdown.owns_lock()) {
+  std::lock_guard<std::mutex> lock(state.interfaceMutex);
+  if (state.stopsRunning != 0) {
     VM_LOG(0, "FFT is in destructing, port=" << port << ", node=" << nodeID);
     return;
   }
-  std::lock_guard<std::mutex> lock(state.interfaceMutex);
   if (state.channels.empty()) return;
   auto it = state.handlers.find(port);
   if (it == state.handlers.end()) {
@@ -142,7 +168,8 @@ void FFTHandler::ReceivedSamples(const std::wstring& port, uint32_t nodeID,
 void FFTHandler::RemoveAll() {
   FFTStop();
   FFTState& state = fftState();
-  std::lock_guard<std::mutex> shutdown(state.shutdownMutex);
+  // Batches arriving while the listener is unregistered are dropped.
+  const FFTStopRunning running(state);
   std::shared_ptr<FFTstreamListener> listener;
   {
     std::lock_guard<std::mutex> lock(state.interfaceMutex);
@@ -159,32 +186,36 @@ FFTHandler::~FFTHandler() { Stop(); }
 
 void FFTHandler::ProcessBuffer() {
   FFTState& state = fftState();
-  while (!stop) {
+  std::set<ChannelSpec> channels;
+  for (;;) {
+    bool pass = false;
     {
-      std::lock_guard<std::mutex> sampleLock(state.sampleMutex);
-      std::unique_lock<std::mutex> shutdown(state.shutdownMutex, std::try_to_lock);
-      if (!shutdown.owns_lock()) {
+      std::lock_guard<std::mutex> lock(state.interfaceMutex);
+      if (state.stopsRunning != 0) {
         VM_LOG(0, "FFT is in destructing");
       } else {
-        // Held for the pass: a shutdown starting now waits here, before it
-        // takes the interface mutex and joins this worker.
-        std::lock_guard<std::mutex> lock(state.interfaceMutex);
-        std::lock_guard<std::mutex> handlerLock(handlerMutex);
-        for (auto& [node, queue] : pending) {
-          for (const Sample& sample : queue) ProcessSample(sample, node);
-          queue.clear();
-        }
+        // A copy for the pass, so the pass holds its handler's mutex alone.
+        channels = state.channels;
+        pass = true;
+      }
+    }
+    std::unique_lock<std::mutex> lock(handlerMutex);
+    if (stop) return;
+    if (pass) {
+      for (auto& [node, queue] : pending) {
+        for (const Sample& sample : queue) ProcessSample(channels, sample, node);
+        queue.clear();
       }
     }
     // Stop sets the flag under this lock and then wakes the wait, so the
     // worker never sleeps through a stop.
-    std::unique_lock<std::mutex> sleepLock(sleepMutex);
-    sleepCondition.wait_for(sleepLock, kPassPeriod, [this] { return stop.load(); });
+    if (sleepCondition.wait_for(lock, kPassPeriod, [this] { return stop; })) return;
   }
 }
 
-void FFTHandler::ProcessSample(const Sample& sample, uint32_t nodeID) {
-  for (const ChannelSpec& spec : fftState().channels) {
+void FFTHandler::ProcessSample(const std::set<ChannelSpec>& channels, const Sample& sample,
+                               uint32_t nodeID) {
+  for (const ChannelSpec& spec : channels) {
     if (!IsTransformed(spec)) continue;
     std::shared_ptr<FFTwrapper>& wrapper = wrappers[WrapperKey{nodeID, spec}];
     if (!wrapper) {
@@ -207,7 +238,7 @@ void FFTHandler::SetResult(const ChannelSpec& spec, uint32_t nodeID,
   FFTState& state = fftState();
   std::function<void()> observer;
   {
-    std::lock_guard<std::mutex> lock(state.observerMutex);
+    std::lock_guard<std::mutex> lock(state.interfaceMutex);
     observer = state.observer;
   }
   if (observer) observer();
@@ -225,7 +256,7 @@ FFTHandler::NodeResults FFTHandler::GetResult(const ChannelSpec& spec, bool take
 
 void FFTHandler::Stop() {
   {
-    std::lock_guard<std::mutex> sleepLock(sleepMutex);
+    std::lock_guard<std::mutex> lock(handlerMutex);
     stop = true;
   }
   sleepCondition.notify_all();
@@ -246,8 +277,11 @@ void FFTHandler::Stop() {
 
 void FFTHandler::SetResultObserver(std::function<void()> observer) {
   FFTState& state = fftState();
-  std::lock_guard<std::mutex> lock(state.observerMutex);
-  state.observer = std::move(observer);
+  {
+    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    std::swap(state.observer, observer);
+  }
+  // The replaced observer is destroyed here, outside the lock.
 }
 
 }  // namespace velmora

@@ -17,16 +17,20 @@
 // never destroyed: a handler left at exit would be torn down after the I/O
 // thread its wrappers' work belongs to. The library's shutdown empties it.
 //
-// Locks, outermost first: the sample mutex (ReceivedSamples and the worker
-// passes), the shutdown mutex (held by FFTStop and RemoveAll; the sample paths
-// only try it), the interface mutex (channels, listener pointer, handler
-// registry), a handler's mutex, the FFT settings mutex (inside
-// FFTwrapper::AddSample). The FFT thread holds a wrapper's mutex when it takes
-// a handler's mutex in SetResult; nothing takes a wrapper's mutex while
-// holding a handler's mutex (Stop cancels the wrappers after releasing it).
-// FFTInit and RemoveAll call the connection registry with none of these
-// locks held except the shutdown mutex in RemoveAll, which no listener call
-// waits for.
+// Locks, outermost first: the interface mutex (channels, listener pointer,
+// handler registry, the count of stops running, the result observer), a
+// handler's mutex (its
+// queues, wrappers, spectra and the worker's wait), the FFT settings mutex
+// (inside FFTwrapper::AddSample). A worker's pass copies the channels under
+// the interface mutex and runs under its handler's mutex alone. FFTStop takes
+// the handlers out under the interface mutex and stops them after releasing
+// it; while a stop runs, batches and passes are dropped with a log line. The
+// FFT thread holds a wrapper's mutex when it takes a handler's mutex in
+// SetResult and, after releasing that, the interface mutex to copy the
+// result observer; nothing takes a wrapper's mutex under either (Stop cancels
+// the wrappers after releasing its handler's mutex, FFTStop stops the
+// handlers after releasing the interface mutex). FFTInit and RemoveAll call
+// the connection registry with none of these locks held.
 
 #include <atomic>
 #include <condition_variable>
@@ -35,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -118,16 +123,15 @@ private:
 
   // The worker: a pass over the queued samples every 50 ms until stopped.
   void ProcessBuffer();
-  void ProcessSample(const Sample& sample, uint32_t nodeID);
+  void ProcessSample(const std::set<ChannelSpec>& channels, const Sample& sample, uint32_t nodeID);
 
   std::map<ChannelSpec, NodeResults> results;                  // handlerMutex
   std::map<WrapperKey, std::shared_ptr<FFTwrapper>> wrappers;  // handlerMutex
   std::map<uint32_t, std::vector<Sample>> pending;             // handlerMutex
-  std::atomic<bool> stop{false};
+  bool stop = false;                                           // handlerMutex
   std::thread worker;
   std::mutex handlerMutex;
-  // The worker's wait between passes, cut short by Stop (a leaf).
-  std::mutex sleepMutex;
+  // The worker's wait between passes (on handlerMutex), cut short by Stop.
   std::condition_variable sleepCondition;
 };
 

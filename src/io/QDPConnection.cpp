@@ -139,7 +139,7 @@ boost::asio::io_context& QDPConnection::GetTimerContext() { return serialIo; }
 void QDPConnection::armFirstConnect() {
   // A weak reference: a connection destroyed before its first connect is
   // not kept for it, and a completion already queued finds it gone.
-  std::lock_guard<std::mutex> lock(timerMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   reOpenTimer.expires_after(kOpenDelay);
   reOpenTimer.async_wait([weak = weak_from_this()](const ErrorCode& error) {
     if (const auto connection = lockConnection(weak)) connection->AsyncConnect(true, error);
@@ -147,7 +147,7 @@ void QDPConnection::armFirstConnect() {
 }
 
 void QDPConnection::armReOpen(uint32_t seconds) {
-  std::lock_guard<std::mutex> lock(timerMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   reOpenTimer.expires_after(timerSeconds(seconds));
   reOpenTimer.async_wait([weak = weak_from_this()](const ErrorCode& error) {
     if (const auto connection = lockConnection(weak)) connection->AsyncConnect(false, error);
@@ -155,7 +155,7 @@ void QDPConnection::armReOpen(uint32_t seconds) {
 }
 
 void QDPConnection::armKeepAlive(uint32_t seconds) {
-  std::lock_guard<std::mutex> lock(timerMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   keepAliveTimer.expires_after(timerSeconds(seconds));
   keepAliveTimer.async_wait([weak = weak_from_this()](const ErrorCode& error) {
     if (const auto connection = lockConnection(weak)) connection->KeepAlive(error);
@@ -217,7 +217,7 @@ void QDPConnection::Close(bool async, bool notify) {
   // This wait holds the connection: the link must still disconnect (and
   // report "stopped") after the registry has let it go.
   const auto owner = self();
-  std::lock_guard<std::mutex> lock(timerMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   reOpenTimer.expires_after(kCloseDelay);
   reOpenTimer.async_wait([owner](const ErrorCode& error) { owner->AsyncDisconnect(error); });
 }
@@ -260,10 +260,10 @@ void QDPConnection::HandleReadError(const ErrorCode& error,
 void QDPConnection::Teardown(bool notify, const std::wstring& message) {
   // The handlers leave the map under the lock and are destroyed after it,
   // where their ticks end: a tick may be writing through this connection
-  // meanwhile, and a handler's destructor must not run under transportMutex.
+  // meanwhile, and a handler's destructor must not run under stateMutex.
   std::map<uint32_t, std::shared_ptr<TransportHandler>> handlers;
   {
-    std::lock_guard<std::mutex> lock(transportMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     handlers.swap(transportHandlers);
     receivedHandlers = 0;
   }
@@ -272,13 +272,13 @@ void QDPConnection::Teardown(bool notify, const std::wstring& message) {
   FlashAPI::RemoveAll(name);
   removeOrientationAlgorithms(name);
   {
-    std::lock_guard<std::mutex> lock(serviceMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     serviceRequests.clear();
   }
   transformer->stop();
   {
     // Work already queued for the Listen and Logging threads still runs.
-    std::lock_guard<std::mutex> lock(timerMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     reOpenTimer.cancel();
     keepAliveTimer.cancel();
   }
@@ -363,7 +363,7 @@ std::wstring QDPConnection::GetLogFileName(const LogWriterSettings& logSettings)
 // ---- tests ----
 
 size_t QDPConnection::TransportHandlerCount() const {
-  std::lock_guard<std::mutex> lock(transportMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   return transportHandlers.size();
 }
 

@@ -28,12 +28,13 @@
 // Locks of one connection (plain mutexes, see ARCHITECTURE.md):
 // logWriterMutex (held while the writer is offered an event; the writer
 // asks its context, the transformer, under it) before the leaves: the link's settingsMutex,
-// transportMutex (the handler map only; handlers are made under it, never destroyed under it),
-// serviceMutex (request IDs), timerMutex (the two Serial timers), the listener set's own lock,
-// and the leaves of the hand-over queue, of the pool of decoded messages and of the kept header
-// map (headerMapMutex, held only to take or put back the map). No lock of the
-// connection is held while a listener runs, while a transport handler is destroyed, or while a
-// writer is released.
+// stateMutex, the listener set's own lock, and the leaves of the hand-over queue and of the
+// pool of decoded messages. stateMutex is one leaf for the connection's small tables, each held
+// only for a lookup or a swap and never while calling out: the transport handler map (handlers
+// are made under it, never destroyed under it), the service request IDs, the two Serial timers
+// (armed and cancelled under it; Asio runs no completion inline) and the kept header map (taken
+// and put back under it). No lock of the connection is held while a listener runs, while a
+// transport handler is destroyed, or while a writer is released.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -229,7 +230,7 @@ private:
   // The handler that sends to `nodeID` (outgoing traffic is keyed by its
   // destination), made on first use; empty once the link is closing.
   std::shared_ptr<TransportHandler> handlerFor(uint32_t nodeID);
-  std::shared_ptr<TransportHandler> makeHandler(uint32_t key);  // transportMutex held
+  std::shared_ptr<TransportHandler> makeHandler(uint32_t key);  // stateMutex held
   bool reliableTo(uint32_t nodeID, const Options& o) const;
   std::shared_ptr<HeaderMap> addressedTo(uint32_t nodeID, const Options& o) const;
 
@@ -269,21 +270,21 @@ private:
   // Whether logListener is set: written under logWriterMutex, read without.
   std::atomic<bool> logAttached{false};
 
-  mutable std::mutex transportMutex;
-  std::map<uint32_t, std::shared_ptr<TransportHandler>> transportHandlers;  // transportMutex
-  size_t receivedHandlers = 0;                                              // transportMutex
+  // The leaf of the tables below and of the timers (see the lock comment at
+  // the top).
+  mutable std::mutex stateMutex;
+  std::map<uint32_t, std::shared_ptr<TransportHandler>> transportHandlers;  // stateMutex
+  size_t receivedHandlers = 0;                                              // stateMutex
 
   ListenerSet listeners;
 
-  std::mutex serviceMutex;
-  std::map<uint8_t, std::pair<ServiceGroup, uint8_t>> serviceRequests;  // serviceMutex
-  uint8_t serviceRequestID = 0;                                         // serviceMutex
+  std::map<uint8_t, std::pair<ServiceGroup, uint8_t>> serviceRequests;  // stateMutex
+  uint8_t serviceRequestID = 0;                                         // stateMutex
 
   // The header map of the last message received, parsed over by the next
   // one, so that messages of one shape allocate no header; a map the
   // transport stage handed on stays with its holder.
-  std::mutex headerMapMutex;
-  std::shared_ptr<HeaderMap> keptHeaders;  // headerMapMutex
+  std::shared_ptr<HeaderMap> keptHeaders;  // stateMutex
 
   boost::asio::io_context& listenIo;
   // Received messages are taken from the pool and handed over with the
@@ -294,9 +295,8 @@ private:
   boost::asio::io_context& serialIo;
   // The one strand of every transport handler's ticks of this connection.
   const StrandTicks::Strand transportStrand;
-  std::mutex timerMutex;
-  DeadlineTimer reOpenTimer;     // timerMutex
-  DeadlineTimer keepAliveTimer;  // timerMutex
+  DeadlineTimer reOpenTimer;     // stateMutex
+  DeadlineTimer keepAliveTimer;  // stateMutex
 
   std::atomic<bool> closing{false};
   std::atomic<bool> started{false};

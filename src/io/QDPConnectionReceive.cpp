@@ -130,7 +130,7 @@ private:
 
 bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end) {
   try {
-    KeptHeaderMap headers(headerMapMutex, keptHeaders);
+    KeptHeaderMap headers(stateMutex, keptHeaders);
     // The chain stages deliver transport, service and reprogramming
     // messages; a message without addressing is not delivered at all.
     const std::shared_ptr<QDPConnection> owner = self();

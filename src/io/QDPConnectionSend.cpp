@@ -47,7 +47,7 @@ std::shared_ptr<TransportHandler> QDPConnection::makeHandler(uint32_t key) {
 std::shared_ptr<TransportHandler> QDPConnection::handlerFor(uint32_t nodeID) {
   // Keyed by the destination, whatever the connection's own address: the
   // node's answers come from the node and find this same handler.
-  std::lock_guard<std::mutex> lock(transportMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   const auto it = transportHandlers.find(nodeID);
   if (it != transportHandlers.end()) return it->second;
   if (closing) return nullptr;  // see getTransportHandler
@@ -59,7 +59,7 @@ std::shared_ptr<TransportHandler> QDPConnection::handlerFor(uint32_t nodeID) {
 std::shared_ptr<TransportReceiver> QDPConnection::getTransportHandler(
     const AddressingProtocolHeader& addressing) {
   const uint32_t key = addressing.source != 0 ? addressing.source : addressing.dest;
-  std::lock_guard<std::mutex> lock(transportMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   const auto it = transportHandlers.find(key);
   if (it != transportHandlers.end()) return it->second;
   if (closing) {
@@ -147,7 +147,7 @@ bool QDPConnection::WriteCommand(const VelmoraCommands& commands, uint32_t nodeI
 bool QDPConnection::WriteServiceRequest(const ServiceRequest& request, uint32_t nodeID) {
   uint8_t requestID = 0;
   {
-    std::lock_guard<std::mutex> lock(serviceMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     // 255 marks unsolicited messages and is never handed out.
     ++serviceRequestID;
     if (serviceRequestID == ServiceProtocolHeader::kUnsolicited) serviceRequestID = 0;
@@ -167,7 +167,7 @@ bool QDPConnection::WriteServiceRequest(const ServiceRequest& request, uint32_t 
 }
 
 std::pair<ServiceGroup, uint8_t> QDPConnection::getServiceRequest(uint8_t requestID) {
-  std::lock_guard<std::mutex> lock(serviceMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   const auto it = serviceRequests.find(requestID);
   if (it == serviceRequests.end()) {
     throw std::runtime_error("QDPConnection: ServiceRequestID not found");

@@ -4,11 +4,10 @@
 #include <map>
 #include <mutex>
 
+#include "io/Context.h"
 #include "io/logger/LogReader.h"
 
 namespace velmora {
-
-namespace {
 
 constexpr size_t kSourceRegistryKinds = 3;
 constexpr std::array<SourceRegistry::Kind, kSourceRegistryKinds> kSourceRegistryOrder = {
@@ -19,17 +18,20 @@ struct SourceEntry {
   std::shared_ptr<const SourceRegistry::Handle> handle;
 };
 
+// A part of the context. Sources may end (and unregister) during the
+// process's exit: the current context is never destroyed then.
 struct SourceTable {
   std::mutex lock;  // a leaf: held only to enter, remove or copy an entry
   std::array<std::map<std::wstring, SourceEntry>, kSourceRegistryKinds> byKind;
 
-  static SourceTable& Get() {
-    // Never destroyed: sources may end (and unregister) during the
-    // process's exit, after function-local statics would be gone.
-    static SourceTable* table = new SourceTable;
-    return *table;
-  }
+  static SourceTable& Get() { return Context::Current().Sources(); }
 };
+
+Context::Part<SourceTable> MakeSourceTable() {
+  return {new SourceTable, [](SourceTable* table) { delete table; }};
+}
+
+namespace {
 
 size_t sourceIndex(SourceRegistry::Kind kind) { return static_cast<size_t>(kind); }
 

@@ -21,7 +21,6 @@ namespace fft_test {
 constexpr double kPi = 3.141592653589793;
 
 std::vector<double> Transformed(uint32_t exponent, std::vector<double> data) {
-  RegisterFFTTransforms();
   auto fft = TheFFTFactory().CreateObject(exponent);
   fft->Transform(data.data());
   return data;
@@ -346,7 +345,6 @@ TEST(FFTSettingsTest, ExponentIsClampedOthersStoredUnchanged) {
 TEST(FFTSettingsTest, TransformsAreRegisteredOnceAscending) {
   SetFFTSettings(FFTSettings{12, 500, FFTWindowNone, true});
   SetFFTSettings(FFTSettings{10, 500, FFTWindowNone, true});
-  EXPECT_FALSE(RegisterFFTTransforms());
   const std::vector<uint32_t> expected{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
   EXPECT_EQ(TheFFTFactory().RegisteredExponents(), expected);
 }

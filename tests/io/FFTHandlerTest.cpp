@@ -105,8 +105,8 @@ TEST_F(SpectraTest, LostSamplesFillTheChannel) {
   EXPECT_NEAR(got.at(1)[0], 63 * 2.0 + 3.0, 1e-9);
 }
 
-// FFTStop waits (holding the shutdown lock) for a transform that is still
-// delivering; a batch arriving meanwhile is dropped with a log line.
+// FFTStop waits for a transform that is still delivering; a batch arriving
+// meanwhile is dropped with a log line, and no handler is made for it.
 TEST_F(SpectraTest, BatchArrivingWhileStopRunsIsDropped) {
   test::LogCapture log(0);
   FFTInit(6, 0, FFTWindowNone, false);
@@ -122,7 +122,6 @@ TEST_F(SpectraTest, BatchArrivingWhileStopRunsIsDropped) {
   });
   Feed(L"com7", 1, Cosine(4, 64));
   delivering.get_future().wait();
-  // Taken now: FFTGetListener waits for the interface lock that FFTStop holds.
   const auto listener = FFTGetListener();
 
   std::promise<pid_t> stopper;

@@ -61,21 +61,13 @@ constexpr uint32_t kDefaultRate = 200;
 struct Handlers {
   std::mutex mutex;  // the handlers lock: outermost of dead reckoning's locks
   std::map<std::wstring, std::shared_ptr<PDRHandler>> bySource;
+  // The step listeners, ordered by the object's address.
+  std::set<std::shared_ptr<PDRListener>> listeners;
 };
 
 Handlers& handlers() {
   static Handlers h;
   return h;
-}
-
-struct Listeners {
-  std::mutex mutex;  // taken under the handlers lock, never with the PDR lock
-  std::set<std::shared_ptr<PDRListener>> set;  // ordered by the object's address
-};
-
-Listeners& listeners() {
-  static Listeners l;
-  return l;
 }
 
 // Step-log settings per source, guarded by the PDR lock.
@@ -191,13 +183,15 @@ void PDRHandler::AddListener(const std::shared_ptr<PDRListener>& listener) {
   if (!listener) {
     return;
   }
-  std::lock_guard lock(listeners().mutex);
-  listeners().set.insert(listener);
+  Handlers& h = handlers();
+  std::lock_guard lock(h.mutex);
+  h.listeners.insert(listener);
 }
 
 void PDRHandler::RemoveListener(const std::shared_ptr<PDRListener>& listener) {
-  std::lock_guard lock(listeners().mutex);
-  listeners().set.erase(listener);
+  Handlers& h = handlers();
+  std::lock_guard lock(h.mutex);
+  h.listeners.erase(listener);
 }
 
 std::mutex& PDRHandler::HandlersMutex() { return handlers().mutex; }
@@ -237,8 +231,8 @@ void PDRHandler::OnStep(uint32_t node, const std::shared_ptr<PDRStep>& step) {
       stepWriter->ReceivedString(node, step->ToString());
     }
   }
-  std::lock_guard lock(listeners().mutex);
-  for (const auto& listener : listeners().set) {
+  // The handlers lock is held: every step comes from Receive.
+  for (const auto& listener : handlers().listeners) {
     try {
       listener->StepDetected(source, node, step);
     } catch (const std::exception& e) {

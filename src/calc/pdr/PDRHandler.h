@@ -7,13 +7,13 @@
 // Every handler lives in one process-wide registry under the handlers lock,
 // and all generator work of all sources runs under that lock. Lock order:
 // handlers lock, then the orientation registry's lock, then the dead-reckoning
-// (PDR) lock; the listeners lock is taken under the handlers lock and never
-// together with the PDR lock.
+// (PDR) lock. The handlers lock also guards the step listeners' set: every
+// step is found under it, so the set is read where the steps are made.
 //
 // Threads: a handler works on the thread that delivers its source's samples
 // ("Listen" for connections and replays, a conversion's worker); the step
-// listeners (held at most once each, under the listeners lock) are called
-// there with the handlers and listeners locks held. The step-log settings
+// listeners (held at most once each) are called there with the handlers lock
+// held, so a step listener must not add or remove step listeners. The step-log settings
 // per source sit under the PDR lock, and the step writer is made and written
 // under it; a released writer closes its files after the PDR lock is left.
 // A closed source's handler expires by the orientation registry's clock, so

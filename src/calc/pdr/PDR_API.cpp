@@ -51,8 +51,8 @@ struct Store {
   // Written under `mutex`; read without it by IsEnabled, which every
   // delivered message of every source asks.
   std::atomic<bool> enabled{false};
-  // Set once by the facade; read by Enable outside the PDR lock.
-  std::mutex registrationMutex;
+  // Set once by the facade; copied by Enable under `mutex` and called after
+  // it is released.
   internal::ListenerRegistration registration;
   PDRSettings global;
   std::map<std::pair<std::wstring, uint32_t>, PDRSettings> perNode;
@@ -109,13 +109,10 @@ void PDRListener::StepDetected(const std::wstring&, uint32_t,
 
 void Enable(bool on) {
   Store& s = store();
+  internal::ListenerRegistration registration;
   {
     std::lock_guard lock(s.mutex);
     s.enabled = on;
-  }
-  internal::ListenerRegistration registration;
-  {
-    std::lock_guard lock(s.registrationMutex);
     registration = s.registration;
   }
   // Registration waits for the sources' listener locks, whose holders deliver
@@ -172,7 +169,7 @@ std::mutex& pdrMutex() { return store().mutex; }
 bool isEnabledLocked() { return store().enabled; }
 
 void setListenerRegistration(ListenerRegistration registration) {
-  std::lock_guard lock(store().registrationMutex);
+  std::lock_guard lock(store().mutex);
   store().registration = std::move(registration);
 }
 

@@ -51,8 +51,8 @@ LogReader::LogReader(const LogReaderSettings& settings)
       readTimer(AsyncThread::GetIOContext(AsyncThread::Replay)) {
   ReplayRegistry& registry = ReplayRegistry::Get();
   {
-    std::lock_guard<std::mutex> lists(registry.listenerListsMutex);
-    std::lock_guard<std::mutex> own(listenerMutex);
+    // The registry's lock is held by Update, the one maker of readers.
+    std::lock_guard<std::mutex> own(stateMutex);
     listeners.insert(registry.allReplayListeners.begin(), registry.allReplayListeners.end());
     // Pending registrations match the name exactly as the caller gave it.
     const auto pending = registry.pendingListeners.find(logfile);
@@ -82,7 +82,7 @@ LogReader::LogReader(const LogReaderSettings& settings)
     }
   }
   {
-    std::lock_guard<std::mutex> lock(transformerMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     transformer = std::move(created);
   }
   notifyStatus(true, L"opening");
@@ -102,21 +102,21 @@ void LogReader::setPacing() {
 }
 
 void LogReader::insertListener(const std::shared_ptr<StreamListener>& listener) {
-  std::lock_guard<std::mutex> lock(listenerMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   listeners.insert(listener);
 }
 
 void LogReader::eraseListener(const std::shared_ptr<StreamListener>& listener) {
-  std::lock_guard<std::mutex> lock(listenerMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   listeners.erase(listener);
 }
 
 void LogReader::post(const std::function<void(const StreamListener&, const std::wstring&)>& call) {
-  // Under listenerMutex, so that the calls of one replay are queued in the
+  // Under stateMutex, so that the calls of one replay are queued in the
   // order they were made. The Listen loop runs them one at a time in that
   // order; a call holds what it needs, never the reader, so it is made
   // whatever becomes of the replay.
-  std::lock_guard<std::mutex> lock(listenerMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   if (listeners.empty()) {
     return;
   }
@@ -167,14 +167,14 @@ void LogReader::updateProgress(uint32_t percent, bool report) {
 }
 
 std::shared_ptr<TransformSample> LogReader::currentTransformer() const {
-  std::lock_guard<std::mutex> lock(transformerMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   return transformer;
 }
 
 void LogReader::releaseTransformer() {
   std::shared_ptr<TransformSample> released;
   {
-    std::lock_guard<std::mutex> lock(transformerMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     released.swap(transformer);
   }
   // The transformer goes (stopping its validator) outside the leaf lock.

@@ -24,18 +24,20 @@
 //     operation waits for a reader while holding `registryMutex`. Each one
 //     finds or erases its entry under that lock, releases it, and then works
 //     on the reader through its own shared pointer.
-// - `listenerListsMutex` (listeners for every and for future replays) after
-//   `registryMutex`; a reader's `listenerMutex` after both and after
-//   `readerMutex`; `transformerMutex` (the reader's transformer pointer) is a
-//   leaf below `registryMutex`, so lookups never need `readerMutex`.
+//   The same lock guards the listeners for every and for future replays.
+// - A reader's `stateMutex` (its listener set and its transformer pointer) is
+//   a leaf below `registryMutex` and `readerMutex`, so lookups never need
+//   `readerMutex`; nothing is called under it (listener calls are only
+//   posted).
 // - Listener calls are posted to the "Listen" I/O thread, in order per
 //   replay, and never run under any replay lock.
 // - A tick holds only a weak reference to its reader until it runs: a tick
 //   that comes due after the reader went does nothing.
 // - A reader is made (the CSV pre-scan, its first tick armed) under
-//   `registryMutex`, before anyone can reach it: the making takes no reader
-//   lock and makes no lookup. One that failed after its construction is
-//   destroyed only after `registryMutex` is released.
+//   `registryMutex`, before anyone can reach it, and only there: the
+//   constructor takes its listeners from the lists under that lock, held by
+//   its maker; the making takes no reader lock and makes no lookup. One that failed after its
+//   construction is destroyed only after `registryMutex` is released.
 
 #include <atomic>
 #include <boost/system/error_code.hpp>
@@ -176,14 +178,13 @@ protected:
 private:
   friend struct ReplayRegistry;
 
-  // Posts `call` for every listener of the set, under `listenerMutex`.
+  // Posts `call` for every listener of the set, under `stateMutex`.
   void post(const std::function<void(const StreamListener&, const std::wstring&)>& call);
 
-  mutable std::mutex listenerMutex;
-  std::set<std::shared_ptr<StreamListener>> listeners;  // listenerMutex
+  mutable std::mutex stateMutex;
+  std::set<std::shared_ptr<StreamListener>> listeners;  // stateMutex
   DeadlineTimer readTimer;                              // readerMutex
-  mutable std::mutex transformerMutex;
-  std::shared_ptr<TransformSample> transformer;  // transformerMutex
+  std::shared_ptr<TransformSample> transformer;         // stateMutex
 };
 
 }  // namespace velmora

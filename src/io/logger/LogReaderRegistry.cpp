@@ -9,6 +9,7 @@
 #include "data/DataBuffer.h"
 #include "dll/DebugLog.h"
 #include "dll/StreamListener.h"
+#include "io/Context.h"
 #include "io/SourceRegistry.h"
 #include "io/logger/CSVLogReader.h"
 #include "io/logger/FileExists.h"
@@ -18,9 +19,10 @@
 
 namespace velmora {
 
-ReplayRegistry& ReplayRegistry::Get() {
-  static ReplayRegistry* registry = new ReplayRegistry;
-  return *registry;
+ReplayRegistry& ReplayRegistry::Get() { return Context::Current().Replays(); }
+
+Context::Part<ReplayRegistry> MakeReplayRegistry() {
+  return {new ReplayRegistry, [](ReplayRegistry* registry) { delete registry; }};
 }
 
 std::shared_ptr<LogReader> ReplayRegistry::Find(const std::wstring& name) {
@@ -164,13 +166,10 @@ uint32_t LogReader::GetProgress(const std::wstring& name) {
 
 void LogReader::AddListener(std::shared_ptr<StreamListener> listener, const std::wstring& name) {
   ReplayRegistry& registry = ReplayRegistry::Get();
-  if (name.empty()) {
-    std::lock_guard<std::mutex> lists(registry.listenerListsMutex);
-    registry.allReplayListeners.insert(listener);
-  }
-  // registryMutex is held to the end, so a replay created meanwhile either
-  // got the listener here or takes it from the pending list.
+  // One lock for the lists and the replays, so a replay created meanwhile
+  // either got the listener here or takes it from the lists.
   std::lock_guard<std::mutex> lock(registry.registryMutex);
+  if (name.empty()) registry.allReplayListeners.insert(listener);
   const std::wstring key = PortName(name);
   bool given = false;
   for (const auto& [port, reader] : registry.replays) {
@@ -179,19 +178,13 @@ void LogReader::AddListener(std::shared_ptr<StreamListener> listener, const std:
       given = true;
     }
   }
-  if (!given && !name.empty()) {
-    std::lock_guard<std::mutex> lists(registry.listenerListsMutex);
-    registry.pendingListeners[name].insert(listener);
-  }
+  if (!given && !name.empty()) registry.pendingListeners[name].insert(listener);
 }
 
 void LogReader::RemoveListener(std::shared_ptr<StreamListener> listener, const std::wstring& name) {
   ReplayRegistry& registry = ReplayRegistry::Get();
-  if (name.empty()) {
-    std::lock_guard<std::mutex> lists(registry.listenerListsMutex);
-    registry.allReplayListeners.erase(listener);
-  }
   std::lock_guard<std::mutex> lock(registry.registryMutex);
+  if (name.empty()) registry.allReplayListeners.erase(listener);
   const std::wstring key = PortName(name);
   for (const auto& [port, reader] : registry.replays) {
     if (reader && (name.empty() || port == key)) {
@@ -199,7 +192,6 @@ void LogReader::RemoveListener(std::shared_ptr<StreamListener> listener, const s
     }
   }
   if (!name.empty()) {
-    std::lock_guard<std::mutex> lists(registry.listenerListsMutex);
     const auto pending = registry.pendingListeners.find(name);
     if (pending != registry.pendingListeners.end()) {
       pending->second.erase(listener);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "io/Context.h"
 #include "io/logger/BVHLogWriter.h"
 #include "io/logger/CSVLogWriter.h"
 #include "io/logger/MATLogWriter.h"
@@ -28,43 +29,43 @@ LogWriterTable::Factory plainRow() {
   };
 }
 
-struct Table {
+}  // namespace
+
+// The table's rows, a part of the context: each context starts with the
+// library's writers.
+struct LogWriterRows {
   std::mutex lock;
   std::map<LogFileType, LogWriterTable::Factory> rows;
 
-  static Table& Get() {
-    static Table table = [] {
-      Table t;
-      t.rows[LogFileType::VMLog] = [](const LogWriterSettings& settings, const std::wstring& source,
-                                      std::shared_ptr<const LogContext> context,
-                                      LogWriterTable::Use use) -> std::shared_ptr<LogWriter> {
-        const bool live = use == LogWriterTable::Use::Live;
-        // Node 0, no flash file. A live log opens with its own source
-        // information; a converted one copies its input's records, source
-        // information and node information included.
-        auto writer =
-            std::make_shared<VmlogWriter>(settings, source, 0, FlashFileItem(), DeviceInfo(), live,
-                                          std::move(context), outputOf(use));
-        if (!live) writer->SkipHeader();
-        return writer;
-      };
-      t.rows[LogFileType::CSV] = plainRow<CSVLogWriter>();
-      t.rows[LogFileType::BVH] = plainRow<BVHLogWriter>();
-      t.rows[LogFileType::MAT] = plainRow<MATLogWriter>();
-      t.rows[LogFileType::V3D] = plainRow<V3DLogWriter>();
-      return t;
-    }();
-    return table;
-  }
+  static LogWriterRows& Get() { return Context::Current().Writers(); }
 
-  Table() = default;
-  Table(Table&& other) noexcept : rows(std::move(other.rows)) {}
+  LogWriterRows() {
+    rows[LogFileType::VMLog] = [](const LogWriterSettings& settings, const std::wstring& source,
+                                  std::shared_ptr<const LogContext> context,
+                                  LogWriterTable::Use use) -> std::shared_ptr<LogWriter> {
+      const bool live = use == LogWriterTable::Use::Live;
+      // Node 0, no flash file. A live log opens with its own source
+      // information; a converted one copies its input's records, source
+      // information and node information included.
+      auto writer =
+          std::make_shared<VmlogWriter>(settings, source, 0, FlashFileItem(), DeviceInfo(), live,
+                                        std::move(context), outputOf(use));
+      if (!live) writer->SkipHeader();
+      return writer;
+    };
+    rows[LogFileType::CSV] = plainRow<CSVLogWriter>();
+    rows[LogFileType::BVH] = plainRow<BVHLogWriter>();
+    rows[LogFileType::MAT] = plainRow<MATLogWriter>();
+    rows[LogFileType::V3D] = plainRow<V3DLogWriter>();
+  }
 };
 
-}  // namespace
+Context::Part<LogWriterRows> MakeLogWriterRows() {
+  return {new LogWriterRows, [](LogWriterRows* rows) { delete rows; }};
+}
 
 LogWriterTable::Factory LogWriterTable::Register(LogFileType type, Factory factory) {
-  Table& table = Table::Get();
+  LogWriterRows& table = LogWriterRows::Get();
   std::lock_guard<std::mutex> guard(table.lock);
   Factory previous;
   auto it = table.rows.find(type);
@@ -83,7 +84,7 @@ std::shared_ptr<LogWriter> LogWriterTable::Create(LogFileType type,
                                                   Use use) {
   Factory factory;
   {
-    Table& table = Table::Get();
+    LogWriterRows& table = LogWriterRows::Get();
     std::lock_guard<std::mutex> guard(table.lock);
     const auto it = table.rows.find(type);
     if (it == table.rows.end()) return nullptr;
@@ -93,7 +94,7 @@ std::shared_ptr<LogWriter> LogWriterTable::Create(LogFileType type,
 }
 
 std::vector<LogFileType> LogWriterTable::Types() {
-  Table& table = Table::Get();
+  LogWriterRows& table = LogWriterRows::Get();
   std::lock_guard<std::mutex> guard(table.lock);
   std::vector<LogFileType> types;
   for (const auto& [type, factory] : table.rows) types.push_back(type);

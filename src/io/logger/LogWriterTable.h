@@ -6,7 +6,8 @@
 // supported" to a live caller). Rows present from the start: 1 native log,
 // 2 CSV, 3 BVH, 4 MAT, 5 V3D.
 //
-// The table is process-wide, guarded by one leaf lock held only to look a
+// The table belongs to the current context (io/Context.h: a new context
+// starts with the rows above), guarded by one leaf lock held only to look a
 // row up or replace it; a writer is constructed with no lock held.
 
 #include <functional>

@@ -94,7 +94,7 @@ bool VmlogReader::readRecord(Record& record) {
   record.commands = parsed.commands;
   record.serviceResponse = parsed.serviceResponse;
   if (parsed.sourceInfo) {
-    std::lock_guard<std::mutex> lock(sourceInfoMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     sourceInfo = *parsed.sourceInfo;
   }
   record.sourceInfoOnly = parsed.sourceInfo && parsed.samples->empty() && parsed.configs->empty() &&
@@ -118,7 +118,7 @@ void VmlogReader::waitPerSample(uint32_t milliseconds) {
   }
   // In steps of at most 10 ms, as a bound on how long an update or a removal
   // waits for this tick; interruptWait also wakes the step at once.
-  std::unique_lock<std::mutex> lock(waitMutex);
+  std::unique_lock<std::mutex> lock(stateMutex);
   while (milliseconds > 0 && !interruptRequested) {
     const uint32_t step = std::min<uint32_t>(milliseconds, 10);
     waitWake.wait_for(lock, std::chrono::milliseconds(step),
@@ -229,7 +229,7 @@ LogReader::SampleMap VmlogReader::getSamples(uint32_t count) {
 }
 
 LogWriterSourceInfo VmlogReader::getFileSourceInfo() {
-  std::lock_guard<std::mutex> lock(sourceInfoMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   return sourceInfo;
 }
 
@@ -256,7 +256,7 @@ bool VmlogReader::isFinished() const { return finished; }
 
 void VmlogReader::interruptWait() {
   {
-    std::lock_guard<std::mutex> lock(waitMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     interruptRequested = true;
   }
   waitWake.notify_all();

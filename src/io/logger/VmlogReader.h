@@ -78,11 +78,12 @@ private:
   std::atomic<bool> interruptRequested{false};
   uint32_t currentNodeID = 0;  // readerMutex
   int32_t lag = 0;             // readerMutex
-  mutable std::mutex sourceInfoMutex;
-  LogWriterSourceInfo sourceInfo;  // sourceInfoMutex
+  // A leaf: the source information, which lookups read without readerMutex,
+  // and with waitWake the per-sample waits, which interruptWait ends (a
+  // wait releases it while it sleeps).
+  mutable std::mutex stateMutex;
+  LogWriterSourceInfo sourceInfo;  // stateMutex
   std::vector<uint8_t> buffer;     // readerMutex: one record, reused
-
-  std::mutex waitMutex;  // with waitWake: ends a wait at interruptWait
   std::condition_variable waitWake;
 };
 

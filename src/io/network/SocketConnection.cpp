@@ -29,13 +29,12 @@ namespace {
 
 using Key = std::pair<std::wstring, uint32_t>;
 
-// The link registry: its own lock, a leaf. Links are created and stopped
+// The link registry and the peers' reader factory: one lock, a leaf, held
+// only to look up, enter, remove or copy. Links are created and stopped
 // outside it (creation resolves host names; stopping waits for reports).
 std::mutex g_registryMutex;
-std::map<Key, std::shared_ptr<SocketConnection>> g_links;
-
-std::mutex g_factoryMutex;  // leaf
-SocketConnection::PeerFactory g_peerFactory;
+std::map<Key, std::shared_ptr<SocketConnection>> g_links;  // g_registryMutex
+SocketConnection::PeerFactory g_peerFactory;               // g_registryMutex
 
 constexpr auto kCheckDelay = std::chrono::milliseconds(500);
 // A peer whose earlier write is still in flight is offered its backlog again
@@ -115,7 +114,7 @@ bool SocketConnection::RemoveAll() {
 }
 
 SocketConnection::PeerFactory SocketConnection::SetPeerFactory(PeerFactory factory) {
-  std::lock_guard<std::mutex> guard(g_factoryMutex);
+  std::lock_guard<std::mutex> guard(g_registryMutex);
   std::swap(g_peerFactory, factory);
   return factory;
 }
@@ -167,10 +166,11 @@ void SocketConnection::Start() {
       MakeClient();
     } else {
       VM_LOG(0, "tcp server listening on port=" << settings.port);
+      auto made = std::make_unique<tcp_server>(this, io, static_cast<uint16_t>(settings.port),
+                                               settings.bind);
       {
-        std::lock_guard<std::mutex> guard(makerMutex);
-        server = std::make_unique<tcp_server>(this, io, static_cast<uint16_t>(settings.port),
-                                              settings.bind);
+        std::lock_guard<std::mutex> guard(mutex);
+        server.swap(made);
       }
       OnStatusUpdate(true, L"", L":" + std::to_wstring(settings.port));
     }
@@ -180,12 +180,17 @@ void SocketConnection::Start() {
 }
 
 void SocketConnection::MakeClient() {
-  std::lock_guard<std::mutex> guard(makerMutex);
   if (stopped) return;
-  // The old client goes after the new one exists; neither reports once gone.
-  auto old = std::move(client);
-  client = std::make_unique<tcp_client>(this, io, settings.hostname,
-                                        static_cast<uint16_t>(settings.port));
+  // The old client goes after the new one exists; neither reports once
+  // gone. Both are made and destroyed outside `mutex`: a report in progress
+  // holds the client's report lock and waits for `mutex`.
+  auto made = std::make_unique<tcp_client>(this, io, settings.hostname,
+                                           static_cast<uint16_t>(settings.port));
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    // A Stop that ran meanwhile has taken the clients out: this one goes too.
+    if (!stopped) client.swap(made);
+  }
 }
 
 void SocketConnection::Stop(bool notify) {
@@ -194,16 +199,13 @@ void SocketConnection::Stop(bool notify) {
   std::unique_ptr<boost::asio::steady_timer> oldReconnect;
   {
     std::lock_guard<std::mutex> guard(mutex);
-    {
-      // Cancelled and released: a link may outlive the Network loop (a host
-      // holds it past the shutdown), and a timer destroyed then would
-      // touch the freed loop.
-      std::lock_guard<std::mutex> timers(timerMutex);
-      if (checkTimer) checkTimer->cancel();
-      if (reconnectTimer) reconnectTimer->cancel();
-      oldCheck = std::move(checkTimer);
-      oldReconnect = std::move(reconnectTimer);
-    }
+    // Cancelled and released: a link may outlive the Network loop (a host
+    // holds it past the shutdown), and a timer destroyed then would touch
+    // the freed loop.
+    if (checkTimer) checkTimer->cancel();
+    if (reconnectTimer) reconnectTimer->cancel();
+    oldCheck = std::move(checkTimer);
+    oldReconnect = std::move(reconnectTimer);
     for (auto& entry : connections) {
       if (!entry.second) continue;
       try {
@@ -226,9 +228,10 @@ void SocketConnection::Stop(bool notify) {
     inbox.clear();
   }
   {
+    // Destroyed after the lock is released (declared before the guard).
     std::unique_ptr<tcp_client> oldClient;
     std::unique_ptr<tcp_server> oldServer;
-    std::lock_guard<std::mutex> guard(makerMutex);
+    std::lock_guard<std::mutex> guard(mutex);
     oldClient = std::move(client);
     oldServer = std::move(server);
   }
@@ -247,7 +250,7 @@ void SocketConnection::Stop(bool notify) {
 }
 
 uint16_t SocketConnection::GetListeningPort() const {
-  std::lock_guard<std::mutex> guard(makerMutex);
+  std::lock_guard<std::mutex> guard(mutex);
   return server ? server->LocalPort() : 0;
 }
 
@@ -300,7 +303,7 @@ void SocketConnection::OnConnection(std::shared_ptr<AsyncStream> stream) {
   }
   PeerFactory factory;
   {
-    std::lock_guard<std::mutex> guard(g_factoryMutex);
+    std::lock_guard<std::mutex> guard(g_registryMutex);
     factory = g_peerFactory;
   }
   std::lock_guard<std::mutex> guard(mutex);
@@ -534,7 +537,7 @@ bool SocketConnection::SendString(uint32_t id, const std::wstring& text) {
 void SocketConnection::ArmCheck(bool setExpiry) {
   std::weak_ptr<SocketConnection> weak =
       std::static_pointer_cast<SocketConnection>(weak_from_this().lock());
-  std::lock_guard<std::mutex> guard(timerMutex);
+  std::lock_guard<std::mutex> guard(mutex);
   if (!checkTimer) return;  // stopped
   if (setExpiry) checkTimer->expires_after(kCheckDelay);
   checkTimer->async_wait([weak](const boost::system::error_code& error) {
@@ -577,7 +580,6 @@ void SocketConnection::CheckConnections(const boost::system::error_code& error) 
         if (!stopped) {
           std::weak_ptr<SocketConnection> weak =
               std::static_pointer_cast<SocketConnection>(shared_from_this());
-          std::lock_guard<std::mutex> timers(timerMutex);
           if (reconnectTimer) {
             reconnectTimer->expires_after(std::chrono::seconds(settings.reconnectDelay));
             reconnectTimer->async_wait([weak](const boost::system::error_code& e) {
@@ -744,7 +746,7 @@ void SocketConnection::ReceivedSample(const std::wstring& port, uint32_t node,
   if (type == 0 || !sample.timeValid) return;
   LogColumns columns;
   {
-    std::lock_guard<std::mutex> guard(columnsMutex);
+    std::lock_guard<std::mutex> guard(mutex);
     if (type != appliedSamplingType) {
       if (type <= static_cast<uint32_t>(SamplingType::MotionADC)) {
         sampleColumns = ColumnsFor(static_cast<SamplingType>(type));

@@ -19,13 +19,15 @@
 // the caller's thread. Queued writes hold the link; timer waits hold only a
 // weak reference.
 //
-// Locks, outermost first: the registry lock (never held while a link is
-// created or stopped), then `mutex` (peers, readers, IDs, inboxes, buffer file), then
-// the leaves: `timerMutex`, a peer's port lock, a stream's own locks. The
-// tcp client's or server's report lock is taken outside all of them (it is
-// held while OnConnection runs, which takes `mutex`), so the client and
-// server are destroyed with no lock held. `pendingText` belongs to the
-// Network thread alone.
+// Locks, outermost first: the registry lock (a leaf: the links and the
+// peers' reader factory; never held while a link is created or stopped),
+// then `mutex` (peers, readers, IDs, inboxes, buffer file, the sample
+// columns, the timers, the client or server pointer), then the leaves: a
+// peer's port lock, a stream's own locks. The tcp client's or server's report
+// lock is taken outside all of them (it is held while OnConnection runs,
+// which takes `mutex`), so a client or server is made and destroyed with no
+// lock held; only the pointer moves under `mutex`. `pendingText` belongs to
+// the Network thread alone.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -179,13 +181,11 @@ private:
 
   std::atomic<bool> stopped{false};
 
+  mutable std::mutex mutex;
   // The client or server; replaced only on the Network thread (reconnect)
-  // or by Stop, under `makerMutex` (taken with no other lock held).
-  mutable std::mutex makerMutex;
+  // or by Stop. Made and destroyed outside `mutex`, moved under it.
   std::unique_ptr<tcp_server> server;
   std::unique_ptr<tcp_client> client;
-
-  mutable std::mutex mutex;
   Streams connections;
   Peers readers;
   // What Send gave each peer since its last write step, and the peers with
@@ -201,14 +201,13 @@ private:
   std::set<uint32_t> writeRetries;
   std::map<uint32_t, unsigned> retryCount;
 
-  // The sample columns and the type they were chosen for.
-  mutable std::mutex columnsMutex;  // leaf
+  // The sample columns and the type they were chosen for (`mutex`).
   mutable LogColumns sampleColumns;
   mutable uint32_t appliedSamplingType = 0;
 
-  // Leaf: every use of the timers. Both live on the Network loop and are
-  // released by Stop (none afterwards), so a stopped link touches no loop.
-  std::mutex timerMutex;
+  // Under `mutex`: every use of the timers. Both live on the Network loop
+  // and are released by Stop (none afterwards), so a stopped link touches no
+  // loop.
   std::unique_ptr<boost::asio::steady_timer> checkTimer;
   std::unique_ptr<boost::asio::steady_timer> reconnectTimer;
 };

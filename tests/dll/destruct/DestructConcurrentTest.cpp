@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <memory>
@@ -15,15 +16,18 @@
 #include <vector>
 
 #include "dll/Velmora.h"
+#include "dll/VelmoraReplay.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/ExternalConnHandler.h"
 #include "io/FlashAPI.h"
+#include "io/logger/ReplayTestSupport.h"
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
 #include "support/ProcessThreads.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
+#include "support/TempDir.h"
 #include "support/Watchdog.h"
 
 namespace velmora {
@@ -168,6 +172,80 @@ INSTANTIATE_TEST_SUITE_P(Faults, DestructConcurrent, ::testing::ValuesIn(kCases)
                            }
                            return name;
                          });
+
+// A replay running and a node streaming when every step that empties a
+// registry of the library's context fails: ending the context stops and
+// destroys the replay before the thread its timer runs on goes, closes the
+// link, and joins every thread.
+class DestructConcurrentSteps : public ::testing::Test {
+protected:
+  void TearDown() override {
+    internal::SetDestructStepsEdit(nullptr);
+    FlashAPI::ResetShutdown();
+    AsyncThread::StopAllIOContexts();
+    AsyncThread::DestroyAll();
+  }
+
+  test::LogCapture log{2};
+  test::TempDir dir;
+};
+
+TEST_F(DestructConcurrentSteps, WhatTheFailedStepsLeftGoesBeforeTheThreads) {
+  AsyncThread::StopAllIOContexts();
+  AsyncThread::DestroyAll();
+  std::thread([] {}).join();  // the sanitizer's own thread, counted before
+  const size_t before = test::ThreadNames().size();
+  const std::vector<std::string> broken = {
+      "exception terminating LogReader: ", "exception terminating ConnectionHandler listeners: ",
+      "exception terminating ConnectionHandler: ", "exception cleaning DataBuffer: "};
+  internal::SetDestructStepsEdit([&broken](std::vector<internal::DestructStep>& steps) {
+    for (auto& step : steps) {
+      if (std::find(broken.begin(), broken.end(), step.failureMessage) != broken.end()) {
+        step.action = [](bool&) { throw std::runtime_error("registry broken"); };
+      }
+    }
+  });
+
+  auto gateway = std::make_shared<test::SimulatedGateway>();
+  gateway->AddNode(test::SimulatedNodeSpec(kNode));
+  auto listener = std::make_shared<test::RecordingListener>();
+  ConnectionAddListener(listener, kPort);
+  ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(kPort, gateway)));
+  gateway->Attach(ConnectionHandler::GetSettings(kPort).Link<ExternalConnSettings>().reader);
+  gateway->StreamSamples(kNode, 0, 4, 1000);
+  ASSERT_TRUE(listener->WaitForCount(test::RecordingListener::Kind::Decoded, 20));
+  const std::wstring replayed = dir.File("paced.csv");
+  test::WriteText(replayed, test::CsvRows(20000));
+  auto replay = std::make_shared<test::ReplayListener>();
+  ReplayAddListener(replay, L"");
+  ASSERT_TRUE(ReplayUpdate(test::Paced(replayed, 1)));
+  ASSERT_TRUE(ReplayIsActive(replayed));
+
+  {
+    const test::Watchdog watchdog("Destruct with the registries' steps failing");
+    velmora::Destruct();
+  }
+  gateway->Stop();
+
+  for (const auto& message : broken) {
+    EXPECT_TRUE(log.Contains(message + "registry broken")) << message;
+  }
+  EXPECT_TRUE(test::ThreadsFallTo(before)) << testing::PrintToString(test::ThreadNames());
+  // The reader's end, then the end of the thread its timer ran on.
+  size_t readerGone = 0, replayThreadGone = 0, line = 0;
+  for (const auto& site : log.Sites()) {
+    ++line;
+    if (site.message.rfind("Destructed with logfile=", 0) == 0) readerGone = line;
+    if (site.message == "destruction type=Replay") replayThreadGone = line;
+  }
+  EXPECT_NE(readerGone, 0u) << "the replay was never destroyed";
+  EXPECT_NE(replayThreadGone, 0u) << "the replay thread was not joined";
+  EXPECT_LT(readerGone, replayThreadGone);
+  EXPECT_FALSE(ConnectionHandler::HasConnection(kPort));
+  EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
+  ConnectionRemoveListener(listener, kPort);
+  ReplayRemoveListener(replay, L"");
+}
 
 }  // namespace destruct_concurrent_test
 }  // namespace velmora

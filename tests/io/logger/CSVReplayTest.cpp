@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <latch>
 #include <set>
 #include <string>
 #include <thread>
@@ -415,6 +416,58 @@ TEST_F(CSVReplayConcurrent, CopyWriterHeldDuringASynchronousRead) {
   EXPECT_EQ(samples.at(3).size() + samples.at(4).size(), 10u);
   EXPECT_TRUE(update.get());
   EXPECT_TRUE(removal.get());
+}
+
+// Listeners registered, for one replay and for every replay, while those
+// replays start on another thread: each replay's registration and its
+// creation take the registry in turn, so every listener either is handed to
+// the replay being made or joins the running one, and hears it stop.
+TEST_F(CSVReplayConcurrent, ListenersRegisteredWhileReplaysStartHearThemStop) {
+  Watchdog watchdog("listeners registered while replays start");
+  LogCapture quiet(-2);
+  constexpr int kFiles = 6;
+  constexpr int kRounds = 15;
+  std::vector<std::wstring> files;
+  for (int i = 0; i < kFiles; ++i) {
+    files.push_back(dir_.File("race" + std::to_string(i) + ".csv"));
+    WriteText(files.back(), test::CsvRows(4));
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<std::shared_ptr<ReplayListener>> named;
+    for (const std::wstring& file : files) {
+      named.push_back(std::make_shared<ReplayListener>(L"log:" + file));
+    }
+    auto every = std::make_shared<ReplayListener>();
+    std::latch start(2);
+    std::thread registering([&] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kFiles; ++i) {
+        ReplayAddListener(named[i], files[i]);
+        if (i == kFiles / 2) ReplayAddListener(every, L"");
+      }
+    });
+    std::thread starting([&] {
+      start.arrive_and_wait();
+      for (const std::wstring& file : files) EXPECT_TRUE(ReplayUpdate(Synchronous(file)));
+    });
+    registering.join();
+    starting.join();
+    LogReader::RemoveAll();
+    DrainLoop(AsyncThread::Listen);
+    for (int i = 0; i < kFiles; ++i) {
+      const Events events = named[i]->Events();
+      EXPECT_NE(std::find(events.begin(), events.end(), "status closed stopped"), events.end())
+          << "replay " << i;
+      for (const std::string& event : events) {
+        EXPECT_EQ(event.rfind("on ", 0), std::string::npos) << event;
+      }
+    }
+    const Events all = every->Events();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "status closed stopped"), kFiles);
+    ReplayRemoveListener(every, L"");
+    for (int i = 0; i < kFiles; ++i) ReplayRemoveListener(named[i], files[i]);
+  }
 }
 
 }  // namespace csv_replay_test

@@ -164,5 +164,40 @@ TEST(SocketConnectionConcurrent, ASlowPeerGetsEveryLineOnceOrItsDropIsReported) 
   link->Stop(true);
 }
 
+// Clients whose connects are refused, half of them stopped by the caller
+// while their reports arrive on the Network loop, half stopping themselves
+// after the report: a client is made and destroyed outside the link's lock
+// while a report holds the client's report lock and takes the link's, so
+// neither side waits for the other, every link ends stopped with no peer,
+// and each client is stopped once.
+TEST(SocketConnectionConcurrent, ClientsStoppedWhileTheirRefusedConnectsReport) {
+  test::IoThreadsGuard threads;
+  test::LogWaiter log(1);
+  constexpr int kClients = 16;
+  const uint16_t port = test::FreePort();  // nobody listens there
+  std::vector<std::shared_ptr<SocketConnection>> links;
+  for (int i = 0; i < kClients; ++i) {
+    links.push_back(SocketConnection::Create(
+        SocketSettings(L"127.0.0.1", port, MessageType::Text, 0), StreamFilter()));
+  }
+  std::thread stopper([&] {
+    for (int i = 1; i < kClients; i += 2) {
+      links[i]->Stop(true);
+      EXPECT_EQ(links[i]->PeerCount(), 0u);
+      EXPECT_EQ(links[i]->GetListeningPort(), 0u);
+    }
+  });
+  stopper.join();
+  ASSERT_TRUE(log.WaitFor("tcp_client: client stopped", kClients));
+  test::RunOnIoThread(AsyncThread::Network, [] {});
+  for (int i = 0; i < kClients; ++i) {
+    EXPECT_TRUE(links[i]->IsStopped()) << "client " << i;
+    EXPECT_EQ(links[i]->PeerCount(), 0u) << "client " << i;
+  }
+  EXPECT_EQ(log.Count("tcp_client: client stopped"), static_cast<size_t>(kClients));
+  EXPECT_LE(log.Count("Cannot connect to 127.0.0.1:" + std::to_string(port)),
+            static_cast<size_t>(kClients));
+}
+
 }  // namespace socket_connection_concurrent_test
 }  // namespace velmora

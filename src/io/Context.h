@@ -1,0 +1,125 @@
+#pragma once
+// The library's process-wide state in one object: the named I/O threads and
+// their loops, the table of data sources by name, the log writer table, the
+// sample buffers, the connection registry and the replay registry, made in
+// that order when the context is built, and the seams it installs in the
+// layers below the facade (its constructor's argument) when it becomes
+// current; torn down in the reverse order when it ends.
+//
+// One context is current at a time. The registries' static operations reach
+// it through Current(), which builds the library's own (LibrarySeams) on
+// first use, so the facade needs no initialisation call (the facade makes
+// that first use as the library loads, so that its seams are in place before
+// a caller's own; building a context starts no thread). Ending it (Destruct)
+// makes the next one current at once: a test's, or else a new one of the
+// library's; its I/O threads, like every context's, start on first use. A
+// test may so run its own context, with its own seams, and show that nothing
+// of one context reaches the next.
+//
+// Teardown (End, for the current context): every replay stopped and dropped
+// (each kind takes its sources out of the source table itself), the
+// connections' listeners dropped, every connection closed with its closing
+// waited for, the sample buffers dropped, the Bluetooth LE library freed, the
+// I/O loops stopped and their threads joined; then the seams give way to the
+// next context's, and the parts are released.
+// Each step is guarded: what one throws is logged and the next still runs,
+// so a failing registry leaves no connection or thread behind. When a link
+// does not finish closing in time, its loops must outlive it: the threads are
+// stopped but not joined, and the context stays current (never destroyed
+// under that link). Its seams stay installed until the next context's
+// replace them, so no call in between finds a layer unwired.
+//
+// Lifetime and threads: the current context is never destroyed at the
+// process's exit (loops still running then end with the process). It is
+// ended only on a thread of no loop and outside every listener, with no
+// other call into the library in flight (the GUI calls Destruct at its exit);
+// its own threads see it current until their joins. The pointer to the
+// current context is read without a lock; building, switching and ending take
+// a lock of their own, held while seams are installed or removed (each
+// seam's setter takes only its own leaf lock) but never while a part is torn
+// down.
+
+#include <functional>
+#include <memory>
+#include <source_location>
+#include <vector>
+
+namespace velmora {
+
+struct AsyncThreadRegistry;
+struct SourceTable;
+struct LogWriterRows;
+struct DataBufferRegistry;
+struct HandlerRegistry;
+struct ReplayRegistry;
+
+class Context {
+public:
+  // A hook installed in a layer below the facade, which cannot reach the
+  // facade itself: installed when its context becomes current, in order,
+  // removed in reverse when the context ends.
+  struct Seam {
+    std::function<void()> install;
+    std::function<void()> remove;
+  };
+
+  explicit Context(std::vector<Seam> seams);
+  // Releases the parts in reverse order. The current context is torn down by
+  // End first; one never current was never reached and holds nothing.
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  // The library's own seams (the facade's, defined beside it in
+  // dll/FacadeWiring.cpp): what a context built by the library installs.
+  static std::vector<Seam> LibrarySeams();
+
+  // The current context, built on first use.
+  static Context& Current();
+  // Ends the current context. With `join` it is torn down and destroyed, and
+  // `next` (or, without one, a new context of the library's) becomes current
+  // with its seams in place of the ended one's. Without `join` (or when the
+  // teardown could not join the threads) it only frees the Bluetooth LE
+  // library and stops the I/O loops, and stays current (a link still closing
+  // runs on them; a later AsyncThread::DestroyAll joins them); `next` is
+  // dropped unused. A teardown step's failure is logged at `where`.
+  static void End(bool join, std::unique_ptr<Context> next = nullptr,
+                  std::source_location where = std::source_location::current());
+
+  AsyncThreadRegistry& Threads() { return *threads; }
+  SourceTable& Sources() { return *sources; }
+  LogWriterRows& Writers() { return *writers; }
+  DataBufferRegistry& Buffers() { return *buffers; }
+  HandlerRegistry& Connections() { return *connections; }
+  ReplayRegistry& Replays() { return *replays; }
+
+  // Each owner of a part makes and destroys it, keeping its type to itself.
+  template <class T>
+  using Part = std::unique_ptr<T, void (*)(T*)>;
+
+private:
+  // The steps above; true when every link closed and the threads were joined.
+  bool Teardown(bool join, std::source_location where);
+  // Makes `next` current in place of `ended` (none at first use), removing
+  // the ended one's seams and installing the next's. With the switch lock.
+  static void Switch(Context* ended, Context* next);
+
+  // In the order of construction; the destructor releases them in reverse.
+  Part<AsyncThreadRegistry> threads;
+  Part<SourceTable> sources;
+  Part<LogWriterRows> writers;
+  Part<DataBufferRegistry> buffers;
+  Part<HandlerRegistry> connections;
+  Part<ReplayRegistry> replays;
+  const std::vector<Seam> seams;
+};
+
+// Made by the part's owner (AsyncThread.cpp, SourceRegistry.cpp, ...).
+Context::Part<AsyncThreadRegistry> MakeAsyncThreadRegistry();
+Context::Part<SourceTable> MakeSourceTable();
+Context::Part<LogWriterRows> MakeLogWriterRows();
+Context::Part<DataBufferRegistry> MakeDataBufferRegistry();
+Context::Part<HandlerRegistry> MakeHandlerRegistry();
+Context::Part<ReplayRegistry> MakeReplayRegistry();
+
+}  // namespace velmora
