@@ -184,6 +184,11 @@ TEST_F(ContextTest, ALinkStillClosingKeepsItsContext) {
   auto held = ConnectionHandler::GetConnection(L"held");
   ASSERT_TRUE(held);
   ASSERT_FALSE(ConnectionHandler::RemoveAll()) << "the wait for the closing link runs out";
+  // What the link queued before it closed (its reports, a read's hand-over
+  // to "Listen") holds it too; it runs before the context's end stops the
+  // loops, so that `held` is the last holder.
+  test::DrainIoThread(AsyncThread::Serial);
+  test::DrainIoThread(AsyncThread::Listen);
 
   // The next context would answer for the calibrated file: it stays
   // unused, the ended one current with its loops stopped, its threads not
