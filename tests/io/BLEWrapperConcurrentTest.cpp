@@ -22,6 +22,23 @@ using test::FakeBLEBackend;
 
 const std::wstring kMac = L"E0:D4:F5:A1:B2:C3";
 
+// Starts `senders` threads that, once `start` opens, send `messages` 3-byte
+// messages each (sender, sequence high, sequence low), adding the bytes the
+// wrapper accepts to `accepted`.
+void StartSenders(std::vector<std::thread>& threads, BLEWrapper& wrapper, int senders, int messages,
+                  std::latch& start, std::atomic<size_t>& accepted) {
+  for (int s = 0; s < senders; ++s) {
+    threads.emplace_back([&wrapper, &start, &accepted, s, messages] {
+      start.arrive_and_wait();
+      for (int n = 0; n < messages; ++n) {
+        const std::vector<uint8_t> message{static_cast<uint8_t>(s), static_cast<uint8_t>(n >> 8),
+                                           static_cast<uint8_t>(n & 0xFF)};
+        if (wrapper.Send(message)) accepted += message.size();
+      }
+    });
+  }
+}
+
 class BLEWrapperConcurrentTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -52,16 +69,7 @@ TEST_F(BLEWrapperConcurrentTest, SendsRaceConnectSettingsFlowControlAndDisconnec
   std::atomic<bool> done{false};
 
   std::vector<std::thread> threads;
-  for (int s = 0; s < kSenders; ++s) {
-    threads.emplace_back([&, s] {
-      start.arrive_and_wait();
-      for (int n = 0; n < kMessages; ++n) {
-        const std::vector<uint8_t> message{static_cast<uint8_t>(s), static_cast<uint8_t>(n >> 8),
-                                           static_cast<uint8_t>(n & 0xFF)};
-        if (wrapper->Send(message)) accepted += message.size();
-      }
-    });
-  }
+  StartSenders(threads, *wrapper, kSenders, kMessages, start, accepted);
   threads.emplace_back([&] {
     start.arrive_and_wait();
     std::wstring error;
@@ -150,16 +158,7 @@ TEST_F(BLEWrapperConcurrentTest, ReceivedBytesAndSendsCrossWithoutLossOrReorderi
   std::latch start(kSenders + 1);
 
   std::vector<std::thread> threads;
-  for (int s = 0; s < kSenders; ++s) {
-    threads.emplace_back([&, s] {
-      start.arrive_and_wait();
-      for (int n = 0; n < kMessages; ++n) {
-        const std::vector<uint8_t> message{static_cast<uint8_t>(s), static_cast<uint8_t>(n >> 8),
-                                           static_cast<uint8_t>(n & 0xFF)};
-        if (wrapper->Send(message)) accepted += message.size();
-      }
-    });
-  }
+  StartSenders(threads, *wrapper, kSenders, kMessages, start, accepted);
   threads.emplace_back([&] {
     start.arrive_and_wait();
     for (int i = 0; i < kNotifications; ++i) {

@@ -64,6 +64,32 @@ private:
   std::atomic<bool> interrupted{false};
 };
 
+// The threads of the process before the library starts any (earlier tests'
+// I/O threads end here). ThreadSanitizer's runtime starts a thread of its own
+// with the first thread of the process and keeps it: one thread started and
+// joined here puts it among the threads counted before.
+size_t ThreadsBeforeTheLibrary() {
+  AsyncThread::StopAllIOContexts();
+  AsyncThread::DestroyAll();
+  std::thread([] {}).join();
+  return test::ThreadNames().size();
+}
+
+// A node of the simulated gateway streaming over the external pipe link,
+// heard by a listener of its port.
+struct StreamingNode {
+  std::shared_ptr<test::SimulatedGateway> gateway = std::make_shared<test::SimulatedGateway>();
+  std::shared_ptr<test::RecordingListener> listener = std::make_shared<test::RecordingListener>();
+};
+
+void StartStreaming(StreamingNode& node) {
+  node.gateway->AddNode(test::SimulatedNodeSpec(kNode));
+  ConnectionAddListener(node.listener, kPort);
+  ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(kPort, node.gateway)));
+  node.gateway->Attach(ConnectionHandler::GetSettings(kPort).Link<ExternalConnSettings>().reader);
+  node.gateway->StreamSamples(kNode, 0, 4, 1000);
+}
+
 struct Case {
   const char* name;
   Fault fault;
@@ -102,15 +128,7 @@ protected:
 
 TEST_P(DestructConcurrent, LeavesNoConnectionAndNoThreadOfTheLibrary) {
   const Case& c = GetParam();
-  // The threads of the process before the library starts any (earlier
-  // tests' I/O threads end here).
-  AsyncThread::StopAllIOContexts();
-  AsyncThread::DestroyAll();
-  // ThreadSanitizer's runtime starts a thread of its own with the first
-  // thread of the process and keeps it: one thread started and joined here
-  // puts it among the threads counted before.
-  std::thread([] {}).join();
-  const size_t before = test::ThreadNames().size();
+  const size_t before = ThreadsBeforeTheLibrary();
 
   const Fault fault = c.fault;
   externalRow = ConnectionHandler::RegisterLink(
@@ -130,24 +148,19 @@ TEST_P(DestructConcurrent, LeavesNoConnectionAndNoThreadOfTheLibrary) {
     });
   }
 
-  auto gateway = std::make_shared<test::SimulatedGateway>();
-  gateway->AddNode(test::SimulatedNodeSpec(kNode));
-  auto listener = std::make_shared<test::RecordingListener>();
-  ConnectionAddListener(listener, kPort);
-  ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(kPort, gateway)));
-  gateway->Attach(ConnectionHandler::GetSettings(kPort).Link<ExternalConnSettings>().reader);
-  gateway->StreamSamples(kNode, 0, 4, 1000);
+  StreamingNode node;
+  ASSERT_NO_FATAL_FAILURE(StartStreaming(node));
   // The link has opened (its node's validation runs) and the node's samples
   // reach the listener: the link and every I/O thread it uses are busy when
   // the shutdown comes.
-  ASSERT_TRUE(listener->WaitForCount(test::RecordingListener::Kind::Status, 1));
-  ASSERT_TRUE(listener->WaitForCount(test::RecordingListener::Kind::Decoded, 20));
+  ASSERT_TRUE(node.listener->WaitForCount(test::RecordingListener::Kind::Status, 1));
+  ASSERT_TRUE(node.listener->WaitForCount(test::RecordingListener::Kind::Decoded, 20));
 
   {
     const test::Watchdog watchdog(std::string("Destruct with ") + c.name);
     velmora::Destruct();
   }
-  gateway->Stop();
+  node.gateway->Stop();
 
   EXPECT_TRUE(test::ThreadsFallTo(before)) << testing::PrintToString(test::ThreadNames()) << ", "
                                            << before << " before the library started";
@@ -155,7 +168,7 @@ TEST_P(DestructConcurrent, LeavesNoConnectionAndNoThreadOfTheLibrary) {
   EXPECT_FALSE(ConnectionHandler::HasConnection(kPort));
   EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
   for (const auto& line : c.logged) EXPECT_TRUE(log.Contains(line)) << line;
-  ConnectionRemoveListener(listener, kPort);
+  ConnectionRemoveListener(node.listener, kPort);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DestructConcurrent, ::testing::ValuesIn(kCases),
@@ -191,10 +204,7 @@ protected:
 };
 
 TEST_F(DestructConcurrentSteps, WhatTheFailedStepsLeftGoesBeforeTheThreads) {
-  AsyncThread::StopAllIOContexts();
-  AsyncThread::DestroyAll();
-  std::thread([] {}).join();  // the sanitizer's own thread, counted before
-  const size_t before = test::ThreadNames().size();
+  const size_t before = ThreadsBeforeTheLibrary();
   const std::vector<std::string> broken = {
       "exception terminating LogReader: ", "exception terminating ConnectionHandler listeners: ",
       "exception terminating ConnectionHandler: ", "exception cleaning DataBuffer: "};
@@ -206,14 +216,9 @@ TEST_F(DestructConcurrentSteps, WhatTheFailedStepsLeftGoesBeforeTheThreads) {
     }
   });
 
-  auto gateway = std::make_shared<test::SimulatedGateway>();
-  gateway->AddNode(test::SimulatedNodeSpec(kNode));
-  auto listener = std::make_shared<test::RecordingListener>();
-  ConnectionAddListener(listener, kPort);
-  ASSERT_TRUE(ConnectionUpdate(test::PipeSettings(kPort, gateway)));
-  gateway->Attach(ConnectionHandler::GetSettings(kPort).Link<ExternalConnSettings>().reader);
-  gateway->StreamSamples(kNode, 0, 4, 1000);
-  ASSERT_TRUE(listener->WaitForCount(test::RecordingListener::Kind::Decoded, 20));
+  StreamingNode node;
+  ASSERT_NO_FATAL_FAILURE(StartStreaming(node));
+  ASSERT_TRUE(node.listener->WaitForCount(test::RecordingListener::Kind::Decoded, 20));
   const std::wstring replayed = dir.File("paced.csv");
   test::WriteText(replayed, test::CsvRows(20000));
   auto replay = std::make_shared<test::ReplayListener>();
@@ -225,7 +230,7 @@ TEST_F(DestructConcurrentSteps, WhatTheFailedStepsLeftGoesBeforeTheThreads) {
     const test::Watchdog watchdog("Destruct with the registries' steps failing");
     velmora::Destruct();
   }
-  gateway->Stop();
+  node.gateway->Stop();
 
   for (const auto& message : broken) {
     EXPECT_TRUE(log.Contains(message + "registry broken")) << message;
@@ -243,7 +248,7 @@ TEST_F(DestructConcurrentSteps, WhatTheFailedStepsLeftGoesBeforeTheThreads) {
   EXPECT_LT(readerGone, replayThreadGone);
   EXPECT_FALSE(ConnectionHandler::HasConnection(kPort));
   EXPECT_TRUE(ConnectionHandler::ClosingPorts().empty());
-  ConnectionRemoveListener(listener, kPort);
+  ConnectionRemoveListener(node.listener, kPort);
   ReplayRemoveListener(replay, L"");
 }
 
