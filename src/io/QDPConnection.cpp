@@ -43,7 +43,8 @@ std::chrono::seconds timerSeconds(uint32_t seconds) {
 }  // namespace
 
 QDPConnection::QDPConnection(std::unique_ptr<Link> l)
-    : link(std::move(l)),
+    : closingMark{l->GetSettings().GetName()},
+      link(std::move(l)),
       name(link->GetSettings().GetName()),
       transformer(std::make_shared<TransformSample>(name, link->Kind())),
       listenIo(AsyncThread::GetIOContext(AsyncThread::Listen)),
@@ -77,9 +78,10 @@ QDPConnection::~QDPConnection() {
   // before anything they use of this connection is.
   link.reset();
   VM_LOG(1, "destruction of " << name);
-  // Ends the registry's wait for this link.
-  ConnectionHandler::RemoveClosingPort(name);
 }
+
+// Ends the registry's wait for this link, after the other members.
+QDPConnection::ClosingMark::~ClosingMark() { ConnectionHandler::RemoveClosingPort(port); }
 
 void QDPConnection::Start() {
   const auto owner = self();  // throws std::bad_weak_ptr without an owner

@@ -256,6 +256,14 @@ private:
   void fanOut(const char* errorText, const Call& call,
               std::source_location where = std::source_location::current()) const;
 
+  // Declared first, so destroyed last: the port leaves the registry's
+  // closing list only once every member that uses the I/O loops (the strand,
+  // the timers, the hand-over, the transport handlers) is gone, since the end
+  // of the registry's wait lets a shutdown destroy the loops at once.
+  struct ClosingMark {
+    std::wstring port;
+    ~ClosingMark();
+  } closingMark;
   // Destroyed first (the destructor resets it): the link's threads and
   // queued work call into the members below.
   std::unique_ptr<Link> link;
