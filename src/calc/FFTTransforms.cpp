@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -597,18 +598,10 @@ const FFTFactory& TheFFTFactory() {
   // and finishes before any caller sees the factory.
   static const FFTFactory factory = [] {
     FFTFactory f;
-    f.Register(6, &GFFT<6>::Create);
-    f.Register(7, &GFFT<7>::Create);
-    f.Register(8, &GFFT<8>::Create);
-    f.Register(9, &GFFT<9>::Create);
-    f.Register(10, &GFFT<10>::Create);
-    f.Register(11, &GFFT<11>::Create);
-    f.Register(12, &GFFT<12>::Create);
-    f.Register(13, &GFFT<13>::Create);
-    f.Register(14, &GFFT<14>::Create);
-    f.Register(15, &GFFT<15>::Create);
-    f.Register(16, &GFFT<16>::Create);
-    f.Register(17, &GFFT<17>::Create);
+    // One row per exponent, 6 to 17.
+    [&f]<unsigned... K>(std::integer_sequence<unsigned, K...>) {
+      (f.Register(K + 6, &GFFT<K + 6>::Create), ...);
+    }(std::make_integer_sequence<unsigned, 12>{});
     return f;
   }();
   return factory;
