@@ -179,7 +179,7 @@ bool PeerCredentials::Admit(const SocketSettings& link,
   try {
     stream->stop();
   } catch (const std::exception& e) {
-    // Only a stop already running elsewhere throws: closed either way.
+    // Only a failing close throws; the stream counts as stopped either way.
     VM_LOG(1, "Console peer refused, stop: " << e);
   }
   return false;
