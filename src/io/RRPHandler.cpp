@@ -1,11 +1,10 @@
 #include "io/RRPHandler.h"
 
 #include <algorithm>
-#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <utility>
 
 #include "data/ClassicNumbers.h"
-#include "data/DeadlineTimer.h"
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
 #include "data/command/FlashCommands.h"
@@ -38,8 +37,6 @@ ReprogramRegistry& reprogramRegistry() {
   return r;
 }
 
-std::atomic<bool> manualTicks{false};
-
 std::wstring SignedDecimal(int64_t v) { return text::FormatNumber(v); }
 
 }  // namespace
@@ -59,8 +56,6 @@ std::unique_lock<std::mutex> RRPHandler::HoldRegistryForTest() {
   return std::unique_lock<std::mutex>(reprogramRegistry().outer);
 }
 
-void RRPHandler::SetManualTicks(bool manual) { manualTicks = manual; }
-
 void RRPHandler::Run(const std::wstring& port, uint32_t node, const FirmwareSettings& settings,
                      bool validate, std::shared_ptr<RRPNodeAccess> access) {
   std::shared_ptr<RRPHandler> handler;
@@ -76,8 +71,8 @@ void RRPHandler::Run(const std::wstring& port, uint32_t node, const FirmwareSett
       reprogramRegistry().handlers.push_back(handler);
     }
     handler->Start(validate);
+    handler->StartTicks();
   }
-  handler->Arm(100ms);
 }
 
 std::shared_ptr<RRPHandler> RRPHandler::Find(const std::wstring& port, uint32_t node) {
@@ -129,14 +124,12 @@ RRPHandler::RRPHandler(std::wstring port, uint32_t node, FirmwareSettings settin
     : port_(std::move(port)),
       node_(node),
       settings_(std::move(settings)),
-      access_(std::move(access)) {}
+      access_(std::move(access)),
+      strand_(boost::asio::make_strand(AsyncThread::GetIOContext(AsyncThread::Serial))) {}
 
 RRPHandler::~RRPHandler() {
-  if (timer_) {
-    // The timer belongs to the "Serial" loop: cancel it there.
-    auto timer = std::static_pointer_cast<DeadlineTimer>(timer_);
-    boost::asio::post(timer->get_executor(), [timer] { timer->cancel(); });
-  }
+  // Ends the ticks (also from inside the last one).
+  ticks_.reset();
   {
     // Joined here by whoever let go last; when that is the start thread
     // itself (its reference was the last), "Serial" joins it once it has
@@ -211,19 +204,11 @@ void RRPHandler::StartRoutine(bool validate) {
   Step();
 }
 
-void RRPHandler::Arm(std::chrono::milliseconds period) {
-  if (manualTicks) return;
-  if (!timer_) {
-    timer_ = std::make_shared<DeadlineTimer>(AsyncThread::GetIOContext(AsyncThread::Serial));
-  }
-  auto timer = std::static_pointer_cast<DeadlineTimer>(timer_);
-  timer->expires_after(period);
+void RRPHandler::StartTicks() {
   std::weak_ptr<RRPHandler> weak = weak_from_this();
-  timer->async_wait([weak](const boost::system::error_code& ec) {
-    auto self = weak.lock();
-    if (!self) return;
-    const auto next = self->Tick(ec ? utils::str2wstr(ec.message()) : std::wstring());
-    if (next.count() > 0) self->Arm(next);
+  ticks_ = StrandTicks::Paced(strand_, 100ms, [weak] {
+    const auto self = weak.lock();
+    return self ? self->Tick() : 0ms;
   });
 }
 

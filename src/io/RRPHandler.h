@@ -26,9 +26,12 @@
 // the last one, the destructor runs on that very thread and leaves its join
 // to the "Serial" thread. The ticks hold the handler weakly.
 //
-// The ticks are a DeadlineTimer on the "Serial" loop, so they run on the
-// library's clock (data/Clock.h). With manual ticks on, no timer is armed and
-// a test calls Tick itself.
+// The ticks are paced strand ticks (io/StrandTicks.h) on the handler's own
+// strand of the "Serial" loop, so they run on the library's clock
+// (data/Clock.h), a test's manual clock included: each tick gives the time to
+// the next (100 ms to the first, then 200 ms, 1 s while queued, 300 ms for
+// the last reports). A start (Run) begins a fresh chain in place of the one
+// before, under the registry's locks.
 
 #include <atomic>
 #include <chrono>
@@ -45,6 +48,7 @@
 #include "dll/ConnectionSettings.h"
 #include "dll/FirmwareSettings.h"
 #include "io/RRPComponent.h"
+#include "io/StrandTicks.h"
 
 namespace velmora {
 
@@ -72,10 +76,6 @@ public:
   static size_t Count();
   // Drops every handler (shutdown).
   static void RemoveAll();
-  // Test seam: while on, handlers arm no timer; the test calls Tick. For a
-  // test whose links run on the steady clock meanwhile (with the manual
-  // clock the timers wait until the test moves the time).
-  static void SetManualTicks(bool manual);
   // The registry's locks, for the listener: the outer one only tried (owns
   // nothing when it is held elsewhere), the inner one taken.
   static std::unique_lock<std::mutex> TryRegistry();
@@ -149,7 +149,8 @@ private:
   const ComponentRecord* Current() const;
   ComponentRecord* Current();
   bool LastSelected() const;
-  void Arm(std::chrono::milliseconds period);
+  // Begins the ticks afresh; the caller holds the registry's locks.
+  void StartTicks();
   // The queue check of state 3: true when this handler must keep waiting.
   bool MustQueue() const;
   void RemoveSelf();
@@ -181,7 +182,8 @@ private:
   std::mutex startLock_;
   std::thread startThread_;
   std::atomic<bool> listenerAdded_{false};
-  std::shared_ptr<void> timer_;  // a DeadlineTimer on the "Serial" loop, when ticks are real
+  const StrandTicks::Strand strand_;    // of the "Serial" loop; the ticks run on it
+  std::unique_ptr<StrandTicks> ticks_;  // the registry's locks
 };
 
 }  // namespace velmora
