@@ -166,10 +166,10 @@ BinaryConverter::~BinaryConverter() {
   // One started but never registered (or dropped by a caller) leaves the
   // lookups here.
   if (started_.load()) SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, this);
-  if (thread.joinable()) {
+  if (const std::shared_ptr<std::jthread> handle = thread.exchange(nullptr)) {
     stop.store(true);
-    thread.request_stop();
-    AsyncThread::JoinOnSerial(std::move(thread));
+    handle->request_stop();
+    AsyncThread::JoinOnSerial(std::move(*handle));
   }
 }
 
@@ -197,36 +197,31 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
       [](const BinaryConverter& converter) { return converter.IsActive(); });
 
   threadStoredFuture = threadStored.get_future();
-  {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    thread = std::jthread(
-        [this, passes](std::stop_token stopToken) { ConvertFile(passes, std::move(stopToken)); });
-  }
+  auto handle = std::make_shared<std::jthread>(
+      [this, passes](std::stop_token stopToken) { ConvertFile(passes, std::move(stopToken)); });
+  workerId.store(handle->get_id());
+  thread.store(std::move(handle));
   threadStored.set_value();
   return true;
 }
 
 void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
   VM_LOG(1, "Stopping conversion");
-  std::jthread handle;
-  {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    if (thread.joinable()) {
-      stop.store(true);
-      if (utils::useInterrupts()) {
-        VM_LOG(0, "Trying to interrupt thread");
-        thread.request_stop();
-      }
-      if (wait && thread.get_id() == std::this_thread::get_id()) {
-        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
-      }
-      // Joined outside the lock: the worker takes it at its own end.
-      handle = std::move(thread);
+  const bool onWorker = workerId.load() == std::this_thread::get_id();
+  if (thread.load()) {
+    stop.store(true);
+    if (utils::useInterrupts()) {
+      VM_LOG(0, "Trying to interrupt thread");
+      if (const auto running = thread.load()) running->request_stop();
+    }
+    if (wait && onWorker) {
+      throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
     }
   }
-  if (handle.joinable()) {
+  // Taken out of its slot: of two stoppers at once, one gets it and joins.
+  if (const std::shared_ptr<std::jthread> handle = thread.exchange(nullptr)) {
     // Joined here, or by "Serial" when this is the worker ending by itself.
-    AsyncThread::JoinOnSerial(std::move(handle));
+    AsyncThread::JoinOnSerial(std::move(*handle));
     VM_LOG(0, "Thread destruction");
   }
   if (unregister) {
@@ -244,14 +239,10 @@ void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
   }
 }
 
-bool BinaryConverter::IsActive() const {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  return thread.joinable();
-}
+bool BinaryConverter::IsActive() const { return thread.load() != nullptr; }
 
 std::shared_ptr<TransformSample> BinaryConverter::getTransformer() const {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  return transformer;
+  return transformer.load();
 }
 
 void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
@@ -277,10 +268,7 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
   for (uint32_t p = 0; p < passes && !stop.load(); ++p) {
     uint32_t node = validate.nodeID;
     auto t = std::make_shared<TransformSample>(name, SourceKind::File);
-    {
-      std::lock_guard<std::mutex> lock(stateMutex);
-      transformer = t;
-    }
+    transformer.store(t);
     // The pass's nodes are those its own transformer learns.
     writer->SetContext(LogContext::Of(t, true));
     if (node != 0) {
@@ -386,10 +374,7 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
   }
   pdr::PDRHandler::Remove(name);
   settings.reset();
-  {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    transformer.reset();
-  }
+  transformer.store(nullptr);
 
   const std::wstring ownName = name;
   const bool stopped = stop.load();
