@@ -34,8 +34,8 @@ void RRPstreamListener::ProgressUpdate(const std::wstring& port, uint32_t node,
                                        const std::wstring& text) const {
   if (port != port_ || node != node_ || type != ProgressUpdateType::FlashUpload) return;
   // Only queued, for the next tick: the report comes from the flash
-  // transfer's own threads, which must not wait for handlerLock while a step
-  // of the handler, under that lock, starts the next upload.
+  // transfer's own threads, and the tick takes it with the rest of the
+  // upload's wait, which counts in ticks.
   std::lock_guard<std::mutex> lock(queueMutex_);
   queue_.push_back([value, text](RRPHandler& h) { h.OnUploadProgress(value, text); });
 }
@@ -63,13 +63,11 @@ void RRPstreamListener::Post(Event event) const {
   std::shared_ptr<RRPHandler> handler;
   auto outer = RRPHandler::TryRegistry();
   if (!outer.owns_lock()) return;
-  auto inner = RRPHandler::LockInner();
   handler = handler_.lock();
-  if (handler) Drain(*handler);
+  if (handler) handler->DeliverEvents();
 }
 
 void RRPstreamListener::Drain(RRPHandler& handler) const {
-  std::lock_guard<std::mutex> drain(drainMutex_);
   for (;;) {
     Event event;
     {

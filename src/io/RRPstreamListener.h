@@ -5,10 +5,11 @@
 //
 // A callback never waits for the registry's outer lock (held while handlers
 // are created, started or removed, which may wait for the listener thread).
-// Every event first goes to this listener's own queue; the callback then
-// delivers the queue when it gets the outer lock at once, and otherwise
-// leaves it for the handler's next timer tick. Either way the events reach
-// the handler in the order they came, and none is lost.
+// Every event first goes to this listener's own queue; the callback then has
+// the queue delivered on the handler's strand when it gets the outer lock at
+// once, and otherwise leaves it for the handler's next tick. Drains run on
+// that strand only, one at a time, so the events reach the handler in the
+// order they came, and none is lost. The queue's lock is a leaf.
 
 #include <deque>
 #include <functional>
@@ -37,8 +38,7 @@ public:
   void ReceivedServiceResponse(const std::wstring& port, uint32_t node,
                                std::shared_ptr<ServiceResponse> response) const override;
 
-  // Hands every queued event to `handler`, in order. The caller holds no
-  // lock of the handler.
+  // Hands every queued event to `handler`, in order; on the handler's strand.
   void Drain(RRPHandler& handler) const;
   size_t Queued() const;
 
@@ -49,7 +49,6 @@ private:
   const std::weak_ptr<RRPHandler> handler_;
   const std::wstring port_;
   const uint32_t node_;
-  mutable std::mutex drainMutex_;  // one drain at a time keeps the order
   mutable std::mutex queueMutex_;  // a leaf
   mutable std::deque<Event> queue_;
 };

@@ -159,13 +159,15 @@ protected:
   }
 
   // Until nothing moves: the gateway has handled all it was sent, and the
-  // listener thread has handed on every answer (an answer may send the next
-  // block, so round again until the gateway has had nothing new).
+  // listener thread has handed on every answer, which the handler takes on
+  // its strand of "Serial" (an answer may send the next block, so round
+  // again until the gateway has had nothing new).
   void Settle() {
     auto before = gateway->WaitIdle();
     ASSERT_TRUE(before) << "the gateway did not settle";
     for (;;) {
       test::DrainIoThread(AsyncThread::Listen);
+      test::DrainIoThread(AsyncThread::Serial);
       const auto now = gateway->WaitIdle();
       ASSERT_TRUE(now) << "the gateway did not settle";
       if (*now == *before) return;
