@@ -179,12 +179,6 @@ void RRPHandler::JoinStart() {
   }
 }
 
-void RRPHandler::DeliverEvents() {
-  boost::asio::post(strand_, [weak = weak_from_this()] {
-    if (const auto self = weak.lock(); self && self->listener_) self->listener_->Drain(*self);
-  });
-}
-
 void RRPHandler::StartRoutine(bool validate) {
   // A finished run starts afresh; from here on the ticks see it running.
   if (state_ == 21) {

@@ -105,8 +105,6 @@ public:
   // tests; the facade does not wait); not on that thread itself, nor on the
   // strand.
   void JoinStart();
-  // Hands the listener's queued events to the handler on its strand.
-  void DeliverEvents();
   // One timer tick; `error` is the timer's error text (empty: none). Gives
   // the time to the next tick, or 0 when the handler removed itself.
   std::chrono::milliseconds Tick(const std::wstring& error = {});
@@ -143,6 +141,8 @@ public:
   std::map<uint32_t, ComponentRecord> Components() const;
   void SetVersion(std::shared_ptr<ServiceResponseGetVersion> version);
   std::shared_ptr<RRPstreamListener> Listener() const { return listener_; }
+  // Where the run lives (of the "Serial" loop).
+  const StrandTicks::Strand& Strand() const { return strand_; }
 
 private:
   // The members below run on the strand (see above).
