@@ -26,11 +26,13 @@
 // Threads: each start runs on a short-lived "RRPHandler" thread, joined at
 // the next start, by RemoveAll or by the destructor. It registers the
 // handler's listener (no lock held) before the run sends anything, then
-// hands the start routine to the strand; JoinStart waits for both. It drops
-// its reference to the handler when it ends; when that was the last one, the
+// hands the start routine to the strand; JoinStart waits for both. The
+// thread drops its reference to the handler when it ends, the routine
+// handed over when it has run; when the thread's was the last one, the
 // destructor runs on that very thread and leaves its join to the "Serial"
-// thread. The ticks and the strand's work hold the handler weakly, a start
-// routine handed over strongly until it has run. The start thread's handle
+// thread (when the routine's was, on "Serial", the thread has let go and
+// only returns). The ticks and the queued events hold the handler weakly.
+// The start thread's handle
 // has no lock: a start sets it under the registry's locks, and JoinStart
 // comes from RemoveAll on handlers it took out of the registry (or from a
 // test between its starts), so the two never meet.
