@@ -85,6 +85,17 @@ std::shared_ptr<LogWriter> createWriter(LogFileType type, const LogWriterSetting
                                          LogWriterTable::Use::Conversion);
 }
 
+// Whether the output's rows may show a sample's Euler angles. The CSV and
+// MAT writers show them only in the columns of their selection; any other
+// writer is taken to read them.
+bool showsEulerAngles(LogFileType type, const LogWriterSettings& settings) {
+  switch (type) {
+    case LogFileType::CSV: return settings.csvSettings.columns.HasEuler();
+    case LogFileType::MAT: return settings.matSettings.columns.HasEuler();
+    default: return true;
+  }
+}
+
 // A record kept as read, in the 4-byte length form: a record behind a 1-byte
 // length field L becomes one of length L + 3.
 void toFourByteForm(std::vector<uint8_t>& record) {
@@ -294,6 +305,9 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     if (outputType == LogFileType::CSV && out.csvSettings.interpolateMissingSample) {
       decoding->enableInterpolation(*t);
     }
+    // Only the writer and dead reckoning (which takes quaternions) read the
+    // pass's samples.
+    if (!showsEulerAngles(outputType, out)) t->omitEulerAngles();
     writer->SetInputIndex(static_cast<int>(p));
     LogSourceTransform source(t, decoding);
     // A counting pass learns only how many rows each node has. Dead reckoning

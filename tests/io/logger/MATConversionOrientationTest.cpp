@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "data/DeviceInfo.h"
 #include "data/LogDecoding.h"
 #include "data/LogProcessingFixture.h"
+#include "data/QuaternionMath.h"
 #include "data/Utils.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
@@ -229,6 +231,60 @@ TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKe
     // The node turns: the engine's steps show in the rows.
     EXPECT_GT(turned, w.rows / 2);
   }
+}
+
+// A conversion derives the Euler angles only for columns that show them:
+// where they are chosen, alone or beside the quaternion, each row's angles
+// are its orientation's, and the same either way.
+TEST_F(MatConversionOrientation, EulerColumnsHoldEachRowsOrientationWhereChosen) {
+  test::LogCapture quiet{-3};
+  test::TempDir dir;
+  const std::wstring input = dir.File("motion.vmlog");
+  test::WriteLog(input, motionRecording());
+  const auto convert = [&](int32_t quaternionEuler) {
+    const std::wstring name = dir.File("euler" + std::to_string(quaternionEuler) + ".mat");
+    test::ProgressRecorder progress;
+    ConvertFileSettings settings;
+    settings.validateFileSettings.validateHeader = true;
+    settings.logWriterSettings = test::VmlogSettings(name);
+    settings.logWriterSettings.fileSettings.logFileType = LogFileType::MAT;
+    settings.logWriterSettings.matSettings.matVersion = 5;
+    settings.logWriterSettings.matSettings.columns.quaternionEuler = quaternionEuler;
+    std::wstring output;
+    EXPECT_TRUE(BinaryConverter::GetConverter(input)->StartConvertFile(input, settings, output));
+    const auto reports = progress.WaitForEnd(input);
+    BinaryConverter::RemoveAll();
+    EXPECT_FALSE(reports.empty());
+    return std::make_unique<test::MatFileReader>(output);
+  };
+  const auto written = [](const test::MatFileReader& mat) {
+    Written w;
+    w.node = mat.Name() + "." + mat.FieldNames(mat.Name())[0];
+    w.data = mat.Doubles(w.node + ".data");
+    w.rows = mat.Dims(w.node + ".data")[0];
+    w.mat = &mat;
+    return w;
+  };
+  const auto bothFile = convert(3);
+  const auto eulerFile = convert(2);
+  const Written both = written(*bothFile);
+  const Written euler = written(*eulerFile);
+  ASSERT_EQ(both.rows, kMessages * kPerMessage);
+  const std::vector<double> q1 = both.Column("quat1"), q2 = both.Column("quat2");
+  const std::vector<double> q3 = both.Column("quat3"), q4 = both.Column("quat4");
+  const char* const angles[] = {"roll", "pitch", "yaw"};
+  size_t turned = 0;
+  for (size_t a = 0; a < 3; ++a) {
+    SCOPED_TRACE(angles[a]);
+    const std::vector<double> shown = both.Column(angles[a]);
+    EXPECT_EQ(euler.Column(angles[a]), shown) << "Euler angles alone";
+    for (size_t i = 0; i < both.rows; ++i) {
+      const auto e = utils::quat2eulerAngles(utils::iqtobq(Quaternion(q1[i], q2[i], q3[i], q4[i])));
+      ASSERT_EQ(shown[i], e[a]) << "row " << i;
+      if (shown[i] != 0.0) ++turned;
+    }
+  }
+  EXPECT_GT(turned, both.rows);  // the angles move
 }
 
 // Dead reckoning follows a converted log's samples once: a MAT conversion
