@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "MatFileReader.h"
-#include "calc/pdr/WalkSim.h"
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDR_API.h"
 #include "calc/pdr/Step.h"
+#include "calc/pdr/WalkSim.h"
 #include "data/BinaryConverter.h"
 #include "data/DeviceInfo.h"
 #include "data/LogDecoding.h"
@@ -94,12 +94,12 @@ std::vector<std::vector<uint8_t>> walkingRecording() {
   return recording(static_cast<uint32_t>(samples.size() / kPerMessage), [&](uint32_t i) {
     const Sample& s = samples[i];
     const double g = 4 * test::kGravity;
-    return test::concat(
-        {test::words({raw(s.accelerometer.x, g), raw(s.accelerometer.y, g),
-                      raw(s.accelerometer.z, g)}),
-         test::words({raw(s.gyroscope.x, 2000), raw(s.gyroscope.y, 2000),
-                      raw(s.gyroscope.z, 2000)}),
-         test::words({2100, -1300, 450}), {0x02, 0xA2}});
+    return test::concat({test::words({raw(s.accelerometer.x, g), raw(s.accelerometer.y, g),
+                                      raw(s.accelerometer.z, g)}),
+                         test::words({raw(s.gyroscope.x, 2000), raw(s.gyroscope.y, 2000),
+                                      raw(s.gyroscope.z, 2000)}),
+                         test::words({2100, -1300, 450}),
+                         {0x02, 0xA2}});
   });
 }
 
