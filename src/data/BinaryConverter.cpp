@@ -176,10 +176,10 @@ BinaryConverter::~BinaryConverter() {
   // One started but never registered (or dropped by a caller) leaves the
   // lookups here.
   if (started_.load()) SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, this);
-  if (const std::shared_ptr<std::jthread> handle = thread.exchange(nullptr)) {
+  if (thread.joinable()) {
     stop.store(true);
-    handle->request_stop();
-    AsyncThread::JoinOnSerial(std::move(*handle));
+    thread.request_stop();
+    AsyncThread::JoinOnSerial(std::move(thread));
   }
 }
 
@@ -207,31 +207,36 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
       [](const BinaryConverter& converter) { return converter.IsActive(); });
 
   threadStoredFuture = threadStored.get_future();
-  auto handle = std::make_shared<std::jthread>(
-      [this, passes](std::stop_token stopToken) { ConvertFile(passes, std::move(stopToken)); });
-  workerId.store(handle->get_id());
-  thread.store(std::move(handle));
+  {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    thread = std::jthread(
+        [this, passes](std::stop_token stopToken) { ConvertFile(passes, std::move(stopToken)); });
+  }
   threadStored.set_value();
   return true;
 }
 
 void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
   VM_LOG(1, "Stopping conversion");
-  const bool onWorker = workerId.load() == std::this_thread::get_id();
-  if (thread.load()) {
-    stop.store(true);
-    if (utils::useInterrupts()) {
-      VM_LOG(0, "Trying to interrupt thread");
-      if (const auto running = thread.load()) running->request_stop();
-    }
-    if (wait && onWorker) {
-      throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+  std::jthread handle;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (thread.joinable()) {
+      stop.store(true);
+      if (utils::useInterrupts()) {
+        VM_LOG(0, "Trying to interrupt thread");
+        thread.request_stop();
+      }
+      if (wait && thread.get_id() == std::this_thread::get_id()) {
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+      }
+      // Joined outside the lock: the worker takes it at its own end.
+      handle = std::move(thread);
     }
   }
-  // Taken out of its slot: of two stoppers at once, one gets it and joins.
-  if (const std::shared_ptr<std::jthread> handle = thread.exchange(nullptr)) {
+  if (handle.joinable()) {
     // Joined here, or by "Serial" when this is the worker ending by itself.
-    AsyncThread::JoinOnSerial(std::move(*handle));
+    AsyncThread::JoinOnSerial(std::move(handle));
     VM_LOG(0, "Thread destruction");
   }
   if (unregister) {
@@ -249,10 +254,14 @@ void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
   }
 }
 
-bool BinaryConverter::IsActive() const { return thread.load() != nullptr; }
+bool BinaryConverter::IsActive() const {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  return thread.joinable();
+}
 
 std::shared_ptr<TransformSample> BinaryConverter::getTransformer() const {
-  return transformer.load();
+  std::lock_guard<std::mutex> lock(stateMutex);
+  return transformer;
 }
 
 void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
@@ -278,7 +287,10 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
   for (uint32_t p = 0; p < passes && !stop.load(); ++p) {
     uint32_t node = validate.nodeID;
     auto t = std::make_shared<TransformSample>(name, SourceKind::File);
-    transformer.store(t);
+    {
+      std::lock_guard<std::mutex> lock(stateMutex);
+      transformer = t;
+    }
     // The pass's nodes are those its own transformer learns.
     writer->SetContext(LogContext::Of(t, true));
     if (node != 0) {
@@ -390,7 +402,10 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
   }
   pdr::PDRHandler::Remove(name);
   settings.reset();
-  transformer.store(nullptr);
+  {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    transformer.reset();
+  }
 
   const std::wstring ownName = name;
   const bool stopped = stop.load();

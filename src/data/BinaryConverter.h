@@ -10,18 +10,18 @@
 //
 // Converters live in a process-wide registry keyed by the source file name,
 // which owns them. Locks: the teardown lock, then the registry lock, then
-// the source lookups' leaf; a converter has none of its own: its worker
-// handle and its pass's transformer are atomic slots, copied or swapped (a
-// stop takes the handle out, so one stopper alone joins it). RemoveAll holds the teardown and
-// registry locks while it waits for workers; a worker ending by itself, Find and FindConverter give
-// up instead of waiting while it does (see the .cpp). The source lookups never take these locks,
-// and the writers' lookups go to the converter itself, so a worker never needs the registry lock
-// while a stop holds it.
+// the source lookups' leaf; a converter's own thread and transformer locks
+// are leaves. RemoveAll holds the teardown and registry locks while it waits
+// for workers; a worker ending by itself, Find and FindConverter give up
+// instead of waiting while it does (see the .cpp). The source lookups never
+// take these locks, and the writers' lookups go to the converter itself, so
+// a worker never needs the registry lock while a stop holds it.
 
 #include <atomic>
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -84,11 +84,11 @@ private:
   std::shared_ptr<const ConvertFileSettings> settings;
   LogFileType outputType = LogFileType::CSV;
 
-  // The running worker's handle until a stop (or the worker's own end) takes
-  // it; its thread's id, fixed before the worker runs.
-  std::atomic<std::shared_ptr<std::jthread>> thread;
-  std::atomic<std::thread::id> workerId;
-  std::atomic<std::shared_ptr<TransformSample>> transformer;
+  // Guards `thread` and `transformer`; a leaf, held only to copy, move or
+  // test them.
+  mutable std::mutex stateMutex;
+  std::jthread thread;
+  std::shared_ptr<TransformSample> transformer;
 
   std::promise<void> threadStored;  // set once `thread` holds the worker
   std::future<void> threadStoredFuture;

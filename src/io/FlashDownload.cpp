@@ -29,7 +29,8 @@ void DownloadQueueItem::Start(const std::shared_ptr<FlashQueueItem>& self) {
     auto writer =
         std::make_shared<VmlogWriter>(writerSettings, source, nodeID, fileItem, deviceInfo, true);
     localFile = writer->GetFileName();
-    logWriter.store(std::move(writer));
+    std::lock_guard<std::mutex> lock(writerMutex);
+    logWriter = std::move(writer);
   } catch (const std::exception& e) {
     // Without a local file there is nothing to download into: the item
     // ends at once and is reported "Aborted.".
@@ -64,17 +65,15 @@ void DownloadQueueItem::StartDownload() {
   while (State() == FlashQueueState::Downloading) {
     clock->SleepUntilMs(clock->NowMs() + kWaitStepMs, wake);
   }
-  // Out of the slot: a reply from here on finds no writer. One that copied it
-  // just before is done with it once the close's answer has come (the
-  // replies come in order on one thread), so the file closes here, before the
-  // item is done.
-  std::shared_ptr<VmlogWriter> writer = logWriter.exchange(nullptr);
+  {
+    std::lock_guard<std::mutex> lock(writerMutex);
+    logWriter.reset();
+  }
   if (State() == FlashQueueState::Aborting) ReportProgress(-1, L"Aborting...");
   if (!CloseRemote()) {
     ReportProgress(-1, L"Error closing remote file.");
     VM_LOG(-1, "SDCard close failed");
   }
-  writer.reset();
   SetState(FlashQueueState::Done);
 }
 
@@ -85,20 +84,20 @@ bool DownloadQueueItem::OnReadResponse(const FlashReadResponse& response) {
     ReportProgress(-1, L"Invalid response.");
     return false;
   }
-  const std::shared_ptr<VmlogWriter> writer = logWriter.load();
-  if (!writer) {
+  std::lock_guard<std::mutex> lock(writerMutex);
+  if (!logWriter) {
     // The transfer is over: the node is told to stop sending.
     VM_LOG(-1, "No logWriter for " << nodeID << ", aborting.");
     return true;
   }
-  const uint64_t total = writer->GetRawFileSize();
+  const uint64_t total = logWriter->GetRawFileSize();
   if (fileItem.filesize != kDownloadUnlistedSize && response.filePointer >= total) {
     // Outside the listed file: the writer drops it, so it is no progress.
     VM_LOG(-1, "block at " << response.filePointer << " beyond the size " << total << " of "
                            << fileItem.filename << " dropped");
     return false;
   }
-  writer->WriteToFile(response.rawdata, response.filePointer);
+  logWriter->WriteToFile(response.rawdata, response.filePointer);
   lastDataTime = clock->NowMs();
   const uint64_t end = uint64_t{response.filePointer} + response.rawdata.size();
   if (total == 0) {

@@ -7,14 +7,10 @@
 //
 // The node streams the file as read responses after one read request; each
 // block is stored at the position the node gives, on the thread that parses
-// the node's traffic ("Listen"). The writer is a slot set by the item's
-// start, emptied by its thread at the end and copied by each reply (an atomic
-// pointer, no lock); the writer guards its file itself. The thread closes the
-// file once the remote close has been answered: by then a reply that copied
-// the writer just before the end has let go of it.
+// the node's traffic.
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "dll/LogSettings.h"
@@ -40,7 +36,8 @@ private:
   void StartDownload();
 
   LogWriterSettings writerSettings;
-  std::atomic<std::shared_ptr<VmlogWriter>> logWriter;
+  std::mutex writerMutex;  // a leaf; guards logWriter (item thread and replies)
+  std::shared_ptr<VmlogWriter> logWriter;
 };
 
 }  // namespace velmora
