@@ -1,6 +1,8 @@
 #include "dll/DeviceInfoSources.h"
 
-#include <mutex>
+#include <atomic>
+#include <memory>
+#include <utility>
 
 #include "data/BinaryFiller.h"
 
@@ -18,12 +20,13 @@ public:
   }
 };
 
+// Each kind's source is only ever copied or swapped whole, and asked through
+// its copy: an atomic shared pointer, no lock.
 struct Sources {
-  std::mutex mutex;  // a leaf: held only to copy or swap a pointer
-  std::shared_ptr<const DeviceInfoSource> fill = std::make_shared<FillDeviceInfo>();
-  std::shared_ptr<const DeviceInfoSource> calibration;
+  std::atomic<std::shared_ptr<const DeviceInfoSource>> fill{std::make_shared<FillDeviceInfo>()};
+  std::atomic<std::shared_ptr<const DeviceInfoSource>> calibration;
 
-  std::shared_ptr<const DeviceInfoSource>& Of(DeviceInfoSources::Kind kind) {
+  std::atomic<std::shared_ptr<const DeviceInfoSource>>& Of(DeviceInfoSources::Kind kind) {
     return kind == DeviceInfoSources::Kind::Fill ? fill : calibration;
   }
 };
@@ -37,21 +40,16 @@ Sources& sources() {
 
 std::shared_ptr<const DeviceInfoSource> DeviceInfoSources::Set(
     Kind kind, std::shared_ptr<const DeviceInfoSource> source) {
-  Sources& s = sources();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  std::swap(s.Of(kind), source);
-  return source;
+  return sources().Of(kind).exchange(std::move(source));
 }
 
 std::shared_ptr<const DeviceInfoSource> DeviceInfoSources::Get(Kind kind) {
-  Sources& s = sources();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  return s.Of(kind);
+  return sources().Of(kind).load();
 }
 
 std::optional<DeviceInfo> DeviceInfoSources::Find(Kind kind, const std::wstring& name,
                                                   uint32_t node) {
-  // The source is asked outside the lock: it takes its registry's own.
+  // The source takes its registry's own lock.
   const auto source = Get(kind);
   return source ? source->FindDeviceInfo(name, node) : std::nullopt;
 }

@@ -7,8 +7,9 @@
 //
 // Each kind is reached through a small interface set here by the code that
 // owns the kind's registry. Until one is set, the kind finds nothing.
-// Lock: one process-wide leaf mutex, held only to copy or swap a pointer;
-// a lookup runs with no lock of this file held.
+// No lock: each kind's source is an atomic shared pointer, swapped by Set and
+// copied by a lookup, which asks its copy (a source replaced meanwhile
+// answers that one lookup).
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,8 @@
 #pragma once
 // Where the facade's port lists look for devices: the system's own device
-// tree ("/") in use; tests point it at a tree of their own. Lock: a leaf
-// mutex, held only to copy the root.
+// tree ("/") in use; tests point it at a tree of their own. No lock: the
+// root is an atomic shared pointer to a path that is never changed, swapped
+// whole; a discovery copies the path it finds.
 
 #include <filesystem>
 

@@ -1,7 +1,8 @@
 #include "dll/LogColumns.h"
 
 #include <algorithm>
-#include <mutex>
+#include <atomic>
+#include <memory>
 #include <set>
 
 #include "data/DeviceInfo.h"
@@ -97,8 +98,10 @@ void LogColumns::SetAllDefaults() {
 
 namespace {
 
-std::mutex g_sourceMutex;
-std::shared_ptr<const LogColumnsSource> g_source;  // guarded by g_sourceMutex
+// Only ever copied or swapped whole, and asked through the copy: an atomic
+// shared pointer, no lock. Constant-initialised, so the facade's first
+// context may set it while the library loads.
+std::atomic<std::shared_ptr<const LogColumnsSource>> g_source;
 
 // Distinct port numbers of the I/O capability or configuration that the
 // other-axis sensor 1 entries of a set carry; the larger of the two.
@@ -175,14 +178,10 @@ std::optional<double> LogColumnsSource::GetLatestTimestamp(const std::wstring&) 
 }
 
 void LogColumnsSource::SetDefault(std::shared_ptr<const LogColumnsSource> source) {
-  std::lock_guard<std::mutex> lock(g_sourceMutex);
-  g_source = std::move(source);
+  g_source.store(std::move(source));
 }
 
-std::shared_ptr<const LogColumnsSource> LogColumnsSource::GetDefault() {
-  std::lock_guard<std::mutex> lock(g_sourceMutex);
-  return g_source;
-}
+std::shared_ptr<const LogColumnsSource> LogColumnsSource::GetDefault() { return g_source.load(); }
 
 void LogColumns::UpdateCount(const std::wstring& port) {
   if (const auto source = LogColumnsSource::GetDefault()) {

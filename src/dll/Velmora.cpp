@@ -1,6 +1,8 @@
 #include "dll/Velmora.h"
 
-#include <mutex>
+#include <atomic>
+#include <memory>
+#include <utility>
 
 #include "data/BinaryConverter.h"
 #include "data/TextEscape.h"
@@ -13,30 +15,21 @@ namespace velmora {
 
 namespace {
 
-struct DiscoveryRoot {
-  std::mutex mutex;  // a leaf
-  std::filesystem::path root = "/";
-};
-
-DiscoveryRoot& discoveryRoot() {
-  static DiscoveryRoot r;
-  return r;
+// The root the serial port discovery reads below ("/" but in tests), only
+// ever copied or swapped whole: an atomic shared pointer, no lock.
+std::atomic<std::shared_ptr<const std::filesystem::path>>& discoveryRoot() {
+  static std::atomic<std::shared_ptr<const std::filesystem::path>> root{
+      std::make_shared<const std::filesystem::path>("/")};
+  return root;
 }
 
 }  // namespace
 
 std::filesystem::path FacadePorts::SetDiscoveryRoot(std::filesystem::path root) {
-  DiscoveryRoot& r = discoveryRoot();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  std::swap(r.root, root);
-  return root;
+  return *discoveryRoot().exchange(std::make_shared<const std::filesystem::path>(std::move(root)));
 }
 
-PortDiscovery FacadePorts::Discovery() {
-  DiscoveryRoot& r = discoveryRoot();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  return PortDiscovery(r.root);
-}
+PortDiscovery FacadePorts::Discovery() { return PortDiscovery(*discoveryRoot().load()); }
 
 std::wstring GetLibraryVersion() { return version::GetVersion(false, false); }
 

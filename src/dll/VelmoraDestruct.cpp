@@ -9,7 +9,8 @@
 // on, so one failing registry cannot keep the others (and the threads) alive
 // at exit.
 
-#include <mutex>
+#include <atomic>
+#include <memory>
 #include <source_location>
 #include <string>
 #include <utility>
@@ -64,14 +65,16 @@ std::vector<DestructStep> DestructSteps() {
 
 namespace {
 
-std::mutex editMutex;  // a leaf: guards the edit only
-DestructStepsEdit stepsEdit;
+// Only ever copied or swapped whole, and run through the copy (not under a
+// lock of this file): an atomic shared pointer, no lock.
+std::atomic<std::shared_ptr<const DestructStepsEdit>> stepsEdit;
 
 }  // namespace
 
 DestructStepsEdit SetDestructStepsEdit(DestructStepsEdit edit) {
-  std::lock_guard<std::mutex> lock(editMutex);
-  return std::exchange(stepsEdit, std::move(edit));
+  const auto previous = stepsEdit.exchange(
+      edit ? std::make_shared<const DestructStepsEdit>(std::move(edit)) : nullptr);
+  return previous ? *previous : DestructStepsEdit();
 }
 
 }  // namespace internal
@@ -96,10 +99,7 @@ void guarded(const std::string& failureMessage, Action&& action,
 
 void Destruct() {
   auto steps = internal::DestructSteps();
-  {
-    std::lock_guard<std::mutex> lock(internal::editMutex);
-    if (internal::stepsEdit) internal::stepsEdit(steps);
-  }
+  if (const auto edit = internal::stepsEdit.load()) (*edit)(steps);
   bool join = true;
   for (const auto& step : steps) guarded(step.failureMessage, [&] { step.action(join); });
 

@@ -1,6 +1,7 @@
 #include "io/network/ConsoleLibrary.h"
 
-#include <mutex>
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -9,31 +10,23 @@ namespace velmora {
 namespace {
 
 // Function-local, so the facade may install before or after this file's
-// statics are set up.
-struct Installed {
-  std::mutex mutex;  // leaf
-  std::shared_ptr<ConsoleLibrary> library;
-};
-
-Installed& installed() {
-  static Installed state;
-  return state;
+// statics are set up. Only ever copied or swapped whole, and called through
+// the copy: an atomic shared pointer, no lock.
+std::atomic<std::shared_ptr<ConsoleLibrary>>& installed() {
+  static std::atomic<std::shared_ptr<ConsoleLibrary>> library;
+  return library;
 }
 
 }  // namespace
 
 std::shared_ptr<ConsoleLibrary> ConsoleLibrary::Install(std::shared_ptr<ConsoleLibrary> library) {
-  Installed& state = installed();
-  std::lock_guard<std::mutex> guard(state.mutex);
-  std::swap(state.library, library);
-  return library;
+  return installed().exchange(std::move(library));
 }
 
 std::shared_ptr<ConsoleLibrary> ConsoleLibrary::Get() {
-  Installed& state = installed();
-  std::lock_guard<std::mutex> guard(state.mutex);
-  if (!state.library) throw std::runtime_error("no library functions installed for the console");
-  return state.library;
+  std::shared_ptr<ConsoleLibrary> library = installed().load();
+  if (!library) throw std::runtime_error("no library functions installed for the console");
+  return library;
 }
 
 }  // namespace velmora

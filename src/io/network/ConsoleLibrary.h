@@ -7,8 +7,9 @@
 // implementation when the library loads; without one every such command
 // fails with an error the console answers.
 //
-// Process-wide state: the installed implementation, under a leaf lock held
-// only to copy or swap the pointer.
+// Process-wide state: the installed implementation, an atomic shared pointer
+// (no lock); a command runs on its own copy, so one replaced meanwhile
+// finishes that command.
 
 #include <cstdint>
 #include <map>
