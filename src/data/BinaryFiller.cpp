@@ -10,11 +10,9 @@
 #include "data/BinaryFiller.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <utility>
 
 #include "data/BinaryFillerThreads.h"
@@ -39,8 +37,8 @@ struct FillRegistry {
   std::atomic<uint8_t> slots{0};
   std::atomic<int> maxFlashDiff{60};
 
-  // Only ever copied or swapped whole: a job copies it once, when made.
-  std::atomic<std::shared_ptr<FillPhases>> phases;
+  std::mutex phasesMutex;  // a leaf: held only to copy or swap the pointer
+  std::shared_ptr<FillPhases> phases;
 
   static FillRegistry& Get() {
     static FillRegistry r;
@@ -115,7 +113,9 @@ uint8_t BinaryFiller::GetSlots() { return FillRegistry::Get().slots.load(); }
 int BinaryFiller::GetMaxFlashDiff() { return FillRegistry::Get().maxFlashDiff.load(); }
 
 void BinaryFiller::SetPhases(std::shared_ptr<FillPhases> phases) {
-  FillRegistry::Get().phases.store(std::move(phases));
+  FillRegistry& r = FillRegistry::Get();
+  std::lock_guard<std::mutex> lock(r.phasesMutex);
+  r.phases = std::move(phases);
 }
 
 bool BinaryFiller::IsRemovingAll() { return FillRegistry::Get().removingAll.load(); }
@@ -195,8 +195,11 @@ void BinaryFiller::RemoveAll() {
 
 BinaryFiller::BinaryFiller(const std::wstring& fileName_, const std::wstring& port_)
     : fileName(fileName_), port(port_), access(FillNodeAccess::Get()), clock(Clock::Get()) {
-  phases = FillRegistry::Get().phases.load();
-  if (!phases) phases = std::make_shared<OwnPhases>();
+  {
+    FillRegistry& r = FillRegistry::Get();
+    std::lock_guard<std::mutex> lock(r.phasesMutex);
+    phases = r.phases ? r.phases : std::make_shared<OwnPhases>();
+  }
   VM_LOG(1, "Filling packetloss in " << fileName);
   transformer = std::make_shared<TransformSample>(fileName, SourceKind::File);
   // The worker waits until Launch hands it the job's shared reference, which

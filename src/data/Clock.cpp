@@ -27,10 +27,10 @@ public:
   }
 };
 
-// The installed clock, only ever copied or swapped whole: an atomic shared
-// pointer. Its mirrors let the timers' fast path read no pointer at all.
 struct ClockSlot {
-  std::atomic<std::shared_ptr<Clock>> clock{Clock::Steady()};
+  std::mutex mutex;  // a leaf: held only to copy or swap the pointer
+  std::shared_ptr<Clock> clock = Clock::Steady();
+  // Mirrors of the installed clock, written under the lock, read without it.
   std::atomic<bool> steady{true};
   std::atomic<bool> passes{true};
 
@@ -70,17 +70,18 @@ void Clock::SleepUntilMs(int64_t deadlineMs, ClockWakeup& wake) {
 std::shared_ptr<Clock> Clock::Install(std::shared_ptr<Clock> clock) {
   if (!clock) clock = Steady();
   ClockSlot& slot = ClockSlot::Get();
-  const bool steady = clock == Steady();
   const bool passes = clock->PassesByItself();
-  // A reader between these stores and the swap reads the clock being
-  // replaced once more, as it would have a moment earlier: nothing that uses
-  // the new clock is made before Install returns.
-  slot.steady.store(steady, std::memory_order_release);
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  slot.steady.store(clock == Steady(), std::memory_order_release);
   slot.passes.store(passes, std::memory_order_release);
-  return slot.clock.exchange(std::move(clock));
+  return std::exchange(slot.clock, std::move(clock));
 }
 
-std::shared_ptr<Clock> Clock::Get() { return ClockSlot::Get().clock.load(); }
+std::shared_ptr<Clock> Clock::Get() {
+  ClockSlot& slot = ClockSlot::Get();
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  return slot.clock;
+}
 
 const std::shared_ptr<Clock>& Clock::Steady() {
   static const std::shared_ptr<Clock> clock = std::make_shared<SteadyClock>();

@@ -24,14 +24,12 @@
 //   once: one wake-up of the loop per step, not one per tick.
 //
 // Install replaces the process-wide clock (an empty pointer restores the
-// steady one) and returns the clock it replaces; Get copies it. The slot is
-// an atomic shared pointer (no lock), with atomic mirrors of whether it holds
-// the steady clock and whether it passes by itself. The clock's owner
-// installs it, one Install at a time; any thread reads it. A clock's own
-// calls run on the reader's copy. An object that sleeps on the clock or
-// compares its time points keeps the clock it was made with, so its deadlines
-// never mix two clocks; a clock is installed before the objects that use it
-// are made and replaced after they are gone (as a test's manual clock is).
+// steady one) and returns the clock it replaces; Get copies it. The slot has
+// one leaf lock, held only to copy or swap the pointer; a clock's own calls
+// run with it released. An object that sleeps on the clock or compares its
+// time points keeps the clock it was made with, so its deadlines never mix
+// two clocks; a clock is installed before the objects that use it are made
+// and replaced after they are gone (as a test's manual clock is).
 
 #include <chrono>
 #include <condition_variable>

@@ -1,8 +1,6 @@
 #include "data/FillNodeAccess.h"
 
-#include <atomic>
-#include <memory>
-#include <utility>
+#include <mutex>
 
 namespace velmora {
 
@@ -22,28 +20,29 @@ public:
   void AddListener(const std::wstring&, const std::shared_ptr<StreamListener>&) override {}
 };
 
-// Only ever copied or swapped whole, and a job calls its copy, so no lock of
-// this file is held while an access runs. Function-local, so the facade may
-// set it before this file's statics are set up.
-std::atomic<std::shared_ptr<FillNodeAccess>>& accessSlot() {
-  static std::atomic<std::shared_ptr<FillNodeAccess>> slot;
-  return slot;
-}
+struct AccessSlot {
+  std::mutex mutex;  // a leaf: held only to copy or swap the pointer
+  std::shared_ptr<FillNodeAccess> access;
 
-const std::shared_ptr<FillNodeAccess>& neutralAccess() {
-  static const std::shared_ptr<FillNodeAccess> neutral = std::make_shared<NeutralAccess>();
-  return neutral;
-}
+  static AccessSlot& Get() {
+    static AccessSlot slot;
+    return slot;
+  }
+};
 
 }  // namespace
 
 void FillNodeAccess::Set(std::shared_ptr<FillNodeAccess> access) {
-  accessSlot().store(std::move(access));
+  AccessSlot& slot = AccessSlot::Get();
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  slot.access = std::move(access);
 }
 
 std::shared_ptr<FillNodeAccess> FillNodeAccess::Get() {
-  std::shared_ptr<FillNodeAccess> access = accessSlot().load();
-  return access ? access : neutralAccess();
+  AccessSlot& slot = AccessSlot::Get();
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  if (!slot.access) slot.access = std::make_shared<NeutralAccess>();
+  return slot.access;
 }
 
 }  // namespace velmora

@@ -9,11 +9,9 @@
 // answers its neutral value), so a fill on a library without connections ends
 // after its analysis.
 //
-// The access is process-wide, an atomic shared pointer that Set swaps and Get
-// copies (no lock); a job takes one copy when it is made and calls that copy
-// with none of the job's locks held, except where the job's own documentation
-// says otherwise, so an access replaced meanwhile lives on until the jobs
-// holding it are gone.
+// The access is process-wide. Set/Get take a short lock of their own; a job
+// takes one copy when its worker starts and calls that copy with none of the
+// job's locks held, except where the job's own documentation says otherwise.
 
 #include <cstdint>
 #include <map>

@@ -1,32 +1,19 @@
 #include "dll/DeviceInfoSources.h"
 
-#include <atomic>
-#include <memory>
 #include <utility>
-
-#include "data/BinaryFiller.h"
 
 namespace velmora {
 
 namespace {
 
-// A fill answers for its log file while its job is registered and, after
-// that, with the node information the file's jobs left.
-class FillDeviceInfo : public DeviceInfoSource {
-public:
-  std::optional<DeviceInfo> FindDeviceInfo(const std::wstring& name, uint32_t node) const override {
-    if (!BinaryFiller::Find(name)) return std::nullopt;
-    return BinaryFiller::GetDeviceInfo(name, node);
-  }
-};
-
-// Each kind's source is only ever copied or swapped whole, and asked through
-// its copy: an atomic shared pointer, no lock.
+// No lock: each kind is a seam of the current context (io/Context.h), set
+// only as that context becomes current or ends, with no other call into the
+// library in flight, and unchanged in between.
 struct Sources {
-  std::atomic<std::shared_ptr<const DeviceInfoSource>> fill{std::make_shared<FillDeviceInfo>()};
-  std::atomic<std::shared_ptr<const DeviceInfoSource>> calibration;
+  std::shared_ptr<const DeviceInfoSource> fill;
+  std::shared_ptr<const DeviceInfoSource> calibration;
 
-  std::atomic<std::shared_ptr<const DeviceInfoSource>>& Of(DeviceInfoSources::Kind kind) {
+  std::shared_ptr<const DeviceInfoSource>& Of(DeviceInfoSources::Kind kind) {
     return kind == DeviceInfoSources::Kind::Fill ? fill : calibration;
   }
 };
@@ -40,11 +27,12 @@ Sources& sources() {
 
 std::shared_ptr<const DeviceInfoSource> DeviceInfoSources::Set(
     Kind kind, std::shared_ptr<const DeviceInfoSource> source) {
-  return sources().Of(kind).exchange(std::move(source));
+  std::swap(sources().Of(kind), source);
+  return source;
 }
 
 std::shared_ptr<const DeviceInfoSource> DeviceInfoSources::Get(Kind kind) {
-  return sources().Of(kind).load();
+  return sources().Of(kind);
 }
 
 std::optional<DeviceInfo> DeviceInfoSources::Find(Kind kind, const std::wstring& name,

@@ -1,8 +1,7 @@
 #pragma once
 // Where the facade's port lists look for devices: the system's own device
-// tree ("/") in use; tests point it at a tree of their own. No lock: the
-// root is an atomic shared pointer to a path that is never changed, swapped
-// whole; a discovery copies the path it finds.
+// tree ("/") in use; tests point it at a tree of their own. Lock: a leaf
+// mutex, held only to copy the root.
 
 #include <filesystem>
 

@@ -1,8 +1,6 @@
 #include "dll/FirmwareUpdate.h"
 
-#include <atomic>
-#include <memory>
-#include <utility>
+#include <mutex>
 
 #include "data/NodeValidator.h"
 #include "data/TransformSample.h"
@@ -18,21 +16,13 @@ namespace velmora {
 
 namespace {
 
+std::mutex uploadMutex;  // a leaf: guards the upload hook only
 // A package's data files go to the node's flash as any file upload does,
 // from the bytes in the package.
-bool uploadToFlash(const std::wstring& port, uint32_t node, const std::wstring& remoteName,
-                   const std::vector<uint8_t>& bytes) {
+FirmwareDataUpload upload = [](const std::wstring& port, uint32_t node,
+                               const std::wstring& remoteName, const std::vector<uint8_t>& bytes) {
   return FlashAPI::UploadStart(port, node, remoteName, L"", bytes);
-}
-
-// The upload hook, only ever copied or swapped whole and called through the
-// copy: an atomic shared pointer, no lock. Function-local, so a caller may
-// set it while the library's statics are set up.
-std::atomic<std::shared_ptr<const FirmwareDataUpload>>& uploadSlot() {
-  static std::atomic<std::shared_ptr<const FirmwareDataUpload>> slot{
-      std::make_shared<const FirmwareDataUpload>(&uploadToFlash)};
-  return slot;
-}
+};
 
 // The handlers' way to the nodes: the facade and the connection registry.
 class FacadeAccess : public RRPNodeAccess {
@@ -73,13 +63,17 @@ public:
   }
   bool UploadStart(const std::wstring& port, uint32_t node, const std::wstring& remoteName,
                    const std::vector<uint8_t>& data) override {
-    const std::shared_ptr<const FirmwareDataUpload> start = uploadSlot().load();
-    if (!start || !*start) {
+    FirmwareDataUpload start;
+    {
+      std::lock_guard<std::mutex> lock(uploadMutex);
+      start = upload;
+    }
+    if (!start) {
       VM_LOG(0,
              "FirmwareUpdate: no flash upload available for " << remoteName << " to node " << node);
       return false;
     }
-    return (*start)(port, node, remoteName, data);
+    return start(port, node, remoteName, data);
   }
   void Deliver(const std::wstring& port, uint32_t node,
                std::shared_ptr<RRPProgress> report) override {
@@ -107,9 +101,9 @@ void FirmwareReprogram(const std::wstring& port, uint32_t node, const FirmwareSe
 void FirmwareRemoveAll() { RRPHandler::RemoveAll(); }
 
 FirmwareDataUpload SetFirmwareDataUpload(FirmwareDataUpload next) {
-  const auto previous =
-      uploadSlot().exchange(std::make_shared<const FirmwareDataUpload>(std::move(next)));
-  return previous ? *previous : FirmwareDataUpload();
+  std::lock_guard<std::mutex> lock(uploadMutex);
+  std::swap(upload, next);
+  return next;
 }
 
 }  // namespace velmora

@@ -1,8 +1,7 @@
 #include "dll/LogColumns.h"
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
+#include <mutex>
 #include <set>
 
 #include "data/DeviceInfo.h"
@@ -98,10 +97,8 @@ void LogColumns::SetAllDefaults() {
 
 namespace {
 
-// Only ever copied or swapped whole, and asked through the copy: an atomic
-// shared pointer, no lock. Constant-initialised, so the facade's first
-// context may set it while the library loads.
-std::atomic<std::shared_ptr<const LogColumnsSource>> g_source;
+std::mutex g_sourceMutex;
+std::shared_ptr<const LogColumnsSource> g_source;  // guarded by g_sourceMutex
 
 // Distinct port numbers of the I/O capability or configuration that the
 // other-axis sensor 1 entries of a set carry; the larger of the two.
@@ -178,10 +175,14 @@ std::optional<double> LogColumnsSource::GetLatestTimestamp(const std::wstring&) 
 }
 
 void LogColumnsSource::SetDefault(std::shared_ptr<const LogColumnsSource> source) {
-  g_source.store(std::move(source));
+  std::lock_guard<std::mutex> lock(g_sourceMutex);
+  g_source = std::move(source);
 }
 
-std::shared_ptr<const LogColumnsSource> LogColumnsSource::GetDefault() { return g_source.load(); }
+std::shared_ptr<const LogColumnsSource> LogColumnsSource::GetDefault() {
+  std::lock_guard<std::mutex> lock(g_sourceMutex);
+  return g_source;
+}
 
 void LogColumns::UpdateCount(const std::wstring& port) {
   if (const auto source = LogColumnsSource::GetDefault()) {

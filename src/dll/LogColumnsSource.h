@@ -46,8 +46,8 @@ public:
   virtual std::optional<double> GetLatestTimestamp(const std::wstring& port) const;
 
   // The process-wide lookup that UpdateCount(port) uses; none until the
-  // facade registers one, and then a port has no nodes. Its pointer is an
-  // atomic shared pointer (no lock); a caller asks its own copy.
+  // facade registers one, and then a port has no nodes. Its pointer sits
+  // under a leaf lock held only to copy or swap it.
   static void SetDefault(std::shared_ptr<const LogColumnsSource> source);
   static std::shared_ptr<const LogColumnsSource> GetDefault();
 };

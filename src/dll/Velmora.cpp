@@ -1,8 +1,6 @@
 #include "dll/Velmora.h"
 
-#include <atomic>
-#include <memory>
-#include <utility>
+#include <mutex>
 
 #include "data/BinaryConverter.h"
 #include "data/TextEscape.h"
@@ -15,21 +13,30 @@ namespace velmora {
 
 namespace {
 
-// The root the serial port discovery reads below ("/" but in tests), only
-// ever copied or swapped whole: an atomic shared pointer, no lock.
-std::atomic<std::shared_ptr<const std::filesystem::path>>& discoveryRoot() {
-  static std::atomic<std::shared_ptr<const std::filesystem::path>> root{
-      std::make_shared<const std::filesystem::path>("/")};
-  return root;
+struct DiscoveryRoot {
+  std::mutex mutex;  // a leaf
+  std::filesystem::path root = "/";
+};
+
+DiscoveryRoot& discoveryRoot() {
+  static DiscoveryRoot r;
+  return r;
 }
 
 }  // namespace
 
 std::filesystem::path FacadePorts::SetDiscoveryRoot(std::filesystem::path root) {
-  return *discoveryRoot().exchange(std::make_shared<const std::filesystem::path>(std::move(root)));
+  DiscoveryRoot& r = discoveryRoot();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  std::swap(r.root, root);
+  return root;
 }
 
-PortDiscovery FacadePorts::Discovery() { return PortDiscovery(*discoveryRoot().load()); }
+PortDiscovery FacadePorts::Discovery() {
+  DiscoveryRoot& r = discoveryRoot();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return PortDiscovery(r.root);
+}
 
 std::wstring GetLibraryVersion() { return version::GetVersion(false, false); }
 

@@ -9,8 +9,6 @@
 // on, so one failing registry cannot keep the others (and the threads) alive
 // at exit.
 
-#include <atomic>
-#include <memory>
 #include <source_location>
 #include <string>
 #include <utility>
@@ -65,16 +63,15 @@ std::vector<DestructStep> DestructSteps() {
 
 namespace {
 
-// Only ever copied or swapped whole, and run through the copy (not under a
-// lock of this file): an atomic shared pointer, no lock.
-std::atomic<std::shared_ptr<const DestructStepsEdit>> stepsEdit;
+// No lock: Destruct, the edit's only reader, runs with no other call into the
+// library in flight, so setting the edit (a call into the library) never
+// overlaps it; whoever sets one ends the library after the set returns.
+DestructStepsEdit stepsEdit;
 
 }  // namespace
 
 DestructStepsEdit SetDestructStepsEdit(DestructStepsEdit edit) {
-  const auto previous = stepsEdit.exchange(
-      edit ? std::make_shared<const DestructStepsEdit>(std::move(edit)) : nullptr);
-  return previous ? *previous : DestructStepsEdit();
+  return std::exchange(stepsEdit, std::move(edit));
 }
 
 }  // namespace internal
@@ -99,7 +96,7 @@ void guarded(const std::string& failureMessage, Action&& action,
 
 void Destruct() {
   auto steps = internal::DestructSteps();
-  if (const auto edit = internal::stepsEdit.load()) (*edit)(steps);
+  if (internal::stepsEdit) internal::stepsEdit(steps);
   bool join = true;
   for (const auto& step : steps) guarded(step.failureMessage, [&] { step.action(join); });
 

@@ -1,9 +1,7 @@
 #include "io/logger/VmlogReader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
-#include <memory>
 #include <stdexcept>
 
 #include "data/BinaryReader.h"
@@ -25,21 +23,18 @@ namespace {
 // than this per node: the count comes from the caller.
 constexpr uint32_t kVmlogMaxReserve = 10000;
 
-// The hooks, each only ever copied or swapped whole and called through the
-// copy: atomic shared pointers, no lock. Constant-initialised, so a hook set
-// while the library's statics are set up stays.
-std::atomic<std::shared_ptr<const VmlogReader::TransformFactory>> transformFactory;
-std::atomic<std::shared_ptr<const VmlogReader::WaitObserver>> waitObserver;
-
-// What a setter stores: an empty hook as no hook at all.
-template <class Hook>
-std::shared_ptr<const Hook> vmlogHook(Hook hook) {
-  return hook ? std::make_shared<const Hook>(std::move(hook)) : nullptr;
-}
+std::mutex readerHooksMutex;
+VmlogReader::TransformFactory transformFactory;  // readerHooksMutex
+VmlogReader::WaitObserver waitObserver;          // readerHooksMutex
 
 std::shared_ptr<FlashFileTransform> makeTransform(std::shared_ptr<TransformSample> transformer) {
-  if (const auto factory = transformFactory.load()) {
-    return (*factory)(std::move(transformer));
+  VmlogReader::TransformFactory factory;
+  {
+    std::lock_guard<std::mutex> lock(readerHooksMutex);
+    factory = transformFactory;
+  }
+  if (factory) {
+    return factory(std::move(transformer));
   }
   // Stored payloads are decoded as conversions decode them, samples included.
   return std::make_shared<LogSourceTransform>(std::move(transformer), LogDecoding::GetCurrent());
@@ -57,11 +52,13 @@ struct VmlogReader::Record {
 };
 
 void VmlogReader::SetTransformFactory(TransformFactory factory) {
-  transformFactory.store(vmlogHook(std::move(factory)));
+  std::lock_guard<std::mutex> lock(readerHooksMutex);
+  transformFactory = std::move(factory);
 }
 
 void VmlogReader::SetWaitObserver(WaitObserver observer) {
-  waitObserver.store(vmlogHook(std::move(observer)));
+  std::lock_guard<std::mutex> lock(readerHooksMutex);
+  waitObserver = std::move(observer);
 }
 
 VmlogReader::VmlogReader(const LogReaderSettings& settings)
@@ -115,7 +112,10 @@ uint32_t VmlogReader::computeProgress() const {
 }
 
 void VmlogReader::waitPerSample(uint32_t milliseconds) {
-  if (const auto observer = waitObserver.load()) (*observer)(milliseconds);
+  {
+    std::lock_guard<std::mutex> lock(readerHooksMutex);
+    if (waitObserver) waitObserver(milliseconds);
+  }
   // In steps of at most 10 ms, as a bound on how long an update or a removal
   // waits for this tick; interruptWait also wakes the step at once.
   std::unique_lock<std::mutex> lock(stateMutex);

@@ -57,9 +57,7 @@ public:
   // Process-wide; an empty factory restores the default. Takes
   // effect for readers created afterwards.
   static void SetTransformFactory(TransformFactory factory);
-  // Process-wide; empty for none. Called on the Replay thread, with no lock
-  // held; a wait that began before a replacement may still call the
-  // observer replaced, so an observer keeps what it uses alive itself.
+  // Process-wide; empty for none. Called on the Replay thread.
   static void SetWaitObserver(WaitObserver observer);
 
 protected:

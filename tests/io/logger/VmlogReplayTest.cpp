@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -109,32 +107,27 @@ std::vector<double> timesOf(const std::vector<Sample>& samples) {
   return out;
 }
 
-// Records the per-sample waits; First() is ready at the first. The record
-// is shared with the observer: a wait already started when the log goes may
-// still report to it.
+// Records the per-sample waits; `onFirst` runs at the first.
 class WaitLog {
 public:
   WaitLog() {
-    VmlogReader::SetWaitObserver([record = record_](uint32_t milliseconds) {
-      std::lock_guard<std::mutex> lock(record->mutex);
-      if (record->waits.empty()) record->first.set_value();
-      record->waits.push_back(milliseconds);
+    VmlogReader::SetWaitObserver([this](uint32_t milliseconds) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (waits_.empty()) first_.set_value();
+      waits_.push_back(milliseconds);
     });
   }
   ~WaitLog() { VmlogReader::SetWaitObserver(nullptr); }
   std::vector<uint32_t> Waits() const {
-    std::lock_guard<std::mutex> lock(record_->mutex);
-    return record_->waits;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waits_;
   }
-  std::future<void> First() { return record_->first.get_future(); }
+  std::future<void> First() { return first_.get_future(); }
 
 private:
-  struct Record {
-    std::mutex mutex;
-    std::vector<uint32_t> waits;
-    std::promise<void> first;
-  };
-  std::shared_ptr<Record> record_ = std::make_shared<Record>();
+  mutable std::mutex mutex_;
+  std::vector<uint32_t> waits_;
+  std::promise<void> first_;
 };
 
 class VmlogReplay : public ReplayTest {
