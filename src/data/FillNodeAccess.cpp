@@ -1,6 +1,7 @@
 #include "data/FillNodeAccess.h"
 
-#include <mutex>
+#include <memory>
+#include <utility>
 
 namespace velmora {
 
@@ -20,29 +21,25 @@ public:
   void AddListener(const std::wstring&, const std::shared_ptr<StreamListener>&) override {}
 };
 
-struct AccessSlot {
-  std::mutex mutex;  // a leaf: held only to copy or swap the pointer
-  std::shared_ptr<FillNodeAccess> access;
-
-  static AccessSlot& Get() {
-    static AccessSlot slot;
-    return slot;
-  }
-};
+// No lock: the access is a seam of the current context (io/Context.h), set
+// only as that context becomes current or ends, with no other call into the
+// library in flight, and unchanged in between. Function-local, so the
+// library's first context may set it while the library loads.
+std::shared_ptr<FillNodeAccess>& accessSlot() {
+  static std::shared_ptr<FillNodeAccess> access;
+  return access;
+}
 
 }  // namespace
 
 void FillNodeAccess::Set(std::shared_ptr<FillNodeAccess> access) {
-  AccessSlot& slot = AccessSlot::Get();
-  std::lock_guard<std::mutex> lock(slot.mutex);
-  slot.access = std::move(access);
+  accessSlot() = std::move(access);
 }
 
 std::shared_ptr<FillNodeAccess> FillNodeAccess::Get() {
-  AccessSlot& slot = AccessSlot::Get();
-  std::lock_guard<std::mutex> lock(slot.mutex);
-  if (!slot.access) slot.access = std::make_shared<NeutralAccess>();
-  return slot.access;
+  static const std::shared_ptr<FillNodeAccess> neutral = std::make_shared<NeutralAccess>();
+  const std::shared_ptr<FillNodeAccess>& access = accessSlot();
+  return access ? access : neutral;
 }
 
 }  // namespace velmora

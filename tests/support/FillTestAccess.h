@@ -18,6 +18,7 @@
 
 #include "data/FillNodeAccess.h"
 #include "data/VelmoraCommands.h"
+#include "io/Context.h"
 
 namespace velmora {
 class BinaryFiller;
@@ -109,13 +110,18 @@ private:
   std::function<void(const Report&)> onReport_;
 };
 
-// Installs an access for the scope's life and puts the neutral one back.
+// A context of the library's seams and then `access` (empty: the neutral
+// one) for the scope's life: the fill access is a seam of the context. The
+// library's own context comes back at the end.
 class FillAccessScope {
 public:
   explicit FillAccessScope(std::shared_ptr<FillNodeAccess> access) {
-    FillNodeAccess::Set(std::move(access));
+    std::vector<Context::Seam> seams = Context::LibrarySeams();
+    seams.push_back(
+        {[access] { FillNodeAccess::Set(access); }, [] { FillNodeAccess::Set(nullptr); }});
+    Context::End(true, std::make_unique<Context>(std::move(seams)));
   }
-  ~FillAccessScope() { FillNodeAccess::Set(nullptr); }
+  ~FillAccessScope() { Context::End(true); }
   FillAccessScope(const FillAccessScope&) = delete;
   FillAccessScope& operator=(const FillAccessScope&) = delete;
 };
