@@ -1,7 +1,6 @@
 #include "data/FillNodeAccess.h"
 
-#include <memory>
-#include <utility>
+#include <mutex>
 
 namespace velmora {
 
@@ -21,25 +20,29 @@ public:
   void AddListener(const std::wstring&, const std::shared_ptr<StreamListener>&) override {}
 };
 
-// No lock: the access is a seam of the current context (io/Context.h), set
-// only as that context becomes current or ends, with no other call into the
-// library in flight, and unchanged in between. Function-local, so the
-// library's first context may set it while the library loads.
-std::shared_ptr<FillNodeAccess>& accessSlot() {
-  static std::shared_ptr<FillNodeAccess> access;
-  return access;
-}
+struct AccessSlot {
+  std::mutex mutex;  // a leaf: held only to copy or swap the pointer
+  std::shared_ptr<FillNodeAccess> access;
+
+  static AccessSlot& Get() {
+    static AccessSlot slot;
+    return slot;
+  }
+};
 
 }  // namespace
 
 void FillNodeAccess::Set(std::shared_ptr<FillNodeAccess> access) {
-  accessSlot() = std::move(access);
+  AccessSlot& slot = AccessSlot::Get();
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  slot.access = std::move(access);
 }
 
 std::shared_ptr<FillNodeAccess> FillNodeAccess::Get() {
-  static const std::shared_ptr<FillNodeAccess> neutral = std::make_shared<NeutralAccess>();
-  const std::shared_ptr<FillNodeAccess>& access = accessSlot();
-  return access ? access : neutral;
+  AccessSlot& slot = AccessSlot::Get();
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  if (!slot.access) slot.access = std::make_shared<NeutralAccess>();
+  return slot.access;
 }
 
 }  // namespace velmora

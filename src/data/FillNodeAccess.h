@@ -3,18 +3,15 @@
 // progress reports to the stream listeners, the serial ports and open
 // connections, a node's identity on a connection, the connection's
 // transformer, commands to nodes and a subscription to a connection's
-// traffic (through which the nodes' answers come back). The facade's access
-// is a seam of the library's contexts (io/Context.h); a test that needs its
-// own builds a context with it. Without an installed access the job reports
-// nothing, finds no connection and sends nothing (every call answers its
-// neutral value), so a fill on a library without connections ends after its
-// analysis.
+// traffic (through which the nodes' answers come back). The facade installs the real access when
+// the library loads; tests install their own. Without an installed access the
+// job reports nothing, finds no connection and sends nothing (every call
+// answers its neutral value), so a fill on a library without connections ends
+// after its analysis.
 //
-// The access is process-wide, with no lock: Set only from a context's seam,
-// as the context becomes current or ends (no other call into the library in
-// flight), so it stays as it is for the context's life. A job takes one copy
-// when it is made and calls that copy with none of the job's locks held,
-// except where the job's own documentation says otherwise.
+// The access is process-wide. Set/Get take a short lock of their own; a job
+// takes one copy when its worker starts and calls that copy with none of the
+// job's locks held, except where the job's own documentation says otherwise.
 
 #include <cstdint>
 #include <map>

@@ -18,7 +18,6 @@
 
 #include "data/FillNodeAccess.h"
 #include "data/VelmoraCommands.h"
-#include "io/Context.h"
 
 namespace velmora {
 class BinaryFiller;
@@ -110,18 +109,13 @@ private:
   std::function<void(const Report&)> onReport_;
 };
 
-// A context of the library's seams and then `access` (empty: the neutral
-// one) for the scope's life: the fill access is a seam of the context. The
-// library's own context comes back at the end.
+// Installs an access for the scope's life and puts the neutral one back.
 class FillAccessScope {
 public:
   explicit FillAccessScope(std::shared_ptr<FillNodeAccess> access) {
-    std::vector<Context::Seam> seams = Context::LibrarySeams();
-    seams.push_back(
-        {[access] { FillNodeAccess::Set(access); }, [] { FillNodeAccess::Set(nullptr); }});
-    Context::End(true, std::make_unique<Context>(std::move(seams)));
+    FillNodeAccess::Set(std::move(access));
   }
-  ~FillAccessScope() { Context::End(true); }
+  ~FillAccessScope() { FillNodeAccess::Set(nullptr); }
   FillAccessScope(const FillAccessScope&) = delete;
   FillAccessScope& operator=(const FillAccessScope&) = delete;
 };
