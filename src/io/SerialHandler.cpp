@@ -56,7 +56,7 @@ SerialHandler::SerialHandler(const ConnectionSettings& s)
       writeRetryTimer(AsyncThread::GetIOContext(AsyncThread::Serial)) {}
 
 SerialHandler::LinkConfig SerialHandler::config() const {
-  std::lock_guard<std::mutex> lock(settingsMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   return LinkConfig{settings.LinkOr<SerialSettings>(), settings.reconnectInterval,
                     settings.paddingMultiple};
 }
@@ -75,12 +75,12 @@ size_t SerialHandler::QueuedBytes() const {
 
 void SerialHandler::Connect(bool reportErrors) {
   // Readers that ended (or are ending) go first; one of them may still be
-  // inside its own Disconnect, waiting for lifeLock.
+  // inside its own Disconnect, waiting for linkLock.
   joinStoppedReaders();
   const LinkConfig c = config();
   std::string failure;
   {
-    std::lock_guard<std::mutex> life(lifeLock);
+    std::lock_guard<std::mutex> link(linkLock);
     // A validator bound to a link closed for good would keep it alive.
     if (owner().IsClosing()) return;
     if (!IsPortOpen()) {
@@ -99,7 +99,7 @@ void SerialHandler::Connect(bool reportErrors) {
       return;
     }
   }
-  // Outside lifeLock: a reopen runs Disconnect.
+  // Outside linkLock: a reopen runs Disconnect.
   if (!reportErrors && c.reconnectInterval != 0) {
     owner().TimedReOpen();
   } else {
@@ -109,11 +109,10 @@ void SerialHandler::Connect(bool reportErrors) {
 
 void SerialHandler::Disconnect(bool notify) {
   {
-    std::lock_guard<std::mutex> life(lifeLock);
+    std::lock_guard<std::mutex> link(linkLock);
     const LinkConfig c = config();
     // The reader hands nothing on from here, and its wait ends now.
     stopReceiving();
-    std::lock_guard<std::mutex> link(linkLock);
     bool exists = false;
     std::wstring error;
     {
@@ -139,7 +138,7 @@ void SerialHandler::Disconnect(bool notify) {
 bool SerialHandler::UpdateSettings(const ConnectionSettings& newSettings) {
   bool changed = false;
   {
-    std::lock_guard<std::mutex> lock(settingsMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     const SerialSettings& old = settings.LinkOr<SerialSettings>();
     const SerialSettings& now = newSettings.LinkOr<SerialSettings>();
     changed = old.baudrate != now.baudrate || old.flowControl != now.flowControl;
@@ -240,7 +239,7 @@ void SerialPortLink::joinStoppedReaders() {
   std::vector<Reader> ended;
   {
     // Only to take the slots: the joins below run with no lock of the link.
-    std::lock_guard<std::mutex> lock(lifeLock);
+    std::lock_guard<std::mutex> lock(linkLock);
     for (auto it = stoppedReaders.begin(); it != stoppedReaders.end();) {
       if (it->thread.get_id() == std::this_thread::get_id()) {
         // The reader's own Disconnect (a reopen after a read failure): it
@@ -273,7 +272,10 @@ void SerialPortLink::readLoop(const std::shared_ptr<SerialPort>& port,
       handing = HandleIncoming({}, boost::asio::error::make_error_code(boost::asio::error::eof));
     } else if (n > 0) {
       received.assign(buffer.begin(), buffer.begin() + n);
-      handing = HandleIncoming(received, ErrorCode());
+      // Dropped while linkLock is held: a Disconnect has told this reader to
+      // stop (the loop ends at the next test), a Connect has not, and the
+      // reading goes on.
+      HandleIncoming(received, ErrorCode());
     }
   }
   if (handing && !stop->load()) VM_LOG(0, "StartReading: Serial is not open");
@@ -319,7 +321,6 @@ void SerialStreamLink::dropPort() {
 
 void SerialStreamLink::startReceiving() {
   // The first read starts on the "Serial" thread once Connect returns.
-  std::lock_guard<std::mutex> lock(linkLock);
   readTimer.expires_at(TimerClock::now());
   readTimer.async_wait(
       [link = selfAs<SerialStreamLink>()](const ErrorCode& error) { link->StartReading(error); });

@@ -20,16 +20,20 @@
 // read failure, the whole Disconnect of a timed reopen; senders run
 // WriteMessage and the port write on their own threads.
 //
-// Locks, outermost first: lifeLock (Connect and Disconnect, each for its
-// whole run; the own port's reader slots, which joinStoppedReaders takes
-// out under it and joins after letting it go), linkLock (Disconnect's
-// teardown; the receive road only tries it and drops the bytes when it is
-// held), then writeLock (the write queue, the retry timer, the replacement
-// of the port objects and the stored read error; held across each port
-// write), then the port's locks or the stream's lock. The write path never
-// takes linkLock, so a sender never waits for a disconnect. Senders and the
-// reader take their own strong reference to the port object under
-// writeLock and use it unlocked, so Connect can replace it meanwhile.
+// Locks, outermost first: linkLock (Connect and Disconnect, each for its
+// whole run; the own port's reader slots, which joinStoppedReaders takes out
+// under it and joins after letting it go; the receive buffer and the
+// stream's read timer: the receive road only tries it and drops the bytes
+// when it is held), then writeLock (the write queue, the retry timer, the
+// replacement of the port objects and the stored read error; held across
+// each port write), then the port's lock or the stream's lock. The write
+// path never takes linkLock, so a sender never waits for a disconnect or an
+// open. The receive road never overlaps a Connect: the stream's reads and
+// Connect both run on the "Serial" thread, and the own port's reader starts
+// at the end of Connect (one left running by an earlier Connect drops what
+// it reads while a Connect holds linkLock and reads on). Senders and the
+// reader take their own strong reference to the port object under writeLock
+// and use it unlocked, so Connect can replace it meanwhile.
 //
 // Lifetime: every asynchronous operation, retry and timer wait the link
 // starts holds its connection (and so the link). The reader thread holds a
@@ -39,8 +43,9 @@
 // ends as soon as its read callback returns and is joined by the next
 // Connect or Disconnect. When the last owner lets the connection go on the
 // reader itself, the link's destructor hands the join to the "Serial" thread,
-// which joins it once it has returned: no reader is detached. No reader is joined under a lock of
-// the link: it may be waiting for lifeLock inside its own Disconnect.
+// which joins it once it has returned: no reader is detached. No reader is
+// joined under a lock of the link: it may be waiting for linkLock inside its
+// own Disconnect.
 
 #include <atomic>
 #include <boost/system/error_code.hpp>
@@ -109,20 +114,19 @@ protected:
   std::shared_ptr<SerialHandler> selfLink() { return selfAs<SerialHandler>(); }
 
   // ---- what each link does (the lock each runs under in brackets) ----
-  // [lifeLock] Makes and opens a new port object for `serial`, replacing the
+  // [linkLock] Makes and opens a new port object for `serial`, replacing the
   // old one under writeLock; whether it opened. Throws when it cannot open.
   virtual bool openPort(const SerialSettings& serial) = 0;
-  // [lifeLock] The port object is let go (its open failed).
+  // [linkLock] The port object is let go (its open failed).
   virtual void dropPort() = 0;
   // [writeLock] Whether a port object exists, and whether it is open.
   virtual bool portExists() const = 0;
   virtual bool portOpen() const = 0;
-  // [lifeLock] Reading starts after a successful Connect.
+  // [linkLock] Reading starts after a successful Connect.
   virtual void startReceiving() = 0;
-  // [lifeLock] Disconnect's first step, before linkLock: nothing is handed
-  // on from here.
+  // [linkLock] Disconnect's first step: nothing is handed on from here.
   virtual void stopReceiving() {}
-  // [lifeLock, linkLock] Disconnect's last step: the port object stays,
+  // [linkLock] Disconnect's last step: the port object stays,
   // closed (a reopen replaces it).
   virtual void closePort() = 0;
   // [linkLock] After the received bytes were handed on.
@@ -131,13 +135,13 @@ protected:
   // -1 when a write is still pending.
   virtual int64_t writeSome(const std::vector<uint8_t>& queue) = 0;
   // No lock held: before Connect and after Disconnect (readers that ended);
-  // takes lifeLock only to take them out.
+  // takes linkLock only to take them out.
   virtual void joinStoppedReaders() {}
 
-  std::mutex linkLock;  // Disconnect's teardown; tried by the receive road
+  // Connect and Disconnect, each whole; the reader slots and the receive
+  // buffer; tried by the receive road.
+  std::mutex linkLock;
   mutable std::mutex writeLock;
-  // Connect and Disconnect, each whole; the own port's reader slots.
-  std::mutex lifeLock;
 
 private:
   // writeLock held.
@@ -174,7 +178,7 @@ private:
   void readLoop(const std::shared_ptr<SerialPort>& port,
                 const std::shared_ptr<std::atomic<bool>>& stop);
   // Tells the active reader to stop (it no longer hands anything on);
-  // lifeLock held.
+  // linkLock held.
   void stopReader();
 
   // One reader thread and its stop flag, which the reader also sets when it
@@ -185,8 +189,8 @@ private:
   };
 
   std::shared_ptr<SerialPort> serialPort;  // replaced under writeLock
-  Reader activeReader;                     // lifeLock
-  std::vector<Reader> stoppedReaders;      // lifeLock; ended or ending, not joined yet
+  Reader activeReader;                     // linkLock
+  std::vector<Reader> stoppedReaders;      // linkLock; ended or ending, not joined yet
 };
 
 // The Boost.Asio stream, read and written on the "Serial" thread.
