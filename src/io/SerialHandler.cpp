@@ -74,6 +74,10 @@ size_t SerialHandler::QueuedBytes() const {
 // ---- opening and closing ----
 
 void SerialHandler::Connect(bool reportErrors) {
+  // One Connect too many (a timer one late) while the link reads: it is open
+  // and bound since the Connect that started the reader, and taking linkLock
+  // now would drop what the reader hands on meanwhile.
+  if (reading()) return;
   // Readers that ended (or are ending) go first; one of them may still be
   // inside its own Disconnect, waiting for linkLock.
   joinStoppedReaders();
@@ -211,15 +215,24 @@ void SerialPortLink::startReceiving() {
   const auto port = currentPort();
   if (!port) return;
   auto stop = std::make_shared<std::atomic<bool>>(false);
+  const uint64_t number = ++readersStarted;
+  liveReader->store(number);
   // A plain pointer: Disconnect joins the reader before the link can go.
-  activeReader.thread = std::thread([this, port, stop] {
+  activeReader.thread = std::thread([this, port, stop, live = liveReader, number] {
     utils::nameThisThread(L"read " + config().serial.device);
     readLoop(port, stop);
+    // Through its own reference: the link may be gone by now. A reader
+    // started since keeps its number.
+    uint64_t mine = number;
+    live->compare_exchange_strong(mine, 0);
   });
   activeReader.stop = std::move(stop);
 }
 
+bool SerialPortLink::reading() const { return liveReader->load() != 0; }
+
 void SerialPortLink::stopReader() {
+  liveReader->store(0);
   if (activeReader.thread.joinable()) {
     activeReader.stop->store(true);
     stoppedReaders.push_back(std::move(activeReader));
@@ -272,10 +285,7 @@ void SerialPortLink::readLoop(const std::shared_ptr<SerialPort>& port,
       handing = HandleIncoming({}, boost::asio::error::make_error_code(boost::asio::error::eof));
     } else if (n > 0) {
       received.assign(buffer.begin(), buffer.begin() + n);
-      // Dropped while linkLock is held: a Disconnect has told this reader to
-      // stop (the loop ends at the next test), a Connect has not, and the
-      // reading goes on.
-      HandleIncoming(received, ErrorCode());
+      handing = HandleIncoming(received, ErrorCode());
     }
   }
   if (handing && !stop->load()) VM_LOG(0, "StartReading: Serial is not open");

@@ -28,10 +28,10 @@
 // replacement of the port objects and the stored read error; held across
 // each port write), then the port's lock or the stream's lock. The write
 // path never takes linkLock, so a sender never waits for a disconnect or an
-// open. The receive road never overlaps a Connect: the stream's reads and
-// Connect both run on the "Serial" thread, and the own port's reader starts
-// at the end of Connect (one left running by an earlier Connect drops what
-// it reads while a Connect holds linkLock and reads on). Senders and the
+// open. The receive road never meets a Connect at linkLock: the stream's
+// reads and Connect both run on the "Serial" thread, and the own port's
+// reader starts at the end of Connect; a Connect while that reader hands on
+// (an atomic tells) has nothing to do and takes no lock. Senders and the
 // reader take their own strong reference to the port object under writeLock
 // and use it unlocked, so Connect can replace it meanwhile.
 //
@@ -137,6 +137,8 @@ protected:
   // No lock held: before Connect and after Disconnect (readers that ended);
   // takes linkLock only to take them out.
   virtual void joinStoppedReaders() {}
+  // No lock held: whether a reader thread of the link hands on what it reads.
+  virtual bool reading() const { return false; }
 
   // Connect and Disconnect, each whole; the reader slots and the receive
   // buffer; tried by the receive road.
@@ -172,6 +174,7 @@ private:
   void closePort() override;
   int64_t writeSome(const std::vector<uint8_t>& queue) override;
   void joinStoppedReaders() override;
+  bool reading() const override;
 
   std::shared_ptr<SerialPort> currentPort() const;  // takes writeLock
   // The reader's body.
@@ -191,6 +194,13 @@ private:
   std::shared_ptr<SerialPort> serialPort;  // replaced under writeLock
   Reader activeReader;                     // linkLock
   std::vector<Reader> stoppedReaders;      // linkLock; ended or ending, not joined yet
+  uint64_t readersStarted = 0;             // linkLock
+  // The number of the reader handing on now (0: none): set when it starts,
+  // cleared when it is stopped or, by the reader itself, when it ends. Shared
+  // with the readers, so one that ends after the link went touches nothing of
+  // it.
+  const std::shared_ptr<std::atomic<uint64_t>> liveReader =
+      std::make_shared<std::atomic<uint64_t>>(0);
 };
 
 // The Boost.Asio stream, read and written on the "Serial" thread.
