@@ -2,6 +2,7 @@
 
 #include <boost/asio/error.hpp>
 #include <exception>
+#include <future>
 #include <utility>
 
 #include "data/Fields.h"
@@ -100,8 +101,13 @@ void SerialHandler::Connect(bool reportErrors) {
     if (failure.empty()) {
       owner().BindValidation();
       startReceiving();
-      return;
     }
+  }
+  if (failure.empty()) {
+    // With linkLock released: a reader that handed on while Connect still
+    // held it would see its bytes dropped.
+    receivingStarted();
+    return;
   }
   // Outside linkLock: a reopen runs Disconnect.
   if (!reportErrors && c.reconnectInterval != 0) {
@@ -170,6 +176,7 @@ SerialPortLink::SerialPortLink(const ConnectionSettings& s) : SerialHandler(s) {
 SerialPortLink::~SerialPortLink() {
   // No lock: no Connect or Disconnect runs any more, and the readers never
   // touch their slots.
+  releasePendingStart();
   std::vector<Reader> left;
   left.swap(stoppedReaders);
   if (activeReader.thread.joinable()) left.push_back(std::move(activeReader));
@@ -217,9 +224,14 @@ void SerialPortLink::startReceiving() {
   auto stop = std::make_shared<std::atomic<bool>>(false);
   const uint64_t number = ++readersStarted;
   liveReader->store(number);
+  auto go = std::make_shared<std::promise<void>>();
+  std::shared_future<void> started = go->get_future().share();
   // A plain pointer: Disconnect joins the reader before the link can go.
-  activeReader.thread = std::thread([this, port, stop, live = liveReader, number] {
+  activeReader.thread = std::thread([this, port, stop, live = liveReader, number, started] {
     utils::nameThisThread(L"read " + config().serial.device);
+    // Nothing is read before the Connect that starts this reader has let
+    // linkLock go (or a Disconnect has stopped it).
+    started.wait();
     readLoop(port, stop);
     // Through its own reference: the link may be gone by now. A reader
     // started since keeps its number.
@@ -227,6 +239,24 @@ void SerialPortLink::startReceiving() {
     live->compare_exchange_strong(mine, 0);
   });
   activeReader.stop = std::move(stop);
+  pendingStart = std::move(go);
+}
+
+void SerialPortLink::receivingStarted() {
+  std::shared_ptr<std::promise<void>> go;
+  {
+    // The reader it releases waits for this, so it tries no lock meanwhile.
+    std::lock_guard<std::mutex> lock(linkLock);
+    go.swap(pendingStart);
+  }
+  if (go) go->set_value();
+}
+
+void SerialPortLink::releasePendingStart() {
+  if (pendingStart) {
+    pendingStart->set_value();
+    pendingStart.reset();
+  }
 }
 
 bool SerialPortLink::reading() const { return liveReader->load() != 0; }
@@ -237,6 +267,7 @@ void SerialPortLink::stopReader() {
     activeReader.stop->store(true);
     stoppedReaders.push_back(std::move(activeReader));
   }
+  releasePendingStart();  // one still waiting for its start sees its stop at once
 }
 
 void SerialPortLink::stopReceiving() {

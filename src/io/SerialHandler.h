@@ -30,8 +30,9 @@
 // path never takes linkLock, so a sender never waits for a disconnect or an
 // open. The receive road never meets a Connect at linkLock: the stream's
 // reads and Connect both run on the "Serial" thread, and the own port's
-// reader starts at the end of Connect; a Connect while that reader hands on
-// (an atomic tells) has nothing to do and takes no lock. Senders and the
+// reader, made by Connect, reads only once Connect has let linkLock go; a
+// Connect while that reader hands on (an atomic tells) has nothing to do and
+// takes no lock. Senders and the
 // reader take their own strong reference to the port object under writeLock
 // and use it unlocked, so Connect can replace it meanwhile.
 //
@@ -51,6 +52,7 @@
 #include <boost/system/error_code.hpp>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -124,6 +126,8 @@ protected:
   virtual bool portOpen() const = 0;
   // [linkLock] Reading starts after a successful Connect.
   virtual void startReceiving() = 0;
+  // No lock held: the end of a successful Connect, once linkLock is free.
+  virtual void receivingStarted() {}
   // [linkLock] Disconnect's first step: nothing is handed on from here.
   virtual void stopReceiving() {}
   // [linkLock] Disconnect's last step: the port object stays,
@@ -175,6 +179,10 @@ private:
   int64_t writeSome(const std::vector<uint8_t>& queue) override;
   void joinStoppedReaders() override;
   bool reading() const override;
+  void receivingStarted() override;
+  // Lets a reader that waits for its start go; linkLock held (or no other
+  // thread left, in the destructor).
+  void releasePendingStart();
 
   std::shared_ptr<SerialPort> currentPort() const;  // takes writeLock
   // The reader's body.
@@ -195,6 +203,9 @@ private:
   Reader activeReader;                     // linkLock
   std::vector<Reader> stoppedReaders;      // linkLock; ended or ending, not joined yet
   uint64_t readersStarted = 0;             // linkLock
+  // The start of the reader the running Connect made, which it gives once
+  // it has let linkLock go.
+  std::shared_ptr<std::promise<void>> pendingStart;  // linkLock
   // The number of the reader handing on now (0: none): set when it starts,
   // cleared when it is stopped or, by the reader itself, when it ends. Shared
   // with the readers, so one that ends after the link went touches nothing of

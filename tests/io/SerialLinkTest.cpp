@@ -563,10 +563,11 @@ TEST_P(SerialLinkConcurrent, APortLostWhileSendersWriteEndsTheLinkWithTheError) 
   EXPECT_FALSE(ConnectionHandler::HasConnection(device));
 }
 
-// Connects that come while the link is open (a timer one late) run on
-// "Serial" while the node streams: neither they nor the receive road wait for
-// the other, nothing the node sends is dropped, and the link reports
-// "opened" once.
+// The node streams from the moment the link reports "opened" (its Connect
+// is still binding validation and starting the reader), and Connects that
+// come while the link is open (a timer one late) run on "Serial" meanwhile:
+// neither they nor the receive road wait for the other, nothing the node
+// sends is dropped, and the link reports "opened" once.
 TEST_P(SerialLinkConcurrent, ConnectsOnTheOpenLinkWhileTheNodeStreamsDropNothing) {
   const auto link = LinkOf(Open(Settings()));
   constexpr uint32_t kStreamed = 2000;
