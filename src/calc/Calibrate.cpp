@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <boost/numeric/ublas/io.hpp>
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "data/config/GyroConfig.h"
 #include "data/config/TripleAxisConfig.h"
 #include "dll/DebugLog.h"
+#include "io/Context.h"
 
 namespace velmora {
 
@@ -33,17 +35,32 @@ constexpr int kMaxIterations = 100;
 constexpr double kConverged = 1e-12;
 constexpr size_t kFilterWindow = 10;
 
+// The log reading every context's calibrations use, installed as the
+// library loads (before any context is built): a pointer only copied or
+// swapped.
+std::atomic<std::shared_ptr<CalibrationLogSource>>& installedSourceSlot() {
+  static std::atomic<std::shared_ptr<CalibrationLogSource>> slot;
+  return slot;
+}
+
+}  // namespace
+
+// A part of the context.
 struct CalibrationRegistry {
-  // Also guards each calibration's identities (see Calibrate.h).
-  std::mutex mutex;
+  // The context's leaf lock; also guards each calibration's identities (see
+  // Calibrate.h).
+  std::mutex& mutex;
   std::map<std::wstring, std::shared_ptr<Calibrate>> calibrations;  // mutex
-  std::shared_ptr<CalibrationLogSource> source;                     // mutex
 };
 
-CalibrationRegistry& TheRegistry() {
-  static CalibrationRegistry registry;
-  return registry;
+Context::Part<CalibrationRegistry> MakeCalibrationRegistry(std::mutex& leaf) {
+  return {new CalibrationRegistry{leaf, {}},
+          [](CalibrationRegistry* registry) { delete registry; }};
 }
+
+namespace {
+
+CalibrationRegistry& TheRegistry() { return Context::Current().Calibrations(); }
 
 // uBLAS's stream form of a vector or matrix, for the diagnostics lines.
 template <class V>
@@ -53,11 +70,7 @@ std::wstring Text(const V& value) {
   return out.str();
 }
 
-std::shared_ptr<CalibrationLogSource> InstalledSource() {
-  CalibrationRegistry& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  return registry.source;
-}
+std::shared_ptr<CalibrationLogSource> InstalledSource() { return installedSourceSlot().load(); }
 
 // The six values of a present calibration: scales, then offsets times the
 // record's range factor (the stored offsets are raw counts).
@@ -172,10 +185,7 @@ void Calibrate::RemoveAll() {
 
 std::shared_ptr<CalibrationLogSource> Calibrate::SetLogSource(
     std::shared_ptr<CalibrationLogSource> source) {
-  CalibrationRegistry& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  std::swap(registry.source, source);
-  return source;
+  return installedSourceSlot().exchange(std::move(source));
 }
 
 Calibrate::Calibrate(const CalibrationSettings& settings) : CalibrationSettings(settings) {}

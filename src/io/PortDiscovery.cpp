@@ -362,13 +362,14 @@ uint32_t PortDiscovery::ReadSerialDriverVersion() const {
 // ---- the lists kept for the transformer ----
 
 PortMap KnownPorts::ListComPorts(bool usbAndSerial) const {
-  std::lock_guard<std::mutex> guard(lock);
-  return usbAndSerial ? serialPorts : bluetoothPorts;
+  const std::shared_ptr<const PortMap> ports =
+      (usbAndSerial ? serialPorts : bluetoothPorts).load(std::memory_order_acquire);
+  return ports ? *ports : PortMap();
 }
 
 void KnownPorts::Update(bool serial, PortMap ports) {
-  std::lock_guard<std::mutex> guard(lock);
-  (serial ? serialPorts : bluetoothPorts) = std::move(ports);
+  (serial ? serialPorts : bluetoothPorts)
+      .store(std::make_shared<const PortMap>(std::move(ports)), std::memory_order_release);
 }
 
 std::shared_ptr<KnownPorts> KnownPorts::Default() {

@@ -12,6 +12,7 @@
 #include "data/command/ServiceCommands.h"
 #include "dll/DebugLog.h"
 #include "io/AsyncThread.h"
+#include "io/Context.h"
 #include "io/RRPNodeAccess.h"
 #include "io/RRPstreamListener.h"
 #include "io/headers/RRPHeader.h"
@@ -27,18 +28,26 @@ constexpr int32_t kVersionWait = 100;  // ticks (20 s)
 constexpr int32_t kResetWait = 100;
 constexpr int32_t kAnswerWait = 300;  // ticks (60 s)
 
+// Process-wide: a test's switch stays over the contexts it runs.
+std::atomic<bool> manualTicks{false};
+
+}  // namespace
+
+// The firmware-update handlers, a part of the context. Lock order: outer,
+// then inner (see RRPHandler.h).
 struct ReprogramRegistry {
   std::mutex outer;
   std::mutex inner;
   std::vector<std::shared_ptr<RRPHandler>> handlers;  // creation order
 };
 
-ReprogramRegistry& reprogramRegistry() {
-  static ReprogramRegistry r;
-  return r;
+Context::Part<ReprogramRegistry> MakeReprogramRegistry() {
+  return {new ReprogramRegistry, [](ReprogramRegistry* registry) { delete registry; }};
 }
 
-std::atomic<bool> manualTicks{false};
+namespace {
+
+ReprogramRegistry& reprogramRegistry() { return Context::Current().Reprogramming(); }
 
 std::wstring SignedDecimal(int64_t v) { return text::FormatNumber(v); }
 
