@@ -1,6 +1,6 @@
 #pragma once
 // The named I/O threads. Each thread type has one event loop (an io_context)
-// run by one thread; a process-wide registry creates the pair on first use and
+// run by one thread; the context's registry creates the pair on first use and
 // hands out the loop by reference. Work posted to the loop of a type runs on
 // that type's thread, one handler after another.
 //

@@ -8,7 +8,7 @@
 // Results and progress go out as RRPProgress reports, queued and delivered
 // on the next tick, never from the thread that made them.
 //
-// A process-wide registry holds at most one handler per (port, node). Locks,
+// A registry of the context holds at most one handler per (port, node). Locks,
 // outermost first: the registry's outer lock, its inner lock, the listener's
 // drain lock, then handlerLock (a leaf below them), which guards the run's
 // state, its waits and the queued reports together: every step, answer and
