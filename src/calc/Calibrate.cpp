@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <boost/numeric/ublas/io.hpp>
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 #include <cmath>
@@ -36,10 +35,11 @@ constexpr double kConverged = 1e-12;
 constexpr size_t kFilterWindow = 10;
 
 // The log reading every context's calibrations use, installed as the
-// library loads (before any context is built): a pointer only copied or
-// swapped.
-std::atomic<std::shared_ptr<CalibrationLogSource>>& installedSourceSlot() {
-  static std::atomic<std::shared_ptr<CalibrationLogSource>> slot;
+// library loads (before any context is built) or by a test before it
+// calibrates, and read only by the calibration calls, which run on one
+// thread at a time: no lock.
+std::shared_ptr<CalibrationLogSource>& installedSourceSlot() {
+  static std::shared_ptr<CalibrationLogSource> slot;
   return slot;
 }
 
@@ -70,7 +70,7 @@ std::wstring Text(const V& value) {
   return out.str();
 }
 
-std::shared_ptr<CalibrationLogSource> InstalledSource() { return installedSourceSlot().load(); }
+std::shared_ptr<CalibrationLogSource> InstalledSource() { return installedSourceSlot(); }
 
 // The six values of a present calibration: scales, then offsets times the
 // record's range factor (the stored offsets are raw counts).
@@ -185,7 +185,7 @@ void Calibrate::RemoveAll() {
 
 std::shared_ptr<CalibrationLogSource> Calibrate::SetLogSource(
     std::shared_ptr<CalibrationLogSource> source) {
-  return installedSourceSlot().exchange(std::move(source));
+  return std::exchange(installedSourceSlot(), std::move(source));
 }
 
 Calibrate::Calibrate(const CalibrationSettings& settings) : CalibrationSettings(settings) {}

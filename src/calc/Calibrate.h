@@ -16,8 +16,9 @@
 // (which the library's GetDeviceInfo reads from any thread, right after
 // looking the calibration up); it is held only for look-ups and changes of
 // those, never across a read of a file or while a calibration is released.
-// The installed log source, set as the library loads and shared by every
-// context, is an atomic pointer.
+// The installed log source, shared by every context, is set as the library
+// loads or by a test before it calibrates, and read only by the calibration
+// calls (one thread at a time): it needs no lock.
 
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>

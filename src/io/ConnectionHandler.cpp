@@ -1,7 +1,6 @@
 #include "io/ConnectionHandler.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -67,13 +66,11 @@ namespace {
 
 // The table of links, outside the context: its rows come from each link's
 // own file when the library loads, and every context opens the same links.
-// Rows change only then and when a test swaps one: a change copies the rows
-// and swaps the pointer (again when another change came first), a lookup
-// copies the pointer; no lock. Function-local, so the order of static
-// initialisation does not matter.
+// A leaf lock; function-local, so the order of static initialisation does
+// not matter.
 struct LinkTable {
-  using Rows = std::map<ConnectionType, ConnectionHandler::LinkFactory>;
-  std::atomic<std::shared_ptr<const Rows>> rows{std::make_shared<const Rows>()};
+  std::mutex lock;
+  std::map<ConnectionType, ConnectionHandler::LinkFactory> links;
 
   static LinkTable& Get() {
     static LinkTable table;
@@ -127,18 +124,15 @@ std::shared_ptr<QDPConnection> ConnectionHandler::StartConnection(std::unique_pt
 ConnectionHandler::LinkFactory ConnectionHandler::RegisterLink(ConnectionType type,
                                                                LinkFactory factory) {
   LinkTable& t = LinkTable::Get();
-  std::shared_ptr<const LinkTable::Rows> current = t.rows.load();
-  for (;;) {
-    auto next = std::make_shared<LinkTable::Rows>(*current);
-    LinkFactory previous;
-    const auto it = next->find(type);
-    if (it != next->end()) {
-      previous = std::move(it->second);
-      next->erase(it);
-    }
-    if (factory) (*next)[type] = factory;
-    if (t.rows.compare_exchange_weak(current, std::move(next))) return previous;
+  std::lock_guard<std::mutex> lock(t.lock);
+  LinkFactory previous;
+  const auto it = t.links.find(type);
+  if (it != t.links.end()) {
+    previous = std::move(it->second);
+    t.links.erase(it);
   }
+  if (factory) t.links[type] = std::move(factory);
+  return previous;
 }
 
 bool ConnectionHandler::AddConnection(const ConnectionSettings& settings) {
@@ -153,9 +147,10 @@ bool ConnectionHandler::AddConnection(const ConnectionSettings& settings) {
     } else {
       LinkFactory factory;
       {
-        const std::shared_ptr<const LinkTable::Rows> rows = LinkTable::Get().rows.load();
-        const auto row = rows->find(settings.GetConnectionType());
-        if (row != rows->end()) factory = row->second;
+        LinkTable& t = LinkTable::Get();
+        std::lock_guard<std::mutex> table(t.lock);
+        const auto row = t.links.find(settings.GetConnectionType());
+        if (row != t.links.end()) factory = row->second;
       }
       if (!factory) {
         VM_LOG(0, "Unknown or unsupported ConnectionType");

@@ -11,9 +11,8 @@
 //
 // Links come from the link table: one row per connection type, registered by
 // each link's own module (RegisterLink); the table stays outside the context,
-// so every context opens the same links. A change copies the rows and swaps
-// them in, a lookup copies the pointer: no lock. A type without a row is
-// "Unknown or unsupported ConnectionType".
+// so every context opens the same links. A type without a row is "Unknown or
+// unsupported ConnectionType".
 //
 // Locks, outermost first: the connection lock (the map), then the context's
 // leaf lock (the closing ports and the listeners waiting for a name); a

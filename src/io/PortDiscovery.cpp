@@ -362,14 +362,13 @@ uint32_t PortDiscovery::ReadSerialDriverVersion() const {
 // ---- the lists kept for the transformer ----
 
 PortMap KnownPorts::ListComPorts(bool usbAndSerial) const {
-  const std::shared_ptr<const PortMap> ports =
-      (usbAndSerial ? serialPorts : bluetoothPorts).load(std::memory_order_acquire);
-  return ports ? *ports : PortMap();
+  std::lock_guard<std::mutex> guard(lock);
+  return usbAndSerial ? serialPorts : bluetoothPorts;
 }
 
 void KnownPorts::Update(bool serial, PortMap ports) {
-  (serial ? serialPorts : bluetoothPorts)
-      .store(std::make_shared<const PortMap>(std::move(ports)), std::memory_order_release);
+  std::lock_guard<std::mutex> guard(lock);
+  (serial ? serialPorts : bluetoothPorts) = std::move(ports);
 }
 
 std::shared_ptr<KnownPorts> KnownPorts::Default() {

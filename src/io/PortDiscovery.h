@@ -26,11 +26,11 @@
 // `KnownPorts`, which every walk through `ListComPorts` (the free function)
 // refreshes.
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -111,10 +111,9 @@ public:
   static std::shared_ptr<KnownPorts> Default();
 
 private:
-  // Each list is replaced whole by a walk and copied whole by a reader: a
-  // pointer swapped or copied, no lock (empty before the first walk).
-  std::atomic<std::shared_ptr<const PortMap>> serialPorts;
-  std::atomic<std::shared_ptr<const PortMap>> bluetoothPorts;
+  mutable std::mutex lock;  // leaf
+  PortMap serialPorts;
+  PortMap bluetoothPorts;
 };
 
 // The library's port lists: a fresh walk (of the system's tree unless another

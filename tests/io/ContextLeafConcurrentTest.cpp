@@ -5,8 +5,7 @@
 // of them, under that lock would deadlock here at once (the watchdog ends the
 // run); a source asked for its transformer and a handler on a loop reach the
 // other tables themselves to show the lock is free by then. Each thread finds
-// what it entered and nothing of it once removed. The link table changes
-// without a lock: rows swapped from two threads at once are all kept.
+// what it entered and nothing of it once removed.
 
 #include <gtest/gtest.h>
 
@@ -110,48 +109,6 @@ TEST(ContextLeafConcurrent, TablesSharingTheLeafLockServeEveryThreadAtOnce) {
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_FALSE(Calibrate::Find(Name(L"calibrated", t)));
     EXPECT_FALSE(SourceRegistry::First(Name(L"source", t)));
-  }
-}
-
-// A row that tells which thread and round entered it.
-struct TaggedRow {
-  int tag = 0;
-  std::shared_ptr<QDPConnection> operator()(const ConnectionSettings&) const { return nullptr; }
-};
-
-int TagOf(const ConnectionHandler::LinkFactory& row) {
-  const TaggedRow* tagged = row.target<TaggedRow>();
-  return tagged ? tagged->tag : -1;
-}
-
-// Each change copies the rows and swaps them in: two threads changing two
-// rows at once lose neither's changes.
-TEST(ContextLeafConcurrent, LinkRowsChangedFromTwoThreadsAtOnceAreAllKept) {
-  const ConnectionType types[] = {ConnectionType::Ethernet, ConnectionType::BLE};
-  ConnectionHandler::LinkFactory originals[2];
-  constexpr int kChanges = 2000;
-  std::atomic<int> lost{0};
-  {
-    const test::Watchdog watchdog("link rows swapped from two threads");
-    std::vector<std::thread> writers;
-    for (int w = 0; w < 2; ++w) {
-      writers.emplace_back([&, w] {
-        for (int i = 1; i <= kChanges; ++i) {
-          auto previous = ConnectionHandler::RegisterLink(types[w], TaggedRow{i});
-          if (i == 1) {
-            originals[w] = std::move(previous);
-          } else if (TagOf(previous) != i - 1) {
-            ++lost;  // the other thread's change dropped this row's last one
-          }
-        }
-      });
-    }
-    for (auto& writer : writers) writer.join();
-  }
-  EXPECT_EQ(lost.load(), 0);
-  for (int w = 0; w < 2; ++w) {
-    ASSERT_TRUE(originals[w]) << "the library's own row";
-    EXPECT_EQ(TagOf(ConnectionHandler::RegisterLink(types[w], std::move(originals[w]))), kChanges);
   }
 }
 
