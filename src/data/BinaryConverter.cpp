@@ -11,7 +11,6 @@
 
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDRHandler.h"
-#include "calc/pdr/PDR_API.h"
 #include "data/BinaryReader.h"
 #include "data/DeviceInfo.h"
 #include "data/FlashFile.h"
@@ -88,6 +87,17 @@ std::shared_ptr<LogWriter> createWriter(LogFileType type, const LogWriterSetting
   return writer ? writer
                 : LogWriterTable::Create(LogFileType::CSV, settings, source, nullptr,
                                          LogWriterTable::Use::Conversion);
+}
+
+// Whether the output's rows may show a sample's Euler angles. The CSV and
+// MAT writers show them only in the columns of their selection; any other
+// writer is taken to read them.
+bool showsEulerAngles(LogFileType type, const LogWriterSettings& settings) {
+  switch (type) {
+    case LogFileType::CSV: return settings.csvSettings.columns.HasEuler();
+    case LogFileType::MAT: return settings.matSettings.columns.HasEuler();
+    default: return true;
+  }
 }
 
 // A record kept as read, in the 4-byte length form: a record behind a 1-byte
@@ -299,14 +309,20 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     if (outputType == LogFileType::CSV && out.csvSettings.interpolateMissingSample) {
       decoding->enableInterpolation(*t);
     }
+    // Only the writer and dead reckoning (which takes quaternions) read the
+    // pass's samples.
+    if (!showsEulerAngles(outputType, out)) t->omitEulerAngles();
     writer->SetInputIndex(static_cast<int>(p));
     LogSourceTransform source(t, decoding);
-    // A counting pass learns only how many rows each node has: its samples'
-    // orientation is read by nobody but dead reckoning, and the engines start
+    // A counting pass learns only how many rows each node has. Dead reckoning
+    // follows the written samples only: fed by both passes, its listeners
+    // would hear every step twice and its tracks would run the log over again.
+    // So nobody reads a counted sample's orientation, and the engines start
     // afresh for the writing pass (removeOrientationAlgorithms below). The
     // engines' numerics are most of such a pass.
+    const bool writingPass = p + 1 == passes;
     std::optional<OrientationHold> counting;
-    if (p + 1 < passes && !pdr::IsEnabled()) counting.emplace(name);
+    if (!writingPass) counting.emplace(name);
     try {
       BinaryReader reader(name, validate.validateHeader);
       const uint64_t size = reader.GetSize();
@@ -344,7 +360,7 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
           writer->ReceivedSamples(node, *f.samples);
           for (const auto& config : *f.configs) writer->ReceivedConfig(node, config);
           written = written || !f.samples->empty() || !f.configs->empty();
-          pdr::PDRHandler::Receive(name, node, f.configs, f.samples);
+          if (writingPass) pdr::PDRHandler::Receive(name, node, f.configs, f.samples);
           for (const auto& config : *f.configs) {
             VM_LOG(-1, "parsing configuration at sn=" << f.sn << "\n" << config.ToString());
           }

@@ -42,6 +42,7 @@ struct NodeDecodingState {
   std::shared_ptr<const ChannelMap> channels;
   bool frameCounter = false;
   bool interpolation = false;
+  bool eulerAngles = true;  // a sample's orientation also as Euler angles
   // The node samples and transmits (its global sampling record says so): a
   // status sub-message of its own belongs to its next data sample.
   bool statusToNextSample = false;

@@ -45,6 +45,8 @@ struct Sample {
   void SetRtc(const uint32_t& secondsSince1970);
   // Stores the orientation and derives the Euler angles from it.
   void SetQuaternion(const Quaternion& q);
+  // Stores the orientation alone (`euler` stays as it was).
+  void SetQuaternionOnly(const Quaternion& q);
   // Derives `euler` from the quaternion when there is one; otherwise nothing.
   void UpdateEuler();
   void SetIma(const std::vector<double>& values);

@@ -255,6 +255,12 @@ public:
   void setLastSample(uint32_t node, const Sample& sample);
   void enableInterpolation();
   bool isInterpolationEnabled() const;
+  // The samples' orientation is kept as a quaternion only, without the
+  // Euler angles derived from it: for a source whose samples nobody reads
+  // as angles (a conversion into columns without them), where deriving
+  // them would cost more than a row's other orientation work.
+  void omitEulerAngles();
+  bool derivesEulerAngles() const;
   // A sample halfway between the node's last sample and `next`, standing in
   // for the one lost between them; false (out unchanged) when interpolation
   // is off or the node has no last sample.
@@ -445,6 +451,7 @@ private:
   // storeLock held): a message finds none without the lock.
   std::atomic<size_t> statusWaiting_{0};
   std::atomic<bool> interpolation{false};  // only ever switched on
+  std::atomic<bool> eulerAngles{true};     // only ever switched off
   const SourceKind sourceKind;
 
   std::map<uint32_t, TimingInfo> timingInfo;                                          // storeLock

@@ -90,6 +90,7 @@ std::shared_ptr<const NodeDecodingState> TransformSample::takeDecodingState(
   state->changes = changes;
   state->customChanges = customChanges;
   state->interpolation = isInterpolationEnabled();
+  state->eulerAngles = derivesEulerAngles();
   // One acquisition for every store the state is taken from; the source
   // name and the custom channels come after the stores in the lock order.
   std::lock_guard<std::mutex> guard(storeLock);

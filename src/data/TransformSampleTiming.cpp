@@ -520,6 +520,15 @@ bool TransformSample::isInterpolationEnabled() const {
   return interpolation.load(std::memory_order_acquire);
 }
 
+void TransformSample::omitEulerAngles() {
+  eulerAngles.store(false, std::memory_order_release);
+  decodingStoresChanged();
+}
+
+bool TransformSample::derivesEulerAngles() const {
+  return eulerAngles.load(std::memory_order_acquire);
+}
+
 bool TransformSample::interpolate(uint32_t node, Sample& out, const Sample& next) {
   if (!isInterpolationEnabled()) {
     return false;

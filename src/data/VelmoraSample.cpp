@@ -153,9 +153,13 @@ void Sample::SetRtc(const uint32_t& secondsSince1970) {
 }
 
 void Sample::SetQuaternion(const Quaternion& q) {
+  SetQuaternionOnly(q);
+  UpdateEuler();
+}
+
+void Sample::SetQuaternionOnly(const Quaternion& q) {
   quaternion = q;
   hasQuaternion = true;
-  UpdateEuler();
 }
 
 void Sample::UpdateEuler() {

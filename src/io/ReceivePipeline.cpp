@@ -221,12 +221,14 @@ void orientationStage(ReceivedMessage& m) {
     // choice as it was; the samples are still decoded.
     VM_LOG(0, "Node " << m.node << ", orientation sensors not set: " << e);
   }
+  const bool euler = m.state->eulerAngles;
   for (Sample& sample : *m.samples) {
     if (!sample.hasQuaternion) {
       if (engine && (sample.hasAccelerometer || sample.hasCompass || sample.hasGyroscope)) {
-        sample.SetQuaternion(engine->update(sample));
+        sample.SetQuaternionOnly(engine->update(sample));
+        if (euler) sample.UpdateEuler();
       }
-    } else if (!sample.hasEuler) {
+    } else if (!sample.hasEuler && euler) {
       sample.UpdateEuler();  // the node sent its orientation
     }
   }

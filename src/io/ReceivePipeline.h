@@ -19,7 +19,8 @@
 //                      the last sample kept for the next fill;
 //     "orientation"    the node's engine takes its sensor choice from each
 //                      configuration and gives samples without an
-//                      orientation one;
+//                      orientation one, with its Euler angles unless the
+//                      source omits them (TransformSample::omitEulerAngles);
 //     "node status"    the node's battery state from the samples' status;
 //     "command answers"  status answers to the battery state, I/O events
 //                      and input reads as an I/O sample after the decoded

@@ -44,7 +44,11 @@ CSVLogWriter::CSVLogWriter(const LogWriterSettings& settings, const std::wstring
                            std::shared_ptr<const LogContext> context, LogOutput output)
     : LogWriter(settings, source, std::move(context), output) {}
 
-CSVLogWriter::~CSVLogWriter() { Close(); }
+CSVLogWriter::~CSVLogWriter() {
+  Close();
+  // Registrations pushed after Close took the list.
+  TakeRegisteredNodes();
+}
 
 uint32_t CSVLogWriter::FileIndexOf(uint32_t node) const {
   return settings_.csvSettings.perNode ? node : 0;
@@ -66,15 +70,24 @@ std::vector<uint32_t> CSVLogWriter::SortedNodeIDs() const {
   return ids;
 }
 
-void CSVLogWriter::TakeRegisteredNodes() {
-  if (!registrationsWaiting_.load()) return;
-  std::set<uint32_t> nodes;
-  {
-    std::lock_guard<std::mutex> lock(registrationMutex_);
-    nodes.swap(registeredNodes_);
-    registrationsWaiting_ = false;
+void CSVLogWriter::RegisterNode(uint32_t node) {
+  // A writer that never logs, or has closed, makes no file for the node.
+  if (!Logging()) return;
+  auto* entry = new RegisteredNode{node, registeredNodes_.load(std::memory_order_relaxed)};
+  // A failed exchange loads the head pushed meanwhile into entry->next.
+  while (!registeredNodes_.compare_exchange_weak(entry->next, entry, std::memory_order_release,
+                                                 std::memory_order_relaxed)) {
   }
-  for (const uint32_t node : nodes) configWritten.try_emplace(node, false);
+}
+
+void CSVLogWriter::TakeRegisteredNodes() {
+  if (registeredNodes_.load(std::memory_order_relaxed) == nullptr) return;
+  RegisteredNode* list = registeredNodes_.exchange(nullptr, std::memory_order_acquire);
+  while (list != nullptr) {
+    const std::unique_ptr<RegisteredNode> entry(list);
+    list = entry->next;
+    configWritten.try_emplace(entry->node, false);
+  }
 }
 
 void CSVLogWriter::WritePending() {
@@ -210,13 +223,9 @@ void CSVLogWriter::WriteSideRow(std::map<uint32_t, std::shared_ptr<CompressedWri
 }
 
 void CSVLogWriter::ReceivedConfig(uint32_t node, const VelmoraConfig& config) {
-  {
-    // Noted before the gate: a busy writer drops the configuration, never
-    // the node's registration.
-    std::lock_guard<std::mutex> lock(registrationMutex_);
-    registeredNodes_.insert(node);
-    registrationsWaiting_ = true;
-  }
+  // Noted before the gate: a busy writer drops the configuration, never
+  // the node's registration.
+  RegisterNode(node);
   if (!settings_.csvSettings.includeAllConfigurations) {
     return;
   }

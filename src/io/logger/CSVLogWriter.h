@@ -22,10 +22,10 @@
 // configurations, custom channels, bias tables) is asked under the writer
 // lock.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,6 +121,8 @@ private:
   // The columns the file of an index was started with; the current
   // selection's for an index without a file.
   const ColumnSet& ColumnsOf(uint32_t fileIndex);
+  // Enters a node that delivered a configuration (any thread, no lock).
+  void RegisterNode(uint32_t node);
   // Moves the nodes registered by ReceivedConfig into `configWritten`.
   void TakeRegisteredNodes();
   // The name of a side file of an index, and opening it into its map entry
@@ -183,13 +185,15 @@ private:
 
   // Nodes that delivered a configuration, noted without the writer lock (a
   // registration must not be lost to a busy writer) and taken into
-  // `configWritten` by the next holder of the writer lock. A leaf lock held
-  // only to append or swap.
-  std::mutex registrationMutex_;
-  std::set<uint32_t> registeredNodes_;
-  // Set while registeredNodes_ holds nodes: the writer lock's holder looks
-  // only then.
-  std::atomic<bool> registrationsWaiting_{false};
+  // `configWritten` by the next holder of the writer lock. A list that a
+  // receiving thread pushes one entry onto and the holder takes whole, both
+  // by one atomic step on its head, so neither waits for the other; a node
+  // pushed twice is taken twice, and the second entry changes nothing.
+  struct RegisteredNode {
+    uint32_t node;
+    RegisteredNode* next;
+  };
+  std::atomic<RegisteredNode*> registeredNodes_{nullptr};
 };
 
 }  // namespace velmora

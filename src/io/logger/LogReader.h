@@ -25,10 +25,12 @@
 //     finds or erases its entry under that lock, releases it, and then works
 //     on the reader through its own shared pointer.
 //   The same lock guards the listeners for every and for future replays.
-// - A reader's `stateMutex` (its listener set and its transformer pointer) is
-//   a leaf below `registryMutex` and `readerMutex`, so lookups never need
-//   `readerMutex`; nothing is called under it (listener calls are only
-//   posted).
+// - A reader's `stateMutex` is its one leaf, below `registryMutex` and
+//   `readerMutex`, so lookups never need `readerMutex`: it guards the
+//   listener set and the transformer pointer, and what a derived reader keeps
+//   beside them for lookups (the native reader's source information, and its
+//   per-sample waits, which release it while they sleep). Nothing is called
+//   under it (listener calls are only posted).
 // - Listener calls are posted to the "Listen" I/O thread, in order per
 //   replay, and never run under any replay lock.
 // - A tick holds only a weak reference to its reader until it runs: a tick
@@ -171,6 +173,8 @@ protected:
 
   const std::wstring portName;
   std::mutex readerMutex;
+  // The reader's leaf (see the lock comment at the top).
+  mutable std::mutex stateMutex;
   uint32_t tickInterval = 5;  // readerMutex
   uint32_t batchSize = 1;     // readerMutex
   std::atomic<uint32_t> progress{0};
@@ -181,7 +185,6 @@ private:
   // Posts `call` for every listener of the set, under `stateMutex`.
   void post(const std::function<void(const StreamListener&, const std::wstring&)>& call);
 
-  mutable std::mutex stateMutex;
   std::set<std::shared_ptr<StreamListener>> listeners;  // stateMutex
   DeadlineTimer readTimer;                              // readerMutex
   std::shared_ptr<TransformSample> transformer;         // stateMutex

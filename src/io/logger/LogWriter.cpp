@@ -116,16 +116,21 @@ bool LogWriter::WritesRecords() const { return true; }
 void LogWriter::WriteBlock(const std::vector<uint8_t>&, int64_t) {}
 
 void LogWriter::SetContext(std::shared_ptr<const LogContext> context) {
-  std::lock_guard<std::mutex> lock(handedMutex_);
-  handed_ = orNoNodes(std::move(context));
-  contextHanded_ = true;
+  // The slot first, then the flag: a taker that sees the flag finds this
+  // context or a later one.
+  handed_.store(orNoNodes(std::move(context)));
+  contextHanded_.store(true);
 }
 
 void LogWriter::TakeContext() {
   if (!contextHanded_.load()) return;
-  std::lock_guard<std::mutex> lock(handedMutex_);
-  context_ = std::move(handed_);
-  contextHanded_ = false;
+  // The flag is cleared before the slot is emptied, so a context handed
+  // between the two raises it again and the next input looks once more
+  // (finding the slot empty, or that context).
+  contextHanded_.store(false);
+  std::shared_ptr<const LogContext> taken = handed_.exchange(nullptr);
+  if (!taken) return;
+  context_ = std::move(taken);
   cache_->generation.reset();
   cache_->devices.clear();
   cache_->customChannels.clear();

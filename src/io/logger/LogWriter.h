@@ -196,9 +196,10 @@ private:
   struct NodeCache;
 
   std::shared_ptr<const LogContext> context_;
-  // A context handed over and not yet taken; under its own leaf lock.
-  std::mutex handedMutex_;
-  std::shared_ptr<const LogContext> handed_;
+  // A context handed over and not yet taken. The slot is only ever swapped,
+  // so it needs no lock; the flag spares the feeding thread a look at it on
+  // every input while nothing was handed.
+  std::atomic<std::shared_ptr<const LogContext>> handed_;
   std::atomic<bool> contextHanded_{false};
   std::unique_ptr<NodeCache> cache_;
   const LogOutput output_;

@@ -78,10 +78,9 @@ private:
   std::atomic<bool> interruptRequested{false};
   uint32_t currentNodeID = 0;  // readerMutex
   int32_t lag = 0;             // readerMutex
-  // A leaf: the source information, which lookups read without readerMutex,
-  // and with waitWake the per-sample waits, which interruptWait ends (a
-  // wait releases it while it sleeps).
-  mutable std::mutex stateMutex;
+  // Under the reader's leaf, stateMutex: the source information, which
+  // lookups read without readerMutex, and with waitWake the per-sample
+  // waits, which interruptWait ends (a wait releases it while it sleeps).
   LogWriterSourceInfo sourceInfo;  // stateMutex
   std::vector<uint8_t> buffer;     // readerMutex: one record, reused
   std::condition_variable waitWake;

@@ -24,11 +24,12 @@
 // links and the peers' reader factory; never held while a link is created,
 // stopped or released),
 // then `mutex` (peers, readers, IDs, inboxes, buffer file, the sample
-// columns, the timers, the client or server pointer), then the leaves: a
-// peer's port lock, a stream's own locks. The tcp client's or server's report
-// lock is taken outside all of them (it is held while OnConnection runs,
-// which takes `mutex`), so a client or server is made and destroyed with no
-// lock held; only the pointer moves under `mutex`. `pendingText` belongs to
+// columns, the timers, the client or server pointer, and each peer's
+// selected port, which the writes read with the peers), then the leaves: a
+// stream's own locks. The tcp client's or server's report lock is taken
+// outside all of them (it is held while OnConnection runs, which takes
+// `mutex`), so a client or server is made and destroyed with no lock held;
+// only the pointer moves under `mutex`. `pendingText` belongs to
 // the Network thread alone.
 
 #include <atomic>
@@ -147,6 +148,9 @@ protected:
   SocketConnection(const SocketSettings& settings, const StreamFilter& filter);
 
 private:
+  // A peer changes its selected port under `mutex`.
+  friend class SocketPeer;
+
   using Streams = std::map<uint32_t, std::shared_ptr<AsyncStream>>;
   using Peers = std::map<uint32_t, std::shared_ptr<SocketPeer>>;
 

@@ -62,13 +62,16 @@ bool SocketPeer::HandleIncoming(const std::vector<uint8_t>& bytes,
   return true;
 }
 
-std::wstring SocketPeer::GetPortName() const {
-  std::lock_guard<std::mutex> guard(portMutex);
-  return portName;
-}
+std::wstring SocketPeer::GetPortName() const { return portName; }
 
 void SocketPeer::SetPortName(const std::wstring& port) {
-  std::lock_guard<std::mutex> guard(portMutex);
+  // Without its link nothing but this peer's own loop reads the port.
+  const std::shared_ptr<SocketConnection> owner = Link();
+  if (!owner) {
+    portName = port;
+    return;
+  }
+  std::lock_guard<std::mutex> guard(owner->mutex);
   portName = port;
 }
 

@@ -9,14 +9,15 @@
 // connection, which brings one): Start binds it to the pointer that owns it.
 //
 // Threads: HandleIncoming runs on the "Network" loop (stream completions).
-// The selected port is read by the link's writes and written by the console,
-// under the peer's own leaf lock; the closing mark is an atomic.
+// The selected port is the console's, changed by its lines on the "Network"
+// loop and read there; the link's writes, on the threads that deliver
+// traffic, read it with the peers under the link's `mutex`, which a change
+// takes. The closing mark is an atomic.
 
 #include <atomic>
 #include <boost/system/error_code.hpp>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,9 @@ public:
   // line and starts the next read; true.
   bool HandleIncoming(const std::vector<uint8_t>& bytes, const boost::system::error_code& error);
 
-  // The port whose traffic this peer takes; empty: every port.
+  // The port whose traffic this peer takes; empty: every port. Read on the
+  // "Network" loop or under the link's `mutex`; changed there (the link's
+  // `mutex` is taken here, so never with it held).
   std::wstring GetPortName() const;
   void SetPortName(const std::wstring& port);
   // The link is stopping: no failure is handed back to it any more.
@@ -73,8 +76,7 @@ private:
   std::weak_ptr<SocketPeer> self;  // set once by Start, before the first read
   const std::weak_ptr<SocketConnection> link;
   const std::shared_ptr<AsyncStream> stream;
-  mutable std::mutex portMutex;  // leaf
-  std::wstring portName;
+  std::wstring portName;  // see GetPortName
   std::atomic<bool> ownerClosing{false};
   LineBuffer lines;  // the Network loop only
 };

@@ -375,8 +375,11 @@ TEST_F(CSVReplayConcurrent, CopyWriterHeldDuringATick) {
   HeldCopyName held(dir_.File("run-replay_1.csv"));
   auto listener = std::make_shared<ReplayListener>(L"log:" + file);
   ReplayAddListener(listener, file);
+  // Asked before the replay starts: once its first tick (1 ms later) waits in
+  // the open, work posted to the Replay thread would wait behind it.
+  const pid_t replayThread = ioThreadId(AsyncThread::Replay);
   ASSERT_TRUE(ReplayUpdate(withCopy(Paced(file, 1000))));
-  held.WaitHeld(ioThreadId(AsyncThread::Replay));  // the Replay thread is inside the copy writer
+  held.WaitHeld(replayThread);  // the Replay thread is inside the copy writer
 
   EXPECT_TRUE(ReplayIsActive(file));
   EXPECT_NE(LogReader::getTransformer(file), nullptr);

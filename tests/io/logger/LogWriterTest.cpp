@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -545,6 +546,38 @@ TEST(LogWriter, ContextGivenHandedOverOrNone) {
   given->SetContext(nullptr);
   given->TakeContext();
   EXPECT_TRUE(given->Context().NodeIDs().empty());
+}
+
+// Contexts handed from one thread while the feeding thread takes one at
+// every input: the feeding side never goes back to an older context, and the
+// input after the last hand-over takes the last context handed (none is left
+// behind between the hand-over's flag and its slot).
+TEST(LogWriterConcurrent, ContextsHandedWhileTheFeedingThreadTakesThem) {
+  auto writer = std::make_shared<ProbeWriter>(LogWriterSettings(), L"COM3");
+  constexpr uint32_t kLast = 3000;
+  std::atomic<bool> handing{true};
+  std::thread hander([&] {
+    for (uint32_t id = 1; id <= kLast; ++id) {
+      writer->SetContext(std::make_shared<FixedNodes>(std::vector<uint32_t>{id}));
+    }
+    handing = false;
+  });
+  const auto current = [&] {
+    const std::vector<uint32_t> ids = writer->Context().NodeIDs();
+    return ids.empty() ? 0u : ids.front();
+  };
+  uint32_t seen = 0;
+  uint32_t wentBack = 0;
+  while (handing) {
+    writer->TakeContext();
+    const uint32_t now = current();
+    if (now < seen) wentBack = now;
+    seen = now;
+  }
+  hander.join();
+  writer->TakeContext();
+  EXPECT_EQ(wentBack, 0u);
+  EXPECT_EQ(current(), kLast);
 }
 
 // Close from another thread while the feeding thread writes: the feeding

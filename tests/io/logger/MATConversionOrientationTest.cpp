@@ -1,21 +1,30 @@
 // A MAT conversion of a motion node's log decodes it twice: a counting pass,
 // then the writing pass. The orientation written must be what a fresh engine
-// gives for the written samples, whatever the counting pass did, and the
-// counting pass keeps its engines only where dead reckoning reads them.
+// gives for the written samples, whatever the counting pass did; the
+// counting pass keeps no engines, and dead reckoning hears only the writing
+// pass.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "MatFileReader.h"
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDR_API.h"
+#include "calc/pdr/Step.h"
+#include "calc/pdr/WalkSim.h"
 #include "data/BinaryConverter.h"
 #include "data/DeviceInfo.h"
 #include "data/LogDecoding.h"
 #include "data/LogProcessingFixture.h"
+#include "data/QuaternionMath.h"
 #include "data/Utils.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
@@ -31,10 +40,11 @@ constexpr uint32_t kNode = 1;
 constexpr uint32_t kMessages = 150;
 constexpr uint32_t kPerMessage = 4;
 
-// A motion node's identity and configuration, then its sample messages as
-// a gateway passes them (addressing, frame counter, data header), moving
-// from message to message.
-std::vector<std::vector<uint8_t>> motionRecording() {
+// A motion node's identity and configuration, then its sample messages
+// (kPerMessage samples each, from `sample`) as a gateway passes them
+// (addressing, frame counter, data header).
+std::vector<std::vector<uint8_t>> recording(
+    uint32_t messages, const std::function<std::vector<uint8_t>(uint32_t)>& sample) {
   const uint64_t serial = DeviceInfo::ToSerialNr(ServiceHardwareTypeID::TarsynMini, kNode);
   std::vector<uint8_t> serialBytes;
   for (int shift = 56; shift >= 0; shift -= 8) {
@@ -46,11 +56,10 @@ std::vector<std::vector<uint8_t>> motionRecording() {
   std::vector<std::vector<uint8_t>> records{
       VmlogWriter::CreateDeviceInfoRecords(kNode, info, false),
       VmlogWriter::CreateConfigRecord(kNode, *test::motionNodeConfig(200), false)};
-  for (uint32_t frame = 2; frame < 2 + kMessages; ++frame) {
+  for (uint32_t frame = 2; frame < 2 + messages; ++frame) {
     std::vector<std::vector<uint8_t>> samples;
     for (uint32_t k = 0; k < kPerMessage; ++k) {
-      samples.push_back(
-          test::motionSample(static_cast<int32_t>((frame * kPerMessage + k) * 37 % 700), 3850));
+      samples.push_back(sample((frame - 2) * kPerMessage + k));
     }
     HeaderMap headers;
     headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(kNode, 0, false);
@@ -63,6 +72,57 @@ std::vector<std::vector<uint8_t>> motionRecording() {
   }
   return records;
 }
+
+// Moving from message to message.
+std::vector<std::vector<uint8_t>> motionRecording() {
+  return recording(kMessages, [](uint32_t i) {
+    return test::motionSample(static_cast<int32_t>((i + 2 * kPerMessage) * 37 % 700), 3850);
+  });
+}
+
+// A walk: standing, then strides, in the raw words of the node's ranges
+// (4 g and 2000 deg/s over 16 bits).
+std::vector<std::vector<uint8_t>> walkingRecording() {
+  test::WalkSim walk(200);
+  walk.Still(6.0);
+  for (int k = 0; k < 4; ++k) walk.Step({0, 0.7, 0});
+  walk.Still(2.0);
+  const std::vector<Sample> samples = walk.Samples();
+  const auto raw = [](double value, double range) {
+    return static_cast<int32_t>(std::lround(std::clamp(value / range, -1.0, 1.0) * 32767));
+  };
+  return recording(static_cast<uint32_t>(samples.size() / kPerMessage), [&](uint32_t i) {
+    const Sample& s = samples[i];
+    const double g = 4 * test::kGravity;
+    return test::concat({test::words({raw(s.accelerometer.x, g), raw(s.accelerometer.y, g),
+                                      raw(s.accelerometer.z, g)}),
+                         test::words({raw(s.gyroscope.x, 2000), raw(s.gyroscope.y, 2000),
+                                      raw(s.gyroscope.z, 2000)}),
+                         test::words({2100, -1300, 450}),
+                         {0x02, 0xA2}});
+  });
+}
+
+// Every step dead reckoning reports for one source.
+class StepRecorder : public pdr::PDRListener {
+public:
+  explicit StepRecorder(std::wstring source) : source_(std::move(source)) {}
+  void StepDetected(const std::wstring& source, uint32_t,
+                    const std::shared_ptr<pdr::PDRStep>& step) const override {
+    if (source != source_) return;
+    std::lock_guard lock(mutex_);
+    times_.push_back(step->timestamp);
+  }
+  std::vector<double> Times() const {
+    std::lock_guard lock(mutex_);
+    return times_;
+  }
+
+private:
+  std::wstring source_;
+  mutable std::mutex mutex_;
+  mutable std::vector<double> times_;
+};
 
 // The written node's field, its data and the position of a column in it.
 struct Written {
@@ -90,7 +150,7 @@ protected:
   }
 };
 
-TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKeepsNoneUnlessRead) {
+TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKeepsNone) {
   struct Case {
     const char* name;
     bool deadReckoning;
@@ -98,7 +158,7 @@ TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKe
   };
   const Case cases[] = {
       {"dead reckoning off: nobody reads the counted samples' orientation", false, false},
-      {"dead reckoning on: it takes the counting pass's samples too", true, true},
+      {"dead reckoning on: it follows the written samples only", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,7 +193,7 @@ TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKe
     ASSERT_EQ(reports.back().text, L"Finished.");
     ASSERT_GT(looked.load(), 0);
     EXPECT_EQ(engines.load(), c.engineWhileCounting ? looked.load() : 0) << "of " << looked;
-    if (c.deadReckoning) continue;  // its engines outlive the counting pass by design
+    if (c.deadReckoning) continue;  // it steers its engines' gains
 
     test::MatFileReader mat(output);
     const std::vector<std::string> fields = mat.FieldNames(mat.Name());
@@ -171,6 +231,95 @@ TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKe
     // The node turns: the engine's steps show in the rows.
     EXPECT_GT(turned, w.rows / 2);
   }
+}
+
+// A conversion derives the Euler angles only for columns that show them:
+// where they are chosen, alone or beside the quaternion, each row's angles
+// are its orientation's, and the same either way.
+TEST_F(MatConversionOrientation, EulerColumnsHoldEachRowsOrientationWhereChosen) {
+  test::LogCapture quiet{-3};
+  test::TempDir dir;
+  const std::wstring input = dir.File("motion.vmlog");
+  test::WriteLog(input, motionRecording());
+  const auto convert = [&](int32_t quaternionEuler) {
+    const std::wstring name = dir.File("euler" + std::to_string(quaternionEuler) + ".mat");
+    test::ProgressRecorder progress;
+    ConvertFileSettings settings;
+    settings.validateFileSettings.validateHeader = true;
+    settings.logWriterSettings = test::VmlogSettings(name);
+    settings.logWriterSettings.fileSettings.logFileType = LogFileType::MAT;
+    settings.logWriterSettings.matSettings.matVersion = 5;
+    settings.logWriterSettings.matSettings.columns.quaternionEuler = quaternionEuler;
+    std::wstring output;
+    EXPECT_TRUE(BinaryConverter::GetConverter(input)->StartConvertFile(input, settings, output));
+    const auto reports = progress.WaitForEnd(input);
+    BinaryConverter::RemoveAll();
+    EXPECT_FALSE(reports.empty());
+    return std::make_unique<test::MatFileReader>(output);
+  };
+  const auto written = [](const test::MatFileReader& mat) {
+    Written w;
+    w.node = mat.Name() + "." + mat.FieldNames(mat.Name())[0];
+    w.data = mat.Doubles(w.node + ".data");
+    w.rows = mat.Dims(w.node + ".data")[0];
+    w.mat = &mat;
+    return w;
+  };
+  const auto bothFile = convert(3);
+  const auto eulerFile = convert(2);
+  const Written both = written(*bothFile);
+  const Written euler = written(*eulerFile);
+  ASSERT_EQ(both.rows, kMessages * kPerMessage);
+  const std::vector<double> q1 = both.Column("quat1"), q2 = both.Column("quat2");
+  const std::vector<double> q3 = both.Column("quat3"), q4 = both.Column("quat4");
+  const char* const angles[] = {"roll", "pitch", "yaw"};
+  size_t turned = 0;
+  for (size_t a = 0; a < 3; ++a) {
+    SCOPED_TRACE(angles[a]);
+    const std::vector<double> shown = both.Column(angles[a]);
+    EXPECT_EQ(euler.Column(angles[a]), shown) << "Euler angles alone";
+    for (size_t i = 0; i < both.rows; ++i) {
+      const auto e = utils::quat2eulerAngles(utils::iqtobq(Quaternion(q1[i], q2[i], q3[i], q4[i])));
+      ASSERT_EQ(shown[i], e[a]) << "row " << i;
+      if (shown[i] != 0.0) ++turned;
+    }
+  }
+  EXPECT_GT(turned, both.rows);  // the angles move
+}
+
+// Dead reckoning follows a converted log's samples once: a MAT conversion
+// reads the log twice, and its listeners hear each step as a CSV
+// conversion's (one pass) do, at the same times.
+TEST_F(MatConversionOrientation, DeadReckoningHearsEachStepOfAConversionOnce) {
+  test::LogCapture quiet{-3};
+  test::TempDir dir;
+  const std::vector<std::vector<uint8_t>> walk = walkingRecording();
+  pdr::Enable(true);
+  const auto stepsOf = [&](LogFileType type, const std::string& name) {
+    const std::wstring input = dir.File(name + ".vmlog");
+    test::WriteLog(input, walk);
+    const auto steps = std::make_shared<StepRecorder>(input);
+    pdr::AddListener(steps);
+    test::ProgressRecorder progress;
+    ConvertFileSettings settings;
+    settings.validateFileSettings.validateHeader = true;
+    settings.logWriterSettings = test::VmlogSettings(dir.File(name + ".out"));
+    settings.logWriterSettings.fileSettings.logFileType = type;
+    settings.logWriterSettings.matSettings.matVersion = 5;
+    std::wstring output;
+    EXPECT_TRUE(BinaryConverter::GetConverter(input)->StartConvertFile(input, settings, output));
+    const auto reports = progress.WaitForEnd(input);
+    BinaryConverter::RemoveAll();
+    pdr::RemoveListener(steps);
+    EXPECT_FALSE(reports.empty());
+    if (!reports.empty()) {
+      EXPECT_EQ(reports.back().text, L"Finished.");
+    }
+    return steps->Times();
+  };
+  const std::vector<double> once = stepsOf(LogFileType::CSV, "csv");
+  ASSERT_GE(once.size(), 3u);  // the strides
+  EXPECT_EQ(stepsOf(LogFileType::MAT, "mat"), once);
 }
 
 }  // namespace mat_conversion_orientation_test
