@@ -22,11 +22,10 @@
 //
 // Locks, outermost first: the registry lock (the context's leaf lock: the
 // links and the peers' reader factory; never held while a link is created,
-// stopped or released),
-// then `mutex` (peers, readers, IDs, inboxes, buffer file, the sample
-// columns, the timers, the client or server pointer, and each peer's
-// selected port, which the writes read with the peers), then the leaves: a
-// stream's own locks. The tcp client's or server's report lock is taken
+// stopped or released), then `mutex` (peers, readers, IDs, inboxes, buffer
+// file, the sample columns, the timers, the client or server pointer, and
+// each peer's selected port, which the writes read with the peers), then the
+// leaves: a stream's own locks. The tcp client's or server's report lock is taken
 // outside all of them (it is held while OnConnection runs, which takes
 // `mutex`), so a client or server is made and destroyed with no lock held;
 // only the pointer moves under `mutex`. `pendingText` belongs to
