@@ -13,12 +13,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "dll/ConnectionSettings.h"
 #include "dll/DebugLog.h"
 #include "dll/SocketSettings.h"
+#include "io/Context.h"
 #include "io/network/ConsoleLibrary.h"
 #include "io/network/ForwardingReach.h"
 #include "io/network/LineBuffer.h"
@@ -75,7 +77,12 @@ SeedList Seeds() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  ConsoleLibrary::Install(std::make_shared<StandIn>());
+  // The console's library is a seam of the context: this target's context
+  // brings the stand-in.
+  std::vector<Context::Seam> seams = Context::LibrarySeams();
+  seams.push_back({[] { ConsoleLibrary::Install(std::make_shared<StandIn>()); },
+                   [] { ConsoleLibrary::Install(nullptr); }});
+  Context::End(true, std::make_unique<Context>(std::move(seams)));
   return Setup(argc, argv, Seeds);
 }
 

@@ -1,26 +1,16 @@
 #include "dll/DeviceInfoSources.h"
 
-#include <mutex>
-
-#include "data/BinaryFiller.h"
+#include <utility>
 
 namespace velmora {
 
 namespace {
 
-// A fill answers for its log file while its job is registered and, after
-// that, with the node information the file's jobs left.
-class FillDeviceInfo : public DeviceInfoSource {
-public:
-  std::optional<DeviceInfo> FindDeviceInfo(const std::wstring& name, uint32_t node) const override {
-    if (!BinaryFiller::Find(name)) return std::nullopt;
-    return BinaryFiller::GetDeviceInfo(name, node);
-  }
-};
-
+// No lock: each kind is a seam of the current context (io/Context.h), set
+// only as that context becomes current or ends, with no other call into the
+// library in flight, and unchanged in between.
 struct Sources {
-  std::mutex mutex;  // a leaf: held only to copy or swap a pointer
-  std::shared_ptr<const DeviceInfoSource> fill = std::make_shared<FillDeviceInfo>();
+  std::shared_ptr<const DeviceInfoSource> fill;
   std::shared_ptr<const DeviceInfoSource> calibration;
 
   std::shared_ptr<const DeviceInfoSource>& Of(DeviceInfoSources::Kind kind) {
@@ -37,21 +27,17 @@ Sources& sources() {
 
 std::shared_ptr<const DeviceInfoSource> DeviceInfoSources::Set(
     Kind kind, std::shared_ptr<const DeviceInfoSource> source) {
-  Sources& s = sources();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  std::swap(s.Of(kind), source);
+  std::swap(sources().Of(kind), source);
   return source;
 }
 
 std::shared_ptr<const DeviceInfoSource> DeviceInfoSources::Get(Kind kind) {
-  Sources& s = sources();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  return s.Of(kind);
+  return sources().Of(kind);
 }
 
 std::optional<DeviceInfo> DeviceInfoSources::Find(Kind kind, const std::wstring& name,
                                                   uint32_t node) {
-  // The source is asked outside the lock: it takes its registry's own.
+  // The source takes its registry's own lock.
   const auto source = Get(kind);
   return source ? source->FindDeviceInfo(name, node) : std::nullopt;
 }

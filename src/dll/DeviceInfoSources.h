@@ -1,14 +1,15 @@
 #pragma once
 // The kinds of data source that answer only device information: lost-sample
-// fills (by the path of their log file, also after a fill has finished; the
-// fill registry answers unless another source is set) and
+// fills (by the path of their log file, also after a fill has finished) and
 // calibrations (by the log file they calibrate). GetDeviceInfo asks them
 // after the connections, conversions and replays, the fills first.
 //
-// Each kind is reached through a small interface set here by the code that
-// owns the kind's registry. Until one is set, the kind finds nothing.
-// Lock: one process-wide leaf mutex, held only to copy or swap a pointer;
-// a lookup runs with no lock of this file held.
+// Each kind is reached through a small interface, a seam of the current
+// context (io/Context.h; the library's in dll/FacadeWiring.cpp): Set only
+// as a context becomes current or ends, with no other call into the library
+// in flight; a test that needs other sources builds a context with them.
+// Until one is set, the kind finds nothing. No lock: for a context's life
+// the sources stay as they are; a lookup asks its copy.
 
 #include <cstdint>
 #include <memory>

@@ -1,13 +1,16 @@
 // What the facade installs in the layers below it, as the seams of every
 // context the library builds (io/Context.h): the source lookup of the log
 // writers and dead reckoning, the node access of the lost-sample fills, the
-// device information of calibrations, the way dead reckoning registers its
-// stream listener with every connection and every replay, and the console's
-// library. Each seam's slot keeps its pointer in a static that is
-// constant-initialised or function-local.
+// device information of fills and calibrations, the way dead reckoning
+// registers its stream listener with every connection and every replay, and
+// the console's library. Each seam's slot keeps its pointer in a static that
+// is constant-initialised or function-local; the device information kinds
+// and the console's library take no lock (they change only as a context
+// becomes current or ends).
 
 #include "calc/Calibrate.h"
 #include "calc/pdr/PDR_API.h"
+#include "data/BinaryFiller.h"
 #include "dll/ConsoleWiring.h"
 #include "dll/DeviceInfoSources.h"
 #include "dll/FacadeColumnsSource.h"
@@ -19,6 +22,16 @@
 namespace velmora {
 
 namespace {
+
+// A fill answers for its log file while its job is registered and, after
+// that, with the node information the file's jobs left.
+class FillDeviceInfo : public DeviceInfoSource {
+public:
+  std::optional<DeviceInfo> FindDeviceInfo(const std::wstring& name, uint32_t node) const override {
+    if (!BinaryFiller::Find(name)) return std::nullopt;
+    return BinaryFiller::GetDeviceInfo(name, node);
+  }
+};
 
 // A calibration answers for the log file it calibrates.
 class CalibrationDeviceInfo : public DeviceInfoSource {
@@ -51,6 +64,10 @@ std::vector<Context::Seam> Context::LibrarySeams() {
                    [] { LogColumnsSource::SetDefault(nullptr); }});
   seams.push_back({[access = MakeFacadeFillAccess()] { FillNodeAccess::Set(access); },
                    [] { FillNodeAccess::Set(nullptr); }});
+  seams.push_back({[info = std::make_shared<FillDeviceInfo>()] {
+                     DeviceInfoSources::Set(DeviceInfoSources::Kind::Fill, info);
+                   },
+                   [] { DeviceInfoSources::Set(DeviceInfoSources::Kind::Fill, nullptr); }});
   seams.push_back({[info = std::make_shared<CalibrationDeviceInfo>()] {
                      DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration, info);
                    },

@@ -9,7 +9,6 @@
 // on, so one failing registry cannot keep the others (and the threads) alive
 // at exit.
 
-#include <mutex>
 #include <source_location>
 #include <string>
 #include <utility>
@@ -64,13 +63,14 @@ std::vector<DestructStep> DestructSteps() {
 
 namespace {
 
-std::mutex editMutex;  // a leaf: guards the edit only
+// No lock: Destruct, the edit's only reader, runs with no other call into the
+// library in flight, so setting the edit (a call into the library) never
+// overlaps it; whoever sets one ends the library after the set returns.
 DestructStepsEdit stepsEdit;
 
 }  // namespace
 
 DestructStepsEdit SetDestructStepsEdit(DestructStepsEdit edit) {
-  std::lock_guard<std::mutex> lock(editMutex);
   return std::exchange(stepsEdit, std::move(edit));
 }
 
@@ -96,10 +96,7 @@ void guarded(const std::string& failureMessage, Action&& action,
 
 void Destruct() {
   auto steps = internal::DestructSteps();
-  {
-    std::lock_guard<std::mutex> lock(internal::editMutex);
-    if (internal::stepsEdit) internal::stepsEdit(steps);
-  }
+  if (internal::stepsEdit) internal::stepsEdit(steps);
   bool join = true;
   for (const auto& step : steps) guarded(step.failureMessage, [&] { step.action(join); });
 

@@ -87,7 +87,7 @@ void BLEHandler::Connect(bool firstAttempt) {
   // Outside lifeMutex: a reopen disconnects first, which takes it.
   uint32_t reconnectInterval = 0;
   {
-    std::lock_guard<std::mutex> lock(settingsMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     reconnectInterval = settings.reconnectInterval;
   }
   if (!firstAttempt && reconnectInterval != 0) {
@@ -124,23 +124,27 @@ void BLEHandler::Disconnect(bool notify) {
 }
 
 bool BLEHandler::UpdateSettings(const ConnectionSettings& newSettings) {
+  // Declared before the lock: should this be the last handle, the wrapper's
+  // close runs after the state lock is released.
+  std::shared_ptr<BLEWrapper> held;
   {
-    std::lock_guard<std::mutex> lock(settingsMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     settings = newSettings;
+    held = wrapper;
   }
-  // Wakes a send thread held back by a chunk size of 0; called without
-  // settingsMutex, which the wrapper takes under its send lock.
-  if (const std::shared_ptr<BLEWrapper> held = CurrentWrapper()) held->SettingsChanged();
+  // Wakes a send thread held back by a chunk size of 0; called without the
+  // state lock, which the wrapper takes under its send lock.
+  if (held) held->SettingsChanged();
   return true;
 }
 
 std::wstring BLEHandler::BLEMacAddress() const {
-  std::lock_guard<std::mutex> lock(settingsMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   return settings.LinkOr<BLEConnSettings>().macAddress;
 }
 
 uint32_t BLEHandler::BLEPayloadSize() const {
-  std::lock_guard<std::mutex> lock(settingsMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   return settings.LinkOr<BLEConnSettings>().payloadSize;
 }
 
@@ -185,7 +189,7 @@ void BLEHandler::TransportFailed(const std::weak_ptr<BLEWrapper>& reporter,
   errorQueued = false;
   if (owner().IsClosing()) return;
   // Declared before the lock: should this be the last handle, the wrapper's
-  // close (which joins its threads) runs after stateMutex is released.
+  // close (which joins its threads) runs after the state lock is released.
   const std::shared_ptr<BLEWrapper> failed = reporter.lock();
   {
     // An error of a wrapper already closed or replaced (a reopen came first)
@@ -213,7 +217,7 @@ bool BLEHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
   if (!target || target->IsClosed()) return false;
   uint32_t padding = 0;
   {
-    std::lock_guard<std::mutex> lock(settingsMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     padding = settings.paddingMultiple;
   }
   const std::vector<uint8_t> frame =

@@ -22,10 +22,10 @@
 // Locks, outermost first: lifeMutex (Connect's and Disconnect's whole run,
 // so a close waits for an open in progress) -> bufferMutex (Disconnect's
 // whole run; the byte path only tries it) -> the node connection's locks ->
-// the leaves stateMutex (the wrapper pointer and errorText) and
-// settingsMutex. The wrapper asks for payloadSize under its send lock, so
-// nothing here calls into the wrapper while holding settingsMutex or
-// stateMutex.
+// the link's state lock (Link::stateMutex: the settings, the wrapper
+// pointer, errorText and reportedOpen, a leaf held only to copy or replace
+// them). The wrapper asks for payloadSize under its send lock, so nothing
+// here calls into the wrapper while holding the state lock.
 
 #include <atomic>
 #include <memory>
@@ -76,7 +76,6 @@ private:
   void TransportFailed(const std::weak_ptr<BLEWrapper>& reporter, const std::wstring& message);
 
   std::mutex lifeMutex;
-  mutable std::mutex stateMutex;
   std::shared_ptr<BLEWrapper> wrapper;  // stateMutex
   std::wstring errorText;               // stateMutex
   // The listeners last heard "opened": the next notifying close reports once.

@@ -34,14 +34,11 @@ EthernetHandler::EthernetHandler(const ConnectionSettings& s)
 EthernetHandler::~EthernetHandler() = default;
 
 NetworkAdapter EthernetHandler::GetAdapter() const {
-  std::lock_guard<std::mutex> lock(captureMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   return adapter;
 }
 
-bool EthernetHandler::IsGatewayLocked() const {
-  std::lock_guard<std::mutex> lock(captureMutex);
-  return gatewayLocked;
-}
+bool EthernetHandler::IsGatewayLocked() const { return gatewayLocked.load(); }
 
 MacAddress EthernetHandler::GetDestination() const {
   std::lock_guard<std::mutex> lock(captureMutex);
@@ -58,7 +55,7 @@ void EthernetHandler::Connect(bool firstAttempt) {
   EthernetSettings ethernet;
   uint32_t reconnectInterval = 0;
   {
-    std::lock_guard<std::mutex> lock(settingsMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     ethernet = settings.LinkOr<EthernetSettings>();
     reconnectInterval = settings.reconnectInterval;
   }
@@ -66,7 +63,7 @@ void EthernetHandler::Connect(bool firstAttempt) {
   const NetworkAdapter chosen =
       PcapWrapper::FindNetworkAdapter(ethernet.macAddress, ethernet.adapterName);
   {
-    std::lock_guard<std::mutex> lock(captureMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     adapter = chosen;
   }
   if (chosen.device.empty()) {
@@ -209,11 +206,13 @@ bool EthernetHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
     }
     const EthernetHeader header(bytes);
     uint32_t protocolID = 0, gatewayID = 0;
+    MacAddress own{};
     {
-      std::lock_guard<std::mutex> settingsLock(settingsMutex);
+      std::lock_guard<std::mutex> stateLock(stateMutex);
       const EthernetSettings& link = settings.LinkOr<EthernetSettings>();
       protocolID = link.protocolID;
       gatewayID = link.gatewayID;
+      own = adapter.mac;
     }
     // The 16-bit ID is compared with the whole setting: one above 0xFFFF
     // matches nothing.
@@ -221,11 +220,6 @@ bool EthernetHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
       VM_LOG(0,
              "Ignore message with protocolID=" << header.protocolID << ", expected=" << protocolID);
       return true;
-    }
-    MacAddress own{};
-    {
-      std::lock_guard<std::mutex> captureLock(captureMutex);
-      own = adapter.mac;
     }
     // Before the length and sender checks, so the link never locks onto itself.
     if (header.sourceMAC == own) {
@@ -245,7 +239,11 @@ bool EthernetHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
     // trusted (the protocol cannot authenticate a gateway).
     bool handOn = false;
     bool locked = false;
-    {
+    if (gatewayLocked.load()) {
+      handOn = header.sourceMAC == destMac;  // fixed since the lock
+    } else {
+      // Under the senders' lock: a send that chose broadcast has left before
+      // the first one chooses the gateway.
       std::lock_guard<std::mutex> captureLock(captureMutex);
       if (!gatewayLocked) {
         const uint32_t senderID = (uint32_t(header.sourceMAC[4]) << 8) | header.sourceMAC[5];
@@ -295,12 +293,12 @@ bool EthernetHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
                         << " bytes does not fit a frame");
     return false;
   }
-  // The addresses share the capture's lock, held here already.
   const MacAddress destination = destMac;
-  const MacAddress source = adapter.mac;
+  MacAddress source{};
   uint32_t protocolID = 0;
   {
-    std::lock_guard<std::mutex> settingsLock(settingsMutex);
+    std::lock_guard<std::mutex> stateLock(stateMutex);
+    source = adapter.mac;
     protocolID = settings.LinkOr<EthernetSettings>().protocolID;
   }
   // One zero-filled buffer of exactly the frame length: short frames are
@@ -349,7 +347,7 @@ void EthernetHandler::Disconnect(bool notify) {
 
 bool EthernetHandler::UpdateSettings(const ConnectionSettings& newSettings) {
   {
-    std::lock_guard<std::mutex> lock(settingsMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     settings = newSettings;
   }
   bool open = false;

@@ -27,11 +27,14 @@
 // Locks, outermost first: linkMutex (held by Connect while it opens, by
 // StartReading, and by Disconnect across break, join, close and teardown;
 // the receive road only tries it and drops the frame when it is held), then
-// captureMutex (the capture handle, the adapter and the gateway lock: held
-// by senders around the send, by Disconnect only around the close, so a
-// send never uses a closed handle, and by the receive road only to read or
-// lock the addresses, never across a callback), then the node connection's
-// settingsMutex.
+// captureMutex (the capture handle and the gateway's address: held by
+// senders around the send, by Disconnect only around the close, so a send
+// never uses a closed handle, and by the receive road only to lock onto the
+// gateway, so no frame leaves for the broadcast address after one left for
+// the gateway), then the link's state lock (Link::stateMutex: the settings
+// and the adapter; a leaf held only to copy or set them). Once locked, the
+// gateway's address never changes: the receive road reads it under no lock
+// after seeing the flag set.
 
 #include <pcap/pcap.h>
 
@@ -103,16 +106,17 @@ private:
   std::atomic<bool> loopRunning{false};
   std::atomic<bool> stopRequested{false};  // Disconnect broke the loop
 
-  // The capture handle and the addresses (see the lock order above).
+  // The capture handle and the gateway's address (see the lock order above).
   mutable std::mutex captureMutex;
   // Written with linkMutex and captureMutex held; read under either.
   pcap_t* captureHandle = nullptr;
   std::shared_ptr<const PcapFunctions> pcap;  // with captureHandle
   uint64_t captureGeneration = 0;             // with captureHandle: counts opens
 
-  NetworkAdapter adapter;           // captureMutex: device, name, MAC text, own MAC
-  bool gatewayLocked = false;       // captureMutex; set once, never cleared
-  MacAddress destMac = kBroadcast;  // captureMutex
+  NetworkAdapter adapter;  // stateMutex: device, name, MAC text, own MAC
+  // Set once under captureMutex, after destMac, and never cleared.
+  std::atomic<bool> gatewayLocked{false};
+  MacAddress destMac = kBroadcast;  // captureMutex; fixed once gatewayLocked
 };
 
 }  // namespace velmora

@@ -53,7 +53,7 @@ ExternalConnHandler::ExternalConnHandler(const ConnectionSettings& s)
             owner().ParseFastMAC4(buffer, start, end);
           }),
       reader(std::make_shared<MyExternalConnReader>()) {
-  std::lock_guard<std::mutex> lock(settingsMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   settings.Link<ExternalConnSettings>().reader = reader;
 }
 
@@ -82,7 +82,7 @@ void ExternalConnHandler::Disconnect(bool notify) {
     if (owner().IsClosing()) {
       // Closed for good: the host's objects are let go. A reopen keeps
       // them, so the link can write again.
-      std::lock_guard<std::mutex> settingsLock(settingsMutex);
+      std::lock_guard<std::mutex> settingsLock(stateMutex);
       if (auto* external = settings.LinkIf<ExternalConnSettings>()) {
         external->reader.reset();
         external->writer.reset();
@@ -93,7 +93,7 @@ void ExternalConnHandler::Disconnect(bool notify) {
 }
 
 bool ExternalConnHandler::UpdateSettings(const ConnectionSettings& newSettings) {
-  std::lock_guard<std::mutex> lock(settingsMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   settings = newSettings;
   return true;
 }
@@ -128,7 +128,7 @@ bool ExternalConnHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers
   }
   uint32_t padding = 0;
   {
-    std::lock_guard<std::mutex> lock(settingsMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     padding = settings.paddingMultiple;
   }
   const std::vector<uint8_t> frame =
@@ -137,7 +137,7 @@ bool ExternalConnHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers
   std::lock_guard<std::mutex> lock(writerMutex);
   std::shared_ptr<ExternalConnWriter> writer;
   {
-    std::lock_guard<std::mutex> settingsLock(settingsMutex);
+    std::lock_guard<std::mutex> settingsLock(stateMutex);
     writer = settings.LinkOr<ExternalConnSettings>().writer;
   }
   if (!writer) {

@@ -25,8 +25,14 @@
 //   must neither block on a transport handler nor call back into one.
 // - UpdateSettings(settings): take new settings.
 //
-// Settings: the link keeps the connection's settings record (one link's
-// settings in it), read and replaced under settingsMutex.
+// Settings and state: the link keeps the connection's settings record (one
+// link's settings in it), read and replaced under stateMutex, the link's
+// state lock. A link keeps its other small state there too (pointers,
+// addresses, texts, flags it reads and replaces together with or beside the
+// settings): a leaf, held only to copy or replace, never across a call into
+// the channel, the connection or a callback. The receive road takes it
+// (the connection reads its options there per message), so no sender or
+// Disconnect holds it for long.
 //
 // Lifetime: the connection owns its link and outlives every call it makes
 // into it; the connection's destructor closes the link and destroys it
@@ -117,7 +123,7 @@ public:
   // `read` applied to the settings under their lock.
   template <class Read>
   auto ReadSettings(const Read& read) const {
-    std::lock_guard<std::mutex> lock(settingsMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     return read(settings);
   }
 
@@ -137,8 +143,9 @@ protected:
     return std::shared_ptr<L>(held, static_cast<L*>(this));
   }
 
-  // The settings; a link reads and replaces its nested settings under it.
-  mutable std::mutex settingsMutex;
+  // The link's state lock (see above): the settings, and the small state a
+  // link keeps beside them.
+  mutable std::mutex stateMutex;
   ConnectionSettings settings;
 
 private:

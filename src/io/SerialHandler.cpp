@@ -2,6 +2,7 @@
 
 #include <boost/asio/error.hpp>
 #include <exception>
+#include <future>
 #include <utility>
 
 #include "data/Fields.h"
@@ -56,7 +57,7 @@ SerialHandler::SerialHandler(const ConnectionSettings& s)
       writeRetryTimer(AsyncThread::GetIOContext(AsyncThread::Serial)) {}
 
 SerialHandler::LinkConfig SerialHandler::config() const {
-  std::lock_guard<std::mutex> lock(settingsMutex);
+  std::lock_guard<std::mutex> lock(stateMutex);
   return LinkConfig{settings.LinkOr<SerialSettings>(), settings.reconnectInterval,
                     settings.paddingMultiple};
 }
@@ -74,13 +75,17 @@ size_t SerialHandler::QueuedBytes() const {
 // ---- opening and closing ----
 
 void SerialHandler::Connect(bool reportErrors) {
+  // One Connect too many (a timer one late) while the link reads: it is open
+  // and bound since the Connect that started the reader, and taking linkLock
+  // now would drop what the reader hands on meanwhile.
+  if (reading()) return;
   // Readers that ended (or are ending) go first; one of them may still be
-  // inside its own Disconnect, waiting for lifeLock.
+  // inside its own Disconnect, waiting for linkLock.
   joinStoppedReaders();
   const LinkConfig c = config();
   std::string failure;
   {
-    std::lock_guard<std::mutex> life(lifeLock);
+    std::lock_guard<std::mutex> link(linkLock);
     // A validator bound to a link closed for good would keep it alive.
     if (owner().IsClosing()) return;
     if (!IsPortOpen()) {
@@ -96,10 +101,15 @@ void SerialHandler::Connect(bool reportErrors) {
     if (failure.empty()) {
       owner().BindValidation();
       startReceiving();
-      return;
     }
   }
-  // Outside lifeLock: a reopen runs Disconnect.
+  if (failure.empty()) {
+    // With linkLock released: a reader that handed on while Connect still
+    // held it would see its bytes dropped.
+    receivingStarted();
+    return;
+  }
+  // Outside linkLock: a reopen runs Disconnect.
   if (!reportErrors && c.reconnectInterval != 0) {
     owner().TimedReOpen();
   } else {
@@ -109,11 +119,10 @@ void SerialHandler::Connect(bool reportErrors) {
 
 void SerialHandler::Disconnect(bool notify) {
   {
-    std::lock_guard<std::mutex> life(lifeLock);
+    std::lock_guard<std::mutex> link(linkLock);
     const LinkConfig c = config();
     // The reader hands nothing on from here, and its wait ends now.
     stopReceiving();
-    std::lock_guard<std::mutex> link(linkLock);
     bool exists = false;
     std::wstring error;
     {
@@ -139,7 +148,7 @@ void SerialHandler::Disconnect(bool notify) {
 bool SerialHandler::UpdateSettings(const ConnectionSettings& newSettings) {
   bool changed = false;
   {
-    std::lock_guard<std::mutex> lock(settingsMutex);
+    std::lock_guard<std::mutex> lock(stateMutex);
     const SerialSettings& old = settings.LinkOr<SerialSettings>();
     const SerialSettings& now = newSettings.LinkOr<SerialSettings>();
     changed = old.baudrate != now.baudrate || old.flowControl != now.flowControl;
@@ -167,6 +176,7 @@ SerialPortLink::SerialPortLink(const ConnectionSettings& s) : SerialHandler(s) {
 SerialPortLink::~SerialPortLink() {
   // No lock: no Connect or Disconnect runs any more, and the readers never
   // touch their slots.
+  releasePendingStart();
   std::vector<Reader> left;
   left.swap(stoppedReaders);
   if (activeReader.thread.joinable()) left.push_back(std::move(activeReader));
@@ -212,19 +222,52 @@ void SerialPortLink::startReceiving() {
   const auto port = currentPort();
   if (!port) return;
   auto stop = std::make_shared<std::atomic<bool>>(false);
+  const uint64_t number = ++readersStarted;
+  liveReader->store(number);
+  auto go = std::make_shared<std::promise<void>>();
+  std::shared_future<void> started = go->get_future().share();
   // A plain pointer: Disconnect joins the reader before the link can go.
-  activeReader.thread = std::thread([this, port, stop] {
+  activeReader.thread = std::thread([this, port, stop, live = liveReader, number, started] {
     utils::nameThisThread(L"read " + config().serial.device);
+    // Nothing is read before the Connect that starts this reader has let
+    // linkLock go (or a Disconnect has stopped it).
+    started.wait();
     readLoop(port, stop);
+    // Through its own reference: the link may be gone by now. A reader
+    // started since keeps its number.
+    uint64_t mine = number;
+    live->compare_exchange_strong(mine, 0);
   });
   activeReader.stop = std::move(stop);
+  pendingStart = std::move(go);
 }
 
+void SerialPortLink::receivingStarted() {
+  std::shared_ptr<std::promise<void>> go;
+  {
+    // The reader it releases waits for this, so it tries no lock meanwhile.
+    std::lock_guard<std::mutex> lock(linkLock);
+    go.swap(pendingStart);
+  }
+  if (go) go->set_value();
+}
+
+void SerialPortLink::releasePendingStart() {
+  if (pendingStart) {
+    pendingStart->set_value();
+    pendingStart.reset();
+  }
+}
+
+bool SerialPortLink::reading() const { return liveReader->load() != 0; }
+
 void SerialPortLink::stopReader() {
+  liveReader->store(0);
   if (activeReader.thread.joinable()) {
     activeReader.stop->store(true);
     stoppedReaders.push_back(std::move(activeReader));
   }
+  releasePendingStart();  // one still waiting for its start sees its stop at once
 }
 
 void SerialPortLink::stopReceiving() {
@@ -240,7 +283,7 @@ void SerialPortLink::joinStoppedReaders() {
   std::vector<Reader> ended;
   {
     // Only to take the slots: the joins below run with no lock of the link.
-    std::lock_guard<std::mutex> lock(lifeLock);
+    std::lock_guard<std::mutex> lock(linkLock);
     for (auto it = stoppedReaders.begin(); it != stoppedReaders.end();) {
       if (it->thread.get_id() == std::this_thread::get_id()) {
         // The reader's own Disconnect (a reopen after a read failure): it
@@ -319,7 +362,6 @@ void SerialStreamLink::dropPort() {
 
 void SerialStreamLink::startReceiving() {
   // The first read starts on the "Serial" thread once Connect returns.
-  std::lock_guard<std::mutex> lock(linkLock);
   readTimer.expires_at(TimerClock::now());
   readTimer.async_wait(
       [link = selfAs<SerialStreamLink>()](const ErrorCode& error) { link->StartReading(error); });

@@ -20,16 +20,21 @@
 // read failure, the whole Disconnect of a timed reopen; senders run
 // WriteMessage and the port write on their own threads.
 //
-// Locks, outermost first: lifeLock (Connect and Disconnect, each for its
-// whole run; the own port's reader slots, which joinStoppedReaders takes
-// out under it and joins after letting it go), linkLock (Disconnect's
-// teardown; the receive road only tries it and drops the bytes when it is
-// held), then writeLock (the write queue, the retry timer, the replacement
-// of the port objects and the stored read error; held across each port
-// write), then the port's locks or the stream's lock. The write path never
-// takes linkLock, so a sender never waits for a disconnect. Senders and the
-// reader take their own strong reference to the port object under
-// writeLock and use it unlocked, so Connect can replace it meanwhile.
+// Locks, outermost first: linkLock (Connect and Disconnect, each for its
+// whole run; the own port's reader slots, which joinStoppedReaders takes out
+// under it and joins after letting it go; the receive buffer and the
+// stream's read timer: the receive road only tries it and drops the bytes
+// when it is held), then writeLock (the write queue, the retry timer, the
+// replacement of the port objects and the stored read error; held across
+// each port write), then the port's lock or the stream's lock. The write
+// path never takes linkLock, so a sender never waits for a disconnect or an
+// open. The receive road never meets a Connect at linkLock: the stream's
+// reads and Connect both run on the "Serial" thread, and the own port's
+// reader, made by Connect, reads only once Connect has let linkLock go; a
+// Connect while that reader hands on (an atomic tells) has nothing to do and
+// takes no lock. Senders and the
+// reader take their own strong reference to the port object under writeLock
+// and use it unlocked, so Connect can replace it meanwhile.
 //
 // Lifetime: every asynchronous operation, retry and timer wait the link
 // starts holds its connection (and so the link). The reader thread holds a
@@ -39,13 +44,15 @@
 // ends as soon as its read callback returns and is joined by the next
 // Connect or Disconnect. When the last owner lets the connection go on the
 // reader itself, the link's destructor hands the join to the "Serial" thread,
-// which joins it once it has returned: no reader is detached. No reader is joined under a lock of
-// the link: it may be waiting for lifeLock inside its own Disconnect.
+// which joins it once it has returned: no reader is detached. No reader is
+// joined under a lock of the link: it may be waiting for linkLock inside its
+// own Disconnect.
 
 #include <atomic>
 #include <boost/system/error_code.hpp>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -109,20 +116,21 @@ protected:
   std::shared_ptr<SerialHandler> selfLink() { return selfAs<SerialHandler>(); }
 
   // ---- what each link does (the lock each runs under in brackets) ----
-  // [lifeLock] Makes and opens a new port object for `serial`, replacing the
+  // [linkLock] Makes and opens a new port object for `serial`, replacing the
   // old one under writeLock; whether it opened. Throws when it cannot open.
   virtual bool openPort(const SerialSettings& serial) = 0;
-  // [lifeLock] The port object is let go (its open failed).
+  // [linkLock] The port object is let go (its open failed).
   virtual void dropPort() = 0;
   // [writeLock] Whether a port object exists, and whether it is open.
   virtual bool portExists() const = 0;
   virtual bool portOpen() const = 0;
-  // [lifeLock] Reading starts after a successful Connect.
+  // [linkLock] Reading starts after a successful Connect.
   virtual void startReceiving() = 0;
-  // [lifeLock] Disconnect's first step, before linkLock: nothing is handed
-  // on from here.
+  // No lock held: the end of a successful Connect, once linkLock is free.
+  virtual void receivingStarted() {}
+  // [linkLock] Disconnect's first step: nothing is handed on from here.
   virtual void stopReceiving() {}
-  // [lifeLock, linkLock] Disconnect's last step: the port object stays,
+  // [linkLock] Disconnect's last step: the port object stays,
   // closed (a reopen replaces it).
   virtual void closePort() = 0;
   // [linkLock] After the received bytes were handed on.
@@ -131,13 +139,15 @@ protected:
   // -1 when a write is still pending.
   virtual int64_t writeSome(const std::vector<uint8_t>& queue) = 0;
   // No lock held: before Connect and after Disconnect (readers that ended);
-  // takes lifeLock only to take them out.
+  // takes linkLock only to take them out.
   virtual void joinStoppedReaders() {}
+  // No lock held: whether a reader thread of the link hands on what it reads.
+  virtual bool reading() const { return false; }
 
-  std::mutex linkLock;  // Disconnect's teardown; tried by the receive road
+  // Connect and Disconnect, each whole; the reader slots and the receive
+  // buffer; tried by the receive road.
+  std::mutex linkLock;
   mutable std::mutex writeLock;
-  // Connect and Disconnect, each whole; the own port's reader slots.
-  std::mutex lifeLock;
 
 private:
   // writeLock held.
@@ -168,13 +178,18 @@ private:
   void closePort() override;
   int64_t writeSome(const std::vector<uint8_t>& queue) override;
   void joinStoppedReaders() override;
+  bool reading() const override;
+  void receivingStarted() override;
+  // Lets a reader that waits for its start go; linkLock held (or no other
+  // thread left, in the destructor).
+  void releasePendingStart();
 
   std::shared_ptr<SerialPort> currentPort() const;  // takes writeLock
   // The reader's body.
   void readLoop(const std::shared_ptr<SerialPort>& port,
                 const std::shared_ptr<std::atomic<bool>>& stop);
   // Tells the active reader to stop (it no longer hands anything on);
-  // lifeLock held.
+  // linkLock held.
   void stopReader();
 
   // One reader thread and its stop flag, which the reader also sets when it
@@ -185,8 +200,18 @@ private:
   };
 
   std::shared_ptr<SerialPort> serialPort;  // replaced under writeLock
-  Reader activeReader;                     // lifeLock
-  std::vector<Reader> stoppedReaders;      // lifeLock; ended or ending, not joined yet
+  Reader activeReader;                     // linkLock
+  std::vector<Reader> stoppedReaders;      // linkLock; ended or ending, not joined yet
+  uint64_t readersStarted = 0;             // linkLock
+  // The start of the reader the running Connect made, which it gives once
+  // it has let linkLock go.
+  std::shared_ptr<std::promise<void>> pendingStart;  // linkLock
+  // The number of the reader handing on now (0: none): set when it starts,
+  // cleared when it is stopped or, by the reader itself, when it ends. Shared
+  // with the readers, so one that ends after the link went touches nothing of
+  // it.
+  const std::shared_ptr<std::atomic<uint64_t>> liveReader =
+      std::make_shared<std::atomic<uint64_t>>(0);
 };
 
 // The Boost.Asio stream, read and written on the "Serial" thread.

@@ -105,8 +105,7 @@ void SerialPort::interruptRead() {
 }
 
 bool SerialPort::close() {
-  interruptRead();  // a waiting read returns at once and frees readLock
-  std::lock_guard<std::mutex> reading(readLock);
+  interruptRead();  // a waiting read returns at once
   std::lock_guard<std::mutex> guard(portLock);
   opened = false;
   const int handle = fd.exchange(-1);
@@ -157,12 +156,11 @@ int32_t SerialPort::read(uint8_t* buffer) {
   if (!opened) {
     return -1;
   }
-  std::lock_guard<std::mutex> reading(readLock);
-  const int handle = fd;
-  if (handle < 0 || !checkDTR()) {
+  const int polled = fd;
+  if (polled < 0 || !checkDTR()) {
     return -1;
   }
-  pollfd waits[2] = {{handle, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  pollfd waits[2] = {{polled, POLLIN, 0}, {wakeFd, POLLIN, 0}};
   const int ready = ::poll(waits, 2, static_cast<int>(readWait.count()));
   if (ready < 0) {
     return errno == EINTR ? 0 : -1;
@@ -174,6 +172,12 @@ int32_t SerialPort::read(uint8_t* buffer) {
   }
   if ((waits[0].revents & POLLIN) != 0) {
     std::lock_guard<std::mutex> guard(portLock);
+    // Taken again under the lock: a close during the poll gave the number
+    // back to the system, which may have reused it for another file.
+    const int handle = fd;
+    if (handle != polled) {
+      return -1;
+    }
     const ssize_t n = ::read(handle, buffer, kReadSize);
     if (n > 0) {
       return static_cast<int32_t>(n);

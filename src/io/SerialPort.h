@@ -22,9 +22,12 @@
 // in progress (or the next one) return at once with nothing, so a link that
 // disconnects does not wait for the wait to run out.
 //
-// Locks: `readLock` (held by `read` across poll and read, and by `close`),
-// then `portLock` (each read and write call, each DTR change, the close).
-// `close` interrupts the read first, so it never waits for a full read wait.
+// Locks: one, `portLock`, a leaf: each read and write call, each DTR change
+// and the close. The descriptor is taken afresh under it for every call, so
+// a read whose poll outlived a close finds it gone (-1) instead of reading a
+// descriptor number the system may have handed to another file; the poll
+// itself only ever waits on a number, which wakes it at worst. `close`
+// interrupts the read first, so it never waits for a full read wait.
 
 #include <atomic>
 #include <chrono>
@@ -70,11 +73,10 @@ private:
   bool checkDTR();
 
   const std::chrono::milliseconds readWait;
-  std::atomic<int> fd{-1};               // written under readLock and portLock
+  std::atomic<int> fd{-1};               // written under portLock
   int wakeFd = -1;                       // eventfd, open for the object's life
   std::atomic<bool> opened{false};       // set after a successful open
   std::atomic<int64_t> lastDtrCheck{0};  // seconds since 1970
-  std::mutex readLock;
   std::mutex portLock;
 };
 

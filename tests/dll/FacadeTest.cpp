@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "data/DataBuffer.h"
 #include "data/Utils.h"
@@ -20,6 +22,7 @@
 #include "dll/LogColumnsSource.h"
 #include "dll/Velmora.h"
 #include "io/BLEWrapper.h"
+#include "io/Context.h"
 #include "io/logger/LogWriter.h"
 #include "support/FakeBLEBackend.h"
 #include "support/LogCapture.h"
@@ -258,26 +261,43 @@ private:
 
 class FacadeDeviceInfo : public ::testing::Test {
 protected:
-  // The kinds start empty here and get back what the library installed.
-  void SetUp() override {
-    fill = DeviceInfoSources::Set(DeviceInfoSources::Kind::Fill, nullptr);
-    calibration = DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration, nullptr);
+  // The kinds are seams of the context: a context of the test's wires them
+  // (an empty source: the kind finds nothing). They start empty here; the
+  // library's own context comes back at the end.
+  static void UseKinds(std::shared_ptr<const DeviceInfoSource> fill,
+                       std::shared_ptr<const DeviceInfoSource> calibration) {
+    using Kind = DeviceInfoSources::Kind;
+    std::vector<Context::Seam> seams = Context::LibrarySeams();
+    seams.push_back({[fill, calibration] {
+                       DeviceInfoSources::Set(Kind::Fill, fill);
+                       DeviceInfoSources::Set(Kind::Calibration, calibration);
+                     },
+                     [] {
+                       DeviceInfoSources::Set(Kind::Fill, nullptr);
+                       DeviceInfoSources::Set(Kind::Calibration, nullptr);
+                     }});
+    Context::End(true, std::make_unique<Context>(std::move(seams)));
   }
-  void TearDown() override {
-    DeviceInfoSources::Set(DeviceInfoSources::Kind::Fill, fill);
-    DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration, calibration);
-  }
-  std::shared_ptr<const DeviceInfoSource> fill, calibration;
+  void SetUp() override { UseKinds(nullptr, nullptr); }
+  void TearDown() override { Context::End(true); }
 };
+
+// The library's own context wires both kinds: a fill answers for the log it
+// fills while its job runs, a calibration for the log it calibrates; with no
+// fill or calibration of the name, neither finds it.
+TEST(FacadeDeviceInfoWiring, TheLibrarysContextWiresBothKinds) {
+  for (const auto kind : {DeviceInfoSources::Kind::Fill, DeviceInfoSources::Kind::Calibration}) {
+    EXPECT_TRUE(DeviceInfoSources::Get(kind));
+    EXPECT_FALSE(DeviceInfoSources::Find(kind, L"/logs/none.vmlog", 5).has_value());
+  }
+}
 
 TEST_F(FacadeDeviceInfo, FillsAnswerBeforeCalibrations) {
   // Until the kinds are wired, they find nothing.
   EXPECT_EQ(GetDeviceInfo(L"/logs/a.vmlog", 5).GetAddressingID(), 0u);
 
-  DeviceInfoSources::Set(DeviceInfoSources::Kind::Fill,
-                         std::make_shared<OneNameSource>(L"/logs/a.vmlog", 5, 0x105));
-  DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration,
-                         std::make_shared<OneNameSource>(L"/logs/b.vmlog", 5, 0x205));
+  UseKinds(std::make_shared<OneNameSource>(L"/logs/a.vmlog", 5, 0x105),
+           std::make_shared<OneNameSource>(L"/logs/b.vmlog", 5, 0x205));
   struct Case {
     std::wstring name;
     uint32_t node;
@@ -295,10 +315,10 @@ TEST_F(FacadeDeviceInfo, FillsAnswerBeforeCalibrations) {
 
   // A fill that knows the name answers even for a node it knows nothing of:
   // the calibration of the same name is not asked.
-  DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration,
-                         std::make_shared<OneNameSource>(L"/logs/a.vmlog", 6, 0x206));
+  const auto calibration = std::make_shared<OneNameSource>(L"/logs/a.vmlog", 6, 0x206);
+  UseKinds(std::make_shared<OneNameSource>(L"/logs/a.vmlog", 5, 0x105), calibration);
   EXPECT_EQ(GetDeviceInfo(L"/logs/a.vmlog", 6).GetAddressingID(), 0u);
-  DeviceInfoSources::Set(DeviceInfoSources::Kind::Fill, nullptr);
+  UseKinds(nullptr, calibration);
   EXPECT_EQ(GetDeviceInfo(L"/logs/a.vmlog", 6).GetAddressingID(), 0x206u);
   // Only GetDeviceInfo asks these kinds.
   EXPECT_TRUE(GetNodeIDs(L"/logs/a.vmlog").empty());
@@ -306,10 +326,9 @@ TEST_F(FacadeDeviceInfo, FillsAnswerBeforeCalibrations) {
 
 // The log writers and dead reckoning ask the same lookup as the facade.
 TEST_F(FacadeDeviceInfo, TheProcessWideSourceLookupIsTheFacades) {
+  UseKinds(nullptr, std::make_shared<OneNameSource>(L"/logs/b.vmlog", 5, 0x205));
   const auto lookup = LogColumnsSource::GetDefault();
   ASSERT_TRUE(lookup);
-  DeviceInfoSources::Set(DeviceInfoSources::Kind::Calibration,
-                         std::make_shared<OneNameSource>(L"/logs/b.vmlog", 5, 0x205));
   EXPECT_EQ(lookup->GetDeviceInfo(L"/logs/b.vmlog", 5).GetAddressingID(), 0x205u);
   EXPECT_TRUE(lookup->GetNodeIDs(L"/logs/b.vmlog").empty());
   EXPECT_EQ(

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/asio/post.hpp>
 #include <cstdint>
 #include <cwchar>
 #include <filesystem>
@@ -560,6 +561,41 @@ TEST_P(SerialLinkConcurrent, APortLostWhileSendersWriteEndsTheLinkWithTheError) 
     EXPECT_EQ(status.text, L"End of file");
   }
   EXPECT_FALSE(ConnectionHandler::HasConnection(device));
+}
+
+// The node streams from the moment the link reports "opened" (its Connect
+// is still binding validation and starting the reader), and Connects that
+// come while the link is open (a timer one late) run on "Serial" meanwhile:
+// neither they nor the receive road wait for the other, nothing the node
+// sends is dropped, and the link reports "opened" once.
+TEST_P(SerialLinkConcurrent, ConnectsOnTheOpenLinkWhileTheNodeStreamsDropNothing) {
+  const auto link = LinkOf(Open(Settings()));
+  constexpr uint32_t kStreamed = 2000;
+  std::atomic<bool> streaming{true};
+  std::thread node([&] {
+    for (uint32_t sn = 1; sn <= kStreamed; ++sn) pty.Send(FrameMessage(DataMessage(1, sn), 4));
+    streaming = false;
+  });
+  // Connects one after another on "Serial" for as long as the node streams
+  // and the link has not read everything; each round waits for its own.
+  auto& serial = AsyncThread::GetIOContext(AsyncThread::Serial);
+  const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+  while ((streaming || listener->Of(Kind::Decoded).size() < kStreamed) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::promise<void> connected;
+    boost::asio::post(serial, [&] {
+      link->Connect(false);
+      connected.set_value();
+    });
+    ASSERT_EQ(connected.get_future().wait_for(kWatchdog), std::future_status::ready);
+  }
+  node.join();
+  EXPECT_TRUE(link->IsPortOpen());
+  ASSERT_TRUE(listener->WaitForCount(Kind::Decoded, kStreamed, kWatchdog));
+  const std::vector<uint32_t> nodes = DecodedNodes(*listener);
+  EXPECT_EQ(std::count(nodes.begin(), nodes.end(), 1u), kStreamed);
+  EXPECT_FALSE(log.Contains("mutex already locked"));
+  EXPECT_EQ(StatusCount(listener->Of(Kind::Status), true, L"opened"), 1u);
 }
 
 // Whatever bytes the port delivers, the receive road neither crashes nor

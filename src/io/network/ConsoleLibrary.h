@@ -7,8 +7,11 @@
 // implementation when the library loads; without one every such command
 // fails with an error the console answers.
 //
-// Process-wide state: the installed implementation, under a leaf lock held
-// only to copy or swap the pointer.
+// Process-wide state: the installed implementation, with no lock. It is a
+// seam of the current context (io/Context.h): installed as the context
+// becomes current and removed as it ends, with no other call into the
+// library in flight, and unchanged in between; a program or test that needs
+// another one builds a context with it.
 
 #include <cstdint>
 #include <map>
@@ -44,7 +47,8 @@ public:
   // Stops and removes the forwarding link registered for (hostname, port).
   virtual void StopForwarding(const std::wstring& hostname, uint32_t port) = 0;
 
-  // Installs `library` and returns the one it replaces.
+  // Installs `library` and returns the one it replaces: only from a
+  // context's seam.
   static std::shared_ptr<ConsoleLibrary> Install(std::shared_ptr<ConsoleLibrary> library);
   // The installed implementation; throws std::runtime_error when there is none.
   static std::shared_ptr<ConsoleLibrary> Get();

@@ -139,7 +139,8 @@ public:
   virtual ~BLEBackend() = default;
 
   // Makes the stack usable; called until it answers Ready. Free ends that;
-  // after Free nothing but Load is called.
+  // after Free nothing but Load is called. The two are never called at once:
+  // their caller serialises them.
   virtual LoadResult Load() = 0;
   virtual void Free() = 0;
 

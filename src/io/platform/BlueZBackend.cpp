@@ -273,8 +273,7 @@ struct BlueZBackend::Impl {
 
   const std::string busAddress;
 
-  std::mutex lifeMutex;  // Load and Free
-  std::thread busThread;
+  std::thread busThread;  // Load and Free, which never run at once
 
   std::mutex queueMutex;
   std::deque<std::function<void()>> tasks;  // queueMutex
@@ -556,15 +555,9 @@ BlueZBackend::~BlueZBackend() {
   if (impl->wakeFd >= 0) ::close(impl->wakeFd);
 }
 
-BLEBackend::LoadResult BlueZBackend::Load() {
-  std::lock_guard<std::mutex> guard(impl->lifeMutex);
-  return impl->start();
-}
+BLEBackend::LoadResult BlueZBackend::Load() { return impl->start(); }
 
-void BlueZBackend::Free() {
-  std::lock_guard<std::mutex> guard(impl->lifeMutex);
-  impl->stop();
-}
+void BlueZBackend::Free() { impl->stop(); }
 
 std::vector<BLEDeviceEntry> BlueZBackend::ListDevices(const BLEUuid& service) {
   return impl->call(

@@ -21,8 +21,10 @@
 // caller waits for the answer), and every callback runs on it. A callback must
 // therefore not call into the backend from another thread and wait for it;
 // an operation called on the D-Bus thread itself runs at once.
-// Locks: lifeMutex (Load, Free) before the task queue's lock; the queue lock
-// is held only to queue or take a task.
+// Locks: the task queue's lock, a leaf held only to queue or take a task.
+// Load and Free are never called at once (the Bluetooth LE library calls
+// them under its library lock, the destructor when nobody else holds the
+// backend): they alone start and join the D-Bus thread.
 //
 // Without a system bus Load answers LibraryMissing; without "org.bluez" on
 // the bus FunctionsMissing.

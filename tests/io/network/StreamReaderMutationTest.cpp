@@ -18,6 +18,7 @@
 #include "dll/ConnectionSettings.h"
 #include "dll/DebugLog.h"
 #include "dll/SocketSettings.h"
+#include "io/Context.h"
 #include "io/network/ConsoleLibrary.h"
 #include "io/network/ForwardingReach.h"
 #include "io/network/LineBuffer.h"
@@ -64,7 +65,12 @@ TEST(StreamReaderMutationTest, MutatedLinesNeverThrowAndOpenOnlyListedPorts) {
   test::IoThreadsGuard threads;
   test::LogCapture quiet(-3);
   const auto library = std::make_shared<RecordingLibrary>();
-  const auto previous = ConsoleLibrary::Install(library);
+  // The console's library is a seam of the context: the test's own context
+  // brings the recording one.
+  std::vector<Context::Seam> seams = Context::LibrarySeams();
+  seams.push_back(
+      {[library] { ConsoleLibrary::Install(library); }, [] { ConsoleLibrary::Install(nullptr); }});
+  Context::End(true, std::make_unique<Context>(std::move(seams)));
 
   const std::string config = utils::wstr2str(VelmoraConfig().ToString());
   const std::string command =
@@ -93,7 +99,7 @@ TEST(StreamReaderMutationTest, MutatedLinesNeverThrowAndOpenOnlyListedPorts) {
         },
         [] {});
   });
-  ConsoleLibrary::Install(previous);
+  Context::End(true);  // the library's own context again
 
   EXPECT_EQ(stats.rejected, 0u);
   EXPECT_GT(lines, stats.runs);
