@@ -19,6 +19,7 @@
 #include "data/config/GyroConfig.h"
 #include "data/config/TripleAxisConfig.h"
 #include "dll/DebugLog.h"
+#include "io/Context.h"
 
 namespace velmora {
 
@@ -33,17 +34,33 @@ constexpr int kMaxIterations = 100;
 constexpr double kConverged = 1e-12;
 constexpr size_t kFilterWindow = 10;
 
+// The log reading every context's calibrations use, installed as the
+// library loads (before any context is built) or by a test before it
+// calibrates, and read only by the calibration calls, which run on one
+// thread at a time: no lock.
+std::shared_ptr<CalibrationLogSource>& installedSourceSlot() {
+  static std::shared_ptr<CalibrationLogSource> slot;
+  return slot;
+}
+
+}  // namespace
+
+// A part of the context.
 struct CalibrationRegistry {
-  // Also guards each calibration's identities (see Calibrate.h).
-  std::mutex mutex;
+  // The context's leaf lock; also guards each calibration's identities (see
+  // Calibrate.h).
+  std::mutex& mutex;
   std::map<std::wstring, std::shared_ptr<Calibrate>> calibrations;  // mutex
-  std::shared_ptr<CalibrationLogSource> source;                     // mutex
 };
 
-CalibrationRegistry& TheRegistry() {
-  static CalibrationRegistry registry;
-  return registry;
+Context::Part<CalibrationRegistry> MakeCalibrationRegistry(std::mutex& leaf) {
+  return {new CalibrationRegistry{leaf, {}},
+          [](CalibrationRegistry* registry) { delete registry; }};
 }
+
+namespace {
+
+CalibrationRegistry& TheRegistry() { return Context::Current().Calibrations(); }
 
 // uBLAS's stream form of a vector or matrix, for the diagnostics lines.
 template <class V>
@@ -53,11 +70,7 @@ std::wstring Text(const V& value) {
   return out.str();
 }
 
-std::shared_ptr<CalibrationLogSource> InstalledSource() {
-  CalibrationRegistry& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  return registry.source;
-}
+std::shared_ptr<CalibrationLogSource> InstalledSource() { return installedSourceSlot(); }
 
 // The six values of a present calibration: scales, then offsets times the
 // record's range factor (the stored offsets are raw counts).
@@ -172,10 +185,7 @@ void Calibrate::RemoveAll() {
 
 std::shared_ptr<CalibrationLogSource> Calibrate::SetLogSource(
     std::shared_ptr<CalibrationLogSource> source) {
-  CalibrationRegistry& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  std::swap(registry.source, source);
-  return source;
+  return std::exchange(installedSourceSlot(), std::move(source));
 }
 
 Calibrate::Calibrate(const CalibrationSettings& settings) : CalibrationSettings(settings) {}

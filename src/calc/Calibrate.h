@@ -3,19 +3,22 @@
 // accelerometer, compass and gyroscope, the per-axis scale factors and
 // offsets that give the corrected vectors the sensor's target length.
 //
-// The process-wide registry keys calibrations by log file name (exact,
-// case-sensitive). A calibration reads its file once, through a synchronous
+// The registry, a part of the context (io/Context.h), keys calibrations by
+// log file name (exact, case-sensitive). A calibration reads its file once, through a synchronous
 // replay (CalibrationLogSource), into per-node, per-sensor stores together
 // with each node's present calibration and identity; results and corrected
 // data are computed from the stores on every call, so changed settings take
 // effect at the next call.
 //
 // Threads and locks: everything runs on the caller's thread; the calibration
-// calls are made from one thread at a time. One leaf lock, the registry's,
-// guards what other threads reach: the map, the installed log source and
-// every calibration's DeviceInfo map (which the library's GetDeviceInfo reads
-// from any thread, right after looking the calibration up); it is held only
-// for look-ups and changes of those, never across a read of a file.
+// calls are made from one thread at a time. The context's leaf lock guards
+// what other threads reach: the map and every calibration's DeviceInfo map
+// (which the library's GetDeviceInfo reads from any thread, right after
+// looking the calibration up); it is held only for look-ups and changes of
+// those, never across a read of a file or while a calibration is released.
+// The installed log source, shared by every context, is set as the library
+// loads or by a test before it calibrates, and read only by the calibration
+// calls (one thread at a time): it needs no lock.
 
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>

@@ -26,6 +26,7 @@
 #include "data/command/FlashCommands.h"
 #include "dll/DebugLog.h"
 #include "io/AsyncThread.h"
+#include "io/Context.h"
 #include "io/SourceRegistry.h"
 #include "io/headers/QDPHeader.h"
 #include "io/logger/LogContext.h"
@@ -34,9 +35,7 @@
 
 namespace velmora {
 
-namespace {
-
-// Process-wide state of the conversions. Lock order: teardownLock, then
+// The conversions, a part of the context. Lock order: teardownLock, then
 // registryLock, then the source lookups' leaf (SourceRegistry).
 //
 // The source lookups never take these locks: a running conversion is
@@ -57,10 +56,15 @@ struct ConverterRegistry {
   std::map<std::wstring, std::shared_ptr<BinaryConverter>> converters;
 };
 
-ConverterRegistry& converterRegistry() {
-  static ConverterRegistry r;
-  return r;
+Context::Part<ConverterRegistry> MakeConverterRegistry() {
+  return {new ConverterRegistry, [](ConverterRegistry* registry) { delete registry; }};
 }
+
+void RemoveAllConversions() { BinaryConverter::RemoveAll(); }
+
+namespace {
+
+ConverterRegistry& converterRegistry() { return Context::Current().Converters(); }
 
 // Takes `lock` unless a RemoveAll is tearing the registry down; then gives
 // up (an empty lock). Other holders keep it only briefly, so this never
@@ -246,7 +250,7 @@ void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
       std::lock_guard<std::mutex> lock(r.registryLock);
       SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, this);
       const auto it = r.converters.find(name);
-      if (it != r.converters.end()) {
+      if (it != r.converters.end() && it->second.get() == this) {
         entry = std::move(it->second);
         r.converters.erase(it);
       }

@@ -8,7 +8,7 @@
 // the source lookups (SourceRegistry, kind Conversion) under the source
 // name; its transformer is found there during a pass.
 //
-// Converters live in a process-wide registry keyed by the source file name,
+// Converters live in a registry of the context keyed by the source file name,
 // which owns them. Locks: the teardown lock, then the registry lock, then
 // the source lookups' leaf; a converter's own thread and transformer locks
 // are leaves. RemoveAll holds the teardown and registry locks while it waits

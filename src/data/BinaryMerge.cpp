@@ -21,24 +21,30 @@
 #include "data/command/FlashCommands.h"
 #include "dll/DebugLog.h"
 #include "io/AsyncThread.h"
+#include "io/Context.h"
 #include "io/logger/VmlogWriter.h"
 
 namespace velmora {
 
-namespace {
-
-// Process-wide state of the merges. Lock order: teardownLock, then
-// registryLock.
+// The merges, a part of the context. Lock order: teardownLock, then
+// registryLock. A stop or teardown holds both while it waits for the merges'
+// workers; a worker ending by itself only tries the teardown lock (its stop
+// takes it out otherwise).
 struct MergeRegistry {
   std::mutex teardownLock;
   std::mutex registryLock;
   std::map<std::wstring, std::shared_ptr<BinaryMerge>> merges;
 };
 
-MergeRegistry& mergeRegistry() {
-  static MergeRegistry r;
-  return r;
+Context::Part<MergeRegistry> MakeMergeRegistry() {
+  return {new MergeRegistry, [](MergeRegistry* registry) { delete registry; }};
 }
+
+void RemoveAllMerges() { BinaryMerge::RemoveAll(); }
+
+namespace {
+
+MergeRegistry& mergeRegistry() { return Context::Current().Merges(); }
 
 std::atomic<uint64_t> peakPending{0};
 

@@ -8,7 +8,7 @@
 // whatever length field its input used.
 //
 // One merge per requested output name, each on its own worker thread
-// ("Merge"), kept in a process-wide registry that owns it. The worker reads
+// ("Merge"), kept in a registry of the context that owns it. The worker reads
 // every input twice (a scan for the reference input up to its first sample
 // record, then the merge), queues records by key and writes the keys that no
 // unfinished input can still reach every 1000 passes, the rest at the end.

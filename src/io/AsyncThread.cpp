@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -21,15 +22,20 @@ namespace velmora {
 // DestroyAll joins their threads: a caller may still hold a reference to a
 // replaced loop (and post to it; such work is dropped with the loop).
 struct AsyncThreadRegistry {
-  std::mutex lock;
+  explicit AsyncThreadRegistry(std::mutex& leaf) : lock(leaf) {}
+
+  // The context's leaf lock: held only to look up, enter or swap entries
+  // (making a thread starts it and logs, nothing more), never while a loop
+  // is joined or destroyed.
+  std::mutex& lock;
   std::map<int32_t, std::shared_ptr<AsyncThread>> threads;
   std::vector<std::shared_ptr<AsyncThread>> retired;
   // Set while DestroyAll joins (lock): the entries stay, so a handler still
   // running asks for a loop and gets the stopped one, whose queued work goes
-  // with it, instead of a new thread outliving the shutdown.
+  // with it, instead of a new thread outliving the shutdown. DestroyAll runs
+  // on the thread that ends the context, one call at a time: a second call
+  // meanwhile finds it set and is refused.
   bool destroying = false;
-  // Serialises DestroyAll calls; taken before `lock`.
-  std::mutex destroyLock;
 
   // Its objects go only through DestroyAll, after their threads were
   // joined; the context destroys the registry only after that. A loop still
@@ -38,11 +44,13 @@ struct AsyncThreadRegistry {
   static AsyncThreadRegistry& Get() { return Context::Current().Threads(); }
 };
 
-Context::Part<AsyncThreadRegistry> MakeAsyncThreadRegistry() {
-  return {new AsyncThreadRegistry, [](AsyncThreadRegistry* registry) {
+Context::Part<AsyncThreadRegistry> MakeAsyncThreadRegistry(std::mutex& leaf) {
+  return {new AsyncThreadRegistry(leaf), [](AsyncThreadRegistry* registry) {
             // A thread whose join timed out still runs in its object: both
             // are kept to the process's end rather than joined here without
-            // a limit or destroyed under the thread.
+            // a limit or destroyed under the thread. Such a registry is
+            // reached no more (a loop asks the current context's), so the
+            // leaf lock it refers to may go with its context.
             const bool running =
                 !registry->retired.empty() ||
                 std::any_of(registry->threads.begin(), registry->threads.end(),
@@ -187,7 +195,6 @@ void AsyncThread::StopAllIOContexts() {
 
 void AsyncThread::DestroyAll() {
   AsyncThreadRegistry& registry = AsyncThreadRegistry::Get();
-  std::lock_guard<std::mutex> one(registry.destroyLock);
   // The joins run without the registry lock: a handler still running on a
   // loop being joined may ask for a loop (to post its next step), and
   // holding the lock made it wait out the 5 s join limit, left its thread
@@ -196,6 +203,9 @@ void AsyncThread::DestroyAll() {
   std::vector<std::shared_ptr<AsyncThread>> toJoin;
   {
     std::lock_guard<std::mutex> guard(registry.lock);
+    if (registry.destroying) {
+      throw std::logic_error("AsyncThread::DestroyAll: another call is joining the threads");
+    }
     registry.destroying = true;
     toJoin.swap(registry.retired);
     for (const auto& [type, entry] : registry.threads) {

@@ -1,6 +1,6 @@
 #pragma once
 // The named I/O threads. Each thread type has one event loop (an io_context)
-// run by one thread; a process-wide registry creates the pair on first use and
+// run by one thread; the context's registry creates the pair on first use and
 // hands out the loop by reference. Work posted to the loop of a type runs on
 // that type's thread, one handler after another.
 //
@@ -51,9 +51,10 @@ public:
   // registry lock, so a handler still running may ask for a loop meanwhile.
   // The queued handlers of every joined loop are dropped before any joined
   // loop is destroyed, with the registry lock released: a dropped handler's
-  // destructor may ask for a loop (a new one, as on first use). Calls run one
-  // at a time; on a loop's own thread it throws std::system_error and leaves
-  // the registry as a later call needs it.
+  // destructor may ask for a loop (a new one, as on first use). It runs on
+  // the thread that ends the context: a call while another one joins throws
+  // std::logic_error and changes nothing; on a loop's own thread it throws
+  // std::system_error and leaves the registry as a later call needs it.
   static void DestroyAll();
 
   // Joins a thread whose owner let go of it on that very thread (the owner's

@@ -32,27 +32,34 @@ using Listener = std::shared_ptr<StreamListener>;
 }  // namespace
 
 // The registry's state, a part of the context. Lock order: connectionLock,
-// then closingLock or listenerLock.
+// then the context's leaf lock (the closing list and the waiting listeners).
 struct HandlerRegistry {
+  explicit HandlerRegistry(std::mutex& leaf) : leafLock(leaf) {}
+
+  // Held while a link is made and entered (it takes its waiting listeners)
+  // and while the links are collected: not a leaf.
   std::mutex connectionLock;
   std::map<std::wstring, Connection> connections;
 
-  std::mutex closingLock;
+  // The context's leaf lock: held only to enter, remove or copy entries of
+  // the closing list and the waiting listeners, and to wake the waiters (a
+  // wakeup's own lock is a leaf); never while a listener is called or
+  // released.
+  std::mutex& leafLock;
   std::vector<std::wstring> closing;
   // RemoveAll calls waiting for the list to empty, woken when a port leaves
-  // it (closingLock; a wakeup's own lock is a leaf).
+  // it.
   std::vector<ClockWakeup*> closingWaiters;
+  WaitingListeners waiting;
 
   // The listeners for all ports, with the set's own (leaf) lock.
   ListenerSet allPorts;
-  std::mutex listenerLock;
-  WaitingListeners waiting;  // listenerLock
 
   static HandlerRegistry& Get() { return Context::Current().Connections(); }
 };
 
-Context::Part<HandlerRegistry> MakeHandlerRegistry() {
-  return {new HandlerRegistry, [](HandlerRegistry* registry) { delete registry; }};
+Context::Part<HandlerRegistry> MakeHandlerRegistry(std::mutex& leaf) {
+  return {new HandlerRegistry(leaf), [](HandlerRegistry* registry) { delete registry; }};
 }
 
 namespace {
@@ -79,7 +86,7 @@ Connection find(HandlerRegistry& r, const std::wstring& port) {
 
 // With connectionLock held.
 void markClosing(HandlerRegistry& r, const std::wstring& port) {
-  std::lock_guard<std::mutex> lock(r.closingLock);
+  std::lock_guard<std::mutex> lock(r.leafLock);
   if (std::find(r.closing.begin(), r.closing.end(), port) == r.closing.end()) {
     r.closing.push_back(port);
   }
@@ -223,20 +230,20 @@ bool ConnectionHandler::RemoveAll() {
   const Clock::TimePoint start = clock->Now();
   ClockWakeup wake;
   {
-    std::lock_guard<std::mutex> lock(r.closingLock);
+    std::lock_guard<std::mutex> lock(r.leafLock);
     r.closingWaiters.push_back(&wake);
   }
   struct Unlist {
     HandlerRegistry& r;
     ClockWakeup* wake;
     ~Unlist() {
-      std::lock_guard<std::mutex> lock(r.closingLock);
+      std::lock_guard<std::mutex> lock(r.leafLock);
       std::erase(r.closingWaiters, wake);
     }
   } unlist{r, &wake};
   for (;;) {
     {
-      std::lock_guard<std::mutex> lock(r.closingLock);
+      std::lock_guard<std::mutex> lock(r.leafLock);
       if (r.closing.empty()) return true;
     }
     const Clock::TimePoint now = clock->Now();
@@ -250,7 +257,7 @@ bool ConnectionHandler::RemoveAll() {
 
 void ConnectionHandler::RemoveClosingPort(const std::wstring& port) {
   HandlerRegistry& r = HandlerRegistry::Get();
-  std::lock_guard<std::mutex> lock(r.closingLock);
+  std::lock_guard<std::mutex> lock(r.leafLock);
   const auto it = std::find(r.closing.begin(), r.closing.end(), port);
   if (it == r.closing.end()) return;
   r.closing.erase(it);
@@ -259,7 +266,7 @@ void ConnectionHandler::RemoveClosingPort(const std::wstring& port) {
 
 std::vector<std::wstring> ConnectionHandler::ClosingPorts() {
   HandlerRegistry& r = HandlerRegistry::Get();
-  std::lock_guard<std::mutex> lock(r.closingLock);
+  std::lock_guard<std::mutex> lock(r.leafLock);
   return r.closing;
 }
 
@@ -370,7 +377,7 @@ void ConnectionHandler::AddListener(const std::wstring& port, const Listener& li
     if (!port.empty() && links.empty()) {
       // Decided under the connection lock, under which a new link of the
       // name takes its waiting listeners.
-      std::lock_guard<std::mutex> listenersLock(r.listenerLock);
+      std::lock_guard<std::mutex> listenersLock(r.leafLock);
       dropped = r.waiting.Add(port, listener);
     }
   }
@@ -393,7 +400,7 @@ void ConnectionHandler::RemoveListener(const std::wstring& port, const Listener&
       if (port.empty() || port == name) links.push_back(link);
     }
     if (!port.empty()) {
-      std::lock_guard<std::mutex> listenersLock(r.listenerLock);
+      std::lock_guard<std::mutex> listenersLock(r.leafLock);
       r.waiting.Remove(port, listener);
     }
   }
@@ -410,7 +417,7 @@ void ConnectionHandler::RemoveListenerEverywhere(const Listener& listener) {
   {
     std::lock_guard<std::mutex> lock(r.connectionLock);
     for (const auto& [name, link] : r.connections) links.push_back(link);
-    std::lock_guard<std::mutex> listenersLock(r.listenerLock);
+    std::lock_guard<std::mutex> listenersLock(r.leafLock);
     r.waiting.RemoveEverywhere(listener);
   }
   for (const Connection& link : links) link->RemoveListener(listener);
@@ -424,16 +431,23 @@ void ConnectionHandler::RemoveAllListeners() {
   std::vector<Listener> waited;
   {
     std::lock_guard<std::mutex> lock(r.connectionLock);
-    std::lock_guard<std::mutex> listenersLock(r.listenerLock);
+    std::lock_guard<std::mutex> listenersLock(r.leafLock);
     waited = r.waiting.Clear();
   }
 }
 
 std::vector<Listener> ConnectionHandler::TakeListeners(const std::wstring& port) {
   HandlerRegistry& r = HandlerRegistry::Get();
-  std::lock_guard<std::mutex> lock(r.listenerLock);
+  // The set for all ports is copied under its own lock, apart from the leaf
+  // lock: the link taking them is made under the connection lock, which a
+  // registration holds while it collects the links, so neither can miss the
+  // other.
   std::vector<Listener> out = r.allPorts.Members();
-  const std::vector<Listener> waited = r.waiting.Take(port);
+  std::vector<Listener> waited;
+  {
+    std::lock_guard<std::mutex> lock(r.leafLock);
+    waited = r.waiting.Take(port);
+  }
   out.insert(out.end(), waited.begin(), waited.end());
   return out;
 }

@@ -14,14 +14,14 @@
 // so every context opens the same links. A type without a row is "Unknown or
 // unsupported ConnectionType".
 //
-// Locks, outermost first: the connection lock (the map), then the closing-port
-// lock or the listener lock; a link's constructor takes the listener lock
-// inside the connection lock. Every call into a link other than its
-// construction (update, writes, close, logging, listener changes) is made
-// after the connection lock is released, on a strong reference taken under
-// it: a link's work may wait for threads or writers that look the registry
-// up. Listener passes of the registry run with no lock held (see
-// ListenerSet), so listeners may use the registry.
+// Locks, outermost first: the connection lock (the map), then the context's
+// leaf lock (the closing ports and the listeners waiting for a name); a
+// link's constructor takes the leaf lock inside the connection lock. Every
+// call into a link other than its construction (update, writes, close,
+// logging, listener changes) is made after the connection lock is released,
+// on a strong reference taken under it: a link's work may wait for threads
+// or writers that look the registry up. Listener passes of the registry run
+// with no lock held (see ListenerSet), so listeners may use the registry.
 
 #include <chrono>
 #include <cstdint>

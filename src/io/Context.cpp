@@ -6,12 +6,16 @@
 #include <string>
 #include <utility>
 
+#include "calc/Calibrate.h"
 #include "data/DataBuffer.h"
 #include "dll/DebugLog.h"
 #include "io/AsyncThread.h"
 #include "io/BLEWrapper.h"
 #include "io/ConnectionHandler.h"
+#include "io/FFTHandler.h"
+#include "io/RRPHandler.h"
 #include "io/logger/LogReader.h"
+#include "io/network/SocketConnection.h"
 
 namespace velmora {
 
@@ -40,18 +44,26 @@ bool contextStep(const char* failureMessage, Step&& step, const std::source_loca
 }  // namespace
 
 Context::Context(std::vector<Seam> s)
-    : threads(MakeAsyncThreadRegistry()),
-      sources(MakeSourceTable()),
-      writers(MakeLogWriterRows()),
+    : threads(MakeAsyncThreadRegistry(leafLock)),
+      sources(MakeSourceTable(leafLock)),
+      writers(MakeLogWriterRows(leafLock)),
       buffers(MakeDataBufferRegistry()),
-      connections(MakeHandlerRegistry()),
+      connections(MakeHandlerRegistry(leafLock)),
+      reprogramming(MakeReprogramRegistry()),
+      calibrations(MakeCalibrationRegistry(leafLock)),
+      socketLinks(MakeSocketLinkTable(leafLock)),
       replays(MakeReplayRegistry()),
+      flash(MakeFlashRegistry()),
+      merges(MakeMergeRegistry()),
+      converters(MakeConverterRegistry()),
+      spectra(MakeFFTState()),
       seams(std::move(s)) {}
 
 // The members go in reverse order of declaration: seams (removed when the
-// context was ended), replays, connections, buffers, writers, sources,
-// threads. A context that was current has been torn down by End by then; one
-// never current was never reached.
+// context was ended), spectra, conversions, merges, flash transfers,
+// replays, forwarding links, calibrations, firmware-update handlers,
+// connections, buffers, writers, sources, threads, the leaf lock. A context that was current has
+// been torn down by End by then; one never current was never reached.
 Context::~Context() = default;
 
 Context& Context::Current() {
@@ -83,7 +95,21 @@ bool Context::Teardown(bool join, std::source_location where) {
   // shutdown's own steps they find nothing; after one of those threw, they
   // do its work.
   contextStep(
+      "exception terminating FFTHandler: ", [] { FFTHandler::RemoveAll(); }, where);
+  contextStep(
+      "exception terminating BinaryConverter: ", [] { RemoveAllConversions(); }, where);
+  contextStep(
+      "exception terminating BinaryMerge: ", [] { RemoveAllMerges(); }, where);
+  contextStep(
+      "exception terminating DownloadAPI: ", [] { RemoveAllTransfers(L"", false); }, where);
+  contextStep(
       "exception terminating LogReader: ", [] { LogReader::RemoveAll(); }, where);
+  contextStep(
+      "exception terminating SocketHandler: ", [] { SocketConnection::RemoveAll(); }, where);
+  contextStep(
+      "exception terminating Calibrate: ", [] { Calibrate::RemoveAll(); }, where);
+  contextStep(
+      "exception terminating RRPHandler: ", [] { RRPHandler::RemoveAll(); }, where);
   contextStep(
       "exception terminating ConnectionHandler listeners: ",
       [] { ConnectionHandler::RemoveAllListeners(); }, where);

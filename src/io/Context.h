@@ -1,10 +1,20 @@
 #pragma once
 // The library's process-wide state in one object: the named I/O threads and
 // their loops, the table of data sources by name, the log writer table, the
-// sample buffers, the connection registry and the replay registry, made in
-// that order when the context is built, and the seams it installs in the
-// layers below the facade (its constructor's argument) when it becomes
-// current; torn down in the reverse order when it ends.
+// sample buffers, the connection registry, the firmware-update handlers, the
+// calibrations, the TCP forwarding links, the replay registry, the flash
+// transfers, the merges, the conversions and the spectra, made in that order when the context is
+// built, and the seams it installs in the layers below the facade (its constructor's argument) when
+// it becomes current; torn down in the reverse order when it ends.
+//
+// Locks: the tables that are leaves (the I/O threads' registry, the source
+// table, the writer table, the connection registry's closing list and
+// waiting listeners, the calibrations, the forwarding links) share the
+// context's one leaf lock. Each is held only to enter, remove or copy an
+// entry: never while calling out, destroying what an entry held or taking
+// another lock but a clock wakeup's (itself a leaf), so no holder of the leaf
+// lock ever waits for it. The parts that hold their lock while calling out
+// (connections, replays, merges, conversions) keep their own.
 //
 // One context is current at a time. The registries' static operations reach
 // it through Current(), which builds the library's own (LibrarySeams) on
@@ -16,17 +26,17 @@
 // test may so run its own context, with its own seams, and show that nothing
 // of one context reaches the next.
 //
-// Teardown (End, for the current context): every replay stopped and dropped
-// (each kind takes its sources out of the source table itself), the
-// connections' listeners dropped, every connection closed with its closing
-// waited for, the sample buffers dropped, the Bluetooth LE library freed, the
-// I/O loops stopped and their threads joined; then the seams give way to the
-// next context's, and the parts are released.
-// Each step is guarded: what one throws is logged and the next still runs,
-// so a failing registry leaves no connection or thread behind. When a link
-// does not finish closing in time, its loops must outlive it: the threads are
-// stopped but not joined, and the context stays current (never destroyed
-// under that link). Its seams stay installed until the next context's
+// Teardown (End, for the current context): the spectra stopped, every
+// conversion, merge and flash transfer stopped and dropped, every replay
+// stopped and dropped (each kind takes its sources out of the source table
+// itself), the forwarding links stopped, the calibrations and the
+// firmware-update handlers dropped, the connections' listeners dropped, every connection closed
+// with its closing waited for, the sample buffers dropped, the Bluetooth LE library freed, the I/O
+// loops stopped and their threads joined; then the seams give way to the next context's, and the
+// parts are released. Each step is guarded: what one throws is logged and the next still runs, so a
+// failing registry leaves no connection or thread behind. When a link does not finish closing in
+// time, its loops must outlive it: the threads are stopped but not joined, and the context stays
+// current (never destroyed under that link). Its seams stay installed until the next context's
 // replace them, so no call in between finds a layer unwired.
 //
 // Lifetime and threads: the current context is never destroyed at the
@@ -41,7 +51,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <source_location>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -51,7 +63,14 @@ struct SourceTable;
 struct LogWriterRows;
 struct DataBufferRegistry;
 struct HandlerRegistry;
+struct ReprogramRegistry;
+struct CalibrationRegistry;
+struct SocketLinkTable;
 struct ReplayRegistry;
+struct FlashRegistry;
+struct MergeRegistry;
+struct ConverterRegistry;
+struct FFTState;
 
 class Context {
 public:
@@ -91,7 +110,14 @@ public:
   LogWriterRows& Writers() { return *writers; }
   DataBufferRegistry& Buffers() { return *buffers; }
   HandlerRegistry& Connections() { return *connections; }
+  ReprogramRegistry& Reprogramming() { return *reprogramming; }
+  CalibrationRegistry& Calibrations() { return *calibrations; }
+  SocketLinkTable& SocketLinks() { return *socketLinks; }
   ReplayRegistry& Replays() { return *replays; }
+  FlashRegistry& Flash() { return *flash; }
+  MergeRegistry& Merges() { return *merges; }
+  ConverterRegistry& Converters() { return *converters; }
+  FFTState& Spectra() { return *spectra; }
 
   // Each owner of a part makes and destroys it, keeping its type to itself.
   template <class T>
@@ -104,22 +130,50 @@ private:
   // the ended one's seams and installing the next's. With the switch lock.
   static void Switch(Context* ended, Context* next);
 
+  // Built first, released last: the leaf tables below refer to it.
+  std::mutex leafLock;
   // In the order of construction; the destructor releases them in reverse.
   Part<AsyncThreadRegistry> threads;
   Part<SourceTable> sources;
   Part<LogWriterRows> writers;
   Part<DataBufferRegistry> buffers;
   Part<HandlerRegistry> connections;
+  Part<ReprogramRegistry> reprogramming;
+  Part<CalibrationRegistry> calibrations;
+  Part<SocketLinkTable> socketLinks;
   Part<ReplayRegistry> replays;
+  Part<FlashRegistry> flash;
+  Part<MergeRegistry> merges;
+  Part<ConverterRegistry> converters;
+  Part<FFTState> spectra;
   const std::vector<Seam> seams;
 };
 
-// Made by the part's owner (AsyncThread.cpp, SourceRegistry.cpp, ...).
-Context::Part<AsyncThreadRegistry> MakeAsyncThreadRegistry();
-Context::Part<SourceTable> MakeSourceTable();
-Context::Part<LogWriterRows> MakeLogWriterRows();
+// Made by the part's owner (AsyncThread.cpp, SourceRegistry.cpp, ...); a
+// leaf table is handed the context's leaf lock.
+Context::Part<AsyncThreadRegistry> MakeAsyncThreadRegistry(std::mutex& leaf);
+Context::Part<SourceTable> MakeSourceTable(std::mutex& leaf);
+Context::Part<LogWriterRows> MakeLogWriterRows(std::mutex& leaf);
 Context::Part<DataBufferRegistry> MakeDataBufferRegistry();
-Context::Part<HandlerRegistry> MakeHandlerRegistry();
+Context::Part<HandlerRegistry> MakeHandlerRegistry(std::mutex& leaf);
+Context::Part<ReprogramRegistry> MakeReprogramRegistry();
+Context::Part<CalibrationRegistry> MakeCalibrationRegistry(std::mutex& leaf);
+Context::Part<SocketLinkTable> MakeSocketLinkTable(std::mutex& leaf);
 Context::Part<ReplayRegistry> MakeReplayRegistry();
+Context::Part<FlashRegistry> MakeFlashRegistry();
+Context::Part<MergeRegistry> MakeMergeRegistry();
+Context::Part<ConverterRegistry> MakeConverterRegistry();
+Context::Part<FFTState> MakeFFTState();
+
+// The teardown steps of the parts whose owners, the log jobs, sit above this
+// layer: each stops its jobs, waits for their workers and drops them, as the
+// shutdown's own step does (BinaryConverter.cpp, BinaryMerge.cpp).
+void RemoveAllConversions();
+void RemoveAllMerges();
+// Aborts the flash transfers of `source` (every source when empty) and waits
+// for their workers (FlashAPI.cpp). `forGood` refuses every later transfer
+// of the process, as the library's shutdown does; a context's own end stops
+// only its own transfers.
+void RemoveAllTransfers(const std::wstring& source, bool forGood);
 
 }  // namespace velmora

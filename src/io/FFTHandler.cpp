@@ -9,6 +9,7 @@
 #include "dll/DebugLog.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
+#include "io/Context.h"
 
 namespace velmora {
 
@@ -18,7 +19,15 @@ constexpr size_t kPendingReserve = 1000;
 constexpr size_t kPendingLimit = 5000;
 constexpr auto kPassPeriod = std::chrono::milliseconds(50);
 
+}  // namespace
+
+// A part of the context: the current context is never destroyed at exit, so
+// a handler left then is not torn down after the I/O threads its wrappers'
+// timers belong to. The context's end stops the handlers before it stops the
+// loops.
 struct FFTState {
+  FFTState() : listener(std::make_shared<FFTstreamListener>()) {}
+
   std::mutex interfaceMutex;
   std::set<ChannelSpec> channels;                                // interfaceMutex
   std::shared_ptr<FFTstreamListener> listener;                   // interfaceMutex
@@ -29,16 +38,13 @@ struct FFTState {
   std::function<void()> observer;  // interfaceMutex
 };
 
-// Never destroyed: a handler left at exit would otherwise be torn down after
-// the I/O threads its wrappers' timers belong to. The shutdown empties it.
-FFTState& fftState() {
-  static FFTState* state = [] {
-    auto* s = new FFTState;
-    s->listener = std::make_shared<FFTstreamListener>();
-    return s;
-  }();
-  return *state;
+Context::Part<FFTState> MakeFFTState() {
+  return {new FFTState, [](FFTState* state) { delete state; }};
 }
+
+namespace {
+
+FFTState& fftState() { return Context::Current().Spectra(); }
 
 bool IsTransformed(const ChannelSpec& spec) {
   return spec.valueType != ValueType::Disabled && spec.valueFunction == ValueFunction::FFT;

@@ -13,9 +13,10 @@
 // calls its listeners ("Listen" for connections and replays), one worker per
 // handler, the FFT thread.
 //
-// The process-wide state (channels, the listener, the handlers by port) is
-// never destroyed: a handler left at exit would be torn down after the I/O
-// thread its wrappers' work belongs to. The library's shutdown empties it.
+// The state (channels, the listener, the handlers by port) is a part of the
+// context, which is never destroyed at exit: a handler left then would be
+// torn down after the I/O thread its wrappers' work belongs to. The
+// library's shutdown empties it, and so does the context's end.
 //
 // Locks, outermost first: the interface mutex (channels, listener pointer,
 // handler registry, the count of stops running, the result observer), a

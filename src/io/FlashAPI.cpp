@@ -1,5 +1,6 @@
 #include "io/FlashAPI.h"
 
+#include <atomic>
 #include <boost/asio/post.hpp>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include "io/AsyncThread.h"
 #include "io/CommandAnswerListener.h"
 #include "io/ConnectionHandler.h"
+#include "io/Context.h"
 #include "io/FlashAction.h"
 #include "io/QDPConnection.h"
 
@@ -32,24 +34,33 @@ bool sendThroughRegistry(const std::wstring& port, const VelmoraCommands& comman
   return ConnectionHandler::WriteCommand(port, commands, nodeID);
 }
 
-// One lock for the registry: the actions, the send function, the shutdown
-// marks and the workers' ends. Under it only a node's action is called
-// (which takes its queue lock); the item threads take it only to copy the
-// send function or read the marks, with no flash lock held.
+// Set by a shutdown for the rest of the process (every later context
+// refuses transfers too) until a test resets it; written under the current
+// context's registry lock, read under it.
+std::atomic<bool> flashShuttingDown{false};
+
+}  // namespace
+
+// A part of the context. One lock for the registry: the actions, the send
+// function, the removal marks and the workers' ends. Under it only a node's
+// action is called (which takes its queue lock); the item threads take it
+// only to copy the send function or read the marks, with no flash lock held.
 struct FlashRegistry {
   std::mutex registryMutex;
   std::map<std::wstring, std::map<uint32_t, std::shared_ptr<FlashAction>>> actions;
   FlashAPI::CommandSender sender = &sendThroughRegistry;
-  bool shuttingDown = false;
   std::map<std::wstring, int> removing;  // sources in RemoveAll now, with their callers
   std::condition_variable ended;         // worker ends, for RemoveAll's wait
   uint64_t ends = 0;
 
-  static FlashRegistry& Get() {
-    static FlashRegistry r;
-    return r;
-  }
+  static FlashRegistry& Get() { return Context::Current().Flash(); }
 };
+
+Context::Part<FlashRegistry> MakeFlashRegistry() {
+  return {new FlashRegistry, [](FlashRegistry* registry) { delete registry; }};
+}
+
+namespace {
 
 std::shared_ptr<FlashAction> findOrCreate(FlashRegistry& r, const std::wstring& source,
                                           uint32_t nodeID,
@@ -205,14 +216,13 @@ std::shared_ptr<StreamListener> FlashAPI::AnswerListener() {
   return answers;
 }
 
-void FlashAPI::RemoveAll(const std::wstring& source) {
+void FlashAPI::RemoveAll(const std::wstring& source) { RemoveAllTransfers(source, source.empty()); }
+
+void RemoveAllTransfers(const std::wstring& source, bool forGood) {
   FlashRegistry& r = FlashRegistry::Get();
   std::unique_lock<std::mutex> lock(r.registryMutex);
-  if (source.empty()) {
-    r.shuttingDown = true;
-  } else {
-    ++r.removing[source];
-  }
+  if (forGood) flashShuttingDown.store(true);
+  if (!source.empty()) ++r.removing[source];
   forMatching(r, source, [](const std::wstring& name, uint32_t node, FlashAction& action) {
     action.AbortAll();
     VM_LOG(-1, "Aborting source=" << name << ", nodeID=" << node);
@@ -253,7 +263,7 @@ void FlashAPI::RemoveAction(const std::wstring& source, uint32_t nodeID,
 bool FlashAPI::IsShuttingDown(const std::wstring& source) {
   FlashRegistry& r = FlashRegistry::Get();
   std::lock_guard<std::mutex> lock(r.registryMutex);
-  return r.shuttingDown || r.removing.count(source) != 0;
+  return flashShuttingDown.load() || r.removing.count(source) != 0;
 }
 
 FlashAPI::CommandSender FlashAPI::SetCommandSender(CommandSender sender) {
@@ -286,7 +296,7 @@ void FlashAPI::WorkerEnded() {
 void FlashAPI::ResetShutdown() {
   FlashRegistry& r = FlashRegistry::Get();
   std::lock_guard<std::mutex> lock(r.registryMutex);
-  r.shuttingDown = false;
+  flashShuttingDown.store(false);
 }
 
 }  // namespace velmora

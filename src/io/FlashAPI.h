@@ -1,5 +1,5 @@
 #pragma once
-// The entry to flash transfers: a process-wide registry of one FlashAction
+// The entry to flash transfers: a registry of the context of one FlashAction
 // per source (port name, exact) and node, created on the first transfer of
 // the pair. It starts, stops and lists downloads and uploads, hands the
 // node's flash replies to the node's action, and aborts and waits for the
@@ -92,7 +92,8 @@ public:
 
   // A worker has let go of its action (wakes RemoveAll's wait).
   static void WorkerEnded();
-  // Test seam: clears the process-wide shutdown state.
+  // Test seam: clears the shutdown state, which a shutdown sets for the rest
+  // of the process (every later context refuses transfers too).
   static void ResetShutdown();
 };
 

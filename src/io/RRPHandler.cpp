@@ -12,6 +12,7 @@
 #include "data/command/ServiceCommands.h"
 #include "dll/DebugLog.h"
 #include "io/AsyncThread.h"
+#include "io/Context.h"
 #include "io/RRPNodeAccess.h"
 #include "io/RRPstreamListener.h"
 #include "io/headers/RRPHeader.h"
@@ -27,16 +28,23 @@ constexpr int32_t kVersionWait = 100;  // ticks (20 s)
 constexpr int32_t kResetWait = 100;
 constexpr int32_t kAnswerWait = 300;  // ticks (60 s)
 
+}  // namespace
+
+// The firmware-update handlers, a part of the context. Lock order: outer,
+// then inner (see RRPHandler.h).
 struct ReprogramRegistry {
   std::mutex outer;
   std::mutex inner;
   std::vector<std::shared_ptr<RRPHandler>> handlers;  // creation order
 };
 
-ReprogramRegistry& reprogramRegistry() {
-  static ReprogramRegistry r;
-  return r;
+Context::Part<ReprogramRegistry> MakeReprogramRegistry() {
+  return {new ReprogramRegistry, [](ReprogramRegistry* registry) { delete registry; }};
 }
+
+namespace {
+
+ReprogramRegistry& reprogramRegistry() { return Context::Current().Reprogramming(); }
 
 std::wstring SignedDecimal(int64_t v) { return text::FormatNumber(v); }
 

@@ -8,7 +8,7 @@
 // Results and progress go out as RRPProgress reports, queued and delivered
 // on the next tick, never from the thread that made them.
 //
-// A process-wide registry holds at most one handler per (port, node). Locks,
+// A registry of the context holds at most one handler per (port, node). Locks,
 // outermost first: the registry's outer lock, then its inner lock; the
 // handler has none of its own. Its run (the state, the waits and the queued
 // reports) is touched only on its strand of the "Serial" loop: the ticks run

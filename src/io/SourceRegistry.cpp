@@ -21,14 +21,15 @@ struct SourceEntry {
 // A part of the context. Sources may end (and unregister) during the
 // process's exit: the current context is never destroyed then.
 struct SourceTable {
-  std::mutex lock;  // a leaf: held only to enter, remove or copy an entry
+  // The context's leaf lock: held only to enter, remove or copy an entry.
+  std::mutex& lock;
   std::array<std::map<std::wstring, SourceEntry>, kSourceRegistryKinds> byKind;
 
   static SourceTable& Get() { return Context::Current().Sources(); }
 };
 
-Context::Part<SourceTable> MakeSourceTable() {
-  return {new SourceTable, [](SourceTable* table) { delete table; }};
+Context::Part<SourceTable> MakeSourceTable(std::mutex& leaf) {
+  return {new SourceTable{leaf, {}}, [](SourceTable* table) { delete table; }};
 }
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// The one process-wide table of data sources by name: live connections,
+// The one table of data sources by name, a part of the context: live connections,
 // running conversions and replays. Each kind keeps its sources' lives in its
 // own registry (ConnectionHandler, BinaryConverter, LogReader's) and enters a
 // source here when it starts, removing it when it ends; every lookup of a
@@ -15,7 +15,7 @@
 // kind whose source of the name has no transformer (a conversion between
 // passes, a replay that dropped its own) is passed over.
 //
-// One leaf lock, held only to enter, remove or copy an entry. An entry holds
+// The context's leaf lock, held only to enter, remove or copy an entry. An entry holds
 // its source weakly: the registry never keeps a source alive, never destroys
 // one and never calls into one under its lock. A lookup copies the entries
 // it needs, releases the lock, then asks each source; the source found is

@@ -10,6 +10,7 @@
 #include <future>
 #include <latch>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -229,6 +230,43 @@ TEST_F(AsyncThreadTest, AHandlerAskingForALoopWhileDestroyAllJoinsLeavesNoThread
   EXPECT_EQ(count(log, "destruction type=Listen"), 1u);
   EXPECT_EQ(count(log, "type=Serial creation"), 1u);
   EXPECT_FALSE(postedWorkRan);
+  EXPECT_TRUE(test::ThreadGone("Listen"));
+  EXPECT_TRUE(test::ThreadGone("Serial"));
+}
+
+// DestroyAll runs on the thread that ends the context. A second call while
+// the first joins is refused and changes nothing: the first still joins
+// every loop, once.
+TEST_F(AsyncThreadTest, ADestroyAllWhileAnotherJoinsIsRefused) {
+  boost::asio::io_context& listen = AsyncThread::GetIOContext(AsyncThread::Listen);
+  AsyncThread::GetIOContext(AsyncThread::Serial);
+  std::latch entered(1);
+  std::latch secondDone(1);
+  boost::asio::post(listen, [&] {
+    entered.count_down();
+    secondDone.wait();
+  });
+  entered.wait();
+  std::string refusal;
+  std::thread second([&] {
+    // The first call has begun joining the busy loop.
+    EXPECT_TRUE(log.WaitFor("Resetting thread type=Listen"));
+    try {
+      AsyncThread::DestroyAll();
+    } catch (const std::logic_error& e) {
+      refusal = e.what();
+    }
+    secondDone.count_down();
+  });
+  {
+    const test::Watchdog watchdog("DestroyAll while a second call comes");
+    AsyncThread::StopAllIOContexts();
+    AsyncThread::DestroyAll();
+  }
+  second.join();
+  EXPECT_EQ(refusal, "AsyncThread::DestroyAll: another call is joining the threads");
+  EXPECT_EQ(count(log, "destruction type=Listen"), 1u);
+  EXPECT_EQ(count(log, "destruction type=Serial"), 1u);
   EXPECT_TRUE(test::ThreadGone("Listen"));
   EXPECT_TRUE(test::ThreadGone("Serial"));
 }

@@ -34,12 +34,14 @@ LogWriterTable::Factory plainRow() {
 // The table's rows, a part of the context: each context starts with the
 // library's writers.
 struct LogWriterRows {
-  std::mutex lock;
+  // The context's leaf lock: held only to enter, remove or copy a row; a
+  // row replaced is handed back and released by the caller.
+  std::mutex& lock;
   std::map<LogFileType, LogWriterTable::Factory> rows;
 
   static LogWriterRows& Get() { return Context::Current().Writers(); }
 
-  LogWriterRows() {
+  explicit LogWriterRows(std::mutex& leaf) : lock(leaf) {
     rows[LogFileType::VMLog] = [](const LogWriterSettings& settings, const std::wstring& source,
                                   std::shared_ptr<const LogContext> context,
                                   LogWriterTable::Use use) -> std::shared_ptr<LogWriter> {
@@ -60,8 +62,8 @@ struct LogWriterRows {
   }
 };
 
-Context::Part<LogWriterRows> MakeLogWriterRows() {
-  return {new LogWriterRows, [](LogWriterRows* rows) { delete rows; }};
+Context::Part<LogWriterRows> MakeLogWriterRows(std::mutex& leaf) {
+  return {new LogWriterRows(leaf), [](LogWriterRows* rows) { delete rows; }};
 }
 
 LogWriterTable::Factory LogWriterTable::Register(LogFileType type, Factory factory) {

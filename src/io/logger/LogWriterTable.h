@@ -7,8 +7,9 @@
 // 2 CSV, 3 BVH, 4 MAT, 5 V3D.
 //
 // The table belongs to the current context (io/Context.h: a new context
-// starts with the rows above), guarded by one leaf lock held only to look a
-// row up or replace it; a writer is constructed with no lock held.
+// starts with the rows above), guarded by the context's leaf lock held only
+// to look a row up or replace it; a writer is constructed, and a replaced row
+// released, with no lock held.
 
 #include <functional>
 #include <memory>

@@ -2,6 +2,8 @@
 
 #include <boost/asio/post.hpp>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "dll/LogColumnsSource.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
+#include "io/Context.h"
 #include "io/logger/CSVLogWriter.h"
 #include "io/network/FileBuffer.h"
 #include "io/network/ForwardingReach.h"
@@ -29,12 +32,25 @@ namespace {
 
 using Key = std::pair<std::wstring, uint32_t>;
 
-// The link registry and the peers' reader factory: one lock, a leaf, held
-// only to look up, enter, remove or copy. Links are created and stopped
-// outside it (creation resolves host names; stopping waits for reports).
-std::mutex g_registryMutex;
-std::map<Key, std::shared_ptr<SocketConnection>> g_links;  // g_registryMutex
-SocketConnection::PeerFactory g_peerFactory;               // g_registryMutex
+}  // namespace
+
+// The link registry and the peers' reader factory, a part of the context,
+// under the context's leaf lock: held only to look up, enter, remove or copy.
+// Links are created, stopped and released outside it (creation resolves host
+// names; stopping waits for reports).
+struct SocketLinkTable {
+  std::mutex& lock;
+  std::map<Key, std::shared_ptr<SocketConnection>> links;  // lock
+  SocketConnection::PeerFactory peerFactory;               // lock
+
+  static SocketLinkTable& Get() { return Context::Current().SocketLinks(); }
+};
+
+Context::Part<SocketLinkTable> MakeSocketLinkTable(std::mutex& leaf) {
+  return {new SocketLinkTable{leaf, {}, {}}, [](SocketLinkTable* table) { delete table; }};
+}
+
+namespace {
 
 constexpr auto kCheckDelay = std::chrono::milliseconds(500);
 // A peer whose earlier write is still in flight is offered its backlog again
@@ -61,16 +77,17 @@ std::wstring errorText(const boost::system::error_code& error) {
 std::shared_ptr<StreamListener> SocketConnection::UpdateConnection(const SocketSettings& settings,
                                                                    const StreamFilter& filter) {
   const Key key(settings.hostname, settings.port);
+  SocketLinkTable& table = SocketLinkTable::Get();
   {
-    std::lock_guard<std::mutex> guard(g_registryMutex);
-    if (auto it = g_links.find(key); it != g_links.end()) return it->second;
+    std::lock_guard<std::mutex> guard(table.lock);
+    if (auto it = table.links.find(key); it != table.links.end()) return it->second;
   }
   auto made = Create(settings, filter);
   std::shared_ptr<SocketConnection> loser;
   std::shared_ptr<SocketConnection> result;
   {
-    std::lock_guard<std::mutex> guard(g_registryMutex);
-    auto [it, inserted] = g_links.emplace(key, made);
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto [it, inserted] = table.links.emplace(key, made);
     if (!inserted) loser = made;  // another caller registered one meanwhile
     result = it->second;
   }
@@ -79,43 +96,48 @@ std::shared_ptr<StreamListener> SocketConnection::UpdateConnection(const SocketS
 }
 
 bool SocketConnection::FindConnection(const std::wstring& hostname, uint32_t port) {
-  std::lock_guard<std::mutex> guard(g_registryMutex);
-  return g_links.count(Key(hostname, port)) > 0;
+  SocketLinkTable& table = SocketLinkTable::Get();
+  std::lock_guard<std::mutex> guard(table.lock);
+  return table.links.count(Key(hostname, port)) > 0;
 }
 
 std::shared_ptr<SocketConnection> SocketConnection::GetConnection(const std::wstring& hostname,
                                                                   uint32_t port) {
-  std::lock_guard<std::mutex> guard(g_registryMutex);
-  auto it = g_links.find(Key(hostname, port));
-  return it == g_links.end() ? nullptr : it->second;
+  SocketLinkTable& table = SocketLinkTable::Get();
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto it = table.links.find(Key(hostname, port));
+  return it == table.links.end() ? nullptr : it->second;
 }
 
 bool SocketConnection::RemoveConnection(const std::wstring& hostname, uint32_t port) {
+  SocketLinkTable& table = SocketLinkTable::Get();
   std::shared_ptr<SocketConnection> link;
   {
-    std::lock_guard<std::mutex> guard(g_registryMutex);
-    auto it = g_links.find(Key(hostname, port));
-    if (it == g_links.end()) return true;
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.links.find(Key(hostname, port));
+    if (it == table.links.end()) return true;
     link = std::move(it->second);
-    g_links.erase(it);
+    table.links.erase(it);
   }
   link->Stop(false);
   return true;
 }
 
 bool SocketConnection::RemoveAll() {
+  SocketLinkTable& table = SocketLinkTable::Get();
   std::map<Key, std::shared_ptr<SocketConnection>> links;
   {
-    std::lock_guard<std::mutex> guard(g_registryMutex);
-    links.swap(g_links);
+    std::lock_guard<std::mutex> guard(table.lock);
+    links.swap(table.links);
   }
   for (auto& entry : links) entry.second->Stop(true);
   return true;
 }
 
 SocketConnection::PeerFactory SocketConnection::SetPeerFactory(PeerFactory factory) {
-  std::lock_guard<std::mutex> guard(g_registryMutex);
-  std::swap(g_peerFactory, factory);
+  SocketLinkTable& table = SocketLinkTable::Get();
+  std::lock_guard<std::mutex> guard(table.lock);
+  std::swap(table.peerFactory, factory);
   return factory;
 }
 
@@ -303,8 +325,9 @@ void SocketConnection::OnConnection(std::shared_ptr<AsyncStream> stream) {
   }
   PeerFactory factory;
   {
-    std::lock_guard<std::mutex> guard(g_registryMutex);
-    factory = g_peerFactory;
+    SocketLinkTable& table = SocketLinkTable::Get();
+    std::lock_guard<std::mutex> guard(table.lock);
+    factory = table.peerFactory;
   }
   std::lock_guard<std::mutex> guard(mutex);
   const uint32_t id = nextConnectionID++;
@@ -598,9 +621,10 @@ void SocketConnection::CheckConnections(const boost::system::error_code& error) 
     // registry (only this link, not a newer one of the same name) and stopped.
     auto self = std::static_pointer_cast<SocketConnection>(shared_from_this());
     {
-      std::lock_guard<std::mutex> guard(g_registryMutex);
-      auto it = g_links.find(Key(settings.hostname, settings.port));
-      if (it != g_links.end() && it->second == self) g_links.erase(it);
+      SocketLinkTable& table = SocketLinkTable::Get();
+      std::lock_guard<std::mutex> guard(table.lock);
+      auto it = table.links.find(Key(settings.hostname, settings.port));
+      if (it != table.links.end() && it->second == self) table.links.erase(it);
     }
     Stop(false);
   }

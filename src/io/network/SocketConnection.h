@@ -11,7 +11,8 @@
 // that is not 0. With a reconnect delay, text no peer could take is kept in a
 // buffer file (FileBuffer) and given to the next peer that takes every port.
 //
-// A process-wide registry keyed by (host name, port) holds the links.
+// A registry of the context (io/Context.h) keyed by (host name, port) holds
+// the links.
 //
 // Threads: connecting, accepting, reading, writing and the timers run on the
 // "Network" I/O thread; the listener calls (and so Send) arrive on the
@@ -19,12 +20,12 @@
 // the caller's thread. Queued writes hold the link; timer waits hold only a
 // weak reference.
 //
-// Locks, outermost first: the registry lock (a leaf: the links and the
-// peers' reader factory; never held while a link is created or stopped),
-// then `mutex` (peers, readers, IDs, inboxes, buffer file, the sample
-// columns, the timers, the client or server pointer, and each peer's
-// selected port, which the writes read with the peers), then the leaves: a
-// stream's own locks. The tcp client's or server's report lock is taken
+// Locks, outermost first: the registry lock (the context's leaf lock: the
+// links and the peers' reader factory; never held while a link is created,
+// stopped or released), then `mutex` (peers, readers, IDs, inboxes, buffer
+// file, the sample columns, the timers, the client or server pointer, and
+// each peer's selected port, which the writes read with the peers), then the
+// leaves: a stream's own locks. The tcp client's or server's report lock is taken
 // outside all of them (it is held while OnConnection runs, which takes
 // `mutex`), so a client or server is made and destroyed with no lock held;
 // only the pointer moves under `mutex`. `pendingText` belongs to

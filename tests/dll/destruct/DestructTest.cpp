@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/Calibrate.h"
 #include "data/BinaryConverter.h"
 #include "data/DataBuffer.h"
 #include "dll/Velmora.h"
@@ -17,9 +18,11 @@
 #include "io/ConnectionHandler.h"
 #include "io/FlashAPI.h"
 #include "io/logger/VmlogWriter.h"
+#include "io/network/SocketConnection.h"
 #include "support/ConnectionKit.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/ProcessThreads.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
@@ -193,6 +196,58 @@ TEST_F(Destruct, StepsAfterAFailingOneDoTheirWork) {
   EXPECT_FALSE(ReplayIsActive(replayed));
   EXPECT_FALSE(ConnectionFind(L"pipe"));
   EXPECT_TRUE(ThreadsReleased(log));
+}
+
+// Every step of a long job's or a registry's table fails while each holds
+// work: a conversion and a flash download running, a forwarding server
+// listening, a calibration entered. The context's end does what the failed
+// steps left: the jobs stop and their threads are joined, the server stops,
+// and the next context finds none of them.
+TEST_F(Destruct, WhatTheFailedJobStepsLeftEndsWithTheContext) {
+  const std::vector<std::string> broken = {
+      "exception terminating FFTHandler: ",    "exception terminating BinaryConverter: ",
+      "exception terminating BinaryMerge: ",   "exception terminating DownloadAPI: ",
+      "exception terminating SocketHandler: ", "exception terminating Calibrate: ",
+      "exception terminating RRPHandler: "};
+  internal::SetDestructStepsEdit([&broken](std::vector<internal::DestructStep>& steps) {
+    for (auto& step : steps) {
+      if (std::find(broken.begin(), broken.end(), step.failureMessage) != broken.end()) {
+        step.action = [](bool&) { throw std::runtime_error("registry broken"); };
+      }
+    }
+  });
+  auto gateway = std::make_shared<test::SimulatedGateway>();
+  gateway->AddNode(test::SimulatedNodeSpec(kNode));
+  Open(L"pipe", gateway);
+  ASSERT_TRUE(DownloadFlashStart(L"pipe", kNode, L"LOG1.BIN", LogWriterSettings{}));
+  const auto server = std::dynamic_pointer_cast<SocketConnection>(
+      NetworkUpdateConnection(SocketSettings(L"", 0, MessageType::Text, 0), {}));
+  ASSERT_TRUE(server);
+  const std::wstring replayed = EmptyLog("converted.vmlog");
+  ConvertFileSettings convert;
+  convert.logWriterSettings.fileSettings.logfile = dir.File("converted.csv");
+  std::wstring converted;
+  ASSERT_TRUE(ConvertFileStart(replayed, convert, converted));
+  const std::wstring calibrated = dir.File("calibrated.vmlog");
+  const auto calibration = Calibrate::Update(
+      CalibrationSettings(calibrated, 100, false, false, false, 2, 0.1, 50, 1, 1, 1));
+  ASSERT_EQ(Calibrate::Find(calibrated), calibration);
+
+  velmora::Destruct();
+
+  for (const auto& message : broken) {
+    EXPECT_TRUE(log.Contains(message + "registry broken")) << message;
+  }
+  EXPECT_TRUE(ThreadsReleased(log)) << "every connection closed in time: threads joined";
+  EXPECT_TRUE(server->IsStopped()) << "stopped by the context's end, not only dropped";
+  for (const char* job : {"Convert", "FlashWorker", "FlashDownload"}) {
+    EXPECT_TRUE(test::ThreadGone(job)) << job;
+  }
+  EXPECT_TRUE(DownloadFlashGetActive(L"", 0).empty());
+  EXPECT_FALSE(BinaryConverter::Find(replayed));
+  EXPECT_FALSE(NetworkFindConnection(L"", 0));
+  EXPECT_FALSE(Calibrate::Find(calibrated));
+  EXPECT_FALSE(ConnectionFind(L"pipe"));
 }
 
 // A link that is still held when the connections close: the wait gives up
