@@ -29,6 +29,7 @@ void BatteryState::SetHistoryCapacity(size_t capacity) {
     history.set_capacity(capacity);
     // The newest entries may be gone: count the run again from the next one.
     equalRun = 0;
+    last.valid = false;
   }
 }
 
@@ -60,6 +61,35 @@ double BatteryState::PushEstimate(double entry) {
     uniformMean = sum();
   }
   return uniformMean;
+}
+
+bool BatteryState::RepeatsLast(int32_t hardware) const {
+  // The entry repeated a full history, so the clamp saw the same newest entry
+  // and the same count it sees now; the history is still full of that entry
+  // and its mean is the one kept.
+  return last.valid && last.repeated && last.hardware == hardware &&
+         last.voltageBits == std::bit_cast<uint64_t>(batteryVoltage) &&
+         last.currentBits == std::bit_cast<uint64_t>(chargeCurrent) &&
+         last.statusVersion == statusVersion && last.powerInputPresent == powerInputPresent &&
+         last.powerInputFlags == powerInputFlags && history.full() &&
+         last.sizeBefore == history.size() && equalRun == history.size() &&
+         uniformSize == history.size() && sameBits(history.back(), last.entry) &&
+         sameBits(uniformValue, last.entry);
+}
+
+void BatteryState::KeepLast(int32_t hardware, double estimate, double entry, size_t sizeBefore,
+                            bool repeated) {
+  last.valid = true;
+  last.hardware = hardware;
+  last.voltageBits = std::bit_cast<uint64_t>(batteryVoltage);
+  last.currentBits = std::bit_cast<uint64_t>(chargeCurrent);
+  last.statusVersion = statusVersion;
+  last.powerInputPresent = powerInputPresent;
+  last.powerInputFlags = powerInputFlags;
+  last.estimate = estimate;
+  last.entry = entry;
+  last.sizeBefore = sizeBefore;
+  last.repeated = repeated;
 }
 
 }  // namespace velmora

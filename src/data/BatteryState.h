@@ -43,6 +43,34 @@ struct BatteryState {
   size_t uniformSize = 0;  // size and value of the uniform history last summed
   double uniformValue = 0.0;
   double uniformMean = 0.0;
+
+  // What the last estimate was made from and what it gave. A motion node
+  // reports its battery in every sample, and a steady battery repeats its
+  // readings: while they repeat and the history is full of the last entry,
+  // the next estimate, its clamp and the mean come out the same bits, so the
+  // transformer takes them from here (TransformSample::updateBattery).
+  struct LastEstimate {
+    bool valid = false;
+    int32_t hardware = 0;
+    uint64_t voltageBits = 0;
+    uint64_t currentBits = 0;
+    int32_t statusVersion = -1;
+    bool powerInputPresent = false;
+    int32_t powerInputFlags = 0;
+    double estimate = 0.0;
+    double entry = 0.0;     // the estimate as clamped into the history
+    size_t sizeBefore = 0;  // the history's size before the entry went in
+    bool repeated = false;  // the entry equalled the newest one before it, bit for bit
+  };
+  LastEstimate last;
+
+  // The readings now are those of the last estimate (for `hardware`), and the
+  // last entry repeated a history that was already full: estimating again
+  // would give the last estimate, the last entry and the kept mean.
+  bool RepeatsLast(int32_t hardware) const;
+  // Records an estimate made from the readings now; `sizeBefore` and
+  // `repeated` as the entry found the history.
+  void KeepLast(int32_t hardware, double estimate, double entry, size_t sizeBefore, bool repeated);
 };
 
 }  // namespace velmora

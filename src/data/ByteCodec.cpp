@@ -5,22 +5,10 @@
 
 namespace velmora {
 
-ByteReader::ByteReader(const uint8_t* data, size_t size, const char* owner)
-    : data_(data), size_(data ? size : 0), owner_(owner ? owner : "ByteReader") {}
-
-ByteReader::ByteReader(const std::vector<uint8_t>& data, const char* owner)
-    : ByteReader(data.data(), data.size(), owner) {}
-
 void ByteReader::Fail(size_t offset, size_t wanted) const {
   throw std::runtime_error(std::string(owner_) + ": needs " + std::to_string(wanted) +
                            " byte(s) at offset " + std::to_string(offset) + " but the data has " +
                            std::to_string(size_) + " byte(s)");
-}
-
-void ByteReader::Require(size_t n) const {
-  if (n > size_ - pos_) {
-    Fail(pos_, n);
-  }
 }
 
 void ByteReader::Seek(size_t position) {
@@ -33,18 +21,6 @@ void ByteReader::Seek(size_t position) {
 void ByteReader::Skip(size_t n) {
   Require(n);
   pos_ += n;
-}
-
-uint8_t ByteReader::U8() {
-  Require(1);
-  return data_[pos_++];
-}
-
-uint16_t ByteReader::U16() {
-  Require(2);
-  const uint16_t v = static_cast<uint16_t>((data_[pos_] << 8) | data_[pos_ + 1]);
-  pos_ += 2;
-  return v;
 }
 
 uint32_t ByteReader::UBytes(size_t count) {
@@ -62,7 +38,6 @@ uint32_t ByteReader::UBytes(size_t count) {
 }
 
 uint32_t ByteReader::U24() { return UBytes(3); }
-uint32_t ByteReader::U32() { return UBytes(4); }
 
 uint64_t ByteReader::U64() {
   const uint64_t hi = U32();
@@ -108,13 +83,6 @@ std::vector<uint8_t> ByteReader::Bytes(size_t n) {
 
 std::vector<uint8_t> ByteReader::Rest() { return Bytes(Remaining()); }
 
-uint8_t ByteReader::PeekU8(size_t offset) const {
-  if (offset >= size_) {
-    Fail(offset, 1);
-  }
-  return data_[offset];
-}
-
 uint16_t ByteReader::PeekU16(size_t offset) const {
   if (offset > size_ || size_ - offset < 2) {
     Fail(offset, 2);
@@ -155,7 +123,7 @@ ByteWriter::ByteWriter(std::vector<uint8_t>& out, const char* owner)
 
 size_t ByteWriter::Capacity() const { return vec_ ? SIZE_MAX : capacity_; }
 
-uint8_t* ByteWriter::Reserve(size_t n) {
+uint8_t* ByteWriter::ReserveSlow(size_t n) {
   if (vec_) {
     vec_->resize(base_ + pos_ + n);
     uint8_t* p = vec_->data() + base_ + pos_;
@@ -173,8 +141,6 @@ uint8_t* ByteWriter::Reserve(size_t n) {
   return p;
 }
 
-void ByteWriter::U8(uint8_t v) { *Reserve(1) = v; }
-
 void ByteWriter::UBytes(uint32_t v, size_t count) {
   if (count == 0 || count > 4) {
     throw std::runtime_error(std::string(owner_) + ": unsupported field width " +
@@ -186,9 +152,7 @@ void ByteWriter::UBytes(uint32_t v, size_t count) {
   }
 }
 
-void ByteWriter::U16(uint16_t v) { UBytes(v, 2); }
 void ByteWriter::U24(uint32_t v) { UBytes(v, 3); }
-void ByteWriter::U32(uint32_t v) { UBytes(v, 4); }
 
 void ByteWriter::U64(uint64_t v) {
   U32(static_cast<uint32_t>(v >> 32));

@@ -19,8 +19,10 @@ namespace velmora {
 class ByteReader {
 public:
   // `owner` names the reading class in error messages; it must outlive the reader.
-  ByteReader(const uint8_t* data, size_t size, const char* owner);
-  ByteReader(const std::vector<uint8_t>& data, const char* owner);
+  ByteReader(const uint8_t* data, size_t size, const char* owner)
+      : data_(data), size_(data ? size : 0), owner_(owner ? owner : "ByteReader") {}
+  ByteReader(const std::vector<uint8_t>& data, const char* owner)
+      : ByteReader(data.data(), data.size(), owner) {}
 
   size_t Size() const { return size_; }
   size_t Position() const { return pos_; }
@@ -30,15 +32,33 @@ public:
   const uint8_t* Current() const { return data_ + pos_; }
   const char* Owner() const { return owner_; }
 
-  // Throws unless n more bytes can be read.
-  void Require(size_t n) const;
+  // Throws unless n more bytes can be read. The checks and the narrow reads
+  // are inline: every received message takes dozens of them, and a call
+  // apiece cost more than the reads; only the failure is out of line.
+  void Require(size_t n) const {
+    if (n > size_ - pos_) Fail(pos_, n);
+  }
   void Seek(size_t position);
   void Skip(size_t n);
 
-  uint8_t U8();
-  uint16_t U16();
+  uint8_t U8() {
+    Require(1);
+    return data_[pos_++];
+  }
+  uint16_t U16() {
+    Require(2);
+    const auto v = static_cast<uint16_t>((data_[pos_] << 8) | data_[pos_ + 1]);
+    pos_ += 2;
+    return v;
+  }
   uint32_t U24();
-  uint32_t U32();
+  uint32_t U32() {
+    Require(4);
+    const uint32_t v = (uint32_t{data_[pos_]} << 24) | (uint32_t{data_[pos_ + 1]} << 16) |
+                       (uint32_t{data_[pos_ + 2]} << 8) | data_[pos_ + 3];
+    pos_ += 4;
+    return v;
+  }
   uint64_t U64();
   int8_t S8();
   int16_t S16();
@@ -54,7 +74,10 @@ public:
   std::vector<uint8_t> Rest();
 
   // Reads at an absolute offset without moving the position.
-  uint8_t PeekU8(size_t offset) const;
+  uint8_t PeekU8(size_t offset) const {
+    if (offset >= size_) Fail(offset, 1);
+    return data_[offset];
+  }
   uint16_t PeekU16(size_t offset) const;
   uint32_t PeekU32(size_t offset) const;
 
@@ -84,10 +107,22 @@ public:
   size_t Capacity() const;
   const char* Owner() const { return owner_; }
 
-  void U8(uint8_t v);
-  void U16(uint16_t v);
+  // Inline as the reader's: a caller buffer with room takes the bytes
+  // without a call; a growing vector or a full buffer goes out of line.
+  void U8(uint8_t v) { *Reserve(1) = v; }
+  void U16(uint16_t v) {
+    uint8_t* p = Reserve(2);
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+  }
   void U24(uint32_t v);
-  void U32(uint32_t v);
+  void U32(uint32_t v) {
+    uint8_t* p = Reserve(4);
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+  }
   void U64(uint64_t v);
   void S8(int8_t v) { U8(static_cast<uint8_t>(v)); }
   void S16(int16_t v) { U16(static_cast<uint16_t>(v)); }
@@ -112,7 +147,16 @@ public:
   uint8_t At(size_t offset) const;
 
 private:
-  uint8_t* Reserve(size_t n);
+  uint8_t* Reserve(size_t n) {
+    if (vec_ == nullptr && n <= capacity_ - pos_) {
+      uint8_t* p = data_ + pos_;
+      pos_ += n;
+      return p;
+    }
+    return ReserveSlow(n);
+  }
+  // Grows the vector, or throws for a caller buffer without room.
+  uint8_t* ReserveSlow(size_t n);
 
   uint8_t* data_ = nullptr;
   size_t capacity_ = 0;

@@ -39,35 +39,47 @@ DataBuffer::DataBuffer(const std::wstring& src, uint32_t node, uint32_t cap)
     : capacity(cap), source(src), nodeID(node) {}
 
 void DataBuffer::AddSample(const Sample& sample) {
-  ++receivedSamples;  // both counters wrap at 2^32
-  lostSamples += sample.lostSamples;
+  AddSamples(std::span<const Sample>(&sample, 1));
+}
+
+void DataBuffer::Trim(uint64_t limit) {
+  VM_LOG(1, "Serial=" << source << " Size=" << samples.size() << " getting too high");
+  // The cut samples are kept as spares: their maps and vectors are reused
+  // by the next samples instead of being freed now and allocated again.
+  // At most one trim's worth is kept (a capacity made smaller cuts more).
+  const size_t room = limit - capacity + 1;
+  const size_t kept = std::min(samples.size() - capacity, room - std::min(room, spares.size()));
+  spares.reserve(spares.size() + kept);
+  std::move(samples.begin() + capacity, samples.begin() + capacity + kept,
+            std::back_inserter(spares));
+  samples.erase(samples.begin() + capacity, samples.end());
+}
+
+void DataBuffer::AddSamples(std::span<const Sample> batch) {
+  // The limit is the same for every sample of the batch; the trim, rare,
+  // stays out of the loop's way.
   const uint64_t limit = uint64_t{capacity} + capacity / 10;
-  if (samples.size() > limit) {
-    VM_LOG(1, "Serial=" << source << " Size=" << samples.size() << " getting too high");
-    // The cut samples are kept as spares: their maps and vectors are reused
-    // by the next samples instead of being freed now and allocated again.
-    // At most one trim's worth is kept (a capacity made smaller cuts more).
-    const size_t room = limit - capacity + 1;
-    const size_t kept = std::min(samples.size() - capacity, room - std::min(room, spares.size()));
-    spares.reserve(spares.size() + kept);
-    std::move(samples.begin() + capacity, samples.begin() + capacity + kept,
-              std::back_inserter(spares));
-    samples.erase(samples.begin() + capacity, samples.end());
+  for (const Sample& sample : batch) {
+    ++receivedSamples;  // both counters wrap at 2^32
+    lostSamples += sample.lostSamples;
+    if (samples.size() > limit) [[unlikely]] {
+      Trim(limit);
+    }
+    // A sample whose values all sit inside it (no I/O, ADC, custom or IMA
+    // values, a few status entries: the usual motion sample) copies without
+    // allocating; a spare would only add a move and a destruction to the copy.
+    const bool selfContained = sample.adc.empty() && sample.io.empty() && sample.custom.empty() &&
+                               sample.ima.empty() && sample.status.size() <= kStatusInline;
+    if (spares.empty() || selfContained) {
+      samples.push_back(sample);
+      continue;
+    }
+    // Assigning a sample reuses the spare's nodes and storage (a map's
+    // assignment recycles its nodes), so a steady stream allocates nothing.
+    samples.push_back(std::move(spares.back()));
+    spares.pop_back();
+    samples.back() = sample;
   }
-  // A sample whose values all sit inside it (no I/O, ADC, custom or IMA
-  // values, a few status entries: the usual motion sample) copies without
-  // allocating; a spare would only add a move and a destruction to the copy.
-  const bool selfContained = sample.adc.empty() && sample.io.empty() && sample.custom.empty() &&
-                             sample.ima.empty() && sample.status.size() <= kStatusInline;
-  if (spares.empty() || selfContained) {
-    samples.push_back(sample);
-    return;
-  }
-  // Assigning a sample reuses the spare's nodes and storage (a map's
-  // assignment recycles its nodes), so a steady stream allocates nothing.
-  samples.push_back(std::move(spares.back()));
-  spares.pop_back();
-  samples.back() = sample;
 }
 
 void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID, const Sample& sample) {
@@ -88,7 +100,7 @@ void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID,
     r.index[source][nodeID] = created;
     buffer = created.get();
   }
-  for (const Sample& sample : samples) buffer->AddSample(sample);
+  buffer->AddSamples(samples);
 }
 
 void DataBuffer::SetBufferSize(const std::wstring& source, const uint32_t& capacity) {

@@ -49,8 +49,14 @@ public:
   // samples, so trimming happens once per capacity/10 samples. The caller
   // serialises access (Receive holds the store's mutex).
   void AddSample(const Sample& sample);
+  // The same for the samples of a message, in order.
+  void AddSamples(std::span<const Sample> batch);
 
 private:
+  // Cuts the list back to its oldest `capacity` samples (it has grown past
+  // `limit`), keeping the cut ones as spares.
+  void Trim(uint64_t limit);
+
   static DataBufferRegistry& registry();
 
   std::vector<Sample> samples;  // oldest first

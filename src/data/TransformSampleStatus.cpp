@@ -3,6 +3,7 @@
 // first sample of a message gets the signal strength of its frame.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -165,25 +166,37 @@ void TransformSample::updateBattery(BatteryState& state, ServiceHardwareTypeID h
     return;
   }
 
+  const auto hardwareKey = static_cast<int32_t>(hardware);
   double estimate = 0.0;
-  if (DeviceInfo::IsTarsynV(hardware) && state.statusVersion != -1) {
-    estimate = batteryPercentageV(state);
+  double mean = 0.0;
+  if (state.RepeatsLast(hardwareKey)) {
+    // A steady battery: the same estimate, entry and mean as the last time.
+    estimate = state.last.estimate;
+    mean = state.uniformMean;
   } else {
-    const double v = state.batteryVoltage;
-    estimate = v < 3.6 ? mapRange(v, 3.45, 3.6, 0, 10) : mapRange(v, 3.6, 4.1, 10, 100);
-  }
-  if (std::isnan(estimate)) {
-    return;
-  }
+    if (DeviceInfo::IsTarsynV(hardware) && state.statusVersion != -1) {
+      estimate = batteryPercentageV(state);
+    } else {
+      const double v = state.batteryVoltage;
+      estimate = v < 3.6 ? mapRange(v, 3.45, 3.6, 0, 10) : mapRange(v, 3.6, 4.1, 10, 100);
+    }
+    if (std::isnan(estimate)) {
+      return;
+    }
 
-  // A new estimate moves at most max(5 / entries, 1) from the newest one.
-  double entry = estimate;
-  if (const size_t n = state.history.size(); n > 0) {
-    const double limit = std::max(5.0 / static_cast<double>(n), 1.0);
-    const double newest = state.history.back();
-    entry = std::clamp(estimate, newest - limit, newest + limit);
+    // A new estimate moves at most max(5 / entries, 1) from the newest one.
+    double entry = estimate;
+    const size_t n = state.history.size();
+    if (n > 0) {
+      const double limit = std::max(5.0 / static_cast<double>(n), 1.0);
+      const double newest = state.history.back();
+      entry = std::clamp(estimate, newest - limit, newest + limit);
+    }
+    const bool repeated =
+        n > 0 && std::bit_cast<uint64_t>(state.history.back()) == std::bit_cast<uint64_t>(entry);
+    mean = state.PushEstimate(entry);
+    state.KeepLast(hardwareKey, estimate, entry, n, repeated);
   }
-  const double mean = state.PushEstimate(entry);
   const StatusValue percentage{1, mean, utils::saturatingCast<uint32_t>(estimate)};
   // The percentage's key is above the measurement keys: it usually goes at
   // the end, where a hint places it without a search.

@@ -360,7 +360,9 @@ TimingSettings TransformSample::timingSettings(uint32_t node, uint32_t samplesIn
                      << ", samplesInMessage=" << samplesInMessage);
     }
   }
-  if (firstTimingSettings.exchange(false)) {
+  // Read before it is exchanged: only a source's first message finds it set,
+  // and the others need not write the shared line.
+  if (firstTimingSettings.load(std::memory_order_relaxed) && firstTimingSettings.exchange(false)) {
     // The first message of a source may be the tail of a frame: its samples
     // are the last ones of the frame.
     if (spm != info.frameSize && counted) {

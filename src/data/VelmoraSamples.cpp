@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
@@ -265,7 +266,7 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
   }
   const auto addBlock = [&](const Block& block) {
     if (set <= kInlineBlocks) {
-      smallBlocks[blockCount] = block;
+      std::construct_at(&smallBlocks.blocks[blockCount], block);
     } else {
       largeBlocks.push_back(block);
     }
@@ -364,7 +365,7 @@ bool VelmoraSamples::reusePlan(const uint8_t* packet, uint32_t packetSize, uint3
   if (plan.blocks.size() > kInlineBlocks) {
     largeBlocks = plan.blocks;
   } else {
-    std::copy(plan.blocks.begin(), plan.blocks.end(), smallBlocks.begin());
+    std::uninitialized_copy(plan.blocks.begin(), plan.blocks.end(), smallBlocks.blocks);
   }
   blockCount = plan.blocks.size();
   sampleSize = plan.sampleSize;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "data/DBF.h"
@@ -145,7 +146,7 @@ private:
   // The blocks of parse's plan; a mask of a few channels needs no heap.
   static constexpr size_t kInlineBlocks = 8;
   std::span<const Block> plan() const {
-    return largeBlocks.empty() ? std::span<const Block>(smallBlocks.data(), blockCount)
+    return largeBlocks.empty() ? std::span<const Block>(smallBlocks.blocks, blockCount)
                                : std::span<const Block>(largeBlocks);
   }
 
@@ -156,7 +157,16 @@ private:
   uint32_t nodeID;
   DBF channelMask{6};
   const ChannelMap* channelMap;  // the state's
-  std::array<Block, kInlineBlocks> smallBlocks;
+  // Room for a short plan, left unset until parse fills it: a decoder is
+  // made for every message, and setting eight blocks it mostly overwrites
+  // cost more than the cut it takes from the cache. Only the first
+  // blockCount blocks are ever read.
+  union InlineBlocks {
+    InlineBlocks() {}
+    Block blocks[kInlineBlocks];
+  };
+  static_assert(std::is_trivially_destructible_v<Block> && std::is_trivially_copyable_v<Block>);
+  InlineBlocks smallBlocks;
   std::vector<Block> largeBlocks;
   size_t blockCount = 0;
 };

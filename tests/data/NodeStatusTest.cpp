@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
@@ -64,6 +65,71 @@ TEST_F(NodeStatusTest, TheHistorySmoothsOverItsCapacity) {
   // Two entries: at most 2.5; the oldest entry makes room.
   EXPECT_NEAR(Update(voltage(4.1)), (60.0 + 62.5) / 2, 1e-9);
   EXPECT_NEAR(transformer->getBatteryState(kNode)->history.back(), 62.5, 1e-9);
+}
+
+// A node repeats its battery readings while the battery is steady: each
+// repetition still moves the estimate toward its target until the history
+// settles, and a reading that changes (voltage, power input, capacity) is
+// estimated afresh.
+TEST(NodeStatus, RepeatedReadingsSettleOnTheirEstimate) {
+  struct Step {
+    StatusMap status;
+    double percent;
+    uint32_t raw;
+  };
+  struct Row {
+    const char* what;
+    uint32_t statusInterval;  // 0: no status record, a history of one
+    bool vFamily;
+    std::vector<Step> steps;
+  };
+  const double offPower416 = (4.16 - 3.98) / (4.17 - 3.98) * (100.0 - 80.0) + 80.0;
+  const Row rows[] = {
+      {"one entry: every repetition moves 5 more",
+       0,
+       false,
+       {{voltage(3.85), 55.0, 55},
+        {voltage(4.1), 60.0, 100},
+        {voltage(4.1), 65.0, 100},
+        {voltage(4.1), 70.0, 100},
+        {voltage(4.1), 75.0, 100}}},
+      {"two entries: steady, then up, then back",
+       45,
+       false,
+       {{voltage(3.85), 55.0, 55},
+        {voltage(3.85), 55.0, 55},
+        {voltage(3.85), 55.0, 55},
+        {voltage(3.85), 55.0, 55},
+        {voltage(4.1), (55.0 + 57.5) / 2, 100},
+        {voltage(4.1), (57.5 + 60.0) / 2, 100},
+        {voltage(3.85), (60.0 + 57.5) / 2, 55}}},
+      {"the charger's state changes under a steady voltage",
+       0,
+       true,
+       {{{{0, StatusValue{1, 4.16, 0}}, {4, powerInput(0x01)}}, 100.0, 100},
+        {{{0, StatusValue{1, 4.16, 0}}, {4, powerInput(0x01)}}, 100.0, 100},
+        {{{0, StatusValue{1, 4.16, 0}}, {4, powerInput(0x01)}}, 100.0, 100},
+        {{{0, StatusValue{1, 4.16, 0}}, {4, powerInput(0x00)}}, offPower416, 98},
+        {{{0, StatusValue{1, 4.16, 0}}, {4, powerInput(0x00)}}, offPower416, 98}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TransformSample t(L"COM7", SourceKind::Serial);
+    if (row.vFamily) t.setVersion(kNode, test::versionReply(H::TarsynV));
+    if (row.statusInterval != 0) {
+      auto status = std::make_shared<StatusConfig>();
+      status->interval = row.statusInterval;
+      t.addConfig(kNode, test::setOf({status}));
+    }
+    for (size_t i = 0; i < row.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      StatusMap status = row.steps[i].status;
+      t.updateNodeStatus(kNode, status);
+      ASSERT_TRUE(status.contains(9));
+      EXPECT_NEAR(status.at(9).value, row.steps[i].percent, 1e-9);
+      EXPECT_EQ(status.at(9).raw, row.steps[i].raw);
+    }
+  }
 }
 
 TEST_F(NodeStatusTest, MapsWithoutAVoltageUpdateTheStateOnly) {

@@ -1,5 +1,6 @@
 #include "calc/orientation/OrientationFilter.h"
 
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <map>
@@ -27,7 +28,10 @@ using NodeMap = std::map<uint32_t, std::shared_ptr<OrientationAlgorithmImpl>>;
 struct FilterRegistry {
   std::mutex mutex;
   std::map<std::wstring, NodeMap> entries;
-  bool enabled = true;
+  // Written under the mutex; read without it first, so that a receiving
+  // thread finds orientation switched off without taking the lock once a
+  // message.
+  std::atomic<bool> enabled{true};
   // Ports held by an OrientationHold, with their number of holds.
   std::map<std::wstring, uint32_t> held;
   OrientationSettings current;
@@ -164,8 +168,10 @@ bool OrientationAlgorithmImpl::hasFilter() {
 std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wstring& port,
                                                                   uint32_t node, bool reset) {
   FilterRegistry& r = filterRegistry();
+  if (!r.enabled.load(std::memory_order_acquire)) return nullptr;
   std::lock_guard lock(r.mutex);
-  if (!r.enabled || port.empty() || (!r.held.empty() && r.held.count(port) != 0)) {
+  if (!r.enabled.load(std::memory_order_relaxed) || port.empty() ||
+      (!r.held.empty() && r.held.count(port) != 0)) {
     return nullptr;
   }
   NodeMap& nodes = r.entries[port];
@@ -209,15 +215,12 @@ void removeOrientationAlgorithms(const std::wstring& port) {
   }
 }
 
-bool isOrientationEnabled() {
-  std::lock_guard lock(filterRegistry().mutex);
-  return filterRegistry().enabled;
-}
+bool isOrientationEnabled() { return filterRegistry().enabled.load(std::memory_order_acquire); }
 
 void enableOrientation(bool enable) {
   FilterRegistry& r = filterRegistry();
   std::lock_guard lock(r.mutex);
-  r.enabled = enable;
+  r.enabled.store(enable, std::memory_order_release);
   if (!enable) {
     r.entries.clear();
   }

@@ -71,9 +71,12 @@ public:
   void Add(VelmoraProtocol type) {
     const auto bit = static_cast<uint32_t>(type);
     if (bit < 64) {
-      low_ |= uint64_t{1} << bit;
+      const uint64_t mask = uint64_t{1} << bit;
+      count_ += (low_ & mask) == 0 ? 1 : 0;
+      low_ |= mask;
     } else if (std::find(high_.begin(), high_.end(), type) == high_.end()) {
       high_.push_back(type);
+      ++count_;
     }
   }
   bool Has(VelmoraProtocol type) const {
@@ -81,8 +84,11 @@ public:
     if (bit < 64) return (low_ >> bit) & 1;
     return std::find(high_.begin(), high_.end(), type) != high_.end();
   }
-  // Drops the entries of the map this parse did not store.
+  // Drops the entries of the map this parse did not store. Every type stored
+  // has its entry, so a map of as many entries holds nothing else: the
+  // usual message, whose chain has the last one's shape, walks nothing.
   void Prune(HeaderMap& headers) const {
+    if (headers.size() == count_) return;
     for (auto it = headers.begin(); it != headers.end();) {
       it = Has(it->first) ? std::next(it) : headers.erase(it);
     }
@@ -91,6 +97,7 @@ public:
 private:
   uint64_t low_ = 0;
   std::vector<VelmoraProtocol> high_;
+  size_t count_ = 0;  // distinct types stored
 };
 
 }  // namespace
