@@ -240,7 +240,7 @@ void BinaryFiller::SleepFor(int64_t ms) {
 bool BinaryFiller::WakeNode(uint32_t node) {
   std::shared_ptr<ClockWakeup> wake;
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     const auto it = threadWakes.find(node);
     if (it != threadWakes.end()) wake = it->second;
   }
@@ -264,7 +264,7 @@ void BinaryFiller::Report(uint32_t node, int type, int value, const std::wstring
 }
 
 std::wstring BinaryFiller::NameOf(uint32_t node) {
-  std::lock_guard<std::mutex> lock(responseMutex);
+  std::lock_guard<std::mutex> lock(jobMutex);
   return nodeStates[node].name;
 }
 
@@ -276,7 +276,7 @@ void BinaryFiller::StopFillFile(int kind) {
   // A snapshot: the worker may be waiting for the node threads meanwhile.
   std::vector<std::shared_ptr<ClockWakeup>> wakes;
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     for (const auto& [node, wake] : threadWakes) wakes.push_back(wake);
   }
   for (const auto& wake : wakes) wake->Interrupt();
@@ -356,7 +356,7 @@ bool BinaryFiller::RequestData() {
   while (true) {
     if (stopRequested.load() || budget <= 0) return result;
     {
-      std::lock_guard<std::mutex> lock(responseMutex);
+      std::lock_guard<std::mutex> lock(jobMutex);
       for (auto& [node, state] : nodeStates) {
         state.openResponsePresent = 0;
         state.openResult = 0;
@@ -383,7 +383,7 @@ bool BinaryFiller::RequestData() {
       }
       auto wake = std::make_shared<ClockWakeup>();
       {
-        std::lock_guard<std::mutex> wakes(responseMutex);
+        std::lock_guard<std::mutex> wakes(jobMutex);
         threadWakes[node] = wake;
       }
       const std::shared_ptr<FillPhases> steps = phases;
@@ -399,7 +399,7 @@ bool BinaryFiller::RequestData() {
         if (thread && thread->joinable()) thread->join();
       }
       fillThreads.clear();
-      std::lock_guard<std::mutex> wakes(responseMutex);
+      std::lock_guard<std::mutex> wakes(jobMutex);
       threadWakes.clear();
     }
     const int64_t seconds = (NowMs() - began) / 1000;
@@ -425,12 +425,12 @@ void BinaryFiller::Finish() {
   lastRequestedSn.clear();
   missingRanges.clear();
   {
-    std::lock_guard<std::mutex> lock(framesMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     frames.clear();
     pieces.clear();
   }
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     nodeStates.clear();
   }
   // The identities are read before the registry's lock is taken: the

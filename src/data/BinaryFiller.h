@@ -4,10 +4,11 @@
 // log over the radio, and merges them into the file.
 //
 // The process-wide registry (fillers, keptNodeInfo) is guarded by
-// fillersMutex. A job's own locks: responseMutex (nodeStates, and
-// threadWakes, so a stop or an answer reaches a node thread while the worker
-// waits for it) and framesMutex (frames and pieces, which the request
-// threads update together). fillThreads has no lock: only the job's worker
+// fillersMutex. A job has one lock of its own, jobMutex: nodeStates and
+// threadWakes (so a stop or an answer reaches a node thread while the worker
+// waits for it), frames and pieces (which the request threads update
+// together, and which the offset check reads with a node's state); a leaf,
+// never held while waiting or reporting. fillThreads has no lock: only the job's worker
 // starts and joins those threads, and the job's destructor joins what is
 // left once the worker has let go of the job. Waits run on the library clock (data/Clock.h) and
 // sleep on the thread's ClockWakeup, so a stop wakes them and tests run them on manual time.
@@ -228,8 +229,7 @@ public:
   std::map<uint32_t, FrameEntry> frames;  // by sn
   std::map<uint32_t, NodeFillState> nodeStates;
   std::map<uint32_t, PieceProgress> pieces;
-  std::mutex responseMutex;  // nodeStates, threadWakes
-  std::mutex framesMutex;    // frames, pieces
+  std::mutex jobMutex;  // nodeStates, threadWakes, frames, pieces
 
   // Launching, waits and wakeups of the job's threads, and its calls upward.
   // A job's worker runs once Launch hands it the job's own shared reference
@@ -252,7 +252,7 @@ public:
   static bool ForEachJobShared(const std::function<bool(BinaryFiller&)>& visit, int64_t waitMs);
   // One progress report of the job (the file name as port).
   void Report(uint32_t node, int type, int value, const std::wstring& text);
-  // The node's progress name, under responseMutex.
+  // The node's progress name, under jobMutex.
   std::wstring NameOf(uint32_t node);
 
   std::shared_ptr<FillNodeAccess> access;  // the copy taken when the job was made
@@ -262,7 +262,7 @@ public:
   const std::shared_ptr<ClockWakeup> reporterWake = std::make_shared<ClockWakeup>();
   std::shared_ptr<std::thread> reporter;  // "FillLoss analyzer"; the worker's own
   // Wakeups of the threads in fillThreads, by node: the short-lived copy that
-  // StopFillFile and WakeNode read under responseMutex.
+  // StopFillFile and WakeNode read under jobMutex.
   std::map<uint32_t, std::shared_ptr<ClockWakeup>> threadWakes;
   // The analysis failed (an unreadable log): nothing is requested or merged.
   bool analysisFailed = false;

@@ -113,7 +113,7 @@ void BinaryFiller::AnalyzeFile() {
       return;
     }
     const std::vector<uint32_t> range = transformer->getSnInRange(node, from, to);
-    std::lock_guard<std::mutex> lock(framesMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     for (const uint32_t sn : range) {
       // A sequence number already taken keeps its entry.
       frames.emplace(sn, FrameEntry{sn, {}, true, false, node});
@@ -166,13 +166,13 @@ void BinaryFiller::AnalyzeFile() {
           // Belongs to the message before it.
           const auto own = lastFrame.find(node);
           const uint32_t key = own != lastFrame.end() ? own->second : lastFrame.begin()->second;
-          std::lock_guard<std::mutex> lock(framesMutex);
+          std::lock_guard<std::mutex> lock(jobMutex);
           auto& target = frames[key].record;
           target.insert(target.end(), record.begin(), record.end());
         } else {
           bool duplicate = false;
           {
-            std::lock_guard<std::mutex> lock(framesMutex);
+            std::lock_guard<std::mutex> lock(jobMutex);
             const auto [it, inserted] =
                 frames.emplace(sn, FrameEntry{sn, std::move(record), false, false, node});
             duplicate = !inserted;
@@ -194,12 +194,12 @@ void BinaryFiller::AnalyzeFile() {
         for (const VelmoraConfig& config : *f.configs) {
           if (!config.HasConfig(ConfigType::LoggingConfig)) continue;
           const bool counter = config.GetLoggingConfig().type == 5;
-          std::lock_guard<std::mutex> lock(responseMutex);
+          std::lock_guard<std::mutex> lock(jobMutex);
           nodeStates[node].useCounter = counter;
         }
         if (f.serviceResponse) {
           const std::wstring name = std::to_wstring(transformer->getDeviceInfo(node).GetNodeID());
-          std::lock_guard<std::mutex> lock(responseMutex);
+          std::lock_guard<std::mutex> lock(jobMutex);
           nodeStates[node].name = name;
         }
         if (!f.samples->empty() && !transformer->getDeviceInfo(node).IsGateway()) {
@@ -246,7 +246,7 @@ void BinaryFiller::AnalyzeFile() {
     Report(0, kAnalysis, 0, L"Error: " + utils::str2wstr(e.what()));
     analysisFailed = true;
     {
-      std::lock_guard<std::mutex> lock(framesMutex);
+      std::lock_guard<std::mutex> lock(jobMutex);
       frames.clear();
     }
     firstAvailableSn.clear();
@@ -273,7 +273,7 @@ void BinaryFiller::DetermineMissingRanges(bool withProgress) {
   std::vector<PieceReport> reports;
 
   {
-    std::lock_guard<std::mutex> framesLock(framesMutex);
+    std::lock_guard<std::mutex> framesLock(jobMutex);
     if (frames.empty()) return;
     const uint64_t count = frames.size();
     uint64_t i = 0;

@@ -40,7 +40,7 @@ std::shared_ptr<TransformSample> transformerOf(BinaryFiller& job, uint32_t node,
                                                std::wstring* port = nullptr) {
   std::wstring name;
   {
-    std::lock_guard<std::mutex> lock(job.responseMutex);
+    std::lock_guard<std::mutex> lock(job.jobMutex);
     name = job.nodeStates[node].target.port;
   }
   if (port) *port = name;
@@ -72,15 +72,15 @@ void BinaryFiller::DisableTransmit(uint32_t node) {
   const auto t = transformerOf(*this, node);
   if (!t) return;
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     if (nodeStates[node].transmitHandled) return;
     nodeStates[node].transmitHandled = true;
   }
-  // Asked outside responseMutex: the transformer has locks of its own that
+  // Asked outside jobMutex: the transformer has locks of its own that
   // the connection's threads hold while they deliver replies.
   const bool on = t->isTransmitEnabled(node);
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     NodeFillState& state = nodeStates[node];
     state.transmitWasOn = state.transmitWasOn || on;
     if (!state.transmitWasOn) return;
@@ -94,7 +94,7 @@ void BinaryFiller::DisableTransmit(uint32_t node) {
 void BinaryFiller::ReEnableTransmit() {
   std::vector<uint32_t> nodes;
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     for (const auto& [node, state] : nodeStates) {
       if (state.transmitWasOn) nodes.push_back(node);
     }
@@ -102,7 +102,7 @@ void BinaryFiller::ReEnableTransmit() {
   for (const uint32_t node : nodes) {
     auto wake = std::make_shared<ClockWakeup>();
     {
-      std::lock_guard<std::mutex> wakes(responseMutex);
+      std::lock_guard<std::mutex> wakes(jobMutex);
       threadWakes[node] = wake;
     }
     fillThreads[node] = std::make_shared<std::thread>([this, node, wake] {
@@ -114,7 +114,7 @@ void BinaryFiller::ReEnableTransmit() {
     if (thread && thread->joinable()) thread->join();
   }
   fillThreads.clear();
-  std::lock_guard<std::mutex> wakes(responseMutex);
+  std::lock_guard<std::mutex> wakes(jobMutex);
   threadWakes.clear();
 }
 
@@ -221,7 +221,7 @@ bool BinaryFiller::CheckRemoteFile(uint32_t node, bool& pending) {
   const FlashFileItem item =
       t->findFlashLogFile(node, startTime, static_cast<uint32_t>(GetMaxFlashDiff()), pending);
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     nodeStates[node].target.remoteFile = item.filename;
   }
   if (item.filename.empty()) return false;

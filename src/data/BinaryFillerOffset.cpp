@@ -79,7 +79,7 @@ bool decodesToSamples(BinaryFiller& job, uint32_t node, const std::vector<uint8_
 uint32_t BinaryFiller::RequestFirstFrame(uint32_t node) {
   RangeTarget target;
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     target = nodeStates[node].target;
   }
   SendReadRange(0, 0, target);
@@ -99,7 +99,7 @@ bool BinaryFiller::RequestFrames(uint32_t node, uint32_t fromSn, uint32_t toSn,
                                  RecoveredPacket& out) {
   RangeTarget target;
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     target = nodeStates[node].target;
   }
   SendReadRange(fromSn, toSn, target);
@@ -133,7 +133,7 @@ bool BinaryFiller::RequestFrames(uint32_t node, uint32_t fromSn, uint32_t toSn,
 bool BinaryFiller::VerifyOffset(uint32_t node) {
   bool useCounter = false;
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     NodeFillState& s = nodeStates[node];
     s.frameOffset = 0;
     s.counterOffset = 0;
@@ -161,7 +161,7 @@ bool BinaryFiller::VerifyOffset(uint32_t node) {
   uint32_t from = first + spm;
   uint32_t to = first + 2 * spm;
   {
-    std::lock_guard<std::mutex> lock(framesMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     const auto it = frames.lower_bound(from);
     if (it != frames.end()) from = it->first;
   }
@@ -200,7 +200,7 @@ bool BinaryFiller::VerifyOffset(uint32_t node) {
     if (!probe && ++attempts >= kAttempts) return false;
   }
 
-  std::lock_guard<std::mutex> lock(framesMutex);
+  std::lock_guard<std::mutex> lock(jobMutex);
   uint32_t g = 0;
   for (const auto& [sn, e] : frames) {
     if (sn != 0 && e.node == node) {
@@ -214,7 +214,6 @@ bool BinaryFiller::VerifyOffset(uint32_t node) {
     const int32_t offset = c + static_cast<int32_t>(g);
     if (!probe->Matches(offset)) continue;
     const uint32_t m = probe->sn + static_cast<uint32_t>(offset);
-    std::lock_guard<std::mutex> stateLock(responseMutex);
     NodeFillState& s = nodeStates[node];
     if (!useCounter) {
       s.frameOffset = static_cast<int32_t>(probe->frame - m);

@@ -2,7 +2,7 @@
 // missing frames recovered so far, per node and overall the share still
 // missing ("TotalLoss"), and on the final call what stayed missing.
 //
-// The pieces are read under framesMutex; the reports are made after it is
+// The pieces are read under jobMutex; the reports are made after it is
 // released, so a listener never runs under a lock the request threads wait
 // for.
 
@@ -60,7 +60,7 @@ void BinaryFiller::ReportProgress(bool final) {
     bool cutShort = false;
     std::vector<PendingReport> reports;
     {
-      std::lock_guard<std::mutex> lock(framesMutex);
+      std::lock_guard<std::mutex> lock(jobMutex);
       for (int i = 1; i <= kPieces; ++i) {
         if (requestsFinished.load()) {
           cutShort = true;

@@ -2,14 +2,14 @@
 // have the offset verified, ask for every missing range, store what comes
 // back, close the flash log. And the router of the nodes' logging answers.
 //
-// Locks: responseMutex guards nodeStates (answer slots and queues) and the
-// node threads' wakeups, and is never held while waiting; framesMutex
-// serialises the request threads' inserts into and walks of frames and
-// their updates of pieces. OnLoggingResponse
+// Locks: jobMutex guards nodeStates (answer slots and queues), the node
+// threads' wakeups, and the request threads' inserts into and walks of
+// frames and their updates of pieces; it is never held while waiting.
+// OnLoggingResponse
 // (on the "Listen" thread, in the connection's listener pass) takes the
 // registry lock (shared, at most 200 ms, so a start or stop in progress
 // holds up the source's listeners no longer than that) and then one job's
-// responseMutex, which the worker never holds while it joins the very
+// jobMutex, which the worker never holds while it joins the very
 // request threads that wait for these answers.
 
 #include <algorithm>
@@ -80,7 +80,7 @@ bool openOrClose(BinaryFiller& job, const RangeTarget& target, bool open) {
 // Stores recovered frames; an sn already in the table (placeholder or a
 // frame of another node) keeps its node and takes the record.
 void storePackets(BinaryFiller& job, uint32_t node, const std::vector<RecoveredPacket>& packets) {
-  std::lock_guard<std::mutex> lock(job.framesMutex);
+  std::lock_guard<std::mutex> lock(job.jobMutex);
   for (const RecoveredPacket& p : packets) {
     auto [it, inserted] = job.frames.try_emplace(p.sn);
     FrameEntry& e = it->second;
@@ -110,7 +110,7 @@ void exchangeRange(BinaryFiller& job, uint32_t node, const MissingRange& r, size
   const uint32_t start = r.from;
   uint32_t last = 0;
   {
-    std::lock_guard<std::mutex> lock(job.responseMutex);
+    std::lock_guard<std::mutex> lock(job.jobMutex);
     const auto it = job.lastRequestedSn.find(node);
     if (it != job.lastRequestedSn.end()) last = it->second;
   }
@@ -158,7 +158,7 @@ void exchangeRange(BinaryFiller& job, uint32_t node, const MissingRange& r, size
       if (index < 2) {
         text = L"Node " + name + L" error: Lost samples before start of flash-log: " +
                std::to_wstring(firstAvailable);
-        std::lock_guard<std::mutex> lock(job.responseMutex);
+        std::lock_guard<std::mutex> lock(job.jobMutex);
         job.firstAvailableSn[node] = firstAvailable;
       }
       VM_LOG(-1, text);
@@ -188,7 +188,7 @@ uint32_t u32At(const std::vector<uint8_t>& data, size_t offset) {
 
 void BinaryFiller::RequestData(const std::wstring& nodePort, uint32_t node) {
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     nodeStates[node].target = RangeTarget{L"", nodePort, node};
   }
   StopLogging(node);
@@ -203,7 +203,7 @@ void BinaryFiller::RequestFromRemoteFile(uint32_t node) {
   const std::wstring name = NameOf(node);
   RangeTarget target;
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     target = nodeStates[node].target;
   }
   const wchar_t* reason = target.port.empty()         ? L"no port"
@@ -220,7 +220,7 @@ void BinaryFiller::RequestFromRemoteFile(uint32_t node) {
   access->AddListener(target.port, AnswerListener());
   const bool supported = access->GetDeviceInfo(target.port, node).SupportsFillLoss();
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     nodeStates[node].supportsFillLoss = supported;
   }
   if (!supported) {
@@ -232,7 +232,7 @@ void BinaryFiller::RequestFromRemoteFile(uint32_t node) {
     int32_t frameOffset = 0;
     int32_t counterOffset = 0;
     {
-      std::lock_guard<std::mutex> lock(responseMutex);
+      std::lock_guard<std::mutex> lock(jobMutex);
       frameOffset = nodeStates[node].frameOffset;
       counterOffset = nodeStates[node].counterOffset;
     }
@@ -267,7 +267,7 @@ void BinaryFiller::RequestFromRemoteFile(uint32_t node) {
     exchangeRange(*this, node, ranges[i], i, target, fails);
     if (fails >= kMaxFails) {
       {
-        std::lock_guard<std::mutex> lock(responseMutex);
+        std::lock_guard<std::mutex> lock(jobMutex);
         nodeStates[node].transmitHandled = false;
       }
       progress(*this, node, ProgressUpdateType::FillLossRequests,
@@ -288,7 +288,7 @@ void BinaryFiller::RequestFromRemoteFile(uint32_t node) {
 bool BinaryFiller::OpenRemoteFile(uint32_t node) {
   RangeTarget target;
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     target = nodeStates[node].target;
   }
   if (BeginRequestRange(target)) return true;
@@ -311,7 +311,7 @@ bool BinaryFiller::EndRequestRange(const RangeTarget& target) {
 namespace {
 
 // Takes the answer waiting in one slot (present flag and value), leaving the
-// slot empty; false when none is waiting. The caller holds responseMutex.
+// slot empty; false when none is waiting. The caller holds jobMutex.
 bool takeAnswer(uint8_t& present, uint8_t& value, uint8_t& result) {
   if (!present) return false;
   result = value;
@@ -323,13 +323,13 @@ bool takeAnswer(uint8_t& present, uint8_t& value, uint8_t& result) {
 }  // namespace
 
 bool BinaryFiller::CheckOpenResponse(uint32_t node, uint8_t& result) {
-  std::lock_guard<std::mutex> lock(responseMutex);
+  std::lock_guard<std::mutex> lock(jobMutex);
   NodeFillState& s = nodeStates[node];
   return takeAnswer(s.openResponsePresent, s.openResult, result);
 }
 
 bool BinaryFiller::CheckCloseResponse(uint32_t node, uint8_t& result) {
-  std::lock_guard<std::mutex> lock(responseMutex);
+  std::lock_guard<std::mutex> lock(jobMutex);
   NodeFillState& s = nodeStates[node];
   return takeAnswer(s.closeResponsePresent, s.closeResult, result);
 }
@@ -340,7 +340,7 @@ void BinaryFiller::SendReadRange(uint32_t startSn, uint32_t endSn, const RangeTa
   uint32_t from = 0;
   uint32_t to = 0;
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     lastRequestedSn[node] = startSn;
     NodeFillState& s = nodeStates[node];
     if (!s.useCounter) {
@@ -366,11 +366,11 @@ void BinaryFiller::SendReadRange(uint32_t startSn, uint32_t endSn, const RangeTa
 }
 
 int32_t BinaryFiller::CheckReadResponse(uint32_t node, std::vector<RecoveredPacket>& packets) {
-  // Asked before responseMutex: the transformer's own locks are never taken
+  // Asked before jobMutex: the transformer's own locks are never taken
   // under it.
   const fill::NodeTiming timing = fill::timingOf(*this, node);
   const bool routed = transformer && transformer->isRouted(node);
-  std::lock_guard<std::mutex> lock(responseMutex);
+  std::lock_guard<std::mutex> lock(jobMutex);
   NodeFillState& s = nodeStates[node];
   if (s.readResponses.empty()) return -1;
   const LoggingReadRangeResponse& response = s.readResponses.front();
@@ -427,7 +427,7 @@ int32_t BinaryFiller::CheckReadResponse(uint32_t node, std::vector<RecoveredPack
 
 void BinaryFiller::MarkUnavailable(uint32_t node, uint32_t startSn, uint32_t firstAvailable) {
   VM_LOG(0, "nodeID=" << node << ", startSn=" << startSn << ", firstAvailable=" << firstAvailable);
-  std::lock_guard<std::mutex> frameLock(framesMutex);
+  std::lock_guard<std::mutex> frameLock(jobMutex);
   for (auto& [sn, e] : frames) {
     if (sn >= firstAvailable) break;
     if (e.node != node || sn < startSn) continue;
@@ -446,7 +446,7 @@ bool BinaryFiller::AcceptLoggingResponse(const std::wstring& nodePort, uint32_t 
   const uint32_t type = response.GetType();
   bool readRange = false;
   {
-    std::lock_guard<std::mutex> lock(responseMutex);
+    std::lock_guard<std::mutex> lock(jobMutex);
     const auto it = nodeStates.find(node);
     if (it == nodeStates.end() || it->second.target.port != nodePort ||
         it->second.target.nodeID != node) {
@@ -476,7 +476,7 @@ bool BinaryFiller::AcceptLoggingResponse(const std::wstring& nodePort, uint32_t 
     }
   }
   if (readRange) {
-    // The node's thread is looked up under responseMutex once the answer is
+    // The node's thread is looked up under jobMutex once the answer is
     // stored; the wakeup itself does nothing while interruptions are off.
     if (!WakeNode(node)) {
       VM_LOG(0, "ReadRange response received but no valid fill-thread for nodeID=" << node);

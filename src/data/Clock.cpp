@@ -58,8 +58,7 @@ int64_t Clock::NowMs() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Now().time_since_epoch()).count();
 }
 
-std::unique_ptr<Clock::Ticks> Clock::StartTicks(const Strand&, std::chrono::milliseconds,
-                                                std::function<void()>) {
+std::unique_ptr<Clock::Ticks> Clock::StartTicks(const Strand&, std::chrono::milliseconds, Tick) {
   return nullptr;
 }
 

@@ -21,7 +21,9 @@
 //   that became due itself when it moves the time, on their strands, so no
 //   event loop wakes through a timer for them. It is given the strand, not a
 //   way to post to it, so that it can hand a loop all of a step's ticks at
-//   once: one wake-up of the loop per step, not one per tick.
+//   once: one wake-up of the loop per step, not one per tick. Each tick says
+//   when the next one is due, so an owner whose pace changes with its state
+//   (the firmware update's) keeps one chain of ticks.
 //
 // Install replaces the process-wide clock (an empty pointer restores the
 // steady one) and returns the clock it replaces; Get copies it. The slot has
@@ -82,11 +84,14 @@ public:
   public:
     virtual ~Ticks() = default;
   };
-  // Runs `tick` on `strand`: the first at once, each later one `period`
-  // after the end of the one before, on this clock's time. Empty when the
-  // clock leaves the timing to the caller (the default).
-  virtual std::unique_ptr<Ticks> StartTicks(const Strand& strand, std::chrono::milliseconds period,
-                                            std::function<void()> tick);
+  // A tick gives the time from its end to the next one; 0 or less: it was
+  // the last.
+  using Tick = std::function<std::chrono::milliseconds()>;
+  // Runs `tick` on `strand`: the first `first` from now (at once for 0),
+  // each later one when the one before said, on this clock's time. Empty
+  // when the clock leaves the timing to the caller (the default).
+  virtual std::unique_ptr<Ticks> StartTicks(const Strand& strand, std::chrono::milliseconds first,
+                                            Tick tick);
 
   // Milliseconds of Now() on its monotonic scale.
   int64_t NowMs() const;

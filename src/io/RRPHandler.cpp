@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <utility>
 
 #include "data/ClassicNumbers.h"
-#include "data/DeadlineTimer.h"
 #include "data/Utils.h"
 #include "data/VelmoraCommands.h"
 #include "data/command/FlashCommands.h"
@@ -38,8 +38,6 @@ ReprogramRegistry& reprogramRegistry() {
   return r;
 }
 
-std::atomic<bool> manualTicks{false};
-
 std::wstring SignedDecimal(int64_t v) { return text::FormatNumber(v); }
 
 }  // namespace
@@ -51,15 +49,9 @@ std::unique_lock<std::mutex> RRPHandler::TryRegistry() {
   return std::unique_lock<std::mutex>(reprogramRegistry().outer, std::try_to_lock);
 }
 
-std::unique_lock<std::mutex> RRPHandler::LockInner() {
-  return std::unique_lock<std::mutex>(reprogramRegistry().inner);
-}
-
 std::unique_lock<std::mutex> RRPHandler::HoldRegistryForTest() {
   return std::unique_lock<std::mutex>(reprogramRegistry().outer);
 }
-
-void RRPHandler::SetManualTicks(bool manual) { manualTicks = manual; }
 
 void RRPHandler::Run(const std::wstring& port, uint32_t node, const FirmwareSettings& settings,
                      bool validate, std::shared_ptr<RRPNodeAccess> access) {
@@ -76,8 +68,8 @@ void RRPHandler::Run(const std::wstring& port, uint32_t node, const FirmwareSett
       reprogramRegistry().handlers.push_back(handler);
     }
     handler->Start(validate);
+    handler->StartTicks();
   }
-  handler->Arm(100ms);
 }
 
 std::shared_ptr<RRPHandler> RRPHandler::Find(const std::wstring& port, uint32_t node) {
@@ -107,11 +99,13 @@ void RRPHandler::RemoveAll() {
   gone.clear();
 }
 
-void RRPHandler::RemoveSelf() {
+bool RRPHandler::RemoveSelf() {
   std::shared_ptr<RRPHandler> self;
   {
     std::lock_guard<std::mutex> outer(reprogramRegistry().outer);
     std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
+    // A start made after this tick saw the run finished: it stays.
+    if (startsPending_.load() > 0) return false;
     auto& list = reprogramRegistry().handlers;
     const auto it = std::find(list.begin(), list.end(), shared_from_this());
     if (it != list.end()) {
@@ -119,6 +113,7 @@ void RRPHandler::RemoveSelf() {
       list.erase(it);
     }
   }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -129,41 +124,41 @@ RRPHandler::RRPHandler(std::wstring port, uint32_t node, FirmwareSettings settin
     : port_(std::move(port)),
       node_(node),
       settings_(std::move(settings)),
-      access_(std::move(access)) {}
+      access_(std::move(access)),
+      strand_(boost::asio::make_strand(AsyncThread::GetIOContext(AsyncThread::Serial))) {}
 
 RRPHandler::~RRPHandler() {
-  if (timer_) {
-    // The timer belongs to the "Serial" loop: cancel it there.
-    auto timer = std::static_pointer_cast<DeadlineTimer>(timer_);
-    boost::asio::post(timer->get_executor(), [timer] { timer->cancel(); });
-  }
-  {
-    // Joined here by whoever let go last; when that is the start thread
-    // itself (its reference was the last), "Serial" joins it once it has
-    // returned.
-    std::lock_guard<std::mutex> lock(startLock_);
-    AsyncThread::JoinOnSerial(std::move(startThread_));
-  }
+  // Ends the ticks (also from inside the last one).
+  ticks_.reset();
+  // Joined here by whoever let go last; when that is the start thread itself
+  // (its reference was the last), "Serial" joins it once it has returned.
+  AsyncThread::JoinOnSerial(std::move(startThread_));
   if (listenerAdded_) access_->RemoveListener(listener_);
 }
 
 void RRPHandler::Start(bool validate) {
-  std::lock_guard<std::mutex> start(startLock_);
-  // The previous start routine may be waiting for handlerLock: join it
-  // before taking that lock.
+  // The previous start thread has handed its routine to the strand (or is
+  // about to; it never waits for the strand): joined first, so the routines
+  // reach the strand in the order of their starts.
   if (startThread_.joinable()) startThread_.join();
-  {
-    std::lock_guard<std::mutex> lock(handlerLock_);
-    if (state_ == 21) {
-      state_ = 0;
-      cursor_ = 0;
-      validationFailed_ = false;
-    }
-  }
+  ++startsPending_;
+  std::promise<void> ran;
+  startRan_ = ran.get_future().share();
   auto self = shared_from_this();
-  startThread_ = std::thread([self, validate]() mutable {
+  startThread_ = std::thread([self, validate, ran = std::move(ran)]() mutable {
     utils::nameThisThread(L"RRPHandler");
-    self->StartRoutine(validate);
+    // The listener is registered here, before the run sends anything: the
+    // node's first answer may come back before the caller of Run could
+    // register it. No lock is held (the registration may wait for the
+    // listener thread, whose callbacks only try the registry's outer lock).
+    if (self->listener_ && !self->listenerAdded_.exchange(true)) {
+      self->access_->AddListener(self->listener_);
+    }
+    const StrandTicks::Strand strand = self->strand_;
+    boost::asio::post(strand, [self, validate, ran = std::move(ran)]() mutable {
+      self->StartRoutine(validate);
+      ran.set_value();
+    });
     // The thread object, kept by the handler until the next start, holds
     // this function: a reference kept here would keep the handler alive for
     // ever once nobody joins the thread (the facade does not). Dropped now,
@@ -174,19 +169,24 @@ void RRPHandler::Start(bool validate) {
 }
 
 void RRPHandler::JoinStart() {
-  std::lock_guard<std::mutex> start(startLock_);
   if (startThread_.joinable() && startThread_.get_id() != std::this_thread::get_id()) {
     startThread_.join();
+  }
+  // The routine waits for the "Serial" loop, which cannot wait for itself
+  // (a listener of its ticks' reports calling RemoveAll).
+  if (startRan_.valid() && !strand_.get_inner_executor().running_in_this_thread()) {
+    startRan_.wait();
   }
 }
 
 void RRPHandler::StartRoutine(bool validate) {
-  // The listener is registered here, before the run sends anything: the
-  // node's first answer may come back before the caller of Run could
-  // register it. No lock is held (the registration may wait for the
-  // listener thread, whose callbacks only try the registry's outer lock).
-  if (listener_ && !listenerAdded_.exchange(true)) access_->AddListener(listener_);
-  std::lock_guard<std::mutex> lock(handlerLock_);
+  // A finished run starts afresh; from here on the ticks see it running.
+  if (state_ == 21) {
+    state_ = 0;
+    cursor_ = 0;
+    validationFailed_ = false;
+  }
+  --startsPending_;
   if (validate) {
     if (state_ != 0) {
       Report(RRPInfoType::RunRefused, L"Validating in progress...", false);
@@ -211,19 +211,11 @@ void RRPHandler::StartRoutine(bool validate) {
   Step();
 }
 
-void RRPHandler::Arm(std::chrono::milliseconds period) {
-  if (manualTicks) return;
-  if (!timer_) {
-    timer_ = std::make_shared<DeadlineTimer>(AsyncThread::GetIOContext(AsyncThread::Serial));
-  }
-  auto timer = std::static_pointer_cast<DeadlineTimer>(timer_);
-  timer->expires_after(period);
+void RRPHandler::StartTicks() {
   std::weak_ptr<RRPHandler> weak = weak_from_this();
-  timer->async_wait([weak](const boost::system::error_code& ec) {
-    auto self = weak.lock();
-    if (!self) return;
-    const auto next = self->Tick(ec ? utils::str2wstr(ec.message()) : std::wstring());
-    if (next.count() > 0) self->Arm(next);
+  ticks_ = StrandTicks::Paced(strand_, 100ms, [weak] {
+    const auto self = weak.lock();
+    return self ? self->Tick() : 0ms;
   });
 }
 
@@ -241,13 +233,9 @@ void RRPHandler::Wait(int32_t ticks) {
 
 void RRPHandler::ClearWait() { waiting_ = false; }
 
-std::map<uint32_t, ComponentRecord> RRPHandler::Components() const {
-  std::lock_guard<std::mutex> lock(handlerLock_);
-  return components_;
-}
+std::map<uint32_t, ComponentRecord> RRPHandler::Components() const { return components_; }
 
 void RRPHandler::SetVersion(std::shared_ptr<ServiceResponseGetVersion> version) {
-  std::lock_guard<std::mutex> lock(handlerLock_);
   version_ = std::move(version);
 }
 
@@ -460,7 +448,6 @@ void RRPHandler::EndRun() {
 void RRPHandler::SetStepDelay(int32_t ticks) { stepDelay_ = ticks; }
 
 void RRPHandler::OnRRPResponse(const RRPResponse& response) {
-  std::lock_guard<std::mutex> lock(handlerLock_);
   ClearWait();
   ComponentRecord* c = Current();
   if (!c) {
@@ -514,7 +501,6 @@ void RRPHandler::OnRRPResponse(const RRPResponse& response) {
 }
 
 void RRPHandler::OnVersionResponse(const ServiceResponseGetVersion& version) {
-  std::lock_guard<std::mutex> lock(handlerLock_);
   version_ = std::make_shared<ServiceResponseGetVersion>(version);
   if (state_ == 1) {
     ClearWait();
@@ -525,7 +511,6 @@ void RRPHandler::OnVersionResponse(const ServiceResponseGetVersion& version) {
 }
 
 void RRPHandler::OnFormatResponse(bool result) {
-  std::lock_guard<std::mutex> lock(handlerLock_);
   if (state_ != 4) return;
   ClearWait();
   Report(RRPInfoType::ResetDefaults, stopState_ == 4 ? L"OK" : L"", result);
@@ -533,7 +518,6 @@ void RRPHandler::OnFormatResponse(bool result) {
 }
 
 void RRPHandler::OnUploadProgress(int32_t value, const std::wstring& text) {
-  std::lock_guard<std::mutex> lock(handlerLock_);
   timeoutTicks_ = kAnswerWait;
   if (value != -1) Report(RRPInfoType::Programming, SignedDecimal(value) + L"%", true);
   const size_t colon = text.find(L':');
@@ -548,7 +532,6 @@ void RRPHandler::OnUploadProgress(int32_t value, const std::wstring& text) {
 }
 
 void RRPHandler::OnDisconnected() {
-  std::lock_guard<std::mutex> lock(handlerLock_);
   const unsigned s = state_;
   if ((s >= 3 && s <= 11) || (s >= 14 && s <= 19)) {
     Report(RRPInfoType::Aborted, L"Forcefully disconnected", false);
@@ -581,21 +564,15 @@ std::chrono::milliseconds RRPHandler::Tick(const std::wstring& error) {
   if (listener_) listener_->Drain(*this);
 
   std::vector<std::shared_ptr<RRPProgress>> delivered;
-  {
-    std::lock_guard<std::mutex> lock(handlerLock_);
-    delivered.swap(reports_);
-  }
+  delivered.swap(reports_);
   for (auto& report : delivered) access_->Deliver(port_, node_, std::move(report));
 
   if (state_ == 21) {
     if (!delivered.empty()) return 300ms;
-    RemoveSelf();
-    return 0ms;
+    return RemoveSelf() ? 0ms : kTick;
   }
-  // The queue check takes the inner registry lock, never under handlerLock.
   const bool queued = state_ == 3 && MustQueue();
 
-  std::lock_guard<std::mutex> lock(handlerLock_);
   std::chrono::milliseconds next = kTick;
   bool expired = false;
   if (waiting_) {

@@ -9,30 +9,45 @@
 // on the next tick, never from the thread that made them.
 //
 // A process-wide registry holds at most one handler per (port, node). Locks,
-// outermost first: the registry's outer lock, its inner lock, the listener's
-// drain lock, then handlerLock (a leaf below them), which guards the run's
-// state, its waits and the queued reports together: every step, answer and
-// tick already holds it when it touches them. A step that ends in another
-// step calls it with the lock held; only the public entries take it.
+// outermost first: the registry's outer lock, then its inner lock; the
+// handler has none of its own. Its run (the state, the waits and the queued
+// reports) is touched only on its strand of the "Serial" loop: the ticks run
+// there, the listener's events are drained there, and the start routine's
+// part runs there. A step that ends in another step calls it directly.
 // Creation, start, RemoveAll and a finished handler's self-removal take outer
 // then inner; the listener callbacks only try the outer lock. The tick takes
-// the inner lock (the queue check of state 3) before handlerLock, never under
-// it.
+// the inner lock (the queue check of state 3) and, to remove itself, both;
+// while it waits for them the strand runs nothing else of this handler, so
+// nothing that holds them waits for the strand (a start joins only its
+// previous start thread, which never waits for the strand). A standalone
+// handler (no run started: tests, the validation parts) runs on its
+// caller's thread.
 //
 // Threads: each start runs on a short-lived "RRPHandler" thread, joined at
 // the next start, by RemoveAll or by the destructor. It registers the
-// handler's listener (no lock held) before the run sends anything, and drops
-// its reference to the handler when the start routine returns; when that was
-// the last one, the destructor runs on that very thread and leaves its join
-// to the "Serial" thread. The ticks hold the handler weakly.
+// handler's listener (no lock held) before the run sends anything, then
+// hands the start routine to the strand; JoinStart waits for both. The
+// thread drops its reference to the handler when it ends, the routine
+// handed over when it has run; when the thread's was the last one, the
+// destructor runs on that very thread and leaves its join to the "Serial"
+// thread (when the routine's was, on "Serial", the thread has let go and
+// only returns). The ticks and the queued events hold the handler weakly.
+// The start thread's handle
+// has no lock: a start sets it under the registry's locks, and JoinStart
+// comes from RemoveAll on handlers it took out of the registry (or from a
+// test between its starts), so the two never meet.
 //
-// The ticks are a DeadlineTimer on the "Serial" loop, so they run on the
-// library's clock (data/Clock.h). With manual ticks on, no timer is armed and
-// a test calls Tick itself.
+// The ticks are paced strand ticks (io/StrandTicks.h) on the handler's own
+// strand of the "Serial" loop, so they run on the library's clock
+// (data/Clock.h), a test's manual clock included: each tick gives the time to
+// the next (100 ms to the first, then 200 ms, 1 s while queued, 300 ms for
+// the last reports). A start (Run) begins a fresh chain in place of the one
+// before, under the registry's locks.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,6 +60,7 @@
 #include "dll/ConnectionSettings.h"
 #include "dll/FirmwareSettings.h"
 #include "io/RRPComponent.h"
+#include "io/StrandTicks.h"
 
 namespace velmora {
 
@@ -72,14 +88,9 @@ public:
   static size_t Count();
   // Drops every handler (shutdown).
   static void RemoveAll();
-  // Test seam: while on, handlers arm no timer; the test calls Tick. For a
-  // test whose links run on the steady clock meanwhile (with the manual
-  // clock the timers wait until the test moves the time).
-  static void SetManualTicks(bool manual);
-  // The registry's locks, for the listener: the outer one only tried (owns
-  // nothing when it is held elsewhere), the inner one taken.
+  // The registry's outer lock, for the listener: only tried (owns nothing
+  // when it is held elsewhere).
   static std::unique_lock<std::mutex> TryRegistry();
-  static std::unique_lock<std::mutex> LockInner();
   // Test seam: holds the registry's outer lock, as a creation or start does.
   static std::unique_lock<std::mutex> HoldRegistryForTest();
 
@@ -89,10 +100,12 @@ public:
   RRPHandler(const RRPHandler&) = delete;
   RRPHandler& operator=(const RRPHandler&) = delete;
 
-  // Starts a run on a new "RRPHandler" thread.
+  // Starts a run on a new "RRPHandler" thread; the caller holds the
+  // registry's locks.
   void Start(bool validate);
-  // Waits for the latest start thread (RemoveAll and tests; the facade does
-  // not wait); not on that thread itself.
+  // Waits for the latest start thread and its start routine (RemoveAll and
+  // tests; the facade does not wait); not on that thread itself, nor on the
+  // strand.
   void JoinStart();
   // One timer tick; `error` is the timer's error text (empty: none). Gives
   // the time to the next tick, or 0 when the handler removed itself.
@@ -126,13 +139,15 @@ public:
   uint32_t Node() const { return node_; }
   unsigned State() const { return state_.load(); }
   const FirmwareSettings& Settings() const { return settings_; }
-  // Copies for tests (under handlerLock).
+  // Copies for tests, of a handler with no run on its strand.
   std::map<uint32_t, ComponentRecord> Components() const;
   void SetVersion(std::shared_ptr<ServiceResponseGetVersion> version);
   std::shared_ptr<RRPstreamListener> Listener() const { return listener_; }
+  // Where the run lives (of the "Serial" loop).
+  const StrandTicks::Strand& Strand() const { return strand_; }
 
 private:
-  // The members below run with handlerLock held by their caller.
+  // The members below run on the strand (see above).
   // Queues a report for the next tick.
   void Report(RRPInfoType type, const std::wstring& text, bool success);
   void RunValidation();
@@ -149,10 +164,12 @@ private:
   const ComponentRecord* Current() const;
   ComponentRecord* Current();
   bool LastSelected() const;
-  void Arm(std::chrono::milliseconds period);
+  // Begins the ticks afresh; the caller holds the registry's locks.
+  void StartTicks();
   // The queue check of state 3: true when this handler must keep waiting.
   bool MustQueue() const;
-  void RemoveSelf();
+  // Leaves the registry; false (staying) when a start came in meanwhile.
+  bool RemoveSelf();
 
   const std::wstring port_;
   const uint32_t node_;
@@ -174,14 +191,16 @@ private:
   bool validationFailed_ = false;
   ConnectionSettings savedConnection_;
 
-  mutable std::mutex handlerLock_;  // guards the members above and reports_
   std::vector<std::shared_ptr<RRPProgress>> reports_;
-  // Guards startThread_; taken before handlerLock, since a start joins the
-  // previous start thread, which takes handlerLock.
-  std::mutex startLock_;
   std::thread startThread_;
+  std::shared_future<void> startRan_;  // the latest start routine has run
+  // Starts made whose routine has not run: the handler stays registered
+  // until they have (changed and read under the registry's locks, or by
+  // the routine).
+  std::atomic<int> startsPending_{0};
   std::atomic<bool> listenerAdded_{false};
-  std::shared_ptr<void> timer_;  // a DeadlineTimer on the "Serial" loop, when ticks are real
+  const StrandTicks::Strand strand_;    // of the "Serial" loop; the ticks run on it
+  std::unique_ptr<StrandTicks> ticks_;  // the registry's locks
 };
 
 }  // namespace velmora

@@ -85,10 +85,7 @@ std::wstring RRPHandler::RevisionMaskText(uint32_t mask) {
   return text.empty() ? L"Unknown" : text;
 }
 
-void RRPHandler::Validate() {
-  std::lock_guard<std::mutex> lock(handlerLock_);
-  RunValidation();
-}
+void RRPHandler::Validate() { RunValidation(); }
 
 void RRPHandler::RunValidation() {
   state_ = 2;

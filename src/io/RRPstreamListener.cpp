@@ -1,5 +1,8 @@
 #include "io/RRPstreamListener.h"
 
+#include <boost/asio/post.hpp>
+#include <future>
+
 #include "data/VelmoraCommands.h"
 #include "data/command/FlashCommands.h"
 #include "io/RRPHandler.h"
@@ -34,10 +37,9 @@ void RRPstreamListener::ProgressUpdate(const std::wstring& port, uint32_t node,
                                        const std::wstring& text) const {
   if (port != port_ || node != node_ || type != ProgressUpdateType::FlashUpload) return;
   // Only queued, for the next tick: the report comes from the flash
-  // transfer's own threads, which must not wait for handlerLock while a step
-  // of the handler, under that lock, starts the next upload.
-  std::lock_guard<std::mutex> lock(queueMutex_);
-  queue_.push_back([value, text](RRPHandler& h) { h.OnUploadProgress(value, text); });
+  // transfer's own threads, and the tick takes it with the rest of the
+  // upload's wait, which counts in ticks.
+  Post([value, text](RRPHandler& h) { h.OnUploadProgress(value, text); }, false);
 }
 
 void RRPstreamListener::ReceivedServiceResponse(const std::wstring& port, uint32_t node,
@@ -52,39 +54,42 @@ void RRPstreamListener::ReceivedServiceResponse(const std::wstring& port, uint32
   }
 }
 
-void RRPstreamListener::Post(Event event) const {
-  {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.push_back(std::move(event));
-  }
+void RRPstreamListener::Post(Event event, bool deliverNow) const {
+  // Declared first, so a last reference taken here drops after the lock.
+  const std::shared_ptr<RRPHandler> handler = handler_.lock();
+  if (!handler) return;  // nobody left to tell
   // Never wait for the outer lock: its holder may be waiting for this very
-  // thread. What cannot be delivered now stays queued for the next tick.
-  // Declared first, so a last reference taken here drops after the locks.
-  std::shared_ptr<RRPHandler> handler;
-  auto outer = RRPHandler::TryRegistry();
-  if (!outer.owns_lock()) return;
-  auto inner = RRPHandler::LockInner();
-  handler = handler_.lock();
-  if (handler) Drain(*handler);
+  // thread. While it is held elsewhere the event waits for the next tick.
+  bool now = false;
+  if (deliverNow) now = RRPHandler::TryRegistry().owns_lock();
+  // The queue is the strand's: the handler (which owns this listener) is
+  // looked up there again, and an event for a handler gone meanwhile is
+  // dropped with it.
+  boost::asio::post(handler->Strand(),
+                    [this, weak = handler_, event = std::move(event), now]() mutable {
+                      const std::shared_ptr<RRPHandler> owner = weak.lock();
+                      if (!owner) return;
+                      queue_.push_back(std::move(event));
+                      if (now) Drain(*owner);
+                    });
 }
 
 void RRPstreamListener::Drain(RRPHandler& handler) const {
-  std::lock_guard<std::mutex> drain(drainMutex_);
-  for (;;) {
-    Event event;
-    {
-      std::lock_guard<std::mutex> lock(queueMutex_);
-      if (queue_.empty()) return;
-      event = std::move(queue_.front());
-      queue_.pop_front();
-    }
+  while (!queue_.empty()) {
+    Event event = std::move(queue_.front());
+    queue_.pop_front();
     event(handler);
   }
 }
 
 size_t RRPstreamListener::Queued() const {
-  std::lock_guard<std::mutex> lock(queueMutex_);
-  return queue_.size();
+  const std::shared_ptr<RRPHandler> handler = handler_.lock();
+  if (!handler) return 0;
+  // Read on the strand, behind every event handed over before.
+  std::promise<size_t> count;
+  std::future<size_t> counted = count.get_future();
+  boost::asio::post(handler->Strand(), [this, &count] { count.set_value(queue_.size()); });
+  return counted.get();
 }
 
 }  // namespace velmora

@@ -5,15 +5,16 @@
 //
 // A callback never waits for the registry's outer lock (held while handlers
 // are created, started or removed, which may wait for the listener thread).
-// Every event first goes to this listener's own queue; the callback then
-// delivers the queue when it gets the outer lock at once, and otherwise
-// leaves it for the handler's next timer tick. Either way the events reach
-// the handler in the order they came, and none is lost.
+// Every event goes to this listener's queue, which lives on the handler's
+// strand (posted there, so it has no lock); the queue is delivered there at
+// once when the callback got the outer lock at once, and otherwise on the
+// handler's next tick. Drains run on that strand only, so the events reach
+// the handler in the order they came, and none is lost while the handler
+// lives.
 
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "dll/StreamListener.h"
@@ -37,21 +38,21 @@ public:
   void ReceivedServiceResponse(const std::wstring& port, uint32_t node,
                                std::shared_ptr<ServiceResponse> response) const override;
 
-  // Hands every queued event to `handler`, in order. The caller holds no
-  // lock of the handler.
+  // Hands every queued event to `handler`, in order; on the handler's strand.
   void Drain(RRPHandler& handler) const;
+  // The events waiting (read on the strand; not from the strand itself).
   size_t Queued() const;
 
 private:
   using Event = std::function<void(RRPHandler&)>;
-  void Post(Event event) const;
+  // Queues the event on the handler's strand, delivering the queue there
+  // when `deliverNow` and the registry's outer lock is free.
+  void Post(Event event, bool deliverNow = true) const;
 
   const std::weak_ptr<RRPHandler> handler_;
   const std::wstring port_;
   const uint32_t node_;
-  mutable std::mutex drainMutex_;  // one drain at a time keeps the order
-  mutable std::mutex queueMutex_;  // a leaf
-  mutable std::deque<Event> queue_;
+  mutable std::deque<Event> queue_;  // on the handler's strand only
 };
 
 }  // namespace velmora

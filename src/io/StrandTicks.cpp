@@ -15,32 +15,56 @@ namespace velmora {
 // right now, in which case the state goes when that tick returns and the stop
 // flag keeps it from arming again.
 struct StrandTicks::State {
-  State(const Strand& strand, std::chrono::milliseconds p, std::function<void()> t)
-      : timer(strand), period(p), tick(std::move(t)) {}
-  // Used on the strand only, destroyed by the last owner.
+  State(const Strand& strand, Clock::Tick t) : timer(strand), tick(std::move(t)) {}
+  // Used on the strand only (and by the constructor before the first wait),
+  // destroyed by the last owner.
   boost::asio::basic_waitable_timer<TimerClock, TimerWaitTraits> timer;
-  const std::chrono::milliseconds period;
-  const std::function<void()> tick;
+  const Clock::Tick tick;
   std::atomic<bool> stopped{false};
+
+  static void arm(const std::weak_ptr<State>& weak, State& state, std::chrono::milliseconds after) {
+    state.timer.expires_after(after);
+    state.timer.async_wait([weak](const boost::system::error_code& error) {
+      if (!error) run(weak);
+    });
+  }
 
   static void run(const std::weak_ptr<State>& weak) {
     const std::shared_ptr<State> state = weak.lock();
     if (!state || state->stopped) return;
-    state->tick();
-    if (state->stopped) return;
-    state->timer.expires_after(state->period);
-    state->timer.async_wait([weak](const boost::system::error_code& error) {
-      if (!error) run(weak);
-    });
+    const std::chrono::milliseconds next = state->tick();
+    if (state->stopped || next.count() <= 0) return;
+    arm(weak, *state, next);
   }
 };
 
 StrandTicks::StrandTicks(const Strand& strand, std::chrono::milliseconds period,
                          std::function<void()> tick)
-    : clocked_(Clock::Get()->StartTicks(Clock::Strand{strand}, period, tick)) {
+    : StrandTicks(
+          strand, std::chrono::milliseconds(0),
+          [period, tick = std::move(tick)] {
+            tick();
+            return period;
+          },
+          false) {}
+
+std::unique_ptr<StrandTicks> StrandTicks::Paced(const Strand& strand,
+                                                std::chrono::milliseconds first, Clock::Tick tick) {
+  return std::unique_ptr<StrandTicks>(new StrandTicks(strand, first, std::move(tick), true));
+}
+
+StrandTicks::StrandTicks(const Strand& strand, std::chrono::milliseconds first, Clock::Tick tick,
+                         bool /*paced*/)
+    : clocked_(Clock::Get()->StartTicks(Clock::Strand{strand}, first, tick)) {
   if (clocked_) return;
-  state_ = std::make_shared<State>(strand, period, std::move(tick));
-  boost::asio::post(strand, [weak = std::weak_ptr<State>(state_)] { State::run(weak); });
+  state_ = std::make_shared<State>(strand, std::move(tick));
+  const std::weak_ptr<State> weak(state_);
+  if (first.count() > 0) {
+    // Nothing else knows the timer yet: its first wait is armed here.
+    State::arm(weak, *state_, first);
+  } else {
+    boost::asio::post(strand, [weak] { State::run(weak); });
+  }
 }
 
 StrandTicks::~StrandTicks() {

@@ -7,9 +7,11 @@
 // when it moves the time, with no timer for the loop to wake on.
 //
 // The first tick runs at once (posted to the strand), each later one
-// `period` after the end of the one before. A tick that throws is the
-// owner's fault: the tick must catch what it expects. A stopped loop runs no
-// tick until it is run again.
+// `period` after the end of the one before. Paced ticks instead start
+// `first` from now and each gives the time to the next (0 ends them), for an
+// owner whose pace follows its state. A tick that throws is the owner's
+// fault: the tick must catch what it expects. A stopped loop runs no tick
+// until it is run again.
 //
 // Destroying the ticks ends them: no tick is started once the destructor has
 // returned, except one that had already been taken off the loop, so a tick
@@ -35,11 +37,15 @@ public:
   using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
   StrandTicks(const Strand& strand, std::chrono::milliseconds period, std::function<void()> tick);
+  static std::unique_ptr<StrandTicks> Paced(const Strand& strand, std::chrono::milliseconds first,
+                                            Clock::Tick tick);
   ~StrandTicks();
   StrandTicks(const StrandTicks&) = delete;
   StrandTicks& operator=(const StrandTicks&) = delete;
 
 private:
+  StrandTicks(const Strand& strand, std::chrono::milliseconds first, Clock::Tick tick, bool paced);
+
   struct State;
   // One of the two: the clock's own ticks, or the timer's state.
   std::unique_ptr<Clock::Ticks> clocked_;

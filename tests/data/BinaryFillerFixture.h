@@ -169,17 +169,14 @@ public:
       std::lock_guard<std::mutex> lock(mutex);
       merges.push_back(requested);
       {
-        std::lock_guard<std::mutex> frames(job.framesMutex);
+        std::lock_guard<std::mutex> frames(job.jobMutex);
         this->frames = job.frames;
         this->pieces = job.pieces;
+        nodeStates = job.nodeStates;
       }
       missingRanges = job.missingRanges;
       lastRequestedSn = job.lastRequestedSn;
       startTime = job.startTime;
-      {
-        std::lock_guard<std::mutex> states(job.responseMutex);
-        nodeStates = job.nodeStates;
-      }
       hook = onMerge;
     }
     if (hook) hook(job);

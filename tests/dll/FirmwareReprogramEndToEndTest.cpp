@@ -5,11 +5,11 @@
 // reprogramming responses to the handler's listener, and the reports reach
 // the test's listener as a GUI gets them.
 //
-// The handler's 200 ms ticks are driven by the test (manual ticks); between
-// two ticks the test lets every thread of the exchange settle (the gateway
-// idle, the listener thread drained), so each tick sees what a node would
-// have answered by then. One test runs a short run on the real timer of the
-// "Serial" I/O thread.
+// The handler's 200 ms ticks run on the test's manual clock, stepped a tick
+// at a time; between two ticks the test lets every thread of the exchange
+// settle (the gateway idle, the listener thread drained), so each tick sees
+// what a node would have answered by then. One test runs a short run on the
+// steady clock's timer of the "Serial" I/O thread.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/FlashAPI.h"
+#include "io/QDPConnection.h"
 #include "io/RRPHandler.h"
 #include "io/RRPstreamListener.h"
 #include "io/headers/RRPHeader.h"
@@ -108,12 +110,10 @@ class FirmwareEndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
     FlashAPI::ResetShutdown();
-    RRPHandler::SetManualTicks(true);
     ConnectionHandler::AddListener(L"", listener);
   }
   void TearDown() override {
     FirmwareRemoveAll();
-    RRPHandler::SetManualTicks(false);
     FlashAPI::RemoveAll(port);
     ConnectionHandler::RemoveListener(L"", listener);
   }
@@ -130,6 +130,8 @@ protected:
       gateway->AddNode(spec);
     }
     ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(port, gateway)));
+    // The link's first connect is due on the same clock as the ticks.
+    if (clock) clock->Advance(QDPConnection::kOpenDelay);
     reader = test::AttachGateway(port, *gateway, *listener, ids);
     ASSERT_TRUE(reader);
     Settle();
@@ -157,13 +159,15 @@ protected:
   }
 
   // Until nothing moves: the gateway has handled all it was sent, and the
-  // listener thread has handed on every answer (an answer may send the next
-  // block, so round again until the gateway has had nothing new).
+  // listener thread has handed on every answer, which the handler takes on
+  // its strand of "Serial" (an answer may send the next block, so round
+  // again until the gateway has had nothing new).
   void Settle() {
     auto before = gateway->WaitIdle();
     ASSERT_TRUE(before) << "the gateway did not settle";
     for (;;) {
       test::DrainIoThread(AsyncThread::Listen);
+      test::DrainIoThread(AsyncThread::Serial);
       const auto now = gateway->WaitIdle();
       ASSERT_TRUE(now) << "the gateway did not settle";
       if (*now == *before) return;
@@ -195,10 +199,13 @@ protected:
   }
 
   // Closes the link and waits until its listeners have heard so: the close
-  // runs on the link's own time, not on the handler's ticks.
+  // runs on the link's own time, not on the handler's ticks. On the manual
+  // clock that time is let pass here; every Tick leaves the time 100 ms past
+  // the tick it ran, so the close delay moves no handler's tick.
   void DropLink() {
     const size_t closed = StatusCount(false);
     ConnectionRemove(port);
+    if (clock) clock->Advance(QDPConnection::kCloseDelay);
     ASSERT_TRUE(WaitStatus(false, closed + 1));
   }
   bool WaitStatus(bool open, size_t count) const {
@@ -217,23 +224,24 @@ protected:
     }
   }
 
-  // Ticks every handler of `handlers` still registered until `done` holds.
-  bool Drive(const std::vector<std::shared_ptr<RRPHandler>>& handlers,
-             const std::function<bool()>& done, int maxTicks = 3000) {
+  // One tick's time on the manual clock: each registered handler whose tick
+  // is due ticks once (in steps of the shortest pace, so no due tick is
+  // stepped over).
+  void Tick() { clock->Advance(RRPHandler::kTick, 100ms); }
+
+  // Ticks until `done` holds.
+  bool Drive(const std::function<bool()>& done, int maxTicks = 3000) {
     for (int i = 0; i < maxTicks; ++i) {
       Settle();
       BetweenTicks();
       if (done()) return true;
-      for (const auto& h : handlers) {
-        if (RRPHandler::Find(h->Port(), h->Node()) == h) h->Tick();
-      }
+      Tick();
     }
     Settle();
     return done();
   }
-  bool DriveToEnd(const std::vector<std::shared_ptr<RRPHandler>>& handlers, int maxTicks = 3000) {
-    return Drive(
-        handlers, [] { return RRPHandler::Count() == 0; }, maxTicks);
+  bool DriveToEnd(int maxTicks = 3000) {
+    return Drive([] { return RRPHandler::Count() == 0; }, maxTicks);
   }
 
   std::vector<Progress> Reports() const {
@@ -269,6 +277,8 @@ protected:
   }
 
   test::IoThreadsGuard threads;
+  // Installed before anything that reads the clock is made, gone after.
+  std::optional<test::ManualClock> clock{std::in_place};
   test::LogCapture log{0};
   test::TempDir dir;
   int files = 0;
@@ -298,7 +308,7 @@ TEST_F(FirmwareEndToEnd, MainTargetRunLeavesTheImageOnTheNodeAndCountsDown) {
   beforeTick = [&] { FollowRestart(); };
   auto h = Reprogram(Settings(Write(package)));
   ASSERT_TRUE(h);
-  ASSERT_TRUE(DriveToEnd({h}));
+  ASSERT_TRUE(DriveToEnd());
 
   const auto node = nodes[kNode]->Snapshot();
   EXPECT_EQ(TypesOf(node), kFullRun);
@@ -331,7 +341,7 @@ TEST_F(FirmwareEndToEnd, OtherTargetKeepsTheLinkAndCountsSevenAfterItsNotice) {
   const auto package = Package({Target(2, 100, 3, "radio")});
   auto h = Reprogram(Settings(Write(package)));
   ASSERT_TRUE(h);
-  ASSERT_TRUE(DriveToEnd({h}));
+  ASSERT_TRUE(DriveToEnd());
   const auto node = nodes[kNode]->Snapshot();
   EXPECT_TRUE(node.targetHeader.empty());
   EXPECT_EQ(node.messages[1].second, Bytes{2});  // SET_TARGET
@@ -361,7 +371,7 @@ TEST_F(FirmwareEndToEnd, RefusalsReportTheirStateAndCodeThenUnlock) {
     nodes[kNode]->SetReply(c.refused, Reply::Refuse, c.code);
     auto h = Reprogram(Settings(file));
     ASSERT_TRUE(h);
-    ASSERT_TRUE(DriveToEnd({h}));
+    ASSERT_TRUE(DriveToEnd());
     nodes[kNode]->SetReply(c.refused, Reply::Answer);
     const auto node = nodes[kNode]->Snapshot();
     const std::vector<uint8_t> types = TypesOf(node);
@@ -396,7 +406,7 @@ TEST_F(FirmwareEndToEnd, SilenceEndsTheComponentWithTheStatesTimeout) {
     reportUpdated = c.silent != 0;
     auto h = Reprogram(Settings(Write(Package({Target(c.target, 100, 1, "t")}))));
     ASSERT_TRUE(h);
-    ASSERT_TRUE(DriveToEnd({h}));
+    ASSERT_TRUE(DriveToEnd());
     EXPECT_EQ(TextsOf(16), std::vector<std::wstring>{c.text});
     if (c.silent != 0) nodes[kNode]->SetReply(c.silent, Reply::Answer);
   }
@@ -408,15 +418,15 @@ TEST_F(FirmwareEndToEnd, TimeoutsCountTicksNotAnswersFromOtherNodes) {
   nodes[kNode]->SetReply(Rrp::LOCK_FLASH, Reply::Silent);
   auto h = Reprogram(Settings(Write(Package({Target(0, 100, 1)}))));
   ASSERT_TRUE(h);
-  ASSERT_TRUE(Drive({h}, [&] { return h->State() == 7; }));
+  ASSERT_TRUE(Drive([&] { return h->State() == 7; }));
   for (int i = 0; i < 299; ++i) {
     gateway->SendReprogramming(kOtherNode, Rrp::RETURN, 1);  // another node's answer
     Settle();
-    h->Tick();
+    Tick();
   }
   Settle();
   EXPECT_EQ(h->State(), 7u);
-  ASSERT_TRUE(DriveToEnd({h}));
+  ASSERT_TRUE(DriveToEnd());
   EXPECT_EQ(TextsOf(16), std::vector<std::wstring>{L"Uploading timeout (7)"});
 }
 
@@ -426,7 +436,7 @@ TEST_F(FirmwareEndToEnd, ResetOnlyRunFormatsTheNodesConfiguration) {
   reset.resetFactoryDefaults = true;
   auto h = Reprogram(reset);
   ASSERT_TRUE(h);
-  ASSERT_TRUE(DriveToEnd({h}));
+  ASSERT_TRUE(DriveToEnd());
   const auto commands = gateway->Snapshot().commands[kNode];
   const auto format = std::find_if(commands.begin(), commands.end(), [](const auto& c) {
     return c.GetGroup() == VelmoraCommandGroups::Flash && c.GetType() == FlashFormat &&
@@ -464,7 +474,7 @@ TEST_F(FirmwareEndToEnd, DataFileGoesToTheNodesFlashThenTheNodeRestarts) {
   };
   auto h = Reprogram(Settings(Write(Package({dataOnly}))));
   ASSERT_TRUE(h);
-  ASSERT_TRUE(DriveToEnd({h}));
+  ASSERT_TRUE(DriveToEnd());
   EXPECT_EQ(flash->File(L"CONFIG.CFG"), content);
   const auto commands = gateway->Snapshot().commands[kNode];
   EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [](const auto& c) {
@@ -516,7 +526,7 @@ TEST_F(FirmwareEndToEndConcurrent, ASecondUploadStartsWhileTheWorkerReportsTheFi
   };
   auto h = Reprogram(Settings(Write(Package(components))));
   ASSERT_TRUE(h);
-  ASSERT_TRUE(DriveToEnd({h}));
+  ASSERT_TRUE(DriveToEnd());
   EXPECT_EQ(flash->File(L"CONFIG0.CFG"), contents[0]);
   EXPECT_EQ(flash->File(L"CONFIG1.CFG"), contents[1]);
   EXPECT_EQ(uploads(listener->All(), L"Finished"), 2);
@@ -531,14 +541,13 @@ TEST_F(FirmwareEndToEnd, TwoNodesOfOnePortTakeTurns) {
   auto first = Reprogram(Settings(file), kNode);
   auto second = Reprogram(Settings(file), kOtherNode);
   ASSERT_TRUE(first && second);
-  ASSERT_TRUE(Drive({first, second},
-                    [&] { return first->State() >= 12 && HasReport(14, L"Queued", kOtherNode); }));
+  ASSERT_TRUE(Drive([&] { return first->State() >= 12 && HasReport(14, L"Queued", kOtherNode); }));
   EXPECT_EQ(second->State(), 3u);
   EXPECT_TRUE(nodes[kOtherNode]->Snapshot().messages.empty());
   // A second start for the busy node changes nothing.
   FirmwareReprogram(port, kNode, Settings(file));
   first->JoinStart();
-  ASSERT_TRUE(DriveToEnd({first, second}));
+  ASSERT_TRUE(DriveToEnd());
   EXPECT_TRUE(HasReport(1, L"Reprogramming already in progress!"));
   EXPECT_EQ(TypesOf(nodes[kNode]->Snapshot()).size(), 5u);
   EXPECT_EQ(TypesOf(nodes[kOtherNode]->Snapshot()).size(), 5u);
@@ -573,7 +582,7 @@ TEST_F(FirmwareEndToEnd, LinkLossAbortsWhileProgrammingNotWhileApplying) {
     }
     auto h = Reprogram(Settings(Write(Package({Target(0, 3000, 2)}))));
     ASSERT_TRUE(h);
-    ASSERT_TRUE(DriveToEnd({h}));
+    ASSERT_TRUE(DriveToEnd());
     EXPECT_FALSE(ConnectionFind(port));
     EXPECT_GE(StatusCount(false), 1u);
     EXPECT_EQ(HasReport(16, L"Forcefully disconnected"), c.at == 9);
@@ -595,19 +604,19 @@ TEST_F(FirmwareEndToEnd, AnswersWhileTheRegistryIsHeldWaitForTheNextTick) {
   const auto package = Package({Target(0, 100, 1)});
   auto h = Reprogram(Settings(Write(package)));
   ASSERT_TRUE(h);
-  ASSERT_TRUE(Drive({h}, [&] { return h->State() == 6; }));
+  ASSERT_TRUE(Drive([&] { return h->State() == 6; }));
   // Drive stops before the tick that would lock: tick until the lock goes
   // out, with the registry held as a start elsewhere holds it.
   {
     auto held = RRPHandler::HoldRegistryForTest();
-    while (h->State() == 6) h->Tick();
+    while (h->State() == 6) Tick();
     Settle();
     EXPECT_EQ(TypesOf(nodes[kNode]->Snapshot()), std::vector<uint8_t>{Rrp::LOCK_FLASH});
     // The node's answer reached the listener, which kept it.
     EXPECT_EQ(h->Listener()->Queued(), 1u);
     EXPECT_EQ(h->State(), 7u);
   }
-  ASSERT_TRUE(DriveToEnd({h}));
+  ASSERT_TRUE(DriveToEnd());
   // Taken on the next tick: the lock's code asked for the target header.
   const auto node = nodes[kNode]->Snapshot();
   EXPECT_EQ(node.targetHeader, (Bytes{0xFF, 0x12, 0x34, 0x56}));
@@ -626,14 +635,14 @@ TEST_F(FirmwareEndToEnd, APackageNamedWithCharactersBeyondTheLocaleIsRead) {
   beforeTick = [&] { FollowRestart(); };
   auto h = Reprogram(Settings(path));
   ASSERT_TRUE(h);
-  ASSERT_TRUE(DriveToEnd({h}));
+  ASSERT_TRUE(DriveToEnd());
   EXPECT_TRUE(HasReport(13, L"OK"));
   EXPECT_EQ(nodes[kNode]->Snapshot().images.count(0), 1u);
 }
 
 TEST_F(FirmwareEndToEnd, RealTimerRunsAResetOnlyRunToItsReport) {
+  clock.reset();  // before anything of the run reads the clock
   Open();
-  RRPHandler::SetManualTicks(false);
   FirmwareSettings reset;
   reset.resetFactoryDefaults = true;
   FirmwareReprogram(port, kNode, reset);

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <boost/asio/strand.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "data/Utils.h"
 #include "io/AsyncThread.h"
 #include "io/StrandTicks.h"
+#include "support/ConnectionKit.h"
 #include "support/ManualClock.h"
 
 namespace velmora {
@@ -228,6 +231,64 @@ TEST(ClockSeam, ATickThatEndsAnotherOwnersTicksLeavesItsStepNothingToWaitFor) {
   EXPECT_EQ(ended.ticks, nullptr);
   owners[0].ticks.reset();
   owners[1].ticks.reset();
+}
+
+// Paced ticks: the first comes `first` after the start, each later one when
+// the tick before said, and a tick that gives 0 was the last, on the manual
+// clock and on the steady one alike (where a timer never ends early).
+TEST(ClockSeam, PacedTicksFollowThePaceEachTickGivesUntilOneGivesNone) {
+  test::IoThreadsGuard threads;
+  auto& serial = AsyncThread::GetIOContext(AsyncThread::Serial);
+  using V = std::vector<std::chrono::milliseconds>;
+  struct Case {
+    bool manual;
+    std::chrono::milliseconds first;
+    V paces;     // what the ticks give, in order; the last gives 0
+    V expected;  // manual time of each tick
+  } cases[] = {
+      {true, 100ms, {200ms, 1000ms, 300ms, 0ms}, {100ms, 300ms, 1300ms, 1600ms}},
+      {true, 0ms, {20ms, 0ms}, {0ms, 20ms}},
+      {false, 5ms, {2ms, 10ms, 3ms, 0ms}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.manual ? "manual" : "steady");
+    std::optional<ManualClock> clock;
+    if (c.manual) clock.emplace();
+    const StrandTicks::Strand strand = boost::asio::make_strand(serial);
+    std::mutex mutex;
+    std::condition_variable ticked;
+    V at;                                                       // mutex
+    std::vector<std::chrono::steady_clock::time_point> steady;  // mutex
+    bool offStrand = false;                                     // mutex
+    const auto start = std::chrono::steady_clock::now();
+    auto ticks = StrandTicks::Paced(strand, c.first, [&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      offStrand = offStrand || !strand.running_in_this_thread();
+      at.push_back(clock ? clock->Now() : 0ms);
+      steady.push_back(std::chrono::steady_clock::now());
+      ticked.notify_all();
+      return at.size() <= c.paces.size() ? c.paces[at.size() - 1] : 1ms;
+    });
+    if (clock) {
+      ManualClock::Settle();
+      clock->Advance(3000ms, 10ms);
+    } else {
+      std::unique_lock<std::mutex> lock(mutex);
+      ASSERT_TRUE(ticked.wait_for(lock, 20s, [&] { return at.size() >= c.paces.size(); }));
+    }
+    test::DrainIoThread(AsyncThread::Serial);
+    ticks.reset();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_FALSE(offStrand);
+    ASSERT_EQ(at.size(), c.paces.size());
+    if (clock) {
+      EXPECT_EQ(at, c.expected);
+    } else {
+      EXPECT_GE(steady[0] - start, c.first);
+      for (size_t i = 1; i < steady.size(); ++i)
+        EXPECT_GE(steady[i] - steady[i - 1], c.paces[i - 1]);
+    }
+  }
 }
 
 }  // namespace manual_clock_test

@@ -1,6 +1,7 @@
 // The firmware-update handler: package loading and validation, then whole
 // runs of its state machine against a simulated node that answers the
-// reprogramming messages. The timer is replaced by explicit ticks.
+// reprogramming messages. The ticks run on a manual clock, stepped a tick at
+// a time; a handler outside the registry is ticked by the test itself.
 
 #include <gtest/gtest.h>
 
@@ -257,19 +258,23 @@ protected:
     if (h) h->JoinStart();
     return h;
   }
+  // One tick's time: every registered handler whose tick is due ticks once
+  // (in steps of the shortest pace, so no due tick is stepped over).
+  void Tick() { clock.Advance(RRPHandler::kTick, std::chrono::milliseconds(100)); }
   // Lets the node answer, then ticks, until `done` or `maxTicks`.
   bool Drive(const std::shared_ptr<RRPHandler>& h, const std::function<bool()>& done,
              int maxTicks = 3000, std::shared_ptr<SimulatedNode> n = nullptr) {
     if (!n) n = node;
     for (int i = 0; i < maxTicks; ++i) {
       if (done()) return true;
+      if (RRPHandler::Find(h->Port(), h->Node()) != h) return done();  // it ended
       n->Answer(*h->Listener());
       if (n->laterUpdated && h->State() == 14) {
         n->laterUpdated = false;
         h->Listener()->ReceivedServiceResponse(n->port, n->node,
                                                std::make_shared<RRPResponse>(true, -1));
       }
-      if (h->Tick().count() == 0) return done();
+      Tick();
     }
     return done();
   }
@@ -279,8 +284,6 @@ protected:
     return s;
   }
 
-  // The handlers' timers wait on manual time that never moves: the test
-  // calls Tick itself.
   test::IoThreadsGuard threads;
   test::ManualClock clock;
   test::TempDir dir;
@@ -693,7 +696,7 @@ TEST_F(RRPHandlerTest, OtherTargetThatNeverAnswersTimesOut) {
   auto h = Run(Settings(Write(Package({Target(2, 0x10000, 100, 3, "radio")}))), false);
   ASSERT_TRUE(h);
   ASSERT_TRUE(Drive(h, [&] { return h->State() == 14; }));
-  for (int i = 0; i < 299; ++i) h->Tick();
+  for (int i = 0; i < 299; ++i) Tick();
   EXPECT_FALSE(node->HasReport(16, L"Reprogramming timeout (14)"));
   ASSERT_TRUE(Drive(h, [] { return RRPHandler::Count() == 0; }));
   EXPECT_TRUE(node->HasReport(16, L"Reprogramming timeout (14)"));
@@ -767,6 +770,22 @@ TEST_F(RRPHandlerTest, AnswersWhileTheRegistryIsHeldWaitForTheTick) {
   ASSERT_TRUE(Drive(h, [] { return RRPHandler::Count() == 0; }));
   EXPECT_EQ(node->versionRequests, 2);
   EXPECT_TRUE(node->HasReport(13, L"OK"));
+}
+
+// A run that has finished but not yet left the registry (its last reports
+// still going out) takes a new start: the same handler runs again, from the
+// start, and leaves once that run is over.
+TEST_F(RRPHandlerTest, AFinishedRunStartedAgainRunsAgain) {
+  const std::wstring file = Write(Package({Target(0, 0x10000, 100)}));
+  auto h = Run(Settings(file), true);
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(Drive(h, [&] { return h->State() == 21; }));
+  ASSERT_EQ(RRPHandler::Find(node->port, node->node), h);
+  EXPECT_EQ(Run(Settings(file), true), h);
+  EXPECT_NE(h->State(), 21u);
+  ASSERT_TRUE(Drive(h, [] { return RRPHandler::Count() == 0; }));
+  EXPECT_EQ(node->TextsOf(0), (std::vector<std::wstring>{L"Validating...", L"Validating..."}));
+  EXPECT_EQ(node->versionRequests, 4);
 }
 
 TEST_F(RRPHandlerTest, SilentNodeRepeatsTheVersionRequestThenTimesOut) {

@@ -65,16 +65,23 @@ public:
 
   bool PassesByItself() const override { return false; }
 
-  std::unique_ptr<Ticks> StartTicks(const Strand& strand, std::chrono::milliseconds period,
-                                    std::function<void()> tick) override {
-    auto schedule = std::make_shared<Schedule>(strand, period, std::move(tick));
+  std::unique_ptr<Ticks> StartTicks(const Strand& strand, std::chrono::milliseconds first,
+                                    Tick tick) override {
+    auto schedule = std::make_shared<Schedule>(strand, std::move(tick));
+    if (first.count() > 0) {
+      // Due like a later tick: the step that reaches its time hands it over.
+      schedule->due.store(now_.load() + Duration(first).count(), std::memory_order_relaxed);
+      schedule->armed.store(true, std::memory_order_release);
+    }
     {
       std::lock_guard<std::mutex> lock(pacing_->mutex);
       pacing_->schedules.push_back(schedule);
     }
-    Batch first;
-    first.push_back(Due{schedule, Finished(pacing_)});
-    hand(strand.strand.get_inner_executor(), std::move(first));
+    if (first.count() <= 0) {
+      Batch now;
+      now.push_back(Due{schedule, Finished(pacing_)});
+      hand(strand.strand.get_inner_executor(), std::move(now));
+    }
     return std::make_unique<Owner>(schedule);
   }
 
@@ -163,11 +170,9 @@ private:
   // clock's list only weakly, so it goes with the owner (or with the tick
   // running when the owner went).
   struct Schedule {
-    Schedule(const Strand& s, std::chrono::milliseconds every, std::function<void()> t)
-        : strand(s.strand), period(every), tick(std::move(t)) {}
+    Schedule(const Strand& s, Tick t) : strand(s.strand), tick(std::move(t)) {}
     const StrandTicks::Strand strand;
-    const std::chrono::milliseconds period;
-    const std::function<void()> tick;
+    const Tick tick;
     std::atomic<bool> stopped{false};
     // Set by the tick that ended (after `due`), taken by the step that hands
     // over the next one.
@@ -235,14 +240,13 @@ private:
     });
   }
 
-  // On the strand. The next tick is due a period after this one ends.
+  // On the strand. The next tick is due when this one says, from its end.
   void run(const std::weak_ptr<Schedule>& weak) const {
     const std::shared_ptr<Schedule> schedule = weak.lock();
     if (!schedule || schedule->stopped) return;
-    schedule->tick();
-    if (schedule->stopped) return;
-    schedule->due.store(now_.load() + Duration(schedule->period).count(),
-                        std::memory_order_relaxed);
+    const std::chrono::milliseconds next = schedule->tick();
+    if (schedule->stopped || next.count() <= 0) return;
+    schedule->due.store(now_.load() + Duration(next).count(), std::memory_order_relaxed);
     schedule->armed.store(true, std::memory_order_release);
   }
 

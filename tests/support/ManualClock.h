@@ -2,10 +2,11 @@
 // The tests' one manual clock: installed as the library's clock (data/Clock.h)
 // while it lives, its time moves only when the test moves it. It serves every
 // user of the clock at once:
-// - the strand ticks (io/StrandTicks, the transport's ticks): the clock times
-//   them itself; every step of Advance hands the ticks that became due to
-//   their loops (one handler a loop, each tick run on its own strand) and
-//   returns once they have run (on every loop);
+// - the strand ticks (io/StrandTicks: the transport's ticks, the firmware
+//   update's paced ones): the clock times them itself; every step of Advance
+//   hands the ticks that became due to their loops (one handler a loop, each
+//   tick run on its own strand) and returns once they have run (on every
+//   loop); a tick due between two steps runs on the later one;
 // - the Asio timers (DeadlineTimer): after every step of Advance the I/O loop
 //   the clock settles ("Serial" unless told otherwise, "Replay" for replay
 //   ticks, "FFT" for spectra) has run every handler that became due, so a
