@@ -3,6 +3,7 @@
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
 #include <exception>
+#include <future>
 
 #include "calc/orientation/OrientationFilter.h"
 #include "data/DataBuffer.h"
@@ -290,6 +291,7 @@ void QDPConnection::Teardown(bool notify, const std::wstring& message) {
   // Work queued for the writer keeps it until it has run.
   logListener.reset();
   logAttached.store(false, std::memory_order_release);
+  if (logWriter) writerLetGo.store(true);
   logWriter.reset();
 }
 
@@ -318,24 +320,30 @@ void QDPConnection::RemoveAllListeners() {
 // ---- logging ----
 
 bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
-  std::lock_guard<std::mutex> lock(logWriterMutex);
+  // One change of writer at a time: the wait for the old writer below runs
+  // without logWriterMutex, so that the receiving thread never waits for it.
+  std::lock_guard<std::mutex> change(logChangeMutex);
   const LogWriterFileSettings& file = logSettings.fileSettings;
   if (file.enableLogging && file.logfile.empty()) {
     VM_LOG(0, "empty filename");
     return false;  // the running writer goes on
   }
-  if (!file.enableLogging) {
-    if (!logWriter) return false;
+  std::shared_ptr<LogWriter> previous;
+  {
+    std::lock_guard<std::mutex> lock(logWriterMutex);
+    if (!file.enableLogging && !logWriter) return false;
+    // Detached under the lock, so a write in progress on the receiving
+    // thread has finished and no later message is offered to this writer.
     logListener.reset();
     logAttached.store(false, std::memory_order_release);
-    logWriter.reset();
-    return true;
+    previous = std::move(logWriter);
+    if (previous) writerLetGo.store(true);
   }
+  // Logging stopped: the writer closes once the writes queued for it ran.
+  if (!file.enableLogging) return true;
   // The running writer goes first, so a new file of the same name is not
-  // opened while the old one is still open.
-  logListener.reset();
-  logAttached.store(false, std::memory_order_release);
-  logWriter.reset();
+  // opened (and truncated) while the old one still has writes to make.
+  retireLogWriter(std::move(previous));
   std::shared_ptr<LogWriter> made;
   try {
     // The writer knows this source's nodes as its transformer does.
@@ -346,10 +354,32 @@ bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
     VM_LOG(0, "error creating file: " << e.what());
   }
   if (!made || !made->IsValid()) return false;
+  std::lock_guard<std::mutex> lock(logWriterMutex);
   logListener = made->AsListener();
   logAttached.store(true, std::memory_order_release);
   logWriter = std::move(made);
   return true;
+}
+
+void QDPConnection::retireLogWriter(std::shared_ptr<LogWriter> previous) {
+  // Writes queued on "Logging" hold their writer (this one, or one an
+  // earlier teardown let go of) and write through its open file. They were
+  // queued before the writer was detached, so once a marker queued now has
+  // run, each has written and let go of its writer. A loop that has stopped
+  // never runs them, and its own thread cannot wait for itself: then the
+  // writer closes at once and its gate drops what is still queued. Without
+  // a writer let go of since the last wait nothing of this source can be
+  // queued, and the caller does not wait for other sources' writes.
+  if (writerLetGo.exchange(false) && !loggingIo.stopped() &&
+      !loggingIo.get_executor().running_in_this_thread()) {
+    std::promise<void> passed;
+    std::future<void> marker = passed.get_future();
+    boost::asio::post(loggingIo, [passed = std::move(passed)]() mutable { passed.set_value(); });
+    // A marker dropped unrun (the loop destroyed at shutdown) breaks its
+    // promise, which ends the wait as well.
+    marker.wait();
+  }
+  if (previous) previous->Close();
 }
 
 std::wstring QDPConnection::GetLogFileName(const LogWriterSettings& logSettings) {

@@ -26,6 +26,8 @@
 // validation, so nothing keeps it alive after the registry's RemoveAll.
 //
 // Locks of one connection (plain mutexes, see ARCHITECTURE.md):
+// logChangeMutex (one change of log writer at a time; held while the old
+// writer's queued writes drain, never taken by a receiving thread) before
 // logWriterMutex (held while the writer is offered an event; the writer
 // asks its context, the transformer, under it) before the leaves: the link's settingsMutex,
 // stateMutex, the listener set's own lock, and the leaves of the hand-over queue and of the
@@ -148,6 +150,12 @@ public:
   void RemoveAllListeners();
 
   // ---- logging ----
+  // Replaces the log writer (or only ends it, logging off). A new writer
+  // opens its files only once the old one has made the writes queued for it
+  // on "Logging" and closed its files, so a log restarted under the same
+  // name never gets the old run's records after its truncation; the caller
+  // waits for that, the receiving thread does not (meanwhile it offers
+  // nothing to log).
   bool SetLoggingSettings(const LogWriterSettings& settings);
   std::wstring GetLogFileName(const LogWriterSettings& settings);
 
@@ -234,6 +242,9 @@ private:
   bool reliableTo(uint32_t nodeID, const Options& o) const;
   std::shared_ptr<HeaderMap> addressedTo(uint32_t nodeID, const Options& o) const;
 
+  // Waits until the "Logging" thread has run every write queued so far for
+  // this connection's writers, then closes `previous` (may be empty).
+  void retireLogWriter(std::shared_ptr<LogWriter> previous);
   // Hands the attached log writer an event about a received message:
   // `call` gets the writer's listener face, the source's name and the
   // message on this thread, or on "Logging" (in the order queued, the
@@ -272,11 +283,15 @@ private:
 
   // The log writer, attached as a listener of this source: its listener
   // face gets what the receive road delivers (offerToLog).
+  std::mutex logChangeMutex;
   std::mutex logWriterMutex;
   std::shared_ptr<LogWriter> logWriter;               // logWriterMutex
   std::shared_ptr<const StreamListener> logListener;  // logWriterMutex
   // Whether logListener is set: written under logWriterMutex, read without.
   std::atomic<bool> logAttached{false};
+  // A writer was let go of (its queued writes may still hold it) since the
+  // last wait for them: set under logWriterMutex, taken under logChangeMutex.
+  std::atomic<bool> writerLetGo{false};
 
   // The leaf of the tables below and of the timers (see the lock comment at
   // the top).

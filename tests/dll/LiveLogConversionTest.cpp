@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/post.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -41,6 +43,7 @@
 #include "support/SampleMessages.h"
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
+#include "support/ThreadBlocked.h"
 
 namespace velmora {
 namespace live_log_conversion_test {
@@ -249,6 +252,105 @@ TEST_F(LiveLogConversion, LiveLogsOnEitherThreadHoldEveryMessage) {
       ASSERT_GT(cells.size(), 1u);
       EXPECT_EQ(cells[1], std::to_string(reported)) << row;
     }
+  }
+}
+
+// Holds the "Logging" thread on a queued blocker until released (or the
+// hold goes out of scope), so writes queued meanwhile wait behind it.
+class LoggingHold {
+public:
+  LoggingHold() {
+    std::promise<void> holding;
+    boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Logging),
+                      [&holding, released = released_] {
+                        holding.set_value();
+                        released.wait();
+                      });
+    holding.get_future().wait();
+  }
+  ~LoggingHold() { Release(); }
+  LoggingHold(const LoggingHold&) = delete;
+  LoggingHold& operator=(const LoggingHold&) = delete;
+  void Release() {
+    if (!done_) release_.set_value();
+    done_ = true;
+  }
+
+private:
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+  bool done_ = false;
+};
+
+// A log restarted under the same name (overwrite) while the old writer's
+// records still wait on "Logging", directly or after logging was turned off:
+// the new file is opened only after the old writer has written them and
+// closed its file, so the log read back holds exactly the second run's
+// records, none of the first's landing after the truncation.
+TEST_F(LiveLogConversion, ALogRestartedUnderItsNameHoldsOnlyTheSecondRun) {
+  constexpr uint32_t kFirst = 12;
+  constexpr uint32_t kSecond = 5;
+  ConnectionSettings connection = test::PipeSettings(port, gateway);
+  connection.logThread = true;
+  ASSERT_TRUE(ConnectionUpdate(connection));
+  const auto stream = [&](uint32_t messages) {
+    const size_t before = Decoded(listener->All());
+    gateway->StreamSamples(kNode, 0.0, kSamplesPerMessage, messages);
+    ASSERT_TRUE(listener->WaitFor(
+        [&](const Events& events) { return Decoded(events) >= before + messages; }));
+    test::DrainIoThread(AsyncThread::Listen);
+  };
+
+  for (const bool offFirst : {false, true}) {
+    SCOPED_TRACE(offFirst ? "logging off, then on" : "restarted while on");
+    LogWriterSettings on;
+    on.fileSettings =
+        LogWriterFileSettings(true, dir.File(offFirst ? "off-on.vmlog" : "restart.vmlog"),
+                              ExistBehaviour::Overwrite, L"", LogFileType::ByName);
+    LogWriterSettings off = on;
+    off.fileSettings.enableLogging = false;
+    const std::wstring file = LoggingCheckFileName(port, on);
+
+    ASSERT_TRUE(LoggingUpdate(port, on));
+    {
+      LoggingHold hold;
+      // Every record of these messages was offered before the listener saw
+      // the message: all of them are queued behind the hold.
+      stream(kFirst);
+      if (offFirst) {
+        ASSERT_TRUE(LoggingUpdate(port, off));
+      }
+
+      std::promise<pid_t> restarterId;
+      auto restarted = std::async(std::launch::async, [&] {
+        restarterId.set_value(test::CurrentThreadId());
+        return LoggingUpdate(port, on);
+      });
+      const pid_t tid = restarterId.get_future().get();
+      const bool waited = test::WaitUntilBlocked(tid, [&] {
+        return restarted.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+      });
+      hold.Release();
+      ASSERT_TRUE(restarted.get());
+      EXPECT_TRUE(waited) << "the new log opened while the old one's records were still queued";
+    }
+
+    stream(kSecond);
+    ASSERT_TRUE(LoggingUpdate(port, off));
+    test::DrainIoThread(AsyncThread::Logging);
+
+    const std::vector<LoggedRecord> records = RecordsOf(file);
+    size_t withSamples = 0;
+    size_t samples = 0;
+    for (const LoggedRecord& r : records) {
+      withSamples += r.samples > 0 ? 1 : 0;
+      samples += r.samples;
+    }
+    EXPECT_EQ(withSamples, kSecond);
+    EXPECT_EQ(samples, size_t{kSecond} * kSamplesPerMessage);
+    // The records tile the file: nothing of the first run stands behind them.
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().offset + records.back().length, test::ReadFileBytes(file).size());
   }
 }
 
