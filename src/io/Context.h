@@ -46,7 +46,7 @@
 // its own threads see it current until their joins. The pointer to the
 // current context is read without a lock; building, switching and ending take
 // a lock of their own, held while seams are installed or removed (each
-// seam's setter takes only its own leaf lock) but never while a part is torn
+// seam's setter takes at most its own leaf lock) but never while a part is torn
 // down.
 
 #include <functional>
