@@ -563,11 +563,7 @@ bool RRPHandler::MustQueue() const {
   return othersBusy || firstWaiting != this;
 }
 
-std::chrono::milliseconds RRPHandler::Tick(const std::wstring& error) {
-  if (!error.empty()) {
-    VM_LOG(2, "RRPHandler::OnTimer: error=" << error);
-    return 0ms;
-  }
+std::chrono::milliseconds RRPHandler::Tick() {
   auto self = shared_from_this();  // alive until this tick returns
   if (listener_) listener_->Drain(*this);
 

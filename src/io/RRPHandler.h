@@ -107,9 +107,9 @@ public:
   // tests; the facade does not wait); not on that thread itself, nor on the
   // strand.
   void JoinStart();
-  // One timer tick; `error` is the timer's error text (empty: none). Gives
-  // the time to the next tick, or 0 when the handler removed itself.
-  std::chrono::milliseconds Tick(const std::wstring& error = {});
+  // One tick (paced ticks cannot fail). Gives the time to the next tick, or
+  // 0 when the handler removed itself.
+  std::chrono::milliseconds Tick();
 
   // Events of the node (from the listener).
   void OnRRPResponse(const RRPResponse& response);
