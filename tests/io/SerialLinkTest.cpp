@@ -133,6 +133,27 @@ protected:
         [](const auto& events) { return StatusCount(events, true, L"opened") == 1; }, kWatchdog));
     return link;
   }
+  // True once the link reported itself closed; false at the watchdog.
+  bool WaitForClosedStatus() const {
+    return listener->WaitFor(
+        [](const auto& events) {
+          return std::any_of(events.begin(), events.end(),
+                             [](const auto& e) { return e.kind == Kind::Status && !e.open; });
+        },
+        kWatchdog);
+  }
+  // A lost port without reconnect ended the connection: the last status
+  // carries the port's error (end of file on the own port), not a stop, and
+  // the registry no longer knows the port.
+  void ExpectEndedByTheLostPort() const {
+    const auto closed = listener->Of(Kind::Status).back();
+    EXPECT_FALSE(closed.open);
+    EXPECT_NE(closed.text, L"stopped");
+    if (!StreamPath()) {
+      EXPECT_EQ(closed.text, L"End of file");
+    }
+    EXPECT_FALSE(ConnectionHandler::HasConnection(device));
+  }
 
   test::IoThreadsGuard threads;
   test::LogCapture log{1};
@@ -308,19 +329,8 @@ TEST_P(SerialLink, ALostPortIsReopenedAfterTheReconnectInterval) {
 TEST_P(SerialLink, ALostPortWithoutReconnectRemovesTheConnection) {
   Open(Settings(0));
   pty.CloseMaster();
-  ASSERT_TRUE(listener->WaitFor(
-      [](const auto& events) {
-        return std::any_of(events.begin(), events.end(),
-                           [](const auto& e) { return e.kind == Kind::Status && !e.open; });
-      },
-      kWatchdog));
-  const auto closed = listener->Of(Kind::Status).back();
-  EXPECT_FALSE(closed.open);
-  EXPECT_NE(closed.text, L"stopped");
-  if (!StreamPath()) {
-    EXPECT_EQ(closed.text, L"End of file");
-  }
-  EXPECT_FALSE(ConnectionHandler::HasConnection(device));
+  ASSERT_TRUE(WaitForClosedStatus());
+  ExpectEndedByTheLostPort();
 }
 
 // A port held by someone else fails to open with the system's text.
@@ -544,23 +554,12 @@ TEST_P(SerialLinkConcurrent, APortLostWhileSendersWriteEndsTheLinkWithTheError) 
   }
   ASSERT_GE(seen.size(), 256u);
   pty.CloseMaster();
-  const bool closed = listener->WaitFor(
-      [](const auto& events) {
-        return std::any_of(events.begin(), events.end(),
-                           [](const auto& e) { return e.kind == Kind::Status && !e.open; });
-      },
-      kWatchdog);
+  const bool closed = WaitForClosedStatus();
   done = true;
   for (auto& s : senders) s.join();
   ASSERT_TRUE(closed);
   EXPECT_GT(written.load(), 0u);
-  const auto status = listener->Of(Kind::Status).back();
-  EXPECT_FALSE(status.open);
-  EXPECT_NE(status.text, L"stopped");
-  if (!StreamPath()) {
-    EXPECT_EQ(status.text, L"End of file");
-  }
-  EXPECT_FALSE(ConnectionHandler::HasConnection(device));
+  ExpectEndedByTheLostPort();
 }
 
 // The node streams from the moment the link reports "opened" (its Connect

@@ -311,6 +311,11 @@ void ManualClock::OnSleep(std::function<void(Clock::Duration)> hook) {
   source_->SetHook(std::move(hook));
 }
 
+void ManualClock::PassEachSleep() {
+  OnSleep(
+      [this](Clock::Duration left) { Shift(std::chrono::ceil<std::chrono::milliseconds>(left)); });
+}
+
 void ManualClock::Settle() { Settle(AsyncThread::Serial); }
 
 void ManualClock::Settle(int32_t loop) {

@@ -75,6 +75,9 @@ public:
   // clock, with how long it would sleep, no lock held; the test may move the
   // time from it (a wait that steps its own time). Empty: none.
   void OnSleep(std::function<void(Clock::Duration)> hook);
+  // The hook for a wait that steps its own time: each sleep moves the time
+  // to the sleep's end (no wall time passes).
+  void PassEachSleep();
   // Runs the strand ticks due now, then lets the "Serial" loop (or the loop
   // of thread type `loop`) run what is due now; no time passes.
   static void Settle();

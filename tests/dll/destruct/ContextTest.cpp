@@ -175,9 +175,7 @@ TEST_F(ContextTest, ALinkStillClosingKeepsItsContext) {
   // The wait on the manual clock: each of its sleeps moves the time to the
   // sleep's end (no wall time).
   test::ManualClock clock(test::ManualClock::FromSteadyNow{});
-  clock.OnSleep([&](Clock::Duration left) {
-    clock.Shift(std::chrono::ceil<std::chrono::milliseconds>(left));
-  });
+  clock.PassEachSleep();
   ASSERT_TRUE(
       ConnectionUpdate(test::PipeSettings(L"held", std::make_shared<test::SimulatedGateway>())));
   Context* context = &Context::Current();

@@ -257,9 +257,7 @@ TEST_F(Destruct, ALinkThatDoesNotCloseInTimeLeavesTheThreadsUnjoined) {
   // RemoveAll's wait on the manual clock: each of its sleeps moves the time
   // to the sleep's end (100 ms per step, no wall time).
   test::ManualClock clock(test::ManualClock::FromSteadyNow{});
-  clock.OnSleep([&](Clock::Duration left) {
-    clock.Shift(std::chrono::ceil<std::chrono::milliseconds>(left));
-  });
+  clock.PassEachSleep();
   ASSERT_TRUE(
       ConnectionUpdate(test::PipeSettings(L"held", std::make_shared<test::SimulatedGateway>())));
   auto held = ConnectionHandler::GetConnection(L"held");
