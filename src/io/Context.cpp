@@ -47,7 +47,7 @@ Context::Context(std::vector<Seam> s)
     : threads(MakeAsyncThreadRegistry(leafLock)),
       sources(MakeSourceTable(leafLock)),
       writers(MakeLogWriterRows(leafLock)),
-      buffers(MakeDataBufferRegistry()),
+      buffers(MakeDataBufferRegistry(leafLock)),
       connections(MakeHandlerRegistry(leafLock)),
       reprogramming(MakeReprogramRegistry()),
       calibrations(MakeCalibrationRegistry(leafLock)),

@@ -291,7 +291,6 @@ void QDPConnection::Teardown(bool notify, const std::wstring& message) {
   // Work queued for the writer keeps it until it has run.
   logListener.reset();
   logAttached.store(false, std::memory_order_release);
-  if (logWriter) writerLetGo.store(true);
   logWriter.reset();
 }
 
@@ -320,9 +319,32 @@ void QDPConnection::RemoveAllListeners() {
 // ---- logging ----
 
 bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
-  // One change of writer at a time: the wait for the old writer below runs
-  // without logWriterMutex, so that the receiving thread never waits for it.
-  std::lock_guard<std::mutex> change(logChangeMutex);
+  // Changes of writer run on "Logging", one after the other: that thread has
+  // run every write queued for the old writer before it runs the change, so
+  // the old writer has made them when it closes, and a log restarted under
+  // the same name never gets the old run's records after its truncation. The
+  // caller waits for the change; the receiving thread never does. A loop that
+  // has stopped runs nothing, and its own thread cannot wait for itself: then
+  // the change runs here, and the closed writer's gate drops what is still
+  // queued for it.
+  if (!loggingIo.stopped() && !loggingIo.get_executor().running_in_this_thread()) {
+    std::promise<bool> changed;
+    std::future<bool> result = changed.get_future();
+    boost::asio::post(loggingIo, [this, &logSettings, changed = std::move(changed)]() mutable {
+      try {
+        changed.set_value(SetLoggingSettings(logSettings));
+      } catch (...) {
+        changed.set_exception(std::current_exception());
+      }
+    });
+    try {
+      return result.get();
+    } catch (const std::future_error&) {
+      // Dropped unrun with the loop, which a shutdown stops first: the
+      // change runs here.
+      return SetLoggingSettings(logSettings);
+    }
+  }
   const LogWriterFileSettings& file = logSettings.fileSettings;
   if (file.enableLogging && file.logfile.empty()) {
     VM_LOG(0, "empty filename");
@@ -337,13 +359,13 @@ bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
     logListener.reset();
     logAttached.store(false, std::memory_order_release);
     previous = std::move(logWriter);
-    if (previous) writerLetGo.store(true);
   }
   // Logging stopped: the writer closes once the writes queued for it ran.
   if (!file.enableLogging) return true;
   // The running writer goes first, so a new file of the same name is not
   // opened (and truncated) while the old one still has writes to make.
-  retireLogWriter(std::move(previous));
+  if (previous) previous->Close();
+  previous.reset();
   std::shared_ptr<LogWriter> made;
   try {
     // The writer knows this source's nodes as its transformer does.
@@ -359,27 +381,6 @@ bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
   logAttached.store(true, std::memory_order_release);
   logWriter = std::move(made);
   return true;
-}
-
-void QDPConnection::retireLogWriter(std::shared_ptr<LogWriter> previous) {
-  // Writes queued on "Logging" hold their writer (this one, or one an
-  // earlier teardown let go of) and write through its open file. They were
-  // queued before the writer was detached, so once a marker queued now has
-  // run, each has written and let go of its writer. A loop that has stopped
-  // never runs them, and its own thread cannot wait for itself: then the
-  // writer closes at once and its gate drops what is still queued. Without
-  // a writer let go of since the last wait nothing of this source can be
-  // queued, and the caller does not wait for other sources' writes.
-  if (writerLetGo.exchange(false) && !loggingIo.stopped() &&
-      !loggingIo.get_executor().running_in_this_thread()) {
-    std::promise<void> passed;
-    std::future<void> marker = passed.get_future();
-    boost::asio::post(loggingIo, [passed = std::move(passed)]() mutable { passed.set_value(); });
-    // A marker dropped unrun (the loop destroyed at shutdown) breaks its
-    // promise, which ends the wait as well.
-    marker.wait();
-  }
-  if (previous) previous->Close();
 }
 
 std::wstring QDPConnection::GetLogFileName(const LogWriterSettings& logSettings) {

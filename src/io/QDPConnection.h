@@ -26,16 +26,19 @@
 // validation, so nothing keeps it alive after the registry's RemoveAll.
 //
 // Locks of one connection (plain mutexes, see ARCHITECTURE.md):
-// logChangeMutex (one change of log writer at a time; held while the old
-// writer's queued writes drain, never taken by a receiving thread) before
-// logWriterMutex (held while the writer is offered an event; the writer
-// asks its context, the transformer, under it) before the leaves: the link's settingsMutex,
-// stateMutex, the listener set's own lock, and the leaves of the hand-over queue and of the
-// pool of decoded messages. stateMutex is one leaf for the connection's small tables, each held
-// only for a lookup or a swap and never while calling out: the transport handler map (handlers
-// are made under it, never destroyed under it), the service request IDs, the two Serial timers
-// (armed and cancelled under it; Asio runs no completion inline) and the kept header map (taken
-// and put back under it). No lock of the connection is held while a listener runs, while a
+// logWriterMutex (held while the writer is offered an event; the writer asks
+// its context, the transformer, under it) before the leaves: the link's
+// settingsMutex, stateMutex, the listener set's own lock, and the leaves of
+// the hand-over queue and of the pool of decoded messages. Changes of log
+// writer need no lock of their own: they run on "Logging", one after the
+// other, behind the writes queued before them (SetLoggingSettings). stateMutex
+// is one leaf for the connection's small tables, each held only for a lookup
+// or a swap and never while calling out: the transport handler map (handlers
+// are made under it, never destroyed under it), the service request IDs and
+// the two Serial timers (armed and cancelled under it; Asio runs no
+// completion inline). The kept header map takes no lock: only the receive
+// road touches it, one message at a time per link, inside the link's receive
+// gate. No lock of the connection is held while a listener runs, while a
 // transport handler is destroyed, or while a writer is released.
 
 #include <atomic>
@@ -153,9 +156,11 @@ public:
   // Replaces the log writer (or only ends it, logging off). A new writer
   // opens its files only once the old one has made the writes queued for it
   // on "Logging" and closed its files, so a log restarted under the same
-  // name never gets the old run's records after its truncation; the caller
-  // waits for that, the receiving thread does not (meanwhile it offers
-  // nothing to log).
+  // name never gets the old run's records after its truncation: the change
+  // runs on "Logging" (here when that loop has stopped or this is its
+  // thread), behind those writes, and changes run one at a time. The caller
+  // waits for it, the receiving thread does not (meanwhile it offers nothing
+  // to log). Hold no lock a log write takes while calling it.
   bool SetLoggingSettings(const LogWriterSettings& settings);
   std::wstring GetLogFileName(const LogWriterSettings& settings);
 
@@ -242,9 +247,6 @@ private:
   bool reliableTo(uint32_t nodeID, const Options& o) const;
   std::shared_ptr<HeaderMap> addressedTo(uint32_t nodeID, const Options& o) const;
 
-  // Waits until the "Logging" thread has run every write queued so far for
-  // this connection's writers, then closes `previous` (may be empty).
-  void retireLogWriter(std::shared_ptr<LogWriter> previous);
   // Hands the attached log writer an event about a received message:
   // `call` gets the writer's listener face, the source's name and the
   // message on this thread, or on "Logging" (in the order queued, the
@@ -283,15 +285,11 @@ private:
 
   // The log writer, attached as a listener of this source: its listener
   // face gets what the receive road delivers (offerToLog).
-  std::mutex logChangeMutex;
   std::mutex logWriterMutex;
   std::shared_ptr<LogWriter> logWriter;               // logWriterMutex
   std::shared_ptr<const StreamListener> logListener;  // logWriterMutex
   // Whether logListener is set: written under logWriterMutex, read without.
   std::atomic<bool> logAttached{false};
-  // A writer was let go of (its queued writes may still hold it) since the
-  // last wait for them: set under logWriterMutex, taken under logChangeMutex.
-  std::atomic<bool> writerLetGo{false};
 
   // The leaf of the tables below and of the timers (see the lock comment at
   // the top).
@@ -306,8 +304,9 @@ private:
 
   // The header map of the last message received, parsed over by the next
   // one, so that messages of one shape allocate no header; a map the
-  // transport stage handed on stays with its holder.
-  std::shared_ptr<HeaderMap> keptHeaders;  // stateMutex
+  // transport stage handed on stays with its holder. The receive road's own:
+  // the link's receive gate lets one message through at a time.
+  std::shared_ptr<HeaderMap> keptHeaders;
 
   boost::asio::io_context& listenIo;
   // Received messages are taken from the pool and handed over with the
