@@ -16,7 +16,9 @@ namespace velmora {
 // finds the buffer of a (source, node) without walking all of them.
 // A part of the context, one of the tables under its leaf lock: each
 // operation holds it only to find a buffer and copy or move samples in or
-// out; what leaves a buffer is destroyed, and the log written, after it.
+// out. Samples are plain values (their destruction frees memory and takes
+// no lock), so a trim drops them in place; removed buffers are destroyed
+// after the lock.
 struct DataBufferRegistry {
   std::mutex& lock;
   std::vector<std::shared_ptr<DataBuffer>> buffers;
@@ -42,11 +44,10 @@ DataBuffer::DataBuffer(const std::wstring& src, uint32_t node, uint32_t cap)
     : capacity(cap), source(src), nodeID(node) {}
 
 void DataBuffer::AddSample(const Sample& sample) {
-  std::vector<Sample> cut;
-  AddSamples(std::span<const Sample>(&sample, 1), cut);
+  AddSamples(std::span<const Sample>(&sample, 1));
 }
 
-void DataBuffer::Trim(uint64_t limit, std::vector<Sample>& cut) {
+void DataBuffer::Trim(uint64_t limit) {
   VM_LOG(1, "Serial=" << source << " Size=" << samples.size() << " getting too high");
   // The cut samples are kept as spares: their maps and vectors are reused
   // by the next samples instead of being freed now and allocated again.
@@ -56,13 +57,10 @@ void DataBuffer::Trim(uint64_t limit, std::vector<Sample>& cut) {
   spares.reserve(spares.size() + kept);
   std::move(samples.begin() + capacity, samples.begin() + capacity + kept,
             std::back_inserter(spares));
-  // The rest goes to the caller, who destroys it after the lock.
-  cut.insert(cut.end(), std::make_move_iterator(samples.begin() + capacity + kept),
-             std::make_move_iterator(samples.end()));
   samples.erase(samples.begin() + capacity, samples.end());
 }
 
-void DataBuffer::AddSamples(std::span<const Sample> batch, std::vector<Sample>& cut) {
+void DataBuffer::AddSamples(std::span<const Sample> batch) {
   // The limit is the same for every sample of the batch; the trim, rare,
   // stays out of the loop's way.
   const uint64_t limit = uint64_t{capacity} + capacity / 10;
@@ -70,7 +68,7 @@ void DataBuffer::AddSamples(std::span<const Sample> batch, std::vector<Sample>& 
     ++receivedSamples;  // both counters wrap at 2^32
     lostSamples += sample.lostSamples;
     if (samples.size() > limit) [[unlikely]] {
-      Trim(limit, cut);
+      Trim(limit);
     }
     // A sample whose values all sit inside it (no I/O, ADC, custom or IMA
     // values, a few status entries: the usual motion sample) copies without
@@ -97,7 +95,6 @@ void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID,
                          std::span<const Sample> samples) {
   if (source.empty() || samples.empty()) return;
   DataBufferRegistry& r = registry();
-  std::vector<Sample> cut;
   bool added = false;
   {
     std::lock_guard<std::mutex> lock(r.lock);
@@ -110,7 +107,7 @@ void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID,
       buffer = created.get();
       added = true;
     }
-    buffer->AddSamples(samples, cut);
+    buffer->AddSamples(samples);
   }
   if (added) VM_LOG(1, "receive: adding node_id=" << nodeID);
 }

@@ -50,16 +50,13 @@ public:
   // samples, so trimming happens once per capacity/10 samples. The caller
   // serialises access (Receive holds the leaf lock).
   void AddSample(const Sample& sample);
-  // The same for the samples of a message, in order; the samples a trim
-  // cuts and keeps no spare of go to `cut`, for the caller to destroy after
-  // the lock.
-  void AddSamples(std::span<const Sample> batch, std::vector<Sample>& cut);
+  // The same for the samples of a message, in order.
+  void AddSamples(std::span<const Sample> batch);
 
 private:
   // Cuts the list back to its oldest `capacity` samples (it has grown past
-  // `limit`), keeping the cut ones as spares, up to a trim's worth; the rest
-  // are moved to `cut`.
-  void Trim(uint64_t limit, std::vector<Sample>& cut);
+  // `limit`), keeping the cut ones as spares.
+  void Trim(uint64_t limit);
 
   static DataBufferRegistry& registry();
 

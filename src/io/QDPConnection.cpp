@@ -319,49 +319,73 @@ void QDPConnection::RemoveAllListeners() {
 // ---- logging ----
 
 bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
-  // Changes of writer run on "Logging", one after the other: that thread has
-  // run every write queued for the old writer before it runs the change, so
-  // the old writer has made them when it closes, and a log restarted under
-  // the same name never gets the old run's records after its truncation. The
-  // caller waits for the change; the receiving thread never does. A loop that
-  // has stopped runs nothing, and its own thread cannot wait for itself: then
-  // the change runs here, and the closed writer's gate drops what is still
-  // queued for it.
-  if (!loggingIo.stopped() && !loggingIo.get_executor().running_in_this_thread()) {
-    std::promise<bool> changed;
-    std::future<bool> result = changed.get_future();
-    boost::asio::post(loggingIo, [this, &logSettings, changed = std::move(changed)]() mutable {
-      try {
-        changed.set_value(SetLoggingSettings(logSettings));
-      } catch (...) {
-        changed.set_exception(std::current_exception());
-      }
-    });
-    try {
-      return result.get();
-    } catch (const std::future_error&) {
-      // Dropped unrun with the loop, which a shutdown stops first: the
-      // change runs here.
-      return SetLoggingSettings(logSettings);
-    }
-  }
   const LogWriterFileSettings& file = logSettings.fileSettings;
   if (file.enableLogging && file.logfile.empty()) {
     VM_LOG(0, "empty filename");
     return false;  // the running writer goes on
   }
+  if (!file.enableLogging) {
+    // Logging stopped: the writer is detached now (under the lock, so a write
+    // in progress on the receiving thread has finished and no later message
+    // is offered to it), and closes once the writes queued for it ran. A
+    // start still being made is called off: it attaches nothing.
+    std::shared_ptr<LogWriter> previous;
+    std::lock_guard<std::mutex> lock(logWriterMutex);
+    if (!logWriter && !startPending) return false;
+    ++logChanges;
+    startPending = false;
+    logListener.reset();
+    logAttached.store(false, std::memory_order_release);
+    previous = std::move(logWriter);
+    return true;
+  }
+  uint64_t change = 0;
+  {
+    std::lock_guard<std::mutex> lock(logWriterMutex);
+    change = ++logChanges;
+    startPending = true;
+  }
+  // A start runs on "Logging", behind every write queued so far: the old
+  // writer has made them when it closes there, so a log restarted under the
+  // same name never gets the old run's records after its truncation. Starts
+  // run there one after the other; the caller waits, the receiving thread
+  // does not. A loop that has stopped runs nothing, and its own thread cannot
+  // wait for itself: then the start runs here, and the closed writer's gate
+  // drops what is still queued for it.
+  if (loggingIo.stopped() || loggingIo.get_executor().running_in_this_thread()) {
+    return SetLoggingSettings(logSettings, change);
+  }
+  std::promise<bool> started;
+  std::future<bool> result = started.get_future();
+  boost::asio::post(loggingIo,
+                    [this, &logSettings, change, started = std::move(started)]() mutable {
+                      try {
+                        started.set_value(SetLoggingSettings(logSettings, change));
+                      } catch (...) {
+                        started.set_exception(std::current_exception());
+                      }
+                    });
+  try {
+    return result.get();
+  } catch (const std::future_error&) {
+    // Dropped unrun with the loop (a shutdown stops it first): nothing of
+    // the start ran, and nothing is left queued to wait for.
+    return SetLoggingSettings(logSettings, change);
+  }
+}
+
+bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings, uint64_t change) {
   std::shared_ptr<LogWriter> previous;
   {
     std::lock_guard<std::mutex> lock(logWriterMutex);
-    if (!file.enableLogging && !logWriter) return false;
+    // A later change was asked for meanwhile: it decides.
+    if (change != logChanges) return true;
     // Detached under the lock, so a write in progress on the receiving
     // thread has finished and no later message is offered to this writer.
     logListener.reset();
     logAttached.store(false, std::memory_order_release);
     previous = std::move(logWriter);
   }
-  // Logging stopped: the writer closes once the writes queued for it ran.
-  if (!file.enableLogging) return true;
   // The running writer goes first, so a new file of the same name is not
   // opened (and truncated) while the old one still has writes to make.
   if (previous) previous->Close();
@@ -369,18 +393,27 @@ bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
   std::shared_ptr<LogWriter> made;
   try {
     // The writer knows this source's nodes as its transformer does.
-    made = LogWriterTable::Create(file.GetLogFileTypeUsed(), logSettings, name,
+    made = LogWriterTable::Create(logSettings.fileSettings.GetLogFileTypeUsed(), logSettings, name,
                                   LogContext::Of(transformer, false));
     if (!made) VM_LOG(0, "filetype not yet supported");
   } catch (const std::exception& e) {
     VM_LOG(0, "error creating file: " << e.what());
   }
-  if (!made || !made->IsValid()) return false;
-  std::lock_guard<std::mutex> lock(logWriterMutex);
-  logListener = made->AsListener();
-  logAttached.store(true, std::memory_order_release);
-  logWriter = std::move(made);
-  return true;
+  const bool valid = made && made->IsValid();
+  {
+    std::lock_guard<std::mutex> lock(logWriterMutex);
+    if (change == logChanges) {
+      startPending = false;
+      if (!valid) return false;
+      logListener = made->AsListener();
+      logAttached.store(true, std::memory_order_release);
+      logWriter = std::move(made);
+      return true;
+    }
+  }
+  // Called off by a later change while it was being made.
+  if (made) made->Close();
+  return valid;
 }
 
 std::wstring QDPConnection::GetLogFileName(const LogWriterSettings& logSettings) {

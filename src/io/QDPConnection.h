@@ -30,8 +30,10 @@
 // its context, the transformer, under it) before the leaves: the link's
 // settingsMutex, stateMutex, the listener set's own lock, and the leaves of
 // the hand-over queue and of the pool of decoded messages. Changes of log
-// writer need no lock of their own: they run on "Logging", one after the
-// other, behind the writes queued before them (SetLoggingSettings). stateMutex
+// writer need no lock of their own: a start runs on "Logging", one after the
+// other, behind the writes queued before it, and each change is counted
+// under logWriterMutex, so a start called off meanwhile attaches nothing
+// (SetLoggingSettings). stateMutex
 // is one leaf for the connection's small tables, each held only for a lookup
 // or a swap and never while calling out: the transport handler map (handlers
 // are made under it, never destroyed under it), the service request IDs and
@@ -156,11 +158,13 @@ public:
   // Replaces the log writer (or only ends it, logging off). A new writer
   // opens its files only once the old one has made the writes queued for it
   // on "Logging" and closed its files, so a log restarted under the same
-  // name never gets the old run's records after its truncation: the change
-  // runs on "Logging" (here when that loop has stopped or this is its
-  // thread), behind those writes, and changes run one at a time. The caller
-  // waits for it, the receiving thread does not (meanwhile it offers nothing
-  // to log). Hold no lock a log write takes while calling it.
+  // name never gets the old run's records after its truncation: a start
+  // runs on "Logging" behind those writes (here when that loop has stopped
+  // or this is its thread), and starts run one at a time. The caller of a
+  // start waits for it, the receiving thread does not (meanwhile it offers
+  // nothing to log); a stop detaches the writer at once, which closes once
+  // its queued writes ran, and calls off a start still being made. Hold no
+  // lock a log write takes while starting.
   bool SetLoggingSettings(const LogWriterSettings& settings);
   std::wstring GetLogFileName(const LogWriterSettings& settings);
 
@@ -247,6 +251,10 @@ private:
   bool reliableTo(uint32_t nodeID, const Options& o) const;
   std::shared_ptr<HeaderMap> addressedTo(uint32_t nodeID, const Options& o) const;
 
+  // The start asked for as change `change`, on "Logging": nothing when a
+  // later change was asked for meanwhile (true), else the old writer closed
+  // and the new one made, attached unless a later change came meanwhile.
+  bool SetLoggingSettings(const LogWriterSettings& settings, uint64_t change);
   // Hands the attached log writer an event about a received message:
   // `call` gets the writer's listener face, the source's name and the
   // message on this thread, or on "Logging" (in the order queued, the
@@ -290,6 +298,10 @@ private:
   std::shared_ptr<const StreamListener> logListener;  // logWriterMutex
   // Whether logListener is set: written under logWriterMutex, read without.
   std::atomic<bool> logAttached{false};
+  // Changes asked for so far, and whether a start among them is still
+  // being made.
+  uint64_t logChanges = 0;    // logWriterMutex
+  bool startPending = false;  // logWriterMutex
 
   // The leaf of the tables below and of the timers (see the lock comment at
   // the top).
