@@ -1,6 +1,6 @@
 #include "io/DecodedMessage.h"
 
-#include <new>
+#include <cstddef>
 #include <utility>
 
 namespace velmora {
@@ -33,11 +33,10 @@ public:
   template <class U>
   DecodedMessageBlocks(const DecodedMessageBlocks<U>& other) : pool(other.pool), slot(other.slot) {}
 
-  // Called once, for the control block, which the slot's room serves.
-  T* allocate(size_t n) {
+  // Called once, for one control block, which the slot's room serves.
+  T* allocate(size_t) noexcept {
     static_assert(sizeof(T) <= kDecodedMessageBlockBytes && alignof(T) <= alignof(std::max_align_t),
                   "a message's control block fits its slot");
-    if (n != 1) throw std::bad_alloc();
     return reinterpret_cast<T*>(slot->block);
   }
 
@@ -66,6 +65,9 @@ DecodedMessagePool::~DecodedMessagePool() {
 }
 
 std::shared_ptr<DecodedMessage> DecodedMessagePool::Take() {
+  // First, so that nothing below throws once a slot is taken: the one
+  // allocation, of the control block, never fails (its slot serves it).
+  std::shared_ptr<DecodedMessagePool> owner = shared_from_this();
   // The whole list that came back at once: what a push published is seen
   // with the slot (acquire on the pushes' release).
   if (free_ == nullptr) free_ = returned_.exchange(nullptr, std::memory_order_acquire);
@@ -87,14 +89,9 @@ std::shared_ptr<DecodedMessage> DecodedMessagePool::Take() {
   // The message stays in its slot when its last holder goes (the deleter
   // does nothing): the control block's release brings the slot back, with
   // the allocator holding the pool until then.
-  try {
-    return std::shared_ptr<DecodedMessage>(
-        &slot->message, [](DecodedMessage*) {},
-        DecodedMessageBlocks<DecodedMessage>(shared_from_this(), slot));
-  } catch (...) {
-    delete slot;
-    throw;
-  }
+  return std::shared_ptr<DecodedMessage>(
+      &slot->message, [](DecodedMessage*) {},
+      DecodedMessageBlocks<DecodedMessage>(std::move(owner), slot));
 }
 
 size_t DecodedMessagePool::Kept() const { return kept_.load(std::memory_order_relaxed); }

@@ -63,11 +63,12 @@ public:
   DecodedMessagePool(const DecodedMessagePool&) = delete;
   DecodedMessagePool& operator=(const DecodedMessagePool&) = delete;
 
-  struct Slot;
-
 private:
   template <class T>
   friend class DecodedMessageBlocks;
+
+  // A message with room for its control block, and its place in a list.
+  struct Slot;
 
   // A slot back, on the thread that let go of it: kept, or freed when kKept
   // are free already.
