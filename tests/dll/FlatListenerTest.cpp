@@ -1,9 +1,16 @@
 // The flat interface's state as its listener and its readers use it: which
 // samples the listener keeps for the status rows, the row a status response
 // makes, the bound on what it keeps, and that only the current listener's
-// reports count (a replaced one's calls may still arrive on the Listen thread).
+// reports count (a replaced one's calls may still arrive on the Listen thread);
+// and, with reports and reads on several threads, that the status rows only
+// move forward.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "data/ServiceMessage.h"
 #include "data/VelmoraCommands.h"
@@ -172,6 +179,45 @@ TEST(FlatListener, ImuSamplesMergeIntoTheNodesLast) {
   const auto otherNode = state.MergeImu(L"p", 6, {gyro});
   ASSERT_EQ(otherNode.size(), 1u);
   EXPECT_FALSE(otherNode[0].hasAccelerometer);
+}
+
+// The Listen thread reports status samples in time order while two callers
+// read the status rows: a read takes what was kept and merges it into the
+// last status in one hold, so no reader ever sees the status go back in time
+// (two holds would let a slower reader merge older samples over a newer
+// reader's). Under ThreadSanitizer a reach past the state's lock shows.
+TEST(FlatStateConcurrent, StatusRowsOnlyMoveForwardWhileReportsAndReadsOverlap) {
+  constexpr int kReports = 4000;
+  FlatState state;
+  const auto listener = state.Connect().current;
+  std::atomic<bool> reporting{true};
+  std::atomic<int> backwards{0};
+  std::atomic<int> rowsRead{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 2; ++r) {
+    readers.emplace_back([&] {
+      double seen = -1;
+      do {
+        for (const Sample& row : state.TakeStatus(L"p", 5, 3)) {
+          if (!row.timeValid) continue;  // nothing known yet
+          if (row.timestamp < seen) backwards.fetch_add(1);
+          seen = std::max(seen, row.timestamp);
+          rowsRead.fetch_add(1);
+        }
+      } while (reporting.load());
+    });
+  }
+  for (int i = 0; i < kReports; ++i) {
+    listener->Received(L"p", 5, nullptr, nullptr, Samples({StatusSample(i, 3.0)}));
+  }
+  reporting.store(false);
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(backwards.load(), 0);
+  EXPECT_GT(rowsRead.load(), 0);
+  // Whatever the readers left, the last status is the newest report.
+  const auto last = state.TakeStatus(L"p", 5, 1);
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0].timestamp, kReports - 1.0);
 }
 
 }  // namespace flat_listener_test
