@@ -24,6 +24,7 @@
 #include "io/Context.h"
 #include "io/logger/LogWriter.h"
 #include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/FakeBLEBackend.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -204,7 +205,7 @@ protected:
 
   test::TempDir dir;
   // The port lists look in the test's tree.
-  test::ContextScope context{{test::ContextScope::DiscoveryRoot(dir.Path())}};
+  test::ContextScope context{test::DiscoveryRootSeam(dir.Path())};
   std::shared_ptr<test::FakeBLEBackend> ble = std::make_shared<test::FakeBLEBackend>();
 };
 

@@ -38,6 +38,7 @@
 #include "io/headers/RRPHeader.h"
 #include "support/ConnectionKit.h"
 #include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/FwuWriter.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
@@ -510,17 +511,17 @@ struct RecordedUploads {
   std::vector<Call> calls;
   // Built before the fixture's parts (a base of it), ended after them.
   test::ContextScope context{
-      {test::ContextScope::FirmwareUpload([this](const std::wstring& port, uint32_t node,
-                                                 const std::wstring& name, const Bytes& bytes) {
+      test::FirmwareUploadSeam([this](const std::wstring& port, uint32_t node,
+                                      const std::wstring& name, const Bytes& bytes) {
         std::lock_guard<std::mutex> lock(mutex);
         calls.push_back({port, node, name, bytes});
         return false;
-      })}};
+      })};
 };
 class FirmwareOwnUpload : protected RecordedUploads, public FirmwareEndToEnd {};
 
 struct NoUpload {
-  test::ContextScope context{{test::ContextScope::FirmwareUpload({})}};
+  test::ContextScope context{test::FirmwareUploadSeam({})};
 };
 class FirmwareWithoutUpload : protected NoUpload, public FirmwareEndToEnd {};
 

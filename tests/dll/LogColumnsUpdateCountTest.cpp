@@ -15,6 +15,7 @@
 #include "dll/LogColumns.h"
 #include "dll/LogColumnsSource.h"
 #include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 
 namespace velmora {
 namespace log_columns_update_count_test {
@@ -173,11 +174,11 @@ TEST(LogColumnsUpdateCount, NoNodesOrNoLookupChangesNothing) {
   // Without a process-wide lookup nothing changes; with one, the port's
   // nodes count.
   {
-    test::ContextScope context({test::ContextScope::Columns(nullptr)});
+    test::ContextScope context(test::ColumnsSeam(nullptr));
     columns.UpdateCount(L"COM3");
     EXPECT_EQ(columns.adc, 4);
   }
-  test::ContextScope context({test::ContextScope::Columns(std::make_shared<FakeSource>(source))});
+  test::ContextScope context(test::ColumnsSeam(std::make_shared<FakeSource>(source)));
   columns.UpdateCount(L"COM3");
   EXPECT_EQ(columns.adc, 6);
 }

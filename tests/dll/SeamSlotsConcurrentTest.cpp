@@ -4,7 +4,7 @@
 // and may call it after the slot let it go (the reader's copy keeps it
 // alive). Under the sanitizers a torn or freed pointer shows as a race or a
 // use after free. (The log columns source is fixed per context: a test
-// builds a context with its own, tests/support/ContextScope.h.)
+// builds a context with its own, support/ContextScope.h.)
 
 #include <gtest/gtest.h>
 

@@ -1,32 +1,55 @@
 #include "support/ContextScope.h"
 
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
 #include <utility>
-
-#include "dll/FacadePorts.h"
-#include "dll/LogColumnsSource.h"
+#include <vector>
 
 namespace velmora::test {
 
-ContextScope::ContextScope(std::vector<Context::Seam> seams) {
-  std::vector<Context::Seam> all = Context::LibrarySeams();
-  for (auto& seam : seams) all.push_back(std::move(seam));
-  Context::End(true, std::make_unique<Context>(std::move(all)));
+namespace {
+
+struct Scoped {
+  size_t id;
+  Context::Seam seam;
+};
+
+// The living scopes' seams, in the order they were made. The test's thread
+// alone makes and ends scopes.
+std::vector<Scoped>& scopes() {
+  static std::vector<Scoped> living;
+  return living;
 }
 
-ContextScope::~ContextScope() { Context::End(true); }
+size_t nextId = 0;
 
-Context::Seam ContextScope::Columns(std::shared_ptr<const LogColumnsSource> source) {
-  return {[source] { LogColumnsSource::SetDefault(source); },
-          [] { LogColumnsSource::SetDefault(nullptr); }};
+// False when the ended context kept a link still closing and stayed current.
+bool buildNext() {
+  std::vector<Context::Seam> seams = Context::LibrarySeams();
+  for (const Scoped& scoped : scopes()) seams.push_back(scoped.seam);
+  auto next = std::make_unique<Context>(std::move(seams));
+  const Context* wanted = next.get();
+  Context::End(true, std::move(next));
+  return &Context::Current() == wanted;
 }
 
-Context::Seam ContextScope::DiscoveryRoot(std::filesystem::path root) {
-  return {[root] { FacadePorts::SetDiscoveryRoot(root); },
-          [] { FacadePorts::SetDiscoveryRoot("/"); }};
+}  // namespace
+
+ContextScope::ContextScope(Context::Seam seam) : id_(nextId++) {
+  scopes().push_back({id_, std::move(seam)});
+  if (!buildNext()) {
+    scopes().pop_back();
+    throw std::runtime_error("a link of the ended context is still closing: no test context");
+  }
 }
 
-Context::Seam ContextScope::FirmwareUpload(FirmwareDataUpload upload) {
-  return {[upload] { SetFirmwareDataUpload(upload); }, [] { SetFirmwareDataUpload({}); }};
+ContextScope::~ContextScope() {
+  auto& living = scopes();
+  living.erase(std::remove_if(living.begin(), living.end(),
+                              [this](const Scoped& scoped) { return scoped.id == id_; }),
+               living.end());
+  buildNext();
 }
 
 }  // namespace velmora::test

@@ -17,6 +17,7 @@
 #include "data/config/ConfigChannel.h"
 #include "dll/LogColumnsSource.h"
 #include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 
 namespace velmora::pdr {
 namespace generate_pdr_test {
@@ -48,7 +49,7 @@ protected:
   void TearDown() override { removeOrientationAlgorithms(L""); }
 
   // The generator names its node as the process-wide lookup knows it.
-  test::ContextScope context{{test::ContextScope::Columns(std::make_shared<OneNode>())}};
+  test::ContextScope context{test::ColumnsSeam(std::make_shared<OneNode>())};
 };
 
 Sample usable(double t) {
@@ -110,7 +111,7 @@ TEST_F(Generate, FirstUsableSampleMakesTheStartRecord) {
 TEST_F(Generate, NodeIdIsZeroWhenNothingKnowsTheNode) {
   for (const bool lookup : {true, false}) {
     std::optional<test::ContextScope> none;
-    if (!lookup) none.emplace(std::vector{test::ContextScope::Columns(nullptr)});
+    if (!lookup) none.emplace(test::ColumnsSeam(nullptr));
     GeneratePDR generator(L"COM9", 5, PDRSettings(), 200);
     ASSERT_TRUE(generator.AddSample(usable(1.0)));
     EXPECT_EQ(generator.GetStep()->nodeId, L"0");

@@ -30,6 +30,7 @@
 #include "dll/LogColumnsSource.h"
 #include "dll/LogSettings.h"
 #include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -142,7 +143,7 @@ protected:
 
   std::shared_ptr<Nodes> nodes = std::make_shared<Nodes>();
   // Dead reckoning learns the nodes through the process-wide lookup.
-  test::ContextScope context{{test::ContextScope::Columns(nodes)}};
+  test::ContextScope context{test::ColumnsSeam(nodes)};
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 

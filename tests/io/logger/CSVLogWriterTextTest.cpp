@@ -23,6 +23,7 @@
 #include "dll/LogColumnsSource.h"
 #include "io/logger/CSVLogWriter.h"
 #include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 
 namespace velmora {
 namespace csv_log_writer_text_test {
@@ -262,10 +263,10 @@ TEST(CSVLogWriterText, CustomLayoutsFromTheProcessWideSource) {
   Sample s = at(2);
   s.SetCustomValues(9, {1, 2});
   {
-    test::ContextScope context({test::ContextScope::Columns(std::make_shared<CustomLayouts>())});
+    test::ContextScope context(test::ColumnsSeam(std::make_shared<CustomLayouts>()));
     EXPECT_EQ(n(CSVLogWriter::SampleToString(kNode3, s, columns)), "2.0,,,,1,2,");
   }
-  test::ContextScope context({test::ContextScope::Columns(nullptr)});
+  test::ContextScope context(test::ColumnsSeam(nullptr));
   EXPECT_EQ(n(CSVLogWriter::SampleToString(kNode3, s, columns)), "2.0,,,,,,");
 }
 

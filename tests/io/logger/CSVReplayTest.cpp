@@ -31,6 +31,7 @@
 #include "io/logger/CSVLogWriter.h"
 #include "io/logger/DecompressedReader.h"
 #include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 #include "support/Watchdog.h"
@@ -181,7 +182,7 @@ TEST(CSVReplayNumbers, SkippedLinesAreLoggedWithoutControlCharacters) {
 // quaternion and Euler columns added.
 TEST_F(ReplayTest, WrittenFileReplayedPacedWithACopy) {
   auto lookup = std::make_shared<GateSource>();  // holds nothing: only records
-  test::ContextScope context({test::ContextScope::Columns(lookup)});
+  test::ContextScope context(test::ColumnsSeam(lookup));
   ManualClock clock(AsyncThread::Replay);
   LogCapture quiet(-2);
   const std::wstring file = dir_.File("run.csv");

@@ -22,6 +22,7 @@
 #include "io/network/SocketConnection.h"
 #include "support/ConnectionKit.h"
 #include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/ManualClock.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
@@ -70,7 +71,7 @@ protected:
   test::IoThreadsGuard threads;
   test::TempDir root;
   // "open" asks the port discovery; it lists nothing here.
-  test::ContextScope context{{test::ContextScope::DiscoveryRoot(root.Path())}};
+  test::ContextScope context{test::DiscoveryRootSeam(root.Path())};
 };
 
 // The host keeps the listener NetworkUpdateConnection gave it past the

@@ -28,6 +28,7 @@
 #include "io/network/StreamReader.h"
 #include "support/ConnectionKit.h"
 #include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/ManualClock.h"
 #include "support/PseudoTerminal.h"
 #include "support/RecordingListener.h"
@@ -110,7 +111,7 @@ protected:
   test::TempDir root;
   // Port discovery looks at a tree of the test's own: nothing is listed
   // unless a test lists it.
-  test::ContextScope context{{test::ContextScope::DiscoveryRoot(root.Path())}};
+  test::ContextScope context{test::DiscoveryRootSeam(root.Path())};
   int32_t level = 0;
   std::shared_ptr<SocketConnection> link;
   std::unique_ptr<LoopbackPeer> peer;
