@@ -8,8 +8,8 @@
 // it becomes current; torn down in the reverse order when it ends.
 //
 // Locks: the tables that are leaves (the I/O threads' registry, the source
-// table, the writer table, the sample buffers, the connection registry's
-// closing list and waiting listeners, the calibrations, the forwarding links) share the
+// table, the writer table, the sample buffers, the connection registry's closing list and
+// waiting listeners, the calibrations, the forwarding links) share the
 // context's one leaf lock. Each is held only to enter, remove or copy an
 // entry: never while calling out, destroying what an entry held or taking
 // another lock but a clock wakeup's (itself a leaf), so no holder of the leaf

@@ -68,9 +68,17 @@ std::shared_ptr<DecodedMessage> DecodedMessagePool::Take() {
   // First, so that nothing below throws once a slot is taken: the one
   // allocation, of the control block, never fails (its slot serves it).
   std::shared_ptr<DecodedMessagePool> owner = shared_from_this();
-  // The whole list that came back at once: what a push published is seen
-  // with the slot (acquire on the pushes' release).
-  if (free_ == nullptr) free_ = returned_.exchange(nullptr, std::memory_order_acquire);
+  // What came back since, taken whole (what a push published is seen with
+  // the slot: acquire on the pushes' release) and put first: the slots let
+  // go of last are the ones still in the caches. Each slot is walked once
+  // per return, so the walk costs nothing per message on average.
+  if (returned_.load(std::memory_order_relaxed) != nullptr) {
+    Slot* back = returned_.exchange(nullptr, std::memory_order_acquire);
+    Slot* last = back;
+    while (last->next != nullptr) last = last->next;
+    last->next = free_;
+    free_ = back;
+  }
   Slot* slot = free_;
   if (slot != nullptr) {
     free_ = slot->next;

@@ -20,7 +20,8 @@
 // pool's connection, one message at a time inside the link's receive gate);
 // slots come back on any thread. So the pool needs no lock: the slots that
 // come back are pushed onto one atomic list, which only the taking side
-// empties, all at once, into a list of its own whenever that is used up. A
+// empties, all at once, to the front of a list of its own (the slots let go
+// of last are taken first, while still in the caches). A
 // slot is pushed only by the thread that let go of it, and only the taker
 // removes slots, so a slot never leaves the shared list while a push is
 // reading its head. Each message holds its pool (its control block's
