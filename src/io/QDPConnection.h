@@ -19,29 +19,31 @@
 // link's receive thread runs ParseFastMAC4 and the transport replies; the
 // "Listen" thread runs every listener call, in the order queued (one queue,
 // ListenHandOver, scheduled there once per read of the link); the
-// "Logging" thread runs queued log writes. Queued listener and log work
-// holds the connection (or the writer) until it has run; the timers hold
-// only a weak reference, except the asynchronous close, which must run. A
-// connection closing for good makes no transport handler and binds no
-// validation, so nothing keeps it alive after the registry's RemoveAll.
+// "Logging" thread runs queued log writes and the starts of log writers
+// (their callers wait). Queued listener and log work holds the connection
+// (or the writer) until it has run; the timers hold only a weak reference,
+// except the asynchronous close, which must run. A connection closing for
+// good makes no transport handler and binds no validation, so nothing keeps
+// it alive after the registry's RemoveAll.
 //
 // Locks of one connection (plain mutexes, see ARCHITECTURE.md):
 // logWriterMutex (held while the writer is offered an event; the writer asks
 // its context, the transformer, under it) before the leaves: the link's
-// settingsMutex, stateMutex, the listener set's own lock, and the leaves of
-// the hand-over queue and of the pool of decoded messages. Changes of log
-// writer need no lock of their own: a start runs on "Logging", one after the
-// other, behind the writes queued before it, and each change is counted
-// under logWriterMutex, so a start called off meanwhile attaches nothing
-// (SetLoggingSettings). stateMutex
-// is one leaf for the connection's small tables, each held only for a lookup
-// or a swap and never while calling out: the transport handler map (handlers
-// are made under it, never destroyed under it), the service request IDs and
-// the two Serial timers (armed and cancelled under it; Asio runs no
-// completion inline). The kept header map takes no lock: only the receive
-// road touches it, one message at a time per link, inside the link's receive
-// gate. No lock of the connection is held while a listener runs, while a
-// transport handler is destroyed, or while a writer is released.
+// state lock, stateMutex, the listener set's own lock and the hand-over
+// queue's. Changes of log writer need no lock of their own: a start runs on
+// "Logging", one after the other, behind the writes queued before it, and
+// each change is counted under logWriterMutex, so a start called off
+// meanwhile attaches nothing (SetLoggingSettings). stateMutex is one leaf
+// for the connection's small tables, each held only for a lookup or a swap
+// and never while calling out: the transport handler map (handlers are made
+// under it, never destroyed under it), the service request IDs and the two
+// Serial timers (armed and cancelled under it; Asio runs no completion
+// inline). The kept header map and the taking side of the message pool need
+// no lock: only the receive road touches them, one message at a time per
+// link, inside the link's receive gate (a message comes back to the pool
+// through its lock-free list). No lock of the connection is held while a
+// listener runs, while a transport handler is destroyed, or while a writer
+// is released.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
