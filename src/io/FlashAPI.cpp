@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <boost/asio/post.hpp>
-#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -23,8 +22,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr std::chrono::milliseconds kRemoveAllStep{50};
 
 bool sendThroughRegistry(const std::wstring& port, const VelmoraCommands& commands,
                          uint32_t nodeID) {
@@ -233,11 +230,11 @@ void RemoveAllTransfers(const std::wstring& source, bool forGood) {
       busy = busy || action.HasWorker();
     });
     if (!busy) break;
-    // A worker lets go of its handle before it counts its end here, so an
-    // end after this check wakes the wait; the step bounds a wait that
-    // misses one.
+    // A worker lets go of its handle before it counts its end here, under
+    // this lock: a worker busy at this check counts its end after it, so
+    // the wait cannot miss it, and no time step is needed.
     const uint64_t seen = r.ends;
-    r.ended.wait_for(lock, kRemoveAllStep, [&] { return r.ends != seen; });
+    r.ended.wait(lock, [&] { return r.ends != seen; });
   }
   if (!source.empty() && --r.removing[source] == 0) r.removing.erase(source);
 }
