@@ -248,7 +248,6 @@ void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
 }
 
 void BinaryConverter::EndOnItsOwn() {
-  VM_LOG(1, "Stopping conversion");
   std::jthread handle;
   std::shared_ptr<BinaryConverter> entry;  // may be the last reference to this
   {
@@ -262,6 +261,7 @@ void BinaryConverter::EndOnItsOwn() {
     r.converters.erase(it);
     handle = std::move(thread);
   }
+  VM_LOG(1, "Stopping conversion");
   SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, this);
   if (handle.joinable()) {
     // This thread cannot join itself: "Serial" does, once it has returned.
