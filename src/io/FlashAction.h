@@ -11,8 +11,8 @@
 // which are read together when the worker lets go; every registry operation
 // that reaches an action holds it already, so one lock serves the registry
 // and its queues. The calls marked below expect the caller to hold it; the
-// worker, OnFlashResponse and the destructor take it themselves (the last
-// needs none). No report is made with it held: the worker gathers a pass's
+// worker and OnFlashResponse take it themselves, the destructor needs none.
+// No report is made with it held: the worker gathers a pass's
 // reports and makes them once it has let go, and an item's "Queued." comes
 // from the caller that queued it, once that holds no flash lock (the worker
 // starts no item before it). So a listener may call back into the flash
