@@ -9,7 +9,8 @@
 //
 // Locks: the tables that are leaves (the I/O threads' registry, the source
 // table, the writer table, the connection registry's closing list and
-// waiting listeners, the calibrations, the forwarding links) share the
+// waiting listeners, the calibrations, the forwarding links, the
+// packet-capture library's entry points and adapters) share the
 // context's one leaf lock. Each is held only to enter, remove or copy an
 // entry: never while calling out, destroying what an entry held or taking
 // another lock but a clock wakeup's (itself a leaf), so no holder of the leaf
@@ -71,6 +72,7 @@ struct FlashRegistry;
 struct MergeRegistry;
 struct ConverterRegistry;
 struct FFTState;
+struct PcapState;
 
 class Context {
 public:
@@ -118,6 +120,7 @@ public:
   MergeRegistry& Merges() { return *merges; }
   ConverterRegistry& Converters() { return *converters; }
   FFTState& Spectra() { return *spectra; }
+  PcapState& Pcap() { return *pcap; }
 
   // Each owner of a part makes and destroys it, keeping its type to itself.
   template <class T>
@@ -146,6 +149,7 @@ private:
   Part<MergeRegistry> merges;
   Part<ConverterRegistry> converters;
   Part<FFTState> spectra;
+  Part<PcapState> pcap;
   const std::vector<Seam> seams;
 };
 
@@ -164,6 +168,7 @@ Context::Part<FlashRegistry> MakeFlashRegistry();
 Context::Part<MergeRegistry> MakeMergeRegistry();
 Context::Part<ConverterRegistry> MakeConverterRegistry();
 Context::Part<FFTState> MakeFFTState();
+Context::Part<PcapState> MakePcapState(std::mutex& leaf);
 
 // The teardown steps of the parts whose owners, the log jobs, sit above this
 // layer: each stops its jobs, waits for their workers and drops them, as the
