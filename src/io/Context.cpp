@@ -56,11 +56,12 @@ Context::Context(std::vector<Seam> s)
       flash(MakeFlashRegistry()),
       merges(MakeMergeRegistry()),
       converters(MakeConverterRegistry()),
+      fills(MakeFillRegistry()),
       spectra(MakeFFTState()),
       seams(std::move(s)) {}
 
 // The members go in reverse order of declaration: seams (removed when the
-// context was ended), spectra, conversions, merges, flash transfers,
+// context was ended), spectra, fills, conversions, merges, flash transfers,
 // replays, forwarding links, calibrations, firmware-update handlers,
 // connections, buffers, writers, sources, threads, the leaf lock. A context that was current has
 // been torn down by End by then; one never current was never reached.
@@ -96,6 +97,8 @@ bool Context::Teardown(bool join, std::source_location where) {
   // do its work.
   contextStep(
       "exception terminating FFTHandler: ", [] { FFTHandler::RemoveAll(); }, where);
+  contextStep(
+      "exception terminating BinaryFiller: ", [] { RemoveAllFills(); }, where);
   contextStep(
       "exception terminating BinaryConverter: ", [] { RemoveAllConversions(); }, where);
   contextStep(

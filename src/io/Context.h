@@ -3,9 +3,9 @@
 // their loops, the table of data sources by name, the log writer table, the
 // sample buffers, the connection registry, the firmware-update handlers, the
 // calibrations, the TCP forwarding links, the replay registry, the flash
-// transfers, the merges, the conversions and the spectra, made in that order when the context is
-// built, and the seams it installs in the layers below the facade (its constructor's argument) when
-// it becomes current; torn down in the reverse order when it ends.
+// transfers, the merges, the conversions, the lost-sample fills and the spectra, made in that order
+// when the context is built, and the seams it installs in the layers below the facade (its
+// constructor's argument) when it becomes current; torn down in the reverse order when it ends.
 //
 // Locks: the tables that are leaves (the I/O threads' registry, the source
 // table, the writer table, the connection registry's closing list and
@@ -14,7 +14,7 @@
 // entry: never while calling out, destroying what an entry held or taking
 // another lock but a clock wakeup's (itself a leaf), so no holder of the leaf
 // lock ever waits for it. The parts that hold their lock while calling out
-// (connections, replays, merges, conversions) keep their own.
+// (connections, replays, merges, conversions, fills) keep their own.
 //
 // One context is current at a time. The registries' static operations reach
 // it through Current(), which builds the library's own (LibrarySeams) on
@@ -26,7 +26,8 @@
 // test may so run its own context, with its own seams, and show that nothing
 // of one context reaches the next.
 //
-// Teardown (End, for the current context): the spectra stopped, every
+// Teardown (End, for the current context): the spectra stopped, every fill
+// job (one that ended by itself too) stopped and joined, every
 // conversion, merge and flash transfer stopped and dropped, every replay
 // stopped and dropped (each kind takes its sources out of the source table
 // itself), the forwarding links stopped, the calibrations and the
@@ -70,6 +71,7 @@ struct ReplayRegistry;
 struct FlashRegistry;
 struct MergeRegistry;
 struct ConverterRegistry;
+struct FillRegistry;
 struct FFTState;
 
 class Context {
@@ -117,6 +119,7 @@ public:
   FlashRegistry& Flash() { return *flash; }
   MergeRegistry& Merges() { return *merges; }
   ConverterRegistry& Converters() { return *converters; }
+  FillRegistry& Fills() { return *fills; }
   FFTState& Spectra() { return *spectra; }
 
   // Each owner of a part makes and destroys it, keeping its type to itself.
@@ -145,6 +148,7 @@ private:
   Part<FlashRegistry> flash;
   Part<MergeRegistry> merges;
   Part<ConverterRegistry> converters;
+  Part<FillRegistry> fills;
   Part<FFTState> spectra;
   const std::vector<Seam> seams;
 };
@@ -163,12 +167,16 @@ Context::Part<ReplayRegistry> MakeReplayRegistry();
 Context::Part<FlashRegistry> MakeFlashRegistry();
 Context::Part<MergeRegistry> MakeMergeRegistry();
 Context::Part<ConverterRegistry> MakeConverterRegistry();
+Context::Part<FillRegistry> MakeFillRegistry();
 Context::Part<FFTState> MakeFFTState();
 
 // The teardown steps of the parts whose owners, the log jobs, sit above this
 // layer: each stops its jobs, waits for their workers and drops them, as the
-// shutdown's own step does (BinaryConverter.cpp, BinaryMerge.cpp).
+// shutdown's own step does (BinaryConverter.cpp, BinaryMerge.cpp,
+// BinaryFiller.cpp: the fills' step also joins the workers of the jobs that
+// ended by themselves, so none outlives the I/O loops).
 void RemoveAllConversions();
+void RemoveAllFills();
 void RemoveAllMerges();
 // Aborts the flash transfers of `source` (every source when empty) and waits
 // for their workers (FlashAPI.cpp). `forGood` refuses every later transfer

@@ -1,9 +1,8 @@
 // The process-wide hook slots that are swapped while other threads call
-// through them (a test's fill access or clock while the library's threads
-// run): every reader must get a whole hook, one of the two being swapped in,
-// and may call it after the slot let it go (the reader's copy keeps it
-// alive). Under the sanitizers a torn or freed pointer shows as a race or a
-// use after free.
+// through them (a test's clock while the library's threads run): every reader must get a whole
+// hook, one of the two being swapped in, and may call it after the slot let it go (the reader's
+// copy keeps it alive). Under the sanitizers a torn or freed pointer shows as a race or a use after
+// free.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include "data/Clock.h"
-#include "data/FillNodeAccess.h"
 #include "data/VelmoraConfig.h"
 #include "dll/LogColumnsSource.h"
 
@@ -24,24 +22,6 @@ namespace velmora {
 namespace seam_slots_concurrent_test {
 
 // Each hook below answers its own mark: 0 or 1.
-class MarkedFillAccess : public FillNodeAccess {
-public:
-  explicit MarkedFillAccess(int mark) : mark_(mark) {}
-  void ProgressUpdate(const std::wstring&, uint32_t, ProgressUpdateType, int,
-                      const std::wstring&) override {}
-  std::map<std::wstring, std::wstring> GetSerialPortList() override {
-    return {{std::to_wstring(mark_), L"port"}};
-  }
-  bool ConnectionFind(const std::wstring&) override { return false; }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t) override { return DeviceInfo(); }
-  std::shared_ptr<TransformSample> GetTransformer(const std::wstring&) override { return nullptr; }
-  bool SendCommand(const std::wstring&, const VelmoraCommands&, uint32_t) override { return false; }
-  void AddListener(const std::wstring&, const std::shared_ptr<StreamListener>&) override {}
-
-private:
-  int mark_;
-};
-
 class MarkedColumns : public LogColumnsSource {
 public:
   explicit MarkedColumns(int mark) : mark_(mark) {}
@@ -69,10 +49,6 @@ private:
   int mark_;
 };
 
-int markOf(const std::map<std::wstring, std::wstring>& ports) {
-  return ports.size() == 1 ? std::stoi(ports.begin()->first) : -1;
-}
-
 // One slot: `install(mark)` puts a fresh hook of that mark in (so the one it
 // replaces may be freed while a reader still calls it), `read` calls through
 // the slot and gives the mark that answered (-1: none or a wrong answer),
@@ -85,17 +61,11 @@ struct Slot {
 };
 
 std::vector<Slot> slots() {
-  auto fill = std::make_shared<std::shared_ptr<FillNodeAccess>>();
   auto columns = std::make_shared<std::shared_ptr<const LogColumnsSource>>();
   auto clock = std::make_shared<std::shared_ptr<Clock>>();
-  *fill = FillNodeAccess::Get();
   *columns = LogColumnsSource::GetDefault();
   *clock = Clock::Get();
   return {
-      {"fill node access",
-       [](int mark) { FillNodeAccess::Set(std::make_shared<MarkedFillAccess>(mark)); },
-       [] { return markOf(FillNodeAccess::Get()->GetSerialPortList()); },
-       [fill] { FillNodeAccess::Set(*fill); }},
       {"log columns source",
        [](int mark) { LogColumnsSource::SetDefault(std::make_shared<MarkedColumns>(mark)); },
        [] {
