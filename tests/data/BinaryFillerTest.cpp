@@ -401,9 +401,13 @@ TEST(FillSeams, AJobTakesTheCurrentContextsAccessAndPhases) {
   }
   // The next context's access is the library's kind again (each context
   // makes its own).
-  EXPECT_EQ(typeid(*FillNodeAccess::Get()), typeid(*library));
+  const FillNodeAccess& libraryKind = *library;
+  const std::shared_ptr<FillNodeAccess> next = FillNodeAccess::Get();
+  const FillNodeAccess& nextKind = *next;
+  EXPECT_EQ(typeid(nextKind), typeid(libraryKind));
   const BinaryFiller job(L"never-launched.vmlog", L"gateway");
-  EXPECT_EQ(typeid(*job.access), typeid(*library));
+  const FillNodeAccess& jobKind = *job.access;
+  EXPECT_EQ(typeid(jobKind), typeid(libraryKind));
   EXPECT_NE(job.phases, nullptr);
   EXPECT_NE(job.phases, phases) << "the job's own phases again";
 }

@@ -1,8 +1,9 @@
 // The process-wide hook slots that are swapped while other threads call
-// through them (a test's clock while the library's threads run): every reader must get a whole
-// hook, one of the two being swapped in, and may call it after the slot let it go (the reader's
-// copy keeps it alive). Under the sanitizers a torn or freed pointer shows as a race or a use after
-// free.
+// through them: every reader must get a whole hook, one of the two being
+// swapped in, and may call it after the slot let it go (the reader's copy
+// keeps it alive). Under the sanitizers a torn or freed pointer shows as a
+// race or a use after free. (The hooks that are seams of a context, such as
+// the clock and the fill access, are never swapped while it runs.)
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "data/Clock.h"
 #include "data/VelmoraConfig.h"
 #include "dll/LogColumnsSource.h"
 
@@ -36,19 +36,6 @@ private:
   int mark_;
 };
 
-// A clock standing at its mark's second.
-class MarkedClock : public Clock {
-public:
-  explicit MarkedClock(int mark) : mark_(mark) {}
-  TimePoint Now() const override { return TimePoint(std::chrono::seconds(mark_)); }
-  int64_t WallSeconds(TimePoint) const override { return mark_; }
-  void SleepUntil(TimePoint, ClockWakeup&) override {}
-  bool PassesByItself() const override { return false; }
-
-private:
-  int mark_;
-};
-
 // One slot: `install(mark)` puts a fresh hook of that mark in (so the one it
 // replaces may be freed while a reader still calls it), `read` calls through
 // the slot and gives the mark that answered (-1: none or a wrong answer),
@@ -62,9 +49,7 @@ struct Slot {
 
 std::vector<Slot> slots() {
   auto columns = std::make_shared<std::shared_ptr<const LogColumnsSource>>();
-  auto clock = std::make_shared<std::shared_ptr<Clock>>();
   *columns = LogColumnsSource::GetDefault();
-  *clock = Clock::Get();
   return {
       {"log columns source",
        [](int mark) { LogColumnsSource::SetDefault(std::make_shared<MarkedColumns>(mark)); },
@@ -73,14 +58,6 @@ std::vector<Slot> slots() {
          return nodes.size() == 1 ? static_cast<int>(nodes[0]) : -1;
        },
        [columns] { LogColumnsSource::SetDefault(*columns); }},
-      {"clock", [](int mark) { Clock::Install(std::make_shared<MarkedClock>(mark)); },
-       [] {
-         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-             Clock::Get()->Now().time_since_epoch());
-         return seconds.count() == 0 || seconds.count() == 1 ? static_cast<int>(seconds.count())
-                                                             : -1;
-       },
-       [clock] { Clock::Install(*clock); }},
   };
 }
 
