@@ -1,36 +1,32 @@
 // The process-wide hook slots that are swapped while other threads call
-// through them: every reader must get a whole hook, one of the two being
-// swapped in, and may call it after the slot let it go (the reader's copy
-// keeps it alive). Under the sanitizers a torn or freed pointer shows as a
-// race or a use after free. (The hooks that are seams of a context, such as
-// the clock and the fill access, are never swapped while it runs.)
+// through them (a test's log decoding while conversions run): every reader
+// must get a whole hook, one of the two being swapped in, and may call it
+// after the slot let it go (the reader's copy keeps it alive). Under the
+// sanitizers a torn or freed pointer shows as a race or a use after free.
+// (The hooks that are seams of a context, such as the clock, the fill access
+// and the log columns source, are never swapped while it runs: a test builds
+// a context with its own, support/ContextScope.h.)
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "data/VelmoraConfig.h"
-#include "dll/LogColumnsSource.h"
+#include "data/LogDecoding.h"
 
 namespace velmora {
 namespace seam_slots_concurrent_test {
 
 // Each hook below answers its own mark: 0 or 1.
-class MarkedColumns : public LogColumnsSource {
+class MarkedDecoding : public LogDecoding {
 public:
-  explicit MarkedColumns(int mark) : mark_(mark) {}
-  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override {
-    return {static_cast<uint32_t>(mark_)};
+  explicit MarkedDecoding(int mark) : mark_(mark) {}
+  uint32_t sampleIndexToSn(int64_t, uint8_t, const TimingInfo&) const override {
+    return static_cast<uint32_t>(mark_);
   }
-  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t) const override { return {}; }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t) const override { return {}; }
-  std::map<uint32_t, Channel> GetCustomChannels(uint64_t) const override { return {}; }
 
 private:
   int mark_;
@@ -48,16 +44,16 @@ struct Slot {
 };
 
 std::vector<Slot> slots() {
-  auto columns = std::make_shared<std::shared_ptr<const LogColumnsSource>>();
-  *columns = LogColumnsSource::GetDefault();
+  auto decoding = std::make_shared<std::shared_ptr<const LogDecoding>>();
+  *decoding = LogDecoding::GetCurrent();
   return {
-      {"log columns source",
-       [](int mark) { LogColumnsSource::SetDefault(std::make_shared<MarkedColumns>(mark)); },
+      {"log decoding",
+       [](int mark) { LogDecoding::SetCurrent(std::make_shared<MarkedDecoding>(mark)); },
        [] {
-         const auto nodes = LogColumnsSource::GetDefault()->GetNodeIDs(L"port");
-         return nodes.size() == 1 ? static_cast<int>(nodes[0]) : -1;
+         const uint32_t mark = LogDecoding::GetCurrent()->sampleIndexToSn(7, 0, TimingInfo{});
+         return mark == 0 || mark == 1 ? static_cast<int>(mark) : -1;
        },
-       [columns] { LogColumnsSource::SetDefault(*columns); }},
+       [decoding] { LogDecoding::SetCurrent(*decoding); }},
   };
 }
 
