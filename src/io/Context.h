@@ -45,10 +45,12 @@
 // ended only on a thread of no loop and outside every listener, with no
 // other call into the library in flight (the GUI calls Destruct at its exit);
 // its own threads see it current until their joins. The pointer to the
-// current context is read without a lock; building, switching and ending take
-// a lock of their own, held while seams are installed or removed (each
-// seam's setter takes at most its own leaf lock) but never while a part is torn
-// down.
+// current context is read without a lock. The first context is built once,
+// by whichever thread first asks (the library as it loads); switching takes
+// no lock: it runs only in that build or in End, with no other call into the
+// library in flight and the ended context's threads joined, so a seam's slot
+// changes under no reader (most seams' slots take no lock; a setter takes at
+// most its own leaf lock).
 
 #include <functional>
 #include <memory>
@@ -130,7 +132,7 @@ private:
   // The steps above; true when every link closed and the threads were joined.
   bool Teardown(bool join, std::source_location where);
   // Makes `next` current in place of `ended` (none at first use), removing
-  // the ended one's seams and installing the next's. With the switch lock.
+  // the ended one's seams and installing the next's.
   static void Switch(Context* ended, Context* next);
 
   // Built first, released last: the leaf tables below refer to it.
