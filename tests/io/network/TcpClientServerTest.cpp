@@ -34,7 +34,7 @@ using test::LoopbackPeer;
 
 // Keeps every report with the thread it came on; a test waits for the n-th.
 // Reports arrive under its lock, the report lock it names.
-class Reports : public SocketConnectionHandler {
+class Reports final : public SocketConnectionHandler {
 public:
   void OnConnection(std::shared_ptr<AsyncStream> stream) override {
     streams.push_back(stream);
@@ -249,7 +249,7 @@ TEST_F(TcpClientServerTest, TwoClientsOfOneServerGetTwoStreams) {
 }
 
 // A handler whose report waits until the test lets it go.
-class HeldReport : public SocketConnectionHandler {
+class HeldReport final : public SocketConnectionHandler {
 public:
   void OnConnection(std::shared_ptr<AsyncStream>) override {
     ++calls;
