@@ -2,7 +2,9 @@
 // client attempt (empty before the constructor returns when the name does
 // not resolve, the stream otherwise), every address tried in turn, the
 // socket options of connected and accepted streams, several peers, the bind
-// address, and no report after a client or server is gone.
+// address, no report after a client or server is gone, and the report lock
+// (the handler's own): a withdrawal waits for a report in progress, a
+// report holds its handler past that lock.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -264,10 +266,31 @@ public:
   std::shared_future<void> release;
 };
 
+// A handler that lets go of its last other reference inside its report:
+// the report still holds it, so it ends once the report lock is free. Its
+// destructor asks from another thread whether the lock is free then.
+class LastReference final : public SocketConnectionHandler {
+public:
+  explicit LastReference(std::atomic<int>& lockFreeAtEnd) : freeAtEnd(lockFreeAtEnd) {}
+  ~LastReference() {
+    std::thread([this] {
+      std::unique_lock<std::mutex> taken(mutex, std::try_to_lock);
+      freeAtEnd = taken.owns_lock() ? 1 : 0;
+    }).join();
+  }
+  void OnConnection(std::shared_ptr<AsyncStream>) override { held.reset(); }
+  std::mutex& ReportLock() override { return mutex; }
+
+  std::shared_ptr<LastReference> held;
+
+private:
+  std::mutex mutex;
+  std::atomic<int>& freeAtEnd;
+};
+
 // Withdrawing takes the handler's report lock: it waits for the report in
-// progress, and no report follows it. A target whose handler is gone
-// reports to nobody and touches nothing of it (the sanitizer build sees a
-// lock of a freed handler).
+// progress, and no report follows it. A report holds its handler past the
+// lock, and a target whose handler is gone reports to nobody.
 TEST_F(TcpClientServerTest, AWithdrawalWaitsForTheReportInProgressAndNoReportOutlivesIt) {
   const auto handler = std::make_shared<HeldReport>();
   std::promise<void> letGo;
@@ -293,9 +316,15 @@ TEST_F(TcpClientServerTest, AWithdrawalWaitsForTheReportInProgressAndNoReportOut
   EXPECT_FALSE(target->Report(nullptr));
   EXPECT_EQ(handler->calls, 1);
 
-  auto shortLived = std::make_shared<HeldReport>();
-  const auto orphan = std::make_shared<ConnectTarget>(shortLived);
-  shortLived.reset();
+  std::atomic<int> freeAtEnd{-1};
+  std::shared_ptr<ConnectTarget> orphan;
+  {
+    const auto last = std::make_shared<LastReference>(freeAtEnd);
+    last->held = last;
+    orphan = std::make_shared<ConnectTarget>(last);
+  }
+  EXPECT_TRUE(orphan->Report(nullptr));
+  EXPECT_EQ(freeAtEnd, 1);
   EXPECT_FALSE(orphan->Report(nullptr));
 }
 
