@@ -122,7 +122,6 @@ void TransformSample::addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> co
     const StatusConfig* status =
         stored->HasConfig(ConfigType::StatusConfig) ? &stored->GetStatusConfig() : nullptr;
     const size_t capacity = BatteryState::HistoryCapacity(status);
-    std::lock_guard<std::mutex> progress(progressLock);
     batteryState[node].SetHistoryCapacity(capacity);
   }
   decodingStoresChanged();
@@ -433,9 +432,6 @@ void TransformSample::clearNodeIDs(uint32_t node, bool validatorOnly) {
       statusValues.erase(node);
       statusWaiting_.store(statusValues.size(), std::memory_order_release);
       routed.erase(node);
-    }
-    {
-      std::lock_guard<std::mutex> guard(progressLock);
       lastTimestamp.erase(node);
       lastSn.erase(node);
       lastSample.erase(node);
@@ -486,7 +482,7 @@ void TransformSample::storeTimingInfo(uint32_t node, const TimingInfo& info) {
 }
 
 std::optional<BatteryState> TransformSample::getBatteryState(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(progressLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   const auto it = batteryState.find(node);
   if (it == batteryState.end()) {
     return std::nullopt;

@@ -46,7 +46,7 @@ Context::Context(std::vector<Seam> s)
     : threads(MakeAsyncThreadRegistry(leafLock)),
       sources(MakeSourceTable(leafLock)),
       writers(MakeLogWriterRows(leafLock)),
-      buffers(MakeDataBufferRegistry()),
+      buffers(MakeDataBufferRegistry(leafLock)),
       connections(MakeHandlerRegistry(leafLock)),
       reprogramming(MakeReprogramRegistry(leafLock)),
       calibrations(MakeCalibrationRegistry(leafLock)),

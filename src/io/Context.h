@@ -8,7 +8,7 @@
 // constructor's argument) when it becomes current; torn down in the reverse order when it ends.
 //
 // Locks: the tables that are leaves (the I/O threads' registry, the source
-// table, the writer table, the connection registry's closing list and
+// table, the writer table, the sample buffers, the connection registry's closing list and
 // waiting listeners, the firmware-update handlers' list, the calibrations,
 // the forwarding links, the merges, the conversions, the packet-capture
 // library's entry points and adapters) share the context's one leaf lock.
@@ -165,7 +165,7 @@ private:
 Context::Part<AsyncThreadRegistry> MakeAsyncThreadRegistry(std::mutex& leaf);
 Context::Part<SourceTable> MakeSourceTable(std::mutex& leaf);
 Context::Part<LogWriterRows> MakeLogWriterRows(std::mutex& leaf);
-Context::Part<DataBufferRegistry> MakeDataBufferRegistry();
+Context::Part<DataBufferRegistry> MakeDataBufferRegistry(std::mutex& leaf);
 Context::Part<HandlerRegistry> MakeHandlerRegistry(std::mutex& leaf);
 Context::Part<ReprogramRegistry> MakeReprogramRegistry(std::mutex& leaf);
 Context::Part<CalibrationRegistry> MakeCalibrationRegistry(std::mutex& leaf);
