@@ -3,14 +3,16 @@
 // their loops, the table of data sources by name, the log writer table, the
 // sample buffers, the connection registry, the firmware-update handlers, the
 // calibrations, the TCP forwarding links, the replay registry, the flash
-// transfers, the merges, the conversions and the spectra, made in that order when the context is
+// transfers, the merges, the conversions, the spectra, the transformers'
+// shared tables and dead reckoning's settings, made in that order when the context is
 // built, and the seams it installs in the layers below the facade (its constructor's argument) when
 // it becomes current; torn down in the reverse order when it ends.
 //
 // Locks: the tables that are leaves (the I/O threads' registry, the source
 // table, the writer table, the connection registry's closing list and
-// waiting listeners, the calibrations, the forwarding links) share the
-// context's one leaf lock. Each is held only to enter, remove or copy an
+// waiting listeners, the calibrations, the forwarding links, the
+// transformers' custom channels and port lists, dead reckoning's settings)
+// share the context's one leaf lock. Each is held only to enter, remove or copy an
 // entry: never while calling out, destroying what an entry held or taking
 // another lock but a clock wakeup's (itself a leaf), so no holder of the leaf
 // lock ever waits for it. The parts that hold their lock while calling out
@@ -71,6 +73,10 @@ struct FlashRegistry;
 struct MergeRegistry;
 struct ConverterRegistry;
 struct FFTState;
+struct TransformerTables;
+namespace pdr {
+struct SettingsStore;
+}
 
 class Context {
 public:
@@ -118,6 +124,8 @@ public:
   MergeRegistry& Merges() { return *merges; }
   ConverterRegistry& Converters() { return *converters; }
   FFTState& Spectra() { return *spectra; }
+  TransformerTables& Transformers() { return *transformers; }
+  pdr::SettingsStore& DeadReckoning() { return *deadReckoning; }
 
   // Each owner of a part makes and destroys it, keeping its type to itself.
   template <class T>
@@ -146,6 +154,8 @@ private:
   Part<MergeRegistry> merges;
   Part<ConverterRegistry> converters;
   Part<FFTState> spectra;
+  Part<TransformerTables> transformers;
+  Part<pdr::SettingsStore> deadReckoning;
   const std::vector<Seam> seams;
 };
 
@@ -164,6 +174,8 @@ Context::Part<FlashRegistry> MakeFlashRegistry();
 Context::Part<MergeRegistry> MakeMergeRegistry();
 Context::Part<ConverterRegistry> MakeConverterRegistry();
 Context::Part<FFTState> MakeFFTState();
+Context::Part<TransformerTables> MakeTransformerTables(std::mutex& leaf);
+Context::Part<pdr::SettingsStore> MakeDeadReckoningStore(std::mutex& leaf);
 
 // The teardown steps of the parts whose owners, the log jobs, sit above this
 // layer: each stops its jobs, waits for their workers and drops them, as the
