@@ -52,7 +52,7 @@ Context::Context(std::vector<Seam> s)
       reprogramming(MakeReprogramRegistry()),
       calibrations(MakeCalibrationRegistry(leafLock)),
       socketLinks(MakeSocketLinkTable(leafLock)),
-      replays(MakeReplayRegistry()),
+      replays(MakeReplayRegistry(leafLock)),
       flash(MakeFlashRegistry()),
       merges(MakeMergeRegistry()),
       converters(MakeConverterRegistry()),

@@ -1,8 +1,9 @@
 // The context's leaf tables under load from many threads at once: the I/O
 // threads' registry, the source table, the writer table, the connection
 // registry's waiting listeners and closing list, the calibrations, the
-// forwarding links, the transformers' custom channels and port lists and
-// dead reckoning's settings share one lock. A table that called out, or took another
+// forwarding links, the replays and their listener lists, the transformers'
+// custom channels and port lists and dead reckoning's settings share one
+// lock. A table that called out, or took another
 // of them, under that lock would deadlock here at once (the watchdog ends the
 // run); a source asked for its transformer and a handler on a loop reach the
 // other tables themselves to show the lock is free by then. Each thread finds
@@ -13,7 +14,9 @@
 #include <atomic>
 #include <boost/asio/post.hpp>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +33,9 @@
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/SourceRegistry.h"
+#include "io/logger/LogReader.h"
 #include "io/logger/LogWriterTable.h"
+#include "io/logger/ReplayTestSupport.h"
 #include "io/network/SocketConnection.h"
 #include "support/ConnectionKit.h"
 #include "support/ManualClock.h"
@@ -213,6 +218,84 @@ TEST(ContextLeafConcurrent, CustomChannelsPortListsLinkRowsAndStepSettingsAtOnce
 
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(rowsCalled.load(), kThreads * kRounds);
+}
+
+// Counts the replays it hears open, per port; each status it hears (on
+// "Listen") reaches the replay registry and the other leaf tables.
+class OpeningCounter : public StreamListener {
+public:
+  void StatusUpdate(const std::wstring& port, bool open, const std::wstring&) const override {
+    LogReader::GetProgress(port);
+    LogReader::Find(port, true);
+    ReachTheLeafTables(0);
+    if (!open) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++opened_[port];
+  }
+  std::map<std::wstring, int> Opened() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return opened_;
+  }
+
+private:
+  mutable std::mutex mutex_;
+  mutable std::map<std::wstring, int> opened_;
+};
+
+// Replays made, updated, listened to and removed from many threads at once:
+// a reader is made with the registry's lock released (its making asks for
+// its loop and enters its buffers and its source), yet one name updated by
+// every thread at once gets one reader, and each thread finds its own replay
+// with the listener it added.
+TEST(ContextLeafConcurrent, ReplaysMadeListenedToAndRemovedFromManyThreads) {
+  test::IoThreadsGuard threads;
+  const test::TempDir dir;
+  const test::Watchdog watchdog("the replay registry from many threads");
+  constexpr int kThreads = 4;
+  constexpr int kReplayRounds = 40;
+  const std::wstring shared = dir.File("shared.csv");
+  test::WriteText(shared, test::CsvRows(2));
+  auto counter = std::make_shared<OpeningCounter>();
+  LogReader::AddListener(counter, L"");
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&, t] {
+      const std::wstring own = dir.File("own" + std::to_string(t) + ".csv");
+      test::WriteText(own, test::CsvRows(2));
+      auto listener = std::make_shared<Quiet>();
+      for (int i = 0; i < kReplayRounds; ++i) {
+        if (!LogReader::Update(test::Synchronous(shared))) ++wrong;
+        // Waiting for the name: the replay made next takes it.
+        LogReader::AddListener(listener, own);
+        if (!LogReader::Update(test::Synchronous(own))) ++wrong;
+        if (!LogReader::Find(own, false)) ++wrong;
+        size_t samples = 0;
+        for (const auto& [node, read] : LogReader::GetSamples(own, 10)) samples += read.size();
+        if (samples != 2) ++wrong;
+        LogReader::RemoveListener(listener, own);
+        LogReader::Remove(own);
+        if (LogReader::Find(own, false)) ++wrong;
+      }
+    });
+  }
+  for (auto& worker : workers) worker.join();
+  test::DrainLoop(AsyncThread::Listen);
+  const std::map<std::wstring, int> opened = counter->Opened();
+  LogReader::RemoveListener(counter, L"");
+  LogReader::RemoveAll();
+  test::DrainLoop(AsyncThread::Listen);
+
+  EXPECT_EQ(wrong.load(), 0);
+  // Never removed, so made once.
+  const auto sharedOpened = opened.find(LogReader::PortName(shared));
+  ASSERT_NE(sharedOpened, opened.end());
+  EXPECT_EQ(sharedOpened->second, 1);
+  for (int t = 0; t < kThreads; ++t) {
+    const auto own = opened.find(LogReader::PortName(dir.File("own" + std::to_string(t) + ".csv")));
+    ASSERT_NE(own, opened.end());
+    EXPECT_EQ(own->second, kReplayRounds);
+  }
 }
 
 }  // namespace context_leaf_concurrent_test
