@@ -57,13 +57,15 @@ Context::Context(std::vector<Seam> s)
       merges(MakeMergeRegistry(leafLock)),
       converters(MakeConverterRegistry(leafLock)),
       spectra(MakeFFTState()),
+      pcap(MakePcapState(leafLock)),
       transformers(MakeTransformerTables(leafLock)),
       deadReckoning(MakeDeadReckoningStore(leafLock)),
       seams(std::move(s)) {}
 
 // The members go in reverse order of declaration: seams (removed when the
-// context was ended), dead reckoning's settings, the transformers' tables, spectra, conversions,
-// merges, flash transfers, replays, forwarding links, calibrations, firmware-update handlers,
+// context was ended), dead reckoning's settings, the transformers' tables,
+// packet-capture state, spectra, conversions, merges, flash transfers,
+// replays, forwarding links, calibrations, firmware-update handlers,
 // connections, buffers, writers, sources, threads, the leaf lock. A context that was current has
 // been torn down by End by then; one never current was never reached.
 Context::~Context() = default;

@@ -3,22 +3,24 @@
 // their loops, the table of data sources by name, the log writer table, the
 // sample buffers, the connection registry, the firmware-update handlers, the
 // calibrations, the TCP forwarding links, the replay registry, the flash
-// transfers, the merges, the conversions, the spectra, the transformers'
-// shared tables and dead reckoning's settings, made in that order when the context is
+// transfers, the merges, the conversions, the spectra, the packet-capture
+// state, the transformers' shared tables and dead reckoning's settings, made
+// in that order when the context is
 // built, and the seams it installs in the layers below the facade (its constructor's argument) when
 // it becomes current; torn down in the reverse order when it ends.
 //
 // Locks: the tables that are leaves (the I/O threads' registry, the source
 // table, the writer table, the connection registry's closing list and
 // waiting listeners, the firmware-update handlers' list, the calibrations,
-// the forwarding links, the merges, the conversions, the replays and their
-// listener lists, the transformers' custom channels and port lists, dead
-// reckoning's settings) share the context's one leaf lock. Each is held only
-// to enter, remove or copy an entry: never while calling out, destroying what
-// an entry held or taking another lock but a clock wakeup's (itself a leaf),
-// so no holder of the leaf lock ever waits for it. The parts that hold their
-// lock while calling out (connections, flash transfers, firmware-update
-// starts) keep their own.
+// the forwarding links, the merges, the conversions, the packet-capture
+// library's entry points and adapters, the replays and their listener lists,
+// the transformers' custom channels and port lists, dead reckoning's
+// settings) share the context's one leaf lock. Each is held only to enter,
+// remove or copy an entry: never while calling out, destroying what an entry
+// held or taking another lock but a clock wakeup's (itself a leaf), so no
+// holder of the leaf lock ever waits for it. The parts that hold their lock
+// while calling out (connections, flash transfers, firmware-update starts)
+// keep their own.
 //
 // One context is current at a time. The registries' static operations reach
 // it through Current(), which builds the library's own (LibrarySeams) on
@@ -75,6 +77,7 @@ struct FlashRegistry;
 struct MergeRegistry;
 struct ConverterRegistry;
 struct FFTState;
+struct PcapState;
 struct TransformerTables;
 namespace pdr {
 struct SettingsStore;
@@ -126,6 +129,7 @@ public:
   MergeRegistry& Merges() { return *merges; }
   ConverterRegistry& Converters() { return *converters; }
   FFTState& Spectra() { return *spectra; }
+  PcapState& Pcap() { return *pcap; }
   TransformerTables& Transformers() { return *transformers; }
   pdr::SettingsStore& DeadReckoning() { return *deadReckoning; }
 
@@ -156,6 +160,7 @@ private:
   Part<MergeRegistry> merges;
   Part<ConverterRegistry> converters;
   Part<FFTState> spectra;
+  Part<PcapState> pcap;
   Part<TransformerTables> transformers;
   Part<pdr::SettingsStore> deadReckoning;
   const std::vector<Seam> seams;
@@ -176,6 +181,7 @@ Context::Part<FlashRegistry> MakeFlashRegistry();
 Context::Part<MergeRegistry> MakeMergeRegistry(std::mutex& leaf);
 Context::Part<ConverterRegistry> MakeConverterRegistry(std::mutex& leaf);
 Context::Part<FFTState> MakeFFTState();
+Context::Part<PcapState> MakePcapState(std::mutex& leaf);
 Context::Part<TransformerTables> MakeTransformerTables(std::mutex& leaf);
 Context::Part<pdr::SettingsStore> MakeDeadReckoningStore(std::mutex& leaf);
 
