@@ -347,15 +347,16 @@ public:
   // channels of its serial number. Cached per node; rebuilt after addConfig,
   // after any custom-channel change, and while empty.
   std::shared_ptr<const ChannelMap> getChannelMap(uint32_t node);
-  // Custom channels, per node serial number, process-wide. Serial number 0,
-  // or a channel outside 0 to 255, is ignored.
+  // Custom channels, per node serial number, the current context's. Serial
+  // number 0, or a channel outside 0 to 255, is ignored.
   static void addCustomChannel(uint64_t serialNr, int32_t channel, const Channel& layout);
   // Channel -1 removes all channels of the serial number.
   static void removeCustomChannel(uint64_t serialNr, int32_t channel);
   static ChannelMap getCustomChannels(uint64_t serialNr);
 
   // Where serial port names are looked up to tell a USB or serial port from
-  // a Bluetooth one (process-wide; none until the port discovery sets it).
+  // a Bluetooth one (the current context's; none until the port discovery
+  // sets it).
   static void setPortList(std::shared_ptr<const PortList> ports);
 
 private:
@@ -426,11 +427,12 @@ private:
   // of 0 counting as 1); 0 when it has none.
   static uint32_t lowestCustomModulo(uint64_t serialNr);
 
-  // Lock order, outermost first: storeLock, the process-wide custom-channel
-  // lock, the process-wide port-list lock, the validator's stateLock (its
-  // source name). The validator's connectionLock is held while it writes to
-  // the link, whose path reads the stores (isRouted): so storeLock is never
-  // held while the validator is bound, stopped or asked to send.
+  // Lock order, outermost first: storeLock, then the validator's stateLock
+  // (its source name) or the context's leaf lock (the custom channels and
+  // the port lists, TransformerTables.h; never held while a port list is
+  // asked), each taken alone. The validator's connectionLock is held while it
+  // writes to the link, whose path reads the stores (isRouted): so storeLock
+  // is never held while the validator is bound, stopped or asked to send.
   mutable std::mutex storeLock;
 
   std::shared_ptr<TransformListener> listener;

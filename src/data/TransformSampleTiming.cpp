@@ -192,7 +192,7 @@ TimingInfo TransformSample::timingInfoLocked(uint32_t node) {
     if (stored != configs.end() && stored->second) {
       const VelmoraConfig& config = *stored->second;
       modulo = config.GetLowestModulo();
-      // The custom-channel lock inside storeLock.
+      // The custom channels (the context's leaf lock) inside storeLock.
       const uint32_t custom = lowestCustomModulo(serialNrLocked(node));
       if (custom != 0 && custom < modulo) {
         modulo = custom;
