@@ -42,8 +42,7 @@ FFTwrapper::~FFTwrapper() {
     if (buffer) buffer->clear();
     buffer.reset();
   }
-  // A transform of this wrapper still running finishes first.
-  { std::lock_guard<std::mutex> lock(wrapperMutex); }
+  // No transform of this wrapper runs now: a running one holds the wrapper.
   // The timer goes with the members; a wait still pending is cancelled and
   // its handler finds the wrapper gone.
 }
@@ -109,27 +108,34 @@ void FFTwrapper::ComputeFFT(const std::shared_ptr<std::vector<double>>& data,
     VM_LOG(0, "computeGFFT: canceled, " << error.message());
     return;
   }
-  std::unique_lock<std::mutex> lock(wrapperMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    // Cancel or the destructor holds it: the wrapper is on its way out.
+  bool cancelled = false;
+  {
+    std::lock_guard<std::mutex> lock(FFTSettingsMutex());
+    cancelled = owner == nullptr;
+  }
+  if (cancelled) {
+    // Cancelled while the wait was already complete: the wrapper is on its
+    // way out, and its transform is not worth running.
     VM_LOG(0, "computeGFFT: destructing, " << error.message());
     return;
   }
+  // Outside every lock: the data is this computation's own, and only the FFT
+  // thread runs transforms.
   const auto exponent =
       static_cast<uint32_t>(std::lround(std::log2(static_cast<double>(data->size() / 2))));
   const auto transform = TheFFTFactory().CreateObject(exponent);
   transform->Transform(data->data());
-  {
-    std::lock_guard<std::mutex> settingsLock(FFTSettingsMutex());
-    lastDuration = static_cast<uint32_t>((NowTicks() - lastStart) / kTicksPerMillisecond);
-    busy = false;
-  }
-  if (owner) owner->SetResult(spec, nodeID, *data);
+  // Delivered under the settings mutex, as Cancel clears the owner under it:
+  // a spectrum reaches an owner that has not cancelled, never a later one.
+  std::lock_guard<std::mutex> settingsLock(FFTSettingsMutex());
+  lastDuration = static_cast<uint32_t>((NowTicks() - lastStart) / kTicksPerMillisecond);
+  busy = false;
+  if (owner) owner->SetResult(spec, nodeID, std::move(*data));
 }
 
 void FFTwrapper::Cancel() {
   VM_LOG(1, "canceling FFTwrapper");
-  std::lock_guard<std::mutex> lock(wrapperMutex);
+  std::lock_guard<std::mutex> lock(FFTSettingsMutex());
   timer.cancel();
   owner = nullptr;
 }

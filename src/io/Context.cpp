@@ -56,7 +56,7 @@ Context::Context(std::vector<Seam> s)
       flash(MakeFlashRegistry()),
       merges(MakeMergeRegistry()),
       converters(MakeConverterRegistry()),
-      spectra(MakeFFTState()),
+      spectra(MakeFFTState(leafLock)),
       seams(std::move(s)) {}
 
 // The members go in reverse order of declaration: seams (removed when the

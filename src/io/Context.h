@@ -9,7 +9,7 @@
 //
 // Locks: the tables that are leaves (the I/O threads' registry, the source
 // table, the writer table, the connection registry's closing list and
-// waiting listeners, the calibrations, the forwarding links) share the
+// waiting listeners, the calibrations, the forwarding links, the spectra) share the
 // context's one leaf lock. Each is held only to enter, remove or copy an
 // entry: never while calling out, destroying what an entry held or taking
 // another lock but a clock wakeup's (itself a leaf), so no holder of the leaf
@@ -163,7 +163,7 @@ Context::Part<ReplayRegistry> MakeReplayRegistry();
 Context::Part<FlashRegistry> MakeFlashRegistry();
 Context::Part<MergeRegistry> MakeMergeRegistry();
 Context::Part<ConverterRegistry> MakeConverterRegistry();
-Context::Part<FFTState> MakeFFTState();
+Context::Part<FFTState> MakeFFTState(std::mutex& leaf);
 
 // The teardown steps of the parts whose owners, the log jobs, sit above this
 // layer: each stops its jobs, waits for their workers and drops them, as the

@@ -31,12 +31,11 @@ constexpr double kPi = 3.141592653589793;
 
 class RecordingSink : public FFTResultSink {
 public:
-  void SetResult(const ChannelSpec& spec, uint32_t node,
-                 const std::vector<double>& spectrum) override {
+  void SetResult(const ChannelSpec& spec, uint32_t node, std::vector<double> spectrum) override {
     std::lock_guard<std::mutex> lock(mutex_);
     specs_.push_back(spec);
     nodes_.push_back(node);
-    spectra_.push_back(spectrum);
+    spectra_.push_back(std::move(spectrum));
     changed_.notify_all();
   }
   // Waits (bounded, as a deadlock guard) until `n` spectra have arrived.
