@@ -27,11 +27,12 @@
 //   for the pass), so nothing runs on a destroyed handler; the last owner may
 //   thus be a tick, and the destructor may run on the I/O thread.
 // - One lock guards both sides (the sending queue and plan, the reassembly,
-//   the abort state): the tick works on both, and every other holder on one
-//   side only briefly. Received data frames, acknowledgements and errors,
-//   writes and ticks take it; nothing else of this handler is taken under
-//   it. The connection's WriteMessage is called with it held (so it may be
-//   entered from two threads: two handlers of one connection).
+//   the abort state): a tick works on both, every other holder on one side
+//   only briefly. Received data frames, acknowledgements and errors, writes,
+//   aborts and ticks take it; it is never held while a completed message is
+//   handed on. The connection's WriteMessage is called with it held (the
+//   link's write locks come after it); a link is still written from several
+//   threads at once (other nodes' handlers, unreliable sends).
 // - The destructor ends the ticks without waiting for one in progress (that
 //   one holds the handler, so the destructor cannot run meanwhile).
 
