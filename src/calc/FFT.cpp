@@ -3,6 +3,7 @@
 // themselves live in FFTTransforms.cpp.
 
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 #include "calc/FFT.h"
@@ -108,29 +109,35 @@ void FFTwrapper::ComputeFFT(const std::shared_ptr<std::vector<double>>& data,
     VM_LOG(0, "computeGFFT: canceled, " << error.message());
     return;
   }
-  bool cancelled = false;
-  {
-    std::lock_guard<std::mutex> lock(FFTSettingsMutex());
-    cancelled = owner == nullptr;
-  }
-  if (cancelled) {
-    // Cancelled while the wait was already complete: the wrapper is on its
-    // way out, and its transform is not worth running.
-    VM_LOG(0, "computeGFFT: destructing, " << error.message());
-    return;
-  }
   // Outside every lock: the data is this computation's own, and only the FFT
-  // thread runs transforms.
+  // thread runs transforms. (Not even a look at the owner first: the worker
+  // that queued this computation may still hold the settings mutex.)
   const auto exponent =
       static_cast<uint32_t>(std::lround(std::log2(static_cast<double>(data->size() / 2))));
   const auto transform = TheFFTFactory().CreateObject(exponent);
   transform->Transform(data->data());
-  // Delivered under the settings mutex, as Cancel clears the owner under it:
-  // a spectrum reaches an owner that has not cancelled, never a later one.
-  std::lock_guard<std::mutex> settingsLock(FFTSettingsMutex());
-  lastDuration = static_cast<uint32_t>((NowTicks() - lastStart) / kTicksPerMillisecond);
-  busy = false;
-  if (owner) owner->SetResult(spec, nodeID, std::move(*data));
+  Spectrum spectrum = std::make_shared<const std::vector<double>>(std::move(*data));
+  Spectrum released;
+  bool delivered = false;
+  {
+    // Delivered under the settings mutex, as Cancel clears the owner under
+    // it: a spectrum reaches an owner that has not cancelled, never a later
+    // one.
+    std::lock_guard<std::mutex> settingsLock(FFTSettingsMutex());
+    lastDuration = static_cast<uint32_t>((NowTicks() - lastStart) / kTicksPerMillisecond);
+    busy = false;
+    if (owner) {
+      released = owner->SetResult(spec, nodeID, std::move(spectrum));
+      delivered = true;
+    }
+  }
+  // What the owner gave back (and a spectrum nobody took) is freed here,
+  // after the mutex that every worker's AddSample waits for.
+  released.reset();
+  spectrum.reset();
+  // Cancelled while the wait was already complete: the wrapper is on its way
+  // out.
+  if (!delivered) VM_LOG(0, "computeGFFT: destructing, " << error.message());
 }
 
 void FFTwrapper::Cancel() {

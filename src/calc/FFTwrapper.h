@@ -28,7 +28,6 @@
 #include <boost/system/error_code.hpp>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "data/DeadlineTimer.h"
@@ -36,13 +35,17 @@
 
 namespace velmora {
 
-// Receives finished spectra: 2N doubles, real and imaginary parts
-// interleaved, handed over to keep. Called on the FFT thread with the FFT
-// settings mutex held: it must not take that mutex nor call a wrapper.
+// A finished spectrum: 2N doubles, real and imaginary parts interleaved.
+using Spectrum = std::shared_ptr<const std::vector<double>>;
+
+// Receives finished spectra. Called on the FFT thread with the FFT settings
+// mutex held: it must not take that mutex nor call a wrapper, and it frees
+// nothing there. It returns what it no longer keeps (the spectrum it
+// replaced, or the one handed to it when it keeps none), which the wrapper
+// releases after the mutex.
 class FFTResultSink {
 public:
-  virtual void SetResult(const ChannelSpec& spec, uint32_t nodeID,
-                         std::vector<double> spectrum) = 0;
+  virtual Spectrum SetResult(const ChannelSpec& spec, uint32_t nodeID, Spectrum spectrum) = 0;
 
 protected:
   ~FFTResultSink() = default;

@@ -250,18 +250,17 @@ void FFTHandler::ProcessSample(const std::set<ChannelSpec>& channels, const Samp
   }
 }
 
-void FFTHandler::SetResult(const ChannelSpec& spec, uint32_t nodeID, std::vector<double> spectrum) {
-  auto stored = std::make_shared<const std::vector<double>>(std::move(spectrum));
+Spectrum FFTHandler::SetResult(const ChannelSpec& spec, uint32_t nodeID, Spectrum spectrum) {
   std::function<void()> observer;
   {
     std::lock_guard<std::mutex> lock(state.leaf);
     // A stopping handler keeps no more spectra: none arrives after Stop.
-    if (stop) return;
-    // The replaced spectrum is freed after the lock, with `stored`.
-    std::swap(results[spec][nodeID], stored);
+    if (stop) return spectrum;
+    std::swap(results[spec][nodeID], spectrum);
     observer = state.observer;
   }
   if (observer) observer();
+  return spectrum;
 }
 
 FFTHandler::SharedResults FFTHandler::ResultsLocked(const ChannelSpec& spec, bool take) {

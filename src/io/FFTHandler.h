@@ -24,18 +24,16 @@
 // the context's one leaf lock, held only to enter, take or copy: a batch is
 // queued under it, a worker's pass takes its batches and a copy of the
 // channels under it and feeds the wrappers without it, a spectrum is stored
-// under it. Nothing is called and no other lock is taken under it (log
-// lines are written after it is released; a handler's worker is started
-// under it, as the I/O threads are). Each wrapper's state is guarded by the
-// FFT settings mutex, which the FFT thread holds while it delivers a
-// spectrum into SetResult, which takes the leaf lock: settings mutex, then
-// the leaf. Nothing takes the settings mutex under the leaf lock (FFTInit
-// applies the settings before it takes the listener; Stop cancels the
-// wrappers after releasing it, FFTStop stops the handlers after releasing
-// it). FFTStop takes the handlers out under the leaf lock and stops them
-// after releasing it; while a stop runs, batches and passes are dropped with
-// a log line. FFTInit and RemoveAll call the connection registry with no
-// lock held.
+// under it (kept shared: a fetch copies it after the lock, and the one it
+// replaced is freed by the FFT thread after its locks). Nothing is called and no other lock is
+// taken under it (log lines are written after it is released; a handler's worker is started under
+// it, as the I/O threads are). Each wrapper's state is guarded by the FFT settings mutex, which the
+// FFT thread holds while it delivers a spectrum into SetResult, which takes the leaf lock: settings
+// mutex, then the leaf. Nothing takes the settings mutex under the leaf lock (FFTInit applies the
+// settings before it takes the listener; Stop cancels the wrappers after releasing it, FFTStop
+// stops the handlers after releasing it). FFTStop takes the handlers out under the leaf lock and
+// stops them after releasing it; while a stop runs, batches and passes are dropped with a log line.
+// FFTInit and RemoveAll call the connection registry with no lock held.
 
 #include <atomic>
 #include <condition_variable>
@@ -107,8 +105,9 @@ public:
   FFTHandler(const FFTHandler&) = delete;
   FFTHandler& operator=(const FFTHandler&) = delete;
 
-  // Stores the spectrum unless the handler is stopping.
-  void SetResult(const ChannelSpec& spec, uint32_t nodeID, std::vector<double> spectrum) override;
+  // Stores the spectrum unless the handler is stopping; returns the one it
+  // replaced (or the one refused).
+  Spectrum SetResult(const ChannelSpec& spec, uint32_t nodeID, Spectrum spectrum) override;
   NodeResults GetResult(const ChannelSpec& spec, bool take);
   // Ends the worker (never call it on the worker), cancels and drops every
   // wrapper and empties the queues; the results stay, and none arrives after
@@ -134,7 +133,7 @@ private:
   };
   // Spectra are kept shared, so a fetch copies them after the leaf lock is
   // released.
-  using SharedResults = std::map<uint32_t, std::shared_ptr<const std::vector<double>>>;
+  using SharedResults = std::map<uint32_t, Spectrum>;
 
   // The worker: a pass over the queued samples every 50 ms until stopped.
   void ProcessBuffer();
