@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDRHandler.h"
@@ -35,29 +36,29 @@
 
 namespace velmora {
 
-// The conversions, a part of the context. Lock order: teardownLock, then
-// registryLock, then the source lookups' leaf (SourceRegistry).
+// The conversions, a part of the context, on the context's leaf lock: it
+// guards the table and each converter's worker handle and transformer, and is
+// held only to enter, remove or copy an entry or to move a handle out; never
+// while calling out, joining, or destroying what an entry held (the source
+// lookups take the same lock, so they are called with it released).
 //
-// The source lookups never take these locks: a running conversion is
-// entered in SourceRegistry from its start to its end. RemoveAll holds both
-// locks while it waits for the workers, and a worker may look its source up
-// meanwhile (dead reckoning asks the process-wide lookup); RemoveAll takes
-// every conversion out of the lookups first, so they find none during a
-// teardown. Find and FindConverter (the converters themselves, for a start
-// or a stop) do not wait for registryLock during a teardown: they see
-// `tearingDown` (set while RemoveAll holds the teardown lock) and find
-// nothing. Nor do they touch teardownLock: a worker ending by itself only
-// tries that lock, and a caller holding it at that moment would leave the
-// finished conversion registered for good.
+// Who joins a worker is decided by its handle: whoever moves it out under the
+// lock joins it (or hands it to "Serial" when that is the worker itself).
+// RemoveAll takes the whole table out at once, so from then on Find and
+// FindConverter see no conversion of it, and a worker ending by itself finds
+// its entry gone and leaves its handle to RemoveAll, which then waits for
+// every worker it took out. A worker ending by itself while its entry is
+// still entered takes the entry and its handle out together, so a stop
+// coming later finds neither.
 struct ConverterRegistry {
-  std::mutex teardownLock;
-  std::mutex registryLock;
-  std::atomic<bool> tearingDown{false};  // set and cleared under teardownLock
+  explicit ConverterRegistry(std::mutex& leafLock) : leaf(leafLock) {}
+
+  std::mutex& leaf;
   std::map<std::wstring, std::shared_ptr<BinaryConverter>> converters;
 };
 
-Context::Part<ConverterRegistry> MakeConverterRegistry() {
-  return {new ConverterRegistry, [](ConverterRegistry* registry) { delete registry; }};
+Context::Part<ConverterRegistry> MakeConverterRegistry(std::mutex& leaf) {
+  return {new ConverterRegistry(leaf), [](ConverterRegistry* registry) { delete registry; }};
 }
 
 void RemoveAllConversions() { BinaryConverter::RemoveAll(); }
@@ -65,18 +66,6 @@ void RemoveAllConversions() { BinaryConverter::RemoveAll(); }
 namespace {
 
 ConverterRegistry& converterRegistry() { return Context::Current().Converters(); }
-
-// Takes `lock` unless a RemoveAll is tearing the registry down; then gives
-// up (an empty lock). Other holders keep it only briefly, so this never
-// waits long, and never for a RemoveAll.
-std::unique_lock<std::mutex> lockUnlessTearingDown(ConverterRegistry& r, std::mutex& lock) {
-  for (;;) {
-    if (r.tearingDown.load()) return {};
-    std::unique_lock<std::mutex> held(lock, std::try_to_lock);
-    if (held.owns_lock()) return held;
-    std::this_thread::yield();
-  }
-}
 
 // The writer of an output type; a type without a writer of its own gets the
 // CSV writer.
@@ -125,35 +114,31 @@ bool BinaryConverter::Find(const std::wstring& name) { return FindConverter(name
 
 std::shared_ptr<BinaryConverter> BinaryConverter::FindConverter(const std::wstring& name) {
   auto& r = converterRegistry();
-  const std::unique_lock<std::mutex> lock = lockUnlessTearingDown(r, r.registryLock);
-  if (!lock.owns_lock()) return nullptr;
+  std::lock_guard<std::mutex> lock(r.leaf);
   const auto it = r.converters.find(name);
   return it == r.converters.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<BinaryConverter> BinaryConverter::GetConverter(const std::wstring& name) {
   auto& r = converterRegistry();
-  std::lock_guard<std::mutex> lock(r.registryLock);
+  std::lock_guard<std::mutex> lock(r.leaf);
   auto& entry = r.converters[name];
-  if (!entry) entry = std::make_shared<BinaryConverter>();
+  if (!entry) entry = std::make_shared<BinaryConverter>(r.leaf);
   return entry;
 }
 
 void BinaryConverter::RemoveAll() {
   auto& r = converterRegistry();
+  // Destroyed last, with no lock held: a converter's end unregisters it.
+  std::map<std::wstring, std::shared_ptr<BinaryConverter>> gone;
   {
-    std::lock_guard<std::mutex> teardown(r.teardownLock);
-    r.tearingDown.store(true);
-    {
-      std::lock_guard<std::mutex> lock(r.registryLock);
-      for (auto& [name, converter] : r.converters) {
-        SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, converter.get());
-      }
-      for (auto& [name, converter] : r.converters) converter->StopConvertFile(true, false);
-      r.converters.clear();
-    }
-    r.tearingDown.store(false);
+    std::lock_guard<std::mutex> lock(r.leaf);
+    gone.swap(r.converters);
   }
+  for (auto& [name, converter] : gone) {
+    SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, converter.get());
+  }
+  for (auto& [name, converter] : gone) converter->StopConvertFile(true, false);
 }
 
 std::vector<LogFileType> BinaryConverter::GetSupportedFileTypes() {
@@ -170,7 +155,7 @@ std::vector<LogFileType> BinaryConverter::GetSupportedFileTypes() {
   return types;
 }
 
-BinaryConverter::BinaryConverter() = default;
+BinaryConverter::BinaryConverter(std::mutex& leafLock) : leaf(leafLock) {}
 
 // The registry destroys a converter after its worker ended or handed its
 // handle over. One still attached (never registered, or dropped by a
@@ -211,10 +196,12 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
       [](const BinaryConverter& converter) { return converter.IsActive(); });
 
   threadStoredFuture = threadStored.get_future();
+  // Made outside the leaf lock, stored under it; the worker waits until then.
+  std::jthread worker(
+      [this, passes](std::stop_token stopToken) { ConvertFile(passes, std::move(stopToken)); });
   {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    thread = std::jthread(
-        [this, passes](std::stop_token stopToken) { ConvertFile(passes, std::move(stopToken)); });
+    std::lock_guard<std::mutex> lock(leaf);
+    thread = std::move(worker);
   }
   threadStored.set_value();
   return true;
@@ -223,48 +210,73 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
 void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
   VM_LOG(1, "Stopping conversion");
   std::jthread handle;
+  std::stop_source stopper{std::nostopstate};  // the running worker's
+  bool waitsForItself = false;
   {
-    std::lock_guard<std::mutex> lock(stateMutex);
+    std::lock_guard<std::mutex> lock(leaf);
     if (thread.joinable()) {
       stop.store(true);
-      if (utils::useInterrupts()) {
-        VM_LOG(0, "Trying to interrupt thread");
-        thread.request_stop();
-      }
-      if (wait && thread.get_id() == std::this_thread::get_id()) {
-        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
-      }
-      // Joined outside the lock: the worker takes it at its own end.
-      handle = std::move(thread);
+      stopper = thread.get_stop_source();
+      waitsForItself = wait && thread.get_id() == std::this_thread::get_id();
+      // The one who takes the handle joins it, outside the lock.
+      if (!waitsForItself) handle = std::move(thread);
     }
   }
+  if (stopper.stop_possible() && utils::useInterrupts()) {
+    VM_LOG(0, "Trying to interrupt thread");
+    stopper.request_stop();
+  }
+  if (waitsForItself) {
+    throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+  }
   if (handle.joinable()) {
-    // Joined here, or by "Serial" when this is the worker ending by itself.
     AsyncThread::JoinOnSerial(std::move(handle));
     VM_LOG(0, "Thread destruction");
   }
   if (unregister) {
-    std::shared_ptr<BinaryConverter> entry;  // may be the last reference to this
+    SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, this);
+    // May be the last reference to this: declared before the lock, released after it.
+    std::shared_ptr<BinaryConverter> entry;
     auto& r = converterRegistry();
-    {
-      std::lock_guard<std::mutex> lock(r.registryLock);
-      SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, this);
-      const auto it = r.converters.find(name);
-      if (it != r.converters.end() && it->second.get() == this) {
-        entry = std::move(it->second);
-        r.converters.erase(it);
-      }
+    std::lock_guard<std::mutex> lock(r.leaf);
+    const auto it = r.converters.find(name);
+    if (it != r.converters.end() && it->second.get() == this) {
+      entry = std::move(it->second);
+      r.converters.erase(it);
     }
   }
 }
 
+void BinaryConverter::EndOnItsOwn() {
+  std::jthread handle;
+  std::shared_ptr<BinaryConverter> entry;  // may be the last reference to this
+  {
+    auto& r = converterRegistry();
+    std::lock_guard<std::mutex> lock(r.leaf);
+    const auto it = r.converters.find(name);
+    // Taken out by a RemoveAll, or replaced: whoever took it joins this
+    // worker, so the handle stays.
+    if (it == r.converters.end() || it->second.get() != this) return;
+    entry = std::move(it->second);
+    r.converters.erase(it);
+    handle = std::move(thread);
+  }
+  VM_LOG(1, "Stopping conversion");
+  SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, this);
+  if (handle.joinable()) {
+    // This thread cannot join itself: "Serial" does, once it has returned.
+    AsyncThread::JoinOnSerial(std::move(handle));
+    VM_LOG(0, "Thread destruction");
+  }
+}
+
 bool BinaryConverter::IsActive() const {
-  std::lock_guard<std::mutex> lock(stateMutex);
+  std::lock_guard<std::mutex> lock(leaf);
   return thread.joinable();
 }
 
 std::shared_ptr<TransformSample> BinaryConverter::getTransformer() const {
-  std::lock_guard<std::mutex> lock(stateMutex);
+  std::lock_guard<std::mutex> lock(leaf);
   return transformer;
 }
 
@@ -292,8 +304,10 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     uint32_t node = validate.nodeID;
     auto t = std::make_shared<TransformSample>(name, SourceKind::File);
     {
-      std::lock_guard<std::mutex> lock(stateMutex);
-      transformer = t;
+      // The previous pass's transformer goes after the lock.
+      std::shared_ptr<TransformSample> previous;
+      std::lock_guard<std::mutex> lock(leaf);
+      previous = std::exchange(transformer, t);
     }
     // The pass's nodes are those its own transformer learns.
     writer->SetContext(LogContext::Of(t, true));
@@ -407,20 +421,16 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
   pdr::PDRHandler::Remove(name);
   settings.reset();
   {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    transformer.reset();
+    // Released after the lock: the last pass's transformer may go with it.
+    std::shared_ptr<TransformSample> finished;
+    std::lock_guard<std::mutex> lock(leaf);
+    finished = std::move(transformer);
   }
 
   const std::wstring ownName = name;
   const bool stopped = stop.load();
-  if (!stopped) {
-    // Not while a RemoveAll holds the teardown lock (it waits for this
-    // worker); another worker ending at the same time holds it only briefly.
-    auto& r = converterRegistry();
-    const std::unique_lock<std::mutex> teardown = lockUnlessTearingDown(r, r.teardownLock);
-    // May destroy this converter: nothing of it is touched afterwards.
-    if (teardown.owns_lock()) StopConvertFile(false, true);
-  }
+  // May destroy this converter: nothing of it is touched afterwards.
+  if (!stopped) EndOnItsOwn();
   hooks.Progress(ownName, 0, ProgressUpdateType::Conversion, last,
                  stopped ? L"Aborted." : L"Finished.");
 }

@@ -9,13 +9,14 @@
 // name; its transformer is found there during a pass.
 //
 // Converters live in a registry of the context keyed by the source file name,
-// which owns them. Locks: the teardown lock, then the registry lock, then
-// the source lookups' leaf; a converter's own thread and transformer locks
-// are leaves. RemoveAll holds the teardown and registry locks while it waits
-// for workers; a worker ending by itself, Find and FindConverter give up
-// instead of waiting while it does (see the .cpp). The source lookups never
-// take these locks, and the writers' lookups go to the converter itself, so
-// a worker never needs the registry lock while a stop holds it.
+// which owns them. Lock: the context's leaf lock guards the registry and each
+// converter's worker handle and transformer, held only to enter, remove or
+// copy an entry or to move a handle out: never while stopping, joining,
+// calling out or destroying what an entry held. Whoever moves a worker's
+// handle out joins it; RemoveAll takes every entry out at once and then
+// waits for the workers with no lock held, so Find and FindConverter find
+// none of them meanwhile, and a worker ending by itself, its entry gone,
+// leaves its join to RemoveAll (see the .cpp).
 
 #include <atomic>
 #include <cstdint>
@@ -52,8 +53,9 @@ public:
   // The output types whose writer reports itself supported.
   static std::vector<LogFileType> GetSupportedFileTypes();
 
-  // An idle converter: no name, no writer, no thread.
-  BinaryConverter();
+  // An idle converter: no name, no writer, no thread. `leaf` is its
+  // registry's lock (the context's leaf lock), which outlives it.
+  explicit BinaryConverter(std::mutex& leaf);
   ~BinaryConverter();
   BinaryConverter(const BinaryConverter&) = delete;
   BinaryConverter& operator=(const BinaryConverter&) = delete;
@@ -76,6 +78,9 @@ public:
 private:
   // The worker's body; `stopToken` ends the pass at its next stop point.
   void ConvertFile(uint32_t passes, std::stop_token stopToken);
+  // The worker's own end: takes its entry and handle out when still
+  // registered (else the one who took the entry joins it).
+  void EndOnItsOwn();
 
   std::wstring name;
   std::atomic<bool> stop{false};
@@ -84,9 +89,8 @@ private:
   std::shared_ptr<const ConvertFileSettings> settings;
   LogFileType outputType = LogFileType::CSV;
 
-  // Guards `thread` and `transformer`; a leaf, held only to copy, move or
-  // test them.
-  mutable std::mutex stateMutex;
+  // Guards `thread` and `transformer`: held only to copy, move or test them.
+  std::mutex& leaf;
   std::jthread thread;
   std::shared_ptr<TransformSample> transformer;
 

@@ -26,18 +26,23 @@
 
 namespace velmora {
 
-// The merges, a part of the context. Lock order: teardownLock, then
-// registryLock. A stop or teardown holds both while it waits for the merges'
-// workers; a worker ending by itself only tries the teardown lock (its stop
-// takes it out otherwise).
+// The merges, a part of the context, on the context's leaf lock: it guards
+// the table and each merge's worker handle, and is held only to enter, remove
+// or copy an entry or to move a handle out; never while opening, stopping,
+// joining or destroying a merge. Whoever moves a worker's handle out joins
+// it: a stop (Stop, RemoveAll) waits for the worker with no lock held and
+// then removes the entry, so the name stays taken until the worker ended; a
+// worker ending by itself takes its handle and its entry out together, unless
+// a stop took the handle first.
 struct MergeRegistry {
-  std::mutex teardownLock;
-  std::mutex registryLock;
+  explicit MergeRegistry(std::mutex& leafLock) : leaf(leafLock) {}
+
+  std::mutex& leaf;
   std::map<std::wstring, std::shared_ptr<BinaryMerge>> merges;
 };
 
-Context::Part<MergeRegistry> MakeMergeRegistry() {
-  return {new MergeRegistry, [](MergeRegistry* registry) { delete registry; }};
+Context::Part<MergeRegistry> MakeMergeRegistry(std::mutex& leaf) {
+  return {new MergeRegistry(leaf), [](MergeRegistry* registry) { delete registry; }};
 }
 
 void RemoveAllMerges() { BinaryMerge::RemoveAll(); }
@@ -45,6 +50,18 @@ void RemoveAllMerges() { BinaryMerge::RemoveAll(); }
 namespace {
 
 MergeRegistry& mergeRegistry() { return Context::Current().Merges(); }
+
+// Removes the entry of `name` when it is `merge`; the entry is released by
+// the caller, after the lock.
+std::shared_ptr<BinaryMerge> takeMergeEntry(MergeRegistry& r, const std::wstring& name,
+                                            const BinaryMerge* merge) {
+  std::lock_guard<std::mutex> lock(r.leaf);
+  const auto it = r.merges.find(name);
+  if (it == r.merges.end() || it->second.get() != merge) return nullptr;
+  std::shared_ptr<BinaryMerge> entry = std::move(it->second);
+  r.merges.erase(it);
+  return entry;
+}
 
 std::atomic<uint64_t> peakPending{0};
 
@@ -93,58 +110,83 @@ bool BinaryMerge::Start(const LogWriterSettings& settings, const std::vector<std
     return false;
   }
   auto& r = mergeRegistry();
-  std::lock_guard<std::mutex> lock(r.registryLock);
-  if (r.merges.count(settings.fileSettings.logfile) != 0) return false;
-  auto merge = std::make_shared<BinaryMerge>(settings, files);
-  r.merges.emplace(settings.fileSettings.logfile, merge);
+  const std::wstring& name = settings.fileSettings.logfile;
+  std::shared_ptr<BinaryMerge> merge;
+  {
+    // Entered before it opens its output, so that one start of a name opens it.
+    std::lock_guard<std::mutex> lock(r.leaf);
+    if (r.merges.count(name) != 0) return false;
+    merge = std::make_shared<BinaryMerge>(r.leaf, settings, files);
+    r.merges.emplace(name, merge);
+  }
+  try {
+    merge->Open();
+  } catch (...) {
+    takeMergeEntry(r, name, merge.get());
+    throw;
+  }
   outputName = merge->outputFileName;
   return true;
 }
 
 void BinaryMerge::Stop(const std::wstring& name) {
   auto& r = mergeRegistry();
-  std::lock_guard<std::mutex> teardown(r.teardownLock);
-  std::lock_guard<std::mutex> lock(r.registryLock);
-  const auto it = r.merges.find(name);
-  if (it == r.merges.end()) return;
-  it->second->StopMerge();
-  r.merges.erase(it);
+  std::shared_ptr<BinaryMerge> merge;
+  {
+    std::lock_guard<std::mutex> lock(r.leaf);
+    const auto it = r.merges.find(name);
+    if (it == r.merges.end()) return;
+    merge = it->second;
+  }
+  // The name stays taken until the worker ended.
+  merge->StopMerge();
+  takeMergeEntry(r, name, merge.get());
 }
 
 bool BinaryMerge::IsActive(const std::wstring& name) {
   auto& r = mergeRegistry();
-  std::lock_guard<std::mutex> lock(r.registryLock);
+  std::lock_guard<std::mutex> lock(r.leaf);
   return r.merges.count(name) != 0;
 }
 
 void BinaryMerge::RemoveAll() {
   auto& r = mergeRegistry();
+  std::vector<std::pair<std::wstring, std::shared_ptr<BinaryMerge>>> all;
   {
-    std::lock_guard<std::mutex> teardown(r.teardownLock);
-    std::lock_guard<std::mutex> lock(r.registryLock);
-    for (auto& [name, merge] : r.merges) merge->StopMerge();
-    r.merges.clear();
+    std::lock_guard<std::mutex> lock(r.leaf);
+    all.assign(r.merges.begin(), r.merges.end());
   }
+  for (auto& [name, merge] : all) merge->StopMerge();
+  for (auto& [name, merge] : all) takeMergeEntry(r, name, merge.get());
 }
 
 uint64_t BinaryMerge::PeakPendingBytes() { return peakPending.load(); }
 void BinaryMerge::ResetPeakPendingBytes() { peakPending.store(0); }
 
-BinaryMerge::BinaryMerge(const LogWriterSettings& settings_,
+BinaryMerge::BinaryMerge(std::mutex& leafLock, const LogWriterSettings& settings_,
                          const std::vector<std::wstring>& files_)
-    : fileName(settings_.fileSettings.logfile), files(files_), settings(settings_) {
+    : leaf(leafLock),
+      fileName(settings_.fileSettings.logfile),
+      files(files_),
+      settings(settings_) {}
+
+void BinaryMerge::Open() {
   writer = std::make_shared<VmlogWriter>(settings, L"", 0, FlashFileItem{}, DeviceInfo{}, true);
   writer->SkipHeader();
   outputFileName = writer->GetFileName();
   startedFuture = started.get_future();
-  thread = std::jthread([this](std::stop_token stopToken) { StartMerge(std::move(stopToken)); });
+  std::jthread worker([this](std::stop_token stopToken) { StartMerge(std::move(stopToken)); });
+  {
+    std::lock_guard<std::mutex> lock(leaf);
+    thread = std::move(worker);
+  }
   started.set_value();
 }
 
 // A merge is destroyed by the registry; its worker has been stopped or has
-// handed its handle over by then. One still attached (an exception between
-// construction and registration) is stopped and joined here, or by "Serial"
-// when this is the worker itself.
+// handed its handle over by then. One still attached (a stop that came while
+// it opened took its entry before its handle was stored) is stopped and
+// joined here, or by "Serial" when this is the worker itself.
 BinaryMerge::~BinaryMerge() {
   if (thread.joinable()) {
     stop.store(true);
@@ -155,15 +197,41 @@ BinaryMerge::~BinaryMerge() {
 
 void BinaryMerge::StopMerge() {
   VM_LOG(1, "Stopping merge");
-  if (!thread.joinable()) return;
+  // Set even before the handle is stored: a worker not yet started then
+  // aborts at once.
   stop.store(true);
+  std::jthread handle;
+  {
+    std::lock_guard<std::mutex> lock(leaf);
+    handle = std::move(thread);
+  }
+  if (!handle.joinable()) return;
   if (utils::useInterrupts()) {
     VM_LOG(0, "Trying to interrupt thread");
-    thread.request_stop();
+    handle.request_stop();
   }
-  // The worker itself ends right after its own stop and "Serial" joins it
-  // then; any other caller joins it here.
-  AsyncThread::JoinOnSerial(std::move(thread));
+  AsyncThread::JoinOnSerial(std::move(handle));
+  VM_LOG(0, "Thread destruction");
+}
+
+void BinaryMerge::EndOnItsOwn() {
+  std::jthread handle;
+  std::shared_ptr<BinaryMerge> self;  // may be the last reference to this
+  {
+    auto& r = mergeRegistry();
+    std::lock_guard<std::mutex> lock(leaf);
+    // A stop that took the handle first joins this worker and removes the entry.
+    if (!thread.joinable()) return;
+    handle = std::move(thread);
+    const auto it = r.merges.find(fileName);
+    if (it != r.merges.end() && it->second.get() == this) {
+      self = std::move(it->second);
+      r.merges.erase(it);
+    }
+  }
+  VM_LOG(1, "Stopping merge");
+  // This thread cannot join itself: "Serial" does, once it has returned.
+  AsyncThread::JoinOnSerial(std::move(handle));
   VM_LOG(0, "Thread destruction");
 }
 
@@ -427,24 +495,8 @@ void BinaryMerge::StartMerge(std::stop_token stopToken) {
 
   const std::wstring name = fileName;
   const bool stopped = stop.load();
-  if (!stopped) {
-    auto& r = mergeRegistry();
-    std::unique_lock<std::mutex> teardown(r.teardownLock, std::try_to_lock);
-    if (teardown.owns_lock()) {
-      StopMerge();
-      std::shared_ptr<BinaryMerge> self;
-      {
-        std::lock_guard<std::mutex> lock(r.registryLock);
-        const auto it = r.merges.find(name);
-        if (it != r.merges.end()) {
-          self = std::move(it->second);
-          r.merges.erase(it);
-        }
-      }
-      // The merge goes here, outside the registry lock.
-      self.reset();
-    }
-  }
+  // May destroy this merge: nothing of it is touched afterwards.
+  if (!stopped) EndOnItsOwn();
   hooks.Progress(name, 0, ProgressUpdateType::Merge, 100, stopped ? L"Aborted." : L"Finished.");
 }
 

@@ -13,16 +13,21 @@
 // record, then the merge), queues records by key and writes the keys that no
 // unfinished input can still reach every 1000 passes, the rest at the end.
 //
-// Locks: the teardown lock, then the registry lock. Stop and RemoveAll hold
-// both while they wait for workers; a worker ending by itself only tries the
-// teardown lock, so it never waits for a stopper. Progress goes out on the
-// worker thread with no lock held (type Merge, the requested name as port).
+// Lock: the context's leaf lock guards the registry and each merge's worker
+// handle, held only to enter, remove or copy an entry or to move a handle
+// out. Whoever moves a worker's handle out joins it, with no lock held: Stop
+// and RemoveAll wait for the workers and then remove their entries (a name
+// stays taken until its worker ended); a worker ending by itself takes its
+// handle and entry out unless a stop took the handle first, and never waits
+// for a stopper. Progress goes out on the worker thread with no lock held
+// (type Merge, the requested name as port).
 
 #include <atomic>
 #include <cstdint>
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -69,14 +74,18 @@ public:
   // registry.
   static void RemoveAll();
 
-  // Creates the writer (which opens the output) and starts the worker.
-  BinaryMerge(const LogWriterSettings& settings, const std::vector<std::wstring>& files);
+  // Keeps the settings; `leaf` is its registry's lock (the context's leaf
+  // lock), which outlives it. Opens nothing: Open does.
+  BinaryMerge(std::mutex& leaf, const LogWriterSettings& settings,
+              const std::vector<std::wstring>& files);
   ~BinaryMerge();
   BinaryMerge(const BinaryMerge&) = delete;
   BinaryMerge& operator=(const BinaryMerge&) = delete;
 
-  // Stops the worker and joins it; on the worker itself (its own end) the
-  // join is left to "Serial".
+  // Creates the writer (which opens the output) and starts the worker.
+  void Open();
+  // Stops the worker and joins it, when this call took its handle (a worker
+  // that already let go of it ends on its own, joined by "Serial").
   void StopMerge();
 
   // The largest number of bytes queued at once by any merge since the last
@@ -90,9 +99,13 @@ private:
   // -2 no input uses frame counters; -1 no single reference; else the
   // position of the input without frame counters among those that open.
   int32_t GetFileWithFrameCounterIndex();
+  // The worker's own end: takes its handle and entry out unless a stop took
+  // the handle first.
+  void EndOnItsOwn();
 
+  std::mutex& leaf;
   std::atomic<bool> stop{false};
-  std::jthread thread;  // the worker; not joinable once released
+  std::jthread thread;  // the worker, under `leaf`; not joinable once taken
   std::wstring fileName;
   std::wstring outputFileName;
   std::vector<std::wstring> files;

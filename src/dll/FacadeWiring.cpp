@@ -2,11 +2,12 @@
 // context the library builds (io/Context.h): the source lookup of the log
 // writers and dead reckoning, the node access of the lost-sample fills, the
 // device information of fills and calibrations, the way dead reckoning
-// registers its stream listener with every connection and every replay, and
-// the console's library. Each seam's slot keeps its pointer in a static that
-// is constant-initialised or function-local; the device information kinds
-// and the console's library take no lock (they change only as a context
-// becomes current or ends).
+// registers its stream listener with every connection and every replay, the
+// console's library, and the flash upload of a firmware package's data files.
+// Each seam's slot keeps its pointer in a static that is constant-initialised
+// or function-local; the log columns source, the device information kinds,
+// the console's library and the firmware data upload take no lock (they
+// change only as a context becomes current or ends).
 
 #include "calc/Calibrate.h"
 #include "calc/pdr/PDR_API.h"
@@ -15,9 +16,11 @@
 #include "dll/DeviceInfoSources.h"
 #include "dll/FacadeColumnsSource.h"
 #include "dll/FillNodeAccessFacade.h"
+#include "dll/FirmwareUpdate.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraReplay.h"
 #include "io/Context.h"
+#include "io/FlashAPI.h"
 
 namespace velmora {
 
@@ -75,6 +78,16 @@ std::vector<Context::Seam> Context::LibrarySeams() {
   seams.push_back({[] { pdr::internal::setListenerRegistration(&registerDeadReckoningListener); },
                    [] { pdr::internal::setListenerRegistration({}); }});
   seams.push_back(FacadeConsoleSeam());
+  // A package's data files go to the node's flash as any file upload does,
+  // from the bytes in the package.
+  seams.push_back({[] {
+                     SetFirmwareDataUpload([](const std::wstring& port, uint32_t node,
+                                              const std::wstring& remoteName,
+                                              const std::vector<uint8_t>& bytes) {
+                       return FlashAPI::UploadStart(port, node, remoteName, L"", bytes);
+                     });
+                   },
+                   [] { SetFirmwareDataUpload({}); }});
   return seams;
 }
 

@@ -1,13 +1,12 @@
 #include "dll/FirmwareUpdate.h"
 
-#include <mutex>
+#include <utility>
 
 #include "data/NodeValidator.h"
 #include "data/TransformSample.h"
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
 #include "io/ConnectionHandler.h"
-#include "io/FlashAPI.h"
 #include "io/RRPHandler.h"
 #include "io/RRPNodeAccess.h"
 #include "io/headers/RRPHeader.h"
@@ -16,13 +15,15 @@ namespace velmora {
 
 namespace {
 
-std::mutex uploadMutex;  // a leaf: guards the upload hook only
-// A package's data files go to the node's flash as any file upload does,
-// from the bytes in the package.
-FirmwareDataUpload upload = [](const std::wstring& port, uint32_t node,
-                               const std::wstring& remoteName, const std::vector<uint8_t>& bytes) {
-  return FlashAPI::UploadStart(port, node, remoteName, L"", bytes);
-};
+// No lock: the upload is a seam of the current context (io/Context.h), set
+// only as that context becomes current or ends, with no other call into the
+// library in flight, and unchanged in between; the handlers read it on their
+// strand of the context's "Serial" loop. Function-local, so the library's
+// first context may set it while the library loads.
+FirmwareDataUpload& uploadSlot() {
+  static FirmwareDataUpload upload;
+  return upload;
+}
 
 // The handlers' way to the nodes: the facade and the connection registry.
 class FacadeAccess : public RRPNodeAccess {
@@ -63,11 +64,7 @@ public:
   }
   bool UploadStart(const std::wstring& port, uint32_t node, const std::wstring& remoteName,
                    const std::vector<uint8_t>& data) override {
-    FirmwareDataUpload start;
-    {
-      std::lock_guard<std::mutex> lock(uploadMutex);
-      start = upload;
-    }
+    const FirmwareDataUpload& start = uploadSlot();
     if (!start) {
       VM_LOG(0,
              "FirmwareUpdate: no flash upload available for " << remoteName << " to node " << node);
@@ -101,8 +98,7 @@ void FirmwareReprogram(const std::wstring& port, uint32_t node, const FirmwareSe
 void FirmwareRemoveAll() { RRPHandler::RemoveAll(); }
 
 FirmwareDataUpload SetFirmwareDataUpload(FirmwareDataUpload next) {
-  std::lock_guard<std::mutex> lock(uploadMutex);
-  std::swap(upload, next);
+  std::swap(uploadSlot(), next);
   return next;
 }
 

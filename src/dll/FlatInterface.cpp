@@ -2,9 +2,10 @@
 // point catches everything: an exception must never unwind into a C caller,
 // so it is logged (threshold 0) and the function gives its neutral answer.
 //
-// State: the current listener and the last merged IMU and status sample per
-// port and node, all under one mutex that is held only while they are
-// touched, never while a reader waits for samples.
+// State: the current listener, what it kept, and the last merged IMU and
+// status sample per port and node, in one object under one lock
+// (FlatState, dll/FlatListener.h), held only while they are touched, never
+// while a reader waits for samples.
 //
 // The first call from the program's main thread arms FlatExitGuard: when
 // main returns, the library is torn down as Destruct does before the
@@ -14,9 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -40,42 +39,14 @@ constexpr uint32_t kImuColumns = 18;
 constexpr uint32_t kStatusColumns = 5;
 constexpr double kEmptyCell = std::numeric_limits<double>::quiet_NaN();
 
-using LastSamples = std::map<std::wstring, std::map<uint32_t, Sample>>;
-
-struct FlatState {
-  std::mutex mutex;  // a leaf: guards everything below
-  std::shared_ptr<FlatListener> currentListener;
-  LastSamples imuLastSamples;
-  LastSamples statusLastSamples;
-  VelmoraFlatClock clock = nullptr;
-  void* clockContext = nullptr;
-};
-
-FlatState& State() {
-  // Never destroyed: an outside program may call in from its own exit.
-  static FlatState* state = new FlatState;
-  return *state;
-}
+FlatState& State() { return FlatState::Interface(); }
 
 uint64_t NowMs() {
-  FlatState& s = State();
-  VelmoraFlatClock clock;
-  void* context;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    clock = s.clock;
-    context = s.clockContext;
-  }
+  const auto [clock, context] = State().Clock();
   if (clock) return clock(context);
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::steady_clock::now().time_since_epoch())
                                    .count());
-}
-
-std::shared_ptr<FlatListener> CurrentListener() {
-  FlatState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  return s.currentListener;
 }
 
 void Fill(double* row, uint32_t width) {
@@ -131,21 +102,19 @@ bool StatusRow(const Sample& s, double* row) {
 }
 
 // Pulls the node's newest samples until `count` rows are written or the
-// timeout (0: none) has passed. `makeRow` builds the row of one sample under
-// the state mutex and tells whether it wrote one; a sample without a valid
-// time writes none, and the next one takes its row.
-template <class MakeRow>
+// timeout (0: none) has passed. `prepare` turns the samples pulled into the
+// samples of the rows, `makeRow` builds the row of one of them and tells
+// whether it wrote one; a sample without a valid time writes none, and the
+// next one takes its row.
+template <class Prepare, class MakeRow>
 uint32_t Poll(const std::wstring& port, uint32_t node, double* values, uint32_t count,
-              uint32_t width, uint32_t timeoutMs, MakeRow makeRow) {
+              uint32_t width, uint32_t timeoutMs, Prepare prepare, MakeRow makeRow) {
   const uint64_t start = NowMs();
   uint32_t rows = 0;
   while (rows < count) {
-    const auto samples = DataGetSamples(port, node, count - rows, true);
-    {
-      std::lock_guard<std::mutex> lock(State().mutex);
-      for (const auto& sample : samples) {
-        if (rows < count && makeRow(sample, values + static_cast<size_t>(rows) * width)) ++rows;
-      }
+    const auto samples = prepare(DataGetSamples(port, node, count - rows, true));
+    for (const auto& sample : samples) {
+      if (rows < count && makeRow(sample, values + static_cast<size_t>(rows) * width)) ++rows;
     }
     if (rows >= count) break;
     if (timeoutMs != 0 && NowMs() - start > timeoutMs) break;
@@ -307,14 +276,8 @@ bool setConnection(const char* port, bool connect) {
   return Guarded("setConnection", false, [&] {
     if (port == nullptr) return false;
     const std::wstring name = utils::str2wstr(port);
-    FlatState& s = State();
     if (connect) {
-      auto listener = std::make_shared<FlatListener>();
-      std::shared_ptr<FlatListener> previous;
-      {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        previous = std::exchange(s.currentListener, listener);
-      }
+      const auto [listener, previous] = State().Connect();
       // One listener at a time: a reconnect must not leave the previous one
       // registered for every port.
       if (previous) ConnectionRemoveListener(previous, L"");
@@ -326,14 +289,9 @@ bool setConnection(const char* port, bool connect) {
       return opened;
     }
     const bool removed = ConnectionRemove(name);
-    std::shared_ptr<FlatListener> previous;
-    {
-      std::lock_guard<std::mutex> lock(s.mutex);
-      previous = std::exchange(s.currentListener, nullptr);
-      s.imuLastSamples.erase(name);
-      s.statusLastSamples.erase(name);
+    if (const auto previous = State().Disconnect(name)) {
+      ConnectionRemoveListener(previous, L"");
     }
-    if (previous) ConnectionRemoveListener(previous, L"");
     return removed;
   });
 }
@@ -347,12 +305,10 @@ uint32_t getImuSamples(const char* port, uint32_t node, double* values, uint32_t
   return Guarded("getImuSamples", 0u, [&] {
     if (count == 0 || values == nullptr || Absent(port)) return 0u;
     const std::wstring name = utils::str2wstr(port);
-    return Poll(name, node, values, count, kImuColumns, timeoutMs,
-                [&](const Sample& sample, double* row) {
-                  Sample& last = State().imuLastSamples[name][node];
-                  last.Merge(sample);
-                  return ImuRow(last, row);
-                });
+    return Poll(
+        name, node, values, count, kImuColumns, timeoutMs,
+        [&](const std::vector<Sample>& samples) { return State().MergeImu(name, node, samples); },
+        ImuRow);
   });
 }
 
@@ -361,29 +317,19 @@ uint32_t getADCSamples(const char* port, uint32_t node, double* values, uint32_t
   return Guarded("getADCSamples", 0u, [&] {
     if (count == 0 || width == 0 || values == nullptr || Absent(port)) return 0u;
     const std::wstring name = utils::str2wstr(port);
-    return Poll(name, node, values, count, width, timeoutMs,
-                [&](const Sample& sample, double* row) { return AdcRow(sample, row, width); });
+    return Poll(
+        name, node, values, count, width, timeoutMs,
+        [](std::vector<Sample> samples) { return samples; },
+        [&](const Sample& sample, double* row) { return AdcRow(sample, row, width); });
   });
 }
 
 uint32_t getStatusSamples(const char* port, uint32_t node, double* values, uint32_t count) {
   return Guarded("getStatusSamples", 0u, [&] {
     if (count == 0 || values == nullptr || Absent(port)) return 0u;
-    const auto listener = CurrentListener();
-    if (!listener) return 0u;
-    const std::wstring name = utils::str2wstr(port);
-    std::vector<Sample> samples = listener->Take(name, node);
-    FlatState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    Sample& last = s.statusLastSamples[name][node];
-    if (samples.empty()) samples.push_back(last);  // the last known status again
-    const size_t skip = samples.size() > count ? samples.size() - count : 0;
     uint32_t rows = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-      last.Merge(samples[i]);
-      if (i >= skip && StatusRow(last, values + static_cast<size_t>(rows) * kStatusColumns)) {
-        ++rows;
-      }
+    for (const Sample& sample : State().TakeStatus(utils::str2wstr(port), node, count)) {
+      if (StatusRow(sample, values + static_cast<size_t>(rows) * kStatusColumns)) ++rows;
     }
     return rows;
   });
@@ -436,17 +382,11 @@ void firmwareUpdate(const char* port, uint32_t node, const char* packageFile, bo
 }
 
 uint32_t getFirmwareUpdateStatus(void) {
-  return Guarded("getFirmwareUpdateStatus", 0u, [&] {
-    const auto listener = CurrentListener();
-    return listener ? listener->FirmwareUpdateStatus() : 0u;
-  });
+  return Guarded("getFirmwareUpdateStatus", 0u, [&] { return State().FirmwareUpdateStatus(); });
 }
 
 void setFlatInterfaceClock(VelmoraFlatClock clock, void* context) {
-  FlatState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.clock = clock;
-  s.clockContext = context;
+  State().SetClock(clock, context);
 }
 
 }  // extern "C"

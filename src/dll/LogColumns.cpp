@@ -1,8 +1,9 @@
 #include "dll/LogColumns.h"
 
 #include <algorithm>
-#include <mutex>
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "data/DeviceInfo.h"
 #include "data/VelmoraConfig.h"
@@ -97,8 +98,14 @@ void LogColumns::SetAllDefaults() {
 
 namespace {
 
-std::mutex g_sourceMutex;
-std::shared_ptr<const LogColumnsSource> g_source;  // guarded by g_sourceMutex
+// No lock: the lookup is a seam of the current context (io/Context.h), set
+// only as that context becomes current or ends, with no other call into the
+// library in flight, and unchanged in between. Function-local, so the
+// library's first context may set it while the library loads.
+std::shared_ptr<const LogColumnsSource>& sourceSlot() {
+  static std::shared_ptr<const LogColumnsSource> source;
+  return source;
+}
 
 // Distinct port numbers of the I/O capability or configuration that the
 // other-axis sensor 1 entries of a set carry; the larger of the two.
@@ -175,14 +182,10 @@ std::optional<double> LogColumnsSource::GetLatestTimestamp(const std::wstring&) 
 }
 
 void LogColumnsSource::SetDefault(std::shared_ptr<const LogColumnsSource> source) {
-  std::lock_guard<std::mutex> lock(g_sourceMutex);
-  g_source = std::move(source);
+  sourceSlot() = std::move(source);
 }
 
-std::shared_ptr<const LogColumnsSource> LogColumnsSource::GetDefault() {
-  std::lock_guard<std::mutex> lock(g_sourceMutex);
-  return g_source;
-}
+std::shared_ptr<const LogColumnsSource> LogColumnsSource::GetDefault() { return sourceSlot(); }
 
 void LogColumns::UpdateCount(const std::wstring& port) {
   if (const auto source = LogColumnsSource::GetDefault()) {

@@ -46,8 +46,11 @@ public:
   virtual std::optional<double> GetLatestTimestamp(const std::wstring& port) const;
 
   // The process-wide lookup that UpdateCount(port) uses; none until the
-  // facade registers one, and then a port has no nodes. Its pointer sits
-  // under a leaf lock held only to copy or swap it.
+  // facade registers one, and then a port has no nodes. A seam of the
+  // context (io/Context.h; the library's in dll/FacadeWiring.cpp): set only
+  // as a context becomes current or ends, with no other call into the
+  // library in flight, so its pointer takes no lock; a test that needs
+  // another lookup builds a context with it.
   static void SetDefault(std::shared_ptr<const LogColumnsSource> source);
   static std::shared_ptr<const LogColumnsSource> GetDefault();
 };

@@ -1,6 +1,6 @@
 #include "dll/Velmora.h"
 
-#include <mutex>
+#include <utility>
 
 #include "data/BinaryConverter.h"
 #include "data/TextEscape.h"
@@ -13,30 +13,22 @@ namespace velmora {
 
 namespace {
 
-struct DiscoveryRoot {
-  std::mutex mutex;  // a leaf
-  std::filesystem::path root = "/";
-};
-
-DiscoveryRoot& discoveryRoot() {
-  static DiscoveryRoot r;
-  return r;
+// No lock: the root is a seam of the current context (io/Context.h), set
+// only as that context becomes current or ends, with no other call into the
+// library in flight, and unchanged in between.
+std::filesystem::path& discoveryRoot() {
+  static std::filesystem::path root = "/";
+  return root;
 }
 
 }  // namespace
 
 std::filesystem::path FacadePorts::SetDiscoveryRoot(std::filesystem::path root) {
-  DiscoveryRoot& r = discoveryRoot();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  std::swap(r.root, root);
+  std::swap(discoveryRoot(), root);
   return root;
 }
 
-PortDiscovery FacadePorts::Discovery() {
-  DiscoveryRoot& r = discoveryRoot();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  return PortDiscovery(r.root);
-}
+PortDiscovery FacadePorts::Discovery() { return PortDiscovery(discoveryRoot()); }
 
 std::wstring GetLibraryVersion() { return version::GetVersion(false, false); }
 

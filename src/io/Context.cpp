@@ -49,13 +49,13 @@ Context::Context(std::vector<Seam> s)
       writers(MakeLogWriterRows(leafLock)),
       buffers(MakeDataBufferRegistry()),
       connections(MakeHandlerRegistry(leafLock)),
-      reprogramming(MakeReprogramRegistry()),
+      reprogramming(MakeReprogramRegistry(leafLock)),
       calibrations(MakeCalibrationRegistry(leafLock)),
       socketLinks(MakeSocketLinkTable(leafLock)),
       replays(MakeReplayRegistry()),
       flash(MakeFlashRegistry()),
-      merges(MakeMergeRegistry()),
-      converters(MakeConverterRegistry()),
+      merges(MakeMergeRegistry(leafLock)),
+      converters(MakeConverterRegistry(leafLock)),
       spectra(MakeFFTState(leafLock)),
       seams(std::move(s)) {}
 

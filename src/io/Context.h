@@ -9,12 +9,13 @@
 //
 // Locks: the tables that are leaves (the I/O threads' registry, the source
 // table, the writer table, the connection registry's closing list and
-// waiting listeners, the calibrations, the forwarding links, the spectra) share the
+// waiting listeners, the firmware-update handlers' list, the calibrations,
+// the forwarding links, the merges, the conversions, the spectra) share the
 // context's one leaf lock. Each is held only to enter, remove or copy an
 // entry: never while calling out, destroying what an entry held or taking
 // another lock but a clock wakeup's (itself a leaf), so no holder of the leaf
 // lock ever waits for it. The parts that hold their lock while calling out
-// (connections, replays, merges, conversions) keep their own.
+// (connections, replays, flash transfers, firmware-update starts) keep their own.
 //
 // One context is current at a time. The registries' static operations reach
 // it through Current(), which builds the library's own (LibrarySeams) on
@@ -156,13 +157,13 @@ Context::Part<SourceTable> MakeSourceTable(std::mutex& leaf);
 Context::Part<LogWriterRows> MakeLogWriterRows(std::mutex& leaf);
 Context::Part<DataBufferRegistry> MakeDataBufferRegistry();
 Context::Part<HandlerRegistry> MakeHandlerRegistry(std::mutex& leaf);
-Context::Part<ReprogramRegistry> MakeReprogramRegistry();
+Context::Part<ReprogramRegistry> MakeReprogramRegistry(std::mutex& leaf);
 Context::Part<CalibrationRegistry> MakeCalibrationRegistry(std::mutex& leaf);
 Context::Part<SocketLinkTable> MakeSocketLinkTable(std::mutex& leaf);
 Context::Part<ReplayRegistry> MakeReplayRegistry();
 Context::Part<FlashRegistry> MakeFlashRegistry();
-Context::Part<MergeRegistry> MakeMergeRegistry();
-Context::Part<ConverterRegistry> MakeConverterRegistry();
+Context::Part<MergeRegistry> MakeMergeRegistry(std::mutex& leaf);
+Context::Part<ConverterRegistry> MakeConverterRegistry(std::mutex& leaf);
 Context::Part<FFTState> MakeFFTState(std::mutex& leaf);
 
 // The teardown steps of the parts whose owners, the log jobs, sit above this

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <boost/asio/post.hpp>
-#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -24,8 +23,6 @@ namespace velmora {
 
 namespace {
 
-constexpr std::chrono::milliseconds kRemoveAllStep{50};
-
 bool sendThroughRegistry(const std::wstring& port, const VelmoraCommands& commands,
                          uint32_t nodeID) {
   if (const auto transformer = ConnectionHandler::getTransformer(port)) {
@@ -41,10 +38,11 @@ std::atomic<bool> flashShuttingDown{false};
 
 }  // namespace
 
-// A part of the context. One lock for the registry: the actions, the send
-// function, the removal marks and the workers' ends. Under it only a node's
-// action is called (which takes its queue lock); the item threads take it
-// only to copy the send function or read the marks, with no flash lock held.
+// A part of the context. One lock for the registry: the actions with their
+// queues and worker handles, the send function, the removal marks and the
+// workers' ends. Under it only a node's action is called; the item threads
+// take it only to copy the send function or read the marks, and a worker to
+// run a pass over its queue or to let go, each holding no other lock.
 struct FlashRegistry {
   std::mutex registryMutex;
   std::map<std::wstring, std::map<uint32_t, std::shared_ptr<FlashAction>>> actions;
@@ -67,7 +65,7 @@ std::shared_ptr<FlashAction> findOrCreate(FlashRegistry& r, const std::wstring& 
                                           const std::shared_ptr<TransformSample>& transformer) {
   auto& nodes = r.actions[source];
   auto& action = nodes[nodeID];
-  if (!action) action = std::make_shared<FlashAction>(source, nodeID, transformer);
+  if (!action) action = std::make_shared<FlashAction>(r.registryMutex, source, nodeID, transformer);
   return action;
 }
 
@@ -233,11 +231,11 @@ void RemoveAllTransfers(const std::wstring& source, bool forGood) {
       busy = busy || action.HasWorker();
     });
     if (!busy) break;
-    // A worker lets go of its handle before it counts its end here, so an
-    // end after this check wakes the wait; the step bounds a wait that
-    // misses one.
+    // A worker lets go of its handle before it counts its end here, under
+    // this lock: a worker busy at this check counts its end after it, so
+    // the wait cannot miss it, and no time step is needed.
     const uint64_t seen = r.ends;
-    r.ended.wait_for(lock, kRemoveAllStep, [&] { return r.ends != seen; });
+    r.ended.wait(lock, [&] { return r.ends != seen; });
   }
   if (!source.empty() && --r.removing[source] == 0) r.removing.erase(source);
 }
@@ -245,8 +243,9 @@ void RemoveAllTransfers(const std::wstring& source, bool forGood) {
 void FlashAPI::RemoveAction(const std::wstring& source, uint32_t nodeID,
                             const FlashAction* action) {
   FlashRegistry& r = FlashRegistry::Get();
-  std::unique_lock<std::mutex> lock(r.registryMutex, std::try_to_lock);
-  if (!lock.owns_lock()) return;  // stays registered without a worker
+  // Nobody waits for a worker with this lock held (RemoveAll's wait lets it
+  // go), so the worker takes it here without waiting long.
+  std::unique_lock<std::mutex> lock(r.registryMutex);
   auto& nodes = r.actions[source];
   const auto it = nodes.find(nodeID);
   // An item queued since the worker let go started a new worker on the

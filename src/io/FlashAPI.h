@@ -8,19 +8,18 @@
 // transfers' subscriber (AnswerListener) to the source's connection before
 // the transfer is queued, so the first reply finds it there.
 //
-// Locks, outermost first: registryMutex, then a FlashAction's queueMutex
-// (see FlashAction). registryMutex also guards the send function, the
-// shutdown marks and the workers' ends: an item's thread takes it, holding
-// no flash lock, only to copy or read them, and nobody holds it while
-// waiting for a thread. A reply is handed to its node's action with no flash
-// lock held, and no progress report is made with one held: a progress
-// listener may call back into the flash transfers. A worker only tries
-// registryMutex to drop its action, and takes it at its very end, holding
-// nothing. Nothing of the connection registry is called under a flash
-// lock: a source's transformer and connection are looked up before
-// registryMutex, and cutting the
-// transmission of a node whose data nobody wants is posted to the "Serial"
-// thread.
+// Lock: registryMutex alone, the registry's one lock: it guards the actions
+// with their queues and worker handles (see FlashAction), the send function,
+// the shutdown marks and the workers' ends. An item's thread takes it,
+// holding no flash lock, only to copy or read them, a worker to run a pass or
+// to let go and drop its action, and nobody holds it while waiting for a
+// thread (RemoveAll's wait for the workers lets it go). A reply is handed to
+// its node's action with no flash lock held, and no progress report is made
+// with one held: a progress listener may call back into the flash transfers.
+// Nothing of the connection registry is called under a flash lock: a source's
+// transformer and connection are looked up before registryMutex, and cutting
+// the transmission of a node whose data nobody wants is posted to the
+// "Serial" thread.
 //
 // Threads: per node with queued transfers a worker ("FlashWorker") and one
 // thread for the transfer in progress ("FlashDownload", "FlashUpload"), each
@@ -79,7 +78,7 @@ public:
   // rest of the process) and waits until their workers have ended.
   static void RemoveAll(const std::wstring& source);
   // Called by a worker as its last step: drops `action` from the registry
-  // when the registry is free at that instant and the action is idle.
+  // when the action is idle.
   static void RemoveAction(const std::wstring& source, uint32_t nodeID, const FlashAction* action);
   // Closes make one short attempt: after a shutdown, or for a source whose
   // transfers are being removed right now.

@@ -16,9 +16,9 @@
 
 namespace velmora {
 
-FlashAction::FlashAction(const std::wstring& source, uint32_t nodeID,
+FlashAction::FlashAction(std::mutex& registryLock, const std::wstring& source, uint32_t nodeID,
                          const std::shared_ptr<TransformSample>& transformer)
-    : source(source), nodeID(nodeID), clock(Clock::Get()) {
+    : source(source), nodeID(nodeID), clock(Clock::Get()), lock(registryLock) {
   if (transformer) wasTransmitting = transformer->isTransmitEnabled(nodeID);
 }
 
@@ -32,11 +32,8 @@ FlashAction::~FlashAction() {
 std::shared_ptr<FlashQueueItem> FlashAction::AddDownload(
     const std::wstring& remoteName, const LogWriterSettings& settings,
     const std::shared_ptr<TransformSample>& transformer) {
-  {
-    std::lock_guard<std::mutex> lock(queueMutex);
-    for (const auto& item : queue) {
-      if (item->RemoteName() == remoteName) return nullptr;
-    }
+  for (const auto& item : queue) {
+    if (item->RemoteName() == remoteName) return nullptr;
   }
   return add(
       std::make_shared<DownloadQueueItem>(source, nodeID, remoteName, settings, transformer));
@@ -45,25 +42,17 @@ std::shared_ptr<FlashQueueItem> FlashAction::AddDownload(
 std::shared_ptr<FlashQueueItem> FlashAction::AddUpload(
     const std::wstring& remoteName, const std::wstring& localFile, std::vector<uint8_t> bytes,
     const std::shared_ptr<TransformSample>& transformer) {
-  {
-    std::lock_guard<std::mutex> lock(queueMutex);
-    for (const auto& item : queue) {
-      if (item->RemoteName() == remoteName) return nullptr;
-    }
+  for (const auto& item : queue) {
+    if (item->RemoteName() == remoteName) return nullptr;
   }
   return add(std::make_shared<UploadQueueItem>(source, nodeID, remoteName, localFile,
                                                std::move(bytes), transformer));
 }
 
-// The item is built outside the queue lock (it asks the connection registry
-// for the node's listing); the duplicate check is repeated under the lock.
-// Callers hold FlashAPI's registry mutex, so two adds never interleave.
+// Callers hold the registry's lock, so two adds never interleave and the
+// duplicate check made before the item was built still holds.
 std::shared_ptr<FlashQueueItem> FlashAction::add(const std::shared_ptr<FlashQueueItem>& item) {
   item->SetOwnerWakeup(workerWake);
-  std::lock_guard<std::mutex> lock(queueMutex);
-  for (const auto& queued : queue) {
-    if (queued->RemoteName() == item->RemoteName()) return nullptr;
-  }
   queue.push_back(item);
   if (!worker) {
     worker = std::make_unique<std::thread>([self = shared_from_this()] { self->WatchProcess(); });
@@ -75,7 +64,6 @@ std::shared_ptr<FlashQueueItem> FlashAction::add(const std::shared_ptr<FlashQueu
 
 std::vector<std::wstring> FlashAction::GetDownloads() const {
   std::vector<std::wstring> names;
-  std::lock_guard<std::mutex> lock(queueMutex);
   for (const auto& item : queue) {
     if (item->GetProgressType() == ProgressUpdateType::FlashDownload) {
       names.push_back(item->RemoteName());
@@ -86,7 +74,6 @@ std::vector<std::wstring> FlashAction::GetDownloads() const {
 
 std::vector<std::wstring> FlashAction::GetUploads() const {
   std::vector<std::wstring> names;
-  std::lock_guard<std::mutex> lock(queueMutex);
   for (const auto& item : queue) {
     if (item->GetProgressType() == ProgressUpdateType::FlashUpload) {
       names.push_back(item->RemoteName());
@@ -96,38 +83,29 @@ std::vector<std::wstring> FlashAction::GetUploads() const {
 }
 
 bool FlashAction::Stop(const std::wstring& remoteName) {
-  {
-    std::lock_guard<std::mutex> lock(queueMutex);
-    auto it = queue.begin();
-    while (it != queue.end() && (*it)->RemoteName() != remoteName) ++it;
-    if (it == queue.end()) return false;
-    (*it)->RequestAbort();
-  }
+  auto it = queue.begin();
+  while (it != queue.end() && (*it)->RemoteName() != remoteName) ++it;
+  if (it == queue.end()) return false;
+  (*it)->RequestAbort();
   workerWake->Interrupt();
   return true;
 }
 
 void FlashAction::AbortAll() {
-  {
-    std::lock_guard<std::mutex> lock(queueMutex);
-    for (const auto& item : queue) item->RequestAbort();
-  }
+  for (const auto& item : queue) item->RequestAbort();
   workerWake->Interrupt();
 }
 
-bool FlashAction::HasWorker() const {
-  std::lock_guard<std::mutex> lock(queueMutex);
-  return worker != nullptr;
-}
+bool FlashAction::HasWorker() const { return worker != nullptr; }
 
 bool FlashAction::OnFlashResponse(const VelmoraCommands& commands) {
   std::shared_ptr<FlashQueueItem> front;
   {
-    std::lock_guard<std::mutex> lock(queueMutex);
+    std::lock_guard<std::mutex> held(lock);
     if (!queue.empty()) front = queue.front();
   }
   // The item stores the reply itself (its writer has a lock of its own) and
-  // may report a refused block: not under the queue lock.
+  // may report a refused block: not under the registry's lock.
   if (front) return front->OnResponse(commands);
   const uint32_t type = commands.GetType();
   if (type == FlashRead || type == FlashWrite) {
@@ -155,7 +133,7 @@ void FlashAction::WatchProcess() {
         report.item->ReportProgress(report.value, report.message);
       }
       // Each has set its item Done as its last act: the joins are short, and
-      // made without the queue lock.
+      // made without the registry's lock.
       for (auto& thread : finished) thread->join();
       if (!more) break;
       clock->SleepUntilMs(now + kPassMs, *workerWake);
@@ -165,14 +143,15 @@ void FlashAction::WatchProcess() {
     // only woke it: it is looked for here, before the worker lets go.
     std::unique_ptr<std::thread> self;
     {
-      std::lock_guard<std::mutex> lock(queueMutex);
+      std::lock_guard<std::mutex> held(lock);
       if (!queue.empty()) continue;
       // A later item starts a new worker.
       self = std::move(worker);
     }
     // This thread cannot join itself: "Serial" does, once it has returned.
-    // Handed over without queueMutex, since the I/O threads' registry lock
-    // comes before the flash locks (a shutdown destroying a connection).
+    // Handed over without the registry's lock, since the I/O threads'
+    // registry lock comes before the flash lock (a shutdown destroying a
+    // connection).
     if (self) AsyncThread::JoinOnSerial(std::move(*self));
     break;
   }
@@ -182,7 +161,7 @@ void FlashAction::WatchProcess() {
 
 bool FlashAction::pass(int32_t& last, std::vector<Progress>& reports,
                        std::vector<std::unique_ptr<std::thread>>& finished) {
-  std::lock_guard<std::mutex> lock(queueMutex);
+  std::lock_guard<std::mutex> held(lock);
   const int64_t timeoutMs = int64_t{FlashAPI::GetDownloadTimeout()} * 1000;
   for (auto it = queue.begin(); it != queue.end();) {
     const std::shared_ptr<FlashQueueItem> item = *it;

@@ -6,14 +6,17 @@
 // the download time-out, removes finished items, and at the end switches
 // transmission back on and asks the registry to drop this action.
 //
-// Locks: queueMutex guards the queue, the state changes made by the worker,
-// Stop and AbortAll, and the worker handle, which are read together when the
-// worker lets go; it comes after FlashAPI's registry mutex. No report is
-// made with it held: the worker gathers a pass's reports and makes them once
-// it has let go, and an item's "Queued." comes from the caller that queued
-// it, once that holds no flash lock (the worker starts no item before it).
-// So a listener may call back into the flash transfers. The worker's thread
-// holds a shared reference to the action.
+// Lock: the flash registry's one lock (FlashAPI's) guards the queue, the
+// state changes made by the worker, Stop and AbortAll, and the worker handle,
+// which are read together when the worker lets go; every registry operation
+// that reaches an action holds it already, so one lock serves the registry
+// and its queues. The calls marked below expect the caller to hold it; the
+// worker and OnFlashResponse take it themselves, the destructor needs none.
+// No report is made with it held: the worker gathers a pass's
+// reports and makes them once it has let go, and an item's "Queued." comes
+// from the caller that queued it, once that holds no flash lock (the worker
+// starts no item before it). So a listener may call back into the flash
+// transfers. The worker's thread holds a shared reference to the action.
 
 #include <cstdint>
 #include <list>
@@ -40,13 +43,16 @@ public:
   static constexpr int64_t kTransmitCheckMs = 500;
   static constexpr int64_t kTransmitAttemptMs = 2500;
 
+  // `registryLock`: the flash registry's lock, which outlives the action.
   // `transformer`: as for the items (looked up before any flash lock).
-  FlashAction(const std::wstring& source, uint32_t nodeID,
+  FlashAction(std::mutex& registryLock, const std::wstring& source, uint32_t nodeID,
               const std::shared_ptr<TransformSample>& transformer);
   ~FlashAction();
   FlashAction(const FlashAction&) = delete;
   FlashAction& operator=(const FlashAction&) = delete;
 
+  // With the registry's lock held, from here to HasWorker.
+  //
   // Queue one transfer and give its item, which the caller announces
   // (FlashQueueItem::Announce) once it holds no flash lock; nothing (and
   // nothing changes) when an item of the same remote name (exact) is still
@@ -64,12 +70,12 @@ public:
   // stays Done); false when there is none.
   bool Stop(const std::wstring& remoteName);
   void AbortAll();
-  // Hands a node's flash reply to the front item, outside the queue lock
-  // (a refused block is reported). True when the node's transmission is to
-  // be cut (nobody wants its data); the caller does it once it holds no
-  // flash lock.
-  bool OnFlashResponse(const VelmoraCommands& commands);
   bool HasWorker() const;
+  // Without the registry's lock: hands a node's flash reply to the front
+  // item, outside the lock (a refused block is reported). True when the
+  // node's transmission is to be cut (nobody wants its data); the caller does
+  // it once it holds no flash lock.
+  bool OnFlashResponse(const VelmoraCommands& commands);
 
 private:
   // A report of the worker, made once the queue lock is let go.
@@ -95,9 +101,9 @@ private:
   const std::shared_ptr<Clock> clock;
   bool wasTransmitting = false;
 
-  mutable std::mutex queueMutex;
-  std::list<std::shared_ptr<FlashQueueItem>> queue;  // queueMutex
-  std::unique_ptr<std::thread> worker;               // queueMutex
+  std::mutex& lock;                                  // the registry's
+  std::list<std::shared_ptr<FlashQueueItem>> queue;  // `lock`
+  std::unique_ptr<std::thread> worker;               // `lock`
   const std::shared_ptr<ClockWakeup> workerWake = std::make_shared<ClockWakeup>();
 };
 

@@ -57,6 +57,11 @@ void DownloadQueueItem::StartDownload() {
       return;
     }
   }
+  // The time-out runs from the read request until a block moves it on. A
+  // reply marks the read answered before its block is stored (and one with
+  // no block stores none), so a time left at the clock's zero would read as
+  // a time-out at the worker's next pass.
+  lastDataTime = clock->NowMs();
   if (State() < FlashQueueState::Aborting && !RequestRead()) {
     RequestAbort();
     ReportProgress(-1, L"Error reading remote file.");

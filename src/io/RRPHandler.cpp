@@ -31,15 +31,19 @@ constexpr int32_t kAnswerWait = 300;  // ticks (60 s)
 }  // namespace
 
 // The firmware-update handlers, a part of the context. Lock order: outer,
-// then inner (see RRPHandler.h).
+// then the context's leaf lock (see RRPHandler.h); the list is entered,
+// removed from or read only under the leaf lock, which is never held while a
+// handler is built, started or destroyed.
 struct ReprogramRegistry {
+  explicit ReprogramRegistry(std::mutex& leafLock) : leaf(leafLock) {}
+
   std::mutex outer;
-  std::mutex inner;
+  std::mutex& leaf;
   std::vector<std::shared_ptr<RRPHandler>> handlers;  // creation order
 };
 
-Context::Part<ReprogramRegistry> MakeReprogramRegistry() {
-  return {new ReprogramRegistry, [](ReprogramRegistry* registry) { delete registry; }};
+Context::Part<ReprogramRegistry> MakeReprogramRegistry(std::mutex& leaf) {
+  return {new ReprogramRegistry(leaf), [](ReprogramRegistry* registry) { delete registry; }};
 }
 
 namespace {
@@ -63,25 +67,30 @@ std::unique_lock<std::mutex> RRPHandler::HoldRegistryForTest() {
 
 void RRPHandler::Run(const std::wstring& port, uint32_t node, const FirmwareSettings& settings,
                      bool validate, std::shared_ptr<RRPNodeAccess> access) {
+  ReprogramRegistry& r = reprogramRegistry();
   std::shared_ptr<RRPHandler> handler;
+  // Every creation, start and removal holds the outer lock, so the handler
+  // found or entered here stays the pair's until the start is made.
+  std::lock_guard<std::mutex> outer(r.outer);
   {
-    std::lock_guard<std::mutex> outer(reprogramRegistry().outer);
-    std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
-    for (const auto& h : reprogramRegistry().handlers) {
+    std::lock_guard<std::mutex> leaf(r.leaf);
+    for (const auto& h : r.handlers) {
       if (h->port_ == port && h->node_ == node) handler = h;
     }
-    if (!handler) {
-      handler = std::make_shared<RRPHandler>(port, node, settings, std::move(access));
-      handler->listener_ = std::make_shared<RRPstreamListener>(handler, port, node);
-      reprogramRegistry().handlers.push_back(handler);
-    }
-    handler->Start(validate);
-    handler->StartTicks();
   }
+  if (!handler) {
+    // Built without the leaf lock: the handler's strand asks for the loop.
+    handler = std::make_shared<RRPHandler>(port, node, settings, std::move(access));
+    handler->listener_ = std::make_shared<RRPstreamListener>(handler, port, node);
+    std::lock_guard<std::mutex> leaf(r.leaf);
+    r.handlers.push_back(handler);
+  }
+  handler->Start(validate);
+  handler->StartTicks();
 }
 
 std::shared_ptr<RRPHandler> RRPHandler::Find(const std::wstring& port, uint32_t node) {
-  std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
+  std::lock_guard<std::mutex> leaf(reprogramRegistry().leaf);
   for (const auto& h : reprogramRegistry().handlers) {
     if (h->port_ == port && h->node_ == node) return h;
   }
@@ -89,7 +98,7 @@ std::shared_ptr<RRPHandler> RRPHandler::Find(const std::wstring& port, uint32_t 
 }
 
 size_t RRPHandler::Count() {
-  std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
+  std::lock_guard<std::mutex> leaf(reprogramRegistry().leaf);
   return reprogramRegistry().handlers.size();
 }
 
@@ -97,7 +106,7 @@ void RRPHandler::RemoveAll() {
   std::vector<std::shared_ptr<RRPHandler>> gone;
   {
     std::lock_guard<std::mutex> outer(reprogramRegistry().outer);
-    std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
+    std::lock_guard<std::mutex> leaf(reprogramRegistry().leaf);
     gone.swap(reprogramRegistry().handlers);
   }
   // Destroyed with no registry lock held (the destructor unregisters the
@@ -111,7 +120,7 @@ bool RRPHandler::RemoveSelf() {
   std::shared_ptr<RRPHandler> self;
   {
     std::lock_guard<std::mutex> outer(reprogramRegistry().outer);
-    std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
+    std::lock_guard<std::mutex> leaf(reprogramRegistry().leaf);
     // A start made after this tick saw the run finished: it stays.
     if (startsPending_.load() > 0) return false;
     auto& list = reprogramRegistry().handlers;
@@ -551,7 +560,7 @@ void RRPHandler::OnDisconnected() {
 // The tick
 
 bool RRPHandler::MustQueue() const {
-  std::lock_guard<std::mutex> inner(reprogramRegistry().inner);
+  std::lock_guard<std::mutex> leaf(reprogramRegistry().leaf);
   bool othersBusy = false;
   const RRPHandler* firstWaiting = nullptr;
   for (const auto& h : reprogramRegistry().handlers) {

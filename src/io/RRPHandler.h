@@ -9,17 +9,19 @@
 // on the next tick, never from the thread that made them.
 //
 // A registry of the context holds at most one handler per (port, node). Locks,
-// outermost first: the registry's outer lock, then its inner lock; the
-// handler has none of its own. Its run (the state, the waits and the queued
-// reports) is touched only on its strand of the "Serial" loop: the ticks run
+// outermost first: the registry's outer lock, then the context's leaf lock
+// (the list itself: held only to enter, remove or read entries, never while a
+// handler is built, started or destroyed); the handler has none of its own. Its run (the state, the
+// waits and the queued reports) is touched only on its strand of the "Serial" loop: the ticks run
 // there, the listener's events are drained there, and the start routine's
 // part runs there. A step that ends in another step calls it directly.
-// Creation, start, RemoveAll and a finished handler's self-removal take outer
-// then inner; the listener callbacks only try the outer lock. The tick takes
-// the inner lock (the queue check of state 3) and, to remove itself, both;
-// while it waits for them the strand runs nothing else of this handler, so
-// nothing that holds them waits for the strand (a start joins only its
-// previous start thread, which never waits for the strand). A standalone
+// Creation, start, RemoveAll and a finished handler's self-removal take the
+// outer lock (and the leaf lock only to change the list); the listener
+// callbacks only try the outer lock. The tick takes the leaf lock (the queue
+// check of state 3) and, to remove itself, both; while it waits for them the
+// strand runs nothing else of this handler, so nothing that holds them waits
+// for the strand (a start joins only its previous start thread, which never
+// waits for the strand). A standalone
 // handler (no run started: tests, the validation parts) runs on its
 // caller's thread.
 //
@@ -33,7 +35,7 @@
 // thread (when the routine's was, on "Serial", the thread has let go and
 // only returns). The ticks and the queued events hold the handler weakly.
 // The start thread's handle
-// has no lock: a start sets it under the registry's locks, and JoinStart
+// has no lock: a start sets it under the registry's outer lock, and JoinStart
 // comes from RemoveAll on handlers it took out of the registry (or from a
 // test between its starts), so the two never meet.
 //
@@ -42,7 +44,7 @@
 // (data/Clock.h), a test's manual clock included: each tick gives the time to
 // the next (100 ms to the first, then 200 ms, 1 s while queued, 300 ms for
 // the last reports). A start (Run) begins a fresh chain in place of the one
-// before, under the registry's locks.
+// before, under the registry's outer lock.
 
 #include <atomic>
 #include <chrono>

@@ -419,5 +419,61 @@ TEST(BinaryConverterConcurrent, RacingStartsRunOneConversion) {
   BinaryConverter::RemoveAll();
 }
 
+// Conversions ending by themselves while a teardown or a stop takes them out:
+// whoever takes a worker's handle joins it, the other leaves it, so each
+// conversion reports its end once and leaves no entry behind, and its name
+// starts again at once. Run in rounds, so that some end before the take-out
+// reaches them and some are stopped by it.
+TEST(BinaryConverterConcurrent, EndsRacingTakeOutsLeaveNoEntryBehind) {
+  test::LogCapture quiet(-3);
+  TempDir dir;
+  DecodingScope decoding{std::make_shared<TestDecoding>()};
+  ProgressRecorder progress;
+  using Inputs = std::vector<std::wstring>;
+  const struct Case {
+    const char* what;
+    void (*takeOut)(const Inputs&);
+  } cases[] = {
+      {"RemoveAll", [](const Inputs&) { BinaryConverter::RemoveAll(); }},
+      {"the facade's stop of each",
+       [](const Inputs& inputs) {
+         for (const auto& input : inputs) {
+           if (const auto c = BinaryConverter::FindConverter(input)) c->StopConvertFile(true, true);
+         }
+       }},
+  };
+  constexpr size_t kConversions = 4;
+  constexpr size_t kRounds = 12;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].what);
+    Inputs inputs;
+    for (size_t i = 0; i < kConversions; ++i) {
+      std::vector<std::vector<uint8_t>> records{ConfigRecord(1)};
+      for (uint32_t sn = 1; sn <= 30 * (i + 1); ++sn) records.push_back(SampleRecord(1, sn, {1}));
+      const std::wstring name = dir.File(std::to_string(k) + "_" + std::to_string(i) + ".vmlog");
+      WriteLog(name, records);
+      inputs.push_back(name);
+    }
+    for (size_t round = 1; round <= kRounds; ++round) {
+      SCOPED_TRACE(round);
+      for (size_t i = 0; i < kConversions; ++i) {
+        ASSERT_FALSE(BinaryConverter::Find(inputs[i])) << "an entry was left behind";
+        ConvertFileSettings settings;
+        settings.logWriterSettings =
+            test::VmlogSettings(dir.File(std::to_string(k) + "_" + std::to_string(i) + ".csv"));
+        settings.logWriterSettings.fileSettings.logFileType = LogFileType::CSV;
+        std::wstring output;
+        ASSERT_TRUE(BinaryConverter::GetConverter(inputs[i])->StartConvertFile(inputs[i], settings,
+                                                                               output));
+      }
+      cases[k].takeOut(inputs);
+      for (const auto& input : inputs) {
+        EXPECT_EQ(progress.WaitForEnds(input, round), round) << "one end report per conversion";
+        EXPECT_FALSE(BinaryConverter::Find(input));
+      }
+    }
+  }
+}
+
 }  // namespace binary_converter_test
 }  // namespace velmora

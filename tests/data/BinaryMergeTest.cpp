@@ -479,5 +479,90 @@ TEST_F(BinaryMergeTest, MutatedInputs) {
   EXPECT_EQ(stats.runs, stats.accepted);
 }
 
+class BinaryMergeConcurrent : public BinaryMergeTest {};
+
+// A stop waits for the worker with no lock held, and the name stays taken
+// until the worker ended: meanwhile the merge counts as active without
+// waiting and a start of the name is refused, so two merges never write one
+// output at once; once the stop returned, the name starts again.
+TEST_F(BinaryMergeConcurrent, AStoppedMergeKeepsItsNameUntilItsWorkerEnded) {
+  WriteLog(dir.File("a.vmlog"), {SampleRecord(1, 1, {1})});
+  std::promise<void> reached;
+  std::promise<void> stopAsked;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  progress.SetOnReport([&reached, &stopAsked, released](const Report& r) {
+    if (r.text != L"Merging..." || r.value != 0) return;
+    reached.set_value();
+    std::mutex m;
+    std::condition_variable_any stopped;
+    std::unique_lock<std::mutex> lock(m);
+    stopped.wait(lock, JobStop::Token(), [] { return false; });  // left by the stop's request
+    stopAsked.set_value();
+    released.wait();
+  });
+  std::wstring written;
+  ASSERT_TRUE(BinaryMerge::Start(test::VmlogSettings(Out()), {dir.File("a.vmlog")}, written));
+  reached.get_future().wait();
+  std::thread stopper([this] { BinaryMerge::Stop(Out()); });
+  // The stop took the worker's handle and asked it to end; it waits for it now.
+  stopAsked.get_future().wait();
+  EXPECT_TRUE(BinaryMerge::IsActive(Out()));
+  EXPECT_FALSE(BinaryMerge::Start(test::VmlogSettings(Out()), {dir.File("a.vmlog")}, written));
+  release.set_value();
+  stopper.join();
+  EXPECT_FALSE(BinaryMerge::IsActive(Out()));
+  EXPECT_EQ(progress.WaitForEnd(Out()).back().text, L"Aborted.");
+  progress.SetOnReport(nullptr);
+  EXPECT_TRUE(BinaryMerge::Start(test::VmlogSettings(Out()), {dir.File("a.vmlog")}, written));
+  EXPECT_EQ(progress.WaitForEnds(Out(), 2), 2u);
+}
+
+// Merges ending by themselves while a teardown or a stop takes them out:
+// whoever takes a worker's handle joins it, so each merge reports its end
+// once and leaves no entry behind, and its name starts again at once. Run in
+// rounds, so that some end before the take-out reaches them.
+TEST_F(BinaryMergeConcurrent, EndsRacingTakeOutsLeaveNoEntryBehind) {
+  using Names = std::vector<std::wstring>;
+  const struct Case {
+    const char* what;
+    void (*takeOut)(const Names&);
+  } cases[] = {
+      {"RemoveAll", [](const Names&) { BinaryMerge::RemoveAll(); }},
+      {"a stop of each",
+       [](const Names& names) {
+         for (const auto& name : names) BinaryMerge::Stop(name);
+       }},
+  };
+  constexpr size_t kMerges = 4;
+  constexpr size_t kRounds = 12;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].what);
+    Names inputs;
+    Names names;
+    for (size_t i = 0; i < kMerges; ++i) {
+      std::vector<std::vector<uint8_t>> records;
+      for (uint32_t sn = 1; sn <= 40 * (i + 1); ++sn) records.push_back(SampleRecord(1, sn, {1}));
+      const std::string stem = std::to_string(k) + "_" + std::to_string(i);
+      WriteLog(dir.File(stem + ".in.vmlog"), records);
+      inputs.push_back(dir.File(stem + ".in.vmlog"));
+      names.push_back(dir.File(stem + ".vmlog"));
+    }
+    for (size_t round = 1; round <= kRounds; ++round) {
+      SCOPED_TRACE(round);
+      for (size_t i = 0; i < kMerges; ++i) {
+        ASSERT_FALSE(BinaryMerge::IsActive(names[i])) << "an entry was left behind";
+        std::wstring written;
+        ASSERT_TRUE(BinaryMerge::Start(test::VmlogSettings(names[i]), {inputs[i]}, written));
+      }
+      cases[k].takeOut(names);
+      for (const auto& name : names) {
+        EXPECT_EQ(progress.WaitForEnds(name, round), round) << "one end report per merge";
+        EXPECT_FALSE(BinaryMerge::IsActive(name));
+      }
+    }
+  }
+}
+
 }  // namespace binary_merge_test
 }  // namespace velmora

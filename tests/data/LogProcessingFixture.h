@@ -163,6 +163,13 @@ public:
     cv_.wait_for(lock, std::chrono::minutes(1), [&] { return EndedLocked(port); });
     return ForLocked(port);
   }
+  // Waits, a minute at most, until the port made `count` end reports; how
+  // many it made by then.
+  size_t WaitForEnds(const std::wstring& port, size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait_for(lock, std::chrono::minutes(1), [&] { return EndsLocked(port) >= count; });
+    return EndsLocked(port);
+  }
   std::vector<Report> All() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return reports_;
@@ -173,10 +180,12 @@ public:
   }
 
 private:
-  bool EndedLocked(const std::wstring& port) const {
-    return std::any_of(reports_.begin(), reports_.end(), [&](const Report& r) {
-      return r.port == port && (r.text == L"Finished." || r.text == L"Aborted.");
-    });
+  bool EndedLocked(const std::wstring& port) const { return EndsLocked(port) > 0; }
+  size_t EndsLocked(const std::wstring& port) const {
+    return static_cast<size_t>(
+        std::count_if(reports_.begin(), reports_.end(), [&](const Report& r) {
+          return r.port == port && (r.text == L"Finished." || r.text == L"Aborted.");
+        }));
   }
   std::vector<Report> ForLocked(const std::wstring& port) const {
     std::vector<Report> out;

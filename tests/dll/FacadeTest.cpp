@@ -18,12 +18,13 @@
 #include "data/DataBuffer.h"
 #include "data/Utils.h"
 #include "dll/DeviceInfoSources.h"
-#include "dll/FacadePorts.h"
 #include "dll/LogColumnsSource.h"
 #include "dll/Velmora.h"
 #include "io/BLEWrapper.h"
 #include "io/Context.h"
 #include "io/logger/LogWriter.h"
+#include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/FakeBLEBackend.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -181,14 +182,8 @@ TEST(FacadeText, SupportedFileTypesAreTheConversionsOutputTypes) {
 
 class FacadePortLists : public ::testing::Test {
 protected:
-  void SetUp() override {
-    previousRoot = FacadePorts::SetDiscoveryRoot(dir.Path());
-    BLEWrapper::SetBackend(ble);
-  }
-  void TearDown() override {
-    BLEWrapper::SetBackend(nullptr);
-    FacadePorts::SetDiscoveryRoot(previousRoot);
-  }
+  void SetUp() override { BLEWrapper::SetBackend(ble); }
+  void TearDown() override { BLEWrapper::SetBackend(nullptr); }
 
   void File(const fs::path& rel, const std::string& text) {
     const fs::path p = dir.Path() / rel;
@@ -209,7 +204,8 @@ protected:
   }
 
   test::TempDir dir;
-  fs::path previousRoot;
+  // The port lists look in the test's tree.
+  test::ContextScope context{test::DiscoveryRootSeam(dir.Path())};
   std::shared_ptr<test::FakeBLEBackend> ble = std::make_shared<test::FakeBLEBackend>();
 };
 

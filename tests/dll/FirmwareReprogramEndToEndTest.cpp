@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@
 #include "io/RRPstreamListener.h"
 #include "io/headers/RRPHeader.h"
 #include "support/ConnectionKit.h"
+#include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/FwuWriter.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
@@ -486,6 +489,73 @@ TEST_F(FirmwareEndToEnd, DataFileGoesToTheNodesFlashThenTheNodeRestarts) {
   EXPECT_EQ(texts.back(), L"OK");
   EXPECT_TRUE(nodes[kNode]->Snapshot().messages.empty());  // nothing to lock or program
   EXPECT_TRUE(TextsOf(16).empty());
+}
+
+// The firmware data upload is a seam of the context: a context of the test's
+// own brings one that records each call and starts nothing, or none at all.
+// Either way the data file never reaches the node and the component ends by
+// its answer wait.
+struct RecordedUploads {
+  struct Call {
+    std::wstring port;
+    uint32_t node;
+    std::wstring name;
+    Bytes bytes;
+  };
+  std::vector<Call> Calls() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return calls;
+  }
+
+  mutable std::mutex mutex;  // the handlers call on "Serial"
+  std::vector<Call> calls;
+  // Built before the fixture's parts (a base of it), ended after them.
+  test::ContextScope context{
+      test::FirmwareUploadSeam([this](const std::wstring& port, uint32_t node,
+                                      const std::wstring& name, const Bytes& bytes) {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back({port, node, name, bytes});
+        return false;
+      })};
+};
+class FirmwareOwnUpload : protected RecordedUploads, public FirmwareEndToEnd {};
+
+struct NoUpload {
+  test::ContextScope context{test::FirmwareUploadSeam({})};
+};
+class FirmwareWithoutUpload : protected NoUpload, public FirmwareEndToEnd {};
+
+TargetComponent DataOnly(const Bytes& content) {
+  TargetComponent dataOnly;
+  dataOnly.target = 0;
+  dataOnly.name = "cfg";
+  dataOnly.updateTime = 1;
+  dataOnly.dataFile = BinaryFile{"CONFIG.CFG", content};
+  return dataOnly;
+}
+
+TEST_F(FirmwareOwnUpload, TheContextsUploadTakesTheDataFile) {
+  Open();
+  const Bytes content = test::PatternBytes(3000, 3);
+  ASSERT_TRUE(Reprogram(Settings(Write(Package({DataOnly(content)})))));
+  ASSERT_TRUE(DriveToEnd());
+  const auto uploads = Calls();
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].port, port);
+  EXPECT_EQ(uploads[0].node, kNode);
+  EXPECT_EQ(uploads[0].name, L"CONFIG.CFG");
+  EXPECT_EQ(uploads[0].bytes, content);
+  EXPECT_FALSE(flash->File(L"CONFIG.CFG"));
+  EXPECT_EQ(TextsOf(16), std::vector<std::wstring>{L"Validating timeout (5)"});
+}
+
+TEST_F(FirmwareWithoutUpload, ADataFileFailsWithALogLine) {
+  Open();
+  ASSERT_TRUE(Reprogram(Settings(Write(Package({DataOnly(test::PatternBytes(300, 3))})))));
+  ASSERT_TRUE(DriveToEnd());
+  EXPECT_TRUE(log.Contains("FirmwareUpdate: no flash upload available for CONFIG.CFG to node 5"));
+  EXPECT_FALSE(flash->File(L"CONFIG.CFG"));
+  EXPECT_EQ(TextsOf(16), std::vector<std::wstring>{L"Validating timeout (5)"});
 }
 
 // Two data files in one package: the second upload starts on a tick, under

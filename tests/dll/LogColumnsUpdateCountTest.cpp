@@ -14,6 +14,8 @@
 #include "data/config/SingleAxisConfig.h"
 #include "dll/LogColumns.h"
 #include "dll/LogColumnsSource.h"
+#include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 
 namespace velmora {
 namespace log_columns_update_count_test {
@@ -169,15 +171,16 @@ TEST(LogColumnsUpdateCount, NoNodesOrNoLookupChangesNothing) {
   columns.UpdateCount(L"COM9", source);  // a port without nodes
   EXPECT_EQ(columns.ToString(), LogColumns().ToString());
 
-  // The library's own lookup (the facade's) comes back afterwards.
-  const auto library = LogColumnsSource::GetDefault();
-  LogColumnsSource::SetDefault(nullptr);
-  columns.UpdateCount(L"COM3");
-  EXPECT_EQ(columns.adc, 4);
-  LogColumnsSource::SetDefault(std::make_shared<FakeSource>(source));
+  // Without a process-wide lookup nothing changes; with one, the port's
+  // nodes count.
+  {
+    test::ContextScope context(test::ColumnsSeam(nullptr));
+    columns.UpdateCount(L"COM3");
+    EXPECT_EQ(columns.adc, 4);
+  }
+  test::ContextScope context(test::ColumnsSeam(std::make_shared<FakeSource>(source)));
   columns.UpdateCount(L"COM3");
   EXPECT_EQ(columns.adc, 6);
-  LogColumnsSource::SetDefault(library);
 }
 
 }  // namespace log_columns_update_count_test

@@ -3,7 +3,8 @@
 // run): every reader must get a whole hook, one of the two being swapped in,
 // and may call it after the slot let it go (the reader's copy keeps it
 // alive). Under the sanitizers a torn or freed pointer shows as a race or a
-// use after free.
+// use after free. (The log columns source is fixed per context: a test
+// builds a context with its own, support/ContextScope.h.)
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@
 
 #include "data/Clock.h"
 #include "data/FillNodeAccess.h"
-#include "data/VelmoraConfig.h"
-#include "dll/LogColumnsSource.h"
 
 namespace velmora {
 namespace seam_slots_concurrent_test {
@@ -37,20 +36,6 @@ public:
   std::shared_ptr<TransformSample> GetTransformer(const std::wstring&) override { return nullptr; }
   bool SendCommand(const std::wstring&, const VelmoraCommands&, uint32_t) override { return false; }
   void AddListener(const std::wstring&, const std::shared_ptr<StreamListener>&) override {}
-
-private:
-  int mark_;
-};
-
-class MarkedColumns : public LogColumnsSource {
-public:
-  explicit MarkedColumns(int mark) : mark_(mark) {}
-  std::vector<uint32_t> GetNodeIDs(const std::wstring&) const override {
-    return {static_cast<uint32_t>(mark_)};
-  }
-  VelmoraConfig GetConfiguration(const std::wstring&, uint32_t) const override { return {}; }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t) const override { return {}; }
-  std::map<uint32_t, Channel> GetCustomChannels(uint64_t) const override { return {}; }
 
 private:
   int mark_;
@@ -86,23 +71,14 @@ struct Slot {
 
 std::vector<Slot> slots() {
   auto fill = std::make_shared<std::shared_ptr<FillNodeAccess>>();
-  auto columns = std::make_shared<std::shared_ptr<const LogColumnsSource>>();
   auto clock = std::make_shared<std::shared_ptr<Clock>>();
   *fill = FillNodeAccess::Get();
-  *columns = LogColumnsSource::GetDefault();
   *clock = Clock::Get();
   return {
       {"fill node access",
        [](int mark) { FillNodeAccess::Set(std::make_shared<MarkedFillAccess>(mark)); },
        [] { return markOf(FillNodeAccess::Get()->GetSerialPortList()); },
        [fill] { FillNodeAccess::Set(*fill); }},
-      {"log columns source",
-       [](int mark) { LogColumnsSource::SetDefault(std::make_shared<MarkedColumns>(mark)); },
-       [] {
-         const auto nodes = LogColumnsSource::GetDefault()->GetNodeIDs(L"port");
-         return nodes.size() == 1 ? static_cast<int>(nodes[0]) : -1;
-       },
-       [columns] { LogColumnsSource::SetDefault(*columns); }},
       {"clock", [](int mark) { Clock::Install(std::make_shared<MarkedClock>(mark)); },
        [] {
          const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(

@@ -492,6 +492,28 @@ TEST_F(FlashTransferTimed, AnUnlistedFileIsStoredAndEndsBySixtySecondsWithoutDat
   EXPECT_TRUE(log.Contains("Download timeout!"));
 }
 
+// A read answered with nothing to store (a reply too short to carry a
+// position) is still the node's answer: the download then waits its whole
+// time-out for blocks, sixty seconds from the read request, and is not cut
+// at the worker's next pass.
+TEST_F(FlashTransferTimed, AReadAnsweredWithoutABlockWaitsTheWholeTimeOut) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  flash->SetReadPlan([](const Bytes&, uint32_t) { return std::vector<Bytes>{Bytes{0x00, 0x01}}; });
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("short.bin")));
+  ASSERT_TRUE(WaitReadResponses(1));
+  Step(59'000ms);
+  // The worker has made its pass at the moved time and sleeps again.
+  ASSERT_TRUE(clock.WaitAsleep(2)) << Asleep();
+  auto messages = Messages(L"DATA.BIN");
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), L"Invalid response."), 1);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), L"Download timeout."), 0) << "not yet";
+  Step(1'500ms);
+  EXPECT_EQ(Ended(L"DATA.BIN").message, L"Aborted.");
+  messages = Messages(L"DATA.BIN");
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), L"Download timeout."), 1);
+}
+
 TEST_F(FlashTransferTimed, UploadReportsFollowTheBytesSent) {
   Open();
   flash->SetReply(FlashWrite, SimulatedFlash::Reply::Silent);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <ostream>
 
 #include "WalkSim.h"
@@ -15,6 +16,8 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
 #include "dll/LogColumnsSource.h"
+#include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 
 namespace velmora::pdr {
 namespace generate_pdr_test {
@@ -42,12 +45,11 @@ protected:
   void SetUp() override {
     enableOrientation(true);
     removeOrientationAlgorithms(L"");
-    LogColumnsSource::SetDefault(std::make_shared<OneNode>());
   }
-  void TearDown() override {
-    LogColumnsSource::SetDefault(nullptr);
-    removeOrientationAlgorithms(L"");
-  }
+  void TearDown() override { removeOrientationAlgorithms(L""); }
+
+  // The generator names its node as the process-wide lookup knows it.
+  test::ContextScope context{test::ColumnsSeam(std::make_shared<OneNode>())};
 };
 
 Sample usable(double t) {
@@ -108,7 +110,8 @@ TEST_F(Generate, FirstUsableSampleMakesTheStartRecord) {
 
 TEST_F(Generate, NodeIdIsZeroWhenNothingKnowsTheNode) {
   for (const bool lookup : {true, false}) {
-    if (!lookup) LogColumnsSource::SetDefault(nullptr);
+    std::optional<test::ContextScope> none;
+    if (!lookup) none.emplace(test::ColumnsSeam(nullptr));
     GeneratePDR generator(L"COM9", 5, PDRSettings(), 200);
     ASSERT_TRUE(generator.AddSample(usable(1.0)));
     EXPECT_EQ(generator.GetStep()->nodeId, L"0");

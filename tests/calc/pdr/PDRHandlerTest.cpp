@@ -29,6 +29,8 @@
 #include "dll/ChannelSelection.h"
 #include "dll/LogColumnsSource.h"
 #include "dll/LogSettings.h"
+#include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -124,7 +126,6 @@ protected:
   void SetUp() override {
     enableOrientation(true);
     removeOrientationAlgorithms(L"");
-    LogColumnsSource::SetDefault(nodes);
     PDRSettings settings;
     settings.enableLogging = true;
     SetSettings(settings, L"", 0);
@@ -137,11 +138,12 @@ protected:
     RemoveListener(recorder);
     SetSettings(PDRSettings(), L"", 0);
     setOrientationClock({});
-    LogColumnsSource::SetDefault(nullptr);
     removeOrientationAlgorithms(L"");
   }
 
   std::shared_ptr<Nodes> nodes = std::make_shared<Nodes>();
+  // Dead reckoning learns the nodes through the process-wide lookup.
+  test::ContextScope context{test::ColumnsSeam(nodes)};
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 

@@ -22,6 +22,8 @@
 #include "data/config/ConfigChannel.h"
 #include "dll/LogColumnsSource.h"
 #include "io/logger/CSVLogWriter.h"
+#include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 
 namespace velmora {
 namespace csv_log_writer_text_test {
@@ -256,13 +258,15 @@ public:
 // SampleToString without layouts asks the process-wide source for the node's
 // custom channels by its serial number.
 TEST(CSVLogWriterText, CustomLayoutsFromTheProcessWideSource) {
-  LogColumnsSource::SetDefault(std::make_shared<CustomLayouts>());
   LogColumns columns = noColumns();
   columns.custom = 6;
   Sample s = at(2);
   s.SetCustomValues(9, {1, 2});
-  EXPECT_EQ(n(CSVLogWriter::SampleToString(kNode3, s, columns)), "2.0,,,,1,2,");
-  LogColumnsSource::SetDefault(nullptr);
+  {
+    test::ContextScope context(test::ColumnsSeam(std::make_shared<CustomLayouts>()));
+    EXPECT_EQ(n(CSVLogWriter::SampleToString(kNode3, s, columns)), "2.0,,,,1,2,");
+  }
+  test::ContextScope context(test::ColumnsSeam(nullptr));
   EXPECT_EQ(n(CSVLogWriter::SampleToString(kNode3, s, columns)), "2.0,,,,,,");
 }
 

@@ -30,6 +30,8 @@
 #include "io/logger/CSVLogReader.h"
 #include "io/logger/CSVLogWriter.h"
 #include "io/logger/DecompressedReader.h"
+#include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/LogCapture.h"
 #include "support/Mutation.h"
 #include "support/Watchdog.h"
@@ -179,10 +181,10 @@ TEST(CSVReplayNumbers, SkippedLinesAreLoggedWithoutControlCharacters) {
 // 25, 50, 75, 100; the copy carries the rows with their node IDs and the
 // quaternion and Euler columns added.
 TEST_F(ReplayTest, WrittenFileReplayedPacedWithACopy) {
+  auto lookup = std::make_shared<GateSource>();  // holds nothing: only records
+  test::ContextScope context(test::ColumnsSeam(lookup));
   ManualClock clock(AsyncThread::Replay);
   LogCapture quiet(-2);
-  auto lookup = std::make_shared<GateSource>();  // holds nothing: only records
-  LogColumnsSource::SetDefault(lookup);
   const std::wstring file = dir_.File("run.csv");
   writeLog(file, 2, 0);
   auto listener = std::make_shared<ReplayListener>(L"log:" + file);

@@ -158,13 +158,12 @@ inline LogReaderSettings Synchronous(const std::wstring& file) {
   return LogReaderSettings(file, 5000, false, LogFileType::ByName);
 }
 
-// Leaves no replay, lookup, sample buffer, orientation switch or I/O thread
-// behind for the next test.
+// Leaves no replay, sample buffer, orientation switch or I/O thread behind
+// for the next test.
 class ReplayTest : public ::testing::Test {
 protected:
   void TearDown() override {
     LogReader::RemoveAll();
-    LogColumnsSource::SetDefault(nullptr);
     DataBuffer::Remove(L"");
     enableOrientation(false);
   }

@@ -8,14 +8,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "NetworkTestKit.h"
 #include "data/Utils.h"
-#include "dll/FacadePorts.h"
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
@@ -23,6 +21,8 @@
 #include "io/WaitingListeners.h"
 #include "io/network/SocketConnection.h"
 #include "support/ConnectionKit.h"
+#include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/ManualClock.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
@@ -35,14 +35,9 @@ using test::LoopbackPeer;
 
 class ForwardingShutdown : public ::testing::Test {
 protected:
-  void SetUp() override {
-    // "open" asks the port discovery; it lists nothing here.
-    previousRoot = FacadePorts::SetDiscoveryRoot(root.Path());
-  }
   void TearDown() override {
     SocketConnection::RemoveAll();
     ConnectionHandler::RemoveAllListeners();
-    FacadePorts::SetDiscoveryRoot(previousRoot);
     FlashAPI::ResetShutdown();  // a shutdown closes flash transfers for good
   }
 
@@ -75,7 +70,8 @@ protected:
 
   test::IoThreadsGuard threads;
   test::TempDir root;
-  std::filesystem::path previousRoot;
+  // "open" asks the port discovery; it lists nothing here.
+  test::ContextScope context{test::DiscoveryRootSeam(root.Path())};
 };
 
 // The host keeps the listener NetworkUpdateConnection gave it past the

@@ -21,13 +21,14 @@
 #include "data/command/LoggingCommands.h"
 #include "data/config/RadioConfig.h"
 #include "dll/DebugLog.h"
-#include "dll/FacadePorts.h"
 #include "dll/Velmora.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/network/SocketConnection.h"
 #include "io/network/StreamReader.h"
 #include "support/ConnectionKit.h"
+#include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/ManualClock.h"
 #include "support/PseudoTerminal.h"
 #include "support/RecordingListener.h"
@@ -48,17 +49,11 @@ std::string narrow(const std::wstring& text) { return utils::wstr2str(text); }
 
 class StreamReaderTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    // Port discovery looks at a tree of the test's own: nothing is listed
-    // unless a test lists it.
-    previousRoot = FacadePorts::SetDiscoveryRoot(root.Path());
-    level = debug::GetLevel();
-  }
+  void SetUp() override { level = debug::GetLevel(); }
   void TearDown() override {
     for (const auto& [listener, name] : registered) ConnectionRemoveListener(listener, name);
     SocketConnection::RemoveAll();
     ConnectionHandler::RemoveAll();
-    FacadePorts::SetDiscoveryRoot(previousRoot);
     debug::SetLevel(level);
   }
 
@@ -114,7 +109,9 @@ protected:
 
   test::IoThreadsGuard threads;
   test::TempDir root;
-  fs::path previousRoot;
+  // Port discovery looks at a tree of the test's own: nothing is listed
+  // unless a test lists it.
+  test::ContextScope context{test::DiscoveryRootSeam(root.Path())};
   int32_t level = 0;
   std::shared_ptr<SocketConnection> link;
   std::unique_ptr<LoopbackPeer> peer;

@@ -1,0 +1,26 @@
+#pragma once
+// The seams of the facade's hooks fixed per context, as a test hands them to
+// a context of its own (support/ContextScope.h): each installs the test's
+// hook and, when the context ends, puts the slot back to none (the device
+// tree to "/").
+
+#include <filesystem>
+#include <memory>
+
+#include "dll/FirmwareUpdate.h"
+#include "io/Context.h"
+
+namespace velmora {
+class LogColumnsSource;
+}
+
+namespace velmora::test {
+
+// The process-wide columns lookup (none: a source has no nodes).
+Context::Seam ColumnsSeam(std::shared_ptr<const LogColumnsSource> source);
+// The device tree the facade's port lists look in.
+Context::Seam DiscoveryRootSeam(std::filesystem::path root);
+// How a firmware package's data files reach the node (none: they fail).
+Context::Seam FirmwareUploadSeam(FirmwareDataUpload upload);
+
+}  // namespace velmora::test
