@@ -57,10 +57,11 @@ Context::Context(std::vector<Seam> s)
       merges(MakeMergeRegistry(leafLock)),
       converters(MakeConverterRegistry(leafLock)),
       spectra(MakeFFTState(leafLock)),
+      pcap(MakePcapState(leafLock)),
       seams(std::move(s)) {}
 
 // The members go in reverse order of declaration: seams (removed when the
-// context was ended), spectra, conversions, merges, flash transfers,
+// context was ended), packet-capture state, spectra, conversions, merges, flash transfers,
 // replays, forwarding links, calibrations, firmware-update handlers,
 // connections, buffers, writers, sources, threads, the leaf lock. A context that was current has
 // been torn down by End by then; one never current was never reached.

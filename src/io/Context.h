@@ -10,8 +10,9 @@
 // Locks: the tables that are leaves (the I/O threads' registry, the source
 // table, the writer table, the connection registry's closing list and
 // waiting listeners, the firmware-update handlers' list, the calibrations,
-// the forwarding links, the merges, the conversions, the spectra) share the
-// context's one leaf lock. Each is held only to enter, remove or copy an
+// the forwarding links, the merges, the conversions, the spectra, the
+// packet-capture library's entry points and adapters) share the context's
+// one leaf lock. Each is held only to enter, remove or copy an
 // entry: never while calling out, destroying what an entry held or taking
 // another lock but a clock wakeup's (itself a leaf), so no holder of the leaf
 // lock ever waits for it. The parts that hold their lock while calling out
@@ -72,6 +73,7 @@ struct FlashRegistry;
 struct MergeRegistry;
 struct ConverterRegistry;
 struct FFTState;
+struct PcapState;
 
 class Context {
 public:
@@ -119,6 +121,7 @@ public:
   MergeRegistry& Merges() { return *merges; }
   ConverterRegistry& Converters() { return *converters; }
   FFTState& Spectra() { return *spectra; }
+  PcapState& Pcap() { return *pcap; }
 
   // Each owner of a part makes and destroys it, keeping its type to itself.
   template <class T>
@@ -147,6 +150,7 @@ private:
   Part<MergeRegistry> merges;
   Part<ConverterRegistry> converters;
   Part<FFTState> spectra;
+  Part<PcapState> pcap;
   const std::vector<Seam> seams;
 };
 
@@ -165,6 +169,7 @@ Context::Part<FlashRegistry> MakeFlashRegistry();
 Context::Part<MergeRegistry> MakeMergeRegistry(std::mutex& leaf);
 Context::Part<ConverterRegistry> MakeConverterRegistry(std::mutex& leaf);
 Context::Part<FFTState> MakeFFTState(std::mutex& leaf);
+Context::Part<PcapState> MakePcapState(std::mutex& leaf);
 
 // The teardown steps of the parts whose owners, the log jobs, sit above this
 // layer: each stops its jobs, waits for their workers and drops them, as the
