@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -32,6 +33,7 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/LoggingConfig.h"
 #include "io/logger/VmlogWriter.h"
+#include "support/ContextScope.h"
 #include "support/FillTestAccess.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -199,13 +201,16 @@ public:
 
 class FillFixture : public ::testing::Test {
 protected:
-  void SetUp() override {
-    BinaryFiller::SetPhases(phases);
-    BinaryFiller::SetRequestRetries(1);
+  // With `ownSteps` the jobs run their own phases, else the fake ones.
+  explicit FillFixture(bool ownSteps = false) {
+    if (!ownSteps) {
+      phasesScope.emplace(Context::Seam{[steps = phases] { BinaryFiller::SetPhases(steps); },
+                                        [] { BinaryFiller::SetPhases(nullptr); }});
+    }
   }
+  void SetUp() override { BinaryFiller::SetRequestRetries(1); }
   void TearDown() override {
     BinaryFiller::RemoveAll();
-    BinaryFiller::SetPhases(nullptr);
     BinaryFiller::SetRequestRetries(10);
     BinaryFiller::SetBackup(false);
     BinaryFiller::SetSlots(0);
@@ -236,6 +241,7 @@ protected:
   std::shared_ptr<FillTestAccess> access = std::make_shared<FillTestAccess>();
   FillAccessScope accessScope{access};
   std::shared_ptr<FakePhases> phases = std::make_shared<FakePhases>();
+  std::optional<ContextScope> phasesScope;
 };
 
 }  // namespace velmora::test

@@ -1,62 +1,36 @@
 // The process-wide hook slots that are swapped while other threads call
-// through them (a test's fill access or clock while the library's threads
-// run): every reader must get a whole hook, one of the two being swapped in,
-// and may call it after the slot let it go (the reader's copy keeps it
-// alive). Under the sanitizers a torn or freed pointer shows as a race or a
-// use after free. (The log columns source is fixed per context: a test
-// builds a context with its own, support/ContextScope.h.)
+// through them (a test's log decoding while conversions run): every reader
+// must get a whole hook, one of the two being swapped in, and may call it
+// after the slot let it go (the reader's copy keeps it alive). Under the
+// sanitizers a torn or freed pointer shows as a race or a use after free.
+// (The hooks that are seams of a context, such as the clock, the fill access
+// and the log columns source, are never swapped while it runs: a test builds
+// a context with its own, support/ContextScope.h.)
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "data/Clock.h"
-#include "data/FillNodeAccess.h"
+#include "data/LogDecoding.h"
 
 namespace velmora {
 namespace seam_slots_concurrent_test {
 
 // Each hook below answers its own mark: 0 or 1.
-class MarkedFillAccess : public FillNodeAccess {
+class MarkedDecoding : public LogDecoding {
 public:
-  explicit MarkedFillAccess(int mark) : mark_(mark) {}
-  void ProgressUpdate(const std::wstring&, uint32_t, ProgressUpdateType, int,
-                      const std::wstring&) override {}
-  std::map<std::wstring, std::wstring> GetSerialPortList() override {
-    return {{std::to_wstring(mark_), L"port"}};
+  explicit MarkedDecoding(int mark) : mark_(mark) {}
+  uint32_t sampleIndexToSn(int64_t, uint8_t, const TimingInfo&) const override {
+    return static_cast<uint32_t>(mark_);
   }
-  bool ConnectionFind(const std::wstring&) override { return false; }
-  DeviceInfo GetDeviceInfo(const std::wstring&, uint32_t) override { return DeviceInfo(); }
-  std::shared_ptr<TransformSample> GetTransformer(const std::wstring&) override { return nullptr; }
-  bool SendCommand(const std::wstring&, const VelmoraCommands&, uint32_t) override { return false; }
-  void AddListener(const std::wstring&, const std::shared_ptr<StreamListener>&) override {}
 
 private:
   int mark_;
 };
-
-// A clock standing at its mark's second.
-class MarkedClock : public Clock {
-public:
-  explicit MarkedClock(int mark) : mark_(mark) {}
-  TimePoint Now() const override { return TimePoint(std::chrono::seconds(mark_)); }
-  int64_t WallSeconds(TimePoint) const override { return mark_; }
-  void SleepUntil(TimePoint, ClockWakeup&) override {}
-  bool PassesByItself() const override { return false; }
-
-private:
-  int mark_;
-};
-
-int markOf(const std::map<std::wstring, std::wstring>& ports) {
-  return ports.size() == 1 ? std::stoi(ports.begin()->first) : -1;
-}
 
 // One slot: `install(mark)` puts a fresh hook of that mark in (so the one it
 // replaces may be freed while a reader still calls it), `read` calls through
@@ -70,23 +44,16 @@ struct Slot {
 };
 
 std::vector<Slot> slots() {
-  auto fill = std::make_shared<std::shared_ptr<FillNodeAccess>>();
-  auto clock = std::make_shared<std::shared_ptr<Clock>>();
-  *fill = FillNodeAccess::Get();
-  *clock = Clock::Get();
+  auto decoding = std::make_shared<std::shared_ptr<const LogDecoding>>();
+  *decoding = LogDecoding::GetCurrent();
   return {
-      {"fill node access",
-       [](int mark) { FillNodeAccess::Set(std::make_shared<MarkedFillAccess>(mark)); },
-       [] { return markOf(FillNodeAccess::Get()->GetSerialPortList()); },
-       [fill] { FillNodeAccess::Set(*fill); }},
-      {"clock", [](int mark) { Clock::Install(std::make_shared<MarkedClock>(mark)); },
+      {"log decoding",
+       [](int mark) { LogDecoding::SetCurrent(std::make_shared<MarkedDecoding>(mark)); },
        [] {
-         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-             Clock::Get()->Now().time_since_epoch());
-         return seconds.count() == 0 || seconds.count() == 1 ? static_cast<int>(seconds.count())
-                                                             : -1;
+         const uint32_t mark = LogDecoding::GetCurrent()->sampleIndexToSn(7, 0, TimingInfo{});
+         return mark == 0 || mark == 1 ? static_cast<int>(mark) : -1;
        },
-       [clock] { Clock::Install(*clock); }},
+       [decoding] { LogDecoding::SetCurrent(*decoding); }},
   };
 }
 
