@@ -3,6 +3,7 @@
 // themselves live in FFTTransforms.cpp.
 
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 #include "calc/FFT.h"
@@ -42,8 +43,7 @@ FFTwrapper::~FFTwrapper() {
     if (buffer) buffer->clear();
     buffer.reset();
   }
-  // A transform of this wrapper still running finishes first.
-  { std::lock_guard<std::mutex> lock(wrapperMutex); }
+  // No transform of this wrapper runs now: a running one holds the wrapper.
   // The timer goes with the members; a wait still pending is cancelled and
   // its handler finds the wrapper gone.
 }
@@ -109,27 +109,40 @@ void FFTwrapper::ComputeFFT(const std::shared_ptr<std::vector<double>>& data,
     VM_LOG(0, "computeGFFT: canceled, " << error.message());
     return;
   }
-  std::unique_lock<std::mutex> lock(wrapperMutex, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    // Cancel or the destructor holds it: the wrapper is on its way out.
-    VM_LOG(0, "computeGFFT: destructing, " << error.message());
-    return;
-  }
+  // Outside every lock: the data is this computation's own, and only the FFT
+  // thread runs transforms. (Not even a look at the owner first: the worker
+  // that queued this computation may still hold the settings mutex.)
   const auto exponent =
       static_cast<uint32_t>(std::lround(std::log2(static_cast<double>(data->size() / 2))));
   const auto transform = TheFFTFactory().CreateObject(exponent);
   transform->Transform(data->data());
+  Spectrum spectrum = std::make_shared<const std::vector<double>>(std::move(*data));
+  Spectrum released;
+  bool delivered = false;
   {
+    // Delivered under the settings mutex, as Cancel clears the owner under
+    // it: a spectrum reaches an owner that has not cancelled, never a later
+    // one.
     std::lock_guard<std::mutex> settingsLock(FFTSettingsMutex());
     lastDuration = static_cast<uint32_t>((NowTicks() - lastStart) / kTicksPerMillisecond);
     busy = false;
+    if (owner) {
+      released = owner->SetResult(spec, nodeID, std::move(spectrum));
+      delivered = true;
+    }
   }
-  if (owner) owner->SetResult(spec, nodeID, *data);
+  // What the owner gave back (and a spectrum nobody took) is freed here,
+  // after the mutex that every worker's AddSample waits for.
+  released.reset();
+  spectrum.reset();
+  // Cancelled while the wait was already complete: the wrapper is on its way
+  // out.
+  if (!delivered) VM_LOG(0, "computeGFFT: destructing, " << error.message());
 }
 
 void FFTwrapper::Cancel() {
   VM_LOG(1, "canceling FFTwrapper");
-  std::lock_guard<std::mutex> lock(wrapperMutex);
+  std::lock_guard<std::mutex> lock(FFTSettingsMutex());
   timer.cancel();
   owner = nullptr;
 }

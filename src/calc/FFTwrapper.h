@@ -8,16 +8,18 @@
 // Threads and locks:
 // - AddSample runs on the owner's worker; ComputeFFT on the FFT thread;
 //   Cancel and the destructor on the thread that stops the owner.
-// - The buffer and the scheduling state are guarded by the FFT settings
-//   mutex (FFTSettingsMutex), which AddSample holds for its whole run.
-// - The wrapper mutex is held by ComputeFFT around the transform and the
-//   delivery (tried, never waited for), by Cancel, and briefly by the
-//   destructor. Order: wrapper mutex, then the settings mutex (released
-//   again), then whatever the owner's SetResult takes. Nothing takes the
-//   wrapper mutex while holding the settings mutex or the owner's lock.
+// - The buffer, the scheduling state and the owner link are guarded by the
+//   FFT settings mutex (FFTSettingsMutex), which AddSample holds for its
+//   whole run. The wrapper has no lock of its own: the transform runs on
+//   data that belongs to the computation alone, outside every lock, and the
+//   delivery runs under the settings mutex, as Cancel does, so that once
+//   Cancel returns no spectrum is delivered. Order: the settings mutex, then
+//   whatever the owner's SetResult takes (a leaf); nothing holding the
+//   owner's lock calls into a wrapper.
 // - A computation queued on the FFT thread holds only a weak reference to
-//   its wrapper: once the wrapper is gone it does nothing. A wrapper must be
-//   shared-owned (std::make_shared) before its first AddSample.
+//   its wrapper: once the wrapper is gone it does nothing; one that runs
+//   holds the wrapper, so the destructor never meets a transform. A wrapper
+//   must be shared-owned (std::make_shared) before its first AddSample.
 //
 // Times come from TimerClock (steady; tests switch it to manual time), kept
 // in ticks of 100 ns; only differences in whole milliseconds are used.
@@ -26,7 +28,6 @@
 #include <boost/system/error_code.hpp>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "data/DeadlineTimer.h"
@@ -34,12 +35,17 @@
 
 namespace velmora {
 
-// Receives finished spectra: 2N doubles, real and imaginary parts
-// interleaved. Called on the FFT thread with the wrapper's mutex held.
+// A finished spectrum: 2N doubles, real and imaginary parts interleaved.
+using Spectrum = std::shared_ptr<const std::vector<double>>;
+
+// Receives finished spectra. Called on the FFT thread with the FFT settings
+// mutex held: it must not take that mutex nor call a wrapper, and it frees
+// nothing there. It returns what it no longer keeps (the spectrum it
+// replaced, or the one handed to it when it keeps none), which the wrapper
+// releases after the mutex.
 class FFTResultSink {
 public:
-  virtual void SetResult(const ChannelSpec& spec, uint32_t nodeID,
-                         const std::vector<double>& spectrum) = 0;
+  virtual Spectrum SetResult(const ChannelSpec& spec, uint32_t nodeID, Spectrum spectrum) = 0;
 
 protected:
   ~FFTResultSink() = default;
@@ -77,10 +83,9 @@ private:
 
   const uint32_t nodeID;
   const ChannelSpec spec;
-  std::mutex wrapperMutex;
-  FFTResultSink* owner;  // wrapperMutex
 
   // Guarded by the FFT settings mutex.
+  FFTResultSink* owner;  // none once cancelled
   std::shared_ptr<boost::circular_buffer<double>> buffer;
   double lastValue = 0.0;
   bool busy = false;

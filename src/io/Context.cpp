@@ -56,7 +56,7 @@ Context::Context(std::vector<Seam> s)
       merges(MakeMergeRegistry(leafLock)),
       converters(MakeConverterRegistry(leafLock)),
       fills(MakeFillRegistry()),
-      spectra(MakeFFTState()),
+      spectra(MakeFFTState(leafLock)),
       pcap(MakePcapState(leafLock)),
       transformers(MakeTransformerTables(leafLock)),
       deadReckoning(MakeDeadReckoningStore(leafLock)),

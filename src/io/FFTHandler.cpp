@@ -24,22 +24,26 @@ constexpr auto kPassPeriod = std::chrono::milliseconds(50);
 // A part of the context: the current context is never destroyed at exit, so
 // a handler left then is not torn down after the I/O threads its wrappers'
 // timers belong to. The context's end stops the handlers before it stops the
-// loops.
+// loops. A leaf table: every member, and each handler's queues, spectra and
+// stop flag, under the context's leaf lock.
 struct FFTState {
-  FFTState() : listener(std::make_shared<FFTstreamListener>()) {}
+  explicit FFTState(std::mutex& leafLock)
+      : leaf(leafLock), listener(std::make_shared<FFTstreamListener>()) {}
 
-  std::mutex interfaceMutex;
-  std::set<ChannelSpec> channels;                                // interfaceMutex
-  std::shared_ptr<FFTstreamListener> listener;                   // interfaceMutex
-  std::map<std::wstring, std::shared_ptr<FFTHandler>> handlers;  // interfaceMutex
+  std::mutex& leaf;
+  std::set<ChannelSpec> channels;
+  std::shared_ptr<FFTstreamListener> listener;
   // FFTStop and RemoveAll calls running: batches and passes meanwhile are
   // dropped, so no handler is made or fed while the old ones are stopped.
-  unsigned stopsRunning = 0;       // interfaceMutex
-  std::function<void()> observer;  // interfaceMutex
+  unsigned stopsRunning = 0;
+  std::function<void()> observer;
+  // Last, so that handlers left at the part's release are stopped while the
+  // rest of the state their workers read still exists.
+  std::map<std::wstring, std::shared_ptr<FFTHandler>> handlers;
 };
 
-Context::Part<FFTState> MakeFFTState() {
-  return {new FFTState, [](FFTState* state) { delete state; }};
+Context::Part<FFTState> MakeFFTState(std::mutex& leaf) {
+  return {new FFTState(leaf), [](FFTState* state) { delete state; }};
 }
 
 namespace {
@@ -54,26 +58,27 @@ bool IsTransformed(const ChannelSpec& spec) {
 
 void FFTInit(uint32_t sizeExponent, uint32_t interval, FFTWindowFunction window, bool removeMean) {
   FFTState& state = fftState();
+  FFTSettings settings;
+  settings.sizeExponent = sizeExponent;
+  settings.interval = interval;
+  settings.window = window;
+  settings.removeMean = removeMean;
+  // Before the leaf lock: the settings mutex comes first (a delivery holds it
+  // while it stores a spectrum under the leaf lock).
+  SetFFTSettings(settings);
   std::shared_ptr<FFTstreamListener> listener;
   {
-    std::lock_guard<std::mutex> lock(state.interfaceMutex);
-    FFTSettings settings;
-    settings.sizeExponent = sizeExponent;
-    settings.interval = interval;
-    settings.window = window;
-    settings.removeMean = removeMean;
-    SetFFTSettings(settings);
+    std::lock_guard<std::mutex> lock(state.leaf);
     listener = state.listener;
   }
-  // Registered outside the interface mutex: the registration waits for the
-  // connections' listener locks, under which their samples arrive here and
-  // wait for the interface mutex.
+  // Registered with no lock held: the registration waits for the
+  // connections' listener locks, under which their samples arrive here.
   if (listener) ConnectionHandler::AddListener(L"", listener);
 }
 
 void FFTStart(const ChannelSpec& spec) {
   FFTState& state = fftState();
-  std::lock_guard<std::mutex> lock(state.interfaceMutex);
+  std::lock_guard<std::mutex> lock(state.leaf);
   state.channels.insert(spec);
 }
 
@@ -83,11 +88,11 @@ namespace {
 class FFTStopRunning {
 public:
   explicit FFTStopRunning(FFTState& s) : state(s) {
-    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    std::lock_guard<std::mutex> lock(state.leaf);
     ++state.stopsRunning;
   }
   ~FFTStopRunning() {
-    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    std::lock_guard<std::mutex> lock(state.leaf);
     --state.stopsRunning;
   }
   FFTStopRunning(const FFTStopRunning&) = delete;
@@ -104,29 +109,34 @@ void FFTStop() {
   const FFTStopRunning running(state);
   std::map<std::wstring, std::shared_ptr<FFTHandler>> stopping;
   {
-    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    std::lock_guard<std::mutex> lock(state.leaf);
     state.channels.clear();
     stopping.swap(state.handlers);
   }
-  // Stopped outside the interface mutex: a worker's pass in progress takes
-  // it, and a transform still delivering holds its wrapper until it is done.
+  // Stopped outside the leaf lock: a worker's pass in progress takes it, and
+  // a transform still delivering holds the settings mutex, which the
+  // wrappers' cancellation waits for.
   for (auto& [port, handler] : stopping) handler->Stop();
   stopping.clear();
 }
 
 std::shared_ptr<StreamListener> FFTGetListener() {
   FFTState& state = fftState();
-  std::lock_guard<std::mutex> lock(state.interfaceMutex);
+  std::lock_guard<std::mutex> lock(state.leaf);
   return state.listener;
 }
 
 const std::map<uint32_t, std::vector<double>> FFTGet(const std::wstring& port,
                                                      const ChannelSpec& spec, bool take) {
   FFTState& state = fftState();
-  std::lock_guard<std::mutex> lock(state.interfaceMutex);
-  const auto it = state.handlers.find(port);
-  if (it == state.handlers.end()) return {};
-  return it->second->GetResult(spec, take);
+  FFTHandler::SharedResults found;
+  {
+    std::lock_guard<std::mutex> lock(state.leaf);
+    const auto it = state.handlers.find(port);
+    if (it == state.handlers.end()) return {};
+    found = it->second->ResultsLocked(spec, take);
+  }
+  return FFTHandler::Copy(found);
 }
 
 void FFTstreamListener::Received(const std::wstring& port, uint32_t node,
@@ -148,27 +158,31 @@ FFTstreamListener::~FFTstreamListener() = default;
 void FFTHandler::ReceivedSamples(const std::wstring& port, uint32_t nodeID,
                                  const std::shared_ptr<std::vector<Sample>>& samples) {
   FFTState& state = fftState();
-  std::lock_guard<std::mutex> lock(state.interfaceMutex);
-  if (state.stopsRunning != 0) {
-    VM_LOG(0, "FFT is in destructing, port=" << port << ", node=" << nodeID);
-    return;
+  bool stopping = false;
+  bool cleared = false;
+  {
+    std::lock_guard<std::mutex> lock(state.leaf);
+    stopping = state.stopsRunning != 0;
+    if (!stopping) {
+      if (state.channels.empty()) return;
+      auto it = state.handlers.find(port);
+      if (it == state.handlers.end()) {
+        it = state.handlers.emplace(port, std::make_shared<FFTHandler>(state)).first;
+      }
+      auto [entry, created] = it->second->pending.try_emplace(nodeID);
+      std::vector<Sample>& queue = entry->second;
+      if (created) queue.reserve(kPendingReserve);
+      if (queue.size() > kPendingLimit) {
+        // The worker does not keep up: the old samples go, the new batch
+        // stays.
+        queue.clear();
+        cleared = true;
+      }
+      queue.insert(queue.end(), samples->begin(), samples->end());
+    }
   }
-  if (state.channels.empty()) return;
-  auto it = state.handlers.find(port);
-  if (it == state.handlers.end()) {
-    it = state.handlers.emplace(port, std::make_shared<FFTHandler>()).first;
-  }
-  FFTHandler& handler = *it->second;
-  std::lock_guard<std::mutex> handlerLock(handler.handlerMutex);
-  auto [entry, created] = handler.pending.try_emplace(nodeID);
-  std::vector<Sample>& queue = entry->second;
-  if (created) queue.reserve(kPendingReserve);
-  if (queue.size() > kPendingLimit) {
-    // The worker does not keep up: the old samples go, the new batch stays.
-    queue.clear();
-    VM_LOG(-1, "Clearing FFT buffer");
-  }
-  queue.insert(queue.end(), samples->begin(), samples->end());
+  if (stopping) VM_LOG(0, "FFT is in destructing, port=" << port << ", node=" << nodeID);
+  if (cleared) VM_LOG(-1, "Clearing FFT buffer");
 }
 
 void FFTHandler::RemoveAll() {
@@ -178,40 +192,41 @@ void FFTHandler::RemoveAll() {
   const FFTStopRunning running(state);
   std::shared_ptr<FFTstreamListener> listener;
   {
-    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    std::lock_guard<std::mutex> lock(state.leaf);
     listener = std::move(state.listener);
   }
   if (listener) ConnectionHandler::RemoveListener(L"", listener);
 }
 
-FFTHandler::FFTHandler() {
+FFTHandler::FFTHandler(FFTState& s) : state(s) {
   worker = std::thread([this] { ProcessBuffer(); });
 }
 
 FFTHandler::~FFTHandler() { Stop(); }
 
 void FFTHandler::ProcessBuffer() {
-  FFTState& state = fftState();
   std::set<ChannelSpec> channels;
+  // The batches of one pass; swapped with the queues, so both keep their
+  // capacity from pass to pass.
+  std::map<uint32_t, std::vector<Sample>> batches;
+  std::unique_lock<std::mutex> lock(state.leaf);
   for (;;) {
-    bool pass = false;
-    {
-      std::lock_guard<std::mutex> lock(state.interfaceMutex);
-      if (state.stopsRunning != 0) {
-        VM_LOG(0, "FFT is in destructing");
-      } else {
-        // A copy for the pass, so the pass holds its handler's mutex alone.
-        channels = state.channels;
-        pass = true;
-      }
-    }
-    std::unique_lock<std::mutex> lock(handlerMutex);
     if (stop) return;
-    if (pass) {
-      for (auto& [node, queue] : pending) {
-        for (const Sample& sample : queue) ProcessSample(channels, sample, node);
-        queue.clear();
+    if (state.stopsRunning != 0) {
+      lock.unlock();
+      VM_LOG(0, "FFT is in destructing");
+      lock.lock();
+    } else {
+      channels = state.channels;
+      for (auto& [node, queue] : pending) batches[node].swap(queue);
+      // The pass runs without the leaf lock: the wrappers are the worker's,
+      // and their own state has the settings mutex.
+      lock.unlock();
+      for (auto& [node, batch] : batches) {
+        for (const Sample& sample : batch) ProcessSample(channels, sample, node);
+        batch.clear();
       }
+      lock.lock();
     }
     // Stop sets the flag under this lock and then wakes the wait, so the
     // worker never sleeps through a stop.
@@ -235,46 +250,60 @@ void FFTHandler::ProcessSample(const std::set<ChannelSpec>& channels, const Samp
   }
 }
 
-void FFTHandler::SetResult(const ChannelSpec& spec, uint32_t nodeID,
-                           const std::vector<double>& spectrum) {
-  {
-    std::lock_guard<std::mutex> lock(handlerMutex);
-    results[spec][nodeID] = spectrum;
-  }
-  FFTState& state = fftState();
+Spectrum FFTHandler::SetResult(const ChannelSpec& spec, uint32_t nodeID, Spectrum spectrum) {
   std::function<void()> observer;
   {
-    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    std::lock_guard<std::mutex> lock(state.leaf);
+    // A stopping handler keeps no more spectra: none arrives after Stop.
+    if (stop) return spectrum;
+    std::swap(results[spec][nodeID], spectrum);
     observer = state.observer;
   }
   if (observer) observer();
+  return spectrum;
 }
 
-FFTHandler::NodeResults FFTHandler::GetResult(const ChannelSpec& spec, bool take) {
-  std::lock_guard<std::mutex> lock(handlerMutex);
+FFTHandler::SharedResults FFTHandler::ResultsLocked(const ChannelSpec& spec, bool take) {
   const auto it = results.find(spec);
   if (it == results.end()) return {};
   if (!take) return it->second;
-  NodeResults taken = std::move(it->second);
+  SharedResults taken = std::move(it->second);
   results.erase(it);
   return taken;
 }
 
+FFTHandler::NodeResults FFTHandler::Copy(const SharedResults& shared) {
+  NodeResults copy;
+  for (const auto& [node, spectrum] : shared) copy.emplace(node, *spectrum);
+  return copy;
+}
+
+FFTHandler::NodeResults FFTHandler::GetResult(const ChannelSpec& spec, bool take) {
+  SharedResults found;
+  {
+    std::lock_guard<std::mutex> lock(state.leaf);
+    found = ResultsLocked(spec, take);
+  }
+  return Copy(found);
+}
+
 void FFTHandler::Stop() {
   {
-    std::lock_guard<std::mutex> lock(handlerMutex);
+    std::lock_guard<std::mutex> lock(state.leaf);
     stop = true;
   }
   sleepCondition.notify_all();
   if (worker.joinable()) worker.join();
+  // The worker is joined: the wrappers are this thread's now.
   std::map<WrapperKey, std::shared_ptr<FFTwrapper>> cancelled;
+  cancelled.swap(wrappers);
+  std::map<uint32_t, std::vector<Sample>> dropped;
   {
-    std::lock_guard<std::mutex> lock(handlerMutex);
-    cancelled.swap(wrappers);
-    for (auto& [node, queue] : pending) queue.clear();
+    std::lock_guard<std::mutex> lock(state.leaf);
+    dropped.swap(pending);
   }
-  // Cancelled without the handler mutex: a running transform holds its
-  // wrapper's mutex while it delivers here.
+  // Cancelled without the leaf lock: a running transform holds the settings
+  // mutex, which the cancellation takes, while it delivers here.
   for (auto& [key, wrapper] : cancelled) {
     if (wrapper) wrapper->Cancel();
     wrapper.reset();
@@ -284,7 +313,7 @@ void FFTHandler::Stop() {
 void FFTHandler::SetResultObserver(std::function<void()> observer) {
   FFTState& state = fftState();
   {
-    std::lock_guard<std::mutex> lock(state.interfaceMutex);
+    std::lock_guard<std::mutex> lock(state.leaf);
     std::swap(state.observer, observer);
   }
   // The replaced observer is destroyed here, outside the lock.

@@ -18,20 +18,22 @@
 // torn down after the I/O thread its wrappers' work belongs to. The
 // library's shutdown empties it, and so does the context's end.
 //
-// Locks, outermost first: the interface mutex (channels, listener pointer,
-// handler registry, the count of stops running, the result observer), a
-// handler's mutex (its
-// queues, wrappers, spectra and the worker's wait), the FFT settings mutex
-// (inside FFTwrapper::AddSample). A worker's pass copies the channels under
-// the interface mutex and runs under its handler's mutex alone. FFTStop takes
-// the handlers out under the interface mutex and stops them after releasing
-// it; while a stop runs, batches and passes are dropped with a log line. The
-// FFT thread holds a wrapper's mutex when it takes a handler's mutex in
-// SetResult and, after releasing that, the interface mutex to copy the
-// result observer; nothing takes a wrapper's mutex under either (Stop cancels
-// the wrappers after releasing its handler's mutex, FFTStop stops the
-// handlers after releasing the interface mutex). FFTInit and RemoveAll call
-// the connection registry with none of these locks held.
+// Locks: the spectra's state (channels, listener pointer, handler registry,
+// the count of stops running, the result observer, and each handler's
+// queues, spectra, stop flag and the worker's wait) is a leaf table under
+// the context's one leaf lock, held only to enter, take or copy: a batch is
+// queued under it, a worker's pass takes its batches and a copy of the
+// channels under it and feeds the wrappers without it, a spectrum is stored
+// under it (kept shared: a fetch copies it after the lock, and the one it
+// replaced is freed by the FFT thread after its locks). Nothing is called and no other lock is
+// taken under it (log lines are written after it is released; a handler's worker is started under
+// it, as the I/O threads are). Each wrapper's state is guarded by the FFT settings mutex, which the
+// FFT thread holds while it delivers a spectrum into SetResult, which takes the leaf lock: settings
+// mutex, then the leaf. Nothing takes the settings mutex under the leaf lock (FFTInit applies the
+// settings before it takes the listener; Stop cancels the wrappers after releasing it, FFTStop
+// stops the handlers after releasing it). FFTStop takes the handlers out under the leaf lock and
+// stops them after releasing it; while a stop runs, batches and passes are dropped with a log line.
+// FFTInit and RemoveAll call the connection registry with no lock held.
 
 #include <atomic>
 #include <condition_variable>
@@ -53,6 +55,7 @@
 
 namespace velmora {
 
+struct FFTState;
 struct Sample;
 
 // Applies the FFT settings (exponent clamped to 6..17, interval in ms,
@@ -94,25 +97,32 @@ public:
   // from all connections and dropped.
   static void RemoveAll();
 
-  // Starts the worker; the thread library's resource error passes out.
-  FFTHandler();
+  // Starts the worker, which takes its passes' channels from `state` (whose
+  // leaf lock guards the handler); the thread library's resource error
+  // passes out.
+  explicit FFTHandler(FFTState& state);
   ~FFTHandler();
   FFTHandler(const FFTHandler&) = delete;
   FFTHandler& operator=(const FFTHandler&) = delete;
 
-  void SetResult(const ChannelSpec& spec, uint32_t nodeID,
-                 const std::vector<double>& spectrum) override;
+  // Stores the spectrum unless the handler is stopping; returns the one it
+  // replaced (or the one refused).
+  Spectrum SetResult(const ChannelSpec& spec, uint32_t nodeID, Spectrum spectrum) override;
   NodeResults GetResult(const ChannelSpec& spec, bool take);
   // Ends the worker (never call it on the worker), cancels and drops every
-  // wrapper and empties the queues; the results stay.
+  // wrapper and empties the queues; the results stay, and none arrives after
+  // it began.
   void Stop();
 
   // Test seam: runs on the FFT thread after every stored spectrum, with the
-  // wrapper's mutex held and no spectrum lock; it must not call the FFT
+  // FFT settings mutex held and no leaf lock; it must not call the FFT
   // functions. An empty function removes it.
   static void SetResultObserver(std::function<void()> observer);
 
 private:
+  friend const std::map<uint32_t, std::vector<double>> FFTGet(const std::wstring& port,
+                                                              const ChannelSpec& spec, bool take);
+
   struct WrapperKey {
     uint32_t nodeID;
     ChannelSpec spec;
@@ -121,19 +131,26 @@ private:
       return spec < other.spec;
     }
   };
+  // Spectra are kept shared, so a fetch copies them after the leaf lock is
+  // released.
+  using SharedResults = std::map<uint32_t, Spectrum>;
 
   // The worker: a pass over the queued samples every 50 ms until stopped.
   void ProcessBuffer();
   void ProcessSample(const std::set<ChannelSpec>& channels, const Sample& sample, uint32_t nodeID);
+  // The spectra of `spec`, taken out with `take`; the leaf lock held.
+  SharedResults ResultsLocked(const ChannelSpec& spec, bool take);
+  static NodeResults Copy(const SharedResults& shared);
 
-  std::map<ChannelSpec, NodeResults> results;                  // handlerMutex
-  std::map<WrapperKey, std::shared_ptr<FFTwrapper>> wrappers;  // handlerMutex
-  std::map<uint32_t, std::vector<Sample>> pending;             // handlerMutex
-  bool stop = false;                                           // handlerMutex
-  std::thread worker;
-  std::mutex handlerMutex;
-  // The worker's wait between passes (on handlerMutex), cut short by Stop.
+  FFTState& state;
+  std::map<ChannelSpec, SharedResults> results;     // leaf lock
+  std::map<uint32_t, std::vector<Sample>> pending;  // leaf lock
+  bool stop = false;                                // leaf lock
+  // The worker's alone (and Stop's once the worker is joined).
+  std::map<WrapperKey, std::shared_ptr<FFTwrapper>> wrappers;
+  // The worker's wait between passes (on the leaf lock), cut short by Stop.
   std::condition_variable sleepCondition;
+  std::thread worker;
 };
 
 }  // namespace velmora

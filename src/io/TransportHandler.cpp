@@ -43,15 +43,15 @@ TransportHandler::~TransportHandler() {
 }
 
 void TransportHandler::tick() {
-  // A failing link write must not end the ticks: the next one tries again.
+  std::lock_guard<std::mutex> lock(lock_);
+  // A failing link write must not end the ticks, nor skip the receiving
+  // side's check: the next tick tries again.
   try {
-    std::lock_guard<std::mutex> lock(outputLock_);
     output_.retry();
   } catch (const std::exception& e) {
     VM_LOG(0, "Exception in sending pass, nodeID=" << nodeID_ << ": " << e);
   }
   try {
-    std::lock_guard<std::mutex> lock(inputLock_);
     input_.ackCheck();
   } catch (const std::exception& e) {
     VM_LOG(0, "Exception in receive check, nodeID=" << nodeID_ << ": " << e);
@@ -83,18 +83,18 @@ bool TransportHandler::Receive(const std::shared_ptr<HeaderMap>& headers,
     case TransportProtocolHeader::Data: {
       std::optional<TransportInputHandler::Completed> completed;
       {
-        std::lock_guard<std::mutex> lock(inputLock_);
+        std::lock_guard<std::mutex> lock(lock_);
         completed = input_.process(headers, bytes);
         input_.ackCheck();
       }
-      // Handed on without the input lock: the data path may send through
+      // Handed on without the lock: the data path may send through
       // this handler, and a nested chain cannot reach it again.
       if (completed) ProcessMessage(*completed->addressing, completed->bytes);
       return true;
     }
     case TransportProtocolHeader::Ack:
     case TransportProtocolHeader::Error: {
-      std::lock_guard<std::mutex> lock(outputLock_);
+      std::lock_guard<std::mutex> lock(lock_);
       output_.process(*transport);
       // A freed window or the next message goes out at once.
       output_.retry();
@@ -106,14 +106,14 @@ bool TransportHandler::Receive(const std::shared_ptr<HeaderMap>& headers,
 
 bool TransportHandler::Write(const std::shared_ptr<HeaderMap>& headers,
                              const std::vector<uint8_t>& payload, bool reliable) {
-  std::lock_guard<std::mutex> lock(outputLock_);
+  std::lock_guard<std::mutex> lock(lock_);
   const bool queued = output_.process(headers, payload, reliable);
   output_.retry();
   return queued;
 }
 
 void TransportHandler::AbortTransmission() {
-  std::lock_guard<std::mutex> lock(inputLock_);
+  std::lock_guard<std::mutex> lock(lock_);
   abortArmed_ = true;
   abortSeqID_ = kNoSeqID;
 }

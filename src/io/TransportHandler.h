@@ -13,20 +13,26 @@
 //
 // Threads and locks:
 // - `Receive` runs on the link's receiving thread (one at a time: messages
-//   are handed on in the order they complete). Data frames take the input
-//   lock, acknowledgements and errors the output lock. A completed message is
-//   handed on (chain parse, then the connection's data path) after the input
-//   lock is released, so the data path may send through this handler.
-// - `Write` runs on any thread, under the output lock.
+//   are handed on in the order they complete). A completed message is handed
+//   on (chain parse, then the connection's data path) on that thread, after
+//   the handler's lock is released, so the data path may send through this
+//   handler; the receive road thus stays on its own thread and is not handed
+//   to the strand.
+// - `Write` runs on any thread.
 // - Every 10 ms a tick on the handler's strand (of the "Serial" I/O loop
-//   unless the maker gives another) runs one sending pass under the output
-//   lock, then the receiving side's periodic check under the input lock. No
-//   handler has a thread of its own, so a connection's threads do not grow
-//   with its nodes. A tick holds the handler only weakly (it locks the weak
-//   reference for the pass), so nothing runs on a destroyed handler; the last
-//   owner may thus be a tick, and the destructor may run on the I/O thread.
-// - The two locks are never held together. The connection's WriteMessage is
-//   called with one of them held (so it may be entered from two threads).
+//   unless the maker gives another) runs one sending pass, then the receiving
+//   side's periodic check, both under one holding of the lock. No handler has
+//   a thread of its own, so a connection's threads do not grow with its
+//   nodes. A tick holds the handler only weakly (it locks the weak reference
+//   for the pass), so nothing runs on a destroyed handler; the last owner may
+//   thus be a tick, and the destructor may run on the I/O thread.
+// - One lock guards both sides (the sending queue and plan, the reassembly,
+//   the abort state): a tick works on both, every other holder on one side
+//   only briefly. Received data frames, acknowledgements and errors, writes,
+//   aborts and ticks take it; it is never held while a completed message is
+//   handed on. The connection's WriteMessage is called with it held (the
+//   link's write locks come after it); a link is still written from several
+//   threads at once (other nodes' handlers, unreliable sends).
 // - The destructor ends the ticks without waiting for one in progress (that
 //   one holds the handler, so the destructor cannot run meanwhile).
 
@@ -93,11 +99,11 @@ private:
   // Writes one frame through the connection.
   void ScheduleMessage(const std::shared_ptr<HeaderMap>& headers,
                        const std::vector<uint8_t>& payload);
-  // Hands a reassembled message on; runs without either lock.
+  // Hands a reassembled message on; runs without the lock.
   void ProcessMessage(const AddressingProtocolHeader& addressing,
                       const std::vector<uint8_t>& bytes);
   // Sends an acknowledgement or error answering a frame that carried
-  // `addressing`; runs under the input lock (it guards the abort state).
+  // `addressing`; runs under the lock (it guards the abort state).
   void SendReply(const TransportProtocolHeader& reply, const AddressingProtocolHeader& addressing);
   // One tick: the sending pass, then the receiving side's check.
   void tick();
@@ -109,13 +115,11 @@ private:
   const uint32_t nodeID_;
   const std::shared_ptr<Clock> clock_;
 
-  std::mutex inputLock_;
-  TransportInputHandler input_;    // guarded by inputLock_
-  bool abortArmed_ = false;        // guarded by inputLock_
-  uint8_t abortSeqID_ = kNoSeqID;  // guarded by inputLock_
-
-  std::mutex outputLock_;
-  TransportOutputHandler output_;  // guarded by outputLock_
+  std::mutex lock_;
+  TransportInputHandler input_;    // guarded by lock_
+  bool abortArmed_ = false;        // guarded by lock_
+  uint8_t abortSeqID_ = kNoSeqID;  // guarded by lock_
+  TransportOutputHandler output_;  // guarded by lock_
 
   // Set once by Make before the handler is shared; released by the
   // destructor only.

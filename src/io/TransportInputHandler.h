@@ -5,7 +5,7 @@
 // that stays incomplete every 250 ms, and drops a message that gets no
 // fragment for 10 s.
 //
-// Every operation runs under the owner's input lock. A completed message is
+// Every operation runs under the owner's lock. A completed message is
 // not handed on from here: `process` returns it, and the owner hands it on
 // once the lock is released (the data path it runs may send and may look up
 // handlers).

@@ -6,7 +6,7 @@
 // applies the node's acknowledgements and transport errors.
 //
 // One message is in transfer at a time; the others wait in order. Every
-// operation runs under the owner's output lock.
+// operation runs under the owner's lock.
 
 #include <cstdint>
 #include <deque>

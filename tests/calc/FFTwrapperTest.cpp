@@ -31,13 +31,13 @@ constexpr double kPi = 3.141592653589793;
 
 class RecordingSink : public FFTResultSink {
 public:
-  void SetResult(const ChannelSpec& spec, uint32_t node,
-                 const std::vector<double>& spectrum) override {
+  Spectrum SetResult(const ChannelSpec& spec, uint32_t node, Spectrum spectrum) override {
     std::lock_guard<std::mutex> lock(mutex_);
     specs_.push_back(spec);
     nodes_.push_back(node);
-    spectra_.push_back(spectrum);
+    spectra_.push_back(*spectrum);
     changed_.notify_all();
+    return spectrum;  // a copy is kept: the wrapper releases its own
   }
   // Waits (bounded, as a deadlock guard) until `n` spectra have arrived.
   bool WaitFor(size_t n) {
