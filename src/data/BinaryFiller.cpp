@@ -4,8 +4,9 @@
 // Threads are std::threads; a stop reaches a sleeping thread through that
 // thread's ClockWakeup. No thread is detached: the job keeps its worker's
 // handle until its destructor joins it (after a stop that does not wait the
-// worker runs on through its last steps); a job destroyed on its own worker
-// leaves the join to the "Serial" thread.
+// worker runs on through its last steps). The context's fill registry holds
+// every launched job until its worker has returned, and whoever drops it
+// there joins that worker: no job is destroyed on its own worker.
 
 #include "data/BinaryFiller.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 #include "data/BinaryFillerThreads.h"
@@ -20,31 +22,68 @@
 #include "data/TransformSample.h"
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
-#include "io/AsyncThread.h"
+#include "io/Context.h"
 
 namespace velmora {
 
 namespace {
 
-struct FillRegistry {
-  std::shared_timed_mutex fillersMutex;
-  std::map<std::wstring, std::shared_ptr<BinaryFiller>> fillers;
-  std::map<std::wstring, std::map<uint32_t, DeviceInfo>> keptNodeInfo;
-  std::atomic<bool> removingAll{false};
-
+// The fill settings, kept for the rest of the process: a caller sets them
+// once and every later context's jobs read them.
+struct FillSettings {
   std::atomic<int> requestRetries{10};
   std::atomic<bool> backup{false};
   std::atomic<uint8_t> slots{0};
   std::atomic<int> maxFlashDiff{60};
 
-  std::mutex phasesMutex;  // a leaf: held only to copy or swap the pointer
-  std::shared_ptr<FillPhases> phases;
-
-  static FillRegistry& Get() {
-    static FillRegistry r;
-    return r;
+  static FillSettings& Get() {
+    static FillSettings settings;
+    return settings;
   }
 };
+
+// No lock: a seam of the current context (io/Context.h), set only as a
+// context becomes current or ends, with no other call into the library in
+// flight; a job copies it when it is made.
+std::shared_ptr<FillPhases> installedPhases;
+
+}  // namespace
+
+// The fill jobs, a part of the context. fillersMutex guards the jobs by
+// name, the jobs that ended by themselves and the identities they left. A
+// job that ends by itself moves from `fillers` to `ended` and stays there
+// until its worker has returned; the next Start, RemoveAll or the context's
+// teardown joins it, so no job is destroyed on its own worker and none
+// hands its join to an I/O loop that may be gone by then.
+struct FillRegistry {
+  std::shared_timed_mutex fillersMutex;
+  std::map<std::wstring, std::shared_ptr<BinaryFiller>> fillers;
+  std::vector<std::shared_ptr<BinaryFiller>> ended;
+  std::map<std::wstring, std::map<uint32_t, DeviceInfo>> keptNodeInfo;
+  std::atomic<bool> removingAll{false};
+};
+
+Context::Part<FillRegistry> MakeFillRegistry() {
+  return {new FillRegistry, [](FillRegistry* registry) { delete registry; }};
+}
+
+void RemoveAllFills() { BinaryFiller::RemoveAll(); }
+
+namespace {
+
+FillRegistry& fillRegistry() { return Context::Current().Fills(); }
+
+// The ended jobs whose workers have returned, taken out under the
+// registry's lock: the caller drops them with it released (each joins its
+// worker, which has nothing left to run).
+std::vector<std::shared_ptr<BinaryFiller>> takeReturned(FillRegistry& r) {
+  std::vector<std::shared_ptr<BinaryFiller>> taken;
+  auto returned = std::stable_partition(
+      r.ended.begin(), r.ended.end(), [](const auto& job) { return !job->workerReturned.load(); });
+  std::move(returned, r.ended.end(), std::back_inserter(taken));
+  r.ended.erase(returned, r.ended.end());
+  return taken;
+}
 
 // The job's own members.
 class OwnPhases : public FillPhases {
@@ -97,34 +136,35 @@ void fill::RunThreadBody(const std::wstring& name, ClockWakeup& wake,
 
 void BinaryFiller::SetRequestRetries(uint32_t retries) {
   if (retries == 0) return;  // 0 would mean no request pass at all
-  FillRegistry::Get().requestRetries.store(
+  FillSettings::Get().requestRetries.store(
       static_cast<int>(std::min<uint32_t>(retries, INT32_MAX)));
 }
-void BinaryFiller::SetBackup(bool backup) { FillRegistry::Get().backup.store(backup); }
+void BinaryFiller::SetBackup(bool backup) { FillSettings::Get().backup.store(backup); }
 void BinaryFiller::SetSlots(uint32_t slots) {
-  FillRegistry::Get().slots.store(static_cast<uint8_t>(slots & 0xFF));
+  FillSettings::Get().slots.store(static_cast<uint8_t>(slots & 0xFF));
 }
 void BinaryFiller::SetMaxFlashDiff(uint32_t seconds) {
-  FillRegistry::Get().maxFlashDiff.store(static_cast<int>(std::min<uint32_t>(seconds, INT32_MAX)));
+  FillSettings::Get().maxFlashDiff.store(static_cast<int>(std::min<uint32_t>(seconds, INT32_MAX)));
 }
-int BinaryFiller::GetRequestRetries() { return FillRegistry::Get().requestRetries.load(); }
-bool BinaryFiller::GetBackup() { return FillRegistry::Get().backup.load(); }
-uint8_t BinaryFiller::GetSlots() { return FillRegistry::Get().slots.load(); }
-int BinaryFiller::GetMaxFlashDiff() { return FillRegistry::Get().maxFlashDiff.load(); }
+int BinaryFiller::GetRequestRetries() { return FillSettings::Get().requestRetries.load(); }
+bool BinaryFiller::GetBackup() { return FillSettings::Get().backup.load(); }
+uint8_t BinaryFiller::GetSlots() { return FillSettings::Get().slots.load(); }
+int BinaryFiller::GetMaxFlashDiff() { return FillSettings::Get().maxFlashDiff.load(); }
 
 void BinaryFiller::SetPhases(std::shared_ptr<FillPhases> phases) {
-  FillRegistry& r = FillRegistry::Get();
-  std::lock_guard<std::mutex> lock(r.phasesMutex);
-  r.phases = std::move(phases);
+  installedPhases = std::move(phases);
 }
 
-bool BinaryFiller::IsRemovingAll() { return FillRegistry::Get().removingAll.load(); }
+bool BinaryFiller::IsRemovingAll() { return fillRegistry().removingAll.load(); }
 
 // ---- registry ----
 
 bool BinaryFiller::Start(const std::wstring& fileName, const std::wstring& port) {
-  FillRegistry& r = FillRegistry::Get();
+  FillRegistry& r = fillRegistry();
+  // Declared before the lock, so dropped after it is released.
+  std::vector<std::shared_ptr<BinaryFiller>> returned;
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+  returned = takeReturned(r);
   if (r.fillers.count(fileName) != 0) return false;
   // A failure to create the worker leaves the registry unchanged and reaches
   // the caller.
@@ -135,7 +175,7 @@ bool BinaryFiller::Start(const std::wstring& fileName, const std::wstring& port)
 }
 
 void BinaryFiller::Stop(const std::wstring& fileName) {
-  FillRegistry& r = FillRegistry::Get();
+  FillRegistry& r = fillRegistry();
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   const auto it = r.fillers.find(fileName);
   if (it != r.fillers.end()) it->second->StopFillFile(0);
@@ -143,20 +183,20 @@ void BinaryFiller::Stop(const std::wstring& fileName) {
 }
 
 bool BinaryFiller::IsActive(const std::wstring& fileName) {
-  FillRegistry& r = FillRegistry::Get();
+  FillRegistry& r = fillRegistry();
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   const auto it = r.fillers.find(fileName);
   return it != r.fillers.end() && !it->second->workerReleased.load();
 }
 
 bool BinaryFiller::Find(const std::wstring& fileName) {
-  FillRegistry& r = FillRegistry::Get();
+  FillRegistry& r = fillRegistry();
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   return r.fillers.count(fileName) != 0 || r.keptNodeInfo.count(fileName) != 0;
 }
 
 DeviceInfo BinaryFiller::GetDeviceInfo(const std::wstring& fileName, uint32_t node) {
-  FillRegistry& r = FillRegistry::Get();
+  FillRegistry& r = fillRegistry();
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   const auto job = r.fillers.find(fileName);
   // Finish releases the transformer under this lock, so it cannot go while
@@ -177,29 +217,37 @@ DeviceInfo BinaryFiller::GetDeviceInfo(const std::wstring& fileName, uint32_t no
 // request thread may ask GetDeviceInfo of a port that has gone, which reaches
 // Find. Waiting for them under the lock would deadlock.
 void BinaryFiller::RemoveAll() {
-  FillRegistry& r = FillRegistry::Get();
+  FillRegistry& r = fillRegistry();
   r.removingAll.store(true);
   std::map<std::wstring, std::shared_ptr<BinaryFiller>> taken;
+  std::vector<std::shared_ptr<BinaryFiller>> ended;
   {
     std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
     taken.swap(r.fillers);
+    ended.swap(r.ended);
   }
   // Each job joins its worker: those stopped earlier may still run their
-  // last steps.
+  // last steps, and one that ended by itself may still be making its last
+  // report.
   for (auto& [name, job] : taken) job->StopFillFile(1);
   taken.clear();
+  // An ended job's worker holds the job until it returns: joined first, so
+  // that the job goes here and not on its own worker.
+  for (auto& job : ended) {
+    if (job->worker && job->worker->joinable()) job->worker->join();
+  }
+  ended.clear();
   r.removingAll.store(false);
 }
 
 // ---- the job ----
 
 BinaryFiller::BinaryFiller(const std::wstring& fileName_, const std::wstring& port_)
-    : fileName(fileName_), port(port_), access(FillNodeAccess::Get()), clock(Clock::Get()) {
-  {
-    FillRegistry& r = FillRegistry::Get();
-    std::lock_guard<std::mutex> lock(r.phasesMutex);
-    phases = r.phases ? r.phases : std::make_shared<OwnPhases>();
-  }
+    : fileName(fileName_),
+      port(port_),
+      access(FillNodeAccess::Get()),
+      clock(Clock::Get()),
+      phases(installedPhases ? installedPhases : std::make_shared<OwnPhases>()) {
   VM_LOG(1, "Filling packetloss in " << fileName);
   transformer = std::make_shared<TransformSample>(fileName, SourceKind::File);
   // The worker waits until Launch hands it the job's shared reference, which
@@ -210,6 +258,9 @@ BinaryFiller::BinaryFiller(const std::wstring& fileName_, const std::wstring& po
     if (std::shared_ptr<BinaryFiller> self = weak_from_this().lock()) {
       fill::RunThreadBody(L"FillLoss", *self->workerWake, [&] { self->FillFile(); });
     }
+    // The last touch of the job: the registry, which holds it until then,
+    // may now join this thread and drop it.
+    workerReturned.store(true);
   });
 }
 
@@ -225,8 +276,9 @@ BinaryFiller::~BinaryFiller() {
   for (auto& [node, thread] : fillThreads) {
     if (thread && thread->joinable()) thread->join();
   }
-  // On the worker itself when it drops the last reference to its own job.
-  if (worker) AsyncThread::JoinOnSerial(std::move(*worker));
+  // The registry holds every launched job until its worker has returned, so
+  // this is never the worker itself.
+  if (worker && worker->joinable()) worker->join();
 }
 
 int64_t BinaryFiller::NowMs() const { return clock->NowMs(); }
@@ -250,7 +302,7 @@ bool BinaryFiller::WakeNode(uint32_t node) {
 
 bool BinaryFiller::ForEachJobShared(const std::function<bool(BinaryFiller&)>& visit,
                                     int64_t waitMs) {
-  FillRegistry& r = FillRegistry::Get();
+  FillRegistry& r = fillRegistry();
   std::shared_lock<std::shared_timed_mutex> lock(r.fillersMutex, std::defer_lock);
   if (!lock.try_lock_for(std::chrono::milliseconds(waitMs))) return false;
   for (auto& [name, job] : r.fillers) {
@@ -441,7 +493,7 @@ void BinaryFiller::Finish() {
       infos[node] = transformer->getDeviceInfo(node);
     }
   }
-  FillRegistry& r = FillRegistry::Get();
+  FillRegistry& r = fillRegistry();
   {
     std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
     auto& kept = r.keptNodeInfo[fileName];
@@ -453,7 +505,10 @@ void BinaryFiller::Finish() {
   std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
   StopFillFile(2);
   const auto it = r.fillers.find(fileName);
-  if (it != r.fillers.end() && it->second.get() == this) r.fillers.erase(it);
+  if (it != r.fillers.end() && it->second.get() == this) {
+    r.ended.push_back(std::move(it->second));
+    r.fillers.erase(it);
+  }
 }
 
 }  // namespace velmora

@@ -3,8 +3,11 @@
 // the gaps in the log, reads the missing messages back from each node's flash
 // log over the radio, and merges them into the file.
 //
-// The process-wide registry (fillers, keptNodeInfo) is guarded by
-// fillersMutex. A job has one lock of its own, jobMutex: nodeStates and
+// The registry (the jobs by name, the jobs that ended by themselves until
+// their workers are joined, keptNodeInfo) is a part of the current context
+// (io/Context.h), torn down with it, and guarded by fillersMutex. The fill
+// settings stay for the rest of the process; the phases are a seam of the
+// context. A job has one lock of its own, jobMutex: nodeStates and
 // threadWakes (so a stop or an answer reaches a node thread while the worker
 // waits for it), frames and pieces (which the request threads update
 // together, and which the offset check reads with a node's state); a leaf,
@@ -138,7 +141,10 @@ public:
   static uint8_t GetSlots();
   static int GetMaxFlashDiff();
 
-  // Registry (each takes fillersMutex exclusively).
+  // Registry of the current context (each takes fillersMutex exclusively).
+  // Start also joins and drops the jobs that ended by themselves and whose
+  // workers have returned; RemoveAll (the context's teardown too) stops every
+  // job and joins every worker, those of ended jobs included.
   static bool Start(const std::wstring& fileName, const std::wstring& port);
   static void Stop(const std::wstring& fileName);
   static bool IsActive(const std::wstring& fileName);
@@ -156,7 +162,9 @@ public:
   // stays there while the connection lives.
   static std::shared_ptr<StreamListener> AnswerListener();
 
-  // The phases the worker calls; empty puts the job's own members back.
+  // The phases the worker calls; empty puts the job's own members back. A
+  // context's seam: set only as a context becomes current or ends (a test
+  // builds a context with its own), read by each job as it is made.
   static void SetPhases(std::shared_ptr<FillPhases> phases);
 
   BinaryFiller(const std::wstring& fileName, const std::wstring& port);
@@ -269,6 +277,9 @@ public:
   // Set once a stop let go of the worker (it may still run its last steps):
   // the job is no longer active, though its handle stays until it is joined.
   std::atomic<bool> workerReleased{false};
+  // Set as the worker's last step: from then on it touches nothing of the
+  // job, and the registry may join it and drop the job.
+  std::atomic<bool> workerReturned{false};
   std::promise<void> launched;
   std::once_flag launchOnce;
 };

@@ -1,6 +1,5 @@
 #include "data/Clock.h"
 
-#include <atomic>
 #include <utility>
 
 #include "data/Utils.h"
@@ -27,18 +26,19 @@ public:
   }
 };
 
+// No lock: the installed clock is a seam of the current context
+// (io/Context.h), written only by its install or remove as a context becomes
+// current or ends, when no other call into the library is in flight and the
+// ended context's threads have been joined, and unchanged in between.
+// Constant-initialised (empty: the steady clock), so a timer made while the
+// library loads finds it ready.
 struct ClockSlot {
-  std::mutex mutex;  // a leaf: held only to copy or swap the pointer
-  std::shared_ptr<Clock> clock = Clock::Steady();
-  // Mirrors of the installed clock, written under the lock, read without it.
-  std::atomic<bool> steady{true};
-  std::atomic<bool> passes{true};
-
-  static ClockSlot& Get() {
-    static ClockSlot slot;
-    return slot;
-  }
+  std::shared_ptr<Clock> clock;
+  bool steady = true;
+  bool passes = true;
 };
+
+constinit ClockSlot slot;
 
 }  // namespace
 
@@ -68,19 +68,13 @@ void Clock::SleepUntilMs(int64_t deadlineMs, ClockWakeup& wake) {
 
 std::shared_ptr<Clock> Clock::Install(std::shared_ptr<Clock> clock) {
   if (!clock) clock = Steady();
-  ClockSlot& slot = ClockSlot::Get();
-  const bool passes = clock->PassesByItself();
-  std::lock_guard<std::mutex> lock(slot.mutex);
-  slot.steady.store(clock == Steady(), std::memory_order_release);
-  slot.passes.store(passes, std::memory_order_release);
-  return std::exchange(slot.clock, std::move(clock));
+  slot.steady = clock == Steady();
+  slot.passes = clock->PassesByItself();
+  std::shared_ptr<Clock> previous = std::exchange(slot.clock, std::move(clock));
+  return previous ? previous : Steady();
 }
 
-std::shared_ptr<Clock> Clock::Get() {
-  ClockSlot& slot = ClockSlot::Get();
-  std::lock_guard<std::mutex> lock(slot.mutex);
-  return slot.clock;
-}
+std::shared_ptr<Clock> Clock::Get() { return slot.clock ? slot.clock : Steady(); }
 
 const std::shared_ptr<Clock>& Clock::Steady() {
   static const std::shared_ptr<Clock> clock = std::make_shared<SteadyClock>();
@@ -88,15 +82,11 @@ const std::shared_ptr<Clock>& Clock::Steady() {
 }
 
 Clock::TimePoint Clock::Current() {
-  if (ClockSlot::Get().steady.load(std::memory_order_acquire)) {
-    return std::chrono::steady_clock::now();
-  }
-  return Get()->Now();
+  if (slot.steady) return std::chrono::steady_clock::now();
+  return slot.clock->Now();
 }
 
-bool Clock::InstalledPasses() noexcept {
-  return ClockSlot::Get().passes.load(std::memory_order_acquire);
-}
+bool Clock::InstalledPasses() noexcept { return slot.passes; }
 
 int64_t ElapsedMillis(Clock::TimePoint from, Clock::TimePoint to) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();

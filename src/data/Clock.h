@@ -25,13 +25,15 @@
 //   when the next one is due, so an owner whose pace changes with its state
 //   (the firmware update's) keeps one chain of ticks.
 //
-// Install replaces the process-wide clock (an empty pointer restores the
-// steady one) and returns the clock it replaces; Get copies it. The slot has
-// one leaf lock, held only to copy or swap the pointer; a clock's own calls
-// run with it released. An object that sleeps on the clock or compares its
-// time points keeps the clock it was made with, so its deadlines never mix
-// two clocks; a clock is installed before the objects that use it are made
-// and replaced after they are gone (as a test's manual clock is).
+// The installed clock is a seam of the current context (io/Context.h):
+// Install, called only by a context's seam as the context becomes current or
+// ends (a test builds a context with its manual clock), replaces it (an
+// empty pointer restores the steady one) and returns the clock it replaces;
+// Get copies it. No lock: it stays as it is for a context's life, and no
+// other call into the library is in flight while it changes. An object that
+// sleeps on the clock or compares its time points keeps the clock it was made
+// with, so its deadlines never mix two clocks; the objects of a context are
+// made after its clock is installed and are gone before it is replaced.
 
 #include <chrono>
 #include <condition_variable>
@@ -101,10 +103,9 @@ public:
   static std::shared_ptr<Clock> Get();
   // The steady clock (stateless, never destroyed).
   static const std::shared_ptr<Clock>& Steady();
-  // Now() of the installed clock; without the slot's lock while it is the
-  // steady one.
+  // Now() of the installed clock (the steady clock's read at once).
   static TimePoint Current();
-  // PassesByItself() of the installed clock (an atomic read).
+  // PassesByItself() of the installed clock.
   static bool InstalledPasses() noexcept;
 
 protected:

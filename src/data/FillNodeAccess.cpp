@@ -1,6 +1,6 @@
 #include "data/FillNodeAccess.h"
 
-#include <mutex>
+#include <utility>
 
 namespace velmora {
 
@@ -20,29 +20,25 @@ public:
   void AddListener(const std::wstring&, const std::shared_ptr<StreamListener>&) override {}
 };
 
-struct AccessSlot {
-  std::mutex mutex;  // a leaf: held only to copy or swap the pointer
-  std::shared_ptr<FillNodeAccess> access;
+// No lock: the access is a seam of the current context (io/Context.h), set
+// only as a context becomes current or ends, with no other call into the
+// library in flight, and unchanged in between; a job copies it when it is
+// made.
+std::shared_ptr<FillNodeAccess> installedAccess;
 
-  static AccessSlot& Get() {
-    static AccessSlot slot;
-    return slot;
-  }
-};
+const std::shared_ptr<FillNodeAccess>& neutralAccess() {
+  static const std::shared_ptr<FillNodeAccess> neutral = std::make_shared<NeutralAccess>();
+  return neutral;
+}
 
 }  // namespace
 
 void FillNodeAccess::Set(std::shared_ptr<FillNodeAccess> access) {
-  AccessSlot& slot = AccessSlot::Get();
-  std::lock_guard<std::mutex> lock(slot.mutex);
-  slot.access = std::move(access);
+  installedAccess = std::move(access);
 }
 
 std::shared_ptr<FillNodeAccess> FillNodeAccess::Get() {
-  AccessSlot& slot = AccessSlot::Get();
-  std::lock_guard<std::mutex> lock(slot.mutex);
-  if (!slot.access) slot.access = std::make_shared<NeutralAccess>();
-  return slot.access;
+  return installedAccess ? installedAccess : neutralAccess();
 }
 
 }  // namespace velmora

@@ -3,15 +3,19 @@
 // progress reports to the stream listeners, the serial ports and open
 // connections, a node's identity on a connection, the connection's
 // transformer, commands to nodes and a subscription to a connection's
-// traffic (through which the nodes' answers come back). The facade installs the real access when
-// the library loads; tests install their own. Without an installed access the
+// traffic (through which the nodes' answers come back). The access is a seam
+// of the current context (io/Context.h): the facade's is one of the
+// library's seams (dll/FacadeWiring.cpp); a test builds a context with its
+// own. Without an installed access the
 // job reports nothing, finds no connection and sends nothing (every call
 // answers its neutral value), so a fill on a library without connections ends
 // after its analysis.
 //
-// The access is process-wide. Set/Get take a short lock of their own; a job
-// takes one copy when its worker starts and calls that copy with none of the
-// job's locks held, except where the job's own documentation says otherwise.
+// No lock: Set runs only as a context becomes current or ends, with no other
+// call into the library in flight, so the access stays as it is while jobs
+// run. A job takes one copy when it is made and calls that copy with none of
+// the job's locks held, except where the job's own documentation says
+// otherwise.
 
 #include <cstdint>
 #include <map>
@@ -47,7 +51,8 @@ public:
   virtual void AddListener(const std::wstring& port,
                            const std::shared_ptr<StreamListener>& listener) = 0;
 
-  // The process-wide access; an empty pointer puts the neutral one back.
+  // The current context's access (its seam's install and remove only); an
+  // empty pointer puts the neutral one back.
   static void Set(std::shared_ptr<FillNodeAccess> access);
   static std::shared_ptr<FillNodeAccess> Get();
 };

@@ -44,8 +44,9 @@ BLEHandler::~BLEHandler() {
 
 void BLEHandler::Connect(bool firstAttempt) {
   std::wstring failure;
+  std::shared_ptr<BLEWrapper> opened;
   {
-    std::lock_guard<std::mutex> life(lifeMutex);
+    std::lock_guard<std::mutex> life(linkMutex);
     // Not after the last Disconnect: a validator bound to a closed link would
     // keep it alive.
     if (owner().IsClosing()) return;
@@ -60,18 +61,20 @@ void BLEHandler::Connect(bool firstAttempt) {
 
     std::shared_ptr<BLEWrapper> attempt = BLEWrapper::Create(*this);
     std::wstring text;
-    const bool opened = attempt->Connect(text);
+    // Received bytes wait until this lock is let go: the byte path only
+    // tries it, and would drop them.
+    const bool isOpen = attempt->Connect(text, BLEWrapper::Delivery::Held);
     {
       std::lock_guard<std::mutex> lock(stateMutex);
       errorText = text;
       // Held only once it is open, so a message is never reported as queued
       // on an attempt that then fails.
-      if (opened) {
+      if (isOpen) {
         wrapper = attempt;
         reportedOpen = true;
       }
     }
-    if (opened) {
+    if (isOpen) {
       // A hand-over of an earlier wrapper's error that never ran (its loop
       // was stopped) must not silence this one's.
       errorQueued = false;
@@ -79,12 +82,19 @@ void BLEHandler::Connect(bool firstAttempt) {
       // before the binding returns.
       owner().PostStatusUpdate(true, L"opened");
       owner().BindValidation();
-      return;
+      opened = std::move(attempt);
+    } else {
+      failure = std::move(text);
+      attempt.reset();  // closes whatever the attempt had opened
     }
-    failure = std::move(text);
-    attempt.reset();  // closes whatever the attempt had opened
   }
-  // Outside lifeMutex: a reopen disconnects first, which takes it.
+  if (opened) {
+    // The bytes received since the open now pass the gate, in order. A
+    // Disconnect in between has closed the wrapper: nothing is delivered.
+    opened->ReleaseDelivery();
+    return;
+  }
+  // Outside linkMutex: a reopen disconnects first, which takes it.
   uint32_t reconnectInterval = 0;
   {
     std::lock_guard<std::mutex> lock(stateMutex);
@@ -98,10 +108,10 @@ void BLEHandler::Connect(bool firstAttempt) {
 }
 
 void BLEHandler::Disconnect(bool notify) {
-  std::lock_guard<std::mutex> life(lifeMutex);
-  // Waits while received bytes are being parsed; bytes that arrive from now
-  // on are dropped, so the receive thread can end and be joined below.
-  std::lock_guard<std::mutex> buffer(bufferMutex);
+  // Waits for an open in progress and while received bytes are being parsed;
+  // bytes that arrive from now on are dropped, so the receive thread can end
+  // and be joined below.
+  std::lock_guard<std::mutex> life(linkMutex);
   std::shared_ptr<BLEWrapper> held;
   std::wstring message;
   bool report = false;
@@ -178,7 +188,7 @@ bool BLEHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
     return false;
   }
   // While a Disconnect runs (it will join this thread) the bytes are dropped.
-  return owner().PassReceiveGate(bufferMutex, [this, &bytes] {
+  return owner().PassReceiveGate(linkMutex, [this, &bytes] {
     receiveLoop.Receive(bytes);
     return true;
   });

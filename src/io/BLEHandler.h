@@ -19,13 +19,15 @@
 // reopening or closing the link joins that very thread; WriteMessage on any
 // sending thread.
 //
-// Locks, outermost first: lifeMutex (Connect's and Disconnect's whole run,
-// so a close waits for an open in progress) -> bufferMutex (Disconnect's
-// whole run; the byte path only tries it) -> the node connection's locks ->
-// the link's state lock (Link::stateMutex: the settings, the wrapper
-// pointer, errorText and reportedOpen, a leaf held only to copy or replace
-// them). The wrapper asks for payloadSize under its send lock, so nothing
-// here calls into the wrapper while holding the state lock.
+// Locks, outermost first: linkMutex (Connect's and Disconnect's whole run,
+// so a close waits for an open in progress and two closes do not overlap;
+// the receive buffer; the byte path only tries it, and a wrapper that
+// Connect opens holds its received bytes until Connect has let the lock go,
+// so bytes answering the validator's first request are not dropped) -> the
+// node connection's locks -> the link's state lock (Link::stateMutex: the
+// settings, the wrapper pointer, errorText and reportedOpen, a leaf held only
+// to copy or replace them). The wrapper asks for payloadSize under its send
+// lock, so nothing here calls into the wrapper while holding the state lock.
 
 #include <atomic>
 #include <memory>
@@ -75,7 +77,7 @@ private:
   // `reporter` reported.
   void TransportFailed(const std::weak_ptr<BLEWrapper>& reporter, const std::wstring& message);
 
-  std::mutex lifeMutex;
+  std::mutex linkMutex;
   std::shared_ptr<BLEWrapper> wrapper;  // stateMutex
   std::wstring errorText;               // stateMutex
   // The listeners last heard "opened": the next notifying close reports once.
@@ -84,8 +86,7 @@ private:
   // reports every failed write after the fifth, and one hand-over is enough.
   std::atomic<bool> errorQueued{false};
 
-  std::mutex bufferMutex;
-  SerialReceiveLoop receiveLoop;  // bufferMutex: the receive buffer
+  SerialReceiveLoop receiveLoop;  // linkMutex: the receive buffer
 };
 
 }  // namespace velmora

@@ -154,14 +154,43 @@ void BLEWrapper::stopThread(std::thread& thread) {
   thread.join();
 }
 
-bool BLEWrapper::Connect(std::wstring& errorText) {
-  std::lock_guard<std::mutex> life(lifecycleMutex);
-  errorText = L"Device not found.";
-  if (stopping) {
-    // Closed before it was opened (the link is closing): it never opens.
-    errorText = L"Cannot initialize connection.";
-    return false;
+bool BLEWrapper::Connect(std::wstring& errorText, Delivery delivery) {
+  {
+    std::lock_guard<std::mutex> guard(queueMutex);
+    if (stopping || life != Life::Unopened) {
+      // Closed before it was opened (the link is closing), or open already:
+      // a second open would replace what the first one holds.
+      errorText = L"Cannot initialize connection.";
+      return false;
+    }
+    life = Life::Opening;
+    deliveryHeld = delivery == Delivery::Held;
   }
+  bool opened = false;
+  try {
+    opened = open(errorText);
+  } catch (...) {
+    settle(Life::Unopened);  // a close waiting for this open goes on
+    throw;
+  }
+  settle(opened ? Life::Opened : Life::Unopened);
+  return opened;
+}
+
+void BLEWrapper::settle(Life next) {
+  std::lock_guard<std::mutex> guard(queueMutex);
+  life = next;
+  lifeChanged.notify_all();
+}
+
+void BLEWrapper::ReleaseDelivery() {
+  std::lock_guard<std::mutex> guard(queueMutex);
+  deliveryHeld = false;
+  receiveWake.notify_all();
+}
+
+bool BLEWrapper::open(std::wstring& errorText) {
+  errorText = L"Device not found.";
   backend = initialisedBackend();
   if (!backend) return false;
   const std::wstring macAddress = handler.BLEMacAddress();
@@ -216,11 +245,9 @@ void BLEWrapper::startThreads() {
 
 bool BLEWrapper::Disconnect() {
   stopping = true;
-  {
-    std::lock_guard<std::mutex> guard(queueMutex);
-    wakeSender();
-    receiveWake.notify_all();
-  }
+  std::unique_lock<std::mutex> lock(queueMutex);
+  wakeSender();
+  receiveWake.notify_all();
   if (currentWorkerOf == this) {
     // Called from one of the wrapper's own threads (through the host): it
     // cannot wait for itself, and a close from another thread may be waiting
@@ -228,8 +255,20 @@ bool BLEWrapper::Disconnect() {
     // done by the next Disconnect from another thread or by the destructor.
     return true;
   }
-  std::lock_guard<std::mutex> life(lifecycleMutex);
-  release();
+  // An open in progress ends first (its threads then find `stopping` set and
+  // leave at once); a close in progress is waited for, so that on return the
+  // wrapper is closed.
+  lifeChanged.wait(lock, [&] { return life != Life::Opening && life != Life::Closing; });
+  if (life == Life::Closed) return true;
+  life = Life::Closing;
+  lock.unlock();
+  try {
+    release();
+  } catch (...) {
+    settle(Life::Closed);
+    throw;
+  }
+  settle(Life::Closed);
   return true;
 }
 
@@ -546,7 +585,7 @@ void BLEWrapper::ProcessReceive() {
     std::vector<uint8_t> bytes;
     {
       std::unique_lock<std::mutex> lock(queueMutex);
-      receiveWake.wait(lock, [&] { return stopping || !receiveQueue.empty(); });
+      receiveWake.wait(lock, [&] { return stopping || (!deliveryHeld && !receiveQueue.empty()); });
       if (stopping) return;
       bytes.swap(receiveQueue);
     }

@@ -27,14 +27,19 @@
 // notification, SettingsChanged and Disconnect; the receive thread by
 // notified bytes and Disconnect.
 //
-// Locks (plain mutexes): lifecycleMutex (Connect's and Disconnect's whole
-// run) before the backend's own locks; queueMutex (both queues, rtsValue and
-// the send thread's wake-ups) is held only for a short step, never while a
-// backend operation or the host's HandleIncoming runs. Under queueMutex the
-// send thread asks the host for payloadSize, so the host's settings lock
-// comes after queueMutex and the host must not call into the wrapper while
-// holding it. The backend may hold its dispatch lock while GattCallback
-// takes queueMutex.
+// One open and one close, kept as the wrapper's life state (under
+// queueMutex) rather than a lock held across them: a close waits for an open
+// in progress to end, and a second close for the first, so two closes never
+// overlap; a close that comes first refuses the open. Neither holds a lock
+// while it calls the backend or joins a thread.
+//
+// Locks: queueMutex alone (both queues, rtsValue, the send thread's
+// wake-ups, the life state and whether received bytes are held), held only
+// for a short step, never while a backend operation or the host's
+// HandleIncoming runs. Under queueMutex the send thread asks the host for
+// payloadSize, so the host's settings lock comes after queueMutex and the
+// host must not call into the wrapper while holding it. The backend may hold
+// its dispatch lock while GattCallback takes queueMutex.
 
 #include <atomic>
 #include <boost/system/error_code.hpp>
@@ -98,14 +103,23 @@ public:
   BLEWrapper(const BLEWrapper&) = delete;
   BLEWrapper& operator=(const BLEWrapper&) = delete;
 
+  // Whether received bytes reach the host as soon as the device notifies
+  // them, or wait (queued, in order) until ReleaseDelivery: a host that opens
+  // under the lock its receive gate only tries would otherwise drop them.
+  enum class Delivery { AtOnce, Held };
   // Opens the device of the host's macAddress, discovers, subscribes and
   // starts both threads. On failure `errorText` holds "Device not found." or
-  // "Cannot initialize connection."; on success it is emptied. A thread that
-  // cannot start raises the thread library's resource error.
-  bool Connect(std::wstring& errorText);
+  // "Cannot initialize connection." (also for a wrapper closed first, or
+  // opened already); on success it is emptied. A failed open may be tried
+  // again. A thread that cannot start raises the thread library's resource
+  // error.
+  bool Connect(std::wstring& errorText, Delivery delivery = Delivery::AtOnce);
+  // Lets the bytes held since a Connect with Delivery::Held go to the host.
+  void ReleaseDelivery();
   // Stops and joins both threads (not the calling one), ends every
-  // registration, frees the discovery records and closes the device. Always
-  // true; a second call finds nothing to do.
+  // registration, frees the discovery records and closes the device, after
+  // an open in progress has ended. Always true; a second call waits for the
+  // first and finds nothing to do.
   bool Disconnect();
   // Queues bytes for the send thread and wakes it. False (nothing queued)
   // once the wrapper is closed.
@@ -131,6 +145,11 @@ private:
   static std::vector<BLEDeviceEntry> listDevices(
       const std::shared_ptr<platform::BLEBackend>& backend);
 
+  // Connect's steps, once the open is this wrapper's one.
+  bool open(std::wstring& errorText);
+  enum class Life { Unopened, Opening, Opened, Closing, Closed };
+  // Moves the life state on and wakes a close waiting for it.
+  void settle(Life next);
   bool OpenDevice(const BLEDeviceEntry& entry);
   bool GetServices();
   bool GetCharacteristics();
@@ -147,7 +166,7 @@ private:
   void stopThread(std::thread& thread);
   // The close after the threads were told to stop: joins them (not the
   // calling one), ends the registrations, clears the records, closes the
-  // device. Under lifecycleMutex, or in the destructor.
+  // device. By the one close (life Closing), or in the destructor.
   void release();
 
   BLEWrapperHost& handler;
@@ -155,13 +174,10 @@ private:
   std::shared_ptr<platform::BLEBackend> backend;
 
   std::atomic<bool> stopping{false};
-  // Held through Connect and Disconnect, so a close waits for an open in
-  // progress and two closes do not overlap.
-  std::mutex lifecycleMutex;
 
-  // Written by Connect before the threads start and by Disconnect after they
-  // ended; the send thread reads deviceHandle and rxChar, GattCallback (while
-  // registered) txChar and rtsChar.
+  // Written by Connect (life Opening) before the threads start and by the
+  // close (life Closing) after they ended; the send thread reads deviceHandle and rxChar,
+  // GattCallback (while registered) txChar and rtsChar.
   int32_t sendFailures = 0;  // send thread only
   platform::BLEDeviceHandle deviceHandle = platform::kInvalidDevice;
   std::vector<platform::GattService> services;
@@ -173,8 +189,11 @@ private:
   std::optional<platform::GattDescriptor> txDescriptor, rtsDescriptor;
   std::vector<platform::BLEEventHandle> eventHandles;
 
-  // The queues of both worker threads and the send thread's wake-ups.
+  // The queues of both worker threads, the send thread's wake-ups and the
+  // life state.
   mutable std::mutex queueMutex;
+  Life life = Life::Unopened;  // queueMutex
+  std::condition_variable lifeChanged;
   std::condition_variable sendWake;
   std::condition_variable sendIdleChanged;  // observation only
   std::vector<uint8_t> sendQueue;           // queueMutex
@@ -186,6 +205,7 @@ private:
 
   std::condition_variable receiveWake;
   std::vector<uint8_t> receiveQueue;  // queueMutex
+  bool deliveryHeld = false;          // queueMutex: Delivery::Held until ReleaseDelivery
   std::thread receiveThread;
 };
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -21,10 +20,10 @@ namespace velmora {
 
 namespace {
 
-// Constant-initialised: a registry reached while the library loads finds
-// them ready.
+// Constant-initialised: a registry reached while the library loads finds it
+// ready. Written only by Switch: once by the first context's one-time build,
+// then by End, which runs with no other call into the library in flight.
 std::atomic<Context*> currentContext{nullptr};
-std::mutex currentContextMutex;  // a leaf: held only to build, install or end
 
 // Runs `step`; what it throws is logged at `where` after `failureMessage`,
 // and the teardown goes on. False when it threw.
@@ -56,25 +55,30 @@ Context::Context(std::vector<Seam> s)
       flash(MakeFlashRegistry()),
       merges(MakeMergeRegistry(leafLock)),
       converters(MakeConverterRegistry(leafLock)),
+      fills(MakeFillRegistry()),
       spectra(MakeFFTState()),
+      pcap(MakePcapState(leafLock)),
       seams(std::move(s)) {}
 
 // The members go in reverse order of declaration: seams (removed when the
-// context was ended), spectra, conversions, merges, flash transfers,
-// replays, forwarding links, calibrations, firmware-update handlers,
+// context was ended), packet-capture state, spectra, fills, conversions,
+// merges, flash transfers, replays, forwarding links, calibrations, firmware-update handlers,
 // connections, buffers, writers, sources, threads, the leaf lock. A context that was current has
 // been torn down by End by then; one never current was never reached.
 Context::~Context() = default;
 
 Context& Context::Current() {
   if (Context* context = currentContext.load(std::memory_order_acquire)) return *context;
-  std::lock_guard<std::mutex> lock(currentContextMutex);
-  Context* context = currentContext.load(std::memory_order_relaxed);
-  if (!context) {
-    context = new Context(LibrarySeams());
+  // The first use (as the library loads): built once, by whichever thread
+  // comes first; one that comes meanwhile waits for it. From then on there is
+  // always a current context.
+  static Context* const first = [] {
+    auto* context = new Context(LibrarySeams());
     Switch(nullptr, context);
-  }
-  return *context;
+    return context;
+  }();
+  (void)first;
+  return *currentContext.load(std::memory_order_acquire);
 }
 
 void Context::Switch(Context* ended, Context* next) {
@@ -96,6 +100,8 @@ bool Context::Teardown(bool join, std::source_location where) {
   // do its work.
   contextStep(
       "exception terminating FFTHandler: ", [] { FFTHandler::RemoveAll(); }, where);
+  contextStep(
+      "exception terminating BinaryFiller: ", [] { RemoveAllFills(); }, where);
   contextStep(
       "exception terminating BinaryConverter: ", [] { RemoveAllConversions(); }, where);
   contextStep(
@@ -142,10 +148,7 @@ void Context::End(bool join, std::unique_ptr<Context> next, std::source_location
   Context& ended = Current();
   if (!ended.Teardown(join, where)) return;
   if (!next) next = std::make_unique<Context>(LibrarySeams());
-  {
-    std::lock_guard<std::mutex> lock(currentContextMutex);
-    Switch(&ended, next.release());
-  }
+  Switch(&ended, next.release());
   // Emptied and joined: what a stray call reaches from here on is the next
   // context.
   delete &ended;

@@ -3,19 +3,20 @@
 // their loops, the table of data sources by name, the log writer table, the
 // sample buffers, the connection registry, the firmware-update handlers, the
 // calibrations, the TCP forwarding links, the replay registry, the flash
-// transfers, the merges, the conversions and the spectra, made in that order when the context is
-// built, and the seams it installs in the layers below the facade (its constructor's argument) when
-// it becomes current; torn down in the reverse order when it ends.
+// transfers, the merges, the conversions, the lost-sample fills and the spectra, made in that order
+// when the context is built, and the seams it installs in the layers below the facade (its
+// constructor's argument) when it becomes current; torn down in the reverse order when it ends.
 //
 // Locks: the tables that are leaves (the I/O threads' registry, the source
 // table, the writer table, the connection registry's closing list and
 // waiting listeners, the firmware-update handlers' list, the calibrations,
-// the forwarding links, the merges, the conversions) share the context's one
-// leaf lock. Each is held only to enter, remove or copy an
+// the forwarding links, the merges, the conversions, the packet-capture
+// library's entry points and adapters) share the context's one leaf lock.
+// Each is held only to enter, remove or copy an
 // entry: never while calling out, destroying what an entry held or taking
 // another lock but a clock wakeup's (itself a leaf), so no holder of the leaf
 // lock ever waits for it. The parts that hold their lock while calling out
-// (connections, replays, flash transfers, firmware-update starts) keep their own.
+// (connections, replays, flash transfers, firmware-update starts, fills) keep their own.
 //
 // One context is current at a time. The registries' static operations reach
 // it through Current(), which builds the library's own (LibrarySeams) on
@@ -27,7 +28,8 @@
 // test may so run its own context, with its own seams, and show that nothing
 // of one context reaches the next.
 //
-// Teardown (End, for the current context): the spectra stopped, every
+// Teardown (End, for the current context): the spectra stopped, every fill
+// job (one that ended by itself too) stopped and joined, every
 // conversion, merge and flash transfer stopped and dropped, every replay
 // stopped and dropped (each kind takes its sources out of the source table
 // itself), the forwarding links stopped, the calibrations and the
@@ -45,10 +47,12 @@
 // ended only on a thread of no loop and outside every listener, with no
 // other call into the library in flight (the GUI calls Destruct at its exit);
 // its own threads see it current until their joins. The pointer to the
-// current context is read without a lock; building, switching and ending take
-// a lock of their own, held while seams are installed or removed (each
-// seam's setter takes at most its own leaf lock) but never while a part is torn
-// down.
+// current context is read without a lock. The first context is built once,
+// by whichever thread first asks (the library as it loads); switching takes
+// no lock: it runs only in that build or in End, with no other call into the
+// library in flight and the ended context's threads joined, so a seam's slot
+// changes under no reader (most seams' slots take no lock; a setter takes at
+// most its own leaf lock).
 
 #include <functional>
 #include <memory>
@@ -71,7 +75,9 @@ struct ReplayRegistry;
 struct FlashRegistry;
 struct MergeRegistry;
 struct ConverterRegistry;
+struct FillRegistry;
 struct FFTState;
+struct PcapState;
 
 class Context {
 public:
@@ -118,7 +124,9 @@ public:
   FlashRegistry& Flash() { return *flash; }
   MergeRegistry& Merges() { return *merges; }
   ConverterRegistry& Converters() { return *converters; }
+  FillRegistry& Fills() { return *fills; }
   FFTState& Spectra() { return *spectra; }
+  PcapState& Pcap() { return *pcap; }
 
   // Each owner of a part makes and destroys it, keeping its type to itself.
   template <class T>
@@ -128,7 +136,7 @@ private:
   // The steps above; true when every link closed and the threads were joined.
   bool Teardown(bool join, std::source_location where);
   // Makes `next` current in place of `ended` (none at first use), removing
-  // the ended one's seams and installing the next's. With the switch lock.
+  // the ended one's seams and installing the next's.
   static void Switch(Context* ended, Context* next);
 
   // Built first, released last: the leaf tables below refer to it.
@@ -146,7 +154,9 @@ private:
   Part<FlashRegistry> flash;
   Part<MergeRegistry> merges;
   Part<ConverterRegistry> converters;
+  Part<FillRegistry> fills;
   Part<FFTState> spectra;
+  Part<PcapState> pcap;
   const std::vector<Seam> seams;
 };
 
@@ -164,12 +174,17 @@ Context::Part<ReplayRegistry> MakeReplayRegistry();
 Context::Part<FlashRegistry> MakeFlashRegistry();
 Context::Part<MergeRegistry> MakeMergeRegistry(std::mutex& leaf);
 Context::Part<ConverterRegistry> MakeConverterRegistry(std::mutex& leaf);
+Context::Part<FillRegistry> MakeFillRegistry();
 Context::Part<FFTState> MakeFFTState();
+Context::Part<PcapState> MakePcapState(std::mutex& leaf);
 
 // The teardown steps of the parts whose owners, the log jobs, sit above this
 // layer: each stops its jobs, waits for their workers and drops them, as the
-// shutdown's own step does (BinaryConverter.cpp, BinaryMerge.cpp).
+// shutdown's own step does (BinaryConverter.cpp, BinaryMerge.cpp,
+// BinaryFiller.cpp: the fills' step also joins the workers of the jobs that
+// ended by themselves, so none outlives the I/O loops).
 void RemoveAllConversions();
+void RemoveAllFills();
 void RemoveAllMerges();
 // Aborts the flash transfers of `source` (every source when empty) and waits
 // for their workers (FlashAPI.cpp). `forGood` refuses every later transfer

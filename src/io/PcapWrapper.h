@@ -7,11 +7,14 @@
 // can use: the capture library's devices joined with the system's interfaces
 // (a device belongs to the interface of the same name).
 //
-// All state is process-wide, lives from the first call to the end of the
-// process and is guarded by one mutex (a leaf: nothing else is locked and
-// nothing is called back while it is held). Once loaded, the library stays
-// loaded and the entry points never change; links call them without that
-// mutex, through the table GetFunctions hands out.
+// The state is the current context's (io/Context.h), made with it and
+// released with it, and kept under the context's leaf lock, held only to
+// copy or enter it: the library is loaded and the devices and interfaces are
+// listed outside the lock, then entered (of two listings at once, the one
+// begun later stays). Once loaded, the library stays loaded (nothing is ever
+// unloaded) and the entry points never change; links call them without any
+// lock, through the table GetFunctions hands out, which stays valid after
+// its context ends.
 
 #include <pcap/pcap.h>
 
@@ -84,8 +87,9 @@ public:
   using InterfaceLister =
       std::function<std::optional<std::vector<platform::NetworkInterface>>(std::string& error)>;
   // Test seam: the loader of the library and the source of the system's
-  // interfaces (empty arguments: the system's). Forgets the loaded library
-  // and the adapter list, so the next call loads through `loader`. Entry
+  // interfaces (empty arguments: the system's), for the current context.
+  // Forgets the loaded library and the adapter list, so the next call loads
+  // through `loader`; a load or listing begun before is not entered. Entry
   // points handed out earlier stay valid (nothing is unloaded).
   static void SetPlatform(std::shared_ptr<platform::LibraryLoader> loader, InterfaceLister lister);
 };

@@ -298,7 +298,7 @@ TEST_F(BinaryFillerAnalysisTest, MutatedLogsAreAnalysedWithoutHarm) {
   WriteLog(Log(), records);
   const std::vector<uint8_t> valid = ReadBytes(Log());
   const std::wstring mutated = Log("mutated.vmlog");
-  FillNodeAccess::Set(nullptr);  // the reports of a thousand runs go nowhere
+  test::FillAccessScope silent{nullptr};  // the reports of a thousand runs go nowhere
   size_t failed = 0;
   const auto stats = test::MutateAndParse(
       valid,

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -201,13 +202,16 @@ public:
 
 class FillFixture : public ::testing::Test {
 protected:
-  void SetUp() override {
-    BinaryFiller::SetPhases(phases);
-    BinaryFiller::SetRequestRetries(1);
+  // With `ownSteps` the jobs run their own phases, else the fake ones.
+  explicit FillFixture(bool ownSteps = false) {
+    if (!ownSteps) {
+      phasesScope.emplace(Context::Seam{[steps = phases] { BinaryFiller::SetPhases(steps); },
+                                        [] { BinaryFiller::SetPhases(nullptr); }});
+    }
   }
+  void SetUp() override { BinaryFiller::SetRequestRetries(1); }
   void TearDown() override {
     BinaryFiller::RemoveAll();
-    BinaryFiller::SetPhases(nullptr);
     BinaryFiller::SetRequestRetries(10);
     BinaryFiller::SetBackup(false);
     BinaryFiller::SetSlots(0);
@@ -235,6 +239,7 @@ protected:
   std::shared_ptr<FillTestAccess> access = std::make_shared<FillTestAccess>();
   FillAccessScope accessScope{access};
   std::shared_ptr<FakePhases> phases = std::make_shared<FakePhases>();
+  std::optional<ContextScope> phasesScope;
 };
 
 }  // namespace velmora::test

@@ -44,9 +44,9 @@ FlashListExResponse listing() {
 
 class FillConcurrentEndToEndTest : public test::FillFixture {
 protected:
+  FillConcurrentEndToEndTest() : FillFixture(true) {}  // the job's own steps
   void SetUp() override {
     FillFixture::SetUp();
-    BinaryFiller::SetPhases(nullptr);  // the job's own steps
     BinaryFiller::SetMaxFlashDiff(0x7FFFFFFF);
     connection->addFlashFiles(kNode, listing());
     access->SetTransformer(kPort, connection);

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <future>
 #include <set>
+#include <typeinfo>
 
 #include "BinaryFillerFixture.h"
 #include "data/config/RadioConfig.h"
+#include "io/Context.h"
 #include "support/ManualClock.h"
+#include "support/ProcessThreads.h"
 #include "support/Watchdog.h"
 
 namespace velmora {
@@ -378,6 +381,84 @@ TEST_F(BinaryFillerConcurrent, RemoveAllWhileARequestThreadAsksTheRegistry) {
   std::lock_guard<std::mutex> lock(phases->mutex);
   EXPECT_TRUE(phases->merges.empty());
   BinaryFiller::Stop(Log());
+}
+
+// The access and the phases are seams of the context: a job takes those of
+// the context current when it is made, and a context's end puts the next
+// one's in place.
+TEST(FillSeams, AJobTakesTheCurrentContextsAccessAndPhases) {
+  const std::shared_ptr<FillNodeAccess> library = FillNodeAccess::Get();
+  auto access = std::make_shared<test::FillTestAccess>();
+  auto phases = std::make_shared<test::FakePhases>();
+  {
+    test::FillAccessScope withAccess{access};
+    test::ContextScope withPhases{
+        {[phases] { BinaryFiller::SetPhases(phases); }, [] { BinaryFiller::SetPhases(nullptr); }}};
+    EXPECT_EQ(FillNodeAccess::Get(), access);
+    const BinaryFiller job(L"never-launched.vmlog", L"gateway");
+    EXPECT_EQ(job.access, access);
+    EXPECT_EQ(job.phases, phases);
+  }
+  // The next context's access is the library's kind again (each context
+  // makes its own).
+  const FillNodeAccess& libraryKind = *library;
+  const std::shared_ptr<FillNodeAccess> next = FillNodeAccess::Get();
+  const FillNodeAccess& nextKind = *next;
+  EXPECT_EQ(typeid(nextKind), typeid(libraryKind));
+  const BinaryFiller job(L"never-launched.vmlog", L"gateway");
+  const FillNodeAccess& jobKind = *job.access;
+  EXPECT_EQ(typeid(jobKind), typeid(libraryKind));
+  EXPECT_NE(job.phases, nullptr);
+  EXPECT_NE(job.phases, phases) << "the job's own phases again";
+}
+
+// A job that ends by itself reports "Finished." from its worker, which then
+// still has to return; the context ending right after must join that worker
+// itself. Handing the join to the context's "Serial" loop, already stopped
+// by then, aborted ("Resource deadlock avoided") or left a thread behind.
+TEST_F(BinaryFillerConcurrent, AFillThatEndedByItselfIsJoinedByTheEndOfItsContext) {
+  WriteLog(Log(), NodeLog(1, 4, 10, {}));
+  const size_t before = test::ThreadNames().size();
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    auto own = std::make_shared<test::FillTestAccess>();
+    {
+      test::FillAccessScope context{own};
+      ASSERT_TRUE(BinaryFiller::Start(Log(), L"gateway"));
+      ASSERT_TRUE(own->WaitForEnd());
+      EXPECT_EQ(own->Texts(3), std::vector<std::wstring>{L"Finished."});
+    }  // ends at once, the worker perhaps still returning from its report
+    EXPECT_FALSE(BinaryFiller::Find(Log())) << "the next context knows nothing of the job";
+    EXPECT_TRUE(test::ThreadsFallTo(before)) << testing::PrintToString(test::ThreadNames());
+    EXPECT_TRUE(test::ThreadGone("Serial")) << "no join handed to a loop";
+  }
+}
+
+// The context's end stops a job still running and joins its threads, as the
+// shutdown does.
+TEST_F(BinaryFillerConcurrent, TheEndOfItsContextStopsARunningFill) {
+  WriteLog(Log(), NodeLog(1, 4, 10, {12}));
+  const size_t before = test::ThreadNames().size();
+  std::promise<void> requesting;
+  phases->onRequest = [&](BinaryFiller& job, const std::wstring&, uint32_t) {
+    requesting.set_value();
+    // Manual time never moves here: only the stop wakes this sleep.
+    while (!job.stopRequested.load()) job.SleepFor(60'000);
+  };
+  auto own = std::make_shared<test::FillTestAccess>();
+  {
+    test::FillAccessScope context{own};
+    ASSERT_TRUE(BinaryFiller::Start(Log(), L"gateway"));
+    requesting.get_future().wait();
+    test::Watchdog watchdog("the end of a context with a fill requesting");
+    Context::End(true);
+    EXPECT_EQ(own->Texts(3), std::vector<std::wstring>{L"Aborted."});
+  }
+  EXPECT_FALSE(BinaryFiller::IsActive(Log()));
+  EXPECT_TRUE(test::ThreadsFallTo(before)) << testing::PrintToString(test::ThreadNames());
+  std::lock_guard<std::mutex> lock(phases->mutex);
+  EXPECT_TRUE(phases->merges.empty()) << "an aborted fill merges nothing";
 }
 
 }  // namespace binary_filler_test

@@ -711,7 +711,10 @@ TEST_F(FirmwareEndToEnd, APackageNamedWithCharactersBeyondTheLocaleIsRead) {
 }
 
 TEST_F(FirmwareEndToEnd, RealTimerRunsAResetOnlyRunToItsReport) {
-  clock.reset();  // before anything of the run reads the clock
+  // Before anything of the run reads the clock; its context goes with it,
+  // and the next one (on the steady clock) is told of the listener again.
+  clock.reset();
+  ConnectionHandler::AddListener(L"", listener);
   Open();
   FirmwareSettings reset;
   reset.resetFactoryDefaults = true;

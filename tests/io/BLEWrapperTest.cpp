@@ -275,6 +275,53 @@ TEST_F(BLEWrapperTest, ThePeerBehindRxAnswersThroughTxNotifications) {
   EXPECT_EQ(host.Received(), expected);
 }
 
+// A host that opens under the lock its receive gate only tries has the
+// bytes held: none reaches it before it lets them go (sending is not held),
+// then all of them do, in order, with those notified later.
+TEST_F(BLEWrapperTest, BytesHeldAtTheOpenReachTheHostInOrderOnceLetGo) {
+  wrapper = BLEWrapper::Create(host);
+  std::wstring error;
+  ASSERT_TRUE(wrapper->Connect(error, BLEWrapper::Delivery::Held));
+  fake->Notify(ble::kTxChar, {1, 2, 3});
+  fake->Notify(ble::kTxChar, {4});
+  ASSERT_TRUE(wrapper->Send({0x55}));
+  ASSERT_TRUE(fake->WaitForWrites(ble::kRxChar, 1));
+  EXPECT_TRUE(host.Received().empty());
+  EXPECT_EQ(host.Deliveries(), 0u);
+
+  wrapper->ReleaseDelivery();
+  fake->Notify(ble::kTxChar, {5});
+  ASSERT_TRUE(host.WaitForBytes(5));
+  EXPECT_EQ(host.Received(), counting(5, 1));
+}
+
+// A wrapper opens once: an open that failed may be tried again, a second
+// open of an open wrapper is refused and leaves the first one working (it
+// would have replaced the device and the threads the first one holds).
+TEST_F(BLEWrapperTest, AFailedOpenMayBeRetriedAndAnOpenWrapperRefusesASecondOpen) {
+  host.SetMacAddress(L"E0:D4:F5:A1:B2:C4");
+  wrapper = BLEWrapper::Create(host);
+  std::wstring error;
+  EXPECT_FALSE(wrapper->Connect(error));
+  EXPECT_EQ(error, L"Device not found.");
+  host.SetMacAddress(kMac);
+  ASSERT_TRUE(wrapper->Connect(error));
+  EXPECT_EQ(error, L"");
+
+  EXPECT_FALSE(wrapper->Connect(error));
+  EXPECT_EQ(error, L"Cannot initialize connection.");
+  EXPECT_EQ(fake->OpenDevices(), 1u);
+  EXPECT_EQ(fake->Registrations(), 2u);
+  EXPECT_EQ(fake->Writes(ble::kBrspModeChar).size(), 1u);
+  ASSERT_TRUE(wrapper->Send({7}));
+  ASSERT_TRUE(fake->WaitForWrites(ble::kRxChar, 1));
+  fake->Notify(ble::kTxChar, {8});
+  ASSERT_TRUE(host.WaitForBytes(1));
+  EXPECT_EQ(host.Received(), std::vector<uint8_t>{8});
+  EXPECT_TRUE(wrapper->Disconnect());
+  EXPECT_EQ(fake->OpenDevices(), 0u);
+}
+
 // ---- finding the device ----
 
 TEST_F(BLEWrapperTest, OnlyTheExactAddressMatches) {

@@ -58,19 +58,19 @@ constexpr int kLinks = 3;
 // what this suite checks is that every closing link is destroyed, and under
 // the sanitizers on a busy two-core machine the streaming links can take
 // longer than the 2.501 s a user waits. A link that is never destroyed still
-// fails the wait (or trips the watchdog). The wait runs on the manual clock,
-// started where the steady clock is (the links' timers keep their place):
-// each of its 100 ms steps lasts up to twenty real ones, ending early once no
-// link is closing.
-bool RemoveAllUnhurried() {
-  test::ManualClock clock(test::ManualClock::FromSteadyNow{});
+// fails the wait (or trips the watchdog). The wait runs on the test's manual
+// clock, started where the steady clock was: each of its 100 ms steps lasts
+// up to twenty real ones, ending early once no link is closing.
+bool RemoveAllUnhurried(test::ManualClock& clock) {
   clock.OnSleep([&](Clock::Duration left) {
     for (int i = 0; i < 20 && !ConnectionHandler::ClosingPorts().empty(); ++i) {
       std::this_thread::sleep_for(left);
     }
     clock.Shift(std::chrono::ceil<std::chrono::milliseconds>(left));
   });
-  return ConnectionHandler::RemoveAll();
+  const bool closed = ConnectionHandler::RemoveAll();
+  clock.OnSleep({});
+  return closed;
 }
 
 class ConnectionRegistryConcurrent : public ::testing::Test {
@@ -112,6 +112,8 @@ protected:
 // Listen thread, another caller keeps adding and removing listeners and
 // turning logging on and off, and then every link is removed at once.
 TEST_F(ConnectionRegistryConcurrent, RemoveAllWhileListenersLoggingAndRegistrationsUseTheRegistry) {
+  // The clock of the test's context, for RemoveAll's wait.
+  test::ManualClock clock(test::ManualClock::FromSteadyNow{});
   WithWatchdog("RemoveAll under load", [&] {
     auto seen = std::make_shared<RecordingListener>();
     std::atomic<int> lookups{0};
@@ -150,7 +152,7 @@ TEST_F(ConnectionRegistryConcurrent, RemoveAllWhileListenersLoggingAndRegistrati
     const int before = lookups.load();
     ASSERT_TRUE(seen->WaitFor([&](const auto&) { return lookups.load() > before + 200; }));
 
-    EXPECT_TRUE(RemoveAllUnhurried());
+    EXPECT_TRUE(RemoveAllUnhurried(clock));
     stop = true;
     registrations.join();
     logging.join();

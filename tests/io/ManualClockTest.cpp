@@ -1,7 +1,7 @@
 // The one clock seam and the tests' manual clock: what is installed is what
 // every user reads (the Asio timers, the strand ticks, the sleeping threads),
-// a step of the manual time reaches each of them, and the clock installed
-// before comes back.
+// a step of the manual time reaches each of them, and the clock of the
+// context before comes back when the clock's context ends.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "io/AsyncThread.h"
 #include "io/StrandTicks.h"
 #include "support/ConnectionKit.h"
+#include "support/ContextScope.h"
 #include "support/ManualClock.h"
 
 namespace velmora {
@@ -30,7 +31,9 @@ namespace manual_clock_test {
 using namespace std::chrono_literals;
 using test::ManualClock;
 
-TEST(ClockSeam, InstallReplacesTheClockEveryUserReadsAndGivesThePreviousBack) {
+// A context's clock is what every user reads while the context is current;
+// ending it gives back the clock of the context before.
+TEST(ClockSeam, AContextsClockIsTheClockEveryUserReadsUntilItEnds) {
   ASSERT_EQ(Clock::Get(), Clock::Steady());
   EXPECT_TRUE(Clock::InstalledPasses());
   {
@@ -54,8 +57,13 @@ TEST(ClockSeam, InstallReplacesTheClockEveryUserReadsAndGivesThePreviousBack) {
   EXPECT_EQ(Clock::Get(), Clock::Steady());
   EXPECT_TRUE(Clock::InstalledPasses());
   // An empty clock stands for the steady one.
-  EXPECT_EQ(Clock::Install(nullptr), Clock::Steady());
-  EXPECT_EQ(Clock::Get(), Clock::Steady());
+  std::shared_ptr<Clock> replaced;
+  {
+    test::ContextScope steady{{[&replaced] { replaced = Clock::Install(nullptr); }, [] {}}};
+    EXPECT_EQ(replaced, Clock::Steady());
+    EXPECT_EQ(Clock::Get(), Clock::Steady());
+    EXPECT_TRUE(Clock::InstalledPasses());
+  }
 }
 
 // One step of the manual time reaches a request timer, a strand's periodic
@@ -238,7 +246,6 @@ TEST(ClockSeam, ATickThatEndsAnotherOwnersTicksLeavesItsStepNothingToWaitFor) {
 // clock and on the steady one alike (where a timer never ends early).
 TEST(ClockSeam, PacedTicksFollowThePaceEachTickGivesUntilOneGivesNone) {
   test::IoThreadsGuard threads;
-  auto& serial = AsyncThread::GetIOContext(AsyncThread::Serial);
   using V = std::vector<std::chrono::milliseconds>;
   struct Case {
     bool manual;
@@ -254,6 +261,8 @@ TEST(ClockSeam, PacedTicksFollowThePaceEachTickGivesUntilOneGivesNone) {
     SCOPED_TRACE(c.manual ? "manual" : "steady");
     std::optional<ManualClock> clock;
     if (c.manual) clock.emplace();
+    // The loop of the clock's context.
+    auto& serial = AsyncThread::GetIOContext(AsyncThread::Serial);
     const StrandTicks::Strand strand = boost::asio::make_strand(serial);
     std::mutex mutex;
     std::condition_variable ticked;

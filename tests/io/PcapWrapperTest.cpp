@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dll/Velmora.h"
+#include "support/ContextScope.h"
 #include "support/FakePcap.h"
 #include "support/LogCapture.h"
 
@@ -98,6 +99,30 @@ TEST_F(PcapWrapperTest, AMissingLibraryOrEntryPointLeavesEthernetUnavailableAndI
     EXPECT_NE(PcapWrapper::GetFunctions(), nullptr);
     EXPECT_EQ(PcapWrapper::FindNetworkAdapter(L"", L"eth0").device, L"eth0");
     opens = fake.OpenedFiles().size();
+  }
+}
+
+// The library's state is the context's: a context of its own starts with
+// nothing loaded and the system's platform, loads for itself, and the entry
+// points handed out in the one before stay usable.
+TEST_F(PcapWrapperTest, EachContextLoadsForItselfAndEntryPointsOutliveTheirContext) {
+  fake.SetDevices({"eth0"});
+  interfaces = {iface("eth0", kUpRunning, {0, 0, 0, 0, 0, 1})};
+  ASSERT_TRUE(PcapWrapper::PcapInit());
+  const auto before = PcapWrapper::GetFunctions();
+  ASSERT_NE(before, nullptr);
+  {
+    test::ContextScope context{Context::Seam{}};
+    EXPECT_EQ(PcapWrapper::GetFunctions(), nullptr);
+    EXPECT_TRUE(PcapWrapper::FindNetworkAdapter(L"", L"eth0").device.empty());
+    EXPECT_STREQ(before->lib_version(), "fake packet capture 1.0");
+
+    PcapWrapper::SetPlatform(std::shared_ptr<platform::LibraryLoader>(&fake, [](auto*) {}),
+                             [this](std::string&) { return std::optional(interfaces); });
+    ASSERT_TRUE(PcapWrapper::PcapInit());
+    EXPECT_EQ(fake.OpenedFiles().size(), 2u);
+    EXPECT_EQ(PcapWrapper::FindNetworkAdapter(L"", L"eth0").device, L"eth0");
+    PcapWrapper::SetPlatform(nullptr, nullptr);
   }
 }
 

@@ -69,6 +69,11 @@ public:
     std::lock_guard<std::mutex> guard(mutex);
     return received;
   }
+  // How many calls handed bytes over.
+  size_t Deliveries() const {
+    std::lock_guard<std::mutex> guard(mutex);
+    return deliveries;
+  }
   std::vector<boost::system::error_code> Errors() const {
     std::lock_guard<std::mutex> guard(mutex);
     return errors;

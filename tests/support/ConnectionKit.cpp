@@ -3,9 +3,9 @@
 #include <boost/asio/post.hpp>
 #include <future>
 
-#include "data/Clock.h"
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
+#include "support/ManualClock.h"
 
 namespace velmora::test {
 
@@ -28,11 +28,7 @@ RegistryGuard::~RegistryGuard() {
   // The wait for the closing links lasts real time even while a test's
   // manual clock stands: the guard only cleans up, and nobody moves that
   // clock meanwhile.
-  const bool manual = !Clock::InstalledPasses();
-  std::shared_ptr<Clock> standing;
-  if (manual) standing = Clock::Install(nullptr);
-  ConnectionHandler::RemoveAll();
-  if (manual) Clock::Install(standing);
+  ManualClock::InRealTime([] { ConnectionHandler::RemoveAll(); });
 }
 
 }  // namespace velmora::test

@@ -2,8 +2,8 @@
 // A FillNodeAccess for tests: it records every progress report and every
 // command, and answers the port list, connections, identities and
 // transformers the test gives it; commands reach a node only through the
-// test's send hook (or AnswerInto). Installed for the fill jobs made while
-// its scope lives.
+// test's send hook (or AnswerInto). The access of the fill jobs made while
+// its scope (a test context) lives.
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +18,7 @@
 
 #include "data/FillNodeAccess.h"
 #include "data/VelmoraCommands.h"
+#include "support/ContextScope.h"
 
 namespace velmora {
 class BinaryFiller;
@@ -109,15 +110,13 @@ private:
   std::function<void(const Report&)> onReport_;
 };
 
-// Installs an access for the scope's life and puts the neutral one back.
-class FillAccessScope {
+// A context whose fill access is `access` (empty: the neutral one) for the
+// scope's life; then the one of the scopes made before it again.
+class FillAccessScope : public ContextScope {
 public:
-  explicit FillAccessScope(std::shared_ptr<FillNodeAccess> access) {
-    FillNodeAccess::Set(std::move(access));
-  }
-  ~FillAccessScope() { FillNodeAccess::Set(nullptr); }
-  FillAccessScope(const FillAccessScope&) = delete;
-  FillAccessScope& operator=(const FillAccessScope&) = delete;
+  explicit FillAccessScope(std::shared_ptr<FillNodeAccess> access)
+      : ContextScope(
+            {[access] { FillNodeAccess::Set(access); }, [] { FillNodeAccess::Set(nullptr); }}) {}
 };
 
 }  // namespace velmora::test

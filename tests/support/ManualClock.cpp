@@ -32,6 +32,10 @@ public:
   }
 
   void SleepUntil(TimePoint deadline, ClockWakeup& wake) override {
+    if (realTime_.load()) {
+      sleepInRealTime(deadline, wake);
+      return;
+    }
     Sleeper self{&wake, deadline};
     std::function<void(Duration)> hook;
     {
@@ -137,6 +141,9 @@ public:
     }
   }
 
+  // Sleeps from now on last real time (ManualClock::InRealTime, the end).
+  bool SetRealTime(bool on) { return realTime_.exchange(on); }
+
   void SetHook(std::function<void(Duration)> hook) {
     std::lock_guard<std::mutex> lock(mutex_);
     hook_ = std::move(hook);
@@ -152,6 +159,22 @@ private:
     TimePoint deadline;
     std::atomic<bool> awake{false};  // set under the wakeup's lock
   };
+
+  // The sleep on the steady clock's terms: as long as asked in real time,
+  // ended early by the wakeup; the time then moves to the deadline, so a
+  // wait that counts its budget on the clock ends.
+  void sleepInRealTime(TimePoint deadline, ClockWakeup& wake) {
+    {
+      std::unique_lock<std::mutex> lock(WakeMutex(wake));
+      const Duration left = deadline - Now();
+      if (left > Duration::zero() &&
+          WakeChanged(wake).wait_for(lock, left, [&] { return TakeInterrupt(wake); })) {
+        return;
+      }
+    }
+    const Duration behind = deadline - Now();
+    if (behind > Duration::zero()) Move(behind);
+  }
 
   std::vector<TimePoint> asleepLocked() const {
     std::vector<TimePoint> out;
@@ -256,6 +279,7 @@ private:
   std::condition_variable sleepersChanged_;  // a sleep starts (mutex_)
   std::set<Sleeper*> sleepers_;              // mutex_
   std::function<void(Duration)> hook_;       // mutex_
+  std::atomic<bool> realTime_{false};
 };
 
 ManualClock::ManualClock(int32_t loop) : ManualClock(Clock::TimePoint(kStart), loop) {}
@@ -264,9 +288,13 @@ ManualClock::ManualClock(FromSteadyNow, int32_t loop)
     : ManualClock(std::chrono::steady_clock::now(), loop) {}
 
 ManualClock::ManualClock(Clock::TimePoint start, int32_t loop)
-    : loop_(loop), source_(std::make_shared<Source>(start)), previous_(Clock::Install(source_)) {}
+    : loop_(loop),
+      source_(std::make_shared<Source>(start)),
+      context_(Context::Seam{[source = source_] { Clock::Install(source); },
+                             [] { Clock::Install(nullptr); }}) {}
 
-ManualClock::~ManualClock() { Clock::Install(previous_); }
+// Nobody moves the time from here on: the context's end waits in real time.
+ManualClock::~ManualClock() { source_->SetRealTime(true); }
 
 std::chrono::milliseconds ManualClock::Now() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(source_->Now() - source_->start_);
@@ -316,6 +344,22 @@ void ManualClock::PassEachSleep() {
       [this](Clock::Duration left) { Shift(std::chrono::ceil<std::chrono::milliseconds>(left)); });
 }
 
+void ManualClock::InRealTime(const std::function<void()>& work) {
+  const auto manual = std::dynamic_pointer_cast<Source>(Clock::Get());
+  if (!manual) {
+    work();
+    return;
+  }
+  const bool was = manual->SetRealTime(true);
+  try {
+    work();
+  } catch (...) {
+    manual->SetRealTime(was);
+    throw;
+  }
+  manual->SetRealTime(was);
+}
+
 void ManualClock::Settle() { Settle(AsyncThread::Serial); }
 
 void ManualClock::Settle(int32_t loop) {
@@ -332,8 +376,7 @@ void ManualClock::settle(int32_t loop) {
   // The loop is woken only when one of its timers is due: a step that only
   // ticks costs no timer wake-up. The first step wakes it whatever was
   // noted, for the timers armed before this clock was installed.
-  // Compared with this clock's own time (the timers' while it is installed),
-  // so a step does not take the clock slot's lock.
+  // Compared with this clock's own time (the timers' while it is installed).
   const TimerClock::time_point now(source_->Now().time_since_epoch());
   if (woken_ && TimerWaitTraits::EarliestNoted() > now) return;
   woken_ = true;

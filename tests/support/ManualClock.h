@@ -14,8 +14,13 @@
 // - the sleeping threads (flash transfers, fills, RemoveAll's wait): every
 //   step wakes them; a sleep also ends when its wakeup is interrupted;
 // - texts: its time 0 (the time it starts at) shows as 2024-01-01 00:00:00 UTC.
-// No sleeps, no real waiting. Declare it before the objects that use the
-// clock (so it goes after them), after an IoThreadsGuard.
+// No sleeps, no real waiting. The clock is a seam of the context
+// (io/Context.h): making it makes a test context with it current
+// (ContextScope: what the test left of the library is torn down), and its
+// end ends that context, whose teardown waits (for closing links, flash and
+// fill workers) then last real time, as nobody moves the clock any more.
+// Declare it before the objects that use the clock (so it goes after them),
+// after an IoThreadsGuard.
 
 #include <chrono>
 #include <cstddef>
@@ -25,6 +30,7 @@
 #include <vector>
 
 #include "data/Clock.h"
+#include "support/ContextScope.h"
 
 namespace velmora::test {
 
@@ -35,14 +41,14 @@ public:
   static constexpr std::chrono::milliseconds kStart{1'000'000'000};
   // The wall-clock time shown for kStart: 2024-01-01 00:00:00 UTC.
   static constexpr int64_t kWallBase = 1704067200;
-  // Starts where the steady clock is now: timers armed before on the steady
-  // clock keep their place (they wait for the time the test moves).
+  // Starts where the steady clock is now: time stamps taken from the steady
+  // clock before keep their place.
   struct FromSteadyNow {};
 
   // Manual time from kStart; Advance settles the loop of thread type `loop`.
   explicit ManualClock(int32_t loop = 2);
   ManualClock(FromSteadyNow, int32_t loop = 2);
-  ~ManualClock();  // the clock installed before it is back
+  ~ManualClock();  // the context of the scopes made before it is current again
   ManualClock(const ManualClock&) = delete;
   ManualClock& operator=(const ManualClock&) = delete;
 
@@ -78,6 +84,10 @@ public:
   // The hook for a wait that steps its own time: each sleep moves the time
   // to the sleep's end (no wall time passes).
   void PassEachSleep();
+  // Runs `work` with the sleeps on the installed manual clock (if one is)
+  // lasting real time, each ended early by its wakeup and moving the time to
+  // its end: for a wait that only cleans up while nobody moves the time.
+  static void InRealTime(const std::function<void()>& work);
   // Runs the strand ticks due now, then lets the "Serial" loop (or the loop
   // of thread type `loop`) run what is due now; no time passes.
   static void Settle();
@@ -93,8 +103,8 @@ private:
 
   const int32_t loop_;
   const std::shared_ptr<Source> source_;
-  bool woken_ = false;  // Advance has woken the settled loop once
-  std::shared_ptr<Clock> previous_;
+  bool woken_ = false;    // Advance has woken the settled loop once
+  ContextScope context_;  // last: its context uses source_
 };
 
 // Stops and destroys the I/O threads when it goes (declare it before the

@@ -4,9 +4,12 @@
 // real TransportHandler for its peer. Frames written by a handler wait in its
 // end's outbox; Pump hands them across, as each end's receiving thread would,
 // after the link's scripted drops and its seeded loss, duplication and
-// reordering. Time is the manual clock (installed while the link lives):
-// Tick moves it by the handlers' 10 ms in one step, which runs one tick of
-// both handlers (on the "Serial" I/O thread, as in a connection), and pumps.
+// reordering. Time is the manual clock (its context current while the link
+// lives; links alive at once share one, since a second clock would end the
+// context whose loops the first link runs on; the trace counts from the
+// link's start): Tick moves it by the handlers' 10 ms in one step, which runs
+// one tick of both handlers (on the "Serial" I/O thread, as in a connection),
+// and pumps.
 //
 // Free of the test framework, so the benchmark uses it too.
 
@@ -185,11 +188,12 @@ public:
   static constexpr uint32_t kNode = 5;
 
   explicit TransportLink(uint32_t seed = 1, LinkProfile profile = {})
-      : clock(std::make_shared<ManualClock>()),
+      : clock(SharedClock()),
         host(std::make_shared<LinkEnd>(L"host", kNode)),
         node(std::make_shared<LinkEnd>(L"node", kHost)),
         profile_(profile),
-        random_(seed) {
+        random_(seed),
+        startMillis_(clock->NowMillis()) {
     host->Handler();
     node->Handler();
     ManualClock::Settle();
@@ -309,7 +313,7 @@ private:
       {
         std::lock_guard<std::mutex> lock(traceMutex_);
         trace_.push_back(
-            {direction, clock->NowMillis(), *t,
+            {direction, clock->NowMillis() - startMillis_, *t,
              std::vector<uint8_t>(frame.end() - static_cast<std::ptrdiff_t>(behind), frame.end()),
              fate});
       }
@@ -318,8 +322,20 @@ private:
     }
   }
 
+  // The manual clock of the links alive now, made by the first of them.
+  static std::shared_ptr<ManualClock> SharedClock() {
+    static std::weak_ptr<ManualClock> living;
+    std::shared_ptr<ManualClock> shared = living.lock();
+    if (!shared) {
+      shared = std::make_shared<ManualClock>();
+      living = shared;
+    }
+    return shared;
+  }
+
   LinkProfile profile_;
   std::mt19937 random_;
+  const int64_t startMillis_;
   mutable std::mutex traceMutex_;
   std::vector<TraceEntry> trace_;
 };

@@ -30,6 +30,7 @@
 #include "io/logger/ReplayTestSupport.h"
 #include "io/logger/VmlogReader.h"
 #include "io/logger/VmlogWriter.h"
+#include "support/ContextScope.h"
 #include "support/Watchdog.h"
 #include "wx/MapTracks.h"
 #include "wx/MyPDRListener.h"
@@ -282,10 +283,6 @@ void WriteWalkLog(const std::wstring& path, uint32_t node) {
 class PdrStepListenerReplayConcurrent : public test::ReplayTest {
 protected:
   void SetUp() override {
-    VmlogReader::SetTransformFactory(
-        [](std::shared_ptr<TransformSample>) -> std::shared_ptr<FlashFileTransform> {
-          return std::make_shared<WalkDecoder>();
-        });
     enableOrientation(true);
     removeOrientationAlgorithms(L"");
   }
@@ -293,9 +290,18 @@ protected:
     pdr::Enable(false);
     pdr::SetSettings(pdr::PDRSettings(), L"", 0);
     removeOrientationAlgorithms(L"");
-    VmlogReader::SetTransformFactory(nullptr);
     test::ReplayTest::TearDown();
   }
+
+  // The replay's records decode as the walk, in a context of the test's.
+  test::ContextScope walkDecoding_{
+      {[] {
+         VmlogReader::SetTransformFactory(
+             [](std::shared_ptr<TransformSample>) -> std::shared_ptr<FlashFileTransform> {
+               return std::make_shared<WalkDecoder>();
+             });
+       },
+       [] { VmlogReader::SetTransformFactory(nullptr); }}};
 };
 
 // Dead reckoning switched on from the window reaches every replay; the two

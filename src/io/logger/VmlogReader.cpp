@@ -23,18 +23,16 @@ namespace {
 // than this per node: the count comes from the caller.
 constexpr uint32_t kVmlogMaxReserve = 10000;
 
-std::mutex readerHooksMutex;
-VmlogReader::TransformFactory transformFactory;  // readerHooksMutex
-VmlogReader::WaitObserver waitObserver;          // readerHooksMutex
+// No lock: both hooks are seams of the current context (io/Context.h), set
+// only as a context becomes current or ends, when no other call into the
+// library is in flight and its "Replay" thread has been joined, and
+// unchanged in between.
+VmlogReader::TransformFactory transformFactory;
+VmlogReader::WaitObserver waitObserver;
 
 std::shared_ptr<FlashFileTransform> makeTransform(std::shared_ptr<TransformSample> transformer) {
-  VmlogReader::TransformFactory factory;
-  {
-    std::lock_guard<std::mutex> lock(readerHooksMutex);
-    factory = transformFactory;
-  }
-  if (factory) {
-    return factory(std::move(transformer));
+  if (transformFactory) {
+    return transformFactory(std::move(transformer));
   }
   // Stored payloads are decoded as conversions decode them, samples included.
   return std::make_shared<LogSourceTransform>(std::move(transformer), LogDecoding::GetCurrent());
@@ -52,14 +50,10 @@ struct VmlogReader::Record {
 };
 
 void VmlogReader::SetTransformFactory(TransformFactory factory) {
-  std::lock_guard<std::mutex> lock(readerHooksMutex);
   transformFactory = std::move(factory);
 }
 
-void VmlogReader::SetWaitObserver(WaitObserver observer) {
-  std::lock_guard<std::mutex> lock(readerHooksMutex);
-  waitObserver = std::move(observer);
-}
+void VmlogReader::SetWaitObserver(WaitObserver observer) { waitObserver = std::move(observer); }
 
 VmlogReader::VmlogReader(const LogReaderSettings& settings)
     : LogReader(settings), currentNodeID(validateSettings.nodeID) {
@@ -112,10 +106,7 @@ uint32_t VmlogReader::computeProgress() const {
 }
 
 void VmlogReader::waitPerSample(uint32_t milliseconds) {
-  {
-    std::lock_guard<std::mutex> lock(readerHooksMutex);
-    if (waitObserver) waitObserver(milliseconds);
-  }
+  if (waitObserver) waitObserver(milliseconds);
   // In steps of at most 10 ms, as a bound on how long an update or a removal
   // waits for this tick; interruptWait also wakes the step at once.
   std::unique_lock<std::mutex> lock(stateMutex);

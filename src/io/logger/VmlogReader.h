@@ -54,10 +54,12 @@ public:
   bool isFinished() const override;
   void interruptWait() override;
 
-  // Process-wide; an empty factory restores the default. Takes
-  // effect for readers created afterwards.
+  // Seams of the current context (io/Context.h): set only as a context
+  // becomes current or ends, with no other call into the library in flight
+  // (a test builds a context with its own); no lock. An empty factory
+  // restores the default; it is called as a reader is made.
   static void SetTransformFactory(TransformFactory factory);
-  // Process-wide; empty for none. Called on the Replay thread.
+  // Empty for none. Called on the Replay thread.
   static void SetWaitObserver(WaitObserver observer);
 
 protected:

@@ -7,13 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <future>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -221,7 +222,8 @@ struct BlueZBackend::Impl {
   LoadResult start();
   void stop();
   void run(std::promise<LoadResult>& opened);
-  void drainTasks();
+  // Runs the tasks queued so far (`dropping`: ends them unrun).
+  void runTasks();
 
   bool onBusThread() const { return busOwner == this; }
 
@@ -238,14 +240,24 @@ struct BlueZBackend::Impl {
         return failure;
       }
     }
+    if (!running) return failure;
     auto task = std::make_shared<std::packaged_task<Answer()>>(std::forward<Work>(work));
     std::future<Answer> answer = task->get_future();
-    {
-      std::lock_guard<std::mutex> guard(queueMutex);
-      if (!running) return failure;
-      tasks.emplace_back([task] { (*task)(); });
-    }
+    // Whoever takes the task first owns it: the D-Bus thread runs it (or,
+    // once stopping, drops it), or this caller gives it up. The queue holds
+    // the only reference, so a dropped task breaks its promise at once and
+    // the caller waiting for it is answered.
+    auto taken = std::make_shared<std::atomic<bool>>(false);
+    boost::asio::post(tasks, [this, task = std::move(task), taken] {
+      if (taken->exchange(true) || dropping) return;  // a dropped task breaks its promise
+      (*task)();
+    });
     wake();
+    // Read after queueing: while it still reads true, the thread has not
+    // stopped yet and its last pass, after the stop, takes this task (runs
+    // or drops it). Once false, the task may wait in the queue for a next
+    // Load: given up here, it never runs there.
+    if (!running && !taken->exchange(true)) return failure;
     try {
       return answer.get();
     } catch (const std::exception& e) {
@@ -275,10 +287,14 @@ struct BlueZBackend::Impl {
 
   std::thread busThread;  // Load and Free, which never run at once
 
-  std::mutex queueMutex;
-  std::deque<std::function<void()>> tasks;  // queueMutex
-  bool running = false;                     // queueMutex
-  bool stopRequested = false;               // queueMutex
+  // The operations queued for the D-Bus thread, run there between the bus's
+  // own events: a task queue, not a loop of its own (the thread waits on
+  // the bus and wakeFd, written after each task queued).
+  boost::asio::io_context tasks;
+  // Set by the thread once its bus is open, cleared as it stops.
+  std::atomic<bool> running{false};
+  std::atomic<bool> stopRequested{false};
+  bool dropping = false;  // the D-Bus thread's own: its last pass after the stop
   int wakeFd = -1;
 
   // The D-Bus thread's own state.
@@ -291,11 +307,8 @@ struct BlueZBackend::Impl {
 };
 
 BlueZBackend::LoadResult BlueZBackend::Impl::start() {
-  {
-    std::lock_guard<std::mutex> guard(queueMutex);
-    if (running) return LoadResult::Ready;
-    stopRequested = false;
-  }
+  if (running) return LoadResult::Ready;
+  stopRequested = false;
   if (wakeFd < 0) {
     wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) return LoadResult::LibraryMissing;
@@ -315,11 +328,8 @@ BlueZBackend::LoadResult BlueZBackend::Impl::start() {
 }
 
 void BlueZBackend::Impl::stop() {
-  {
-    std::lock_guard<std::mutex> guard(queueMutex);
-    if (!running && !busThread.joinable()) return;
-    stopRequested = true;
-  }
+  if (!running && !busThread.joinable()) return;
+  stopRequested = true;
   wake();
   if (busThread.joinable()) busThread.join();
 }
@@ -355,20 +365,14 @@ void BlueZBackend::Impl::run(std::promise<LoadResult>& opened) {
       return;
     }
   }
-  {
-    std::lock_guard<std::mutex> guard(queueMutex);
-    running = true;
-  }
+  running = true;
   opened.set_value(LoadResult::Ready);
 
   for (;;) {
-    drainTasks();
-    {
-      std::lock_guard<std::mutex> guard(queueMutex);
-      if (stopRequested) {
-        running = false;
-        break;
-      }
+    runTasks();
+    if (stopRequested) {
+      running = false;
+      break;
     }
     if (!broken) {
       r = sd_bus_process(bus, nullptr);
@@ -404,12 +408,9 @@ void BlueZBackend::Impl::run(std::promise<LoadResult>& opened) {
 
   // Tasks queued after the stop are dropped: their callers see a broken
   // promise and fail.
-  std::deque<std::function<void()>> dropped;
-  {
-    std::lock_guard<std::mutex> guard(queueMutex);
-    dropped.swap(tasks);
-  }
-  dropped.clear();
+  dropping = true;
+  runTasks();
+  dropping = false;
   for (auto& [handle, registration] : registrations) sd_bus_slot_unref(registration->slot);
   registrations.clear();
   for (auto& [handle, dev] : devices) {
@@ -423,17 +424,10 @@ void BlueZBackend::Impl::run(std::promise<LoadResult>& opened) {
   broken = false;
 }
 
-void BlueZBackend::Impl::drainTasks() {
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::lock_guard<std::mutex> guard(queueMutex);
-      if (tasks.empty()) return;
-      task = std::move(tasks.front());
-      tasks.pop_front();
-    }
-    task();
-  }
+void BlueZBackend::Impl::runTasks() {
+  // A pass that found nothing left the queue stopped; each pass starts it.
+  tasks.restart();
+  tasks.poll();
 }
 
 int BlueZBackend::Impl::managedObjects(ManagedObjects& objects) {

@@ -21,8 +21,12 @@
 // caller waits for the answer), and every callback runs on it. A callback must
 // therefore not call into the backend from another thread and wait for it;
 // an operation called on the D-Bus thread itself runs at once.
-// Locks: the task queue's lock, a leaf held only to queue or take a task.
-// Load and Free are never called at once (the Bluetooth LE library calls
+// Locks: none of its own. The task queue is an Asio queue, posted to from
+// any thread and run by the D-Bus thread between the bus's events (its
+// wake-up an eventfd); whether the thread runs is an atomic, read again
+// after each task is queued, so a task queued as the thread stops is either
+// run or dropped by the thread's last pass, or given up by its caller, and
+// never waits unanswered. Load and Free are never called at once (the Bluetooth LE library calls
 // them under its library lock, the destructor when nobody else holds the
 // backend): they alone start and join the D-Bus thread.
 //

@@ -21,6 +21,7 @@
 #include "io/headers/QDPHeader.h"
 #include "io/logger/VmlogReader.h"
 #include "io/logger/VmlogWriter.h"
+#include "support/ContextScope.h"
 #include "support/LogCapture.h"
 #include "support/SampleMessages.h"
 #include "support/Watchdog.h"
@@ -107,17 +108,10 @@ std::vector<double> timesOf(const std::vector<Sample>& samples) {
   return out;
 }
 
-// Records the per-sample waits; `onFirst` runs at the first.
+// Records the per-sample waits (the observer of the context it builds).
 class WaitLog {
 public:
-  WaitLog() {
-    VmlogReader::SetWaitObserver([this](uint32_t milliseconds) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (waits_.empty()) first_.set_value();
-      waits_.push_back(milliseconds);
-    });
-  }
-  ~WaitLog() { VmlogReader::SetWaitObserver(nullptr); }
+  WaitLog() = default;
   std::vector<uint32_t> Waits() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return waits_;
@@ -125,21 +119,23 @@ public:
   std::future<void> First() { return first_.get_future(); }
 
 private:
+  void observe(uint32_t milliseconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (waits_.empty()) first_.set_value();
+    waits_.push_back(milliseconds);
+  }
+
   mutable std::mutex mutex_;
   std::vector<uint32_t> waits_;
   std::promise<void> first_;
+  // Last: the observer it installs calls the members above.
+  test::ContextScope scope_{
+      {[this] { VmlogReader::SetWaitObserver([this](uint32_t ms) { observe(ms); }); },
+       [] { VmlogReader::SetWaitObserver(nullptr); }}};
 };
 
 class VmlogReplay : public ReplayTest {
 protected:
-  VmlogReplay() {
-    VmlogReader::SetTransformFactory(
-        [](std::shared_ptr<TransformSample>) -> std::shared_ptr<FlashFileTransform> {
-          return std::make_shared<ByteSamples>();
-        });
-  }
-  ~VmlogReplay() override { VmlogReader::SetTransformFactory(nullptr); }
-
   size_t buffered(uint32_t node) const {
     uint32_t lost = 0, received = 0;
     DataBuffer::GetStats(LogReader::PortName(file_), node, lost, received);
@@ -147,6 +143,15 @@ protected:
   }
 
   std::wstring file_ = dir_.File("run.vmlog");
+  // The replays' records decode as plain bytes.
+  test::ContextScope byteSamples_{
+      {[] {
+         VmlogReader::SetTransformFactory(
+             [](std::shared_ptr<TransformSample>) -> std::shared_ptr<FlashFileTransform> {
+               return std::make_shared<ByteSamples>();
+             });
+       },
+       [] { VmlogReader::SetTransformFactory(nullptr); }}};
 };
 
 // The default pace, 5 ms per sample: a record of 8 samples in a tick of one

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -54,6 +55,7 @@
 #include "io/logger/VmlogReader.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/ConnectionKit.h"
+#include "support/ContextScope.h"
 #include "support/ManualClock.h"
 #include "support/SampleMessages.h"
 #include "support/SimulatedGateway.h"
@@ -748,10 +750,15 @@ protected:
   void SetUp() override {
     MapPlotsShell::SetUp();
     useLibrary = true;
-    VmlogReader::SetTransformFactory(
-        [](std::shared_ptr<TransformSample>) -> std::shared_ptr<FlashFileTransform> {
-          return std::make_shared<WalkDecoder>();
-        });
+    // The replay's records decode as the walk, in a context of the test's.
+    walkDecoding_.emplace(Context::Seam{
+        [] {
+          VmlogReader::SetTransformFactory(
+              [](std::shared_ptr<TransformSample>) -> std::shared_ptr<FlashFileTransform> {
+                return std::make_shared<WalkDecoder>();
+              });
+        },
+        [] { VmlogReader::SetTransformFactory(nullptr); }});
     enableOrientation(true);
     removeOrientationAlgorithms(L"");
     previousReplay_ = VelmoraStudio::SetDialogCreator<ReplayDialog>([this](VelmoraStudio*) {
@@ -773,7 +780,7 @@ protected:
     pdr::SetSettings(pdr::PDRSettings(), L"", 0);
     removeOrientationAlgorithms(L"");
     enableOrientation(false);
-    VmlogReader::SetTransformFactory(nullptr);
+    walkDecoding_.reset();
     VelmoraStudio::SetDialogCreator<ReplayDialog>(previousReplay_);
   }
 
@@ -784,6 +791,7 @@ protected:
 
 private:
   VelmoraStudio::DialogCreator<ReplayDialog> previousReplay_;
+  std::optional<test::ContextScope> walkDecoding_;
 };
 
 TEST_F(MapPdrReplay, StepsOfAReplayedWalkReachThePdrPlots) {
