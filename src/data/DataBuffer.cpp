@@ -14,9 +14,13 @@ namespace velmora {
 
 // The registry keeps the buffers in order of creation; the index beside it
 // finds the buffer of a (source, node) without walking all of them.
-// A part of the context.
+// A part of the context, one of the tables under its leaf lock: each
+// operation holds it only to find a buffer and copy or move samples in or
+// out. Samples are plain values (their destruction frees memory and takes
+// no lock), so a trim drops them in place; removed buffers are destroyed
+// after the lock.
 struct DataBufferRegistry {
-  std::mutex mutex;
+  std::mutex& lock;
   std::vector<std::shared_ptr<DataBuffer>> buffers;
   std::unordered_map<std::wstring, std::unordered_map<uint32_t, std::shared_ptr<DataBuffer>>> index;
   std::map<std::wstring, uint32_t> capacities;
@@ -31,8 +35,9 @@ struct DataBufferRegistry {
 
 DataBufferRegistry& DataBuffer::registry() { return Context::Current().Buffers(); }
 
-Context::Part<DataBufferRegistry> MakeDataBufferRegistry() {
-  return {new DataBufferRegistry, [](DataBufferRegistry* registry) { delete registry; }};
+Context::Part<DataBufferRegistry> MakeDataBufferRegistry(std::mutex& leaf) {
+  return {new DataBufferRegistry{leaf, {}, {}, {}},
+          [](DataBufferRegistry* registry) { delete registry; }};
 }
 
 DataBuffer::DataBuffer(const std::wstring& src, uint32_t node, uint32_t cap)
@@ -90,23 +95,27 @@ void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID,
                          std::span<const Sample> samples) {
   if (source.empty() || samples.empty()) return;
   DataBufferRegistry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  DataBuffer* buffer = r.Find(source, nodeID);
-  if (buffer == nullptr) {
-    VM_LOG(1, "receive: adding node_id=" << nodeID);
-    const uint32_t cap = r.capacities.try_emplace(source, kDefaultCapacity).first->second;
-    auto created = std::make_shared<DataBuffer>(source, nodeID, cap);
-    r.buffers.push_back(created);
-    r.index[source][nodeID] = created;
-    buffer = created.get();
+  bool added = false;
+  {
+    std::lock_guard<std::mutex> lock(r.lock);
+    DataBuffer* buffer = r.Find(source, nodeID);
+    if (buffer == nullptr) {
+      const uint32_t cap = r.capacities.try_emplace(source, kDefaultCapacity).first->second;
+      auto created = std::make_shared<DataBuffer>(source, nodeID, cap);
+      r.buffers.push_back(created);
+      r.index[source][nodeID] = created;
+      buffer = created.get();
+      added = true;
+    }
+    buffer->AddSamples(samples);
   }
-  buffer->AddSamples(samples);
+  if (added) VM_LOG(1, "receive: adding node_id=" << nodeID);
 }
 
 void DataBuffer::SetBufferSize(const std::wstring& source, const uint32_t& capacity) {
   if (source.empty()) return;
   DataBufferRegistry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<std::mutex> lock(r.lock);
   const uint32_t cap = capacity == 0 ? kDefaultCapacity : capacity;
   r.capacities[source] = cap;
   for (const auto& b : r.buffers) {
@@ -118,7 +127,7 @@ std::vector<Sample> DataBuffer::GetSamples(const std::wstring& source, const uin
                                            const uint32_t& n, const bool& newest) {
   std::vector<Sample> result;
   DataBufferRegistry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<std::mutex> lock(r.lock);
   DataBuffer* buffer = r.Find(source, nodeID);
   if (buffer == nullptr || buffer->samples.empty()) return result;
 
@@ -146,7 +155,7 @@ std::vector<Sample> DataBuffer::GetSamples(const std::wstring& source, const uin
 void DataBuffer::GetStats(const std::wstring& source, const uint32_t& nodeID, uint32_t& lost,
                           uint32_t& received) {
   DataBufferRegistry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<std::mutex> lock(r.lock);
   if (const DataBuffer* buffer = r.Find(source, nodeID)) {
     lost = buffer->lostSamples;
     received = buffer->receivedSamples;
@@ -155,7 +164,7 @@ void DataBuffer::GetStats(const std::wstring& source, const uint32_t& nodeID, ui
 
 void DataBuffer::ClearStats(const std::wstring& source, const uint32_t& nodeID) {
   DataBufferRegistry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<std::mutex> lock(r.lock);
   if (DataBuffer* buffer = r.Find(source, nodeID)) {
     buffer->lostSamples = 0;
     buffer->receivedSamples = 0;
@@ -164,13 +173,18 @@ void DataBuffer::ClearStats(const std::wstring& source, const uint32_t& nodeID) 
 
 void DataBuffer::Remove(const std::wstring& source) {
   DataBufferRegistry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  // The removed buffers are destroyed after the lock.
+  std::vector<std::shared_ptr<DataBuffer>> removed;
+  std::lock_guard<std::mutex> lock(r.lock);
   if (source.empty()) {
-    r.buffers.clear();
+    removed.swap(r.buffers);
     r.index.clear();
     return;
   }
-  std::erase_if(r.buffers, [&](const auto& b) { return b->source == source; });
+  const auto kept = std::stable_partition(r.buffers.begin(), r.buffers.end(),
+                                          [&](const auto& b) { return b->source != source; });
+  removed.assign(std::make_move_iterator(kept), std::make_move_iterator(r.buffers.end()));
+  r.buffers.erase(kept, r.buffers.end());
   r.index.erase(source);
 }
 

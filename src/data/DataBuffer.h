@@ -3,8 +3,9 @@
 // with counters of received and lost samples, for consumers that poll (the
 // GUI's plots, outside programs) rather than listen.
 //
-// All operations are static and serialised by one mutex; the buffers belong
-// to the current context (io/Context.h).
+// All operations are static and serialised by the current context's leaf
+// lock (io/Context.h), to which the buffers belong: each holds it only to
+// find a buffer and copy or move samples in or out.
 
 #include <cstdint>
 #include <span>
@@ -47,7 +48,7 @@ public:
   // Counts the sample and appends a copy. A list that has grown past its
   // capacity by more than a tenth is first cut back to its oldest `capacity`
   // samples, so trimming happens once per capacity/10 samples. The caller
-  // serialises access (Receive holds the store's mutex).
+  // serialises access (Receive holds the leaf lock).
   void AddSample(const Sample& sample);
   // The same for the samples of a message, in order.
   void AddSamples(std::span<const Sample> batch);

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace velmora {
 
@@ -24,6 +25,21 @@ protected:
   PortList() = default;
   PortList(const PortList&) = default;
   PortList& operator=(const PortList&) = default;
+};
+
+// The two lists of the port discovery's walks, fixed once made: a walk makes
+// new lists, so a transformer asking the old ones needs no lock.
+class PortLists final : public PortList {
+public:
+  PortLists(PortMap usbAndSerial, PortMap bluetooth)
+      : serialPorts(std::move(usbAndSerial)), bluetoothPorts(std::move(bluetooth)) {}
+  PortMap ListComPorts(bool usbAndSerial) const override {
+    return usbAndSerial ? serialPorts : bluetoothPorts;
+  }
+
+private:
+  const PortMap serialPorts;
+  const PortMap bluetoothPorts;
 };
 
 }  // namespace velmora

@@ -12,16 +12,16 @@
 //
 // Threads: the receive road (a link's reading thread, or a log job's) decodes
 // and times messages; "Listen" feeds the listener's answers in; the facade
-// reads and sets from any thread. What the nodes told and what is derived
-// from it sits behind one store lock; what the receive road writes for every
-// message (last sequence numbers, times and samples, battery histories)
-// behind a second, so that a message's writes never wait for a reader of the
-// stores. Decoding reads a per-node copy of the stores (NodeDecodingState.h)
-// and takes no lock for it; a message's timing writes take the second lock
-// once. Lock order: the store lock, the custom channels, the port lists, the
-// validator's state; the second lock is a leaf. No lock is held while a
-// configuration or command is written to a node, nor while the validator is
-// asked to write (its write path reads the stores).
+// reads and sets from any thread. What the nodes told, what is derived from
+// it and what the receive road writes for every message (last sequence
+// numbers, times and samples, battery histories) sit behind one store lock,
+// each holder brief: no reader holds it across a call out. Decoding reads a
+// per-node copy of the stores (NodeDecodingState.h) and takes no lock for
+// it; a message's timing writes take the lock once, its status values once.
+// Lock order: the store lock, the custom channels, the port lists, the
+// validator's state. No lock is held while a configuration or command is
+// written to a node, nor while the validator is asked to write (its write
+// path reads the stores).
 
 #include <atomic>
 #include <cstdint>
@@ -347,15 +347,16 @@ public:
   // channels of its serial number. Cached per node; rebuilt after addConfig,
   // after any custom-channel change, and while empty.
   std::shared_ptr<const ChannelMap> getChannelMap(uint32_t node);
-  // Custom channels, per node serial number, process-wide. Serial number 0,
-  // or a channel outside 0 to 255, is ignored.
+  // Custom channels, per node serial number, the current context's. Serial
+  // number 0, or a channel outside 0 to 255, is ignored.
   static void addCustomChannel(uint64_t serialNr, int32_t channel, const Channel& layout);
   // Channel -1 removes all channels of the serial number.
   static void removeCustomChannel(uint64_t serialNr, int32_t channel);
   static ChannelMap getCustomChannels(uint64_t serialNr);
 
   // Where serial port names are looked up to tell a USB or serial port from
-  // a Bluetooth one (process-wide; none until the port discovery sets it).
+  // a Bluetooth one (the current context's; none until the port discovery
+  // sets it).
   static void setPortList(std::shared_ptr<const PortList> ports);
 
 private:
@@ -401,11 +402,11 @@ private:
   // The GPS record's parts that fit in `block`, by the receiver's record.
   static void readGps(ByteReader& block, Sample& sample, const GPSConfiguration& gps);
 
-  // setTimeAndLost of one sample with progressLock held; `last` is the
+  // setTimeAndLost of one sample with storeLock held; `last` is the
   // node's entry of lastTimestamp (end() when none; set when one is added).
   void stampTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings, bool store,
                         std::map<uint32_t, double>::iterator& last);
-  // updateNodeStatus of one map with progressLock held and the node's
+  // updateNodeStatus of one map with storeLock held and the node's
   // hardware type given.
   static void updateBattery(BatteryState& state, ServiceHardwareTypeID hardware, StatusMap& status);
   // Sets the timing offsets of the node's model (valid records only). With
@@ -414,8 +415,7 @@ private:
   // The frame-counter flag without recording an unknown node; storeLock held.
   bool frameCounterOf(uint32_t node) const;
   // The node's hardware type as its device info reports it, without
-  // building the device info; hardwareIDLocked with storeLock held.
-  ServiceHardwareTypeID hardwareIDOf(uint32_t node) const;
+  // building the device info; storeLock held.
   ServiceHardwareTypeID hardwareIDLocked(uint32_t node) const;
   // The range factor of a legacy sensor record of the node; empty without
   // the record, or when the record cannot give one (logged once per node).
@@ -427,15 +427,13 @@ private:
   // of 0 counting as 1); 0 when it has none.
   static uint32_t lowestCustomModulo(uint64_t serialNr);
 
-  // Lock order, outermost first: storeLock, the process-wide custom-channel
-  // lock, the process-wide port-list lock, the validator's stateLock (its
-  // source name). progressLock is a leaf: it is taken with or without
-  // storeLock, and nothing but the log is taken while it is held. The
-  // validator's connectionLock is held while it writes to the link, whose
-  // path reads the stores (isRouted): so no transformer lock is ever held
-  // while the validator is bound, stopped or asked to send.
+  // Lock order, outermost first: storeLock, then the validator's stateLock
+  // (its source name) or the context's leaf lock (the custom channels and
+  // the port lists, TransformerTables.h; never held while a port list is
+  // asked), each taken alone. The validator's connectionLock is held while it
+  // writes to the link, whose path reads the stores (isRouted): so storeLock
+  // is never held while the validator is bound, stopped or asked to send.
   mutable std::mutex storeLock;
-  mutable std::mutex progressLock;
 
   std::shared_ptr<TransformListener> listener;
   std::shared_ptr<NodeValidator> nodeValidator;
@@ -456,22 +454,22 @@ private:
 
   std::map<uint32_t, TimingInfo> timingInfo;                                          // storeLock
   std::map<uint32_t, std::map<uint32_t, std::pair<uint32_t, uint32_t>>> adcChannels;  // storeLock
-  std::map<uint32_t, BatteryState> batteryState;                         // progressLock
-  std::map<uint32_t, int32_t> radioVersion;                              // storeLock
-  std::map<uint32_t, double> lastTimestamp;                              // progressLock
-  std::map<uint32_t, uint32_t> lastSn;                                   // progressLock
-  std::map<uint32_t, Sample> lastSample;                                 // progressLock
-  std::map<uint32_t, bool> frameCounter;                                 // storeLock
-  std::map<uint32_t, ServiceResponseGetVersion> versions;                // storeLock
-  std::map<uint32_t, ServiceResponseGetSerialNr> serialNumbers;          // storeLock
-  std::map<uint32_t, DeviceConnection> deviceConnection;                 // storeLock
-  std::map<uint32_t, StatusMap> statusValues;                            // storeLock
-  std::map<uint32_t, bool> routed;                                       // storeLock
-  std::map<uint32_t, bool> logging;                                      // storeLock
-  std::map<uint32_t, std::map<std::wstring, FlashFileItem>> flashFiles;  // storeLock
-  std::map<uint32_t, int64_t> flashFilesTime;                            // storeLock
-  std::map<uint32_t, std::shared_ptr<VelmoraConfig>> configs;            // storeLock
-  std::map<uint32_t, CachedChannelMap> channelMaps;                      // storeLock
+  std::map<uint32_t, BatteryState> batteryState;                                      // storeLock
+  std::map<uint32_t, int32_t> radioVersion;                                           // storeLock
+  std::map<uint32_t, double> lastTimestamp;                                           // storeLock
+  std::map<uint32_t, uint32_t> lastSn;                                                // storeLock
+  std::map<uint32_t, Sample> lastSample;                                              // storeLock
+  std::map<uint32_t, bool> frameCounter;                                              // storeLock
+  std::map<uint32_t, ServiceResponseGetVersion> versions;                             // storeLock
+  std::map<uint32_t, ServiceResponseGetSerialNr> serialNumbers;                       // storeLock
+  std::map<uint32_t, DeviceConnection> deviceConnection;                              // storeLock
+  std::map<uint32_t, StatusMap> statusValues;                                         // storeLock
+  std::map<uint32_t, bool> routed;                                                    // storeLock
+  std::map<uint32_t, bool> logging;                                                   // storeLock
+  std::map<uint32_t, std::map<std::wstring, FlashFileItem>> flashFiles;               // storeLock
+  std::map<uint32_t, int64_t> flashFilesTime;                                         // storeLock
+  std::map<uint32_t, std::shared_ptr<VelmoraConfig>> configs;                         // storeLock
+  std::map<uint32_t, CachedChannelMap> channelMaps;                                   // storeLock
   // Faults of the node's configuration already logged (bit per kind), until
   // the configuration changes.
   std::map<uint32_t, uint32_t> configFaultsLogged;  // storeLock

@@ -11,6 +11,7 @@
 #include "data/PortList.h"
 #include "data/TransformListener.h"
 #include "data/TransformSample.h"
+#include "data/TransformerTables.h"
 #include "data/Utils.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/StatusConfig.h"
@@ -31,18 +32,6 @@ int64_t systemTicks() {
 constexpr int64_t kFreshListingTicks = 10000000;  // one second
 
 std::atomic<uint64_t> transformersMade{0};
-
-// The process-wide port lists.
-struct PortListSlot {
-  std::mutex lock;
-  std::shared_ptr<const PortList> ports;
-  std::atomic<uint64_t> changes{0};  // moved after each new list
-
-  static PortListSlot& Get() {
-    static PortListSlot slot;
-    return slot;
-  }
-};
 
 template <class Map>
 auto valueOr(const Map& map, uint32_t node, typename Map::mapped_type fallback) {
@@ -87,15 +76,10 @@ std::shared_ptr<NodeValidator> TransformSample::getNodeValidator() const { retur
 std::wstring TransformSample::getName() const { return nodeValidator->getName(); }
 
 void TransformSample::setPortList(std::shared_ptr<const PortList> ports) {
-  PortListSlot& slot = PortListSlot::Get();
-  {
-    std::lock_guard<std::mutex> guard(slot.lock);
-    slot.ports = std::move(ports);
-  }
-  ++slot.changes;
+  TransformerTables::SetPortList(std::move(ports));
 }
 
-uint64_t TransformSample::portListChanges() { return PortListSlot::Get().changes.load(); }
+uint64_t TransformSample::portListChanges() { return TransformerTables::portListChanges.load(); }
 
 // ---- configuration store ----
 
@@ -122,7 +106,6 @@ void TransformSample::addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> co
     const StatusConfig* status =
         stored->HasConfig(ConfigType::StatusConfig) ? &stored->GetStatusConfig() : nullptr;
     const size_t capacity = BatteryState::HistoryCapacity(status);
-    std::lock_guard<std::mutex> progress(progressLock);
     batteryState[node].SetHistoryCapacity(capacity);
   }
   decodingStoresChanged();
@@ -218,12 +201,8 @@ std::vector<uint32_t> TransformSample::getNodeIDs() const {
 }
 
 DeviceConnection TransformSample::serialPortKind(const std::wstring& sourceName) const {
-  std::shared_ptr<const PortList> ports;
-  {
-    PortListSlot& slot = PortListSlot::Get();
-    std::lock_guard<std::mutex> guard(slot.lock);
-    ports = slot.ports;
-  }
+  // Asked with no table lock held: a list set by hand may be any PortList.
+  const std::shared_ptr<const PortList> ports = TransformerTables::PortListInUse();
   if (!ports) {
     return DeviceConnection::Unknown;
   }
@@ -433,9 +412,6 @@ void TransformSample::clearNodeIDs(uint32_t node, bool validatorOnly) {
       statusValues.erase(node);
       statusWaiting_.store(statusValues.size(), std::memory_order_release);
       routed.erase(node);
-    }
-    {
-      std::lock_guard<std::mutex> guard(progressLock);
       lastTimestamp.erase(node);
       lastSn.erase(node);
       lastSample.erase(node);
@@ -486,7 +462,7 @@ void TransformSample::storeTimingInfo(uint32_t node, const TimingInfo& info) {
 }
 
 std::optional<BatteryState> TransformSample::getBatteryState(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(progressLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   const auto it = batteryState.find(node);
   if (it == batteryState.end()) {
     return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "data/NodeValidator.h"
 #include "data/TransformSample.h"
+#include "data/TransformerTables.h"
 #include "data/VelmoraCommands.h"
 #include "data/config/AccelConfig.h"
 #include "data/config/AccelExtConfig.h"
@@ -26,20 +27,12 @@ namespace {
 
 std::atomic<bool> autoUpdateSensorSamplingRate{true};
 
-// Custom channels, by node serial number. `changes` counts every change;
-// each cached channel map remembers the count it was built at, so every map
-// of every source is rebuilt after a change (a single "changed" flag would
-// reach only the first map rebuilt).
-struct CustomChannelRegistry {
-  std::mutex lock;  // customChannelsLock
-  std::map<uint64_t, ChannelMap> channels;
-  std::atomic<uint64_t> changes{0};  // customChannelsChanged
-
-  static CustomChannelRegistry& Get() {
-    static CustomChannelRegistry registry;
-    return registry;
-  }
-};
+// Custom channels, by node serial number, are the context's
+// (TransformerTables), under its leaf lock. Their change count counts every
+// change; each cached channel map remembers the count it was built at, so
+// every map of every source is rebuilt after a change (a single "changed"
+// flag would reach only the first map rebuilt).
+std::atomic<uint64_t>& customChanges() { return TransformerTables::customChannelChanges; }
 
 constexpr int32_t kAllChannels = -1;
 constexpr int32_t kLastChannel = 255;
@@ -277,9 +270,8 @@ std::shared_ptr<const ChannelMap> TransformSample::getChannelMap(uint32_t node) 
 }
 
 std::shared_ptr<const ChannelMap> TransformSample::channelMapLocked(uint32_t node) {
-  CustomChannelRegistry& custom = CustomChannelRegistry::Get();
   CachedChannelMap& cached = channelMaps[node];
-  if (cached.map && !cached.map->empty() && cached.customChanges == custom.changes) {
+  if (cached.map && !cached.map->empty() && cached.customChanges == customChanges()) {
     return cached.map;
   }
   auto rebuilt = std::make_shared<ChannelMap>();
@@ -292,11 +284,15 @@ std::shared_ptr<const ChannelMap> TransformSample::channelMapLocked(uint32_t nod
   {
     // The channels and the change count are read together, so a change made
     // meanwhile leaves the map older than the count and it is rebuilt again.
-    std::lock_guard<std::mutex> customGuard(custom.lock);
-    changes = custom.changes;
+    TransformerTables& tables = TransformerTables::Get();
+    std::lock_guard<std::mutex> customGuard(tables.leafLock);
+    changes = customChanges();
     if (serialNr != 0) {
-      for (const auto& [number, channel] : custom.channels[serialNr]) {
-        (*rebuilt)[number] = channel;
+      const auto found = tables.customChannels.find(serialNr);
+      if (found != tables.customChannels.end()) {
+        for (const auto& [number, channel] : found->second) {
+          (*rebuilt)[number] = channel;
+        }
       }
     }
   }
@@ -309,23 +305,23 @@ void TransformSample::addCustomChannel(uint64_t serialNr, int32_t channel, const
   if (serialNr == 0 || channel < 0 || channel > kLastChannel) {
     return;
   }
-  CustomChannelRegistry& custom = CustomChannelRegistry::Get();
-  std::lock_guard<std::mutex> guard(custom.lock);
-  ++custom.changes;
-  custom.channels[serialNr].insert_or_assign(static_cast<uint32_t>(channel), layout);
+  TransformerTables& tables = TransformerTables::Get();
+  std::lock_guard<std::mutex> guard(tables.leafLock);
+  ++customChanges();
+  tables.customChannels[serialNr].insert_or_assign(static_cast<uint32_t>(channel), layout);
 }
 
 void TransformSample::removeCustomChannel(uint64_t serialNr, int32_t channel) {
   if (serialNr == 0) {
     return;
   }
-  CustomChannelRegistry& custom = CustomChannelRegistry::Get();
-  std::lock_guard<std::mutex> guard(custom.lock);
-  ++custom.changes;
+  TransformerTables& tables = TransformerTables::Get();
+  std::lock_guard<std::mutex> guard(tables.leafLock);
+  ++customChanges();
   if (channel == kAllChannels) {
-    custom.channels.erase(serialNr);
+    tables.customChannels.erase(serialNr);
   } else if (channel >= 0 && channel <= kLastChannel) {
-    custom.channels[serialNr].erase(static_cast<uint32_t>(channel));
+    tables.customChannels[serialNr].erase(static_cast<uint32_t>(channel));
   }
 }
 
@@ -333,10 +329,10 @@ uint32_t TransformSample::lowestCustomModulo(uint64_t serialNr) {
   if (serialNr == 0) {
     return 0;
   }
-  CustomChannelRegistry& custom = CustomChannelRegistry::Get();
-  std::lock_guard<std::mutex> guard(custom.lock);
-  const auto it = custom.channels.find(serialNr);
-  if (it == custom.channels.end()) {
+  TransformerTables& tables = TransformerTables::Get();
+  std::lock_guard<std::mutex> guard(tables.leafLock);
+  const auto it = tables.customChannels.find(serialNr);
+  if (it == tables.customChannels.end()) {
     return 0;
   }
   uint32_t lowest = 0;
@@ -351,21 +347,22 @@ uint32_t TransformSample::lowestCustomModulo(uint64_t serialNr) {
 }
 
 uint64_t TransformSample::customChannelChanges() {
-  return CustomChannelRegistry::Get().changes.load(std::memory_order_acquire);
+  return customChanges().load(std::memory_order_acquire);
 }
 
 uint64_t TransformSample::getChangeCount() const {
   // Each count only grows, so their sum moves whenever one of them does.
-  return changes_.load() + CustomChannelRegistry::Get().changes.load() + portListChanges();
+  return changes_.load() + customChanges().load() + portListChanges();
 }
 
 ChannelMap TransformSample::getCustomChannels(uint64_t serialNr) {
   if (serialNr == 0) {
     return ChannelMap();
   }
-  CustomChannelRegistry& custom = CustomChannelRegistry::Get();
-  std::lock_guard<std::mutex> guard(custom.lock);
-  return custom.channels[serialNr];
+  TransformerTables& tables = TransformerTables::Get();
+  std::lock_guard<std::mutex> guard(tables.leafLock);
+  const auto it = tables.customChannels.find(serialNr);
+  return it == tables.customChannels.end() ? ChannelMap() : it->second;
 }
 
 }  // namespace velmora

@@ -76,11 +76,6 @@ double TransformSample::batteryPercentageV(const BatteryState& state) {
   return mapRange(0.48 - i, 0.12, 0.36, 90, 99);
 }
 
-ServiceHardwareTypeID TransformSample::hardwareIDOf(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(storeLock);
-  return hardwareIDLocked(node);
-}
-
 ServiceHardwareTypeID TransformSample::hardwareIDLocked(uint32_t node) const {
   ServiceHardwareTypeID hardware = ServiceHardwareTypeID::Unknown;
   if (const auto version = versions.find(node); version != versions.end()) {
@@ -99,11 +94,11 @@ void TransformSample::updateNodeStatus(uint32_t node, StatusMap& status) {
   if (status.empty()) {
     return;
   }
-  // The model decides the curve: its hardware type is read before
-  // progressLock, which comes after the stores.
+  // The model decides the curve: its hardware type is read under the same
+  // lock.
+  std::lock_guard<std::mutex> guard(storeLock);
   const ServiceHardwareTypeID hardware =
-      status.contains(kBatteryVoltageKey) ? hardwareIDOf(node) : ServiceHardwareTypeID::Unknown;
-  std::lock_guard<std::mutex> guard(progressLock);
+      status.contains(kBatteryVoltageKey) ? hardwareIDLocked(node) : ServiceHardwareTypeID::Unknown;
   updateBattery(batteryState[node], hardware, status);
 }
 
@@ -118,16 +113,10 @@ void TransformSample::updateNodeStatus(const NodeDecodingState& state, std::span
 void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples,
                                        std::optional<ServiceHardwareTypeID> hardware) {
   // One lock and one look-up for the message; samples without status
-  // values touch nothing, as one by one. The model decides the curve: without
-  // the decoding state's hardware type it is read before progressLock, which
-  // comes after the stores, when a sample has a battery voltage.
-  if (!hardware) {
-    const bool voltage = std::any_of(samples.begin(), samples.end(), [](const Sample& s) {
-      return s.status.contains(kBatteryVoltageKey);
-    });
-    hardware = voltage ? hardwareIDOf(node) : ServiceHardwareTypeID::Unknown;
-  }
-  std::unique_lock<std::mutex> guard(progressLock, std::defer_lock);
+  // values touch nothing, as one by one. The model decides the curve:
+  // without the decoding state's hardware type it is read under the same
+  // lock, when a sample has a battery voltage.
+  std::unique_lock<std::mutex> guard(storeLock, std::defer_lock);
   BatteryState* state = nullptr;
   for (Sample& sample : samples) {
     if (sample.status.empty()) {
@@ -136,6 +125,12 @@ void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples,
     if (state == nullptr) {
       guard.lock();
       state = &batteryState[node];
+      if (!hardware) {
+        const bool voltage = std::any_of(samples.begin(), samples.end(), [](const Sample& s) {
+          return s.status.contains(kBatteryVoltageKey);
+        });
+        hardware = voltage ? hardwareIDLocked(node) : ServiceHardwareTypeID::Unknown;
+      }
     }
     updateBattery(*state, *hardware, sample.status);
   }

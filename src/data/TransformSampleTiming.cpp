@@ -192,7 +192,7 @@ TimingInfo TransformSample::timingInfoLocked(uint32_t node) {
     if (stored != configs.end() && stored->second) {
       const VelmoraConfig& config = *stored->second;
       modulo = config.GetLowestModulo();
-      // The custom-channel lock inside storeLock.
+      // The custom channels (the context's leaf lock) inside storeLock.
       const uint32_t custom = lowestCustomModulo(serialNrLocked(node));
       if (custom != 0 && custom < modulo) {
         modulo = custom;
@@ -242,7 +242,6 @@ TimingInfo TransformSample::timingInfoLocked(uint32_t node) {
       frameKnown = true;
       phase = radio.radioConfigVersion == 1 ? 1 : 0;
     } else {
-      std::lock_guard<std::mutex> guard(progressLock);
       const auto last = lastSn.find(node);
       if (last != lastSn.end() && last->second != 0 && slots != 0) {
         frameKnown = true;
@@ -338,7 +337,7 @@ TimingSettings TransformSample::timingSettings(uint32_t node, uint32_t samplesIn
                                                uint32_t sn, const TimingInfo& timing, bool counted,
                                                const std::wstring* name, bool record) {
   if (record && samplesInMessage != 0) {
-    std::lock_guard<std::mutex> guard(progressLock);
+    std::lock_guard<std::mutex> guard(storeLock);
     lastSn.insert_or_assign(node, sn);
   }
   uint32_t spm = samplesInMessage;
@@ -388,7 +387,7 @@ TimingSettings TransformSample::timingSettings(uint32_t node, uint32_t samplesIn
 
 void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings,
                                      bool store) {
-  std::lock_guard<std::mutex> guard(progressLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   auto last = lastTimestamp.find(node);
   stampTimeAndLost(node, sample, settings, store, last);
 }
@@ -396,7 +395,7 @@ void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const Timing
 void TransformSample::setTimeAndLost(uint32_t node, std::span<Sample> samples,
                                      const TimingSettings& settings, bool store) {
   // One lock and one look-up for the message.
-  std::lock_guard<std::mutex> guard(progressLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   auto last = lastTimestamp.find(node);
   for (Sample& sample : samples) stampTimeAndLost(node, sample, settings, store, last);
 }
@@ -416,7 +415,7 @@ TimingSettings TransformSample::messageTiming(const NodeDecodingState& state,
 
 void TransformSample::stampMessage(uint32_t node, uint32_t sn, std::span<Sample> samples,
                                    const TimingSettings& settings) {
-  std::lock_guard<std::mutex> guard(progressLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   if (!samples.empty()) lastSn.insert_or_assign(node, sn);
   auto last = lastTimestamp.find(node);
   for (Sample& sample : samples) stampTimeAndLost(node, sample, settings, true, last);
@@ -466,7 +465,7 @@ void TransformSample::setTime(uint32_t node, Sample& sample, uint32_t counter, f
   const double slots =
       info.slotFrequency != 0.0 ? static_cast<double>(counter) / info.slotFrequency : 0.0;
   const double time = slots + static_cast<double>(offset);
-  std::lock_guard<std::mutex> guard(progressLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   double& last = lastTimestamp[node];
   const bool duplicate = last == time && counter != 0;
   sample.SetTimestamp(time, info.valid && !duplicate);
@@ -494,13 +493,13 @@ std::vector<uint32_t> TransformSample::getSnInRange(uint32_t node, uint32_t firs
 }
 
 uint32_t TransformSample::getLastSn(uint32_t node) const {
-  std::lock_guard<std::mutex> guard(progressLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   const auto it = lastSn.find(node);
   return it == lastSn.end() ? 0 : it->second;
 }
 
 double TransformSample::getLatestTimestamp() const {
-  std::lock_guard<std::mutex> guard(progressLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   double latest = 0.0;
   for (const auto& [node, time] : lastTimestamp) {
     latest = std::max(latest, time);
@@ -509,7 +508,7 @@ double TransformSample::getLatestTimestamp() const {
 }
 
 void TransformSample::setLastSample(uint32_t node, const Sample& sample) {
-  std::lock_guard<std::mutex> guard(progressLock);
+  std::lock_guard<std::mutex> guard(storeLock);
   lastSample.insert_or_assign(node, sample);
 }
 
@@ -535,12 +534,11 @@ bool TransformSample::interpolate(uint32_t node, Sample& out, const Sample& next
   if (!isInterpolationEnabled()) {
     return false;
   }
-  // A copy: the node's timing is derived with the stores' lock, which comes
-  // before progressLock. Only the node's receiving thread sets its last
-  // sample.
+  // A copy: the node's timing is derived under the same lock, taken again
+  // below. Only the node's receiving thread sets its last sample.
   Sample previous;
   {
-    std::lock_guard<std::mutex> guard(progressLock);
+    std::lock_guard<std::mutex> guard(storeLock);
     const auto last = lastSample.find(node);
     if (last == lastSample.end()) {
       return false;

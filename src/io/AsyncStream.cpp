@@ -384,11 +384,17 @@ void tcp_AsyncStream::handle_connect(const boost::system::error_code& error,
 
 bool ConnectTarget::Report(const std::shared_ptr<AsyncStream>& stream,
                            const std::function<void()>& afterwards) {
-  std::lock_guard<std::mutex> guard(mutex);
-  if (!handler) {
+  // Declared before the guard: a last reference of the handler ends only
+  // after its lock is let go.
+  const std::shared_ptr<SocketConnectionHandler> owner = handler.lock();
+  if (!owner) {
     return false;
   }
-  handler->OnConnection(stream);
+  std::lock_guard<std::mutex> guard(lock);
+  if (withdrawn) {
+    return false;
+  }
+  owner->OnConnection(stream);
   if (afterwards) {
     afterwards();
   }
@@ -396,19 +402,14 @@ bool ConnectTarget::Report(const std::shared_ptr<AsyncStream>& stream,
 }
 
 void ConnectTarget::Withdraw() {
-  std::lock_guard<std::mutex> guard(mutex);
-  handler = nullptr;
-}
-
-bool ConnectTarget::Withdrawn() const {
-  std::lock_guard<std::mutex> guard(mutex);
-  return handler == nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  withdrawn = true;
 }
 
 // ---- tcp_client ----
 
-tcp_client::tcp_client(SocketConnectionHandler* handler, boost::asio::io_context& io,
-                       const std::wstring& host, uint16_t port)
+tcp_client::tcp_client(const std::shared_ptr<SocketConnectionHandler>& handler,
+                       boost::asio::io_context& io, const std::wstring& host, uint16_t port)
     : target(std::make_shared<ConnectTarget>(handler)) {
   try {
     connect(io, host, std::to_wstring(port));
@@ -461,19 +462,20 @@ void tcp_client::stop() {
 // ---- tcp_server ----
 
 struct tcp_server::Shared {
-  Shared(SocketConnectionHandler* handler, boost::asio::io_context& context)
+  Shared(const std::shared_ptr<SocketConnectionHandler>& handler, boost::asio::io_context& context)
       : target(std::make_shared<ConnectTarget>(handler)), io(context), acceptor(context) {}
 
   std::shared_ptr<ConnectTarget> target;
   boost::asio::io_context& io;
   // Armed by the constructor, then only inside a report the target lets
-  // through (under its lock), and closed once the target is withdrawn: the
-  // target's lock keeps the loop's arming and the destructor's close apart.
+  // through (under the handler's report lock), and closed once the target is
+  // withdrawn: that lock keeps the loop's arming and the destructor's close
+  // apart.
   boost::asio::ip::tcp::acceptor acceptor;
 };
 
-tcp_server::tcp_server(SocketConnectionHandler* handler, boost::asio::io_context& io, uint16_t port,
-                       const std::wstring& bindAddress)
+tcp_server::tcp_server(const std::shared_ptr<SocketConnectionHandler>& handler,
+                       boost::asio::io_context& io, uint16_t port, const std::wstring& bindAddress)
     : shared(std::make_shared<Shared>(handler, io)) {
   using boost::asio::ip::tcp;
   // Loopback unless the user chose otherwise: a listening console must not

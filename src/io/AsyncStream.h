@@ -237,33 +237,47 @@ private:
 };
 
 // The owner of a TCP client or server: told of every connected, accepted or
-// failed connection.
+// failed connection. Its reports and its client's or server's withdrawal
+// meet at the handler's own lock (ReportLock), which its report handling
+// takes anyway: one lock, not a second one beside it.
 class SocketConnectionHandler {
 public:
   // An open stream, a stopped one (every address failed) or none (it could
-  // not be created or started, or an accept failed).
+  // not be created or started, or an accept failed). Runs under
+  // ReportLock(), so it must not take that lock again.
   virtual void OnConnection(std::shared_ptr<AsyncStream> stream) = 0;
+  // The lock every report holds while OnConnection runs.
+  virtual std::mutex& ReportLock() = 0;
 
 protected:
   ~SocketConnectionHandler() = default;
 };
 
 // Where a connect or accept completion reports: the handler, until its
-// client or server withdraws it. Withdrawing waits for a report in progress,
-// so once the client or server is gone no late completion reaches its owner.
+// client or server withdraws it. Withdrawing takes the handler's report lock,
+// so it waits for a report in progress, and once the client or server is gone
+// no late completion reaches its owner. The handler is held weakly: a
+// completion that outlives its handler finds nobody and touches none of its
+// state, and a report holds the handler until its lock is let go, so a last
+// reference that ends in the report ends after it.
 struct ConnectTarget {
-  explicit ConnectTarget(SocketConnectionHandler* owner) : handler(owner) {}
+  explicit ConnectTarget(const std::shared_ptr<SocketConnectionHandler>& owner)
+      : handler(owner), lock(owner->ReportLock()) {}
   // Calls the handler, then `afterwards` (the server arms its next accept
-  // there), both under the lock, unless withdrawn; false when withdrawn.
-  // `afterwards` takes no lock but a new stream's.
+  // there), both under the handler's report lock, unless withdrawn or the
+  // handler is gone; false then. `afterwards` takes no lock but a new
+  // stream's.
   bool Report(const std::shared_ptr<AsyncStream>& stream,
               const std::function<void()>& afterwards = {});
+  // Called by the client or server while its handler lives (its owner).
   void Withdraw();
-  bool Withdrawn() const;
+  // A look without the lock; Report asks again under it.
+  bool Withdrawn() const { return withdrawn.load(); }
 
 private:
-  mutable std::mutex mutex;  // held while the handler runs
-  SocketConnectionHandler* handler;
+  const std::weak_ptr<SocketConnectionHandler> handler;
+  std::mutex& lock;                    // the handler's report lock
+  std::atomic<bool> withdrawn{false};  // set under `lock`
 };
 
 // One outgoing connection attempt to host:port (every resolved address in
@@ -272,7 +286,7 @@ private:
 // the stream on the event loop.
 class tcp_client {
 public:
-  tcp_client(SocketConnectionHandler* handler, boost::asio::io_context& io,
+  tcp_client(const std::shared_ptr<SocketConnectionHandler>& handler, boost::asio::io_context& io,
              const std::wstring& host, uint16_t port);
   ~tcp_client();
   tcp_client(const tcp_client&) = delete;
@@ -297,8 +311,8 @@ public:
   // "::" listens on IPv6 and IPv4 alike. Throws boost::system::system_error
   // when the socket cannot be opened, bound or put to listening, and
   // std::invalid_argument for an address that is no literal.
-  tcp_server(SocketConnectionHandler* handler, boost::asio::io_context& io, uint16_t port,
-             const std::wstring& bindAddress = L"");
+  tcp_server(const std::shared_ptr<SocketConnectionHandler>& handler, boost::asio::io_context& io,
+             uint16_t port, const std::wstring& bindAddress = L"");
   // Closes the listening socket; the outstanding accept ends with
   // operation-aborted and no completion reaches the handler afterwards.
   ~tcp_server();

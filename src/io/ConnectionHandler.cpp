@@ -39,6 +39,9 @@ struct HandlerRegistry {
   // and while the links are collected: not a leaf.
   std::mutex connectionLock;
   std::map<std::wstring, Connection> connections;
+  // The link rows this context sets in place of the table's (an empty
+  // factory: no link for the type), read where a link is made.
+  std::map<ConnectionType, ConnectionHandler::LinkFactory> linkRows;  // connectionLock
 
   // The context's leaf lock: held only to enter, remove or copy entries of
   // the closing list and the waiting listeners, and to wake the waiters (a
@@ -64,11 +67,11 @@ Context::Part<HandlerRegistry> MakeHandlerRegistry(std::mutex& leaf) {
 namespace {
 
 // The table of links, outside the context: its rows come from each link's
-// own file when the library loads, and every context opens the same links.
-// A leaf lock; function-local, so the order of static initialisation does
-// not matter.
+// own file while the library loads, when no other thread runs, and are fixed
+// from then on, so every context reads them without a lock and opens the
+// same links. Function-local, so the order of static initialisation does not
+// matter.
 struct LinkTable {
-  std::mutex lock;
   std::map<ConnectionType, ConnectionHandler::LinkFactory> links;
 
   static LinkTable& Get() {
@@ -76,6 +79,16 @@ struct LinkTable {
     return table;
   }
 };
+
+// The row of `type` in force for the registry's context. With connectionLock
+// held.
+ConnectionHandler::LinkFactory linkRow(const HandlerRegistry& r, ConnectionType type) {
+  const auto own = r.linkRows.find(type);
+  if (own != r.linkRows.end()) return own->second;
+  const LinkTable& t = LinkTable::Get();
+  const auto row = t.links.find(type);
+  return row == t.links.end() ? nullptr : row->second;
+}
 
 Connection find(HandlerRegistry& r, const std::wstring& port) {
   std::lock_guard<std::mutex> lock(r.connectionLock);
@@ -111,7 +124,6 @@ std::shared_ptr<QDPConnection> ConnectionHandler::StartConnection(std::unique_pt
 ConnectionHandler::LinkFactory ConnectionHandler::RegisterLink(ConnectionType type,
                                                                LinkFactory factory) {
   LinkTable& t = LinkTable::Get();
-  std::lock_guard<std::mutex> lock(t.lock);
   LinkFactory previous;
   const auto it = t.links.find(type);
   if (it != t.links.end()) {
@@ -119,6 +131,20 @@ ConnectionHandler::LinkFactory ConnectionHandler::RegisterLink(ConnectionType ty
     t.links.erase(it);
   }
   if (factory) t.links[type] = std::move(factory);
+  return previous;
+}
+
+ConnectionHandler::LinkFactory ConnectionHandler::SetLink(ConnectionType type,
+                                                          LinkFactory factory) {
+  HandlerRegistry& r = HandlerRegistry::Get();
+  LinkFactory previous;
+  {
+    std::lock_guard<std::mutex> lock(r.connectionLock);
+    previous = linkRow(r, type);
+    std::swap(r.linkRows[type], factory);
+  }
+  // The row replaced goes with no lock held: a factory may hold anything.
+  factory = nullptr;
   return previous;
 }
 
@@ -132,13 +158,7 @@ bool ConnectionHandler::AddConnection(const ConnectionSettings& settings) {
     if (it != r.connections.end()) {
       existing = it->second;
     } else {
-      LinkFactory factory;
-      {
-        LinkTable& t = LinkTable::Get();
-        std::lock_guard<std::mutex> table(t.lock);
-        const auto row = t.links.find(settings.GetConnectionType());
-        if (row != t.links.end()) factory = row->second;
-      }
+      const LinkFactory factory = linkRow(r, settings.GetConnectionType());
       if (!factory) {
         VM_LOG(0, "Unknown or unsupported ConnectionType");
         return false;

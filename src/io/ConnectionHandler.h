@@ -10,11 +10,14 @@
 // through it.
 //
 // Links come from the link table: one row per connection type, registered by
-// each link's own module (RegisterLink); the table stays outside the context,
-// so every context opens the same links. A type without a row is "Unknown or
+// each link's own module (RegisterLink) while the library loads; the table
+// stays outside the context and is fixed once loaded, so every context opens
+// the same links. A context may set rows of its own in their place (SetLink:
+// a test's link), which go with it. A type without a row is "Unknown or
 // unsupported ConnectionType".
 //
-// Locks, outermost first: the connection lock (the map), then the context's
+// Locks, outermost first: the connection lock (the map and the context's own
+// link rows), then the context's
 // leaf lock (the closing ports and the listeners waiting for a name); a
 // link's constructor takes the leaf lock inside the connection lock. Every
 // call into a link other than its construction (update, writes, close,
@@ -57,10 +60,16 @@ public:
   static constexpr std::chrono::milliseconds kCloseWaitLimit{2501};
   static constexpr std::chrono::milliseconds kCloseWaitStep{100};
 
-  // Sets the link row of a connection type (an empty factory removes it);
-  // returns the row it replaces. The table is the one place that chooses a
-  // link by its connection type.
+  // Sets the link row of a connection type in the table (an empty factory
+  // removes it); returns the row it replaces. Only from a namespace-scope
+  // initialiser of the link's own file, while the library loads: the table
+  // is read without a lock. The table is the one place that chooses a link
+  // by its connection type.
   static LinkFactory RegisterLink(ConnectionType type, LinkFactory factory);
+  // Sets the row of a connection type for the current context only, in
+  // place of the table's (an empty factory: the type has no link there);
+  // returns the row in force before. Links made already keep their row.
+  static LinkFactory SetLink(ConnectionType type, LinkFactory factory);
   // The connection of a new L, started: the usual row.
   template <class L>
   static std::shared_ptr<QDPConnection> MakeLink(const ConnectionSettings& settings) {

@@ -46,23 +46,26 @@ Context::Context(std::vector<Seam> s)
     : threads(MakeAsyncThreadRegistry(leafLock)),
       sources(MakeSourceTable(leafLock)),
       writers(MakeLogWriterRows(leafLock)),
-      buffers(MakeDataBufferRegistry()),
+      buffers(MakeDataBufferRegistry(leafLock)),
       connections(MakeHandlerRegistry(leafLock)),
       reprogramming(MakeReprogramRegistry(leafLock)),
       calibrations(MakeCalibrationRegistry(leafLock)),
       socketLinks(MakeSocketLinkTable(leafLock)),
-      replays(MakeReplayRegistry()),
+      replays(MakeReplayRegistry(leafLock)),
       flash(MakeFlashRegistry()),
       merges(MakeMergeRegistry(leafLock)),
       converters(MakeConverterRegistry(leafLock)),
       fills(MakeFillRegistry()),
       spectra(MakeFFTState()),
       pcap(MakePcapState(leafLock)),
+      transformers(MakeTransformerTables(leafLock)),
+      deadReckoning(MakeDeadReckoningStore(leafLock)),
       seams(std::move(s)) {}
 
 // The members go in reverse order of declaration: seams (removed when the
-// context was ended), packet-capture state, spectra, fills, conversions,
-// merges, flash transfers, replays, forwarding links, calibrations, firmware-update handlers,
+// context was ended), dead reckoning's settings, the transformers' tables,
+// packet-capture state, spectra, fills, conversions, merges, flash transfers,
+// replays, forwarding links, calibrations, firmware-update handlers,
 // connections, buffers, writers, sources, threads, the leaf lock. A context that was current has
 // been torn down by End by then; one never current was never reached.
 Context::~Context() = default;

@@ -3,20 +3,25 @@
 // their loops, the table of data sources by name, the log writer table, the
 // sample buffers, the connection registry, the firmware-update handlers, the
 // calibrations, the TCP forwarding links, the replay registry, the flash
-// transfers, the merges, the conversions, the lost-sample fills and the spectra, made in that order
-// when the context is built, and the seams it installs in the layers below the facade (its
-// constructor's argument) when it becomes current; torn down in the reverse order when it ends.
+// transfers, the merges, the conversions, the lost-sample fills, the
+// spectra, the packet-capture state, the transformers' shared tables and dead
+// reckoning's settings, made in that order when the context is built, and the
+// seams it installs in the layers below the facade (its constructor's
+// argument) when it becomes current; torn down in the reverse order when it
+// ends.
 //
 // Locks: the tables that are leaves (the I/O threads' registry, the source
-// table, the writer table, the connection registry's closing list and
+// table, the writer table, the sample buffers, the connection registry's closing list and
 // waiting listeners, the firmware-update handlers' list, the calibrations,
 // the forwarding links, the merges, the conversions, the packet-capture
-// library's entry points and adapters) share the context's one leaf lock.
-// Each is held only to enter, remove or copy an
-// entry: never while calling out, destroying what an entry held or taking
-// another lock but a clock wakeup's (itself a leaf), so no holder of the leaf
-// lock ever waits for it. The parts that hold their lock while calling out
-// (connections, replays, flash transfers, firmware-update starts, fills) keep their own.
+// library's entry points and adapters, the replays and their listener lists,
+// the transformers' custom channels and port lists, dead reckoning's
+// settings) share the context's one leaf lock. Each is held only to enter,
+// remove or copy an entry: never while calling out, destroying what an entry
+// held or taking another lock but a clock wakeup's (itself a leaf), so no
+// holder of the leaf lock ever waits for it. The parts that hold their lock
+// while calling out (connections, flash transfers, firmware-update starts,
+// fills) keep their own.
 //
 // One context is current at a time. The registries' static operations reach
 // it through Current(), which builds the library's own (LibrarySeams) on
@@ -78,6 +83,10 @@ struct ConverterRegistry;
 struct FillRegistry;
 struct FFTState;
 struct PcapState;
+struct TransformerTables;
+namespace pdr {
+struct SettingsStore;
+}
 
 class Context {
 public:
@@ -127,6 +136,8 @@ public:
   FillRegistry& Fills() { return *fills; }
   FFTState& Spectra() { return *spectra; }
   PcapState& Pcap() { return *pcap; }
+  TransformerTables& Transformers() { return *transformers; }
+  pdr::SettingsStore& DeadReckoning() { return *deadReckoning; }
 
   // Each owner of a part makes and destroys it, keeping its type to itself.
   template <class T>
@@ -157,6 +168,8 @@ private:
   Part<FillRegistry> fills;
   Part<FFTState> spectra;
   Part<PcapState> pcap;
+  Part<TransformerTables> transformers;
+  Part<pdr::SettingsStore> deadReckoning;
   const std::vector<Seam> seams;
 };
 
@@ -165,18 +178,20 @@ private:
 Context::Part<AsyncThreadRegistry> MakeAsyncThreadRegistry(std::mutex& leaf);
 Context::Part<SourceTable> MakeSourceTable(std::mutex& leaf);
 Context::Part<LogWriterRows> MakeLogWriterRows(std::mutex& leaf);
-Context::Part<DataBufferRegistry> MakeDataBufferRegistry();
+Context::Part<DataBufferRegistry> MakeDataBufferRegistry(std::mutex& leaf);
 Context::Part<HandlerRegistry> MakeHandlerRegistry(std::mutex& leaf);
 Context::Part<ReprogramRegistry> MakeReprogramRegistry(std::mutex& leaf);
 Context::Part<CalibrationRegistry> MakeCalibrationRegistry(std::mutex& leaf);
 Context::Part<SocketLinkTable> MakeSocketLinkTable(std::mutex& leaf);
-Context::Part<ReplayRegistry> MakeReplayRegistry();
+Context::Part<ReplayRegistry> MakeReplayRegistry(std::mutex& leaf);
 Context::Part<FlashRegistry> MakeFlashRegistry();
 Context::Part<MergeRegistry> MakeMergeRegistry(std::mutex& leaf);
 Context::Part<ConverterRegistry> MakeConverterRegistry(std::mutex& leaf);
 Context::Part<FillRegistry> MakeFillRegistry();
 Context::Part<FFTState> MakeFFTState();
 Context::Part<PcapState> MakePcapState(std::mutex& leaf);
+Context::Part<TransformerTables> MakeTransformerTables(std::mutex& leaf);
+Context::Part<pdr::SettingsStore> MakeDeadReckoningStore(std::mutex& leaf);
 
 // The teardown steps of the parts whose owners, the log jobs, sit above this
 // layer: each stops its jobs, waits for their workers and drops them, as the

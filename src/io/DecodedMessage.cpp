@@ -1,137 +1,121 @@
 #include "io/DecodedMessage.h"
 
-#include <new>
+#include <cstddef>
 #include <utility>
 
 namespace velmora {
 
 namespace {
 
-// The size of the blocks the pool keeps: a shared pointer's control block
-// with a deleter and an allocator of one pointer each is well below it.
+// Room for a handed-out message's control block: one with a deleter and an
+// allocator of one pointer each is well below it.
 constexpr size_t kDecodedMessageBlockBytes = 64;
 
 }  // namespace
 
-// The allocator of a handed-out message's control block: a block the pool
-// keeps, or a new one; freed back to the pool (on whatever thread the last
-// holder lets go). It holds the pool, so the pool outlives the block.
+struct DecodedMessagePool::Slot {
+  DecodedMessage message;
+  alignas(std::max_align_t) unsigned char block[kDecodedMessageBlockBytes];
+  Slot* next = nullptr;
+};
+
+// The allocator of a handed-out message's control block: the block is the
+// message's slot's room, and releasing it (on whatever thread the last holder
+// lets go) brings the whole slot back. It holds the pool, so the pool
+// outlives the slot's return.
 template <class T>
 class DecodedMessageBlocks {
 public:
   using value_type = T;
 
-  // `taken`: a free block the pool handed out with the message (nullptr when
-  // it had none), so that taking a message costs one lock, not two.
-  DecodedMessageBlocks(std::shared_ptr<DecodedMessagePool> p, void* taken)
-      : pool(std::move(p)), block(taken) {}
+  DecodedMessageBlocks(std::shared_ptr<DecodedMessagePool> p, DecodedMessagePool::Slot* s)
+      : pool(std::move(p)), slot(s) {}
   template <class U>
-  DecodedMessageBlocks(const DecodedMessageBlocks<U>& other)
-      : pool(other.pool), block(other.block) {}
+  DecodedMessageBlocks(const DecodedMessageBlocks<U>& other) : pool(other.pool), slot(other.slot) {}
 
-  // Called once, for the control block: the block taken with the message
-  // serves it. The copy the control block keeps only ever deallocates.
-  T* allocate(size_t n) {
-    if (!pooled(n)) {
-      if (void* unused = std::exchange(block, nullptr); unused && !pool->putBackBlock(unused)) {
-        ::operator delete(unused);
-      }
-      return static_cast<T*>(::operator new(n * sizeof(T)));
-    }
-    void* taken = std::exchange(block, nullptr);
-    if (taken == nullptr) taken = ::operator new(kDecodedMessageBlockBytes);
-    return static_cast<T*>(taken);
+  // Called once, for one control block, which the slot's room serves.
+  T* allocate(size_t) noexcept {
+    static_assert(sizeof(T) <= kDecodedMessageBlockBytes && alignof(T) <= alignof(std::max_align_t),
+                  "a message's control block fits its slot");
+    return reinterpret_cast<T*>(slot->block);
   }
 
-  void deallocate(T* p, size_t n) noexcept {
-    if (!pooled(n) || !pool->putBackBlock(p)) ::operator delete(p);
-  }
+  // The control block's release: the last thing of the message, after its
+  // deleter ran, so the slot goes back whole.
+  void deallocate(T*, size_t) noexcept { pool->putBack(slot); }
 
   template <class U>
   bool operator==(const DecodedMessageBlocks<U>& other) const {
-    return pool == other.pool;
+    return slot == other.slot;
   }
 
 private:
   template <class U>
   friend class DecodedMessageBlocks;
 
-  static constexpr bool pooled(size_t n) {
-    return n == 1 && sizeof(T) <= kDecodedMessageBlockBytes &&
-           alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-  }
-
   std::shared_ptr<DecodedMessagePool> pool;
-  void* block = nullptr;
+  DecodedMessagePool::Slot* slot;
 };
 
-// Room for every message and block kept, so putting one back (in a deleter
-// or a control block's release) never allocates.
-DecodedMessagePool::DecodedMessagePool() {
-  kept_.reserve(kKept);
-  freeBlocks_.reserve(kKept);
-}
-
 DecodedMessagePool::~DecodedMessagePool() {
-  for (void* block : freeBlocks_) ::operator delete(block);
+  // Every slot is back: a message out holds its pool.
+  for (Slot* list : {free_, returned_.exchange(nullptr, std::memory_order_acquire)}) {
+    while (list != nullptr) delete std::exchange(list, list->next);
+  }
 }
 
 std::shared_ptr<DecodedMessage> DecodedMessagePool::Take() {
-  std::unique_ptr<DecodedMessage> message;
-  void* block = nullptr;
-  {
-    // The message and its control block's storage in one acquisition.
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!kept_.empty()) {
-      message = std::move(kept_.back());
-      kept_.pop_back();
-    }
-    if (!freeBlocks_.empty()) {
-      block = freeBlocks_.back();
-      freeBlocks_.pop_back();
-    }
+  // First, so that nothing below throws once a slot is taken: the one
+  // allocation, of the control block, never fails (its slot serves it).
+  std::shared_ptr<DecodedMessagePool> owner = shared_from_this();
+  // What came back since, taken whole (what a push published is seen with
+  // the slot: acquire on the pushes' release) and put first: the slots let
+  // go of last are the ones still in the caches. Each slot is walked once
+  // per return, so the walk costs nothing per message on average.
+  if (returned_.load(std::memory_order_relaxed) != nullptr) {
+    Slot* back = returned_.exchange(nullptr, std::memory_order_acquire);
+    Slot* last = back;
+    while (last->next != nullptr) last = last->next;
+    last->next = free_;
+    free_ = back;
   }
-  if (message) {
+  Slot* slot = free_;
+  if (slot != nullptr) {
+    free_ = slot->next;
+    kept_.fetch_sub(1, std::memory_order_relaxed);
     // Emptied here, on the taking thread: what the last use decoded was
     // made on this thread and is freed on it.
-    message->node = 0;
-    message->samples.clear();
-    message->configs.clear();
-    message->commands.clear();
-    message->record.clear();
+    DecodedMessage& message = slot->message;
+    message.node = 0;
+    message.samples.clear();
+    message.configs.clear();
+    message.commands.clear();
+    message.record.clear();
   } else {
-    message = std::make_unique<DecodedMessage>();
+    slot = new Slot;
   }
-  // The control block's allocator holds the pool: a message out when the
-  // connection goes still has somewhere to return to. The deleter runs
-  // before the block is released, while the allocator still holds it.
+  // The message stays in its slot when its last holder goes (the deleter
+  // does nothing): the control block's release brings the slot back, with
+  // the allocator holding the pool until then.
   return std::shared_ptr<DecodedMessage>(
-      message.release(), [pool = this](DecodedMessage* m) { pool->putBack(m); },
-      DecodedMessageBlocks<DecodedMessage>(shared_from_this(), block));
+      &slot->message, [](DecodedMessage*) {},
+      DecodedMessageBlocks<DecodedMessage>(std::move(owner), slot));
 }
 
-size_t DecodedMessagePool::Kept() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return kept_.size();
-}
+size_t DecodedMessagePool::Kept() const { return kept_.load(std::memory_order_relaxed); }
 
-void DecodedMessagePool::putBack(DecodedMessage* m) {
-  std::unique_ptr<DecodedMessage> message(m);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (kept_.size() < kKept) {
-      kept_.push_back(std::move(message));
-      return;
-    }
+void DecodedMessagePool::putBack(Slot* slot) noexcept {
+  if (kept_.fetch_add(1, std::memory_order_relaxed) >= kKept) {
+    kept_.fetch_sub(1, std::memory_order_relaxed);
+    delete slot;  // one too many
+    return;
   }
-  // One too many is freed outside the lock.
-}
-
-bool DecodedMessagePool::putBackBlock(void* block) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (freeBlocks_.size() >= kKept) return false;
-  freeBlocks_.push_back(block);
-  return true;
+  // Pushed with release, so the taker that empties the list sees what the
+  // message's last holders did with it.
+  slot->next = returned_.load(std::memory_order_relaxed);
+  while (!returned_.compare_exchange_weak(slot->next, slot, std::memory_order_release,
+                                          std::memory_order_relaxed)) {
+  }
 }
 
 }  // namespace velmora

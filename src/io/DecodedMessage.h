@@ -11,17 +11,27 @@
 // link's receive thread), so the samples of the last use are freed where
 // they were made. A message a listener keeps is simply not back yet.
 //
-// The pool keeps at most kKept messages; one more is freed. The shared
-// pointers' own bookkeeping (their control blocks) comes from the pool too,
-// up to kKept free blocks, so a steady stream of messages allocates nothing.
-// Its one mutex is a leaf, held only to take or put back a message or a
-// block. Each message holds its pool (its control block's allocator does),
-// so a pool outlives its connection while messages are still out.
+// Each message lives in a slot with room for its shared pointer's control
+// block, so a message and its bookkeeping come back together, when the
+// control block is released, and a steady stream of messages allocates
+// nothing. The pool keeps at most kKept free slots; one more is freed.
+//
+// Threads: Take is called by one thread at a time (the receive road of the
+// pool's connection, one message at a time inside the link's receive gate);
+// slots come back on any thread. So the pool needs no lock: the slots that
+// come back are pushed onto one atomic list, which only the taking side
+// empties, all at once, to the front of a list of its own (the slots let go
+// of last are taken first, while still in the caches). A
+// slot is pushed only by the thread that let go of it, and only the taker
+// removes slots, so a slot never leaves the shared list while a push is
+// reading its head. Each message holds its pool (its control block's
+// allocator does), so a pool outlives its connection while messages are
+// still out.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "data/SensorInfo.h"
@@ -42,9 +52,10 @@ class DecodedMessagePool : public std::enable_shared_from_this<DecodedMessagePoo
 public:
   static constexpr size_t kKept = 128;
 
-  DecodedMessagePool();
+  DecodedMessagePool() = default;
 
   // An empty message: one that came back (its storage kept), or a new one.
+  // One thread at a time (see above).
   std::shared_ptr<DecodedMessage> Take();
   // Messages waiting to be taken again.
   size_t Kept() const;
@@ -57,13 +68,19 @@ private:
   template <class T>
   friend class DecodedMessageBlocks;
 
-  void putBack(DecodedMessage* message);
-  // A block back; false when kKept are free already (the caller frees it).
-  bool putBackBlock(void* block);
+  // A message with room for its control block, and its place in a list.
+  struct Slot;
 
-  mutable std::mutex mutex_;
-  std::vector<std::unique_ptr<DecodedMessage>> kept_;  // mutex_
-  std::vector<void*> freeBlocks_;                      // mutex_
+  // A slot back, on the thread that let go of it: kept, or freed when kKept
+  // are free already.
+  void putBack(Slot* slot) noexcept;
+
+  // Slots that came back, newest first (pushed by any thread).
+  std::atomic<Slot*> returned_{nullptr};
+  // Slots taken over from returned_, the taker's own.
+  Slot* free_ = nullptr;
+  // Free slots in both lists.
+  std::atomic<size_t> kept_{0};
 };
 
 }  // namespace velmora

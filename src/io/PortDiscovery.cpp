@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "data/TextEscape.h"
-#include "data/TransformSample.h"
+#include "data/TransformerTables.h"
 #include "data/Utils.h"
 
 namespace velmora {
@@ -361,27 +361,10 @@ uint32_t PortDiscovery::ReadSerialDriverVersion() const {
 
 // ---- the lists kept for the transformer ----
 
-PortMap KnownPorts::ListComPorts(bool usbAndSerial) const {
-  std::lock_guard<std::mutex> guard(lock);
-  return usbAndSerial ? serialPorts : bluetoothPorts;
-}
-
-void KnownPorts::Update(bool serial, PortMap ports) {
-  std::lock_guard<std::mutex> guard(lock);
-  (serial ? serialPorts : bluetoothPorts) = std::move(ports);
-}
-
-std::shared_ptr<KnownPorts> KnownPorts::Default() {
-  static const std::shared_ptr<KnownPorts> known = std::make_shared<KnownPorts>();
-  return known;
-}
-
 PortMap ListComPorts(bool serial, const PortDiscovery& discovery) {
   PortMap ports = discovery.ListComPorts(serial);
-  const std::shared_ptr<KnownPorts> known = KnownPorts::Default();
-  known->Update(serial, ports);
   // The transformer answers from these lists from now on.
-  TransformSample::setPortList(known);
+  TransformerTables::SetWalkedPorts(serial, ports);
   return ports;
 }
 

@@ -22,15 +22,13 @@
 // missing: a missing item is left out or empty. Calls may run on any thread.
 //
 // The transformer tells a USB or serial port from a Bluetooth one on its
-// data path, so it does not walk sysfs: it reads the lists kept by
-// `KnownPorts`, which every walk through `ListComPorts` (the free function)
-// refreshes.
+// data path, so it does not walk sysfs: it reads the lists of the last walks
+// through `ListComPorts` (the free function), which each such walk refreshes
+// in the current context's transformer tables (data/TransformerTables.h).
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -101,24 +99,9 @@ private:
   std::filesystem::path root;
 };
 
-// The lists of the last walk, for the transformer (a PortList).
-class KnownPorts : public PortList {
-public:
-  PortMap ListComPorts(bool usbAndSerial) const override;
-  void Update(bool serial, PortMap ports);
-
-  // The process-wide lists; ListComPorts hands them to the transformer.
-  static std::shared_ptr<KnownPorts> Default();
-
-private:
-  mutable std::mutex lock;  // leaf
-  PortMap serialPorts;
-  PortMap bluetoothPorts;
-};
-
 // The library's port lists: a fresh walk (of the system's tree unless another
-// root is given), which also refreshes KnownPorts::Default() and makes it the
-// transformer's port list.
+// root is given), whose list also becomes, beside the other kind's list of
+// its last walk, the transformers' port list.
 PortMap ListComPorts(bool serial, const PortDiscovery& discovery = PortDiscovery());
 uint32_t ReadSerialDriverVersion();
 

@@ -291,7 +291,6 @@ void QDPConnection::Teardown(bool notify, const std::wstring& message) {
   // Work queued for the writer keeps it until it has run.
   logListener.reset();
   logAttached.store(false, std::memory_order_release);
-  if (logWriter) writerLetGo.store(true);
   logWriter.reset();
 }
 
@@ -320,66 +319,101 @@ void QDPConnection::RemoveAllListeners() {
 // ---- logging ----
 
 bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings) {
-  // One change of writer at a time: the wait for the old writer below runs
-  // without logWriterMutex, so that the receiving thread never waits for it.
-  std::lock_guard<std::mutex> change(logChangeMutex);
   const LogWriterFileSettings& file = logSettings.fileSettings;
   if (file.enableLogging && file.logfile.empty()) {
     VM_LOG(0, "empty filename");
     return false;  // the running writer goes on
   }
+  if (!file.enableLogging) {
+    // Logging stopped: the writer is detached now (under the lock, so a write
+    // in progress on the receiving thread has finished and no later message
+    // is offered to it), and closes once the writes queued for it ran. A
+    // start still being made is called off: it attaches nothing.
+    std::shared_ptr<LogWriter> previous;
+    std::lock_guard<std::mutex> lock(logWriterMutex);
+    if (!logWriter && !startPending) return false;
+    ++logChanges;
+    startPending = false;
+    logListener.reset();
+    logAttached.store(false, std::memory_order_release);
+    previous = std::move(logWriter);
+    return true;
+  }
+  uint64_t change = 0;
+  {
+    std::lock_guard<std::mutex> lock(logWriterMutex);
+    change = ++logChanges;
+    startPending = true;
+  }
+  // A start runs on "Logging", behind every write queued so far: the old
+  // writer has made them when it closes there, so a log restarted under the
+  // same name never gets the old run's records after its truncation. Starts
+  // run there one after the other; the caller waits, the receiving thread
+  // does not. A loop that has stopped runs nothing, and its own thread cannot
+  // wait for itself: then the start runs here, and the closed writer's gate
+  // drops what is still queued for it.
+  if (loggingIo.stopped() || loggingIo.get_executor().running_in_this_thread()) {
+    return SetLoggingSettings(logSettings, change);
+  }
+  std::promise<bool> started;
+  std::future<bool> result = started.get_future();
+  boost::asio::post(loggingIo,
+                    [this, &logSettings, change, started = std::move(started)]() mutable {
+                      try {
+                        started.set_value(SetLoggingSettings(logSettings, change));
+                      } catch (...) {
+                        started.set_exception(std::current_exception());
+                      }
+                    });
+  try {
+    return result.get();
+  } catch (const std::future_error&) {
+    // Dropped unrun with the loop (a shutdown stops it first): nothing of
+    // the start ran, and nothing is left queued to wait for.
+    return SetLoggingSettings(logSettings, change);
+  }
+}
+
+bool QDPConnection::SetLoggingSettings(const LogWriterSettings& logSettings, uint64_t change) {
   std::shared_ptr<LogWriter> previous;
   {
     std::lock_guard<std::mutex> lock(logWriterMutex);
-    if (!file.enableLogging && !logWriter) return false;
+    // A later change was asked for meanwhile: it decides.
+    if (change != logChanges) return true;
     // Detached under the lock, so a write in progress on the receiving
     // thread has finished and no later message is offered to this writer.
     logListener.reset();
     logAttached.store(false, std::memory_order_release);
     previous = std::move(logWriter);
-    if (previous) writerLetGo.store(true);
   }
-  // Logging stopped: the writer closes once the writes queued for it ran.
-  if (!file.enableLogging) return true;
   // The running writer goes first, so a new file of the same name is not
   // opened (and truncated) while the old one still has writes to make.
-  retireLogWriter(std::move(previous));
+  if (previous) previous->Close();
+  previous.reset();
   std::shared_ptr<LogWriter> made;
   try {
     // The writer knows this source's nodes as its transformer does.
-    made = LogWriterTable::Create(file.GetLogFileTypeUsed(), logSettings, name,
+    made = LogWriterTable::Create(logSettings.fileSettings.GetLogFileTypeUsed(), logSettings, name,
                                   LogContext::Of(transformer, false));
     if (!made) VM_LOG(0, "filetype not yet supported");
   } catch (const std::exception& e) {
     VM_LOG(0, "error creating file: " << e.what());
   }
-  if (!made || !made->IsValid()) return false;
-  std::lock_guard<std::mutex> lock(logWriterMutex);
-  logListener = made->AsListener();
-  logAttached.store(true, std::memory_order_release);
-  logWriter = std::move(made);
-  return true;
-}
-
-void QDPConnection::retireLogWriter(std::shared_ptr<LogWriter> previous) {
-  // Writes queued on "Logging" hold their writer (this one, or one an
-  // earlier teardown let go of) and write through its open file. They were
-  // queued before the writer was detached, so once a marker queued now has
-  // run, each has written and let go of its writer. A loop that has stopped
-  // never runs them, and its own thread cannot wait for itself: then the
-  // writer closes at once and its gate drops what is still queued. Without
-  // a writer let go of since the last wait nothing of this source can be
-  // queued, and the caller does not wait for other sources' writes.
-  if (writerLetGo.exchange(false) && !loggingIo.stopped() &&
-      !loggingIo.get_executor().running_in_this_thread()) {
-    std::promise<void> passed;
-    std::future<void> marker = passed.get_future();
-    boost::asio::post(loggingIo, [passed = std::move(passed)]() mutable { passed.set_value(); });
-    // A marker dropped unrun (the loop destroyed at shutdown) breaks its
-    // promise, which ends the wait as well.
-    marker.wait();
+  const bool valid = made && made->IsValid();
+  {
+    std::lock_guard<std::mutex> lock(logWriterMutex);
+    if (change == logChanges) {
+      startPending = false;
+      if (!valid) return false;
+      logListener = made->AsListener();
+      logAttached.store(true, std::memory_order_release);
+      logWriter = std::move(made);
+      return true;
+    }
   }
-  if (previous) previous->Close();
+  // Called off by a later change while it was being made.
+  if (made) made->Close();
+  return valid;
 }
 
 std::wstring QDPConnection::GetLogFileName(const LogWriterSettings& logSettings) {

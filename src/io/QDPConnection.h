@@ -19,24 +19,31 @@
 // link's receive thread runs ParseFastMAC4 and the transport replies; the
 // "Listen" thread runs every listener call, in the order queued (one queue,
 // ListenHandOver, scheduled there once per read of the link); the
-// "Logging" thread runs queued log writes. Queued listener and log work
-// holds the connection (or the writer) until it has run; the timers hold
-// only a weak reference, except the asynchronous close, which must run. A
-// connection closing for good makes no transport handler and binds no
-// validation, so nothing keeps it alive after the registry's RemoveAll.
+// "Logging" thread runs queued log writes and the starts of log writers
+// (their callers wait). Queued listener and log work holds the connection
+// (or the writer) until it has run; the timers hold only a weak reference,
+// except the asynchronous close, which must run. A connection closing for
+// good makes no transport handler and binds no validation, so nothing keeps
+// it alive after the registry's RemoveAll.
 //
 // Locks of one connection (plain mutexes, see ARCHITECTURE.md):
-// logChangeMutex (one change of log writer at a time; held while the old
-// writer's queued writes drain, never taken by a receiving thread) before
-// logWriterMutex (held while the writer is offered an event; the writer
-// asks its context, the transformer, under it) before the leaves: the link's settingsMutex,
-// stateMutex, the listener set's own lock, and the leaves of the hand-over queue and of the
-// pool of decoded messages. stateMutex is one leaf for the connection's small tables, each held
-// only for a lookup or a swap and never while calling out: the transport handler map (handlers
-// are made under it, never destroyed under it), the service request IDs, the two Serial timers
-// (armed and cancelled under it; Asio runs no completion inline) and the kept header map (taken
-// and put back under it). No lock of the connection is held while a listener runs, while a
-// transport handler is destroyed, or while a writer is released.
+// logWriterMutex (held while the writer is offered an event; the writer asks
+// its context, the transformer, under it) before the leaves: the link's
+// state lock, stateMutex, the listener set's own lock and the hand-over
+// queue's. Changes of log writer need no lock of their own: a start runs on
+// "Logging", one after the other, behind the writes queued before it, and
+// each change is counted under logWriterMutex, so a start called off
+// meanwhile attaches nothing (SetLoggingSettings). stateMutex is one leaf
+// for the connection's small tables, each held only for a lookup or a swap
+// and never while calling out: the transport handler map (handlers are made
+// under it, never destroyed under it), the service request IDs and the two
+// Serial timers (armed and cancelled under it; Asio runs no completion
+// inline). The kept header map and the taking side of the message pool need
+// no lock: only the receive road touches them, one message at a time per
+// link, inside the link's receive gate (a message comes back to the pool
+// through its lock-free list). No lock of the connection is held while a
+// listener runs, while a transport handler is destroyed, or while a writer
+// is released.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -153,9 +160,13 @@ public:
   // Replaces the log writer (or only ends it, logging off). A new writer
   // opens its files only once the old one has made the writes queued for it
   // on "Logging" and closed its files, so a log restarted under the same
-  // name never gets the old run's records after its truncation; the caller
-  // waits for that, the receiving thread does not (meanwhile it offers
-  // nothing to log).
+  // name never gets the old run's records after its truncation: a start
+  // runs on "Logging" behind those writes (here when that loop has stopped
+  // or this is its thread), and starts run one at a time. The caller of a
+  // start waits for it, the receiving thread does not (meanwhile it offers
+  // nothing to log); a stop detaches the writer at once, which closes once
+  // its queued writes ran, and calls off a start still being made. Hold no
+  // lock a log write takes while starting.
   bool SetLoggingSettings(const LogWriterSettings& settings);
   std::wstring GetLogFileName(const LogWriterSettings& settings);
 
@@ -242,9 +253,10 @@ private:
   bool reliableTo(uint32_t nodeID, const Options& o) const;
   std::shared_ptr<HeaderMap> addressedTo(uint32_t nodeID, const Options& o) const;
 
-  // Waits until the "Logging" thread has run every write queued so far for
-  // this connection's writers, then closes `previous` (may be empty).
-  void retireLogWriter(std::shared_ptr<LogWriter> previous);
+  // The start asked for as change `change`, on "Logging": nothing when a
+  // later change was asked for meanwhile (true), else the old writer closed
+  // and the new one made, attached unless a later change came meanwhile.
+  bool SetLoggingSettings(const LogWriterSettings& settings, uint64_t change);
   // Hands the attached log writer an event about a received message:
   // `call` gets the writer's listener face, the source's name and the
   // message on this thread, or on "Logging" (in the order queued, the
@@ -283,15 +295,15 @@ private:
 
   // The log writer, attached as a listener of this source: its listener
   // face gets what the receive road delivers (offerToLog).
-  std::mutex logChangeMutex;
   std::mutex logWriterMutex;
   std::shared_ptr<LogWriter> logWriter;               // logWriterMutex
   std::shared_ptr<const StreamListener> logListener;  // logWriterMutex
   // Whether logListener is set: written under logWriterMutex, read without.
   std::atomic<bool> logAttached{false};
-  // A writer was let go of (its queued writes may still hold it) since the
-  // last wait for them: set under logWriterMutex, taken under logChangeMutex.
-  std::atomic<bool> writerLetGo{false};
+  // Changes asked for so far, and whether a start among them is still
+  // being made.
+  uint64_t logChanges = 0;    // logWriterMutex
+  bool startPending = false;  // logWriterMutex
 
   // The leaf of the tables below and of the timers (see the lock comment at
   // the top).
@@ -306,8 +318,9 @@ private:
 
   // The header map of the last message received, parsed over by the next
   // one, so that messages of one shape allocate no header; a map the
-  // transport stage handed on stays with its holder.
-  std::shared_ptr<HeaderMap> keptHeaders;  // stateMutex
+  // transport stage handed on stays with its holder. The receive road's own:
+  // the link's receive gate lets one message through at a time.
+  std::shared_ptr<HeaderMap> keptHeaders;
 
   boost::asio::io_context& listenIo;
   // Received messages are taken from the pool and handed over with the

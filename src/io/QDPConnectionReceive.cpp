@@ -98,21 +98,19 @@ namespace {
 
 // The connection's kept header map for one received message: taken at the
 // start (a new map when another message has it), put back at the end unless
-// the transport stage handed it on or the chain stages threw.
+// the transport stage handed it on or the chain stages threw. Only the
+// receive road touches the kept map, one message at a time inside the link's
+// receive gate (Link.h), so taking and putting back need no lock.
 class KeptHeaderMap {
 public:
-  KeptHeaderMap(std::mutex& m, std::shared_ptr<HeaderMap>& k) : mutex(m), kept(k) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      map.swap(kept);
-    }
+  explicit KeptHeaderMap(std::shared_ptr<HeaderMap>& k) : kept(k) {
+    map.swap(kept);
     if (!map) map = std::make_shared<HeaderMap>();
   }
   ~KeptHeaderMap() {
     // Only this message held it: what it handed out (the headers the
     // receive road looked up) is gone by now.
     if (!putBack || map.use_count() != 1) return;
-    std::lock_guard<std::mutex> lock(mutex);
     if (!kept) kept.swap(map);
   }
   KeptHeaderMap(const KeptHeaderMap&) = delete;
@@ -122,7 +120,6 @@ public:
   bool putBack = false;
 
 private:
-  std::mutex& mutex;
   std::shared_ptr<HeaderMap>& kept;
 };
 
@@ -130,7 +127,7 @@ private:
 
 bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end) {
   try {
-    KeptHeaderMap headers(stateMutex, keptHeaders);
+    KeptHeaderMap headers(keptHeaders);
     // The chain stages deliver transport, service and reprogramming
     // messages; a message without addressing is not delivered at all.
     const std::shared_ptr<QDPConnection> owner = self();

@@ -26,7 +26,8 @@
 // stream's read timer: the receive road only tries it and drops the bytes
 // when it is held), then writeLock (the write queue, the retry timer, the
 // replacement of the port objects and the stored read error; held across
-// each port write), then the port's lock or the stream's lock. The write
+// each port write, which is what keeps the own port's writes from
+// overlapping: the port itself takes no lock), then the stream's lock. The write
 // path never takes linkLock, so a sender never waits for a disconnect or an
 // open. The receive road never meets a Connect at linkLock: the stream's
 // reads and Connect both run on the "Serial" thread, and the own port's

@@ -75,26 +75,38 @@ SerialPort::SerialPort(const std::wstring& device, std::chrono::milliseconds wai
   if (::tcsetattr(handle, TCSANOW, &settings) != 0) {
     fail(errno);
   }
-  wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wakeFd < 0) {
+  // Taken now, so a close cannot fail for want of a descriptor.
+  const int placeholder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (placeholder < 0) {
     fail(errno);
   }
+  wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wakeFd < 0) {
+    const int error = errno;
+    ::close(placeholder);
+    fail(error);
+  }
+  nullFd = placeholder;
   fd = handle;
+  opened = true;
   // Every open drops DTR and raises it again (a node that watches DTR sees
   // a fresh connection).
   setDTR(0);
   setDTR(1);
-  opened = true;
 }
 
 SerialPort::~SerialPort() {
   close();
+  // No other thread uses the port any more: the number may go back now.
+  if (fd >= 0) {
+    ::close(fd);
+  }
   if (wakeFd >= 0) {
     ::close(wakeFd);
   }
 }
 
-bool SerialPort::isOpen() const { return opened && fd >= 0; }
+bool SerialPort::isOpen() const { return opened; }
 
 void SerialPort::interruptRead() {
   if (wakeFd >= 0) {
@@ -105,13 +117,23 @@ void SerialPort::interruptRead() {
 }
 
 bool SerialPort::close() {
-  interruptRead();  // a waiting read returns at once
-  std::lock_guard<std::mutex> guard(portLock);
-  opened = false;
-  const int handle = fd.exchange(-1);
-  if (handle >= 0) {
-    ::close(handle);
+  if (!opened.exchange(false)) {
+    return true;  // closed already, or never opened
   }
+  interruptRead();  // a waiting read returns at once
+  // The device goes, its number stays taken (by /dev/null) until the object
+  // goes: a call that took the number before this close reaches /dev/null.
+  int replaced = -1;
+  do {
+    replaced = ::dup3(nullFd, fd, O_CLOEXEC);
+  } while (replaced < 0 && errno == EINTR);
+  if (replaced < 0) {
+    // The device stays held until the object goes; reads and writes refuse
+    // it already (not open).
+    VM_LOG(0, "SerialPort: close failed: " << systemText(errno));
+  }
+  ::close(nullFd);
+  nullFd = -1;
   return true;
 }
 
@@ -125,11 +147,10 @@ bool SerialPort::checkDTR() {
 }
 
 bool SerialPort::setDTR(int32_t state) {
-  std::lock_guard<std::mutex> guard(portLock);
-  const int handle = fd;
-  if (handle < 0) {
+  if (!opened) {
     return false;
   }
+  const int handle = fd;
   int lines = 0;
   if (::ioctl(handle, TIOCMGET, &lines) != 0) {
     // No modem lines to drive (a pseudo-terminal), or a failure that does
@@ -153,14 +174,10 @@ bool SerialPort::setDTR(int32_t state) {
 }
 
 int32_t SerialPort::read(uint8_t* buffer) {
-  if (!opened) {
+  if (!opened || !checkDTR()) {
     return -1;
   }
-  const int polled = fd;
-  if (polled < 0 || !checkDTR()) {
-    return -1;
-  }
-  pollfd waits[2] = {{polled, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  pollfd waits[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
   const int ready = ::poll(waits, 2, static_cast<int>(readWait.count()));
   if (ready < 0) {
     return errno == EINTR ? 0 : -1;
@@ -171,14 +188,13 @@ int32_t SerialPort::read(uint8_t* buffer) {
     return 0;
   }
   if ((waits[0].revents & POLLIN) != 0) {
-    std::lock_guard<std::mutex> guard(portLock);
-    // Taken again under the lock: a close during the poll gave the number
-    // back to the system, which may have reused it for another file.
-    const int handle = fd;
-    if (handle != polled) {
+    // After a close the number holds /dev/null, which reads nothing (-1
+    // below); bytes a read took from the device as it closed are not
+    // handed on either.
+    const ssize_t n = ::read(fd, buffer, kReadSize);
+    if (!opened) {
       return -1;
     }
-    const ssize_t n = ::read(handle, buffer, kReadSize);
     if (n > 0) {
       return static_cast<int32_t>(n);
     }
@@ -197,11 +213,9 @@ int32_t SerialPort::write(const uint8_t* bytes, size_t count) {
   if (!opened || !checkDTR()) {
     return -1;
   }
-  std::lock_guard<std::mutex> guard(portLock);
+  // After a close the number holds /dev/null, open for reading only: the
+  // write fails there (EBADF).
   const int handle = fd;
-  if (handle < 0) {
-    return -1;
-  }
   // 1 ms per byte, as slow as 9600 baud; then the bytes that went out count.
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<size_t>(count, 1));

@@ -16,24 +16,28 @@
 // (pseudo-terminals: ENOTTY, EINVAL) count as success; EIO, ENXIO or ENODEV,
 // and a hang-up or error seen by poll, mean the device is gone.
 //
-// Reading waits in poll() up to the read wait (100 ms) without holding
-// `portLock`, which is held only across each read and write system call, so
-// a write never waits behind a waiting read. `interruptRead` makes the read
-// in progress (or the next one) return at once with nothing, so a link that
-// disconnects does not wait for the wait to run out.
+// Reading waits in poll() up to the read wait (100 ms). `interruptRead`
+// makes the read in progress (or the next one) return at once with nothing,
+// so a link that disconnects does not wait for the wait to run out.
 //
-// Locks: one, `portLock`, a leaf: each read and write call, each DTR change
-// and the close. The descriptor is taken afresh under it for every call, so
-// a read whose poll outlived a close finds it gone (-1) instead of reading a
-// descriptor number the system may have handed to another file; the poll
-// itself only ever waits on a number, which wakes it at worst. `close`
-// interrupts the read first, so it never waits for a full read wait.
+// Threads: one reader, writers and a closer may use a port at once, with no
+// lock: the descriptor number is fixed for the object's life. `close` does
+// not give the number back to the system; it puts /dev/null (read only) in
+// the device's place, which lets the device go (the next open finds it
+// free) while the number stays taken until the object goes. A read, write or
+// DTR change that outlives a close so meets /dev/null (-1: nothing to read,
+// nothing can be written), never a file the system handed the number to
+// since. Writes must not overlap one another: a write that meets a full
+// device finishes in several system calls, and another writer's bytes would
+// land between them. The port's owner serialises them (the serial link
+// writes under its write lock). `close` waits for nothing: it interrupts the
+// read first (a poll in progress holds the device until it wakes), and a
+// write in progress ends on /dev/null with what it wrote so far.
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 namespace velmora {
@@ -60,7 +64,8 @@ public:
   int32_t read(uint8_t* buffer);
   // Writes `count` bytes, giving up after 1 ms per byte: the count written
   // (less than `count` when the time ran out), or -1 when nothing could be
-  // written because the device is gone or the port closed.
+  // written because the device is gone or the port closed. Writes must not
+  // overlap (see above).
   int32_t write(const uint8_t* bytes, size_t count);
   // 0 drops DTR, 1 raises it (nothing is written when it is raised
   // already). False only when the device is gone or the port closed.
@@ -73,11 +78,11 @@ private:
   bool checkDTR();
 
   const std::chrono::milliseconds readWait;
-  std::atomic<int> fd{-1};               // written under portLock
+  int fd = -1;                           // the device, then /dev/null; fixed once constructed
   int wakeFd = -1;                       // eventfd, open for the object's life
-  std::atomic<bool> opened{false};       // set after a successful open
+  int nullFd = -1;                       // /dev/null, put in the device's place by `close`
+  std::atomic<bool> opened{false};       // set after a successful open, cleared by close
   std::atomic<int64_t> lastDtrCheck{0};  // seconds since 1970
-  std::mutex portLock;
 };
 
 }  // namespace velmora

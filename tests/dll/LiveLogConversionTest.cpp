@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -351,6 +352,76 @@ TEST_F(LiveLogConversion, ALogRestartedUnderItsNameHoldsOnlyTheSecondRun) {
     // The records tile the file: nothing of the first run stands behind them.
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().offset + records.back().length, test::ReadFileBytes(file).size());
+  }
+}
+
+// Changes asked for while a start still waits on "Logging" behind earlier
+// writes decide what is logged: a stop asked for meanwhile calls the start
+// off (nothing is opened, nothing logged), and of two starts only the later
+// one's file is opened and logged to.
+TEST_F(LiveLogConversion, AChangeAskedForWhileAStartWaitsDecides) {
+  constexpr uint32_t kMessages = 6;
+  ConnectionSettings connection = test::PipeSettings(port, gateway);
+  connection.logThread = true;
+  ASSERT_TRUE(ConnectionUpdate(connection));
+  const auto settingsFor = [&](const std::wstring& file, bool enable) {
+    LogWriterSettings s;
+    s.fileSettings =
+        LogWriterFileSettings(enable, file, ExistBehaviour::Overwrite, L"", LogFileType::ByName);
+    return s;
+  };
+  // A start from a thread of its own, returned once it waits for "Logging".
+  const auto startWaiting = [&](const LogWriterSettings& settings) {
+    std::promise<pid_t> id;
+    auto started = std::async(std::launch::async, [&, settings] {
+      id.set_value(test::CurrentThreadId());
+      return LoggingUpdate(port, settings);
+    });
+    const pid_t tid = id.get_future().get();
+    EXPECT_TRUE(test::WaitUntilBlocked(tid, [&] {
+      return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    })) << "the start did not wait for the writes queued before it";
+    return started;
+  };
+
+  for (const bool stopped : {true, false}) {
+    SCOPED_TRACE(stopped ? "a stop meets the start" : "a second start meets the first");
+    const LogWriterSettings first =
+        settingsFor(dir.File(stopped ? "called-off.vmlog" : "replaced.vmlog"), true);
+    const LogWriterSettings second = settingsFor(dir.File("replacing.vmlog"), true);
+    const LogWriterSettings off = settingsFor(first.fileSettings.logfile, false);
+    const std::wstring firstFile = LoggingCheckFileName(port, first);
+    const std::wstring secondFile = LoggingCheckFileName(port, second);
+    {
+      LoggingHold hold;
+      auto firstStart = startWaiting(first);
+      std::future<bool> secondStart;
+      if (stopped) {
+        // Returns at once, with the start still queued: there was one to stop.
+        EXPECT_TRUE(LoggingUpdate(port, off));
+      } else {
+        secondStart = startWaiting(second);
+      }
+      hold.Release();
+      EXPECT_TRUE(firstStart.get());
+      if (secondStart.valid()) {
+        EXPECT_TRUE(secondStart.get());
+      }
+    }
+    const size_t before = Decoded(listener->All());
+    gateway->StreamSamples(kNode, 0.0, kSamplesPerMessage, kMessages);
+    ASSERT_TRUE(listener->WaitFor(
+        [&](const Events& events) { return Decoded(events) >= before + kMessages; }));
+    test::DrainIoThread(AsyncThread::Listen);
+    LoggingUpdate(port, off);
+    test::DrainIoThread(AsyncThread::Logging);
+
+    EXPECT_FALSE(std::filesystem::exists(firstFile)) << "the earlier start opened its file";
+    if (!stopped) {
+      size_t withSamples = 0;
+      for (const LoggedRecord& r : RecordsOf(secondFile)) withSamples += r.samples > 0 ? 1 : 0;
+      EXPECT_EQ(withSamples, kMessages);
+    }
   }
 }
 

@@ -146,8 +146,8 @@ TEST_F(ExternalLink, AnAcknowledgementIsWrittenFromInsideRead) {
 TEST_F(ExternalLink, ATypeWithoutALinkRowIsRefused) {
   for (const ConnectionType type : {ConnectionType::Unset, ConnectionType::BLE}) {
     ConnectionSettings settings(L"nowhere", type);
-    if (auto row = ConnectionHandler::RegisterLink(type, nullptr)) {
-      ConnectionHandler::RegisterLink(type, std::move(row));  // a row has landed
+    if (auto row = ConnectionHandler::SetLink(type, nullptr)) {
+      ConnectionHandler::SetLink(type, std::move(row));  // a row has landed
       continue;
     }
     log.Clear();

@@ -355,6 +355,86 @@ TEST(DecodedMessagePoolTest, MessagesComeBackEmptyWithTheirStorage) {
   EXPECT_TRUE(weak.expired());
 }
 
+// The pool across threads: one thread takes and fills messages, as the
+// receive road does, and hands each to one of three others, which read it
+// and let go of it, as listeners on "Listen" and "Logging" do. Every
+// message is taken empty, what the taker wrote is what the holders read, and
+// the storage comes back to be taken again from whichever thread let go.
+TEST(DecodedMessagePoolConcurrent, MessagesLetGoOnOtherThreadsComeBackToTheTaker) {
+  constexpr size_t kHolders = 3;
+  constexpr size_t kMessages = 20000;
+  // Messages a holder has waiting at most: what is out at once stays well
+  // below the pool's bound, so steady reuse needs almost no new storage.
+  constexpr size_t kWaiting = 16;
+  struct Holder {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::shared_ptr<DecodedMessage>> waiting;
+    bool done = false;
+    size_t misread = 0;
+  };
+  auto pool = std::make_shared<DecodedMessagePool>();
+  std::vector<Holder> holders(kHolders);
+  std::vector<std::thread> threads;
+  for (Holder& h : holders) {
+    threads.emplace_back([&h] {
+      std::unique_lock<std::mutex> lock(h.mutex);
+      for (;;) {
+        h.changed.wait(lock, [&] { return h.done || !h.waiting.empty(); });
+        if (h.waiting.empty()) return;
+        std::vector<std::shared_ptr<DecodedMessage>> taken;
+        taken.swap(h.waiting);
+        h.changed.notify_all();
+        lock.unlock();
+        size_t misread = 0;
+        for (auto& m : taken) {
+          // The taker wrote node n with n % 5 + 1 samples and a record of n's low byte.
+          if (m->samples.size() != m->node % 5 + 1 || m->record.size() != 1 ||
+              m->record[0] != static_cast<uint8_t>(m->node)) {
+            ++misread;
+          }
+          m.reset();  // let go here, on this thread
+        }
+        lock.lock();
+        h.misread += misread;
+      }
+    });
+  }
+  size_t notEmpty = 0;
+  std::set<const DecodedMessage*> storage;
+  for (size_t i = 0; i < kMessages; ++i) {
+    std::shared_ptr<DecodedMessage> m = pool->Take();
+    if (m->node != 0 || !m->samples.empty() || !m->record.empty() || !m->configs.empty() ||
+        !m->commands.empty()) {
+      ++notEmpty;
+    }
+    storage.insert(m.get());
+    m->node = static_cast<uint32_t>(i + 1);
+    m->samples.resize(m->node % 5 + 1);
+    m->record.assign(1, static_cast<uint8_t>(m->node));
+    Holder& h = holders[i % kHolders];
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.changed.wait(lock, [&] { return h.waiting.size() < kWaiting; });
+    h.waiting.push_back(std::move(m));
+    h.changed.notify_all();
+  }
+  for (Holder& h : holders) {
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.done = true;
+    h.changed.notify_all();
+  }
+  for (std::thread& t : threads) t.join();
+
+  EXPECT_EQ(notEmpty, 0u);
+  for (const Holder& h : holders) EXPECT_EQ(h.misread, 0u);
+  EXPECT_LE(pool->Kept(), DecodedMessagePool::kKept);
+  EXPECT_LT(storage.size(), 2 * DecodedMessagePool::kKept) << "storage let go elsewhere not reused";
+  // Every message is back: the pool goes with its last owner.
+  std::weak_ptr<DecodedMessagePool> weak = pool;
+  pool.reset();
+  EXPECT_TRUE(weak.expired());
+}
+
 // Several threads at once: the link's reads on one, status reports of two
 // others, listeners added and removed on a fourth, and the connection let go
 // while a run is still scheduled. Every message reaches the steady listener

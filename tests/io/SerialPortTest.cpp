@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <future>
 #include <latch>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -102,6 +106,30 @@ TEST(SerialPortTest, AClosedPortIsFreeForTheNextOpen) {
   }
   SerialPort second(pty.Device());
   EXPECT_TRUE(second.isOpen());
+}
+
+// A close lets the device go but keeps its descriptor number taken until the
+// port goes: a file opened after the close gets another number, so a read,
+// write or DTR change that took the number before the close can never reach
+// that file.
+TEST(SerialPortTest, AClosedPortKeepsItsDescriptorNumberUntilItGoes) {
+  test::PseudoTerminal pty;
+  const auto lowestFree = [] {
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) ::close(probe);
+    return probe;
+  };
+  // The number the port's device gets.
+  const int deviceNumber = lowestFree();
+  ASSERT_GE(deviceNumber, 0);
+  {
+    SerialPort port(pty.Device());
+    ASSERT_TRUE(port.close());
+    EXPECT_NE(lowestFree(), deviceNumber);
+    SerialPort next(pty.Device());
+    EXPECT_TRUE(next.isOpen());
+  }
+  EXPECT_EQ(lowestFree(), deviceNumber);  // given back with the port
 }
 
 TEST(SerialPortTest, AReadWithNothingToReadReturnsZeroAfterItsWait) {
@@ -230,9 +258,11 @@ TEST(SerialPortTest, CloseEndsAWaitingReadOnAnotherThread) {
   EXPECT_EQ(port.read(buffer), -1);
 }
 
-// Senders on several threads and one reader share a port; every write is
-// whole (the lock serialises the write calls), every byte arrives once, and
-// a close from yet another thread ends the reader.
+// Senders on several threads and one reader share a port; the senders take
+// turns as the port asks of its owner (the serial link writes under its
+// write lock), and no lock of the port stands between them and the reader:
+// every write is whole, every byte arrives once, and a close from yet
+// another thread ends the reader.
 TEST(SerialPortConcurrent, WritersReaderAndCloseShareAPort) {
   test::PseudoTerminal pty;
   SerialPort port(pty.Device(), 5ms);
@@ -254,6 +284,7 @@ TEST(SerialPortConcurrent, WritersReaderAndCloseShareAPort) {
   });
 
   std::latch start(kWriters);
+  std::mutex turns;
   std::vector<std::thread> writers;
   std::atomic<int> failures{0};
   for (int w = 0; w < kWriters; ++w) {
@@ -261,6 +292,7 @@ TEST(SerialPortConcurrent, WritersReaderAndCloseShareAPort) {
       const Bytes frame(kFrameSize, static_cast<uint8_t>('A' + w));
       start.arrive_and_wait();
       for (int i = 0; i < kFrames; ++i) {
+        std::lock_guard<std::mutex> turn(turns);
         if (port.write(frame.data(), frame.size()) != static_cast<int32_t>(kFrameSize)) ++failures;
       }
     });

@@ -58,8 +58,12 @@ namespace {
 
 constexpr uint32_t kDefaultRate = 200;
 
+// Everything below is guarded by `mutex`, the handlers lock.
 struct Handlers {
   std::mutex mutex;  // the handlers lock: outermost of dead reckoning's locks
+  // Step-log settings per source; declared before the handlers, whose step
+  // writers they describe, so that they outlive them at the process's exit.
+  std::map<std::wstring, LogWriterSettings> logSettings;
   std::map<std::wstring, std::shared_ptr<PDRHandler>> bySource;
   // The step listeners, ordered by the object's address.
   std::set<std::shared_ptr<PDRListener>> listeners;
@@ -70,11 +74,8 @@ Handlers& handlers() {
   return h;
 }
 
-// Step-log settings per source, guarded by the PDR lock.
-std::map<std::wstring, LogWriterSettings>& storedLogSettings() {
-  static std::map<std::wstring, LogWriterSettings> stored;
-  return stored;
-}
+// With the handlers lock held.
+std::map<std::wstring, LogWriterSettings>& storedLogSettings() { return handlers().logSettings; }
 
 }  // namespace
 
@@ -132,31 +133,28 @@ bool PDRHandler::UpdateLogging(const std::wstring& source, const LogWriterSettin
   }
   const bool stepLogWanted = GetSettings(source, 0).enableLogging;
   bool open = false;
-  {
-    std::lock_guard lock(internal::pdrMutex());
-    LogWriterSettings& stored = storedLogSettings()[source];
-    stored = settings;
-    stored.fileSettings.logfilePostfix = L"-pdr";
-    // The CSV writer writes no text lines while `usePrevious` is set, which
-    // would leave the step log empty.
-    stored.csvSettings.usePrevious = false;
-    if (!internal::isEnabledLocked() || !stepLogWanted) {
-      stored.fileSettings.enableLogging = false;
-      return false;
-    }
-    if (settings.fileSettings.enableLogging) {
-      if (stored.fileSettings.logfile.empty() ||
-          stored.fileSettings.GetLogFileTypeUsed() != LogFileType::CSV) {
-        return false;
-      }
-      open = true;
-    }
-    // Otherwise the source stopped logging: the stored flag is off, so the
-    // handler's OpenLog below releases the step writer and makes none (a new
-    // writer for the same name would truncate the log just written).
-  }
   Handlers& h = handlers();
   std::lock_guard lock(h.mutex);
+  LogWriterSettings& stored = storedLogSettings()[source];
+  stored = settings;
+  stored.fileSettings.logfilePostfix = L"-pdr";
+  // The CSV writer writes no text lines while `usePrevious` is set, which
+  // would leave the step log empty.
+  stored.csvSettings.usePrevious = false;
+  if (!IsEnabled() || !stepLogWanted) {
+    stored.fileSettings.enableLogging = false;
+    return false;
+  }
+  if (settings.fileSettings.enableLogging) {
+    if (stored.fileSettings.logfile.empty() ||
+        stored.fileSettings.GetLogFileTypeUsed() != LogFileType::CSV) {
+      return false;
+    }
+    open = true;
+  }
+  // Otherwise the source stopped logging: the stored flag is off, so the
+  // handler's OpenLog below releases the step writer and makes none (a new
+  // writer for the same name would truncate the log just written).
   const auto it = h.bySource.find(source);
   if (it == h.bySource.end()) {
     return false;
@@ -217,21 +215,17 @@ void PDRHandler::AddSamples(uint32_t node, const std::vector<Sample>& samples) {
 }
 
 void PDRHandler::OnStep(uint32_t node, const std::shared_ptr<PDRStep>& step) {
-  {
-    std::lock_guard lock(internal::pdrMutex());
-    if (stepWriter) {
-      const auto stored = storedLogSettings().find(source);
-      const bool perNode =
-          stored != storedLogSettings().end() && stored->second.csvSettings.perNode;
-      bool& written = headerWritten[perNode ? node : 0];
-      if (!written) {
-        stepWriter->ReceivedString(node, StepLogHeader());
-        written = true;
-      }
-      stepWriter->ReceivedString(node, step->ToString());
-    }
-  }
   // The handlers lock is held: every step comes from Receive.
+  if (stepWriter) {
+    const auto stored = storedLogSettings().find(source);
+    const bool perNode = stored != storedLogSettings().end() && stored->second.csvSettings.perNode;
+    bool& written = headerWritten[perNode ? node : 0];
+    if (!written) {
+      stepWriter->ReceivedString(node, StepLogHeader());
+      written = true;
+    }
+    stepWriter->ReceivedString(node, step->ToString());
+  }
   for (const auto& listener : handlers().listeners) {
     try {
       listener->StepDetected(source, node, step);
@@ -252,10 +246,10 @@ void PDRHandler::Reset(uint32_t node) {
 
 // With the stored flag on: a new step writer when the source logs to CSV (true
 // when one now exists). With it off: the writer is released (true when there
-// was one). The released writer closes its files after the PDR lock is left.
+// was one). With the handlers lock held, as for every handler's work (or at
+// the process's exit).
 bool PDRHandler::OpenLog() {
   std::shared_ptr<CSVLogWriter> released;
-  std::lock_guard lock(internal::pdrMutex());
   const LogWriterSettings& stored = storedLogSettings().try_emplace(source).first->second;
   if (stored.fileSettings.enableLogging) {
     released = std::move(stepWriter);
@@ -276,12 +270,9 @@ bool PDRHandler::OpenLog() {
 }
 
 void PDRHandler::CloseLog() {
-  {
-    std::lock_guard lock(internal::pdrMutex());
-    const auto stored = storedLogSettings().find(source);
-    if (stored != storedLogSettings().end()) {
-      stored->second.fileSettings.enableLogging = false;
-    }
+  const auto stored = storedLogSettings().find(source);
+  if (stored != storedLogSettings().end()) {
+    stored->second.fileSettings.enableLogging = false;
   }
   OpenLog();
 }

@@ -6,16 +6,17 @@
 //
 // Every handler lives in one process-wide registry under the handlers lock,
 // and all generator work of all sources runs under that lock. Lock order:
-// handlers lock, then the orientation registry's lock, then the dead-reckoning
-// (PDR) lock. The handlers lock also guards the step listeners' set: every
-// step is found under it, so the set is read where the steps are made.
+// handlers lock, then the orientation registry's lock, then the current
+// context's leaf lock (the settings store, PDR_API.h). The handlers lock also
+// guards the step listeners' set (every step is found under it, so the set is
+// read where the steps are made), the step-log settings per source and each
+// handler's step writer, made, written and released under it (the writer's
+// lock and its source lookups come after it).
 //
 // Threads: a handler works on the thread that delivers its source's samples
 // ("Listen" for connections and replays, a conversion's worker); the step
 // listeners (held at most once each) are called there with the handlers lock
-// held, so a step listener must not add or remove step listeners. The step-log settings
-// per source sit under the PDR lock, and the step writer is made and written
-// under it; a released writer closes its files after the PDR lock is left.
+// held, so a step listener must not add or remove step listeners.
 // A closed source's handler expires by the orientation registry's clock, so
 // its tracks and its orientation engines go together.
 

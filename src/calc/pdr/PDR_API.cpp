@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "calc/orientation/OrientationFilter.h"
@@ -14,6 +15,7 @@
 #include "data/RecordText.h"
 #include "data/TextBuilder.h"
 #include "dll/ChannelSelection.h"
+#include "io/Context.h"
 
 namespace velmora::pdr {
 
@@ -46,24 +48,33 @@ const text::RecordText<PDRSettings>& fields() {
   return f;
 }
 
-struct Store {
-  std::mutex mutex;
-  // Written under `mutex`; read without it by IsEnabled, which every
-  // delivered message of every source asks.
-  std::atomic<bool> enabled{false};
-  // Set once by the facade; copied by Enable under `mutex` and called after
-  // it is released.
-  internal::ListenerRegistration registration;
-  PDRSettings global;
-  std::map<std::pair<std::wstring, uint32_t>, PDRSettings> perNode;
-};
+// The switch: a lone flag, read by IsEnabled, which every delivered message
+// of every source asks.
+std::atomic<bool> enabled{false};
 
-Store& store() {
-  static Store s;
-  return s;
+// The facade's seam: set only as a context becomes current or ends (or by a
+// test between its calls), when no other call of the library is in flight,
+// so it needs no lock; Enable reads it after reaching the current context,
+// which was made current after its seams were installed. Function-local: the
+// first context installs it while the library loads.
+internal::ListenerRegistration& registrationSlot() {
+  static internal::ListenerRegistration registration;
+  return registration;
 }
 
 }  // namespace
+
+// The settings, a part of the context under its leaf lock: held only to
+// copy or replace a record.
+struct SettingsStore {
+  explicit SettingsStore(std::mutex& leaf) : leafLock(leaf) {}
+
+  static SettingsStore& Get() { return Context::Current().DeadReckoning(); }
+
+  std::mutex& leafLock;
+  PDRSettings global;
+  std::map<std::pair<std::wstring, uint32_t>, PDRSettings> perNode;
+};
 
 PDRSettings::PDRSettings(const std::wstring& text) {
   auto parsed = text::ParseRecord(text, fields().Description(), "PDRSettings exception: ", -1);
@@ -80,11 +91,11 @@ const std::wstring PDRSettings::ToString() const {
   return b.Str();
 }
 
-bool IsEnabled() { return store().enabled.load(); }
+bool IsEnabled() { return enabled.load(); }
 
 PDRSettings GetSettings(const std::wstring& source, const uint32_t& nodeId) {
-  Store& s = store();
-  std::lock_guard lock(s.mutex);
+  SettingsStore& s = SettingsStore::Get();
+  std::lock_guard lock(s.leafLock);
   auto it = s.perNode.find({source, nodeId});
   if (it == s.perNode.end()) {
     it = s.perNode.find({source, 0});
@@ -93,8 +104,8 @@ PDRSettings GetSettings(const std::wstring& source, const uint32_t& nodeId) {
 }
 
 void SetSettings(const PDRSettings& settings, const std::wstring& source, const uint32_t& nodeId) {
-  Store& s = store();
-  std::lock_guard lock(s.mutex);
+  SettingsStore& s = SettingsStore::Get();
+  std::lock_guard lock(s.leafLock);
   if (source.empty()) {
     s.global = settings;
   } else {
@@ -108,13 +119,10 @@ void PDRListener::StepDetected(const std::wstring&, uint32_t,
                                const std::shared_ptr<PDRStep>&) const {}
 
 void Enable(bool on) {
-  Store& s = store();
-  internal::ListenerRegistration registration;
-  {
-    std::lock_guard lock(s.mutex);
-    s.enabled = on;
-    registration = s.registration;
-  }
+  // The current context first: its seams are in place by then.
+  Context::Current();
+  const internal::ListenerRegistration registration = registrationSlot();
+  enabled = on;
   // Registration waits for the sources' listener locks, whose holders deliver
   // samples into the handlers: no dead-reckoning lock is held here.
   if (registration) {
@@ -164,15 +172,18 @@ bool DataGetValue(const PDRStep& step, const ChannelSpec& spec, double& value) {
 
 namespace internal {
 
-std::mutex& pdrMutex() { return store().mutex; }
-
-bool isEnabledLocked() { return store().enabled; }
-
 void setListenerRegistration(ListenerRegistration registration) {
-  std::lock_guard lock(store().mutex);
-  store().registration = std::move(registration);
+  registrationSlot() = std::move(registration);
 }
 
 }  // namespace internal
 
 }  // namespace velmora::pdr
+
+namespace velmora {
+
+Context::Part<pdr::SettingsStore> MakeDeadReckoningStore(std::mutex& leaf) {
+  return {new pdr::SettingsStore(leaf), [](pdr::SettingsStore* store) { delete store; }};
+}
+
+}  // namespace velmora

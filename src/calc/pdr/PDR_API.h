@@ -1,17 +1,18 @@
 #pragma once
-// Dead-reckoning settings record and the process-wide switch and settings
+// Dead-reckoning settings record, the process-wide switch and the settings
 // store (global settings, and settings per source and node).
 //
-// The store lives for the process under the dead-reckoning lock
-// (internal::pdrMutex); the settings of a source stay after it has gone.
-// Enable holds no dead-reckoning lock while it registers or removes the
+// The store is a part of the current context (io/Context.h) under the
+// context's leaf lock, held only to copy or replace a record, so it may be
+// asked under any other lock (the orientation registry asks it); the
+// settings of a source stay after it has gone, until the context ends. The
+// switch is an atomic. Enable holds no lock while it registers or removes the
 // stream listener: a removal waits for listener calls in progress, and those
 // deliver samples into the handlers.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace boost::program_options {
@@ -61,8 +62,8 @@ PDRSettings GetSettings(const std::wstring& source, const uint32_t& nodeId);
 void SetSettings(const PDRSettings& settings, const std::wstring& source, const uint32_t& nodeId);
 
 // Receives every new step record of every source. Called on the thread that
-// delivered the samples, with the dead-reckoning handlers and listeners locks
-// held: it must return quickly and must not call Enable, Reset, AddListener or
+// delivered the samples, with the dead-reckoning handlers lock held: it must
+// return quickly and must not call Enable, Reset, AddListener or
 // RemoveListener.
 class PDRListener : public std::enable_shared_from_this<PDRListener> {
 public:
@@ -94,18 +95,12 @@ namespace internal {
 // How Enable reaches the replays and connections: called with the library's
 // stream listener and true to register it with every present and future
 // source (the empty source name), false to remove it. The library facade
-// installs it; without one Enable switches only the flag.
+// installs it as a seam of each context; without one Enable switches only the
+// flag. Set only with no other call of the library in flight (a seam's
+// install or removal, or a test between its calls): it takes no lock.
 using ListenerRegistration =
     std::function<void(const std::shared_ptr<StreamListener>& listener, bool add)>;
 void setListenerRegistration(ListenerRegistration registration);
-
-// The dead-reckoning lock: after the handlers lock and the orientation
-// registry's lock. The step writer is made and written under it (the
-// writer's lock and its source lookups come after it); it is never held while
-// calling into the orientation registry or the step listeners.
-std::mutex& pdrMutex();
-// The enabled flag; the caller holds pdrMutex().
-bool isEnabledLocked();
 }  // namespace internal
 
 }  // namespace velmora::pdr

@@ -49,20 +49,14 @@ LogReader::LogReader(const LogReaderSettings& settings)
     : LogReaderSettings(settings),
       portName(PortName(settings.logfile)),
       readTimer(AsyncThread::GetIOContext(AsyncThread::Replay)) {
-  ReplayRegistry& registry = ReplayRegistry::Get();
   {
-    // The registry's lock is held by Update, the one maker of readers.
+    // Update, the one maker of readers, holds the name reserved: no listener
+    // of it is added or removed meanwhile.
+    const ReplayRegistry::ListenerSet taken = ReplayRegistry::Get().TakeListeners(logfile);
     std::lock_guard<std::mutex> own(stateMutex);
-    listeners.insert(registry.allReplayListeners.begin(), registry.allReplayListeners.end());
-    // Pending registrations match the name exactly as the caller gave it.
-    const auto pending = registry.pendingListeners.find(logfile);
-    if (pending != registry.pendingListeners.end()) {
-      listeners.insert(pending->second.begin(), pending->second.end());
-      registry.pendingListeners.erase(pending);
-    }
+    listeners.insert(taken.begin(), taken.end());
   }
-  // No readerMutex here: the reader is not shared yet, and the registry
-  // creates readers under registryMutex, which comes after readerMutex.
+  // No readerMutex here: the reader is not shared yet.
   setPacing();
   DataBuffer::SetBufferSize(portName, maxDataBuffer);
 

@@ -20,13 +20,14 @@
 // - `readerMutex` of a reader: held by a whole tick, by a synchronous read,
 //   by a settings update and by stopping. Inside it a reader may reach the
 //   registry (the CSV replay copy's writer looks up its own source), so
-//   - `registryMutex` (the registry's map) comes after it: no registry
-//     operation waits for a reader while holding `registryMutex`. Each one
-//     finds or erases its entry under that lock, releases it, and then works
-//     on the reader through its own shared pointer.
-//   The same lock guards the listeners for every and for future replays.
-// - A reader's `stateMutex` is its one leaf, below `registryMutex` and
-//   `readerMutex`, so lookups never need `readerMutex`: it guards the
+//   - the registry's tables (the replays, the listeners for every and for
+//     future replays) sit under the context's leaf lock, which comes after
+//     it: no registry operation calls, makes or releases a reader while
+//     holding it. Each one finds or erases its entry under that lock,
+//     releases it, and then works on the reader through its own shared
+//     pointer (see ReplayRegistry.h).
+// - A reader's `stateMutex` is its one leaf, below `readerMutex`, taken
+//   apart from the context's leaf lock, so lookups never need `readerMutex`: it guards the
 //   listener set and the transformer pointer, and what a derived reader keeps
 //   beside them for lookups (the native reader's source information, and its
 //   per-sample waits, which release it while they sleep). Nothing is called
@@ -35,11 +36,11 @@
 //   replay, and never run under any replay lock.
 // - A tick holds only a weak reference to its reader until it runs: a tick
 //   that comes due after the reader went does nothing.
-// - A reader is made (the CSV pre-scan, its first tick armed) under
-//   `registryMutex`, before anyone can reach it, and only there: the
-//   constructor takes its listeners from the lists under that lock, held by
-//   its maker; the making takes no reader lock and makes no lookup. One that failed after its
-//   construction is destroyed only after `registryMutex` is released.
+// - A reader is made (the CSV pre-scan, its first tick armed) by Update
+//   alone, with its port name reserved, before anyone can reach it: every
+//   registry operation on that name waits for the making to end, so the
+//   listeners its constructor takes from the lists are those a registration
+//   finished before; the making takes no reader lock and makes no lookup.
 
 #include <atomic>
 #include <boost/system/error_code.hpp>

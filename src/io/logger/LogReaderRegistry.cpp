@@ -1,10 +1,14 @@
-// The replay registry (see LogReader.h). No operation waits for a reader
-// while holding registryMutex: a reader's tick or synchronous read may look
-// its own source up in the registry from inside readerMutex (the CSV replay
-// copy's writer does), so each operation finds or erases its entry under the
-// lock, releases it, and then acts on the reader through a shared pointer.
+// The replay registry (see LogReader.h and ReplayRegistry.h). Its tables
+// sit under the context's leaf lock, and no operation calls a reader, makes
+// one or releases one while holding it: a reader's tick or synchronous read
+// may look its own source up from inside readerMutex (the CSV replay copy's
+// writer does), and making a reader asks for its loop and enters its
+// buffers. Each operation finds or erases its entry under the lock, releases
+// it, and then acts on the reader through a shared pointer.
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "data/DataBuffer.h"
 #include "dll/DebugLog.h"
@@ -21,15 +25,32 @@ namespace velmora {
 
 ReplayRegistry& ReplayRegistry::Get() { return Context::Current().Replays(); }
 
-Context::Part<ReplayRegistry> MakeReplayRegistry() {
-  return {new ReplayRegistry, [](ReplayRegistry* registry) { delete registry; }};
+Context::Part<ReplayRegistry> MakeReplayRegistry(std::mutex& leaf) {
+  return {new ReplayRegistry(leaf), [](ReplayRegistry* registry) { delete registry; }};
+}
+
+void ReplayRegistry::WaitForMaking(std::unique_lock<std::mutex>& lock, const std::wstring& key) {
+  made.wait(lock, [this, &key] { return key.empty() ? making.empty() : making.count(key) == 0; });
 }
 
 std::shared_ptr<LogReader> ReplayRegistry::Find(const std::wstring& name) {
   const std::wstring key = LogReader::PortName(name);
-  std::lock_guard<std::mutex> lock(registryMutex);
+  std::unique_lock<std::mutex> lock(leafLock);
+  WaitForMaking(lock, key);
   const auto it = replays.find(key);
   return it == replays.end() ? nullptr : it->second;
+}
+
+ReplayRegistry::ListenerSet ReplayRegistry::TakeListeners(const std::wstring& logfile) {
+  std::lock_guard<std::mutex> lock(leafLock);
+  ListenerSet taken = allReplayListeners;
+  // Pending registrations match the name exactly as the caller gave it.
+  const auto pending = pendingListeners.find(logfile);
+  if (pending != pendingListeners.end()) {
+    taken.insert(pending->second.begin(), pending->second.end());
+    pendingListeners.erase(pending);
+  }
+  return taken;
 }
 
 namespace {
@@ -49,42 +70,61 @@ bool LogReader::Update(const LogReaderSettings& settings) {
   ReplayRegistry& registry = ReplayRegistry::Get();
   const std::wstring key = PortName(settings.logfile);
   std::shared_ptr<LogReader> reader;
-  // A reader that failed after its construction is destroyed only after
-  // registryMutex is released: its destructor stops it under readerMutex,
-  // which comes before registryMutex.
-  std::shared_ptr<LogReader> created;
   {
-    std::lock_guard<std::mutex> lock(registry.registryMutex);
+    std::unique_lock<std::mutex> lock(registry.leafLock);
+    registry.WaitForMaking(lock, key);
     const auto it = registry.replays.find(key);
     if (it == registry.replays.end()) {
-      if (!fileExists(settings.logfile)) {
-        return false;
-      }
-      // Samples an earlier replay of the same port left behind go.
-      DataBuffer::Remove(key);
-      try {
-        created = createReader(settings);
-        if (!created) {
-          return false;
-        }
-        // The first tick is armed before anyone else can reach the reader,
-        // so it needs no lock; it holds only a weak reference.
-        created->scheduleRead();
-      } catch (const std::exception& e) {
-        VM_LOG(0, "cannot replay " << settings.logfile << ": " << e.what());
-        return false;
-      }
-      // In the source lookups while in the map, entered and removed with it
-      // under registryMutex (the lookups' lock is a leaf). A finished
-      // replay is still found, with its transformer until it drops it.
-      SourceRegistry::Register(
-          SourceRegistry::Kind::Replay, key, created,
-          [](const LogReader& replay) { return replay.currentTransformer(); },
-          [](const LogReader& replay) { return !replay.isFinished(); });
-      registry.replays.emplace(key, std::move(created));
-      return true;
+      registry.making.insert(key);
+    } else {
+      reader = it->second;
     }
-    reader = it->second;
+  }
+  if (!reader) {
+    // A reader that failed after its construction goes after the
+    // reservation has ended: its destructor stops it.
+    std::shared_ptr<LogReader> created;
+    // The name stays reserved until the reader is in the map, or the making
+    // failed.
+    struct Reservation {
+      ReplayRegistry& registry;
+      const std::wstring& key;
+      ~Reservation() {
+        {
+          std::lock_guard<std::mutex> lock(registry.leafLock);
+          registry.making.erase(key);
+        }
+        registry.made.notify_all();
+      }
+    } reservation{registry, key};
+
+    if (!fileExists(settings.logfile)) {
+      return false;
+    }
+    // Samples an earlier replay of the same port left behind go.
+    DataBuffer::Remove(key);
+    try {
+      created = createReader(settings);
+      if (!created) {
+        return false;
+      }
+      // The first tick is armed before anyone else can reach the reader, so
+      // it needs no lock; it holds only a weak reference.
+      created->scheduleRead();
+    } catch (const std::exception& e) {
+      VM_LOG(0, "cannot replay " << settings.logfile << ": " << e.what());
+      return false;
+    }
+    // In the source lookups while in the map: entered before it, while the
+    // name is reserved, and removed after it leaves the map. A finished
+    // replay is still found, with its transformer until it drops it.
+    SourceRegistry::Register(
+        SourceRegistry::Kind::Replay, key, created,
+        [](const LogReader& replay) { return replay.currentTransformer(); },
+        [](const LogReader& replay) { return !replay.isFinished(); });
+    std::lock_guard<std::mutex> lock(registry.leafLock);
+    registry.replays.emplace(key, created);
+    return true;
   }
 
   // A running replay is updated, not restarted. A tick holds readerMutex
@@ -106,17 +146,20 @@ bool LogReader::Update(const LogReaderSettings& settings) {
 
 bool LogReader::Remove(const std::wstring& name) {
   ReplayRegistry& registry = ReplayRegistry::Get();
+  const std::wstring key = PortName(name);
   std::shared_ptr<LogReader> removed;
   {
-    std::lock_guard<std::mutex> lock(registry.registryMutex);
-    const auto it = registry.replays.find(PortName(name));
+    std::unique_lock<std::mutex> lock(registry.leafLock);
+    registry.WaitForMaking(lock, key);
+    const auto it = registry.replays.find(key);
     if (it == registry.replays.end()) {
       return true;
     }
     removed = std::move(it->second);
     registry.replays.erase(it);
-    SourceRegistry::Unregister(SourceRegistry::Kind::Replay, PortName(name), removed.get());
   }
+  // Only this reader's entry goes: a later replay of the name stays.
+  SourceRegistry::Unregister(SourceRegistry::Kind::Replay, key, removed.get());
   // Returns after a tick in progress, with "stopped" reported. The reader
   // itself goes with the last reference (a synchronous read still running
   // on another thread may hold one).
@@ -128,11 +171,12 @@ bool LogReader::RemoveAll() {
   ReplayRegistry& registry = ReplayRegistry::Get();
   std::map<std::wstring, std::shared_ptr<LogReader>> removed;
   {
-    std::lock_guard<std::mutex> lock(registry.registryMutex);
+    std::unique_lock<std::mutex> lock(registry.leafLock);
+    registry.WaitForMaking(lock, L"");
     removed.swap(registry.replays);
-    for (const auto& [key, reader] : removed) {
-      SourceRegistry::Unregister(SourceRegistry::Kind::Replay, key, reader.get());
-    }
+  }
+  for (const auto& [key, reader] : removed) {
+    SourceRegistry::Unregister(SourceRegistry::Kind::Replay, key, reader.get());
   }
   for (auto& [key, reader] : removed) {
     reader->shutdown();
@@ -166,38 +210,43 @@ uint32_t LogReader::GetProgress(const std::wstring& name) {
 
 void LogReader::AddListener(std::shared_ptr<StreamListener> listener, const std::wstring& name) {
   ReplayRegistry& registry = ReplayRegistry::Get();
-  // One lock for the lists and the replays, so a replay created meanwhile
-  // either got the listener here or takes it from the lists.
-  std::lock_guard<std::mutex> lock(registry.registryMutex);
-  if (name.empty()) registry.allReplayListeners.insert(listener);
-  const std::wstring key = PortName(name);
-  bool given = false;
-  for (const auto& [port, reader] : registry.replays) {
-    if (reader && (name.empty() || port == key)) {
-      reader->insertListener(listener);
-      given = true;
+  const std::wstring key = name.empty() ? std::wstring() : PortName(name);
+  std::vector<std::shared_ptr<LogReader>> readers;
+  {
+    // A replay is made with its name reserved and takes its listeners from
+    // the lists: once no making of the name is in progress, the listener is
+    // either in a reader found here or in the lists a later one takes.
+    std::unique_lock<std::mutex> lock(registry.leafLock);
+    registry.WaitForMaking(lock, key);
+    if (name.empty()) registry.allReplayListeners.insert(listener);
+    for (const auto& [port, reader] : registry.replays) {
+      if (reader && (name.empty() || port == key)) readers.push_back(reader);
     }
+    if (readers.empty() && !name.empty()) registry.pendingListeners[name].insert(listener);
   }
-  if (!given && !name.empty()) registry.pendingListeners[name].insert(listener);
+  for (const auto& reader : readers) reader->insertListener(listener);
 }
 
 void LogReader::RemoveListener(std::shared_ptr<StreamListener> listener, const std::wstring& name) {
   ReplayRegistry& registry = ReplayRegistry::Get();
-  std::lock_guard<std::mutex> lock(registry.registryMutex);
-  if (name.empty()) registry.allReplayListeners.erase(listener);
-  const std::wstring key = PortName(name);
-  for (const auto& [port, reader] : registry.replays) {
-    if (reader && (name.empty() || port == key)) {
-      reader->eraseListener(listener);
+  const std::wstring key = name.empty() ? std::wstring() : PortName(name);
+  std::vector<std::shared_ptr<LogReader>> readers;
+  {
+    std::unique_lock<std::mutex> lock(registry.leafLock);
+    registry.WaitForMaking(lock, key);
+    if (name.empty()) registry.allReplayListeners.erase(listener);
+    for (const auto& [port, reader] : registry.replays) {
+      if (reader && (name.empty() || port == key)) readers.push_back(reader);
+    }
+    if (!name.empty()) {
+      const auto pending = registry.pendingListeners.find(name);
+      if (pending != registry.pendingListeners.end()) {
+        pending->second.erase(listener);
+        if (pending->second.empty()) registry.pendingListeners.erase(pending);
+      }
     }
   }
-  if (!name.empty()) {
-    const auto pending = registry.pendingListeners.find(name);
-    if (pending != registry.pendingListeners.end()) {
-      pending->second.erase(listener);
-      if (pending->second.empty()) registry.pendingListeners.erase(pending);
-    }
-  }
+  for (const auto& reader : readers) reader->eraseListener(listener);
 }
 
 }  // namespace velmora

@@ -188,8 +188,8 @@ void SocketConnection::Start() {
       MakeClient();
     } else {
       VM_LOG(0, "tcp server listening on port=" << settings.port);
-      auto made = std::make_unique<tcp_server>(this, io, static_cast<uint16_t>(settings.port),
-                                               settings.bind);
+      auto made = std::make_unique<tcp_server>(reportTarget(), io,
+                                               static_cast<uint16_t>(settings.port), settings.bind);
       {
         std::lock_guard<std::mutex> guard(mutex);
         server.swap(made);
@@ -201,12 +201,17 @@ void SocketConnection::Start() {
   }
 }
 
+std::shared_ptr<SocketConnectionHandler> SocketConnection::reportTarget() {
+  return std::static_pointer_cast<SocketConnection>(shared_from_this());
+}
+
 void SocketConnection::MakeClient() {
   if (stopped) return;
   // The old client goes after the new one exists; neither reports once
-  // gone. Both are made and destroyed outside `mutex`: a report in progress
-  // holds the client's report lock and waits for `mutex`.
-  auto made = std::make_unique<tcp_client>(this, io, settings.hostname,
+  // gone. Both are made and destroyed outside `mutex`: a client reports
+  // under it (at once, when its connect cannot start) and withdraws under
+  // it.
+  auto made = std::make_unique<tcp_client>(reportTarget(), io, settings.hostname,
                                            static_cast<uint16_t>(settings.port));
   {
     std::lock_guard<std::mutex> guard(mutex);
@@ -297,13 +302,13 @@ FileBuffer* SocketConnection::BufferFile() const {
 // ---- peers ----
 
 void SocketConnection::OnConnection(std::shared_ptr<AsyncStream> stream) {
-  // A report racing the link's destruction (its client or server waits for
-  // this call before it goes) finds no owner left to take the peer.
-  auto self = std::static_pointer_cast<SocketConnection>(weak_from_this().lock());
-  if (!self) return;
+  // Under `mutex` (the report lock): a report and a Stop come one after the
+  // other, so a peer reported while the link stops is never kept by it.
+  // Whoever reports holds the link, so it is there.
+  const auto self = std::static_pointer_cast<SocketConnection>(shared_from_this());
   if (!stream) {
     VM_LOG(0, "OnConnection connection is nullptr");
-    ArmCheck(true);
+    armCheckHeld(true);
     return;
   }
   if (stopped) {
@@ -320,16 +325,16 @@ void SocketConnection::OnConnection(std::shared_ptr<AsyncStream> stream) {
   const bool open = stream->isOpen();
   OnStatusUpdate(open, stream->GetRemoteName(), stream->GetLocalName());
   if (!open) {
-    ArmCheck(true);
+    armCheckHeld(true);
     return;
   }
   PeerFactory factory;
   {
+    // The context's leaf lock, after `mutex` like every leaf.
     SocketLinkTable& table = SocketLinkTable::Get();
     std::lock_guard<std::mutex> guard(table.lock);
     factory = table.peerFactory;
   }
-  std::lock_guard<std::mutex> guard(mutex);
   const uint32_t id = nextConnectionID++;
   connections[id] = stream;
   try {
@@ -558,10 +563,14 @@ bool SocketConnection::SendString(uint32_t id, const std::wstring& text) {
 // ---- timers ----
 
 void SocketConnection::ArmCheck(bool setExpiry) {
+  std::lock_guard<std::mutex> guard(mutex);
+  armCheckHeld(setExpiry);
+}
+
+void SocketConnection::armCheckHeld(bool setExpiry) {
+  if (!checkTimer) return;  // stopped
   std::weak_ptr<SocketConnection> weak =
       std::static_pointer_cast<SocketConnection>(weak_from_this().lock());
-  std::lock_guard<std::mutex> guard(mutex);
-  if (!checkTimer) return;  // stopped
   if (setExpiry) checkTimer->expires_after(kCheckDelay);
   checkTimer->async_wait([weak](const boost::system::error_code& error) {
     if (auto link = weak.lock()) link->CheckConnections(error);

@@ -20,16 +20,17 @@
 // the caller's thread. Queued writes hold the link; timer waits hold only a
 // weak reference.
 //
-// Locks, outermost first: the registry lock (the context's leaf lock: the
-// links and the peers' reader factory; never held while a link is created,
-// stopped or released), then `mutex` (peers, readers, IDs, inboxes, buffer
+// Locks, outermost first: `mutex` (peers, readers, IDs, inboxes, buffer
 // file, the sample columns, the timers, the client or server pointer, and
 // each peer's selected port, which the writes read with the peers), then the
-// leaves: a stream's own locks. The tcp client's or server's report lock is taken
-// outside all of them (it is held while OnConnection runs, which takes
-// `mutex`), so a client or server is made and destroyed with no lock held;
-// only the pointer moves under `mutex`. `pendingText` belongs to
-// the Network thread alone.
+// leaves: the registry lock (the context's leaf lock: the links and the
+// peers' reader factory; never held while a link is created, stopped or
+// released, nor while anything else is taken) and a stream's own locks.
+// `mutex` is also the report lock of the link's tcp client or server: every
+// report (OnConnection) runs under it and a client or server withdraws under
+// it, so a client or server is made and destroyed with no lock held; only the
+// pointer moves under `mutex`. `pendingText` belongs to the Network thread
+// alone.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -100,8 +101,11 @@ public:
   // now; a peer that changes its port later still gets it, after what it
   // was given before.
   void Send(const std::wstring& port, const std::wstring& text) const;
-  // A connected, accepted or failed connection (SocketConnectionHandler).
+  // A connected, accepted or failed connection (SocketConnectionHandler);
+  // `mutex` held.
   void OnConnection(std::shared_ptr<AsyncStream> stream) override;
+  // The client's or server's reports run under `mutex`.
+  std::mutex& ReportLock() override { return mutex; }
 
   // ---- the forwarded traffic (StreamListener) ----
   void StatusUpdate(const std::wstring& port, bool open,
@@ -157,6 +161,9 @@ private:
   void MakeClient();
   void OnStatusUpdate(bool open, const std::wstring& remote, const std::wstring& local) const;
   void ArmCheck(bool setExpiry);
+  void armCheckHeld(bool setExpiry);  // `mutex` held
+  // This link as its client's or server's handler (held weakly by it).
+  std::shared_ptr<SocketConnectionHandler> reportTarget();
   // The write step of peer `id`: moves what Send gave the peer (its inbox)
   // to the peer's backlog and offers the backlog to the stream. `retry`: the
   // write retry armed for this peer (see writeRetries), else the step Send

@@ -38,7 +38,11 @@ bool SocketPeer::HandleIncoming(const std::vector<uint8_t>& bytes,
       VM_LOG(1, "StreamReader:HandleIncoming stop: " << e);
     }
     if (!ownerClosing) {
-      if (auto owner = link.lock()) owner->OnConnection(stream);
+      if (auto owner = link.lock()) {
+        // As a report of its client or server: under the link's report lock.
+        std::lock_guard<std::mutex> guard(owner->ReportLock());
+        owner->OnConnection(stream);
+      }
     }
     return false;
   }

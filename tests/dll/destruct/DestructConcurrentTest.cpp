@@ -117,7 +117,7 @@ protected:
   void TearDown() override {
     internal::SetDestructStepsEdit(nullptr);
     FlashAPI::ResetShutdown();  // a shutdown closes flash transfers for good
-    ConnectionHandler::RegisterLink(ConnectionType::External, std::move(externalRow));
+    ConnectionHandler::SetLink(ConnectionType::External, std::move(externalRow));
     AsyncThread::StopAllIOContexts();
     AsyncThread::DestroyAll();
   }
@@ -131,7 +131,7 @@ TEST_P(DestructConcurrent, LeavesNoConnectionAndNoThreadOfTheLibrary) {
   const size_t before = ThreadsBeforeTheLibrary();
 
   const Fault fault = c.fault;
-  externalRow = ConnectionHandler::RegisterLink(
+  externalRow = ConnectionHandler::SetLink(
       ConnectionType::External, [fault](const ConnectionSettings& settings) {
         return ConnectionHandler::StartConnection(
             std::make_unique<FailingCloseLink>(settings, fault));
