@@ -187,10 +187,19 @@ inline std::wstring RecordedLog(const std::string& name, const NodeKind& kind) {
 
 inline std::wstring MotionLog(const std::string& name) { return RecordedLog(name, MotionNodes()); }
 
-// Waits for the end report of one port.
+// Waits for the end report of one port, in a context of its own
+// (support/ContextScope.h; made outside the timed loop).
 class EndWaiter {
 public:
-  EndWaiter() {
+  EndWaiter() : scope(test::ProgressSeam(Hooks())) {}
+  void Wait(const std::wstring& port) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [&] { return std::find(ended_.begin(), ended_.end(), port) != ended_.end(); });
+    ended_.clear();
+  }
+
+private:
+  LongOperationHooks Hooks() {
     LongOperationHooks hooks;
     hooks.progress = [this](const std::wstring& port, uint32_t, ProgressUpdateType, int,
                             const std::wstring& text) {
@@ -199,19 +208,14 @@ public:
       ended_.push_back(port);
       cv_.notify_all();
     };
-    LongOperationHooks::Set(hooks);
+    return hooks;
   }
-  ~EndWaiter() { LongOperationHooks::Set({}); }
-  void Wait(const std::wstring& port) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [&] { return std::find(ended_.begin(), ended_.end(), port) != ended_.end(); });
-    ended_.clear();
-  }
-
-private:
   std::mutex mutex_;
   std::condition_variable cv_;
   std::vector<std::wstring> ended_;
+  // Last: ending the context stops the jobs that report before the members
+  // above go.
+  test::ContextScope scope;
 };
 
 }  // namespace velmora::bench

@@ -1,7 +1,5 @@
 #include "data/LogDecoding.h"
 
-#include <mutex>
-
 #include "data/TransformSample.h"
 #include "data/VelmoraLogDecoding.h"
 
@@ -9,11 +7,10 @@ namespace velmora {
 
 namespace {
 
-std::mutex& currentMutex() {
-  static std::mutex m;
-  return m;
-}
-
+// No lock: the slot is a seam of the current context (io/Context.h), written
+// only as a context becomes current or ends, when the conversions, merges,
+// fills and replays that read it are stopped and no other call into the
+// library is in flight; unchanged in between.
 std::shared_ptr<const LogDecoding>& currentSlot() {
   static std::shared_ptr<const LogDecoding> slot;
   return slot;
@@ -51,7 +48,6 @@ uint32_t LogDecoding::sampleIndexToSn(int64_t index, uint8_t, const TimingInfo&)
 }
 
 void LogDecoding::SetCurrent(std::shared_ptr<const LogDecoding> decoding) {
-  std::lock_guard<std::mutex> lock(currentMutex());
   currentSlot() = std::move(decoding);
 }
 
@@ -59,7 +55,6 @@ std::shared_ptr<const LogDecoding> LogDecoding::GetCurrent() {
   // The sample decoding, so that conversions need no set-up of their own.
   static const std::shared_ptr<const LogDecoding> fallback =
       std::make_shared<const VelmoraLogDecoding>();
-  std::lock_guard<std::mutex> lock(currentMutex());
   return currentSlot() ? currentSlot() : fallback;
 }
 

@@ -4,11 +4,16 @@
 // timing that puts a node's frame counters on the scale of sequence numbers.
 //
 // The decoders live with the sample decoding; they are handed in through the
-// process-wide current instance, so the log processing stays independent of
-// how a payload is cut into samples. The process default is the sample
-// decoding (VelmoraLogDecoding). The members of this base decode no payload
-// (a record still yields its node, sequence number, source information and
+// current instance, so the log processing stays independent of how a payload
+// is cut into samples. The default is the sample decoding
+// (VelmoraLogDecoding). The members of this base decode no payload (a record
+// still yields its node, sequence number, source information and
 // configuration records) and leave frame counters as they are.
+//
+// The current instance is a seam of the current context (io/Context.h): set
+// only as a context becomes current or ends, with no other call into the
+// library in flight, and unchanged for the context's life, so it takes no
+// lock; a test that needs another decoding builds a context with it.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +66,8 @@ public:
   // Default: the index itself.
   virtual uint32_t sampleIndexToSn(int64_t index, uint8_t phase, const TimingInfo& info) const;
 
-  // The process-wide instance (the sample decoding until another is set; an
-  // empty pointer restores it).
+  // The current context's instance (the sample decoding unless its seam set
+  // another; an empty pointer restores it). Set only by a context's seam.
   static void SetCurrent(std::shared_ptr<const LogDecoding> decoding);
   static std::shared_ptr<const LogDecoding> GetCurrent();
 };

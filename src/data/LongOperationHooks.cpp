@@ -1,7 +1,6 @@
 #include "data/LongOperationHooks.h"
 
 #include <exception>
-#include <mutex>
 
 #include "dll/DebugLog.h"
 
@@ -9,11 +8,10 @@ namespace velmora {
 
 namespace {
 
-std::mutex& hooksMutex() {
-  static std::mutex m;
-  return m;
-}
-
+// No lock: the hooks are a seam of the current context (io/Context.h),
+// written only as a context becomes current or ends, when its conversions and
+// merges (the only readers, each copying the hooks as its worker starts) are
+// stopped and no other call into the library is in flight.
 LongOperationHooks& hooksSlot() {
   static LongOperationHooks hooks;
   return hooks;
@@ -33,14 +31,8 @@ void LongOperationHooks::Progress(const std::wstring& port, uint32_t node, Progr
   }
 }
 
-void LongOperationHooks::Set(LongOperationHooks hooks) {
-  std::lock_guard<std::mutex> lock(hooksMutex());
-  hooksSlot() = std::move(hooks);
-}
+void LongOperationHooks::Set(LongOperationHooks hooks) { hooksSlot() = std::move(hooks); }
 
-LongOperationHooks LongOperationHooks::Get() {
-  std::lock_guard<std::mutex> lock(hooksMutex());
-  return hooksSlot();
-}
+LongOperationHooks LongOperationHooks::Get() { return hooksSlot(); }
 
 }  // namespace velmora

@@ -2,8 +2,8 @@
 // The process's decoding of stored node messages for log processing: the same
 // data message decoding the node connection uses (VelmoraSamples cut by the
 // source's transformer, then timed and scaled), and the transformer's own
-// timing for frame counters. LogDecoding::GetCurrent hands it out unless
-// another decoding was set.
+// timing for frame counters. LogDecoding::GetCurrent hands it out unless the
+// current context's seam set another decoding.
 
 #include "data/LogDecoding.h"
 

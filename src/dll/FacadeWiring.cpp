@@ -3,15 +3,17 @@
 // writers and dead reckoning, the node access of the lost-sample fills, the
 // device information of fills and calibrations, the way dead reckoning
 // registers its stream listener with every connection and every replay, the
-// console's library, and the flash upload of a firmware package's data files.
+// console's library, the flash upload of a firmware package's data files, and
+// the progress reports of conversions and merges.
 // Each seam's slot keeps its pointer in a static that is constant-initialised
 // or function-local; the log columns source, the device information kinds,
-// the console's library and the firmware data upload take no lock (they
-// change only as a context becomes current or ends).
+// the console's library, the firmware data upload and the progress hooks
+// take no lock (they change only as a context becomes current or ends).
 
 #include "calc/Calibrate.h"
 #include "calc/pdr/PDR_API.h"
 #include "data/BinaryFiller.h"
+#include "data/LongOperationHooks.h"
 #include "dll/ConsoleWiring.h"
 #include "dll/DeviceInfoSources.h"
 #include "dll/FacadeColumnsSource.h"
@@ -19,6 +21,7 @@
 #include "dll/FirmwareUpdate.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraReplay.h"
+#include "io/ConnectionHandler.h"
 #include "io/Context.h"
 #include "io/FlashAPI.h"
 
@@ -88,6 +91,14 @@ std::vector<Context::Seam> Context::LibrarySeams() {
                      });
                    },
                    [] { SetFirmwareDataUpload({}); }});
+  // The log jobs sit below the connection registry and cannot call it: their
+  // progress reaches every listener through it.
+  seams.push_back({[] {
+                     LongOperationHooks hooks;
+                     hooks.progress = &ConnectionHandler::ProgressUpdate;
+                     LongOperationHooks::Set(std::move(hooks));
+                   },
+                   [] { LongOperationHooks::Set({}); }});
   return seams;
 }
 

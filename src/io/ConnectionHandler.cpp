@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "data/Clock.h"
-#include "data/LongOperationHooks.h"
 #include "data/TextEscape.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
@@ -104,18 +103,6 @@ void markClosing(HandlerRegistry& r, const std::wstring& port) {
     r.closing.push_back(port);
   }
 }
-
-// The long operations of log processing (conversion, merging) sit below the
-// registry and cannot call it; their progress hook is pointed at it when the
-// library is loaded, so that no caller has to set it up. Both sides keep
-// their state in function-local statics, so the order of static
-// initialisation does not matter.
-[[maybe_unused]] const bool progressHookInstalled = [] {
-  LongOperationHooks hooks;
-  hooks.progress = &ConnectionHandler::ProgressUpdate;
-  LongOperationHooks::Set(std::move(hooks));
-  return true;
-}();
 
 // A link enters the source lookups while it is in the map, entered and
 // removed with it under the connection lock (the lookups' lock is a leaf).

@@ -34,6 +34,7 @@
 #include "data/config/LoggingConfig.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/FillTestAccess.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -234,10 +235,7 @@ protected:
   LogCapture quiet{-3};
   TempDir dir;
   std::shared_ptr<FillDecoding> decoding = std::make_shared<FillDecoding>();
-  struct FillDecodingScope {
-    explicit FillDecodingScope(std::shared_ptr<FillDecoding> d) { LogDecoding::SetCurrent(d); }
-    ~FillDecodingScope() { LogDecoding::SetCurrent(nullptr); }
-  } decodingScope{decoding};
+  ContextScope decodingScope{DecodingSeam(decoding)};
   std::shared_ptr<FillTestAccess> access = std::make_shared<FillTestAccess>();
   FillAccessScope accessScope{access};
   std::shared_ptr<FakePhases> phases = std::make_shared<FakePhases>();

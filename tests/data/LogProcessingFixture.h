@@ -34,6 +34,8 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "io/headers/QDPHeader.h"
 #include "io/logger/VmlogWriter.h"
+#include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/TempDir.h"
 
 namespace velmora::test {
@@ -111,14 +113,15 @@ private:
   mutable std::vector<Seen> seen_;
 };
 
-// Installs a decoding for the test's duration.
+// A context with the decoding for the scope's duration (support/ContextScope.h).
 class DecodingScope {
 public:
-  explicit DecodingScope(std::shared_ptr<TestDecoding> d) : decoding(std::move(d)) {
-    LogDecoding::SetCurrent(decoding);
-  }
-  ~DecodingScope() { LogDecoding::SetCurrent(nullptr); }
+  explicit DecodingScope(std::shared_ptr<TestDecoding> d)
+      : decoding(std::move(d)), scope(DecodingSeam(decoding)) {}
   std::shared_ptr<TestDecoding> decoding;
+
+private:
+  ContextScope scope;
 };
 
 struct Report {
@@ -129,28 +132,12 @@ struct Report {
   bool operator==(const Report&) const = default;
 };
 
-// Records every progress report while it exists. `onReport` (optional) runs
-// on the reporting thread before the report is recorded.
+// Records every progress report while it exists, in a context of its own
+// (support/ContextScope.h). `onReport` (optional) runs on the reporting
+// thread before the report is recorded.
 class ProgressRecorder {
 public:
-  ProgressRecorder() {
-    LongOperationHooks hooks;
-    hooks.progress = [this](const std::wstring& port, uint32_t, ProgressUpdateType type, int value,
-                            const std::wstring& text) {
-      std::function<void(const Report&)> hook;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        hook = onReport;
-      }
-      const Report r{port, type, value, text};
-      if (hook) hook(r);
-      std::lock_guard<std::mutex> lock(mutex_);
-      reports_.push_back(r);
-      cv_.notify_all();
-    };
-    LongOperationHooks::Set(hooks);
-  }
-  ~ProgressRecorder() { LongOperationHooks::Set({}); }
+  ProgressRecorder() : scope(ProgressSeam(Hooks())) {}
 
   void SetOnReport(std::function<void(const Report&)> hook) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -180,6 +167,23 @@ public:
   }
 
 private:
+  LongOperationHooks Hooks() {
+    LongOperationHooks hooks;
+    hooks.progress = [this](const std::wstring& port, uint32_t, ProgressUpdateType type, int value,
+                            const std::wstring& text) {
+      std::function<void(const Report&)> hook;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = onReport;
+      }
+      const Report r{port, type, value, text};
+      if (hook) hook(r);
+      std::lock_guard<std::mutex> lock(mutex_);
+      reports_.push_back(r);
+      cv_.notify_all();
+    };
+    return hooks;
+  }
   bool EndedLocked(const std::wstring& port) const { return EndsLocked(port) > 0; }
   size_t EndsLocked(const std::wstring& port) const {
     return static_cast<size_t>(
@@ -198,6 +202,9 @@ private:
   std::condition_variable cv_;
   std::vector<Report> reports_;
   std::function<void(const Report&)> onReport;
+  // Last: ending the context stops the jobs that report before the members
+  // above go.
+  ContextScope scope;
 };
 
 // Records of a native log.

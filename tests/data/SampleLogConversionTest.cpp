@@ -58,7 +58,6 @@ TEST(SampleLogConversion, CsvHoldsTheDecodedAndScaledSamples) {
   test::LogCapture quiet{-3};
   test::TempDir dir;
   test::ProgressRecorder progress;
-  LogDecoding::SetCurrent(nullptr);  // the process default
 
   const AccelConfig accel;
   const double factor = accel.GetRangeFactor();
@@ -172,7 +171,6 @@ void convertToCsv(const std::wstring& input, const std::wstring& target,
 // sample numbers leave lost samples, filled in where the settings say so.
 TEST(SampleLogConversion, CsvMatchesTheKeptText) {
   test::LogCapture quiet{-3};
-  LogDecoding::SetCurrent(nullptr);
 
   const std::vector<std::vector<uint8_t>> records = keptRecording();
 
@@ -228,7 +226,6 @@ TEST(SampleLogConversion, CsvMatchesTheKeptText) {
 // system's row parsing take the same values from every file.
 TEST(SampleLogConversion, InfoOptionLeavesTheRowsAlone) {
   test::LogCapture quiet{-3};
-  LogDecoding::SetCurrent(nullptr);
   test::TempDir dir;
   const std::wstring input = dir.File("node.vmlog");
   test::WriteLog(input, keptRecording());

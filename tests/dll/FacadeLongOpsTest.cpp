@@ -2,11 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "data/BinaryConverter.h"
+#include "data/LongOperationHooks.h"
 #include "dll/Velmora.h"
 #include "io/logger/VmlogWriter.h"
+#include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/RecordingListener.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -80,6 +91,81 @@ TEST_F(FacadeLongOps, ConversionStartsOncePerFile) {
   EXPECT_NE(output, L"untouched");
   ConvertFileStop(other);
   EXPECT_FALSE(ConvertFileIsActive(other));
+}
+
+// The end texts of one file's conversions, as a test's own progress hook
+// takes them.
+class EndTexts {
+public:
+  LongOperationHooks Hooks() {
+    LongOperationHooks hooks;
+    hooks.progress = [this](const std::wstring& port, uint32_t, ProgressUpdateType, int,
+                            const std::wstring& text) {
+      if (text != L"Finished.") return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      ended_.push_back(port);
+      changed_.notify_all();
+    };
+    return hooks;
+  }
+  bool WaitFor(const std::wstring& port) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] {
+      return std::find(ended_.begin(), ended_.end(), port) != ended_.end();
+    });
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::wstring> ended_;
+};
+
+// A conversion's progress reaches the facade's listeners through the
+// library's own context; a test's context with hooks of its own takes the
+// reports in their place, and the library's next context routes them to the
+// listeners again (the hooks are its seam, not a setting left behind).
+TEST_F(FacadeLongOps, ConversionProgressFollowsTheCurrentContext) {
+  ConvertFileSettings settings;
+  settings.logWriterSettings.fileSettings.logfile = dir.File("out.csv");
+  // A missing input still ends with "Finished.".
+  const auto convert = [&](const std::string& name) {
+    const std::wstring input = dir.File(name);
+    std::wstring output;
+    EXPECT_TRUE(ConvertFileStart(input, settings, output));
+    return input;
+  };
+  const auto finishedFor = [](const test::RecordingListener& listener, const std::wstring& port) {
+    return listener.WaitFor([&](const test::RecordingListener::Events& events) {
+      return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+        return e.kind == test::RecordingListener::Kind::Progress && e.port == port &&
+               e.text == L"Finished.";
+      });
+    });
+  };
+
+  const auto before = std::make_shared<test::RecordingListener>();
+  ConnectionAddListener(before, L"");
+  const std::wstring first = convert("first.vmlog");
+  EXPECT_TRUE(finishedFor(*before, first));
+  ConnectionRemoveListener(before, L"");
+
+  EndTexts own;
+  {
+    test::ContextScope context{test::ProgressSeam(own.Hooks())};
+    const auto listener = std::make_shared<test::RecordingListener>();
+    ConnectionAddListener(listener, L"");
+    const std::wstring second = convert("second.vmlog");
+    EXPECT_TRUE(own.WaitFor(second));
+    ConnectionRemoveListener(listener, L"");
+    EXPECT_EQ(listener->Count(test::RecordingListener::Kind::Progress), 0u);
+  }
+
+  const auto after = std::make_shared<test::RecordingListener>();
+  ConnectionAddListener(after, L"");
+  const std::wstring third = convert("third.vmlog");
+  EXPECT_TRUE(finishedFor(*after, third));
+  ConnectionRemoveListener(after, L"");
 }
 
 TEST_F(FacadeLongOps, TcpLinksByHostAndPort) {

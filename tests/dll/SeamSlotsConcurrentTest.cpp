@@ -1,91 +1,144 @@
-// The process-wide hook slots that are swapped while other threads call
-// through them (a test's log decoding while conversions run): every reader
-// must get a whole hook, one of the two being swapped in, and may call it
-// after the slot let it go (the reader's copy keeps it alive). Under the
-// sanitizers a torn or freed pointer shows as a race or a use after free.
-// (The hooks that are seams of a context, such as the clock, the fill access
-// and the log columns source, are never swapped while it runs: a test builds
-// a context with its own, support/ContextScope.h.)
+// The hook slots are seams of a context (support/ContextScope.h): no slot is
+// swapped while the library's threads read it. A slot changes only as a
+// context ends, after its teardown stopped the jobs that read it, and that is
+// what lets the slots go without a lock. Shown here for the log decoding,
+// which every conversion's worker takes as it starts: conversions started in
+// one context and cut short by its end, round after round, each decode with
+// the decoding of the context that started them, and under ThreadSanitizer
+// the slot's change and the workers' reads never overlap.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <functional>
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
-#include <thread>
+#include <mutex>
+#include <span>
+#include <string>
 #include <vector>
 
-#include "data/LogDecoding.h"
+#include "data/LogProcessingFixture.h"
+#include "dll/Velmora.h"
+#include "support/ContextScope.h"
+#include "support/FacadeSeams.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace velmora {
 namespace seam_slots_concurrent_test {
 
-// Each hook below answers its own mark: 0 or 1.
-class MarkedDecoding : public LogDecoding {
+// The inputs whose conversions reported "Finished.".
+class Ends {
 public:
-  explicit MarkedDecoding(int mark) : mark_(mark) {}
-  uint32_t sampleIndexToSn(int64_t, uint8_t, const TimingInfo&) const override {
-    return static_cast<uint32_t>(mark_);
+  LongOperationHooks Hooks() {
+    LongOperationHooks hooks;
+    hooks.progress = [this](const std::wstring& port, uint32_t, ProgressUpdateType, int,
+                            const std::wstring& text) {
+      if (text != L"Finished.") return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      ended_.push_back(port);
+      changed_.notify_all();
+    };
+    return hooks;
+  }
+  bool WaitFor(const std::wstring& port) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30), [&] {
+      return std::find(ended_.begin(), ended_.end(), port) != ended_.end();
+    });
   }
 
 private:
-  int mark_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::wstring> ended_;
 };
 
-// One slot: `install(mark)` puts a fresh hook of that mark in (so the one it
-// replaces may be freed while a reader still calls it), `read` calls through
-// the slot and gives the mark that answered (-1: none or a wrong answer),
-// `restore` puts the library's hook back.
-struct Slot {
-  const char* name;
-  std::function<void(int)> install;
-  std::function<int()> read;
-  std::function<void()> restore;
+// The test decoding, noting the source of every received message it decodes.
+class RoundDecoding : public test::TestDecoding {
+public:
+  using TestDecoding::parseData;
+  size_t parseData(TransformSample& t, std::span<const uint8_t> record, size_t start, size_t end,
+                   const HeaderMap& headers, std::vector<Sample>& samples,
+                   std::vector<VelmoraConfig>& configs,
+                   std::vector<VelmoraCommands>& commands) const override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      sources_.push_back(t.getName());
+    }
+    return TestDecoding::parseData(t, record, start, end, headers, samples, configs, commands);
+  }
+  std::vector<std::wstring> Sources() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sources_;
+  }
+
+private:
+  mutable std::mutex mutex_;
+  mutable std::vector<std::wstring> sources_;
 };
 
-std::vector<Slot> slots() {
-  auto decoding = std::make_shared<std::shared_ptr<const LogDecoding>>();
-  *decoding = LogDecoding::GetCurrent();
-  return {
-      {"log decoding",
-       [](int mark) { LogDecoding::SetCurrent(std::make_shared<MarkedDecoding>(mark)); },
-       [] {
-         const uint32_t mark = LogDecoding::GetCurrent()->sampleIndexToSn(7, 0, TimingInfo{});
-         return mark == 0 || mark == 1 ? static_cast<int>(mark) : -1;
-       },
-       [decoding] { LogDecoding::SetCurrent(*decoding); }},
-  };
+// Both seams in one context: a round's decoding and the end reports.
+Context::Seam Both(Context::Seam first, Context::Seam second) {
+  return {[first, second] {
+            first.install();
+            second.install();
+          },
+          [first, second] {
+            second.remove();
+            first.remove();
+          }};
 }
 
-constexpr int kSwaps = 20000;
-constexpr int kReaders = 3;
-
-TEST(SeamSlotsConcurrent, ReadersGetAWholeHookWhileTheSlotIsSwapped) {
-  for (const Slot& slot : slots()) {
-    SCOPED_TRACE(slot.name);
-    slot.install(0);
-    std::atomic<bool> swapping{true};
-    std::atomic<int> wrong{0};
-    std::atomic<int> reads{0};
-    std::vector<std::thread> readers;
-    for (int r = 0; r < kReaders; ++r) {
-      readers.emplace_back([&] {
-        // At least one read each, so a slot that never answers fails.
-        do {
-          const int mark = slot.read();
-          if (mark != 0 && mark != 1) wrong.fetch_add(1);
-          reads.fetch_add(1);
-        } while (swapping.load());
-      });
+TEST(SeamSlotsConcurrent, ConversionsDecodeWithTheContextThatStartedThem) {
+  test::LogCapture quiet(-3);
+  test::TempDir dir;
+  constexpr size_t kRounds = 8;
+  constexpr size_t kConversions = 3;
+  std::vector<std::vector<std::wstring>> inputs(kRounds);
+  for (size_t round = 0; round < kRounds; ++round) {
+    for (size_t i = 0; i < kConversions; ++i) {
+      std::vector<std::vector<uint8_t>> records{test::ConfigRecord(1)};
+      for (uint32_t sn = 1; sn <= 40 * (i + 1); ++sn) {
+        records.push_back(test::SampleRecord(1, sn, {1}));
+      }
+      const std::wstring name =
+          dir.File("r" + std::to_string(round) + "_" + std::to_string(i) + ".vmlog");
+      test::WriteLog(name, records);
+      inputs[round].push_back(name);
     }
-    for (int i = 1; i <= kSwaps; ++i) slot.install(i % 2);
-    swapping.store(false);
-    for (auto& reader : readers) reader.join();
-    // The last swap put mark 0 in: a reader now finds that one.
-    EXPECT_EQ(slot.read(), kSwaps % 2);
-    slot.restore();
-    EXPECT_EQ(wrong.load(), 0);
-    EXPECT_GE(reads.load(), kReaders);
+  }
+
+  std::vector<std::shared_ptr<RoundDecoding>> decodings;
+  Ends ends;
+  for (size_t round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const auto decoding = std::make_shared<RoundDecoding>();
+    decodings.push_back(decoding);
+    test::ContextScope context{
+        Both(test::DecodingSeam(decoding), test::ProgressSeam(ends.Hooks()))};
+    for (size_t i = 0; i < kConversions; ++i) {
+      ConvertFileSettings settings;
+      settings.logWriterSettings = test::VmlogSettings(
+          dir.File("r" + std::to_string(round) + "_" + std::to_string(i) + ".csv"));
+      settings.logWriterSettings.fileSettings.logFileType = LogFileType::CSV;
+      std::wstring output;
+      EXPECT_TRUE(ConvertFileStart(inputs[round][i], settings, output));
+    }
+    // The shortest runs to its end; the others are cut short as the
+    // context ends, some before their workers took the decoding.
+    EXPECT_TRUE(ends.WaitFor(inputs[round][0]));
+  }
+
+  for (size_t round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const auto seen = decodings[round]->Sources();
+    // The conversion that finished decoded every one of its messages.
+    EXPECT_GE(std::count(seen.begin(), seen.end(), inputs[round][0]), 40);
+    for (const auto& source : seen) {
+      EXPECT_NE(std::find(inputs[round].begin(), inputs[round].end(), source), inputs[round].end())
+          << utils::wstr2str(source) << " decoded with another round's decoding";
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "data/LogDecoding.h"
 #include "dll/FacadePorts.h"
 #include "dll/LogColumnsSource.h"
 
@@ -20,6 +21,16 @@ Context::Seam DiscoveryRootSeam(std::filesystem::path root) {
 Context::Seam FirmwareUploadSeam(FirmwareDataUpload upload) {
   return {[upload = std::move(upload)] { SetFirmwareDataUpload(upload); },
           [] { SetFirmwareDataUpload({}); }};
+}
+
+Context::Seam DecodingSeam(std::shared_ptr<const LogDecoding> decoding) {
+  return {[decoding = std::move(decoding)] { LogDecoding::SetCurrent(decoding); },
+          [] { LogDecoding::SetCurrent(nullptr); }};
+}
+
+Context::Seam ProgressSeam(LongOperationHooks hooks) {
+  return {[hooks = std::move(hooks)] { LongOperationHooks::Set(hooks); },
+          [] { LongOperationHooks::Set({}); }};
 }
 
 }  // namespace velmora::test

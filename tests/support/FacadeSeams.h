@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "data/LongOperationHooks.h"
 #include "dll/FirmwareUpdate.h"
 #include "io/Context.h"
 
 namespace velmora {
 class LogColumnsSource;
-}
+class LogDecoding;
+}  // namespace velmora
 
 namespace velmora::test {
 
@@ -22,5 +24,11 @@ Context::Seam ColumnsSeam(std::shared_ptr<const LogColumnsSource> source);
 Context::Seam DiscoveryRootSeam(std::filesystem::path root);
 // How a firmware package's data files reach the node (none: they fail).
 Context::Seam FirmwareUploadSeam(FirmwareDataUpload upload);
+// The payload decoding of conversions, merges, fills and native replays
+// (none: the sample decoding).
+Context::Seam DecodingSeam(std::shared_ptr<const LogDecoding> decoding);
+// Where the progress of conversions and merges goes, in place of the
+// connection registry's listeners (empty hooks: nowhere).
+Context::Seam ProgressSeam(LongOperationHooks hooks);
 
 }  // namespace velmora::test

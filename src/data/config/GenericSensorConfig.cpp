@@ -1,9 +1,9 @@
 #include "data/config/GenericSensorConfig.h"
 
 #include <map>
-#include <mutex>
 #include <stdexcept>
 
+#include "data/ConfigType.h"
 #include "data/EntryLog.h"
 #include "data/RecordText.h"
 #include "data/Utils.h"
@@ -166,18 +166,14 @@ void readDescriptors(const text::ParsedText& p, GenericSensorConfig& block) {
 
 const text::RecordText<GenericSensorConfig>& GenericSensorConfig::Options(ConfigType type) {
   using G = GenericSensorConfig;
-  static std::mutex mutex;
-  static std::map<ConfigType, text::RecordText<G>> sets;
-  const std::lock_guard<std::mutex> lock(mutex);
-  auto it = sets.find(type);
-  if (it == sets.end()) {
+  const auto make = [](ConfigType of) {
     text::RecordText<G> f("GenericSensorConfig allowed options");
     // The class name is the block type's, given when writing.
     f.Named(L"", "GenericSensorConfig exception: ", -1);
     f.Base(GenericConfig::GetOptionDescription());
     f.BaseText([](const G& g) { return g.GenericConfig::ToString(); });
     const std::string help = "List of sensor configurations and capabilities of type " +
-                             utils::wstr2str(ConfigTypeName(type)) +
+                             utils::wstr2str(ConfigTypeName(of)) +
                              ", surround its options with \"quotes\"";
     f.AddCustom(
         "sensorConfig",
@@ -194,9 +190,24 @@ const text::RecordText<GenericSensorConfig>& GenericSensorConfig::Options(Config
             b.AddNested(capability ? "sensorCapability" : "sensorConfig", entry->ToString());
           }
         });
-    it = sets.emplace(type, std::move(f)).first;
-  }
-  return it->second;
+    return f;
+  };
+  // Every type's set, built in one initialiser (C++ runs it once, a second
+  // caller waiting for it) and read-only afterwards, so no lock. Only the list
+  // help differs, naming the type: every value without a name (Unknown's "")
+  // shares Unknown's set.
+  static const std::map<ConfigType, text::RecordText<G>> sets = [&make] {
+    std::map<ConfigType, text::RecordText<G>> all;
+    for (uint32_t t = 0; t < kConfigTypeCount; ++t) {
+      all.emplace(static_cast<ConfigType>(t), make(static_cast<ConfigType>(t)));
+    }
+    for (const ConfigType other : {ConfigType::None, ConfigType::Unknown}) {
+      all.emplace(other, make(other));
+    }
+    return all;
+  }();
+  const auto it = sets.find(type);
+  return it != sets.end() ? it->second : sets.at(ConfigType::Unknown);
 }
 
 const boost::program_options::options_description& GenericSensorConfig::GetOptionDescription(

@@ -221,6 +221,39 @@ TEST(GenericSensorConfig, TextInterleavesConfigurationsAndCapabilities) {
             0u);
 }
 
+// Each block type's option set names that type in its list help; a type
+// without a name (and any value outside the table) names none. The set a
+// caller is handed stays the same object for the process's life.
+TEST(GenericSensorConfig, ListHelpNamesTheBlockType) {
+  const struct {
+    ConfigType type;
+    const char* named;
+  } cases[] = {
+      {ConfigType::TripleAxisConfig, "TripleAxisConfig"},
+      {ConfigType::SingleAxisConfig, "SingleAxisConfig"},
+      {ConfigType::OtherAxisConfig, "OtherAxisConfig"},
+      {ConfigType::RadioConfig, "RadioConfig"},
+      {ConfigType::None, "0xFF"},
+      {ConfigType::Unknown, ""},
+      {ConfigType::Custom, ""},
+      {static_cast<ConfigType>(99), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const auto& description = GenericSensorConfig::GetOptionDescription(c.type);
+    const std::string help =
+        std::string("List of sensor configurations and capabilities of type ") + c.named +
+        ", surround its options with \"quotes\"";
+    for (const char* option : {"sensorConfig", "sensorCapability"}) {
+      const auto* found = description.find_nothrow(option, false);
+      ASSERT_NE(found, nullptr) << option;
+      EXPECT_EQ(found->description(), help) << option;
+    }
+    EXPECT_NE(description.find_nothrow("configRevision", false), nullptr) << "the generic header";
+    EXPECT_EQ(&GenericSensorConfig::GetOptionDescription(c.type), &description);
+  }
+}
+
 // A nested text that fails echoes its bad value into the parser's message;
 // the log line that reports it stays one line without raw control characters.
 TEST(GenericSensorConfig, EchoedErrorsStayOneLogLine) {

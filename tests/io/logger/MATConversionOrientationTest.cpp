@@ -22,7 +22,6 @@
 #include "calc/pdr/WalkSim.h"
 #include "data/BinaryConverter.h"
 #include "data/DeviceInfo.h"
-#include "data/LogDecoding.h"
 #include "data/LogProcessingFixture.h"
 #include "data/QuaternionMath.h"
 #include "data/Utils.h"
@@ -146,7 +145,6 @@ protected:
     enableOrientation(true);
     updateOrientationSettings(OrientationSettings());
     removeOrientationAlgorithms(L"");
-    LogDecoding::SetCurrent(nullptr);  // the process default
   }
 };
 
