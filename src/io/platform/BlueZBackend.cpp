@@ -222,7 +222,8 @@ struct BlueZBackend::Impl {
   LoadResult start();
   void stop();
   void run(std::promise<LoadResult>& opened);
-  // Runs the tasks queued so far (`dropping`: ends them unrun).
+  // Runs queued tasks until none is left or a stop is asked (`dropping`:
+  // ends them all unrun).
   void runTasks();
 
   bool onBusThread() const { return busOwner == this; }
@@ -427,7 +428,14 @@ void BlueZBackend::Impl::run(std::promise<LoadResult>& opened) {
 void BlueZBackend::Impl::runTasks() {
   // A pass that found nothing left the queue stopped; each pass starts it.
   tasks.restart();
-  tasks.poll();
+  // One task at a time, so that a stop asked meanwhile ends the pass: callers
+  // queue again as soon as they are answered, and a pass that ran until the
+  // queue was empty could go on for ever while Free waits. The last pass,
+  // after the stop, empties the queue: no caller queues once `running` is
+  // false.
+  while (tasks.poll_one() != 0) {
+    if (stopRequested && !dropping) return;
+  }
 }
 
 int BlueZBackend::Impl::managedObjects(ManagedObjects& objects) {
