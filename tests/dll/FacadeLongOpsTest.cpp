@@ -93,34 +93,6 @@ TEST_F(FacadeLongOps, ConversionStartsOncePerFile) {
   EXPECT_FALSE(ConvertFileIsActive(other));
 }
 
-// The end texts of one file's conversions, as a test's own progress hook
-// takes them.
-class EndTexts {
-public:
-  LongOperationHooks Hooks() {
-    LongOperationHooks hooks;
-    hooks.progress = [this](const std::wstring& port, uint32_t, ProgressUpdateType, int,
-                            const std::wstring& text) {
-      if (text != L"Finished.") return;
-      std::lock_guard<std::mutex> lock(mutex_);
-      ended_.push_back(port);
-      changed_.notify_all();
-    };
-    return hooks;
-  }
-  bool WaitFor(const std::wstring& port) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] {
-      return std::find(ended_.begin(), ended_.end(), port) != ended_.end();
-    });
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::wstring> ended_;
-};
-
 // A conversion's progress reaches the facade's listeners through the
 // library's own context; a test's context with hooks of its own takes the
 // reports in their place, and the library's next context routes them to the
@@ -150,7 +122,7 @@ TEST_F(FacadeLongOps, ConversionProgressFollowsTheCurrentContext) {
   EXPECT_TRUE(finishedFor(*before, first));
   ConnectionRemoveListener(before, L"");
 
-  EndTexts own;
+  test::FinishedPorts own;
   {
     test::ContextScope context{test::ProgressSeam(own.Hooks())};
     const auto listener = std::make_shared<test::RecordingListener>();

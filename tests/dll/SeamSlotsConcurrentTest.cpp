@@ -27,33 +27,6 @@
 namespace velmora {
 namespace seam_slots_concurrent_test {
 
-// The inputs whose conversions reported "Finished.".
-class Ends {
-public:
-  LongOperationHooks Hooks() {
-    LongOperationHooks hooks;
-    hooks.progress = [this](const std::wstring& port, uint32_t, ProgressUpdateType, int,
-                            const std::wstring& text) {
-      if (text != L"Finished.") return;
-      std::lock_guard<std::mutex> lock(mutex_);
-      ended_.push_back(port);
-      changed_.notify_all();
-    };
-    return hooks;
-  }
-  bool WaitFor(const std::wstring& port) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(30), [&] {
-      return std::find(ended_.begin(), ended_.end(), port) != ended_.end();
-    });
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::wstring> ended_;
-};
-
 // The test decoding, noting the source of every received message it decodes.
 class RoundDecoding : public test::TestDecoding {
 public:
@@ -110,7 +83,7 @@ TEST(SeamSlotsConcurrent, ConversionsDecodeWithTheContextThatStartedThem) {
   }
 
   std::vector<std::shared_ptr<RoundDecoding>> decodings;
-  Ends ends;
+  test::FinishedPorts ends;
   for (size_t round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
     const auto decoding = std::make_shared<RoundDecoding>();

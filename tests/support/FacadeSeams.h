@@ -4,8 +4,13 @@
 // hook and, when the context ends, puts the slot back to none (the device
 // tree to "/").
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "data/LongOperationHooks.h"
 #include "dll/FirmwareUpdate.h"
@@ -30,5 +35,19 @@ Context::Seam DecodingSeam(std::shared_ptr<const LogDecoding> decoding);
 // Where the progress of conversions and merges goes, in place of the
 // connection registry's listeners (empty hooks: nowhere).
 Context::Seam ProgressSeam(LongOperationHooks hooks);
+
+// The ports whose long operations reported "Finished.", as a test's own
+// progress hook (ProgressSeam(Hooks())) takes them.
+class FinishedPorts {
+public:
+  LongOperationHooks Hooks();
+  // Whether `port` finished within `limit`.
+  bool WaitFor(const std::wstring& port, std::chrono::seconds limit = std::chrono::seconds(30));
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::wstring> finished_;
+};
 
 }  // namespace velmora::test
