@@ -64,6 +64,17 @@ std::shared_ptr<LogReader> createReader(const LogReaderSettings& settings) {
   }
 }
 
+// The replays a listener given for `key` reaches (every one when `all`);
+// with the leaf lock held.
+std::vector<std::shared_ptr<LogReader>> replaysFor(const ReplayRegistry& registry,
+                                                   const std::wstring& key, bool all) {
+  std::vector<std::shared_ptr<LogReader>> readers;
+  for (const auto& [port, reader] : registry.replays) {
+    if (reader && (all || port == key)) readers.push_back(reader);
+  }
+  return readers;
+}
+
 }  // namespace
 
 bool LogReader::Update(const LogReaderSettings& settings) {
@@ -219,9 +230,7 @@ void LogReader::AddListener(std::shared_ptr<StreamListener> listener, const std:
     std::unique_lock<std::mutex> lock(registry.leafLock);
     registry.WaitForMaking(lock, key);
     if (name.empty()) registry.allReplayListeners.insert(listener);
-    for (const auto& [port, reader] : registry.replays) {
-      if (reader && (name.empty() || port == key)) readers.push_back(reader);
-    }
+    readers = replaysFor(registry, key, name.empty());
     if (readers.empty() && !name.empty()) registry.pendingListeners[name].insert(listener);
   }
   for (const auto& reader : readers) reader->insertListener(listener);
@@ -235,9 +244,7 @@ void LogReader::RemoveListener(std::shared_ptr<StreamListener> listener, const s
     std::unique_lock<std::mutex> lock(registry.leafLock);
     registry.WaitForMaking(lock, key);
     if (name.empty()) registry.allReplayListeners.erase(listener);
-    for (const auto& [port, reader] : registry.replays) {
-      if (reader && (name.empty() || port == key)) readers.push_back(reader);
-    }
+    readers = replaysFor(registry, key, name.empty());
     if (!name.empty()) {
       const auto pending = registry.pendingListeners.find(name);
       if (pending != registry.pendingListeners.end()) {
