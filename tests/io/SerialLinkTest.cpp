@@ -525,10 +525,11 @@ TEST_P(SerialLinkConcurrent, SendersEachKeepTheirOrder) {
   }
 }
 
-// The port is lost while senders keep writing: the read error and the
-// senders share the link's write lock, and the error's text still reaches
-// the closing report; the connection goes, and the senders are refused from
-// then on instead of waiting.
+// The port is lost while senders keep writing as fast as they can: the
+// writes they hand to the link's write strand never hold up the loop that
+// also carries the read error, whose text still reaches the closing report;
+// the connection goes, and the senders are refused from then on instead of
+// waiting.
 TEST_P(SerialLinkConcurrent, APortLostWhileSendersWriteEndsTheLinkWithTheError) {
   const auto link = Open(Settings(0, ProtocolVersion::V4));
   constexpr uint32_t kThreads = 3;
