@@ -400,8 +400,8 @@ TEST_P(SerialLink, AFailedFirstOpenIsRetriedOnlyAfterAnUpdate) {
 // (partly written, or refused while the stream's write is in flight). Once
 // the node reads again, everything queued leaves by the 3 ms retry, without
 // a further message, complete and in order. The timers run on a manual
-// clock here, so nothing else (node validation's broadcasts) writes and
-// carries the queued bytes along.
+// clock here, so only the retries it steps write: a message while bytes are
+// queued (node validation's broadcasts) joins the queue behind them.
 TEST_P(SerialLink, QueuedBytesLeaveByTheRetryOnceTheNodeReadsAgain) {
   test::ManualClock clock;
   ConnectionHandler::AddListener(device, listener);
@@ -427,9 +427,12 @@ TEST_P(SerialLink, QueuedBytesLeaveByTheRetryOnceTheNodeReadsAgain) {
         ReadFrames(pty, sent, [](const test::FrameSeen& f) { return f.message.size() >= 200; }));
     drained = true;
   });
-  // Time moves only for the retries: well below node validation's first
-  // broadcast retry (500 ms).
-  while (!drained && clock.Now() < 300ms) clock.Advance(SerialHandler::kWriteRetry);
+  // Time moves until the node has everything, however late its thread gets
+  // to read: a retry that finds the port still full only waits for the next.
+  const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+  while (!drained && std::chrono::steady_clock::now() < deadline) {
+    clock.Advance(SerialHandler::kWriteRetry);
+  }
   const auto frames = read.get_future().get();
   node.join();
   ASSERT_EQ(frames.size(), sent);
