@@ -133,6 +133,20 @@ protected:
         [](const auto& events) { return StatusCount(events, true, L"opened") == 1; }, kWatchdog));
     return link;
   }
+  // True once the link's write queue is empty; false at the watchdog.
+  // Others write too (node validation's requests): what they handed over
+  // last may still wait for its retry, which `step` lets run (it moves the
+  // test's manual clock, if it has one).
+  static bool QueueEmpties(
+      const std::shared_ptr<QDPConnection>& connection,
+      const std::function<void()>& step = [] { std::this_thread::yield(); }) {
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+    while (LinkOf(connection)->QueuedBytes() != 0) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      step();
+    }
+    return true;
+  }
   // True once the link reported itself closed; false at the watchdog.
   bool WaitForClosedStatus() const {
     return listener->WaitFor(
@@ -203,7 +217,7 @@ TEST_P(SerialLink, WritesBothVersionsUntilTheNodesFirstCheckedFrameThenItsVersio
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_TRUE(frames[0].checked && frames[1].checked);
   EXPECT_EQ(frames[0].message, frames[1].message);
-  EXPECT_EQ(LinkOf(link)->QueuedBytes(), 0u);
+  EXPECT_TRUE(QueueEmpties(link));
 
   // A version 3 frame with a broken check sum, then a good version 4 frame
   // of another node: only the checked frame's version counts.
@@ -443,7 +457,7 @@ TEST_P(SerialLink, QueuedBytesLeaveByTheRetryOnceTheNodeReadsAgain) {
     EXPECT_EQ(m[m.size() - 200], static_cast<uint8_t>(i >> 8)) << i;
     EXPECT_EQ(m.back(), static_cast<uint8_t>(i)) << i;
   }
-  EXPECT_EQ(LinkOf(link)->QueuedBytes(), 0u);
+  EXPECT_TRUE(QueueEmpties(link, [&] { clock.Advance(SerialHandler::kWriteRetry); }));
 
   ConnectionHandler::RemoveConnection(device);
   clock.Advance(QDPConnection::kCloseDelay);
