@@ -232,7 +232,12 @@ TEST_P(SerialLink, WritesBothVersionsUntilTheNodesFirstCheckedFrameThenItsVersio
   ASSERT_TRUE(listener->WaitForCount(Kind::Decoded, 2, kWatchdog));
   EXPECT_EQ(DecodedNodes(*listener), (std::vector<uint32_t>{7, 5}));
   EXPECT_EQ(LinkOf(link)->LastReceivedVersion(), 3);
-  pty.ReceiveAvailable(100ms);  // whatever node validation wrote so far
+  // Whatever node validation wrote so far, in the version heard before: its
+  // frames made until now have left the queue once it is empty; then the
+  // master reads until the line is quiet.
+  ASSERT_TRUE(QueueEmpties(link));
+  while (!pty.ReceiveAvailable(100ms).empty()) {
+  }
 
   const Bytes later{0xC4, 0xC5};
   ASSERT_TRUE(link->WritePayload(later, QDPConnection::kAllNodes));
