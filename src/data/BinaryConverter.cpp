@@ -324,8 +324,9 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
       decoding->enableInterpolation(*t);
     }
     // Only the writer and dead reckoning (which takes quaternions) read the
-    // pass's samples.
-    if (!showsEulerAngles(outputType, out)) t->omitEulerAngles();
+    // pass's samples; a counting pass's rows show nothing.
+    const bool writingPass = p + 1 == passes;
+    if (!writingPass || !showsEulerAngles(outputType, out)) t->omitEulerAngles();
     writer->SetInputIndex(static_cast<int>(p));
     LogSourceTransform source(t, decoding);
     // A counting pass learns only how many rows each node has. Dead reckoning
@@ -334,7 +335,6 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     // So nobody reads a counted sample's orientation, and the engines start
     // afresh for the writing pass (removeOrientationAlgorithms below). The
     // engines' numerics are most of such a pass.
-    const bool writingPass = p + 1 == passes;
     std::optional<OrientationHold> counting;
     if (!writingPass) counting.emplace(name);
     try {

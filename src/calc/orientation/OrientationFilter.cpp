@@ -1,5 +1,6 @@
 #include "calc/orientation/OrientationFilter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <ctime>
@@ -71,7 +72,7 @@ struct KeptOrientationEngines {
     std::shared_ptr<OrientationAlgorithmImpl> engine;  // empty: none given
   };
   uint64_t changes = 0;
-  std::vector<Kept> kept;
+  std::vector<Kept> kept;  // sorted by node
 };
 
 }  // namespace
@@ -239,12 +240,16 @@ OrientationAlgorithmImpl* keptOrientationAlgorithm(const std::wstring& port, uin
     engines.kept.clear();
     engines.changes = changes;
   }
-  for (const KeptOrientationEngines::Kept& k : engines.kept) {
-    if (k.node == node && k.port == port) return k.engine.get();
+  // Sorted by node: a source of many nodes finds its own in a few steps.
+  auto it = std::lower_bound(
+      engines.kept.begin(), engines.kept.end(), node,
+      [](const KeptOrientationEngines::Kept& k, uint32_t n) { return k.node < n; });
+  for (auto k = it; k != engines.kept.end() && k->node == node; ++k) {
+    if (k->port == port) return k->engine.get();
   }
   std::shared_ptr<OrientationAlgorithmImpl> engine = getOrientationAlgorithm(port, node, false);
   OrientationAlgorithmImpl* const given = engine.get();
-  engines.kept.push_back({node, port, std::move(engine)});
+  engines.kept.insert(it, {node, port, std::move(engine)});
   return given;
 }
 
