@@ -102,9 +102,9 @@ void LogReader::insertListener(const std::shared_ptr<StreamListener>& listener) 
 }
 
 void LogReader::eraseListener(const std::shared_ptr<StreamListener>& listener) {
-  // The entry leaves the set under the lock but is destroyed after it: the
-  // set may hold the last reference, and a listener's destructor may take
-  // locks of its own, the leaf lock's other tables' included.
+  // The entry leaves the set under the lock but is destroyed after it:
+  // should the set hold the last reference, the listener's destructor may
+  // take locks of its own, the leaf lock's other tables' included.
   decltype(listeners)::node_type erased;
   {
     std::lock_guard<std::mutex> lock(leafLock);

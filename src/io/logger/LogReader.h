@@ -22,8 +22,8 @@
 //   "Replay": a synchronous read returns its samples on the caller's thread,
 //   Remove returns only after a tick in progress with "stopped" queued, and
 //   an update is seen by the next call on the caller's thread; each of them
-//   waits for its result. Inside it a reader may reach the registry (the CSV replay copy's writer
-//   looks up its own source), so
+//   waits for its result. Inside it a reader may reach the registry (the
+//   CSV replay copy's writer looks up its own source), so
 //   - the registry's tables (the replays, the listeners for every and for
 //     future replays) sit under the context's leaf lock, which comes after
 //     it: no registry operation calls, makes or releases a reader while
