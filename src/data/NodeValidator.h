@@ -107,7 +107,8 @@ public:
   bool sendCommand(uint32_t node, const VelmoraCommands& commands);
 
   // Test seam: the source of the random factor r in [0, 1] that spreads the
-  // waits. By default a uniform generator.
+  // waits. By default a uniform generator. It is called with the validator's
+  // lock held, so it must not call the validator.
   void setRandomFactor(std::function<double()> source);
 
 private:
@@ -166,7 +167,7 @@ private:
   template <class F>
   Expiry guarded(F member);
 
-  // shouldValidate.
+  // What shouldValidate answers.
   bool validating(uint32_t node) const;
   // True when checkValidity would ask for nothing: unbound, stopped or
   // ignored, or the node tracked (or the broadcast asking for it) with an
@@ -187,7 +188,7 @@ private:
   // current timeout.
   void rearmNodeValidInfo(uint32_t node, NodeInfoType item);
   void removeCommandResponseInfo(uint32_t node, uint8_t type);
-  // sendCommand.
+  // What sendCommand does.
   bool writeCommand(uint32_t node, const VelmoraCommands& commands);
 
   void broadcastTimeout(uint64_t armed, const boost::system::error_code& error);
