@@ -5,8 +5,8 @@
 // each checked message to its connection; every outgoing message is framed
 // in the version the node speaks (both 4 and 3 until the node's first
 // checked frame tells, or the forced version) and written through a write
-// queue on the link's write strand. Two links, chosen once by the link table from the port's
-// description (deviceName, see SelectsStream):
+// queue on the link's write strand. Two links, chosen once by the link
+// table from the port's description (deviceName, see SelectsStream):
 // - SerialStreamLink, the Boost.Asio stream on the "Serial" thread, when the
 //   description, lower-cased, begins with "usb serial port" or
 //   "ft232r usb uart": reads and writes complete on the "Serial" thread;
@@ -45,17 +45,17 @@
 // state lock and use it unlocked, so Connect can replace it meanwhile.
 //
 // Lifetime: every asynchronous operation, write handed to the strand, retry
-// and timer wait the link starts holds its connection (and so the link). The
-// reader thread holds a
-// plain pointer: Disconnect (which the connection's destructor runs) stops
-// and joins it before the link can go. A Disconnect that runs on the reader
-// thread itself (a reopen after a read failure) cannot join it; the thread
-// ends as soon as its read callback returns and is joined by the next
-// Connect or Disconnect. When the last owner lets the connection go on the
-// reader itself, the link's destructor hands the join to the "Serial" thread,
-// which joins it once it has returned: no reader is detached. No reader is
-// joined under a lock of the link: it may be waiting for linkLock inside its
-// own Disconnect.
+// and timer wait the link starts holds its connection (and so the link);
+// bytes a port does not take stay queued until it does, or until a reopen
+// writes them. The reader thread holds a plain pointer: Disconnect (which
+// the connection's destructor runs) stops and joins it before the link can
+// go. A Disconnect that runs on the reader thread itself (a reopen after a
+// read failure) cannot join it; the thread ends as soon as its read
+// callback returns and is joined by the next Connect or Disconnect. When the
+// last owner lets the connection go on the reader itself, the link's
+// destructor hands the join to the "Serial" thread, which joins it once it
+// has returned: no reader is detached. No reader is joined under a lock of
+// the link: it may be waiting for linkLock inside its own Disconnect.
 
 #include <atomic>
 #include <boost/asio/io_context.hpp>

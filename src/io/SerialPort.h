@@ -30,9 +30,10 @@
 // since. Writes must not overlap one another: a write that meets a full
 // device finishes in several system calls, and another writer's bytes would
 // land between them. The port's owner serialises them (the serial link
-// makes every write on its one write strand). `close` waits for nothing: it interrupts the
-// read first (a poll in progress holds the device until it wakes), and a
-// write in progress ends on /dev/null with what it wrote so far.
+// makes every write on its one write strand). `close` waits for nothing: it
+// interrupts the read first (a poll in progress holds the device until it
+// wakes), and a write in progress ends on /dev/null with what it wrote so
+// far.
 
 #include <atomic>
 #include <chrono>
