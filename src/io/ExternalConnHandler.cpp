@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <source_location>
+#include <utility>
 
 #include "dll/DebugLog.h"
 #include "io/ConnectionHandler.h"
@@ -95,6 +96,11 @@ void ExternalConnHandler::Connect(bool /*firstAttempt*/) {
 }
 
 void ExternalConnHandler::Disconnect(bool notify) {
+  // The host's objects, once let go, are destroyed last, with no lock held:
+  // the writer's destructor may end a host thread that is inside Read, which
+  // takes the state lock and tries linkMutex.
+  std::shared_ptr<ExternalConnReader> releasedReader;
+  std::shared_ptr<ExternalConnWriter> releasedWriter;
   ++stopping;
   {
     std::lock_guard<std::mutex> lock(linkMutex);
@@ -105,8 +111,8 @@ void ExternalConnHandler::Disconnect(bool notify) {
       // them, so the link can write again.
       std::lock_guard<std::mutex> settingsLock(stateMutex);
       if (auto* external = settings.LinkIf<ExternalConnSettings>()) {
-        external->reader.reset();
-        external->writer.reset();
+        releasedReader = std::move(external->reader);
+        releasedWriter = std::move(external->writer);
       }
     }
   }
@@ -114,9 +120,12 @@ void ExternalConnHandler::Disconnect(bool notify) {
 }
 
 bool ExternalConnHandler::UpdateSettings(const ConnectionSettings& newSettings) {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  settings = newSettings;
-  return true;
+  ConnectionSettings replaced = newSettings;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    std::swap(settings, replaced);
+  }
+  return true;  // the old record's host objects go here, with no lock held
 }
 
 bool ExternalConnHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
@@ -203,8 +212,10 @@ bool ExternalConnHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers
   const std::vector<uint8_t> frame =
       SerialHeader::Create(headers, payload, padding, kExternalFrameVersion);
   if (frame.empty()) return false;  // too long for a frame; logged by Create
-  std::lock_guard<std::mutex> lock(writerMutex);
+  // Declared before the lock: a writer whose last reference this is (a
+  // close let it go meanwhile) is destroyed after writerMutex is let go.
   std::shared_ptr<ExternalConnWriter> writer;
+  std::lock_guard<std::mutex> lock(writerMutex);
   {
     std::lock_guard<std::mutex> settingsLock(stateMutex);
     writer = settings.LinkOr<ExternalConnSettings>().writer;

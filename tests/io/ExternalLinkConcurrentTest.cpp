@@ -1,7 +1,8 @@
 // The external byte pipe link under hosts that read from more than one
 // thread: Reads that overlap lose nothing and keep each thread's order, a
 // host thread answering while the link opens loses nothing, and reopens and
-// a close while a host streams leave the link closed with "stopped" last.
+// a close while a host streams leave the link closed with "stopped" last, and
+// a close lets go a host writer that joins a thread inside Read.
 // ThreadSanitizer runs this suite: a reach past the link's locks shows.
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -186,6 +188,55 @@ TEST_F(ExternalLinkConcurrent, ReopensAndACloseWhileAHostStreams) {
   reader->Read(TaggedFrame(0, 1));
   test::DrainIoThread(AsyncThread::Listen);
   EXPECT_EQ(listener->Count(Kind::Bytes), bytes);
+}
+
+// A host whose writer owns its receiving thread: the close for good lets the
+// writer go, and the writer's destructor stops and joins that thread, which
+// is pushing bytes meanwhile. The link lets the host's objects go with none
+// of its locks held, so the close ends.
+class OwningWriter : public ExternalConnWriter {
+public:
+  // Ends the host thread only after it has begun one more Read while this
+  // destructor runs, so that Read meets whatever the closing thread holds.
+  ~OwningWriter() override {
+    ending.store(true);
+    if (host.joinable()) readAfterEnding.get_future().wait();
+    streaming.store(false);
+    if (host.joinable()) host.join();
+  }
+  void Write(const Bytes&) override {}
+  void Stream(std::shared_ptr<ExternalConnReader> reader) {
+    host = std::thread([this, reader = std::move(reader)] {
+      bool told = false;
+      for (uint32_t i = 0; streaming.load(); ++i) {
+        if (!told && ending.load()) {
+          told = true;
+          readAfterEnding.set_value();
+        }
+        reader->Read(TaggedFrame(0, i % 0x10000));
+      }
+    });
+  }
+
+private:
+  std::atomic<bool> ending{false};
+  std::atomic<bool> streaming{true};
+  std::promise<void> readAfterEnding;
+  std::thread host;
+};
+
+TEST_F(ExternalLinkConcurrent, AClosedLinkLetsGoAWriterThatJoinsAThreadInsideRead) {
+  auto owning = std::make_shared<OwningWriter>();
+  const auto reader = Open(owning);
+  ASSERT_TRUE(reader);
+  owning->Stream(reader);
+  owning.reset();  // the link's settings hold the last reference
+  ASSERT_TRUE(listener->WaitForCount(Kind::Bytes, 100));
+
+  auto removed = std::async(std::launch::async, [] { return ConnectionHandler::RemoveAll(); });
+  ASSERT_EQ(removed.wait_for(std::chrono::seconds(20)), std::future_status::ready);  // watchdog
+  EXPECT_TRUE(removed.get());
+  EXPECT_FALSE(ConnectionHandler::HasConnection(L"pipe"));
 }
 
 }  // namespace external_link_concurrent_test
