@@ -38,7 +38,9 @@
 // from inside Read goes out while the receive road holds linkMutex.
 //
 // The writer and the reader stay across a reopen (a keep-alive or read-error
-// reconnect writes again); a link closed for good releases both.
+// reconnect writes again); a link closed for good releases both, as a
+// replaced settings record does, with no lock of the link held (a host
+// object's destructor may end a host thread that is inside Read).
 
 #include <atomic>
 #include <memory>
