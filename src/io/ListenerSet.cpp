@@ -32,7 +32,10 @@ bool ListenerSet::Remove(const Listener& listener) {
   if (!listener) return false;
   std::unique_lock<std::mutex> lock(mutex_);
   const bool removed = listeners_.erase(listener) > 0;
-  if (removed) rebuildSnapshot();
+  if (removed) {
+    rebuildSnapshot();
+    removals_.fetch_add(1, std::memory_order_relaxed);
+  }
   // A call of it that another thread began before the erase may still run;
   // it ends before this returns.
   waitForCalls(lock, [&](const StreamListener* called) { return called == listener.get(); });
@@ -44,6 +47,7 @@ std::vector<ListenerSet::Listener> ListenerSet::Clear() {
   std::vector<Listener> removed(listeners_.begin(), listeners_.end());
   listeners_.clear();
   rebuildSnapshot();
+  removals_.fetch_add(1, std::memory_order_relaxed);
   waitForCalls(lock, [](const StreamListener*) { return true; });
   return removed;
 }
@@ -77,6 +81,7 @@ std::vector<ListenerSet::InCall>::iterator ListenerSet::callOf(const Pass& pass)
 ListenerSet::Pass::Pass(const ListenerSet& s) : set(s) {
   std::lock_guard<std::mutex> lock(set.mutex_);
   members = set.members_;
+  removalsSeen = set.removals_.load(std::memory_order_relaxed);
   // The list is the set as it stands under this lock, so its first member
   // is one: its call is entered at once.
   if (!members->empty()) {
@@ -93,9 +98,17 @@ bool ListenerSet::Pass::Enter(const StreamListener* listener) {
     wake = set.waiting_ > 0 && call->listener != nullptr;
     entered = set.listeners_.find(listener) != set.listeners_.end();
     call->listener = entered ? listener : nullptr;
+    removalsSeen = set.removals_.load(std::memory_order_relaxed);
   }
   if (wake) set.callEnded_.notify_all();
   return entered;
+}
+
+bool ListenerSet::Pass::Still(const StreamListener* listener) {
+  if (set.removals_.load(std::memory_order_relaxed) == removalsSeen) return true;
+  std::lock_guard<std::mutex> lock(set.mutex_);
+  removalsSeen = set.removals_.load(std::memory_order_relaxed);
+  return set.listeners_.find(listener) != set.listeners_.end();
 }
 
 ListenerSet::Pass::~Pass() {

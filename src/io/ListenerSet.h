@@ -20,8 +20,10 @@
 // next, and the end leaves the last; a waiting Remove is woken only when
 // one waits.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -69,6 +71,21 @@ public:
     }
   }
 
+  // One pass making two calls of each member, `first(listener)` then
+  // `second(listener)`, as two passes would for that listener (the second
+  // is skipped once the listener has left the set), in the one entry of its
+  // call: one event of two parts costs a pass, not two.
+  template <class First, class Second>
+  void ForEach(First&& first, Second&& second) const {
+    Pass pass(*this);
+    const std::vector<Listener>& members = *pass.members;
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (i > 0 && !pass.Enter(members[i].get())) continue;
+      first(members[i]);
+      if (pass.Still(members[i].get())) second(members[i]);
+    }
+  }
+
 private:
   // A pass in progress: the members it goes through and, in the record of
   // calls, the one call it is inside. Made, it is inside the first member's
@@ -81,9 +98,15 @@ private:
     // Leaves the call it is inside and enters `listener`'s; false (inside
     // none) when the listener has left the set.
     bool Enter(const StreamListener* listener);
+    // Whether the listener whose call it is inside is still a member. A
+    // Remove on another thread waits for this call to be left, so only one
+    // made on this thread matters: none since the entry (the count of
+    // removals unchanged) needs no lock.
+    bool Still(const StreamListener* listener);
 
     const ListenerSet& set;
     std::shared_ptr<const std::vector<Listener>> members;
+    uint64_t removalsSeen = 0;  // the set's count of removals at the entry
   };
 
   // A pass's entry in the record of calls in progress: the listener it is
@@ -123,6 +146,9 @@ private:
   mutable std::vector<InCall> inCall_;
   // Removes waiting for a call to end: a call ending wakes them only then.
   size_t waiting_ = 0;
+  // Removals so far: changed under mutex_, read by a pass without it (its
+  // own thread's removals are all it looks for there).
+  std::atomic<uint64_t> removals_{0};
 };
 
 }  // namespace velmora
