@@ -14,6 +14,7 @@
 #include "calc/pdr/PDRHandler.h"
 #include "data/BinaryReader.h"
 #include "data/DeviceInfo.h"
+#include "data/EndingWorkers.h"
 #include "data/FlashFile.h"
 #include "data/JobStop.h"
 #include "data/LogDecoding.h"
@@ -49,12 +50,14 @@ namespace velmora {
 // its entry gone and leaves its handle to RemoveAll, which then waits for
 // every worker it took out. A worker ending by itself while its entry is
 // still entered takes the entry and its handle out together, so a stop
-// coming later finds neither.
+// coming later finds neither, and counts among the workers RemoveAll waits
+// for until its last report (`EndingWorkers`).
 struct ConverterRegistry {
   explicit ConverterRegistry(std::mutex& leafLock) : leaf(leafLock) {}
 
   std::mutex& leaf;
   std::map<std::wstring, std::shared_ptr<BinaryConverter>> converters;
+  EndingWorkers ending;  // under `leaf`
 };
 
 Context::Part<ConverterRegistry> MakeConverterRegistry(std::mutex& leaf) {
@@ -139,6 +142,7 @@ void BinaryConverter::RemoveAll() {
     SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, converter.get());
   }
   for (auto& [name, converter] : gone) converter->StopConvertFile(true, false);
+  r.ending.WaitNone(r.leaf);
 }
 
 std::vector<LogFileType> BinaryConverter::GetSupportedFileTypes() {
@@ -247,7 +251,7 @@ void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
   }
 }
 
-void BinaryConverter::EndOnItsOwn() {
+bool BinaryConverter::EndOnItsOwn() {
   std::jthread handle;
   std::shared_ptr<BinaryConverter> entry;  // may be the last reference to this
   {
@@ -256,10 +260,11 @@ void BinaryConverter::EndOnItsOwn() {
     const auto it = r.converters.find(name);
     // Taken out by a RemoveAll, or replaced: whoever took it joins this
     // worker, so the handle stays.
-    if (it == r.converters.end() || it->second.get() != this) return;
+    if (it == r.converters.end() || it->second.get() != this) return false;
     entry = std::move(it->second);
     r.converters.erase(it);
     handle = std::move(thread);
+    r.ending.BeganLocked();
   }
   VM_LOG(1, "Stopping conversion");
   SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, this);
@@ -268,6 +273,7 @@ void BinaryConverter::EndOnItsOwn() {
     AsyncThread::JoinOnSerial(std::move(handle));
     VM_LOG(0, "Thread destruction");
   }
+  return true;
 }
 
 bool BinaryConverter::IsActive() const {
@@ -324,8 +330,9 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
       decoding->enableInterpolation(*t);
     }
     // Only the writer and dead reckoning (which takes quaternions) read the
-    // pass's samples.
-    if (!showsEulerAngles(outputType, out)) t->omitEulerAngles();
+    // pass's samples; a counting pass's rows show nothing.
+    const bool writingPass = p + 1 == passes;
+    if (!writingPass || !showsEulerAngles(outputType, out)) t->omitEulerAngles();
     writer->SetInputIndex(static_cast<int>(p));
     LogSourceTransform source(t, decoding);
     // A counting pass learns only how many rows each node has. Dead reckoning
@@ -334,7 +341,6 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     // So nobody reads a counted sample's orientation, and the engines start
     // afresh for the writing pass (removeOrientationAlgorithms below). The
     // engines' numerics are most of such a pass.
-    const bool writingPass = p + 1 == passes;
     std::optional<OrientationHold> counting;
     if (!writingPass) counting.emplace(name);
     try {
@@ -429,10 +435,12 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
 
   const std::wstring ownName = name;
   const bool stopped = stop.load();
+  ConverterRegistry& registry = converterRegistry();
   // May destroy this converter: nothing of it is touched afterwards.
-  if (!stopped) EndOnItsOwn();
+  const bool tookItsEntry = !stopped && EndOnItsOwn();
   hooks.Progress(ownName, 0, ProgressUpdateType::Conversion, last,
                  stopped ? L"Aborted." : L"Finished.");
+  if (tookItsEntry) registry.ending.Ended(registry.leaf);
 }
 
 }  // namespace velmora
