@@ -60,13 +60,19 @@ Context::Part<FlashRegistry> MakeFlashRegistry() {
 
 namespace {
 
+// `transmitting`: the node's transmission as the caller found it before
+// taking the lock, kept by a new action.
 std::shared_ptr<FlashAction> findOrCreate(FlashRegistry& r, const std::wstring& source,
-                                          uint32_t nodeID,
-                                          const std::shared_ptr<TransformSample>& transformer) {
+                                          uint32_t nodeID, bool transmitting) {
   auto& nodes = r.actions[source];
   auto& action = nodes[nodeID];
-  if (!action) action = std::make_shared<FlashAction>(r.registryMutex, source, nodeID, transformer);
+  if (!action)
+    action = std::make_shared<FlashAction>(r.registryMutex, source, nodeID, transmitting);
   return action;
+}
+
+bool isTransmitting(const std::shared_ptr<TransformSample>& transformer, uint32_t nodeID) {
+  return transformer && transformer->isTransmitEnabled(nodeID);
 }
 
 // Finds without creating: the answers of every node of a subscribed source
@@ -103,15 +109,17 @@ bool FlashAPI::DownloadStart(const std::wstring& source, uint32_t nodeID,
                              const std::wstring& remoteName, const LogWriterSettings& settings) {
   FlashRegistry& r = FlashRegistry::Get();
   // Asked before the registry lock: the connection registry's lock comes
-  // before it elsewhere (a connection delivering a reply). The item is built
-  // before it too: building asks the transformer for the file's listing.
+  // before it elsewhere (a connection delivering a reply). The transformer
+  // is asked before it too: for the file's listing (the item's) and the
+  // node's transmission (a new action's).
   const auto transformer = ConnectionHandler::getTransformer(source);
   listenForAnswers(source);
   std::shared_ptr<FlashQueueItem> item =
       std::make_shared<DownloadQueueItem>(source, nodeID, remoteName, settings, transformer);
+  const bool transmitting = isTransmitting(transformer, nodeID);
   {
     std::lock_guard<std::mutex> lock(r.registryMutex);
-    item = findOrCreate(r, source, nodeID, transformer)->Add(item);
+    item = findOrCreate(r, source, nodeID, transmitting)->Add(item);
   }
   if (!item) return false;
   item->Announce();
@@ -126,9 +134,10 @@ bool FlashAPI::UploadStart(const std::wstring& source, uint32_t nodeID,
   listenForAnswers(source);
   std::shared_ptr<FlashQueueItem> item =
       std::make_shared<UploadQueueItem>(source, nodeID, remoteName, localFile, bytes, transformer);
+  const bool transmitting = isTransmitting(transformer, nodeID);
   {
     std::lock_guard<std::mutex> lock(r.registryMutex);
-    item = findOrCreate(r, source, nodeID, transformer)->Add(item);
+    item = findOrCreate(r, source, nodeID, transmitting)->Add(item);
   }
   if (!item) return false;
   item->Announce();

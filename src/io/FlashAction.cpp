@@ -15,10 +15,12 @@
 namespace velmora {
 
 FlashAction::FlashAction(std::mutex& registryLock, const std::wstring& source, uint32_t nodeID,
-                         const std::shared_ptr<TransformSample>& transformer)
-    : source(source), nodeID(nodeID), clock(Clock::Get()), lock(registryLock) {
-  if (transformer) wasTransmitting = transformer->isTransmitEnabled(nodeID);
-}
+                         bool transmitting)
+    : source(source),
+      nodeID(nodeID),
+      clock(Clock::Get()),
+      wasTransmitting(transmitting),
+      lock(registryLock) {}
 
 FlashAction::~FlashAction() {
   // The worker holds a reference to the action while it runs, so a handle

@@ -31,7 +31,6 @@
 
 namespace velmora {
 
-class TransformSample;
 struct VelmoraCommands;
 
 class FlashAction : public std::enable_shared_from_this<FlashAction> {
@@ -43,9 +42,10 @@ public:
   static constexpr int64_t kTransmitAttemptMs = 2500;
 
   // `registryLock`: the flash registry's lock, which outlives the action.
-  // `transformer`: as for the items (looked up before any flash lock).
+  // `transmitting`: whether the node transmits as the action is made (asked
+  // of its transformer before any flash lock), restored when the queue ends.
   FlashAction(std::mutex& registryLock, const std::wstring& source, uint32_t nodeID,
-              const std::shared_ptr<TransformSample>& transformer);
+              bool transmitting);
   ~FlashAction();
   FlashAction(const FlashAction&) = delete;
   FlashAction& operator=(const FlashAction&) = delete;
@@ -93,7 +93,7 @@ private:
   const std::wstring source;
   const uint32_t nodeID;
   const std::shared_ptr<Clock> clock;
-  bool wasTransmitting = false;
+  const bool wasTransmitting;
 
   std::mutex& lock;                                  // the registry's
   std::list<std::shared_ptr<FlashQueueItem>> queue;  // `lock`
