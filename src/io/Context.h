@@ -187,7 +187,7 @@ Context::Part<ReplayRegistry> MakeReplayRegistry(std::mutex& leaf);
 Context::Part<FlashRegistry> MakeFlashRegistry();
 Context::Part<MergeRegistry> MakeMergeRegistry(std::mutex& leaf);
 Context::Part<ConverterRegistry> MakeConverterRegistry(std::mutex& leaf);
-Context::Part<FillRegistry> MakeFillRegistry();
+Context::Part<FillRegistry> MakeFillRegistry(std::mutex& leaf);
 Context::Part<FFTState> MakeFFTState(std::mutex& leaf);
 Context::Part<PcapState> MakePcapState(std::mutex& leaf);
 Context::Part<TransformerTables> MakeTransformerTables(std::mutex& leaf);
