@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
+#include <mutex>
 #include <utility>
 
 #include "data/ClassicNumbers.h"
