@@ -891,31 +891,35 @@ TEST_F(RRPHandlerConcurrent, TwoStartsOfOnePairAtOnceShareOneHandler) {
 }
 
 // RemoveAll while starts keep coming in: every start entered before a
-// removal goes with it, none after it is lost, and at the end no start
-// thread, handler or listener is left.
+// removal goes with it, so at the end no start thread, handler or listener
+// is left, and the next start runs as on a fresh registry.
 TEST_F(RRPHandlerConcurrent, RemoveAllWhileStartsComeInLeavesNothingBehind) {
   const std::wstring file = Write(Package({Target(0, 0x10000, 100)}));
   std::atomic<bool> done{false};
-  std::promise<void> firstStart;
+  std::atomic<int> starts{0};
   auto starter = std::async(std::launch::async, [&] {
-    int starts = 0;
     while (!done.load()) {
       RRPHandler::Run(node->port, node->node, Settings(file), true, node);
-      if (++starts == 1) firstStart.set_value();
+      ++starts;
     }
-    return starts;
   });
-  // The removals begin once the starts have, so that they overlap.
-  firstStart.get_future().wait();
-  for (int removal = 0; removal < 100; ++removal) RRPHandler::RemoveAll();
+  // Removals go on until enough starts came in among them, however the
+  // threads are scheduled.
+  for (int removals = 0; removals < 100 || starts.load() < 20; ++removals) {
+    RRPHandler::RemoveAll();
+  }
   done.store(true);
-  EXPECT_GT(starter.get(), 1);
+  starter.get();
   RRPHandler::RemoveAll();
   EXPECT_EQ(RRPHandler::Count(), 0u);
   EXPECT_TRUE(test::ThreadGone("RRPHandler"));
   // A handler let go last by its routine goes on "Serial".
   test::DrainIoThread(AsyncThread::Serial);
   EXPECT_EQ(node->listeners.load(), 0);
+  auto h = Run(Settings(file), true);
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(Drive(h, [] { return RRPHandler::Count() == 0; }));
+  EXPECT_TRUE(node->HasReport(13, L"OK"));
 }
 
 }  // namespace rrp_handler_test
