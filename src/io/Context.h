@@ -14,9 +14,10 @@
 // table, the writer table, the sample buffers, the connection registry's closing list and
 // waiting listeners, the firmware-update handlers' list and their starts, the calibrations,
 // the forwarding links, the merges, the conversions, the fill jobs and the
-// identities they left, the spectra, the
-// packet-capture library's entry points and adapters, the replays and their
-// listener lists, the transformers' custom channels and port lists, dead
+// identities they left, the spectra, the packet-capture library's entry
+// points and adapters, the replays, their listener lists and each replay's
+// small state (listeners, transformer, source information), the
+// transformers' custom channels and port lists, dead
 // reckoning's settings) share the context's one leaf lock. Each is held only
 // to enter, remove or copy an entry: never while calling out, destroying what
 // an entry held or taking another lock but a clock wakeup's (itself a leaf),

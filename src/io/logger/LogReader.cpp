@@ -48,12 +48,13 @@ std::wstring LogReader::PortName(const std::wstring& name) {
 LogReader::LogReader(const LogReaderSettings& settings)
     : LogReaderSettings(settings),
       portName(PortName(settings.logfile)),
+      leafLock(ReplayRegistry::Get().leafLock),
       readTimer(AsyncThread::GetIOContext(AsyncThread::Replay)) {
   {
     // Update, the one maker of readers, holds the name reserved: no listener
     // of it is added or removed meanwhile.
     const ReplayRegistry::ListenerSet taken = ReplayRegistry::Get().TakeListeners(logfile);
-    std::lock_guard<std::mutex> own(stateMutex);
+    std::lock_guard<std::mutex> own(leafLock);
     listeners.insert(taken.begin(), taken.end());
   }
   // No readerMutex here: the reader is not shared yet.
@@ -76,7 +77,7 @@ LogReader::LogReader(const LogReaderSettings& settings)
     }
   }
   {
-    std::lock_guard<std::mutex> lock(stateMutex);
+    std::lock_guard<std::mutex> lock(leafLock);
     transformer = std::move(created);
   }
   notifyStatus(true, L"opening");
@@ -96,25 +97,38 @@ void LogReader::setPacing() {
 }
 
 void LogReader::insertListener(const std::shared_ptr<StreamListener>& listener) {
-  std::lock_guard<std::mutex> lock(stateMutex);
+  std::lock_guard<std::mutex> lock(leafLock);
   listeners.insert(listener);
 }
 
 void LogReader::eraseListener(const std::shared_ptr<StreamListener>& listener) {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  listeners.erase(listener);
+  // The entry leaves the set under the lock but is destroyed after it:
+  // should the set hold the last reference, the listener's destructor may
+  // take locks of its own, the leaf lock's other tables' included.
+  decltype(listeners)::node_type erased;
+  {
+    std::lock_guard<std::mutex> lock(leafLock);
+    erased = listeners.extract(listener);
+  }
 }
 
 void LogReader::post(const std::function<void(const StreamListener&, const std::wstring&)>& call) {
-  // Under stateMutex, so that the calls of one replay are queued in the
-  // order they were made. The Listen loop runs them one at a time in that
-  // order; a call holds what it needs, never the reader, so it is made
-  // whatever becomes of the replay.
-  std::lock_guard<std::mutex> lock(stateMutex);
-  if (listeners.empty()) {
-    return;
+  {
+    // A replay nobody listens to starts no "Listen" thread.
+    std::lock_guard<std::mutex> lock(leafLock);
+    if (listeners.empty()) {
+      return;
+    }
   }
+  // The loop is asked for outside the leaf lock: asking takes it (it may
+  // start the thread).
   boost::asio::io_context& listen = AsyncThread::GetIOContext(AsyncThread::Listen);
+  // Under the leaf lock, so that the calls of one replay are queued in the
+  // order they were made and none is queued for a listener once its removal
+  // returned. Queuing calls nothing of ours. The Listen loop runs them one
+  // at a time in that order; a call holds what it needs, never the reader,
+  // so it is made whatever becomes of the replay.
+  std::lock_guard<std::mutex> lock(leafLock);
   for (const std::shared_ptr<StreamListener>& listener : listeners) {
     boost::asio::post(listen, [listener, port = portName, call]() {
       try {
@@ -161,14 +175,14 @@ void LogReader::updateProgress(uint32_t percent, bool report) {
 }
 
 std::shared_ptr<TransformSample> LogReader::currentTransformer() const {
-  std::lock_guard<std::mutex> lock(stateMutex);
+  std::lock_guard<std::mutex> lock(leafLock);
   return transformer;
 }
 
 void LogReader::releaseTransformer() {
   std::shared_ptr<TransformSample> released;
   {
-    std::lock_guard<std::mutex> lock(stateMutex);
+    std::lock_guard<std::mutex> lock(leafLock);
     released.swap(transformer);
   }
   // The transformer goes (stopping its validator) outside the leaf lock.

@@ -18,20 +18,27 @@
 //
 // Threads and locks (outermost first):
 // - `readerMutex` of a reader: held by a whole tick, by a synchronous read,
-//   by a settings update and by stopping. Inside it a reader may reach the
-//   registry (the CSV replay copy's writer looks up its own source), so
+//   by a settings update and by stopping. It stays a lock, not a strand of
+//   "Replay": a synchronous read returns its samples on the caller's thread,
+//   Remove returns only after a tick in progress with "stopped" queued, and
+//   an update is seen by the next call on the caller's thread; each of them
+//   waits for its result. Inside it a reader may reach the registry (the
+//   CSV replay copy's writer looks up its own source), so
 //   - the registry's tables (the replays, the listeners for every and for
 //     future replays) sit under the context's leaf lock, which comes after
 //     it: no registry operation calls, makes or releases a reader while
 //     holding it. Each one finds or erases its entry under that lock,
 //     releases it, and then works on the reader through its own shared
 //     pointer (see ReplayRegistry.h).
-// - A reader's `stateMutex` is its one leaf, below `readerMutex`, taken
-//   apart from the context's leaf lock, so lookups never need `readerMutex`: it guards the
-//   listener set and the transformer pointer, and what a derived reader keeps
-//   beside them for lookups (the native reader's source information, and its
-//   per-sample waits, which release it while they sleep). Nothing is called
-//   under it (listener calls are only posted).
+// - A reader's small state, which lookups read without `readerMutex`, sits
+//   under the context's leaf lock too (`leafLock`, the registry's): the
+//   listener set and the transformer pointer, and what a derived reader
+//   keeps beside them for lookups (the native reader's source information,
+//   and its per-sample waits, which release it while they sleep). It is held
+//   only to copy or swap an entry, or to queue the listener calls (the
+//   "Listen" loop is asked for before it is taken: asking may start the
+//   thread under that same lock); nothing is called and no listener or
+//   transformer is destroyed under it.
 // - Listener calls are posted to the "Listen" I/O thread, in order per
 //   replay, and never run under any replay lock.
 // - A tick holds only a weak reference to its reader until it runs: a tick
@@ -174,8 +181,9 @@ protected:
 
   const std::wstring portName;
   std::mutex readerMutex;
-  // The reader's leaf (see the lock comment at the top).
-  mutable std::mutex stateMutex;
+  // The context's leaf lock, the registry's (see the lock comment at the
+  // top); the context outlives its replays (its end removes them all).
+  std::mutex& leafLock;
   uint32_t tickInterval = 5;  // readerMutex
   uint32_t batchSize = 1;     // readerMutex
   std::atomic<uint32_t> progress{0};
@@ -183,12 +191,12 @@ protected:
 private:
   friend struct ReplayRegistry;
 
-  // Posts `call` for every listener of the set, under `stateMutex`.
+  // Posts `call` for every listener of the set, under `leafLock`.
   void post(const std::function<void(const StreamListener&, const std::wstring&)>& call);
 
-  std::set<std::shared_ptr<StreamListener>> listeners;  // stateMutex
+  std::set<std::shared_ptr<StreamListener>> listeners;  // leafLock
   DeadlineTimer readTimer;                              // readerMutex
-  std::shared_ptr<TransformSample> transformer;         // stateMutex
+  std::shared_ptr<TransformSample> transformer;         // leafLock
 };
 
 }  // namespace velmora

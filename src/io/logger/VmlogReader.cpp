@@ -88,7 +88,7 @@ bool VmlogReader::readRecord(Record& record) {
   record.commands = parsed.commands;
   record.serviceResponse = parsed.serviceResponse;
   if (parsed.sourceInfo) {
-    std::lock_guard<std::mutex> lock(stateMutex);
+    std::lock_guard<std::mutex> lock(leafLock);
     sourceInfo = *parsed.sourceInfo;
   }
   record.sourceInfoOnly = parsed.sourceInfo && parsed.samples->empty() && parsed.configs->empty() &&
@@ -108,8 +108,9 @@ uint32_t VmlogReader::computeProgress() const {
 void VmlogReader::waitPerSample(uint32_t milliseconds) {
   if (waitObserver) waitObserver(milliseconds);
   // In steps of at most 10 ms, as a bound on how long an update or a removal
-  // waits for this tick; interruptWait also wakes the step at once.
-  std::unique_lock<std::mutex> lock(stateMutex);
+  // waits for this tick; interruptWait also wakes the step at once. The leaf
+  // lock is held only to look at the flag: the wait releases it.
+  std::unique_lock<std::mutex> lock(leafLock);
   while (milliseconds > 0 && !interruptRequested) {
     const uint32_t step = std::min<uint32_t>(milliseconds, 10);
     waitWake.wait_for(lock, std::chrono::milliseconds(step),
@@ -220,7 +221,7 @@ LogReader::SampleMap VmlogReader::getSamples(uint32_t count) {
 }
 
 LogWriterSourceInfo VmlogReader::getFileSourceInfo() {
-  std::lock_guard<std::mutex> lock(stateMutex);
+  std::lock_guard<std::mutex> lock(leafLock);
   return sourceInfo;
 }
 
@@ -247,7 +248,7 @@ bool VmlogReader::isFinished() const { return finished; }
 
 void VmlogReader::interruptWait() {
   {
-    std::lock_guard<std::mutex> lock(stateMutex);
+    std::lock_guard<std::mutex> lock(leafLock);
     interruptRequested = true;
   }
   waitWake.notify_all();

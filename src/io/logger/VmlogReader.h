@@ -80,10 +80,10 @@ private:
   std::atomic<bool> interruptRequested{false};
   uint32_t currentNodeID = 0;  // readerMutex
   int32_t lag = 0;             // readerMutex
-  // Under the reader's leaf, stateMutex: the source information, which
+  // Under the context's leaf lock (leafLock): the source information, which
   // lookups read without readerMutex, and with waitWake the per-sample
   // waits, which interruptWait ends (a wait releases it while it sleeps).
-  LogWriterSourceInfo sourceInfo;  // stateMutex
+  LogWriterSourceInfo sourceInfo;  // leafLock
   std::vector<uint8_t> buffer;     // readerMutex: one record, reused
   std::condition_variable waitWake;
 };

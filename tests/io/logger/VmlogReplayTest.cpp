@@ -295,6 +295,66 @@ TEST_F(VmlogReplay, RemovalCutsALongWaitShort) {
   listener->Stopped().wait();
 }
 
+class VmlogReplayConcurrent : public VmlogReplay {};
+
+// A tick in a long per-sample wait holds the reader's lock, not the replay's
+// small state: while it waits, lookups from several threads find the source
+// information it has read, the transformer and the running replay, and
+// listeners come and go, all without waiting for the tick. A listener
+// removed before the tick's calls are queued hears none of them; one added
+// during the wait hears the record and the stop.
+TEST_F(VmlogReplayConcurrent, LookupsAndListenersDoNotWaitForATick) {
+  Watchdog watchdog("lookups during a per-sample wait", std::chrono::seconds(30));
+  ManualClock clock(AsyncThread::Replay);
+  LogCapture quiet(-2);
+  WaitLog waits;
+  std::future<void> waiting = waits.First();
+  // 40 samples at 1 s each: the tick would wait 39 s unless cut short.
+  writeLog(file_, {sourceInfo(L"first.vmlog"), message(5, times(1, 40))});
+  auto removed = std::make_shared<ReplayListener>(L"log:" + file_);
+  ReplayAddListener(removed, file_);
+  ASSERT_TRUE(ReplayUpdate(Paced(file_, 10000000)));
+  std::future<void> tick =
+      std::async(std::launch::async, [&clock] { clock.Advance(ms(1000), ms(1000)); });
+  waiting.wait();
+  const size_t waitsBefore = waits.Waits().size();
+
+  constexpr int kThreads = 3, kRounds = 200;
+  std::vector<std::shared_ptr<ReplayListener>> passing;
+  for (int i = 0; i < kThreads; ++i) passing.push_back(std::make_shared<ReplayListener>());
+  std::vector<std::future<void>> lookups;
+  for (int i = 0; i < kThreads; ++i) {
+    lookups.push_back(std::async(std::launch::async, [&, i] {
+      for (int round = 0; round < kRounds; ++round) {
+        EXPECT_EQ(ReplayGetSourceInfo(file_).originalFilename, L"first.vmlog");
+        EXPECT_NE(LogReader::getTransformer(file_), nullptr);
+        EXPECT_TRUE(ReplayIsActive(file_));
+        ReplayAddListener(passing[i], i == 0 ? L"" : file_);
+        ReplayRemoveListener(passing[i], i == 0 ? L"" : file_);
+      }
+    }));
+  }
+  for (auto& lookup : lookups) lookup.get();
+  ReplayRemoveListener(removed, file_);
+  auto joined = std::make_shared<ReplayListener>(L"log:" + file_);
+  ReplayAddListener(joined, file_);
+  // All of that took well under a second: had a lookup waited for a wait of
+  // 1 s to end, a few hundred of them would have spanned many.
+  EXPECT_LE(waits.Waits().size(), waitsBefore + 1);
+  EXPECT_EQ(tick.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+  ReplayRemove(file_);
+  tick.wait();
+  joined->Stopped().wait();
+  EXPECT_EQ(buffered(5), 40u);
+  EXPECT_EQ(removed->Events(), (Events{"status open opening", "progress 0"}));
+  const Events heard = joined->Events();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), "received 5 x40");
+  EXPECT_EQ(heard.back(), "status closed stopped");
+  for (const auto& listener : passing) EXPECT_TRUE(listener->Events().empty());
+}
+
 }  // namespace vmlog_replay_test
 }  // namespace velmora
 
