@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <condition_variable>
 #include <exception>
 #include <map>
 #include <optional>
@@ -55,6 +56,14 @@ struct ConverterRegistry {
 
   std::mutex& leaf;
   std::map<std::wstring, std::shared_ptr<BinaryConverter>> converters;
+  // Workers that took their own entry out and have not yet returned (their
+  // join posted to "Serial", their last report still to come). RemoveAll
+  // waits for none of them to be left, so the context's teardown does not
+  // go on to its I/O loops while such a worker still posts to one or
+  // reports. Under the leaf lock; the count falls and the wait is told under
+  // it too, so the registry outlives the worker's last touch.
+  uint32_t ending = 0;
+  std::condition_variable ended;
 };
 
 Context::Part<ConverterRegistry> MakeConverterRegistry(std::mutex& leaf) {
@@ -139,6 +148,8 @@ void BinaryConverter::RemoveAll() {
     SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, converter.get());
   }
   for (auto& [name, converter] : gone) converter->StopConvertFile(true, false);
+  std::unique_lock<std::mutex> lock(r.leaf);
+  r.ended.wait(lock, [&r] { return r.ending == 0; });
 }
 
 std::vector<LogFileType> BinaryConverter::GetSupportedFileTypes() {
@@ -247,7 +258,7 @@ void BinaryConverter::StopConvertFile(bool wait, bool unregister) {
   }
 }
 
-void BinaryConverter::EndOnItsOwn() {
+bool BinaryConverter::EndOnItsOwn() {
   std::jthread handle;
   std::shared_ptr<BinaryConverter> entry;  // may be the last reference to this
   {
@@ -256,10 +267,11 @@ void BinaryConverter::EndOnItsOwn() {
     const auto it = r.converters.find(name);
     // Taken out by a RemoveAll, or replaced: whoever took it joins this
     // worker, so the handle stays.
-    if (it == r.converters.end() || it->second.get() != this) return;
+    if (it == r.converters.end() || it->second.get() != this) return false;
     entry = std::move(it->second);
     r.converters.erase(it);
     handle = std::move(thread);
+    ++r.ending;
   }
   VM_LOG(1, "Stopping conversion");
   SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, this);
@@ -268,6 +280,7 @@ void BinaryConverter::EndOnItsOwn() {
     AsyncThread::JoinOnSerial(std::move(handle));
     VM_LOG(0, "Thread destruction");
   }
+  return true;
 }
 
 bool BinaryConverter::IsActive() const {
@@ -324,8 +337,9 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
       decoding->enableInterpolation(*t);
     }
     // Only the writer and dead reckoning (which takes quaternions) read the
-    // pass's samples.
-    if (!showsEulerAngles(outputType, out)) t->omitEulerAngles();
+    // pass's samples; a counting pass's rows show nothing.
+    const bool writingPass = p + 1 == passes;
+    if (!writingPass || !showsEulerAngles(outputType, out)) t->omitEulerAngles();
     writer->SetInputIndex(static_cast<int>(p));
     LogSourceTransform source(t, decoding);
     // A counting pass learns only how many rows each node has. Dead reckoning
@@ -334,7 +348,6 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     // So nobody reads a counted sample's orientation, and the engines start
     // afresh for the writing pass (removeOrientationAlgorithms below). The
     // engines' numerics are most of such a pass.
-    const bool writingPass = p + 1 == passes;
     std::optional<OrientationHold> counting;
     if (!writingPass) counting.emplace(name);
     try {
@@ -429,10 +442,16 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
 
   const std::wstring ownName = name;
   const bool stopped = stop.load();
+  ConverterRegistry& registry = converterRegistry();
   // May destroy this converter: nothing of it is touched afterwards.
-  if (!stopped) EndOnItsOwn();
+  const bool tookItsEntry = !stopped && EndOnItsOwn();
   hooks.Progress(ownName, 0, ProgressUpdateType::Conversion, last,
                  stopped ? L"Aborted." : L"Finished.");
+  if (tookItsEntry) {
+    std::lock_guard<std::mutex> lock(registry.leaf);
+    --registry.ending;
+    registry.ended.notify_all();
+  }
 }
 
 }  // namespace velmora

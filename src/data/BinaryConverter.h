@@ -16,7 +16,9 @@
 // handle out joins it; RemoveAll takes every entry out at once and then
 // waits for the workers with no lock held, so Find and FindConverter find
 // none of them meanwhile, and a worker ending by itself, its entry gone,
-// leaves its join to RemoveAll (see the .cpp).
+// leaves its join to RemoveAll (see the .cpp). A worker that took its own
+// entry out is waited for too, until its last report: a context's teardown
+// goes on to its I/O loops only after that.
 
 #include <atomic>
 #include <cstdint>
@@ -79,8 +81,9 @@ private:
   // The worker's body; `stopToken` ends the pass at its next stop point.
   void ConvertFile(uint32_t passes, std::stop_token stopToken);
   // The worker's own end: takes its entry and handle out when still
-  // registered (else the one who took the entry joins it).
-  void EndOnItsOwn();
+  // registered (else the one who took the entry joins it) and counts itself
+  // among the workers RemoveAll waits for; true when it did.
+  bool EndOnItsOwn();
 
   std::wstring name;
   std::atomic<bool> stop{false};

@@ -38,7 +38,7 @@ struct NodeDecodingState {
   uint64_t changes = 0;
   uint64_t customChanges = 0;
 
-  std::wstring sourceName;  // the validator's name
+  std::wstring sourceName;  // the transformer's source name
   std::shared_ptr<const ChannelMap> channels;
   bool frameCounter = false;
   bool interpolation = false;

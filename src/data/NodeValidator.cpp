@@ -89,20 +89,9 @@ void NodeValidator::ValidInfo::setValid() {
   armed = 0;
 }
 
-uint32_t NodeValidator::ValidInfo::claim() {
+void NodeValidator::ValidInfo::claim() {
   pending = true;
-  return ++retries;
-}
-
-bool NodeValidator::ValidInfo::holds(uint32_t claimed) const {
-  return pending && retries == claimed;
-}
-
-void NodeValidator::ValidInfo::release(uint32_t claimed) {
-  if (holds(claimed)) {
-    pending = false;
-    --retries;
-  }
+  ++retries;
 }
 
 bool NodeValidator::ValidInfo::timedOut() {
@@ -118,41 +107,29 @@ NodeValidator::NodeValidator(const std::wstring& sourceName)
 NodeValidator::~NodeValidator() = default;
 
 void NodeValidator::setRandomFactor(std::function<double()> source) {
-  std::lock_guard<std::mutex> state(stateLock);
+  std::lock_guard<std::mutex> guard(validatorLock);
   randomSource = std::move(source);
 }
 
 std::wstring NodeValidator::quotedName() const { return L"\"" + name + L"\""; }
 
 std::wstring NodeValidator::getName() const {
-  // `name` is written under both locks, so either serves for reading; this
-  // one is never held across a write to the link.
-  std::lock_guard<std::mutex> state(stateLock);
+  std::lock_guard<std::mutex> guard(validatorLock);
   return name;
 }
 
 void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
-  std::lock_guard<std::mutex> guard(connectionLock);
+  std::lock_guard<std::mutex> guard(validatorLock);
   connection = std::move(newConnection);
   if (!connection) {
-    {
-      std::lock_guard<std::mutex> state(stateLock);
-      bound = false;
-    }
     VM_LOG(0, "NodeValidator initialized with invalid connection port=" << quotedName());
     return;
   }
-  const std::wstring portName = connection->GetName();
-  boost::asio::io_context* context = &connection->GetTimerContext();
-  {
-    // A link that opens again binds the validator that its disconnect
-    // stopped: validation resumes.
-    std::lock_guard<std::mutex> state(stateLock);
-    name = portName;
-    stopped = false;
-    bound = true;
-    timerContext = context;
-  }
+  // A link that opens again binds the validator that its disconnect
+  // stopped: validation resumes.
+  name = connection->GetName();
+  stopped = false;
+  timerContext = &connection->GetTimerContext();
   broadcast = ValidInfo();  // a new broadcast; the old timer (if any) is cancelled
   if (!connection->WriteConfig(allTypesRequest(), kAllNodes)) {
     VM_LOG(0, "Failed writing configuration to connection=" << quotedName());
@@ -160,11 +137,10 @@ void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
   broadcast.pending = true;
   ++broadcast.retries;
   armBroadcast();
-  mirrorBroadcast();
 }
 
 void NodeValidator::stop() {
-  std::lock_guard<std::mutex> guard(connectionLock);
+  std::lock_guard<std::mutex> guard(validatorLock);
   broadcast = ValidInfo();
   if (!heldBack.empty()) {
     VM_LOG(1, "dropping " << heldBack.size()
@@ -172,24 +148,17 @@ void NodeValidator::stop() {
                           << quotedName());
     heldBack.clear();
   }
-  {
-    std::lock_guard<std::mutex> state(stateLock);
-    stopped = true;
-    bound = false;
-    broadcasting = false;
-  }
+  stopped = true;
   connection.reset();
 }
 
 bool NodeValidator::shouldValidate(uint32_t node) const {
-  {
-    std::lock_guard<std::mutex> guard(connectionLock);
-    if (!connection) {
-      return false;
-    }
-  }
-  std::lock_guard<std::mutex> state(stateLock);
-  if (stopped) {
+  std::lock_guard<std::mutex> guard(validatorLock);
+  return validating(node);
+}
+
+bool NodeValidator::validating(uint32_t node) const {
+  if (!connection || stopped) {
     return false;
   }
   const auto it = ignored.find(node);
@@ -197,7 +166,7 @@ bool NodeValidator::shouldValidate(uint32_t node) const {
 }
 
 void NodeValidator::clearNodeInfo(uint32_t node) {
-  std::lock_guard<std::mutex> state(stateLock);
+  std::lock_guard<std::mutex> guard(validatorLock);
   if (node == kAllNodes) {
     configs.clear();
     capabilities.clear();
@@ -214,7 +183,7 @@ void NodeValidator::clearNodeInfo(uint32_t node) {
 }
 
 void NodeValidator::ignoreNode(uint32_t node) {
-  std::lock_guard<std::mutex> state(stateLock);
+  std::lock_guard<std::mutex> guard(validatorLock);
   ignored[node] = true;
 }
 
@@ -266,21 +235,10 @@ void NodeValidator::growTimeout(ValidInfo& info) {
 
 bool NodeValidator::broadcastPending() const { return broadcast.timer && broadcast.pending; }
 
-void NodeValidator::mirrorBroadcast() {
-  const bool pending = broadcastPending();
-  std::lock_guard<std::mutex> state(stateLock);
-  broadcasting = pending;
-}
-
 void NodeValidator::armBroadcast() {
   VM_LOG(0,
          "start BroadcastTimer=" << static_cast<int>(kBroadcastWaitMs) << " on " << quotedName());
-  boost::asio::io_context* context = nullptr;
-  {
-    std::lock_guard<std::mutex> state(stateLock);
-    context = timerContext;
-  }
-  arm(broadcast, context, kBroadcastWaitMs,
+  arm(broadcast, timerContext, kBroadcastWaitMs,
       guarded([](NodeValidator& v, uint64_t armed, const ErrorCode& error) {
         v.broadcastTimeout(armed, error);
       }));
@@ -291,7 +249,6 @@ void NodeValidator::endBroadcast() {
   broadcast.pending = false;
   broadcast.timer.reset();
   broadcast.armed = 0;
-  mirrorBroadcast();
   writeHeldBack();
 }
 
@@ -310,18 +267,14 @@ void NodeValidator::broadcastTimeout(uint64_t armed, const ErrorCode& error) {
     VM_LOG(0, "broadcastTimeout: error=" << error.message());
     return;
   }
-  if (!shouldValidate(kAllNodes)) {
-    return;
-  }
-  std::lock_guard<std::mutex> guard(connectionLock);
-  if (!connection || !broadcast.timer || broadcast.armed != armed) {
+  std::lock_guard<std::mutex> guard(validatorLock);
+  if (!validating(kAllNodes) || !broadcast.timer || broadcast.armed != armed) {
     return;  // unbound meanwhile, or a new broadcast took over
   }
   if (broadcast.valid || broadcast.retries >= kBroadcasts) {
     broadcast.pending = false;
     broadcast.timer.reset();
     broadcast.armed = 0;
-    mirrorBroadcast();
     writeHeldBack();
     return;
   }
@@ -335,16 +288,12 @@ void NodeValidator::broadcastTimeout(uint64_t armed, const ErrorCode& error) {
 // ---- checks ----
 
 bool NodeValidator::nothingToCheck(uint32_t node) const {
-  std::lock_guard<std::mutex> state(stateLock);
-  if (!bound || stopped) {
-    return true;
-  }
-  if (const auto it = ignored.find(node); it != ignored.end() && it->second) {
+  if (!validating(node)) {
     return true;
   }
   // An untracked node is asked for its set once the start-up broadcast,
   // which asks every node, has ended.
-  if (configs.count(node) == 0 && !broadcasting) {
+  if (configs.count(node) == 0 && !broadcastPending()) {
     return false;
   }
   const auto items = nodeInfo.find(node);
@@ -354,96 +303,59 @@ bool NodeValidator::nothingToCheck(uint32_t node) const {
 }
 
 void NodeValidator::checkValidity(uint32_t node) {
-  // After every message of a node: one look under one lock, while the node
-  // is tracked with every item (most messages), finds nothing to ask for.
+  std::lock_guard<std::mutex> guard(validatorLock);
+  // After every message of a node: while the node is tracked with every
+  // item (most messages), one look finds nothing to ask for.
   if (nothingToCheck(node)) {
     return;
   }
-  if (!shouldValidate(node)) {
-    return;
-  }
-  bool tracked = false;
-  {
-    std::lock_guard<std::mutex> state(stateLock);
-    tracked = configs.count(node) > 0;
-  }
-  if (!tracked) {
+  if (configs.count(node) == 0) {
     checkConfigValidity(node, false);
   }
   for (Item item : kItems) {
-    bool known = false;
-    {
-      std::lock_guard<std::mutex> state(stateLock);
-      const auto it = nodeInfo.find(node);
-      known = it != nodeInfo.end() && it->second.count(item) > 0;
-    }
-    if (!known) {
+    const auto it = nodeInfo.find(node);
+    if (it == nodeInfo.end() || it->second.count(item) == 0) {
       checkNodeValidity(node, item);
     }
   }
 }
 
 void NodeValidator::checkConfigValidity(uint32_t node, bool endingBroadcast) {
-  if (!shouldValidate(node)) {
+  if (!validating(node)) {
     return;
   }
-  {
-    std::lock_guard<std::mutex> guard(connectionLock);
-    if (endingBroadcast && broadcast.timer) {
-      endBroadcast();
-    }
-    if (broadcastPending()) {
-      return;  // the broadcast asks every node for everything meanwhile
-    }
+  if (endingBroadcast && broadcast.timer) {
+    endBroadcast();
+  }
+  if (broadcastPending()) {
+    return;  // the broadcast asks every node for everything meanwhile
+  }
+  ConfigValidInfo& entry = configs[node];
+  if (entry.info.pending || entry.info.retries >= entry.info.maxRetries) {
+    return;
   }
   VelmoraConfig request;
   request.SetIsRequest(true);
-  uint32_t claimed = 0;
-  {
-    std::lock_guard<std::mutex> state(stateLock);
-    ConfigValidInfo& entry = configs[node];
-    if (entry.info.pending || entry.info.retries >= entry.info.maxRetries) {
-      return;
-    }
-    bool anyType = false;
-    for (uint32_t t = 0; t < kConfigTypeCount; ++t) {
-      if (!entry.valid[typeAt(t)]) {
-        request.AddConfig(typeAt(t), -1, AxisConfigDescriptorType::Configuration);
-        anyType = true;
-      }
-    }
-    growTimeout(entry.info);
-    if (!anyType) {
-      return;
-    }
-    claimed = entry.info.claim();
-  }
-  bool written = false;
-  {
-    std::lock_guard<std::mutex> guard(connectionLock);
-    // Stopped meanwhile: the claim goes with the entries.
-    written = connection && connection->WriteConfig(request, node);
-    if (connection && !written) {
-      // Left unrequested: asked again at the next trigger (a received set,
-      // a cleared type).
-      VM_LOG(0, "Failed writing configuration to serial port=" << quotedName());
+  bool anyType = false;
+  for (uint32_t t = 0; t < kConfigTypeCount; ++t) {
+    if (!entry.valid[typeAt(t)]) {
+      request.AddConfig(typeAt(t), -1, AxisConfigDescriptorType::Configuration);
+      anyType = true;
     }
   }
-  std::lock_guard<std::mutex> state(stateLock);
-  const auto it = configs.find(node);
-  if (it == configs.end()) {
-    return;  // forgotten meanwhile
-  }
-  ValidInfo& info = it->second.info;
-  if (!written) {
-    info.release(claimed);
+  growTimeout(entry.info);
+  if (!anyType) {
     return;
   }
-  VM_LOG(1, "Config request sent for nodeID=" << node);
-  if (!info.holds(claimed)) {
-    return;  // answered with new types meanwhile; that answer asked again
+  if (!connection->WriteConfig(request, node)) {
+    // Left unrequested: asked again at the next trigger (a received set, a
+    // cleared type).
+    VM_LOG(0, "Failed writing configuration to serial port=" << quotedName());
+    return;
   }
-  arm(info, timerContext, info.timeout,
+  entry.info.claim();
+  VM_LOG(1, "Config request sent for nodeID=" << node);
+  arm(entry.info, timerContext, entry.info.timeout,
       guarded([node](NodeValidator& v, uint64_t armed, const ErrorCode& error) {
         v.configValidTimeout(node, node, armed, error);
       }));
@@ -455,29 +367,24 @@ void NodeValidator::configValidTimeout(uint32_t node, uint32_t owner, uint64_t a
     VM_LOG(1, "timeout: nodeID=" << node << ", error=" << error.message());
     return;
   }
-  if (!shouldValidate(node)) {
+  std::lock_guard<std::mutex> guard(validatorLock);
+  if (!validating(node)) {
     return;
   }
-  bool retry = false;
-  {
-    std::lock_guard<std::mutex> state(stateLock);
-    const auto own = configs.find(owner);
-    if (own == configs.end() || own->second.info.armed != armed) {
-      return;  // stale
-    }
-    ConfigValidInfo& entry = configs[node];
-    retry = entry.info.timedOut();
-    if (!retry) {
-      VM_LOG(0, "nodeID=" << node << " retries exceeded");
-      // Give the missing types up: they count as known from now on.
-      for (auto& [type, known] : entry.valid) {
-        known = true;
-      }
-    }
+  const auto own = configs.find(owner);
+  if (own == configs.end() || own->second.info.armed != armed) {
+    return;  // stale
   }
-  if (retry) {
-    checkConfigValidity(node, false);
+  ConfigValidInfo& entry = configs[node];
+  if (!entry.info.timedOut()) {
+    VM_LOG(0, "nodeID=" << node << " retries exceeded");
+    // Give the missing types up: they count as known from now on.
+    for (auto& [type, known] : entry.valid) {
+      known = true;
+    }
+    return;
   }
+  checkConfigValidity(node, false);
 }
 
 void NodeValidator::ReceivedConfig(uint32_t node, const VelmoraConfig& config) {
@@ -490,12 +397,12 @@ void NodeValidator::ReceivedConfig(uint32_t node, const VelmoraConfig& config) {
         config.GetOtherAxisConfig(GPSConfiguration::kSensorID).specificSensorSettings);
     gpsUnknown = gps && gps->gpsType == GPSConfiguration::kUnknownType;
   }
+  std::lock_guard<std::mutex> guard(validatorLock);
   for (uint32_t t = 0; t < kConfigTypeCount; ++t) {
     if (!config.HasConfig(typeAt(t), -1, AxisConfigDescriptorType::Configuration)) {
       continue;
     }
     if (gpsUnknown) {
-      std::lock_guard<std::mutex> state(stateLock);
       const auto it = configs.find(node);
       if (it != configs.end() && it->second.info.retries == 1) {
         it->second.info.timeout = kGpsSearchWaitMs;
@@ -518,7 +425,6 @@ void NodeValidator::ReceivedConfig(uint32_t node, const VelmoraConfig& config) {
 
 void NodeValidator::updateConfigValidInfo(uint32_t node, ConfigType type) {
   VM_LOG(1, "Updating " << VelmoraConfig::GetName(type) << ", nodeID=" << node);
-  std::lock_guard<std::mutex> state(stateLock);
   ConfigValidInfo& entry = configs[node];
   bool& known = entry.valid[type];
   if (known) {
@@ -533,7 +439,7 @@ void NodeValidator::updateConfigValidInfo(uint32_t node, ConfigType type) {
 }
 
 void NodeValidator::clearSensorConfig(uint32_t node, ConfigType type, uint32_t extraDelayMs) {
-  std::lock_guard<std::mutex> state(stateLock);
+  std::lock_guard<std::mutex> guard(validatorLock);
   for (auto& [key, entry] : configs) {
     if (node != kAllNodes && key != node) {
       continue;
@@ -552,7 +458,7 @@ void NodeValidator::clearSensorConfig(uint32_t node, ConfigType type, uint32_t e
 }
 
 bool NodeValidator::sendConfiguration(uint32_t node, const VelmoraConfig& config) {
-  std::lock_guard<std::mutex> guard(connectionLock);
+  std::lock_guard<std::mutex> guard(validatorLock);
   if (!connection) {
     return false;
   }
@@ -569,7 +475,6 @@ bool NodeValidator::sendConfiguration(uint32_t node, const VelmoraConfig& config
 // ---- capabilities ----
 
 void NodeValidator::enableCapabilityValidInfo(uint32_t node, ConfigType type, uint8_t sensorID) {
-  std::lock_guard<std::mutex> state(stateLock);
   std::vector<CapabilityValidInfo>& list = capabilities[node];
   const bool known = std::any_of(list.begin(), list.end(), [&](const CapabilityValidInfo& c) {
     return c.configType == type && c.sensorID == sensorID;
@@ -582,7 +487,6 @@ void NodeValidator::enableCapabilityValidInfo(uint32_t node, ConfigType type, ui
 
 void NodeValidator::updateCapabilityValidInfo(uint32_t node, ConfigType type, uint8_t sensorID) {
   VM_LOG(1, "Updating " << VelmoraConfig::GetName(type) << ", nodeID=" << node);
-  std::lock_guard<std::mutex> state(stateLock);
   for (CapabilityValidInfo& c : capabilities[node]) {
     if (c.configType == type && c.sensorID == sensorID) {
       c.info.setValid();
@@ -591,80 +495,43 @@ void NodeValidator::updateCapabilityValidInfo(uint32_t node, ConfigType type, ui
 }
 
 void NodeValidator::checkCapabilityValidity(uint32_t node) {
-  if (!shouldValidate(node)) {
+  if (!validating(node)) {
     return;
   }
-  {
-    std::lock_guard<std::mutex> guard(connectionLock);
-    if (broadcast.timer) {
-      endBroadcast();
-    }
+  if (broadcast.timer) {
+    endBroadcast();
   }
-  struct Asked {
-    ConfigType type;
-    uint8_t sensorID;
-    uint32_t claimed;
-    bool written;
-  };
-  std::vector<Asked> asked;
-  std::vector<VelmoraConfig> requests;
-  {
-    std::lock_guard<std::mutex> state(stateLock);
-    const auto it = capabilities.find(node);
-    if (it == capabilities.end()) {
-      return;
-    }
-    for (CapabilityValidInfo& c : it->second) {
-      if (c.info.valid || c.info.pending || c.info.retries >= c.info.maxRetries) {
-        continue;
-      }
-      growTimeout(c.info);
-      VelmoraConfig request;
-      request.SetIsRequest(true);
-      request.AddConfig(c.configType, c.sensorID, AxisConfigDescriptorType::Capability);
-      requests.push_back(request);
-      asked.push_back({c.configType, c.sensorID, c.info.claim(), false});
-    }
-  }
-  if (asked.empty()) {
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> guard(connectionLock);
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-      if (!connection || !connection->WriteConfig(requests[i], node)) {
-        // The rest of the pass is not written and its claims are undone.
-        VM_LOG(0, "Failed writing configuration to serial port=" << quotedName());
-        break;
-      }
-      asked[i].written = true;
-    }
-  }
-  std::lock_guard<std::mutex> state(stateLock);
   const auto it = capabilities.find(node);
   if (it == capabilities.end()) {
     return;
   }
-  for (const Asked& a : asked) {
-    for (CapabilityValidInfo& c : it->second) {
-      if (c.configType != a.type || c.sensorID != a.sensorID) {
-        continue;
-      }
-      if (!a.written) {
-        c.info.release(a.claimed);
-        continue;
-      }
-      VM_LOG(1, "Config request sent for config=" << VelmoraConfig::GetName(a.type)
-                                                  << " nodeID=" << node);
-      if (!c.info.holds(a.claimed)) {
-        continue;  // answered meanwhile
-      }
-      arm(c.info, timerContext, c.info.timeout,
-          guarded([node, type = a.type, sensorID = a.sensorID](NodeValidator& v, uint64_t armed,
-                                                               const ErrorCode& error) {
-            v.capabilityValidTimeout(node, type, sensorID, armed, error);
-          }));
+  // Every capability due in this pass has its wait grown, whether or not
+  // its request gets written.
+  std::vector<CapabilityValidInfo*> due;
+  for (CapabilityValidInfo& c : it->second) {
+    if (c.info.valid || c.info.pending || c.info.retries >= c.info.maxRetries) {
+      continue;
     }
+    growTimeout(c.info);
+    due.push_back(&c);
+  }
+  for (CapabilityValidInfo* c : due) {
+    VelmoraConfig request;
+    request.SetIsRequest(true);
+    request.AddConfig(c->configType, c->sensorID, AxisConfigDescriptorType::Capability);
+    if (!connection->WriteConfig(request, node)) {
+      // The rest of the pass is left unrequested.
+      VM_LOG(0, "Failed writing configuration to serial port=" << quotedName());
+      break;
+    }
+    c->info.claim();
+    VM_LOG(1, "Config request sent for config=" << VelmoraConfig::GetName(c->configType)
+                                                << " nodeID=" << node);
+    arm(c->info, timerContext, c->info.timeout,
+        guarded([node, type = c->configType, sensorID = c->sensorID](
+                    NodeValidator& v, uint64_t armed, const ErrorCode& error) {
+          v.capabilityValidTimeout(node, type, sensorID, armed, error);
+        }));
   }
 }
 
@@ -675,28 +542,24 @@ void NodeValidator::capabilityValidTimeout(uint32_t node, ConfigType type, uint8
                   << " timeout: nodeID=" << node << ", error=" << error.message());
     return;
   }
-  if (!shouldValidate(node)) {
+  std::lock_guard<std::mutex> guard(validatorLock);
+  if (!validating(node)) {
     return;
   }
-  bool retry = false;
-  {
-    std::lock_guard<std::mutex> state(stateLock);
-    const auto it = capabilities.find(node);
-    if (it == capabilities.end()) {
-      return;
-    }
-    CapabilityValidInfo* last = nullptr;
-    for (CapabilityValidInfo& c : it->second) {
-      if (c.configType == type && c.sensorID == sensorID) {
-        last = &c;
-      }
-    }
-    if (last == nullptr || last->info.armed != armed) {
-      return;  // stale
-    }
-    retry = last->info.timedOut();
+  const auto it = capabilities.find(node);
+  if (it == capabilities.end()) {
+    return;
   }
-  if (retry) {
+  CapabilityValidInfo* last = nullptr;
+  for (CapabilityValidInfo& c : it->second) {
+    if (c.configType == type && c.sensorID == sensorID) {
+      last = &c;
+    }
+  }
+  if (last == nullptr || last->info.armed != armed) {
+    return;  // stale
+  }
+  if (last->info.timedOut()) {
     checkCapabilityValidity(node);
   } else {
     VM_LOG(2, "nodeID=" << node << " " << VelmoraConfig::GetName(type) << " retries exceeded");
@@ -705,8 +568,6 @@ void NodeValidator::capabilityValidTimeout(uint32_t node, ConfigType type, uint8
 
 // ---- node information ----
 
-// Writes the request of one information item; the connection lock is held
-// and the connection bound. False when nothing could be written.
 bool NodeValidator::writeItemRequest(uint32_t node, NodeInfoType item, uint32_t attempts) {
   if (isIdentity(item)) {
     ServiceRequest request(ServiceGroup::Device, item == Item::Version ? 3 : 2, ServiceVersion::V1,
@@ -736,61 +597,35 @@ bool NodeValidator::writeItemRequest(uint32_t node, NodeInfoType item, uint32_t 
 }
 
 void NodeValidator::checkNodeValidity(uint32_t node, NodeInfoType item) {
-  if (!shouldValidate(node)) {
+  if (!validating(node)) {
     return;
   }
-  uint32_t attempts = 0;
-  uint32_t claimed = 0;
-  {
-    std::lock_guard<std::mutex> state(stateLock);
-    auto [it, created] = nodeInfo[node].try_emplace(item);
-    ValidInfo& info = it->second;
-    if (created && item == Item::GetRTC) {
-      // A newly heard node's clock is set, not read.
-      info.setValid();
-      return;
-    }
-    if (info.valid || info.pending || info.retries >= info.maxRetries) {
-      return;
-    }
-    const double g = 1.0 + randomFactor();
-    if (info.retries == 0) {
-      info.timeout = g * kFirstWaitMs;
-      if (isIdentity(item)) {
-        info.maxRetries = kIdentityRetries;
-      }
-    } else {
-      info.timeout = g * info.timeout;
-      if (isIdentity(item)) {
-        info.timeout = std::min(info.timeout, kIdentityWaitLimitMs);
-      }
-    }
-    attempts = info.retries;
-    claimed = info.claim();
-  }
-  // Stopped meanwhile (no connection): the claim goes with the entries.
-  bool written = false;
-  {
-    std::lock_guard<std::mutex> guard(connectionLock);
-    written = connection && writeItemRequest(node, item, attempts);
-  }
-  std::lock_guard<std::mutex> state(stateLock);
-  const auto n = nodeInfo.find(node);
-  if (n == nodeInfo.end()) {
-    return;  // forgotten meanwhile
-  }
-  const auto it = n->second.find(item);
-  if (it == n->second.end()) {
-    return;
-  }
+  auto [it, created] = nodeInfo[node].try_emplace(item);
   ValidInfo& info = it->second;
-  if (!written) {
-    info.release(claimed);
+  if (created && item == Item::GetRTC) {
+    // A newly heard node's clock is set, not read.
+    info.setValid();
     return;
   }
-  if (!info.holds(claimed)) {
-    return;  // answered meanwhile
+  if (info.valid || info.pending || info.retries >= info.maxRetries) {
+    return;
   }
+  const double g = 1.0 + randomFactor();
+  if (info.retries == 0) {
+    info.timeout = g * kFirstWaitMs;
+    if (isIdentity(item)) {
+      info.maxRetries = kIdentityRetries;
+    }
+  } else {
+    info.timeout = g * info.timeout;
+    if (isIdentity(item)) {
+      info.timeout = std::min(info.timeout, kIdentityWaitLimitMs);
+    }
+  }
+  if (!writeItemRequest(node, item, info.retries)) {
+    return;  // left unrequested: asked again at the node's next message
+  }
+  info.claim();
   arm(info, timerContext, info.timeout,
       guarded([node, item](NodeValidator& v, uint64_t armed, const ErrorCode& error) {
         v.nodeValidTimeout(node, item, armed, error);
@@ -803,23 +638,19 @@ void NodeValidator::nodeValidTimeout(uint32_t node, NodeInfoType item, uint64_t 
     VM_LOG(1, "nodeID=" << node << ", error=" << error.message());
     return;
   }
-  if (!shouldValidate(node)) {
+  std::lock_guard<std::mutex> guard(validatorLock);
+  if (!validating(node)) {
     return;
   }
-  bool retry = false;
-  {
-    std::lock_guard<std::mutex> state(stateLock);
-    const auto n = nodeInfo.find(node);
-    if (n == nodeInfo.end()) {
-      return;
-    }
-    const auto it = n->second.find(item);
-    if (it == n->second.end() || it->second.armed != armed) {
-      return;  // stale
-    }
-    retry = it->second.timedOut();
+  const auto n = nodeInfo.find(node);
+  if (n == nodeInfo.end()) {
+    return;
   }
-  if (retry) {
+  const auto it = n->second.find(item);
+  if (it == n->second.end() || it->second.armed != armed) {
+    return;  // stale
+  }
+  if (it->second.timedOut()) {
     checkNodeValidity(node, item);
   } else {
     VM_LOG(0, "nodeID=" << node << " retries exceeded");
@@ -827,12 +658,10 @@ void NodeValidator::nodeValidTimeout(uint32_t node, NodeInfoType item, uint64_t 
 }
 
 void NodeValidator::updateNodeValidInfo(uint32_t node, NodeInfoType item) {
-  std::lock_guard<std::mutex> state(stateLock);
   nodeInfo[node][item].setValid();
 }
 
 void NodeValidator::rearmNodeValidInfo(uint32_t node, NodeInfoType item) {
-  std::lock_guard<std::mutex> state(stateLock);
   ValidInfo& info = nodeInfo[node][item];
   info.valid = false;
   info.retries = 0;
@@ -846,6 +675,7 @@ void NodeValidator::ReceivedServiceResponse(uint32_t node, const ServiceResponse
   if (response.GetGroup() != ServiceGroup::Device) {
     return;
   }
+  std::lock_guard<std::mutex> guard(validatorLock);
   if (response.GetType() == 3) {
     updateNodeValidInfo(node, Item::Version);
   } else if (response.GetType() == 2) {
@@ -859,6 +689,7 @@ void NodeValidator::ReceivedCommand(uint32_t node, const VelmoraCommands& comman
     return;
   }
   const uint32_t type = commands.GetType();
+  std::lock_guard<std::mutex> guard(validatorLock);
   switch (commands.GetGroup()) {
     case VelmoraCommandGroups::Flash:
       if (type == FlashStatus) {
@@ -903,7 +734,11 @@ void NodeValidator::ReceivedCommand(uint32_t node, const VelmoraCommands& comman
 // ---- watched logging commands ----
 
 bool NodeValidator::sendCommand(uint32_t node, const VelmoraCommands& commands) {
-  std::lock_guard<std::mutex> guard(connectionLock);
+  std::lock_guard<std::mutex> guard(validatorLock);
+  return writeCommand(node, commands);
+}
+
+bool NodeValidator::writeCommand(uint32_t node, const VelmoraCommands& commands) {
   if (!connection) {
     return false;
   }
@@ -911,7 +746,6 @@ bool NodeValidator::sendCommand(uint32_t node, const VelmoraCommands& commands) 
   if (written && commands.GetGroup() == VelmoraCommandGroups::Logging &&
       isWatchedLogging(commands.GetType())) {
     const auto type = static_cast<uint8_t>(commands.GetType());
-    std::lock_guard<std::mutex> state(stateLock);
     CommandResponseInfo& entry = commandResponses[node][type];
     if (entry.info.retries < entry.info.maxRetries) {
       ++entry.info.retries;
@@ -935,27 +769,24 @@ void NodeValidator::commandResponseTimeout(uint32_t node, uint8_t type, uint64_t
     VM_LOG(0, error.message());
     return;
   }
-  if (!shouldValidate(node)) {
+  std::lock_guard<std::mutex> guard(validatorLock);
+  if (!validating(node)) {
     return;
   }
-  VelmoraCommands again;
-  {
-    std::lock_guard<std::mutex> state(stateLock);
-    const auto n = commandResponses.find(node);
-    if (n == commandResponses.end()) {
-      return;
-    }
-    const auto it = n->second.find(type);
-    if (it == n->second.end() || it->second.info.armed != armed) {
-      return;  // answered, or stale
-    }
-    again = it->second.commands;
+  const auto n = commandResponses.find(node);
+  if (n == commandResponses.end()) {
+    return;
   }
-  sendCommand(node, again);
+  const auto it = n->second.find(type);
+  if (it == n->second.end() || it->second.info.armed != armed) {
+    return;  // answered, or stale
+  }
+  // A copy: the write records the message it wrote in this same entry.
+  const VelmoraCommands again = it->second.commands;
+  writeCommand(node, again);
 }
 
 void NodeValidator::removeCommandResponseInfo(uint32_t node, uint8_t type) {
-  std::lock_guard<std::mutex> state(stateLock);
   const auto n = commandResponses.find(node);
   if (n == commandResponses.end()) {
     return;

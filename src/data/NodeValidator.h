@@ -16,15 +16,17 @@
 // timer handlers run on the loop that the connection names (the "Serial" I/O
 // thread); the send calls come from the facade. Handlers hold weak references.
 //
-// Locks, in this order: connectionLock, then stateLock; no operation takes
-// connectionLock while it holds stateLock. connectionLock is held across a
-// write to the link, whose path reads the owner's stores (a node's route):
-// the owner calls nothing that takes connectionLock with its stores locked,
-// and reads only the name (stateLock) under them. The validator calls no
-// code of its owner and holds stateLock over no call out, so stateLock comes
-// after every lock of the transformer.
+// Lock: one, validatorLock, over the binding (connection, name, start-up
+// broadcast, held-back sets) and every node's bookkeeping, which a check reads
+// and changes together. It is held across a write to the link, so a request
+// is written, marked and timed as one step, and nothing is written once stop
+// returned. The write path reads the owner's stores (a node's route, under the
+// transformer's store lock) and queues its listener events on "Listen": so
+// validatorLock comes before the store lock, and the owner never calls into
+// the validator with its stores locked (it keeps its own copy of the source
+// name for that). The validator calls no code of its owner; a write calls
+// nothing that takes validatorLock.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -105,7 +107,8 @@ public:
   bool sendCommand(uint32_t node, const VelmoraCommands& commands);
 
   // Test seam: the source of the random factor r in [0, 1] that spreads the
-  // waits. By default a uniform generator.
+  // waits. By default a uniform generator. It is called with the validator's
+  // lock held, so it must not call the validator.
   void setRandomFactor(std::function<double()> source);
 
 private:
@@ -114,9 +117,8 @@ private:
   // logging command.
   struct ValidInfo {
     bool valid = false;
-    // A request is claimed (being written) or out with its timer armed. It
-    // is claimed before the write, so an answer racing the write on the
-    // receiving thread finds it pending and asks nothing again at once.
+    // A request is out with its timer armed: no check asks again until an
+    // answer or the timer ends it.
     bool pending = false;
     uint32_t retries = 0;  // requests since the item was last reset
     uint32_t maxRetries = 3;
@@ -130,13 +132,8 @@ private:
 
     // Known: not pending, retries 0, timer cancelled and released.
     void setValid();
-    // Marks a request as going out; gives the claim's number (the retries).
-    uint32_t claim();
-    // True while the request of `claimed` is still the one out: no answer
-    // made the item known and no later claim took its place.
-    bool holds(uint32_t claimed) const;
-    // Undoes the claim of a request whose write failed, if it still holds.
-    void release(uint32_t claimed);
+    // A request was written: pending, one more of the budget used.
+    void claim();
     // Not pending any more; true when retries are left.
     bool timedOut();
   };
@@ -159,14 +156,19 @@ private:
   };
   using Expiry = std::function<void(uint64_t armed, const boost::system::error_code&)>;
 
+  // Everything below runs with validatorLock held, but the timer handlers
+  // (*Timeout), which take it.
+
   // Arms the item's timer for `delayMs` (truncated to whole milliseconds);
-  // `onExpiry` receives the arming's number and the wait's error. With the
-  // lock that guards the item held. Without a timer loop nothing is armed.
+  // `onExpiry` receives the arming's number and the wait's error. Without a
+  // timer loop nothing is armed.
   void arm(ValidInfo& info, boost::asio::io_context* context, double delayMs, Expiry onExpiry);
   // A handler that runs `member` on this validator while it still exists.
   template <class F>
   Expiry guarded(F member);
 
+  // What shouldValidate answers.
+  bool validating(uint32_t node) const;
   // True when checkValidity would ask for nothing: unbound, stopped or
   // ignored, or the node tracked (or the broadcast asking for it) with an
   // entry for every item (the checks skip what has an entry). False when in
@@ -175,6 +177,8 @@ private:
   void checkConfigValidity(uint32_t node, bool endBroadcast);
   void checkCapabilityValidity(uint32_t node);
   void checkNodeValidity(uint32_t node, NodeInfoType item);
+  // Writes the request of one information item to the bound connection;
+  // false when nothing could be written.
   bool writeItemRequest(uint32_t node, NodeInfoType item, uint32_t attempts);
   void updateConfigValidInfo(uint32_t node, ConfigType type);
   void enableCapabilityValidInfo(uint32_t node, ConfigType type, uint8_t sensorID);
@@ -184,6 +188,8 @@ private:
   // current timeout.
   void rearmNodeValidInfo(uint32_t node, NodeInfoType item);
   void removeCommandResponseInfo(uint32_t node, uint8_t type);
+  // What sendCommand does.
+  bool writeCommand(uint32_t node, const VelmoraCommands& commands);
 
   void broadcastTimeout(uint64_t armed, const boost::system::error_code& error);
   // `owner`: the node whose entry's timer this is (node 0xFFFF is checked
@@ -197,40 +203,28 @@ private:
   void commandResponseTimeout(uint32_t node, uint8_t type, uint64_t armed,
                               const boost::system::error_code& error);
 
-  // With connectionLock held.
   bool broadcastPending() const;
-  // Copies broadcastPending() for the checks, which read it under stateLock.
-  void mirrorBroadcast();
   // Ends the broadcast phase and writes the sets held back during it.
   void endBroadcast();
   void writeHeldBack();
   void armBroadcast();
 
-  // With stateLock held.
   double randomFactor();
   // The timeout of the next request: 500 ms x (1 + r) at first, then the
   // previous one x (1 + r).
   void growTimeout(ValidInfo& info);
 
-  // The name in double quotes, as log lines show it; connectionLock held.
+  // The name in double quotes, as log lines show it.
   std::wstring quotedName() const;
 
-  mutable std::mutex connectionLock;
-  mutable std::mutex stateLock;
+  mutable std::mutex validatorLock;
 
-  // Guarded by connectionLock.
+  // Guarded by validatorLock.
   std::shared_ptr<NodeConnection> connection;
-  // Written under both locks; read under either.
   std::wstring name;
   ValidInfo broadcast;
   std::vector<HeldBackConfig> heldBack;
-
-  // Guarded by stateLock.
   bool stopped = false;
-  // Whether `connection` is set, and broadcastPending(): the checks find
-  // them under stateLock alone.
-  bool bound = false;
-  bool broadcasting = false;
   std::map<uint32_t, bool> ignored;
   boost::asio::io_context* timerContext = nullptr;
   std::map<uint32_t, ConfigValidInfo> configs;
@@ -239,8 +233,7 @@ private:
   std::map<uint32_t, std::map<uint8_t, CommandResponseInfo>> commandResponses;
   std::function<double()> randomSource;
   std::mt19937 randomEngine;
-
-  std::atomic<uint64_t> armings{0};
+  uint64_t armings = 0;  // the armings so far: each arming's number
 };
 
 }  // namespace velmora

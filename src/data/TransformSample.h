@@ -18,10 +18,12 @@
 // each holder brief: no reader holds it across a call out. Decoding reads a
 // per-node copy of the stores (NodeDecodingState.h) and takes no lock for
 // it; a message's timing writes take the lock once, its status values once.
-// Lock order: the store lock, the custom channels, the port lists, the
-// validator's state. No lock is held while a configuration or command is
-// written to a node, nor while the validator is asked to write (its write
-// path reads the stores).
+// Lock order: the validator's lock, the store lock, the custom channels, the
+// port lists. The validator holds its lock across its writes, whose path
+// reads the stores (a node's route); so no lock of the transformer is held
+// while the validator is bound, stopped or asked for anything, and the source
+// name that decoding and the link kinds read with the stores locked is the
+// transformer's own, beside them.
 
 #include <atomic>
 #include <cstdint>
@@ -119,7 +121,7 @@ public:
   void stop();
   std::shared_ptr<TransformListener> getListener() const;
   std::shared_ptr<NodeValidator> getNodeValidator() const;
-  // The validator's copy of the source name (the port name once bound).
+  // The source name (the port name once bound).
   std::wstring getName() const;
 
   // Merges a configuration set into the node's stored set (an empty pointer
@@ -427,12 +429,11 @@ private:
   // of 0 counting as 1); 0 when it has none.
   static uint32_t lowestCustomModulo(uint64_t serialNr);
 
-  // Lock order, outermost first: storeLock, then the validator's stateLock
-  // (its source name) or the context's leaf lock (the custom channels and
-  // the port lists, TransformerTables.h; never held while a port list is
-  // asked), each taken alone. The validator's connectionLock is held while it
-  // writes to the link, whose path reads the stores (isRouted): so storeLock
-  // is never held while the validator is bound, stopped or asked to send.
+  // Lock order, outermost first: the validator's lock, held while it writes
+  // to the link, whose path reads the stores (isRouted); then storeLock, then
+  // the context's leaf lock (the custom channels and the port lists,
+  // TransformerTables.h; never held while a port list is asked), taken
+  // alone. So storeLock is never held while the validator is called.
   mutable std::mutex storeLock;
 
   std::shared_ptr<TransformListener> listener;
@@ -474,6 +475,8 @@ private:
   // the configuration changes.
   std::map<uint32_t, uint32_t> configFaultsLogged;  // storeLock
   std::map<uint32_t, std::wstring> gyroBiasTable;   // storeLock
+  // The construction's name, then the port name of the link last bound.
+  std::wstring sourceName_;  // storeLock
 };
 
 }  // namespace velmora

@@ -91,10 +91,11 @@ std::shared_ptr<const NodeDecodingState> TransformSample::takeDecodingState(
   state->customChanges = customChanges;
   state->interpolation = isInterpolationEnabled();
   state->eulerAngles = derivesEulerAngles();
-  // One acquisition for every store the state is taken from; the source
-  // name and the custom channels come after the stores in the lock order.
+  // One acquisition for every store the state is taken from, the source
+  // name with them; the custom channels come after the stores in the lock
+  // order.
   std::lock_guard<std::mutex> guard(storeLock);
-  state->sourceName = getName();
+  state->sourceName = sourceName_;
   state->channels = channelMapLocked(node);
   state->frameCounter = frameCounter[node];  // an unknown node is recorded as false
   if (const auto it = timingInfo.find(node); it != timingInfo.end() && it->second.valid) {

@@ -47,7 +47,8 @@ TransformSample::TransformSample(const std::wstring& sourceName, SourceKind kind
     : listener(std::make_shared<TransformListener>(this)),
       nodeValidator(std::make_shared<NodeValidator>(sourceName)),
       instance_(++transformersMade),
-      sourceKind(kind) {}
+      sourceKind(kind),
+      sourceName_(sourceName) {}
 
 TransformSample::~TransformSample() {
   try {
@@ -59,6 +60,12 @@ TransformSample::~TransformSample() {
 }
 
 void TransformSample::initNodeValidator(std::shared_ptr<NodeConnection> connection) {
+  if (connection) {
+    // Asked before the stores are locked: the link's name is its own.
+    std::wstring portName = connection->GetName();
+    std::lock_guard<std::mutex> guard(storeLock);
+    sourceName_ = std::move(portName);
+  }
   nodeValidator->Init(std::move(connection));
   decodingStoresChanged();  // the source name
 }
@@ -73,7 +80,10 @@ std::shared_ptr<TransformListener> TransformSample::getListener() const { return
 
 std::shared_ptr<NodeValidator> TransformSample::getNodeValidator() const { return nodeValidator; }
 
-std::wstring TransformSample::getName() const { return nodeValidator->getName(); }
+std::wstring TransformSample::getName() const {
+  std::lock_guard<std::mutex> guard(storeLock);
+  return sourceName_;
+}
 
 void TransformSample::setPortList(std::shared_ptr<const PortList> ports) {
   TransformerTables::SetPortList(std::move(ports));
@@ -237,8 +247,7 @@ DeviceInfo TransformSample::getDeviceInfo(uint32_t node) {
 DeviceInfo TransformSample::deviceInfoLocked(uint32_t node) {
   DeviceConnection kind = valueOr(deviceConnection, node, DeviceConnection::Unknown);
   if (kind == DeviceConnection::Unknown && (routed.count(node) > 0 || versions.count(node) > 0)) {
-    // The source name and the port lists come after the stores in the lock
-    // order.
+    // The port lists come after the stores in the lock order.
     if (valueOr(routed, node, false)) {
       kind = DeviceConnection::Routed;
     } else if (sourceKind == SourceKind::Ethernet) {
@@ -250,11 +259,10 @@ DeviceInfo TransformSample::deviceInfoLocked(uint32_t node) {
     } else {
       // A log's source name says so whatever the kind; a serial port's kind
       // comes from the port lists.
-      const std::wstring sourceName = getName();
-      if (utils::hasPrefix(sourceName, kLogSourcePrefix)) {
+      if (utils::hasPrefix(sourceName_, kLogSourcePrefix)) {
         kind = DeviceConnection::LogFile;
       } else if (sourceKind == SourceKind::Serial) {
-        kind = serialPortKind(sourceName);
+        kind = serialPortKind(sourceName_);
       }
     }
     // A 0 counts as not cached: it is derived again next time.

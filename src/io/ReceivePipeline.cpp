@@ -205,11 +205,12 @@ void lostSampleStage(ReceivedMessage& m) {
 }
 
 void orientationStage(ReceivedMessage& m) {
-  // The node's orientation engine follows the sensors its configuration
-  // switches on and off.
-  std::shared_ptr<OrientationAlgorithmImpl> engine;
+  // The node's orientation engine (kept by this thread from message to
+  // message while the registry stays as it was) follows the sensors its
+  // configuration switches on and off.
+  OrientationAlgorithmImpl* engine = nullptr;
   try {
-    engine = getOrientationAlgorithm(m.state->sourceName, m.node, false);
+    engine = keptOrientationAlgorithm(m.state->sourceName, m.node);
     if (engine) {
       for (const VelmoraConfig& config : *m.configs) {
         const OrientationSensorChoice c = OrientationSensorChoice::Of(config);
@@ -221,17 +222,15 @@ void orientationStage(ReceivedMessage& m) {
     // choice as it was; the samples are still decoded.
     VM_LOG(0, "Node " << m.node << ", orientation sensors not set: " << e);
   }
+  // The orientation the node sent; the engine's steps read none of it.
   const bool euler = m.state->eulerAngles;
-  for (Sample& sample : *m.samples) {
-    if (!sample.hasQuaternion) {
-      if (engine && (sample.hasAccelerometer || sample.hasCompass || sample.hasGyroscope)) {
-        sample.SetQuaternionOnly(engine->update(sample));
-        if (euler) sample.UpdateEuler();
-      }
-    } else if (!sample.hasEuler && euler) {
-      sample.UpdateEuler();  // the node sent its orientation
+  if (euler) {
+    for (Sample& sample : *m.samples) {
+      if (sample.hasQuaternion && !sample.hasEuler) sample.UpdateEuler();
     }
   }
+  // One hold of the registry's lock for the message's steps.
+  if (engine) engine->updateSamples(*m.samples, euler);
 }
 
 void nodeStatusStage(ReceivedMessage& m) {

@@ -17,9 +17,11 @@
 //                      sample;
 //     "lost-sample fill"  a single lost sample filled in by interpolation,
 //                      the last sample kept for the next fill;
-//     "orientation"    the node's engine takes its sensor choice from each
-//                      configuration and gives samples without an
-//                      orientation one, with its Euler angles unless the
+//     "orientation"    the node's engine (kept by the receiving thread until
+//                      the orientation registry changes) takes its sensor
+//                      choice from each configuration and gives samples
+//                      without an orientation one, all in one hold of the
+//                      registry's lock, with its Euler angles unless the
 //                      source omits them (TransformSample::omitEulerAngles);
 //     "node status"    the node's battery state from the samples' status;
 //     "command answers"  status answers to the battery state, I/O events

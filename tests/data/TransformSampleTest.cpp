@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <latch>
 #include <thread>
 
+#include "data/NodeDecodingState.h"
 #include "data/NodeValidator.h"
 #include "data/PortList.h"
 #include "data/VelmoraCommands.h"
+#include "data/command/LoggingCommands.h"
 #include "data/config/AccelConfig.h"
 #include "data/config/AccelExtConfig.h"
 #include "data/config/GPSConfigSettings.h"
@@ -560,6 +563,52 @@ TEST_F(TransformSampleTest, TheUpdateIsSentWithTheStoresUnlocked) {
   EXPECT_TRUE(answered);
 }
 
+TEST_F(TransformSampleTest, StoresAndSourceNameStayReadableWhileTheValidatorWrites) {
+  // The validator holds its lock across a write, and a link's write path
+  // reads the stores (the route). Another thread reading the stores then,
+  // the source name with them (a message's decoding state, a node's link
+  // kind), must not need the validator: each would wait for the other.
+  auto ports = std::make_shared<FakePorts>();
+  ports->usb[L"com7"] = L"USB";
+  TransformSample::setPortList(ports);
+  transformer->getNodeValidator()->setRandomFactor([] { return 0.0; });
+  transformer->setVersion(kNode, versionReply(H::TarsynMini));
+  struct Row {
+    const char* name;
+    std::function<void()> write;
+  };
+  const Row rows[] = {
+      {"the broadcast of binding", [&] { transformer->initNodeValidator(link); }},
+      {"a check's request", [&] { transformer->getNodeValidator()->checkValidity(kNode); }},
+      {"a command sent",
+       [&] {
+         transformer->sendCommand(kNode, VelmoraCommands(std::make_shared<LoggingStartRequest>()));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::future<std::pair<std::wstring, DeviceConnection>> read;
+    bool answered = false;
+    link->SetOnWrite([&] {
+      if (read.valid()) return;      // the first write of the row
+      transformer->isRouted(kNode);  // the link's own read, on the writing thread
+      read = std::async(std::launch::async, [&] {
+        transformer->clearCachedInfo(kNode);
+        const std::wstring name = transformer->decodingState(kNode)->sourceName;
+        return std::make_pair(name, transformer->getDeviceInfo(kNode).connection);
+      });
+      answered = read.wait_for(10s) == std::future_status::ready;
+    });
+    row.write();
+    link->SetOnWrite(nullptr);
+    ASSERT_TRUE(read.valid());  // the row wrote
+    EXPECT_TRUE(answered);
+    const auto [name, kind] = read.get();
+    EXPECT_EQ(name, L"com7");  // the bound link's port name
+    EXPECT_EQ(kind, DeviceConnection::Serial);
+  }
+}
+
 TEST_F(TransformSampleTest, TheTransmitSwitchSendsTheGlobalSamplingRecord) {
   Bind(*transformer);
   EXPECT_FALSE(transformer->isTransmitEnabled(kNode));
@@ -651,7 +700,7 @@ TEST(TransformSampleConcurrent, StoresUsedFromManyThreadsAtOnce) {
       start.arrive_and_wait();
       for (int i = 0; i < kRounds; ++i) {
         const uint32_t node = 1 + (i * 7 + t) % 4;
-        switch ((i + t) % 12) {
+        switch ((i + t) % 13) {
           case 0: transformer->addConfig(node, setOf({global(uint16_t(100 + i % 3 * 100))})); break;
           case 1: transformer->getChannelMap(node); break;
           case 2: transformer->setVersion(node, versionReply(H::TarsynMini)); break;
@@ -670,6 +719,12 @@ TEST(TransformSampleConcurrent, StoresUsedFromManyThreadsAtOnce) {
           case 10:
             transformer->getNodeIDs();
             transformer->getConfiguration(node);
+            break;
+          case 11:
+            // The receive road's read of the stores beside the validator's
+            // requests, whose writes read the stores under its lock.
+            transformer->decodingState(node);
+            transformer->getNodeValidator()->checkValidity(node);
             break;
           default: transformer->clearNodeIDs(node, i % 3 == 0); break;
         }

@@ -1,5 +1,6 @@
 #include "calc/orientation/OrientationFilter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <ctime>
@@ -7,6 +8,7 @@
 #include <mutex>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 #include "calc/orientation/BiasEstimator.h"
 #include "calc/orientation/KalmanFilter.h"
@@ -34,6 +36,11 @@ struct FilterRegistry {
   std::atomic<bool> enabled{true};
   // Ports held by an OrientationHold, with their number of holds.
   std::map<std::wstring, uint32_t> held;
+  // Counts every change that can make an answer of a lookup wrong for a
+  // thread that kept it (keptOrientationAlgorithm): an entry reset, dropped
+  // or marked to expire, orientation switched, settings taken, a hold begun
+  // or ended. Written under the mutex; read without it.
+  std::atomic<uint64_t> changes{0};
   OrientationSettings current;
   std::function<int64_t()> clock;
 };
@@ -49,6 +56,24 @@ FilterRegistry& filterRegistry() {
 int64_t now(const FilterRegistry& r) {
   return r.clock ? r.clock() : static_cast<int64_t>(std::time(nullptr));
 }
+
+// Lock held.
+void changed(FilterRegistry& r) { r.changes.fetch_add(1, std::memory_order_release); }
+
+// What one thread kept of the registry's answers, each for one port and
+// node; all of them are asked again once the registry's change count moved.
+// A decoding thread asks for the engine of every message it decodes, and a
+// conversion pass decodes millions: the registry's lock, its two map
+// searches and a reference count each time were a good part of a row.
+struct KeptOrientationEngines {
+  struct Kept {
+    uint32_t node = 0;
+    std::wstring port;
+    std::shared_ptr<OrientationAlgorithmImpl> engine;  // empty: none given
+  };
+  uint64_t changes = 0;
+  std::vector<Kept> kept;  // sorted by node
+};
 
 }  // namespace
 
@@ -71,6 +96,21 @@ void OrientationAlgorithmImpl::initImuFilter() {
 
 Quaternion OrientationAlgorithmImpl::update(const Sample& sample) {
   std::lock_guard lock(filterRegistry().mutex);
+  return updateLocked(sample);
+}
+
+void OrientationAlgorithmImpl::updateSamples(std::span<Sample> samples, bool euler) {
+  std::lock_guard lock(filterRegistry().mutex);
+  for (Sample& sample : samples) {
+    if (!sample.hasQuaternion &&
+        (sample.hasAccelerometer || sample.hasCompass || sample.hasGyroscope)) {
+      sample.SetQuaternionOnly(updateLocked(sample));
+      if (euler) sample.UpdateEuler();
+    }
+  }
+}
+
+Quaternion OrientationAlgorithmImpl::updateLocked(const Sample& sample) {
   if (!filter) {
     return Quaternion();
   }
@@ -81,7 +121,8 @@ Quaternion OrientationAlgorithmImpl::update(const Sample& sample) {
   }
   const double dt = sample.timestamp - lastTime;
   lastTime = sample.timestamp;
-  if (dt <= 0) {
+  if (dt <= 0 || (!sample.hasGyroscope && gyroState != kSwitchedOff)) {
+    // No step: an accelerometer-only node keeps its orientation.
     return filter->getQuaternion();
   }
 
@@ -92,11 +133,9 @@ Quaternion OrientationAlgorithmImpl::update(const Sample& sample) {
   }
 
   if (!sample.hasGyroscope) {
-    if (gyroState == kSwitchedOff) {
-      bool applied = false;
-      return filter->resetOrientation(in, applied);
-    }
-    return filter->getQuaternion();
+    // The gyroscope switched off: each sample levels the orientation.
+    bool applied = false;
+    return filter->resetOrientation(in, applied);
   }
 
   in.setGyro(sample.gyroscope.x * kDegToRad, sample.gyroscope.y * kDegToRad,
@@ -180,6 +219,7 @@ std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wst
     const int64_t expiry = it->second->expiry;
     if (reset || (expiry != 0 && expiry < now(r))) {
       nodes.erase(it);
+      changed(r);
     } else {
       it->second->expiry = 0;  // revived before it expired: keeps its filter state
       return it->second;
@@ -191,9 +231,32 @@ std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wst
   return entry;
 }
 
+OrientationAlgorithmImpl* keptOrientationAlgorithm(const std::wstring& port, uint32_t node) {
+  thread_local KeptOrientationEngines engines;
+  FilterRegistry& r = filterRegistry();
+  // Read before any lookup below: a change after it shows at the next call.
+  const uint64_t changes = r.changes.load(std::memory_order_acquire);
+  if (changes != engines.changes) {
+    engines.kept.clear();
+    engines.changes = changes;
+  }
+  // Sorted by node: a source of many nodes finds its own in a few steps.
+  auto it = std::lower_bound(
+      engines.kept.begin(), engines.kept.end(), node,
+      [](const KeptOrientationEngines::Kept& k, uint32_t n) { return k.node < n; });
+  for (auto k = it; k != engines.kept.end() && k->node == node; ++k) {
+    if (k->port == port) return k->engine.get();
+  }
+  std::shared_ptr<OrientationAlgorithmImpl> engine = getOrientationAlgorithm(port, node, false);
+  OrientationAlgorithmImpl* const given = engine.get();
+  engines.kept.insert(it, {node, port, std::move(engine)});
+  return given;
+}
+
 void removeOrientationAlgorithms(const std::wstring& port) {
   FilterRegistry& r = filterRegistry();
   std::lock_guard lock(r.mutex);
+  changed(r);
   if (port.empty()) {
     r.entries.clear();
     return;
@@ -221,6 +284,7 @@ void enableOrientation(bool enable) {
   FilterRegistry& r = filterRegistry();
   std::lock_guard lock(r.mutex);
   r.enabled.store(enable, std::memory_order_release);
+  changed(r);
   if (!enable) {
     r.entries.clear();
   }
@@ -231,6 +295,7 @@ void updateOrientationSettings(const OrientationSettings& settings) {
   std::lock_guard lock(r.mutex);
   const uint32_t previous = r.current.algorithm;
   r.current = settings;
+  changed(r);
   if (previous == r.current.algorithm) {
     for (auto& [port, nodes] : r.entries) {
       for (auto& [node, entry] : nodes) {
@@ -243,15 +308,20 @@ void updateOrientationSettings(const OrientationSettings& settings) {
 }
 
 OrientationHold::OrientationHold(std::wstring port) : port_(std::move(port)) {
-  std::lock_guard lock(filterRegistry().mutex);
-  ++filterRegistry().held[port_];
+  FilterRegistry& r = filterRegistry();
+  std::lock_guard lock(r.mutex);
+  ++r.held[port_];
+  changed(r);
 }
 
 OrientationHold::~OrientationHold() {
   FilterRegistry& r = filterRegistry();
   std::lock_guard lock(r.mutex);
   const auto it = r.held.find(port_);
-  if (it != r.held.end() && --it->second == 0) r.held.erase(it);
+  if (it != r.held.end() && --it->second == 0) {
+    r.held.erase(it);
+    changed(r);
+  }
 }
 
 int64_t orientationClockNow() {

@@ -6,7 +6,9 @@
 // settings.
 //
 // One process-wide mutex serialises everything: the registry's maps, flag and
-// settings, and every call into an entry, its filter and its estimator. Entries
+// settings, and every call into an entry, its filter and its estimator. A
+// count of the registry's changes (atomic) lets a thread keep the entries it
+// was given (keptOrientationAlgorithm) without asking under the lock again. Entries
 // are shared pointers, so a caller may go on using one the registry dropped.
 // The registry is never destroyed: an I/O thread may decode a last message
 // while the process exits.
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "data/SensorInfo.h"
@@ -32,6 +35,10 @@ public:
   // The node's orientation after this sample (gyroscope in degrees per second,
   // accelerometer in m/s²). Without a filter the default Quaternion.
   Quaternion update(const Sample& sample);
+  // update for each sample of one message that has no orientation and a
+  // motion sensor's values, in one hold of the registry's lock: the sample
+  // takes the answer as its orientation, with its Euler angles when `euler`.
+  void updateSamples(std::span<Sample> samples, bool euler);
   // Sensor source states from the node's configuration: 10 switched off,
   // 255 unknown (leaves the stored state).
   void setSensorStates(uint8_t accelState, uint8_t compassState, uint8_t gyroState);
@@ -58,6 +65,7 @@ private:
   OrientationAlgorithmImpl(const std::wstring& port, uint32_t nodeID,
                            const OrientationSettings& settings);
   void initImuFilter();
+  Quaternion updateLocked(const Sample& sample);            // lock held
   void applySettings(const OrientationSettings& settings);  // lock held
 
   std::shared_ptr<ImuFilter> filter;  // empty for an unsupported algorithm
@@ -81,6 +89,14 @@ private:
 // over with a fresh entry.
 std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wstring& port,
                                                                   uint32_t node, bool reset);
+// The entry getOrientationAlgorithm(port, node, false) gives, kept by the
+// calling thread from one call to the next and asked for again only once the
+// registry changed since (an entry reset, dropped or marked to expire,
+// orientation switched, settings taken, a hold begun or ended): for a
+// decoder that needs it once a message. The thread's table holds the
+// entry, so the pointer stays valid until the thread's next call; null
+// when the lookup gave none.
+OrientationAlgorithmImpl* keptOrientationAlgorithm(const std::wstring& port, uint32_t node);
 // Drops the port's entries, or keeps them for the dead-reckoning preserve
 // interval when dead reckoning is on; an empty port drops every entry.
 void removeOrientationAlgorithms(const std::wstring& port);

@@ -2,7 +2,12 @@
 // settings changes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "MotionSim.h"
 #include "calc/orientation/OrientationFilter.h"
@@ -288,6 +293,157 @@ TEST_F(Registry, UnsupportedAlgorithmIsLoggedPerEntryAndGivesTheDefaultQuaternio
     a->updateSettings(s);  // only the copy and the estimator
     EXPECT_TRUE(same(b->update(still(0.005)), Quaternion()));
   }
+}
+
+// A thread keeps the entries it was given; every change of the registry that
+// gives another answer (or none) must reach it, or a decoder would go on
+// stepping a dropped engine, or one of a source held off, or none at all.
+TEST_F(Registry, KeptEntryIsTheLookupsAnswerAfterEveryKindOfChange) {
+  struct Row {
+    const char* name;
+    std::function<void(Registry&)> change;
+    bool same;  // the entry kept before is still the answer
+    bool none;  // no entry is the answer
+  };
+  const auto otherAlgorithm = [](Registry&) {
+    OrientationSettings s;
+    s.algorithm = 0;
+    OrientationUpdateSettings(s);
+  };
+  const auto keptByDeadReckoning = [](Registry&) {
+    pdr::PDRSettings p;
+    p.preserveInterval = 10;
+    pdr::SetSettings(p, L"COM1", 0);
+    pdr::Enable(true);
+    OrientationRemove(L"COM1");
+  };
+  const Row rows[] = {
+      {"nothing", [](Registry&) {}, true, false},
+      {"another node reset", [](Registry&) { OrientationUpdate(L"COM1", 2); }, true, false},
+      {"the node reset", [](Registry&) { OrientationUpdate(L"COM1", 1); }, false, false},
+      {"switched off", [](Registry&) { OrientationEnable(false); }, false, true},
+      {"switched off and on",
+       [](Registry&) {
+         OrientationEnable(false);
+         OrientationEnable(true);
+       },
+       false, false},
+      {"settings of the same algorithm",
+       [](Registry&) { OrientationUpdateSettings(OrientationSettings()); }, true, false},
+      {"another algorithm", otherAlgorithm, false, false},
+      {"the source removed", [](Registry&) { OrientationRemove(L"COM1"); }, false, false},
+      {"another source removed", [](Registry&) { OrientationRemove(L"COM2"); }, true, false},
+      {"removed, revived within the interval", keptByDeadReckoning, true, false},
+      {"removed, expired",
+       [&, this](Registry& r) {
+         keptByDeadReckoning(r);
+         clock += 11;
+       },
+       false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    reset();
+    OrientationAlgorithmImpl* const before = keptOrientationAlgorithm(L"COM1", 1);
+    ASSERT_NE(before, nullptr);
+    // Held here, so that a new entry cannot take its address.
+    const auto held = getOrientationAlgorithm(L"COM1", 1, false);
+    ASSERT_EQ(before, held.get());
+    row.change(*this);
+    OrientationAlgorithmImpl* const kept = keptOrientationAlgorithm(L"COM1", 1);
+    EXPECT_EQ(kept, getOrientationAlgorithm(L"COM1", 1, false).get());
+    EXPECT_EQ(kept == before, row.same);
+    EXPECT_EQ(kept == nullptr, row.none);
+  }
+}
+
+TEST_F(Registry, KeptEntryOfAHeldSourceIsNoneUntilTheHoldEndsThenTheSameAgain) {
+  OrientationAlgorithmImpl* const before = keptOrientationAlgorithm(L"COM1", 1);
+  ASSERT_NE(before, nullptr);
+  OrientationAlgorithmImpl* const other = keptOrientationAlgorithm(L"COM2", 1);
+  {
+    OrientationHold hold(L"COM1");
+    EXPECT_EQ(keptOrientationAlgorithm(L"COM1", 1), nullptr);
+    EXPECT_EQ(keptOrientationAlgorithm(L"COM1", 1), nullptr);
+    EXPECT_EQ(keptOrientationAlgorithm(L"COM2", 1), other);
+  }
+  EXPECT_EQ(keptOrientationAlgorithm(L"COM1", 1), before);
+}
+
+// The steps of one message in one hold of the lock give what one update per
+// sample gives; samples the node oriented itself, or without motion values,
+// are left as they are.
+TEST_F(Registry, StepsOfAMessageAtOnceEqualOneUpdatePerSample) {
+  const Vec3 roll{90, 0, 0};
+  std::vector<Sample> message;
+  for (int i = 1; i <= 40; ++i) message.push_back(sampleAt(0.005 * i, {0, 0, g}, &roll));
+  message[5] = Sample{};  // no motion values
+  message[5].SetTimestamp(0.03, true);
+  message[9].SetQuaternionOnly(Quaternion(0, 1, 0, 0));  // oriented by the node
+  message[12].timeValid = false;
+  for (const bool withEuler : {false, true}) {
+    SCOPED_TRACE(withEuler);
+    const auto one = getOrientationAlgorithm(L"COM1", 1, true);
+    const auto batch = getOrientationAlgorithm(L"COM1", 2, true);
+    std::vector<Sample> expected = message;
+    for (Sample& s : expected) {
+      if (s.hasQuaternion || !s.hasAccelerometer) continue;
+      s.SetQuaternionOnly(one->update(s));
+      if (withEuler) s.UpdateEuler();
+    }
+    std::vector<Sample> stepped = message;
+    batch->updateSamples(stepped, withEuler);
+    for (size_t i = 0; i < message.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(stepped[i].hasQuaternion, expected[i].hasQuaternion);
+      EXPECT_TRUE(same(stepped[i].quaternion, expected[i].quaternion));
+      EXPECT_EQ(stepped[i].hasEuler, expected[i].hasEuler);
+      EXPECT_EQ(stepped[i].euler.roll, expected[i].euler.roll);
+      EXPECT_EQ(stepped[i].euler.yaw, expected[i].euler.yaw);
+    }
+    EXPECT_FALSE(stepped[5].hasQuaternion);
+    EXPECT_TRUE(same(stepped[9].quaternion, Quaternion(0, 1, 0, 0)));
+    EXPECT_FALSE(same(stepped.back().quaternion, stepped.front().quaternion));  // it turned
+  }
+}
+
+// Decoding threads step the engines they keep while another thread resets,
+// removes and holds their sources: once the changes stop, every thread's
+// kept entry is the lookup's answer again.
+class RegistryConcurrent : public Registry {};
+
+TEST_F(RegistryConcurrent, KeptEntriesFollowChangesMadeOnAnotherThread) {
+  constexpr int kDecoders = 4;
+  std::atomic<bool> changing{true};
+  std::atomic<int> answered{0};
+  std::vector<std::thread> decoders;
+  for (int d = 0; d < kDecoders; ++d) {
+    decoders.emplace_back([&, d] {
+      const std::wstring port = L"COM" + std::to_wstring(d % 2 + 1);
+      const auto node = static_cast<uint32_t>(d);
+      double t = 0;
+      while (changing.load()) {
+        std::vector<Sample> message{still(t += 0.005), still(t += 0.005)};
+        if (OrientationAlgorithmImpl* e = keptOrientationAlgorithm(port, node)) {
+          e->updateSamples(message, true);
+        }
+      }
+      if (keptOrientationAlgorithm(port, node) ==
+          getOrientationAlgorithm(port, node, false).get()) {
+        ++answered;
+      }
+    });
+  }
+  for (int i = 0; i < 300; ++i) {
+    OrientationUpdate(L"COM1", static_cast<uint32_t>(i % kDecoders));
+    if (i % 3 == 0) OrientationRemove(L"COM2");
+    if (i % 5 == 0) {
+      const OrientationHold hold(L"COM1");
+    }
+  }
+  changing.store(false);
+  for (std::thread& t : decoders) t.join();
+  EXPECT_EQ(answered.load(), kDecoders);
 }
 
 // Spin about one axis with readings that stay level, so the estimate ends up
