@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <condition_variable>
 #include <exception>
 #include <map>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "calc/pdr/PDRHandler.h"
 #include "data/BinaryReader.h"
 #include "data/DeviceInfo.h"
+#include "data/EndingWorkers.h"
 #include "data/FlashFile.h"
 #include "data/JobStop.h"
 #include "data/LogDecoding.h"
@@ -50,20 +50,14 @@ namespace velmora {
 // its entry gone and leaves its handle to RemoveAll, which then waits for
 // every worker it took out. A worker ending by itself while its entry is
 // still entered takes the entry and its handle out together, so a stop
-// coming later finds neither.
+// coming later finds neither, and counts among the workers RemoveAll waits
+// for until its last report (`EndingWorkers`).
 struct ConverterRegistry {
   explicit ConverterRegistry(std::mutex& leafLock) : leaf(leafLock) {}
 
   std::mutex& leaf;
   std::map<std::wstring, std::shared_ptr<BinaryConverter>> converters;
-  // Workers that took their own entry out and have not yet returned (their
-  // join posted to "Serial", their last report still to come). RemoveAll
-  // waits for none of them to be left, so the context's teardown does not
-  // go on to its I/O loops while such a worker still posts to one or
-  // reports. Under the leaf lock; the count falls and the wait is told under
-  // it too, so the registry outlives the worker's last touch.
-  uint32_t ending = 0;
-  std::condition_variable ended;
+  EndingWorkers ending;  // under `leaf`
 };
 
 Context::Part<ConverterRegistry> MakeConverterRegistry(std::mutex& leaf) {
@@ -148,8 +142,7 @@ void BinaryConverter::RemoveAll() {
     SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, converter.get());
   }
   for (auto& [name, converter] : gone) converter->StopConvertFile(true, false);
-  std::unique_lock<std::mutex> lock(r.leaf);
-  r.ended.wait(lock, [&r] { return r.ending == 0; });
+  r.ending.WaitNone(r.leaf);
 }
 
 std::vector<LogFileType> BinaryConverter::GetSupportedFileTypes() {
@@ -271,7 +264,7 @@ bool BinaryConverter::EndOnItsOwn() {
     entry = std::move(it->second);
     r.converters.erase(it);
     handle = std::move(thread);
-    ++r.ending;
+    r.ending.BeganLocked();
   }
   VM_LOG(1, "Stopping conversion");
   SourceRegistry::Unregister(SourceRegistry::Kind::Conversion, name, this);
@@ -447,11 +440,7 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
   const bool tookItsEntry = !stopped && EndOnItsOwn();
   hooks.Progress(ownName, 0, ProgressUpdateType::Conversion, last,
                  stopped ? L"Aborted." : L"Finished.");
-  if (tookItsEntry) {
-    std::lock_guard<std::mutex> lock(registry.leaf);
-    --registry.ending;
-    registry.ended.notify_all();
-  }
+  if (tookItsEntry) registry.ending.Ended(registry.leaf);
 }
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 
 #include "data/BinaryReader.h"
 #include "data/DeviceInfo.h"
+#include "data/EndingWorkers.h"
 #include "data/FlashFile.h"
 #include "data/JobStop.h"
 #include "data/LogDecoding.h"
@@ -33,12 +34,14 @@ namespace velmora {
 // it: a stop (Stop, RemoveAll) waits for the worker with no lock held and
 // then removes the entry, so the name stays taken until the worker ended; a
 // worker ending by itself takes its handle and its entry out together, unless
-// a stop took the handle first.
+// a stop took the handle first, and counts among the workers RemoveAll waits
+// for until its last report (`EndingWorkers`).
 struct MergeRegistry {
   explicit MergeRegistry(std::mutex& leafLock) : leaf(leafLock) {}
 
   std::mutex& leaf;
   std::map<std::wstring, std::shared_ptr<BinaryMerge>> merges;
+  EndingWorkers ending;  // under `leaf`
 };
 
 Context::Part<MergeRegistry> MakeMergeRegistry(std::mutex& leaf) {
@@ -158,6 +161,9 @@ void BinaryMerge::RemoveAll() {
   }
   for (auto& [name, merge] : all) merge->StopMerge();
   for (auto& [name, merge] : all) takeMergeEntry(r, name, merge.get());
+  // A worker that took its own handle out before the copy above still posts
+  // its join to "Serial" and reports its end: the teardown waits for it.
+  r.ending.WaitNone(r.leaf);
 }
 
 uint64_t BinaryMerge::PeakPendingBytes() { return peakPending.load(); }
@@ -214,15 +220,15 @@ void BinaryMerge::StopMerge() {
   VM_LOG(0, "Thread destruction");
 }
 
-void BinaryMerge::EndOnItsOwn() {
+bool BinaryMerge::EndOnItsOwn(MergeRegistry& r) {
   std::jthread handle;
   std::shared_ptr<BinaryMerge> self;  // may be the last reference to this
   {
-    auto& r = mergeRegistry();
     std::lock_guard<std::mutex> lock(leaf);
     // A stop that took the handle first joins this worker and removes the entry.
-    if (!thread.joinable()) return;
+    if (!thread.joinable()) return false;
     handle = std::move(thread);
+    r.ending.BeganLocked();
     const auto it = r.merges.find(fileName);
     if (it != r.merges.end() && it->second.get() == this) {
       self = std::move(it->second);
@@ -233,6 +239,7 @@ void BinaryMerge::EndOnItsOwn() {
   // This thread cannot join itself: "Serial" does, once it has returned.
   AsyncThread::JoinOnSerial(std::move(handle));
   VM_LOG(0, "Thread destruction");
+  return true;
 }
 
 int32_t BinaryMerge::GetFileWithFrameCounterIndex() {
@@ -495,9 +502,11 @@ void BinaryMerge::StartMerge(std::stop_token stopToken) {
 
   const std::wstring name = fileName;
   const bool stopped = stop.load();
+  MergeRegistry& registry = mergeRegistry();
   // May destroy this merge: nothing of it is touched afterwards.
-  if (!stopped) EndOnItsOwn();
+  const bool tookItsHandle = !stopped && EndOnItsOwn(registry);
   hooks.Progress(name, 0, ProgressUpdateType::Merge, 100, stopped ? L"Aborted." : L"Finished.");
+  if (tookItsHandle) registry.ending.Ended(registry.leaf);
 }
 
 }  // namespace velmora

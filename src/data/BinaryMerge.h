@@ -38,6 +38,7 @@
 namespace velmora {
 
 class BinaryReader;
+struct MergeRegistry;
 class LogWriter;
 class LogSourceTransform;
 class TransformSample;
@@ -100,8 +101,9 @@ private:
   // position of the input without frame counters among those that open.
   int32_t GetFileWithFrameCounterIndex();
   // The worker's own end: takes its handle and entry out unless a stop took
-  // the handle first.
-  void EndOnItsOwn();
+  // the handle first, and then counts itself among the workers `r`'s
+  // RemoveAll waits for; true when it did.
+  bool EndOnItsOwn(MergeRegistry& r);
 
   std::mutex& leaf;
   std::atomic<bool> stop{false};

@@ -271,7 +271,8 @@ private:
   void postListen(Work&& work) const {
     handOver.Queue(std::function<void()>(std::forward<Work>(work)), shared_from_this());
   }
-  // A received message on "Listen": its decoded vectors, then its record.
+  // A received message on "Listen", in one pass: each listener gets its
+  // decoded vectors, then its record.
   void deliverReceived(const std::shared_ptr<DecodedMessage>& message) const;
   // One pass over the listeners: a listener's standard exception is logged
   // (at `where`, with `errorText`) and the next one is called.

@@ -3,6 +3,9 @@
 // "Listen" thread for everything the connection queues itself).
 
 #include <exception>
+#include <memory>
+#include <source_location>
+#include <vector>
 
 #include "dll/DebugLog.h"
 #include "io/QDPConnection.h"
@@ -46,12 +49,29 @@ void QDPConnection::Received(const std::wstring& port, uint32_t node,
 
 void QDPConnection::deliverReceived(const std::shared_ptr<DecodedMessage>& message) const {
   // Views into the one message: each holds it, so it goes back to its pool
-  // only once no listener keeps any part of it.
-  Received(name, message->node,
-           std::shared_ptr<std::vector<VelmoraConfig>>(message, &message->configs),
-           std::shared_ptr<std::vector<VelmoraCommands>>(message, &message->commands),
-           std::shared_ptr<std::vector<Sample>>(message, &message->samples));
-  Received(name, message->record);
+  // only once no listener keeps any part of it. Every listener gets the
+  // same shared vectors: nothing is copied per listener.
+  const std::shared_ptr<std::vector<VelmoraConfig>> configs(message, &message->configs);
+  const std::shared_ptr<std::vector<VelmoraCommands>> commands(message, &message->commands);
+  const std::shared_ptr<std::vector<Sample>> samples(message, &message->samples);
+  // One pass for both calls (one per message on "Listen"): each listener
+  // gets the decoded vectors, then the record, and one of them throwing
+  // costs that listener's other call and the other listeners nothing.
+  const std::source_location where = std::source_location::current();
+  const auto guarded = [&](const auto& call) {
+    try {
+      call();
+    } catch (const std::exception& e) {
+      VM_LOG_AT(where, 0, "QDPConnection:Received error=" << e.what());
+    }
+  };
+  listeners.ForEach(
+      [&](const ListenerSet::Listener& listener) {
+        guarded([&] { listener->Received(name, message->node, configs, commands, samples); });
+      },
+      [&](const ListenerSet::Listener& listener) {
+        guarded([&] { listener->Received(name, message->record); });
+      });
 }
 
 void QDPConnection::SendConfig(const std::wstring& port, uint32_t node,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <future>
@@ -377,6 +378,33 @@ TEST_F(BinaryConverterTest, RemoveAllStopsInKeyOrder) {
     if (r.text == L"Aborted.") ends.push_back(r.port);
   }
   EXPECT_EQ(ends, (std::vector<std::wstring>{a, b}));
+}
+
+// A conversion that ended by itself has taken itself out of the table but
+// still makes its last report: RemoveAll (what the context's teardown runs)
+// returns only after that report, so the teardown cannot go on to the I/O
+// loops the worker still posts its join to.
+TEST_F(BinaryConverterTest, RemoveAllWaitsForTheLastReportOfAConversionThatEndedByItself) {
+  const std::wstring input = NodeLog("in.vmlog", 10);
+  std::promise<void> reached;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  progress.SetOnReport([&reached, released](const Report& r) {
+    if (r.text != L"Finished.") return;
+    reached.set_value();
+    released.wait();
+  });
+  Start(input, Settings(dir.File("out.csv"), LogFileType::CSV));
+  reached.get_future().wait();
+  EXPECT_FALSE(BinaryConverter::Find(input)) << "it took itself out";
+  auto removed = std::async(std::launch::async, [] { BinaryConverter::RemoveAll(); });
+  // Cannot pass early on sound code: RemoveAll waits for the release.
+  EXPECT_EQ(removed.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+      << "RemoveAll returned before the conversion's last report";
+  release.set_value();
+  removed.get();
+  progress.SetOnReport(nullptr);
+  EXPECT_EQ(progress.WaitForEnd(input).back().text, L"Finished.");
 }
 
 TEST(BinaryConverter, SupportedFileTypes) {

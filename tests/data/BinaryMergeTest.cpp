@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <future>
@@ -516,6 +517,34 @@ TEST_F(BinaryMergeConcurrent, AStoppedMergeKeepsItsNameUntilItsWorkerEnded) {
   progress.SetOnReport(nullptr);
   EXPECT_TRUE(BinaryMerge::Start(test::VmlogSettings(Out()), {dir.File("a.vmlog")}, written));
   EXPECT_EQ(progress.WaitForEnds(Out(), 2), 2u);
+}
+
+// A merge that ended by itself has taken itself out of the table but still
+// makes its last report: RemoveAll (what the context's teardown runs)
+// returns only after that report, so the teardown cannot go on to the I/O
+// loops the worker still posts its join to.
+TEST_F(BinaryMergeConcurrent, RemoveAllWaitsForTheLastReportOfAMergeThatEndedByItself) {
+  WriteLog(dir.File("a.vmlog"), {SampleRecord(1, 1, {1})});
+  std::promise<void> reached;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  progress.SetOnReport([&reached, released](const Report& r) {
+    if (r.text != L"Finished.") return;
+    reached.set_value();
+    released.wait();
+  });
+  std::wstring written;
+  ASSERT_TRUE(BinaryMerge::Start(test::VmlogSettings(Out()), {dir.File("a.vmlog")}, written));
+  reached.get_future().wait();
+  EXPECT_FALSE(BinaryMerge::IsActive(Out())) << "it took itself out";
+  auto removed = std::async(std::launch::async, [] { BinaryMerge::RemoveAll(); });
+  // Cannot pass early on sound code: RemoveAll waits for the release.
+  EXPECT_EQ(removed.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+      << "RemoveAll returned before the merge's last report";
+  release.set_value();
+  removed.get();
+  progress.SetOnReport(nullptr);
+  EXPECT_EQ(progress.WaitForEnd(Out()).back().text, L"Finished.");
 }
 
 // Merges ending by themselves while a teardown or a stop takes them out:

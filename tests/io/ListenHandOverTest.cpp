@@ -9,6 +9,7 @@
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -273,6 +275,72 @@ TEST_F(ListenHandOverTest, MessagesComingDuringARunKeepTheirPlaceOnListen) {
   for (const auto& l : messageLines(1, 3)) expected.push_back(l);
   EXPECT_EQ(journal->Lines(), expected);
   other->Close(false, false);
+}
+
+// What one listener does with a message's decoded vectors before noting
+// them: nothing more, throw, or leave the connection's listeners.
+enum class OnDecoded { Note, Throw, Leave };
+
+class DecodedActionListener : public JournalListener {
+public:
+  DecodedActionListener(std::shared_ptr<Journal> j, std::string p, OnDecoded a)
+      : JournalListener(std::move(j), std::move(p)), action(a) {}
+  void Received(const std::wstring& port, uint32_t node,
+                std::shared_ptr<std::vector<VelmoraConfig>> configs,
+                std::shared_ptr<std::vector<VelmoraCommands>> commands,
+                std::shared_ptr<std::vector<Sample>> samples) const override {
+    JournalListener::Received(port, node, configs, commands, samples);
+    if (action == OnDecoded::Throw) throw std::runtime_error("decoded refused");
+    if (action == OnDecoded::Leave) {
+      if (const auto c = connection.lock()) c->RemoveListener(self.lock());
+    }
+  }
+  using JournalListener::Received;
+
+  std::weak_ptr<QDPConnection> connection;
+  std::weak_ptr<DecodedActionListener> self;
+
+private:
+  const OnDecoded action;
+};
+
+// A message reaches each listener as its decoded vectors, then its record.
+// A listener throwing on the vectors still gets the record (and costs the
+// others nothing); one that leaves on the vectors gets no record, nor the
+// next message.
+TEST_F(ListenHandOverTest, EachListenerGetsTheVectorsThenTheRecordUnlessItLeftOnTheVectors) {
+  link->RemoveListener(listener);
+  const struct {
+    const char* prefix;
+    OnDecoded action;
+    std::vector<std::string> lines;  // of the first message, then the second
+  } cases[] = {
+      {"note ", OnDecoded::Note, {"decoded 81", "record 81", "decoded 121", "record 121"}},
+      {"throw ", OnDecoded::Throw, {"decoded 81", "record 81", "decoded 121", "record 121"}},
+      {"leave ", OnDecoded::Leave, {"decoded 81"}},
+  };
+  for (const auto& c : cases) {
+    auto l = std::make_shared<DecodedActionListener>(journal, c.prefix, c.action);
+    l->connection = link;
+    l->self = l;
+    link->AddListener(l);
+  }
+  reader->Read(readOf(0, 1));
+  reader->Read(readOf(1, 1));
+  test::DrainIoThread(AsyncThread::Listen);
+
+  const std::vector<std::string> lines = journal->Lines();
+  for (const auto& c : cases) {
+    std::vector<std::string> seen;
+    for (const std::string& line : lines) {
+      if (line.rfind(c.prefix, 0) == 0) seen.push_back(line.substr(std::string(c.prefix).size()));
+    }
+    EXPECT_EQ(seen, c.lines) << c.prefix;
+  }
+  const auto messages = log.Messages();
+  EXPECT_EQ(
+      std::count(messages.begin(), messages.end(), "QDPConnection:Received error=decoded refused"),
+      2);
 }
 
 // A listener that keeps a message's samples keeps them as they were: the

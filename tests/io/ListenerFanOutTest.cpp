@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "io/AsyncThread.h"
@@ -110,6 +111,35 @@ TEST_F(ListenerFanOut, RemoveWaitsForACallInProgressAndTheListenerIsNotCalledAga
   link->PostStatusUpdate(true, L"second");
   test::DrainIoThread(AsyncThread::Listen);
   EXPECT_EQ(waiting->Count(Kind::Status), 1u);
+}
+
+// Remove waits for a call of the listener it removes, not for the pass: a
+// listener removed while another one of the same pass is inside its call
+// is let go at once (the call in progress may be waiting for that very
+// remover), and the pass skips it.
+TEST_F(ListenerFanOut, RemoveDuringAnotherListenersCallReturnsAtOnceAndThePassSkipsIt) {
+  auto first = std::make_shared<RecordingListener>();
+  auto second = std::make_shared<RecordingListener>();
+  if (second.get() < first.get()) std::swap(first, second);  // pass order: first, then second
+  std::latch entered(1);
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  first->OnEvent([&](const RecordingListener::Event&) {
+    entered.count_down();
+    released.wait();
+  });
+  link->AddListener(first);
+  link->AddListener(second);
+  link->PostStatusUpdate(true, L"held");  // runs on the Listen thread
+  entered.wait();
+
+  // On this thread, while "Listen" is inside the first listener's call: a
+  // remover waiting for the whole pass would never return here.
+  link->RemoveListener(second);
+  release.set_value();
+  test::DrainIoThread(AsyncThread::Listen);
+  EXPECT_EQ(first->Count(Kind::Status), 1u);
+  EXPECT_EQ(second->Count(Kind::Status), 0u) << "called after its Remove returned";
 }
 
 // A listener may change the listeners of its own connection from inside a
