@@ -99,8 +99,8 @@ void RRPHandler::Run(const std::wstring& port, uint32_t node, const FirmwareSett
           // self-removal, under this lock, sees the start pending and stays;
           // RemoveAll, under it too, takes the handler with this start.
           RRPHandler& h = *start.handler;
-          ++h.startsPending_;
           h.startRan_ = start.ran.get_future().share();
+          ++h.startsPending_;
           previous = std::exchange(h.startThread_, std::move(thread));
           break;
         }
