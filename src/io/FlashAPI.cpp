@@ -1,7 +1,6 @@
 #include "io/FlashAPI.h"
 
 #include <atomic>
-#include <boost/asio/post.hpp>
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -12,11 +11,12 @@
 #include "data/TransformSample.h"
 #include "data/VelmoraCommands.h"
 #include "dll/DebugLog.h"
-#include "io/AsyncThread.h"
 #include "io/CommandAnswerListener.h"
 #include "io/ConnectionHandler.h"
 #include "io/Context.h"
 #include "io/FlashAction.h"
+#include "io/FlashDownload.h"
+#include "io/FlashUpload.h"
 #include "io/QDPConnection.h"
 
 namespace velmora {
@@ -60,13 +60,19 @@ Context::Part<FlashRegistry> MakeFlashRegistry() {
 
 namespace {
 
+// `transmitting`: the node's transmission as the caller found it before
+// taking the lock, kept by a new action.
 std::shared_ptr<FlashAction> findOrCreate(FlashRegistry& r, const std::wstring& source,
-                                          uint32_t nodeID,
-                                          const std::shared_ptr<TransformSample>& transformer) {
+                                          uint32_t nodeID, bool transmitting) {
   auto& nodes = r.actions[source];
   auto& action = nodes[nodeID];
-  if (!action) action = std::make_shared<FlashAction>(r.registryMutex, source, nodeID, transformer);
+  if (!action)
+    action = std::make_shared<FlashAction>(r.registryMutex, source, nodeID, transmitting);
   return action;
+}
+
+bool isTransmitting(const std::shared_ptr<TransformSample>& transformer, uint32_t nodeID) {
+  return transformer && transformer->isTransmitEnabled(nodeID);
 }
 
 // Finds without creating: the answers of every node of a subscribed source
@@ -103,14 +109,17 @@ bool FlashAPI::DownloadStart(const std::wstring& source, uint32_t nodeID,
                              const std::wstring& remoteName, const LogWriterSettings& settings) {
   FlashRegistry& r = FlashRegistry::Get();
   // Asked before the registry lock: the connection registry's lock comes
-  // before it elsewhere (a connection delivering a reply).
+  // before it elsewhere (a connection delivering a reply). The transformer
+  // is asked before it too: for the file's listing (the item's) and the
+  // node's transmission (a new action's).
   const auto transformer = ConnectionHandler::getTransformer(source);
   listenForAnswers(source);
-  std::shared_ptr<FlashQueueItem> item;
+  std::shared_ptr<FlashQueueItem> item =
+      std::make_shared<DownloadQueueItem>(source, nodeID, remoteName, settings, transformer);
+  const bool transmitting = isTransmitting(transformer, nodeID);
   {
     std::lock_guard<std::mutex> lock(r.registryMutex);
-    item = findOrCreate(r, source, nodeID, transformer)
-               ->AddDownload(remoteName, settings, transformer);
+    item = findOrCreate(r, source, nodeID, transmitting)->Add(item);
   }
   if (!item) return false;
   item->Announce();
@@ -123,11 +132,12 @@ bool FlashAPI::UploadStart(const std::wstring& source, uint32_t nodeID,
   FlashRegistry& r = FlashRegistry::Get();
   const auto transformer = ConnectionHandler::getTransformer(source);
   listenForAnswers(source);
-  std::shared_ptr<FlashQueueItem> item;
+  std::shared_ptr<FlashQueueItem> item =
+      std::make_shared<UploadQueueItem>(source, nodeID, remoteName, localFile, bytes, transformer);
+  const bool transmitting = isTransmitting(transformer, nodeID);
   {
     std::lock_guard<std::mutex> lock(r.registryMutex);
-    item = findOrCreate(r, source, nodeID, transformer)
-               ->AddUpload(remoteName, localFile, bytes, transformer);
+    item = findOrCreate(r, source, nodeID, transmitting)->Add(item);
   }
   if (!item) return false;
   item->Announce();
@@ -186,23 +196,19 @@ void FlashAPI::OnFlashResponse(const std::wstring& source, uint32_t nodeID,
     action = find(r, source, nodeID);
   }
   bool cut = false;
-  // Handed over without the registry lock: storing a block takes time, and
-  // a refused one is reported to listeners that may call back here.
+  // Handed over without the registry lock: a refused block is reported to
+  // listeners that may call back here.
   try {
     if (action) cut = action->OnFlashResponse(commands);
   } catch (const std::exception& e) {
-    // A block that cannot be stored must not cost the listeners the
+    // A reply that cannot be handed over must not cost the listeners the
     // message; the transfer then ends by its time-out.
     VM_LOG(-1, "error=" << e.what());
   }
-  // The node sends data nobody wants: its reliable transmission is cut. Not
-  // on this thread, which runs a listener pass (or a caller's work) and must
-  // not wait for the link's write locks: the "Serial" thread, which drives
-  // the links, does it right after.
-  if (cut) {
-    boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Serial),
-                      [source, nodeID] { ConnectionHandler::AbortTransmission(source, nodeID); });
-  }
+  // The node sends data nobody wants: its reliable transmission is cut, on
+  // "Serial" right after (this thread runs a listener pass or a caller's
+  // work).
+  if (cut) FlashQueueItem::CutTransmission(source, nodeID);
 }
 
 std::shared_ptr<StreamListener> FlashAPI::AnswerListener() {

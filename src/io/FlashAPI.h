@@ -17,8 +17,9 @@
 // its node's action with no flash lock held, and no progress report is made
 // with one held: a progress listener may call back into the flash transfers.
 // Nothing of the connection registry is called under a flash lock: a source's
-// transformer and connection are looked up before registryMutex, and cutting
-// the transmission of a node whose data nobody wants is posted to the
+// transformer and connection are looked up, a transfer's item built (with the
+// file's listing) and the node's transmission read, before registryMutex, and
+// cutting the transmission of a node whose data nobody wants is posted to the
 // "Serial" thread.
 //
 // Threads: per node with queued transfers a worker ("FlashWorker") and one

@@ -11,16 +11,16 @@
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
 #include "io/FlashAPI.h"
-#include "io/FlashDownload.h"
-#include "io/FlashUpload.h"
 
 namespace velmora {
 
 FlashAction::FlashAction(std::mutex& registryLock, const std::wstring& source, uint32_t nodeID,
-                         const std::shared_ptr<TransformSample>& transformer)
-    : source(source), nodeID(nodeID), clock(Clock::Get()), lock(registryLock) {
-  if (transformer) wasTransmitting = transformer->isTransmitEnabled(nodeID);
-}
+                         bool transmitting)
+    : source(source),
+      nodeID(nodeID),
+      clock(Clock::Get()),
+      wasTransmitting(transmitting),
+      lock(registryLock) {}
 
 FlashAction::~FlashAction() {
   // The worker holds a reference to the action while it runs, so a handle
@@ -29,29 +29,12 @@ FlashAction::~FlashAction() {
   if (worker) AsyncThread::JoinOnSerial(std::move(*worker));
 }
 
-std::shared_ptr<FlashQueueItem> FlashAction::AddDownload(
-    const std::wstring& remoteName, const LogWriterSettings& settings,
-    const std::shared_ptr<TransformSample>& transformer) {
-  for (const auto& item : queue) {
-    if (item->RemoteName() == remoteName) return nullptr;
-  }
-  return add(
-      std::make_shared<DownloadQueueItem>(source, nodeID, remoteName, settings, transformer));
-}
-
-std::shared_ptr<FlashQueueItem> FlashAction::AddUpload(
-    const std::wstring& remoteName, const std::wstring& localFile, std::vector<uint8_t> bytes,
-    const std::shared_ptr<TransformSample>& transformer) {
-  for (const auto& item : queue) {
-    if (item->RemoteName() == remoteName) return nullptr;
-  }
-  return add(std::make_shared<UploadQueueItem>(source, nodeID, remoteName, localFile,
-                                               std::move(bytes), transformer));
-}
-
 // Callers hold the registry's lock, so two adds never interleave and the
-// duplicate check made before the item was built still holds.
-std::shared_ptr<FlashQueueItem> FlashAction::add(const std::shared_ptr<FlashQueueItem>& item) {
+// duplicate check still holds when the item is queued.
+std::shared_ptr<FlashQueueItem> FlashAction::Add(const std::shared_ptr<FlashQueueItem>& item) {
+  for (const auto& queued : queue) {
+    if (queued->RemoteName() == item->RemoteName()) return nullptr;
+  }
   item->SetOwnerWakeup(workerWake);
   queue.push_back(item);
   if (!worker) {
@@ -104,9 +87,13 @@ bool FlashAction::OnFlashResponse(const VelmoraCommands& commands) {
     std::lock_guard<std::mutex> held(lock);
     if (!queue.empty()) front = queue.front();
   }
-  // The item stores the reply itself (its writer has a lock of its own) and
-  // may report a refused block: not under the registry's lock.
-  if (front) return front->OnResponse(commands);
+  // The item stores the reply itself (a download hands its blocks to its
+  // writer's thread) and may report a refused block: not under the
+  // registry's lock.
+  if (front) {
+    front->OnResponse(commands);
+    return false;
+  }
   const uint32_t type = commands.GetType();
   if (type == FlashRead || type == FlashWrite) {
     // Nobody wants the node's data: its reliable transmission is cut.

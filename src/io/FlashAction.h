@@ -27,12 +27,10 @@
 #include <vector>
 
 #include "data/Clock.h"
-#include "dll/LogSettings.h"
 #include "io/FlashQueueItem.h"
 
 namespace velmora {
 
-class TransformSample;
 struct VelmoraCommands;
 
 class FlashAction : public std::enable_shared_from_this<FlashAction> {
@@ -44,26 +42,23 @@ public:
   static constexpr int64_t kTransmitAttemptMs = 2500;
 
   // `registryLock`: the flash registry's lock, which outlives the action.
-  // `transformer`: as for the items (looked up before any flash lock).
+  // `transmitting`: whether the node transmits as the action is made (asked
+  // of its transformer before any flash lock), restored when the queue ends.
   FlashAction(std::mutex& registryLock, const std::wstring& source, uint32_t nodeID,
-              const std::shared_ptr<TransformSample>& transformer);
+              bool transmitting);
   ~FlashAction();
   FlashAction(const FlashAction&) = delete;
   FlashAction& operator=(const FlashAction&) = delete;
 
   // With the registry's lock held, from here to HasWorker.
   //
-  // Queue one transfer and give its item, which the caller announces
+  // Queues one transfer of this node, its item built by the caller before it
+  // took the lock (building asks the source's transformer for the file's
+  // listing), and gives it back for the caller to announce
   // (FlashQueueItem::Announce) once it holds no flash lock; nothing (and
   // nothing changes) when an item of the same remote name (exact) is still
   // in the queue.
-  std::shared_ptr<FlashQueueItem> AddDownload(const std::wstring& remoteName,
-                                              const LogWriterSettings& settings,
-                                              const std::shared_ptr<TransformSample>& transformer);
-  std::shared_ptr<FlashQueueItem> AddUpload(const std::wstring& remoteName,
-                                            const std::wstring& localFile,
-                                            std::vector<uint8_t> bytes,
-                                            const std::shared_ptr<TransformSample>& transformer);
+  std::shared_ptr<FlashQueueItem> Add(const std::shared_ptr<FlashQueueItem>& item);
   std::vector<std::wstring> GetDownloads() const;
   std::vector<std::wstring> GetUploads() const;
   // Marks the first item of that remote name Aborting (a finished one
@@ -73,8 +68,8 @@ public:
   bool HasWorker() const;
   // Without the registry's lock: hands a node's flash reply to the front
   // item, outside the lock (a refused block is reported). True when the
-  // node's transmission is to be cut (nobody wants its data); the caller does
-  // it once it holds no flash lock.
+  // node's transmission is to be cut (no item wants its data); the caller
+  // does it once it holds no flash lock.
   bool OnFlashResponse(const VelmoraCommands& commands);
 
 private:
@@ -85,7 +80,6 @@ private:
     const wchar_t* message;
   };
 
-  std::shared_ptr<FlashQueueItem> add(const std::shared_ptr<FlashQueueItem>& item);
   void WatchProcess();
   // One pass over the queue; false when the queue was empty at its end. Its
   // reports go to `reports`, and the threads of items it removed to
@@ -99,7 +93,7 @@ private:
   const std::wstring source;
   const uint32_t nodeID;
   const std::shared_ptr<Clock> clock;
-  bool wasTransmitting = false;
+  const bool wasTransmitting;
 
   std::mutex& lock;                                  // the registry's
   std::list<std::shared_ptr<FlashQueueItem>> queue;  // `lock`

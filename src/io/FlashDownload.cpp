@@ -1,9 +1,13 @@
 #include "io/FlashDownload.h"
 
 #include <algorithm>
+#include <boost/asio/post.hpp>
 #include <exception>
+#include <future>
+#include <utility>
 
 #include "dll/DebugLog.h"
+#include "io/AsyncThread.h"
 #include "io/logger/VmlogWriter.h"
 
 namespace velmora {
@@ -19,18 +23,18 @@ DownloadQueueItem::DownloadQueueItem(const std::wstring& source, uint32_t nodeID
                                      const LogWriterSettings& settings,
                                      const std::shared_ptr<TransformSample>& transformer)
     : FlashQueueItem(source, nodeID, remoteName, std::wstring(), transformer),
-      writerSettings(settings) {
+      writerSettings(settings),
+      writes(AsyncThread::GetIOContext(AsyncThread::Logging)) {
   writerSettings.sourceInfo.originalFilename = fileItem.filename;
   writerSettings.sourceInfo.createDate = fileItem.createTime;
 }
 
 void DownloadQueueItem::Start(const std::shared_ptr<FlashQueueItem>& self) {
+  std::shared_ptr<VmlogWriter> writer;
   try {
-    auto writer =
+    writer =
         std::make_shared<VmlogWriter>(writerSettings, source, nodeID, fileItem, deviceInfo, true);
     localFile = writer->GetFileName();
-    std::lock_guard<std::mutex> lock(writerMutex);
-    logWriter = std::move(writer);
   } catch (const std::exception& e) {
     // Without a local file there is nothing to download into: the item
     // ends at once and is reported "Aborted.".
@@ -38,6 +42,12 @@ void DownloadQueueItem::Start(const std::shared_ptr<FlashQueueItem>& self) {
     SetState(FlashQueueState::Done);
     return;
   }
+  // Handed to "Logging" before the item's thread sends the read request, so
+  // it is in place before any block answering it; a stray block queued
+  // earlier finds none.
+  boost::asio::post(writes, [item = shared_from_this(), writer = std::move(writer)]() mutable {
+    item->logWriter = std::move(writer);
+  });
   SetState(FlashQueueState::Downloading);
   StartThread("FlashDownload", [self, item = this] {
     (void)self;  // keeps the item alive while its thread runs
@@ -53,6 +63,7 @@ void DownloadQueueItem::StartDownload() {
       // Reported before Done, so that it comes before the worker's "Aborted.".
       ReportProgress(-1, L"Error opening remote file.");
       VM_LOG(-1, "SDCard opened failed");
+      CloseWriter();
       SetState(FlashQueueState::Done);
       return;
     }
@@ -70,10 +81,9 @@ void DownloadQueueItem::StartDownload() {
   while (State() == FlashQueueState::Downloading) {
     clock->SleepUntilMs(clock->NowMs() + kWaitStepMs, wake);
   }
-  {
-    std::lock_guard<std::mutex> lock(writerMutex);
-    logWriter.reset();
-  }
+  // The progress is final from here: every block handed over before has
+  // been written, every later one finds no writer.
+  CloseWriter();
   if (State() == FlashQueueState::Aborting) ReportProgress(-1, L"Aborting...");
   if (!CloseRemote()) {
     ReportProgress(-1, L"Error closing remote file.");
@@ -82,42 +92,68 @@ void DownloadQueueItem::StartDownload() {
   SetState(FlashQueueState::Done);
 }
 
-bool DownloadQueueItem::OnReadResponse(const FlashReadResponse& response) {
-  if (response.rawdata.empty()) {
+void DownloadQueueItem::CloseWriter() {
+  // A stopped loop runs nothing more (only a shutdown stops it, after the
+  // transfers have ended): the writer then closes with the item.
+  if (writes.stopped()) return;
+  std::promise<void> closed;
+  std::future<void> done = closed.get_future();
+  boost::asio::post(writes, [this, closed = std::move(closed)]() mutable {
+    logWriter.reset();
+    closed.set_value();
+  });
+  // A close dropped unrun with its loop breaks its promise, which ends the
+  // wait as well.
+  done.wait();
+}
+
+void DownloadQueueItem::OnReadResponse(const std::shared_ptr<const FlashReadResponse>& response) {
+  if (response->rawdata.empty()) {
     // Also a response too short to carry a position; the time-out ends
     // the download when nothing better follows.
     ReportProgress(-1, L"Invalid response.");
-    return false;
+    return;
   }
-  std::lock_guard<std::mutex> lock(writerMutex);
+  // The block travels in the node's reply, which its listeners share and
+  // nobody changes: nothing is copied.
+  boost::asio::post(writes, [item = shared_from_this(), response] { item->StoreBlock(*response); });
+}
+
+void DownloadQueueItem::StoreBlock(const FlashReadResponse& response) {
   if (!logWriter) {
-    // The transfer is over: the node is told to stop sending.
+    // The transfer is over (or not begun): the node is told to stop sending.
     VM_LOG(-1, "No logWriter for " << nodeID << ", aborting.");
-    return true;
+    CutTransmission(source, nodeID);
+    return;
   }
-  const uint64_t total = logWriter->GetRawFileSize();
-  if (fileItem.filesize != kDownloadUnlistedSize && response.filePointer >= total) {
-    // Outside the listed file: the writer drops it, so it is no progress.
-    VM_LOG(-1, "block at " << response.filePointer << " beyond the size " << total << " of "
-                           << fileItem.filename << " dropped");
-    return false;
+  try {
+    const uint64_t total = logWriter->GetRawFileSize();
+    if (fileItem.filesize != kDownloadUnlistedSize && response.filePointer >= total) {
+      // Outside the listed file: the writer drops it, so it is no progress.
+      VM_LOG(-1, "block at " << response.filePointer << " beyond the size " << total << " of "
+                             << fileItem.filename << " dropped");
+      return;
+    }
+    logWriter->WriteToFile(response.rawdata, response.filePointer);
+    lastDataTime = clock->NowMs();
+    const uint64_t end = uint64_t{response.filePointer} + response.rawdata.size();
+    if (total == 0) {
+      progress = 0;
+    } else {
+      const double percent = static_cast<double>(end) / static_cast<double>(total) * 100.0;
+      progress = static_cast<int32_t>(std::min(99.0, percent));
+    }
+    if (end == total) {
+      progress = 100;
+      int32_t expected = static_cast<int32_t>(FlashQueueState::Downloading);
+      state.compare_exchange_strong(expected, static_cast<int32_t>(FlashQueueState::Transferred));
+      Wake();
+    }
+  } catch (const std::exception& e) {
+    // A block that cannot be stored is no progress; the transfer then ends
+    // by its time-out.
+    VM_LOG(-1, "error=" << e);
   }
-  logWriter->WriteToFile(response.rawdata, response.filePointer);
-  lastDataTime = clock->NowMs();
-  const uint64_t end = uint64_t{response.filePointer} + response.rawdata.size();
-  if (total == 0) {
-    progress = 0;
-  } else {
-    const double percent = static_cast<double>(end) / static_cast<double>(total) * 100.0;
-    progress = static_cast<int32_t>(std::min(99.0, percent));
-  }
-  if (end == total) {
-    progress = 100;
-    int32_t expected = static_cast<int32_t>(FlashQueueState::Downloading);
-    state.compare_exchange_strong(expected, static_cast<int32_t>(FlashQueueState::Transferred));
-    Wake();
-  }
-  return false;
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <boost/asio/post.hpp>
 #include <exception>
 #include <utility>
 
@@ -35,7 +36,12 @@ FlashQueueItem::~FlashQueueItem() {
   if (thread) AsyncThread::JoinOnSerial(std::move(*thread));
 }
 
-bool FlashQueueItem::OnReadResponse(const FlashReadResponse&) { return false; }
+void FlashQueueItem::OnReadResponse(const std::shared_ptr<const FlashReadResponse>&) {}
+
+void FlashQueueItem::CutTransmission(const std::wstring& source, uint32_t nodeID) {
+  boost::asio::post(AsyncThread::GetIOContext(AsyncThread::Serial),
+                    [source, nodeID] { ConnectionHandler::AbortTransmission(source, nodeID); });
+}
 
 void FlashQueueItem::SetState(FlashQueueState s) {
   state.store(static_cast<int32_t>(s));
@@ -72,9 +78,9 @@ void FlashQueueItem::StartThread(const char* name, std::function<void()> body) {
   });
 }
 
-bool FlashQueueItem::OnResponse(const VelmoraCommands& commands) {
+void FlashQueueItem::OnResponse(const VelmoraCommands& commands) {
   const std::shared_ptr<VelmoraCommand> command = commands.GetCommand();
-  if (!command) return false;
+  if (!command) return;
   const auto result = [&]() {
     const auto* value = dynamic_cast<const BoolValue*>(command.get());
     return value != nullptr && value->result;
@@ -90,10 +96,10 @@ bool FlashQueueItem::OnResponse(const VelmoraCommands& commands) {
       break;
     case FlashRead:
       readReceived = true;
-      if (const auto* read = dynamic_cast<const FlashReadResponse*>(command.get())) {
-        return OnReadResponse(*read);
+      if (auto read = std::dynamic_pointer_cast<const FlashReadResponse>(command)) {
+        OnReadResponse(read);
       }
-      return false;
+      return;
     case FlashCreate:
       createResult = result();
       createReceived = true;
@@ -102,10 +108,9 @@ bool FlashQueueItem::OnResponse(const VelmoraCommands& commands) {
       writeResult = result();
       writeReceived = true;
       break;
-    default: return false;
+    default: return;
   }
   wake.Interrupt();
-  return false;
 }
 
 bool FlashQueueItem::OpenRemote() { return request(Op::Open, nullptr); }

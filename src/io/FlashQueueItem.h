@@ -7,7 +7,8 @@
 // Threads: the node's worker starts the item and reads its state and
 // progress; the item's own thread runs the exchange; the thread that parses
 // the node's traffic stores the replies (OnResponse, with no flash lock
-// held). Everything polled across these threads is atomic.
+// held), a download's blocks by handing them to its writer's thread (see
+// DownloadQueueItem). Everything polled across these threads is atomic.
 // Every started item thread holds a shared reference to its item, so taking
 // the item out of the queue never destroys an object a thread runs in.
 
@@ -57,14 +58,19 @@ public:
   // Begins the transfer: its state, then its thread (which holds `self`).
   virtual void Start(const std::shared_ptr<FlashQueueItem>& self) = 0;
   virtual ProgressUpdateType GetProgressType() const = 0;
-  // A block of the file; nothing here (the download stores it). True when
-  // the node's transmission is to be cut (done by the caller once it holds
-  // no flash lock, as the connection registry may be waiting for one).
-  virtual bool OnReadResponse(const FlashReadResponse& response);
+  // A block of the file, in the node's reply; nothing here (the download
+  // stores it).
+  virtual void OnReadResponse(const std::shared_ptr<const FlashReadResponse>& response);
 
-  // Stores one reply of the node; called with no flash lock held. True as
-  // OnReadResponse.
-  bool OnResponse(const VelmoraCommands& commands);
+  // Stores one reply of the node; called with no flash lock held.
+  void OnResponse(const VelmoraCommands& commands);
+
+  // Cuts the reliable transmission of a node whose data nobody wants. Done
+  // on "Serial", which drives the links: the caller may be a listener pass
+  // or a log-file write, neither of which may wait for the link's write
+  // locks (nor for the connection registry, which may be waiting for a
+  // flash lock).
+  static void CutTransmission(const std::wstring& source, uint32_t nodeID);
 
   // The state, changed only forward to Aborting: an item already Done stays
   // Done (so the worker still removes it). True when it is Aborting now.

@@ -42,6 +42,9 @@ Bytes TransportFrame(uint32_t source, uint8_t seqID, const Bytes& message) {
   return test::NodeFrame(headers, message);
 }
 
+// A link whose first connect never comes (the timer clock stands still):
+// bytes a host hands over while the link opens are taken by the opening
+// thread, after the Read returned, and the checks here look right after it.
 class ConnectionReceive : public ::testing::Test {
 protected:
   ConnectionReceive() {
@@ -51,6 +54,7 @@ protected:
   ~ConnectionReceive() override { link->Close(false, false); }
 
   test::IoThreadsGuard threads;
+  test::ManualClock clock;
   std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
   std::shared_ptr<QDPConnection> link;
 };

@@ -1,13 +1,16 @@
 // The external byte pipe link and the registry around it: the writer and
 // reader across a reopen and after a close, a reply written from inside the
-// host's Read, the link table, and RemoveAll's bounded wait on its clock seam.
+// host's Read and a Read made from inside that reply's Write, the link table,
+// and RemoveAll's bounded wait on its clock seam.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "io/AsyncThread.h"
 #include "io/ConnectionHandler.h"
@@ -141,6 +144,51 @@ TEST_F(ExternalLink, AnAcknowledgementIsWrittenFromInsideRead) {
   EXPECT_EQ(ack->seqID, 4);
   EXPECT_EQ(FindHeader<AddressingProtocolHeader>(*written[0].headers, VelmoraProtocol::AP)->dest,
             7u);
+}
+
+// A host that answers inside its Write while the link is receiving: the
+// acknowledgement of a node's reliable frame is written from inside Read,
+// and the host pushes the node's next frame from inside that Write. The
+// inner Read is taken in turn, after the outer one, on the same thread, and
+// both return (a lock held across the whole Read would hold this thread for
+// ever).
+TEST_F(ExternalLink, AReadFromInsideTheWriteOfAReadIsTakenInTurn) {
+  ConnectionHandler::AddListener(L"pipe", listener);
+  ASSERT_TRUE(ConnectionHandler::AddConnection(test::PipeSettings(L"pipe", writer)));
+  const auto reader = ConnectionHandler::GetSettings(L"pipe").Link<ExternalConnSettings>().reader;
+  ASSERT_TRUE(reader);
+  HeaderMap headers;
+  headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(7, 0, true);
+  headers[VelmoraProtocol::RTFP] = std::make_shared<TransportProtocolHeader>(
+      TransportProtocolHeader::MakeData(false, true, 4, 1, 1, 0, 0));
+  const Bytes answer{0x2A, 0x17};
+  std::atomic<int> writes{0};
+  writer->OnWrite([&](const Bytes&) {
+    if (writes.fetch_add(1) == 0) test::PushBytes(*reader, test::DataFrame(5, 0, 1, answer));
+  });
+
+  std::thread::id host;
+  auto read = std::async(std::launch::async, [&] {
+    host = std::this_thread::get_id();
+    test::PushBytes(*reader, test::NodeFrame(headers, {0x06}));
+  });
+  ASSERT_EQ(read.wait_for(std::chrono::seconds(20)), std::future_status::ready);  // watchdog
+  const auto written = writer->Messages();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].thread, host);  // the acknowledgement, from inside the outer Read
+  ASSERT_TRUE(written[0].headers);
+  const auto ack = FindHeader<TransportProtocolHeader>(*written[0].headers, VelmoraProtocol::RTFP);
+  ASSERT_TRUE(ack);
+  EXPECT_NE(ack->msgType, TransportProtocolHeader::Data);
+  ASSERT_TRUE(listener->WaitFor([&](const auto& events) {
+    return std::any_of(events.begin(), events.end(), [&](const auto& e) {
+      return e.kind == Kind::Bytes && e.bytes.size() >= answer.size() &&
+             std::equal(answer.begin(), answer.end(),
+                        e.bytes.end() - static_cast<std::ptrdiff_t>(answer.size()));
+    });
+  }));
+  EXPECT_FALSE(log.Contains("mutex already locked"));
+  writer->OnWrite(nullptr);
 }
 
 TEST_F(ExternalLink, ATypeWithoutALinkRowIsRefused) {

@@ -187,7 +187,8 @@ protected:
   }
   // Read responses the listeners have seen, and the transfer with them: it
   // takes them in the same listener pass, which has ended once "Listen" has
-  // run what was queued.
+  // run what was queued, and hands their blocks to "Logging", which has
+  // stored them once it has run what was queued there.
   bool WaitReadResponses(size_t n) {
     const bool seen = listener->WaitFor([&](const RecordingListener::Events& events) {
       size_t count = 0;
@@ -200,6 +201,7 @@ protected:
       return count >= n;
     });
     test::DrainIoThread(AsyncThread::Listen);
+    test::DrainIoThread(AsyncThread::Logging);
     return seen;
   }
 
@@ -512,6 +514,42 @@ TEST_F(FlashTransferTimed, AReadAnsweredWithoutABlockWaitsTheWholeTimeOut) {
   EXPECT_EQ(Ended(L"DATA.BIN").message, L"Aborted.");
   messages = Messages(L"DATA.BIN");
   EXPECT_EQ(std::count(messages.begin(), messages.end(), L"Download timeout."), 1);
+}
+
+// A stopped download closes its local file before it closes the node's: a
+// block that comes in between (here, the whole file, while the node leaves
+// the close unanswered) lands nowhere, counts as no progress, and has the
+// node's transmission cut; the download still ends "Aborted." with the file
+// as it was closed.
+TEST_F(FlashTransferTimed, ABlockAfterTheLocalFileClosedNeitherLandsNorFinishesTheDownload) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  flash->SetReadPlan([](const Bytes&, uint32_t) { return std::vector<Bytes>{}; });
+  flash->SetReply(FlashClose, SimulatedFlash::Reply::Silent);
+  ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("late.bin")));
+  ASSERT_TRUE(WaitRequests(FlashRead, 1));
+  ASSERT_TRUE(FlashAPI::DownloadStop(port, kNode, L"DATA.BIN"));
+  ASSERT_TRUE(WaitRequests(FlashClose, 1));
+
+  const Bytes late = SimulatedFlash::ReadResponse(0, content);
+  const VelmoraCommands commands(late.data(), static_cast<uint32_t>(late.size()));
+  ASSERT_EQ(commands.GetType(), FlashRead);
+  FlashAPI::OnFlashResponse(port, kNode, commands);
+  test::DrainIoThread(AsyncThread::Logging);
+  EXPECT_TRUE(log.Contains("No logWriter for 5, aborting."));
+
+  // The close's three unanswered attempts.
+  for (size_t n = 1; n <= 3; ++n) {
+    ASSERT_TRUE(WaitRequests(FlashClose, n)) << n;
+    Step(2600ms);
+  }
+  const Report end = Ended(L"DATA.BIN");
+  EXPECT_EQ(end.message, L"Aborted.");
+  EXPECT_EQ(end.value, -1);
+  EXPECT_TRUE(test::ReadFileBytes(end.local).empty());
+  const auto messages = Messages(L"DATA.BIN");
+  EXPECT_NE(std::find(messages.begin(), messages.end(), L"Error closing remote file."),
+            messages.end());
 }
 
 TEST_F(FlashTransferTimed, UploadReportsFollowTheBytesSent) {
@@ -1036,6 +1074,63 @@ TEST_F(FlashTransferConcurrent, StopsAndListsRaceTheRepliesWithoutLosingAnEnd) {
   running = false;
   stopper.join();
   EXPECT_EQ(Ends(L"Finished.") + Ends(L"Aborted."), kRounds);
+}
+
+// Blocks handed over from a thread of their own, in order, while the
+// download is stopped at a different point each round: whatever the
+// interleaving, a download reported "Finished." has the whole file, and one
+// reported "Aborted." keeps a part of it from its start (what was written
+// before its local file closed, nothing after).
+TEST_F(FlashTransferConcurrent, BlocksRacingAStopEitherFinishTheFileOrLeaveAnAbortedPart) {
+  Open();
+  List(L"DATA.BIN", 1000);
+  flash->SetReadPlan([](const Bytes&, uint32_t) { return std::vector<Bytes>{}; });
+  constexpr size_t kBlock = 50;
+  std::vector<VelmoraCommands> blocks;
+  for (size_t from = 0; from < content.size(); from += kBlock) {
+    const Bytes response = SimulatedFlash::ReadResponse(
+        static_cast<uint32_t>(from),
+        Bytes(content.begin() + from, content.begin() + from + kBlock));
+    blocks.emplace_back(response.data(), static_cast<uint32_t>(response.size()));
+  }
+  constexpr size_t kRounds = 20;
+  for (size_t round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(FlashAPI::DownloadStart(port, kNode, L"DATA.BIN", Settings("part.bin")));
+    ASSERT_TRUE(WaitRequests(FlashRead, round));
+    std::atomic<size_t> handed{0};
+    std::thread node([&] {
+      for (const VelmoraCommands& block : blocks) {
+        FlashAPI::OnFlashResponse(port, kNode, block);
+        ++handed;
+      }
+    });
+    // Stopped once a round's share of the blocks has been handed over: from
+    // none to all of them.
+    const size_t stopAt = (round - 1) * blocks.size() / (kRounds - 1);
+    while (handed.load() < stopAt) std::this_thread::yield();
+    FlashAPI::DownloadStop(port, kNode, L"DATA.BIN");
+    node.join();
+    ASSERT_TRUE(WaitEnds(round));
+    std::vector<Report> ends;
+    for (const Report& r : Reports(L"DATA.BIN")) {
+      if (r.message == L"Finished." || r.message == L"Aborted.") ends.push_back(r);
+    }
+    ASSERT_EQ(ends.size(), round);
+    const Report& end = ends.back();
+    const Bytes stored = test::ReadFileBytes(end.local);
+    if (end.message == L"Finished.") {
+      EXPECT_EQ(stored, content);
+    } else {
+      ASSERT_LT(stored.size(), content.size());
+      EXPECT_EQ(stored, Bytes(content.begin(), content.begin() + stored.size()));
+    }
+    // Every block was handed over before the stop: the local file closes
+    // behind all of them.
+    if (stopAt == blocks.size()) {
+      EXPECT_EQ(end.message, L"Finished.");
+    }
+  }
 }
 
 }  // namespace flash_transfer_test
