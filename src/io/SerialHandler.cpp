@@ -1,6 +1,8 @@
 #include "io/SerialHandler.h"
 
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
 #include <exception>
 #include <future>
 #include <utility>
@@ -49,12 +51,14 @@ bool SerialHandler::SelectsStream(const std::wstring& deviceName) {
 
 SerialHandler::SerialHandler(const ConnectionSettings& s)
     : Link(s, SourceKind::Serial),
+      serialIo(AsyncThread::GetIOContext(AsyncThread::Serial)),
+      writeStrand(boost::asio::make_strand(serialIo)),
       receiveLoop(
           [this](const std::vector<uint8_t>& buffer, size_t start, size_t end, int32_t version) {
             lastVersion = version;
             owner().ParseFastMAC4(buffer, start, end);
           }),
-      writeRetryTimer(AsyncThread::GetIOContext(AsyncThread::Serial)) {}
+      writeRetryTimer(serialIo) {}
 
 SerialHandler::LinkConfig SerialHandler::config() const {
   std::lock_guard<std::mutex> lock(stateMutex);
@@ -62,14 +66,15 @@ SerialHandler::LinkConfig SerialHandler::config() const {
                     settings.paddingMultiple};
 }
 
-bool SerialHandler::IsPortOpen() const {
-  std::lock_guard<std::mutex> lock(writeLock);
-  return portOpen();
-}
+bool SerialHandler::IsPortOpen() const { return portOpen(); }
 
 size_t SerialHandler::QueuedBytes() const {
-  std::lock_guard<std::mutex> lock(writeLock);
-  return writeQueue.size();
+  // With no thread left to run the strand nothing touches the queue.
+  if (writeStrand.running_in_this_thread() || serialIo.stopped()) return writeQueue.size();
+  std::promise<size_t> size;
+  std::future<size_t> answer = size.get_future();
+  boost::asio::post(writeStrand, [this, &size] { size.set_value(writeQueue.size()); });
+  return answer.get();
 }
 
 // ---- opening and closing ----
@@ -123,19 +128,15 @@ void SerialHandler::Disconnect(bool notify) {
     const LinkConfig c = config();
     // The reader hands nothing on from here, and its wait ends now.
     stopReceiving();
-    bool exists = false;
+    const bool exists = portExists();
     std::wstring error;
     {
-      std::lock_guard<std::mutex> lock(writeLock);
-      exists = portExists();
+      std::lock_guard<std::mutex> lock(stateMutex);
       error = lastError;
     }
     const bool report = notify && (exists || c.reconnectInterval != 0);
     owner().Teardown(report, error);
-    {
-      std::lock_guard<std::mutex> lock(writeLock);
-      writeRetryTimer.cancel();
-    }
+    cancelWriteRetry();
     // The port objects stay, closed: a reopen replaces them. The write
     // queue, the receive buffer and the last version stay too. Logged once
     // closed, so whoever reads the line finds the port refusing messages.
@@ -154,12 +155,7 @@ bool SerialHandler::UpdateSettings(const ConnectionSettings& newSettings) {
     changed = old.baudrate != now.baudrate || old.flowControl != now.flowControl;
     settings = newSettings;
   }
-  bool exists = false;
-  {
-    std::lock_guard<std::mutex> lock(writeLock);
-    exists = portExists();
-  }
-  if (!exists) {
+  if (!portExists()) {
     // Never opened, or the last open failed: try again.
     owner().TimedReOpen();
   } else if (changed && IsPortOpen()) {
@@ -193,25 +189,33 @@ SerialPortLink::~SerialPortLink() {
 }
 
 std::shared_ptr<SerialPort> SerialPortLink::currentPort() const {
-  std::lock_guard<std::mutex> lock(writeLock);
+  std::lock_guard<std::mutex> lock(stateMutex);
   return serialPort;
 }
 
-bool SerialPortLink::portExists() const { return static_cast<bool>(serialPort); }
+bool SerialPortLink::portExists() const { return static_cast<bool>(currentPort()); }
 
-bool SerialPortLink::portOpen() const { return serialPort && serialPort->isOpen(); }
+bool SerialPortLink::portOpen() const {
+  const auto port = currentPort();
+  return port && port->isOpen();
+}
 
 bool SerialPortLink::openPort(const SerialSettings& serial) {
   auto port = std::make_shared<SerialPort>(serial.device);
   const bool open = port->isOpen();
-  std::lock_guard<std::mutex> lock(writeLock);
-  serialPort.swap(port);  // the old, closed port goes with `port`
+  {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    serialPort.swap(port);
+  }
+  // The old, closed port goes with `port` here, or with the last write or
+  // read still holding it.
   return open;
 }
 
 void SerialPortLink::dropPort() {
-  std::lock_guard<std::mutex> lock(writeLock);
-  serialPort.reset();
+  std::shared_ptr<SerialPort> old;
+  std::lock_guard<std::mutex> lock(stateMutex);
+  old.swap(serialPort);
 }
 
 void SerialPortLink::startReceiving() {
@@ -324,7 +328,11 @@ void SerialPortLink::readLoop(const std::shared_ptr<SerialPort>& port,
 }
 
 int64_t SerialPortLink::writeSome(const std::vector<uint8_t>& queue) {
-  return serialPort->write(queue.data(), queue.size());
+  const auto port = currentPort();
+  if (!port) return -1;
+  // On the loop: no waiting for a slow line; the retry writes the rest as
+  // the device takes it.
+  return port->writeAvailable(queue.data(), queue.size());
 }
 
 // ---- the stream ----
@@ -338,26 +346,33 @@ SerialStreamLink::~SerialStreamLink() {
 }
 
 std::shared_ptr<serial_AsyncStream> SerialStreamLink::currentStream() const {
-  std::lock_guard<std::mutex> lock(writeLock);
+  std::lock_guard<std::mutex> lock(stateMutex);
   return serialStream;
 }
 
-bool SerialStreamLink::portExists() const { return static_cast<bool>(serialStream); }
+bool SerialStreamLink::portExists() const { return static_cast<bool>(currentStream()); }
 
-bool SerialStreamLink::portOpen() const { return serialStream && serialStream->isOpen(); }
+bool SerialStreamLink::portOpen() const {
+  // The stream's own lock is taken with the state lock let go.
+  const auto stream = currentStream();
+  return stream && stream->isOpen();
+}
 
 bool SerialStreamLink::openPort(const SerialSettings& serial) {
   auto stream =
       std::make_shared<serial_AsyncStream>(AsyncThread::GetIOContext(AsyncThread::Serial), serial);
   const bool open = stream->isOpen();
-  std::lock_guard<std::mutex> lock(writeLock);
-  serialStream.swap(stream);
+  {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    serialStream.swap(stream);
+  }
   return open;
 }
 
 void SerialStreamLink::dropPort() {
-  std::lock_guard<std::mutex> lock(writeLock);
-  serialStream.reset();
+  std::shared_ptr<serial_AsyncStream> old;
+  std::lock_guard<std::mutex> lock(stateMutex);
+  old.swap(serialStream);
 }
 
 void SerialStreamLink::startReceiving() {
@@ -395,9 +410,11 @@ void SerialStreamLink::afterReceive() {
 }
 
 int64_t SerialStreamLink::writeSome(const std::vector<uint8_t>& queue) {
+  const auto stream = currentStream();
+  if (!stream) return -1;
   try {
     // The stream copies everything or nothing (a write still in flight).
-    return serialStream->write(StreamCallback(selfLink(), &SerialHandler::HandleIncoming), queue)
+    return stream->write(StreamCallback(selfLink(), &SerialHandler::HandleIncoming), queue)
                ? static_cast<int64_t>(queue.size())
                : 0;
   } catch (const std::exception& e) {
@@ -414,7 +431,7 @@ bool SerialHandler::HandleIncoming(const std::vector<uint8_t>& bytes, const Erro
     // Removed: the registry closes the link, whose disconnect reports
     // lastError.
     owner().HandleReadError(error, [this, &error] {
-      std::lock_guard<std::mutex> lock(writeLock);
+      std::lock_guard<std::mutex> lock(stateMutex);
       lastError = utils::str2wstr(error.message());
     });
     return false;
@@ -450,33 +467,59 @@ bool SerialHandler::WriteMessage(const std::shared_ptr<HeaderMap>& headers,
 
 bool SerialHandler::QueueFrame(const std::shared_ptr<HeaderMap>& headers,
                                const std::vector<uint8_t>& payload, int32_t version) {
-  const std::vector<uint8_t> frame =
+  std::vector<uint8_t> frame =
       SerialHeader::Create(headers, payload, config().paddingMultiple, version);
   if (frame.empty()) return false;  // too long for this version; logged by Create
-  std::unique_lock<std::mutex> lock(writeLock);
-  writeQueue.insert(writeQueue.end(), frame.begin(), frame.end());
-  // A pending retry completes as cancelled; this write carries its bytes.
-  writeRetryTimer.cancel();
-  writeQueued(lock);
+  if (serialIo.stopped()) {
+    // No loop runs the strand any more, so nothing else writes: here.
+    queueAndWrite(frame);
+    return true;
+  }
+  // The sender goes on at once: the strand writes the frames in the order
+  // they were handed over, each whole.
+  boost::asio::post(writeStrand,
+                    [link = selfLink(), frame = std::move(frame)] { link->queueAndWrite(frame); });
   return true;
 }
 
+void SerialHandler::queueAndWrite(const std::vector<uint8_t>& frame) {
+  writeQueue.insert(writeQueue.end(), frame.begin(), frame.end());
+  // While a retry is pending the port took nothing more or a write is in
+  // flight: the retry carries these bytes too. Trying again for every frame
+  // would only cost the loop a refused write each, and senders faster than
+  // the port would keep it busy with nothing but those.
+  if (retryPending) return;
+  writeQueued();
+}
+
 void SerialHandler::WriteBytes(const ErrorCode& error) {
-  std::unique_lock<std::mutex> lock(writeLock);
+  retryPending = false;
   if (error) {
     VM_LOG(1, "WriteBytes: port=" << owner().GetName() << ", error=" << error.message());
     return;
   }
-  writeQueued(lock);
+  writeQueued();
 }
 
 void SerialHandler::armWriteRetry() {
+  retryPending = true;
   writeRetryTimer.expires_after(kWriteRetry);
-  writeRetryTimer.async_wait(
-      [link = selfLink()](const ErrorCode& error) { link->WriteBytes(error); });
+  writeRetryTimer.async_wait(boost::asio::bind_executor(
+      writeStrand, [link = selfLink()](const ErrorCode& error) { link->WriteBytes(error); }));
 }
 
-void SerialHandler::writeQueued(std::unique_lock<std::mutex>& /*writeLock held*/) {
+void SerialHandler::cancelWriteRetry() {
+  // A link whose connection is going has nothing on the strand any more
+  // (everything there holds the connection): its timer is cancelled here.
+  const auto link = weakSelfAs<SerialHandler>().lock();
+  if (!link) {
+    writeRetryTimer.cancel();
+    return;
+  }
+  boost::asio::post(writeStrand, [link] { link->writeRetryTimer.cancel(); });
+}
+
+void SerialHandler::writeQueued() {
   if (writeQueue.empty()) {
     VM_LOG(1, "WriteBytes: port=" << owner().GetName() << ", queue is empty");
     return;

@@ -5,51 +5,61 @@
 // each checked message to its connection; every outgoing message is framed
 // in the version the node speaks (both 4 and 3 until the node's first
 // checked frame tells, or the forced version) and written through a write
-// queue. Two links, chosen once by the link table from the port's
-// description (deviceName, see SelectsStream):
+// queue on the link's write strand. Two links, chosen once by the link
+// table from the port's description (deviceName, see SelectsStream):
 // - SerialStreamLink, the Boost.Asio stream on the "Serial" thread, when the
 //   description, lower-cased, begins with "usb serial port" or
 //   "ft232r usb uart": reads and writes complete on the "Serial" thread;
 // - SerialPortLink, the link's own SerialPort otherwise, read by a reader
-//   thread of the link ("read <device>"), written synchronously by the
-//   senders.
+//   thread of the link ("read <device>"), written on the write strand.
 //
 // Threads: the "Serial" thread runs Connect, the delayed close, the
-// keep-alive, the write retries and (stream) every read completion; the
-// reader thread (own port) runs the read loop, the receive road and, after a
-// read failure, the whole Disconnect of a timed reopen; senders run
-// WriteMessage and the port write on their own threads.
+// keep-alive and (stream) every read completion; the link's write strand of
+// the "Serial" loop runs every write: the write queue, the port writes and
+// their retries; the reader thread (own port) runs the read loop, the
+// receive road and, after a read failure, the whole Disconnect of a timed
+// reopen. Senders run WriteMessage on their own threads: it frames the
+// message there and hands the frame to the write strand, so a sender never
+// waits for a port write, an open or a close (once the loop has stopped, the
+// sender writes itself). The strand waits for nothing either: each write
+// takes what the port takes now (the own port's writeAvailable, the stream's
+// asynchronous write), the rest waits for the retry, which carries every
+// frame queued meanwhile.
 //
 // Locks, outermost first: linkLock (Connect and Disconnect, each for its
 // whole run; the own port's reader slots, which joinStoppedReaders takes out
 // under it and joins after letting it go; the receive buffer and the
 // stream's read timer: the receive road only tries it and drops the bytes
-// when it is held), then writeLock (the write queue, the retry timer, the
-// replacement of the port objects and the stored read error; held across
-// each port write, which is what keeps the own port's writes from
-// overlapping: the port itself takes no lock), then the stream's lock. The write
-// path never takes linkLock, so a sender never waits for a disconnect or an
-// open. The receive road never meets a Connect at linkLock: the stream's
-// reads and Connect both run on the "Serial" thread, and the own port's
-// reader, made by Connect, reads only once Connect has let linkLock go; a
-// Connect while that reader hands on (an atomic tells) has nothing to do and
-// takes no lock. Senders and the
-// reader take their own strong reference to the port object under writeLock
-// and use it unlocked, so Connect can replace it meanwhile.
+// when it is held), then the link's state lock (Link::stateMutex, a leaf:
+// the settings, the port object, replaced there by Connect, and the stored
+// read error; held only to copy or replace them), then the stream's lock.
+// The write queue and the retry timer are the write strand's alone: the
+// port writes never overlap because that one strand makes them all (the
+// port itself takes no lock). Answers of the receive road (under linkLock)
+// only hand their frames to the strand. The receive road never meets a
+// Connect at linkLock: the stream's reads and Connect both run on the
+// "Serial" thread, and the own port's reader, made by Connect, reads only
+// once Connect has let linkLock go; a Connect while that reader hands on (an
+// atomic tells) has nothing to do and takes no lock. The strand, the reader
+// and senders take their own strong reference to the port object under the
+// state lock and use it unlocked, so Connect can replace it meanwhile.
 //
-// Lifetime: every asynchronous operation, retry and timer wait the link
-// starts holds its connection (and so the link). The reader thread holds a
-// plain pointer: Disconnect (which the connection's destructor runs) stops
-// and joins it before the link can go. A Disconnect that runs on the reader
-// thread itself (a reopen after a read failure) cannot join it; the thread
-// ends as soon as its read callback returns and is joined by the next
-// Connect or Disconnect. When the last owner lets the connection go on the
-// reader itself, the link's destructor hands the join to the "Serial" thread,
-// which joins it once it has returned: no reader is detached. No reader is
-// joined under a lock of the link: it may be waiting for linkLock inside its
-// own Disconnect.
+// Lifetime: every asynchronous operation, write handed to the strand, retry
+// and timer wait the link starts holds its connection (and so the link);
+// bytes a port does not take stay queued until it does, or until a reopen
+// writes them. The reader thread holds a plain pointer: Disconnect (which
+// the connection's destructor runs) stops and joins it before the link can
+// go. A Disconnect that runs on the reader thread itself (a reopen after a
+// read failure) cannot join it; the thread ends as soon as its read
+// callback returns and is joined by the next Connect or Disconnect. When the
+// last owner lets the connection go on the reader itself, the link's
+// destructor hands the join to the "Serial" thread, which joins it once it
+// has returned: no reader is detached. No reader is joined under a lock of
+// the link: it may be waiting for linkLock inside its own Disconnect.
 
 #include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/system/error_code.hpp>
 #include <chrono>
 #include <cstdint>
@@ -82,14 +92,12 @@ public:
   bool UpdateSettings(const ConnectionSettings& settings) override;
   bool HandleIncoming(const std::vector<uint8_t>& bytes,
                       const boost::system::error_code& error) override;
-  // True when at least one frame was queued.
+  // True when at least one frame was handed to the write strand.
   bool WriteMessage(const std::shared_ptr<HeaderMap>& headers,
                     const std::vector<uint8_t>& payload) override;
 
-  // Writes everything queued; run by senders and by the retry timer.
-  void WriteBytes(const boost::system::error_code& error);
-  // Frames one message in `version` and writes it; false when the frame
-  // was refused (nothing queued).
+  // Frames one message in `version` and hands it to the write strand; false
+  // when the frame was refused (nothing queued).
   bool QueueFrame(const std::shared_ptr<HeaderMap>& headers, const std::vector<uint8_t>& payload,
                   int32_t version);
 
@@ -99,7 +107,9 @@ public:
   int32_t LastReceivedVersion() const { return lastVersion.load(); }
   // Whether the port object exists and is open.
   bool IsPortOpen() const;
-  // Bytes still waiting in the write queue.
+  // Bytes still waiting in the write queue once the writes handed to the
+  // strand before this call have run: asked on the strand, so not from a
+  // thread of the "Serial" loop, and only while that loop runs.
   size_t QueuedBytes() const;
 
   // True when a description selects the Boost.Asio stream.
@@ -118,11 +128,13 @@ protected:
 
   // ---- what each link does (the lock each runs under in brackets) ----
   // [linkLock] Makes and opens a new port object for `serial`, replacing the
-  // old one under writeLock; whether it opened. Throws when it cannot open.
+  // old one under the state lock; whether it opened. Throws when it cannot
+  // open.
   virtual bool openPort(const SerialSettings& serial) = 0;
   // [linkLock] The port object is let go (its open failed).
   virtual void dropPort() = 0;
-  // [writeLock] Whether a port object exists, and whether it is open.
+  // [no lock; each takes the state lock to copy the port object] Whether a
+  // port object exists, and whether it is open.
   virtual bool portExists() const = 0;
   virtual bool portOpen() const = 0;
   // [linkLock] Reading starts after a successful Connect.
@@ -136,8 +148,9 @@ protected:
   virtual void closePort() = 0;
   // [linkLock] After the received bytes were handed on.
   virtual void afterReceive() {}
-  // [writeLock] Writes from the front of the queue: the bytes written, or
-  // -1 when a write is still pending.
+  // [write strand] Writes from the front of the queue what the port takes
+  // now, waiting for nothing: the bytes written, or -1 when a write is still
+  // pending.
   virtual int64_t writeSome(const std::vector<uint8_t>& queue) = 0;
   // No lock held: before Connect and after Disconnect (readers that ended);
   // takes linkLock only to take them out.
@@ -148,18 +161,28 @@ protected:
   // Connect and Disconnect, each whole; the reader slots and the receive
   // buffer; tried by the receive road.
   std::mutex linkLock;
-  mutable std::mutex writeLock;
 
 private:
-  // writeLock held.
-  void writeQueued(std::unique_lock<std::mutex>& lock);
-  void armWriteRetry();  // writeLock held
+  // ---- on the write strand ----
+  // Appends one frame and writes what is queued.
+  void queueAndWrite(const std::vector<uint8_t>& frame);
+  // The retry timer's completion: writes what is queued (named as its log
+  // lines have always named it).
+  void WriteBytes(const boost::system::error_code& error);
+  void writeQueued();
+  void armWriteRetry();
+  // Calls off a pending retry (from any thread; run on the strand).
+  void cancelWriteRetry();
 
+  boost::asio::io_context& serialIo;
+  // Runs every write of this link, one at a time, in the order handed over.
+  const boost::asio::strand<boost::asio::io_context::executor_type> writeStrand;
   SerialReceiveLoop receiveLoop;    // linkLock; the received bytes not yet consumed
-  std::vector<uint8_t> writeQueue;  // writeLock
-  std::wstring lastError;           // writeLock: the read error a closing report names
+  std::vector<uint8_t> writeQueue;  // write strand
+  std::wstring lastError;           // stateMutex: the read error a closing report names
   std::atomic<int32_t> lastVersion{-1};
-  DeadlineTimer writeRetryTimer;  // writeLock
+  DeadlineTimer writeRetryTimer;  // write strand
+  bool retryPending = false;      // write strand: armed and not yet completed
 };
 
 // The link's own SerialPort, read by a reader thread.
@@ -185,7 +208,7 @@ private:
   // thread left, in the destructor).
   void releasePendingStart();
 
-  std::shared_ptr<SerialPort> currentPort() const;  // takes writeLock
+  std::shared_ptr<SerialPort> currentPort() const;  // takes the state lock
   // The reader's body.
   void readLoop(const std::shared_ptr<SerialPort>& port,
                 const std::shared_ptr<std::atomic<bool>>& stop);
@@ -200,7 +223,7 @@ private:
     std::shared_ptr<std::atomic<bool>> stop;
   };
 
-  std::shared_ptr<SerialPort> serialPort;  // replaced under writeLock
+  std::shared_ptr<SerialPort> serialPort;  // stateMutex; replaced by Connect
   Reader activeReader;                     // linkLock
   std::vector<Reader> stoppedReaders;      // linkLock; ended or ending, not joined yet
   uint64_t readersStarted = 0;             // linkLock
@@ -235,9 +258,9 @@ private:
   void afterReceive() override;
   int64_t writeSome(const std::vector<uint8_t>& queue) override;
 
-  std::shared_ptr<serial_AsyncStream> currentStream() const;  // takes writeLock
+  std::shared_ptr<serial_AsyncStream> currentStream() const;  // takes the state lock
 
-  std::shared_ptr<serial_AsyncStream> serialStream;  // replaced under writeLock
+  std::shared_ptr<serial_AsyncStream> serialStream;  // stateMutex; replaced by Connect
   DeadlineTimer readTimer;                           // linkLock
 };
 

@@ -210,15 +210,24 @@ int32_t SerialPort::read(uint8_t* buffer) {
 }
 
 int32_t SerialPort::write(const uint8_t* bytes, size_t count) {
+  // 1 ms per byte, as slow as 9600 baud; then the bytes that went out count.
+  return writeUntil(
+      bytes, count,
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<size_t>(count, 1)));
+}
+
+int32_t SerialPort::writeAvailable(const uint8_t* bytes, size_t count) {
+  return writeUntil(bytes, count, std::chrono::steady_clock::now());
+}
+
+int32_t SerialPort::writeUntil(const uint8_t* bytes, size_t count,
+                               std::chrono::steady_clock::time_point deadline) {
   if (!opened || !checkDTR()) {
     return -1;
   }
   // After a close the number holds /dev/null, open for reading only: the
   // write fails there (EBADF).
   const int handle = fd;
-  // 1 ms per byte, as slow as 9600 baud; then the bytes that went out count.
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<size_t>(count, 1));
   size_t done = 0;
   while (done < count) {
     const ssize_t n = ::write(handle, bytes + done, count - done);

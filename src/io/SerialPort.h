@@ -30,9 +30,10 @@
 // since. Writes must not overlap one another: a write that meets a full
 // device finishes in several system calls, and another writer's bytes would
 // land between them. The port's owner serialises them (the serial link
-// writes under its write lock). `close` waits for nothing: it interrupts the
-// read first (a poll in progress holds the device until it wakes), and a
-// write in progress ends on /dev/null with what it wrote so far.
+// makes every write on its one write strand). `close` waits for nothing: it
+// interrupts the read first (a poll in progress holds the device until it
+// wakes), and a write in progress ends on /dev/null with what it wrote so
+// far.
 
 #include <atomic>
 #include <chrono>
@@ -67,6 +68,10 @@ public:
   // written because the device is gone or the port closed. Writes must not
   // overlap (see above).
   int32_t write(const uint8_t* bytes, size_t count);
+  // Writes what the device takes now, waiting for no room: the count written
+  // (0 when the device is full), or -1 as `write`. For a writer on an I/O
+  // loop, which must not wait for a slow line; it retries the rest later.
+  int32_t writeAvailable(const uint8_t* bytes, size_t count);
   // 0 drops DTR, 1 raises it (nothing is written when it is raised
   // already). False only when the device is gone or the port closed.
   bool setDTR(int32_t state);
@@ -76,6 +81,9 @@ public:
 private:
   // The once-a-second DTR re-assertion; false when the device is gone.
   bool checkDTR();
+  // `write` and `writeAvailable`: waits for room until `deadline`.
+  int32_t writeUntil(const uint8_t* bytes, size_t count,
+                     std::chrono::steady_clock::time_point deadline);
 
   const std::chrono::milliseconds readWait;
   int fd = -1;                           // the device, then /dev/null; fixed once constructed

@@ -133,6 +133,20 @@ protected:
         [](const auto& events) { return StatusCount(events, true, L"opened") == 1; }, kWatchdog));
     return link;
   }
+  // True once the link's write queue is empty; false at the watchdog.
+  // Others write too (node validation's requests): what they handed over
+  // last may still wait for its retry, which `step` lets run (it moves the
+  // test's manual clock, if it has one).
+  static bool QueueEmpties(
+      const std::shared_ptr<QDPConnection>& connection,
+      const std::function<void()>& step = [] { std::this_thread::yield(); }) {
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+    while (LinkOf(connection)->QueuedBytes() != 0) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      step();
+    }
+    return true;
+  }
   // True once the link reported itself closed; false at the watchdog.
   bool WaitForClosedStatus() const {
     return listener->WaitFor(
@@ -203,7 +217,7 @@ TEST_P(SerialLink, WritesBothVersionsUntilTheNodesFirstCheckedFrameThenItsVersio
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_TRUE(frames[0].checked && frames[1].checked);
   EXPECT_EQ(frames[0].message, frames[1].message);
-  EXPECT_EQ(LinkOf(link)->QueuedBytes(), 0u);
+  EXPECT_TRUE(QueueEmpties(link));
 
   // A version 3 frame with a broken check sum, then a good version 4 frame
   // of another node: only the checked frame's version counts.
@@ -218,7 +232,12 @@ TEST_P(SerialLink, WritesBothVersionsUntilTheNodesFirstCheckedFrameThenItsVersio
   ASSERT_TRUE(listener->WaitForCount(Kind::Decoded, 2, kWatchdog));
   EXPECT_EQ(DecodedNodes(*listener), (std::vector<uint32_t>{7, 5}));
   EXPECT_EQ(LinkOf(link)->LastReceivedVersion(), 3);
-  pty.ReceiveAvailable(100ms);  // whatever node validation wrote so far
+  // Whatever node validation wrote so far, in the version heard before: its
+  // frames made until now have left the queue once it is empty; then the
+  // master reads until the line is quiet.
+  ASSERT_TRUE(QueueEmpties(link));
+  while (!pty.ReceiveAvailable(100ms).empty()) {
+  }
 
   const Bytes later{0xC4, 0xC5};
   ASSERT_TRUE(link->WritePayload(later, QDPConnection::kAllNodes));
@@ -400,8 +419,8 @@ TEST_P(SerialLink, AFailedFirstOpenIsRetriedOnlyAfterAnUpdate) {
 // (partly written, or refused while the stream's write is in flight). Once
 // the node reads again, everything queued leaves by the 3 ms retry, without
 // a further message, complete and in order. The timers run on a manual
-// clock here, so nothing else (node validation's broadcasts) writes and
-// carries the queued bytes along.
+// clock here, so only the retries it steps write: a message while bytes are
+// queued (node validation's broadcasts) joins the queue behind them.
 TEST_P(SerialLink, QueuedBytesLeaveByTheRetryOnceTheNodeReadsAgain) {
   test::ManualClock clock;
   ConnectionHandler::AddListener(device, listener);
@@ -427,9 +446,12 @@ TEST_P(SerialLink, QueuedBytesLeaveByTheRetryOnceTheNodeReadsAgain) {
         ReadFrames(pty, sent, [](const test::FrameSeen& f) { return f.message.size() >= 200; }));
     drained = true;
   });
-  // Time moves only for the retries: well below node validation's first
-  // broadcast retry (500 ms).
-  while (!drained && clock.Now() < 300ms) clock.Advance(SerialHandler::kWriteRetry);
+  // Time moves until the node has everything, however late its thread gets
+  // to read: a retry that finds the port still full only waits for the next.
+  const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+  while (!drained && std::chrono::steady_clock::now() < deadline) {
+    clock.Advance(SerialHandler::kWriteRetry);
+  }
   const auto frames = read.get_future().get();
   node.join();
   ASSERT_EQ(frames.size(), sent);
@@ -440,7 +462,7 @@ TEST_P(SerialLink, QueuedBytesLeaveByTheRetryOnceTheNodeReadsAgain) {
     EXPECT_EQ(m[m.size() - 200], static_cast<uint8_t>(i >> 8)) << i;
     EXPECT_EQ(m.back(), static_cast<uint8_t>(i)) << i;
   }
-  EXPECT_EQ(LinkOf(link)->QueuedBytes(), 0u);
+  EXPECT_TRUE(QueueEmpties(link, [&] { clock.Advance(SerialHandler::kWriteRetry); }));
 
   ConnectionHandler::RemoveConnection(device);
   clock.Advance(QDPConnection::kCloseDelay);
@@ -525,10 +547,11 @@ TEST_P(SerialLinkConcurrent, SendersEachKeepTheirOrder) {
   }
 }
 
-// The port is lost while senders keep writing: the read error and the
-// senders share the link's write lock, and the error's text still reaches
-// the closing report; the connection goes, and the senders are refused from
-// then on instead of waiting.
+// The port is lost while senders keep writing as fast as they can: the
+// writes they hand to the link's write strand never hold up the loop that
+// also carries the read error, whose text still reaches the closing report;
+// the connection goes, and the senders are refused from then on instead of
+// waiting.
 TEST_P(SerialLinkConcurrent, APortLostWhileSendersWriteEndsTheLinkWithTheError) {
   const auto link = Open(Settings(0, ProtocolVersion::V4));
   constexpr uint32_t kThreads = 3;

@@ -240,6 +240,33 @@ TEST(SerialPortTest, AWriteToAFullDeviceReportsWhatWentOut) {
   EXPECT_TRUE(pty.ReceiveAvailable(20ms).empty());
 }
 
+// The writer on an I/O loop: a write that meets a full device returns with
+// what went out, and exactly those bytes arrive; once the node has read, the
+// device takes bytes again; a closed port refuses.
+TEST(SerialPortTest, AWriteOfWhatTheDeviceTakesNowReportsWhatWentOut) {
+  test::PseudoTerminal pty;
+  SerialPort port(pty.Device(), kLongWait);
+  const Bytes chunk(1024, 0x5A);
+  size_t sent = 0;
+  int32_t n = 0;
+  for (int i = 0; i < 1024; ++i) {
+    n = port.writeAvailable(chunk.data(), chunk.size());
+    ASSERT_GE(n, 0);
+    sent += static_cast<size_t>(n);
+    if (n < static_cast<int32_t>(chunk.size())) break;
+  }
+  EXPECT_LT(n, static_cast<int32_t>(chunk.size())) << "the device never filled";
+  // Exactly the bytes reported went out.
+  EXPECT_EQ(pty.Receive(sent).size(), sent);
+  EXPECT_TRUE(pty.ReceiveAvailable(20ms).empty());
+
+  const Bytes frame = {0x01, 0x2F, 0x03};
+  EXPECT_EQ(port.writeAvailable(frame.data(), frame.size()), 3);
+  EXPECT_EQ(pty.Receive(3), frame);
+  port.close();
+  EXPECT_EQ(port.writeAvailable(frame.data(), frame.size()), -1);
+}
+
 TEST(SerialPortTest, CloseEndsAWaitingReadOnAnotherThread) {
   test::PseudoTerminal pty;
   SerialPort port(pty.Device(), kLongWait);
