@@ -11,6 +11,7 @@
 #include <wx/dcmemory.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
@@ -134,6 +135,18 @@ protected:
     });
     test::DrainIoThread(AsyncThread::Listen);
     Settle();
+    // The library hands a report to its listeners one after another on the
+    // transfer's thread, in no set order, so the window's may come just
+    // after this fixture's. The dialog enables Start again as it takes an
+    // end, after its message.
+    if (seen && (state == "Finished." || state == "Aborted.")) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!Control<wxButton>(layout::kStart)->IsEnabled() &&
+             std::chrono::steady_clock::now() < deadline) {
+        wxMilliSleep(1);
+        Settle();
+      }
+    }
     return seen;
   }
   Lines Statuses(int level) const {
