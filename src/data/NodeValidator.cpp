@@ -167,6 +167,7 @@ bool NodeValidator::validating(uint32_t node) const {
 
 void NodeValidator::clearNodeInfo(uint32_t node) {
   std::lock_guard<std::mutex> guard(validatorLock);
+  unsettle(node);
   if (node == kAllNodes) {
     configs.clear();
     capabilities.clear();
@@ -302,22 +303,57 @@ bool NodeValidator::nothingToCheck(uint32_t node) const {
                      [&](Item item) { return items->second.count(item) > 0; });
 }
 
-void NodeValidator::checkValidity(uint32_t node) {
-  std::lock_guard<std::mutex> guard(validatorLock);
-  // After every message of a node: while the node is tracked with every
-  // item (most messages), one look finds nothing to ask for.
-  if (nothingToCheck(node)) {
+bool NodeValidator::settledNode(uint32_t node) const {
+  if (node >= kAllNodes) {
+    return false;
+  }
+  // Acquire: a bit cleared before a node's entries were forgotten is seen
+  // by every message handed over after that.
+  return (settled[node / 64].load(std::memory_order_acquire) >> (node % 64) & 1U) != 0;
+}
+
+void NodeValidator::settle(uint32_t node) {
+  if (node >= kAllNodes || configs.count(node) == 0) {
     return;
   }
-  if (configs.count(node) == 0) {
-    checkConfigValidity(node, false);
+  const auto items = nodeInfo.find(node);
+  if (items == nodeInfo.end() || !std::all_of(std::begin(kItems), std::end(kItems), [&](Item item) {
+        return items->second.count(item) > 0;
+      })) {
+    return;
   }
-  for (Item item : kItems) {
-    const auto it = nodeInfo.find(node);
-    if (it == nodeInfo.end() || it->second.count(item) == 0) {
-      checkNodeValidity(node, item);
+  settled[node / 64].fetch_or(uint64_t{1} << (node % 64), std::memory_order_release);
+}
+
+void NodeValidator::unsettle(uint32_t node) {
+  if (node == kAllNodes) {
+    for (std::atomic<uint64_t>& word : settled) {
+      word.store(0, std::memory_order_release);
+    }
+  } else if (node < kAllNodes) {
+    settled[node / 64].fetch_and(~(uint64_t{1} << (node % 64)), std::memory_order_release);
+  }
+}
+
+void NodeValidator::checkValidity(uint32_t node) {
+  // After every message of a node: once the node is tracked with every item
+  // (most messages), its bit says so without the lock.
+  if (settledNode(node)) {
+    return;
+  }
+  std::lock_guard<std::mutex> guard(validatorLock);
+  if (!nothingToCheck(node)) {
+    if (configs.count(node) == 0) {
+      checkConfigValidity(node, false);
+    }
+    for (Item item : kItems) {
+      const auto it = nodeInfo.find(node);
+      if (it == nodeInfo.end() || it->second.count(item) == 0) {
+        checkNodeValidity(node, item);
+      }
     }
   }
+  settle(node);
 }
 
 void NodeValidator::checkConfigValidity(uint32_t node, bool endingBroadcast) {
