@@ -129,6 +129,7 @@ void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
   // stopped: validation resumes.
   name = connection->GetName();
   stopped = false;
+  unsettle(kAllNodes);  // a new binding: every node is looked at afresh
   timerContext = &connection->GetTimerContext();
   broadcast = ValidInfo();  // a new broadcast; the old timer (if any) is cancelled
   if (!connection->WriteConfig(allTypesRequest(), kAllNodes)) {
@@ -141,6 +142,7 @@ void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
 
 void NodeValidator::stop() {
   std::lock_guard<std::mutex> guard(validatorLock);
+  unsettle(kAllNodes);
   broadcast = ValidInfo();
   if (!heldBack.empty()) {
     VM_LOG(1, "dropping " << heldBack.size()
@@ -246,6 +248,7 @@ void NodeValidator::armBroadcast() {
 }
 
 void NodeValidator::endBroadcast() {
+  unsettle(kAllNodes);  // nodes without a set are asked for theirs now
   broadcast.valid = true;
   broadcast.pending = false;
   broadcast.timer.reset();
@@ -273,6 +276,7 @@ void NodeValidator::broadcastTimeout(uint64_t armed, const ErrorCode& error) {
     return;  // unbound meanwhile, or a new broadcast took over
   }
   if (broadcast.valid || broadcast.retries >= kBroadcasts) {
+    unsettle(kAllNodes);  // nodes without a set are asked for theirs now
     broadcast.pending = false;
     broadcast.timer.reset();
     broadcast.armed = 0;
@@ -313,7 +317,8 @@ bool NodeValidator::settledNode(uint32_t node) const {
 }
 
 void NodeValidator::settle(uint32_t node) {
-  if (node >= kAllNodes || configs.count(node) == 0) {
+  // An untracked node waits for the broadcast only while it runs.
+  if (node >= kAllNodes || (configs.count(node) == 0 && !broadcastPending())) {
     return;
   }
   const auto items = nodeInfo.find(node);

@@ -30,10 +30,12 @@
 // Most messages come from nodes whose every item has an entry already, so
 // checkValidity first reads, without the lock, one bit per node that says
 // so (`settled`). A bit is set and cleared only under validatorLock: set
-// when the node is tracked with every item, cleared before its entries are
-// forgotten. Entries go only with clearNodeInfo, so a set bit means the
-// check would ask for nothing; a message that races clearNodeInfo may skip
-// its check, and the node's next message makes it.
+// when the node has an entry for every item and a configuration entry (or
+// the start-up broadcast asks for its set), cleared before its entries are
+// forgotten (clearNodeInfo) and, for every node, when a broadcast ends, a
+// binding begins or stop unbinds. So a set bit means the check would ask
+// for nothing; a message that races such a change may skip its check, and
+// the node's next message makes it.
 
 #include <array>
 #include <atomic>
@@ -187,8 +189,8 @@ private:
   // The node's settled bit (any thread, no lock); false for node numbers
   // beyond the table.
   bool settledNode(uint32_t node) const;
-  // Sets the node's bit when the node is tracked with an entry for every
-  // item (the checks then ask for nothing until its entries are forgotten).
+  // Sets the node's bit when checkValidity would ask for nothing because
+  // every entry is there (see the class comment for what clears it).
   void settle(uint32_t node);
   // Clears the node's bit (0xFFFF: every bit) before its entries go.
   void unsettle(uint32_t node);
