@@ -49,22 +49,27 @@ std::shared_ptr<FillPhases> installedPhases;
 
 }  // namespace
 
-// The fill jobs, a part of the context. fillersMutex guards the jobs by
-// name, the jobs that ended by themselves and the identities they left. A
-// job that ends by itself moves from `fillers` to `ended` and stays there
-// until its worker has returned; the next Start, RemoveAll or the context's
-// teardown joins it, so no job is destroyed on its own worker and none
-// hands its join to an I/O loop that may be gone by then.
+// The fill jobs, a part of the context. The context's leaf lock guards the
+// jobs by name, the jobs that ended by themselves and the identities they
+// left; it is held only to enter, take out or copy entries: a job is built,
+// stopped, asked or dropped with it released (a job's transformer, its
+// wakeups and its threads all have locks of their own). A job that ends by
+// itself moves from `fillers` to `ended` and stays there until its worker
+// has returned; the next Start, RemoveAll or the context's teardown joins
+// it, so no job is destroyed on its own worker and none hands its join to
+// an I/O loop that may be gone by then.
 struct FillRegistry {
-  std::shared_timed_mutex fillersMutex;
+  explicit FillRegistry(std::mutex& leafLock) : leaf(leafLock) {}
+
+  std::mutex& leaf;
   std::map<std::wstring, std::shared_ptr<BinaryFiller>> fillers;
   std::vector<std::shared_ptr<BinaryFiller>> ended;
   std::map<std::wstring, std::map<uint32_t, DeviceInfo>> keptNodeInfo;
   std::atomic<bool> removingAll{false};
 };
 
-Context::Part<FillRegistry> MakeFillRegistry() {
-  return {new FillRegistry, [](FillRegistry* registry) { delete registry; }};
+Context::Part<FillRegistry> MakeFillRegistry(std::mutex& leaf) {
+  return {new FillRegistry(leaf), [](FillRegistry* registry) { delete registry; }};
 }
 
 void RemoveAllFills() { BinaryFiller::RemoveAll(); }
@@ -161,55 +166,74 @@ bool BinaryFiller::IsRemovingAll() { return fillRegistry().removingAll.load(); }
 
 bool BinaryFiller::Start(const std::wstring& fileName, const std::wstring& port) {
   FillRegistry& r = fillRegistry();
-  // Declared before the lock, so dropped after it is released.
+  // Declared before the locks, so dropped after they are released.
   std::vector<std::shared_ptr<BinaryFiller>> returned;
-  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
-  returned = takeReturned(r);
-  if (r.fillers.count(fileName) != 0) return false;
-  // A failure to create the worker leaves the registry unchanged and reaches
-  // the caller.
-  auto job = std::make_shared<BinaryFiller>(fileName, port);
-  r.fillers.emplace(fileName, job);
-  job->Launch();
+  std::shared_ptr<BinaryFiller> job;
+  {
+    std::lock_guard<std::mutex> lock(r.leaf);
+    returned = takeReturned(r);
+    if (r.fillers.count(fileName) != 0) return false;
+  }
+  // Built with the lock released: the job's transformer and worker have
+  // locks of their own. A failure to create the worker leaves the registry
+  // unchanged and reaches the caller.
+  job = std::make_shared<BinaryFiller>(fileName, port);
+  {
+    std::lock_guard<std::mutex> lock(r.leaf);
+    // A start of the same file that came in meanwhile holds the name: this
+    // job, never launched, ends unused once the lock is released.
+    if (!r.fillers.emplace(fileName, job).second) return false;
+    job->Launch();
+  }
   return true;
 }
 
 void BinaryFiller::Stop(const std::wstring& fileName) {
   FillRegistry& r = fillRegistry();
-  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
-  const auto it = r.fillers.find(fileName);
-  if (it != r.fillers.end()) it->second->StopFillFile(0);
-  r.keptNodeInfo.erase(fileName);
+  std::shared_ptr<BinaryFiller> job;
+  {
+    std::lock_guard<std::mutex> lock(r.leaf);
+    const auto it = r.fillers.find(fileName);
+    if (it != r.fillers.end()) job = it->second;
+    r.keptNodeInfo.erase(fileName);
+  }
+  // Stopped with the lock released: the stop interrupts the job's wakeups.
+  // The job stays registered until its worker has finished.
+  if (job) job->StopFillFile(0);
 }
 
 bool BinaryFiller::IsActive(const std::wstring& fileName) {
   FillRegistry& r = fillRegistry();
-  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+  std::lock_guard<std::mutex> lock(r.leaf);
   const auto it = r.fillers.find(fileName);
   return it != r.fillers.end() && !it->second->workerReleased.load();
 }
 
 bool BinaryFiller::Find(const std::wstring& fileName) {
   FillRegistry& r = fillRegistry();
-  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+  std::lock_guard<std::mutex> lock(r.leaf);
   return r.fillers.count(fileName) != 0 || r.keptNodeInfo.count(fileName) != 0;
 }
 
 DeviceInfo BinaryFiller::GetDeviceInfo(const std::wstring& fileName, uint32_t node) {
   FillRegistry& r = fillRegistry();
-  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
-  const auto job = r.fillers.find(fileName);
-  // Finish releases the transformer under this lock, so it cannot go while
-  // it is asked.
-  if (job != r.fillers.end() && job->second->transformer) {
-    return job->second->transformer->getDeviceInfo(node);
+  std::shared_ptr<TransformSample> transformer;
+  DeviceInfo kept;
+  {
+    std::lock_guard<std::mutex> lock(r.leaf);
+    const auto job = r.fillers.find(fileName);
+    // Finish lets go of the transformer under this lock; the copy keeps it
+    // while it is asked, with the lock released (its own locks come first).
+    if (job != r.fillers.end()) transformer = job->second->transformer;
+    if (!transformer) {
+      const auto file = r.keptNodeInfo.find(fileName);
+      if (file != r.keptNodeInfo.end()) {
+        const auto info = file->second.find(node);
+        if (info != file->second.end()) kept = info->second;
+      }
+    }
   }
-  const auto kept = r.keptNodeInfo.find(fileName);
-  if (kept != r.keptNodeInfo.end()) {
-    const auto info = kept->second.find(node);
-    if (info != kept->second.end()) return info->second;
-  }
-  return DeviceInfo();
+  return transformer ? transformer->getDeviceInfo(node) : kept;
 }
 
 // The jobs are taken out under the lock and stopped with it released: an
@@ -222,7 +246,7 @@ void BinaryFiller::RemoveAll() {
   std::map<std::wstring, std::shared_ptr<BinaryFiller>> taken;
   std::vector<std::shared_ptr<BinaryFiller>> ended;
   {
-    std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+    std::lock_guard<std::mutex> lock(r.leaf);
     taken.swap(r.fillers);
     ended.swap(r.ended);
   }
@@ -300,15 +324,22 @@ bool BinaryFiller::WakeNode(uint32_t node) {
   return wake != nullptr;
 }
 
-bool BinaryFiller::ForEachJobShared(const std::function<bool(BinaryFiller&)>& visit,
-                                    int64_t waitMs) {
+void BinaryFiller::ForEachJob(const std::function<bool(BinaryFiller&)>& visit) {
   FillRegistry& r = fillRegistry();
-  std::shared_lock<std::shared_timed_mutex> lock(r.fillersMutex, std::defer_lock);
-  if (!lock.try_lock_for(std::chrono::milliseconds(waitMs))) return false;
-  for (auto& [name, job] : r.fillers) {
+  std::vector<std::shared_ptr<BinaryFiller>> jobs;
+  {
+    std::lock_guard<std::mutex> lock(r.leaf);
+    jobs.reserve(r.fillers.size());
+    for (const auto& [name, job] : r.fillers) jobs.push_back(job);
+  }
+  // Visited with the lock released (a visit takes the job's own lock and
+  // wakes its threads). A job taken out meanwhile is still visited; should
+  // this copy be its last reference, its worker has returned by then (the
+  // registry lets go of a job only then), so dropping it only reaps threads
+  // that have ended.
+  for (const auto& job : jobs) {
     if (visit(*job)) break;
   }
-  return true;
 }
 
 void BinaryFiller::Report(uint32_t node, int type, int value, const std::wstring& text) {
@@ -336,8 +367,9 @@ void BinaryFiller::StopFillFile(int kind) {
   if (kind == 2) return;
   workerWake->Interrupt();
   if (!worker) return;
-  const bool self = worker->get_id() == std::this_thread::get_id();
-  if (kind == 1 && !self && worker->joinable()) {
+  // Only the shutdown's stop (one at a time) looks at the worker's handle:
+  // a user stop may run while the shutdown joins it.
+  if (kind == 1 && worker->joinable() && worker->get_id() != std::this_thread::get_id()) {
     worker->join();
   }
   VM_LOG(0, "Thread destruction");
@@ -494,16 +526,21 @@ void BinaryFiller::Finish() {
     }
   }
   FillRegistry& r = fillRegistry();
+  std::shared_ptr<TransformSample> released;
   {
-    std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+    std::lock_guard<std::mutex> lock(r.leaf);
     auto& kept = r.keptNodeInfo[fileName];
     for (auto& [node, info] : infos) kept.insert_or_assign(node, std::move(info));
-    // Released under the lock that GetDeviceInfo reads it under.
-    transformer.reset();
+    // Let go of under the lock that GetDeviceInfo copies it under, and
+    // dropped after it (a caller's copy may still be asking it).
+    released = std::move(transformer);
   }
+  released.reset();
   if (abortRequested.load()) return;
-  std::unique_lock<std::shared_timed_mutex> lock(r.fillersMutex);
+  // The job's own end wakes its threads (with the lock released), then
+  // leaves the jobs by name.
   StopFillFile(2);
+  std::lock_guard<std::mutex> lock(r.leaf);
   const auto it = r.fillers.find(fileName);
   if (it != r.fillers.end() && it->second.get() == this) {
     r.ended.push_back(std::move(it->second));

@@ -5,7 +5,9 @@
 //
 // The registry (the jobs by name, the jobs that ended by themselves until
 // their workers are joined, keptNodeInfo) is a part of the current context
-// (io/Context.h), torn down with it, and guarded by fillersMutex. The fill
+// (io/Context.h), torn down with it, and guarded by the context's leaf lock,
+// held only to enter, take out or copy entries: every call into a job, its
+// transformer or the access is made with it released. The fill
 // settings stay for the rest of the process; the phases are a seam of the
 // context. A job has one lock of its own, jobMutex: nodeStates and
 // threadWakes (so a stop or an answer reaches a node thread while the worker
@@ -28,7 +30,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,9 +142,9 @@ public:
   static uint8_t GetSlots();
   static int GetMaxFlashDiff();
 
-  // Registry of the current context (each takes fillersMutex exclusively).
-  // Start also joins and drops the jobs that ended by themselves and whose
-  // workers have returned; RemoveAll (the context's teardown too) stops every
+  // Registry of the current context (each takes the context's leaf lock
+  // only to enter, take out or copy entries). Start also joins and drops the jobs that ended by
+  // themselves and whose workers have returned; RemoveAll (the context's teardown too) stops every
   // job and joins every worker, those of ended jobs included.
   static bool Start(const std::wstring& fileName, const std::wstring& port);
   static void Stop(const std::wstring& fileName);
@@ -254,10 +255,10 @@ public:
   // Ends the current (or next) sleep of the node's thread; false when the
   // job has no thread for the node.
   bool WakeNode(uint32_t node);
-  // Calls `visit` for the registered jobs in registry order, holding the
-  // registry's lock shared (waiting at most `waitMs` for it), until `visit`
-  // returns true. False when the lock could not be had in time.
-  static bool ForEachJobShared(const std::function<bool(BinaryFiller&)>& visit, int64_t waitMs);
+  // Calls `visit` for the jobs registered as it is called, in registry
+  // order, until `visit` returns true; with no registry lock held (a job
+  // taken out meanwhile is still visited).
+  static void ForEachJob(const std::function<bool(BinaryFiller&)>& visit);
   // One progress report of the job (the file name as port).
   void Report(uint32_t node, int type, int value, const std::wstring& text);
   // The node's progress name, under jobMutex.

@@ -36,7 +36,6 @@ constexpr int64_t kOpenWaitMs = 10000;
 constexpr int64_t kOpenPollMs = 50;
 constexpr int64_t kRangeWaitMs = 5000;
 constexpr int kMaxFails = 5;
-constexpr int64_t kRegistryWaitMs = 200;
 
 void progress(BinaryFiller& job, uint32_t node, ProgressUpdateType type, const std::wstring& text) {
   job.Report(node, static_cast<int>(type), 0, text);
@@ -493,14 +492,10 @@ void BinaryFiller::OnLoggingResponse(const std::wstring& nodePort, uint32_t node
       !response.GetCommand()) {
     return;
   }
-  const bool walked = ForEachJobShared(
-      [&](BinaryFiller& job) { return job.AcceptLoggingResponse(nodePort, node, response); },
-      kRegistryWaitMs);
-  if (!walked) {
-    // The registry stayed busy (a start or stop in progress): dropped, and
-    // the range's time-out asks again.
-    VM_LOG(0, "Fill registry busy, logging response of nodeID=" << node << " dropped");
-  }
+  // The registry's lock is held only to copy the jobs, so a start or stop
+  // in progress no longer makes an answer wait or be dropped.
+  ForEachJob(
+      [&](BinaryFiller& job) { return job.AcceptLoggingResponse(nodePort, node, response); });
 }
 
 }  // namespace velmora

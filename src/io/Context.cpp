@@ -55,7 +55,7 @@ Context::Context(std::vector<Seam> s)
       flash(MakeFlashRegistry()),
       merges(MakeMergeRegistry(leafLock)),
       converters(MakeConverterRegistry(leafLock)),
-      fills(MakeFillRegistry()),
+      fills(MakeFillRegistry(leafLock)),
       spectra(MakeFFTState(leafLock)),
       pcap(MakePcapState(leafLock)),
       transformers(MakeTransformerTables(leafLock)),

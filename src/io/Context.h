@@ -12,17 +12,17 @@
 //
 // Locks: the tables that are leaves (the I/O threads' registry, the source
 // table, the writer table, the sample buffers, the connection registry's closing list and
-// waiting listeners, the firmware-update handlers' list, the calibrations,
-// the forwarding links, the merges, the conversions, the spectra, the
-// packet-capture library's entry points and adapters, the replays, their
-// listener lists and each replay's small state (listeners, transformer,
-// source information), the transformers' custom channels and port lists, dead
+// waiting listeners, the firmware-update handlers' list and their starts, the calibrations,
+// the forwarding links, the merges, the conversions, the fill jobs and the
+// identities they left, the spectra, the packet-capture library's entry
+// points and adapters, the replays, their listener lists and each replay's
+// small state (listeners, transformer, source information), the
+// transformers' custom channels and port lists, dead
 // reckoning's settings) share the context's one leaf lock. Each is held only
 // to enter, remove or copy an entry: never while calling out, destroying what
 // an entry held or taking another lock but a clock wakeup's (itself a leaf),
 // so no holder of the leaf lock ever waits for it. The parts that hold their
-// lock while calling out (connections, flash transfers, firmware-update
-// starts, fills) keep their own.
+// lock while calling out (connections, flash transfers) keep their own.
 //
 // One context is current at a time. The registries' static operations reach
 // it through Current(), which builds the library's own (LibrarySeams) on
@@ -188,7 +188,7 @@ Context::Part<ReplayRegistry> MakeReplayRegistry(std::mutex& leaf);
 Context::Part<FlashRegistry> MakeFlashRegistry();
 Context::Part<MergeRegistry> MakeMergeRegistry(std::mutex& leaf);
 Context::Part<ConverterRegistry> MakeConverterRegistry(std::mutex& leaf);
-Context::Part<FillRegistry> MakeFillRegistry();
+Context::Part<FillRegistry> MakeFillRegistry(std::mutex& leaf);
 Context::Part<FFTState> MakeFFTState(std::mutex& leaf);
 Context::Part<PcapState> MakePcapState(std::mutex& leaf);
 Context::Part<TransformerTables> MakeTransformerTables(std::mutex& leaf);

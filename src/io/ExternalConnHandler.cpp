@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <source_location>
+#include <thread>
 #include <utility>
 
 #include "dll/DebugLog.h"
@@ -89,6 +90,7 @@ void ExternalConnHandler::Connect(bool /*firstAttempt*/) {
       waiting.clear();  // closed for good: its listeners have heard "stopped"
     } else if (!receiving && !waiting.empty()) {
       receiving = pass = true;
+      turnHolder = std::this_thread::get_id();
     }
   }
   // What the host answered meanwhile, now that the gate is free.
@@ -136,13 +138,23 @@ bool ExternalConnHandler::HandleIncoming(const std::vector<uint8_t>& bytes,
     return false;
   }
   {
-    std::lock_guard<std::mutex> state(stateMutex);
+    std::unique_lock<std::mutex> state(stateMutex);
+    const std::thread::id self = std::this_thread::get_id();
+    // A Read on another thread than the turn's waits for it: Reads follow
+    // one another, and the thread holding the turn passes on only what came
+    // during an open or from itself (an answer made inside the host's
+    // Write), so a host that streams on cannot keep it, "Serial" after an
+    // open among them, for ever.
+    if (receiving && !opening && turnHolder != self) {
+      turnFree.wait(state, [this] { return !receiving || opening; });
+    }
     if (receiving || opening) {
       // Their turn comes on the thread that holds it, before it returns.
       waiting.insert(waiting.end(), bytes.begin(), bytes.end());
       return true;
     }
     receiving = true;
+    turnHolder = self;
   }
   return passOn(&bytes, std::source_location::current());
 }
@@ -169,6 +181,8 @@ bool ExternalConnHandler::passOn(const std::vector<uint8_t>* first, std::source_
     }
     if (waiting.empty() || opening) {
       receiving = false;
+      turnHolder = {};
+      turnFree.notify_all();
       return result;
     }
     taken.swap(waiting);

@@ -16,14 +16,17 @@
 // Threads: Read runs the receive road on the host's thread; WriteMessage on
 // the sender's thread (a registry caller, the "Serial" thread, a transport
 // handler's tick on "Serial", or the host's thread inside Read). Bytes handed
-// over while the link is receiving others, or while it opens, wait in the
-// link and are passed on, in the order they came, by the thread that is
-// receiving or opening, before it returns: a Read then returns at once and
-// its bytes take the receive road on that thread ("Serial" for an open).
+// over while the link opens, or from inside the host's Write on the thread
+// that is receiving, wait in the link and are passed on, in the order they
+// came, by the thread that is opening or receiving, before it returns: such
+// a Read returns at once and its bytes take the receive road on that thread
+// ("Serial" for an open). A Read on another thread while one receives waits
+// for its turn, so the thread passing bytes on passes only a bounded run and
+// a host streaming on never keeps "Serial".
 //
 // What the host may count on: Reads follow one another (none overlaps
-// another, none is lost to another, none waits for another, and one made
-// from inside the host's Write, even inside a Read, is taken in turn);
+// another, none is lost to another, and one made from inside the host's
+// Write, even inside a Read, is taken in turn without waiting);
 // receiving never waits for a disconnect (bytes that come while one runs are
 // dropped, "mutex already locked"); the host may answer from inside its
 // Write while the link opens; Write is never entered twice at once.
@@ -43,9 +46,11 @@
 // object's destructor may end a host thread that is inside Read).
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <source_location>
+#include <thread>
 #include <vector>
 
 #include "io/Link.h"
@@ -111,6 +116,8 @@ private:
   std::vector<uint8_t> waiting;
   bool receiving = false;
   bool opening = false;
+  std::thread::id turnHolder;                    // the thread passing them on, while `receiving`
+  std::condition_variable turnFree;              // told as `receiving` ends
   std::shared_ptr<MyExternalConnReader> reader;  // stateMutex
 };
 

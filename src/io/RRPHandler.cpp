@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
+#include <mutex>
 #include <utility>
 
 #include "data/ClassicNumbers.h"
@@ -30,14 +31,13 @@ constexpr int32_t kAnswerWait = 300;  // ticks (60 s)
 
 }  // namespace
 
-// The firmware-update handlers, a part of the context. Lock order: outer,
-// then the context's leaf lock (see RRPHandler.h); the list is entered,
-// removed from or read only under the leaf lock, which is never held while a
-// handler is built, started or destroyed.
+// The firmware-update handlers, a part of the context. The context's leaf
+// lock guards the list and each handler's start bookkeeping (see
+// RRPHandler.h); it is never held while a handler is built, its start
+// thread made or joined, or a handler destroyed.
 struct ReprogramRegistry {
   explicit ReprogramRegistry(std::mutex& leafLock) : leaf(leafLock) {}
 
-  std::mutex outer;
   std::mutex& leaf;
   std::vector<std::shared_ptr<RRPHandler>> handlers;  // creation order
 };
@@ -57,44 +57,75 @@ std::wstring SignedDecimal(int64_t v) { return text::FormatNumber(v); }
 // ---------------------------------------------------------------------------
 // ReprogramRegistry
 
-std::unique_lock<std::mutex> RRPHandler::TryRegistry() {
-  return std::unique_lock<std::mutex>(reprogramRegistry().outer, std::try_to_lock);
+// What a start thread is told once its start is the pair's handler's.
+struct RRPHandler::StartHandOver {
+  std::shared_ptr<RRPHandler> handler;  // none: the start was not made
+  std::promise<void> ran;
+};
+
+namespace {
+
+std::shared_ptr<RRPHandler> findHandler(const std::vector<std::shared_ptr<RRPHandler>>& list,
+                                        const std::wstring& port, uint32_t node) {
+  for (const auto& h : list) {
+    if (h->Port() == port && h->Node() == node) return h;
+  }
+  return nullptr;
 }
 
-std::unique_lock<std::mutex> RRPHandler::HoldRegistryForTest() {
-  return std::unique_lock<std::mutex>(reprogramRegistry().outer);
-}
+}  // namespace
 
 void RRPHandler::Run(const std::wstring& port, uint32_t node, const FirmwareSettings& settings,
                      bool validate, std::shared_ptr<RRPNodeAccess> access) {
   ReprogramRegistry& r = reprogramRegistry();
-  std::shared_ptr<RRPHandler> handler;
-  // Every creation, start and removal holds the outer lock, so the handler
-  // found or entered here stays the pair's until the start is made.
-  std::lock_guard<std::mutex> outer(r.outer);
-  {
-    std::lock_guard<std::mutex> leaf(r.leaf);
-    for (const auto& h : r.handlers) {
-      if (h->port_ == port && h->node_ == node) handler = h;
+  // The start thread is made before the lock is taken, and told its handler
+  // once the start is entered.
+  std::promise<StartHandOver> handOver;
+  std::thread thread = StartThread(validate, handOver.get_future());
+  StartHandOver start;
+  std::thread previous;
+  try {
+    std::shared_ptr<RRPHandler> built;
+    while (!start.handler) {
+      {
+        std::lock_guard<std::mutex> leaf(r.leaf);
+        start.handler = findHandler(r.handlers, port, node);
+        if (!start.handler && built) {
+          r.handlers.push_back(built);
+          start.handler = built;
+        }
+        if (start.handler) {
+          // Found or entered and reserved in one step: a finished run's
+          // self-removal, under this lock, sees the start pending and stays;
+          // RemoveAll, under it too, takes the handler with this start.
+          RRPHandler& h = *start.handler;
+          h.startRan_ = start.ran.get_future().share();
+          ++h.startsPending_;
+          previous = std::exchange(h.startThread_, std::move(thread));
+          break;
+        }
+      }
+      // Built without the leaf lock: the handler's strand asks for the loop.
+      // A handler entered meanwhile by another start is taken instead.
+      built = std::make_shared<RRPHandler>(port, node, settings, access);
+      built->listener_ = std::make_shared<RRPstreamListener>(built, port, node);
     }
+  } catch (...) {
+    handOver.set_value(StartHandOver{});
+    thread.join();
+    throw;
   }
-  if (!handler) {
-    // Built without the leaf lock: the handler's strand asks for the loop.
-    handler = std::make_shared<RRPHandler>(port, node, settings, std::move(access));
-    handler->listener_ = std::make_shared<RRPstreamListener>(handler, port, node);
-    std::lock_guard<std::mutex> leaf(r.leaf);
-    r.handlers.push_back(handler);
-  }
-  handler->Start(validate);
-  handler->StartTicks();
+  // The start before has handed its routine to the strand (or is about to;
+  // it never waits for the strand): joined first, so the routines reach the
+  // strand in the order the starts were entered, and a caller starting again
+  // and again has at most one start thread of the handler running.
+  if (previous.joinable()) previous.join();
+  handOver.set_value(std::move(start));
 }
 
 std::shared_ptr<RRPHandler> RRPHandler::Find(const std::wstring& port, uint32_t node) {
   std::lock_guard<std::mutex> leaf(reprogramRegistry().leaf);
-  for (const auto& h : reprogramRegistry().handlers) {
-    if (h->port_ == port && h->node_ == node) return h;
-  }
-  return nullptr;
+  return findHandler(reprogramRegistry().handlers, port, node);
 }
 
 size_t RRPHandler::Count() {
@@ -105,13 +136,13 @@ size_t RRPHandler::Count() {
 void RRPHandler::RemoveAll() {
   std::vector<std::shared_ptr<RRPHandler>> gone;
   {
-    std::lock_guard<std::mutex> outer(reprogramRegistry().outer);
     std::lock_guard<std::mutex> leaf(reprogramRegistry().leaf);
     gone.swap(reprogramRegistry().handlers);
   }
-  // Destroyed with no registry lock held (the destructor unregisters the
-  // listener, which may wait for a callback that tries the outer lock). A
-  // start routine still running ends first, so none outlives the removal.
+  // Every start of these was entered under the leaf lock before they were
+  // taken, and no later one can find them. Destroyed with no lock held (the
+  // destructor unregisters the listener, which may wait for a callback). A
+  // start routine still to run ends first, so none outlives the removal.
   for (const auto& handler : gone) handler->JoinStart();
   gone.clear();
 }
@@ -119,9 +150,8 @@ void RRPHandler::RemoveAll() {
 bool RRPHandler::RemoveSelf() {
   std::shared_ptr<RRPHandler> self;
   {
-    std::lock_guard<std::mutex> outer(reprogramRegistry().outer);
     std::lock_guard<std::mutex> leaf(reprogramRegistry().leaf);
-    // A start made after this tick saw the run finished: it stays.
+    // A start entered after this tick saw the run finished: it stays.
     if (startsPending_.load() > 0) return false;
     auto& list = reprogramRegistry().handlers;
     const auto it = std::find(list.begin(), list.end(), shared_from_this());
@@ -153,26 +183,21 @@ RRPHandler::~RRPHandler() {
   if (listenerAdded_) access_->RemoveListener(listener_);
 }
 
-void RRPHandler::Start(bool validate) {
-  // The previous start thread has handed its routine to the strand (or is
-  // about to; it never waits for the strand): joined first, so the routines
-  // reach the strand in the order of their starts.
-  if (startThread_.joinable()) startThread_.join();
-  ++startsPending_;
-  std::promise<void> ran;
-  startRan_ = ran.get_future().share();
-  auto self = shared_from_this();
-  startThread_ = std::thread([self, validate, ran = std::move(ran)]() mutable {
+std::thread RRPHandler::StartThread(bool validate, std::future<StartHandOver> handOver) {
+  return std::thread([validate, handOver = std::move(handOver)]() mutable {
     utils::nameThisThread(L"RRPHandler");
+    StartHandOver start = handOver.get();
+    if (!start.handler) return;  // the start failed before it was entered
+    std::shared_ptr<RRPHandler> self = std::move(start.handler);
     // The listener is registered here, before the run sends anything: the
     // node's first answer may come back before the caller of Run could
     // register it. No lock is held (the registration may wait for the
-    // listener thread, whose callbacks only try the registry's outer lock).
+    // listener thread).
     if (self->listener_ && !self->listenerAdded_.exchange(true)) {
       self->access_->AddListener(self->listener_);
     }
     const StrandTicks::Strand strand = self->strand_;
-    boost::asio::post(strand, [self, validate, ran = std::move(ran)]() mutable {
+    boost::asio::post(strand, [self, validate, ran = std::move(start.ran)]() mutable {
       self->StartRoutine(validate);
       ran.set_value();
     });
@@ -186,17 +211,26 @@ void RRPHandler::Start(bool validate) {
 }
 
 void RRPHandler::JoinStart() {
-  if (startThread_.joinable() && startThread_.get_id() != std::this_thread::get_id()) {
-    startThread_.join();
+  std::thread thread;
+  std::shared_future<void> ran;
+  {
+    std::lock_guard<std::mutex> leaf(reprogramRegistry().leaf);
+    if (startThread_.joinable() && startThread_.get_id() != std::this_thread::get_id()) {
+      thread = std::move(startThread_);
+    }
+    ran = startRan_;
   }
+  // Each start joined the one before it before handing its thread over.
+  if (thread.joinable()) thread.join();
   // The routine waits for the "Serial" loop, which cannot wait for itself
   // (a listener of its ticks' reports calling RemoveAll).
-  if (startRan_.valid() && !strand_.get_inner_executor().running_in_this_thread()) {
-    startRan_.wait();
-  }
+  if (ran.valid() && !strand_.get_inner_executor().running_in_this_thread()) ran.wait();
 }
 
 void RRPHandler::StartRoutine(bool validate) {
+  // Each start begins the ticks afresh, on the strand, in place of the chain
+  // before.
+  StartTicks();
   // A finished run starts afresh; from here on the ticks see it running.
   if (state_ == 21) {
     state_ = 0;

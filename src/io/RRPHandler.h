@@ -8,43 +8,44 @@
 // Results and progress go out as RRPProgress reports, queued and delivered
 // on the next tick, never from the thread that made them.
 //
-// A registry of the context holds at most one handler per (port, node). Locks,
-// outermost first: the registry's outer lock, then the context's leaf lock
-// (the list itself: held only to enter, remove or read entries, never while a
-// handler is built, started or destroyed); the handler has none of its own. Its run (the state, the
-// waits and the queued reports) is touched only on its strand of the "Serial" loop: the ticks run
-// there, the listener's events are drained there, and the start routine's
-// part runs there. A step that ends in another step calls it directly.
-// Creation, start, RemoveAll and a finished handler's self-removal take the
-// outer lock (and the leaf lock only to change the list); the listener
-// callbacks only try the outer lock. The tick takes the leaf lock (the queue
-// check of state 3) and, to remove itself, both; while it waits for them the
-// strand runs nothing else of this handler, so nothing that holds them waits
-// for the strand (a start joins only its previous start thread, which never
-// waits for the strand). A standalone
-// handler (no run started: tests, the validation parts) runs on its
-// caller's thread.
+// A registry of the context holds at most one handler per (port, node). The
+// one lock is the context's leaf lock: it guards the list and each handler's
+// start bookkeeping (the pending starts, the latest start thread's handle and
+// its routine's promise), and is held only to find, enter, reserve or take
+// out entries and to swap those handles, never while a handler is built, a
+// start thread made or joined, or a handler destroyed. The handler has no
+// lock of its own. Its run (the state, the waits, the queued reports and the
+// ticks) is touched only on its strand of the "Serial" loop: the ticks run
+// there, the listener's events are drained there, and the start routine
+// runs there. A step that ends in another step calls it directly.
+// A start (Run) finds or enters the pair's handler and reserves it (a
+// pending start) in one hold of the leaf lock, so the handler found stays
+// the pair's until its routine has run: a finished run's self-removal (the
+// tick, under the leaf lock) sees the start pending and stays, and
+// RemoveAll, which takes the list under the leaf lock, takes the handler
+// with every start entered before and joins them. A handler built for a
+// pair that another start entered meanwhile is dropped unused. The tick
+// takes the leaf lock for the queue check of state 3 and to remove itself;
+// nothing that holds it waits for the strand. A standalone handler (no run
+// started: tests, the validation parts) runs on its caller's thread.
 //
-// Threads: each start runs on a short-lived "RRPHandler" thread, joined at
-// the next start, by RemoveAll or by the destructor. It registers the
+// Threads: each start runs on a short-lived "RRPHandler" thread, made before
+// the start is entered and told its handler once the caller (Run) has
+// joined the start thread before it, with no lock held. It registers the
 // handler's listener (no lock held) before the run sends anything, then
-// hands the start routine to the strand; JoinStart waits for both. The
-// thread drops its reference to the handler when it ends, the routine
-// handed over when it has run; when the thread's was the last one, the
-// destructor runs on that very thread and leaves its join to the "Serial"
-// thread (when the routine's was, on "Serial", the thread has let go and
-// only returns). The ticks and the queued events hold the handler weakly.
-// The start thread's handle
-// has no lock: a start sets it under the registry's outer lock, and JoinStart
-// comes from RemoveAll on handlers it took out of the registry (or from a
-// test between its starts), so the two never meet.
+// hands the start routine to the strand; JoinStart waits for the latest
+// start thread and its routine, and the destructor joins what is left. The thread drops its
+// reference to the handler when it ends, the routine handed over when it has run; when the thread's
+// was the last one, the destructor runs on that very thread and leaves its join to the "Serial"
+// thread (when the routine's was, on "Serial", the thread has let go and only returns). The ticks
+// and the queued events hold the handler weakly.
 //
 // The ticks are paced strand ticks (io/StrandTicks.h) on the handler's own
 // strand of the "Serial" loop, so they run on the library's clock
 // (data/Clock.h), a test's manual clock included: each tick gives the time to
 // the next (100 ms to the first, then 200 ms, 1 s while queued, 300 ms for
-// the last reports). A start (Run) begins a fresh chain in place of the one
-// before, under the registry's outer lock.
+// the last reports). Each start routine begins a fresh chain in place of the
+// one before.
 
 #include <atomic>
 #include <chrono>
@@ -52,7 +53,6 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -90,11 +90,6 @@ public:
   static size_t Count();
   // Drops every handler (shutdown).
   static void RemoveAll();
-  // The registry's outer lock, for the listener: only tried (owns nothing
-  // when it is held elsewhere).
-  static std::unique_lock<std::mutex> TryRegistry();
-  // Test seam: holds the registry's outer lock, as a creation or start does.
-  static std::unique_lock<std::mutex> HoldRegistryForTest();
 
   RRPHandler(std::wstring port, uint32_t node, FirmwareSettings settings,
              std::shared_ptr<RRPNodeAccess> access);
@@ -102,9 +97,6 @@ public:
   RRPHandler(const RRPHandler&) = delete;
   RRPHandler& operator=(const RRPHandler&) = delete;
 
-  // Starts a run on a new "RRPHandler" thread; the caller holds the
-  // registry's locks.
-  void Start(bool validate);
   // Waits for the latest start thread and its start routine (RemoveAll and
   // tests; the facade does not wait); not on that thread itself, nor on the
   // strand.
@@ -149,6 +141,11 @@ public:
   const StrandTicks::Strand& Strand() const { return strand_; }
 
 private:
+  struct StartHandOver;
+  // A start's "RRPHandler" thread: waits to be told its handler (nothing
+  // when the start failed before it was entered), then runs the start.
+  static std::thread StartThread(bool validate, std::future<StartHandOver> handOver);
+
   // The members below run on the strand (see above).
   // Queues a report for the next tick.
   void Report(RRPInfoType type, const std::wstring& text, bool success);
@@ -166,7 +163,7 @@ private:
   const ComponentRecord* Current() const;
   ComponentRecord* Current();
   bool LastSelected() const;
-  // Begins the ticks afresh; the caller holds the registry's locks.
+  // Begins the ticks afresh (the start routine).
   void StartTicks();
   // The queue check of state 3: true when this handler must keep waiting.
   bool MustQueue() const;
@@ -194,15 +191,17 @@ private:
   ConnectionSettings savedConnection_;
 
   std::vector<std::shared_ptr<RRPProgress>> reports_;
+  // The latest start's thread and its routine's promise: swapped under the
+  // leaf lock (a start, JoinStart); the destructor's alone.
   std::thread startThread_;
-  std::shared_future<void> startRan_;  // the latest start routine has run
-  // Starts made whose routine has not run: the handler stays registered
-  // until they have (changed and read under the registry's locks, or by
-  // the routine).
+  std::shared_future<void> startRan_;
+  // Starts entered whose routine has not run: the handler stays registered
+  // until they have (raised and read under the leaf lock, lowered by the
+  // routine).
   std::atomic<int> startsPending_{0};
   std::atomic<bool> listenerAdded_{false};
   const StrandTicks::Strand strand_;    // of the "Serial" loop; the ticks run on it
-  std::unique_ptr<StrandTicks> ticks_;  // the registry's locks
+  std::unique_ptr<StrandTicks> ticks_;  // on the strand (the start routine), or the destructor
 };
 
 }  // namespace velmora

@@ -55,22 +55,17 @@ void RRPstreamListener::ReceivedServiceResponse(const std::wstring& port, uint32
 }
 
 void RRPstreamListener::Post(Event event, bool deliverNow) const {
-  // Declared first, so a last reference taken here drops after the lock.
   const std::shared_ptr<RRPHandler> handler = handler_.lock();
   if (!handler) return;  // nobody left to tell
-  // Never wait for the outer lock: its holder may be waiting for this very
-  // thread. While it is held elsewhere the event waits for the next tick.
-  bool now = false;
-  if (deliverNow) now = RRPHandler::TryRegistry().owns_lock();
   // The queue is the strand's: the handler (which owns this listener) is
   // looked up there again, and an event for a handler gone meanwhile is
   // dropped with it.
   boost::asio::post(handler->Strand(),
-                    [this, weak = handler_, event = std::move(event), now]() mutable {
+                    [this, weak = handler_, event = std::move(event), deliverNow]() mutable {
                       const std::shared_ptr<RRPHandler> owner = weak.lock();
                       if (!owner) return;
                       queue_.push_back(std::move(event));
-                      if (now) Drain(*owner);
+                      if (deliverNow) Drain(*owner);
                     });
 }
 

@@ -3,14 +3,12 @@
 // passes the node's answers, the link's loss, the reset answer and the
 // flash-upload progress of its handler's port and node to the handler.
 //
-// A callback never waits for the registry's outer lock (held while handlers
-// are created, started or removed, which may wait for the listener thread).
-// Every event goes to this listener's queue, which lives on the handler's
-// strand (posted there, so it has no lock); the queue is delivered there at
-// once when the callback got the outer lock at once, and otherwise on the
-// handler's next tick. Drains run on that strand only, so the events reach
-// the handler in the order they came, and none is lost while the handler
-// lives.
+// A callback takes no lock and never waits: every event goes to this
+// listener's queue, which lives on the handler's strand (posted there, so it
+// has no lock), and the queue is delivered there at once; the flash upload's
+// progress waits there for the handler's next tick. Drains run on that
+// strand only, so the events reach the handler in the order they came, and
+// none is lost while the handler lives.
 
 #include <deque>
 #include <functional>
@@ -46,7 +44,7 @@ public:
 private:
   using Event = std::function<void(RRPHandler&)>;
   // Queues the event on the handler's strand, delivering the queue there
-  // when `deliverNow` and the registry's outer lock is free.
+  // when `deliverNow`.
   void Post(Event event, bool deliverNow = true) const;
 
   const std::weak_ptr<RRPHandler> handler_;

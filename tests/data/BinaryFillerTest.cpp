@@ -280,8 +280,8 @@ TEST_F(BinaryFillerTest, SlotsChangeAtAHundredRangesAndAreWrittenBack) {
   }
 }
 
-// The nodes' answers reach the jobs through the registry walked under its
-// shared lock; a node thread is woken only where the job has one.
+// The nodes' answers reach the jobs through a walk of the registry's jobs;
+// a node thread is woken only where the job has one.
 TEST_F(BinaryFillerConcurrent, RegisteredJobsAreVisitedInOrderAndNodeThreadsWoken) {
   std::promise<void> requesting;
   std::atomic<bool> woken{false};
@@ -299,29 +299,90 @@ TEST_F(BinaryFillerConcurrent, RegisteredJobsAreVisitedInOrderAndNodeThreadsWoke
 
   std::vector<std::wstring> seen;
   bool wokeA = true, wokeB = false;
-  EXPECT_TRUE(BinaryFiller::ForEachJobShared(
-      [&](BinaryFiller& job) {
-        seen.push_back(job.fileName);
-        if (job.fileName == Log("a.vmlog")) wokeA = job.WakeNode(1);
-        return false;
-      },
-      200));
+  BinaryFiller::ForEachJob([&](BinaryFiller& job) {
+    seen.push_back(job.fileName);
+    if (job.fileName == Log("a.vmlog")) wokeA = job.WakeNode(1);
+    return false;
+  });
   // a.vmlog may already have ended by itself.
   EXPECT_TRUE(seen.size() == 2 || seen == std::vector<std::wstring>{Log("b.vmlog")});
   EXPECT_EQ(seen.back(), Log("b.vmlog"));
   EXPECT_FALSE(wokeA);  // a log without gaps has no node thread
   seen.clear();
-  EXPECT_TRUE(BinaryFiller::ForEachJobShared(
-      [&](BinaryFiller& job) {
-        seen.push_back(job.fileName);
-        wokeB = job.WakeNode(1);
-        return job.fileName == Log("b.vmlog");
-      },
-      200));
+  BinaryFiller::ForEachJob([&](BinaryFiller& job) {
+    seen.push_back(job.fileName);
+    wokeB = job.WakeNode(1);
+    return job.fileName == Log("b.vmlog");
+  });
   EXPECT_TRUE(wokeB);
   EXPECT_EQ(seen.back(), Log("b.vmlog"));
   ASSERT_TRUE(access->WaitForCount(L"Finished.", 2));
   EXPECT_TRUE(woken.load());
+}
+
+// Two starts of one file at once make one job: the name is taken once, the
+// start that lost gets false, and only one fill runs to its end.
+TEST_F(BinaryFillerConcurrent, TwoStartsOfOneFileAtOnceMakeOneJob) {
+  WriteLog(Log(), NodeLog(1, 4, 10, {12}));
+  constexpr size_t kRounds = 10;
+  for (size_t round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    // The job stays registered, requesting, until both starts have returned.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    {
+      std::lock_guard<std::mutex> lock(phases->mutex);
+      phases->onRequest = [released](BinaryFiller&, const std::wstring&, uint32_t) {
+        released.wait();
+      };
+    }
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    auto start = [&] {
+      started.wait();
+      return BinaryFiller::Start(Log(), L"gateway");
+    };
+    auto first = std::async(std::launch::async, start);
+    auto second = std::async(std::launch::async, start);
+    go.set_value();
+    EXPECT_EQ(int{first.get()} + int{second.get()}, 1);
+    release.set_value();
+    // Ended by itself: the next round's starts find the name free again.
+    ASSERT_TRUE(access->WaitForCount(L"Finished.", round + 1));
+  }
+  EXPECT_EQ(Count(3, L"Finished."), kRounds);
+  EXPECT_EQ(Count(1, L"Analyzing finished."), kRounds);
+  std::lock_guard<std::mutex> lock(phases->mutex);
+  EXPECT_EQ(phases->merges, std::vector<bool>(kRounds, true));
+}
+
+// A walk of the jobs holds no registry lock while it visits: the nodes'
+// answers go through it on the "Listen" thread, whose other listeners may
+// stop a fill or ask the registry on the spot.
+TEST_F(BinaryFillerConcurrent, AVisitMayStopTheJobItVisits) {
+  WriteLog(Log(), NodeLog(1, 4, 10, {12}));
+  std::promise<void> requesting;
+  phases->onRequest = [&](BinaryFiller& job, const std::wstring&, uint32_t) {
+    requesting.set_value();
+    // Manual time never moves here: only the stop wakes this sleep.
+    while (!job.stopRequested.load()) job.SleepFor(60'000);
+  };
+  ASSERT_TRUE(BinaryFiller::Start(Log(), L"gateway"));
+  requesting.get_future().wait();
+  size_t visits = 0;
+  {
+    test::Watchdog watchdog("a stop from inside a walk of the jobs");
+    BinaryFiller::ForEachJob([&](BinaryFiller& job) {
+      ++visits;
+      EXPECT_TRUE(BinaryFiller::IsActive(job.fileName));
+      BinaryFiller::Stop(job.fileName);
+      EXPECT_FALSE(BinaryFiller::IsActive(job.fileName));
+      return true;
+    });
+  }
+  EXPECT_EQ(visits, 1u);
+  ASSERT_TRUE(access->WaitForEnd());
+  EXPECT_EQ(TextsOf(3), std::vector<std::wstring>{L"Aborted."});
 }
 
 // A stop must return while the worker waits for a request thread that has

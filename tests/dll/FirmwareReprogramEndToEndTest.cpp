@@ -669,25 +669,24 @@ TEST_F(FirmwareEndToEnd, LinkLossAbortsWhileProgrammingNotWhileApplying) {
   }
 }
 
-TEST_F(FirmwareEndToEnd, AnswersWhileTheRegistryIsHeldWaitForTheNextTick) {
+// The node's answer to the flash lock reaches the run on its strand as it
+// comes, with nothing of the registry to wait for or try: taken before the
+// next tick, in the state that asked for it.
+TEST_F(FirmwareEndToEnd, TheLockAnswerIsTakenAsItComes) {
   Open();
   const auto package = Package({Target(0, 100, 1)});
   auto h = Reprogram(Settings(Write(package)));
   ASSERT_TRUE(h);
   ASSERT_TRUE(Drive([&] { return h->State() == 6; }));
   // Drive stops before the tick that would lock: tick until the lock goes
-  // out, with the registry held as a start elsewhere holds it.
-  {
-    auto held = RRPHandler::HoldRegistryForTest();
-    while (h->State() == 6) Tick();
-    Settle();
-    EXPECT_EQ(TypesOf(nodes[kNode]->Snapshot()), std::vector<uint8_t>{Rrp::LOCK_FLASH});
-    // The node's answer reached the listener, which kept it.
-    EXPECT_EQ(h->Listener()->Queued(), 1u);
-    EXPECT_EQ(h->State(), 7u);
-  }
+  // out, then let the node answer with no tick.
+  while (h->State() == 6) Tick();
+  Settle();
+  EXPECT_EQ(TypesOf(nodes[kNode]->Snapshot()), std::vector<uint8_t>{Rrp::LOCK_FLASH});
+  EXPECT_EQ(h->Listener()->Queued(), 0u);
+  EXPECT_EQ(h->State(), 7u);
   ASSERT_TRUE(DriveToEnd());
-  // Taken on the next tick: the lock's code asked for the target header.
+  // Taken in state 7: the lock's code asked for the target header.
   const auto node = nodes[kNode]->Snapshot();
   EXPECT_EQ(node.targetHeader, (Bytes{0xFF, 0x12, 0x34, 0x56}));
   EXPECT_EQ(node.images.at(0).at(0x8000), package.targets[0].firmwareImage.segments[0].data);

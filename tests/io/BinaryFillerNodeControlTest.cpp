@@ -92,12 +92,16 @@ protected:
   }
 
   // Runs `step` on a thread of its own and moves the manual clock on in
-  // 100 ms steps until it returns.
+  // 100 ms steps until it returns, each step only while the step's thread
+  // sleeps on the clock: moved while that thread works (a slow machine, a
+  // sanitizer), the time would run past a whole wait of the step's before
+  // it looked once, and the step would try again where the node had
+  // answered. The 5 ms of real time between steps let the node answer.
   void Drive(const std::function<void()>& step) {
     test::Watchdog watchdog("a node-control step");
     auto done = std::async(std::launch::async, step);
     while (done.wait_for(5ms) != std::future_status::ready) {
-      clock.Advance(100ms, 10ms);
+      if (!clock.Asleep().empty()) clock.Advance(100ms, 100ms);
     }
     done.get();
   }

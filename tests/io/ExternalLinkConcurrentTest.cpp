@@ -152,7 +152,8 @@ TEST_F(ExternalLinkConcurrent, ReopensAndACloseWhileAHostStreams) {
   ASSERT_TRUE(listener->WaitFor([](const auto& events) { return Opened(events) == 1; }));
 
   std::atomic<bool> streaming{true};
-  std::thread host([&] {
+  // Joined however the test leaves (a failed check returns early).
+  std::jthread host([&] {
     for (uint32_t i = 0; i < kMostFrames && streaming.load(); ++i) {
       reader->Read(TaggedFrame(0, i % 0x10000));
     }
@@ -188,6 +189,45 @@ TEST_F(ExternalLinkConcurrent, ReopensAndACloseWhileAHostStreams) {
   reader->Read(TaggedFrame(0, 1));
   test::DrainIoThread(AsyncThread::Listen);
   EXPECT_EQ(listener->Count(Kind::Bytes), bytes);
+}
+
+// A host streams on, without a pause, through a reopen: what it pushed
+// while the link opened is passed on by "Serial" as the open ends, and its
+// later pushes wait for their turn instead of joining that run, so "Serial"
+// is free again while the host still streams. A run that took every later
+// push too would keep "Serial" for as long as the host outpaced the receive
+// road, and with it every link's timers and opens.
+TEST_F(ExternalLinkConcurrent, AHostStreamingThroughAnOpenLeavesSerialFree) {
+  auto settings = test::PipeSettings(L"pipe", writer);
+  settings.reconnectInterval = 1;
+  ConnectionHandler::AddListener(L"pipe", listener);
+  ASSERT_TRUE(ConnectionHandler::AddConnection(settings));
+  const auto link = ConnectionHandler::GetConnection(L"pipe");
+  const auto reader = ConnectionHandler::GetSettings(L"pipe").Link<ExternalConnSettings>().reader;
+  ASSERT_TRUE(reader);
+  clock.Advance(50ms);
+  ASSERT_TRUE(listener->WaitFor([](const auto& events) { return Opened(events) == 1; }));
+
+  // Frames made beforehand: the host pushes as fast as a Read returns.
+  std::vector<Bytes> frames;
+  for (uint32_t i = 0; i < 256; ++i) frames.push_back(TaggedFrame(0, i));
+  std::jthread host([&](std::stop_token stop) {
+    for (uint32_t i = 0; !stop.stop_requested(); ++i) reader->Read(frames[i % frames.size()]);
+  });
+  ASSERT_TRUE(listener->WaitForCount(Kind::Bytes, 50));
+  link->TimedReOpen();
+  clock.Advance(1000ms, 100ms);
+  ASSERT_TRUE(listener->WaitFor([](const auto& events) { return Opened(events) == 2; }));
+
+  auto drained = std::async(std::launch::async, [] { test::DrainIoThread(AsyncThread::Serial); });
+  const bool free = drained.wait_for(20s) == std::future_status::ready;  // watchdog
+  EXPECT_TRUE(free) << "a host streaming on keeps \"Serial\"";
+  // The host streams on, and its pushes still arrive.
+  const size_t heard = listener->Count(Kind::Bytes);
+  ASSERT_TRUE(listener->WaitForCount(Kind::Bytes, heard + 50));
+  host.request_stop();
+  host.join();
+  drained.wait();
 }
 
 // A host whose writer owns its receiving thread: the close for good lets the

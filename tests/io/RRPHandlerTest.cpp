@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,13 +18,16 @@
 #include "data/VelmoraCommands.h"
 #include "data/command/FlashCommands.h"
 #include "data/command/ServiceCommands.h"
+#include "io/AsyncThread.h"
 #include "io/RRPHandler.h"
 #include "io/RRPNodeAccess.h"
 #include "io/RRPstreamListener.h"
 #include "io/headers/RRPHeader.h"
+#include "support/ConnectionKit.h"
 #include "support/FwuWriter.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
+#include "support/ProcessThreads.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -133,6 +138,7 @@ public:
     std::lock_guard<std::mutex> lock(mutex);
     reports.push_back({static_cast<int>(report->type), report->message, report->success});
   }
+  // From each handler's start thread and its destructor: several at once.
   void AddListener(std::shared_ptr<StreamListener>) override { ++listeners; }
   void RemoveListener(std::shared_ptr<StreamListener>) override { --listeners; }
 
@@ -184,7 +190,8 @@ public:
   std::vector<Reported> reports;
   std::vector<std::pair<std::wstring, std::vector<uint8_t>>> uploads;
   std::vector<std::wstring> reopened;
-  int versionRequests = 0, formats = 0, reboots = 0, removed = 0, ignored = 0, listeners = 0;
+  int versionRequests = 0, formats = 0, reboots = 0, removed = 0, ignored = 0;
+  std::atomic<int> listeners{0};
 };
 
 HexSegment Segment(uint8_t kind, uint32_t address, size_t size, uint8_t fill = 0x5A) {
@@ -753,19 +760,24 @@ TEST_F(RRPHandlerTest, DisconnectAbortsOnlyWhereTheLinkMayNotDrop) {
   }
 }
 
-TEST_F(RRPHandlerTest, AnswersWhileTheRegistryIsHeldWaitForTheTick) {
+// The node's answers reach the run on its strand as they come: nothing of
+// the registry is waited for or tried. The flash upload's progress waits in
+// the queue for the next tick (whose wait it prolongs) and goes with the
+// queue when an answer comes first; another port's answer is not the run's.
+TEST_F(RRPHandlerTest, AnswersAreTakenAsTheyComeAndUploadProgressWaitsForTheTick) {
   node->answerVersion = false;
   auto h = Run(Settings(Write(Package({Target(0, 0x10000, 100)}))), true);
   ASSERT_TRUE(h);
   EXPECT_EQ(h->State(), 1u);
-  {
-    auto held = RRPHandler::HoldRegistryForTest();
-    h->Listener()->ReceivedServiceResponse(
-        node->port, node->node, std::make_shared<ServiceResponseGetVersion>(node->version));
-    h->Listener()->ReceivedServiceResponse(
-        L"other", node->node, std::make_shared<ServiceResponseGetVersion>(node->version));
-    EXPECT_EQ(h->Listener()->Queued(), 1u);
-  }
+  h->Listener()->ProgressUpdate(node->port, node->node, ProgressUpdateType::FlashUpload, -1,
+                                L"CFG:Queued.");
+  EXPECT_EQ(h->Listener()->Queued(), 1u);
+  h->Listener()->ReceivedServiceResponse(
+      L"other", node->node, std::make_shared<ServiceResponseGetVersion>(node->version));
+  EXPECT_EQ(h->Listener()->Queued(), 1u);
+  h->Listener()->ReceivedServiceResponse(
+      node->port, node->node, std::make_shared<ServiceResponseGetVersion>(node->version));
+  EXPECT_EQ(h->Listener()->Queued(), 0u);
   // Without the answer the request would be repeated after 100 ticks.
   ASSERT_TRUE(Drive(h, [] { return RRPHandler::Count() == 0; }));
   EXPECT_EQ(node->versionRequests, 2);
@@ -842,6 +854,72 @@ TEST_F(RRPHandlerTest, SecondNodeOfAPortQueues) {
   ASSERT_TRUE(Drive(
       second, [] { return RRPHandler::Count() == 0; }, 3000, other));
   EXPECT_EQ(other->CountSent(Rrp::RUN_LOADER), 1u);
+}
+
+// Starts and removals racing one another (also run under ThreadSanitizer).
+class RRPHandlerConcurrent : public RRPHandlerTest {};
+
+// Two starts of one pair at once find or enter one handler between them: the
+// first routine runs the validation, the second finds it in progress.
+TEST_F(RRPHandlerConcurrent, TwoStartsOfOnePairAtOnceShareOneHandler) {
+  const std::wstring file = Write(Package({Target(0, 0x10000, 100)}));
+  constexpr int kRounds = 10;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    node = std::make_shared<SimulatedNode>();
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    auto start = [&] {
+      started.wait();
+      RRPHandler::Run(node->port, node->node, Settings(file), true, node);
+    };
+    auto first = std::async(std::launch::async, start);
+    auto second = std::async(std::launch::async, start);
+    go.set_value();
+    first.get();
+    second.get();
+    ASSERT_EQ(RRPHandler::Count(), 1u);
+    auto h = RRPHandler::Find(node->port, node->node);
+    ASSERT_TRUE(h);
+    h->JoinStart();  // the latest start, which joined the one before
+    EXPECT_EQ(node->listeners.load(), 1);
+    ASSERT_TRUE(Drive(h, [] { return RRPHandler::Count() == 0; }));
+    EXPECT_EQ(node->TextsOf(0), std::vector<std::wstring>{L"Validating..."});
+    EXPECT_EQ(node->TextsOf(1), std::vector<std::wstring>{L"Validating in progress..."});
+    EXPECT_EQ(node->versionRequests, 2);
+  }
+}
+
+// RemoveAll while starts keep coming in: every start entered before a
+// removal goes with it, so at the end no start thread, handler or listener
+// is left, and the next start runs as on a fresh registry.
+TEST_F(RRPHandlerConcurrent, RemoveAllWhileStartsComeInLeavesNothingBehind) {
+  const std::wstring file = Write(Package({Target(0, 0x10000, 100)}));
+  std::atomic<bool> done{false};
+  std::atomic<int> starts{0};
+  auto starter = std::async(std::launch::async, [&] {
+    while (!done.load()) {
+      RRPHandler::Run(node->port, node->node, Settings(file), true, node);
+      ++starts;
+    }
+  });
+  // Removals go on until enough starts came in among them, however the
+  // threads are scheduled.
+  for (int removals = 0; removals < 100 || starts.load() < 20; ++removals) {
+    RRPHandler::RemoveAll();
+  }
+  done.store(true);
+  starter.get();
+  RRPHandler::RemoveAll();
+  EXPECT_EQ(RRPHandler::Count(), 0u);
+  EXPECT_TRUE(test::ThreadGone("RRPHandler"));
+  // A handler let go last by its routine goes on "Serial".
+  test::DrainIoThread(AsyncThread::Serial);
+  EXPECT_EQ(node->listeners.load(), 0);
+  auto h = Run(Settings(file), true);
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(Drive(h, [] { return RRPHandler::Count() == 0; }));
+  EXPECT_TRUE(node->HasReport(13, L"OK"));
 }
 
 }  // namespace rrp_handler_test
