@@ -129,6 +129,7 @@ void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
   // stopped: validation resumes.
   name = connection->GetName();
   stopped = false;
+  unsettle(kAllNodes);  // a new binding: every node is looked at afresh
   timerContext = &connection->GetTimerContext();
   broadcast = ValidInfo();  // a new broadcast; the old timer (if any) is cancelled
   if (!connection->WriteConfig(allTypesRequest(), kAllNodes)) {
@@ -141,6 +142,7 @@ void NodeValidator::Init(std::shared_ptr<NodeConnection> newConnection) {
 
 void NodeValidator::stop() {
   std::lock_guard<std::mutex> guard(validatorLock);
+  unsettle(kAllNodes);
   broadcast = ValidInfo();
   if (!heldBack.empty()) {
     VM_LOG(1, "dropping " << heldBack.size()
@@ -167,6 +169,7 @@ bool NodeValidator::validating(uint32_t node) const {
 
 void NodeValidator::clearNodeInfo(uint32_t node) {
   std::lock_guard<std::mutex> guard(validatorLock);
+  unsettle(node);
   if (node == kAllNodes) {
     configs.clear();
     capabilities.clear();
@@ -245,6 +248,7 @@ void NodeValidator::armBroadcast() {
 }
 
 void NodeValidator::endBroadcast() {
+  unsettle(kAllNodes);  // nodes without a set are asked for theirs now
   broadcast.valid = true;
   broadcast.pending = false;
   broadcast.timer.reset();
@@ -272,6 +276,7 @@ void NodeValidator::broadcastTimeout(uint64_t armed, const ErrorCode& error) {
     return;  // unbound meanwhile, or a new broadcast took over
   }
   if (broadcast.valid || broadcast.retries >= kBroadcasts) {
+    unsettle(kAllNodes);  // nodes without a set are asked for theirs now
     broadcast.pending = false;
     broadcast.timer.reset();
     broadcast.armed = 0;
@@ -302,22 +307,58 @@ bool NodeValidator::nothingToCheck(uint32_t node) const {
                      [&](Item item) { return items->second.count(item) > 0; });
 }
 
-void NodeValidator::checkValidity(uint32_t node) {
-  std::lock_guard<std::mutex> guard(validatorLock);
-  // After every message of a node: while the node is tracked with every
-  // item (most messages), one look finds nothing to ask for.
-  if (nothingToCheck(node)) {
+bool NodeValidator::settledNode(uint32_t node) const {
+  if (node >= kAllNodes) {
+    return false;
+  }
+  // Acquire: a bit cleared before a node's entries were forgotten is seen
+  // by every message handed over after that.
+  return (settled[node / 64].load(std::memory_order_acquire) >> (node % 64) & 1U) != 0;
+}
+
+void NodeValidator::settle(uint32_t node) {
+  // An untracked node waits for the broadcast only while it runs.
+  if (node >= kAllNodes || (configs.count(node) == 0 && !broadcastPending())) {
     return;
   }
-  if (configs.count(node) == 0) {
-    checkConfigValidity(node, false);
+  const auto items = nodeInfo.find(node);
+  if (items == nodeInfo.end() || !std::all_of(std::begin(kItems), std::end(kItems), [&](Item item) {
+        return items->second.count(item) > 0;
+      })) {
+    return;
   }
-  for (Item item : kItems) {
-    const auto it = nodeInfo.find(node);
-    if (it == nodeInfo.end() || it->second.count(item) == 0) {
-      checkNodeValidity(node, item);
+  settled[node / 64].fetch_or(uint64_t{1} << (node % 64), std::memory_order_release);
+}
+
+void NodeValidator::unsettle(uint32_t node) {
+  if (node == kAllNodes) {
+    for (std::atomic<uint64_t>& word : settled) {
+      word.store(0, std::memory_order_release);
+    }
+  } else if (node < kAllNodes) {
+    settled[node / 64].fetch_and(~(uint64_t{1} << (node % 64)), std::memory_order_release);
+  }
+}
+
+void NodeValidator::checkValidity(uint32_t node) {
+  // After every message of a node: once the node is tracked with every item
+  // (most messages), its bit says so without the lock.
+  if (settledNode(node)) {
+    return;
+  }
+  std::lock_guard<std::mutex> guard(validatorLock);
+  if (!nothingToCheck(node)) {
+    if (configs.count(node) == 0) {
+      checkConfigValidity(node, false);
+    }
+    for (Item item : kItems) {
+      const auto it = nodeInfo.find(node);
+      if (it == nodeInfo.end() || it->second.count(item) == 0) {
+        checkNodeValidity(node, item);
+      }
     }
   }
+  settle(node);
 }
 
 void NodeValidator::checkConfigValidity(uint32_t node, bool endingBroadcast) {

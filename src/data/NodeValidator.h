@@ -26,7 +26,19 @@
 // the validator with its stores locked (it keeps its own copy of the source
 // name for that). The validator calls no code of its owner; a write calls
 // nothing that takes validatorLock.
+//
+// Most messages come from nodes whose every item has an entry already, so
+// checkValidity first reads, without the lock, one bit per node that says
+// so (`settled`). A bit is set and cleared only under validatorLock: set
+// when the node has an entry for every item and a configuration entry (or
+// the start-up broadcast asks for its set), cleared before its entries are
+// forgotten (clearNodeInfo) and, for every node, when a broadcast ends, a
+// binding begins or stop unbinds. So a set bit means the check would ask
+// for nothing; a message that races such a change may skip its check, and
+// the node's next message makes it.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -174,6 +186,14 @@ private:
   // entry for every item (the checks skip what has an entry). False when in
   // doubt.
   bool nothingToCheck(uint32_t node) const;
+  // The node's settled bit (any thread, no lock); false for node numbers
+  // beyond the table.
+  bool settledNode(uint32_t node) const;
+  // Sets the node's bit when checkValidity would ask for nothing because
+  // every entry is there (see the class comment for what clears it).
+  void settle(uint32_t node);
+  // Clears the node's bit (0xFFFF: every bit) before its entries go.
+  void unsettle(uint32_t node);
   void checkConfigValidity(uint32_t node, bool endBroadcast);
   void checkCapabilityValidity(uint32_t node);
   void checkNodeValidity(uint32_t node, NodeInfoType item);
@@ -234,6 +254,11 @@ private:
   std::function<double()> randomSource;
   std::mt19937 randomEngine;
   uint64_t armings = 0;  // the armings so far: each arming's number
+
+  // One bit per node number below kAllNodes (8 KiB): written under
+  // validatorLock, read by checkValidity without it (see above).
+  static constexpr size_t kSettledWords = (kAllNodes + 63) / 64;
+  std::array<std::atomic<uint64_t>, kSettledWords> settled{};
 };
 
 }  // namespace velmora

@@ -14,7 +14,12 @@
 // Each message lives in a slot with room for its shared pointer's control
 // block, so a message and its bookkeeping come back together, when the
 // control block is released, and a steady stream of messages allocates
-// nothing. The pool keeps at most kKept free slots; one more is freed.
+// nothing. The pool keeps at most kKept free slots; one more is freed. A
+// burst that "Listen" lags behind holds that many messages out at once, and
+// a slot freed there is allocated again by the reader, on the other thread:
+// kKept covers a burst of 512 messages. The queue held their storage
+// anyway; keeping it costs, per connection, about 0.3 MB after a burst of
+// one-sample messages and about 4.5 MB after one of sixteen-sample ones.
 //
 // Threads: Take is called by one thread at a time (the receive road of the
 // pool's connection, one message at a time inside the link's receive gate);
@@ -50,7 +55,7 @@ struct DecodedMessage {
 
 class DecodedMessagePool : public std::enable_shared_from_this<DecodedMessagePool> {
 public:
-  static constexpr size_t kKept = 128;
+  static constexpr size_t kKept = 512;
 
   DecodedMessagePool() = default;
 

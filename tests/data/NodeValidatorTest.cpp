@@ -518,6 +518,43 @@ TEST_F(NodeValidatorTest, AnIgnoredNodeGetsNoRequestsUntilItIsForgotten) {
   EXPECT_TRUE(WritesTo(kNode)[0].IsAllTypesRequest());
 }
 
+// A node tracked with every item is recognised without the lock; forgetting
+// one node (or all) must make exactly those nodes ask afresh. The numbers sit
+// at the edges of the per-node table and beyond it.
+TEST_F(NodeValidatorTest, ATrackedNodeAsksNothingUntilItIsForgotten) {
+  const std::vector<uint32_t> nodes{0, 63, 64, 0xFFFE, 0x10000};
+  BindPastBroadcast();
+  for (uint32_t node : nodes) validator->checkValidity(node);
+  link->Clear();
+  for (uint32_t node : nodes) validator->checkValidity(node);
+  EXPECT_TRUE(link->Writes().empty());
+
+  for (uint32_t forgotten : nodes) {
+    SCOPED_TRACE(forgotten);
+    validator->clearNodeInfo(forgotten);
+    link->Clear();
+    for (uint32_t node : nodes) validator->checkValidity(node);
+    for (uint32_t node : nodes) {
+      const Writes writes = WritesTo(node);
+      if (node == forgotten) {
+        ASSERT_FALSE(writes.empty());
+        EXPECT_TRUE(writes[0].IsAllTypesRequest());
+      } else {
+        EXPECT_TRUE(writes.empty()) << node;
+      }
+    }
+  }
+
+  validator->clearNodeInfo(kAll);
+  link->Clear();
+  for (uint32_t node : nodes) validator->checkValidity(node);
+  for (uint32_t node : nodes) {
+    const Writes writes = WritesTo(node);
+    ASSERT_FALSE(writes.empty()) << node;
+    EXPECT_TRUE(writes[0].IsAllTypesRequest()) << node;
+  }
+}
+
 TEST_F(NodeValidatorTest, AfterStopNothingIsWrittenAndInitResumesValidation) {
   BindPastBroadcast();
   validator->checkValidity(kNode);
