@@ -386,24 +386,16 @@ TEST_F(BinaryConverterTest, RemoveAllStopsInKeyOrder) {
 // loops the worker still posts its join to.
 TEST_F(BinaryConverterTest, RemoveAllWaitsForTheLastReportOfAConversionThatEndedByItself) {
   const std::wstring input = NodeLog("in.vmlog", 10);
-  std::promise<void> reached;
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  progress.SetOnReport([&reached, released](const Report& r) {
-    if (r.text != L"Finished.") return;
-    reached.set_value();
-    released.wait();
-  });
+  test::ReportHold hold(progress, L"Finished.");
   Start(input, Settings(dir.File("out.csv"), LogFileType::CSV));
-  reached.get_future().wait();
+  hold.WaitReached();
   EXPECT_FALSE(BinaryConverter::Find(input)) << "it took itself out";
   auto removed = std::async(std::launch::async, [] { BinaryConverter::RemoveAll(); });
   // Cannot pass early on sound code: RemoveAll waits for the release.
   EXPECT_EQ(removed.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
       << "RemoveAll returned before the conversion's last report";
-  release.set_value();
+  hold.Release();
   removed.get();
-  progress.SetOnReport(nullptr);
   EXPECT_EQ(progress.WaitForEnd(input).back().text, L"Finished.");
 }
 

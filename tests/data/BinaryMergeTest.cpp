@@ -525,25 +525,17 @@ TEST_F(BinaryMergeConcurrent, AStoppedMergeKeepsItsNameUntilItsWorkerEnded) {
 // loops the worker still posts its join to.
 TEST_F(BinaryMergeConcurrent, RemoveAllWaitsForTheLastReportOfAMergeThatEndedByItself) {
   WriteLog(dir.File("a.vmlog"), {SampleRecord(1, 1, {1})});
-  std::promise<void> reached;
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  progress.SetOnReport([&reached, released](const Report& r) {
-    if (r.text != L"Finished.") return;
-    reached.set_value();
-    released.wait();
-  });
+  test::ReportHold hold(progress, L"Finished.");
   std::wstring written;
   ASSERT_TRUE(BinaryMerge::Start(test::VmlogSettings(Out()), {dir.File("a.vmlog")}, written));
-  reached.get_future().wait();
+  hold.WaitReached();
   EXPECT_FALSE(BinaryMerge::IsActive(Out())) << "it took itself out";
   auto removed = std::async(std::launch::async, [] { BinaryMerge::RemoveAll(); });
   // Cannot pass early on sound code: RemoveAll waits for the release.
   EXPECT_EQ(removed.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
       << "RemoveAll returned before the merge's last report";
-  release.set_value();
+  hold.Release();
   removed.get();
-  progress.SetOnReport(nullptr);
   EXPECT_EQ(progress.WaitForEnd(Out()).back().text, L"Finished.");
 }
 

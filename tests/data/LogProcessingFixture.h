@@ -10,10 +10,12 @@
 // `valid` flag and samples per message the test sets.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -205,6 +207,45 @@ private:
   // Last: ending the context stops the jobs that report before the members
   // above go.
   ContextScope scope;
+};
+
+// Holds the thread that makes the first report with `text` inside that
+// report (the recorder's hook) until Release or the hold's end: a test sees
+// what holds while a job is between its end and its report.
+class ReportHold {
+public:
+  ReportHold(ProgressRecorder& recorder, std::wstring text) : recorder_(recorder) {
+    recorder_.SetOnReport([state = state_, text = std::move(text)](const Report& r) {
+      if (r.text != text || state->held.exchange(true)) return;
+      state->reached.set_value();
+      state->released.wait();
+    });
+  }
+  ~ReportHold() {
+    Release();
+    recorder_.SetOnReport(nullptr);
+  }
+  ReportHold(const ReportHold&) = delete;
+  ReportHold& operator=(const ReportHold&) = delete;
+
+  void WaitReached() { reached_.wait(); }
+  void Release() {
+    if (!state_->releasing.exchange(true)) state_->release.set_value();
+  }
+
+private:
+  // Shared with the hook, which a reporting thread may still run as the
+  // hold ends.
+  struct State {
+    std::promise<void> reached;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    std::atomic<bool> releasing{false};
+  };
+  ProgressRecorder& recorder_;
+  const std::shared_ptr<State> state_ = std::make_shared<State>();
+  std::future<void> reached_ = state_->reached.get_future();
 };
 
 // Records of a native log.

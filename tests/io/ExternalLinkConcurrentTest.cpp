@@ -15,6 +15,7 @@
 #include <latch>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "io/AsyncThread.h"
@@ -63,6 +64,20 @@ protected:
     ConnectionHandler::AddListener(L"pipe", listener);
     if (!ConnectionHandler::AddConnection(test::PipeSettings(L"pipe", std::move(w)))) return {};
     return ConnectionHandler::GetSettings(L"pipe").Link<ExternalConnSettings>().reader;
+  }
+
+  // A link that reopens a second after a drop, once it has reported
+  // "opened": its connection and its reader (empty when it did not open).
+  std::pair<std::shared_ptr<QDPConnection>, std::shared_ptr<ExternalConnReader>> OpenReopening() {
+    auto settings = test::PipeSettings(L"pipe", writer);
+    settings.reconnectInterval = 1;
+    ConnectionHandler::AddListener(L"pipe", listener);
+    if (!ConnectionHandler::AddConnection(settings)) return {};
+    auto link = ConnectionHandler::GetConnection(L"pipe");
+    auto reader = ConnectionHandler::GetSettings(L"pipe").Link<ExternalConnSettings>().reader;
+    clock.Advance(50ms);
+    if (!listener->WaitFor([](const auto& events) { return Opened(events) == 1; })) return {};
+    return {std::move(link), std::move(reader)};
   }
 
   test::IoThreadsGuard threads;
@@ -141,15 +156,10 @@ TEST_F(ExternalLinkConcurrent, AnAnswerFromAnotherHostThreadWhileTheLinkOpensIsK
 // close's "stopped", and the closed link takes no more bytes.
 TEST_F(ExternalLinkConcurrent, ReopensAndACloseWhileAHostStreams) {
   constexpr uint32_t kMostFrames = 20'000;
-  auto settings = test::PipeSettings(L"pipe", writer);
-  settings.reconnectInterval = 1;
-  ConnectionHandler::AddListener(L"pipe", listener);
-  ASSERT_TRUE(ConnectionHandler::AddConnection(settings));
-  const auto link = ConnectionHandler::GetConnection(L"pipe");
-  const auto reader = ConnectionHandler::GetSettings(L"pipe").Link<ExternalConnSettings>().reader;
-  ASSERT_TRUE(reader);
-  clock.Advance(50ms);
-  ASSERT_TRUE(listener->WaitFor([](const auto& events) { return Opened(events) == 1; }));
+  const auto opened = OpenReopening();
+  const auto& link = opened.first;
+  const auto& reader = opened.second;
+  ASSERT_TRUE(link && reader);
 
   std::atomic<bool> streaming{true};
   // Joined however the test leaves (a failed check returns early).
@@ -198,15 +208,10 @@ TEST_F(ExternalLinkConcurrent, ReopensAndACloseWhileAHostStreams) {
 // push too would keep "Serial" for as long as the host outpaced the receive
 // road, and with it every link's timers and opens.
 TEST_F(ExternalLinkConcurrent, AHostStreamingThroughAnOpenLeavesSerialFree) {
-  auto settings = test::PipeSettings(L"pipe", writer);
-  settings.reconnectInterval = 1;
-  ConnectionHandler::AddListener(L"pipe", listener);
-  ASSERT_TRUE(ConnectionHandler::AddConnection(settings));
-  const auto link = ConnectionHandler::GetConnection(L"pipe");
-  const auto reader = ConnectionHandler::GetSettings(L"pipe").Link<ExternalConnSettings>().reader;
-  ASSERT_TRUE(reader);
-  clock.Advance(50ms);
-  ASSERT_TRUE(listener->WaitFor([](const auto& events) { return Opened(events) == 1; }));
+  const auto opened = OpenReopening();
+  const auto& link = opened.first;
+  const auto& reader = opened.second;
+  ASSERT_TRUE(link && reader);
 
   // Frames made beforehand: the host pushes as fast as a Read returns.
   std::vector<Bytes> frames;
