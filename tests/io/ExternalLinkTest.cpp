@@ -112,14 +112,7 @@ TEST_F(ExternalLink, ListenersHearTheLinkOpenBeforeWhatANodeAnswersToItsFirstReq
   clock.Advance(50ms);
   ASSERT_TRUE(listener->WaitForCount(Kind::Bytes, 1));
   test::DrainIoThread(AsyncThread::Listen);
-  const auto events = listener->All();
-  const auto opened = std::find_if(events.begin(), events.end(), [](const auto& e) {
-    return e.kind == Kind::Status && e.open && e.text == L"opened";
-  });
-  const auto answer = std::find_if(events.begin(), events.end(),
-                                   [](const auto& e) { return e.kind == Kind::Bytes; });
-  ASSERT_NE(opened, events.end());
-  EXPECT_LT(opened - events.begin(), answer - events.begin());
+  EXPECT_TRUE(test::OpenedBeforeFirstBytes(listener->All()));
 }
 
 // A routed node's reliable frame is acknowledged from inside the host's

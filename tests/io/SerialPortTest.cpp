@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <future>
 #include <latch>
 #include <mutex>
@@ -219,21 +220,29 @@ TEST(SerialPortTest, AWriteDoesNotWaitBehindAWaitingRead) {
   EXPECT_EQ(reader.get(), 1);
 }
 
-TEST(SerialPortTest, AWriteToAFullDeviceReportsWhatWentOut) {
-  test::PseudoTerminal pty;
-  SerialPort port(pty.Device(), kLongWait);
-  // Nobody reads the master, so the terminal's buffer fills; each write gives
-  // up after 1 ms per byte, so only the last one waits (about a second).
+// Writes 1 KiB chunks through `write` until the device takes less than a
+// chunk (nobody reads the other end, so the terminal's buffer fills); `sent`
+// is what went out in all.
+void FillDevice(const std::function<int32_t(const uint8_t*, size_t)>& write, size_t& sent) {
   const Bytes chunk(1024, 0x5A);
-  size_t sent = 0;
   int32_t n = 0;
   for (int i = 0; i < 1024; ++i) {
-    n = port.write(chunk.data(), chunk.size());
+    n = write(chunk.data(), chunk.size());
     ASSERT_GE(n, 0);
     sent += static_cast<size_t>(n);
     if (n < static_cast<int32_t>(chunk.size())) break;
   }
   EXPECT_LT(n, static_cast<int32_t>(chunk.size())) << "the device never filled";
+}
+
+TEST(SerialPortTest, AWriteToAFullDeviceReportsWhatWentOut) {
+  test::PseudoTerminal pty;
+  SerialPort port(pty.Device(), kLongWait);
+  // Nobody reads the master, so the terminal's buffer fills; each write gives
+  // up after 1 ms per byte, so only the last one waits (about a second).
+  size_t sent = 0;
+  ASSERT_NO_FATAL_FAILURE(
+      FillDevice([&](const uint8_t* data, size_t size) { return port.write(data, size); }, sent));
   EXPECT_GT(sent, 0u);
   // Exactly the bytes reported went out.
   EXPECT_EQ(pty.Receive(sent).size(), sent);
@@ -246,16 +255,9 @@ TEST(SerialPortTest, AWriteToAFullDeviceReportsWhatWentOut) {
 TEST(SerialPortTest, AWriteOfWhatTheDeviceTakesNowReportsWhatWentOut) {
   test::PseudoTerminal pty;
   SerialPort port(pty.Device(), kLongWait);
-  const Bytes chunk(1024, 0x5A);
   size_t sent = 0;
-  int32_t n = 0;
-  for (int i = 0; i < 1024; ++i) {
-    n = port.writeAvailable(chunk.data(), chunk.size());
-    ASSERT_GE(n, 0);
-    sent += static_cast<size_t>(n);
-    if (n < static_cast<int32_t>(chunk.size())) break;
-  }
-  EXPECT_LT(n, static_cast<int32_t>(chunk.size())) << "the device never filled";
+  ASSERT_NO_FATAL_FAILURE(FillDevice(
+      [&](const uint8_t* data, size_t size) { return port.writeAvailable(data, size); }, sent));
   // Exactly the bytes reported went out.
   EXPECT_EQ(pty.Receive(sent).size(), sent);
   EXPECT_TRUE(pty.ReceiveAvailable(20ms).empty());

@@ -108,4 +108,14 @@ void RecordingListener::Clear() {
   events_.clear();
 }
 
+bool OpenedBeforeFirstBytes(const RecordingListener::Events& events) {
+  using Kind = RecordingListener::Kind;
+  const auto opened = std::find_if(events.begin(), events.end(), [](const auto& e) {
+    return e.kind == Kind::Status && e.open && e.text == L"opened";
+  });
+  const auto bytes = std::find_if(events.begin(), events.end(),
+                                  [](const auto& e) { return e.kind == Kind::Bytes; });
+  return opened != events.end() && opened < bytes;
+}
+
 }  // namespace velmora::test

@@ -83,4 +83,8 @@ private:
   std::function<void(const Event&)> hook_;
 };
 
+// Whether the events hold an "opened" status and it comes before the first
+// received bytes (none received counts as after).
+bool OpenedBeforeFirstBytes(const RecordingListener::Events& events);
+
 }  // namespace velmora::test
