@@ -323,7 +323,15 @@ TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t sample
 
 TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t samplesInMessage,
                                                   uint32_t sn, const TimingInfo& timing) {
-  return timingSettings(node, samplesInMessage, sn, timing, hasFrameCounter(node), nullptr, true);
+  // The flag read (an unknown node recorded as false) and the sequence
+  // number recorded in one hold of the lock.
+  bool counted = false;
+  {
+    std::lock_guard<std::mutex> guard(storeLock);
+    counted = frameCounter[node];
+    if (samplesInMessage != 0) slotLocked(node).lastSn = sn;
+  }
+  return timingSettings(node, samplesInMessage, sn, timing, counted, nullptr, false);
 }
 
 TimingSettings TransformSample::getTimingSettings(const NodeDecodingState& state,
@@ -344,7 +352,9 @@ TimingSettings TransformSample::timingSettings(uint32_t node, uint32_t samplesIn
   // A valid timing stays cached until something drops it, so the caller's
   // copy is the cache's; an invalid one may change with the sequence number
   // just recorded, so it is derived again.
-  const TimingInfo info = timing.valid ? timing : getTimingInfo(node);
+  TimingInfo derived;
+  if (!timing.valid) derived = getTimingInfo(node);
+  const TimingInfo& info = timing.valid ? timing : derived;
   double time = 0.0;
   if (counted) {
     time = info.rate != 0.0 ? static_cast<double>(sn) / info.rate : 0.0;
