@@ -259,7 +259,8 @@ public:
                                uint32_t sn, const TimingInfo& timing);
   void stampMessage(uint32_t node, uint32_t sn, std::span<Sample> samples,
                     const TimingSettings& settings);
-  // The same through the node's receive slot, which the state names.
+  // The same through the node's receive slot, which the state (one this
+  // transformer gave) names.
   void stampMessage(const NodeDecodingState& state, uint32_t sn, std::span<Sample> samples,
                     const TimingSettings& settings);
   // Times an event sample by a slot counter and an offset in seconds; a

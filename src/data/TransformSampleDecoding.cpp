@@ -50,9 +50,8 @@ struct DecodingStateCache {
     }
   }
 
-  // Makes room for one more state: a full table starts afresh.
-  void Reserve() {
-    if (used < kMaxStates) return;
+  // A full table starts afresh.
+  void Clear() {
     for (Entry& e : entries) e = Entry{};
     used = 0;
   }
@@ -103,7 +102,7 @@ const std::shared_ptr<const NodeDecodingState>& TransformSample::keptDecodingSta
   auto state = takeDecodingState(node, changes, custom);
   if (entry->instance == 0) {
     if (cache.used >= DecodingStateCache::kMaxStates) {
-      cache.Reserve();
+      cache.Clear();
       entry = &cache.Find(instance_, node);
     }
     entry->instance = instance_;
