@@ -409,6 +409,12 @@ private:
   // This thread's kept decoding state of the node, taken again when it is
   // out of date (decodingState).
   const std::shared_ptr<const NodeDecodingState>& keptDecodingState(uint32_t node);
+  // This thread's kept decoding state of the node while it is up to date,
+  // else null. Never takes, replaces or drops a state, so that the calls
+  // taking the node read it instead of the stores (the same answers, as the
+  // state holds what the stores held) while a message's stages hold theirs
+  // by reference.
+  const NodeDecodingState* currentDecodingState(uint32_t node) const;
   // The node's receive slot, made on first use; storeLock held. Its address
   // stays valid for the transformer's life.
   NodeReceiveSlot& slotLocked(uint32_t node);

@@ -113,6 +113,17 @@ const std::shared_ptr<const NodeDecodingState>& TransformSample::keptDecodingSta
   return entry->state;
 }
 
+const NodeDecodingState* TransformSample::currentDecodingState(uint32_t node) const {
+  const uint64_t changes = decodingChanges_.load(std::memory_order_acquire);
+  const uint64_t custom = customChannelChanges();
+  const DecodingStateCache::Entry& entry = DecodingStateCache::Get().Find(instance_, node);
+  if (entry.instance == 0 || entry.state->changes != changes ||
+      entry.state->customChanges != custom) {
+    return nullptr;
+  }
+  return entry.state.get();
+}
+
 NodeReceiveSlot& TransformSample::slotLocked(uint32_t node) { return receiveSlots[node]; }
 
 const NodeReceiveSlot* TransformSample::findSlotLocked(uint32_t node) const {

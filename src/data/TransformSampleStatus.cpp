@@ -105,6 +105,10 @@ void TransformSample::updateNodeStatus(uint32_t node, StatusMap& status) {
 }
 
 void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples) {
+  if (const NodeDecodingState* kept = currentDecodingState(node)) {
+    updateNodeStatus(*kept, samples);
+    return;
+  }
   updateNodeStatus(node, samples, std::nullopt, nullptr);
 }
 
@@ -217,6 +221,10 @@ void storeRssi(int32_t radioVersion, int16_t raw, Sample& sample) {
 }  // namespace
 
 void TransformSample::setRssi(uint32_t node, int16_t raw, Sample& sample) {
+  if (const NodeDecodingState* kept = currentDecodingState(node); kept && kept->radioVersion) {
+    storeRssi(*kept->radioVersion, raw, sample);
+    return;
+  }
   std::unique_lock<std::mutex> guard(storeLock);
   auto version = radioVersion.find(node);
   if (version == radioVersion.end()) {

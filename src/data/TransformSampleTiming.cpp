@@ -164,6 +164,10 @@ bool TransformSample::frameCounterOf(uint32_t node) const {
 }
 
 TimingInfo TransformSample::getTimingInfo(uint32_t node) {
+  // The valid timing this thread's state holds is the cached one.
+  if (const NodeDecodingState* kept = currentDecodingState(node); kept && kept->timing) {
+    return *kept->timing;
+  }
   TimingInfo info;
   {
     std::lock_guard<std::mutex> guard(storeLock);
@@ -323,13 +327,14 @@ TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t sample
 
 TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t samplesInMessage,
                                                   uint32_t sn, const TimingInfo& timing) {
-  // The flag read (an unknown node recorded as false) and the sequence
-  // number recorded in one hold of the lock.
+  // The flag read (an unknown node recorded as false; a kept state has
+  // recorded it) and the sequence number recorded in one hold of the lock.
+  const NodeDecodingState* kept = currentDecodingState(node);
   bool counted = false;
   {
     std::lock_guard<std::mutex> guard(storeLock);
-    counted = frameCounter[node];
-    if (samplesInMessage != 0) slotLocked(node).lastSn = sn;
+    counted = kept != nullptr ? kept->frameCounter : frameCounter[node];
+    if (samplesInMessage != 0) (kept != nullptr ? *kept->slot : slotLocked(node)).lastSn = sn;
   }
   return timingSettings(node, samplesInMessage, sn, timing, counted, nullptr, false);
 }
@@ -402,9 +407,11 @@ void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const Timing
 
 void TransformSample::setTimeAndLost(uint32_t node, std::span<Sample> samples,
                                      const TimingSettings& settings, bool store) {
-  // One lock and one look-up for the message.
+  // One lock for the message, and one look-up without a kept state.
+  const NodeDecodingState* kept = currentDecodingState(node);
   std::lock_guard<std::mutex> guard(storeLock);
-  stampTimeAndLost(node, samples, settings, store, slotLocked(node).lastTimestamp);
+  NodeReceiveSlot& slot = kept != nullptr ? *kept->slot : slotLocked(node);
+  stampTimeAndLost(node, samples, settings, store, slot.lastTimestamp);
 }
 
 TimingSettings TransformSample::messageTiming(const NodeDecodingState& state,

@@ -309,6 +309,81 @@ TEST_F(NodeDecodingStateTest, EveryWriterOfTheReceiveSlotReachesTheNextMessage) 
   }
 }
 
+// The calls that take the node (the facade's, a test's data path, the rare
+// stages) read this thread's kept state while it is up to date, as a message
+// does: each change after a message reaches them.
+TEST_F(NodeDecodingStateTest, CallsTakingTheNodeSeeEveryChangeAfterAMessage) {
+  // A battery reading of 3.9 V without power input: 64 % on the curve of
+  // most models, 66 % on the V family's.
+  const auto batteryPercentage = [&] {
+    std::vector<Sample> one(1);
+    one[0].SetStatusValue(0, StatusValue(1, 3.9, 780));
+    one[0].SetStatusValue(4, StatusValue(1, 0.0, 0));
+    t->updateNodeStatus(kNode, one);
+    return one[0].status.at(9).raw;
+  };
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    std::function<void()> check;
+    std::function<void()> before = [] {};  // what holds before the change
+  };
+  double offset = 0;
+  const Row rows[] = {
+      {"a timing stored",
+       [&] {
+         TimingInfo moved = t->getTimingInfo(kNode);
+         offset = moved.sampleOffset + 1.0;
+         moved.sampleOffset = offset;
+         t->storeTimingInfo(kNode, moved);
+       },
+       [&] { EXPECT_EQ(t->getTimingInfo(kNode).sampleOffset, offset); }},
+      {"the radio version, once the cached one is dropped",
+       [&] {
+         t->addConfig(kNode, test::setOf({test::radio(2000, 40, 0)}));
+         t->clearCachedInfo(kNode);
+       },
+       [&] {
+         Sample s;
+         t->setRssi(kNode, kRssi, s);
+         EXPECT_EQ(s.rssi, kRssi - 40.0);
+       }},
+      {"the frame-counter flag", [&] { t->setFrameCounter(kNode, true); },
+       [&] {
+         const uint32_t sn = kSn + 400;
+         const TimingSettings s = t->getTimingSettings(kNode, 4, sn, t->getTimingInfo(kNode));
+         EXPECT_DOUBLE_EQ(s.snTime, sn / 200.0);  // a counted frame over the rate
+         EXPECT_EQ(t->getLastSn(kNode), sn);
+       }},
+      {"the node forgotten",
+       [&] {
+         t->clearNodeIDs(kNode, false);
+         t->addConfig(kNode, test::motionNodeConfig(200));
+       },
+       [&] {
+         std::vector<Sample> later(1);
+         TimingSettings s;
+         s.rate = 200;
+         s.snTime = 100.0;  // far past the last sample before
+         t->setTimeAndLost(kNode, later, s, true);
+         EXPECT_EQ(later[0].lostSamples, 0u);
+         EXPECT_EQ(t->getLatestTimestamp(), 100.0);
+       }},
+      {"the node's model",
+       [&] { t->setVersion(kNode, test::versionReply(ServiceHardwareTypeID::TarsynV)); },
+       [&] { EXPECT_EQ(batteryPercentage(), 66u); }, [&] { EXPECT_EQ(batteryPercentage(), 64u); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fresh();
+    Decode(motionMessage(), kSn);
+    Decode(motionMessage(), kSn + 40);
+    row.before();
+    row.change();
+    row.check();
+  }
+}
+
 // A thread keeps the states of many nodes and transformers in one table,
 // which starts afresh once it holds as many as it may: each node still gets
 // its own state, before and after, and a change still reaches it.
