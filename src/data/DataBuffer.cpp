@@ -20,26 +20,10 @@ namespace velmora {
 // no lock), so a trim drops them in place; removed buffers are destroyed
 // after the lock.
 struct DataBufferRegistry {
-  using NodeTable = std::unordered_map<uint32_t, std::shared_ptr<DataBuffer>>;
-  using SourceEntry = std::pair<const std::wstring, NodeTable>;
-
   std::mutex& lock;
   std::vector<std::shared_ptr<DataBuffer>> buffers;
-  std::unordered_map<std::wstring, NodeTable> index;
+  std::unordered_map<std::wstring, std::unordered_map<uint32_t, std::shared_ptr<DataBuffer>>> index;
   std::map<std::wstring, uint32_t> capacities;
-  // The index entry a receive used last: a source's messages come in runs,
-  // and comparing its name with the entry's key costs less than hashing it
-  // for every message. Only Remove takes entries out of the index (a new
-  // entry moves none), so Remove forgets it.
-  SourceEntry* lastReceived = nullptr;
-
-  // The source's node table for a receive, entered on its first sample.
-  NodeTable& ReceivingNodes(const std::wstring& source) {
-    if (lastReceived == nullptr || lastReceived->first != source) {
-      lastReceived = &*index.try_emplace(source).first;
-    }
-    return lastReceived->second;
-  }
 
   DataBuffer* Find(const std::wstring& source, uint32_t nodeID) const {
     const auto s = index.find(source);
@@ -52,7 +36,7 @@ struct DataBufferRegistry {
 DataBufferRegistry& DataBuffer::registry() { return Context::Current().Buffers(); }
 
 Context::Part<DataBufferRegistry> MakeDataBufferRegistry(std::mutex& leaf) {
-  return {new DataBufferRegistry{leaf, {}, {}, {}, nullptr},
+  return {new DataBufferRegistry{leaf, {}, {}, {}},
           [](DataBufferRegistry* registry) { delete registry; }};
 }
 
@@ -114,14 +98,12 @@ void DataBuffer::Receive(const std::wstring& source, const uint32_t& nodeID,
   bool added = false;
   {
     std::lock_guard<std::mutex> lock(r.lock);
-    DataBufferRegistry::NodeTable& nodes = r.ReceivingNodes(source);
-    const auto found = nodes.find(nodeID);
-    DataBuffer* buffer = found != nodes.end() ? found->second.get() : nullptr;
+    DataBuffer* buffer = r.Find(source, nodeID);
     if (buffer == nullptr) {
       const uint32_t cap = r.capacities.try_emplace(source, kDefaultCapacity).first->second;
       auto created = std::make_shared<DataBuffer>(source, nodeID, cap);
       r.buffers.push_back(created);
-      nodes[nodeID] = created;
+      r.index[source][nodeID] = created;
       buffer = created.get();
       added = true;
     }
@@ -194,7 +176,6 @@ void DataBuffer::Remove(const std::wstring& source) {
   // The removed buffers are destroyed after the lock.
   std::vector<std::shared_ptr<DataBuffer>> removed;
   std::lock_guard<std::mutex> lock(r.lock);
-  r.lastReceived = nullptr;  // its entry may go
   if (source.empty()) {
     removed.swap(r.buffers);
     r.index.clear();

@@ -5,9 +5,7 @@
 //
 // All operations are static and serialised by the current context's leaf
 // lock (io/Context.h), to which the buffers belong: each holds it only to
-// find a buffer and copy or move samples in or out. Receive keeps the source
-// it found last, so that a run of one source's messages looks its name up
-// once; Remove (of that source or of all) forgets it.
+// find a buffer and copy or move samples in or out.
 
 #include <cstdint>
 #include <span>

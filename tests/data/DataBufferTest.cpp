@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -257,58 +256,6 @@ TEST_F(DataBufferTest, RemoveBySourceOrAll) {
   DataBuffer::Remove(L"");
   EXPECT_TRUE(DataBuffer::GetSamples(L"COM3", 1, 10, false).empty());
   EXPECT_TRUE(DataBuffer::GetSamples(L"COM4", 1, 10, false).empty());
-}
-
-// A receive finds the source it found last without a search: each change of
-// the sources in between still sends the next sample to the right buffer.
-TEST_F(DataBufferTest, TheSourceFoundLastIsRightAfterEveryChange) {
-  struct Row {
-    const char* what;
-    std::function<void()> change;
-    std::vector<uint32_t> com3;  // COM3's node 1 afterwards
-    std::vector<uint32_t> com7;  // COM7's node 1 afterwards
-  };
-  const Row rows[] = {
-      {"nothing", [] {}, {1, 2}, {}},
-      {"the source removed", [] { DataBuffer::Remove(L"COM3"); }, {2}, {}},
-      {"every source removed", [] { DataBuffer::Remove(L""); }, {2}, {}},
-      {"another source received",
-       [] { DataBuffer::Receive(L"COM7", 1, numbered(7)); },
-       {1, 2},
-       {7}},
-      {"another source received and removed",
-       [] {
-         DataBuffer::Receive(L"COM7", 1, numbered(7));
-         DataBuffer::Remove(L"COM7");
-       },
-       {1, 2},
-       {}},
-      {"the source removed after another one received",
-       [] {
-         DataBuffer::Receive(L"COM7", 1, numbered(7));
-         DataBuffer::Remove(L"COM3");
-       },
-       {2},
-       {7}},
-      {"another node of the source",
-       [] { DataBuffer::Receive(L"COM3", 2, numbered(5)); },
-       {1, 2},
-       {}},
-      {"the source's buffer size", [] { DataBuffer::SetBufferSize(L"COM3", 5); }, {1, 2}, {}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    DataBuffer::Remove(L"");
-    DataBuffer::Receive(L"COM3", 1, numbered(1));
-    row.change();
-    DataBuffer::Receive(L"COM3", 1, numbered(2));
-    uint32_t lost = 0;
-    uint32_t received = 0;
-    DataBuffer::GetStats(L"COM3", 1, lost, received);
-    EXPECT_EQ(received, row.com3.size());
-    EXPECT_EQ(drain(L"COM3", 1), row.com3);
-    EXPECT_EQ(drain(L"COM7", 1), row.com7);
-  }
 }
 
 // One writer (a data source's thread) and one reader (the GUI's timer): every
