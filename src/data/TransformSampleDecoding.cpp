@@ -37,16 +37,20 @@ struct DecodingStateCache {
   static constexpr size_t kSlots = size_t{1} << kSlotBits;
   static_assert(kSlots >= 2 * kMaxStates);
 
-  std::vector<Entry> entries = std::vector<Entry>(kSlots);
+  // Made with the first state kept: a thread that only asks whether it
+  // keeps one (currentDecodingState) makes none.
+  std::vector<Entry> entries;
   size_t used = 0;
 
-  // The entry of the key, or the free one where it goes.
-  Entry& Find(uint64_t instance, uint32_t node) {
+  // The entry of the key, or the free one where it goes; null before the
+  // table is made.
+  Entry* Find(uint64_t instance, uint32_t node) {
+    if (entries.empty()) return nullptr;
     constexpr uint64_t kMix = 0x9e3779b97f4a7c15ULL;
     size_t at = static_cast<size_t>(((instance * kMix) ^ node) * kMix >> (64 - kSlotBits));
     for (;; at = (at + 1) & (kSlots - 1)) {
       Entry& e = entries[at];
-      if (e.instance == 0 || (e.instance == instance && e.node == node)) return e;
+      if (e.instance == 0 || (e.instance == instance && e.node == node)) return &e;
     }
   }
 
@@ -93,7 +97,8 @@ const std::shared_ptr<const NodeDecodingState>& TransformSample::keptDecodingSta
   const uint64_t changes = decodingChanges_.load(std::memory_order_acquire);
   const uint64_t custom = customChannelChanges();
   DecodingStateCache& cache = DecodingStateCache::Get();
-  DecodingStateCache::Entry* entry = &cache.Find(instance_, node);
+  if (cache.entries.empty()) cache.entries.resize(DecodingStateCache::kSlots);
+  DecodingStateCache::Entry* entry = cache.Find(instance_, node);
   if (entry->instance != 0 && entry->state->changes == changes &&
       entry->state->customChanges == custom) {
     return entry->state;
@@ -103,7 +108,7 @@ const std::shared_ptr<const NodeDecodingState>& TransformSample::keptDecodingSta
   if (entry->instance == 0) {
     if (cache.used >= DecodingStateCache::kMaxStates) {
       cache.Clear();
-      entry = &cache.Find(instance_, node);
+      entry = cache.Find(instance_, node);
     }
     entry->instance = instance_;
     entry->node = node;
@@ -116,12 +121,12 @@ const std::shared_ptr<const NodeDecodingState>& TransformSample::keptDecodingSta
 const NodeDecodingState* TransformSample::currentDecodingState(uint32_t node) const {
   const uint64_t changes = decodingChanges_.load(std::memory_order_acquire);
   const uint64_t custom = customChannelChanges();
-  const DecodingStateCache::Entry& entry = DecodingStateCache::Get().Find(instance_, node);
-  if (entry.instance == 0 || entry.state->changes != changes ||
-      entry.state->customChanges != custom) {
+  const DecodingStateCache::Entry* entry = DecodingStateCache::Get().Find(instance_, node);
+  if (entry == nullptr || entry->instance == 0 || entry->state->changes != changes ||
+      entry->state->customChanges != custom) {
     return nullptr;
   }
-  return entry.state.get();
+  return entry->state.get();
 }
 
 NodeReceiveSlot& TransformSample::slotLocked(uint32_t node) { return receiveSlots[node]; }
