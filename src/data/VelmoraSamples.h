@@ -118,9 +118,11 @@ private:
   // mask is parsed for a kept layout). A map is never changed once built (a
   // new configuration, custom channel or node state builds a new map), and a
   // kept plan holds its map, so the map's address identifies it for as long
-  // as the plan is kept. What drops a plan: a new map of the node (its
-  // messages then miss, and the old map's plan ages out), and more than
-  // kMaxPlans layouts on the thread (the table starts afresh).
+  // as the plan is kept. What a plan stops serving for: a new map of the
+  // node (its messages then miss and are cut again; the old plan, holding
+  // the old map, stays until the table starts afresh), and other mask bytes.
+  // What drops every plan: more than kMaxPlans layouts on the thread (the
+  // table starts afresh).
   struct PlanCache;
   static PlanCache& planCache();
   // Takes the cached plan of the channel map and the `maskBytes` mask bytes
