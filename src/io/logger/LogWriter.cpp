@@ -53,17 +53,32 @@ private:
 
 // Answers of the context that a writer asks per sample, kept while the
 // context's change count stands.
+//
+// The identities are also found by node ID through a table of pointers into
+// `devices` (IDs below kIndexedNodes): every message asks for its node's,
+// and a walk of the tree costs a branch per level that no predictor follows
+// with the nodes of a source taking turns. The table is emptied whenever
+// `devices` is: the context's change count moves, the context counts no
+// changes (then nothing is entered in it), or another context is taken.
 struct LogWriter::NodeCache {
+  static constexpr uint32_t kIndexedNodes = 4096;
+
   std::optional<uint64_t> generation;
   std::map<uint32_t, DeviceInfo> devices;
+  std::vector<const DeviceInfo*> byNode;
   std::map<uint32_t, std::map<uint32_t, Channel>> customChannels;
 
+  void Forget() {
+    generation.reset();
+    devices.clear();
+    byNode.clear();
+    customChannels.clear();
+  }
   // Forgets everything when the context changed or counts no changes.
   void Refresh(const LogContext& context) {
     const std::optional<uint64_t> now = context.Generation();
     if (!now || now != generation) {
-      devices.clear();
-      customChannels.clear();
+      Forget();
       generation = now;
     }
   }
@@ -79,6 +94,7 @@ LogWriter::LogWriter(const LogWriterSettings& settings, const std::wstring& sour
 
 LogWriter::~LogWriter() {
   LogWriter::Close();
+  delete handed_.exchange(nullptr);
   VM_LOG(1, "");
 }
 
@@ -116,24 +132,19 @@ bool LogWriter::WritesRecords() const { return true; }
 void LogWriter::WriteBlock(const std::vector<uint8_t>&, int64_t) {}
 
 void LogWriter::SetContext(std::shared_ptr<const LogContext> context) {
-  // The slot first, then the flag: a taker that sees the flag finds this
-  // context or a later one.
-  handed_.store(orNoNodes(std::move(context)));
-  contextHanded_.store(true);
+  auto box = std::make_unique<std::shared_ptr<const LogContext>>(orNoNodes(std::move(context)));
+  // A context handed before and never taken is replaced, and goes here.
+  std::unique_ptr<std::shared_ptr<const LogContext>> earlier(
+      handed_.exchange(box.release(), std::memory_order_acq_rel));
 }
 
 void LogWriter::TakeContext() {
-  if (!contextHanded_.load()) return;
-  // The flag is cleared before the slot is emptied, so a context handed
-  // between the two raises it again and the next input looks once more
-  // (finding the slot empty, or that context).
-  contextHanded_.store(false);
-  std::shared_ptr<const LogContext> taken = handed_.exchange(nullptr);
+  if (handed_.load(std::memory_order_acquire) == nullptr) return;
+  std::unique_ptr<std::shared_ptr<const LogContext>> taken(
+      handed_.exchange(nullptr, std::memory_order_acq_rel));
   if (!taken) return;
-  context_ = std::move(taken);
-  cache_->generation.reset();
-  cache_->devices.clear();
-  cache_->customChannels.clear();
+  context_ = std::move(*taken);
+  cache_->Forget();
 }
 
 void LogWriter::SetSourceInfo(const LogWriterSourceInfo& info) { settings_.sourceInfo = info; }
@@ -143,10 +154,17 @@ bool LogWriter::Logging() const {
 }
 
 const DeviceInfo& LogWriter::NodeDevice(uint32_t node) {
-  cache_->Refresh(*context_);
-  auto it = cache_->devices.find(node);
-  if (it == cache_->devices.end()) {
-    it = cache_->devices.emplace(node, context_->Device(node)).first;
+  NodeCache& cache = *cache_;
+  cache.Refresh(*context_);
+  if (node < cache.byNode.size() && cache.byNode[node] != nullptr) return *cache.byNode[node];
+  auto it = cache.devices.find(node);
+  if (it == cache.devices.end()) {
+    it = cache.devices.emplace(node, context_->Device(node)).first;
+  }
+  // A context without a count is asked again next time: no entry.
+  if (cache.generation && node < NodeCache::kIndexedNodes) {
+    if (cache.byNode.size() <= node) cache.byNode.resize(node + 1, nullptr);
+    cache.byNode[node] = &it->second;
   }
   return it->second;
 }
