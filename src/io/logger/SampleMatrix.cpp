@@ -2,24 +2,22 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace velmora {
 
-namespace {
-constexpr double kEmptyValue = std::numeric_limits<double>::quiet_NaN();
+SampleMatrix::SampleMatrix(uint64_t r, uint64_t c) : rows(r), columns(c) {
+  Resize();
+  FinishUnfilledRows();
 }
 
-SampleMatrix::SampleMatrix(uint64_t r, uint64_t c) : rows(r), columns(c) { Resize(); }
-
-void SampleMatrix::Resize() { data.resize(rows * columns, kEmptyValue); }
+void SampleMatrix::Resize() { data.resize(rows * columns); }
 
 void SampleMatrix::Grow(uint64_t newRows) {
   if (newRows <= rows) {
     return;
   }
   const uint64_t oldRows = rows;
-  data.resize(newRows * columns, kEmptyValue);
+  data.resize(newRows * columns);
   // From the last column down: each column's new place starts at or after
   // its old one, so no column is overwritten before it has moved.
   for (uint64_t c = columns; c-- > 1;) {
@@ -43,6 +41,21 @@ void SampleMatrix::Trim() {
   }
   rows = count;
   data.resize(rows * columns);
+}
+
+void SampleMatrix::FinishUnfilledRows() {
+  if (data.size() != rows * columns) {
+    rows = count = 0;
+    data.clear();
+    return;
+  }
+  if (count >= rows) {
+    return;
+  }
+  for (uint64_t c = 0; c < columns; ++c) {
+    std::fill(data.begin() + static_cast<std::ptrdiff_t>(c * rows + count),
+              data.begin() + static_cast<std::ptrdiff_t>((c + 1) * rows), kEmptyValue);
+  }
 }
 
 }  // namespace velmora
