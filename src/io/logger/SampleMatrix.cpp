@@ -44,12 +44,7 @@ void SampleMatrix::Trim() {
 }
 
 void SampleMatrix::FinishUnfilledRows() {
-  if (data.size() != rows * columns) {
-    rows = count = 0;
-    data.clear();
-    return;
-  }
-  if (count >= rows) {
+  if (count >= rows || data.size() != rows * columns) {
     return;
   }
   for (uint64_t c = 0; c < columns; ++c) {

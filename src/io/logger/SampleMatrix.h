@@ -59,7 +59,7 @@ struct SampleMatrix {
   }
   // The rows from `count` on become NaN, so every cell holds a value: done
   // before the matrix is written. A matrix whose storage was never made
-  // (rows counted, none received) keeps no rows.
+  // (rows counted, none received) stays as it is.
   void FinishUnfilledRows();
 
   // Stores a value into column `column` (from 0) of the row being filled

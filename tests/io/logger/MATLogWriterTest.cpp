@@ -323,6 +323,59 @@ TEST(MATLogWriterFile, ConversionSizesEachNodeToItsSamples) {
   }
 }
 
+// A writing run that ends before the rows counted (a stopped conversion):
+// the rows it reached hold their values, the rest of every matrix reads NaN,
+// whatever the storage held before.
+TEST(MATLogWriterFile, AWritingRunThatStopsShortLeavesTheRestNaN) {
+  for (const uint32_t version : {5u, 7u}) {
+    SCOPED_TRACE(version);
+    TempDir dir;
+    const std::wstring file = dir.File("short.mat");
+    LogWriterSettings settings = matSettings(file, version, false, 0);
+    settings.matSettings.columns.gps = true;
+    settings.matSettings.columns.statusRaw = true;
+    const auto sample = [](uint32_t i) {
+      Sample s = motion(3, i);
+      s.gps = std::make_shared<GPSsample>();
+      s.gps->SetValid(true, true);
+      s.SetStatusValue(0, StatusValue{1, 3.7, 3700 + i});
+      return s;
+    };
+    {
+      MATLogWriter writer(settings, kSource, twoNodeSource());
+      writer.SetInputIndex(0);
+      for (uint32_t i = 0; i < 40; ++i) writer.ReceivedSample(3, sample(i));
+      writer.SetInputIndex(1);
+      for (uint32_t i = 0; i < 25; ++i) writer.ReceivedSample(3, sample(i));
+      writer.Close();
+    }
+    MatFileReader mat(file);
+    const struct {
+      const char* matrix;
+      size_t columns;
+      size_t valueColumn;  // a column every written row fills
+      double (*value)(uint32_t row);
+    } matrices[] = {
+        {"velmora.node_3.data", 22, 3, [](uint32_t row) { return static_cast<double>(row); }},
+        {"velmora.node_3.gps_data", 21, 2, [](uint32_t) { return 1.0; }},
+        {"velmora.node_3.status_data", 9, 1, [](uint32_t row) { return 3700.0 + row; }},
+    };
+    for (const auto& m : matrices) {
+      SCOPED_TRACE(m.matrix);
+      ASSERT_EQ(mat.Dims(m.matrix), (std::vector<size_t>{40, m.columns}));
+      for (uint32_t r = 0; r < 25; ++r) {
+        const std::vector<double> row = mat.Row(m.matrix, r);
+        EXPECT_EQ(row[0], 3 + r / 100.0) << r;
+        EXPECT_EQ(row[m.valueColumn], m.value(r)) << r;
+      }
+      for (uint32_t r = 25; r < 40; ++r) {
+        for (const double v : mat.Row(m.matrix, r)) ASSERT_TRUE(isNaN(v)) << "row " << r;
+      }
+    }
+    expectIndependentReaderAgrees(file, version == 7 ? 7 : 5);
+  }
+}
+
 struct LayoutCase {
   const char* name;
   void (*columns)(LogColumns&);
