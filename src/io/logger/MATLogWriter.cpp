@@ -324,7 +324,6 @@ void MATLogWriter::FillMainRow(RowContext& row, SampleMatrix& m, const Sample& s
     if (row.layouts == nullptr) row.layouts = &NodeCustomChannels(row.node);
     layouts = row.layouts;
   }
-  m.ClearRow();
   if (columns.Size() > 0 && m.columns == columns.Size() + 1) {
     // The usual case: every column of the set has its place in the matrix,
     // so the values go there directly.
@@ -343,7 +342,6 @@ void MATLogWriter::FillMainRow(RowContext& row, SampleMatrix& m, const Sample& s
 
 void MATLogWriter::FillGPSRow(SampleMatrix& m, const Sample& s) {
   const GPSsample& g = *s.gps;
-  m.ClearRow();
   auto put = [&m](uint64_t column, bool present, double value) {
     if (present) m.Set(column, value);
   };
@@ -371,7 +369,6 @@ void MATLogWriter::FillGPSRow(SampleMatrix& m, const Sample& s) {
 }
 
 void MATLogWriter::FillStatusRow(SampleMatrix& m, const Sample& s) {
-  m.ClearRow();
   m.Set(0, s.timestamp);
   for (int32_t id = 0; id <= 7; ++id) {
     const auto it = s.status.find(id);

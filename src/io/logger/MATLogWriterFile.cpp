@@ -151,11 +151,6 @@ std::string MATLogWriter::HeaderText() const {
 }
 
 bool MATLogWriter::CreateMatFile(const std::wstring& target) {
-  // Rows never filled become NaN only now: the filled ones were written
-  // once, as they came.
-  for (auto* table : {&nodeData, &gpsData, &statusData}) {
-    for (auto& [node, matrix] : *table) matrix.FinishUnfilledRows();
-  }
   // Field names per node; a name taken already (two nodes reporting the same
   // node ID) gets the node ID the samples came under appended. The lookups
   // take the source registries' locks, so they run before matioMutex is

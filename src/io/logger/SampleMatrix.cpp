@@ -2,22 +2,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace velmora {
 
-SampleMatrix::SampleMatrix(uint64_t r, uint64_t c) : rows(r), columns(c) {
-  Resize();
-  FinishUnfilledRows();
+namespace {
+constexpr double kEmptyValue = std::numeric_limits<double>::quiet_NaN();
 }
 
-void SampleMatrix::Resize() { data.resize(rows * columns); }
+SampleMatrix::SampleMatrix(uint64_t r, uint64_t c) : rows(r), columns(c) { Resize(); }
+
+void SampleMatrix::Resize() { data.resize(rows * columns, kEmptyValue); }
 
 void SampleMatrix::Grow(uint64_t newRows) {
   if (newRows <= rows) {
     return;
   }
   const uint64_t oldRows = rows;
-  data.resize(newRows * columns);
+  data.resize(newRows * columns, kEmptyValue);
   // From the last column down: each column's new place starts at or after
   // its old one, so no column is overwritten before it has moved.
   for (uint64_t c = columns; c-- > 1;) {
@@ -41,16 +43,6 @@ void SampleMatrix::Trim() {
   }
   rows = count;
   data.resize(rows * columns);
-}
-
-void SampleMatrix::FinishUnfilledRows() {
-  if (count >= rows || data.size() != rows * columns) {
-    return;
-  }
-  for (uint64_t c = 0; c < columns; ++c) {
-    std::fill(data.begin() + static_cast<std::ptrdiff_t>(c * rows + count),
-              data.begin() + static_cast<std::ptrdiff_t>((c + 1) * rows), kEmptyValue);
-  }
 }
 
 }  // namespace velmora

@@ -324,14 +324,27 @@ TEST(MATLogWriterFile, ConversionSizesEachNodeToItsSamples) {
 }
 
 // A writing run that ends before the rows counted (a stopped conversion):
-// the rows it reached hold their values, the rest of every matrix reads NaN,
-// whatever the storage held before.
+// the rows it reached hold their values, the rest of every matrix reads NaN.
+// The large case's main matrix (over 16 MiB) lives in huge-page blocks.
 TEST(MATLogWriterFile, AWritingRunThatStopsShortLeavesTheRestNaN) {
-  for (const uint32_t version : {5u, 7u}) {
-    SCOPED_TRACE(version);
+  const struct {
+    const char* name;
+    uint32_t version;
+    uint32_t counted;
+    uint32_t written;
+    // SciPy and h5py too: their text dumps of millions of cells take
+    // seconds, and the large case's file has the small ones' form.
+    bool independentReader;
+  } cases[] = {
+      {"small, version 5", 5, 40, 25, true},
+      {"small, version 7.3", 7, 40, 25, true},
+      {"main matrix of 16.8 MiB", 5, 100000, 60000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
     const std::wstring file = dir.File("short.mat");
-    LogWriterSettings settings = matSettings(file, version, false, 0);
+    LogWriterSettings settings = matSettings(file, c.version, false, 0);
     settings.matSettings.columns.gps = true;
     settings.matSettings.columns.statusRaw = true;
     const auto sample = [](uint32_t i) {
@@ -344,9 +357,9 @@ TEST(MATLogWriterFile, AWritingRunThatStopsShortLeavesTheRestNaN) {
     {
       MATLogWriter writer(settings, kSource, twoNodeSource());
       writer.SetInputIndex(0);
-      for (uint32_t i = 0; i < 40; ++i) writer.ReceivedSample(3, sample(i));
+      for (uint32_t i = 0; i < c.counted; ++i) writer.ReceivedSample(3, sample(i));
       writer.SetInputIndex(1);
-      for (uint32_t i = 0; i < 25; ++i) writer.ReceivedSample(3, sample(i));
+      for (uint32_t i = 0; i < c.written; ++i) writer.ReceivedSample(3, sample(i));
       writer.Close();
     }
     MatFileReader mat(file);
@@ -362,17 +375,23 @@ TEST(MATLogWriterFile, AWritingRunThatStopsShortLeavesTheRestNaN) {
     };
     for (const auto& m : matrices) {
       SCOPED_TRACE(m.matrix);
-      ASSERT_EQ(mat.Dims(m.matrix), (std::vector<size_t>{40, m.columns}));
-      for (uint32_t r = 0; r < 25; ++r) {
-        const std::vector<double> row = mat.Row(m.matrix, r);
-        EXPECT_EQ(row[0], 3 + r / 100.0) << r;
-        EXPECT_EQ(row[m.valueColumn], m.value(r)) << r;
+      ASSERT_EQ(mat.Dims(m.matrix), (std::vector<size_t>{c.counted, m.columns}));
+      // Column by column, as stored.
+      const std::vector<double> cells = mat.Doubles(m.matrix);
+      const auto cell = [&](uint32_t row, size_t column) {
+        return cells[column * c.counted + row];
+      };
+      for (uint32_t r = 0; r < c.written; ++r) {
+        ASSERT_EQ(cell(r, 0), 3 + r / 100.0) << r;
+        ASSERT_EQ(cell(r, m.valueColumn), m.value(r)) << r;
       }
-      for (uint32_t r = 25; r < 40; ++r) {
-        for (const double v : mat.Row(m.matrix, r)) ASSERT_TRUE(isNaN(v)) << "row " << r;
+      for (uint32_t r = c.written; r < c.counted; ++r) {
+        for (size_t column = 0; column < m.columns; ++column) {
+          ASSERT_TRUE(isNaN(cell(r, column))) << "row " << r << " column " << column;
+        }
       }
     }
-    expectIndependentReaderAgrees(file, version == 7 ? 7 : 5);
+    if (c.independentReader) expectIndependentReaderAgrees(file, c.version == 7 ? 7 : 5);
   }
 }
 
