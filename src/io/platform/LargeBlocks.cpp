@@ -1,5 +1,6 @@
 #include "io/platform/LargeBlocks.h"
 
+#include <stdlib.h>
 #include <sys/mman.h>
 
 #include <cstdlib>
@@ -10,13 +11,13 @@ void* AllocateLargeBlock(std::size_t bytes) {
   if (bytes < kLargeBlockBytes) {
     return std::malloc(bytes == 0 ? 1 : bytes);
   }
-  if (bytes > std::numeric_limits<std::size_t>::max() - kHugePageBytes) {
+  // posix_memalign: aligned_alloc wants a size of whole alignments.
+  void* block = nullptr;
+  if (::posix_memalign(&block, kHugePageBytes, bytes) != 0) {
     return nullptr;
   }
-  const std::size_t size = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-  void* block = std::aligned_alloc(kHugePageBytes, size);
   // Only advice: refused, the block still works as ordinary memory.
-  if (block != nullptr) (void)::madvise(block, size, MADV_HUGEPAGE);
+  (void)::madvise(block, bytes / kHugePageBytes * kHugePageBytes, MADV_HUGEPAGE);
   return block;
 }
 

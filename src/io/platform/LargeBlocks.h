@@ -1,12 +1,13 @@
 #pragma once
 // Memory for large buffers that are filled once and read out whole (the MAT
-// writer's matrices): a block of at least kLargeBlockBytes asks the system
-// for transparent huge pages, so filling it takes one page fault and one
+// writer's matrices): a block of at least kLargeBlockBytes starts on a
+// huge-page boundary and asks the system for transparent huge pages over
+// the whole huge pages it spans, so filling it takes one page fault and one
 // TLB entry per 2 MiB instead of per 4 KiB, and so does copying it into a
-// file; such a block starts on a huge-page boundary and is rounded up to
-// whole huge pages. Smaller requests are ordinary heap blocks. Where the
-// system offers no huge pages the advice is ignored and the block is
-// ordinary memory. No state: any thread.
+// file. Its tail (less than a huge page) stays in ordinary pages, so no
+// more memory is touched than asked for. Smaller requests are ordinary
+// heap blocks. Where the system offers no huge pages the advice is ignored.
+// No state: any thread.
 
 #include <cstddef>
 #include <limits>
@@ -15,8 +16,8 @@
 namespace velmora::platform {
 
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-// Below this, rounding to whole huge pages would waste too large a part.
-inline constexpr std::size_t kLargeBlockBytes = std::size_t{16} << 20;
+// The smallest block that holds a whole huge page.
+inline constexpr std::size_t kLargeBlockBytes = kHugePageBytes;
 
 // At least `bytes` bytes, aligned for any type; null when none can be had.
 void* AllocateLargeBlock(std::size_t bytes);

@@ -26,8 +26,7 @@ TEST(LargeBlocks, EveryByteOfABlockIsItsOwn) {
       {"one byte", 1, alignof(std::max_align_t)},
       {"just below a large block", kLargeBlockBytes - 8, alignof(std::max_align_t)},
       {"a large block", kLargeBlockBytes, kHugePageBytes},
-      {"a large block and a part of a huge page", kLargeBlockBytes + 3 * kHugePageBytes + 5,
-       kHugePageBytes},
+      {"huge pages and a part of one", 3 * kHugePageBytes + 5, kHugePageBytes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

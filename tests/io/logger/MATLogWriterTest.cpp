@@ -325,7 +325,7 @@ TEST(MATLogWriterFile, ConversionSizesEachNodeToItsSamples) {
 
 // A writing run that ends before the rows counted (a stopped conversion):
 // the rows it reached hold their values, the rest of every matrix reads NaN.
-// The large case's main matrix (over 16 MiB) lives in huge-page blocks.
+// The large case's matrices span huge pages (platform::LargeBlocks).
 TEST(MATLogWriterFile, AWritingRunThatStopsShortLeavesTheRestNaN) {
   const struct {
     const char* name;
@@ -338,7 +338,7 @@ TEST(MATLogWriterFile, AWritingRunThatStopsShortLeavesTheRestNaN) {
   } cases[] = {
       {"small, version 5", 5, 40, 25, true},
       {"small, version 7.3", 7, 40, 25, true},
-      {"main matrix of 16.8 MiB", 5, 100000, 60000, false},
+      {"matrices of 3.4, 3.2 and 1.4 MiB", 5, 20000, 12000, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
