@@ -2,13 +2,10 @@
 // One matrix of doubles of the MAT writer: a node's rows of samples, stored
 // column by column (row r of column c at c * rows + r), the order of a MAT
 // file, so the buffer is handed to the file writer as it stands. Unfilled
-// cells are quiet NaN. The storage is a large block (platform::LargeBlocks):
-// a matrix is filled once and copied into its file whole.
+// cells are quiet NaN.
 
 #include <cstdint>
 #include <vector>
-
-#include "io/platform/LargeBlocks.h"
 
 namespace velmora {
 
@@ -36,7 +33,7 @@ struct SampleMatrix {
   uint64_t count = 0;    // rows filled; the next sample goes into row `count`
   uint64_t rows = 0;     // rows allocated (or, in a counting run, counted)
   uint64_t columns = 0;  // fixed when the matrix is made
-  std::vector<double, platform::LargeBlockAllocator<double>> data;
+  std::vector<double> data;
   // Fewer rows than wanted fit into the writer's memory limit.
   bool memoryLimited = false;
   // Samples were dropped for want of rows, and that was logged once.

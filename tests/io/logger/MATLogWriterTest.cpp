@@ -325,20 +325,15 @@ TEST(MATLogWriterFile, ConversionSizesEachNodeToItsSamples) {
 
 // A writing run that ends before the rows counted (a stopped conversion):
 // the rows it reached hold their values, the rest of every matrix reads NaN.
-// The large case's matrices span huge pages (platform::LargeBlocks).
 TEST(MATLogWriterFile, AWritingRunThatStopsShortLeavesTheRestNaN) {
   const struct {
     const char* name;
     uint32_t version;
     uint32_t counted;
     uint32_t written;
-    // SciPy and h5py too: their text dumps of millions of cells take
-    // seconds, and the large case's file has the small ones' form.
-    bool independentReader;
   } cases[] = {
-      {"small, version 5", 5, 40, 25, true},
-      {"small, version 7.3", 7, 40, 25, true},
-      {"matrices of 3.4, 3.2 and 1.4 MiB", 5, 20000, 12000, false},
+      {"version 5", 5, 40, 25},
+      {"version 7.3", 7, 40, 25},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -391,7 +386,7 @@ TEST(MATLogWriterFile, AWritingRunThatStopsShortLeavesTheRestNaN) {
         }
       }
     }
-    if (c.independentReader) expectIndependentReaderAgrees(file, c.version == 7 ? 7 : 5);
+    expectIndependentReaderAgrees(file, c.version == 7 ? 7 : 5);
   }
 }
 
