@@ -186,6 +186,14 @@ inline size_t CheckHeaderChain(const uint8_t* data, size_t size) {
   const auto storedSignature = signature(*stored);
   expect(storedSignature == signature(*live), "a connection changed the headers");
 
+  // A map kept from input to input, as a log reader keeps its headers from
+  // record to record, reads each one as a new map does, whatever the input
+  // before left in it.
+  static HeaderMap kept;
+  const size_t keptPos = GeneralProtocolHeader::parseInto(message, 0, size, kept).end;
+  expect(keptPos == storedPos, "a kept map changed where parsing stops");
+  expect(signature(kept) == storedSignature, "a kept map holds other headers");
+
   std::vector<uint8_t> chain;
   try {
     chain = GeneralProtocolHeader::serialize(*stored, false);

@@ -12,10 +12,7 @@ AddressingProtocolHeader::AddressingProtocolHeader(std::span<const uint8_t> byte
     : SubProtocolHeader(VelmoraProtocol::AP, bytes) {
   ByteReader r(bytes.data(), bytes.size(), "AddressingProtocolHeader");
   r.Require(5);
-  routed = (r.U8() & 0x20) != 0;
-  dest = r.U16();
-  source = r.U16();
-  length = 5;
+  ReadOver(bytes);
 }
 
 AddressingProtocolHeader::AddressingProtocolHeader(uint32_t s, uint32_t d, bool r)

@@ -24,6 +24,17 @@ public:
   // when they cannot hold it (or cannot yet tell its length).
   static size_t WireLength(std::span<const uint8_t> bytes);
   AddressingProtocolHeader(uint32_t source, uint32_t dest, bool routed);
+  // Reads every field over from `bytes`, which hold WireLength(bytes) bytes
+  // or more (the constructor and the header factory make sure): a header
+  // kept from message to message is read over in place, with no header
+  // built, copied and destroyed per message. Inline for that reason.
+  void ReadOver(std::span<const uint8_t> bytes) {
+    version = static_cast<uint8_t>(bytes[0] >> 6);
+    routed = (bytes[0] & 0x20) != 0;
+    dest = static_cast<uint32_t>((bytes[1] << 8) | bytes[2]);
+    source = static_cast<uint32_t>((bytes[3] << 8) | bytes[4]);
+    length = 5;
+  }
 
   void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;

@@ -14,13 +14,8 @@ size_t FrameEncapsulationHeader::WireLength(std::span<const uint8_t> bytes) {
 FrameEncapsulationHeader::FrameEncapsulationHeader(std::span<const uint8_t> bytes)
     : SubProtocolHeader(VelmoraProtocol::FEP, bytes) {
   ByteReader r(bytes.data(), bytes.size(), "FrameEncapsulationHeader");
-  const uint8_t b0 = r.PeekU8(0);
-  hasRSSI = (b0 & 0x20) != 0;
-  r.Require(hasRSSI ? 7 : 5);
-  slot = static_cast<uint8_t>(r.U8() & 0x0F);
-  sn = r.U32();
-  if (hasRSSI) rssi = r.S16();
-  length = hasRSSI ? 7 : 5;
+  r.Require((r.PeekU8(0) & 0x20) != 0 ? 7 : 5);
+  ReadOver(bytes);
 }
 
 FrameEncapsulationHeader::FrameEncapsulationHeader(uint32_t s)

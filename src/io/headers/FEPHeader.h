@@ -23,6 +23,21 @@ public:
   static size_t WireLength(std::span<const uint8_t> bytes);
   // Version 0, slot 0, no RSSI (stored records of merged data).
   explicit FrameEncapsulationHeader(uint32_t sn);
+  // Reads every field over from `bytes`, which hold WireLength(bytes) bytes
+  // or more (the constructor and the header factory make sure): a header
+  // kept from message to message is read over in place, with no header
+  // built, copied and destroyed per message. Inline for that reason. A
+  // header without RSSI reads as a new one would: rssi 0.
+  void ReadOver(std::span<const uint8_t> bytes) {
+    const uint8_t b0 = bytes[0];
+    version = static_cast<uint8_t>(b0 >> 6);
+    hasRSSI = (b0 & 0x20) != 0;
+    slot = static_cast<uint8_t>(b0 & 0x0F);
+    sn = (uint32_t{bytes[1]} << 24) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 8) |
+         bytes[4];
+    rssi = hasRSSI ? static_cast<int16_t>((bytes[5] << 8) | bytes[6]) : int16_t{0};
+    length = hasRSSI ? 7 : 5;
+  }
 
   void Encode(ByteWriter& out) const override;
   std::wstring ToString() const override;

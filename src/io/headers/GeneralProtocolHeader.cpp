@@ -17,17 +17,35 @@ namespace {
 
 constexpr uint32_t kMaxType = 0xFFF;  // 12 bits in the two-byte form
 
+struct TypeField {
+  uint32_t type;
+  bool realtime;
+  uint32_t length;
+};
+
+// The type field at `at`, whose bytes the caller has made sure of (both of
+// the two-byte form). The chain parser reads one per header of every
+// message, in place, without a reader's bounds check per byte.
+TypeField typeFieldAt(const uint8_t* at) {
+  const uint8_t b0 = at[0];
+  TypeField field{(b0 >> 1) & 0x0Fu, (b0 & 0x20) != 0, 1};
+  if (b0 & 1) {
+    field.type = (field.type << 8) | at[1];
+    field.length = 2;
+  }
+  return field;
+}
+
 }  // namespace
 
 GeneralProtocolHeader::GeneralProtocolHeader(std::span<const uint8_t> bytes) {
   ByteReader r(bytes.data(), bytes.size(), "GeneralProtocolHeader");
-  const uint8_t b0 = r.U8();
-  realtime = (b0 & 0x20) != 0;
-  type = (b0 >> 1) & 0x0F;
-  if (b0 & 1) {
-    type = (type << 8) | r.U8();
-    length = 2;
-  }
+  // Both bytes of the two-byte form are there before the field is read.
+  if (r.U8() & 1) r.U8();
+  const TypeField field = typeFieldAt(bytes.data());
+  type = field.type;
+  realtime = field.realtime;
+  length = field.length;
 }
 
 GeneralProtocolHeader::GeneralProtocolHeader(uint32_t t) : type(t), length(t < 16 ? 1 : 2) {}
@@ -130,13 +148,18 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::ReadChain(std::span<const ui
       chain.end = pos;
       return done(chain);
     }
-    const GeneralProtocolHeader field(message.subspan(pos));
+    // The check above keeps the field inside the message.
+    const size_t fieldStart = pos;
+    const TypeField field = typeFieldAt(message.data() + pos);
     pos += field.length;
+    const auto fieldText = [&] {
+      return GeneralProtocolHeader(message.subspan(fieldStart)).ToString();
+    };
 
     const auto type = static_cast<VelmoraProtocol>(field.type);
     if (type == VelmoraProtocol::RTFP && source == ChainSource::Reassembled) {
       VM_LOG(0, "Error parsing header: nested transport header, header="
-                    << field.ToString() << ", pos=" << pos
+                    << fieldText() << ", pos=" << pos
                     << ", buffer=" << utils::toHexString(buffer, 0));
       chain.end = pos;
       return done(chain);
@@ -165,7 +188,7 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::ReadChain(std::span<const ui
       }
     }
     if (!header) {
-      VM_LOG(0, "Error parsing header: header=" << field.ToString() << ", pos=" << pos
+      VM_LOG(0, "Error parsing header: header=" << fieldText() << ", pos=" << pos
                                                 << ", buffer=" << utils::toHexString(buffer, 0));
       chain.end = pos;
       return done(chain);

@@ -14,9 +14,8 @@ namespace velmora {
 size_t DataProtocolHeader::WireLength(std::span<const uint8_t>) { return 0; }
 
 DataProtocolHeader::DataProtocolHeader(std::span<const uint8_t> bytes)
-    : SubProtocolHeader(VelmoraProtocol::QDP,
-                        bytes.empty() ? uint8_t{0} : static_cast<uint8_t>(bytes[0] >> 6)) {
-  length = 0;
+    : SubProtocolHeader(VelmoraProtocol::QDP, uint8_t{0}) {
+  ReadOver(bytes);
 }
 
 DataProtocolHeader::DataProtocolHeader() : SubProtocolHeader(VelmoraProtocol::QDP, uint8_t{0}) {

@@ -34,6 +34,13 @@ public:
   static size_t WireLength(std::span<const uint8_t> bytes);
   // Version 0, for messages built to be sent or stored.
   DataProtocolHeader();
+  // Reads the header over from `bytes` (none needed): a header kept from
+  // message to message is read over in place, with no header built, copied
+  // and destroyed per message. Inline for that reason.
+  void ReadOver(std::span<const uint8_t> bytes) {
+    version = bytes.empty() ? uint8_t{0} : static_cast<uint8_t>(bytes[0] >> 6);
+    length = 0;
+  }
 
   // Writes nothing.
   void Encode(ByteWriter& out) const override;

@@ -68,9 +68,14 @@ constexpr HeaderKind kindOf() {
           },
           [](SubProtocolHeader& target, std::span<const uint8_t> bytes) {
             if (typeid(target) != typeid(Header)) return false;
-            // Read whole before the old fields go: a header that throws
-            // leaves the target as it was.
-            static_cast<Header&>(target) = Header(bytes);
+            if constexpr (requires(Header& h) { h.ReadOver(bytes); }) {
+              // Its wire length is measured: the read cannot fail half way.
+              static_cast<Header&>(target).ReadOver(bytes);
+            } else {
+              // Read whole before the old fields go: a header that throws
+              // leaves the target as it was.
+              static_cast<Header&>(target) = Header(bytes);
+            }
             return true;
           }};
 }

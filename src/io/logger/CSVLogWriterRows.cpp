@@ -14,6 +14,7 @@
 #include "dll/DebugLog.h"
 #include "dll/LogColumnsSource.h"
 #include "io/logger/CSVLogWriter.h"
+#include "io/logger/CSVTextForms.h"
 #include "io/logger/LogTextNumbers.h"
 
 namespace velmora {
@@ -113,15 +114,8 @@ size_t CSVLogWriter::RowRoom(const ColumnSet& columns) {
 char* CSVLogWriter::PutSampleRow(char* out, uint32_t nodeID, const Sample& s,
                                  const ColumnSet& columns,
                                  const std::map<uint32_t, Channel>* custom) {
-  // Indexed by ColumnSet::Form: counts, measurements, signal strength and
-  // status values.
-  static constexpr ColumnSet::TextForms kForms{
-      {[](char* at, double v) { return logtext::putUnsigned(at, static_cast<uint32_t>(v)); },
-       logtext::putGeneral, [](char* at, double v) { return logtext::putFixed(at, v, 2); },
-       [](char* at, double v) { return logtext::putFixed(at, v, 2); }},
-      ','};
   out = logtext::putTime(out, s.timestamp);
-  return columns.PutText(out, s, nodeID, custom, kForms);
+  return columns.PutTextAs<CSVTextForms>(out, s, nodeID, custom);
 }
 
 void CSVLogWriter::AppendSampleRow(std::string& out, uint32_t nodeID, const Sample& s,

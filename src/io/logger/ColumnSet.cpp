@@ -7,6 +7,7 @@
 #include "data/SensorInfo.h"
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
+#include "io/logger/CSVTextForms.h"
 #include "io/logger/LogContext.h"
 
 namespace velmora {
@@ -35,6 +36,33 @@ enum class Kind : uint8_t {
   Custom,
 };
 
+// How a group's values read; one answer for all its columns. A constant
+// at every use, so a text format's printer is chosen when compiled.
+constexpr ColumnSet::Form formOf(Kind kind) {
+  using F = ColumnSet::Form;
+  switch (kind) {
+    case Kind::SeqNrSlotIndex: return F::Count;
+    case Kind::NodeID: return F::Count;
+    case Kind::LostSamples: return F::Count;
+    case Kind::Accelerometer: return F::Measure;
+    case Kind::Compass: return F::Measure;
+    case Kind::Gyroscope: return F::Measure;
+    case Kind::Rssi: return F::Signal;
+    case Kind::Rtc: return F::Count;
+    case Kind::Quaternion: return F::Measure;
+    case Kind::Euler: return F::Measure;
+    case Kind::Adc: return F::Measure;
+    case Kind::Status: return F::Status;
+    case Kind::AccelerometerHighG: return F::Measure;
+    case Kind::Pressure: return F::Measure;
+    case Kind::Temperature: return F::Measure;
+    case Kind::Ima: return F::Measure;
+    case Kind::Io: return F::Measure;
+    case Kind::Custom: return F::Measure;
+  }
+  return F::Measure;
+}
+
 struct Names {
   const char* csv;
   const char* mat;  // nullptr: as in CSV
@@ -45,7 +73,6 @@ struct Names {
 // selection gives: "<prefix>1" to "<prefix>N", unit "-".
 struct GroupRow {
   Kind kind;
-  ColumnSet::Form form;
   std::vector<Names> names;
   const char* prefix;
   const char* matGroup;  // the group a MAT file lists, or nullptr
@@ -55,34 +82,28 @@ struct GroupRow {
 #define VM_ACC "m/s\xC2\xB2"
 
 const std::vector<GroupRow>& groupRows() {
-  using F = ColumnSet::Form;
   static const std::vector<GroupRow> rows{
       {Kind::SeqNrSlotIndex,
-       F::Count,
        {{"seqNr", nullptr, "-"}, {"slot", nullptr, "-"}, {"index", nullptr, "-"}},
        nullptr,
        nullptr},
-      {Kind::NodeID, F::Count, {{"node-id", "nodeID", "-"}}, nullptr, nullptr},
-      {Kind::LostSamples, F::Count, {{"lostSamples", nullptr, "-"}}, nullptr, nullptr},
+      {Kind::NodeID, {{"node-id", "nodeID", "-"}}, nullptr, nullptr},
+      {Kind::LostSamples, {{"lostSamples", nullptr, "-"}}, nullptr, nullptr},
       {Kind::Accelerometer,
-       F::Measure,
        {{"ax", nullptr, VM_ACC}, {"ay", nullptr, VM_ACC}, {"az", nullptr, VM_ACC}},
        nullptr,
        "accel"},
       {Kind::Compass,
-       F::Measure,
        {{"cx", nullptr, "\xC2\xB5T"}, {"cy", nullptr, "\xC2\xB5T"}, {"cz", nullptr, "\xC2\xB5T"}},
        nullptr,
        "compass"},
       {Kind::Gyroscope,
-       F::Measure,
        {{"gx", nullptr, VM_DEG "/s"}, {"gy", nullptr, VM_DEG "/s"}, {"gz", nullptr, VM_DEG "/s"}},
        nullptr,
        "gyro"},
-      {Kind::Rssi, F::Signal, {{"rssi", nullptr, "dBm"}}, nullptr, nullptr},
-      {Kind::Rtc, F::Count, {{"rtc", nullptr, "s"}}, nullptr, nullptr},
+      {Kind::Rssi, {{"rssi", nullptr, "dBm"}}, nullptr, nullptr},
+      {Kind::Rtc, {{"rtc", nullptr, "s"}}, nullptr, nullptr},
       {Kind::Quaternion,
-       F::Measure,
        {{"quat1", nullptr, "-"},
         {"quat2", nullptr, "-"},
         {"quat3", nullptr, "-"},
@@ -90,26 +111,23 @@ const std::vector<GroupRow>& groupRows() {
        nullptr,
        "quat"},
       {Kind::Euler,
-       F::Measure,
        {{"roll", nullptr, VM_DEG}, {"pitch", nullptr, VM_DEG}, {"yaw", nullptr, VM_DEG}},
        nullptr,
        "euler"},
-      {Kind::Adc, F::Measure, {}, "adc", "adc"},
+      {Kind::Adc, {}, "adc", "adc"},
       {Kind::Status,
-       F::Status,
        {{"cpuTemp", nullptr, VM_DEG "C"}, {"bat", nullptr, "V"}, {"extIn", nullptr, "V"}},
        nullptr,
        "status"},
       {Kind::AccelerometerHighG,
-       F::Measure,
        {{"ax-hg", "axhg", VM_ACC}, {"ay-hg", "ayhg", VM_ACC}, {"az-hg", "azhg", VM_ACC}},
        nullptr,
        "accel_hg"},
-      {Kind::Pressure, F::Measure, {{"pressure", nullptr, "hPa"}}, nullptr, "pressure"},
-      {Kind::Temperature, F::Measure, {{"temp", nullptr, VM_DEG "C"}}, nullptr, nullptr},
-      {Kind::Ima, F::Measure, {}, "ima", nullptr},
-      {Kind::Io, F::Measure, {}, "io", nullptr},
-      {Kind::Custom, F::Measure, {}, "custom", nullptr},
+      {Kind::Pressure, {{"pressure", nullptr, "hPa"}}, nullptr, "pressure"},
+      {Kind::Temperature, {{"temp", nullptr, VM_DEG "C"}}, nullptr, nullptr},
+      {Kind::Ima, {}, "ima", nullptr},
+      {Kind::Io, {}, "io", nullptr},
+      {Kind::Custom, {}, "custom", nullptr},
   };
   return rows;
 }
@@ -144,6 +162,7 @@ int32_t columnCount(const GroupRow& row, const LogColumns& c) {
 }
 
 using Cell = ColumnSet::Cell;
+using Form = ColumnSet::Form;
 
 // A row's walk runs once per sample and column group: its small steps are
 // kept inline, which the compiler's size limits would not all grant on
@@ -156,8 +175,8 @@ using Cell = ColumnSet::Cell;
 class CellSink {
 public:
   explicit CellSink(std::vector<Cell>& cells) : out_(cells.data()) {}
-  VM_ROW_INLINE void Value(double v) { *out_++ = {v, true}; }
-  VM_ROW_INLINE void Put(double v, bool present) { *out_++ = {v, present}; }
+  VM_ROW_INLINE void Value(double v, Form) { *out_++ = {v, true}; }
+  VM_ROW_INLINE void Put(double v, bool present, Form) { *out_++ = {v, present}; }
   VM_ROW_INLINE void Skip(int64_t count) {
     for (; count > 0; --count) *out_++ = {0.0, false};
   }
@@ -171,11 +190,11 @@ private:
 class ColumnSink {
 public:
   ColumnSink(double* first, uint64_t stride) : first_(first), stride_(stride) {}
-  VM_ROW_INLINE void Value(double v) {
+  VM_ROW_INLINE void Value(double v, Form) {
     first_[at_] = v;
     at_ += stride_;
   }
-  VM_ROW_INLINE void Put(double v, bool present) {
+  VM_ROW_INLINE void Put(double v, bool present, Form) {
     if (present) first_[at_] = v;
     at_ += stride_;
   }
@@ -192,28 +211,30 @@ private:
 };
 
 // The columns as text: a run of absent columns is its separators, copied
-// sixteen at a time into the room of the columns they stand for.
+// sixteen at a time into the room of the columns they stand for. `Forms`
+// prints a present value: Put(form, out, value) and kSeparator. Every call
+// names its column's form as a constant, so forms known when compiled
+// become direct calls to their printers.
+template <class Forms>
 class TextSink {
 public:
-  TextSink(char* out, const ColumnSet::Form* forms, const ColumnSet::TextForms& text)
+  TextSink(char* out, const Forms& forms)
       : out_(out),
         forms_(forms),
-        text_(text),
-        separators_(0x0101010101010101ULL * static_cast<uint8_t>(text.separator)) {}
-  VM_ROW_INLINE void Value(double v) {
-    *out_++ = text_.separator;
-    out_ = text_.put[static_cast<size_t>(*forms_++)](out_, v);
+        separators_(0x0101010101010101ULL * static_cast<uint8_t>(forms.Separator())) {}
+  VM_ROW_INLINE void Value(double v, Form form) {
+    *out_++ = forms_.Separator();
+    out_ = forms_.Put(form, out_, v);
   }
-  VM_ROW_INLINE void Put(double v, bool present) {
+  VM_ROW_INLINE void Put(double v, bool present, Form form) {
     if (present) {
-      Value(v);
+      Value(v, form);
     } else {
       Skip(1);
     }
   }
   VM_ROW_INLINE void Skip(int64_t count) {
     if (count <= 0) return;
-    forms_ += count;
     for (; count > 16; count -= 16) {
       std::memcpy(out_, &separators_, 8);
       std::memcpy(out_ + 8, &separators_, 8);
@@ -227,28 +248,49 @@ public:
 
 private:
   char* out_;
-  const ColumnSet::Form* forms_;
-  const ColumnSet::TextForms& text_;
+  const Forms& forms_;
   uint64_t separators_;
 };
 
+// The printers of a table handed in at run time (ColumnSet::TextForms).
+class ColumnTableForms {
+public:
+  explicit ColumnTableForms(const ColumnSet::TextForms& table) : table_(table) {}
+  char Separator() const { return table_.separator; }
+  VM_ROW_INLINE char* Put(Form form, char* out, double v) const {
+    return table_.put[static_cast<size_t>(form)](out, v);
+  }
+
+private:
+  const ColumnSet::TextForms& table_;
+};
+
+// The printers of a type's static members (ColumnSet::PutTextAs).
+template <class Forms>
+struct ColumnStaticForms {
+  static constexpr char Separator() { return Forms::kSeparator; }
+  static VM_ROW_INLINE char* Put(Form form, char* out, double v) {
+    return Forms::Put(form, out, v);
+  }
+};
+
 template <class Sink>
-VM_ROW_INLINE void putTriple(Sink& sink, bool present, const Vector3& v) {
+VM_ROW_INLINE void putTriple(Sink& sink, bool present, const Vector3& v, Form form) {
   if (!present) return sink.Skip(3);
-  sink.Value(v.x);
-  sink.Value(v.y);
-  sink.Value(v.z);
+  sink.Value(v.x, form);
+  sink.Value(v.y, form);
+  sink.Value(v.z, form);
 }
 
 // Channels first to first + count - 1 of a channel map, in channel order.
 template <class Sink>
 VM_ROW_INLINE void putChannels(Sink& sink, const std::map<uint32_t, double>& values, uint32_t first,
-                               int32_t count) {
+                               int32_t count, Form form) {
   const int64_t end = int64_t{first} + count;
   int64_t next = first;
   for (auto it = values.lower_bound(first); it != values.end() && it->first < end; ++it) {
     sink.Skip(it->first - next);
-    sink.Value(it->second);
+    sink.Value(it->second, form);
     next = int64_t{it->first} + 1;
   }
   sink.Skip(end - next);
@@ -269,7 +311,7 @@ void putCustom(Sink& sink, const Sample& s, int32_t count,
       if (values != s.custom.end()) {
         for (const double v : values->second) {
           if (left == 0) break;
-          sink.Value(v);
+          sink.Value(v, formOf(Kind::Custom));
           --left;
           ++taken;
         }
@@ -287,51 +329,56 @@ VM_ROW_INLINE void putGroup(Sink& sink, Kind kind, int32_t count, const Sample& 
                             const std::map<uint32_t, Channel>* custom) {
   switch (kind) {
     case Kind::SeqNrSlotIndex:
-      sink.Value(static_cast<double>(s.seqNr));
-      sink.Value(static_cast<double>(s.slot));
-      sink.Value(static_cast<double>(s.index));
+      sink.Value(static_cast<double>(s.seqNr), formOf(Kind::SeqNrSlotIndex));
+      sink.Value(static_cast<double>(s.slot), formOf(Kind::SeqNrSlotIndex));
+      sink.Value(static_cast<double>(s.index), formOf(Kind::SeqNrSlotIndex));
       return;
-    case Kind::NodeID: return sink.Value(static_cast<double>(nodeID));
-    case Kind::LostSamples: return sink.Value(static_cast<double>(s.lostSamples));
-    case Kind::Accelerometer: return putTriple(sink, s.hasAccelerometer, s.accelerometer);
-    case Kind::Compass: return putTriple(sink, s.hasCompass, s.compass);
-    case Kind::Gyroscope: return putTriple(sink, s.hasGyroscope, s.gyroscope);
-    case Kind::Rssi: return sink.Put(s.rssi, s.hasRssi);
-    case Kind::Rtc: return sink.Put(static_cast<double>(s.rtc), s.hasRtc);
+    case Kind::NodeID: return sink.Value(static_cast<double>(nodeID), formOf(Kind::NodeID));
+    case Kind::LostSamples:
+      return sink.Value(static_cast<double>(s.lostSamples), formOf(Kind::LostSamples));
+    case Kind::Accelerometer:
+      return putTriple(sink, s.hasAccelerometer, s.accelerometer, formOf(Kind::Accelerometer));
+    case Kind::Compass: return putTriple(sink, s.hasCompass, s.compass, formOf(Kind::Compass));
+    case Kind::Gyroscope:
+      return putTriple(sink, s.hasGyroscope, s.gyroscope, formOf(Kind::Gyroscope));
+    case Kind::Rssi: return sink.Put(s.rssi, s.hasRssi, formOf(Kind::Rssi));
+    case Kind::Rtc: return sink.Put(static_cast<double>(s.rtc), s.hasRtc, formOf(Kind::Rtc));
     case Kind::Quaternion:
       if (!s.hasQuaternion) return sink.Skip(4);
-      sink.Value(s.quaternion.w);
-      sink.Value(s.quaternion.x);
-      sink.Value(s.quaternion.y);
-      sink.Value(s.quaternion.z);
+      sink.Value(s.quaternion.w, formOf(Kind::Quaternion));
+      sink.Value(s.quaternion.x, formOf(Kind::Quaternion));
+      sink.Value(s.quaternion.y, formOf(Kind::Quaternion));
+      sink.Value(s.quaternion.z, formOf(Kind::Quaternion));
       return;
     case Kind::Euler:
       if (!s.hasEuler) return sink.Skip(3);
-      sink.Value(s.euler.roll);
-      sink.Value(s.euler.pitch);
-      sink.Value(s.euler.yaw);
+      sink.Value(s.euler.roll, formOf(Kind::Euler));
+      sink.Value(s.euler.pitch, formOf(Kind::Euler));
+      sink.Value(s.euler.yaw, formOf(Kind::Euler));
       return;
-    case Kind::Adc: return putChannels(sink, s.adc, 1, count);
+    case Kind::Adc: return putChannels(sink, s.adc, 1, count, formOf(Kind::Adc));
     case Kind::Status:
       for (const int32_t id : {2, 0, 4}) {
         const auto it = s.status.find(id);
         if (it == s.status.end()) {
           sink.Skip(1);
         } else {
-          sink.Value(it->second.value);
+          sink.Value(it->second.value, formOf(Kind::Status));
         }
       }
       return;
     case Kind::AccelerometerHighG:
-      return putTriple(sink, s.hasAccelerometerHighG, s.accelerometerHighG);
-    case Kind::Pressure: return sink.Put(s.pressure, s.hasPressure);
-    case Kind::Temperature: return sink.Put(s.temperature, s.hasTemperature);
+      return putTriple(sink, s.hasAccelerometerHighG, s.accelerometerHighG,
+                       formOf(Kind::AccelerometerHighG));
+    case Kind::Pressure: return sink.Put(s.pressure, s.hasPressure, formOf(Kind::Pressure));
+    case Kind::Temperature:
+      return sink.Put(s.temperature, s.hasTemperature, formOf(Kind::Temperature));
     case Kind::Ima: {
       const size_t taken = std::min(s.ima.size(), static_cast<size_t>(count));
-      for (size_t k = 0; k < taken; ++k) sink.Value(s.ima[k]);
+      for (size_t k = 0; k < taken; ++k) sink.Value(s.ima[k], formOf(Kind::Ima));
       return sink.Skip(count - static_cast<int64_t>(taken));
     }
-    case Kind::Io: return putChannels(sink, s.io, 0, count);
+    case Kind::Io: return putChannels(sink, s.io, 0, count, formOf(Kind::Io));
     case Kind::Custom: return putCustom(sink, s, count, custom);
   }
 }
@@ -347,13 +394,13 @@ ColumnSet::ColumnSet(const LogColumns& selection) : selection_(selection) {
     if (row.prefix == nullptr) {
       if (count == 0) continue;
       for (const Names& n : row.names) {
-        columns_.push_back({n.csv, n.mat ? n.mat : n.csv, n.unit, row.form});
+        columns_.push_back({n.csv, n.mat ? n.mat : n.csv, n.unit, formOf(row.kind)});
       }
       continue;
     }
     for (int32_t k = 1; k <= count; ++k) {
       const std::string name = row.prefix + std::to_string(k);
-      columns_.push_back({name, name, "-", row.form});
+      columns_.push_back({name, name, "-", formOf(row.kind)});
     }
   }
   for (const Column& column : columns_) forms_.push_back(column.form);
@@ -388,12 +435,27 @@ void ColumnSet::PutColumns(double* first, uint64_t stride, const Sample& sample,
 
 char* ColumnSet::PutText(char* out, const Sample& sample, uint32_t nodeID,
                          const std::map<uint32_t, Channel>* custom, const TextForms& forms) const {
-  TextSink sink(out, forms_.data(), forms);
+  const ColumnTableForms table(forms);
+  TextSink sink(out, table);
   for (const Selected& group : selected_) {
     putGroup(sink, static_cast<Kind>(group.kind), group.count, sample, nodeID, custom);
   }
   return sink.End();
 }
+
+template <class Forms>
+char* ColumnSet::PutTextAs(char* out, const Sample& sample, uint32_t nodeID,
+                           const std::map<uint32_t, Channel>* custom) const {
+  const ColumnStaticForms<Forms> forms;
+  TextSink sink(out, forms);
+  for (const Selected& group : selected_) {
+    putGroup(sink, static_cast<Kind>(group.kind), group.count, sample, nodeID, custom);
+  }
+  return sink.End();
+}
+
+template char* ColumnSet::PutTextAs<CSVTextForms>(char*, const Sample&, uint32_t,
+                                                  const std::map<uint32_t, Channel>*) const;
 
 bool ColumnSet::HasSelectedData(const Sample& s) const {
   const LogColumns& c = selection_;

@@ -82,6 +82,13 @@ public:
   // copied in blocks). Returns the end of the text.
   char* PutText(char* out, const Sample& sample, uint32_t nodeID,
                 const std::map<uint32_t, Channel>* custom, const TextForms& forms) const;
+  // The same with printers known when compiled: `Forms::Put(form, out,
+  // value)` prints a present value of a column of that form, and
+  // `Forms::kSeparator` stands before each column. Built for the CSV rows'
+  // forms (CSVTextForms.h).
+  template <class Forms>
+  char* PutTextAs(char* out, const Sample& sample, uint32_t nodeID,
+                  const std::map<uint32_t, Channel>* custom) const;
 
   // Whether the sample carries any of the selected values: the sequence,
   // node, lost-sample and signal-strength columns do not count, the GNSS

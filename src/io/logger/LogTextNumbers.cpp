@@ -128,7 +128,9 @@ int trailingZeroDigits(uint64_t word) { return std::countl_zero(word ^ 0x3030303
 VM_TEXT_INLINE bool clearlyRounded(double scaled, uint64_t& n) {
   const auto whole = static_cast<uint64_t>(static_cast<int64_t>(scaled));  // 0 <= scaled < 2^63
   const double fraction = scaled - static_cast<double>(whole);             // exact
-  if (fraction > 0.5 - 1e-6 && fraction < 0.5 + 1e-6) return false;
+  // One comparison: a pair of them would branch on which side of the half
+  // the fraction lies, a coin toss for measured values.
+  if (std::fabs(fraction - 0.5) < 1e-6) return false;
   n = whole + (fraction > 0.5 ? 1 : 0);
   return true;
 }

@@ -53,17 +53,32 @@ private:
 
 // Answers of the context that a writer asks per sample, kept while the
 // context's change count stands.
+//
+// The identities are also found by node ID through a table of pointers into
+// `devices` (IDs below kIndexedNodes): every message asks for its node's,
+// and a walk of the tree costs a branch per level that no predictor follows
+// with the nodes of a source taking turns. The table is emptied whenever
+// `devices` is: the context's change count moves, the context counts no
+// changes (then nothing is entered in it), or another context is taken.
 struct LogWriter::NodeCache {
+  static constexpr uint32_t kIndexedNodes = 4096;
+
   std::optional<uint64_t> generation;
   std::map<uint32_t, DeviceInfo> devices;
+  std::vector<const DeviceInfo*> byNode;
   std::map<uint32_t, std::map<uint32_t, Channel>> customChannels;
 
+  void Forget() {
+    generation.reset();
+    devices.clear();
+    byNode.clear();
+    customChannels.clear();
+  }
   // Forgets everything when the context changed or counts no changes.
   void Refresh(const LogContext& context) {
     const std::optional<uint64_t> now = context.Generation();
     if (!now || now != generation) {
-      devices.clear();
-      customChannels.clear();
+      Forget();
       generation = now;
     }
   }
@@ -131,9 +146,7 @@ void LogWriter::TakeContext() {
   std::shared_ptr<const LogContext> taken = handed_.exchange(nullptr);
   if (!taken) return;
   context_ = std::move(taken);
-  cache_->generation.reset();
-  cache_->devices.clear();
-  cache_->customChannels.clear();
+  cache_->Forget();
 }
 
 void LogWriter::SetSourceInfo(const LogWriterSourceInfo& info) { settings_.sourceInfo = info; }
@@ -143,10 +156,17 @@ bool LogWriter::Logging() const {
 }
 
 const DeviceInfo& LogWriter::NodeDevice(uint32_t node) {
-  cache_->Refresh(*context_);
-  auto it = cache_->devices.find(node);
-  if (it == cache_->devices.end()) {
-    it = cache_->devices.emplace(node, context_->Device(node)).first;
+  NodeCache& cache = *cache_;
+  cache.Refresh(*context_);
+  if (node < cache.byNode.size() && cache.byNode[node] != nullptr) return *cache.byNode[node];
+  auto it = cache.devices.find(node);
+  if (it == cache.devices.end()) {
+    it = cache.devices.emplace(node, context_->Device(node)).first;
+  }
+  // A context without a count is asked again next time: no entry.
+  if (cache.generation && node < NodeCache::kIndexedNodes) {
+    if (cache.byNode.size() <= node) cache.byNode.resize(node + 1, nullptr);
+    cache.byNode[node] = &it->second;
   }
   return it->second;
 }

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <filesystem>
+#include <functional>
 #include <locale>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -565,6 +568,79 @@ TEST(CSVLogWriter, NodeIDLearnedLaterShows) {
   EXPECT_EQ(fileLines(dir.File("run.csv")),
             (std::vector<std::string>{"timestamp,node-id,ax,ay,az", "1.0,0,0.1,-9.81,0.02",
                                       "2.0,3,0.1,-9.81,0.02"}));
+}
+
+// A source that counts its changes, as a connection's transformer does: a
+// writer keeps the identities it asked for while the count stands.
+class CountingSource : public CSVTestSource {
+public:
+  std::optional<uint64_t> Generation() const override { return count.load(); }
+  std::atomic<uint64_t> count{0};
+};
+
+// The identity a row names is the context's as the writer last had to ask
+// for it, through every kind of change that makes it ask again: the change
+// count moving, another context handed over, a node not asked for before;
+// for node IDs found by the writer's index and for one beyond it alike. A
+// change the count does not show is not seen until the count moves.
+TEST(CSVLogWriter, KeptIdentityIsTheContextsAnswerAfterEveryKindOfChange) {
+  TempDir dir;
+  auto source = std::make_shared<CountingSource>();
+  auto handed = std::make_shared<CountingSource>();
+  handed->count = source->count.load();  // the same count: only the handing-over tells
+  LogWriterSettings settings = settingsFor(dir.File("run.csv"), 0);
+  settings.csvSettings.columns = bareColumns();
+  settings.csvSettings.columns.nodeID = true;
+  settings.csvSettings.columns.accelerometer = true;
+  struct Step {
+    const char* change;
+    std::function<void(CSVLogWriter&)> apply;
+    uint32_t node;
+    const char* shows;
+  };
+  const auto identity = [](CountingSource& s, uint32_t node, uint32_t id) {
+    s.SetNode(node, VelmoraConfig(), CSVTestSource::NodeIdentity(id));
+  };
+  const std::vector<Step> steps{
+      {"first question", [&](CSVLogWriter&) { identity(*source, 3, 3); }, 3, "3"},
+      {"identity changed, count standing", [&](CSVLogWriter&) { identity(*source, 3, 7); }, 3, "3"},
+      {"count moved", [&](CSVLogWriter&) { ++source->count; }, 3, "7"},
+      {"a node not asked for before", [&](CSVLogWriter&) { identity(*source, 40, 41); }, 40, "41"},
+      {"a node beyond the index", [&](CSVLogWriter&) { identity(*source, 5000, 9); }, 5000, "9"},
+      {"beyond the index, count moved",
+       [&](CSVLogWriter&) {
+         identity(*source, 5000, 11);
+         ++source->count;
+       },
+       5000, "11"},
+      {"the first node again", [&](CSVLogWriter&) {}, 3, "7"},
+      {"another context handed over",
+       [&](CSVLogWriter& writer) {
+         identity(*handed, 3, 12);
+         handed->count = source->count.load();
+         writer.SetContext(handed);
+       },
+       3, "12"},
+      {"the old context changed",
+       [&](CSVLogWriter&) {
+         identity(*source, 3, 13);
+         ++source->count;
+       },
+       3, "12"},
+  };
+  std::vector<std::string> expected{"timestamp,node-id,ax,ay,az"};
+  {
+    CSVLogWriter writer(settings, L"COM3", source);
+    for (size_t k = 0; k < steps.size(); ++k) {
+      steps[k].apply(writer);
+      writer.ReceivedSample(steps[k].node, accel(static_cast<double>(k + 1)));
+      expected.push_back(std::to_string(k + 1) + ".0," + steps[k].shows + ",0.1,-9.81,0.02");
+    }
+  }
+  const std::vector<std::string> lines = fileLines(dir.File("run.csv"));
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t k = 0; k < steps.size(); ++k)
+    EXPECT_EQ(lines[k + 1], expected[k + 1]) << steps[k].change;
 }
 
 // Custom columns take the layouts of the node's serial number from the

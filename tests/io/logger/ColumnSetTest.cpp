@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,7 +18,9 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/ADC2Config.h"
 #include "data/config/ConfigChannel.h"
+#include "io/logger/CSVTextForms.h"
 #include "io/logger/ColumnSet.h"
+#include "io/logger/LogTextNumbers.h"
 
 namespace velmora {
 namespace column_set_test {
@@ -177,6 +181,76 @@ TEST(ColumnSet, TextShowsTheCells) {
     std::string room(set.Size() * 64 + 16, '\0');
     const char* start = room.data();
     const char* end = set.PutText(room.data(), sample, 9, &layouts, forms);
+    EXPECT_EQ(std::string(start, end), expected);
+  }
+}
+
+// The CSV rows' printers, chosen per column group when compiled, print
+// each cell as the C library's conversions for its column's form do: "%u"
+// for counts, "%g" for measurements, "%.2f" for signal strengths and status
+// values. Every group carries the edge values of the printers (zero and
+// negative zero, the switch to exponent form, rounding ties, huge, tiny and
+// special values), so a group printed in another form's printer, or a
+// printer off by a digit, shows.
+TEST(ColumnSet, CSVFormsPrintEachCellAsPrintfDoes) {
+  ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  const ColumnSet set(everyGroup());
+  std::vector<std::pair<std::string, Sample>> samples = rowSamples();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double kEdges[] = {0.0,    -0.0,    1e-5,         0.0001, 0.125,    -0.005, 0.5,
+                           2.5,    99999.5, 999999.5,     1e6,    123456.5, -9.81,  1e300,
+                           5e-324, 1e16,    4294967295.0, -inf,   inf,      nan};
+  for (const double v : kEdges) {
+    Sample s;
+    const auto count = static_cast<uint32_t>(v >= 0 && v <= 4294967295.0 ? v : 0);
+    s.SetSeqNrSlotIndex(count, count, count);
+    s.SetLostSamples(count);
+    s.SetRtc(count);
+    s.SetAccelerometer(v, -v, v);
+    s.SetCompass(v, v, -v);
+    s.SetGyroscope(-v, v, v);
+    s.SetRssi(v);
+    s.SetQuaternionOnly(Quaternion(v, -v, v, v));
+    s.SetAccelerometerHighG(v, v, v);
+    s.SetPressure(v);
+    s.SetTemperature(-v);
+    s.SetIma({v, v, v});
+    for (uint32_t k = 1; k <= 5; ++k) s.SetAdcValue(k, v);
+    for (uint32_t k = 0; k < 20; ++k) s.SetIoValue(k, v);
+    s.SetCustomValues(1, {v, -v});
+    s.SetCustomValues(3, {v});
+    for (const int32_t id : {0, 2, 4}) s.SetStatusValue(id, StatusValue{1, v, 0});
+    char name[64];
+    std::snprintf(name, sizeof name, "every group at %g", v);
+    samples.emplace_back(name, s);
+  }
+  for (const auto& [name, sample] : samples) {
+    SCOPED_TRACE(name);
+    std::vector<ColumnSet::Cell> cells;
+    set.Fill(&sample, 9, &kRowLayouts, cells);
+    std::string expected;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      expected += ',';
+      if (!cells[i].present) continue;
+      char text[400];
+      switch (set.Columns()[i].form) {
+        case ColumnSet::Form::Count:
+          std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(cells[i].value));
+          break;
+        case ColumnSet::Form::Measure:
+          std::snprintf(text, sizeof text, "%g", cells[i].value);
+          break;
+        case ColumnSet::Form::Signal:
+        case ColumnSet::Form::Status:
+          std::snprintf(text, sizeof text, "%.2f", cells[i].value);
+          break;
+      }
+      expected += text;
+    }
+    std::string room(set.Size() * (logtext::kMaxNumberText + 1) + 16, '\0');
+    const char* start = room.data();
+    const char* end = set.PutTextAs<CSVTextForms>(room.data(), sample, 9, &kRowLayouts);
     EXPECT_EQ(std::string(start, end), expected);
   }
 }

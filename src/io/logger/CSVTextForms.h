@@ -1,0 +1,28 @@
+#pragma once
+// The number forms of a CSV row by column form: counts as printf's %u,
+// measurements as %g, signal strengths and status values as %.2f, each
+// column behind a comma. Known when compiled, so a row's values go to their
+// printers by direct calls (ColumnSet::PutTextAs), not through a table of
+// function pointers per value.
+
+#include <cstdint>
+
+#include "io/logger/ColumnSet.h"
+#include "io/logger/LogTextNumbers.h"
+
+namespace velmora {
+
+struct CSVTextForms {
+  static constexpr char kSeparator = ',';
+  static char* Put(ColumnSet::Form form, char* out, double value) {
+    switch (form) {
+      case ColumnSet::Form::Count: return logtext::putUnsigned(out, static_cast<uint32_t>(value));
+      case ColumnSet::Form::Measure: return logtext::putGeneral(out, value);
+      case ColumnSet::Form::Signal:
+      case ColumnSet::Form::Status: return logtext::putFixed(out, value, 2);
+    }
+    return out;
+  }
+};
+
+}  // namespace velmora
