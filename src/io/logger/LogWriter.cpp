@@ -94,6 +94,7 @@ LogWriter::LogWriter(const LogWriterSettings& settings, const std::wstring& sour
 
 LogWriter::~LogWriter() {
   LogWriter::Close();
+  delete handed_.exchange(nullptr);
   VM_LOG(1, "");
 }
 
@@ -131,21 +132,18 @@ bool LogWriter::WritesRecords() const { return true; }
 void LogWriter::WriteBlock(const std::vector<uint8_t>&, int64_t) {}
 
 void LogWriter::SetContext(std::shared_ptr<const LogContext> context) {
-  // The slot first, then the flag: a taker that sees the flag finds this
-  // context or a later one.
-  handed_.store(orNoNodes(std::move(context)));
-  contextHanded_.store(true);
+  auto box = std::make_unique<std::shared_ptr<const LogContext>>(orNoNodes(std::move(context)));
+  // A context handed before and never taken is replaced, and goes here.
+  std::unique_ptr<std::shared_ptr<const LogContext>> earlier(
+      handed_.exchange(box.release(), std::memory_order_acq_rel));
 }
 
 void LogWriter::TakeContext() {
-  if (!contextHanded_.load()) return;
-  // The flag is cleared before the slot is emptied, so a context handed
-  // between the two raises it again and the next input looks once more
-  // (finding the slot empty, or that context).
-  contextHanded_.store(false);
-  std::shared_ptr<const LogContext> taken = handed_.exchange(nullptr);
+  if (handed_.load(std::memory_order_acquire) == nullptr) return;
+  std::unique_ptr<std::shared_ptr<const LogContext>> taken(
+      handed_.exchange(nullptr, std::memory_order_acq_rel));
   if (!taken) return;
-  context_ = std::move(taken);
+  context_ = std::move(*taken);
   cache_->Forget();
 }
 

@@ -199,11 +199,13 @@ private:
   struct NodeCache;
 
   std::shared_ptr<const LogContext> context_;
-  // A context handed over and not yet taken. The slot is only ever swapped,
-  // so it needs no lock; the flag spares the feeding thread a look at it on
-  // every input while nothing was handed.
-  std::atomic<std::shared_ptr<const LogContext>> handed_;
-  std::atomic<bool> contextHanded_{false};
+  // A context handed over and not yet taken, in a box of its own: handing
+  // over and taking each swap the whole box's pointer, so whichever side
+  // swapped a box out owns it and no lock is needed; a plain load spares the
+  // feeding thread the swap while nothing was handed. (Not a
+  // std::atomic<std::shared_ptr>: the standard library's form in use lets a
+  // load race the next store.)
+  std::atomic<std::shared_ptr<const LogContext>*> handed_{nullptr};
   std::unique_ptr<NodeCache> cache_;
   const LogOutput output_;
 };
