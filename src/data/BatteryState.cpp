@@ -44,6 +44,7 @@ bool sameBits(double a, double b) {
 double BatteryState::PushEstimate(double entry) {
   const bool repeated = !history.empty() && sameBits(history.back(), entry);
   history.push_back(entry);
+  last.valid = false;  // the history it was kept for has changed
   if (history.empty()) {
     return entry;  // no room: the entry stands alone
   }
@@ -66,15 +67,13 @@ double BatteryState::PushEstimate(double entry) {
 bool BatteryState::RepeatsLast(int32_t hardware) const {
   // The entry repeated a full history, so the clamp saw the same newest entry
   // and the same count it sees now; the history is still full of that entry
-  // and its mean is the one kept.
-  return last.valid && last.repeated && last.hardware == hardware &&
+  // (nothing changed it since: `valid` would have gone) and its mean is the
+  // one kept. Only the readings are compared per call.
+  return last.valid && last.steady && last.hardware == hardware &&
          last.voltageBits == std::bit_cast<uint64_t>(batteryVoltage) &&
          last.currentBits == std::bit_cast<uint64_t>(chargeCurrent) &&
          last.statusVersion == statusVersion && last.powerInputPresent == powerInputPresent &&
-         last.powerInputFlags == powerInputFlags && history.full() &&
-         last.sizeBefore == history.size() && equalRun == history.size() &&
-         uniformSize == history.size() && sameBits(history.back(), last.entry) &&
-         sameBits(uniformValue, last.entry);
+         last.powerInputFlags == powerInputFlags;
 }
 
 void BatteryState::KeepLast(int32_t hardware, double estimate, double entry, size_t sizeBefore,
@@ -90,6 +89,9 @@ void BatteryState::KeepLast(int32_t hardware, double estimate, double entry, siz
   last.entry = entry;
   last.sizeBefore = sizeBefore;
   last.repeated = repeated;
+  last.steady = repeated && history.full() && sizeBefore == history.size() &&
+                equalRun == history.size() && uniformSize == history.size() &&
+                sameBits(history.back(), entry) && sameBits(uniformValue, entry);
 }
 
 }  // namespace velmora

@@ -32,7 +32,7 @@ struct BatteryState {
 
   // Appends an estimate (the oldest goes when the history is full) and
   // returns the mean of the history, summed oldest first; with no room in
-  // the history the estimate itself.
+  // the history the estimate itself. Ends the last estimate kept.
   double PushEstimate(double entry);
 
   // A steady battery fills the history with one value, and summing the same
@@ -49,8 +49,13 @@ struct BatteryState {
   // readings: while they repeat and the history is full of the last entry,
   // the next estimate, its clamp and the mean come out the same bits, so the
   // transformer takes them from here (TransformSample::updateBattery).
+  // Whether the history was so when it was kept (`steady`) is decided once,
+  // in KeepLast; what changes the history ends it: PushEstimate and a new
+  // capacity (SetHistoryCapacity) mark it not valid.
   struct LastEstimate {
     bool valid = false;
+    // The entry repeated a full history, which the mean was kept for.
+    bool steady = false;
     int32_t hardware = 0;
     uint64_t voltageBits = 0;
     uint64_t currentBits = 0;

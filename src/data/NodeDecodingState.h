@@ -12,6 +12,11 @@
 // transformer then, as it did without the copy, so that what the stores
 // build on first use (the radio version, the ADC numbering) and what they log
 // once per configuration (a record without a range factor) stays theirs.
+//
+// Beside the copy it names the node's receive slot (NodeReceiveSlot.h),
+// which the transformer keeps at one address for its own life: the stages
+// write the message's last sequence number, times and battery state there,
+// under the store lock, without a search for the node.
 
 #include <cstdint>
 #include <map>
@@ -27,6 +32,7 @@
 namespace velmora {
 
 struct GPSConfiguration;
+struct NodeReceiveSlot;
 
 struct NodeDecodingState {
   // ADC channel number -> (group, position in the group).
@@ -63,6 +69,9 @@ struct NodeDecodingState {
   std::optional<double> gyroRange;
   // The GPS receiver's record of the other-axis records.
   std::shared_ptr<const GPSConfiguration> gps;
+  // The node's receive slot in the transformer the state was taken from
+  // (never null in a taken state); written only under its store lock.
+  NodeReceiveSlot* slot = nullptr;
 };
 
 }  // namespace velmora

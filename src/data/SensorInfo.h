@@ -30,7 +30,12 @@ struct EulerAngles {
 };
 
 struct Sample {
-  Sample() = default;
+  // Defined below the struct, so that it is user-provided: a value-initialised
+  // sample (`emplace_back()`, `Sample{}`) is then built by the members'
+  // initialisers alone, not zeroed whole first and initialised again (one
+  // block store over half a kilobyte, slow to start, for every decoded
+  // sample).
+  Sample();
 
   void SetSeqNrSlotIndex(const uint32_t& seqNr, const uint32_t& slot, const uint32_t& index);
   void SetTimestamp(const double& time, const bool& valid);
@@ -106,6 +111,8 @@ struct Sample {
   std::shared_ptr<GPSsample> gps;
   StatusMap status;
 };
+
+inline Sample::Sample() = default;
 
 // One of a sample's triples and the flag that marks it present; both null
 // where no triple is meant.

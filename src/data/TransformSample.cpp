@@ -85,12 +85,12 @@ bool DecodeStatusEntry(uint8_t high, uint8_t low, const std::vector<double>& fac
     case PowerConsumption:
     default: value = static_cast<double>(field); break;
   }
-  StatusValue v;
-  v.statusVersion = 1;
-  v.value = value * factorAt(factors, id, 1.0);
-  v.raw = field;
+  const StatusValue v(1, value * factorAt(factors, id, 1.0), field);
   if (status.empty()) {
-    status.emplace_hint(status.end(), id, v);  // a sample's first entry: nothing to search
+    // A sample's first entry: nothing to search, and built in its place (a
+    // value built beside it and then moved in is read back before its
+    // stores have landed, once for every decoded sample).
+    status.try_emplace(status.end(), id, v.statusVersion, v.value, v.raw);
   } else {
     status[id] = v;
   }

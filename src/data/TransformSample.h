@@ -17,7 +17,9 @@
 // numbers, times and samples, battery histories) sit behind one store lock,
 // each holder brief: no reader holds it across a call out. Decoding reads a
 // per-node copy of the stores (NodeDecodingState.h) and takes no lock for
-// it; a message's timing writes take the lock once, its status values once.
+// it; a message's timing writes take the lock once, its status values once,
+// each reaching the node's receive slot (NodeReceiveSlot.h) through the
+// copy, without a search.
 // Lock order: the validator's lock, the store lock, the custom channels, the
 // port lists. The validator holds its lock across its writes, whose path
 // reads the stores (a node's route); so no lock of the transformer is held
@@ -38,6 +40,7 @@
 #include "data/BatteryState.h"
 #include "data/ByteCodec.h"
 #include "data/DeviceInfo.h"
+#include "data/NodeReceiveSlot.h"
 #include "data/SensorInfo.h"
 #include "data/ServiceMessage.h"
 #include "data/SourceKind.h"
@@ -200,7 +203,19 @@ public:
   // cache, the custom channels, ...). Each message of the node asks once;
   // the overloads below taking it read it instead of the stores and give the
   // same results as those taking the node.
+  //
+  // Kept per thread, by transformer and node, until a count of the changes
+  // of those stores (or of the custom channels) moves past the one it was
+  // taken at: every change of such a store moves it (decodingStoresChanged),
+  // after the change is stored; forgetting a node (clearNodeIDs), a new
+  // configuration, identity or route, the timing cache dropped or stored,
+  // interpolation or Euler angles switched, a custom channel changed.
   std::shared_ptr<const NodeDecodingState> decodingState(uint32_t node);
+  // The same state without a reference count for the caller: the receive
+  // road's, once per message. The reference stays valid until this thread
+  // next asks for a decoding state (of any transformer); a message's stages
+  // ask for none.
+  const NodeDecodingState& messageDecodingState(uint32_t node);
 
   // ---- sample timing and loss accounting ----
   //
@@ -243,6 +258,10 @@ public:
   TimingSettings messageTiming(const NodeDecodingState& state, uint32_t samplesInMessage,
                                uint32_t sn, const TimingInfo& timing);
   void stampMessage(uint32_t node, uint32_t sn, std::span<Sample> samples,
+                    const TimingSettings& settings);
+  // The same through the node's receive slot, which the state (one this
+  // transformer gave) names.
+  void stampMessage(const NodeDecodingState& state, uint32_t sn, std::span<Sample> samples,
                     const TimingSettings& settings);
   // Times an event sample by a slot counter and an offset in seconds; a
   // repeated time with a non-zero counter is marked not valid.
@@ -387,6 +406,20 @@ private:
   // A new decoding state of the node, taken under storeLock.
   std::shared_ptr<const NodeDecodingState> takeDecodingState(uint32_t node, uint64_t changes,
                                                              uint64_t customChanges);
+  // This thread's kept decoding state of the node, taken again when it is
+  // out of date (decodingState).
+  const std::shared_ptr<const NodeDecodingState>& keptDecodingState(uint32_t node);
+  // This thread's kept decoding state of the node while it is up to date,
+  // else null. Never takes, replaces or drops a state, so that the calls
+  // taking the node read it instead of the stores (the same answers, as the
+  // state holds what the stores held) while a message's stages hold theirs
+  // by reference.
+  const NodeDecodingState* currentDecodingState(uint32_t node) const;
+  // The node's receive slot, made on first use; storeLock held. Its address
+  // stays valid for the transformer's life.
+  NodeReceiveSlot& slotLocked(uint32_t node);
+  // The node's receive slot, or null before its first use; storeLock held.
+  const NodeReceiveSlot* findSlotLocked(uint32_t node) const;
   // Counted after each change of a store a decoding state is taken from
   // (the change stored first).
   void decodingStoresChanged();
@@ -398,16 +431,16 @@ private:
                                 const TimingInfo& timing, bool counted, const std::wstring* name,
                                 bool record);
   // updateNodeStatus of a message's samples with the node's hardware type,
-  // when known.
+  // when known, and its receive slot, when known (else it is looked up).
   void updateNodeStatus(uint32_t node, std::span<Sample> samples,
-                        std::optional<ServiceHardwareTypeID> hardware);
+                        std::optional<ServiceHardwareTypeID> hardware, NodeReceiveSlot* slot);
   // The GPS record's parts that fit in `block`, by the receiver's record.
   static void readGps(ByteReader& block, Sample& sample, const GPSConfiguration& gps);
 
-  // setTimeAndLost of one sample with storeLock held; `last` is the
-  // node's entry of lastTimestamp (end() when none; set when one is added).
-  void stampTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings, bool store,
-                        std::map<uint32_t, double>::iterator& last);
+  // setTimeAndLost of the samples in turn with storeLock held; `last` is
+  // the node's last time (kept in it with `store`).
+  void stampTimeAndLost(uint32_t node, std::span<Sample> samples, const TimingSettings& settings,
+                        bool store, std::optional<double>& last);
   // updateNodeStatus of one map with storeLock held and the node's
   // hardware type given.
   static void updateBattery(BatteryState& state, ServiceHardwareTypeID hardware, StatusMap& status);
@@ -455,10 +488,7 @@ private:
 
   std::map<uint32_t, TimingInfo> timingInfo;                                          // storeLock
   std::map<uint32_t, std::map<uint32_t, std::pair<uint32_t, uint32_t>>> adcChannels;  // storeLock
-  std::map<uint32_t, BatteryState> batteryState;                                      // storeLock
   std::map<uint32_t, int32_t> radioVersion;                                           // storeLock
-  std::map<uint32_t, double> lastTimestamp;                                           // storeLock
-  std::map<uint32_t, uint32_t> lastSn;                                                // storeLock
   std::map<uint32_t, Sample> lastSample;                                              // storeLock
   std::map<uint32_t, bool> frameCounter;                                              // storeLock
   std::map<uint32_t, ServiceResponseGetVersion> versions;                             // storeLock
@@ -475,6 +505,10 @@ private:
   // the configuration changes.
   std::map<uint32_t, uint32_t> configFaultsLogged;  // storeLock
   std::map<uint32_t, std::wstring> gyroBiasTable;   // storeLock
+  // Last sequence numbers and times, battery states: one slot per node
+  // seen, never erased (decoding states hold their addresses), emptied when
+  // the node is forgotten.
+  std::map<uint32_t, NodeReceiveSlot> receiveSlots;  // storeLock
   // The construction's name, then the port name of the link last bound.
   std::wstring sourceName_;  // storeLock
 };

@@ -3,9 +3,9 @@
 // a motion node asked the stores a dozen times (channel map, frame counter,
 // timing, route, hardware type, radio version, source name, ...), each time
 // under a lock; now it asks for this state once, which costs two atomic reads
-// and a look-up while nothing changed.
+// and a probe of a small table while nothing changed.
 
-#include <unordered_map>
+#include <vector>
 
 #include "data/NodeDecodingState.h"
 #include "data/TransformSample.h"
@@ -21,22 +21,44 @@ namespace velmora {
 
 namespace {
 
-// The decoding states a thread took, by transformer instance and node. A
-// thread decodes the nodes of its own sources; more states than this (many
-// sources over the thread's life) start the cache afresh.
+// The decoding states a thread took, by transformer instance and node: an
+// open-addressed table of twice the states it holds, so that a probe ends in
+// a step or two, without the division and the node walk of a hashed
+// container. A thread decodes the nodes of its own sources; more states than
+// this (many sources over the thread's life) start the cache afresh.
 struct DecodingStateCache {
-  struct Key {
-    uint64_t instance = 0;
+  struct Entry {
+    uint64_t instance = 0;  // 0: free (transformers count from 1)
     uint32_t node = 0;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      return std::hash<uint64_t>()(k.instance * 0x9e3779b97f4a7c15ULL ^ k.node);
-    }
+    std::shared_ptr<const NodeDecodingState> state;
   };
   static constexpr size_t kMaxStates = 1024;
-  std::unordered_map<Key, std::shared_ptr<const NodeDecodingState>, KeyHash> states;
+  static constexpr unsigned kSlotBits = 11;
+  static constexpr size_t kSlots = size_t{1} << kSlotBits;
+  static_assert(kSlots >= 2 * kMaxStates);
+
+  // Made with the first state kept: a thread that only asks whether it
+  // keeps one (currentDecodingState) makes none.
+  std::vector<Entry> entries;
+  size_t used = 0;
+
+  // The entry of the key, or the free one where it goes; null before the
+  // table is made.
+  Entry* Find(uint64_t instance, uint32_t node) {
+    if (entries.empty()) return nullptr;
+    constexpr uint64_t kMix = 0x9e3779b97f4a7c15ULL;
+    size_t at = static_cast<size_t>(((instance * kMix) ^ node) * kMix >> (64 - kSlotBits));
+    for (;; at = (at + 1) & (kSlots - 1)) {
+      Entry& e = entries[at];
+      if (e.instance == 0 || (e.instance == instance && e.node == node)) return &e;
+    }
+  }
+
+  // A full table starts afresh.
+  void Clear() {
+    for (Entry& e : entries) e = Entry{};
+    used = 0;
+  }
 
   static DecodingStateCache& Get() {
     thread_local DecodingStateCache cache;
@@ -62,25 +84,56 @@ void TransformSample::decodingStoresChanged() {
 }
 
 std::shared_ptr<const NodeDecodingState> TransformSample::decodingState(uint32_t node) {
+  return keptDecodingState(node);
+}
+
+const NodeDecodingState& TransformSample::messageDecodingState(uint32_t node) {
+  return *keptDecodingState(node);
+}
+
+const std::shared_ptr<const NodeDecodingState>& TransformSample::keptDecodingState(uint32_t node) {
   // Both counts are read before the stores: a change made while the state is
   // taken moves them past the state's, and the next message takes it again.
   const uint64_t changes = decodingChanges_.load(std::memory_order_acquire);
   const uint64_t custom = customChannelChanges();
   DecodingStateCache& cache = DecodingStateCache::Get();
-  const DecodingStateCache::Key key{instance_, node};
-  const auto found = cache.states.find(key);
-  if (found != cache.states.end() && found->second->changes == changes &&
-      found->second->customChanges == custom) {
-    return found->second;
+  if (cache.entries.empty()) cache.entries.resize(DecodingStateCache::kSlots);
+  DecodingStateCache::Entry* entry = cache.Find(instance_, node);
+  if (entry->instance != 0 && entry->state->changes == changes &&
+      entry->state->customChanges == custom) {
+    return entry->state;
   }
+  // Taken before the entry is touched: a failure leaves the table as it was.
   auto state = takeDecodingState(node, changes, custom);
-  if (found != cache.states.end()) {
-    found->second = state;
-  } else {
-    if (cache.states.size() >= DecodingStateCache::kMaxStates) cache.states.clear();
-    cache.states.emplace(key, state);
+  if (entry->instance == 0) {
+    if (cache.used >= DecodingStateCache::kMaxStates) {
+      cache.Clear();
+      entry = cache.Find(instance_, node);
+    }
+    entry->instance = instance_;
+    entry->node = node;
+    ++cache.used;
   }
-  return state;
+  entry->state = std::move(state);
+  return entry->state;
+}
+
+const NodeDecodingState* TransformSample::currentDecodingState(uint32_t node) const {
+  const uint64_t changes = decodingChanges_.load(std::memory_order_acquire);
+  const uint64_t custom = customChannelChanges();
+  const DecodingStateCache::Entry* entry = DecodingStateCache::Get().Find(instance_, node);
+  if (entry == nullptr || entry->instance == 0 || entry->state->changes != changes ||
+      entry->state->customChanges != custom) {
+    return nullptr;
+  }
+  return entry->state.get();
+}
+
+NodeReceiveSlot& TransformSample::slotLocked(uint32_t node) { return receiveSlots[node]; }
+
+const NodeReceiveSlot* TransformSample::findSlotLocked(uint32_t node) const {
+  const auto it = receiveSlots.find(node);
+  return it == receiveSlots.end() ? nullptr : &it->second;
 }
 
 std::shared_ptr<const NodeDecodingState> TransformSample::takeDecodingState(
@@ -96,6 +149,7 @@ std::shared_ptr<const NodeDecodingState> TransformSample::takeDecodingState(
   // order.
   std::lock_guard<std::mutex> guard(storeLock);
   state->sourceName = sourceName_;
+  state->slot = &slotLocked(node);
   state->channels = channelMapLocked(node);
   state->frameCounter = frameCounter[node];  // an unknown node is recorded as false
   if (const auto it = timingInfo.find(node); it != timingInfo.end() && it->second.valid) {

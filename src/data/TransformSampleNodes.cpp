@@ -116,7 +116,9 @@ void TransformSample::addConfig(uint32_t node, std::shared_ptr<VelmoraConfig> co
     const StatusConfig* status =
         stored->HasConfig(ConfigType::StatusConfig) ? &stored->GetStatusConfig() : nullptr;
     const size_t capacity = BatteryState::HistoryCapacity(status);
-    batteryState[node].SetHistoryCapacity(capacity);
+    std::optional<BatteryState>& battery = slotLocked(node).battery;
+    if (!battery) battery.emplace();
+    battery->SetHistoryCapacity(capacity);
   }
   decodingStoresChanged();
   ++changes_;
@@ -420,10 +422,11 @@ void TransformSample::clearNodeIDs(uint32_t node, bool validatorOnly) {
       statusValues.erase(node);
       statusWaiting_.store(statusValues.size(), std::memory_order_release);
       routed.erase(node);
-      lastTimestamp.erase(node);
-      lastSn.erase(node);
+      // Emptied, not erased: decoding states hold the slot's address.
+      if (const auto slot = receiveSlots.find(node); slot != receiveSlots.end()) {
+        slot->second = NodeReceiveSlot{};
+      }
       lastSample.erase(node);
-      batteryState.erase(node);
     }
     decodingStoresChanged();
     ++changes_;
@@ -471,11 +474,11 @@ void TransformSample::storeTimingInfo(uint32_t node, const TimingInfo& info) {
 
 std::optional<BatteryState> TransformSample::getBatteryState(uint32_t node) const {
   std::lock_guard<std::mutex> guard(storeLock);
-  const auto it = batteryState.find(node);
-  if (it == batteryState.end()) {
+  const NodeReceiveSlot* slot = findSlotLocked(node);
+  if (slot == nullptr) {
     return std::nullopt;
   }
-  return it->second;
+  return slot->battery;
 }
 
 }  // namespace velmora

@@ -99,23 +99,30 @@ void TransformSample::updateNodeStatus(uint32_t node, StatusMap& status) {
   std::lock_guard<std::mutex> guard(storeLock);
   const ServiceHardwareTypeID hardware =
       status.contains(kBatteryVoltageKey) ? hardwareIDLocked(node) : ServiceHardwareTypeID::Unknown;
-  updateBattery(batteryState[node], hardware, status);
+  std::optional<BatteryState>& battery = slotLocked(node).battery;
+  if (!battery) battery.emplace();
+  updateBattery(*battery, hardware, status);
 }
 
 void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples) {
-  updateNodeStatus(node, samples, std::nullopt);
+  if (const NodeDecodingState* kept = currentDecodingState(node)) {
+    updateNodeStatus(*kept, samples);
+    return;
+  }
+  updateNodeStatus(node, samples, std::nullopt, nullptr);
 }
 
 void TransformSample::updateNodeStatus(const NodeDecodingState& state, std::span<Sample> samples) {
-  updateNodeStatus(state.node, samples, state.hardware);
+  updateNodeStatus(state.node, samples, state.hardware, state.slot);
 }
 
 void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples,
-                                       std::optional<ServiceHardwareTypeID> hardware) {
-  // One lock and one look-up for the message; samples without status
-  // values touch nothing, as one by one. The model decides the curve:
-  // without the decoding state's hardware type it is read under the same
-  // lock, when a sample has a battery voltage.
+                                       std::optional<ServiceHardwareTypeID> hardware,
+                                       NodeReceiveSlot* slot) {
+  // One lock and one look-up for the message (none with the state's slot);
+  // samples without status values touch nothing, as one by one. The model
+  // decides the curve: without the decoding state's hardware type it is
+  // read under the same lock, when a sample has a battery voltage.
   std::unique_lock<std::mutex> guard(storeLock, std::defer_lock);
   BatteryState* state = nullptr;
   for (Sample& sample : samples) {
@@ -124,7 +131,9 @@ void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples,
     }
     if (state == nullptr) {
       guard.lock();
-      state = &batteryState[node];
+      std::optional<BatteryState>& battery = (slot != nullptr ? *slot : slotLocked(node)).battery;
+      if (!battery) battery.emplace();
+      state = &*battery;
       if (!hardware) {
         const bool voltage = std::any_of(samples.begin(), samples.end(), [](const Sample& s) {
           return s.status.contains(kBatteryVoltageKey);
@@ -212,6 +221,10 @@ void storeRssi(int32_t radioVersion, int16_t raw, Sample& sample) {
 }  // namespace
 
 void TransformSample::setRssi(uint32_t node, int16_t raw, Sample& sample) {
+  if (const NodeDecodingState* kept = currentDecodingState(node); kept && kept->radioVersion) {
+    storeRssi(*kept->radioVersion, raw, sample);
+    return;
+  }
   std::unique_lock<std::mutex> guard(storeLock);
   auto version = radioVersion.find(node);
   if (version == radioVersion.end()) {

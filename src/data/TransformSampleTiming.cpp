@@ -164,6 +164,10 @@ bool TransformSample::frameCounterOf(uint32_t node) const {
 }
 
 TimingInfo TransformSample::getTimingInfo(uint32_t node) {
+  // The valid timing this thread's state holds is the cached one.
+  if (const NodeDecodingState* kept = currentDecodingState(node); kept && kept->timing) {
+    return *kept->timing;
+  }
   TimingInfo info;
   {
     std::lock_guard<std::mutex> guard(storeLock);
@@ -242,10 +246,10 @@ TimingInfo TransformSample::timingInfoLocked(uint32_t node) {
       frameKnown = true;
       phase = radio.radioConfigVersion == 1 ? 1 : 0;
     } else {
-      const auto last = lastSn.find(node);
-      if (last != lastSn.end() && last->second != 0 && slots != 0) {
+      const NodeReceiveSlot* slot = findSlotLocked(node);
+      if (slot != nullptr && slot->lastSn != 0 && slots != 0) {
         frameKnown = true;
-        phase = last->second % slots;
+        phase = slot->lastSn % slots;
       }
     }
   }
@@ -323,7 +327,16 @@ TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t sample
 
 TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t samplesInMessage,
                                                   uint32_t sn, const TimingInfo& timing) {
-  return timingSettings(node, samplesInMessage, sn, timing, hasFrameCounter(node), nullptr, true);
+  // The flag read (an unknown node recorded as false; a kept state has
+  // recorded it) and the sequence number recorded in one hold of the lock.
+  const NodeDecodingState* kept = currentDecodingState(node);
+  bool counted = false;
+  {
+    std::lock_guard<std::mutex> guard(storeLock);
+    counted = kept != nullptr ? kept->frameCounter : frameCounter[node];
+    if (samplesInMessage != 0) (kept != nullptr ? *kept->slot : slotLocked(node)).lastSn = sn;
+  }
+  return timingSettings(node, samplesInMessage, sn, timing, counted, nullptr, false);
 }
 
 TimingSettings TransformSample::getTimingSettings(const NodeDecodingState& state,
@@ -338,13 +351,15 @@ TimingSettings TransformSample::timingSettings(uint32_t node, uint32_t samplesIn
                                                const std::wstring* name, bool record) {
   if (record && samplesInMessage != 0) {
     std::lock_guard<std::mutex> guard(storeLock);
-    lastSn.insert_or_assign(node, sn);
+    slotLocked(node).lastSn = sn;
   }
   uint32_t spm = samplesInMessage;
   // A valid timing stays cached until something drops it, so the caller's
   // copy is the cache's; an invalid one may change with the sequence number
   // just recorded, so it is derived again.
-  const TimingInfo info = timing.valid ? timing : getTimingInfo(node);
+  TimingInfo derived;
+  if (!timing.valid) derived = getTimingInfo(node);
+  const TimingInfo& info = timing.valid ? timing : derived;
   double time = 0.0;
   if (counted) {
     time = info.rate != 0.0 ? static_cast<double>(sn) / info.rate : 0.0;
@@ -387,17 +402,16 @@ TimingSettings TransformSample::timingSettings(uint32_t node, uint32_t samplesIn
 
 void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const TimingSettings& settings,
                                      bool store) {
-  std::lock_guard<std::mutex> guard(storeLock);
-  auto last = lastTimestamp.find(node);
-  stampTimeAndLost(node, sample, settings, store, last);
+  setTimeAndLost(node, std::span<Sample>(&sample, 1), settings, store);
 }
 
 void TransformSample::setTimeAndLost(uint32_t node, std::span<Sample> samples,
                                      const TimingSettings& settings, bool store) {
-  // One lock and one look-up for the message.
+  // One lock for the message, and one look-up without a kept state.
+  const NodeDecodingState* kept = currentDecodingState(node);
   std::lock_guard<std::mutex> guard(storeLock);
-  auto last = lastTimestamp.find(node);
-  for (Sample& sample : samples) stampTimeAndLost(node, sample, settings, store, last);
+  NodeReceiveSlot& slot = kept != nullptr ? *kept->slot : slotLocked(node);
+  stampTimeAndLost(node, samples, settings, store, slot.lastTimestamp);
 }
 
 TimingSettings TransformSample::messageTiming(const NodeDecodingState& state,
@@ -416,47 +430,57 @@ TimingSettings TransformSample::messageTiming(const NodeDecodingState& state,
 void TransformSample::stampMessage(uint32_t node, uint32_t sn, std::span<Sample> samples,
                                    const TimingSettings& settings) {
   std::lock_guard<std::mutex> guard(storeLock);
-  if (!samples.empty()) lastSn.insert_or_assign(node, sn);
-  auto last = lastTimestamp.find(node);
-  for (Sample& sample : samples) stampTimeAndLost(node, sample, settings, true, last);
+  NodeReceiveSlot& slot = slotLocked(node);
+  if (!samples.empty()) slot.lastSn = sn;
+  stampTimeAndLost(node, samples, settings, true, slot.lastTimestamp);
 }
 
-void TransformSample::stampTimeAndLost(uint32_t node, Sample& sample,
-                                       const TimingSettings& settings, bool store,
-                                       std::map<uint32_t, double>::iterator& last) {
-  // A record without a rate (a gateway's) places every sample of a message
-  // at the message's time.
-  const double withinMessage =
-      settings.rate != 0.0 ? static_cast<double>(sample.index) / settings.rate : 0.0;
-  const double time = withinMessage + settings.snTime + settings.sampleOffset;
-  sample.SetTimestamp(time, settings.valid);
+void TransformSample::stampMessage(const NodeDecodingState& state, uint32_t sn,
+                                   std::span<Sample> samples, const TimingSettings& settings) {
+  // The slot the state names is this transformer's for the node: no search.
+  std::lock_guard<std::mutex> guard(storeLock);
+  if (!samples.empty()) state.slot->lastSn = sn;
+  stampTimeAndLost(state.node, samples, settings, true, state.slot->lastTimestamp);
+}
 
-  if (last != lastTimestamp.end()) {
-    const double diff = time - last->second;
-    const double modulo = settings.lowestModulo != 0 ? settings.lowestModulo : 1.0;
-    const auto periods = utils::saturatingCast<int32_t>(diff * settings.rate / modulo + 0.5);
-    if (periods > 0) {
-      sample.lostSamples = static_cast<uint32_t>(periods - 1);
+void TransformSample::stampTimeAndLost(uint32_t node, std::span<Sample> samples,
+                                       const TimingSettings& settings, bool store,
+                                       std::optional<double>& last) {
+  // What every sample of the message shares, read once.
+  const double rate = settings.rate;
+  const double snTime = settings.snTime;
+  const double sampleOffset = settings.sampleOffset;
+  const bool valid = settings.valid;
+  const double modulo = settings.lowestModulo != 0 ? settings.lowestModulo : 1.0;
+  for (Sample& sample : samples) {
+    // A record without a rate (a gateway's) places every sample of a message
+    // at the message's time.
+    const double withinMessage = rate != 0.0 ? static_cast<double>(sample.index) / rate : 0.0;
+    const double time = withinMessage + snTime + sampleOffset;
+    sample.timestamp = time;
+    sample.timeValid = valid;
+
+    if (last) {
+      const double diff = time - *last;
+      const auto periods = utils::saturatingCast<int32_t>(diff * rate / modulo + 0.5);
+      if (periods > 0) {
+        sample.lostSamples = static_cast<uint32_t>(periods - 1);
+      }
+      if (sample.lostSamples != 0) [[unlikely]] {
+        VM_LOG(1, "lost samples: nodeID=" << node << ", lostSamples=" << sample.lostSamples
+                                          << ", timestamp=" << paddedTime(time)
+                                          << ", sn=" << sample.seqNr);
+      } else if (diff == 0) [[unlikely]] {
+        VM_LOG(0, "duplicate: nodeID=" << node << ", timestamp=" << paddedTime(time)
+                                       << ", lastTimestamp=" << paddedTime(*last)
+                                       << ", sn=" << sample.seqNr << ", index=" << sample.index);
+      } else if (diff > -1 && diff < 0) [[unlikely]] {
+        VM_LOG(0, "(small) rollback: nodeID=" << node << ", timestamp=" << paddedTime(time)
+                                              << ", lastTimestamp=" << paddedTime(*last) << ", sn="
+                                              << sample.seqNr << ", index=" << sample.index);
+      }
     }
-    if (sample.lostSamples != 0) {
-      VM_LOG(1, "lost samples: nodeID=" << node << ", lostSamples=" << sample.lostSamples
-                                        << ", timestamp=" << paddedTime(time)
-                                        << ", sn=" << sample.seqNr);
-    } else if (diff == 0) {
-      VM_LOG(0, "duplicate: nodeID=" << node << ", timestamp=" << paddedTime(time)
-                                     << ", lastTimestamp=" << paddedTime(last->second)
-                                     << ", sn=" << sample.seqNr << ", index=" << sample.index);
-    } else if (diff > -1 && diff < 0) {
-      VM_LOG(0, "(small) rollback: nodeID=" << node << ", timestamp=" << paddedTime(time)
-                                            << ", lastTimestamp=" << paddedTime(last->second)
-                                            << ", sn=" << sample.seqNr
-                                            << ", index=" << sample.index);
-    }
-    if (store) {
-      last->second = time;
-    }
-  } else if (store) {
-    last = lastTimestamp.emplace(node, time).first;
+    if (store) last = time;
   }
 }
 
@@ -466,10 +490,11 @@ void TransformSample::setTime(uint32_t node, Sample& sample, uint32_t counter, f
       info.slotFrequency != 0.0 ? static_cast<double>(counter) / info.slotFrequency : 0.0;
   const double time = slots + static_cast<double>(offset);
   std::lock_guard<std::mutex> guard(storeLock);
-  double& last = lastTimestamp[node];
-  const bool duplicate = last == time && counter != 0;
+  std::optional<double>& kept = slotLocked(node).lastTimestamp;
+  // A node without a last time counts as having had 0.
+  const bool duplicate = kept.value_or(0.0) == time && counter != 0;
   sample.SetTimestamp(time, info.valid && !duplicate);
-  last = time;
+  kept = time;
 }
 
 std::vector<uint32_t> TransformSample::getSnInRange(uint32_t node, uint32_t first, uint32_t last) {
@@ -494,15 +519,15 @@ std::vector<uint32_t> TransformSample::getSnInRange(uint32_t node, uint32_t firs
 
 uint32_t TransformSample::getLastSn(uint32_t node) const {
   std::lock_guard<std::mutex> guard(storeLock);
-  const auto it = lastSn.find(node);
-  return it == lastSn.end() ? 0 : it->second;
+  const NodeReceiveSlot* slot = findSlotLocked(node);
+  return slot == nullptr ? 0 : slot->lastSn;
 }
 
 double TransformSample::getLatestTimestamp() const {
   std::lock_guard<std::mutex> guard(storeLock);
   double latest = 0.0;
-  for (const auto& [node, time] : lastTimestamp) {
-    latest = std::max(latest, time);
+  for (const auto& [node, slot] : receiveSlots) {
+    if (slot.lastTimestamp) latest = std::max(latest, *slot.lastTimestamp);
   }
   return latest;
 }

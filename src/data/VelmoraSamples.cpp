@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <boost/container/small_vector.hpp>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
-#include <unordered_map>
 
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
@@ -176,39 +176,76 @@ void VelmoraSamples::setSlot(const TimingInfo& timing) {
 
 struct VelmoraSamples::PlanCache {
   // A sample layout: the channel map and the message's mask bytes (unused
-  // bytes zero).
+  // bytes zero), as one word.
   struct Key {
     const ChannelMap* map = nullptr;
+    uint64_t mask = 0;
     uint32_t maskBytes = 0;
-    std::array<uint8_t, kMaxCachedMask> mask{};
 
-    Key(const ChannelMap* m, const uint8_t* packet, uint32_t bytes) : map(m), maskBytes(bytes) {
-      std::copy(packet, packet + bytes, mask.begin());
-    }
     bool operator==(const Key&) const = default;
   };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      uint64_t maskBits = 0;
-      std::memcpy(&maskBits, k.mask.data(), sizeof(maskBits));
-      static_assert(sizeof(maskBits) == kMaxCachedMask);
-      const size_t h = std::hash<const void*>()(k.map);
-      return h ^ (std::hash<uint64_t>()(maskBits ^ k.maskBytes) + 0x9e3779b97f4a7c15ULL + (h << 6) +
-                  (h >> 2));
-    }
-  };
+  static Key keyOf(const ChannelMap* map, const uint8_t* packet, uint32_t maskBytes) {
+    Key key{map, 0, maskBytes};
+    static_assert(sizeof(key.mask) == kMaxCachedMask);
+    std::memcpy(&key.mask, packet, maskBytes);
+    return key;
+  }
   struct Plan {
+    Key key;
     std::shared_ptr<const ChannelMap> map;
     uint32_t sampleSize = 0;
-    std::vector<Block> blocks;
+    // Inline up to a plan's usual length: a reuse copies them from here
+    // without following a pointer to another allocation.
+    boost::container::small_vector<Block, kInlineBlocks> blocks;
     // Offsets in the sample of the status entries, whose ids the full cut
     // checks in the message's first sample.
-    std::vector<uint32_t> statusEntries;
+    boost::container::small_vector<uint32_t, 2> statusEntries;
   };
   // A thread decodes the nodes of its own sources; more layouts than this
-  // (nodes reconfigured many times) start the cache afresh.
+  // (nodes reconfigured many times) start the table afresh.
   static constexpr size_t kMaxPlans = 256;
-  std::unordered_map<Key, Plan, KeyHash> plans;
+  // Slots of the table, at most half of them used: a probe mostly ends at
+  // its first slot.
+  static constexpr uint32_t kSlotBits = 9;
+  static_assert((size_t{1} << kSlotBits) >= 2 * kMaxPlans);
+
+  static uint32_t slotOf(const Key& key) {
+    constexpr uint64_t kGolden = 0x9e3779b97f4a7c15ULL;
+    const uint64_t h =
+        (reinterpret_cast<uintptr_t>(key.map) ^ (key.mask * kGolden) ^ key.maskBytes) * kGolden;
+    return static_cast<uint32_t>(h >> (64 - kSlotBits));
+  }
+  const Plan* find(const Key& key) const {
+    for (uint32_t at = slotOf(key);; at = (at + 1) & kSlotMask) {
+      const uint16_t entry = slots[at];
+      if (entry == 0) return nullptr;
+      const Plan& plan = plans[entry - 1u];
+      if (plan.key == key) return &plan;
+    }
+  }
+  void keep(Plan&& plan) {
+    if (plans.size() >= kMaxPlans) {
+      plans.clear();
+      slots.fill(0);
+    }
+    for (uint32_t at = slotOf(plan.key);; at = (at + 1) & kSlotMask) {
+      uint16_t& entry = slots[at];
+      if (entry == 0) {
+        plans.push_back(std::move(plan));
+        entry = static_cast<uint16_t>(plans.size());
+        return;
+      }
+      if (plans[entry - 1u].key == plan.key) {
+        plans[entry - 1u] = std::move(plan);
+        return;
+      }
+    }
+  }
+
+  static constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+  // 0: empty; otherwise 1 + the plan's index.
+  std::array<uint16_t, size_t{1} << kSlotBits> slots{};
+  std::vector<Plan> plans;
   uint64_t cuts = 0;
 };
 
@@ -217,10 +254,34 @@ VelmoraSamples::PlanCache& VelmoraSamples::planCache() {
   return cache;
 }
 
+namespace {
+
+// The length of a mask at the start of `packet` as DBF::Parse reads it (the
+// first byte whose bit 0 is clear ends it), when it ends inside the packet
+// within `longest` bytes; 0 otherwise.
+uint32_t maskLength(const uint8_t* packet, uint32_t packetSize, uint32_t longest) {
+  const uint32_t limit = std::min(packetSize, longest);
+  for (uint32_t i = 0; i < limit; ++i) {
+    if ((packet[i] & 0x01u) == 0) return i + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+const DBF& VelmoraSamples::GetChannelMask() const {
+  if (!channelMask) {
+    channelMask.emplace(6);
+    if (keptMaskBytes != 0) channelMask->Parse(keptMask.data(), keptMaskBytes);
+  }
+  return *channelMask;
+}
+
 void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
   if (data == nullptr || length == 0) {
+    const DBF& mask = channelMask.emplace(6);
     VM_LOG(1, "Invalid sampleSize: packetSize=0, sampleSize=0, dbfPackLen=0, DBF="
-                  << channelMask.ToString() << ", packet=" << utils::toHexString({}, 0));
+                  << mask.ToString() << ", packet=" << utils::toHexString({}, 0));
     return;
   }
   if (data[0] != 0 && data[0] != length) {
@@ -229,38 +290,47 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
   const uint32_t packetSize = length - 1;
   const uint8_t* packet = data + 1;
 
+  blockCount = 0;
+  largeBlocks.clear();
+  // A layout seen before: its plan, checked against this message's bytes.
+  if (const uint32_t maskBytes = maskLength(packet, packetSize, kMaxCachedMask);
+      maskBytes != 0 && reusePlan(packet, packetSize, maskBytes)) {
+    std::memcpy(keptMask.data(), packet, maskBytes);
+    keptMaskBytes = maskBytes;
+    takePayload(packet + maskBytes, packetSize - maskBytes);
+    return;
+  }
+  cut(packet, packetSize);
+}
+
+void VelmoraSamples::cut(const uint8_t* packet, uint32_t packetSize) {
+  DBF& mask = channelMask.emplace(6);
   // The mask must end before the message does; one that runs to its end (or
   // past it) leaves no sample area.
   uint32_t maskBytes = packetSize;
   bool maskRead = false;
   try {
-    maskBytes = channelMask.Parse(packet, packetSize);
+    maskBytes = mask.Parse(packet, packetSize);
     maskRead = true;
   } catch (const std::runtime_error&) {
     // No sample area: rejected (and logged) below.
   }
 
   // Bytes that parse peeks at in the first sample: never past the message.
-  bool cut = false;
+  bool cutShort = false;
   const auto peek = [&](uint32_t offsetInPacket, uint8_t& out) {
     if (maskBytes + offsetInPacket >= packetSize) {
-      cut = true;
+      cutShort = true;
       return false;
     }
     out = packet[maskBytes + offsetInPacket];
     return true;
   };
 
-  blockCount = 0;
-  largeBlocks.clear();
-  if (maskRead && reusePlan(packet, packetSize, maskBytes)) {
-    takePayload(packet + maskBytes, packetSize - maskBytes);
-    return;
-  }
   ++planCache().cuts;
   uint32_t set = 0;
   if (maskRead) {
-    for (uint32_t i = 0; i < channelMask.Size(); ++i) set += channelMask.Get(i) ? 1u : 0u;
+    for (uint32_t i = 0; i < mask.Size(); ++i) set += mask.Get(i) ? 1u : 0u;
     // A long plan takes one allocation, not one per doubling.
     if (set > kInlineBlocks) largeBlocks.reserve(set);
   }
@@ -272,8 +342,8 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
     }
     ++blockCount;
   };
-  for (uint32_t i = 0; maskRead && i < channelMask.Size() && !cut; ++i) {
-    if (!channelMask.Get(i)) {
+  for (uint32_t i = 0; maskRead && i < mask.Size() && !cutShort; ++i) {
+    if (!mask.Get(i)) {
       continue;
     }
     Block block;
@@ -318,12 +388,12 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
     }
     addBlock(block);
   }
-  if (cut) {
+  if (cutShort) {
     VM_LOG(1, "sample message ends inside its first sample: nodeID=" << nodeID << ", sn=" << sn);
   }
 
   const uint32_t area = packetSize > maskBytes ? packetSize - maskBytes : 0;
-  if (!cut && sampleSize != 0 && area >= sampleSize && area % sampleSize == 0) {
+  if (!cutShort && sampleSize != 0 && area >= sampleSize && area % sampleSize == 0) {
     takePayload(packet + maskBytes, area);
     keepPlan(packet, maskBytes);
     return;
@@ -331,7 +401,7 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
   VM_LOG(1,
          "Invalid sampleSize: packetSize="
              << packetSize << ", sampleSize=" << sampleSize << ", dbfPackLen=" << maskBytes
-             << ", DBF=" << channelMask.ToString() << ", packet="
+             << ", DBF=" << mask.ToString() << ", packet="
              << utils::toHexString(std::vector<uint8_t>(packet, packet + packetSize), packetSize));
 }
 
@@ -346,12 +416,11 @@ bool VelmoraSamples::reusePlan(const uint8_t* packet, uint32_t packetSize, uint3
   if (!channelMap || channelMap->empty() || maskBytes > kMaxCachedMask) {
     return false;
   }
-  const PlanCache& cache = planCache();
-  const auto found = cache.plans.find(PlanCache::Key(channelMap, packet, maskBytes));
-  if (found == cache.plans.end()) {
+  const PlanCache::Plan* found = planCache().find(PlanCache::keyOf(channelMap, packet, maskBytes));
+  if (found == nullptr) {
     return false;
   }
-  const PlanCache::Plan& plan = found->second;
+  const PlanCache::Plan& plan = *found;
   for (const uint32_t at : plan.statusEntries) {
     if (maskBytes + at >= packetSize || TransformSample::getStatusMeasurementID(
                                             packet[maskBytes + at]) >= kStatusMeasurementIdCount) {
@@ -363,7 +432,7 @@ bool VelmoraSamples::reusePlan(const uint8_t* packet, uint32_t packetSize, uint3
     return false;  // the full cut logs it
   }
   if (plan.blocks.size() > kInlineBlocks) {
-    largeBlocks = plan.blocks;
+    largeBlocks.assign(plan.blocks.begin(), plan.blocks.end());
   } else {
     std::uninitialized_copy(plan.blocks.begin(), plan.blocks.end(), smallBlocks.blocks);
   }
@@ -390,14 +459,35 @@ void VelmoraSamples::keepPlan(const uint8_t* packet, uint32_t maskBytes) const {
     offset += block.size;
     plan.blocks.push_back(block);
   }
+  plan.key = PlanCache::keyOf(channelMap, packet, maskBytes);
   plan.map = state->channels;
   plan.sampleSize = sampleSize;
-  PlanCache& cache = planCache();
-  const PlanCache::Key key(channelMap, packet, maskBytes);
-  if (cache.plans.size() >= PlanCache::kMaxPlans && !cache.plans.contains(key)) {
-    cache.plans.clear();
+  planCache().keep(std::move(plan));
+}
+
+// Inline: it runs for most blocks of most samples.
+inline size_t VelmoraSamples::decodeDirectTriple(const Block& block, const uint8_t* sample,
+                                                 Sample& out) {
+  const std::vector<double>& factors = block.layout->conversionFactors;
+  // The same arithmetic, in the same order, as the general path: the value
+  // as a double, times its factor, times the resolution's power of two.
+  const auto value = [&](size_t j) {
+    const auto word =
+        static_cast<int16_t>((static_cast<uint32_t>(sample[2 * j]) << 8) | sample[2 * j + 1]);
+    return static_cast<double>(word) * factors[j] * block.scale;
+  };
+  const double x = value(0);
+  const double y = value(1);
+  const double z = value(2);
+  if (block.direct.values == nullptr) {
+    return 0;  // not planned so
   }
-  cache.plans.insert_or_assign(key, std::move(plan));
+  Vector3& triple = out.*block.direct.values;
+  triple.x = x;
+  triple.y = y;
+  triple.z = z;
+  out.*block.direct.present = true;
+  return block.size;
 }
 
 void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
@@ -407,7 +497,11 @@ void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
     throw std::runtime_error("getSample index too high");
   }
   Sample& out = samples.emplace_back();
-  out.SetSeqNrSlotIndex(sn, slot, index + k);
+  // SetSeqNrSlotIndex's fields, set here: the call is most of a sample's
+  // bookkeeping.
+  out.seqNr = sn;
+  out.slot = slot;
+  out.index = index + k;
   const uint8_t* sample = payloadBytes() + static_cast<size_t>(k) * sampleSize;
   size_t offset = 0;
   for (const Block& block : plan()) {
@@ -460,29 +554,6 @@ VelmoraSamples::Block VelmoraSamples::mappedBlock(uint32_t number, const Channel
     block.direct = TransformSample::tripleSlot(layout);
   }
   return block;
-}
-
-size_t VelmoraSamples::decodeDirectTriple(const Block& block, const uint8_t* sample, Sample& out) {
-  const std::vector<double>& factors = block.layout->conversionFactors;
-  // The same arithmetic, in the same order, as the general path: the value
-  // as a double, times its factor, times the resolution's power of two.
-  const auto value = [&](size_t j) {
-    const auto word =
-        static_cast<int16_t>((static_cast<uint32_t>(sample[2 * j]) << 8) | sample[2 * j + 1]);
-    return static_cast<double>(word) * factors[j] * block.scale;
-  };
-  const double x = value(0);
-  const double y = value(1);
-  const double z = value(2);
-  if (block.direct.values == nullptr) {
-    return 0;  // not planned so
-  }
-  Vector3& triple = out.*block.direct.values;
-  triple.x = x;
-  triple.y = y;
-  triple.z = z;
-  out.*block.direct.present = true;
-  return block.size;
 }
 
 size_t VelmoraSamples::decodeMapped(TransformSample& transformer, const Block& block,

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -62,7 +63,9 @@ public:
   // std::runtime_error "getSample index too high" when k is not below count.
   void getSample(TransformSample& transformer, uint32_t k, std::vector<Sample>& samples);
 
-  const DBF& GetChannelMask() const { return channelMask; }
+  // The message's channel mask. A message cut by a kept plan reads it from
+  // its mask bytes only when asked: decoding itself needs only the plan.
+  const DBF& GetChannelMask() const;
 
   // Full cuts (plans built from the channel map) this thread has made: a
   // layout seen again, of any node, is cut once while its plan is kept.
@@ -107,19 +110,27 @@ private:
 
   // The message's slot by the node's timing.
   void setSlot(const TimingInfo& timing);
-  // Plans of recent sample layouts, (channel map, mask) pairs, of this
+  // Plans of recent sample layouts, (channel map, mask bytes) pairs, of this
   // thread: a node sends the same few layouts message after message (say
   // motion samples and a status sub-message), and cutting one costs more
-  // than decoding a sample, so each layout keeps its own plan. A map is
-  // never changed once built (a new configuration builds a new map), and a
-  // cached plan holds its map, so the map's address identifies it for as
-  // long as the plan is kept.
+  // than decoding a sample, so each layout keeps its own plan, found by one
+  // probe of a small open-addressed table keyed by the raw mask bytes (no
+  // mask is parsed for a kept layout). A map is never changed once built (a
+  // new configuration, custom channel or node state builds a new map), and a
+  // kept plan holds its map, so the map's address identifies it for as long
+  // as the plan is kept. What a plan stops serving for: a new map of the
+  // node (its messages then miss and are cut again; the old plan, holding
+  // the old map, stays until the table starts afresh), and other mask bytes.
+  // What drops every plan: more than kMaxPlans layouts on the thread (the
+  // table starts afresh).
   struct PlanCache;
   static PlanCache& planCache();
   // Takes the cached plan of the channel map and the `maskBytes` mask bytes
   // at `packet` when there is one and the message passes every check the
   // full cut makes; false (nothing changed) otherwise.
   bool reusePlan(const uint8_t* packet, uint32_t packetSize, uint32_t maskBytes);
+  // The full cut: the mask parsed, every set channel planned by the map.
+  void cut(const uint8_t* packet, uint32_t packetSize);
   // Keeps the plan parse just made, when it does not depend on the
   // message's bytes beyond the mask (no counted channel) and logs nothing.
   void keepPlan(const uint8_t* packet, uint32_t maskBytes) const;
@@ -155,7 +166,11 @@ private:
   std::shared_ptr<const NodeDecodingState> ownState;  // when the decoder took it
   const NodeDecodingState* state;
   uint32_t nodeID;
-  DBF channelMask{6};
+  // Parsed by the full cut, or on demand from keptMask (a kept plan's
+  // message): a message cut by a kept plan never builds it.
+  mutable std::optional<DBF> channelMask;
+  std::array<uint8_t, kMaxCachedMask> keptMask{};
+  uint32_t keptMaskBytes = 0;
   const ChannelMap* channelMap;  // the state's
   // Room for a short plan, left unset until parse fills it: a decoder is
   // made for every message, and setting eight blocks it mostly overwrites

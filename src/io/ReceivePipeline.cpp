@@ -51,7 +51,7 @@ struct ReceivedMessage {
   uint32_t sn = 0;
   TransformSample* transform = nullptr;
   // What the stages read of the node's stores, taken once for the message
-  // (the caller holds it).
+  // (this thread's kept decoding states hold it while the stages run).
   const NodeDecodingState* state = nullptr;
   std::vector<Sample>* samples = nullptr;
   std::vector<VelmoraConfig>* configs = nullptr;
@@ -179,7 +179,7 @@ void timingStage(ReceivedMessage& m) {
   for (const auto& [key, value] : waiting) {
     if (!samples.front().status.contains(key)) samples.front().SetStatusValue(key, value);
   }
-  transform.stampMessage(node, m.sn, samples, settings);
+  transform.stampMessage(*m.state, m.sn, samples, settings);
   if (m.statusMessage) {
     for (Sample& sample : samples) sample.lostSamples = 0;
   }
@@ -210,7 +210,9 @@ void orientationStage(ReceivedMessage& m) {
   // configuration switches on and off.
   OrientationAlgorithmImpl* engine = nullptr;
   try {
-    engine = keptOrientationAlgorithm(m.state->sourceName, m.node);
+    // With orientation off no node has an engine: the thread's kept list is
+    // not searched for one.
+    if (isOrientationEnabled()) engine = keptOrientationAlgorithm(m.state->sourceName, m.node);
     if (engine) {
       for (const VelmoraConfig& config : *m.configs) {
         const OrientationSensorChoice c = OrientationSensorChoice::Of(config);
@@ -414,8 +416,8 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
                                 std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                                 std::vector<VelmoraCommands>& commands) {
   if (start > end || end > payload.size()) return end;
-  const std::shared_ptr<const NodeDecodingState> state = transform.decodingState(node);
-  return runData(payload, start, end, node, sn, transform, *state, samples, configs, commands);
+  const NodeDecodingState& state = transform.messageDecodingState(node);
+  return runData(payload, start, end, node, sn, transform, state, samples, configs, commands);
 }
 
 size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
@@ -434,11 +436,13 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
   if (!framing) FrameEncapsulationHeader::getHeader(headers);
   const uint32_t node = addressing ? addressing->source : 0;
   const uint32_t sn = framing ? framing->sn : 0;
-  std::shared_ptr<const NodeDecodingState> state = transform.decodingState(node);
+  // Held by this thread's kept states for the message: its stages ask for
+  // no other.
+  const NodeDecodingState* state = &transform.messageDecodingState(node);
   if (addressing && state->routed != addressing->routed) {
     // Only a new node or a new route changes the store (and the state).
     transform.setRouted(node, addressing->routed);
-    state = transform.decodingState(node);
+    state = &transform.messageDecodingState(node);
   }
   const size_t pos =
       runData(payload, start, end, node, sn, transform, *state, samples, configs, commands);

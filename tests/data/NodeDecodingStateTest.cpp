@@ -25,6 +25,7 @@
 #include "data/config/AccelConfig.h"
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/OtherAxisConfig.h"
+#include "data/config/StatusConfig.h"
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
@@ -239,6 +240,177 @@ TEST_F(NodeDecodingStateTest, InterpolationSwitchedOnFillsTheNextSingleGap) {
   ASSERT_EQ(filled.size(), 2u);
   EXPECT_EQ(filled[0].seqNr, kSn + 160);
   EXPECT_EQ(filled[1].lostSamples, 0u);
+}
+
+// What the receive road writes per message (the node's last sequence number
+// and time, its battery state) sits in one slot per node that the decoding
+// state names: every other writer of those values, and forgetting the node,
+// reach the same slot, so the next message sees them. Each row skips one
+// frame after its change, which a slot left as it was counts as four lost
+// samples.
+TEST_F(NodeDecodingStateTest, EveryWriterOfTheReceiveSlotReachesTheNextMessage) {
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    uint32_t lost;   // counted before the next message's first sample
+    size_t history;  // battery estimates kept after it
+  };
+  const Bytes message = motionMessage();
+  // The motion node reports four values every 10 s: a history of one
+  // estimate. The battery alone every second keeps 45.
+  auto longHistory = std::make_shared<StatusConfig>();
+  longHistory->statusVersion = 1;
+  longHistory->interval = 1;
+  longHistory->enablePowerConsumption = false;
+  longHistory->enablePowerInput = false;
+  longHistory->enableTemperature = false;
+  const Row rows[] = {
+      {"nothing: the slot keeps the last time", [] {}, 4, 1},
+      {"the node forgotten",
+       [&] {
+         t->clearNodeIDs(kNode, false);
+         t->setSerialNr(kNode, test::serialReply(kSerial));
+         t->setVersion(kNode, test::versionReply(ServiceHardwareTypeID::TarsynMini));
+         t->addConfig(kNode, test::motionNodeConfig(200));
+       },
+       0, 1},
+      {"an event timed later on another road",
+       [&] {
+         Sample event;
+         t->setTime(kNode, event, 0, 1.0e6F);
+       },
+       0, 1},
+      {"the skipped frame stamped by the node's own calls",
+       [&] {
+         std::vector<Sample> skipped(4);
+         for (uint32_t i = 0; i < 4; ++i) skipped[i].index = i;
+         const TimingSettings s = t->getTimingSettings(kNode, 4, kSn + 80);
+         t->setTimeAndLost(kNode, skipped, s, true);
+       },
+       0, 1},
+      // The one estimate kept, then one for each of the message's samples.
+      {"a longer battery history", [&] { t->addConfig(kNode, test::setOf({longHistory})); }, 4, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fresh();
+    Decode(message, kSn);
+    Decode(message, kSn + 40);
+    row.change();
+    const std::vector<Sample> next = Decode(message, kSn + 120);
+    ASSERT_EQ(next.size(), 4u);
+    EXPECT_EQ(next[0].lostSamples, row.lost);
+    EXPECT_EQ(t->getLastSn(kNode), kSn + 120);
+    EXPECT_EQ(t->getLatestTimestamp(), std::max(next.back().timestamp, 0.0));
+    const std::optional<BatteryState> battery = t->getBatteryState(kNode);
+    ASSERT_TRUE(battery);
+    EXPECT_EQ(battery->history.size(), row.history);
+    EXPECT_TRUE(next[0].status.contains(9));  // the percentage from that history
+  }
+}
+
+// The calls that take the node (the facade's, a test's data path, the rare
+// stages) read this thread's kept state while it is up to date, as a message
+// does: each change after a message reaches them.
+TEST_F(NodeDecodingStateTest, CallsTakingTheNodeSeeEveryChangeAfterAMessage) {
+  // A battery reading of 3.9 V without power input: 64 % on the curve of
+  // most models, 66 % on the V family's.
+  const auto batteryPercentage = [&] {
+    std::vector<Sample> one(1);
+    one[0].SetStatusValue(0, StatusValue(1, 3.9, 780));
+    one[0].SetStatusValue(4, StatusValue(1, 0.0, 0));
+    t->updateNodeStatus(kNode, one);
+    return one[0].status.at(9).raw;
+  };
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    std::function<void()> check;
+    std::function<void()> before = [] {};  // what holds before the change
+  };
+  double offset = 0;
+  const Row rows[] = {
+      {"a timing stored",
+       [&] {
+         TimingInfo moved = t->getTimingInfo(kNode);
+         offset = moved.sampleOffset + 1.0;
+         moved.sampleOffset = offset;
+         t->storeTimingInfo(kNode, moved);
+       },
+       [&] { EXPECT_EQ(t->getTimingInfo(kNode).sampleOffset, offset); }},
+      {"the radio version, once the cached one is dropped",
+       [&] {
+         t->addConfig(kNode, test::setOf({test::radio(2000, 40, 0)}));
+         t->clearCachedInfo(kNode);
+       },
+       [&] {
+         Sample s;
+         t->setRssi(kNode, kRssi, s);
+         EXPECT_EQ(s.rssi, kRssi - 40.0);
+       }},
+      {"the frame-counter flag", [&] { t->setFrameCounter(kNode, true); },
+       [&] {
+         const uint32_t sn = kSn + 400;
+         const TimingSettings s = t->getTimingSettings(kNode, 4, sn, t->getTimingInfo(kNode));
+         EXPECT_DOUBLE_EQ(s.snTime, sn / 200.0);  // a counted frame over the rate
+         EXPECT_EQ(t->getLastSn(kNode), sn);
+       }},
+      {"the node forgotten",
+       [&] {
+         t->clearNodeIDs(kNode, false);
+         t->addConfig(kNode, test::motionNodeConfig(200));
+       },
+       [&] {
+         std::vector<Sample> later(1);
+         TimingSettings s;
+         s.rate = 200;
+         s.snTime = 100.0;  // far past the last sample before
+         t->setTimeAndLost(kNode, later, s, true);
+         EXPECT_EQ(later[0].lostSamples, 0u);
+         EXPECT_EQ(t->getLatestTimestamp(), 100.0);
+       }},
+      {"the node's model",
+       [&] { t->setVersion(kNode, test::versionReply(ServiceHardwareTypeID::TarsynV)); },
+       [&] { EXPECT_EQ(batteryPercentage(), 66u); }, [&] { EXPECT_EQ(batteryPercentage(), 64u); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fresh();
+    Decode(motionMessage(), kSn);
+    Decode(motionMessage(), kSn + 40);
+    row.before();
+    row.change();
+    row.check();
+  }
+}
+
+// A thread keeps the states of many nodes and transformers in one table,
+// which starts afresh once it holds as many as it may: each node still gets
+// its own state, before and after, and a change still reaches it.
+TEST_F(NodeDecodingStateTest, ManyNodesKeepTheirOwnStatesPastTheTablesRestart) {
+  Fresh();
+  TransformSample other(L"COM-other", SourceKind::Serial);
+  constexpr uint32_t kNodes = 1500;  // more than a thread keeps
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    for (uint32_t node = 1; node <= kNodes; ++node) {
+      ASSERT_EQ(t->messageDecodingState(node).node, node);
+      ASSERT_EQ(other.decodingState(node)->sourceName, L"COM-other");
+    }
+  }
+  const Bytes legacy = sampleMessage({0}, {words({1024, 0, 0})});
+  for (const bool otherRange : {false, true}) {
+    t->addConfig(kNode + 1, accelerometer(otherRange));
+    HeaderMap headers;
+    headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(kNode + 1, 0, false);
+    headers[VelmoraProtocol::FEP] = std::make_shared<FrameEncapsulationHeader>(kSn);
+    std::vector<Sample> samples;
+    std::vector<VelmoraConfig> configs;
+    std::vector<VelmoraCommands> commands;
+    ReceivePipeline::RunData(legacy, 0, legacy.size(), headers, *t, samples, configs, commands);
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_DOUBLE_EQ(samples[0].accelerometer.x, otherRange ? 1024 * 9.80665 / 340 : 9.80665);
+  }
 }
 
 // A transformer made where a destroyed one was gets its own node state, not

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <latch>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "data/SensorInfo.h"
@@ -61,6 +64,7 @@ protected:
     uint32_t count = 0;
     uint32_t sampleSize = 0;
     std::vector<Sample> samples;
+    std::wstring mask;  // the decoder's channel mask, as text
   };
   // Parses the message from an exactly sized heap copy (the sanitizers see
   // any read past it) and takes every sample. `length` 0: the message's size.
@@ -69,7 +73,7 @@ protected:
     std::memcpy(bytes.get(), message.data(), message.size());
     VelmoraSamples decoder(kSn, kIndex, kNode, *transformer);
     decoder.parse(bytes.get(), length != 0 ? length : static_cast<uint32_t>(message.size()));
-    Decoded d{decoder.count, decoder.sampleSize, {}};
+    Decoded d{decoder.count, decoder.sampleSize, {}, decoder.GetChannelMask().ToString()};
     for (uint32_t k = 0; k < decoder.count; ++k) decoder.getSample(*transformer, k, d.samples);
     return d;
   }
@@ -394,6 +398,246 @@ TEST_F(SampleDecodingTest, EachLayoutOfANodeIsCutOnce) {
     EXPECT_EQ(st.samples[0].status.at(0).raw, battery);
   }
   EXPECT_EQ(VelmoraSamples::CutsMade(), cuts) << "a layout was cut again";
+}
+
+uint64_t bitsOf(double v) { return std::bit_cast<uint64_t>(v); }
+
+// Every value group of two samples, doubles by their bits.
+void expectSameSample(const Sample& x, const Sample& y) {
+  EXPECT_EQ(x.seqNr, y.seqNr);
+  EXPECT_EQ(x.slot, y.slot);
+  EXPECT_EQ(x.index, y.index);
+  const auto same3 = [](const Vector3& a, const Vector3& b) {
+    EXPECT_EQ(bitsOf(a.x), bitsOf(b.x));
+    EXPECT_EQ(bitsOf(a.y), bitsOf(b.y));
+    EXPECT_EQ(bitsOf(a.z), bitsOf(b.z));
+  };
+  EXPECT_EQ(x.hasAccelerometer, y.hasAccelerometer);
+  same3(x.accelerometer, y.accelerometer);
+  EXPECT_EQ(x.hasCompass, y.hasCompass);
+  same3(x.compass, y.compass);
+  EXPECT_EQ(x.hasGyroscope, y.hasGyroscope);
+  same3(x.gyroscope, y.gyroscope);
+  EXPECT_EQ(x.hasAccelerometerHighG, y.hasAccelerometerHighG);
+  same3(x.accelerometerHighG, y.accelerometerHighG);
+  EXPECT_EQ(x.hasPressure, y.hasPressure);
+  EXPECT_EQ(bitsOf(x.pressure), bitsOf(y.pressure));
+  EXPECT_EQ(x.hasTemperature, y.hasTemperature);
+  EXPECT_EQ(bitsOf(x.temperature), bitsOf(y.temperature));
+  EXPECT_EQ(x.hasRtc, y.hasRtc);
+  EXPECT_EQ(x.rtc, y.rtc);
+  EXPECT_EQ(x.hasQuaternion, y.hasQuaternion);
+  EXPECT_EQ(bitsOf(x.quaternion.w), bitsOf(y.quaternion.w));
+  EXPECT_EQ(bitsOf(x.quaternion.x), bitsOf(y.quaternion.x));
+  EXPECT_EQ(x.hasEuler, y.hasEuler);
+  EXPECT_EQ(bitsOf(x.euler.roll), bitsOf(y.euler.roll));
+  EXPECT_EQ(x.ima, y.ima);
+  EXPECT_EQ(x.adc, y.adc);
+  EXPECT_EQ(x.io, y.io);
+  EXPECT_EQ(x.custom, y.custom);
+  ASSERT_EQ(x.status.size(), y.status.size());
+  for (auto a = x.status.begin(), b = y.status.begin(); a != x.status.end(); ++a, ++b) {
+    EXPECT_EQ(a->first, b->first);
+    EXPECT_EQ(bitsOf(a->second.value), bitsOf(b->second.value));
+    EXPECT_EQ(a->second.raw, b->second.raw);
+    EXPECT_EQ(a->second.statusVersion, b->second.statusVersion);
+  }
+}
+
+// A message decoded by a kept plan (its layout seen before on the thread)
+// gives what the full cut gives, to the bit, for every kind of block and
+// for mixed layouts; a layout no plan is kept for is cut every time. The
+// mask bytes are the plan's key: the masks of one to eight bytes are kept,
+// a longer one is not.
+TEST_F(SampleDecodingTest, AKeptPlanDecodesAsTheFullCut) {
+  Channel narrowTriple(8, 3, ConfigType::TripleAxisConfig, 1, 0);
+  Channel leftOutAxis(16, 3, ConfigType::TripleAxisConfig, 1, 2);
+  leftOutAxis.disabledAxes = 2;
+  Channel fixedPoint = custom(24, 2, {0.5, 3.0});
+  fixedPoint.dataType = 2;
+  struct Row {
+    const char* what;
+    std::vector<std::pair<uint32_t, Channel>> layouts;  // none: the motion node's configuration
+    std::vector<uint32_t> channels;
+    // The samples of the first and of the second message.
+    std::vector<Bytes> first;
+    std::vector<Bytes> second;
+    bool kept;
+  };
+  const Row rows[] = {
+      {"three-axis blocks read straight and a status entry (a motion node)",
+       {},
+       test::motionChannels(),
+       {test::motionSample(0, 3850), test::motionSample(1, 3800)},
+       {test::motionSample(5, 3700), test::motionSample(9, 3650), test::motionSample(2, 3600)},
+       true},
+      {"three-axis blocks through the field reader",
+       {{0, narrowTriple}, {1, leftOutAxis}},
+       {0, 1},
+       {concat({{0x01, 0xFE, 0x04}, words({-7, 9})})},
+       {concat({{0x7F, 0x80, 0x00}, words({12345, -32768})}),
+        concat({{0x10, 0x20, 0x30}, words({1, 2})})},
+       true},
+      {"custom fixed-point values and a status entry",
+       {{3, statusEntryChannel()}, {20, fixedPoint}},
+       {3, 20},
+       {concat({{0x03, 0x02}, {0x00, 0x10, 0x00, 0xFF, 0xF0, 0x00}})},
+       {concat({{0x13, 0x7F}, {0x7F, 0xFF, 0xFF, 0x80, 0x00, 0x01}})},
+       true},
+      {"legacy blocks beside a mapped channel",
+       {{20, custom(16, 1)}},
+       {8, 11, 20},
+       {concat({words({-3, 7}), words({16384, 0, 0, 0}), words({77})})},
+       {concat({words({5, -9}), words({0, -16384, 8192, 0}), words({-1})})},
+       true},
+      {"a two-byte mask",
+       {{2, custom(16, 1)}, {10, custom(16, 2, {0.25, 4.0})}},
+       {2, 10},
+       {words({1, 2, 3})},
+       {words({-4, 5, -6}), words({7, 8, 9})},
+       true},
+      {"the longest kept mask, eight bytes",
+       {{0, custom(16, 1)}, {54, custom(16, 1)}},
+       {0, 54},
+       {words({1, 2})},
+       {words({3, 4})},
+       true},
+      {"a nine-byte mask",
+       {{0, custom(16, 1)}, {55, custom(16, 1)}},
+       {0, 55},
+       {words({1, 2})},
+       {words({3, 4})},
+       false},
+      {"a counted block, sized by the message's bytes",
+       {{20, custom(16, 1)}},
+       {7, 20},
+       {concat({{2}, words({1, 2}), words({5})})},
+       {concat({{1}, words({3}), words({6})})},
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TransformSample::removeCustomChannel(kSerial, -1);
+    transformer = std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
+    transformer->setSerialNr(kNode, test::serialReply(kSerial));
+    if (row.layouts.empty()) transformer->addConfig(kNode, test::motionNodeConfig(200));
+    for (const auto& [number, layout] : row.layouts) Layout(number, layout);
+    const Bytes first = sampleMessage(row.channels, row.first);
+    const Bytes second = sampleMessage(row.channels, row.second);
+
+    // Each thread starts with no plan: its first message of a layout is cut.
+    Decoded byPlan;
+    uint64_t cutsForSecond = 0;
+    std::thread([&] {
+      ASSERT_EQ(Decode(first).count, row.first.size());
+      const uint64_t cuts = VelmoraSamples::CutsMade();
+      byPlan = Decode(second);
+      cutsForSecond = VelmoraSamples::CutsMade() - cuts;
+    }).join();
+    Decoded byCut;
+    std::thread([&] {
+      const uint64_t cuts = VelmoraSamples::CutsMade();
+      byCut = Decode(second);
+      EXPECT_EQ(VelmoraSamples::CutsMade() - cuts, 1u);
+    }).join();
+
+    EXPECT_EQ(cutsForSecond, row.kept ? 0u : 1u);
+    ASSERT_EQ(byCut.count, row.second.size());
+    EXPECT_EQ(byPlan.count, byCut.count);
+    EXPECT_EQ(byPlan.sampleSize, byCut.sampleSize);
+    EXPECT_EQ(byPlan.mask, byCut.mask);
+    ASSERT_EQ(byPlan.samples.size(), byCut.samples.size());
+    for (size_t k = 0; k < byCut.samples.size(); ++k) {
+      SCOPED_TRACE(k);
+      expectSameSample(byPlan.samples[k], byCut.samples[k]);
+    }
+  }
+}
+
+// The plan's key is the mask's bytes and the node's channel map: a message
+// whose mask bytes differ but read as the same channels, a mask of other
+// channels, a new map of the node, and more layouts than the thread keeps
+// are each decoded by their own layout's plan or cut.
+TEST_F(SampleDecodingTest, EveryChangeOfAKeptPlansKeyIsSeen) {
+  Layout(0, custom(16, 1));
+  Layout(1, custom(16, 1, {2.0}));
+  Layout(20, custom(16, 1, {3.0}));
+  const Bytes both = sampleMessage({0, 1}, {words({5, 6})});
+  struct Row {
+    const char* what;
+    std::function<Bytes()> change;  // the second message, after any change it needs
+    // Cuts the second message takes (none: either is sound).
+    std::optional<uint64_t> cuts;
+    std::map<uint32_t, std::vector<double>> custom;
+  };
+  const Row rows[] = {
+      {"the same layout", [&] { return both; }, 0, {{0, {5}}, {1, {12}}}},
+      {"the unused top bit of the mask set: the same channels",
+       [&] {
+         Bytes m = both;
+         m[1] |= 0x80;
+         return m;
+       },
+       std::nullopt,
+       {{0, {5}}, {1, {12}}}},
+      {"another channel set",
+       [&] {
+         return sampleMessage({0, 20}, {words({5, 6})});
+       },
+       1,
+       {{0, {5}}, {20, {18}}}},
+      {"a new map of the node",
+       [&] {
+         Layout(1, custom(16, 1, {-1.0}));
+         return both;
+       },
+       1,
+       {{0, {5}}, {1, {-6}}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::thread([&] {
+      ASSERT_EQ(Decode(both).count, 1u);
+      const Bytes second = row.change();
+      const uint64_t cuts = VelmoraSamples::CutsMade();
+      const Decoded d = Decode(second);
+      if (row.cuts) {
+        EXPECT_EQ(VelmoraSamples::CutsMade() - cuts, *row.cuts);
+      }
+      ASSERT_EQ(d.count, 1u);
+      EXPECT_EQ(d.samples[0].custom, row.custom);
+    }).join();
+    Layout(1, custom(16, 1, {2.0}));
+  }
+
+  // More layouts than a thread keeps: the table starts afresh, and every
+  // layout is still decoded by its own plan.
+  std::thread([&] {
+    constexpr uint32_t kLayouts = 300;  // above the kept plans
+    const auto message = [](uint32_t n) {
+      std::vector<uint32_t> channels;
+      for (uint32_t c = 0; c < 9; ++c) {
+        if ((n >> c) & 1u) channels.push_back(30 + c);
+      }
+      std::vector<int32_t> values(channels.size(), static_cast<int32_t>(n));
+      Bytes sample;
+      for (int32_t v : values) sample = concat({sample, words({v})});
+      return std::pair(sampleMessage(channels, {sample}), channels.size());
+    };
+    for (uint32_t c = 0; c < 9; ++c) Layout(30 + c, custom(16, 1));
+    for (int pass = 0; pass < 2; ++pass) {
+      for (uint32_t n = 1; n <= kLayouts; ++n) {
+        const auto [bytes, channels] = message(n);
+        const Decoded d = Decode(bytes);
+        ASSERT_EQ(d.count, 1u) << n;
+        ASSERT_EQ(d.samples[0].custom.size(), channels) << n;
+        for (const auto& [channel, values] : d.samples[0].custom) {
+          EXPECT_TRUE(((n >> (channel - 30)) & 1u) != 0) << n;
+          EXPECT_EQ(values, (std::vector<double>{1.0 * n})) << n;
+        }
+      }
+    }
+  }).join();
 }
 
 TEST_F(SampleDecodingTest, SamplesBeyondTheCountAreRefused) {

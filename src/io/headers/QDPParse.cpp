@@ -2,8 +2,6 @@
 // samples, configurations and commands. It only decodes; what is done with
 // the message as a whole afterwards are the receive stages (io/ReceivePipeline).
 
-#include <functional>
-
 #include "data/SensorInfo.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
@@ -43,10 +41,10 @@ size_t DataProtocolHeader::parse(std::span<const uint8_t> payload, size_t start,
       ++sampleIndex;
     }
   };
-  // Handed over by reference: the walk's function object then holds no copy
-  // of the decoder's captures, and a message costs no allocation for it.
-  return DataPayload::Walk(payload, start, end, node, std::ref(onSample), configs, commands,
-                           std::source_location::current(), &sampleIndex);
+  // Called directly by the walk: no function object per message, no
+  // indirect call per sub-message.
+  return DataPayload::WalkWith(payload, start, end, node, onSample, configs, commands,
+                               std::source_location::current(), &sampleIndex);
 }
 
 }  // namespace velmora
