@@ -17,21 +17,24 @@ struct DecodedMessagePool::Slot {
   DecodedMessage message;
   alignas(std::max_align_t) unsigned char block[kDecodedMessageBlockBytes];
   Slot* next = nullptr;
+  // While the message is out: its pool, so the pool outlives the slot's
+  // return. One reference a message, set by Take and let go after the
+  // return, instead of one in every copy of the control block's allocator.
+  std::shared_ptr<DecodedMessagePool> pool;
 };
 
 // The allocator of a handed-out message's control block: the block is the
 // message's slot's room, and releasing it (on whatever thread the last holder
-// lets go) brings the whole slot back. It holds the pool, so the pool
-// outlives the slot's return.
+// lets go) brings the whole slot back. Its slot holds the pool (above), so
+// copying the allocator moves no reference count.
 template <class T>
 class DecodedMessageBlocks {
 public:
   using value_type = T;
 
-  DecodedMessageBlocks(std::shared_ptr<DecodedMessagePool> p, DecodedMessagePool::Slot* s)
-      : pool(std::move(p)), slot(s) {}
+  explicit DecodedMessageBlocks(DecodedMessagePool::Slot* s) : slot(s) {}
   template <class U>
-  DecodedMessageBlocks(const DecodedMessageBlocks<U>& other) : pool(other.pool), slot(other.slot) {}
+  DecodedMessageBlocks(const DecodedMessageBlocks<U>& other) : slot(other.slot) {}
 
   // Called once, for one control block, which the slot's room serves.
   T* allocate(size_t) noexcept {
@@ -41,8 +44,13 @@ public:
   }
 
   // The control block's release: the last thing of the message, after its
-  // deleter ran, so the slot goes back whole.
-  void deallocate(T*, size_t) noexcept { pool->putBack(slot); }
+  // deleter ran, so the slot goes back whole. The pool's reference leaves
+  // the slot first (once back, the taker may hand the slot out again) and
+  // goes last: this may be the pool's end.
+  void deallocate(T*, size_t) noexcept {
+    const std::shared_ptr<DecodedMessagePool> pool = std::move(slot->pool);
+    pool->putBack(slot);
+  }
 
   template <class U>
   bool operator==(const DecodedMessageBlocks<U>& other) const {
@@ -53,7 +61,6 @@ private:
   template <class U>
   friend class DecodedMessageBlocks;
 
-  std::shared_ptr<DecodedMessagePool> pool;
   DecodedMessagePool::Slot* slot;
 };
 
@@ -96,10 +103,10 @@ std::shared_ptr<DecodedMessage> DecodedMessagePool::Take() {
   }
   // The message stays in its slot when its last holder goes (the deleter
   // does nothing): the control block's release brings the slot back, with
-  // the allocator holding the pool until then.
+  // the slot holding the pool until then.
+  slot->pool = std::move(owner);
   return std::shared_ptr<DecodedMessage>(
-      &slot->message, [](DecodedMessage*) {},
-      DecodedMessageBlocks<DecodedMessage>(std::move(owner), slot));
+      &slot->message, [](DecodedMessage*) {}, DecodedMessageBlocks<DecodedMessage>(slot));
 }
 
 size_t DecodedMessagePool::Kept() const { return kept_.load(std::memory_order_relaxed); }

@@ -29,9 +29,9 @@
 // of last are taken first, while still in the caches). A
 // slot is pushed only by the thread that let go of it, and only the taker
 // removes slots, so a slot never leaves the shared list while a push is
-// reading its head. Each message holds its pool (its control block's
-// allocator does), so a pool outlives its connection while messages are
-// still out.
+// reading its head. Each message out holds its pool (its slot does, one
+// reference a message), so a pool outlives its connection while messages
+// are still out.
 
 #include <atomic>
 #include <cstddef>

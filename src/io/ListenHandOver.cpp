@@ -1,7 +1,10 @@
 #include "io/ListenHandOver.h"
 
 #include <boost/asio/post.hpp>
+#include <cstddef>
 #include <exception>
+#include <iterator>
+#include <new>
 #include <utility>
 
 #include "dll/DebugLog.h"
@@ -12,6 +15,8 @@ namespace {
 
 // The queue whose batch the calling thread is in, if any.
 thread_local const ListenHandOver* listenBatchOf = nullptr;
+// The queue whose run the calling thread is posting, if any.
+thread_local const ListenHandOver* listenPostingOf = nullptr;
 
 }  // namespace
 
@@ -27,13 +32,19 @@ void ListenHandOver::Queue(std::function<void()> work, const std::shared_ptr<con
   queue(Entry{{}, std::move(work)}, owner);
 }
 
+bool ListenHandOver::InRead() const { return listenBatchOf == this; }
+
 void ListenHandOver::queue(Entry entry, const std::shared_ptr<const void>& owner) {
+  if (listenBatchOf == this) {
+    // Handed over, and scheduled, when the read ends.
+    inRead_.push_back(std::move(entry));
+    return;
+  }
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queued_.push_back(std::move(entry));
-    // Inside a read the batch schedules when the read ends.
-    if (listenBatchOf != this) wake = scheduleLocked();
+    wake = scheduleLocked();
   }
   if (!wake) return;
   try {
@@ -47,36 +58,88 @@ void ListenHandOver::queue(Entry entry, const std::shared_ptr<const void>& owner
   }
 }
 
+void ListenHandOver::takeReadLocked() {
+  if (inRead_.empty()) return;
+  if (queued_.empty()) {
+    queued_.swap(inRead_);  // the common case: no copy, both storages kept
+  } else {
+    queued_.insert(queued_.end(), std::make_move_iterator(inRead_.begin()),
+                   std::make_move_iterator(inRead_.end()));
+    inRead_.clear();
+  }
+}
+
 bool ListenHandOver::scheduleLocked() {
   if (scheduled_ || queued_.empty()) return false;
   scheduled_ = true;
   return true;
 }
 
+// The memory of a posted run's operation, from the global operator new:
+// the loop's own recycling keeps a freed operation on the thread that ran it
+// ("Listen"), so a receiving thread would never get one back from it.
+template <class T>
+class ListenRunAllocator {
+public:
+  using value_type = T;
+  ListenRunAllocator() = default;
+  template <class U>
+  ListenRunAllocator(const ListenRunAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t) noexcept { ::operator delete(p); }
+  template <class U>
+  bool operator==(const ListenRunAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+// The posted run: the handler itself, moved (never copied) into the loop's
+// operation, so a post allocates only that operation. Whichever instance
+// still holds the queue when it goes, the run never having been called,
+// drops the queued work (a loop dropping its handlers at shutdown); a
+// moved-from or run instance holds nothing, and neither does one that goes
+// inside the post that failed to queue it (the loop moves the handler
+// before it allocates; the work stays for the next post). The owner is
+// released after the drop, so the queue outlives its own clearing.
+class ListenHandOver::PostedRun {
+public:
+  PostedRun(ListenHandOver& q, std::shared_ptr<const void> o) : queue(&q), owner(std::move(o)) {}
+  PostedRun(PostedRun&& other) noexcept
+      : queue(std::exchange(other.queue, nullptr)), owner(std::move(other.owner)) {}
+  PostedRun(const PostedRun&) = delete;
+  PostedRun& operator=(const PostedRun&) = delete;
+  PostedRun& operator=(PostedRun&&) = delete;
+  ~PostedRun() {
+    if (queue != nullptr && listenPostingOf != queue) queue->dropUnrun();
+  }
+
+  using allocator_type = ListenRunAllocator<void>;
+  allocator_type get_allocator() const noexcept { return {}; }
+
+  void operator()() {
+    if (ListenHandOver* q = std::exchange(queue, nullptr)) q->run();
+  }
+  // Never queued: nothing is to be dropped for it.
+  void Disarm() { queue = nullptr; }
+
+private:
+  ListenHandOver* queue;
+  std::shared_ptr<const void> owner;
+};
+
 void ListenHandOver::post(std::shared_ptr<const void> owner) {
-  // Shared by every copy of the posted handler; the last copy to go, run or
-  // dropped, destroys it. Its owner is released after the drop, so this
-  // queue outlives its own clearing.
-  struct PostedRun {
-    PostedRun(ListenHandOver& q, std::shared_ptr<const void> o) : queue(q), owner(std::move(o)) {}
-    PostedRun(const PostedRun&) = delete;
-    PostedRun& operator=(const PostedRun&) = delete;
-    ~PostedRun() {
-      if (!ran) queue.dropUnrun();
-    }
-    ListenHandOver& queue;
-    const std::shared_ptr<const void> owner;
-    bool ran = false;  // on "Listen" only, before the handler goes
+  PostedRun posted(*this, std::move(owner));
+  struct Posting {
+    const ListenHandOver* outer;
+    explicit Posting(const ListenHandOver* q) : outer(std::exchange(listenPostingOf, q)) {}
+    ~Posting() { listenPostingOf = outer; }
   };
-  auto posted = std::make_shared<PostedRun>(*this, std::move(owner));
   try {
-    boost::asio::post(listen, [posted] {
-      posted->ran = true;
-      posted->queue.run();
-    });
+    const Posting posting(this);
+    boost::asio::post(listen, std::move(posted));
   } catch (...) {
     // Never queued: the work stays for the caller's retry.
-    posted->ran = true;
+    posted.Disarm();
     throw;
   }
 }
@@ -130,6 +193,7 @@ ListenHandOver::Batch::~Batch() {
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(queue.mutex_);
+    queue.takeReadLocked();
     wake = queue.scheduleLocked();
   }
   if (!wake) return;

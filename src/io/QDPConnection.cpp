@@ -238,11 +238,11 @@ bool QDPConnection::PassReceiveGate(std::mutex& gate, const std::function<bool()
     VM_LOG_AT(where, 0, "mutex already locked");
     return false;
   }
-  const std::shared_ptr<const void> owner = weak_from_this().lock();
+  std::shared_ptr<const void> owner = weak_from_this().lock();
   if (!owner) return deliver();
   // The messages of one read reach "Listen" in one hand-over, when the read
-  // has been cut up.
-  const ListenHandOver::Batch batch(handOver, owner);
+  // has been cut up; the batch holds this connection for the whole read.
+  const ListenHandOver::Batch batch(handOver, std::move(owner));
   return deliver();
 }
 

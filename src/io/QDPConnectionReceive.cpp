@@ -128,11 +128,14 @@ private:
 bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t start, size_t end) {
   try {
     KeptHeaderMap headers(keptHeaders);
+    // The stages may let the registry go of this connection: it is held
+    // meanwhile, inside a read by the read's batch (one reference a read),
+    // else here.
+    const std::shared_ptr<QDPConnection> held = handOver.InRead() ? nullptr : self();
     // The chain stages deliver transport, service and reprogramming
     // messages; a message without addressing is not delivered at all.
-    const std::shared_ptr<QDPConnection> owner = self();
     const GeneralProtocolHeader::Chain chain =
-        ReceivePipeline::RunChainInto(owner.get(), buffer, start, end, headers.map);
+        ReceivePipeline::RunChainInto(this, buffer, start, end, headers.map);
     // A transport frame's map went to its node's transport handler.
     headers.putBack = chain.owner != VelmoraProtocol::RTFP;
     // The map's own headers, read while this message holds the map: no
@@ -164,7 +167,7 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
   }
   // The message's decoded vectors and record share one pooled block, whose
   // storage the next messages reuse once every listener has had it.
-  const std::shared_ptr<DecodedMessage> message = messagePool->Take();
+  std::shared_ptr<DecodedMessage> message = messagePool->Take();
 
   // The message as a native-log record: its chain in log form, then the
   // payload. Offered before decoding, so a message that fails to decode is
@@ -194,8 +197,9 @@ bool QDPConnection::ParseFastMAC4Payload(const std::shared_ptr<HeaderMap>& heade
                    std::shared_ptr<std::vector<Sample>>(m, &m->samples));
     });
     // Both listener calls in one hand-over, with the connection's other
-    // listener work in order.
-    handOver.Queue(message, self());
+    // listener work in order. Inside a read the read's batch holds this
+    // connection for the run it posts.
+    handOver.Queue(std::move(message), handOver.InRead() ? std::shared_ptr<const void>() : self());
   } catch (const std::exception& e) {
     VM_LOG(0, "Exception parsing/processing samples: " << e.what());
     throw;

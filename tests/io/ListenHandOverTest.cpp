@@ -33,6 +33,7 @@
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/QDPHeader.h"
+#include "io/headers/RRPHeader.h"
 #include "io/headers/SerialHeader.h"
 #include "io/logger/VmlogWriter.h"
 #include "support/ConnectionInput.h"
@@ -115,6 +116,9 @@ public:
     lastSn = samples->empty() ? 0 : samples->front().seqNr;
     journal->Add(prefix + "decoded " + std::to_string(lastSn));
   }
+
+protected:
+  void note(const std::string& line) const { journal->Add(prefix + line); }
 
 private:
   std::shared_ptr<Journal> journal;
@@ -233,6 +237,68 @@ TEST_F(ListenHandOverTest, ReadsAndOtherWorkReachTheListenersInTheOrderQueued) {
   for (const auto& l : messageLines(1, 3)) expected.push_back(l);
   expected.push_back("status second");
   for (const auto& l : messageLines(4, 1)) expected.push_back(l);
+  EXPECT_EQ(journal->Lines(), expected);
+}
+
+// What the reading thread queues inside one read besides the read's
+// messages (here a node's reprogramming answer between two data messages) keeps
+// its place among them: the read's items reach the listeners in the order
+// the reading thread queued them, in the read's one hand-over, whether
+// "Listen" is idle or still busy with an earlier read's run.
+TEST_F(ListenHandOverTest, OtherWorkQueuedInsideAReadKeepsItsPlaceAmongTheReadsMessages) {
+  class ServiceJournal : public JournalListener {
+  public:
+    using JournalListener::JournalListener;
+    void ReceivedServiceResponse(const std::wstring&, uint32_t node,
+                                 std::shared_ptr<ServiceResponse>) const override {
+      note("service " + std::to_string(node));
+    }
+  };
+  link->RemoveListener(listener);
+  link->AddListener(std::make_shared<ServiceJournal>(journal, ""));
+  const auto mixedRead = [](uint32_t first) {
+    Bytes bytes = readOf(first, 1);
+    // A reprogramming answer: the receive road queues it for the listeners
+    // as it reads it, with no request to match.
+    HeaderMap headers;
+    headers[VelmoraProtocol::AP] = std::make_shared<AddressingProtocolHeader>(kNode, 0, false);
+    headers[VelmoraProtocol::RRP] = std::make_shared<RemoteReprogrammingProtocolHeader>(
+        RemoteReprogrammingProtocolHeader::RETURN);
+    const Bytes answer = test::NodeFrame(headers, {1});
+    bytes.insert(bytes.end(), answer.begin(), answer.end());
+    const Bytes last = readOf(first + 1, 1);
+    bytes.insert(bytes.end(), last.begin(), last.end());
+    return bytes;
+  };
+  const auto expectedOf = [](uint32_t first) {
+    std::vector<std::string> lines = messageLines(first, 1);
+    lines.push_back("service " + std::to_string(kNode));
+    for (const auto& l : messageLines(first + 1, 1)) lines.push_back(l);
+    return lines;
+  };
+
+  // "Listen" idle.
+  reader->Read(mixedRead(0));
+  test::DrainIoThread(AsyncThread::Listen);
+  EXPECT_EQ(journal->Lines(), expectedOf(0));
+
+  // "Listen" busy with the run of an earlier read: the second read's items
+  // join the queue behind it, still in their order.
+  ListenHold hold;
+  auto holding = std::make_shared<RecordingListener>();
+  std::atomic<bool> first{true};
+  holding->OnEvent([&](const RecordingListener::Event& e) {
+    if (e.kind == Kind::Decoded && first.exchange(false)) hold.Wait();
+  });
+  link->AddListener(holding);
+  reader->Read(readOf(2, 1));
+  ASSERT_TRUE(hold.WaitEntered());
+  reader->Read(mixedRead(3));
+  hold.Release();
+  test::DrainIoThread(AsyncThread::Listen);
+  std::vector<std::string> expected = expectedOf(0);
+  for (const auto& l : messageLines(2, 1)) expected.push_back(l);
+  for (const auto& l : expectedOf(3)) expected.push_back(l);
   EXPECT_EQ(journal->Lines(), expected);
 }
 

@@ -37,16 +37,44 @@ void SerialReceiveLoop::Receive(std::span<const uint8_t> chunk) {
           loop.buffer_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, loop.buffer_.size())));
     }
   } finish{*this, pos};
+  walk(buffer_, pos, clears_);
+}
 
-  while (pos < buffer_.size()) {
+void SerialReceiveLoop::Receive(const std::vector<uint8_t>& chunk) {
+  if (receiving_ || !buffer_.empty() || chunk.size() < kMinimumBuffered) {
+    Receive(std::span<const uint8_t>(chunk));
+    return;
+  }
+  receiving_ = true;
+  size_t pos = 0;
+  const uint64_t clears = clears_;
+  // Whatever leaves the walk, what the chunk holds beyond the used bytes is
+  // kept (unless the handler cleared the loop) and the loop is usable again.
+  struct Finish {
+    SerialReceiveLoop& loop;
+    const std::vector<uint8_t>& chunk;
+    const size_t& pos;
+    const uint64_t clears;
+    ~Finish() {
+      loop.receiving_ = false;
+      if (loop.clears_ != clears) return;
+      loop.buffer_.assign(chunk.begin() + static_cast<std::ptrdiff_t>(std::min(pos, chunk.size())),
+                          chunk.end());
+    }
+  } finish{*this, chunk, pos, clears};
+  walk(chunk, pos, clears);
+}
+
+void SerialReceiveLoop::walk(const std::vector<uint8_t>& frames, size_t& pos, uint64_t clears) {
+  while (pos < frames.size() && clears_ == clears) {
     size_t start = 0;
     size_t end = 0;
     int32_t version = 0;
-    const size_t next = SerialHeader::Parse(buffer_, pos, start, end, version);
+    const size_t next = SerialHeader::Parse(frames, pos, start, end, version);
     if (next == pos) break;  // incomplete frame: wait for more bytes
     if (end != 0 && onMessage_) {
       try {
-        onMessage_(buffer_, start, end, version);
+        onMessage_(frames, start, end, version);
       } catch (const std::exception& e) {
         // One message that cannot be handled must not stall the link.
         VM_LOG(0,

@@ -33,16 +33,32 @@ public:
   // Appends `chunk` and hands on every complete frame. A handler that throws
   // a std::exception is logged (threshold 0) and the loop goes on.
   void Receive(std::span<const uint8_t> chunk);
+  // The same for a chunk the caller holds as a vector: with nothing kept
+  // from before, its frames are cut from `chunk` itself (the handler gets it
+  // as the buffer, as it would get the kept buffer holding just these
+  // bytes) and only its unused end is kept, so the bytes of a link that
+  // reads whole frames are not first copied.
+  void Receive(const std::vector<uint8_t>& chunk);
 
   // Bytes kept for the next chunk.
   size_t Buffered() const { return buffer_.size(); }
-  // Drops the kept bytes (a link that reopens starts afresh).
-  void Clear() { buffer_.clear(); }
+  // Drops the kept bytes (a link that reopens starts afresh); a handler
+  // clearing its loop ends the walk of the chunk it is in.
+  void Clear() {
+    buffer_.clear();
+    ++clears_;
+  }
 
 private:
+  // Hands on the frames of `frames` from `pos` on, until they run out, one
+  // is incomplete, or the loop is cleared (its count of clears no longer
+  // `clears`); `pos` is then the first byte not used.
+  void walk(const std::vector<uint8_t>& frames, size_t& pos, uint64_t clears);
+
   MessageHandler onMessage_;
   std::vector<uint8_t> buffer_;
   bool receiving_ = false;
+  uint64_t clears_ = 0;
 };
 
 }  // namespace velmora

@@ -91,6 +91,67 @@ TEST(SerialReceiveLoop, KeepsAnIncompleteFrameAndShortBuffers) {
   EXPECT_EQ(r.loop.Buffered(), 0u);
 }
 
+// A chunk held as a vector is cut where it lies when nothing is kept from
+// before: whatever the cuts of the stream, and whether a handler clears the
+// loop on the first frame (the rest of the chunk goes), the loop hands on the
+// same messages and keeps the same bytes after every chunk as when each
+// chunk is first appended to the kept buffer.
+TEST(SerialReceiveLoop, ChunksCutInPlaceGiveWhatAppendedChunksGive) {
+  Bytes stream = frame(1, {0xA1, 0xA2}, 4, 4);
+  append(stream, {0x00, 0x55});  // noise between frames
+  append(stream, frame(2, {0xB1}, 3, 0));
+  append(stream, frame(3, {0xC1, 0xC2, 0xC3}, 4, 0));
+  const std::vector<Delivered> all = {{messageOf(1, {0xA1, 0xA2}), 4},
+                                      {messageOf(2, {0xB1}), 3},
+                                      {messageOf(3, {0xC1, 0xC2, 0xC3}), 4}};
+  const size_t firstEnd = frame(1, {0xA1, 0xA2}, 4, 4).size();
+  const struct {
+    const char* name;
+    std::vector<size_t> cuts;  // chunk ends inside the stream
+    bool clearOnFirst;
+    std::vector<Delivered> expected;
+  } cases[] = {
+      {"one chunk", {}, false, all},
+      {"cut at a frame end", {firstEnd}, false, all},
+      {"cut inside the second frame", {firstEnd + 5}, false, all},
+      {"cut one byte before the end", {stream.size() - 1}, false, all},
+      {"chunks too short to examine", {2, 4, firstEnd + 3, firstEnd + 4}, false, all},
+      {"cleared on the first frame", {}, true, {all[0]}},
+      {"cleared on the first frame, then more", {firstEnd + 6}, true, {all[0], all[2]}},
+  };
+  for (const auto& c : cases) {
+    // In place (a vector chunk) and appended (a span chunk) side by side.
+    struct Side {
+      std::vector<Delivered> delivered;
+      std::unique_ptr<SerialReceiveLoop> loop;
+    } inPlace, appended;
+    for (Side* side : {&inPlace, &appended}) {
+      side->loop = std::make_unique<SerialReceiveLoop>(
+          [side, clear = c.clearOnFirst](const Bytes& buffer, size_t start, size_t end,
+                                         int32_t version) {
+            side->delivered.push_back({Bytes(buffer.begin() + static_cast<long>(start),
+                                             buffer.begin() + static_cast<long>(end)),
+                                       version});
+            if (clear && side->delivered.size() == 1) side->loop->Clear();
+          });
+    }
+    std::vector<size_t> ends = c.cuts;
+    ends.push_back(stream.size());
+    size_t from = 0;
+    for (const size_t to : ends) {
+      const Bytes chunk(stream.begin() + static_cast<long>(from),
+                        stream.begin() + static_cast<long>(to));
+      inPlace.loop->Receive(chunk);
+      appended.loop->Receive(std::span<const uint8_t>(chunk));
+      EXPECT_EQ(inPlace.loop->Buffered(), appended.loop->Buffered()) << c.name << " at " << to;
+      EXPECT_EQ(inPlace.delivered, appended.delivered) << c.name << " at " << to;
+      from = to;
+    }
+    EXPECT_EQ(inPlace.delivered, c.expected) << c.name;
+    EXPECT_EQ(inPlace.loop->Buffered(), 0u) << c.name;
+  }
+}
+
 TEST(SerialReceiveLoop, HandsOnOnlyVersionsOfCheckedFrames) {
   // A link answers in the version it last received; frame starts that fail
   // their check must not change it.
