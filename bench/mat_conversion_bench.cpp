@@ -1,8 +1,9 @@
 // A MAT conversion of 1e6 samples of one node with the default 22 columns:
-// the counting run, the writing run and the file written at Close, in MAT
-// version 5 and 7.3, compressed and not. Reports the wall time of the whole
-// conversion and the process's peak resident memory during it (the peak is
-// reset before each run), with the size of the file.
+// the counting run, the writing run and the file written at Close
+// (BM_MatConversion), or the one run whose matrices grow with the rows
+// (BM_MatConversionOneRun), in MAT version 5 and 7.3, compressed and not. Reports the wall time of
+// the whole conversion and the process's peak resident memory during it (the peak is reset before
+// each run), with the size of the file.
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +55,9 @@ void feed(velmora::MATLogWriter& writer) {
   }
 }
 
-void BM_MatConversion(benchmark::State& state) {
+// runs: 2, a counting run and a writing run; 1, the one run of a conversion
+// that no orientation engine follows (the matrices grow with the rows).
+void matConversion(benchmark::State& state, int runs) {
   const auto version = static_cast<uint32_t>(state.range(0));
   const bool compression = state.range(1) != 0;
   const auto path = std::filesystem::temp_directory_path() /
@@ -72,9 +75,13 @@ void BM_MatConversion(benchmark::State& state) {
     const double before = statusKiB("VmRSS");
     {
       velmora::MATLogWriter writer(settings, L"bench");
-      writer.SetInputIndex(0);
-      feed(writer);
-      writer.SetInputIndex(1);
+      if (runs == 2) {
+        writer.SetInputIndex(0);
+        feed(writer);
+        writer.SetInputIndex(1);
+      } else {
+        writer.SetInputIndex(velmora::MATLogWriter::kOnlyRun);
+      }
       feed(writer);
       writer.Close();
     }
@@ -89,7 +96,21 @@ void BM_MatConversion(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
+void BM_MatConversion(benchmark::State& state) { matConversion(state, 2); }
+void BM_MatConversionOneRun(benchmark::State& state) { matConversion(state, 1); }
+
 BENCHMARK(BM_MatConversion)
+    ->ArgNames({"version", "compressed"})
+    ->Args({5, 0})
+    ->Args({5, 1})
+    ->Args({7, 0})
+    ->Args({7, 1})
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_MatConversionOneRun)
     ->ArgNames({"version", "compressed"})
     ->Args({5, 0})
     ->Args({5, 1})

@@ -12,6 +12,7 @@
 
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDRHandler.h"
+#include "calc/pdr/PDR_API.h"
 #include "data/BinaryReader.h"
 #include "data/DeviceInfo.h"
 #include "data/EndingWorkers.h"
@@ -33,6 +34,7 @@
 #include "io/headers/QDPHeader.h"
 #include "io/logger/LogContext.h"
 #include "io/logger/LogWriterTable.h"
+#include "io/logger/MATLogWriter.h"
 #include "io/logger/VmlogWriter.h"
 
 namespace velmora {
@@ -188,7 +190,16 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
   const LogWriterSettings& out = settings->logWriterSettings;
   outputType = out.fileSettings.GetLogFileTypeUsed();
   writer = createWriter(outputType, out, name);
-  const uint32_t passes = outputType == LogFileType::MAT ? 2 : 1;
+  // A MAT file's matrices are sized by a counting pass over the input,
+  // before the writing pass. With no orientation engines and no dead
+  // reckoning to follow the samples, one pass serves: its matrices grow
+  // with the rows (the writer asks for the writing pass should they pass
+  // its memory limit). The engines stay with two passes, the first holding
+  // them off: the written orientation is a fresh engine's, whatever was
+  // counted.
+  const bool mat = outputType == LogFileType::MAT;
+  onePass_ = mat && !isOrientationEnabled() && !pdr::IsEnabled();
+  const uint32_t passes = mat && !onePass_ ? 2 : 1;
   outputName = writer->GetFileName();
   if (outputName.empty()) outputName = LogWriter::CheckFileName(out, L"", L"");
   pdr::PDRHandler::UpdateLogging(name, out);
@@ -305,8 +316,13 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     report(0, L"Error: Unsupported file format.");
     passes = 0;
   }
+  auto* const matWriter = onePass_ ? dynamic_cast<MATLogWriter*>(writer.get()) : nullptr;
+  // The bar's passes; a writing pass that the one pass's writer asks for
+  // afterwards reads under a full bar.
+  const uint32_t shownPasses = passes;
   std::vector<uint8_t> record;
   for (uint32_t p = 0; p < passes && !stop.load(); ++p) {
+    const bool shown = p < shownPasses;
     uint32_t node = validate.nodeID;
     auto t = std::make_shared<TransformSample>(name, SourceKind::File);
     {
@@ -333,7 +349,8 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     // pass's samples; a counting pass's rows show nothing.
     const bool writingPass = p + 1 == passes;
     if (!writingPass || !showsEulerAngles(outputType, out)) t->omitEulerAngles();
-    writer->SetInputIndex(static_cast<int>(p));
+    writer->SetInputIndex(matWriter != nullptr && p == 0 ? MATLogWriter::kOnlyRun
+                                                         : static_cast<int>(p));
     LogSourceTransform source(t, decoding);
     // A counting pass learns only how many rows each node has. Dead reckoning
     // follows the written samples only: fed by both passes, its listeners
@@ -385,9 +402,9 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
             VM_LOG(-1, "parsing configuration at sn=" << f.sn << "\n" << config.ToString());
           }
           const uint64_t now = size == 0 ? 0 : reader.GetPosition() * 100 / size;
-          if (now != q) {
+          if (now != q && shown) {
             q = now;
-            last = progressValue(passes, p, q);
+            last = progressValue(shownPasses, p, q);
             report(last, L"Converting...");
           }
           // With interruptions on, a stop ends the pass here.
@@ -397,11 +414,11 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
         VM_LOG(0, "Thread interrupt, aborting conversion");
       }
       if (!written) writer->ReceivedSample(node, Sample{});
-      if (size != 0) {
-        last = progressValue(passes, p, reader.GetPosition() * 100 / size);
+      if (size != 0 && shown) {
+        last = progressValue(shownPasses, p, reader.GetPosition() * 100 / size);
         if (record.empty() && skipped > 0 && p == 0) report(last, skippedText(skipped));
       }
-      if (!stop.load()) last = progressValue(passes, p, 100);
+      if (!stop.load() && shown) last = progressValue(shownPasses, p, 100);
     } catch (const JobStopped&) {
       // A stop outside the read loop (in a report): the pass ends here.
       VM_LOG(0, "Thread interrupt, aborting conversion");
@@ -410,6 +427,14 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
       report(last, L"Error converting file: " + utils::str2wstr(e.what()));
     }
     removeOrientationAlgorithms(name);
+    if (matWriter != nullptr && p == 0) {
+      if (stop.load()) {
+        // Stopped in its one pass: like a stopped counting pass, no file.
+        matWriter->SetInputIndex(0);
+      } else if (matWriter->NeedsWritingRun()) {
+        ++passes;
+      }
+    }
   }
 
   try {

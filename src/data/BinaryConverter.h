@@ -1,8 +1,9 @@
 #pragma once
 // Converting one log file (a native log, a raw serial capture or a node
 // configuration file) into a log of a chosen type: vmlog (the records are
-// copied), CSV, BVH, MAT (two passes over the input) or V3D (the decoded
-// samples and configurations are written). Each conversion runs on its own
+// copied), CSV, BVH, MAT (two passes over the input, one where no
+// orientation engine or dead reckoning follows the samples) or V3D (the
+// decoded samples and configurations are written). Each conversion runs on its own
 // worker thread ("Convert") and reports progress (type Conversion, the source
 // file name as port). From its start to its end a conversion is entered in
 // the source lookups (SourceRegistry, kind Conversion) under the source
@@ -91,6 +92,8 @@ private:
   std::shared_ptr<LogWriter> writer;
   std::shared_ptr<const ConvertFileSettings> settings;
   LogFileType outputType = LogFileType::CSV;
+  // A MAT output written in one pass over the input (see StartConvertFile).
+  bool onePass_ = false;
 
   // Guards `thread` and `transformer`: held only to copy, move or test them.
   std::mutex& leaf;

@@ -14,11 +14,14 @@
 #include <future>
 #include <latch>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "LogProcessingFixture.h"
+#include "calc/orientation/OrientationFilter.h"
 #include "data/BinaryConverter.h"
 #include "data/JobStop.h"
+#include "data/TransformSample.h"
 #include "data/Utils.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -186,6 +189,126 @@ print(json.dumps(out))
   std::vector<double> expected;
   for (uint32_t i = 0; i < 400; ++i) expected.push_back(i % 200);
   EXPECT_EQ(result["ax"].get<std::vector<double>>(), expected);
+}
+
+// The orientation engines on or off for a scope (the library's default: on).
+class OrientationScope {
+public:
+  explicit OrientationScope(bool on) : was_(isOrientationEnabled()) { enableOrientation(on); }
+  ~OrientationScope() { enableOrientation(was_); }
+  OrientationScope(const OrientationScope&) = delete;
+  OrientationScope& operator=(const OrientationScope&) = delete;
+
+private:
+  bool was_;
+};
+
+// A MAT conversion with no orientation engine (and no dead reckoning) to
+// follow the samples reads the log once, as a CSV conversion does, its bar
+// running from 0 to 100 once; SciPy reads the samples back. With the engines
+// on it counts first: two passes, each with its own transformer.
+TEST_F(BinaryConverterTest, MatConversionWithoutOrientationReadsTheLogOnce) {
+  const std::wstring input = NodeLog("in.vmlog", 400);
+  const struct {
+    const char* name;
+    bool orientation;
+    size_t passes;
+  } cases[] = {
+      {"orientation off: one pass", false, 1},
+      {"orientation on: a counting and a writing pass", true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OrientationScope orientation(c.orientation);
+    // Each conversion's own reports (a recorder keeps those of earlier ones).
+    test::ProgressRecorder progress;
+    // The transformers of the passes, as the reports on the worker find them
+    // (held, so that no address is taken again).
+    std::mutex m;
+    std::set<std::shared_ptr<TransformSample>> transformers;
+    progress.SetOnReport([&](const Report& r) {
+      if (r.port != input) return;
+      if (const auto converter = BinaryConverter::FindConverter(input)) {
+        if (auto t = converter->getTransformer()) {
+          std::lock_guard<std::mutex> lock(m);
+          transformers.insert(std::move(t));
+        }
+      }
+    });
+    auto settings =
+        Settings(dir.File(std::string(c.name).substr(0, 14) + ".mat"), LogFileType::MAT);
+    settings.logWriterSettings.matSettings.matVersion = 5;  // SciPy reads version 5
+    const std::wstring output = Start(input, settings);
+    const auto reports = progress.WaitForEnd(input);
+    progress.SetOnReport(nullptr);
+    {
+      std::lock_guard<std::mutex> lock(m);
+      EXPECT_EQ(transformers.size(), c.passes);
+    }
+    if (c.passes == 1) {
+      ExpectCleanReports(reports, input);
+    }
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().text, L"Finished.");
+
+    const auto result = RunPython(dir, R"(import json, sys
+import numpy as np
+import scipy.io
+m = scipy.io.loadmat(sys.argv[1], squeeze_me=True, struct_as_record=True)
+var = m[[k for k in m if not k.startswith('__')][0]]
+node = var[[n for n in var.dtype.names if n.startswith('node_')][0]].item()
+data = np.asarray(node['data'].item(), dtype=float)
+ax = int(np.asarray(node['columns'].item()['ax'].item(), dtype=float)) - 1
+print(json.dumps({'ax': data[:, ax].tolist()}))
+)",
+                                  output);
+    std::vector<double> expected;
+    for (uint32_t i = 0; i < 400; ++i) expected.push_back(i % 200);
+    EXPECT_EQ(result["ax"].get<std::vector<double>>(), expected);
+  }
+}
+
+// A one-pass MAT conversion stopped mid-way ends "Aborted." and leaves no
+// file behind, neither the output it had begun nor any other: with
+// interrupts at the next record, without them at the end of its pass.
+TEST_F(BinaryConverterTest, AStoppedOnePassMatConversionLeavesNoFile) {
+  const OrientationScope orientation(false);
+  for (const bool interrupts : {true, false}) {
+    SCOPED_TRACE(interrupts ? "with interrupts" : "without interrupts");
+    utils::setUseInterrupts(interrupts);
+    TempDir outputs;
+    const std::wstring input = NodeLog(interrupts ? "a.vmlog" : "b.vmlog", 400);
+    std::shared_ptr<BinaryConverter> converter = BinaryConverter::GetConverter(input);
+    std::weak_ptr<BinaryConverter> weak = converter;
+    std::wstring output;
+    std::atomic<bool> begunAtStop{false};
+    progress.SetOnReport([&, weak](const Report& r) {
+      if (r.port != input || r.text != L"Converting..." || r.value < 30) return;
+      if (auto c = weak.lock(); c && c->IsActive()) {
+        begunAtStop = std::filesystem::exists(outputs.Path() / "out.mat");
+        c->StopConvertFile(false, false);
+      }
+    });
+    auto settings = Settings(outputs.File("out.mat"), LogFileType::MAT);
+    ASSERT_TRUE(converter->StartConvertFile(input, settings, output));
+    const auto reports = progress.WaitForEnd(input);
+    progress.SetOnReport(nullptr);
+    converter->StopConvertFile(true, true);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().text, L"Aborted.");
+    int highest = 0;
+    for (const auto& r : reports) {
+      EXPECT_NE(r.text, L"Writing file...");
+      highest = std::max(highest, r.value);
+    }
+    if (interrupts) {
+      EXPECT_LE(highest, 32) << "the pass ended at the stop";
+    } else {
+      EXPECT_EQ(highest, 100) << "the pass ran to its end";
+    }
+    EXPECT_TRUE(begunAtStop.load()) << "the output existed when stopped";
+    EXPECT_TRUE(std::filesystem::is_empty(outputs.Path()));
+  }
 }
 
 // Conversion to vmlog copies the records as read; a 1-byte input keeps its

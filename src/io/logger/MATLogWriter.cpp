@@ -128,6 +128,12 @@ bool MATLogWriter::IsValid() {
 }
 
 void MATLogWriter::SetInputIndex(int index) {
+  if (index == kOnlyRun) {
+    countOnly = false;
+    run_ = Run::Only;
+    growing_ = true;
+    return;
+  }
   countOnly = index == 0;
   run_ = countOnly ? Run::Counting : Run::Writing;
   growing_ = false;
@@ -249,6 +255,36 @@ bool MATLogWriter::MakeRoomForRow(SampleMatrix& matrix, uint32_t node, const cha
   return false;
 }
 
+bool MATLogWriter::GrowForSample(const NodeMatrices& m, bool withGPS, bool withStatus) {
+  const auto room = [this](SampleMatrix& matrix) {
+    if (!matrix.Full()) return true;
+    const uint64_t wanted = std::max<uint64_t>(kFirstGrowthRows, matrix.rows * 2);
+    const uint64_t newRows = std::min(wanted, RowsWithinLimit(matrix));
+    if (newRows <= matrix.rows) return false;
+    matrix.Grow(newRows);
+    return true;
+  };
+  return room(*m.main) && (!withGPS || room(*m.gps)) && (!withStatus || room(*m.status));
+}
+
+void MATLogWriter::TurnIntoCountingRun() {
+  VM_LOG(1, "the rows of " << GetSourceName() << " reach the memory limit of " << memoryLimit_
+                           << " bytes in one run: they are counted, and the input read again");
+  for (auto* table : {&nodeData, &gpsData, &statusData}) {
+    for (auto& [node, matrix] : *table) {
+      matrix.rows = matrix.count;
+      matrix.count = 0;
+      decltype(matrix.data)().swap(matrix.data);
+      matrix.memoryLimited = false;
+      matrix.dropReported = false;
+    }
+  }
+  nodeInfo.clear();
+  run_ = Run::Counting;
+  countOnly = true;
+  growing_ = false;
+}
+
 void MATLogWriter::ReceivedSample(uint32_t node, const Sample& sample) {
   ReceivedSamples(node, std::span<const Sample>(&sample, 1));
 }
@@ -279,6 +315,9 @@ void MATLogWriter::ReceiveOne(RowContext& row, const NodeMatrices& m, const Samp
   const bool withGPS = m.gps != nullptr && sample.gps != nullptr;
   const bool withStatus = m.status != nullptr && !sample.status.empty();
 
+  if (run_ == Run::Only && !GrowForSample(m, withGPS, withStatus)) {
+    TurnIntoCountingRun();
+  }
   if (run_ == Run::Counting) {
     ++m.main->rows;
     if (withGPS) ++m.gps->rows;

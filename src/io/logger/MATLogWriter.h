@@ -14,7 +14,16 @@
 //   exactly the rows filled;
 // - conversion: SetInputIndex(0), the input (rows are only counted),
 //   SetInputIndex(1), the same input again (matrices of exactly the counted
-//   size are filled), then Close.
+//   size are filled), then Close;
+// - conversion in one run, where nothing else needs the input read twice:
+//   SetInputIndex(kOnlyRun), the input (the matrices grow with the rows, as
+//   in live logging with sampleCount 0, and are trimmed at Close), then
+//   Close. Should the grown matrices pass the memory limit, the run turns
+//   into a counting run there and then (the rows kept become counts, their
+//   memory goes, the samples to come are counted) and NeedsWritingRun asks
+//   for the input once more as the writing run, SetInputIndex(1): the file
+//   is then the two runs' to the byte. SetInputIndex(0) after a stopped one
+//   run leaves it a counting run too, so Close keeps no file.
 // All matrices of one writer together stay within a memory limit (half the
 // machine's physical memory unless set lower); samples that would need more
 // are dropped, logged once per node.
@@ -64,8 +73,13 @@ public:
   // node's matrices are looked up once for all of them.
   void ReceivedSamples(uint32_t node, std::span<const Sample> samples) override;
   void ReceivedConfig(uint32_t node, const VelmoraConfig& config) override;
-  // 0: the counting run of a conversion; any other: the writing run.
+  // 0: the counting run of a conversion; kOnlyRun: a conversion's one run;
+  // any other: the writing run.
   void SetInputIndex(int index) override;
+  static constexpr int kOnlyRun = -1;
+  // A one run turned into a counting run (its matrices would have passed
+  // the memory limit): the writing run must follow.
+  bool NeedsWritingRun() const { return run_ == Run::Counting; }
   // False when one node's main matrix of sampleCount rows alone exceeds the
   // memory limit: a source then refuses the settings.
   bool IsValid() override;
@@ -99,7 +113,7 @@ public:
   bool CreateMatFile(const std::wstring& target);
 
 private:
-  enum class Run { Live, Counting, Writing };
+  enum class Run { Live, Counting, Writing, Only };
 
   // The node's identity as the context tells it now.
   DeviceInfo LookupDeviceInfo(uint32_t node) const;
@@ -132,6 +146,13 @@ private:
     return (matrix.count != 0 && matrix.count < matrix.rows) || MakeRoomForRow(matrix, node, what);
   }
   bool MakeRoomForRow(SampleMatrix& matrix, uint32_t node, const char* what);
+  // A one run's room for the sample in each matrix it fills, grown where
+  // needed; false when a matrix cannot grow within the memory limit.
+  bool GrowForSample(const NodeMatrices& m, bool withGPS, bool withStatus);
+  // Turns a one run into a counting run: each matrix's rows so far become
+  // its count, its storage goes, and the configurations seen are forgotten
+  // (the writing run records them again).
+  void TurnIntoCountingRun();
   // Rows that fit into the memory limit for a matrix of `columns` beside
   // what the writer holds already (not counting `matrix` itself).
   uint64_t RowsWithinLimit(const SampleMatrix& matrix) const;

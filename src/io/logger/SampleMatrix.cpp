@@ -18,17 +18,17 @@ void SampleMatrix::Grow(uint64_t newRows) {
   if (newRows <= rows) {
     return;
   }
-  const uint64_t oldRows = rows;
-  data.resize(newRows * columns, kEmptyValue);
-  // From the last column down: each column's new place starts at or after
-  // its old one, so no column is overwritten before it has moved.
-  for (uint64_t c = columns; c-- > 1;) {
-    std::memmove(&data[c * newRows], &data[c * oldRows], count * sizeof(double));
-  }
+  // Each cell written once: a column's filled cells copied into their new
+  // place, the rest of it NaN. Growing in place would copy the old cells
+  // and fill the new ones twice.
+  decltype(data) grown(newRows * columns);
   for (uint64_t c = 0; c < columns; ++c) {
-    std::fill(data.begin() + static_cast<std::ptrdiff_t>(c * newRows + count),
-              data.begin() + static_cast<std::ptrdiff_t>((c + 1) * newRows), kEmptyValue);
+    const auto to = grown.begin() + static_cast<std::ptrdiff_t>(c * newRows);
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(c * rows), count, to);
+    std::fill(to + static_cast<std::ptrdiff_t>(count), to + static_cast<std::ptrdiff_t>(newRows),
+              kEmptyValue);
   }
+  data.swap(grown);
   rows = newRows;
 }
 

@@ -5,9 +5,32 @@
 // cells are quiet NaN.
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace velmora {
+
+// std::allocator, except that a value-initialised element is left unset: a
+// buffer made to be written whole (SampleMatrix::Grow) is not first filled.
+template <class T>
+struct UnsetCellAllocator : std::allocator<T> {
+  UnsetCellAllocator() noexcept = default;
+  template <class U>
+  UnsetCellAllocator(const UnsetCellAllocator<U>&) noexcept {}
+  template <class U>
+  struct rebind {
+    using other = UnsetCellAllocator<U>;
+  };
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
 
 struct SampleMatrix {
   SampleMatrix() = default;
@@ -33,7 +56,8 @@ struct SampleMatrix {
   uint64_t count = 0;    // rows filled; the next sample goes into row `count`
   uint64_t rows = 0;     // rows allocated (or, in a counting run, counted)
   uint64_t columns = 0;  // fixed when the matrix is made
-  std::vector<double> data;
+  // Every cell set: Resize and Grow write each one (NaN where unfilled).
+  std::vector<double, UnsetCellAllocator<double>> data;
   // Fewer rows than wanted fit into the writer's memory limit.
   bool memoryLimited = false;
   // Samples were dropped for want of rows, and that was logged once.

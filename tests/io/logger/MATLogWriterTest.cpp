@@ -323,6 +323,199 @@ TEST(MATLogWriterFile, ConversionSizesEachNodeToItsSamples) {
   }
 }
 
+// A writing run that ends before the rows counted (a stopped conversion):
+// the rows it reached hold their values, the rest of every matrix reads NaN.
+TEST(MATLogWriterFile, AWritingRunThatStopsShortLeavesTheRestNaN) {
+  const struct {
+    const char* name;
+    uint32_t version;
+    uint32_t counted;
+    uint32_t written;
+  } cases[] = {
+      {"version 5", 5, 40, 25},
+      {"version 7.3", 7, 40, 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::wstring file = dir.File("short.mat");
+    LogWriterSettings settings = matSettings(file, c.version, false, 0);
+    settings.matSettings.columns.gps = true;
+    settings.matSettings.columns.statusRaw = true;
+    const auto sample = [](uint32_t i) {
+      Sample s = motion(3, i);
+      s.gps = std::make_shared<GPSsample>();
+      s.gps->SetValid(true, true);
+      s.SetStatusValue(0, StatusValue{1, 3.7, 3700 + i});
+      return s;
+    };
+    {
+      MATLogWriter writer(settings, kSource, twoNodeSource());
+      writer.SetInputIndex(0);
+      for (uint32_t i = 0; i < c.counted; ++i) writer.ReceivedSample(3, sample(i));
+      writer.SetInputIndex(1);
+      for (uint32_t i = 0; i < c.written; ++i) writer.ReceivedSample(3, sample(i));
+      writer.Close();
+    }
+    MatFileReader mat(file);
+    const struct {
+      const char* matrix;
+      size_t columns;
+      size_t valueColumn;  // a column every written row fills
+      double (*value)(uint32_t row);
+    } matrices[] = {
+        {"velmora.node_3.data", 22, 3, [](uint32_t row) { return static_cast<double>(row); }},
+        {"velmora.node_3.gps_data", 21, 2, [](uint32_t) { return 1.0; }},
+        {"velmora.node_3.status_data", 9, 1, [](uint32_t row) { return 3700.0 + row; }},
+    };
+    for (const auto& m : matrices) {
+      SCOPED_TRACE(m.matrix);
+      ASSERT_EQ(mat.Dims(m.matrix), (std::vector<size_t>{c.counted, m.columns}));
+      // Column by column, as stored.
+      const std::vector<double> cells = mat.Doubles(m.matrix);
+      const auto cell = [&](uint32_t row, size_t column) {
+        return cells[column * c.counted + row];
+      };
+      for (uint32_t r = 0; r < c.written; ++r) {
+        ASSERT_EQ(cell(r, 0), 3 + r / 100.0) << r;
+        ASSERT_EQ(cell(r, m.valueColumn), m.value(r)) << r;
+      }
+      for (uint32_t r = c.written; r < c.counted; ++r) {
+        for (size_t column = 0; column < m.columns; ++column) {
+          ASSERT_TRUE(isNaN(cell(r, column))) << "row " << r << " column " << column;
+        }
+      }
+    }
+    expectIndependentReaderAgrees(file, c.version == 7 ? 7 : 5);
+  }
+}
+
+// A conversion in one run writes the file two runs write, from the header
+// text on (which holds the time of writing): what it grows and trims is what
+// the counting run sizes. Where the grown matrices would pass the memory
+// limit, the one run turns into the counting run and asks for the writing
+// run, and the file again is the two runs'.
+TEST(MATLogWriterFile, OneRunWritesWhatTwoRunsWrite) {
+  struct Case {
+    const char* name;
+    void (*feed)(MATLogWriter&);
+    uint64_t memoryLimit;  // 0: the default
+    bool writingRunAskedFor;
+  };
+  const Case cases[] = {
+      {"two nodes, a configuration after 250 rows, an invalid sample",
+       [](MATLogWriter& w) {
+         feed(w, 3, 250);
+         w.ReceivedConfig(3, rateConfig(400));
+         feed(w, 3, 750, 250);
+         feed(w, 7, 500);
+         Sample invalid = motion(7, 9999);
+         invalid.timeValid = false;
+         w.ReceivedSample(7, invalid);
+       },
+       0, false},
+      {"the first sample lacks the columns, GNSS and status of later ones",
+       [](MATLogWriter& w) {
+         Sample plain;
+         plain.SetTimestamp(0.5, true);
+         w.ReceivedSample(3, plain);
+         for (uint32_t i = 0; i < 300; ++i) {
+           Sample s = motion(3, i);
+           if (i % 3 == 0) {
+             s.gps = std::make_shared<GPSsample>();
+             s.gps->SetValid(true, i % 2 == 0);
+           }
+           if (i % 5 == 0) s.SetStatusValue(2, StatusValue{1, 20.5, 205});
+           w.ReceivedSample(3, s);
+         }
+       },
+       0, false},
+      {"no row: invalid samples and a configuration",
+       [](MATLogWriter& w) {
+         Sample invalid = motion(3, 1);
+         invalid.timeValid = false;
+         w.ReceivedSample(3, invalid);
+         w.ReceivedConfig(7, rateConfig(10));
+       },
+       0, false},
+      {"rows beyond the memory limit",
+       [](MATLogWriter& w) {
+         feed(w, 3, 150);
+         feed(w, 7, 40);
+         w.ReceivedConfig(3, rateConfig(400));
+         feed(w, 3, 100, 150);
+       },
+       200 * 22 * 8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    LogWriterSettings settings = matSettings(L"", 5, false, 0);
+    settings.matSettings.columns.gps = true;
+    settings.matSettings.columns.statusRaw = true;
+    const auto write = [&](const std::wstring& file, bool oneRun) {
+      settings.fileSettings.logfile = file;
+      MATLogWriter writer(settings, kSource, twoNodeSource());
+      if (c.memoryLimit != 0) writer.SetMemoryLimit(c.memoryLimit);
+      writer.SetInputIndex(oneRun ? MATLogWriter::kOnlyRun : 0);
+      c.feed(writer);
+      if (oneRun) {
+        EXPECT_EQ(writer.NeedsWritingRun(), c.writingRunAskedFor);
+        if (!writer.NeedsWritingRun()) {
+          writer.Close();
+          return;
+        }
+      }
+      writer.SetInputIndex(1);
+      c.feed(writer);
+      writer.Close();
+    };
+    // Both under one name, so their log lines name the same file.
+    const std::wstring file = dir.File("out.mat");
+    std::vector<std::string> twoRunsLines;
+    std::vector<std::string> oneRunLines;
+    {
+      LogCapture log(0);
+      write(file, false);
+      twoRunsLines = log.Messages();
+    }
+    std::filesystem::rename(utils::wstr2str(file), utils::wstr2str(dir.File("two.mat")));
+    {
+      LogCapture log(0);
+      write(file, true);
+      oneRunLines = log.Messages();
+    }
+    // The same lines (a dropped-rows line where the limit cuts).
+    EXPECT_EQ(oneRunLines, twoRunsLines);
+    if (c.writingRunAskedFor) {
+      EXPECT_FALSE(twoRunsLines.empty()) << "the limit cuts rows";
+    }
+    const std::vector<uint8_t> two = test::ReadFileBytes(dir.File("two.mat"));
+    const std::vector<uint8_t> one = test::ReadFileBytes(file);
+    constexpr size_t kHeaderText = 116;
+    ASSERT_GT(two.size(), kHeaderText);
+    ASSERT_EQ(one.size(), two.size());
+    EXPECT_TRUE(std::equal(one.begin() + kHeaderText, one.end(), two.begin() + kHeaderText));
+  }
+}
+
+// A one run without any sample names no file; one that ends as a counting
+// run (stopped) keeps none.
+TEST(MATLogWriterFile, AOneRunLeftACountingRunKeepsNoFile) {
+  TempDir dir;
+  const std::wstring file = dir.File("stopped.mat");
+  {
+    MATLogWriter writer(matSettings(file, 5, false, 0), kSource, twoNodeSource());
+    writer.SetInputIndex(MATLogWriter::kOnlyRun);
+    feed(writer, 3, 10);
+    EXPECT_TRUE(fileExists(file));
+    EXPECT_FALSE(writer.NeedsWritingRun());
+    writer.SetInputIndex(0);
+    writer.Close();
+  }
+  EXPECT_FALSE(fileExists(file));
+}
+
 struct LayoutCase {
   const char* name;
   void (*columns)(LogColumns&);
