@@ -99,26 +99,20 @@ void matConversion(benchmark::State& state, int runs) {
 void BM_MatConversion(benchmark::State& state) { matConversion(state, 2); }
 void BM_MatConversionOneRun(benchmark::State& state) { matConversion(state, 1); }
 
-BENCHMARK(BM_MatConversion)
-    ->ArgNames({"version", "compressed"})
-    ->Args({5, 0})
-    ->Args({5, 1})
-    ->Args({7, 0})
-    ->Args({7, 1})
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-BENCHMARK(BM_MatConversionOneRun)
-    ->ArgNames({"version", "compressed"})
-    ->Args({5, 0})
-    ->Args({5, 1})
-    ->Args({7, 0})
-    ->Args({7, 1})
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// Both forms over the same cases: MAT versions 5 and 7.3, each plain and
+// compressed.
+void matCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"version", "compressed"})
+      ->Args({5, 0})
+      ->Args({5, 1})
+      ->Args({7, 0})
+      ->Args({7, 1})
+      ->Iterations(1)
+      ->Repetitions(3)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+BENCHMARK(BM_MatConversion)->Apply(matCases);
+BENCHMARK(BM_MatConversionOneRun)->Apply(matCases);
 
 }  // namespace
