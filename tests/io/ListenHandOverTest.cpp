@@ -191,6 +191,17 @@ protected:
     if (link) link->Close(false, false);
   }
 
+  // Adds a listener that holds "Listen" inside the first decoded message's
+  // pass until `hold` is released.
+  void holdInFirstDecodedPass(ListenHold& hold) {
+    auto holding = std::make_shared<RecordingListener>();
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    holding->OnEvent([&hold, first](const RecordingListener::Event& e) {
+      if (e.kind == Kind::Decoded && first->exchange(false)) hold.Wait();
+    });
+    link->AddListener(holding);
+  }
+
   test::IoThreadsGuard threads;
   test::ManualClock clock;
   test::LogCapture log{0};
@@ -285,12 +296,7 @@ TEST_F(ListenHandOverTest, OtherWorkQueuedInsideAReadKeepsItsPlaceAmongTheReadsM
   // "Listen" busy with the run of an earlier read: the second read's items
   // join the queue behind it, still in their order.
   ListenHold hold;
-  auto holding = std::make_shared<RecordingListener>();
-  std::atomic<bool> first{true};
-  holding->OnEvent([&](const RecordingListener::Event& e) {
-    if (e.kind == Kind::Decoded && first.exchange(false)) hold.Wait();
-  });
-  link->AddListener(holding);
+  holdInFirstDecodedPass(hold);
   reader->Read(readOf(2, 1));
   ASSERT_TRUE(hold.WaitEntered());
   reader->Read(mixedRead(3));
@@ -321,13 +327,7 @@ TEST_F(ListenHandOverTest, MessagesComingDuringARunKeepTheirPlaceOnListen) {
   auto other = makeConnection(L"hand-over-other");
   other->AddListener(std::make_shared<JournalListener>(journal, "other "));
   ListenHold hold;
-  // Held inside the first message's listener pass.
-  auto holding = std::make_shared<RecordingListener>();
-  std::atomic<bool> first{true};
-  holding->OnEvent([&](const RecordingListener::Event& e) {
-    if (e.kind == Kind::Decoded && first.exchange(false)) hold.Wait();
-  });
-  link->AddListener(holding);
+  holdInFirstDecodedPass(hold);
   reader->Read(readOf(0, 1));
   ASSERT_TRUE(hold.WaitEntered());
   other->PostStatusUpdate(true, L"before");
