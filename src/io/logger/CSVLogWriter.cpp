@@ -152,6 +152,22 @@ void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) 
 
   // A buffered writer's block may hold rows of another file (one per node).
   if (rowByRow || pending_ != mainStream) WritePending();
+  if (mainStream && !rowByRow && !csv.usePrevious && !selected.gps && !selected.statusRaw) {
+    // A conversion's main rows alone: the loop below without the steps
+    // these settings leave out.
+    const bool customColumns = selected.custom > 0;
+    for (const Sample& sample : samples) {
+      if (csv.onlyValidTimestamps && !sample.timeValid) continue;
+      if (csv.onlyWithSamples && !columns.HasSelectedData(sample)) continue;
+      const std::map<uint32_t, Channel>* layouts =
+          customColumns && !sample.custom.empty() ? &NodeCustomChannels(node) : nullptr;
+      char* end = PutSampleRow(block_.Room(room), nodeID, sample, columns, layouts);
+      *end++ = '\n';
+      block_.EndAt(end);
+      if (firstRow == nullptr) firstRow = &sample;
+    }
+    samples = {};
+  }
   for (const Sample& sample : samples) {
     if (csv.onlyValidTimestamps && !sample.timeValid) continue;
     if (csv.onlyWithSamples && !columns.HasSelectedData(sample)) continue;
@@ -308,9 +324,16 @@ void CSVLogWriter::Close() {
 void CSVLogWriter::CreateFiles(uint32_t node) {
   TakeRegisteredNodes();
   const uint32_t index = FileIndexOf(node);
-  if (preparedFiles.count(index) != 0) {
+  // Every message asks: the file of the last index asked for stays
+  // prepared, and the rest is for a file still to be made.
+  if (index == lastPrepared_ || preparedFiles.count(index) != 0) {
+    lastPrepared_ = index;
     return;
   }
+  PrepareFiles();
+}
+
+void CSVLogWriter::PrepareFiles() {
   // A file (re)created below must not overtake rows held for it.
   WritePending();
   const LogWriterCSVSettings& csv = settings_.csvSettings;

@@ -111,7 +111,11 @@ private:
   static void AppendStatusRow(std::string& out, uint32_t nodeID, const Sample& sample);
 
   // All of these run under the writer lock.
+  // Makes sure the node's main file (with perNode, every known node's) is
+  // created and has its header; once it has, a call costs a comparison.
   void CreateFiles(uint32_t node);
+  // The creation itself, once an index without a prepared file asks.
+  void PrepareFiles();
   bool CreateGPSFile(uint32_t fileIndex);
   bool CreateStatusFile(uint32_t fileIndex);
   std::wstring CreateSourceHeader() const;
@@ -161,6 +165,8 @@ private:
   std::map<uint32_t, std::shared_ptr<CompressedWriter>> statusFiles;
   std::map<uint32_t, Sample> previousSamples;
   std::set<uint32_t> preparedFiles;
+  // The index a prepared file was last asked for (none at first).
+  uint64_t lastPrepared_ = ~uint64_t{0};
   // By file index: the configuration blocks were written into that file; by
   // node ID: the node delivered a configuration (false until its file's
   // blocks are written). A missing entry counts as false.

@@ -16,10 +16,14 @@ struct CSVTextForms {
   static constexpr char kSeparator = ',';
   static char* Put(ColumnSet::Form form, char* out, double value) {
     switch (form) {
-      case ColumnSet::Form::Count: return logtext::putUnsigned(out, static_cast<uint32_t>(value));
+      case ColumnSet::Form::Count: {
+        const auto count = static_cast<uint32_t>(value);
+        if (count < 100) return logtext::putSmallUnsigned(out, count);
+        return logtext::putUnsigned(out, count);
+      }
       case ColumnSet::Form::Measure: return logtext::putGeneral(out, value);
       case ColumnSet::Form::Signal:
-      case ColumnSet::Form::Status: return logtext::putFixed(out, value, 2);
+      case ColumnSet::Form::Status: return logtext::putHundredths(out, value);
     }
     return out;
   }

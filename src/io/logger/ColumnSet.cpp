@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "data/DeviceInfo.h"
 #include "data/SensorInfo.h"
@@ -35,6 +36,7 @@ enum class Kind : uint8_t {
   Io,
   Custom,
 };
+static_assert(static_cast<size_t>(Kind::Custom) + 1 == ColumnSet::kGroupKinds);
 
 // How a group's values read; one answer for all its columns. A constant
 // at every use, so a text format's printer is chosen when compiled.
@@ -383,6 +385,25 @@ VM_ROW_INLINE void putGroup(Sink& sink, Kind kind, int32_t count, const Sample& 
   }
 }
 
+// A group of the selection's set of kinds (bit k for kind k), written
+// with its code for that kind alone; an unselected group writes nothing.
+template <Kind kKind, class Sink>
+VM_ROW_INLINE void putIfSelected(Sink& sink, uint32_t kinds, const int32_t* counts, const Sample& s,
+                                 uint32_t nodeID, const std::map<uint32_t, Channel>* custom) {
+  constexpr auto k = static_cast<size_t>(kKind);
+  if ((kinds & (uint32_t{1} << k)) != 0) putGroup(sink, kKind, counts[k], s, nodeID, custom);
+}
+
+// Every group in the order of the formats, as a straight line of tests of
+// one word: no loop over the selected groups and no choice of a group's code
+// per row.
+template <class Sink, size_t... kKinds>
+VM_ROW_INLINE void putSelected(Sink& sink, uint32_t kinds, const int32_t* counts, const Sample& s,
+                               uint32_t nodeID, const std::map<uint32_t, Channel>* custom,
+                               std::index_sequence<kKinds...>) {
+  (putIfSelected<static_cast<Kind>(kKinds)>(sink, kinds, counts, s, nodeID, custom), ...);
+}
+
 #undef VM_ROW_INLINE
 
 }  // namespace
@@ -390,7 +411,11 @@ VM_ROW_INLINE void putGroup(Sink& sink, Kind kind, int32_t count, const Sample& 
 ColumnSet::ColumnSet(const LogColumns& selection) : selection_(selection) {
   for (const GroupRow& row : groupRows()) {
     const int32_t count = columnCount(row, selection_);
-    if (count > 0) selected_.push_back({static_cast<uint8_t>(row.kind), count});
+    if (count > 0) {
+      selected_.push_back({static_cast<uint8_t>(row.kind), count});
+      selectedKinds_ |= uint32_t{1} << static_cast<size_t>(row.kind);
+      kindCounts_[static_cast<size_t>(row.kind)] = count;
+    }
     if (row.prefix == nullptr) {
       if (count == 0) continue;
       for (const Names& n : row.names) {
@@ -437,9 +462,8 @@ char* ColumnSet::PutText(char* out, const Sample& sample, uint32_t nodeID,
                          const std::map<uint32_t, Channel>* custom, const TextForms& forms) const {
   const ColumnTableForms table(forms);
   TextSink sink(out, table);
-  for (const Selected& group : selected_) {
-    putGroup(sink, static_cast<Kind>(group.kind), group.count, sample, nodeID, custom);
-  }
+  putSelected(sink, selectedKinds_, kindCounts_.data(), sample, nodeID, custom,
+              std::make_index_sequence<kGroupKinds>());
   return sink.End();
 }
 
@@ -448,9 +472,8 @@ char* ColumnSet::PutTextAs(char* out, const Sample& sample, uint32_t nodeID,
                            const std::map<uint32_t, Channel>* custom) const {
   const ColumnStaticForms<Forms> forms;
   TextSink sink(out, forms);
-  for (const Selected& group : selected_) {
-    putGroup(sink, static_cast<Kind>(group.kind), group.count, sample, nodeID, custom);
-  }
+  putSelected(sink, selectedKinds_, kindCounts_.data(), sample, nodeID, custom,
+              std::make_index_sequence<kGroupKinds>());
   return sink.End();
 }
 

@@ -12,6 +12,7 @@
 // is printed as text directly (PutText), where a group of absent columns
 // costs one copy of its separators.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -56,6 +57,9 @@ public:
     std::vector<double> columns;
   };
 
+  // The number of value groups a selection may have.
+  static constexpr size_t kGroupKinds = 18;
+
   explicit ColumnSet(const LogColumns& selection);
 
   const LogColumns& Selection() const { return selection_; }
@@ -79,7 +83,10 @@ public:
   // The cells of a sample as text at `out`: each column's separator, then
   // its value when present. Every column needs room for its separator and
   // the longest text its form prints, and at least 16 bytes (separators are
-  // copied in blocks). Returns the end of the text.
+  // copied in blocks). Returns the end of the text. The text forms walk the
+  // value groups in a straight line, each tested against the selection's
+  // set of groups (decided when the set was built), not through a loop
+  // that chooses each group's code per row.
   char* PutText(char* out, const Sample& sample, uint32_t nodeID,
                 const std::map<uint32_t, Channel>* custom, const TextForms& forms) const;
   // The same with printers known when compiled: `Forms::Put(form, out,
@@ -113,6 +120,10 @@ private:
   std::vector<Column> columns_;
   std::vector<Form> forms_;
   std::vector<Selected> selected_;
+  // The same groups for the text forms' walk: bit k set for a selected
+  // group of kind k, and each kind's number of columns (0 when off).
+  uint32_t selectedKinds_ = 0;
+  std::array<int32_t, kGroupKinds> kindCounts_{};
 };
 
 }  // namespace velmora

@@ -126,12 +126,14 @@ int trailingZeroDigits(uint64_t word) { return std::countl_zero(word ^ 0x3030303
 // an error under 10^-7 of a unit: only a value within a millionth of a half
 // needs the exact rounding.
 VM_TEXT_INLINE bool clearlyRounded(double scaled, uint64_t& n) {
-  const auto whole = static_cast<uint64_t>(static_cast<int64_t>(scaled));  // 0 <= scaled < 2^63
-  const double fraction = scaled - static_cast<double>(whole);             // exact
+  // Signed conversions both ways (0 <= scaled < 2^63): an unsigned one
+  // would test for the top bit first.
+  const auto whole = static_cast<int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);  // exact
   // One comparison: a pair of them would branch on which side of the half
   // the fraction lies, a coin toss for measured values.
   if (std::fabs(fraction - 0.5) < 1e-6) return false;
-  n = whole + (fraction > 0.5 ? 1 : 0);
+  n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
   return true;
 }
 
@@ -203,6 +205,8 @@ VM_TEXT_INLINE char* putWholeSeconds(char* out, uint64_t whole) {
 char* putUnsigned(char* out, uint32_t value) { return putDigits(out, value, 1); }
 
 char* putGeneral(char* out, double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
   const double magnitude = std::fabs(value);
   // Six significant digits in fixed notation, by scaling the magnitude to an
   // integer of six digits: exact for any value not next to a rounding tie.
@@ -213,8 +217,6 @@ char* putGeneral(char* out, double value) {
     // which a scaled value of seven digits shows. One that the scaling's
     // rounding put at or just above the half below 10^6 keeps its exponent
     // and takes the exact rounding below.
-    uint64_t bits = 0;
-    std::memcpy(&bits, &magnitude, sizeof bits);
     const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // -14 to 19 here
     int exponent = (binary * 78913) >> 18;  // 78913 / 2^18 is just below log10(2)
     double scaled = magnitude * kPowers[5 - exponent];
@@ -239,10 +241,14 @@ char* putGeneral(char* out, double value) {
         // back in other widths, and their trailing zeros are counted by bits.
         const uint64_t six = sixDigitWord(static_cast<uint32_t>(digits));
         // The first digit is not 0: the zero bytes above the sixth digit
-        // and the trailing '0' digits are the leading zero bits' bytes.
-        const int last = 7 - std::countl_zero(six ^ 0x0000303030303030ULL) / 8;
+        // and the trailing '0' digits are the leading zero bits' bytes, and
+        // the word has a bit set (no test for an empty word).
+        const int last =
+            7 - static_cast<int>(
+                    static_cast<unsigned>(__builtin_clzll(six ^ 0x0000303030303030ULL)) / 8);
+        // The sign bit of a value that is not zero.
         *out = '-';
-        out += value < 0 ? 1 : 0;
+        out += bits >> 63;
         if (exponent >= 0) {
           const int whole = exponent + 1;
           std::memcpy(out, &six, 8);
@@ -279,7 +285,11 @@ std::string general(double value) {
   return text;
 }
 
-char* putFixed(char* out, double value, int decimals) {
+namespace {
+
+// printf's %.<decimals>f; a constant `decimals` lays the digits out for
+// that count when compiled.
+inline __attribute__((always_inline)) char* fixedText(char* out, double value, int decimals) {
   uint64_t whole = 0;
   uint64_t fraction = 0;
   if (decimals >= 0 && decimals <= 9 && splitRounded(std::fabs(value), decimals, whole, fraction)) {
@@ -287,10 +297,20 @@ char* putFixed(char* out, double value, int decimals) {
     out = putDigits(out, whole, 1);
     if (decimals == 0) return out;
     *out++ = '.';
+    if (decimals == 2) {  // the two digits of a pair, leading zero included
+      std::memcpy(out, kDigitPairs + 2 * fraction, 2);
+      return out + 2;
+    }
     return putDigits(out, fraction, decimals);
   }
   return print(out, value, std::chars_format::fixed, decimals);
 }
+
+}  // namespace
+
+char* putFixed(char* out, double value, int decimals) { return fixedText(out, value, decimals); }
+
+char* putHundredths(char* out, double value) { return fixedText(out, value, 2); }
 
 std::string fixed(double value, int decimals, int width) {
   char buffer[kMaxNumberText];

@@ -37,11 +37,25 @@ char* putGeneral(char* out, double value);
 std::string fixed(double value, int decimals, int width);
 // printf's %.<decimals>f without padding.
 char* putFixed(char* out, double value, int decimals);
+// printf's %.2f: putFixed with two decimals, its digits laid out for that
+// count.
+char* putHundredths(char* out, double value);
 // A sample time in seconds: printf's %.9f with the trailing zeros removed
 // while a digit stays behind the point (12.5, 3.0, 0.000000001).
 void appendTime(std::string& out, double seconds);
 char* putTime(char* out, double seconds);
 // printf's %u.
 char* putUnsigned(char* out, uint32_t value);
+// The same for a value below 100, written without a call: counts and node
+// IDs are mostly that small.
+inline char* putSmallUnsigned(char* out, uint32_t value) {
+  if (value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  out[0] = static_cast<char>('0' + value / 10);
+  out[1] = static_cast<char>('0' + value % 10);
+  return out + 2;
+}
 
 }  // namespace velmora::logtext
