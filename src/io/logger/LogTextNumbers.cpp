@@ -126,14 +126,19 @@ int trailingZeroDigits(uint64_t word) { return std::countl_zero(word ^ 0x3030303
 // an error under 10^-7 of a unit: only a value within a millionth of a half
 // needs the exact rounding.
 VM_TEXT_INLINE bool clearlyRounded(double scaled, uint64_t& n) {
-  // Signed conversions both ways (0 <= scaled < 2^63): an unsigned one
-  // would test for the top bit first.
-  const auto whole = static_cast<int64_t>(scaled);
-  const double fraction = scaled - static_cast<double>(whole);  // exact
+  // 1.5 * 2^52, where doubles step by 1: the sum is `scaled` rounded to an
+  // integer (0 <= scaled < 2^51), which its low 51 mantissa bits hold, and
+  // the sum less the constant is that integer exactly. No conversion to an
+  // integer and back.
+  constexpr double kRoundingShift = 6755399441055744.0;
+  const double shifted = scaled + kRoundingShift;
+  const double nearest = shifted - kRoundingShift;
   // One comparison: a pair of them would branch on which side of the half
   // the fraction lies, a coin toss for measured values.
-  if (std::fabs(fraction - 0.5) < 1e-6) return false;
-  n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  if (std::fabs(scaled - nearest) > 0.5 - 1e-6) return false;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  n = bits & ((uint64_t{1} << 51) - 1);
   return true;
 }
 
@@ -147,8 +152,9 @@ constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 
 VM_TEXT_INLINE bool splitRounded(double magnitude, int decimals, uint64_t& whole,
                                  uint64_t& fraction) {
   if (!(magnitude < kSplitLimit)) return false;
-  whole = static_cast<uint64_t>(static_cast<int64_t>(magnitude));
-  const double part = magnitude - static_cast<double>(whole);  // exact
+  const auto integral = static_cast<int64_t>(magnitude);  // signed both ways, as clearlyRounded
+  whole = static_cast<uint64_t>(integral);
+  const double part = magnitude - static_cast<double>(integral);  // exact
   if (!clearlyRounded(part * kPowers[decimals], fraction)) return false;
   if (fraction == kIntegerPowers[decimals]) {
     ++whole;
@@ -204,33 +210,44 @@ VM_TEXT_INLINE char* putWholeSeconds(char* out, uint64_t whole) {
 
 char* putUnsigned(char* out, uint32_t value) { return putDigits(out, value, 1); }
 
+// 10^(k - 1) for k from 0 to 11: the factors that scale a magnitude of
+// decimal exponent 6 down to 10 to six digits. 10^-1, which is not exact,
+// only scales values that print in exponent form.
+constexpr double kGeneralScales[] = {1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+
 char* putGeneral(char* out, double value) {
   uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
-  const double magnitude = std::fabs(value);
+  const auto biased = static_cast<uint32_t>(bits >> 52) & 0x7FF;
   // Six significant digits in fixed notation, by scaling the magnitude to an
   // integer of six digits: exact for any value not next to a rounding tie.
-  // Whole numbers take the same way (their scaling is exact).
-  if (magnitude >= 1e-4 && magnitude < 999999.5) {
+  // Whole numbers take the same way (their scaling is exact). Magnitudes
+  // from 2^-14 (below 10^-4) to 2^20 (above 10^6), told by the binary
+  // exponent alone; those that print in exponent form show it in their
+  // decimal exponent.
+  if (biased - (1023 - 14) < 34) {
+    const double magnitude = std::fabs(value);
     // The decimal exponent of the magnitude from its binary one: the
     // power of ten at or below 2^e, so the exponent itself or one less,
-    // which a scaled value of seven digits shows. One that the scaling's
-    // rounding put at or just above the half below 10^6 keeps its exponent
-    // and takes the exact rounding below.
-    const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // -14 to 19 here
-    int exponent = (binary * 78913) >> 18;  // 78913 / 2^18 is just below log10(2)
-    double scaled = magnitude * kPowers[5 - exponent];
+    // which a scaled value of seven digits shows. The scaled magnitude is
+    // then at least 10^5 and below 10^6, except that the scaling's rounding
+    // may give 10^6 itself, which rounds up as the value does.
+    const int binary = static_cast<int>(biased) - 1023;  // -14 to 19
+    int exponent = (binary * 78913) >> 18;               // 78913 / 2^18 is just below log10(2)
+    double scaled = magnitude * kGeneralScales[6 - exponent];
     if (scaled >= 1e6) {
       ++exponent;
-      scaled = magnitude * kPowers[5 - exponent];
+      scaled = magnitude * kGeneralScales[6 - exponent];
     }
     uint64_t digits = 0;
-    if (scaled >= 99999.5 && scaled < 999999.5 && clearlyRounded(scaled, digits)) {
+    if (clearlyRounded(scaled, digits)) {
       if (digits == 1000000) {  // rounded up to the next power of ten
         digits = 100000;
         ++exponent;
       }
-      if (exponent <= 5) {
+      // printf's fixed notation: decimal exponents -4 to 5 of the rounded
+      // value.
+      if (static_cast<unsigned>(exponent + 4) <= 9) {
         // digits holds six significant digits; the point stands after
         // exponent + 1 of them (before them, behind -exponent - 1 zeros,
         // for a negative exponent). Trailing zeros behind it go.
@@ -264,10 +281,10 @@ char* putGeneral(char* out, double value) {
         return first + last + 1;
       }
     }
-  } else if (magnitude == 0) {
+  } else if ((bits << 1) == 0) {
     // A reading of exactly zero is common; printf keeps a negative zero's sign.
     *out = '-';
-    out += std::signbit(value) ? 1 : 0;
+    out += bits >> 63;
     *out = '0';
     return out + 1;
   }
