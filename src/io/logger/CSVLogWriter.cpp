@@ -161,7 +161,7 @@ void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) 
       if (csv.onlyWithSamples && !columns.HasSelectedData(sample)) continue;
       const std::map<uint32_t, Channel>* layouts =
           customColumns && !sample.custom.empty() ? &NodeCustomChannels(node) : nullptr;
-      char* end = PutSampleRow(block_.Room(room), nodeID, sample, columns, layouts);
+      char* end = PutSampleRow(block_.Room(room), nodeID, sample, columns, layouts, rowSeconds_);
       *end++ = '\n';
       block_.EndAt(end);
       if (firstRow == nullptr) firstRow = &sample;
@@ -182,7 +182,8 @@ void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) 
       if (selected.custom > 0 && !rowSample->custom.empty()) {
         layouts = &NodeCustomChannels(node);
       }
-      char* end = PutSampleRow(block_.Room(room), nodeID, *rowSample, columns, layouts);
+      char* end =
+          PutSampleRow(block_.Room(room), nodeID, *rowSample, columns, layouts, rowSeconds_);
       *end++ = '\n';
       block_.EndAt(end);
       if (firstRow == nullptr) firstRow = &sample;

@@ -114,7 +114,15 @@ size_t CSVLogWriter::RowRoom(const ColumnSet& columns) {
 char* CSVLogWriter::PutSampleRow(char* out, uint32_t nodeID, const Sample& s,
                                  const ColumnSet& columns,
                                  const std::map<uint32_t, Channel>* custom) {
-  out = logtext::putTime(out, s.timestamp);
+  logtext::WholeSeconds seconds;
+  return PutSampleRow(out, nodeID, s, columns, custom, seconds);
+}
+
+char* CSVLogWriter::PutSampleRow(char* out, uint32_t nodeID, const Sample& s,
+                                 const ColumnSet& columns,
+                                 const std::map<uint32_t, Channel>* custom,
+                                 logtext::WholeSeconds& seconds) {
+  out = logtext::putTime(out, s.timestamp, seconds);
   return columns.PutTextAs<CSVTextForms>(out, s, nodeID, custom);
 }
 

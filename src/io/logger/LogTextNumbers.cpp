@@ -191,19 +191,6 @@ VM_TEXT_INLINE bool exactNanoseconds(uint64_t bits, uint64_t& whole, uint64_t& f
   return true;
 }
 
-// Whole seconds in decimal: below 10^8 the eight digits of a word with its
-// leading zeros dropped (one digit stays), stored in one copy.
-VM_TEXT_INLINE char* putWholeSeconds(char* out, uint64_t whole) {
-  if (whole >= 100000000) return putDigits(out, whole, 1);
-  const uint64_t word = eightDigitWord(static_cast<uint32_t>(whole));
-  // Character k is byte k: the leading zeros are the low bytes.
-  // A stop bit above the seventh character keeps at least one digit.
-  const int zeros = std::countr_zero((word ^ 0x3030303030303030ULL) | (uint64_t{1} << 56)) / 8;
-  const uint64_t digits = word >> (8 * zeros);
-  std::memcpy(out, &digits, sizeof digits);
-  return out + 8 - zeros;
-}
-
 #undef VM_TEXT_INLINE
 
 }  // namespace
@@ -338,7 +325,7 @@ std::string fixed(double value, int decimals, int width) {
   return text;
 }
 
-char* putTime(char* out, double seconds) {
+char* putTime(char* out, double seconds, WholeSeconds& last) {
   uint64_t bits = 0;
   std::memcpy(&bits, &seconds, sizeof bits);
   uint64_t whole = 0;
@@ -346,7 +333,24 @@ char* putTime(char* out, double seconds) {
   if (exactNanoseconds(bits, whole, fraction)) {
     *out = '-';
     out += bits >> 63;
-    out = putWholeSeconds(out, whole);
+    if (whole != last.value) {
+      if (whole >= 100000000) {
+        out = putDigits(out, whole, 1);
+      } else {
+        // Below 10^8 the eight digits of a word with its leading zeros
+        // dropped (one digit stays), kept for the next time.
+        const uint64_t word = eightDigitWord(static_cast<uint32_t>(whole));
+        // Character k is byte k: the leading zeros are the low bytes. A
+        // stop bit above the seventh character keeps at least one digit.
+        const int zeros =
+            std::countr_zero((word ^ 0x3030303030303030ULL) | (uint64_t{1} << 56)) / 8;
+        last = {whole, word >> (8 * zeros), 8 - zeros};
+      }
+    }
+    if (whole == last.value) {
+      std::memcpy(out, &last.text, sizeof last.text);
+      out += last.length;
+    }
     // The first decimal stays; trailing zeros behind it go.
     out[0] = '.';
     out[1] = static_cast<char>('0' + fraction / 100000000);
@@ -358,6 +362,11 @@ char* putTime(char* out, double seconds) {
   out = print(out, seconds, std::chars_format::fixed, 9);
   while (out - start > 1 && out[-1] == '0' && out[-2] != '.') --out;
   return out;
+}
+
+char* putTime(char* out, double seconds) {
+  WholeSeconds none;
+  return putTime(out, seconds, none);
 }
 
 void appendTime(std::string& out, double seconds) {

@@ -44,6 +44,17 @@ char* putHundredths(char* out, double value);
 // while a digit stays behind the point (12.5, 3.0, 0.000000001).
 void appendTime(std::string& out, double seconds);
 char* putTime(char* out, double seconds);
+// The digits of a time's whole seconds below 10^8, kept from one time to
+// the next: the rows of a log mostly share them, and the same number always
+// has the same digits. A default one holds none.
+struct WholeSeconds {
+  uint64_t value = ~uint64_t{0};
+  uint64_t text = 0;  // the digits, character k in byte k
+  int length = 0;
+};
+// putTime, taking the whole seconds' digits from `last` when they are the
+// same seconds and keeping them there otherwise.
+char* putTime(char* out, double seconds, WholeSeconds& last);
 // printf's %u.
 char* putUnsigned(char* out, uint32_t value);
 // The same for a value below 100, written without a call: counts and node
