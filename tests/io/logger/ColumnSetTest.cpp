@@ -198,9 +198,12 @@ TEST(ColumnSet, CSVFormsPrintEachCellAsPrintfDoes) {
   std::vector<std::pair<std::string, Sample>> samples = rowSamples();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const double kEdges[] = {0.0,    -0.0,    1e-5,         0.0001, 0.125,    -0.005, 0.5,
-                           2.5,    99999.5, 999999.5,     1e6,    123456.5, -9.81,  1e300,
-                           5e-324, 1e16,    4294967295.0, -inf,   inf,      nan};
+  // Then counts of one, two and three digits and the ends of the short %g
+  // form's binary exponents.
+  const double kEdges[] = {0.0,    -0.0,    1e-5,         0.0001,  0.125,        -0.005, 0.5,
+                           2.5,    99999.5, 999999.5,     1e6,     123456.5,     -9.81,  1e300,
+                           5e-324, 1e16,    4294967295.0, -inf,    inf,          nan,    9.0,
+                           10.0,   99.0,    100.0,        0x1p-14, 9.9999951e-5, 0x1p20, 1.005};
   for (const double v : kEdges) {
     Sample s;
     const auto count = static_cast<uint32_t>(v >= 0 && v <= 4294967295.0 ? v : 0);

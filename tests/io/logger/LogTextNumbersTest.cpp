@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/logger/LogTextNumbers.h"
@@ -61,6 +62,11 @@ std::string fixed(double value, int decimals) {
   return std::string(buffer, logtext::putFixed(buffer, value, decimals));
 }
 
+std::string hundredths(double value) {
+  char buffer[logtext::kMaxNumberText];
+  return std::string(buffer, logtext::putHundredths(buffer, value));
+}
+
 // Values where the two roundings could part: decade and notation borders,
 // sixth-digit ties, nine-decimal ties, the limits of the short form, signed
 // zero, subnormals and the non-finite values.
@@ -104,6 +110,11 @@ const std::vector<double>& borderValues() {
                           2.5e-5,
                           -70.125,
                           -70.135};
+    // The ends of the binary exponents the short %g form takes (2^-14 to
+    // 2^20), what lies between them and 10^-4 and 10^6, and hundredths
+    // whose binary value lies on either side of the half.
+    v.insert(v.end(), {0x1p-14, 0x1p20, 9.99995e-5, 9.999994e-5, 9.9999951e-5, 999999.4999999,
+                       999999.5000001, 1048575.5, -1048575.9, 0.005, 0.015, 1.005, -2.675});
     for (int e = -12; e <= 12; ++e) {
       const double p = std::pow(10.0, e);
       for (const double f : {1.0, 9.999995, 9.9999949, 1.000005, 4.5}) {
@@ -126,6 +137,7 @@ TEST(LogTextNumbers, BordersAsPrintfPrintsThem) {
       EXPECT_EQ(fixed(v, d), printfFixed(v, d)) << d << " decimals";
     }
     EXPECT_EQ(logtext::fixed(v, 3, 9), printfText("%9.3f", v));
+    EXPECT_EQ(hundredths(v), printfFixed(v, 2));
     if (!std::isnan(v)) {
       EXPECT_EQ(time(v), printfTime(v));
     }
@@ -225,6 +237,62 @@ TEST(LogTextNumbers, TimeTiesAndLimitsAsPrintfPrintsThem) {
   }
 }
 
+// Around the ends of the short %g form's range, on both sides of each: the
+// binary exponents it takes (2^-14, 2^20), the switch to exponent form
+// below 10^-4 and at 10^6 after rounding, and values that round up to
+// those powers of ten; the neighbours of each end, then a dense sweep.
+TEST(LogTextNumbers, GeneralFormRangeEndsAsPrintfPrintsThem) {
+  std::vector<double> values;
+  for (const double end : {0x1p-14, 0x1p20, 1e-4, 9.999995e-5, 999999.5, 1e6}) {
+    double below = end;
+    double above = end;
+    for (int k = 0; k < 64; ++k) {
+      values.insert(values.end(), {below, above});
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 1e308);
+    }
+  }
+  for (const auto& [from, to] : {std::pair{5e-5, 2e-4}, std::pair{9e5, 1.1e6}}) {
+    const int steps = 20000;
+    for (int i = 0; i <= steps; ++i)
+      values.push_back(from * std::pow(to / from, double(i) / steps));
+  }
+  for (const double v : values) {
+    SCOPED_TRACE(printfText("%.17g", v));
+    EXPECT_EQ(general(v), printfText("%g", v));
+    EXPECT_EQ(general(-v), printfText("%g", -v));
+  }
+}
+
+// A time printed with the whole seconds kept from the time before reads as
+// one printed alone: times that stay within a second, cross one forward or
+// back, change sign with the same whole seconds, leave the kept range (10^8
+// seconds and up) and come back, and pass through the forms printf prints
+// (tiny, huge, infinite and NaN times) between kept ones.
+TEST(LogTextNumbers, TimesWithKeptSecondsAsPrintfPrintsThem) {
+  std::vector<double> times;
+  for (const double start : {0.0, 0.995, 59.99, 99999999.5, 1700000000.25}) {
+    for (int k = 0; k < 400; ++k) times.push_back(start + k * 0.005);
+    for (int k = 0; k < 300; ++k) times.push_back(start + k / 256.0);
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  times.insert(
+      times.end(),
+      {12.5,       -12.5,      12.75,       0.25,         -0.25,
+       -0.0,       0.0,        12.0,        11.999999999, 12.0000000004,
+       1e-12,      12.5,       1e300,       12.5,         -inf,
+       12.5,       99999999.0, 100000000.0, 99999999.0,   std::numeric_limits<double>::quiet_NaN(),
+       99999999.5, 7.0,        7.0,         3.0,          7.0});
+  logtext::WholeSeconds kept;
+  for (const double t : times) {
+    SCOPED_TRACE(printfText("%.17g", t));
+    char buffer[logtext::kMaxNumberText];
+    const std::string text(buffer, logtext::putTime(buffer, t, kept));
+    EXPECT_EQ(text, std::isnan(t) ? time(t) : printfTime(t));
+    EXPECT_EQ(text, time(t));
+  }
+}
+
 // The longest texts fit the room a caller leaves for one number.
 TEST(LogTextNumbers, LongestTextsFitTheStatedRoom) {
   for (const double v : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
@@ -246,6 +314,13 @@ TEST(LogTextNumbers, CountsAsPrintfPrintsThem) {
     char expected[16];
     std::snprintf(expected, sizeof expected, "%u", n);
     EXPECT_EQ(std::string(buffer, logtext::putUnsigned(buffer, n)), expected);
+  }
+  // The inline form for counts below 100, each of them.
+  for (uint32_t n = 0; n < 100; ++n) {
+    char buffer[logtext::kMaxNumberText];
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%u", n);
+    EXPECT_EQ(std::string(buffer, logtext::putSmallUnsigned(buffer, n)), expected);
   }
 }
 
@@ -275,6 +350,10 @@ TEST(LogTextNumbers, ManyValuesAsPrintfPrintsThem) {
       if (fixed(v, d) != printfFixed(v, d)) {
         ++mismatches;
         ADD_FAILURE() << printfText("%.17g", v) << " with " << d << " decimals: " << fixed(v, d);
+      }
+      if (hundredths(v) != printfFixed(v, 2)) {
+        ++mismatches;
+        ADD_FAILURE() << printfText("%.17g", v) << " in hundredths: " << hundredths(v);
       }
     }
   }
