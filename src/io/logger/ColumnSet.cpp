@@ -288,6 +288,7 @@ VM_ROW_INLINE void putTriple(Sink& sink, bool present, const Vector3& v, Form fo
 template <class Sink>
 VM_ROW_INLINE void putChannels(Sink& sink, const std::map<uint32_t, double>& values, uint32_t first,
                                int32_t count, Form form) {
+  if (values.empty()) return sink.Skip(count);  // no lookup in an empty map
   const int64_t end = int64_t{first} + count;
   int64_t next = first;
   for (auto it = values.lower_bound(first); it != values.end() && it->first < end; ++it) {

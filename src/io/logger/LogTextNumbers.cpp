@@ -202,6 +202,23 @@ char* putUnsigned(char* out, uint32_t value) { return putDigits(out, value, 1); 
 // only scales values that print in exponent form.
 constexpr double kGeneralScales[] = {1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
 
+// For each binary exponent e from -14 to 19, the power of ten at or below
+// 2^e (the decimal exponent of a magnitude of that binary exponent, or one
+// less) and the factor that scales it to six digits: one table entry in
+// place of the arithmetic that finds them.
+struct GeneralScale {
+  double factor;
+  int32_t exponent;
+};
+constexpr auto kGeneralByBinary = [] {
+  std::array<GeneralScale, 34> table{};
+  for (int binary = -14; binary <= 19; ++binary) {
+    const int exponent = (binary * 78913) >> 18;  // 78913 / 2^18 is just below log10(2)
+    table[static_cast<size_t>(binary + 14)] = {kGeneralScales[6 - exponent], exponent};
+  }
+  return table;
+}();
+
 char* putGeneral(char* out, double value) {
   uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
@@ -219,9 +236,9 @@ char* putGeneral(char* out, double value) {
     // which a scaled value of seven digits shows. The scaled magnitude is
     // then at least 10^5 and below 10^6, except that the scaling's rounding
     // may give 10^6 itself, which rounds up as the value does.
-    const int binary = static_cast<int>(biased) - 1023;  // -14 to 19
-    int exponent = (binary * 78913) >> 18;               // 78913 / 2^18 is just below log10(2)
-    double scaled = magnitude * kGeneralScales[6 - exponent];
+    const GeneralScale& guess = kGeneralByBinary[biased - (1023 - 14)];
+    int exponent = guess.exponent;
+    double scaled = magnitude * guess.factor;
     if (scaled >= 1e6) {
       ++exponent;
       scaled = magnitude * kGeneralScales[6 - exponent];
