@@ -155,10 +155,14 @@ void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) 
   if (mainStream && !rowByRow && !csv.usePrevious && !selected.gps && !selected.statusRaw) {
     // A conversion's main rows alone: the loop below without the steps
     // these settings leave out.
+    // Settings read once: the calls below could change them as far as the
+    // compiler knows.
     const bool customColumns = selected.custom > 0;
+    const bool validTimesOnly = csv.onlyValidTimestamps;
+    const bool withDataOnly = csv.onlyWithSamples;
     for (const Sample& sample : samples) {
-      if (csv.onlyValidTimestamps && !sample.timeValid) continue;
-      if (csv.onlyWithSamples && !columns.HasSelectedData(sample)) continue;
+      if (validTimesOnly && !sample.timeValid) continue;
+      if (withDataOnly && !columns.HasSelectedData(sample)) continue;
       const std::map<uint32_t, Channel>* layouts =
           customColumns && !sample.custom.empty() ? &NodeCustomChannels(node) : nullptr;
       char* end = PutSampleRow(block_.Room(room), nodeID, sample, columns, layouts, rowSeconds_);
