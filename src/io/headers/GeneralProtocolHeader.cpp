@@ -76,12 +76,12 @@ namespace {
 // 64, a bit each; another type goes to the list.
 class StoredTypes {
 public:
-  void Add(VelmoraProtocol type) {
+  // A type not stored before.
+  void AddNew(VelmoraProtocol type) {
     const auto bit = static_cast<uint32_t>(type);
+    ++count_;
     if (bit >= 64) return AddHigh(type);
-    const uint64_t mask = uint64_t{1} << bit;
-    count_ += (low_ & mask) == 0 ? 1 : 0;
-    low_ |= mask;
+    low_ |= uint64_t{1} << bit;
   }
   bool Has(VelmoraProtocol type) const {
     const auto bit = static_cast<uint32_t>(type);
@@ -98,12 +98,7 @@ public:
 
 private:
   // Not inline: the usual chain stores no such type.
-  [[gnu::noinline]] void AddHigh(VelmoraProtocol type) {
-    if (std::find(high_.begin(), high_.end(), type) == high_.end()) {
-      high_.push_back(type);
-      ++count_;
-    }
-  }
+  [[gnu::noinline]] void AddHigh(VelmoraProtocol type) { high_.push_back(type); }
   template <class Store>
   [[gnu::noinline]] void PruneOthers(Store& store) const {
     const HeaderMap& headers = store.Map();
@@ -261,7 +256,9 @@ GeneralProtocolHeader::Chain readChain(std::span<const uint8_t> buffer, size_t s
       // that cannot be read leaves the first in place, as in a new map.
       std::shared_ptr<SubProtocolHeader>& slot = store.Slot(type);
       if (chainReadsInto(type, bytes, slot)) header = withResultByte(slot.get(), type, pos, end);
+      if (header) stored.AddNew(type);
     } else {
+      // A new map, or a type this chain already stored.
       std::shared_ptr<SubProtocolHeader> fresh = SubProtocolHeader::parse(type, bytes);
       header = withResultByte(fresh.get(), type, pos, end);
       if (header) store.Slot(type) = std::move(fresh);
@@ -272,7 +269,6 @@ GeneralProtocolHeader::Chain readChain(std::span<const uint8_t> buffer, size_t s
       chain.end = pos;
       return done(chain);
     }
-    stored.Add(type);
 
     // Transport, service and reprogramming headers own the rest of the
     // message: their length becomes what is left, so the chain ends at them.

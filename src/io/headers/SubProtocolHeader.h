@@ -119,7 +119,10 @@ template <class Header>
 Header* PeekHeader(const std::shared_ptr<SubProtocolHeader>& entry) {
   if (!entry) return nullptr;
   SubProtocolHeader& header = *entry;
-  if (typeid(header) == typeid(Header)) return static_cast<Header*>(&header);
+  // The same type_info object first: a class has one in the library, and the
+  // comparison of names is left for the rest.
+  const std::type_info& cls = typeid(header);
+  if (&cls == &typeid(Header) || cls == typeid(Header)) return static_cast<Header*>(&header);
   return dynamic_cast<Header*>(&header);
 }
 
