@@ -334,9 +334,11 @@ TEST(HeaderChainParse, AKeptMapReadsEachMessageAsANewMapWould) {
     ASSERT_EQ(keysOf(kept), keysOf(fresh));
     for (const auto& [type, header] : fresh) {
       ASSERT_NE(kept.at(type), nullptr);
-      EXPECT_EQ(typeid(*kept.at(type)), typeid(*header));
-      EXPECT_EQ(kept.at(type)->ToString(), header->ToString());
-      EXPECT_EQ(kept.at(type)->length, header->length);
+      const SubProtocolHeader& read = *kept.at(type);
+      const SubProtocolHeader& expected = *header;
+      EXPECT_EQ(typeid(read), typeid(expected));
+      EXPECT_EQ(read.ToString(), expected.ToString());
+      EXPECT_EQ(read.length, expected.length);
     }
   };
   test::LogCapture quiet(-3);
