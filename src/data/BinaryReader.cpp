@@ -105,6 +105,12 @@ bool BinaryReader::ReadSegment(std::vector<uint8_t>& record, bool withLength, ui
   if (isConfigFile) {
     return ReadSegmentConfig(record, withLength, skipped);
   }
+  // The usual record of a native log, held whole by the input: taken here,
+  // with no further call per record.
+  if (Good() && TakeHeldRecord(record, withLength)) {
+    skipped = 0;
+    return true;
+  }
   return ReadSegmentFlash(record, withLength, skipped);
 }
 
@@ -113,9 +119,6 @@ bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLengt
   skipped = 0;
   if (!Good()) {
     return false;
-  }
-  if (TakeHeldRecord(record, withLength)) {
-    return true;
   }
   // The first record decides the width of every length field: a native log
   // of 4-byte fields starts with 0, a 1-byte field is never 0.

@@ -65,6 +65,9 @@ public:
   uint32_t GetLengthBytes() const { return lengthBytes == 0 ? 4 : lengthBytes; }
 
 private:
+  // A native log's record where TakeHeldRecord declines: a record not held
+  // whole, the first record (which sets the width of the length fields),
+  // damage and the end of the input.
   bool ReadSegmentFlash(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
   bool ReadSegmentSerial(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
   bool ReadSegmentConfig(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);

@@ -162,20 +162,18 @@ uint64_t FlashFile::ParseNodeData(std::span<const uint8_t> record, uint64_t p, u
 uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p) {
   FlashFileTransform& transform = transform_;
   const uint64_t size = record.size();
-  const HeaderMap* const headers = &headers_;
   uint64_t o = GeneralProtocolHeader::parseInto(record, p + 1, size, headers_).end;
   if (o > size) {
     VM_LOG(0, "header size mismatch, offset=" << o << ", bufferSize=" << size);
     return size;
   }
-  if (const auto* addressing =
-          PeekHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP)) {
+  if (const auto* addressing = headers_.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP)) {
     nodeID = addressing->source;
   }
-  if (const auto* framing = PeekHeader<FrameEncapsulationHeader>(*headers, VelmoraProtocol::FEP)) {
+  if (const auto* framing = headers_.Peek<FrameEncapsulationHeader>(VelmoraProtocol::FEP)) {
     sn = framing->sn;
   }
-  if (const auto* service = PeekHeader<ServiceProtocolHeader>(*headers, VelmoraProtocol::SACP)) {
+  if (const auto* service = headers_.Peek<ServiceProtocolHeader>(VelmoraProtocol::SACP)) {
     // The service header covers the rest of the message, counted back from
     // where the chain ended.
     const auto covered = static_cast<uint64_t>(std::max<int32_t>(service->length, 0));
@@ -199,7 +197,7 @@ uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p) {
   }
   if (o < size) {
     payloadOffset = static_cast<int64_t>(o);
-    o = transform.parseData(record, o, size, *headers, *samples, *configs, *commands);
+    o = transform.parseData(record, o, size, headers_.Map(), *samples, *configs, *commands);
   }
   return o;
 }

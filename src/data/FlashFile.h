@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "data/FlashFileTransform.h"
+#include "io/headers/KeptHeaders.h"
 
 namespace velmora {
 
@@ -81,8 +82,9 @@ private:
   uint64_t ParseGyroBiasBlocks(std::span<const uint8_t> record, uint64_t o);
 
   FlashFileTransform& transform_;
-  // A received message's headers, kept for the next one.
-  HeaderMap headers_;
+  // A received message's headers, kept for the next one and found through
+  // their index.
+  KeptHeaders headers_;
 };
 
 }  // namespace velmora

@@ -424,13 +424,14 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
                                 const HeaderMap& headers, TransformSample& transform,
                                 std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                                 std::vector<VelmoraCommands>& commands) {
-  if (headers.find(VelmoraProtocol::AP) == headers.end()) {
+  const auto addressingEntry = headers.find(VelmoraProtocol::AP);
+  if (addressingEntry == headers.end()) {
     VM_LOG(0, "Parsing DataProtocol: no addressing available");
     return 0;
   }
   // The map's own headers, read while the caller holds the map: no reference
   // count moves for them. A miss is logged where it always was.
-  const auto* addressing = PeekHeader<AddressingProtocolHeader>(headers, VelmoraProtocol::AP);
+  const auto* addressing = PeekHeader<AddressingProtocolHeader>(addressingEntry->second);
   if (!addressing) AddressingProtocolHeader::getHeader(headers);
   const auto* framing = PeekHeader<FrameEncapsulationHeader>(headers, VelmoraProtocol::FEP);
   if (!framing) FrameEncapsulationHeader::getHeader(headers);

@@ -19,7 +19,10 @@
 
 #include "data/ByteCodec.h"
 #include "io/ReceivePipeline.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/FEPHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
+#include "io/headers/KeptHeaders.h"
 #include "io/headers/RTFPHeader.h"
 #include "io/headers/SACPHeader.h"
 #include "io/headers/SerialHeader.h"
@@ -193,6 +196,16 @@ inline size_t CheckHeaderChain(const uint8_t* data, size_t size) {
   const size_t keptPos = GeneralProtocolHeader::parseInto(message, 0, size, kept).end;
   expect(keptPos == storedPos, "a kept map changed where parsing stops");
   expect(signature(kept) == storedSignature, "a kept map holds other headers");
+  // The same for kept headers with their index.
+  static KeptHeaders indexed;
+  const size_t indexedPos = GeneralProtocolHeader::parseInto(message, 0, size, indexed).end;
+  expect(indexedPos == storedPos, "kept headers changed where parsing stops");
+  expect(signature(indexed.Map()) == storedSignature, "kept headers hold other headers");
+  expect(indexed.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP) ==
+                 PeekHeader<AddressingProtocolHeader>(indexed.Map(), VelmoraProtocol::AP) &&
+             indexed.Peek<FrameEncapsulationHeader>(VelmoraProtocol::FEP) ==
+                 PeekHeader<FrameEncapsulationHeader>(indexed.Map(), VelmoraProtocol::FEP),
+         "the index of kept headers lost its entries");
 
   std::vector<uint8_t> chain;
   try {

@@ -6,8 +6,6 @@
 
 namespace velmora {
 
-size_t AddressingProtocolHeader::WireLength(std::span<const uint8_t>) { return 5; }
-
 AddressingProtocolHeader::AddressingProtocolHeader(std::span<const uint8_t> bytes)
     : SubProtocolHeader(VelmoraProtocol::AP, bytes) {
   ByteReader r(bytes.data(), bytes.size(), "AddressingProtocolHeader");

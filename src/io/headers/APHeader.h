@@ -21,8 +21,9 @@ public:
   // Throws std::runtime_error when fewer than 5 bytes are given.
   explicit AddressingProtocolHeader(std::span<const uint8_t> bytes);
   // Bytes a header starting with `bytes` occupies; more than bytes.size()
-  // when they cannot hold it (or cannot yet tell its length).
-  static size_t WireLength(std::span<const uint8_t> bytes);
+  // when they cannot hold it (or cannot yet tell its length). Inline: the
+  // chain parser measures one per message.
+  static size_t WireLength(std::span<const uint8_t>) { return 5; }
   AddressingProtocolHeader(uint32_t source, uint32_t dest, bool routed);
   // Reads every field over from `bytes`, which hold WireLength(bytes) bytes
   // or more (the constructor and the header factory make sure): a header

@@ -6,11 +6,6 @@
 
 namespace velmora {
 
-size_t FrameEncapsulationHeader::WireLength(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return 1;
-  return (bytes[0] & 0x20) ? 7 : 5;
-}
-
 FrameEncapsulationHeader::FrameEncapsulationHeader(std::span<const uint8_t> bytes)
     : SubProtocolHeader(VelmoraProtocol::FEP, bytes) {
   ByteReader r(bytes.data(), bytes.size(), "FrameEncapsulationHeader");

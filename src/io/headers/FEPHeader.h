@@ -19,8 +19,12 @@ public:
   // Throws std::runtime_error when the bytes end inside the header.
   explicit FrameEncapsulationHeader(std::span<const uint8_t> bytes);
   // Bytes a header starting with `bytes` occupies; more than bytes.size()
-  // when they cannot hold it (or cannot yet tell its length).
-  static size_t WireLength(std::span<const uint8_t> bytes);
+  // when they cannot hold it (or cannot yet tell its length). Inline: the
+  // chain parser measures one per message.
+  static size_t WireLength(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return 1;
+    return (bytes[0] & 0x20) ? 7 : 5;
+  }
   // Version 0, slot 0, no RSSI (stored records of merged data).
   explicit FrameEncapsulationHeader(uint32_t sn);
   // Reads every field over from `bytes`, which hold WireLength(bytes) bytes

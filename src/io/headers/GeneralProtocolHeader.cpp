@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
+#include <typeinfo>
 #include <vector>
 
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
 #include "data/TextEscape.h"
 #include "dll/DebugLog.h"
+#include "io/headers/APHeader.h"
+#include "io/headers/FEPHeader.h"
+#include "io/headers/KeptHeaders.h"
+#include "io/headers/QDPHeader.h"
 #include "io/headers/RRPHeader.h"
 
 namespace velmora {
@@ -65,37 +70,18 @@ std::wstring GeneralProtocolHeader::ToString() const {
          L", realtime=" + utils::boolToString(realtime);
 }
 
-GeneralProtocolHeader::Chain GeneralProtocolHeader::parse(std::span<const uint8_t> buffer,
-                                                          size_t start, size_t end,
-                                                          std::shared_ptr<HeaderMap>& headers,
-                                                          ChainSource source) {
-  if (!headers) headers = std::make_shared<HeaderMap>();
-  return ReadChain(buffer, start, end, *headers, source, false);
-}
-
-GeneralProtocolHeader::Chain GeneralProtocolHeader::parseInto(std::span<const uint8_t> buffer,
-                                                              size_t start, size_t end,
-                                                              HeaderMap& headers,
-                                                              ChainSource source) {
-  return ReadChain(buffer, start, end, headers, source, true);
-}
-
 namespace {
 
 // The types a kept map's parse stored: every header class has a type below
 // 64, a bit each; another type goes to the list.
 class StoredTypes {
 public:
-  void Add(VelmoraProtocol type) {
+  // A type not stored before.
+  void AddNew(VelmoraProtocol type) {
     const auto bit = static_cast<uint32_t>(type);
-    if (bit < 64) {
-      const uint64_t mask = uint64_t{1} << bit;
-      count_ += (low_ & mask) == 0 ? 1 : 0;
-      low_ |= mask;
-    } else if (std::find(high_.begin(), high_.end(), type) == high_.end()) {
-      high_.push_back(type);
-      ++count_;
-    }
+    ++count_;
+    if (bit >= 64) return AddHigh(type);
+    low_ |= uint64_t{1} << bit;
   }
   bool Has(VelmoraProtocol type) const {
     const auto bit = static_cast<uint32_t>(type);
@@ -105,29 +91,124 @@ public:
   // Drops the entries of the map this parse did not store. Every type stored
   // has its entry, so a map of as many entries holds nothing else: the
   // usual message, whose chain has the last one's shape, walks nothing.
-  void Prune(HeaderMap& headers) const {
-    if (headers.size() == count_) return;
-    for (auto it = headers.begin(); it != headers.end();) {
-      it = Has(it->first) ? std::next(it) : headers.erase(it);
-    }
+  template <class Store>
+  void Prune(Store& store) const {
+    if (store.Map().size() != count_) PruneOthers(store);
   }
 
 private:
+  // Not inline: the usual chain stores no such type.
+  [[gnu::noinline]] void AddHigh(VelmoraProtocol type) { high_.push_back(type); }
+  template <class Store>
+  [[gnu::noinline]] void PruneOthers(Store& store) const {
+    const HeaderMap& headers = store.Map();
+    for (auto it = headers.begin(); it != headers.end();) {
+      const VelmoraProtocol type = it->first;
+      ++it;
+      if (!Has(type)) store.Erase(type);
+    }
+  }
+
   uint64_t low_ = 0;
   std::vector<VelmoraProtocol> high_;
   size_t count_ = 0;  // distinct types stored
 };
 
-}  // namespace
+// Where a parse puts its headers: a new map, a map kept from message to
+// message, or kept headers with their index. The kept ones are read over in
+// place and pruned to what the chain stored.
+struct NewMapStore {
+  static constexpr bool kKept = false;
+  HeaderMap& map;
+  std::shared_ptr<SubProtocolHeader>& Slot(VelmoraProtocol type) { return map[type]; }
+  const HeaderMap& Map() const { return map; }
+  void Erase(VelmoraProtocol type) { map.erase(type); }
+};
 
-GeneralProtocolHeader::Chain GeneralProtocolHeader::ReadChain(std::span<const uint8_t> buffer,
-                                                              size_t start, size_t end,
-                                                              HeaderMap& headers,
-                                                              ChainSource source, bool kept) {
+struct KeptMapStore : NewMapStore {
+  static constexpr bool kKept = true;
+};
+
+struct KeptHeadersStore {
+  static constexpr bool kKept = true;
+  KeptHeaders& kept;
+  std::shared_ptr<SubProtocolHeader>& Slot(VelmoraProtocol type) { return kept.Slot(type); }
+  const HeaderMap& Map() const { return kept.Map(); }
+  void Erase(VelmoraProtocol type) { kept.Erase(type); }
+};
+
+// The header `held` read over in place from `bytes`, when `cls` (its class)
+// is exactly this class and `bytes` hold all of it: what
+// SubProtocolHeader::parseInto does then, without its dispatch through the
+// table of header kinds. False (nothing read) otherwise. The class is told by
+// the identity of its type_info, which a class has once in the library: a
+// header it cannot tell so takes the general path, which compares names.
+template <class Header>
+[[gnu::always_inline]] inline bool chainReadsOver(SubProtocolHeader& held,
+                                                  const std::type_info& cls,
+                                                  std::span<const uint8_t> bytes) {
+  if (&cls != &typeid(Header) || Header::WireLength(bytes) > bytes.size()) return false;
+  static_cast<Header&>(held).ReadOver(bytes);
+  return true;
+}
+
+// SubProtocolHeader::parseInto with the headers of every message of a
+// stored data stream (addressing, frame encapsulation, data) read over
+// directly when `slot` alone holds them. A header the direct read declines
+// takes the general path, which reads it as before or refuses it with its
+// log line.
+[[gnu::always_inline]] inline bool chainReadsInto(VelmoraProtocol type,
+                                                  std::span<const uint8_t> bytes,
+                                                  std::shared_ptr<SubProtocolHeader>& slot) {
+  if (SubProtocolHeader* const held = slot.get(); held && slot.use_count() == 1) {
+    const std::type_info& cls = typeid(*held);
+    switch (type) {
+      case VelmoraProtocol::AP:
+        if (chainReadsOver<AddressingProtocolHeader>(*held, cls, bytes)) return true;
+        break;
+      case VelmoraProtocol::FEP:
+        if (chainReadsOver<FrameEncapsulationHeader>(*held, cls, bytes)) return true;
+        break;
+      case VelmoraProtocol::QDP:
+        if (chainReadsOver<DataProtocolHeader>(*held, cls, bytes)) return true;
+        break;
+      default: break;
+    }
+  }
+  return SubProtocolHeader::parseInto(type, bytes, slot);
+}
+
+// withResultByte's check of a reprogramming answer, out of line: few chains
+// hold one.
+[[gnu::noinline]] SubProtocolHeader* answerWithResultByte(SubProtocolHeader* header, size_t pos,
+                                                          size_t end) {
+  const auto& rrp = static_cast<const RemoteReprogrammingProtocolHeader&>(*header);
+  if (rrp.CarriesResult() && pos + static_cast<size_t>(rrp.length) >= end) {
+    VM_LOG(0, "Reprogramming answer without its result byte: "
+                  << RemoteReprogrammingProtocolHeader::MsgTypeToString(rrp.msgType));
+    return nullptr;
+  }
+  return header;
+}
+
+// Null for a reprogramming answer whose message lacks its result byte (with
+// a line), else `header`.
+[[gnu::always_inline]] inline SubProtocolHeader* withResultByte(SubProtocolHeader* header,
+                                                                VelmoraProtocol type, size_t pos,
+                                                                size_t end) {
+  if (!header || type != VelmoraProtocol::RRP) return header;
+  return answerWithResultByte(header, pos, end);
+}
+
+// Both parses.
+template <class Store>
+GeneralProtocolHeader::Chain readChain(std::span<const uint8_t> buffer, size_t start, size_t end,
+                                       Store store, GeneralProtocolHeader::ChainSource source) {
+  using Chain = GeneralProtocolHeader::Chain;
   VM_LOG(2, "GeneralProtocolHeader::parse: " << utils::toHexString(buffer, 0));
   StoredTypes stored;
   const auto done = [&](Chain chain) {
-    if (kept) stored.Prune(headers);
+    if constexpr (Store::kKept) stored.Prune(store);
     return chain;
   };
   Chain chain;
@@ -157,7 +238,8 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::ReadChain(std::span<const ui
     };
 
     const auto type = static_cast<VelmoraProtocol>(field.type);
-    if (type == VelmoraProtocol::RTFP && source == ChainSource::Reassembled) {
+    if (type == VelmoraProtocol::RTFP &&
+        source == GeneralProtocolHeader::ChainSource::Reassembled) {
       VM_LOG(0, "Error parsing header: nested transport header, header="
                     << fieldText() << ", pos=" << pos
                     << ", buffer=" << utils::toHexString(buffer, 0));
@@ -166,26 +248,20 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::ReadChain(std::span<const ui
     }
     const std::span<const uint8_t> bytes = message.subspan(pos);
     SubProtocolHeader* header = nullptr;
-    std::shared_ptr<SubProtocolHeader> fresh;
-    if (kept && !stored.Has(type)) {
+    if (Store::kKept && !stored.Has(type)) {
       // Read over the map's own header of the type when no one else holds
       // it: no reference count moves and nothing is allocated. An entry a
       // refusal leaves behind is not stored by this chain, so it is pruned.
       // A type this chain already stored keeps its header: a second one
       // that cannot be read leaves the first in place, as in a new map.
-      std::shared_ptr<SubProtocolHeader>& slot = headers[type];
-      if (SubProtocolHeader::parseInto(type, bytes, slot)) header = slot.get();
+      std::shared_ptr<SubProtocolHeader>& slot = store.Slot(type);
+      if (chainReadsInto(type, bytes, slot)) header = withResultByte(slot.get(), type, pos, end);
+      if (header) stored.AddNew(type);
     } else {
-      fresh = SubProtocolHeader::parse(type, bytes);
-      header = fresh.get();
-    }
-    if (header && type == VelmoraProtocol::RRP) {
-      const auto& rrp = static_cast<const RemoteReprogrammingProtocolHeader&>(*header);
-      if (rrp.CarriesResult() && pos + static_cast<size_t>(rrp.length) >= end) {
-        VM_LOG(0, "Reprogramming answer without its result byte: "
-                      << RemoteReprogrammingProtocolHeader::MsgTypeToString(rrp.msgType));
-        header = nullptr;
-      }
+      // A new map, or a type this chain already stored.
+      std::shared_ptr<SubProtocolHeader> fresh = SubProtocolHeader::parse(type, bytes);
+      header = withResultByte(fresh.get(), type, pos, end);
+      if (header) store.Slot(type) = std::move(fresh);
     }
     if (!header) {
       VM_LOG(0, "Error parsing header: header=" << fieldText() << ", pos=" << pos
@@ -193,8 +269,6 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::ReadChain(std::span<const ui
       chain.end = pos;
       return done(chain);
     }
-    if (fresh) headers[type] = std::move(fresh);
-    stored.Add(type);
 
     // Transport, service and reprogramming headers own the rest of the
     // message: their length becomes what is left, so the chain ends at them.
@@ -210,6 +284,30 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::ReadChain(std::span<const ui
   }
   chain.end = std::min(pos, end);
   return done(chain);
+}
+
+}  // namespace
+
+GeneralProtocolHeader::Chain GeneralProtocolHeader::parse(std::span<const uint8_t> buffer,
+                                                          size_t start, size_t end,
+                                                          std::shared_ptr<HeaderMap>& headers,
+                                                          ChainSource source) {
+  if (!headers) headers = std::make_shared<HeaderMap>();
+  return readChain(buffer, start, end, NewMapStore{*headers}, source);
+}
+
+GeneralProtocolHeader::Chain GeneralProtocolHeader::parseInto(std::span<const uint8_t> buffer,
+                                                              size_t start, size_t end,
+                                                              HeaderMap& headers,
+                                                              ChainSource source) {
+  return readChain(buffer, start, end, KeptMapStore{{headers}}, source);
+}
+
+GeneralProtocolHeader::Chain GeneralProtocolHeader::parseInto(std::span<const uint8_t> buffer,
+                                                              size_t start, size_t end,
+                                                              KeptHeaders& headers,
+                                                              ChainSource source) {
+  return readChain(buffer, start, end, KeptHeadersStore{headers}, source);
 }
 
 std::vector<uint8_t> GeneralProtocolHeader::serialize(const HeaderMap& headers,

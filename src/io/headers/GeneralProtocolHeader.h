@@ -19,6 +19,7 @@
 namespace velmora {
 
 class ByteWriter;
+class KeptHeaders;
 
 class GeneralProtocolHeader {
 public:
@@ -69,6 +70,10 @@ public:
   // holds, is read over in place, so messages of one shape allocate nothing.
   static Chain parseInto(std::span<const uint8_t> buffer, size_t start, size_t end,
                          HeaderMap& headers, ChainSource source = ChainSource::Link);
+  // The same into kept headers, whose index spares the parse its lookups of
+  // the map (a reader of stored messages, one after another).
+  static Chain parseInto(std::span<const uint8_t> buffer, size_t start, size_t end,
+                         KeptHeaders& headers, ChainSource source = ChainSource::Link);
 
   // The header chain of `headers` in the order addressing, transport, frame
   // encapsulation, data, service, reprogramming (each with its type field);
@@ -82,11 +87,6 @@ public:
   uint32_t type = 0;
   bool realtime = false;
   uint32_t length = 1;  // 1 or 2
-
-private:
-  // Both parses; `kept` reuses and prunes the map.
-  static Chain ReadChain(std::span<const uint8_t> buffer, size_t start, size_t end,
-                         HeaderMap& headers, ChainSource source, bool kept);
 };
 
 }  // namespace velmora

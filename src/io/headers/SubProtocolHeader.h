@@ -113,14 +113,23 @@ std::shared_ptr<Header> FindHeader(const HeaderMap& headers, VelmoraProtocol typ
 
 // The same without a reference of its own, for a reader that uses the
 // header only while the map holds it: no reference count moves, and a header
-// of exactly that class is recognised without a walk of the class tree.
+// of exactly that class is recognised without a walk of the class tree. The
+// first form casts an entry the reader has found.
+template <class Header>
+Header* PeekHeader(const std::shared_ptr<SubProtocolHeader>& entry) {
+  if (!entry) return nullptr;
+  SubProtocolHeader& header = *entry;
+  // The same type_info object first: a class has one in the library, and the
+  // comparison of names is left for the rest.
+  const std::type_info& cls = typeid(header);
+  if (&cls == &typeid(Header) || cls == typeid(Header)) return static_cast<Header*>(&header);
+  return dynamic_cast<Header*>(&header);
+}
+
 template <class Header>
 Header* PeekHeader(const HeaderMap& headers, VelmoraProtocol type) {
   const auto it = headers.find(type);
-  if (it == headers.end() || !it->second) return nullptr;
-  SubProtocolHeader& header = *it->second;
-  if (typeid(header) == typeid(Header)) return static_cast<Header*>(&header);
-  return dynamic_cast<Header*>(&header);
+  return it == headers.end() ? nullptr : PeekHeader<Header>(it->second);
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "data/ByteCodec.h"
@@ -9,6 +10,7 @@
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
+#include "io/headers/KeptHeaders.h"
 #include "io/headers/MSAPHeader.h"
 #include "io/headers/QDPHeader.h"
 #include "io/headers/RRPHeader.h"
@@ -318,30 +320,66 @@ TEST(HeaderChainParse, AKeptMapReadsEachMessageAsANewMapWould) {
        0x80},
       {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x08, 0x03, 0x00, 0x00, 0x00, 0x09, 0x06, 0x01},
       {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x08, 0x20, 0x00, 0x00, 0x00, 0x09, 0x01},
+      // A type beyond the index of kept headers (129, no header class)
+      // after addressing, then a chain whose first type has no class.
+      {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x01, 0x81, 0x00},
+      {0x0C, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06},
+      // Framing with its RSSI as the message's last bytes, then one byte
+      // short of it, and a data header with nothing behind its type field.
+      {0x08, 0x20, 0x00, 0x00, 0x00, 0x02, 0x00, 0x07},
+      {0x08, 0x20, 0x00, 0x00, 0x00, 0x02, 0x00},
+      {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x06},
+  };
+  const auto expectSame = [](const HeaderMap& kept, const HeaderMap& fresh) {
+    ASSERT_EQ(keysOf(kept), keysOf(fresh));
+    for (const auto& [type, header] : fresh) {
+      ASSERT_NE(kept.at(type), nullptr);
+      const SubProtocolHeader& read = *kept.at(type);
+      const SubProtocolHeader& expected = *header;
+      EXPECT_EQ(typeid(read), typeid(expected));
+      EXPECT_EQ(read.ToString(), expected.ToString());
+      EXPECT_EQ(read.length, expected.length);
+    }
   };
   test::LogCapture quiet(-3);
+  // Both kinds of kept storage: the bare map and the indexed one.
   HeaderMap kept;
+  KeptHeaders indexed;
   for (int round = 0; round < 2; ++round) {
     for (size_t i = 0; i < messages.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", message " << i);
       const Bytes& m = messages[i];
       std::shared_ptr<HeaderMap> fresh;
       const auto expected = GeneralProtocolHeader::parse(m, 0, m.size(), fresh);
-      const auto chain = GeneralProtocolHeader::parseInto(m, 0, m.size(), kept);
-      EXPECT_EQ(chain.end, expected.end);
-      EXPECT_EQ(chain.owner, expected.owner);
-      EXPECT_EQ(chain.body, expected.body);
-      ASSERT_EQ(keysOf(kept), keysOf(*fresh));
-      for (const auto& [type, header] : *fresh) {
-        ASSERT_NE(kept.at(type), nullptr);
-        EXPECT_EQ(kept.at(type)->ToString(), header->ToString());
-        EXPECT_EQ(kept.at(type)->length, header->length);
+      for (const auto& chain : {GeneralProtocolHeader::parseInto(m, 0, m.size(), kept),
+                                GeneralProtocolHeader::parseInto(m, 0, m.size(), indexed)}) {
+        EXPECT_EQ(chain.end, expected.end);
+        EXPECT_EQ(chain.owner, expected.owner);
+        EXPECT_EQ(chain.body, expected.body);
       }
+      expectSame(kept, *fresh);
+      expectSame(indexed.Map(), *fresh);
+      // The index finds what the map holds, and nothing it does not.
+      EXPECT_EQ(indexed.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP),
+                PeekHeader<AddressingProtocolHeader>(indexed.Map(), VelmoraProtocol::AP));
+      EXPECT_EQ(indexed.Peek<FrameEncapsulationHeader>(VelmoraProtocol::FEP),
+                PeekHeader<FrameEncapsulationHeader>(indexed.Map(), VelmoraProtocol::FEP));
+      EXPECT_EQ(indexed.Peek<DataProtocolHeader>(VelmoraProtocol::QDP),
+                PeekHeader<DataProtocolHeader>(indexed.Map(), VelmoraProtocol::QDP));
+      EXPECT_EQ(indexed.Peek<ServiceProtocolHeader>(VelmoraProtocol::SACP),
+                PeekHeader<ServiceProtocolHeader>(indexed.Map(), VelmoraProtocol::SACP));
+      EXPECT_EQ(indexed.Peek<SubProtocolHeader>(VelmoraProtocol::QDP_Encap), nullptr);
+      // A header of another class under a type is not taken for it.
+      EXPECT_EQ(indexed.Peek<AddressingProtocolHeader>(VelmoraProtocol::FEP), nullptr);
     }
     // Past its end, nothing.
     EXPECT_EQ(GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size() + 1, kept).end,
               kWorked.size());
+    EXPECT_EQ(GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size() + 1, indexed).end,
+              kWorked.size());
     EXPECT_TRUE(kept.empty());
+    EXPECT_TRUE(indexed.Map().empty());
+    EXPECT_EQ(indexed.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP), nullptr);
   }
 }
 
@@ -362,6 +400,29 @@ TEST(HeaderChainParse, AKeptMapReusesOnlyHeadersNoOneElseHolds) {
   EXPECT_EQ(held->source, 6u);
   EXPECT_NE(kept.at(VelmoraProtocol::AP), held);
   EXPECT_EQ(AddressingProtocolHeader::getHeader(kept)->source, 5u);
+}
+
+// The same for kept headers with their index: the index follows the entry
+// when a held header is replaced by a new one.
+TEST(HeaderChainParse, KeptHeadersReuseOnlyHeadersNoOneElseHolds) {
+  Bytes fromSix = kWorked;
+  fromSix[5] = 0x06;
+  KeptHeaders kept;
+  GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size(), kept);
+  const auto* const first = kept.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP);
+  ASSERT_NE(first, nullptr);
+  GeneralProtocolHeader::parseInto(fromSix, 0, fromSix.size(), kept);
+  EXPECT_EQ(kept.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP), first);
+  EXPECT_EQ(first->source, 6u);
+
+  const auto held = FindHeader<AddressingProtocolHeader>(kept.Map(), VelmoraProtocol::AP);
+  GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size(), kept);
+  EXPECT_EQ(held->source, 6u);
+  const auto* const now = kept.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP);
+  ASSERT_NE(now, nullptr);
+  EXPECT_NE(now, held.get());
+  EXPECT_EQ(now, kept.Map().at(VelmoraProtocol::AP).get());
+  EXPECT_EQ(now->source, 5u);
 }
 
 TEST(HeaderChainDispatch, AReassembledMessageCannotCarryATransportHeader) {

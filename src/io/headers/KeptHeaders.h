@@ -1,0 +1,56 @@
+#pragma once
+// The headers of the last message a reader of stored messages parsed, kept
+// for the next one (GeneralProtocolHeader::parseInto): a HeaderMap, as a new
+// map of that message would be, and an index of its entries by type. The
+// chain parser finds the entry it reads a header over in, and the reader the
+// header it asks for, through the index instead of a walk of the map: a
+// reader of one message after another pays for no lookup per message.
+//
+// The index points at the map's own entries (a map's entries stay where they
+// are until erased), so only Slot and Erase change the map. Belongs to one
+// reader on one thread, like a map.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "io/headers/SubProtocolHeader.h"
+
+namespace velmora {
+
+class KeptHeaders {
+public:
+  KeptHeaders() = default;
+  KeptHeaders(const KeptHeaders&) = delete;
+  KeptHeaders& operator=(const KeptHeaders&) = delete;
+
+  const HeaderMap& Map() const { return map_; }
+
+  // The map's entry of `type`; an empty one is made when there is none.
+  std::shared_ptr<SubProtocolHeader>& Slot(VelmoraProtocol type) {
+    const auto i = static_cast<uint32_t>(type);
+    if (i >= kIndexed) return map_[type];
+    if (!index_[i]) index_[i] = &map_[type];
+    return *index_[i];
+  }
+  // Drops the entry of `type`, if any.
+  void Erase(VelmoraProtocol type);
+
+  // PeekHeader over the map: the entry of `type` cast to `Header`, no
+  // reference count moved; empty when absent, empty or of another class.
+  template <class Header>
+  Header* Peek(VelmoraProtocol type) const {
+    const auto i = static_cast<uint32_t>(type);
+    if (i >= kIndexed) return PeekHeader<Header>(map_, type);
+    return index_[i] ? PeekHeader<Header>(*index_[i]) : nullptr;
+  }
+
+private:
+  // Every header class has a type below this.
+  static constexpr uint32_t kIndexed = 32;
+
+  HeaderMap map_;
+  std::array<std::shared_ptr<SubProtocolHeader>*, kIndexed> index_{};
+};
+
+}  // namespace velmora
