@@ -32,21 +32,6 @@ Quaternion yawed(double angle, const Quaternion& q) {
 
 }  // namespace
 
-void ImuInput::setAcc(double x, double y, double z) {
-  acc = {x, y, z};
-  hasAcc = true;
-}
-
-void ImuInput::setMag(double x, double y, double z) {
-  mag = {x, y, z};
-  hasMag = true;
-}
-
-void ImuInput::setGyro(double x, double y, double z) {
-  gyro = {x, y, z};
-  hasGyro = true;
-}
-
 bool ImuFilter::rateIncreased(const ImuInput& in) {
   uint32_t rate = 0;
   if (in.dt > 0) {
