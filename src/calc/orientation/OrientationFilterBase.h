@@ -111,6 +111,10 @@ protected:
 
 private:
   RateChangeDetector rateDetector;
+  // The last dt rateIncreased rounded to a rate, and that rate (a dt of 0
+  // has rate 0).
+  double roundedDt = 0.0;
+  uint32_t roundedRate = 0;
 };
 
 }  // namespace velmora
