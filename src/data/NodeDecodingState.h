@@ -43,6 +43,10 @@ struct NodeDecodingState {
   // channel changes, when the copy was taken.
   uint64_t changes = 0;
   uint64_t customChanges = 0;
+  // Numbers every state taken in the process (from 1, never reused): a
+  // thread that keeps something per state (the node's orientation engine)
+  // keys it by this number instead of comparing the source name each message.
+  uint64_t serial = 0;
 
   std::wstring sourceName;  // the transformer's source name
   std::shared_ptr<const ChannelMap> channels;

@@ -5,6 +5,7 @@
 // under a lock; now it asks for this state once, which costs two atomic reads
 // and a probe of a small table while nothing changed.
 
+#include <atomic>
 #include <vector>
 
 #include "data/NodeDecodingState.h"
@@ -65,6 +66,9 @@ struct DecodingStateCache {
     return cache;
   }
 };
+
+// Counts the states taken by every transformer (NodeDecodingState::serial).
+std::atomic<uint64_t> statesTaken{0};
 
 // A legacy record's range factor, or empty without the record or when it
 // gives none (the scaling member logs that, once, when a sample needs it).
@@ -142,6 +146,7 @@ std::shared_ptr<const NodeDecodingState> TransformSample::takeDecodingState(
   state->node = node;
   state->changes = changes;
   state->customChanges = customChanges;
+  state->serial = statesTaken.fetch_add(1, std::memory_order_relaxed) + 1;
   state->interpolation = isInterpolationEnabled();
   state->eulerAngles = derivesEulerAngles();
   // One acquisition for every store the state is taken from, the source

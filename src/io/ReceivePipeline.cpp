@@ -210,9 +210,9 @@ void orientationStage(ReceivedMessage& m) {
   // configuration switches on and off.
   OrientationAlgorithmImpl* engine = nullptr;
   try {
-    // With orientation off no node has an engine: the thread's kept list is
-    // not searched for one.
-    if (isOrientationEnabled()) engine = keptOrientationAlgorithm(m.state->sourceName, m.node);
+    // Kept under the state's serial, which stands for the state's source
+    // name and node: no name is compared once a message.
+    engine = keptOrientationAlgorithm(m.state->serial, m.state->sourceName, m.node);
     if (engine) {
       for (const VelmoraConfig& config : *m.configs) {
         const OrientationSensorChoice c = OrientationSensorChoice::Of(config);

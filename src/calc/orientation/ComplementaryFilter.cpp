@@ -15,6 +15,117 @@ void identity(double& w, double& x, double& y, double& z) {
   x = y = z = 0.0;
 }
 
+// The helpers' bodies, inlined into the filter's step, which calls them
+// once a sample each: the same operations in the same order, without a call
+// and the arguments' round trip through memory. The exported helpers below
+// (dead reckoning's) are these same bodies.
+[[gnu::always_inline]] inline void unitVectorIn(double& x, double& y, double& z) {
+  const double n = std::sqrt(x * x + y * y + z * z);
+  if (n != 0.0) {
+    x /= n;
+    y /= n;
+    z /= n;
+  }
+}
+
+[[gnu::always_inline]] inline void unitQuaternionIn(double& w, double& x, double& y, double& z) {
+  const double n = std::sqrt(w * w + x * x + y * y + z * z);
+  if (n != 0.0) {
+    w /= n;
+    x /= n;
+    y /= n;
+    z /= n;
+  }
+}
+
+[[gnu::always_inline]] inline void conjugateIn(double pw, double px, double py, double pz,
+                                               double& w, double& x, double& y, double& z) {
+  w = pw;
+  x = -px;
+  y = -py;
+  z = -pz;
+}
+
+[[gnu::always_inline]] inline void multiplyIn(double p0, double p1, double p2, double p3, double q0,
+                                              double q1, double q2, double q3, double& w, double& x,
+                                              double& y, double& z) {
+  w = p0 * q0 - p1 * q1 - p2 * q2 - p3 * q3;
+  x = p0 * q1 + p1 * q0 + p2 * q3 - p3 * q2;
+  y = p0 * q2 - p1 * q3 + p2 * q0 + p3 * q1;
+  z = p0 * q3 + p1 * q2 - p2 * q1 + p3 * q0;
+}
+
+[[gnu::always_inline]] inline void rotateVectorIn(double vx, double vy, double vz, double w,
+                                                  double qx, double qy, double qz, double& x,
+                                                  double& y, double& z) {
+  const double ww = w * w, xx = qx * qx, yy = qy * qy, zz = qz * qz;
+  x = (ww + xx - yy - zz) * vx + 2.0 * (qx * qy - w * qz) * vy + 2.0 * (qx * qz + w * qy) * vz;
+  y = 2.0 * (qx * qy + w * qz) * vx + (ww - xx + yy - zz) * vy + 2.0 * (qy * qz - w * qx) * vz;
+  z = 2.0 * (qx * qz - w * qy) * vx + 2.0 * (qy * qz + w * qx) * vy + (ww - xx - yy + zz) * vz;
+}
+
+[[gnu::always_inline]] inline void rotateByQuaternionIn(double qw, double qx, double qy, double qz,
+                                                        double vx, double vy, double vz, double& w,
+                                                        double& x, double& y, double& z) {
+  double t0, t1, t2, t3;
+  multiplyIn(qw, qx, qy, qz, 0.0, vx, vy, vz, t0, t1, t2, t3);
+  multiplyIn(t0, t1, t2, t3, qw, -qx, -qy, -qz, w, x, y, z);
+}
+
+[[gnu::always_inline]] inline bool accelCorrectionIn(double ax, double ay, double az, double pw,
+                                                     double px, double py, double pz, double& dw,
+                                                     double& dx, double& dy, double& dz) {
+  unitVectorIn(ax, ay, az);
+  double gx, gy, gz;
+  rotateVectorIn(ax, ay, az, pw, -px, -py, -pz, gx, gy, gz);
+  const double d = std::sqrt((gz + 1.0) / 2.0);
+  // Gravity predicted straight down (d = 0) has no shortest rotation to the
+  // vertical; a NaN here would poison the state for good. Skip the correction.
+  if (d > 0.0) {
+    dw = d;
+    dx = -gy / (2.0 * d);
+    dy = gx / (2.0 * d);
+    dz = 0.0;
+    if (allFinite(dw, dx, dy, dz)) {
+      return true;
+    }
+  }
+  identity(dw, dx, dy, dz);
+  return false;
+}
+
+[[gnu::always_inline]] inline bool compassCorrectionIn(double mx, double my, double mz, double pw,
+                                                       double px, double py, double pz, double& dw,
+                                                       double& dx, double& dy, double& dz) {
+  double lx, ly, lz;
+  rotateVectorIn(mx, my, mz, pw, -px, -py, -pz, lx, ly, lz);
+  const double gamma = lx * lx + ly * ly;
+  const double beta = std::sqrt(gamma + lx * std::sqrt(gamma));
+  // No horizontal field (gamma = 0) or a field exactly along -x (beta = 0):
+  // the heading correction is undefined; skip it rather than divide 0 by 0.
+  if (gamma > 0.0 && beta > 0.0) {
+    dw = beta / std::sqrt(2.0 * gamma);
+    dx = 0.0;
+    dy = 0.0;
+    dz = ly / (std::sqrt(2.0) * beta);
+    if (allFinite(dw, dx, dy, dz)) {
+      return true;
+    }
+  }
+  identity(dw, dx, dy, dz);
+  return false;
+}
+
+[[gnu::always_inline]] inline void blendCorrectionIn(double gain, double dt, double& dw, double& dx,
+                                                     double& dy, double& dz) {
+  const double c = gain * 200.0 * dt;
+  dw = (1.0 - c) + c * dw;
+  dx *= c;
+  dy *= c;
+  dz *= c;
+  unitQuaternionIn(dw, dx, dy, dz);
+}
+
 }  // namespace
 
 bool ComplementaryFilter::setAccelGain(double gain) {
@@ -71,131 +182,68 @@ void ComplementaryFilter::update(double ax, double ay, double az, double wx, dou
   double q1 = p1_ + h * (-wx * p0_ - wy * p3_ + wz * p2_);
   double q2 = p2_ + h * (wx * p3_ - wy * p0_ - wz * p1_);
   double q3 = p3_ + h * (wy * p1_ - wx * p2_ - wz * p0_);
-  unitQuaternion(q0, q1, q2, q3);
+  unitQuaternionIn(q0, q1, q2, q3);
 
   // Tilt correction from the accelerometer.
   double d0, d1, d2, d3;
-  accelCorrection(ax, ay, az, q0, q1, q2, q3, d0, d1, d2, d3);
+  accelCorrectionIn(ax, ay, az, q0, q1, q2, q3, d0, d1, d2, d3);
   const double gain = adaptive_ ? getAdaptiveGain(ax, ay, az) * accelGain_ : accelGain_;
-  blendCorrection(gain, dt, d0, d1, d2, d3);
+  blendCorrectionIn(gain, dt, d0, d1, d2, d3);
   double r0, r1, r2, r3;
-  multiply(q0, q1, q2, q3, d0, d1, d2, d3, r0, r1, r2, r3);
+  multiplyIn(q0, q1, q2, q3, d0, d1, d2, d3, r0, r1, r2, r3);
 
   // Heading correction from the compass.
   if (useCompass) {
     double m0, m1, m2, m3;
-    compassCorrection(mx, my, mz, r0, r1, r2, r3, m0, m1, m2, m3);
-    blendCorrection(compassGain_, dt, m0, m1, m2, m3);
+    compassCorrectionIn(mx, my, mz, r0, r1, r2, r3, m0, m1, m2, m3);
+    blendCorrectionIn(compassGain_, dt, m0, m1, m2, m3);
     const double s0 = r0, s1 = r1, s2 = r2, s3 = r3;
-    multiply(s0, s1, s2, s3, m0, m1, m2, m3, r0, r1, r2, r3);
+    multiplyIn(s0, s1, s2, s3, m0, m1, m2, m3, r0, r1, r2, r3);
   }
 
-  unitQuaternion(r0, r1, r2, r3);
+  unitQuaternionIn(r0, r1, r2, r3);
   p0_ = r0;
   p1_ = r1;
   p2_ = r2;
   p3_ = r3;
 }
 
-void unitVector(double& x, double& y, double& z) {
-  const double n = std::sqrt(x * x + y * y + z * z);
-  if (n != 0.0) {
-    x /= n;
-    y /= n;
-    z /= n;
-  }
-}
+void unitVector(double& x, double& y, double& z) { unitVectorIn(x, y, z); }
 
-void unitQuaternion(double& w, double& x, double& y, double& z) {
-  const double n = std::sqrt(w * w + x * x + y * y + z * z);
-  if (n != 0.0) {
-    w /= n;
-    x /= n;
-    y /= n;
-    z /= n;
-  }
-}
+void unitQuaternion(double& w, double& x, double& y, double& z) { unitQuaternionIn(w, x, y, z); }
 
 void conjugate(double pw, double px, double py, double pz, double& w, double& x, double& y,
                double& z) {
-  w = pw;
-  x = -px;
-  y = -py;
-  z = -pz;
+  conjugateIn(pw, px, py, pz, w, x, y, z);
 }
 
 void multiply(double p0, double p1, double p2, double p3, double q0, double q1, double q2,
               double q3, double& w, double& x, double& y, double& z) {
-  w = p0 * q0 - p1 * q1 - p2 * q2 - p3 * q3;
-  x = p0 * q1 + p1 * q0 + p2 * q3 - p3 * q2;
-  y = p0 * q2 - p1 * q3 + p2 * q0 + p3 * q1;
-  z = p0 * q3 + p1 * q2 - p2 * q1 + p3 * q0;
+  multiplyIn(p0, p1, p2, p3, q0, q1, q2, q3, w, x, y, z);
 }
 
 void rotateVector(double vx, double vy, double vz, double w, double qx, double qy, double qz,
                   double& x, double& y, double& z) {
-  const double ww = w * w, xx = qx * qx, yy = qy * qy, zz = qz * qz;
-  x = (ww + xx - yy - zz) * vx + 2.0 * (qx * qy - w * qz) * vy + 2.0 * (qx * qz + w * qy) * vz;
-  y = 2.0 * (qx * qy + w * qz) * vx + (ww - xx + yy - zz) * vy + 2.0 * (qy * qz - w * qx) * vz;
-  z = 2.0 * (qx * qz - w * qy) * vx + 2.0 * (qy * qz + w * qx) * vy + (ww - xx - yy + zz) * vz;
+  rotateVectorIn(vx, vy, vz, w, qx, qy, qz, x, y, z);
 }
 
 void rotateByQuaternion(double qw, double qx, double qy, double qz, double vx, double vy, double vz,
                         double& w, double& x, double& y, double& z) {
-  double t0, t1, t2, t3;
-  multiply(qw, qx, qy, qz, 0.0, vx, vy, vz, t0, t1, t2, t3);
-  multiply(t0, t1, t2, t3, qw, -qx, -qy, -qz, w, x, y, z);
+  rotateByQuaternionIn(qw, qx, qy, qz, vx, vy, vz, w, x, y, z);
 }
 
 bool accelCorrection(double ax, double ay, double az, double pw, double px, double py, double pz,
                      double& dw, double& dx, double& dy, double& dz) {
-  unitVector(ax, ay, az);
-  double gx, gy, gz;
-  rotateVector(ax, ay, az, pw, -px, -py, -pz, gx, gy, gz);
-  const double d = std::sqrt((gz + 1.0) / 2.0);
-  // Gravity predicted straight down (d = 0) has no shortest rotation to the
-  // vertical; a NaN here would poison the state for good. Skip the correction.
-  if (d > 0.0) {
-    dw = d;
-    dx = -gy / (2.0 * d);
-    dy = gx / (2.0 * d);
-    dz = 0.0;
-    if (allFinite(dw, dx, dy, dz)) {
-      return true;
-    }
-  }
-  identity(dw, dx, dy, dz);
-  return false;
+  return accelCorrectionIn(ax, ay, az, pw, px, py, pz, dw, dx, dy, dz);
 }
 
 bool compassCorrection(double mx, double my, double mz, double pw, double px, double py, double pz,
                        double& dw, double& dx, double& dy, double& dz) {
-  double lx, ly, lz;
-  rotateVector(mx, my, mz, pw, -px, -py, -pz, lx, ly, lz);
-  const double gamma = lx * lx + ly * ly;
-  const double beta = std::sqrt(gamma + lx * std::sqrt(gamma));
-  // No horizontal field (gamma = 0) or a field exactly along -x (beta = 0):
-  // the heading correction is undefined; skip it rather than divide 0 by 0.
-  if (gamma > 0.0 && beta > 0.0) {
-    dw = beta / std::sqrt(2.0 * gamma);
-    dx = 0.0;
-    dy = 0.0;
-    dz = ly / (std::sqrt(2.0) * beta);
-    if (allFinite(dw, dx, dy, dz)) {
-      return true;
-    }
-  }
-  identity(dw, dx, dy, dz);
-  return false;
+  return compassCorrectionIn(mx, my, mz, pw, px, py, pz, dw, dx, dy, dz);
 }
 
 void blendCorrection(double gain, double dt, double& dw, double& dx, double& dy, double& dz) {
-  const double c = gain * 200.0 * dt;
-  dw = (1.0 - c) + c * dw;
-  dx *= c;
-  dy *= c;
-  dz *= c;
-  unitQuaternion(dw, dx, dy, dz);
+  blendCorrectionIn(gain, dt, dw, dx, dy, dz);
 }
 
 }  // namespace velmora::imu_tools

@@ -12,7 +12,7 @@ namespace velmora {
 
 class QuaternionEkf;  // calc/orientation/QuaternionEkf.h: kept there, with Eigen
 
-class KalmanFilter : public ImuFilter {
+class KalmanFilter final : public ImuFilter {
 public:
   explicit KalmanFilter(const OrientationSettings& settings);
   ~KalmanFilter() override;

@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-class MadgwickFilter : public ImuFilter {
+class MadgwickFilter final : public ImuFilter {
 public:
   explicit MadgwickFilter(const OrientationSettings& settings);
 

@@ -47,7 +47,8 @@ struct FilterRegistry {
 
 // Never destroyed: I/O threads decoding their last messages may still look
 // engines up while the process runs its exit handlers.
-FilterRegistry& filterRegistry() {
+// Inlined: every message asks for it twice (its engine, its steps).
+[[gnu::always_inline]] inline FilterRegistry& filterRegistry() {
   static FilterRegistry* const r = new FilterRegistry;
   return *r;
 }
@@ -71,9 +72,72 @@ struct KeptOrientationEngines {
     std::wstring port;
     std::shared_ptr<OrientationAlgorithmImpl> engine;  // empty: none given
   };
+  // An answer kept under the caller's key, which stands for one port and
+  // node: found without comparing the port's name, which was most of the
+  // cost of a kept answer once a message.
+  struct Keyed {
+    uint64_t key = 0;  // 0: free
+    std::shared_ptr<OrientationAlgorithmImpl> engine;
+  };
+  // An open-addressed table of twice the keys it holds, indexed by the
+  // key's low bits (a caller's keys are mostly consecutive numbers); more
+  // keys than that (the stale keys of states taken again) start it afresh.
+  static constexpr size_t kMaxKeys = 128;
+  static constexpr size_t kSlots = 2 * kMaxKeys;
+  static_assert((kSlots & (kSlots - 1)) == 0);
+
   uint64_t changes = 0;
-  std::vector<Kept> kept;  // sorted by node
+  std::vector<Kept> kept;    // sorted by node
+  std::vector<Keyed> keyed;  // kSlots once the first key is kept
+  size_t keys = 0;
+
+  // The slot of the key, or the free one where it goes; the table is made.
+  Keyed& slot(uint64_t key) {
+    for (size_t at = key & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
+      Keyed& k = keyed[at];
+      if (k.key == key || k.key == 0) return k;
+    }
+  }
+
+  // Forgets every answer once the registry's changes moved past `seen`.
+  void follow(uint64_t seen) {
+    if (seen != changes) restart(seen);
+  }
+
+  [[gnu::noinline]] void restart(uint64_t seen) {
+    kept.clear();
+    if (keys != 0) clearKeyed();
+    changes = seen;
+  }
+
+  void clearKeyed() {
+    for (Keyed& k : keyed) k = Keyed{};
+    keys = 0;
+  }
 };
+
+// The thread's table, reached through a plain pointer: a thread_local with a
+// destructor costs a second look-up of the thread's storage (its guard) on
+// every use, and the table is used once a message.
+thread_local KeptOrientationEngines* keptOfThread = nullptr;
+
+struct KeptOrientationEnginesOwner {
+  KeptOrientationEngines engines;
+  KeptOrientationEnginesOwner() { keptOfThread = &engines; }
+  ~KeptOrientationEnginesOwner() { keptOfThread = nullptr; }
+  KeptOrientationEnginesOwner(const KeptOrientationEnginesOwner&) = delete;
+  KeptOrientationEnginesOwner& operator=(const KeptOrientationEnginesOwner&) = delete;
+};
+
+[[gnu::noinline]] KeptOrientationEngines& makeKeptEngines() {
+  thread_local KeptOrientationEnginesOwner owner;
+  return owner.engines;
+}
+
+KeptOrientationEngines& keptEngines() {
+  KeptOrientationEngines* const engines = keptOfThread;
+  return engines != nullptr ? *engines : makeKeptEngines();
+}
 
 }  // namespace
 
@@ -94,39 +158,67 @@ void OrientationAlgorithmImpl::initImuFilter() {
   biasEstimator = std::make_shared<BiasEstimator>(settings);
 }
 
+// Lock held, with a filter. The checks every sample passes before it steps,
+// apart from the step: in the loop of a message's samples, not in a call.
+inline bool OrientationAlgorithmImpl::stepsLocked(const Sample& sample, bool gyroSwitchedOff,
+                                                  double& dt) {
+  if (!sample.timeValid || !sample.hasAccelerometer || !std::isfinite(sample.timestamp)) {
+    // A time that is not a number would make every later step look
+    // non-increasing; such a sample is treated as one without a usable time.
+    return false;
+  }
+  dt = sample.timestamp - lastTime;
+  lastTime = sample.timestamp;
+  // No step for dt <= 0, nor for an accelerometer-only node: it keeps its
+  // orientation.
+  return !(dt <= 0 || (!sample.hasGyroscope && !gyroSwitchedOff));
+}
+
 Quaternion OrientationAlgorithmImpl::update(const Sample& sample) {
   std::lock_guard lock(filterRegistry().mutex);
-  return updateLocked(sample);
+  if (!filter) return Quaternion();
+  double dt = 0.0;
+  if (!stepsLocked(sample, gyroState == kSwitchedOff, dt)) return filter->getQuaternion();
+  return stepLocked(sample, dt, settings.useCompass && compassState != kSwitchedOff);
 }
 
 void OrientationAlgorithmImpl::updateSamples(std::span<Sample> samples, bool euler) {
   std::lock_guard lock(filterRegistry().mutex);
+  // Under the lock nothing but the steps below changes the entry: what the
+  // filter, the node's sensor states and the settings decide holds for the
+  // whole message.
+  const bool gyroSwitchedOff = gyroState == kSwitchedOff;
+  const bool useCompass = settings.useCompass && compassState != kSwitchedOff;
+  ImuFilter* const stepped = filter.get();
+  // The filter's orientation, asked once between two steps: a sample that
+  // does not step (an accelerometer-only node) takes the one before it.
+  Quaternion current;
+  bool currentKnown = false;
   for (Sample& sample : samples) {
-    if (!sample.hasQuaternion &&
-        (sample.hasAccelerometer || sample.hasCompass || sample.hasGyroscope)) {
-      sample.SetQuaternionOnly(updateLocked(sample));
-      if (euler) sample.UpdateEuler();
+    if (sample.hasQuaternion ||
+        !(sample.hasAccelerometer || sample.hasCompass || sample.hasGyroscope)) {
+      continue;
     }
+    double dt = 0.0;
+    if (stepped == nullptr) {
+      sample.quaternion = Quaternion();
+    } else if (stepsLocked(sample, gyroSwitchedOff, dt)) {
+      sample.quaternion = stepLocked(sample, dt, useCompass);
+      currentKnown = false;
+    } else {
+      if (!currentKnown) {
+        current = stepped->getQuaternion();
+        currentKnown = true;
+      }
+      sample.quaternion = current;
+    }
+    sample.hasQuaternion = true;  // as SetQuaternionOnly, without a call per sample
+    if (euler) sample.UpdateEuler();
   }
 }
 
-Quaternion OrientationAlgorithmImpl::updateLocked(const Sample& sample) {
-  if (!filter) {
-    return Quaternion();
-  }
-  if (!sample.timeValid || !sample.hasAccelerometer || !std::isfinite(sample.timestamp)) {
-    // A time that is not a number would make every later step look
-    // non-increasing; such a sample is treated as one without a usable time.
-    return filter->getQuaternion();
-  }
-  const double dt = sample.timestamp - lastTime;
-  lastTime = sample.timestamp;
-  if (dt <= 0 || (!sample.hasGyroscope && gyroState != kSwitchedOff)) {
-    // No step: an accelerometer-only node keeps its orientation.
-    return filter->getQuaternion();
-  }
-
-  ImuInput in(dt, settings.useCompass && compassState != kSwitchedOff);
+Quaternion OrientationAlgorithmImpl::stepLocked(const Sample& sample, double dt, bool useCompass) {
+  ImuInput in(dt, useCompass);
   in.setAcc(sample.accelerometer.x, sample.accelerometer.y, sample.accelerometer.z);
   if (in.useCompass && sample.hasCompass) {
     in.setMag(sample.compass.x, sample.compass.y, sample.compass.z);
@@ -232,14 +324,9 @@ std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wst
 }
 
 OrientationAlgorithmImpl* keptOrientationAlgorithm(const std::wstring& port, uint32_t node) {
-  thread_local KeptOrientationEngines engines;
-  FilterRegistry& r = filterRegistry();
+  KeptOrientationEngines& engines = keptEngines();
   // Read before any lookup below: a change after it shows at the next call.
-  const uint64_t changes = r.changes.load(std::memory_order_acquire);
-  if (changes != engines.changes) {
-    engines.kept.clear();
-    engines.changes = changes;
-  }
+  engines.follow(filterRegistry().changes.load(std::memory_order_acquire));
   // Sorted by node: a source of many nodes finds its own in a few steps.
   auto it = std::lower_bound(
       engines.kept.begin(), engines.kept.end(), node,
@@ -251,6 +338,43 @@ OrientationAlgorithmImpl* keptOrientationAlgorithm(const std::wstring& port, uin
   OrientationAlgorithmImpl* const given = engine.get();
   engines.kept.insert(it, {node, port, std::move(engine)});
   return given;
+}
+
+namespace {
+
+// A key the thread has not kept since the registry last changed: asked for
+// and kept. Out of the line of a kept answer, which then saves and restores
+// no more than it uses.
+[[gnu::noinline]] OrientationAlgorithmImpl* keepAnswer(KeptOrientationEngines& engines,
+                                                       uint64_t key, const std::wstring& port,
+                                                       uint32_t node) {
+  // Asked before the table is touched: a failure leaves it as it was.
+  std::shared_ptr<OrientationAlgorithmImpl> engine = getOrientationAlgorithm(port, node, false);
+  if (engines.keyed.empty()) engines.keyed.resize(KeptOrientationEngines::kSlots);
+  if (engines.keys >= KeptOrientationEngines::kMaxKeys) engines.clearKeyed();
+  KeptOrientationEngines::Keyed& k = engines.slot(key);
+  k.key = key;
+  k.engine = std::move(engine);
+  ++engines.keys;
+  return k.engine.get();
+}
+
+}  // namespace
+
+OrientationAlgorithmImpl* keptOrientationAlgorithm(uint64_t key, const std::wstring& port,
+                                                   uint32_t node) {
+  FilterRegistry& r = filterRegistry();
+  // Switched off, every lookup gives none: the table is not searched.
+  if (!r.enabled.load(std::memory_order_acquire)) return nullptr;
+  if (key == 0) return keptOrientationAlgorithm(port, node);
+  KeptOrientationEngines& engines = keptEngines();
+  // Read before any lookup below: a change after it shows at the next call.
+  engines.follow(r.changes.load(std::memory_order_acquire));
+  if (!engines.keyed.empty()) {
+    const KeptOrientationEngines::Keyed& k = engines.slot(key);
+    if (k.key == key) return k.engine.get();
+  }
+  return keepAnswer(engines, key, port, node);
 }
 
 void removeOrientationAlgorithms(const std::wstring& port) {

@@ -8,7 +8,8 @@
 // One process-wide mutex serialises everything: the registry's maps, flag and
 // settings, and every call into an entry, its filter and its estimator. A
 // count of the registry's changes (atomic) lets a thread keep the entries it
-// was given (keptOrientationAlgorithm) without asking under the lock again. Entries
+// was given (keptOrientationAlgorithm, by port and node or by a key of the
+// caller's) without asking under the lock again. Entries
 // are shared pointers, so a caller may go on using one the registry dropped.
 // The registry is never destroyed: an I/O thread may decode a last message
 // while the process exits.
@@ -65,7 +66,13 @@ private:
   OrientationAlgorithmImpl(const std::wstring& port, uint32_t nodeID,
                            const OrientationSettings& settings);
   void initImuFilter();
-  Quaternion updateLocked(const Sample& sample);            // lock held
+  // Lock held, with a filter. Whether the sample steps the filter, taking its
+  // time as the last one when it is usable; dt the time since the one before.
+  // gyroSwitchedOff: the node's gyroscope state says so.
+  bool stepsLocked(const Sample& sample, bool gyroSwitchedOff, double& dt);
+  // The step of such a sample and the orientation after it; useCompass from
+  // the settings and the node's compass state.
+  Quaternion stepLocked(const Sample& sample, double dt, bool useCompass);
   void applySettings(const OrientationSettings& settings);  // lock held
 
   std::shared_ptr<ImuFilter> filter;  // empty for an unsupported algorithm
@@ -97,6 +104,14 @@ std::shared_ptr<OrientationAlgorithmImpl> getOrientationAlgorithm(const std::wst
 // entry, so the pointer stays valid until the thread's next call; null
 // when the lookup gave none.
 OrientationAlgorithmImpl* keptOrientationAlgorithm(const std::wstring& port, uint32_t node);
+// The same answer for a caller that names the port and node by a key of its
+// own: a number other than 0 that always comes with this port and node and
+// never with another (a node's decoding state's serial). While the registry
+// stays as it was the kept answer is found by the key alone, without
+// comparing the port's name; switched off, none without a search. Key 0
+// falls back to the form above.
+OrientationAlgorithmImpl* keptOrientationAlgorithm(uint64_t key, const std::wstring& port,
+                                                   uint32_t node);
 // Drops the port's entries, or keeps them for the dead-reckoning preserve
 // interval when dead reckoning is on; an empty port drops every entry.
 void removeOrientationAlgorithms(const std::wstring& port);

@@ -32,30 +32,22 @@ Quaternion yawed(double angle, const Quaternion& q) {
 
 }  // namespace
 
-void ImuInput::setAcc(double x, double y, double z) {
-  acc = {x, y, z};
-  hasAcc = true;
-}
-
-void ImuInput::setMag(double x, double y, double z) {
-  mag = {x, y, z};
-  hasMag = true;
-}
-
-void ImuInput::setGyro(double x, double y, double z) {
-  gyro = {x, y, z};
-  hasGyro = true;
-}
-
 bool ImuFilter::rateIncreased(const ImuInput& in) {
-  uint32_t rate = 0;
-  if (in.dt > 0) {
-    // A step far below a nanosecond would not fit the counter: the rate is
-    // capped rather than converted out of range.
-    const double r = std::round(1.0 / in.dt);
-    rate = r >= static_cast<double>(std::numeric_limits<uint32_t>::max())
-               ? std::numeric_limits<uint32_t>::max()
-               : static_cast<uint32_t>(r);
+  // At a steady rate the inputs repeat the previous dt: its rate is the one
+  // worked out for it, without the division and the rounding again.
+  uint32_t rate = roundedRate;
+  if (in.dt != roundedDt) {
+    rate = 0;
+    if (in.dt > 0) {
+      // A step far below a nanosecond would not fit the counter: the rate is
+      // capped rather than converted out of range.
+      const double r = std::round(1.0 / in.dt);
+      rate = r >= static_cast<double>(std::numeric_limits<uint32_t>::max())
+                 ? std::numeric_limits<uint32_t>::max()
+                 : static_cast<uint32_t>(r);
+    }
+    roundedDt = in.dt;
+    roundedRate = rate;
   }
   if (rate > maxRate) {
     maxRate = rate;

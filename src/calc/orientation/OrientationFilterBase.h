@@ -34,9 +34,20 @@ inline constexpr double kStandardGravity = 9.80665;
 struct ImuInput {
   ImuInput(double dt_, bool useCompass_) : dt(dt_), useCompass(useCompass_) {}
 
-  void setAcc(double x, double y, double z);
-  void setMag(double x, double y, double z);
-  void setGyro(double x, double y, double z);  // rad/s
+  // Set once a sample per filter step: in the header, so that the step
+  // builds its input without a call per vector.
+  void setAcc(double x, double y, double z) {
+    acc = {x, y, z};
+    hasAcc = true;
+  }
+  void setMag(double x, double y, double z) {
+    mag = {x, y, z};
+    hasMag = true;
+  }
+  void setGyro(double x, double y, double z) {  // rad/s
+    gyro = {x, y, z};
+    hasGyro = true;
+  }
 
   double dt;    // seconds since the previous accepted sample
   Vec3 acc{};   // m/s²
@@ -100,6 +111,10 @@ protected:
 
 private:
   RateChangeDetector rateDetector;
+  // The last dt rateIncreased rounded to a rate, and that rate (a dt of 0
+  // has rate 0).
+  double roundedDt = 0.0;
+  uint32_t roundedRate = 0;
 };
 
 }  // namespace velmora

@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-class ValentiFilter : public ImuFilter {
+class ValentiFilter final : public ImuFilter {
 public:
   explicit ValentiFilter(const OrientationSettings& settings);
 

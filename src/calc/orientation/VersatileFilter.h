@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-class VersatileFilter : public ImuFilter {
+class VersatileFilter final : public ImuFilter {
 public:
   explicit VersatileFilter(const OrientationSettings& settings);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -149,6 +150,40 @@ TEST(RateIncreased, StepsOutsideTheCountingRangeOnAFreshFilter) {
     MadgwickFilter f{OrientationSettings()};
     EXPECT_EQ(f.rateIncreased(ImuInput(r.dt, false)), r.rise);
     EXPECT_EQ(f.getMaxRate(), r.maxRate);
+  }
+}
+
+// A dt that repeats the one before is not rounded again: the answers over a
+// run with repeats, signed zeros, NaN and steps outside the counting range
+// are those of a filter that rounds every dt afresh (a new filter given the
+// highest rate so far), also after setSettings clears the highest rate.
+TEST(RateIncreased, RepeatedStepsGiveTheAnswersOfStepsRoundedAfresh) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double run[] = {0.005, 0.005, 0.0,   -0.0,  0.0,   0.01, 0.005, 0.004, 0.004, nan,
+                        nan,   0.004, 1e-15, 1e-15, 0.001, -1.0, -1.0,  2.0,   2.0,   0.005};
+  // The rate of one dt, rounded by a filter that never saw another.
+  const auto rateOf = [](double dt) {
+    MadgwickFilter fresh{OrientationSettings()};
+    fresh.rateIncreased(ImuInput(dt, false));
+    return fresh.getMaxRate();
+  };
+  OrientationSettings s;
+  ValentiFilter f(s);
+  for (const size_t clearAt : {size_t{0}, size_t{2}, size_t{8}, size_t{13}}) {
+    SCOPED_TRACE(clearAt);
+    f.setSettings(s);  // the highest rate back to 0
+    uint32_t highest = 0;
+    for (size_t i = 0; i < std::size(run); ++i) {
+      SCOPED_TRACE(i);
+      if (i == clearAt && i != 0) {
+        f.setSettings(s);
+        highest = 0;
+      }
+      const uint32_t rate = rateOf(run[i]);
+      EXPECT_EQ(f.rateIncreased(ImuInput(run[i], false)), rate > highest);
+      highest = std::max(highest, rate);
+      EXPECT_EQ(f.getMaxRate(), highest);
+    }
   }
 }
 

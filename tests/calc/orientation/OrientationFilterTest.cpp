@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,6 +297,25 @@ TEST_F(Registry, UnsupportedAlgorithmIsLoggedPerEntryAndGivesTheDefaultQuaternio
   }
 }
 
+// The two ways a thread keeps an entry: by port and node, and under a key of
+// its own that stands for them (a key per port and node, as a decoding
+// state's serial is).
+struct KeptForm {
+  const char* name;
+  OrientationAlgorithmImpl* (*kept)(const std::wstring& port, uint32_t node);
+};
+uint64_t keyOf(const std::wstring& port, uint32_t node) {
+  return (port == L"COM1" ? 1000 : 2000) + node;
+}
+const KeptForm kKeptForms[] = {
+    {"by port and node",
+     [](const std::wstring& port, uint32_t node) { return keptOrientationAlgorithm(port, node); }},
+    {"by key",
+     [](const std::wstring& port, uint32_t node) {
+       return keptOrientationAlgorithm(keyOf(port, node), port, node);
+     }},
+};
+
 // A thread keeps the entries it was given; every change of the registry that
 // gives another answer (or none) must reach it, or a decoder would go on
 // stepping a dropped engine, or one of a source held off, or none at all.
@@ -341,33 +362,79 @@ TEST_F(Registry, KeptEntryIsTheLookupsAnswerAfterEveryKindOfChange) {
        },
        false, false},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    reset();
-    OrientationAlgorithmImpl* const before = keptOrientationAlgorithm(L"COM1", 1);
-    ASSERT_NE(before, nullptr);
-    // Held here, so that a new entry cannot take its address.
-    const auto held = getOrientationAlgorithm(L"COM1", 1, false);
-    ASSERT_EQ(before, held.get());
-    row.change(*this);
-    OrientationAlgorithmImpl* const kept = keptOrientationAlgorithm(L"COM1", 1);
-    EXPECT_EQ(kept, getOrientationAlgorithm(L"COM1", 1, false).get());
-    EXPECT_EQ(kept == before, row.same);
-    EXPECT_EQ(kept == nullptr, row.none);
+  for (const KeptForm& form : kKeptForms) {
+    SCOPED_TRACE(form.name);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      reset();
+      OrientationAlgorithmImpl* const before = form.kept(L"COM1", 1);
+      ASSERT_NE(before, nullptr);
+      // Held here, so that a new entry cannot take its address.
+      const auto held = getOrientationAlgorithm(L"COM1", 1, false);
+      ASSERT_EQ(before, held.get());
+      row.change(*this);
+      OrientationAlgorithmImpl* const kept = form.kept(L"COM1", 1);
+      EXPECT_EQ(kept, getOrientationAlgorithm(L"COM1", 1, false).get());
+      EXPECT_EQ(kept == before, row.same);
+      EXPECT_EQ(kept == nullptr, row.none);
+    }
   }
 }
 
 TEST_F(Registry, KeptEntryOfAHeldSourceIsNoneUntilTheHoldEndsThenTheSameAgain) {
-  OrientationAlgorithmImpl* const before = keptOrientationAlgorithm(L"COM1", 1);
-  ASSERT_NE(before, nullptr);
-  OrientationAlgorithmImpl* const other = keptOrientationAlgorithm(L"COM2", 1);
-  {
-    OrientationHold hold(L"COM1");
-    EXPECT_EQ(keptOrientationAlgorithm(L"COM1", 1), nullptr);
-    EXPECT_EQ(keptOrientationAlgorithm(L"COM1", 1), nullptr);
-    EXPECT_EQ(keptOrientationAlgorithm(L"COM2", 1), other);
+  for (const KeptForm& form : kKeptForms) {
+    SCOPED_TRACE(form.name);
+    OrientationAlgorithmImpl* const before = form.kept(L"COM1", 1);
+    ASSERT_NE(before, nullptr);
+    OrientationAlgorithmImpl* const other = form.kept(L"COM2", 1);
+    {
+      OrientationHold hold(L"COM1");
+      EXPECT_EQ(form.kept(L"COM1", 1), nullptr);
+      EXPECT_EQ(form.kept(L"COM1", 1), nullptr);
+      EXPECT_EQ(form.kept(L"COM2", 1), other);
+    }
+    EXPECT_EQ(form.kept(L"COM1", 1), before);
   }
-  EXPECT_EQ(keptOrientationAlgorithm(L"COM1", 1), before);
+}
+
+// A key stands for its port and node only: other keys of the same pair find
+// the same entry, keys of other pairs their own, key 0 compares the port,
+// and more keys than the thread's table holds (the stale keys of decoding
+// states taken again) start it afresh without losing an answer.
+TEST_F(Registry, KeyedEntriesAreTheLookupsAnswerForEveryKeyAndPastTheTablesRestart) {
+  const auto e1 = getOrientationAlgorithm(L"COM1", 1, false);
+  const auto e2 = getOrientationAlgorithm(L"COM1", 2, false);
+  const auto other = getOrientationAlgorithm(L"COM2", 1, false);
+  EXPECT_EQ(keptOrientationAlgorithm(7, L"COM1", 1), e1.get());
+  EXPECT_EQ(keptOrientationAlgorithm(8, L"COM1", 1), e1.get());
+  EXPECT_EQ(keptOrientationAlgorithm(7 + 256, L"COM1", 2), e2.get());  // same low bits as 7
+  EXPECT_EQ(keptOrientationAlgorithm(9, L"COM2", 1), other.get());
+  EXPECT_EQ(keptOrientationAlgorithm(0, L"COM2", 1), other.get());
+  EXPECT_EQ(keptOrientationAlgorithm(7, L"COM1", 1), e1.get());
+  EXPECT_EQ(keptOrientationAlgorithm(7 + 256, L"COM1", 2), e2.get());
+
+  // Keys as a decoder draws them: a new key for every node's state taken
+  // again, far more of them than the table holds.
+  std::vector<std::shared_ptr<OrientationAlgorithmImpl>> nodes;
+  for (uint32_t node = 0; node < 40; ++node) {
+    nodes.push_back(getOrientationAlgorithm(L"COM3", node, false));
+  }
+  uint64_t key = 100;
+  for (int taken = 0; taken < 10; ++taken) {
+    for (uint32_t node = 0; node < 40; ++node, ++key) {
+      SCOPED_TRACE(key);
+      ASSERT_EQ(keptOrientationAlgorithm(key, L"COM3", node), nodes[node].get());
+      ASSERT_EQ(keptOrientationAlgorithm(key, L"COM3", node), nodes[node].get());
+    }
+  }
+  // Switched off, no key finds an entry; switched on, the nodes start over.
+  OrientationEnable(false);
+  EXPECT_EQ(keptOrientationAlgorithm(key - 1, L"COM3", 39), nullptr);
+  OrientationEnable(true);
+  OrientationAlgorithmImpl* const fresh = keptOrientationAlgorithm(key - 1, L"COM3", 39);
+  EXPECT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh, getOrientationAlgorithm(L"COM3", 39, false).get());
+  EXPECT_NE(fresh, nodes[39].get());
 }
 
 // The steps of one message in one hold of the lock give what one update per
@@ -407,6 +474,132 @@ TEST_F(Registry, StepsOfAMessageAtOnceEqualOneUpdatePerSample) {
   }
 }
 
+// A message's samples stepped at once take what one update per sample gives
+// also where they do not step: the filter's orientation is asked once
+// between two steps, so a sample that does not step after one that did, in
+// the same message or the next, must see the step's result. Rows cover the
+// samples that do not step (no gyroscope, no usable time, a time that does
+// not advance), the levelling of a node whose gyroscope is switched off, the
+// compass on and off, every algorithm, and an entry without a filter.
+TEST_F(Registry, SamplesThatDoNotStepTakeWhatOneUpdatePerSampleGives) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Vec3 roll{90, 0, 0};
+  const Vec3 north{0.3, 0, -0.5};
+  // Gyroscope samples 5 ms apart with a few of another kind among them.
+  const auto turning = [&](const std::function<void(std::vector<Sample>&)>& edit) {
+    std::vector<Sample> m;
+    for (int i = 1; i <= 24; ++i) m.push_back(sampleAt(0.005 * i, {0, 0, g}, &roll, &north));
+    edit(m);
+    return m;
+  };
+  const auto accelerometerOnly = [&](std::vector<Sample>& m, size_t i) {
+    m[i] = sampleAt(m[i].timestamp, {0, g * std::sin(0.1 * i), g * std::cos(0.1 * i)});
+  };
+  struct Row {
+    const char* name;
+    uint32_t algorithm;
+    bool useCompass;
+    uint8_t compassState;
+    uint8_t gyroState;
+    std::vector<Sample> message;
+    bool turns;  // the last sample's orientation is not the second's
+  };
+  const Row rows[] = {
+      {"accelerometer-only samples between steps", 1, false, 255, 255,
+       turning([&](std::vector<Sample>& m) {
+         for (const size_t i : {0, 1, 5, 6, 7, 12, 22, 23}) accelerometerOnly(m, i);
+       }),
+       true},
+      {"a node without gyroscope values", 1, false, 255, 255, turning([&](std::vector<Sample>& m) {
+         for (size_t i = 0; i < m.size(); ++i) accelerometerOnly(m, i);
+       }),
+       false},
+      {"the gyroscope switched off: every sample levels", 1, false, 255, 10,
+       turning([&](std::vector<Sample>& m) {
+         for (size_t i = 0; i < m.size(); i += 2) accelerometerOnly(m, i);
+       }),
+       true},
+      {"times that do not advance or cannot be used", 1, false, 255, 255,
+       turning([&](std::vector<Sample>& m) {
+         m[3].timestamp = m[2].timestamp;  // dt 0
+         m[8].timestamp = m[1].timestamp;  // backwards
+         m[10].timestamp = nan;            // left out, lastTime stays
+         m[11].timestamp = inf;            // likewise
+         m[12].timeValid = false;          // likewise
+         m[13].timestamp = -0.0;           // backwards to zero
+         m[14].hasAccelerometer = false;   // gyroscope and compass only
+         m[15] = Sample{};                 // no motion values: no orientation
+         m[15].SetTimestamp(0.08, true);
+         m[16].SetQuaternionOnly(Quaternion(0, 1, 0, 0));  // oriented by the node
+         m[20].timestamp = m[19].timestamp;
+         m[21].timestamp = m[19].timestamp;
+       }),
+       true},
+      {"the compass used", 1, true, 255, 255, turning([&](std::vector<Sample>& m) {
+         for (const size_t i : {4, 9}) accelerometerOnly(m, i);
+       }),
+       true},
+      {"the compass used but switched off", 1, true, 10, 255,
+       turning([&](std::vector<Sample>& m) { accelerometerOnly(m, 9); }), true},
+      {"Madgwick", 0, false, 255, 255, turning([&](std::vector<Sample>& m) {
+         for (const size_t i : {3, 4, 10, 23}) accelerometerOnly(m, i);
+       }),
+       true},
+      {"Kalman", 2, true, 255, 255, turning([&](std::vector<Sample>& m) {
+         for (const size_t i : {3, 4, 10, 23}) accelerometerOnly(m, i);
+       }),
+       true},
+      {"Versatile", 3, true, 255, 255, turning([&](std::vector<Sample>& m) {
+         for (const size_t i : {3, 4, 10, 23}) accelerometerOnly(m, i);
+       }),
+       true},
+      {"no filter: the default orientation", 9, false, 255, 255,
+       turning([&](std::vector<Sample>& m) { accelerometerOnly(m, 2); }), false},
+  };
+  const test::LogCapture log(-1);  // the unsupported algorithm's message stays quiet
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const bool withEuler : {false, true}) {
+      SCOPED_TRACE(withEuler);
+      OrientationSettings s;
+      s.algorithm = row.algorithm;
+      s.useCompass = row.useCompass;
+      use(s);
+      const auto one = getOrientationAlgorithm(L"COM1", 1, true);
+      const auto batch = getOrientationAlgorithm(L"COM1", 2, true);
+      for (const auto& e : {one, batch}) e->setSensorStates(255, row.compassState, row.gyroState);
+      std::vector<Sample> expected = row.message;
+      for (Sample& sample : expected) {
+        if (sample.hasQuaternion ||
+            !(sample.hasAccelerometer || sample.hasCompass || sample.hasGyroscope)) {
+          continue;
+        }
+        sample.SetQuaternionOnly(one->update(sample));
+        if (withEuler) sample.UpdateEuler();
+      }
+      // In three messages: a sample that does not step at the start of the
+      // next one follows the last step of the one before.
+      std::vector<Sample> stepped = row.message;
+      const std::span<Sample> all(stepped);
+      batch->updateSamples(all.subspan(0, 7), withEuler);
+      batch->updateSamples(all.subspan(7, 9), withEuler);
+      batch->updateSamples(all.subspan(16), withEuler);
+      for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stepped[i].hasQuaternion, expected[i].hasQuaternion);
+        EXPECT_TRUE(same(stepped[i].quaternion, expected[i].quaternion));
+        EXPECT_EQ(stepped[i].hasEuler, expected[i].hasEuler);
+        EXPECT_EQ(stepped[i].euler.roll, expected[i].euler.roll);
+        EXPECT_EQ(stepped[i].euler.pitch, expected[i].euler.pitch);
+        EXPECT_EQ(stepped[i].euler.yaw, expected[i].euler.yaw);
+      }
+      // The message turned the node, or it did not, as the row says.
+      EXPECT_EQ(!same(expected.back().quaternion, expected[1].quaternion), row.turns);
+    }
+  }
+}
+
 // Decoding threads step the engines they keep while another thread resets,
 // removes and holds their sources: once the changes stop, every thread's
 // kept entry is the lookup's answer again.
@@ -422,14 +615,14 @@ TEST_F(RegistryConcurrent, KeptEntriesFollowChangesMadeOnAnotherThread) {
       const std::wstring port = L"COM" + std::to_wstring(d % 2 + 1);
       const auto node = static_cast<uint32_t>(d);
       double t = 0;
-      while (changing.load()) {
+      for (size_t round = 0; changing.load(); ++round) {
         std::vector<Sample> message{still(t += 0.005), still(t += 0.005)};
-        if (OrientationAlgorithmImpl* e = keptOrientationAlgorithm(port, node)) {
+        if (OrientationAlgorithmImpl* e = kKeptForms[round % 2].kept(port, node)) {
           e->updateSamples(message, true);
         }
       }
-      if (keptOrientationAlgorithm(port, node) ==
-          getOrientationAlgorithm(port, node, false).get()) {
+      OrientationAlgorithmImpl* const answer = getOrientationAlgorithm(port, node, false).get();
+      if (kKeptForms[0].kept(port, node) == answer && kKeptForms[1].kept(port, node) == answer) {
         ++answered;
       }
     });
