@@ -60,8 +60,22 @@ struct DecodingStateCache {
     used = 0;
   }
 
+  // The thread's table through a plain pointer: reaching a thread-local
+  // object with a destructor goes through its guard, each message; the
+  // pointer, trivially made and never destroyed, is one thread-local read.
   static DecodingStateCache& Get() {
+    if (DecodingStateCache* cache = current) [[likely]] {
+      return *cache;
+    }
+    return Make();
+  }
+
+private:
+  static inline thread_local DecodingStateCache* current = nullptr;
+
+  [[gnu::noinline]] static DecodingStateCache& Make() {
     thread_local DecodingStateCache cache;
+    current = &cache;
     return cache;
   }
 };
