@@ -525,9 +525,17 @@ void TransformSample::stampMessage(uint32_t node, uint32_t sn, std::span<Sample>
 void TransformSample::stampMessage(const NodeDecodingState& state, uint32_t sn,
                                    std::span<Sample> samples, const TimingSettings& settings) {
   // The slot the state names is this transformer's for the node: no search.
+  // The stamping of stampTimeAndLost(..., true), without a call between.
+  if (samples.empty()) return;
   std::lock_guard<std::mutex> guard(storeLock);
-  if (!samples.empty()) state.slot->lastSn = sn;
-  stampTimeAndLost(state.node, samples, settings, true, state.slot->lastTimestamp);
+  NodeReceiveSlot& slot = *state.slot;
+  slot.lastSn = sn;
+  TimingStampRun run(settings, slot.lastTimestamp);
+  if (const size_t at = sampleStampOf(run, true)(samples, 0, run); at != samples.size())
+      [[unlikely]] {
+    stampTimeAndLost(state.node, samples, at, run, true);
+  }
+  slot.lastTimestamp = run.last;
 }
 
 void TransformSample::stampTimeAndLost(uint32_t node, std::span<Sample> samples,
