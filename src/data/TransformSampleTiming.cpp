@@ -101,9 +101,10 @@ size_t stampSamples(std::span<Sample> samples, size_t at, TimingStampRun& run) {
     sample.timeValid = valid;
     if (haveLast) {
       const double diff = time - last;
-      // Whole periods since the last sample, rounded: one (the next sample)
-      // sets the count to 0, none (a repeat, a step back, a gap of less than
-      // half a sample, not a number) leaves it as it is.
+      // Whole periods since the last sample, rounded: one (the next sample,
+      // told without a conversion) sets the count to 0, more to the samples
+      // between, none (a repeat, a step back, a gap of less than half a
+      // period, not a number) leaves it as it is.
       const double periods = diff * rate / modulo + 0.5;
       if (periods >= 1.0) {
         sample.lostSamples =
