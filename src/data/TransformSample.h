@@ -54,6 +54,7 @@ namespace velmora {
 
 struct NodeDecodingState;
 struct Sample;
+struct TimingStampRun;
 struct VelmoraCommands;
 struct GPSConfiguration;
 class NodeConnection;
@@ -161,6 +162,9 @@ public:
   void storeStatusValues(uint32_t node, const StatusMap& values);
   // Takes the waiting values out (empty when none).
   StatusMap takeStatusValues(uint32_t node);
+  // Whether values wait for any node, read without the lock: without any a
+  // message need not ask for its node's.
+  bool statusValuesWaiting() const { return statusWaiting_.load(std::memory_order_acquire) != 0; }
   void setGyroBiasTable(uint32_t node, const std::wstring& table);
   std::wstring getGyroBiasTable(uint32_t node) const;
   // Marks the node's sequence numbers as frame counters; a change drops the
@@ -441,6 +445,11 @@ private:
   // the node's last time (kept in it with `store`).
   void stampTimeAndLost(uint32_t node, std::span<Sample> samples, const TimingSettings& settings,
                         bool store, std::optional<double>& last);
+  // Its lines: logs the sample at `at` (stamped, a loss, a repeated time or a
+  // small step back) and stamps the rest, logging theirs, of a message the
+  // first overload stamped up to it; storeLock held.
+  void stampTimeAndLost(uint32_t node, std::span<Sample> samples, size_t at, TimingStampRun& run,
+                        bool store);
   // updateNodeStatus of one map with storeLock held and the node's
   // hardware type given.
   static void updateBattery(BatteryState& state, ServiceHardwareTypeID hardware, StatusMap& status);

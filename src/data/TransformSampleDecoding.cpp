@@ -61,8 +61,22 @@ struct DecodingStateCache {
     used = 0;
   }
 
+  // The thread's table through a plain pointer: reaching a thread-local
+  // object with a destructor goes through its guard, each message; the
+  // pointer, trivially made and never destroyed, is one thread-local read.
   static DecodingStateCache& Get() {
+    if (DecodingStateCache* cache = current) [[likely]] {
+      return *cache;
+    }
+    return Make();
+  }
+
+private:
+  static inline thread_local DecodingStateCache* current = nullptr;
+
+  [[gnu::noinline]] static DecodingStateCache& Make() {
     thread_local DecodingStateCache cache;
+    current = &cache;
     return cache;
   }
 };
@@ -101,24 +115,32 @@ const std::shared_ptr<const NodeDecodingState>& TransformSample::keptDecodingSta
   const uint64_t changes = decodingChanges_.load(std::memory_order_acquire);
   const uint64_t custom = customChannelChanges();
   DecodingStateCache& cache = DecodingStateCache::Get();
-  if (cache.entries.empty()) cache.entries.resize(DecodingStateCache::kSlots);
   DecodingStateCache::Entry* entry = cache.Find(instance_, node);
-  if (entry->instance != 0 && entry->state->changes == changes &&
-      entry->state->customChanges == custom) {
+  if (entry != nullptr && entry->instance != 0 && entry->state->changes == changes &&
+      entry->state->customChanges == custom) [[likely]] {
     return entry->state;
   }
-  // Taken before the entry is touched: a failure leaves the table as it was.
-  auto state = takeDecodingState(node, changes, custom);
-  if (entry->instance == 0) {
-    if (cache.used >= DecodingStateCache::kMaxStates) {
-      cache.Clear();
+  // Taking a new state is out of line: the kept state's path, once per
+  // message, sets up nothing for it.
+  const auto take = [&]() __attribute__((noinline)) {
+    if (entry == nullptr) {
+      cache.entries.resize(DecodingStateCache::kSlots);
       entry = cache.Find(instance_, node);
     }
-    entry->instance = instance_;
-    entry->node = node;
-    ++cache.used;
-  }
-  entry->state = std::move(state);
+    // Taken before the entry is touched: a failure leaves the table as it was.
+    auto state = takeDecodingState(node, changes, custom);
+    if (entry->instance == 0) {
+      if (cache.used >= DecodingStateCache::kMaxStates) {
+        cache.Clear();
+        entry = cache.Find(instance_, node);
+      }
+      entry->instance = instance_;
+      entry->node = node;
+      ++cache.used;
+    }
+    entry->state = std::move(state);
+  };
+  take();
   return entry->state;
 }
 

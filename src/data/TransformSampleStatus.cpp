@@ -113,7 +113,14 @@ void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples)
 }
 
 void TransformSample::updateNodeStatus(const NodeDecodingState& state, std::span<Sample> samples) {
-  updateNodeStatus(state.node, samples, state.hardware, state.slot);
+  // Most messages carry no status values: they are passed over before
+  // anything is set up. Samples without any touch nothing below either.
+  for (size_t at = 0; at != samples.size(); ++at) {
+    if (!samples[at].status.empty()) {
+      updateNodeStatus(state.node, samples.subspan(at), state.hardware, state.slot);
+      return;
+    }
+  }
 }
 
 void TransformSample::updateNodeStatus(uint32_t node, std::span<Sample> samples,

@@ -26,6 +26,27 @@
 
 namespace velmora {
 
+// What stamping a message's samples shares, and the node's last time as it
+// goes (kept from sample to sample with `store`).
+struct TimingStampRun {
+  TimingStampRun(const TimingSettings& settings, const std::optional<double>& kept)
+      : rate(settings.rate),
+        snTime(settings.snTime),
+        sampleOffset(settings.sampleOffset),
+        modulo(settings.lowestModulo != 0 ? settings.lowestModulo : 1.0),
+        valid(settings.valid),
+        haveLast(kept.has_value()),
+        last(kept.value_or(0.0)) {}
+
+  double rate;
+  double snTime;
+  double sampleOffset;
+  double modulo;
+  bool valid;
+  bool haveLast;
+  double last;
+};
+
 namespace {
 
 constexpr double kTicks = TransformSample::kTicksPerSecond;
@@ -56,6 +77,60 @@ std::wstring paddedTime(double time) {
   out.imbue(std::locale::classic());
   out << std::setfill(L'0') << std::setw(5) << time;
   return out.str();
+}
+
+// Stamps the samples from `at` on with their times, validity and counts of
+// lost samples, up to the first one a line is logged for: a loss (its count
+// set), a repeated time or a small step back. Returns its position, or the
+// end; that sample's time is not yet kept as the last. Placed: the samples'
+// indexes count periods of the rate.
+template <bool kPlaced, bool kStore>
+size_t stampSamples(std::span<Sample> samples, size_t at, TimingStampRun& run) {
+  const double rate = run.rate;
+  const double snTime = run.snTime;
+  const double sampleOffset = run.sampleOffset;
+  const double modulo = run.modulo;
+  const bool valid = run.valid;
+  bool haveLast = run.haveLast;
+  double last = run.last;
+  for (; at != samples.size(); ++at) {
+    Sample& sample = samples[at];
+    const double withinMessage = kPlaced ? static_cast<double>(sample.index) / rate : 0.0;
+    const double time = withinMessage + snTime + sampleOffset;
+    sample.timestamp = time;
+    sample.timeValid = valid;
+    if (haveLast) {
+      const double diff = time - last;
+      // Whole periods since the last sample, rounded: one (the next sample,
+      // told without a conversion) sets the count to 0, more to the samples
+      // between, none (a repeat, a step back, a gap of less than half a
+      // period, not a number) leaves it as it is.
+      const double periods = diff * rate / modulo + 0.5;
+      if (periods >= 1.0) {
+        sample.lostSamples =
+            periods < 2.0 ? 0 : static_cast<uint32_t>(utils::saturatingCast<int32_t>(periods) - 1);
+      }
+      if (sample.lostSamples != 0 || (diff > -1 && diff <= 0)) [[unlikely]] {
+        break;
+      }
+    }
+    if constexpr (kStore) {
+      last = time;
+      haveLast = true;
+    }
+  }
+  run.haveLast = haveLast;
+  run.last = last;
+  return at;
+}
+
+using SampleStamp = size_t (*)(std::span<Sample>, size_t, TimingStampRun&);
+
+// A record without a rate (a gateway's) places every sample of a message
+// at the message's time.
+SampleStamp sampleStampOf(const TimingStampRun& run, bool store) {
+  if (run.rate != 0.0) return store ? &stampSamples<true, true> : &stampSamples<true, false>;
+  return store ? &stampSamples<false, true> : &stampSamples<false, false>;
 }
 
 bool instanceMatches(uint32_t mask, int32_t instance) {
@@ -356,10 +431,10 @@ TimingSettings TransformSample::timingSettings(uint32_t node, uint32_t samplesIn
   uint32_t spm = samplesInMessage;
   // A valid timing stays cached until something drops it, so the caller's
   // copy is the cache's; an invalid one may change with the sequence number
-  // just recorded, so it is derived again.
-  TimingInfo derived;
-  if (!timing.valid) derived = getTimingInfo(node);
-  const TimingInfo& info = timing.valid ? timing : derived;
+  // just recorded, so it is derived again. Built in place: the settings are
+  // the timing and the message's two values.
+  TimingSettings settings{timing.valid ? timing : getTimingInfo(node), 0.0, 0};
+  const TimingInfo& info = settings;
   double time = 0.0;
   if (counted) {
     time = info.rate != 0.0 ? static_cast<double>(sn) / info.rate : 0.0;
@@ -393,8 +468,6 @@ TimingSettings TransformSample::timingSettings(uint32_t node, uint32_t samplesIn
       time += static_cast<double>(spm - samplesInMessage) / info.rate;
     }
   }
-  TimingSettings settings;
-  static_cast<TimingInfo&>(settings) = info;
   settings.snTime = time;
   settings.nodeSPM = spm;
   return settings;
@@ -422,7 +495,22 @@ TimingSettings TransformSample::messageTiming(const NodeDecodingState& state,
     return getTimingSettings(state, samplesInMessage, sn, timing);
   }
   // A valid timing does not depend on the last sequence number: it is
-  // recorded with the message's times.
+  // recorded with the message's times. The source's first message, and a
+  // message of other length than the timing expects, take the whole way
+  // (where they are logged); any other gets the same settings here, the
+  // flag once clear staying clear.
+  if (!firstTimingSettings.load(std::memory_order_relaxed)) [[likely]] {
+    uint32_t spm = samplesInMessage;
+    double time = 0.0;
+    if (state.frameCounter) {
+      time = timing.rate != 0.0 ? static_cast<double>(sn) / timing.rate : 0.0;
+    } else {
+      time = snToTime(timing.addFrameToSn ? sn + timing.nSlots : sn, timing, spm);
+    }
+    if (spm == samplesInMessage) [[likely]] {
+      return TimingSettings{timing, time, spm};
+    }
+  }
   return timingSettings(state.node, samplesInMessage, sn, timing, state.frameCounter,
                         &state.sourceName, false);
 }
@@ -438,49 +526,54 @@ void TransformSample::stampMessage(uint32_t node, uint32_t sn, std::span<Sample>
 void TransformSample::stampMessage(const NodeDecodingState& state, uint32_t sn,
                                    std::span<Sample> samples, const TimingSettings& settings) {
   // The slot the state names is this transformer's for the node: no search.
+  // The stamping of stampTimeAndLost(..., true), without a call between.
+  if (samples.empty()) return;
   std::lock_guard<std::mutex> guard(storeLock);
-  if (!samples.empty()) state.slot->lastSn = sn;
-  stampTimeAndLost(state.node, samples, settings, true, state.slot->lastTimestamp);
+  NodeReceiveSlot& slot = *state.slot;
+  slot.lastSn = sn;
+  TimingStampRun run(settings, slot.lastTimestamp);
+  if (const size_t at = sampleStampOf(run, true)(samples, 0, run); at != samples.size())
+      [[unlikely]] {
+    stampTimeAndLost(state.node, samples, at, run, true);
+  }
+  slot.lastTimestamp = run.last;
 }
 
 void TransformSample::stampTimeAndLost(uint32_t node, std::span<Sample> samples,
                                        const TimingSettings& settings, bool store,
                                        std::optional<double>& last) {
-  // What every sample of the message shares, read once.
-  const double rate = settings.rate;
-  const double snTime = settings.snTime;
-  const double sampleOffset = settings.sampleOffset;
-  const bool valid = settings.valid;
-  const double modulo = settings.lowestModulo != 0 ? settings.lowestModulo : 1.0;
-  for (Sample& sample : samples) {
-    // A record without a rate (a gateway's) places every sample of a message
-    // at the message's time.
-    const double withinMessage = rate != 0.0 ? static_cast<double>(sample.index) / rate : 0.0;
-    const double time = withinMessage + snTime + sampleOffset;
-    sample.timestamp = time;
-    sample.timeValid = valid;
+  TimingStampRun run(settings, last);
+  if (const size_t at = sampleStampOf(run, store)(samples, 0, run); at != samples.size())
+      [[unlikely]] {
+    stampTimeAndLost(node, samples, at, run, store);
+  }
+  if (store && !samples.empty()) last = run.last;
+}
 
-    if (last) {
-      const double diff = time - *last;
-      const auto periods = utils::saturatingCast<int32_t>(diff * rate / modulo + 0.5);
-      if (periods > 0) {
-        sample.lostSamples = static_cast<uint32_t>(periods - 1);
-      }
-      if (sample.lostSamples != 0) [[unlikely]] {
-        VM_LOG(1, "lost samples: nodeID=" << node << ", lostSamples=" << sample.lostSamples
-                                          << ", timestamp=" << paddedTime(time)
-                                          << ", sn=" << sample.seqNr);
-      } else if (diff == 0) [[unlikely]] {
-        VM_LOG(0, "duplicate: nodeID=" << node << ", timestamp=" << paddedTime(time)
-                                       << ", lastTimestamp=" << paddedTime(*last)
-                                       << ", sn=" << sample.seqNr << ", index=" << sample.index);
-      } else if (diff > -1 && diff < 0) [[unlikely]] {
-        VM_LOG(0, "(small) rollback: nodeID=" << node << ", timestamp=" << paddedTime(time)
-                                              << ", lastTimestamp=" << paddedTime(*last) << ", sn="
-                                              << sample.seqNr << ", index=" << sample.index);
-      }
+void TransformSample::stampTimeAndLost(uint32_t node, std::span<Sample> samples, size_t at,
+                                       TimingStampRun& run, bool store) {
+  const SampleStamp stamp = sampleStampOf(run, store);
+  for (; at != samples.size(); at = stamp(samples, at + 1, run)) {
+    const Sample& sample = samples[at];
+    const double time = sample.timestamp;
+    const double diff = time - run.last;
+    if (sample.lostSamples != 0) {
+      VM_LOG(1, "lost samples: nodeID=" << node << ", lostSamples=" << sample.lostSamples
+                                        << ", timestamp=" << paddedTime(time)
+                                        << ", sn=" << sample.seqNr);
+    } else if (diff == 0) {
+      VM_LOG(0, "duplicate: nodeID=" << node << ", timestamp=" << paddedTime(time)
+                                     << ", lastTimestamp=" << paddedTime(run.last)
+                                     << ", sn=" << sample.seqNr << ", index=" << sample.index);
+    } else {
+      VM_LOG(0, "(small) rollback: nodeID=" << node << ", timestamp=" << paddedTime(time)
+                                            << ", lastTimestamp=" << paddedTime(run.last) << ", sn="
+                                            << sample.seqNr << ", index=" << sample.index);
     }
-    if (store) last = time;
+    if (store) {
+      run.last = time;
+      run.haveLast = true;
+    }
   }
 }
 

@@ -174,10 +174,13 @@ void timingStage(ReceivedMessage& m) {
                          << received << ", expected=" << settings.nodeSPM);
   }
   // Status values a status-only message left behind go to the message's
-  // first sample: taken once, not looked up again for every sample.
-  const StatusMap waiting = transform.takeStatusValues(node);
-  for (const auto& [key, value] : waiting) {
-    if (!samples.front().status.contains(key)) samples.front().SetStatusValue(key, value);
+  // first sample: taken once, not looked up again for every sample (nor at
+  // all while no node has any waiting).
+  if (transform.statusValuesWaiting()) {
+    const StatusMap waiting = transform.takeStatusValues(node);
+    for (const auto& [key, value] : waiting) {
+      if (!samples.front().status.contains(key)) samples.front().SetStatusValue(key, value);
+    }
   }
   transform.stampMessage(*m.state, m.sn, samples, settings);
   if (m.statusMessage) {

@@ -12,6 +12,7 @@
 #include <deque>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/BatteryState.h"
@@ -303,6 +304,80 @@ TEST(MessageBatchTest, PassedTimingGivesTheSameSettings) {
     // Configured, the timing becomes valid once a sequence number is known.
     EXPECT_EQ(passed->getTimingInfo(1).valid, configured);
   }
+}
+
+// The receive road's timing of a message, from the node's decoding state,
+// against the node's own: the same settings and the same lines, for a
+// source's first message and those after it, of the length the timing
+// expects or not, over the kinds of timing a node can have.
+TEST(MessageBatchTest, AMessagesTimingFromTheNodesStateIsTheNodesOwn) {
+  const auto slotted = [](bool isSlotted, double rate, uint32_t slots) {
+    TimingInfo t;
+    t.valid = true;
+    t.slotted = isSlotted;
+    t.slotFrequency = 2000.0;
+    t.rate = rate;
+    t.nSlots = slots;
+    t.frameSize = 4;
+    return t;
+  };
+  struct Row {
+    const char* name;
+    TimingInfo timing;
+    bool frameCounter;
+  };
+  std::vector<Row> rows = {
+      {"radio slots", slotted(true, 200, 40), false},
+      {"radio slots, not on a whole frame", slotted(true, 150, 40), false},
+      {"sequence numbers one frame on", slotted(true, 200, 40), false},
+      {"a model's offsets", slotted(true, 200, 40), false},
+      {"frames of messages", slotted(false, 200, 4), false},
+      {"on the sample grid", slotted(true, 1000, 40), false},
+      {"no slots to count", slotted(true, 200, 0), false},
+      {"a frame counter", slotted(true, 200, 40), true},
+      {"a frame counter without a rate", slotted(true, 0, 40), true},
+  };
+  rows[2].timing.addFrameToSn = true;
+  rows[3].timing.timeOffset = -73000.0;
+  rows[3].timing.sampleOffset = -0.005;
+  rows[5].timing.alignToSampleGrid = true;
+  rows[5].timing.timeOffset = 5000.0;
+  // Samples in the message and its sequence number.
+  const std::vector<std::pair<uint32_t, uint32_t>> messages = {
+      {2, 81}, {4, 121}, {4, 161}, {3, 201}, {4, 7}, {4, 0xFFFFFFF0u}, {1, 0}};
+  size_t lines = 0;  // the comparison covers logged messages too
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TransformSample road(L"COM9", SourceKind::Serial);
+    TransformSample own(L"COM9", SourceKind::Serial);
+    for (TransformSample* t : {&road, &own}) {
+      t->setFrameCounter(1, row.frameCounter);
+      t->storeTimingInfo(1, row.timing);
+    }
+    for (const auto& [samples, sn] : messages) {
+      SCOPED_TRACE(sn);
+      std::vector<std::string> roadLog;
+      std::vector<std::string> ownLog;
+      TimingSettings fromState;
+      TimingSettings fromNode;
+      {
+        test::LogCapture log(3);
+        const NodeDecodingState& state = road.messageDecodingState(1);
+        fromState = road.messageTiming(state, samples, sn, row.timing);
+        roadLog = log.Messages();
+      }
+      {
+        test::LogCapture log(3);
+        fromNode = own.getTimingSettings(1, samples, sn, row.timing);
+        ownLog = log.Messages();
+      }
+      EXPECT_EQ(fromState, fromNode);
+      EXPECT_EQ(bits(fromState.snTime), bits(fromNode.snTime));
+      EXPECT_EQ(roadLog, ownLog);
+      lines += ownLog.size();
+    }
+  }
+  EXPECT_GT(lines, 0u);
 }
 
 }  // namespace message_batch_test

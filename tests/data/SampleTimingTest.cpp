@@ -3,6 +3,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "data/SaturatingCast.h"
 #include "data/SensorInfo.h"
@@ -338,6 +341,144 @@ TEST_F(SampleTimingTest, LossesDuplicatesAndRollbacks) {
       EXPECT_TRUE(log.Messages().empty());
     }
   }
+}
+
+// A message's samples in turn, each against the time kept before it: the
+// node's last one, then with `store` the sample before. Quarter seconds at
+// 4 samples per second, so that every time and period count is exact.
+TEST_F(SampleTimingTest, AMessagesSamplesAreComparedInTurn) {
+  struct Row {
+    const char* what;
+    std::optional<double> last;  // the node's last time before the message
+    double rate;
+    uint32_t modulo;
+    double snTime;
+    std::vector<uint32_t> indexes;
+    std::vector<uint32_t> lostBefore;  // counts set before stamping; empty: none
+    bool store;
+    std::vector<uint32_t> lost;
+    std::vector<const char*> logged;  // the lines, in order
+    std::optional<double> keptAfter;  // the node's last time after the message
+  };
+  const Row rows[] = {
+      {"the next samples", 9.75, 4, 1, 10.0, {0, 1, 2, 3}, {}, true, {0, 0, 0, 0}, {}, 10.75},
+      {"the node's first message", std::nullopt, 4, 1, 10.0, {0, 1}, {}, true, {0, 0}, {}, 10.25},
+      {"a loss before the message and one inside it",
+       9.25,
+       4,
+       1,
+       10.0,
+       {0, 1, 3},
+       {},
+       true,
+       {2, 0, 1},
+       {"lost samples: nodeID=5, lostSamples=2, timestamp=00010, sn=7",
+        "lost samples: nodeID=5, lostSamples=1, timestamp=10.75, sn=7"},
+       10.75},
+      {"a repeated sample and a step back inside the message",
+       9.75,
+       4,
+       1,
+       10.0,
+       {1, 1, 0, 2},
+       {},
+       true,
+       {1, 0, 0, 1},
+       {"lost samples: nodeID=5, lostSamples=1, timestamp=10.25, sn=7",
+        "duplicate: nodeID=5, timestamp=10.25, lastTimestamp=10.25, sn=7, index=1",
+        "(small) rollback: nodeID=5, timestamp=00010, lastTimestamp=10.25, sn=7, index=0",
+        "lost samples: nodeID=5, lostSamples=1, timestamp=010.5, sn=7"},
+       10.5},
+      {"not kept: each against the node's last time",
+       10.0,
+       4,
+       1,
+       10.0,
+       {0, 1, 2, 3},
+       {},
+       false,
+       {0, 0, 1, 2},
+       {"duplicate: nodeID=5, timestamp=00010, lastTimestamp=00010, sn=7, index=0",
+        "lost samples: nodeID=5, lostSamples=1, timestamp=010.5, sn=7",
+        "lost samples: nodeID=5, lostSamples=2, timestamp=10.75, sn=7"},
+       10.0},
+      {"exactly one period at a quarter of the rate, then exactly two",
+       9.0,
+       4,
+       4,
+       9.5,
+       {0, 6},
+       {},
+       true,
+       {0, 1},
+       {"lost samples: nodeID=5, lostSamples=1, timestamp=00011, sn=7"},
+       11.0},
+      {"less than half a period leaves a count set before",
+       10.0,
+       4,
+       4,
+       10.25,
+       {0, 0},
+       {3, 0},
+       true,
+       {3, 0},
+       {"lost samples: nodeID=5, lostSamples=3, timestamp=10.25, sn=7",
+        "duplicate: nodeID=5, timestamp=10.25, lastTimestamp=10.25, sn=7, index=0"},
+       10.25},
+      {"without a rate every sample has the message's time",
+       9.0,
+       0,
+       1,
+       10.0,
+       {0, 5},
+       {},
+       true,
+       {0, 0},
+       {"duplicate: nodeID=5, timestamp=00010, lastTimestamp=00010, sn=7, index=5"},
+       10.0},
+      {"seconds back is no rollback", 30.0, 4, 1, 10.0, {0}, {}, true, {0}, {}, 10.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    transformer->clearNodeIDs(kNode, false);
+    if (row.last) Timed(*row.last);
+    log.Clear();
+    TimingSettings settings;
+    static_cast<TimingInfo&>(settings) = timing(false, 1000, row.rate, 1);
+    settings.lowestModulo = row.modulo;
+    settings.snTime = row.snTime;
+    std::vector<Sample> message(row.indexes.size());
+    for (size_t i = 0; i < message.size(); ++i) {
+      message[i].SetSeqNrSlotIndex(7, 0, row.indexes[i]);
+      if (!row.lostBefore.empty()) message[i].lostSamples = row.lostBefore[i];
+    }
+    transformer->setTimeAndLost(kNode, message, settings, row.store);
+    for (size_t i = 0; i < message.size(); ++i) {
+      SCOPED_TRACE(i);
+      const double within = row.rate != 0 ? row.indexes[i] / row.rate : 0.0;
+      EXPECT_EQ(message[i].timestamp, row.snTime + within);
+      EXPECT_TRUE(message[i].timeValid);
+      EXPECT_EQ(message[i].lostSamples, row.lost[i]);
+    }
+    const std::vector<std::string> lines = log.Messages();
+    ASSERT_EQ(lines.size(), row.logged.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_NE(lines[i].find(row.logged[i]), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(transformer->getLatestTimestamp(), row.keptAfter.value_or(0.0));
+  }
+}
+
+// A time that is not a number counts no period and logs nothing; it is kept
+// as any other, and the next sample compares with it the same way.
+TEST_F(SampleTimingTest, ATimeThatIsNotANumberCountsNothing) {
+  Timed(10.0);
+  log.Clear();
+  const Sample odd = Timed(kNaN);
+  EXPECT_TRUE(std::isnan(odd.timestamp));
+  EXPECT_EQ(odd.lostSamples, 0u);
+  EXPECT_EQ(Timed(10.5).lostSamples, 0u);
+  EXPECT_TRUE(log.Messages().empty());
 }
 
 TEST_F(SampleTimingTest, OnlyStoredTimesAreComparedWith) {
