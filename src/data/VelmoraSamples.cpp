@@ -193,7 +193,7 @@ struct VelmoraSamples::PlanCache {
     Key key;
     std::shared_ptr<const ChannelMap> map;
     uint32_t sampleSize = 0;
-    bool allDirect = false;  // planIsAllDirect
+    Shape shape = Shape::General;  // planShape
     // Inline up to a plan's usual length: a reuse copies them from here
     // without following a pointer to another allocation.
     boost::container::small_vector<Block, kInlineBlocks> blocks;
@@ -345,7 +345,7 @@ uint32_t maskLength(const uint8_t* packet, uint32_t packetSize, uint32_t longest
   }
   blockCount = n;
   sampleSize = plan.sampleSize;
-  allDirect = plan.allDirect;
+  shape = plan.shape;
   return true;
 }
 
@@ -378,7 +378,7 @@ inline void VelmoraSamples::parseAs(const uint8_t* data, uint32_t length, bool i
 
   blockCount = 0;
   largeBlocks.clear();
-  allDirect = false;
+  shape = Shape::General;
   // A layout seen before: its plan, checked against this message's bytes.
   uint64_t maskWord = 0;
   if (const uint32_t maskBytes = maskLength(packet, packetSize, kMaxCachedMask, maskWord);
@@ -489,7 +489,7 @@ void VelmoraSamples::cut(const uint8_t* packet, uint32_t packetSize, bool inPlac
   const uint32_t area = packetSize > maskBytes ? packetSize - maskBytes : 0;
   if (!cutShort && sampleSize != 0 && area >= sampleSize && area % sampleSize == 0) {
     takePayload(packet + maskBytes, area, inPlace);
-    allDirect = planIsAllDirect();
+    shape = planShape();
     keepPlan(packet, maskBytes);
     return;
   }
@@ -521,7 +521,7 @@ void VelmoraSamples::keepPlan(const uint8_t* packet, uint32_t maskBytes) const {
   plan.key = PlanCache::keyOf(channelMap, maskWordOf(packet, maskBytes), maskBytes);
   plan.map = state->channels;
   plan.sampleSize = sampleSize;
-  plan.allDirect = allDirect;
+  plan.shape = shape;
   planCache().keep(std::move(plan));
 }
 
@@ -578,13 +578,18 @@ inline void VelmoraSamples::decodeInto(TransformSample& transformer, const uint8
   }
 }
 
-bool VelmoraSamples::planIsAllDirect() const {
+VelmoraSamples::Shape VelmoraSamples::planShape() const {
   size_t offset = 0;
+  bool status = false;
   for (const Block& block : plan()) {
-    if (block.direct.values == nullptr) return false;
+    const bool statusEntry = block.kind == BlockKind::StatusEntry && block.layout != nullptr &&
+                             block.size == kStatusEntrySize;
+    if (block.direct.values == nullptr && !statusEntry) return Shape::General;
+    status = status || statusEntry;
     offset += block.size;
   }
-  return blockCount != 0 && offset <= sampleSize;
+  if (blockCount == 0 || offset > sampleSize) return Shape::General;
+  return status ? Shape::TriplesAndStatus : Shape::Triples;
 }
 
 void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
@@ -600,24 +605,40 @@ void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
 void VelmoraSamples::getSamples(TransformSample& transformer, std::vector<Sample>& samples,
                                 uint32_t& taken) {
   const uint8_t* sample = payloadBytes();
-  if (!allDirect) {
+  if (shape == Shape::General) {
     for (uint32_t k = 0; k < count; ++k, sample += sampleSize) {
       decodeInto(transformer, sample, k, samples.emplace_back());
       ++taken;
     }
     return;
   }
-  // Every block a triple read straight, each inside the sample: the usual
-  // motion and accelerometer layouts take no check per block.
+  // Every block a triple read straight (or a status entry), each inside the
+  // sample: the usual motion and accelerometer layouts take no check per
+  // block.
   const std::span<const Block> blocks = plan();
-  for (uint32_t k = 0; k < count; ++k, sample += sampleSize) {
-    Sample& out = samples.emplace_back();
-    out.seqNr = sn;
-    out.slot = slot;
-    out.index = index + k;
-    const uint8_t* at = sample;
-    for (const Block& block : blocks) at += decodeDirectTriple(block, at, out);
-    ++taken;
+  // One loop for each shape: the shape is not asked again per sample.
+  const auto takeAll = [&](auto withStatus) {
+    for (uint32_t k = 0; k < count; ++k, sample += sampleSize) {
+      Sample& out = samples.emplace_back();
+      out.seqNr = sn;
+      out.slot = slot;
+      out.index = index + k;
+      const uint8_t* at = sample;
+      for (const Block& block : blocks) {
+        if (!withStatus || block.direct.values != nullptr) {
+          at += decodeDirectTriple(block, at, out);
+        } else {
+          DecodeStatusEntry(at[0], at[1], block.layout->conversionFactors, out.status);
+          at += kStatusEntrySize;
+        }
+      }
+      ++taken;
+    }
+  };
+  if (shape == Shape::TriplesAndStatus) {
+    takeAll(std::true_type());
+  } else {
+    takeAll(std::false_type());
   }
 }
 

@@ -153,9 +153,15 @@ private:
   static size_t decodeDirectTriple(const Block& block, const uint8_t* sample, Sample& out);
   // Sample k, whose bytes are at `sample`, into `out` (a new sample).
   void decodeInto(TransformSample& transformer, const uint8_t* sample, uint32_t k, Sample& out);
-  // Whether every block of the plan is a direct triple lying whole inside
-  // the sample: its samples then take no other reader.
-  bool planIsAllDirect() const;
+  // How getSamples takes the samples of a plan: the plans of direct triples
+  // (and measurement-id status entries), all lying whole inside the sample,
+  // take no other reader and no check per block.
+  enum class Shape : uint8_t {
+    General,           // block by block, every check made
+    Triples,           // direct triples only
+    TriplesAndStatus,  // direct triples and status entries
+  };
+  Shape planShape() const;
   // Decode one block at `offset` of the sample; return the bytes it took.
   size_t decodeMapped(TransformSample& transformer, const Block& block, const uint8_t* sample,
                       size_t offset, Sample& out) const;
@@ -207,7 +213,7 @@ private:
   InlineBlocks smallBlocks;
   std::vector<Block> largeBlocks;
   size_t blockCount = 0;
-  bool allDirect = false;  // planIsAllDirect, for the plan parse took
+  Shape shape = Shape::General;  // planShape, for the plan parse took
 };
 
 }  // namespace velmora

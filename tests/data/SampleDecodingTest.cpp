@@ -587,6 +587,15 @@ TEST_F(SampleDecodingTest, InPlaceAndOneCallDecodeAsCopiedOneByOne) {
   Channel narrowTriple(8, 3, ConfigType::TripleAxisConfig, 1, 0);
   Channel fixedPoint = custom(24, 2, {0.5, 3.0});
   fixedPoint.dataType = 2;
+  // A motion sample whose status entry is `high`, `low`: another
+  // measurement id, or (9) an undefined one, which stores nothing in a later
+  // sample.
+  const auto motionWithStatus = [](int32_t step, uint8_t high, uint8_t low) {
+    Bytes sample = test::motionSample(step, 3700);
+    sample[18] = high;
+    sample[19] = low;
+    return sample;
+  };
   struct Row {
     const char* what;
     std::vector<std::pair<uint32_t, Channel>> layouts;  // none: the motion node's configuration
@@ -607,6 +616,13 @@ TEST_F(SampleDecodingTest, InPlaceAndOneCallDecodeAsCopiedOneByOne) {
        test::motionChannels(),
        {test::motionSample(0, 3850), test::motionSample(1, 3800)},
        {test::motionSample(5, 3700), test::motionSample(9, 3650)}},
+      {"status entries of other ids, and of an undefined one after the first sample",
+       {},
+       test::motionChannels(),
+       {test::motionSample(0, 3850), motionWithStatus(1, 0x9F, 0xFF)},
+       {motionWithStatus(2, 0x2F, 0x38), motionWithStatus(3, 0x93, 0x10),
+        motionWithStatus(4, 0x7A, 0x01), motionWithStatus(5, 0x40, 0x01),
+        motionWithStatus(6, 0x10, 0x64)}},
       {"a direct triple beside one through the field reader",
        {{0, narrowTriple}},
        {0, 1},
