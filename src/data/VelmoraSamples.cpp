@@ -184,16 +184,16 @@ struct VelmoraSamples::PlanCache {
 
     bool operator==(const Key&) const = default;
   };
-  static Key keyOf(const ChannelMap* map, const uint8_t* packet, uint32_t maskBytes) {
-    Key key{map, 0, maskBytes};
-    static_assert(sizeof(key.mask) == kMaxCachedMask);
-    std::memcpy(&key.mask, packet, maskBytes);
-    return key;
+  // `maskWord`: the mask bytes, byte i in bits 8i..8i+7 (maskWordOf).
+  static Key keyOf(const ChannelMap* map, uint64_t maskWord, uint32_t maskBytes) {
+    static_assert(sizeof(Key::mask) == kMaxCachedMask);
+    return Key{map, maskWord, maskBytes};
   }
   struct Plan {
     Key key;
     std::shared_ptr<const ChannelMap> map;
     uint32_t sampleSize = 0;
+    Shape shape = Shape::General;  // planShape
     // Inline up to a plan's usual length: a reuse copies them from here
     // without following a pointer to another allocation.
     boost::container::small_vector<Block, kInlineBlocks> blocks;
@@ -250,18 +250,45 @@ struct VelmoraSamples::PlanCache {
 };
 
 VelmoraSamples::PlanCache& VelmoraSamples::planCache() {
-  thread_local PlanCache cache;
-  return cache;
+  // Every message asks for the cache. A thread_local of a shared library is
+  // reached through a call (the dynamic TLS model); this pointer, of the
+  // initial-exec model, is one load off the thread pointer, and it is small
+  // enough for the static TLS room a library loaded at run time gets. The
+  // cache itself is owned by a thread_local of the ordinary model, touched
+  // once per thread, which frees it when the thread ends.
+  static thread_local PlanCache* fast __attribute__((tls_model("initial-exec"))) = nullptr;
+  if (fast != nullptr) [[likely]] {
+    return *fast;
+  }
+  struct Owner {
+    std::unique_ptr<PlanCache> cache = std::make_unique<PlanCache>();
+    Owner() = default;
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+    ~Owner() { fast = nullptr; }
+  };
+  thread_local Owner owner;
+  fast = owner.cache.get();
+  return *fast;
 }
 
 namespace {
 
+// The first `bytes` bytes at `packet`, byte i in bits 8i..8i+7.
+uint64_t maskWordOf(const uint8_t* packet, uint32_t bytes) {
+  uint64_t word = 0;
+  for (uint32_t i = 0; i < bytes; ++i) word |= uint64_t{packet[i]} << (8 * i);
+  return word;
+}
+
 // The length of a mask at the start of `packet` as DBF::Parse reads it (the
 // first byte whose bit 0 is clear ends it), when it ends inside the packet
-// within `longest` bytes; 0 otherwise.
-uint32_t maskLength(const uint8_t* packet, uint32_t packetSize, uint32_t longest) {
+// within `longest` bytes; 0 otherwise. `word` gets its bytes (maskWordOf).
+uint32_t maskLength(const uint8_t* packet, uint32_t packetSize, uint32_t longest, uint64_t& word) {
   const uint32_t limit = std::min(packetSize, longest);
+  word = 0;
   for (uint32_t i = 0; i < limit; ++i) {
+    word |= uint64_t{packet[i]} << (8 * i);
     if ((packet[i] & 0x01u) == 0) return i + 1;
   }
   return 0;
@@ -269,15 +296,74 @@ uint32_t maskLength(const uint8_t* packet, uint32_t packetSize, uint32_t longest
 
 }  // namespace
 
+// Always inline: with reusePlan, the whole of a kept layout's parse.
+[[gnu::always_inline]] inline void VelmoraSamples::takePayload(const uint8_t* area, uint32_t size,
+                                                               bool inPlace) {
+  count = size / sampleSize;
+  largePayload.reset();
+  if (inPlace) {
+    inPlacePayload = area;
+    return;
+  }
+  inPlacePayload = nullptr;
+  if (size > kInlinePayload) largePayload = std::make_shared_for_overwrite<uint8_t[]>(size);
+  std::memcpy(largePayload ? largePayload.get() : smallPayload.data(), area, size);
+}
+
+// Always inline: it is most of a kept layout's parse, run once per message.
+[[gnu::always_inline]] inline bool VelmoraSamples::reusePlan(const uint8_t* packet,
+                                                             uint32_t packetSize,
+                                                             uint32_t maskBytes,
+                                                             uint64_t maskWord) {
+  if (!channelMap || channelMap->empty() || maskBytes > kMaxCachedMask) {
+    return false;
+  }
+  const PlanCache::Plan* found =
+      planCache().find(PlanCache::keyOf(channelMap, maskWord, maskBytes));
+  if (found == nullptr) {
+    return false;
+  }
+  const PlanCache::Plan& plan = *found;
+  for (const uint32_t at : plan.statusEntries) {
+    if (maskBytes + at >= packetSize || TransformSample::getStatusMeasurementID(
+                                            packet[maskBytes + at]) >= kStatusMeasurementIdCount) {
+      return false;  // the full cut logs it
+    }
+  }
+  const uint32_t area = packetSize - maskBytes;
+  if (area < plan.sampleSize || area % plan.sampleSize != 0) {
+    return false;  // the full cut logs it
+  }
+  const size_t n = plan.blocks.size();
+  const Block* blocks = plan.blocks.data();
+  if (n > kInlineBlocks) {
+    largeBlocks.assign(blocks, blocks + n);
+  } else {
+    // Blocks are trivially copyable: copied one by one (a plan mostly has
+    // one to four), without the small vector's iterators or a library call.
+    for (size_t i = 0; i < n; ++i) std::construct_at(&smallBlocks.blocks[i], blocks[i]);
+  }
+  blockCount = n;
+  sampleSize = plan.sampleSize;
+  shape = plan.shape;
+  return true;
+}
+
 const DBF& VelmoraSamples::GetChannelMask() const {
   if (!channelMask) {
     channelMask.emplace(6);
-    if (keptMaskBytes != 0) channelMask->Parse(keptMask.data(), keptMaskBytes);
+    if (keptMaskBytes != 0) {
+      std::array<uint8_t, kMaxCachedMask> bytes{};
+      for (uint32_t i = 0; i < keptMaskBytes; ++i) {
+        bytes[i] = static_cast<uint8_t>(keptMask >> (8 * i));
+      }
+      channelMask->Parse(bytes.data(), keptMaskBytes);
+    }
   }
   return *channelMask;
 }
 
-void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
+inline void VelmoraSamples::parseAs(const uint8_t* data, uint32_t length, bool inPlace) {
   if (data == nullptr || length == 0) {
     const DBF& mask = channelMask.emplace(6);
     VM_LOG(1, "Invalid sampleSize: packetSize=0, sampleSize=0, dbfPackLen=0, DBF="
@@ -292,18 +378,26 @@ void VelmoraSamples::parse(const uint8_t* data, uint32_t length) {
 
   blockCount = 0;
   largeBlocks.clear();
+  shape = Shape::General;
   // A layout seen before: its plan, checked against this message's bytes.
-  if (const uint32_t maskBytes = maskLength(packet, packetSize, kMaxCachedMask);
-      maskBytes != 0 && reusePlan(packet, packetSize, maskBytes)) {
-    std::memcpy(keptMask.data(), packet, maskBytes);
+  uint64_t maskWord = 0;
+  if (const uint32_t maskBytes = maskLength(packet, packetSize, kMaxCachedMask, maskWord);
+      maskBytes != 0 && reusePlan(packet, packetSize, maskBytes, maskWord)) {
+    keptMask = maskWord;
     keptMaskBytes = maskBytes;
-    takePayload(packet + maskBytes, packetSize - maskBytes);
+    takePayload(packet + maskBytes, packetSize - maskBytes, inPlace);
     return;
   }
-  cut(packet, packetSize);
+  cut(packet, packetSize, inPlace);
 }
 
-void VelmoraSamples::cut(const uint8_t* packet, uint32_t packetSize) {
+void VelmoraSamples::parse(const uint8_t* data, uint32_t length) { parseAs(data, length, false); }
+
+void VelmoraSamples::parseInPlace(const uint8_t* data, uint32_t length) {
+  parseAs(data, length, true);
+}
+
+void VelmoraSamples::cut(const uint8_t* packet, uint32_t packetSize, bool inPlace) {
   DBF& mask = channelMask.emplace(6);
   // The mask must end before the message does; one that runs to its end (or
   // past it) leaves no sample area.
@@ -394,7 +488,8 @@ void VelmoraSamples::cut(const uint8_t* packet, uint32_t packetSize) {
 
   const uint32_t area = packetSize > maskBytes ? packetSize - maskBytes : 0;
   if (!cutShort && sampleSize != 0 && area >= sampleSize && area % sampleSize == 0) {
-    takePayload(packet + maskBytes, area);
+    takePayload(packet + maskBytes, area, inPlace);
+    shape = planShape();
     keepPlan(packet, maskBytes);
     return;
   }
@@ -403,42 +498,6 @@ void VelmoraSamples::cut(const uint8_t* packet, uint32_t packetSize) {
              << packetSize << ", sampleSize=" << sampleSize << ", dbfPackLen=" << maskBytes
              << ", DBF=" << mask.ToString() << ", packet="
              << utils::toHexString(std::vector<uint8_t>(packet, packet + packetSize), packetSize));
-}
-
-void VelmoraSamples::takePayload(const uint8_t* area, uint32_t size) {
-  count = size / sampleSize;
-  largePayload.reset();
-  if (size > kInlinePayload) largePayload = std::make_shared_for_overwrite<uint8_t[]>(size);
-  std::memcpy(largePayload ? largePayload.get() : smallPayload.data(), area, size);
-}
-
-bool VelmoraSamples::reusePlan(const uint8_t* packet, uint32_t packetSize, uint32_t maskBytes) {
-  if (!channelMap || channelMap->empty() || maskBytes > kMaxCachedMask) {
-    return false;
-  }
-  const PlanCache::Plan* found = planCache().find(PlanCache::keyOf(channelMap, packet, maskBytes));
-  if (found == nullptr) {
-    return false;
-  }
-  const PlanCache::Plan& plan = *found;
-  for (const uint32_t at : plan.statusEntries) {
-    if (maskBytes + at >= packetSize || TransformSample::getStatusMeasurementID(
-                                            packet[maskBytes + at]) >= kStatusMeasurementIdCount) {
-      return false;  // the full cut logs it
-    }
-  }
-  const uint32_t area = packetSize - maskBytes;
-  if (area < plan.sampleSize || area % plan.sampleSize != 0) {
-    return false;  // the full cut logs it
-  }
-  if (plan.blocks.size() > kInlineBlocks) {
-    largeBlocks.assign(plan.blocks.begin(), plan.blocks.end());
-  } else {
-    std::uninitialized_copy(plan.blocks.begin(), plan.blocks.end(), smallBlocks.blocks);
-  }
-  blockCount = plan.blocks.size();
-  sampleSize = plan.sampleSize;
-  return true;
 }
 
 uint64_t VelmoraSamples::CutsMade() { return planCache().cuts; }
@@ -459,9 +518,10 @@ void VelmoraSamples::keepPlan(const uint8_t* packet, uint32_t maskBytes) const {
     offset += block.size;
     plan.blocks.push_back(block);
   }
-  plan.key = PlanCache::keyOf(channelMap, packet, maskBytes);
+  plan.key = PlanCache::keyOf(channelMap, maskWordOf(packet, maskBytes), maskBytes);
   plan.map = state->channels;
   plan.sampleSize = sampleSize;
+  plan.shape = shape;
   planCache().keep(std::move(plan));
 }
 
@@ -490,19 +550,14 @@ inline size_t VelmoraSamples::decodeDirectTriple(const Block& block, const uint8
   return block.size;
 }
 
-void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
-                               std::vector<Sample>& samples) {
-  if (k >= count) {
-    VM_LOG(1, "getSample index too high: k=" << k << ", count=" << count);
-    throw std::runtime_error("getSample index too high");
-  }
-  Sample& out = samples.emplace_back();
+// Inline: it runs for every sample.
+inline void VelmoraSamples::decodeInto(TransformSample& transformer, const uint8_t* sample,
+                                       uint32_t k, Sample& out) {
   // SetSeqNrSlotIndex's fields, set here: the call is most of a sample's
   // bookkeeping.
   out.seqNr = sn;
   out.slot = slot;
   out.index = index + k;
-  const uint8_t* sample = payloadBytes() + static_cast<size_t>(k) * sampleSize;
   size_t offset = 0;
   for (const Block& block : plan()) {
     size_t used = 0;
@@ -520,6 +575,70 @@ void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
       used = decodeLegacy(transformer, block, sample, offset, out);
     }
     offset = std::min<size_t>(offset + used, sampleSize);
+  }
+}
+
+VelmoraSamples::Shape VelmoraSamples::planShape() const {
+  size_t offset = 0;
+  bool status = false;
+  for (const Block& block : plan()) {
+    const bool statusEntry = block.kind == BlockKind::StatusEntry && block.layout != nullptr &&
+                             block.size == kStatusEntrySize;
+    if (block.direct.values == nullptr && !statusEntry) return Shape::General;
+    status = status || statusEntry;
+    offset += block.size;
+  }
+  if (blockCount == 0 || offset > sampleSize) return Shape::General;
+  return status ? Shape::TriplesAndStatus : Shape::Triples;
+}
+
+void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
+                               std::vector<Sample>& samples) {
+  if (k >= count) {
+    VM_LOG(1, "getSample index too high: k=" << k << ", count=" << count);
+    throw std::runtime_error("getSample index too high");
+  }
+  decodeInto(transformer, payloadBytes() + static_cast<size_t>(k) * sampleSize, k,
+             samples.emplace_back());
+}
+
+void VelmoraSamples::getSamples(TransformSample& transformer, std::vector<Sample>& samples,
+                                uint32_t& taken) {
+  const uint8_t* sample = payloadBytes();
+  if (shape == Shape::General) {
+    for (uint32_t k = 0; k < count; ++k, sample += sampleSize) {
+      decodeInto(transformer, sample, k, samples.emplace_back());
+      ++taken;
+    }
+    return;
+  }
+  // Every block a triple read straight (or a status entry), each inside the
+  // sample: the usual motion and accelerometer layouts take no check per
+  // block.
+  const std::span<const Block> blocks = plan();
+  // One loop for each shape: the shape is not asked again per sample.
+  const auto takeAll = [&](auto withStatus) {
+    for (uint32_t k = 0; k < count; ++k, sample += sampleSize) {
+      Sample& out = samples.emplace_back();
+      out.seqNr = sn;
+      out.slot = slot;
+      out.index = index + k;
+      const uint8_t* at = sample;
+      for (const Block& block : blocks) {
+        if (!withStatus || block.direct.values != nullptr) {
+          at += decodeDirectTriple(block, at, out);
+        } else {
+          DecodeStatusEntry(at[0], at[1], block.layout->conversionFactors, out.status);
+          at += kStatusEntrySize;
+        }
+      }
+      ++taken;
+    }
+  };
+  if (shape == Shape::TriplesAndStatus) {
+    takeAll(std::true_type());
+  } else {
+    takeAll(std::false_type());
   }
 }
 

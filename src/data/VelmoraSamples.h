@@ -13,10 +13,11 @@
 // scales nothing itself: it reads the values and hands them, with the
 // decoding state, to the transformer's scaling members.
 //
-// Use: construct for one message, parse once, then getSample for every k
-// below count, on one thread, with the same transformer. Bad bytes never make
-// it read outside the message: a message it cannot cut yields no samples, and
-// a field that lies outside its sample reads as 0.
+// Use: construct for one message, parse (or parseInPlace) once, then
+// getSample for every k below count, or getSamples once, on one thread, with
+// the same transformer. Bad bytes never make it read outside the message: a
+// message it cannot cut yields no samples, and a field that lies outside its
+// sample reads as 0.
 
 #include <array>
 #include <cstddef>
@@ -58,10 +59,20 @@ public:
   // length as the data header worked it out. Afterwards `count` is the number
   // of samples (0 when the message was rejected, which is logged).
   void parse(const uint8_t* data, uint32_t length);
+  // parse without the copy of the sample bytes: the samples are read from
+  // `data` itself, which must stay in place, unchanged, for as long as
+  // samples are taken (the data decoder takes them while it holds the
+  // message's payload).
+  void parseInPlace(const uint8_t* data, uint32_t length);
 
   // Appends sample k, decoded and scaled, to `samples`. Throws
   // std::runtime_error "getSample index too high" when k is not below count.
   void getSample(TransformSample& transformer, uint32_t k, std::vector<Sample>& samples);
+  // Appends every sample of the message, as getSample for k = 0 .. count - 1
+  // does, to the bit, and adds one to `taken` for each sample it appends
+  // whole: when the decoding of a sample throws, that sample is left
+  // appended, as getSample leaves it, but not counted.
+  void getSamples(TransformSample& transformer, std::vector<Sample>& samples, uint32_t& taken);
 
   // The message's channel mask. A message cut by a kept plan reads it from
   // its mask bytes only when asked: decoding itself needs only the plan.
@@ -126,11 +137,13 @@ private:
   struct PlanCache;
   static PlanCache& planCache();
   // Takes the cached plan of the channel map and the `maskBytes` mask bytes
-  // at `packet` when there is one and the message passes every check the
-  // full cut makes; false (nothing changed) otherwise.
-  bool reusePlan(const uint8_t* packet, uint32_t packetSize, uint32_t maskBytes);
+  // (read as `maskWord`) at `packet` when there is one and the message passes
+  // every check the full cut makes; false (nothing changed) otherwise.
+  bool reusePlan(const uint8_t* packet, uint32_t packetSize, uint32_t maskBytes, uint64_t maskWord);
+  // parse, with the sample bytes copied or (inPlace) left where they are.
+  void parseAs(const uint8_t* data, uint32_t length, bool inPlace);
   // The full cut: the mask parsed, every set channel planned by the map.
-  void cut(const uint8_t* packet, uint32_t packetSize);
+  void cut(const uint8_t* packet, uint32_t packetSize, bool inPlace);
   // Keeps the plan parse just made, when it does not depend on the
   // message's bytes beyond the mask (no counted channel) and logs nothing.
   void keepPlan(const uint8_t* packet, uint32_t maskBytes) const;
@@ -138,6 +151,17 @@ private:
   static Block mappedBlock(uint32_t number, const Channel& layout);
   // A block planned as direct, lying whole inside the sample at `sample`.
   static size_t decodeDirectTriple(const Block& block, const uint8_t* sample, Sample& out);
+  // Sample k, whose bytes are at `sample`, into `out` (a new sample).
+  void decodeInto(TransformSample& transformer, const uint8_t* sample, uint32_t k, Sample& out);
+  // How getSamples takes the samples of a plan: the plans of direct triples
+  // (and measurement-id status entries), all lying whole inside the sample,
+  // take no other reader and no check per block.
+  enum class Shape : uint8_t {
+    General,           // block by block, every check made
+    Triples,           // direct triples only
+    TriplesAndStatus,  // direct triples and status entries
+  };
+  Shape planShape() const;
   // Decode one block at `offset` of the sample; return the bytes it took.
   size_t decodeMapped(TransformSample& transformer, const Block& block, const uint8_t* sample,
                       size_t offset, Sample& out) const;
@@ -145,13 +169,16 @@ private:
                       size_t offset, Sample& out) const;
 
   // The sample bytes, copied by parse: a message of ordinary size into the
-  // object itself, a longer one to the heap.
+  // object itself, a longer one to the heap. parseInPlace leaves them where
+  // they are.
   static constexpr size_t kInlinePayload = 256;
-  // Copies the sample area (a whole number of samples) and sets count.
-  void takePayload(const uint8_t* area, uint32_t size);
+  // Copies (or, inPlace, points at) the sample area (a whole number of
+  // samples) and sets count.
+  void takePayload(const uint8_t* area, uint32_t size, bool inPlace);
   // Longest mask whose plan is cached (a mask of 6 to 48 channels).
   static constexpr uint32_t kMaxCachedMask = 8;
   const uint8_t* payloadBytes() const {
+    if (inPlacePayload != nullptr) return inPlacePayload;
     return largePayload ? largePayload.get() : smallPayload.data();
   }
   // The blocks of parse's plan; a mask of a few channels needs no heap.
@@ -163,13 +190,15 @@ private:
 
   std::array<uint8_t, kInlinePayload> smallPayload;
   std::shared_ptr<uint8_t[]> largePayload;
+  const uint8_t* inPlacePayload = nullptr;            // the caller's bytes (parseInPlace)
   std::shared_ptr<const NodeDecodingState> ownState;  // when the decoder took it
   const NodeDecodingState* state;
   uint32_t nodeID;
   // Parsed by the full cut, or on demand from keptMask (a kept plan's
   // message): a message cut by a kept plan never builds it.
   mutable std::optional<DBF> channelMask;
-  std::array<uint8_t, kMaxCachedMask> keptMask{};
+  // The mask bytes of a message cut by a kept plan, byte i in bits 8i..8i+7.
+  uint64_t keptMask = 0;
   uint32_t keptMaskBytes = 0;
   const ChannelMap* channelMap;  // the state's
   // Room for a short plan, left unset until parse fills it: a decoder is
@@ -184,6 +213,7 @@ private:
   InlineBlocks smallBlocks;
   std::vector<Block> largeBlocks;
   size_t blockCount = 0;
+  Shape shape = Shape::General;  // planShape, for the plan parse took
 };
 
 }  // namespace velmora

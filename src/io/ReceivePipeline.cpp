@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "calc/orientation/OrientationFilter.h"
 #include "data/Fields.h"
@@ -345,9 +347,20 @@ constexpr ReceiveStageRow kReceiveStages[] = {
     {"command answers", ReceivePart::Data, &commandAnswerStage},
 };
 
+// The stages of one part, in the table's order, picked out when compiled:
+// every message runs them, and a walk of the whole table with a test and an
+// indirect call per row cost more than some of the stages.
+template <ReceivePart part, size_t... Row>
+void runStagesOf(ReceivedMessage& m, std::index_sequence<Row...>) {
+  ((kReceiveStages[Row].part == part ? kReceiveStages[Row].run(m) : void()), ...);
+}
+
 void runReceivePart(ReceivePart part, ReceivedMessage& m) {
-  for (const ReceiveStageRow& stage : kReceiveStages) {
-    if (stage.part == part) stage.run(m);
+  constexpr auto rows = std::make_index_sequence<std::size(kReceiveStages)>();
+  if (part == ReceivePart::Data) {
+    runStagesOf<ReceivePart::Data>(m, rows);
+  } else {
+    runStagesOf<ReceivePart::Chain>(m, rows);
   }
 }
 

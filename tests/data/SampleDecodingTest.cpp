@@ -9,6 +9,7 @@
 #include <latch>
 #include <map>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "data/SensorInfo.h"
@@ -75,6 +76,29 @@ protected:
     decoder.parse(bytes.get(), length != 0 ? length : static_cast<uint32_t>(message.size()));
     Decoded d{decoder.count, decoder.sampleSize, {}, decoder.GetChannelMask().ToString()};
     for (uint32_t k = 0; k < decoder.count; ++k) decoder.getSample(*transformer, k, d.samples);
+    return d;
+  }
+
+  // Decode with the sample bytes read in place (parseInPlace) or copied, and
+  // the samples taken in one call (getSamples) or one by one; `taken` gets
+  // getSamples' count.
+  Decoded DecodeBy(const Bytes& message, bool inPlace, bool oneCall, uint32_t& taken) {
+    auto bytes = std::make_unique<uint8_t[]>(message.size());
+    std::memcpy(bytes.get(), message.data(), message.size());
+    VelmoraSamples decoder(kSn, kIndex, kNode, *transformer);
+    const auto length = static_cast<uint32_t>(message.size());
+    if (inPlace) {
+      decoder.parseInPlace(bytes.get(), length);
+    } else {
+      decoder.parse(bytes.get(), length);
+    }
+    Decoded d{decoder.count, decoder.sampleSize, {}, decoder.GetChannelMask().ToString()};
+    taken = 0;
+    if (oneCall) {
+      decoder.getSamples(*transformer, d.samples, taken);
+    } else {
+      for (uint32_t k = 0; k < decoder.count; ++k) decoder.getSample(*transformer, k, d.samples);
+    }
     return d;
   }
 
@@ -552,6 +576,136 @@ TEST_F(SampleDecodingTest, AKeptPlanDecodesAsTheFullCut) {
       expectSameSample(byPlan.samples[k], byCut.samples[k]);
     }
   }
+}
+
+// Samples read in place, and every sample of a message taken in one call,
+// are the samples parse and getSample give one by one, to the bit: for the
+// message that is cut and for the next one, decoded by the kept plan, for a
+// plan of direct triples only (taken without per-block checks) and for every
+// other kind of block beside them.
+TEST_F(SampleDecodingTest, InPlaceAndOneCallDecodeAsCopiedOneByOne) {
+  Channel narrowTriple(8, 3, ConfigType::TripleAxisConfig, 1, 0);
+  Channel fixedPoint = custom(24, 2, {0.5, 3.0});
+  fixedPoint.dataType = 2;
+  // A motion sample whose status entry is `high`, `low`: another
+  // measurement id, or (9) an undefined one, which stores nothing in a later
+  // sample.
+  const auto motionWithStatus = [](int32_t step, uint8_t high, uint8_t low) {
+    Bytes sample = test::motionSample(step, 3700);
+    sample[18] = high;
+    sample[19] = low;
+    return sample;
+  };
+  struct Row {
+    const char* what;
+    std::vector<std::pair<uint32_t, Channel>> layouts;  // none: the motion node's configuration
+    std::vector<uint32_t> channels;
+    std::vector<Bytes> first;
+    std::vector<Bytes> second;
+  };
+  const Row rows[] = {
+      {"direct triples only",
+       {},
+       {0, 1, 2},
+       {concat({words({1, -2, 3}), words({32767, -32768, 0}), words({-1, 0, 1})})},
+       {concat({words({4, 5, 6}), words({7, 8, 9}), words({10, 11, 12})}),
+        concat({words({-4, -5, -6}), words({-7, -8, -9}), words({-10, -11, -12})}),
+        concat({words({0, 0, 0}), words({1, 1, 1}), words({2, 2, 2})})}},
+      {"direct triples and a status entry (a motion node)",
+       {},
+       test::motionChannels(),
+       {test::motionSample(0, 3850), test::motionSample(1, 3800)},
+       {test::motionSample(5, 3700), test::motionSample(9, 3650)}},
+      {"status entries of other ids, and of an undefined one after the first sample",
+       {},
+       test::motionChannels(),
+       {test::motionSample(0, 3850), motionWithStatus(1, 0x9F, 0xFF)},
+       {motionWithStatus(2, 0x2F, 0x38), motionWithStatus(3, 0x93, 0x10),
+        motionWithStatus(4, 0x7A, 0x01), motionWithStatus(5, 0x40, 0x01),
+        motionWithStatus(6, 0x10, 0x64)}},
+      {"a direct triple beside one through the field reader",
+       {{0, narrowTriple}},
+       {0, 1},
+       {concat({{0x01, 0xFE, 0x04}, words({-7, 9, 11})})},
+       {concat({{0x7F, 0x80, 0x00}, words({12345, -32768, 1})}),
+        concat({{0x10, 0x20, 0x30}, words({1, 2, 3})})}},
+      {"custom fixed-point values and a status entry",
+       {{3, statusEntryChannel()}, {20, fixedPoint}},
+       {3, 20},
+       {concat({{0x03, 0x02}, {0x00, 0x10, 0x00, 0xFF, 0xF0, 0x00}})},
+       {concat({{0x13, 0x7F}, {0x7F, 0xFF, 0xFF, 0x80, 0x00, 0x01}}),
+        concat({{0x93, 0x7F}, {0x00, 0x00, 0x01, 0x00, 0x00, 0x02}})}},
+      {"legacy blocks beside a mapped channel",
+       {{20, custom(16, 1)}},
+       {8, 11, 20},
+       {concat({words({-3, 7}), words({16384, 0, 0, 0}), words({77})})},
+       {concat({words({5, -9}), words({0, -16384, 8192, 0}), words({-1})})}},
+      {"a counted block, cut every time",
+       {{20, custom(16, 1)}},
+       {7, 20},
+       {concat({{2}, words({1, 2}), words({5})})},
+       {concat({{1}, words({3}), words({6})}), concat({{1}, words({4}), words({7})})}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TransformSample::removeCustomChannel(kSerial, -1);
+    transformer = std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
+    transformer->setSerialNr(kNode, test::serialReply(kSerial));
+    transformer->addConfig(kNode, test::motionNodeConfig(200));
+    for (const auto& [number, layout] : row.layouts) Layout(number, layout);
+    const Bytes first = sampleMessage(row.channels, row.first);
+    const Bytes second = sampleMessage(row.channels, row.second);
+
+    for (const bool inPlace : {false, true}) {
+      for (const bool oneCall : {false, true}) {
+        if (!inPlace && !oneCall) continue;  // the reference itself
+        SCOPED_TRACE(std::string(inPlace ? "in place" : "copied") +
+                     (oneCall ? ", in one call" : ", one by one"));
+        // A thread of its own: the first message is cut, the second taken
+        // by the plan the first left.
+        std::thread([&] {
+          for (const Bytes* message : {&first, &second}) {
+            const Decoded reference = Decode(*message);
+            uint32_t taken = 0;
+            const Decoded other = DecodeBy(*message, inPlace, oneCall, taken);
+            ASSERT_EQ(reference.count, message == &first ? row.first.size() : row.second.size());
+            EXPECT_EQ(other.count, reference.count);
+            EXPECT_EQ(other.sampleSize, reference.sampleSize);
+            EXPECT_EQ(other.mask, reference.mask);
+            EXPECT_EQ(taken, oneCall ? reference.count : 0u);
+            ASSERT_EQ(other.samples.size(), reference.samples.size());
+            for (size_t k = 0; k < reference.samples.size(); ++k) {
+              SCOPED_TRACE(k);
+              expectSameSample(other.samples[k], reference.samples[k]);
+            }
+          }
+        }).join();
+      }
+    }
+  }
+}
+
+// A refused message yields nothing in one call either, and a decoder whose
+// message is refused after a good one on the thread takes nothing of the
+// plan the good one left.
+TEST_F(SampleDecodingTest, ARefusedMessageYieldsNoSampleInOneCall) {
+  transformer->addConfig(kNode, test::motionNodeConfig(200));
+  const Bytes good =
+      sampleMessage({0, 1, 2}, {concat({words({1, 2, 3}), words({4, 5, 6}), words({7, 8, 9})})});
+  Bytes shortByOne = good;
+  shortByOne.pop_back();
+  shortByOne[0] = static_cast<uint8_t>(shortByOne.size());
+  std::thread([&] {
+    uint32_t taken = 0;
+    ASSERT_EQ(DecodeBy(good, true, true, taken).samples.size(), 1u);
+    EXPECT_EQ(taken, 1u);
+    for (const bool inPlace : {false, true}) {
+      const Decoded refused = DecodeBy(shortByOne, inPlace, true, taken);
+      EXPECT_EQ(refused.count, 0u);
+      EXPECT_TRUE(refused.samples.empty());
+      EXPECT_EQ(taken, 0u);
+    }
+  }).join();
 }
 
 // The plan's key is the mask's bytes and the node's channel map: a message

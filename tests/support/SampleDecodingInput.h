@@ -5,11 +5,14 @@
 // signal strength, as the data path does. One node cuts every channel by the
 // legacy sizes; one maps its channels to every kind of layout the decoder
 // knows, including layouts that ask for more bytes than they take and GPS
-// blocks shorter than the receiver's record; one is a motion node. It checks
+// blocks shorter than the receiver's record; one is a motion node. Each is
+// decoded twice, copied sample by sample and in place in one call. It checks
 // what must hold for any input and aborts with a message when something does
 // not, so both a test run and a fuzzer stop on it. Header-only and free of
 // the test framework.
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -139,6 +142,46 @@ struct Source {
 
 }  // namespace sample_input
 
+// The place, the triples (to the bit), the scalar values, the value lists
+// and the status entries of two samples.
+inline bool sameDecodedValues(const Sample& a, const Sample& b) {
+  const auto same = [](double x, double y) {
+    return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y);
+  };
+  const auto same3 = [&](const Vector3& x, const Vector3& y) {
+    return same(x.x, y.x) && same(x.y, y.y) && same(x.z, y.z);
+  };
+  if (a.seqNr != b.seqNr || a.slot != b.slot || a.index != b.index) return false;
+  if (a.hasAccelerometer != b.hasAccelerometer || !same3(a.accelerometer, b.accelerometer) ||
+      a.hasCompass != b.hasCompass || !same3(a.compass, b.compass) ||
+      a.hasGyroscope != b.hasGyroscope || !same3(a.gyroscope, b.gyroscope) ||
+      a.hasAccelerometerHighG != b.hasAccelerometerHighG ||
+      !same3(a.accelerometerHighG, b.accelerometerHighG)) {
+    return false;
+  }
+  if (a.hasPressure != b.hasPressure || !same(a.pressure, b.pressure) ||
+      a.hasTemperature != b.hasTemperature || !same(a.temperature, b.temperature) ||
+      a.hasRtc != b.hasRtc || a.rtc != b.rtc || a.hasQuaternion != b.hasQuaternion ||
+      !same(a.quaternion.w, b.quaternion.w) || !same(a.quaternion.x, b.quaternion.x)) {
+    return false;
+  }
+  const auto sameList = [&](const std::vector<double>& x, const std::vector<double>& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), same);
+  };
+  if (!sameList(a.ima, b.ima) || a.custom.size() != b.custom.size()) return false;
+  for (auto x = a.custom.begin(), y = b.custom.begin(); x != a.custom.end(); ++x, ++y) {
+    if (x->first != y->first || !sameList(x->second, y->second)) return false;
+  }
+  if (a.status.size() != b.status.size()) return false;
+  for (auto x = a.status.begin(), y = b.status.begin(); x != a.status.end(); ++x, ++y) {
+    if (x->first != y->first || !same(x->second.value, y->second.value) ||
+        x->second.raw != y->second.raw || x->second.statusVersion != y->second.statusVersion) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Decodes the bytes as a sample message of each node and takes it down the
 // data path.
 inline void FeedSampleMessage(const uint8_t* data, size_t size) {
@@ -157,6 +200,21 @@ inline void FeedSampleMessage(const uint8_t* data, size_t size) {
     std::vector<Sample> samples;
     for (uint32_t k = 0; k < decoder.count; ++k) decoder.getSample(t, k, samples);
     expect(samples.size() == decoder.count, "a sample went missing");
+
+    // Read in place and taken in one call, as the data decoder takes them:
+    // the same samples.
+    VelmoraSamples inPlace(sn, 3, node, t);
+    inPlace.parseInPlace(data, length);
+    expect(inPlace.count == decoder.count && inPlace.sampleSize == decoder.sampleSize,
+           "the message is cut otherwise in place");
+    std::vector<Sample> oneCall;
+    uint32_t taken = 0;
+    inPlace.getSamples(t, oneCall, taken);
+    expect(taken == decoder.count && oneCall.size() == samples.size(),
+           "one call took another number of samples");
+    for (size_t k = 0; k < samples.size(); ++k) {
+      expect(sameDecodedValues(samples[k], oneCall[k]), "a sample differs taken in one call");
+    }
     try {
       decoder.getSample(t, decoder.count, samples);
       fail("a sample beyond the count was decoded");

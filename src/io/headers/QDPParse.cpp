@@ -23,7 +23,8 @@ size_t DataProtocolHeader::parse(std::span<const uint8_t> payload, size_t start,
   uint32_t sampleIndex = 0;  // samples produced so far in this payload
   const auto onSample = [&](size_t pos, size_t len) {
     VelmoraSamples decoder(sn, sampleIndex, state, timing);
-    decoder.parse(payload.data() + pos, static_cast<uint32_t>(len));
+    // The payload outlives the decoder: its samples are read in place.
+    decoder.parseInPlace(payload.data() + pos, static_cast<uint32_t>(len));
     if (decoder.count == 0) {
       // An empty (or refused) message still takes its place on the grid.
       if (timing.zeroPackets) {
@@ -36,10 +37,7 @@ size_t DataProtocolHeader::parse(std::span<const uint8_t> payload, size_t start,
       ++sampleIndex;
       return;
     }
-    for (uint32_t j = 0; j < decoder.count; ++j) {
-      decoder.getSample(transform, j, samples);
-      ++sampleIndex;
-    }
+    decoder.getSamples(transform, samples, sampleIndex);
   };
   // Called directly by the walk: no function object per message, no
   // indirect call per sub-message.
