@@ -398,6 +398,7 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
             toFourByteForm(record);
           }
           writer->WriteToFile(record, -1);
+          if (onlyPass) matWriter->SetInputRead(reader.GetPosition(), size);
           writer->ReceivedSamples(node, *f.samples);
           if (onlyPass && !counting && matWriter->NeedsWritingRun()) counting.emplace(name);
           for (const auto& config : *f.configs) writer->ReceivedConfig(node, config);
