@@ -332,7 +332,26 @@ void MATLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> sample
   RowContext row;
   row.node = node;
   row.columns = &Columns();
-  for (const Sample& sample : samples) ReceiveOne(row, m, sample);
+  SampleMatrix& main = *m.main;
+  // Without GNSS and status tables, a run that fills rows and has room in
+  // a main matrix already begun takes each valid sample straight into its
+  // row: what ReceiveOne does then, without its checks per sample.
+  const bool mainOnly = m.gps == nullptr && m.status == nullptr;
+  for (size_t i = 0; i < samples.size();) {
+    if (mainOnly && run_ != Run::Counting && main.count != 0 && main.count < main.rows) {
+      const size_t end =
+          i + static_cast<size_t>(std::min<uint64_t>(samples.size() - i, main.rows - main.count));
+      for (; i < end; ++i) {
+        const Sample& sample = samples[i];
+        if (!sample.timeValid) continue;
+        FillMainRow(row, main, sample);
+        ++main.count;
+      }
+      continue;
+    }
+    ReceiveOne(row, m, samples[i]);
+    ++i;
+  }
 }
 
 void MATLogWriter::ReceiveOne(RowContext& row, const NodeMatrices& m, const Sample& sample) {
