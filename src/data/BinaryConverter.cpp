@@ -403,7 +403,8 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
           if (onlyPass && !counting && matWriter->NeedsWritingRun()) counting.emplace(name);
           for (const auto& config : *f.configs) writer->ReceivedConfig(node, config);
           written = written || !f.samples->empty() || !f.configs->empty();
-          if (writingPass) pdr::PDRHandler::Receive(name, node, f.configs, f.samples);
+          // Not the samples a one pass counts once turned into a counting pass.
+          if (!counting) pdr::PDRHandler::Receive(name, node, f.configs, f.samples);
           for (const auto& config : *f.configs) {
             VM_LOG(-1, "parsing configuration at sn=" << f.sn << "\n" << config.ToString());
           }
