@@ -17,8 +17,9 @@
 //   size are filled), then Close;
 // - conversion in one run, where nothing else needs the input read twice:
 //   SetInputIndex(kOnlyRun), the input (the matrices grow with the rows, as
-//   in live logging with sampleCount 0, and are trimmed at Close), then
-//   Close. Should the grown matrices pass the memory limit, the run turns
+//   in live logging with sampleCount 0, or, told how much of the input is
+//   read, to their nodes' rows at the rate so far; they are trimmed at
+//   Close), then Close. Should the grown matrices pass the memory limit, the run turns
 //   into a counting run there and then (the rows kept become counts, their
 //   memory goes, the samples to come are counted) and NeedsWritingRun asks
 //   for the input once more as the writing run, SetInputIndex(1): the file
