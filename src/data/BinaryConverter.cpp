@@ -190,15 +190,16 @@ bool BinaryConverter::StartConvertFile(const std::wstring& source,
   const LogWriterSettings& out = settings->logWriterSettings;
   outputType = out.fileSettings.GetLogFileTypeUsed();
   writer = createWriter(outputType, out, name);
-  // A MAT file's matrices are sized by a counting pass over the input,
-  // before the writing pass. With no orientation engines and no dead
-  // reckoning to follow the samples, one pass serves: its matrices grow
-  // with the rows (the writer asks for the writing pass should they pass
-  // its memory limit). The engines stay with two passes, the first holding
-  // them off: the written orientation is a fresh engine's, whatever was
-  // counted.
+  // A MAT file is written in one pass over the input: its matrices grow
+  // with the rows. Should they pass the writer's memory limit, the pass
+  // turns into a counting pass there and then and a writing pass follows
+  // (NeedsWritingRun), whose orientation engines start afresh: the written
+  // orientation is a fresh engine's over the written samples either way.
+  // Dead reckoning keeps the counting pass first: it hears every sample of
+  // a pass, and a pass turned into counting half-way would make it hear
+  // the samples before the turn twice.
   const bool mat = outputType == LogFileType::MAT;
-  onePass_ = mat && !isOrientationEnabled() && !pdr::IsEnabled();
+  onePass_ = mat && !pdr::IsEnabled();
   const uint32_t passes = mat && !onePass_ ? 2 : 1;
   outputName = writer->GetFileName();
   if (outputName.empty()) outputName = LogWriter::CheckFileName(out, L"", L"");
@@ -349,17 +350,20 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
     // pass's samples; a counting pass's rows show nothing.
     const bool writingPass = p + 1 == passes;
     if (!writingPass || !showsEulerAngles(outputType, out)) t->omitEulerAngles();
-    writer->SetInputIndex(matWriter != nullptr && p == 0 ? MATLogWriter::kOnlyRun
-                                                         : static_cast<int>(p));
+    const bool onlyPass = matWriter != nullptr && p == 0;
+    writer->SetInputIndex(onlyPass ? MATLogWriter::kOnlyRun : static_cast<int>(p));
     LogSourceTransform source(t, decoding);
     // A counting pass learns only how many rows each node has. Dead reckoning
     // follows the written samples only: fed by both passes, its listeners
     // would hear every step twice and its tracks would run the log over again.
     // So nobody reads a counted sample's orientation, and the engines start
     // afresh for the writing pass (removeOrientationAlgorithms below). The
-    // engines' numerics are most of such a pass.
+    // engines' numerics are most of such a pass. A one pass's engines start
+    // afresh too, and are held from the moment its writer turns it into a
+    // counting pass.
     std::optional<OrientationHold> counting;
     if (!writingPass) counting.emplace(name);
+    if (onlyPass) removeOrientationAlgorithms(name);
     try {
       BinaryReader reader(name, validate.validateHeader);
       const uint64_t size = reader.GetSize();
@@ -394,10 +398,13 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
             toFourByteForm(record);
           }
           writer->WriteToFile(record, -1);
+          if (onlyPass) matWriter->SetInputRead(reader.GetPosition(), size);
           writer->ReceivedSamples(node, *f.samples);
+          if (onlyPass && !counting && matWriter->NeedsWritingRun()) counting.emplace(name);
           for (const auto& config : *f.configs) writer->ReceivedConfig(node, config);
           written = written || !f.samples->empty() || !f.configs->empty();
-          if (writingPass) pdr::PDRHandler::Receive(name, node, f.configs, f.samples);
+          // Not the samples a one pass counts once turned into a counting pass.
+          if (!counting) pdr::PDRHandler::Receive(name, node, f.configs, f.samples);
           for (const auto& config : *f.configs) {
             VM_LOG(-1, "parsing configuration at sn=" << f.sn << "\n" << config.ToString());
           }
@@ -427,7 +434,7 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
       report(last, L"Error converting file: " + utils::str2wstr(e.what()));
     }
     removeOrientationAlgorithms(name);
-    if (matWriter != nullptr && p == 0) {
+    if (onlyPass) {
       if (stop.load()) {
         // Stopped in its one pass: like a stopped counting pass, no file.
         matWriter->SetInputIndex(0);

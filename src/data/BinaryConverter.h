@@ -1,9 +1,10 @@
 #pragma once
 // Converting one log file (a native log, a raw serial capture or a node
 // configuration file) into a log of a chosen type: vmlog (the records are
-// copied), CSV, BVH, MAT (two passes over the input, one where no
-// orientation engine or dead reckoning follows the samples) or V3D (the
-// decoded samples and configurations are written). Each conversion runs on its own
+// copied), CSV, BVH, MAT (one pass over the input; two where dead
+// reckoning follows the samples or the matrices would pass the writer's
+// memory limit) or V3D (the decoded samples and configurations are
+// written). Each conversion runs on its own
 // worker thread ("Convert") and reports progress (type Conversion, the source
 // file name as port). From its start to its end a conversion is entered in
 // the source lookups (SourceRegistry, kind Conversion) under the source

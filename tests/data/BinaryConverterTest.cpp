@@ -19,6 +19,7 @@
 
 #include "LogProcessingFixture.h"
 #include "calc/orientation/OrientationFilter.h"
+#include "calc/pdr/PDR_API.h"
 #include "data/BinaryConverter.h"
 #include "data/JobStop.h"
 #include "data/TransformSample.h"
@@ -146,9 +147,34 @@ print(json.dumps({'ax': frame['ax'].tolist()}))
   EXPECT_EQ(again.WaitForEnd(input).back().text, L"Finished.");
 }
 
-// Two passes: values 0 to 50 in the first, 50 to 100 in the second; SciPy
-// reads the samples back.
+// The orientation engines on or off for a scope (the library's default: on).
+class OrientationScope {
+public:
+  explicit OrientationScope(bool on) : was_(isOrientationEnabled()) { enableOrientation(on); }
+  ~OrientationScope() { enableOrientation(was_); }
+  OrientationScope(const OrientationScope&) = delete;
+  OrientationScope& operator=(const OrientationScope&) = delete;
+
+private:
+  bool was_;
+};
+
+// Dead reckoning on or off for a scope (the library's default: off).
+class DeadReckoningScope {
+public:
+  explicit DeadReckoningScope(bool on) : was_(pdr::IsEnabled()) { pdr::Enable(on); }
+  ~DeadReckoningScope() { pdr::Enable(was_); }
+  DeadReckoningScope(const DeadReckoningScope&) = delete;
+  DeadReckoningScope& operator=(const DeadReckoningScope&) = delete;
+
+private:
+  bool was_;
+};
+
+// With dead reckoning on, two passes: values 0 to 50 in the first, 50 to
+// 100 in the second; SciPy reads the samples back.
 TEST_F(BinaryConverterTest, MatConversionMakesTwoPasses) {
+  const DeadReckoningScope deadReckoning(true);
   const std::wstring input = NodeLog("in.vmlog", 400);
   auto settings = Settings(dir.File("out.mat"), LogFileType::MAT);
   settings.logWriterSettings.matSettings.matVersion = 5;  // SciPy reads version 5
@@ -191,35 +217,27 @@ print(json.dumps(out))
   EXPECT_EQ(result["ax"].get<std::vector<double>>(), expected);
 }
 
-// The orientation engines on or off for a scope (the library's default: on).
-class OrientationScope {
-public:
-  explicit OrientationScope(bool on) : was_(isOrientationEnabled()) { enableOrientation(on); }
-  ~OrientationScope() { enableOrientation(was_); }
-  OrientationScope(const OrientationScope&) = delete;
-  OrientationScope& operator=(const OrientationScope&) = delete;
-
-private:
-  bool was_;
-};
-
-// A MAT conversion with no orientation engine (and no dead reckoning) to
-// follow the samples reads the log once, as a CSV conversion does, its bar
-// running from 0 to 100 once; SciPy reads the samples back. With the engines
-// on it counts first: two passes, each with its own transformer.
-TEST_F(BinaryConverterTest, MatConversionWithoutOrientationReadsTheLogOnce) {
+// A MAT conversion reads the log once, as a CSV conversion does, its bar
+// running from 0 to 100 once, whether orientation engines follow the samples
+// or not; SciPy reads the samples back. With dead reckoning on it counts
+// first: two passes, each with its own transformer.
+TEST_F(BinaryConverterTest, MatConversionReadsTheLogOnceUnlessDeadReckoningFollows) {
   const std::wstring input = NodeLog("in.vmlog", 400);
   const struct {
     const char* name;
     bool orientation;
+    bool deadReckoning;
     size_t passes;
   } cases[] = {
-      {"orientation off: one pass", false, 1},
-      {"orientation on: a counting and a writing pass", true, 2},
+      {"orientation off: one pass", false, false, 1},
+      {"orientation on: one pass", true, false, 1},
+      {"dead reckoning on: a counting and a writing pass", true, true, 2},
+      {"dead reckoning on without orientation: two passes", false, true, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const OrientationScope orientation(c.orientation);
+    const DeadReckoningScope deadReckoning(c.deadReckoning);
     // Each conversion's own reports (a recorder keeps those of earlier ones).
     test::ProgressRecorder progress;
     // The transformers of the passes, as the reports on the worker find them
@@ -236,7 +254,7 @@ TEST_F(BinaryConverterTest, MatConversionWithoutOrientationReadsTheLogOnce) {
       }
     });
     auto settings =
-        Settings(dir.File(std::string(c.name).substr(0, 14) + ".mat"), LogFileType::MAT);
+        Settings(dir.File("out" + std::to_string(&c - cases) + ".mat"), LogFileType::MAT);
     settings.logWriterSettings.matSettings.matVersion = 5;  // SciPy reads version 5
     const std::wstring output = Start(input, settings);
     const auto reports = progress.WaitForEnd(input);
@@ -418,34 +436,52 @@ TEST_F(BinaryConverterTest, NodeLogWithoutAddressingTakesTheSettingsNode) {
 }
 
 // A stop without interrupts lets the running pass finish: a MAT conversion
-// stopped in its first pass reads that pass to its end, starts no second
-// one, closes the writer and ends "Aborted."; it stays registered until
-// stopped with unregistering.
+// stopped in its first pass reads that pass to its end (the whole bar in one
+// pass, its first half where a counting pass comes first), starts no second
+// one, closes the writer, keeps no file and ends "Aborted."; it stays
+// registered until stopped with unregistering.
 TEST_F(BinaryConverterTest, StopWithoutInterruptsFinishesThePass) {
   utils::setUseInterrupts(false);
-  const std::wstring input = NodeLog("in.vmlog", 400);
-  std::shared_ptr<BinaryConverter> converter = BinaryConverter::GetConverter(input);
-  std::weak_ptr<BinaryConverter> weak = converter;
-  progress.SetOnReport([weak](const Report& r) {
-    if (r.text == L"Converting..." && r.value == 0) {
-      if (auto c = weak.lock()) c->StopConvertFile(false, false);
+  const struct {
+    const char* name;
+    bool deadReckoning;
+    int lowest;   // of the highest value on the bar
+    int highest;  // of it
+  } cases[] = {
+      {"one pass", false, 100, 100},
+      {"dead reckoning on: the counting pass", true, 45, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DeadReckoningScope deadReckoning(c.deadReckoning);
+    TempDir outputs;
+    ProgressRecorder progress;
+    const std::wstring input = NodeLog("in" + std::to_string(&c - cases) + ".vmlog", 400);
+    std::shared_ptr<BinaryConverter> converter = BinaryConverter::GetConverter(input);
+    std::weak_ptr<BinaryConverter> weak = converter;
+    progress.SetOnReport([weak](const Report& r) {
+      if (r.text == L"Converting..." && r.value == 0) {
+        if (auto c = weak.lock()) c->StopConvertFile(false, false);
+      }
+    });
+    std::wstring output;
+    ASSERT_TRUE(converter->StartConvertFile(
+        input, Settings(outputs.File("out.mat"), LogFileType::MAT), output));
+    const auto reports = progress.WaitForEnd(input);
+    progress.SetOnReport(nullptr);
+    EXPECT_EQ(reports.back().text, L"Aborted.");
+    int highest = 0;
+    for (const auto& r : reports) {
+      EXPECT_NE(r.text, L"Writing file...");
+      highest = std::max(highest, r.value);
     }
-  });
-  std::wstring output;
-  ASSERT_TRUE(
-      converter->StartConvertFile(input, Settings(dir.File("out.mat"), LogFileType::MAT), output));
-  const auto reports = progress.WaitForEnd(input);
-  EXPECT_EQ(reports.back().text, L"Aborted.");
-  int highest = 0;
-  for (const auto& r : reports) {
-    EXPECT_NE(r.text, L"Writing file...");
-    highest = std::max(highest, r.value);
+    EXPECT_GE(highest, c.lowest) << "the first pass ran on";
+    EXPECT_LE(highest, c.highest) << "no second pass";
+    EXPECT_TRUE(BinaryConverter::Find(input));
+    converter->StopConvertFile(true, true);
+    EXPECT_FALSE(BinaryConverter::Find(input));
+    EXPECT_TRUE(std::filesystem::is_empty(outputs.Path()));
   }
-  EXPECT_GE(highest, 45) << "the first pass ran on";
-  EXPECT_LE(highest, 50) << "no second pass";
-  EXPECT_TRUE(BinaryConverter::Find(input));
-  converter->StopConvertFile(true, true);
-  EXPECT_FALSE(BinaryConverter::Find(input));
 }
 
 // With interrupts a stop ends the running pass at the next record: a MAT

@@ -31,6 +31,16 @@ constexpr double kUnknownRate = std::numeric_limits<double>::quiet_NaN();
 constexpr uint32_t kGPSSensorID = 2;
 // The first rows a growing matrix gets; it doubles from there.
 constexpr uint64_t kFirstGrowthRows = 256;
+// A one run told how much of its input it has read grows a matrix to its
+// node's rows over the rest of the input at the rate since its first row,
+// with this much spare (a node's rate wavers a little from record to
+// record) ...
+constexpr double kEstimateSpare = 1.03;
+constexpr uint64_t kEstimateSpareRows = 64;
+// ... by at least a quarter (so that a wrong estimate costs few growths)
+// and at most this factor at once (a node whose rows all came early would
+// otherwise be sized for far more than it gets).
+constexpr uint64_t kMostGrowth = 64;
 
 }  // namespace
 
@@ -255,12 +265,29 @@ bool MATLogWriter::MakeRoomForRow(SampleMatrix& matrix, uint32_t node, const cha
   return false;
 }
 
+uint64_t MATLogWriter::GrownRows(const SampleMatrix& matrix) const {
+  const uint64_t rows = matrix.rows;
+  const uint64_t first = matrix.firstRowInput;
+  if (rows == 0 || inputRead_ <= first || inputRead_ >= inputTotal_) {
+    return std::max<uint64_t>(kFirstGrowthRows, rows * 2);
+  }
+  // The rows over the input from the first row's position on.
+  const double share =
+      static_cast<double>(inputRead_ - first) / static_cast<double>(inputTotal_ - first);
+  const double estimate = static_cast<double>(matrix.count) / share * kEstimateSpare +
+                          static_cast<double>(kEstimateSpareRows);
+  const uint64_t least = rows + std::max<uint64_t>(kFirstGrowthRows, rows / 4);
+  const uint64_t most = rows * kMostGrowth;
+  if (!(estimate < static_cast<double>(most))) return most;
+  return std::max(least, static_cast<uint64_t>(estimate));
+}
+
 bool MATLogWriter::GrowForSample(const NodeMatrices& m, bool withGPS, bool withStatus) {
   const auto room = [this](SampleMatrix& matrix) {
     if (!matrix.Full()) return true;
-    const uint64_t wanted = std::max<uint64_t>(kFirstGrowthRows, matrix.rows * 2);
-    const uint64_t newRows = std::min(wanted, RowsWithinLimit(matrix));
+    const uint64_t newRows = std::min(GrownRows(matrix), RowsWithinLimit(matrix));
     if (newRows <= matrix.rows) return false;
+    if (matrix.rows == 0) matrix.firstRowInput = inputRead_;
     matrix.Grow(newRows);
     return true;
   };
@@ -305,7 +332,26 @@ void MATLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> sample
   RowContext row;
   row.node = node;
   row.columns = &Columns();
-  for (const Sample& sample : samples) ReceiveOne(row, m, sample);
+  SampleMatrix& main = *m.main;
+  // Without GNSS and status tables, a run that fills rows and has room in
+  // a main matrix already begun takes each valid sample straight into its
+  // row: what ReceiveOne does then, without its checks per sample.
+  const bool mainOnly = m.gps == nullptr && m.status == nullptr;
+  for (size_t i = 0; i < samples.size();) {
+    if (mainOnly && run_ != Run::Counting && main.count != 0 && main.count < main.rows) {
+      const size_t end =
+          i + static_cast<size_t>(std::min<uint64_t>(samples.size() - i, main.rows - main.count));
+      for (; i < end; ++i) {
+        const Sample& sample = samples[i];
+        if (!sample.timeValid) continue;
+        FillMainRow(row, main, sample);
+        ++main.count;
+      }
+      continue;
+    }
+    ReceiveOne(row, m, samples[i]);
+    ++i;
+  }
 }
 
 void MATLogWriter::ReceiveOne(RowContext& row, const NodeMatrices& m, const Sample& sample) {

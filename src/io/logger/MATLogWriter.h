@@ -17,8 +17,9 @@
 //   size are filled), then Close;
 // - conversion in one run, where nothing else needs the input read twice:
 //   SetInputIndex(kOnlyRun), the input (the matrices grow with the rows, as
-//   in live logging with sampleCount 0, and are trimmed at Close), then
-//   Close. Should the grown matrices pass the memory limit, the run turns
+//   in live logging with sampleCount 0, or, told how much of the input is
+//   read, to their nodes' rows at the rate so far; they are trimmed at
+//   Close), then Close. Should the grown matrices pass the memory limit, the run turns
 //   into a counting run there and then (the rows kept become counts, their
 //   memory goes, the samples to come are counted) and NeedsWritingRun asks
 //   for the input once more as the writing run, SetInputIndex(1): the file
@@ -80,6 +81,14 @@ public:
   // A one run turned into a counting run (its matrices would have passed
   // the memory limit): the writing run must follow.
   bool NeedsWritingRun() const { return run_ == Run::Counting; }
+  // How much of its input a one run has read, in bytes of `total`: a matrix
+  // that grows is sized for the rows its node would have at the same rate
+  // over the whole input, instead of doubling (within bounds, see
+  // GrownRows). Only the matrices' spare room depends on it, never the file.
+  void SetInputRead(uint64_t read, uint64_t total) {
+    inputRead_ = read;
+    inputTotal_ = total;
+  }
   // False when one node's main matrix of sampleCount rows alone exceeds the
   // memory limit: a source then refuses the settings.
   bool IsValid() override;
@@ -149,6 +158,8 @@ private:
   // A one run's room for the sample in each matrix it fills, grown where
   // needed; false when a matrix cannot grow within the memory limit.
   bool GrowForSample(const NodeMatrices& m, bool withGPS, bool withStatus);
+  // The rows a full matrix of a one run grows to (before the memory limit).
+  uint64_t GrownRows(const SampleMatrix& matrix) const;
   // Turns a one run into a counting run: each matrix's rows so far become
   // its count, its storage goes, and the configurations seen are forgotten
   // (the writing run records them again).
@@ -187,6 +198,8 @@ private:
   bool growing_;
   uint64_t memoryLimit_;
   bool countsUpdated_ = false;
+  uint64_t inputRead_ = 0;  // SetInputRead
+  uint64_t inputTotal_ = 0;
   // The combined file exists: later samples need not try the writer lock.
   bool fileCreated_ = false;
   size_t columnCount_ = 0;  // of the main matrix, fixed at the first sample

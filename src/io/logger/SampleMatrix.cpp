@@ -8,7 +8,19 @@ namespace velmora {
 
 namespace {
 constexpr double kEmptyValue = std::numeric_limits<double>::quiet_NaN();
+
+// std::fill with NaN, four cells a step: a grown matrix's new cells are
+// most of what its growth writes.
+void fillEmpty(double* from, double* to) {
+  for (; to - from >= 4; from += 4) {
+    from[0] = kEmptyValue;
+    from[1] = kEmptyValue;
+    from[2] = kEmptyValue;
+    from[3] = kEmptyValue;
+  }
+  for (; from != to; ++from) *from = kEmptyValue;
 }
+}  // namespace
 
 SampleMatrix::SampleMatrix(uint64_t r, uint64_t c) : rows(r), columns(c) { Resize(); }
 
@@ -23,10 +35,9 @@ void SampleMatrix::Grow(uint64_t newRows) {
   // and fill the new ones twice.
   decltype(data) grown(newRows * columns);
   for (uint64_t c = 0; c < columns; ++c) {
-    const auto to = grown.begin() + static_cast<std::ptrdiff_t>(c * newRows);
-    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(c * rows), count, to);
-    std::fill(to + static_cast<std::ptrdiff_t>(count), to + static_cast<std::ptrdiff_t>(newRows),
-              kEmptyValue);
+    double* const to = grown.data() + c * newRows;
+    std::copy_n(data.data() + c * rows, count, to);
+    fillEmpty(to + count, to + newRows);
   }
   data.swap(grown);
   rows = newRows;

@@ -62,6 +62,9 @@ struct SampleMatrix {
   bool memoryLimited = false;
   // Samples were dropped for want of rows, and that was logged once.
   bool dropReported = false;
+  // How much of its input a conversion's one run had read (bytes) when the
+  // matrix got its storage: its rows' rate over the input counts from there.
+  uint64_t firstRowInput = 0;
 };
 
 }  // namespace velmora

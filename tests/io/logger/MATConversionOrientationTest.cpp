@@ -1,8 +1,8 @@
-// A MAT conversion of a motion node's log decodes it twice: a counting pass,
+// A MAT conversion of a motion node's log decodes it once, or, with dead
+// reckoning on or past the writer's memory limit, twice: a counting pass,
 // then the writing pass. The orientation written must be what a fresh engine
-// gives for the written samples, whatever the counting pass did; the
-// counting pass keeps no engines, and dead reckoning hears only the writing
-// pass.
+// gives for the written samples, however the log was read; a counting pass
+// keeps no engines, and dead reckoning hears only the writing pass.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,8 @@
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
+#include "io/logger/LogWriterTable.h"
+#include "io/logger/MATLogWriter.h"
 #include "support/LogCapture.h"
 #include "support/SampleMessages.h"
 #include "support/TempDir.h"
@@ -148,30 +150,87 @@ protected:
   }
 };
 
+// A MAT writer that counts from the start: the conversion's one pass
+// becomes a counting pass at its first sample and a writing pass follows,
+// the two-pass conversion in full.
+class CountingFirstWriter : public MATLogWriter {
+public:
+  using MATLogWriter::MATLogWriter;
+  void SetInputIndex(int index) override {
+    MATLogWriter::SetInputIndex(index == kOnlyRun ? 0 : index);
+  }
+};
+
+// The conversions' MAT writers, for a scope: with a memory limit (0: the
+// default), counting first or not.
+class MatWriterScope {
+public:
+  MatWriterScope(uint64_t memoryLimit, bool countFirst)
+      : previous_(LogWriterTable::Register(
+            LogFileType::MAT,
+            [memoryLimit, countFirst](const LogWriterSettings& settings, const std::wstring& source,
+                                      std::shared_ptr<const LogContext> context,
+                                      LogWriterTable::Use) -> std::shared_ptr<LogWriter> {
+              std::shared_ptr<MATLogWriter> writer =
+                  countFirst ? std::make_shared<CountingFirstWriter>(
+                                   settings, source, std::move(context), LogOutput::Bulk)
+                             : std::make_shared<MATLogWriter>(settings, source, std::move(context),
+                                                              LogOutput::Bulk);
+              if (memoryLimit != 0) writer->SetMemoryLimit(memoryLimit);
+              return writer;
+            })) {}
+  ~MatWriterScope() { LogWriterTable::Register(LogFileType::MAT, std::move(previous_)); }
+  MatWriterScope(const MatWriterScope&) = delete;
+  MatWriterScope& operator=(const MatWriterScope&) = delete;
+
+private:
+  LogWriterTable::Factory previous_;
+};
+
+// The written quaternions are a fresh engine's over the written samples,
+// however the log was read: in one pass, whose engine starts afresh; after a
+// counting pass (dead reckoning on) that holds the engines off; and where
+// the one pass's rows pass the writer's memory limit, which turns it into a
+// counting pass on the spot (the engines held from then on) and reads the
+// log again with fresh engines, writing the file two passes write.
 TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKeepsNone) {
+  // 100 rows of the motion node's 22 columns: crossed at a sixth of the log.
+  constexpr uint64_t kSmallLimit = 100 * 22 * sizeof(double);
   struct Case {
     const char* name;
     bool deadReckoning;
-    bool engineWhileCounting;  // the source's engine steps during the counting pass
+    uint64_t memoryLimit;    // 0: the default
+    bool countFirst;         // the writer counts from the start
+    bool turns;              // the one pass turns into counting at the limit
+    bool engineWhileLooked;  // the source's engine steps at 20-49 % of the bar
   };
   const Case cases[] = {
-      {"dead reckoning off: nobody reads the counted samples' orientation", false, false},
-      {"dead reckoning on: it follows the written samples only", true, false},
+      {"one pass: its engine steps from the start", false, 0, false, false, true},
+      {"dead reckoning on: it follows the written samples only, counted first", true, 0, false,
+       false, false},
+      {"the memory limit crossed: counted on, then written with fresh engines", false, kSmallLimit,
+       false, true, false},
+      {"counting first under the same limit: two passes", false, kSmallLimit, true, false, false},
   };
+  // The bytes past the header text (which holds the creation time) of each
+  // case's file.
+  std::vector<std::vector<uint8_t>> files;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reset();
     pdr::Enable(c.deadReckoning);
-    test::LogCapture quiet{-3};
+    test::LogCapture log{1};
     test::TempDir dir;
     const std::wstring input = dir.File("motion.vmlog");
     test::WriteLog(input, motionRecording());
 
-    // Looked at on the worker, between records of the counting pass (its
-    // progress runs below 50 %) once a part of its samples went by.
+    // Looked at on the worker, between records, once a part of the samples
+    // went by (a counting pass runs the bar below 50 %).
     std::atomic<int> looked{0};
     std::atomic<int> engines{0};
     test::ProgressRecorder progress;
+    // Registered in the recorder's context, which the conversion runs in.
+    const MatWriterScope writers(c.memoryLimit, c.countFirst);
     progress.SetOnReport([&](const test::Report& r) {
       if (r.port != input || r.text != L"Converting..." || r.value < 20 || r.value >= 50) return;
       ++looked;
@@ -190,7 +249,8 @@ TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKe
     ASSERT_FALSE(reports.empty());
     ASSERT_EQ(reports.back().text, L"Finished.");
     ASSERT_GT(looked.load(), 0);
-    EXPECT_EQ(engines.load(), c.engineWhileCounting ? looked.load() : 0) << "of " << looked;
+    EXPECT_EQ(engines.load(), c.engineWhileLooked ? looked.load() : 0) << "of " << looked;
+    EXPECT_EQ(log.Contains("they are counted, and the input read again"), c.turns);
     if (c.deadReckoning) continue;  // it steers its engines' gains
 
     test::MatFileReader mat(output);
@@ -201,7 +261,13 @@ TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKe
     w.data = mat.Doubles(w.node + ".data");
     w.rows = mat.Dims(w.node + ".data")[0];
     w.mat = &mat;
-    ASSERT_EQ(w.rows, kMessages * kPerMessage);
+    if (c.memoryLimit == 0) {
+      ASSERT_EQ(w.rows, kMessages * kPerMessage);
+    } else {
+      const size_t columns = mat.Dims(w.node + ".data")[1];
+      ASSERT_EQ(w.rows, c.memoryLimit / (columns * sizeof(double)));
+      ASSERT_LT(w.rows, kMessages * kPerMessage / 4);
+    }
 
     // A fresh engine of another source stepped over the written samples.
     const auto engine = getOrientationAlgorithm(L"reference", kNode, false);
@@ -228,7 +294,16 @@ TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesAndCountingKe
     }
     // The node turns: the engine's steps show in the rows.
     EXPECT_GT(turned, w.rows / 2);
+    if (c.memoryLimit != 0) {
+      constexpr size_t kHeaderText = 116;
+      const std::vector<uint8_t> bytes = test::ReadFileBytes(output);
+      ASSERT_GT(bytes.size(), kHeaderText);
+      files.emplace_back(bytes.begin() + kHeaderText, bytes.end());
+    }
   }
+  // The limited one pass's file is the two passes' to the byte.
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(files[0] == files[1]);
 }
 
 // A conversion derives the Euler angles only for columns that show them:

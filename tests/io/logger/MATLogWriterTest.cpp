@@ -148,6 +148,22 @@ void feed(MATLogWriter& writer, uint32_t node, uint32_t count, uint32_t start = 
   for (uint32_t i = start; i < start + count; ++i) writer.ReceivedSample(node, motion(node, i));
 }
 
+// Nodes 3 and 7 in turn, `perRound` samples each in each of `rounds`
+// rounds, the writer told after each node's samples how far through an input
+// of 100 bytes a round it is, as a conversion's one run is told; node 7
+// sends only in the first `roundsOf7` rounds.
+void feedTellingInput(MATLogWriter& w, uint32_t rounds, uint32_t perRound, uint32_t roundsOf7) {
+  const uint64_t total = 5 + 100 * static_cast<uint64_t>(rounds);
+  for (uint32_t r = 0; r < rounds; ++r) {
+    w.SetInputRead(5 + 100 * r + 50, total);
+    feed(w, 3, perRound, r * perRound);
+    if (r < roundsOf7) {
+      w.SetInputRead(5 + 100 * r + 100, total);
+      feed(w, 7, perRound, r * perRound);
+    }
+  }
+}
+
 bool isNaN(double v) { return std::isnan(v); }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -446,6 +462,12 @@ TEST(MATLogWriterFile, OneRunWritesWhatTwoRunsWrite) {
          feed(w, 3, 100, 150);
        },
        200 * 22 * 8, true},
+      {"told the input read: two nodes in turn",
+       [](MATLogWriter& w) { feedTellingInput(w, 110, 10, 110); }, 0, false},
+      {"told the input read: a node whose rows all come early",
+       [](MATLogWriter& w) { feedTellingInput(w, 110, 10, 30); }, 0, false},
+      {"told the input read, the rows beyond the memory limit",
+       [](MATLogWriter& w) { feedTellingInput(w, 110, 10, 110); }, 1500 * 22 * 8, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -496,6 +518,36 @@ TEST(MATLogWriterFile, OneRunWritesWhatTwoRunsWrite) {
     ASSERT_GT(two.size(), kHeaderText);
     ASSERT_EQ(one.size(), two.size());
     EXPECT_TRUE(std::equal(one.begin() + kHeaderText, one.end(), two.begin() + kHeaderText));
+  }
+}
+
+// A one run told how much of its input it has read grows each matrix
+// close to the rows its node has over the whole input at its rate so far,
+// where doubling would hold up to twice them, and keeps every row: a node
+// sending throughout gets little more than its rows, one whose rows all
+// came early no more than its early rate would have given.
+TEST(MATLogWriterFile, OneRunToldTheInputReadGrowsCloseToTheRows) {
+  constexpr uint32_t kRounds = 110;
+  constexpr uint32_t kPerRound = 10;
+  constexpr double kThroughout = kRounds * kPerRound;
+  for (const uint32_t roundsOf7 : {kRounds, 30u}) {
+    SCOPED_TRACE(roundsOf7);
+    MATLogWriter writer(matSettings(L"", 5, false, 0), kSource, twoNodeSource());
+    writer.SetInputIndex(MATLogWriter::kOnlyRun);
+    feedTellingInput(writer, kRounds, kPerRound, roundsOf7);
+    const SampleMatrix& three = writer.GetNodeData().at(3);
+    const SampleMatrix& seven = writer.GetNodeData().at(7);
+    ASSERT_EQ(three.count, kThroughout);
+    ASSERT_EQ(seven.count, kPerRound * roundsOf7);
+    // Doubling from 256 rows would hold 2048.
+    EXPECT_LE(static_cast<double>(three.rows), 1.15 * kThroughout);
+    EXPECT_LE(static_cast<double>(seven.rows), 1.15 * kThroughout);
+    for (const SampleMatrix* m : {&three, &seven}) {
+      for (uint64_t r = 0; r < m->count; ++r) {
+        ASSERT_EQ(m->data[r], (m == &three ? 3 : 7) + r / 100.0) << "row " << r;  // timestamps
+      }
+    }
+    EXPECT_FALSE(writer.NeedsWritingRun());
   }
 }
 
