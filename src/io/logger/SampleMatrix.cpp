@@ -3,48 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
-
-#include <sys/mman.h>
 
 namespace velmora {
-
-namespace {
-constexpr size_t kHugePage = size_t{2} << 20;
-
-size_t wholeHugePages(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
-}  // namespace
-
-void* AllocateCells(size_t bytes) {
-  if (bytes < kLargeCellBytes) return ::operator new(bytes);
-  if (bytes > std::numeric_limits<size_t>::max() - 2 * kHugePage) throw std::bad_alloc();
-  // A mapping one huge page longer than needed, cut to the aligned pages
-  // inside it: the kernel can only back aligned 2 MiB ranges with huge
-  // pages.
-  const size_t length = wholeHugePages(bytes);
-  void* const mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  const auto begin = reinterpret_cast<uintptr_t>(mapped);
-  const uintptr_t start = (begin + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
-  const size_t head = start - begin;
-  if (head > 0) ::munmap(mapped, head);
-  if (kHugePage - head > 0) ::munmap(reinterpret_cast<void*>(start + length), kHugePage - head);
-  void* const cells = reinterpret_cast<void*>(start);
-  // Advice only: without huge pages the cells are the same, just slower to
-  // fault in.
-  ::madvise(cells, length, MADV_HUGEPAGE);
-  return cells;
-}
-
-void FreeCells(void* cells, size_t bytes) noexcept {
-  if (cells == nullptr) return;
-  if (bytes < kLargeCellBytes) {
-    ::operator delete(cells);
-    return;
-  }
-  ::munmap(cells, wholeHugePages(bytes));
-}
 
 namespace {
 constexpr double kEmptyValue = std::numeric_limits<double>::quiet_NaN();

@@ -4,33 +4,17 @@
 // file, so the buffer is handed to the file writer as it stands. Unfilled
 // cells are quiet NaN.
 
-#include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
 
 namespace velmora {
 
-// Storage for matrix cells: below kLargeCellBytes from operator new; from
-// kLargeCellBytes on, whole 2 MiB-aligned pages of their own mapping with
-// the kernel advised to back them with huge pages (a large matrix is
-// written whole soon after, and one fault per 2 MiB instead of per 4 KiB
-// saves most of the kernel's time spent on it). The advice may be refused;
-// the storage is the same then. Throws std::bad_alloc when there is none.
-inline constexpr size_t kLargeCellBytes = size_t{2} << 20;
-void* AllocateCells(size_t bytes);
-void FreeCells(void* cells, size_t bytes) noexcept;
-
 // std::allocator, except that a value-initialised element is left unset: a
-// buffer made to be written whole (SampleMatrix::Grow) is not first filled;
-// and its storage comes from AllocateCells. All its instances are equal.
+// buffer made to be written whole (SampleMatrix::Grow) is not first filled.
 template <class T>
 struct UnsetCellAllocator : std::allocator<T> {
-  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-  using value_type = T;
   UnsetCellAllocator() noexcept = default;
   template <class U>
   UnsetCellAllocator(const UnsetCellAllocator<U>&) noexcept {}
@@ -38,11 +22,6 @@ struct UnsetCellAllocator : std::allocator<T> {
   struct rebind {
     using other = UnsetCellAllocator<U>;
   };
-  T* allocate(size_t n) {
-    if (n > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(AllocateCells(n * sizeof(T)));
-  }
-  void deallocate(T* cells, size_t n) noexcept { FreeCells(cells, n * sizeof(T)); }
   template <class U>
   void construct(U* at) noexcept {
     ::new (static_cast<void*>(at)) U;
