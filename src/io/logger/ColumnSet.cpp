@@ -454,9 +454,8 @@ void ColumnSet::Fill(const Sample* sample, uint32_t nodeID,
 void ColumnSet::PutColumns(double* first, uint64_t stride, const Sample& sample, uint32_t nodeID,
                            const std::map<uint32_t, Channel>* custom) const {
   ColumnSink sink(first, stride);
-  for (const Selected& group : selected_) {
-    putGroup(sink, static_cast<Kind>(group.kind), group.count, sample, nodeID, custom);
-  }
+  putSelected(sink, selectedKinds_, kindCounts_.data(), sample, nodeID, custom,
+              std::make_index_sequence<kGroupKinds>());
 }
 
 char* ColumnSet::PutText(char* out, const Sample& sample, uint32_t nodeID,

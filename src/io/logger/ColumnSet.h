@@ -77,7 +77,7 @@ public:
             std::vector<Cell>& cells) const;
   // The present cells of a sample straight into a matrix stored column by
   // column: column k (from 0) goes to first[k * stride]; an absent column's
-  // cell is left as it is.
+  // cell is left as it is. Walks the groups as PutText does.
   void PutColumns(double* first, uint64_t stride, const Sample& sample, uint32_t nodeID,
                   const std::map<uint32_t, Channel>* custom) const;
   // The cells of a sample as text at `out`: each column's separator, then
@@ -120,8 +120,9 @@ private:
   std::vector<Column> columns_;
   std::vector<Form> forms_;
   std::vector<Selected> selected_;
-  // The same groups for the text forms' walk: bit k set for a selected
-  // group of kind k, and each kind's number of columns (0 when off).
+  // The same groups for the straight-line walks of text and matrix rows:
+  // bit k set for a selected group of kind k, and each kind's number of
+  // columns (0 when off).
   uint32_t selectedKinds_ = 0;
   std::array<int32_t, kGroupKinds> kindCounts_{};
 };

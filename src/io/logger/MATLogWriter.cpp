@@ -339,14 +339,10 @@ void MATLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> sample
   const bool mainOnly = m.gps == nullptr && m.status == nullptr;
   for (size_t i = 0; i < samples.size();) {
     if (mainOnly && run_ != Run::Counting && main.count != 0 && main.count < main.rows) {
-      const size_t end =
-          i + static_cast<size_t>(std::min<uint64_t>(samples.size() - i, main.rows - main.count));
-      for (; i < end; ++i) {
-        const Sample& sample = samples[i];
-        if (!sample.timeValid) continue;
-        FillMainRow(row, main, sample);
-        ++main.count;
-      }
+      const size_t taken =
+          static_cast<size_t>(std::min<uint64_t>(samples.size() - i, main.rows - main.count));
+      FillMainRows(row, main, samples.subspan(i, taken));
+      i += taken;
       continue;
     }
     ReceiveOne(row, m, samples[i]);
@@ -391,17 +387,52 @@ void MATLogWriter::ReceiveOne(RowContext& row, const NodeMatrices& m, const Samp
   }
 }
 
+void MATLogWriter::KnowNodeID(RowContext& row) {
+  MATNodeInfo& info = nodeInfo[row.node];
+  if (info.nodeID == 0) {
+    info.nodeID = NodeDevice(row.node).GetNodeID();
+  }
+  row.nodeID = info.nodeID;
+  row.nodeIDKnown = true;
+}
+
+void MATLogWriter::FillMainRows(RowContext& row, SampleMatrix& m, std::span<const Sample> samples) {
+  const ColumnSet& columns = *row.columns;
+  if (columns.Size() == 0 || m.columns != columns.Size() + 1) {
+    for (const Sample& s : samples) {
+      if (!s.timeValid) continue;
+      FillMainRow(row, m, s);
+      ++m.count;
+    }
+    return;
+  }
+  // What FillMainRow decides per row, decided once: the node ID (the
+  // matrix has rows, so the node's entry exists already) and whether custom
+  // layouts can be wanted at all.
+  const LogColumns& c = columns.Selection();
+  if (c.nodeID && !row.nodeIDKnown) KnowNodeID(row);
+  const bool withCustom = c.custom > 0;
+  double* const data = m.data.data();
+  const uint64_t rows = m.rows;
+  uint64_t count = m.count;
+  for (const Sample& s : samples) {
+    if (!s.timeValid) continue;
+    const std::map<uint32_t, Channel>* layouts = nullptr;
+    if (withCustom && !s.custom.empty()) {
+      if (row.layouts == nullptr) row.layouts = &NodeCustomChannels(row.node);
+      layouts = row.layouts;
+    }
+    data[count] = s.timestamp;
+    columns.PutColumns(data + rows + count, rows, s, row.nodeID, layouts);
+    ++count;
+  }
+  m.count = count;
+}
+
 void MATLogWriter::FillMainRow(RowContext& row, SampleMatrix& m, const Sample& s) {
   const ColumnSet& columns = *row.columns;
   const LogColumns& c = columns.Selection();
-  if (c.nodeID && !row.nodeIDKnown) {
-    MATNodeInfo& info = nodeInfo[row.node];
-    if (info.nodeID == 0) {
-      info.nodeID = NodeDevice(row.node).GetNodeID();
-    }
-    row.nodeID = info.nodeID;
-    row.nodeIDKnown = true;
-  }
+  if (c.nodeID && !row.nodeIDKnown) KnowNodeID(row);
   // Each laid-out custom channel owns its columns in ascending channel
   // order; a channel without values in this sample leaves its columns NaN.
   const std::map<uint32_t, Channel>* layouts = nullptr;

@@ -168,6 +168,11 @@ private:
   // what the writer holds already (not counting `matrix` itself).
   uint64_t RowsWithinLimit(const SampleMatrix& matrix) const;
   void FillMainRow(RowContext& row, SampleMatrix& matrix, const Sample& sample);
+  // The valid samples of a batch into the next rows of a main matrix that
+  // has rows already and room for all of them.
+  void FillMainRows(RowContext& row, SampleMatrix& matrix, std::span<const Sample> samples);
+  // The node's ID into the row context (looked up once per node).
+  void KnowNodeID(RowContext& row);
   void FillGPSRow(SampleMatrix& matrix, const Sample& sample);
   void FillStatusRow(SampleMatrix& matrix, const Sample& sample);
   void HandleConfig(uint32_t node, const VelmoraConfig& config);

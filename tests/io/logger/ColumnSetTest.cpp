@@ -258,30 +258,78 @@ TEST(ColumnSet, CSVFormsPrintEachCellAsPrintfDoes) {
   }
 }
 
+// Selections with groups switched off at the start, between and after the
+// selected ones, so a walk that puts a group's values in another group's
+// columns, or moves past an unselected group, shows.
+std::vector<std::pair<std::string, LogColumns>> rowSelections() {
+  std::vector<std::pair<std::string, LogColumns>> selections;
+  selections.emplace_back("every group", everyGroup());
+  selections.emplace_back("the defaults", LogColumns());
+  LogColumns motion;
+  motion.nodeID = false;
+  motion.lostSamples = false;
+  motion.compass = false;
+  motion.gyroscope = false;
+  motion.rssi = false;
+  motion.rtc = false;
+  motion.adc = 0;
+  motion.quaternionEuler = 3;
+  selections.emplace_back("accelerometer, quaternion and Euler angles", motion);
+  LogColumns tail;
+  tail.nodeID = false;
+  tail.lostSamples = false;
+  tail.accelerometer = false;
+  tail.compass = false;
+  tail.gyroscope = false;
+  tail.rssi = false;
+  tail.rtc = false;
+  tail.quaternionEuler = 0;
+  tail.adc = -4;
+  tail.temperature = true;
+  tail.io = 3;
+  tail.custom = 2;
+  selections.emplace_back("only groups after the IMU ones", tail);
+  LogColumns node;
+  node.lostSamples = false;
+  node.accelerometer = false;
+  node.compass = false;
+  node.gyroscope = false;
+  node.rssi = false;
+  node.rtc = false;
+  node.quaternionEuler = 0;
+  node.adc = 0;
+  selections.emplace_back("only the node ID", node);
+  return selections;
+}
+
 // A row put straight into a matrix stored column by column holds what the
 // cells say: each present cell in its column's place of that row, every
 // other cell of the matrix as it was, the columns one stride apart.
 TEST(ColumnSet, MatrixRowHoldsThePresentCells) {
-  const ColumnSet set(everyGroup());
   constexpr uint64_t kRows = 3;
   constexpr uint64_t kRow = 1;
   constexpr double kUntouched = -1e300;
-  for (const auto& [name, sample] : rowSamples()) {
-    SCOPED_TRACE(name);
-    std::vector<ColumnSet::Cell> cells;
-    set.Fill(&sample, 9, &kRowLayouts, cells);
-    std::vector<double> matrix(set.Size() * kRows, kUntouched);
-    set.PutColumns(matrix.data() + kRow, kRows, sample, 9, &kRowLayouts);
-    size_t present = 0;
-    for (size_t k = 0; k < set.Size(); ++k) {
-      for (uint64_t r = 0; r < kRows; ++r) {
-        const double want = r == kRow && cells[k].present ? cells[k].value : kUntouched;
-        EXPECT_EQ(matrix[k * kRows + r], want) << "column " << k << ", row " << r;
+  for (const auto& [selectionName, selection] : rowSelections()) {
+    const ColumnSet set(selection);
+    for (const auto& [name, sample] : rowSamples()) {
+      SCOPED_TRACE(selectionName + ", " + name);
+      std::vector<ColumnSet::Cell> cells;
+      set.Fill(&sample, 9, &kRowLayouts, cells);
+      std::vector<double> matrix(set.Size() * kRows, kUntouched);
+      set.PutColumns(matrix.data() + kRow, kRows, sample, 9, &kRowLayouts);
+      size_t present = 0;
+      for (size_t k = 0; k < set.Size(); ++k) {
+        for (uint64_t r = 0; r < kRows; ++r) {
+          const double want = r == kRow && cells[k].present ? cells[k].value : kUntouched;
+          EXPECT_EQ(matrix[k * kRows + r], want) << "column " << k << ", row " << r;
+        }
+        present += cells[k].present ? 1 : 0;
       }
-      present += cells[k].present ? 1 : 0;
+      // The cases reach from an empty row (only the node ID) to a full one.
+      if (selection.nodeID) {
+        EXPECT_GE(present, 1u);
+      }
     }
-    // The cases reach from an empty row (only the node ID) to a full one.
-    EXPECT_GE(present, 1u);
   }
 }
 

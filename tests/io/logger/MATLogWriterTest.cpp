@@ -521,6 +521,75 @@ TEST(MATLogWriterFile, OneRunWritesWhatTwoRunsWrite) {
   }
 }
 
+// Samples handed over in batches fill the rows that the same samples one by
+// one fill, and each row holds its sample: batches of one to thirteen
+// samples with invalid ones among them, two nodes in turn, in a one run
+// (whose matrices run full within a batch and grow) and in a counting and a
+// writing run.
+TEST(MATLogWriterFile, BatchesWriteWhatSingleSamplesWrite) {
+  std::vector<std::pair<uint32_t, std::vector<Sample>>> batches;
+  std::map<uint32_t, std::vector<uint32_t>> validRows;  // each node's sample numbers
+  std::map<uint32_t, uint32_t> next;
+  for (uint32_t b = 0; b < 120; ++b) {
+    const uint32_t node = b % 3 == 2 ? 7 : 3;
+    std::vector<Sample> samples;
+    for (uint32_t k = 0; k < 1 + (b * 7) % 13; ++k) {
+      const uint32_t i = next[node]++;
+      Sample s = motion(node, i);
+      if (i % 5 == 4) {
+        s.timeValid = false;
+      } else {
+        validRows[node].push_back(i);
+      }
+      samples.push_back(s);
+    }
+    batches.emplace_back(node, std::move(samples));
+  }
+  TempDir dir;
+  for (const bool oneRun : {true, false}) {
+    SCOPED_TRACE(oneRun ? "one run" : "two runs");
+    const auto write = [&](const std::wstring& file, bool batched) {
+      MATLogWriter writer(matSettings(file, 5, false, 0), kSource, twoNodeSource());
+      for (const uint32_t run : {0, 1}) {
+        if (oneRun && run == 1) break;
+        writer.SetInputIndex(oneRun ? MATLogWriter::kOnlyRun : run);
+        for (const auto& [node, samples] : batches) {
+          if (batched) {
+            writer.ReceivedSamples(node, samples);
+          } else {
+            for (const Sample& s : samples) writer.ReceivedSample(node, s);
+          }
+        }
+      }
+      EXPECT_FALSE(writer.NeedsWritingRun());
+      writer.Close();
+    };
+    write(dir.File("single.mat"), false);
+    write(dir.File("batched.mat"), true);
+    MatFileReader mat(dir.File("batched.mat"));
+    for (const auto& [node, rows] : validRows) {
+      const std::string matrix = "velmora.node_" + std::to_string(node) + ".data";
+      SCOPED_TRACE(matrix);
+      ASSERT_EQ(mat.Dims(matrix), (std::vector<size_t>{rows.size(), 22}));
+      const std::vector<double> cells = mat.Doubles(matrix);
+      for (size_t r = 0; r < rows.size(); ++r) {
+        const Sample want = motion(node, rows[r]);
+        ASSERT_EQ(cells[r], want.timestamp) << "row " << r;
+        ASSERT_EQ(cells[rows.size() + r], node) << "row " << r;  // node ID
+        ASSERT_EQ(cells[3 * rows.size() + r], want.accelerometer.x) << "row " << r;
+        ASSERT_EQ(cells[18 * rows.size() + r], want.adc.at(1)) << "row " << r;  // adc1
+      }
+    }
+    const std::vector<uint8_t> single = test::ReadFileBytes(dir.File("single.mat"));
+    const std::vector<uint8_t> batched = test::ReadFileBytes(dir.File("batched.mat"));
+    constexpr size_t kHeaderText = 116;  // holds the time of writing
+    ASSERT_GT(single.size(), kHeaderText);
+    ASSERT_EQ(batched.size(), single.size());
+    EXPECT_TRUE(
+        std::equal(batched.begin() + kHeaderText, batched.end(), single.begin() + kHeaderText));
+  }
+}
+
 // A one run told how much of its input it has read grows each matrix
 // close to the rows its node has over the whole input at its rate so far,
 // where doubling would hold up to twice them, and keeps every row: a node
