@@ -99,17 +99,39 @@ void BinaryReader::AppendRead(std::vector<uint8_t>& record, uint64_t n) {
 }
 
 bool BinaryReader::ReadSegment(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped) {
+  // The usual record of a native log, held whole by the input: taken here,
+  // with no further call per record.
+  if (!isDump && !isConfigFile && Good()) {
+    if (const std::span<const uint8_t> held = TakeHeldRecord(withLength); !held.empty()) {
+      record.assign(held.begin(), held.end());
+      skipped = 0;
+      return true;
+    }
+  }
+  return ReadSegmentOther(record, withLength, skipped);
+}
+
+bool BinaryReader::ReadSegment(std::span<const uint8_t>& record, std::vector<uint8_t>& storage,
+                               bool withLength, uint64_t& skipped) {
+  if (!isDump && !isConfigFile && Good()) {
+    if (const std::span<const uint8_t> held = TakeHeldRecord(withLength); !held.empty()) {
+      record = held;
+      skipped = 0;
+      return true;
+    }
+  }
+  const bool read = ReadSegmentOther(storage, withLength, skipped);
+  record = storage;
+  return read;
+}
+
+bool BinaryReader::ReadSegmentOther(std::vector<uint8_t>& record, bool withLength,
+                                    uint64_t& skipped) {
   if (isDump) {
     return ReadSegmentSerial(record, withLength, skipped);
   }
   if (isConfigFile) {
     return ReadSegmentConfig(record, withLength, skipped);
-  }
-  // The usual record of a native log, held whole by the input: taken here,
-  // with no further call per record.
-  if (Good() && TakeHeldRecord(record, withLength)) {
-    skipped = 0;
-    return true;
   }
   return ReadSegmentFlash(record, withLength, skipped);
 }
@@ -201,29 +223,28 @@ bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLengt
   return Good();
 }
 
-bool BinaryReader::TakeHeldRecord(std::vector<uint8_t>& record, bool withLength) {
+std::span<const uint8_t> BinaryReader::TakeHeldRecord(bool withLength) {
   const std::span<const uint8_t> held = input->Held();
   if (lengthBytes == 0 || held.size() <= lengthBytes) {
-    return false;
+    return {};
   }
   const uint32_t length = lengthBytes == 1 ? held[0] : bigEndian32(held.data());
-  // The general path below takes the same record, byte for byte, where this
-  // one declines: a length field that frames no record, a record not held
-  // whole (with a byte to spare, as a read of held bytes wants), or one
-  // running past the counted size (a file that grew since it was counted).
+  // The general path takes the same record, byte for byte, where this one
+  // declines: a length field that frames no record, a record not held whole
+  // (with a byte to spare, as a read of held bytes wants), or one running
+  // past the counted size (a file that grew since it was counted).
   if (length <= lengthBytes || length - lengthBytes > kLogRecordMaxBody || held.size() <= length ||
       filePointer + length > fileSize) {
-    return false;
+    return {};
   }
   filePointer += lengthBytes;
   VM_LOG(1, "filePointer=" << filePointer << ", length=" << length);
   const size_t from = withLength ? 0 : lengthBytes;
-  record.assign(held.begin() + static_cast<std::ptrdiff_t>(from),
-                held.begin() + static_cast<std::ptrdiff_t>(length));
+  // Consuming leaves the bytes in place until the input reads again.
   input->Consume(length);
   filePointer += length - lengthBytes;
   lastType = held[lengthBytes];
-  return true;
+  return held.subspan(from, length - from);
 }
 
 bool BinaryReader::Resynchronises(const uint8_t* window, bool first) {
