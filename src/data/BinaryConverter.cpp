@@ -327,6 +327,9 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
   // Where a record goes that the reader cannot hand out in place, and one
   // that is rewritten before it is written.
   std::vector<uint8_t> storage;
+  // A format of decoded samples lets the records pass by: neither rewritten
+  // nor handed to it.
+  const bool writesRecords = writer->WritesRecords();
   for (uint32_t p = 0; p < passes && !stop.load(); ++p) {
     const bool shown = p < shownPasses;
     uint32_t node = validate.nodeID;
@@ -399,7 +402,7 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
           // A replaced source-information record is written with a 4-byte
           // length field; the records of a 1-byte input then follow in that
           // form too, so the output reads as one kind of log.
-          const bool widen = settings->replaceSourceInfo && lengthBytes == 1;
+          const bool widen = writesRecords && settings->replaceSourceInfo && lengthBytes == 1;
           if (f.sourceInfo) {
             LogWriterSourceInfo info = *f.sourceInfo;
             if (settings->replaceSourceInfo) {
@@ -416,7 +419,7 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
             toFourByteForm(ownRecord());
             record = storage;
           }
-          writer->WriteToFile(record, -1);
+          if (writesRecords) writer->WriteToFile(record, -1);
           if (onlyPass) matWriter->SetInputRead(reader.GetPosition(), size);
           writer->ReceivedSamples(node, *f.samples);
           if (onlyPass && !counting && matWriter->NeedsWritingRun()) counting.emplace(name);

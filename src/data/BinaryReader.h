@@ -73,7 +73,7 @@ public:
   uint32_t GetLengthBytes() const { return lengthBytes == 0 ? 4 : lengthBytes; }
 
 private:
-  // A native log's record where TakeHeldRecord declines: a record not held
+  // A native log's record where ReadSegment declines: a record not held
   // whole, the first record (which sets the width of the length fields),
   // damage and the end of the input.
   bool ReadSegmentFlash(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
@@ -84,11 +84,8 @@ private:
   // be taken after damage; `first` for the window right behind the bad
   // length field.
   bool Resynchronises(const uint8_t* window, bool first);
-  // A well-framed record the input holds whole, taken in place (valid until
-  // the next read); empty (nothing read) where the general path must decide.
-  std::span<const uint8_t> TakeHeldRecord(bool withLength);
-  // ReadSegment past the held record: the other kinds of input, and the
-  // general path of a native log.
+  // ReadSegment where the input does not hold a well-framed record whole:
+  // the other kinds of input, and the general path of a native log.
   bool ReadSegmentOther(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
   // Whether the record whose first bytes `window` holds (already read), and
   // the record right after it, are whole records that parse as records of

@@ -84,7 +84,8 @@ public:
   // Finishes and closes every output file once; later calls do nothing.
   virtual void Close();
   // Whether the format keeps raw bytes (the native log, a downloaded file);
-  // a format of decoded samples lets them pass by.
+  // a format of decoded samples lets them pass by. The same answer for the
+  // writer's whole life: a feeder may ask once.
   virtual bool WritesRecords() const;
 
   // Hands raw bytes to a format that keeps them: offset -1 appends whole
