@@ -5,10 +5,13 @@
 #include <exception>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "calc/orientation/OrientationFilter.h"
 #include "calc/pdr/PDRHandler.h"
@@ -321,7 +324,12 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
   // The bar's passes; a writing pass that the one pass's writer asks for
   // afterwards reads under a full bar.
   const uint32_t shownPasses = passes;
-  std::vector<uint8_t> record;
+  // Where a record goes that the reader cannot hand out in place, and one
+  // that is rewritten before it is written.
+  std::vector<uint8_t> storage;
+  // A format of decoded samples lets the records pass by: neither rewritten
+  // nor handed to it.
+  const bool writesRecords = writer->WritesRecords();
   for (uint32_t p = 0; p < passes && !stop.load(); ++p) {
     const bool shown = p < shownPasses;
     uint32_t node = validate.nodeID;
@@ -374,8 +382,19 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
       // One record parser for the pass: its vectors and headers are reused
       // from record to record.
       FlashFile f(source);
+      // The record read last: in the reader's own bytes, or in `storage`.
+      std::span<const uint8_t> record;
+      // A record rewritten for the output is written from `storage`.
+      const auto ownRecord = [&]() -> std::vector<uint8_t>& {
+        if (record.data() != storage.data()) storage.assign(record.begin(), record.end());
+        return storage;
+      };
+      // The stop token that JobStop::Check reads, taken once for the loop:
+      // reading it from the thread's storage for every record costs more than
+      // the check itself.
+      const std::stop_token stopAt = JobStop::Token();
       try {
-        while (reader.ReadSegment(record, true, skipped)) {
+        while (reader.ReadSegment(record, storage, true, skipped)) {
           if (skipped > 0 && p == 0) report(last, skippedText(skipped));
           const uint32_t lengthBytes = reader.GetLengthBytes();
           f.Parse(record, lengthBytes, node);
@@ -383,21 +402,24 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
           // A replaced source-information record is written with a 4-byte
           // length field; the records of a 1-byte input then follow in that
           // form too, so the output reads as one kind of log.
-          const bool widen = settings->replaceSourceInfo && lengthBytes == 1;
+          const bool widen = writesRecords && settings->replaceSourceInfo && lengthBytes == 1;
           if (f.sourceInfo) {
             LogWriterSourceInfo info = *f.sourceInfo;
             if (settings->replaceSourceInfo) {
               info.description = out.sourceInfo.description;
-              record = VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info),
-                                                 VmlogRecordType::SourceInfo);
+              storage = VmlogWriter::CreateRecord(DataProtocolHeader::encodeInfo(info),
+                                                  VmlogRecordType::SourceInfo);
+              record = storage;
             } else if (widen) {
-              toFourByteForm(record);
+              toFourByteForm(ownRecord());
+              record = storage;
             }
             writer->SetSourceInfo(info);
           } else if (widen) {
-            toFourByteForm(record);
+            toFourByteForm(ownRecord());
+            record = storage;
           }
-          writer->WriteToFile(record, -1);
+          if (writesRecords) writer->WriteToFile(record, -1);
           if (onlyPass) matWriter->SetInputRead(reader.GetPosition(), size);
           writer->ReceivedSamples(node, *f.samples);
           if (onlyPass && !counting && matWriter->NeedsWritingRun()) counting.emplace(name);
@@ -415,7 +437,7 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
             report(last, L"Converting...");
           }
           // With interruptions on, a stop ends the pass here.
-          JobStop::Check();
+          if (stopAt.stop_requested()) throw JobStopped{};
         }
       } catch (const JobStopped&) {
         VM_LOG(0, "Thread interrupt, aborting conversion");

@@ -99,17 +99,53 @@ void BinaryReader::AppendRead(std::vector<uint8_t>& record, uint64_t n) {
 }
 
 bool BinaryReader::ReadSegment(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped) {
+  std::span<const uint8_t> view;
+  const bool read = ReadSegment(view, record, withLength, skipped);
+  // A record held by the input is viewed in place; the others are in
+  // `record` already.
+  if (view.data() != record.data()) record.assign(view.begin(), view.end());
+  return read;
+}
+
+bool BinaryReader::ReadSegment(std::span<const uint8_t>& record, std::vector<uint8_t>& storage,
+                               bool withLength, uint64_t& skipped) {
+  // The usual record of a native log, held whole by the input: taken here in
+  // place, with no further call per record.
+  if (!isDump && !isConfigFile && Good() && lengthBytes != 0) {
+    const std::span<const uint8_t> held = input->Held();
+    const uint32_t length = held.size() <= lengthBytes ? 0
+                            : lengthBytes == 1         ? held[0]
+                                                       : bigEndian32(held.data());
+    // The general path takes the same record, byte for byte, where this one
+    // declines: a length field that frames no record, a record not held
+    // whole (with a byte to spare, as a read of held bytes wants), or one
+    // running past the counted size (a file that grew since it was counted).
+    if (length > lengthBytes && length - lengthBytes <= kLogRecordMaxBody && held.size() > length &&
+        filePointer + length <= fileSize) {
+      filePointer += lengthBytes;
+      VM_LOG(1, "filePointer=" << filePointer << ", length=" << length);
+      const size_t from = withLength ? 0 : lengthBytes;
+      // Consuming leaves the bytes in place until the input reads again.
+      input->Consume(length);
+      filePointer += length - lengthBytes;
+      lastType = held[lengthBytes];
+      record = held.subspan(from, length - from);
+      skipped = 0;
+      return true;
+    }
+  }
+  const bool read = ReadSegmentOther(storage, withLength, skipped);
+  record = storage;
+  return read;
+}
+
+bool BinaryReader::ReadSegmentOther(std::vector<uint8_t>& record, bool withLength,
+                                    uint64_t& skipped) {
   if (isDump) {
     return ReadSegmentSerial(record, withLength, skipped);
   }
   if (isConfigFile) {
     return ReadSegmentConfig(record, withLength, skipped);
-  }
-  // The usual record of a native log, held whole by the input: taken here,
-  // with no further call per record.
-  if (Good() && TakeHeldRecord(record, withLength)) {
-    skipped = 0;
-    return true;
   }
   return ReadSegmentFlash(record, withLength, skipped);
 }
@@ -199,31 +235,6 @@ bool BinaryReader::ReadSegmentFlash(std::vector<uint8_t>& record, bool withLengt
   filePointer += n;
   lastType = window[4];
   return Good();
-}
-
-bool BinaryReader::TakeHeldRecord(std::vector<uint8_t>& record, bool withLength) {
-  const std::span<const uint8_t> held = input->Held();
-  if (lengthBytes == 0 || held.size() <= lengthBytes) {
-    return false;
-  }
-  const uint32_t length = lengthBytes == 1 ? held[0] : bigEndian32(held.data());
-  // The general path below takes the same record, byte for byte, where this
-  // one declines: a length field that frames no record, a record not held
-  // whole (with a byte to spare, as a read of held bytes wants), or one
-  // running past the counted size (a file that grew since it was counted).
-  if (length <= lengthBytes || length - lengthBytes > kLogRecordMaxBody || held.size() <= length ||
-      filePointer + length > fileSize) {
-    return false;
-  }
-  filePointer += lengthBytes;
-  VM_LOG(1, "filePointer=" << filePointer << ", length=" << length);
-  const size_t from = withLength ? 0 : lengthBytes;
-  record.assign(held.begin() + static_cast<std::ptrdiff_t>(from),
-                held.begin() + static_cast<std::ptrdiff_t>(length));
-  input->Consume(length);
-  filePointer += length - lengthBytes;
-  lastType = held[lengthBytes];
-  return true;
 }
 
 bool BinaryReader::Resynchronises(const uint8_t* window, bool first) {

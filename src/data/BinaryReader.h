@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,13 @@ public:
   // when nothing could be opened. `skipped` is the number of bytes dropped by
   // this call (0 unless damage was met).
   bool ReadSegment(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
+  // The next record as ReadSegment gives it, without copying a record the
+  // input holds whole: `record` then views the input's own bytes, valid until
+  // the next call or the reader's end. Any other record (and what ReadSegment
+  // leaves after a false return) is read into `storage`, which `record` then
+  // views.
+  bool ReadSegment(std::span<const uint8_t>& record, std::vector<uint8_t>& storage, bool withLength,
+                   uint64_t& skipped);
 
   // Bytes consumed so far, magic included.
   uint64_t GetPosition() const { return filePointer; }
@@ -65,7 +73,7 @@ public:
   uint32_t GetLengthBytes() const { return lengthBytes == 0 ? 4 : lengthBytes; }
 
 private:
-  // A native log's record where TakeHeldRecord declines: a record not held
+  // A native log's record where ReadSegment declines: a record not held
   // whole, the first record (which sets the width of the length fields),
   // damage and the end of the input.
   bool ReadSegmentFlash(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
@@ -76,9 +84,9 @@ private:
   // be taken after damage; `first` for the window right behind the bad
   // length field.
   bool Resynchronises(const uint8_t* window, bool first);
-  // A well-framed record the input holds whole, taken in one copy; false
-  // (nothing read) where the general path must decide.
-  bool TakeHeldRecord(std::vector<uint8_t>& record, bool withLength);
+  // ReadSegment where the input does not hold a well-framed record whole:
+  // the other kinds of input, and the general path of a native log.
+  bool ReadSegmentOther(std::vector<uint8_t>& record, bool withLength, uint64_t& skipped);
   // Whether the record whose first bytes `window` holds (already read), and
   // the record right after it, are whole records that parse as records of
   // known types (or the input ends where the first ends); looks ahead

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -551,6 +552,64 @@ TEST(BinaryReaderConcurrent, InterruptionEndsTheScan) {
   EXPECT_TRUE(interrupted);
   EXPECT_EQ(records, 1u);
   EXPECT_LT(reader.GetPosition(), reader.GetSize());
+}
+
+// The in-place form hands out what the copying form does, record for record,
+// for every kind of input: each record read before the next call (held
+// records are views of the input's bytes, the rest of `storage`), the same
+// skips and positions, and after the last call the record the copying form
+// leaves in its vector.
+TEST(BinaryReader, InPlaceRecordsMatchCopiedRecords) {
+  TempDir dir;
+  Bytes longLog = kMagic;
+  for (uint32_t i = 0; longLog.size() < 200000; ++i) {
+    longLog = longLog + sampleRecord(static_cast<uint8_t>(1 + i % 250), static_cast<uint8_t>(i));
+  }
+  const Bytes frame = {0x01, 0x2F, 0x04, 0x00, 0x03, 0xAA, 0xBB, 0xCC, 0x12, 0x34, 0x03};
+  const Bytes whole = record(100, 2, 0x44);
+  const struct {
+    const char* name;
+    Bytes content;
+  } cases[] = {
+      {"long.vmlog", longLog},
+      {"damaged.vmlog", kMagic + record(20, 2, 0x11) + u32(8197) + sampleRecord(12) +
+                            Bytes(37, 0x00) + sampleRecord(9) + record(30, 2, 0x22)},
+      {"resync-fails.vmlog", kMagic + sampleRecord(14) + u32(0xFFFF) + Bytes(300, 0x00)},
+      {"end.vmlog", kMagic + record(95, 2, 0x11) + u32(0xFFFF)},
+      {"cut.vmlog", kMagic + record(12, 2, 0x21) + Bytes(whole.begin(), whole.begin() + 60)},
+      {"one.vmlog", kMagic + Bytes{0x0A, 0x02, 1, 2, 3, 4, 5, 6, 7, 8, 0x03, 0x05, 0x99, 0x00}},
+      {"magic-only.vmlog", kMagic},
+      {"serial.dump", frame + frame},
+      {"CONFIG.CFG", Bytes(20, 0x14)},
+  };
+  LogCapture quiet(-2);
+  for (const auto& c : cases) {
+    WriteFileBytes(dir.File(c.name), c.content);
+    for (const bool withLength : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (withLength ? " with lengths" : " without lengths"));
+      BinaryReader copying(dir.File(c.name), false);
+      BinaryReader inPlace(dir.File(c.name), false);
+      Bytes copied;
+      std::span<const uint8_t> viewed;
+      Bytes storage;
+      uint64_t copiedSkip = 0;
+      uint64_t viewedSkip = 0;
+      size_t count = 0;
+      for (;;) {
+        const bool more = copying.ReadSegment(copied, withLength, copiedSkip);
+        ASSERT_EQ(inPlace.ReadSegment(viewed, storage, withLength, viewedSkip), more) << count;
+        EXPECT_EQ(Bytes(viewed.begin(), viewed.end()), copied) << count;
+        EXPECT_EQ(viewedSkip, copiedSkip) << count;
+        EXPECT_EQ(inPlace.GetPosition(), copying.GetPosition()) << count;
+        EXPECT_EQ(inPlace.GetLengthBytes(), copying.GetLengthBytes()) << count;
+        if (!more) break;
+        ASSERT_LT(++count, c.content.size()) << "reading does not end";
+      }
+      if (c.content.size() > kMagic.size()) {
+        EXPECT_GT(count + copiedSkip, 0u) << "nothing read";
+      }
+    }
+  }
 }
 
 // Damaged inputs of every kind: reading never goes wrong, the position never

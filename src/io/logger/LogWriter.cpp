@@ -129,7 +129,7 @@ void LogWriter::SetInputIndex(int) {}
 void LogWriter::SkipHeader() { headerDone = true; }
 bool LogWriter::IsValid() { return true; }
 bool LogWriter::WritesRecords() const { return true; }
-void LogWriter::WriteBlock(const std::vector<uint8_t>&, int64_t) {}
+void LogWriter::WriteBlock(std::span<const uint8_t>, int64_t) {}
 
 void LogWriter::SetContext(std::shared_ptr<const LogContext> context) {
   auto box = std::make_unique<std::shared_ptr<const LogContext>>(orNoNodes(std::move(context)));
@@ -178,10 +178,10 @@ const std::map<uint32_t, Channel>& LogWriter::NodeCustomChannels(uint32_t node) 
   return it->second;
 }
 
-void LogWriter::WriteToFile(const std::vector<uint8_t>& bytes, int64_t offset) {
+void LogWriter::WriteToFile(std::span<const uint8_t> bytes, int64_t offset) {
   if (!WritesRecords()) return;
   if (offset == -1) {
-    if (const uint32_t length = FindOversizedLogRecord(bytes)) {
+    if (const uint32_t length = FindOversizedLogRecord(bytes.data(), bytes.size())) {
       VM_LOG(0, "record of " << length << " bytes from " << sourceName
                              << " not logged: a log can be read back only with records of at most "
                              << kLogRecordMaxLength << " bytes");

@@ -84,7 +84,8 @@ public:
   // Finishes and closes every output file once; later calls do nothing.
   virtual void Close();
   // Whether the format keeps raw bytes (the native log, a downloaded file);
-  // a format of decoded samples lets them pass by.
+  // a format of decoded samples lets them pass by. The same answer for the
+  // writer's whole life: a feeder may ask once.
   virtual bool WritesRecords() const;
 
   // Hands raw bytes to a format that keeps them: offset -1 appends whole
@@ -93,7 +94,7 @@ public:
   // stated length above 8196 bytes) are refused whole with a log line at
   // threshold 0: the reader would take such a record as damage and cut the
   // log apart inside it.
-  void WriteToFile(const std::vector<uint8_t>& bytes, int64_t offset);
+  void WriteToFile(std::span<const uint8_t> bytes, int64_t offset);
 
   // The source's new context; from the next input on the writer answers
   // from it. Any thread.
@@ -144,7 +145,7 @@ public:
 protected:
   // The format's own handling of WriteToFile once the size check passed. The
   // base writes nothing.
-  virtual void WriteBlock(const std::vector<uint8_t>& bytes, int64_t offset);
+  virtual void WriteBlock(std::span<const uint8_t> bytes, int64_t offset);
 
   // Logging is on, has a file name, and the writer is open.
   bool Logging() const;

@@ -384,7 +384,7 @@ bool VmlogWriter::LimitReached() {
   return rotate;
 }
 
-void VmlogWriter::AppendToStream(const std::vector<uint8_t>& bytes) {
+void VmlogWriter::AppendToStream(std::span<const uint8_t> bytes) {
   const auto it = streams.find(0);
   if (it == streams.end()) {
     VM_LOG(0, "no logstream");
@@ -425,7 +425,7 @@ void VmlogWriter::WriteNodeInfo() {
   }
 }
 
-void VmlogWriter::WriteChunk(const std::vector<uint8_t>& bytes, uint64_t offset) {
+void VmlogWriter::WriteChunk(std::span<const uint8_t> bytes, uint64_t offset) {
   const auto it = streams.find(0);
   if (it == streams.end()) {
     VM_LOG(0, "no logstream");
@@ -460,7 +460,7 @@ void VmlogWriter::WriteChunk(const std::vector<uint8_t>& bytes, uint64_t offset)
   }
 }
 
-void VmlogWriter::WriteBlock(const std::vector<uint8_t>& bytes, int64_t offset) {
+void VmlogWriter::WriteBlock(std::span<const uint8_t> bytes, int64_t offset) {
   if (!settings_.fileSettings.enableLogging || settings_.fileSettings.logfile.empty() || closed) {
     return;
   }

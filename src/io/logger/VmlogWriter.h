@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ public:
 
 protected:
   // Offset -1 appends whole records; 0 or more places a downloaded chunk.
-  void WriteBlock(const std::vector<uint8_t>& bytes, int64_t offset) override;
+  void WriteBlock(std::span<const uint8_t> bytes, int64_t offset) override;
 
 private:
   struct RawFileInfo {
@@ -122,8 +123,8 @@ private:
   // Writes to the end of stream 0 and counts the file's bytes.
   void Put(CompressedWriter& out, const uint8_t* data, size_t size);
   // Appends bytes to stream 0, logging when there is none.
-  void AppendToStream(const std::vector<uint8_t>& bytes);
-  void WriteChunk(const std::vector<uint8_t>& bytes, uint64_t offset);
+  void AppendToStream(std::span<const uint8_t> bytes);
+  void WriteChunk(std::span<const uint8_t> bytes, uint64_t offset);
   void CompressAssembly();
 
   // Takes and releases `mutex` per record.

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,8 +220,8 @@ public:
     calls.push_back("config " + std::to_string(node) +
                     (config.HasConfigs() ? " with records" : " empty"));
   }
-  void WriteBlock(const std::vector<uint8_t>& bytes, int64_t offset) override {
-    blocks.emplace_back(bytes, offset);
+  void WriteBlock(std::span<const uint8_t> bytes, int64_t offset) override {
+    blocks.emplace_back(std::vector<uint8_t>(bytes.begin(), bytes.end()), offset);
   }
   // Writes to the file of an index, as a format would.
   void Put(uint32_t index, const std::string& text) {
@@ -333,7 +334,7 @@ public:
   ~RecordFileWriter() override { Close(); }
 
 protected:
-  void WriteBlock(const std::vector<uint8_t>& bytes, int64_t) override {
+  void WriteBlock(std::span<const uint8_t> bytes, int64_t) override {
     if (closed) return;
     std::lock_guard<std::mutex> lock(mutex);
     const auto it = streams.find(0);
