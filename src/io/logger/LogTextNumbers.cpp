@@ -8,6 +8,10 @@
 #include <cstring>
 #include <system_error>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace velmora::logtext {
 
 namespace {
@@ -126,19 +130,26 @@ int trailingZeroDigits(uint64_t word) { return std::countl_zero(word ^ 0x3030303
 // an error under 10^-7 of a unit: only a value within a millionth of a half
 // needs the exact rounding.
 VM_TEXT_INLINE bool clearlyRounded(double scaled, uint64_t& n) {
+#if defined(__x86_64__)
+  // One conversion each way: to the nearest integer, a tie to the even one
+  // (the default rounding, as below), and back for the distance.
+  const int64_t integer = _mm_cvtsd_si64(_mm_set_sd(scaled));
+  const double nearest = static_cast<double>(integer);
+#else
   // 1.5 * 2^52, where doubles step by 1: the sum is `scaled` rounded to an
   // integer (0 <= scaled < 2^51), which its low 51 mantissa bits hold, and
-  // the sum less the constant is that integer exactly. No conversion to an
-  // integer and back.
+  // the sum less the constant is that integer exactly.
   constexpr double kRoundingShift = 6755399441055744.0;
   const double shifted = scaled + kRoundingShift;
   const double nearest = shifted - kRoundingShift;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  const auto integer = static_cast<int64_t>(bits & ((uint64_t{1} << 51) - 1));
+#endif
   // One comparison: a pair of them would branch on which side of the half
   // the fraction lies, a coin toss for measured values.
   if (std::fabs(scaled - nearest) > 0.5 - 1e-6) return false;
-  uint64_t bits = 0;
-  std::memcpy(&bits, &shifted, sizeof bits);
-  n = bits & ((uint64_t{1} << 51) - 1);
+  n = static_cast<uint64_t>(integer);
   return true;
 }
 
