@@ -122,9 +122,6 @@ VM_TEXT_INLINE uint64_t eightDigitWord(uint32_t n) {
   return pair | (sixDigitWord(n % 1000000) << 16);
 }
 
-// The number of '0' characters that end a word of eight digits.
-int trailingZeroDigits(uint64_t word) { return std::countl_zero(word ^ 0x3030303030303030ULL) / 8; }
-
 // The nearest integer to `scaled` when that is clear. Every caller scales
 // an exact double by an exact power of ten to below 10^9 with one rounding,
 // an error under 10^-7 of a unit: only a value within a millionth of a half
@@ -379,12 +376,20 @@ char* putTime(char* out, double seconds, WholeSeconds& last) {
       std::memcpy(out, &last.text, sizeof last.text);
       out += last.length;
     }
-    // The first decimal stays; trailing zeros behind it go.
-    out[0] = '.';
-    out[1] = static_cast<char>('0' + fraction / 100000000);
-    const uint64_t rest = eightDigitWord(static_cast<uint32_t>(fraction % 100000000));
-    std::memcpy(out + 2, &rest, sizeof rest);
-    return out + 10 - trailingZeroDigits(rest);
+    // The point and the first three decimals in one word, the other six in
+    // another: one division to split them, one more within the six.
+    const uint32_t head = '.' | (kDigitTriples[static_cast<uint32_t>(fraction / 1000000)] << 8);
+    const uint64_t six = sixDigitWord(static_cast<uint32_t>(fraction % 1000000));
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + 4, &six, sizeof six);
+    // The first decimal stays; trailing zeros behind it go. A byte of the
+    // marks is not zero where its character is not a '0' digit; the six's
+    // two top bytes are zero, the point's byte is not.
+    const uint64_t sixMarks = six ^ 0x0000303030303030ULL;
+    if (sixMarks != 0) return out + 12 - std::countl_zero(sixMarks) / 8;
+    // The first decimal's bit keeps it.
+    const uint32_t headMarks = (head ^ 0x30303000u) | 0x100u;
+    return out + 4 - std::countl_zero(headMarks) / 8;
   }
   char* const start = out;
   out = print(out, seconds, std::chars_format::fixed, 9);
