@@ -14,14 +14,15 @@ namespace velmora {
 
 struct CSVTextForms {
   static constexpr char kSeparator = ',';
-  static char* Put(ColumnSet::Form form, char* out, double value) {
+  // In line at every call, where `form` is a constant and the switch goes.
+  __attribute__((always_inline)) static char* Put(ColumnSet::Form form, char* out, double value) {
     switch (form) {
       case ColumnSet::Form::Count: {
         const auto count = static_cast<uint32_t>(value);
         if (count < 100) return logtext::putSmallUnsigned(out, count);
         return logtext::putUnsigned(out, count);
       }
-      case ColumnSet::Form::Measure: return logtext::putGeneral(out, value);
+      case ColumnSet::Form::Measure: return logtext::putGeneralOrZero(out, value);
       case ColumnSet::Form::Signal:
       case ColumnSet::Form::Status: return logtext::putHundredths(out, value);
     }

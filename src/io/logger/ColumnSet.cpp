@@ -395,14 +395,30 @@ VM_ROW_INLINE void putIfSelected(Sink& sink, uint32_t kinds, const int32_t* coun
   if ((kinds & (uint32_t{1} << k)) != 0) putGroup(sink, kKind, counts[k], s, nodeID, custom);
 }
 
-// Every group in the order of the formats, as a straight line of tests of
-// one word: no loop over the selected groups and no choice of a group's code
-// per row.
-template <class Sink, size_t... kKinds>
+// Groups kFirst + kKinds in the order of the formats, as a straight line of
+// tests of one word: no loop over the selected groups and no choice of a
+// group's code per row.
+template <size_t kFirst, class Sink, size_t... kKinds>
 VM_ROW_INLINE void putSelected(Sink& sink, uint32_t kinds, const int32_t* counts, const Sample& s,
                                uint32_t nodeID, const std::map<uint32_t, Channel>* custom,
                                std::index_sequence<kKinds...>) {
-  (putIfSelected<static_cast<Kind>(kKinds)>(sink, kinds, counts, s, nodeID, custom), ...);
+  (putIfSelected<static_cast<Kind>(kFirst + kKinds)>(sink, kinds, counts, s, nodeID, custom), ...);
+}
+
+// The groups from the status values on are off in the default selection
+// and seldom chosen: one test of all their bits passes over them together.
+constexpr size_t kFirstSeldom = static_cast<size_t>(Kind::Status);
+constexpr uint32_t kSeldomKinds = ~((uint32_t{1} << kFirstSeldom) - 1);
+
+template <class Sink>
+VM_ROW_INLINE void putAllSelected(Sink& sink, uint32_t kinds, const int32_t* counts,
+                                  const Sample& s, uint32_t nodeID,
+                                  const std::map<uint32_t, Channel>* custom) {
+  putSelected<0>(sink, kinds, counts, s, nodeID, custom, std::make_index_sequence<kFirstSeldom>());
+  if ((kinds & kSeldomKinds) != 0) {
+    putSelected<kFirstSeldom>(sink, kinds, counts, s, nodeID, custom,
+                              std::make_index_sequence<ColumnSet::kGroupKinds - kFirstSeldom>());
+  }
 }
 
 #undef VM_ROW_INLINE
@@ -462,8 +478,7 @@ char* ColumnSet::PutText(char* out, const Sample& sample, uint32_t nodeID,
                          const std::map<uint32_t, Channel>* custom, const TextForms& forms) const {
   const ColumnTableForms table(forms);
   TextSink sink(out, table);
-  putSelected(sink, selectedKinds_, kindCounts_.data(), sample, nodeID, custom,
-              std::make_index_sequence<kGroupKinds>());
+  putAllSelected(sink, selectedKinds_, kindCounts_.data(), sample, nodeID, custom);
   return sink.End();
 }
 
@@ -472,8 +487,7 @@ char* ColumnSet::PutTextAs(char* out, const Sample& sample, uint32_t nodeID,
                            const std::map<uint32_t, Channel>* custom) const {
   const ColumnStaticForms<Forms> forms;
   TextSink sink(out, forms);
-  putSelected(sink, selectedKinds_, kindCounts_.data(), sample, nodeID, custom,
-              std::make_index_sequence<kGroupKinds>());
+  putAllSelected(sink, selectedKinds_, kindCounts_.data(), sample, nodeID, custom);
   return sink.End();
 }
 

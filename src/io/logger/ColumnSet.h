@@ -86,7 +86,8 @@ public:
   // copied in blocks). Returns the end of the text. The text forms walk the
   // value groups in a straight line, each tested against the selection's
   // set of groups (decided when the set was built), not through a loop
-  // that chooses each group's code per row.
+  // that chooses each group's code per row; the groups from the status
+  // values on, off by default, are passed over together by one test.
   char* PutText(char* out, const Sample& sample, uint32_t nodeID,
                 const std::map<uint32_t, Channel>* custom, const TextForms& forms) const;
   // The same with printers known when compiled: `Forms::Put(form, out,

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <system_error>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace velmora::logtext {
 
 namespace {
@@ -118,27 +122,31 @@ VM_TEXT_INLINE uint64_t eightDigitWord(uint32_t n) {
   return pair | (sixDigitWord(n % 1000000) << 16);
 }
 
-// The number of '0' characters that end a word of eight digits.
-int trailingZeroDigits(uint64_t word) { return std::countl_zero(word ^ 0x3030303030303030ULL) / 8; }
-
 // The nearest integer to `scaled` when that is clear. Every caller scales
 // an exact double by an exact power of ten to below 10^9 with one rounding,
 // an error under 10^-7 of a unit: only a value within a millionth of a half
 // needs the exact rounding.
 VM_TEXT_INLINE bool clearlyRounded(double scaled, uint64_t& n) {
+#if defined(__x86_64__)
+  // One conversion each way: to the nearest integer, a tie to the even one
+  // (the default rounding, as below), and back for the distance.
+  const int64_t integer = _mm_cvtsd_si64(_mm_set_sd(scaled));
+  const double nearest = static_cast<double>(integer);
+#else
   // 1.5 * 2^52, where doubles step by 1: the sum is `scaled` rounded to an
   // integer (0 <= scaled < 2^51), which its low 51 mantissa bits hold, and
-  // the sum less the constant is that integer exactly. No conversion to an
-  // integer and back.
+  // the sum less the constant is that integer exactly.
   constexpr double kRoundingShift = 6755399441055744.0;
   const double shifted = scaled + kRoundingShift;
   const double nearest = shifted - kRoundingShift;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  const auto integer = static_cast<int64_t>(bits & ((uint64_t{1} << 51) - 1));
+#endif
   // One comparison: a pair of them would branch on which side of the half
   // the fraction lies, a coin toss for measured values.
   if (std::fabs(scaled - nearest) > 0.5 - 1e-6) return false;
-  uint64_t bits = 0;
-  std::memcpy(&bits, &shifted, sizeof bits);
-  n = bits & ((uint64_t{1} << 51) - 1);
+  n = static_cast<uint64_t>(integer);
   return true;
 }
 
@@ -368,12 +376,20 @@ char* putTime(char* out, double seconds, WholeSeconds& last) {
       std::memcpy(out, &last.text, sizeof last.text);
       out += last.length;
     }
-    // The first decimal stays; trailing zeros behind it go.
-    out[0] = '.';
-    out[1] = static_cast<char>('0' + fraction / 100000000);
-    const uint64_t rest = eightDigitWord(static_cast<uint32_t>(fraction % 100000000));
-    std::memcpy(out + 2, &rest, sizeof rest);
-    return out + 10 - trailingZeroDigits(rest);
+    // The point and the first three decimals in one word, the other six in
+    // another: one division to split them, one more within the six.
+    const uint32_t head = '.' | (kDigitTriples[static_cast<uint32_t>(fraction / 1000000)] << 8);
+    const uint64_t six = sixDigitWord(static_cast<uint32_t>(fraction % 1000000));
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + 4, &six, sizeof six);
+    // The first decimal stays; trailing zeros behind it go. A byte of the
+    // marks is not zero where its character is not a '0' digit; the six's
+    // two top bytes are zero, the point's byte is not.
+    const uint64_t sixMarks = six ^ 0x0000303030303030ULL;
+    if (sixMarks != 0) return out + 12 - std::countl_zero(sixMarks) / 8;
+    // The first decimal's bit keeps it.
+    const uint32_t headMarks = (head ^ 0x30303000u) | 0x100u;
+    return out + 4 - std::countl_zero(headMarks) / 8;
   }
   char* const start = out;
   out = print(out, seconds, std::chars_format::fixed, 9);

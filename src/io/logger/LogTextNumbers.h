@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace velmora::logtext {
@@ -32,6 +33,18 @@ inline constexpr size_t kMaxNumberText = 330;
 std::string general(double value);
 void appendGeneral(std::string& out, double value);
 char* putGeneral(char* out, double value);
+// The same with an exact zero written without a call: readings of exactly
+// zero are common (an axis at rest, the vector part of an identity
+// quaternion), and their text is "0" or, as printf keeps the sign, "-0".
+inline __attribute__((always_inline)) char* putGeneralOrZero(char* out, double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  if ((bits << 1) != 0) return putGeneral(out, value);
+  *out = '-';
+  out += bits >> 63;
+  *out = '0';
+  return out + 1;
+}
 // printf's %<width>.<decimals>f: fixed point, right-aligned, padded with
 // spaces. `decimals` from 0 to 9.
 std::string fixed(double value, int decimals, int width);

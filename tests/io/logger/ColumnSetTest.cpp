@@ -185,6 +185,83 @@ TEST(ColumnSet, TextShowsTheCells) {
   }
 }
 
+// The same for selections that leave groups out: the default one, which has
+// none of the groups from the status values on, and the default one with
+// each of those alone, so a group of them written or passed over with its
+// neighbours' shows.
+TEST(ColumnSet, TextOfEachSelectionShowsTheCells) {
+  const std::vector<std::pair<std::string, void (*)(LogColumns&)>> kSelections{
+      {"default", [](LogColumns&) {}},
+      {"status", [](LogColumns& c) { c.status = true; }},
+      {"high-g accelerometer", [](LogColumns& c) { c.accelerometerHighG = true; }},
+      {"pressure", [](LogColumns& c) { c.pressure = true; }},
+      {"temperature", [](LogColumns& c) { c.temperature = true; }},
+      {"ima", [](LogColumns& c) { c.ima = 3; }},
+      {"io", [](LogColumns& c) { c.io = 20; }},
+      {"custom", [](LogColumns& c) { c.custom = 5; }},
+      {"custom, no adc",
+       [](LogColumns& c) {
+         c.adc = 0;
+         c.custom = 5;
+       }},
+  };
+  const ColumnSet::TextForms forms{
+      {[](char* out, double v) { return out + std::sprintf(out, "c%g", v); },
+       [](char* out, double v) { return out + std::sprintf(out, "m%g", v); },
+       [](char* out, double v) { return out + std::sprintf(out, "s%g", v); },
+       [](char* out, double v) { return out + std::sprintf(out, "t%g", v); }},
+      ','};
+  std::vector<std::pair<std::string, Sample>> samples = rowSamples();
+  Sample full;
+  full.SetAccelerometer(1, 2, 3);
+  full.SetRssi(-50);
+  full.SetQuaternionOnly(Quaternion(1, 0, 0, 0));
+  full.SetAccelerometerHighG(4, 5, 6);
+  full.SetPressure(101325);
+  full.SetTemperature(21.5);
+  full.SetIma({7, 8});
+  full.SetIoValue(3, 1);
+  full.SetCustomValues(1, {9, 10});
+  full.SetStatusValue(2, StatusValue{1, 3.7, 0});
+  samples.emplace_back("every seldom group", full);
+  for (const auto& [selectionName, select] : kSelections) {
+    SCOPED_TRACE(selectionName);
+    LogColumns selection;
+    select(selection);
+    const ColumnSet set(selection);
+    for (const auto& [name, sample] : samples) {
+      SCOPED_TRACE(name);
+      std::vector<ColumnSet::Cell> cells;
+      set.Fill(&sample, 9, &kRowLayouts, cells);
+      std::string expected;
+      std::string printed;
+      for (size_t i = 0; i < cells.size(); ++i) {
+        expected += ',';
+        printed += ',';
+        if (!cells[i].present) continue;
+        const char mark = "cmst"[static_cast<size_t>(set.Columns()[i].form)];
+        char text[64];
+        std::snprintf(text, sizeof text, "%c%g", mark, cells[i].value);
+        expected += text;
+        const ColumnSet::Form form = set.Columns()[i].form;
+        std::snprintf(text, sizeof text,
+                      form == ColumnSet::Form::Count     ? "%.0f"
+                      : form == ColumnSet::Form::Measure ? "%g"
+                                                         : "%.2f",
+                      cells[i].value);
+        printed += text;
+      }
+      std::string room(set.Size() * 64 + 16, '\0');
+      char* const start = room.data();
+      EXPECT_EQ(std::string(start, set.PutText(start, sample, 9, &kRowLayouts, forms)), expected);
+      // The compiled CSV printers: these counts are whole and small, so
+      // "%.0f" prints them as "%u" does.
+      EXPECT_EQ(std::string(start, set.PutTextAs<CSVTextForms>(start, sample, 9, &kRowLayouts)),
+                printed);
+    }
+  }
+}
+
 // The CSV rows' printers, chosen per column group when compiled, print
 // each cell as the C library's conversions for its column's form do: "%u"
 // for counts, "%g" for measurements, "%.2f" for signal strengths and status

@@ -237,6 +237,33 @@ TEST(LogTextNumbers, TimeTiesAndLimitsAsPrintfPrintsThem) {
   }
 }
 
+// Times whose nine decimals end at every place, on both sides of the split
+// between the first three decimals and the other six: the trailing zeros
+// go from either part, and the first decimal stays when all are zero.
+TEST(LogTextNumbers, TimeDecimalsEndingAtEveryPlaceAsPrintfPrintsThem) {
+  const uint32_t kNanoseconds[] = {0,         1,         9,         10,        999,       1000,
+                                   100000,    999999,    1000000,   1000001,   5000000,   10000000,
+                                   100000000, 100000001, 120000000, 123000000, 123000456, 123456000,
+                                   900000000, 999000000, 999999000, 999999999};
+  std::vector<double> values;
+  for (const double whole : {0.0, 3.0, 59.0, 86399.0, 12345678.0}) {
+    for (const uint32_t ns : kNanoseconds) values.push_back(whole + ns * 1e-9);
+    for (int places = 1; places <= 9; ++places) {
+      const double unit = std::pow(10.0, -places);
+      for (const double digits : {1.0, 5.0, 9.0, 11.0, 99.0, 101.0}) {
+        values.push_back(whole + digits * unit);
+      }
+    }
+  }
+  logtext::WholeSeconds kept;
+  for (const double v : values) {
+    SCOPED_TRACE(printfText("%.17g", v));
+    EXPECT_EQ(time(v), printfTime(v));
+    char buffer[logtext::kMaxNumberText];
+    EXPECT_EQ(std::string(buffer, logtext::putTime(buffer, v, kept)), printfTime(v));
+  }
+}
+
 // Around the ends of the short %g form's range, on both sides of each: the
 // binary exponents it takes (2^-14, 2^20), the switch to exponent form
 // below 10^-4 and at 10^6 after rounding, and values that round up to
