@@ -470,8 +470,7 @@ void ColumnSet::Fill(const Sample* sample, uint32_t nodeID,
 void ColumnSet::PutColumns(double* first, uint64_t stride, const Sample& sample, uint32_t nodeID,
                            const std::map<uint32_t, Channel>* custom) const {
   ColumnSink sink(first, stride);
-  putSelected(sink, selectedKinds_, kindCounts_.data(), sample, nodeID, custom,
-              std::make_index_sequence<kGroupKinds>());
+  putAllSelected(sink, selectedKinds_, kindCounts_.data(), sample, nodeID, custom);
 }
 
 char* ColumnSet::PutText(char* out, const Sample& sample, uint32_t nodeID,
