@@ -95,6 +95,25 @@ protected:
     return progress.WaitForEnd(input);
   }
 
+  // A MAT conversion of `input` into `output` that asks itself to stop
+  // (without unregistering) at its first "Converting..." report; its reports.
+  static std::vector<Report> ConvertStoppedAtFirstReport(ProgressRecorder& recorder,
+                                                         const std::wstring& input,
+                                                         const std::wstring& output) {
+    std::shared_ptr<BinaryConverter> converter = BinaryConverter::GetConverter(input);
+    std::weak_ptr<BinaryConverter> weak = converter;
+    recorder.SetOnReport([weak](const Report& r) {
+      if (r.text == L"Converting..." && r.value == 0) {
+        if (auto c = weak.lock()) c->StopConvertFile(false, false);
+      }
+    });
+    std::wstring name;
+    EXPECT_TRUE(converter->StartConvertFile(input, Settings(output, LogFileType::MAT), name));
+    auto reports = recorder.WaitForEnd(input);
+    recorder.SetOnReport(nullptr);
+    return reports;
+  }
+
   // A log of `records` sample records of node 1 (values 0, 1, ...) behind a
   // configuration record.
   std::wstring NodeLog(const std::string& name, uint32_t records) {
@@ -457,18 +476,8 @@ TEST_F(BinaryConverterTest, StopWithoutInterruptsFinishesThePass) {
     TempDir outputs;
     ProgressRecorder progress;
     const std::wstring input = NodeLog("in" + std::to_string(&c - cases) + ".vmlog", 400);
-    std::shared_ptr<BinaryConverter> converter = BinaryConverter::GetConverter(input);
-    std::weak_ptr<BinaryConverter> weak = converter;
-    progress.SetOnReport([weak](const Report& r) {
-      if (r.text == L"Converting..." && r.value == 0) {
-        if (auto c = weak.lock()) c->StopConvertFile(false, false);
-      }
-    });
-    std::wstring output;
-    ASSERT_TRUE(converter->StartConvertFile(
-        input, Settings(outputs.File("out.mat"), LogFileType::MAT), output));
-    const auto reports = progress.WaitForEnd(input);
-    progress.SetOnReport(nullptr);
+    const auto reports = ConvertStoppedAtFirstReport(progress, input, outputs.File("out.mat"));
+    ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().text, L"Aborted.");
     int highest = 0;
     for (const auto& r : reports) {
@@ -478,6 +487,8 @@ TEST_F(BinaryConverterTest, StopWithoutInterruptsFinishesThePass) {
     EXPECT_GE(highest, c.lowest) << "the first pass ran on";
     EXPECT_LE(highest, c.highest) << "no second pass";
     EXPECT_TRUE(BinaryConverter::Find(input));
+    const std::shared_ptr<BinaryConverter> converter = BinaryConverter::FindConverter(input);
+    ASSERT_NE(converter, nullptr);
     converter->StopConvertFile(true, true);
     EXPECT_FALSE(BinaryConverter::Find(input));
     EXPECT_TRUE(std::filesystem::is_empty(outputs.Path()));
@@ -490,17 +501,8 @@ TEST_F(BinaryConverterTest, StopWithoutInterruptsFinishesThePass) {
 TEST_F(BinaryConverterTest, StopWithInterruptsEndsThePassAtTheNextRecord) {
   test::LogCapture log(0);
   const std::wstring input = NodeLog("in.vmlog", 400);
-  std::shared_ptr<BinaryConverter> converter = BinaryConverter::GetConverter(input);
-  std::weak_ptr<BinaryConverter> weak = converter;
-  progress.SetOnReport([weak](const Report& r) {
-    if (r.text == L"Converting..." && r.value == 0) {
-      if (auto c = weak.lock()) c->StopConvertFile(false, false);
-    }
-  });
-  std::wstring output;
-  ASSERT_TRUE(
-      converter->StartConvertFile(input, Settings(dir.File("out.mat"), LogFileType::MAT), output));
-  const auto reports = progress.WaitForEnd(input);
+  const auto reports = ConvertStoppedAtFirstReport(progress, input, dir.File("out.mat"));
+  ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back().text, L"Aborted.");
   int highest = 0;
   for (const auto& r : reports) {

@@ -45,6 +45,21 @@ bool same(const Quaternion& a, const Quaternion& b) {
   return a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// Stepped samples against the expected ones, sample by sample: the
+// quaternion bit for bit, and the Euler angles where asked for.
+void expectSameSteps(const std::vector<Sample>& stepped, const std::vector<Sample>& expected) {
+  ASSERT_EQ(stepped.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(stepped[i].hasQuaternion, expected[i].hasQuaternion);
+    EXPECT_TRUE(same(stepped[i].quaternion, expected[i].quaternion));
+    EXPECT_EQ(stepped[i].hasEuler, expected[i].hasEuler);
+    EXPECT_EQ(stepped[i].euler.roll, expected[i].euler.roll);
+    EXPECT_EQ(stepped[i].euler.pitch, expected[i].euler.pitch);
+    EXPECT_EQ(stepped[i].euler.yaw, expected[i].euler.yaw);
+  }
+}
+
 class Registry : public ::testing::Test {
 protected:
   void SetUp() override { reset(); }
@@ -460,14 +475,7 @@ TEST_F(Registry, StepsOfAMessageAtOnceEqualOneUpdatePerSample) {
     }
     std::vector<Sample> stepped = message;
     batch->updateSamples(stepped, withEuler);
-    for (size_t i = 0; i < message.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(stepped[i].hasQuaternion, expected[i].hasQuaternion);
-      EXPECT_TRUE(same(stepped[i].quaternion, expected[i].quaternion));
-      EXPECT_EQ(stepped[i].hasEuler, expected[i].hasEuler);
-      EXPECT_EQ(stepped[i].euler.roll, expected[i].euler.roll);
-      EXPECT_EQ(stepped[i].euler.yaw, expected[i].euler.yaw);
-    }
+    expectSameSteps(stepped, expected);
     EXPECT_FALSE(stepped[5].hasQuaternion);
     EXPECT_TRUE(same(stepped[9].quaternion, Quaternion(0, 1, 0, 0)));
     EXPECT_FALSE(same(stepped.back().quaternion, stepped.front().quaternion));  // it turned
@@ -585,15 +593,7 @@ TEST_F(Registry, SamplesThatDoNotStepTakeWhatOneUpdatePerSampleGives) {
       batch->updateSamples(all.subspan(0, 7), withEuler);
       batch->updateSamples(all.subspan(7, 9), withEuler);
       batch->updateSamples(all.subspan(16), withEuler);
-      for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(stepped[i].hasQuaternion, expected[i].hasQuaternion);
-        EXPECT_TRUE(same(stepped[i].quaternion, expected[i].quaternion));
-        EXPECT_EQ(stepped[i].hasEuler, expected[i].hasEuler);
-        EXPECT_EQ(stepped[i].euler.roll, expected[i].euler.roll);
-        EXPECT_EQ(stepped[i].euler.pitch, expected[i].euler.pitch);
-        EXPECT_EQ(stepped[i].euler.yaw, expected[i].euler.yaw);
-      }
+      expectSameSteps(stepped, expected);
       // The message turned the node, or it did not, as the row says.
       EXPECT_EQ(!same(expected.back().quaternion, expected[1].quaternion), row.turns);
     }
