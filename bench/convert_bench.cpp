@@ -16,11 +16,19 @@
 //
 // cpu_MB_per_s divides by the process's CPU time instead of the wall time
 // (the caller only waits meanwhile), which a loaded machine distorts less;
-// rows_per_s counts CSV rows per CPU second.
+// rows_per_s counts CSV rows per CPU second. For MAT, hold_write_MB_per_s is
+// the same figure for what any writer of that file pays at the least: a
+// fresh block of the file's size filled once and written to a new file with
+// write(2), measured right after the conversion. A version 5 file is many
+// times its log (doubles, column by column), so on a machine whose fresh
+// memory and page cache are slow to touch that bound sits near the
+// conversion's own figure.
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +78,32 @@ double processCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Process CPU seconds to fill a fresh block of `bytes` and write it to a new
+// file at `path` (removed after), or a negative value when the write failed.
+double holdAndWriteSeconds(uint64_t bytes, const std::string& path) {
+  const double before = processCpuSeconds();
+  bool written = false;
+  {
+    const std::vector<double> block(bytes / sizeof(double), 1.0);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      const auto* data = reinterpret_cast<const char*>(block.data());
+      const size_t size = block.size() * sizeof(double);
+      size_t done = 0;
+      while (done < size) {
+        const ssize_t n = ::write(fd, data + done, std::min<size_t>(size - done, 8 << 20));
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      written = ::close(fd) == 0 && done == size;
+    }
+  }
+  const double seconds = processCpuSeconds() - before;
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return written ? seconds : -1.0;
 }
 
 void report(benchmark::State& state, uint64_t bytes) {
@@ -124,6 +158,13 @@ void BM_Convert(benchmark::State& state) {
     return;
   }
   state.counters["output_MB"] = static_cast<double>(written) / (1 << 20);
+  if (type == LogFileType::MAT && state.range(1) == 0) {
+    const double seconds =
+        holdAndWriteSeconds(written, utils::wstr2str(bench::benchDir().File("written.bin")));
+    if (seconds > 0) {
+      state.counters["hold_write_MB_per_s"] = static_cast<double>(bytes) / (1 << 20) / seconds;
+    }
+  }
   if (type == LogFileType::CSV) {
     state.counters["rows_per_s"] =
         static_cast<double>(lineCount(output) * static_cast<uint64_t>(state.iterations())) / cpu;
