@@ -301,7 +301,7 @@ void MATLogWriter::TurnIntoCountingRun() {
     for (auto& [node, matrix] : *table) {
       matrix.rows = matrix.count;
       matrix.count = 0;
-      decltype(matrix.data)().swap(matrix.data);
+      matrix.data.Release();
       matrix.memoryLimited = false;
       matrix.dropReported = false;
     }
