@@ -20,9 +20,14 @@ namespace velmora {
 namespace {
 constexpr double kEmptyValue = std::numeric_limits<double>::quiet_NaN();
 
-// std::fill with NaN, four cells a step: a grown matrix's new cells are
-// most of what its growth writes.
+// std::fill with NaN, sixteen cells a step (eight paired stores and one
+// test), then four: a grown matrix's new cells are most of what its growth
+// writes.
 void fillEmpty(double* from, double* to) {
+  for (; to - from >= 16; from += 16) {
+#pragma GCC unroll 16
+    for (int k = 0; k < 16; ++k) from[k] = kEmptyValue;
+  }
   for (; to - from >= 4; from += 4) {
     from[0] = kEmptyValue;
     from[1] = kEmptyValue;
