@@ -199,7 +199,10 @@ uint64_t MATLogWriter::RowsWithinLimit(const SampleMatrix& matrix) const {
   return (memoryLimit_ - others) / (matrix.columns * sizeof(double));
 }
 
-MATLogWriter::NodeMatrices MATLogWriter::MakeMatrices(uint32_t node) {
+MATLogWriter::NodeMatrices& MATLogWriter::MakeMatrices(uint32_t node) {
+  if (node < directSlots_.size() && directSlots_[node] != 0) {
+    return slots_[directSlots_[node] - 1].second;
+  }
   const auto slot = std::lower_bound(
       slots_.begin(), slots_.end(), node,
       [](const std::pair<uint32_t, NodeMatrices>& s, uint32_t n) { return s.first < n; });
@@ -228,8 +231,16 @@ MATLogWriter::NodeMatrices MATLogWriter::MakeMatrices(uint32_t node) {
   m.main = make(nodeData, columnCount_);
   if (c.gps) m.gps = make(gpsData, GetGPSColumnNames().size());
   if (c.statusRaw) m.status = make(statusData, GetStatusColumnNames().size());
-  slots_.emplace(slot, node, m);
-  return m;
+  const auto made = slots_.emplace(slot, node, m);
+  if (node < kDirectSlots) {
+    // The places after the new entry moved up by one.
+    directSlots_.resize(std::max<size_t>(directSlots_.size(), node + 1), 0);
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      if (slots_[i].first < kDirectSlots)
+        directSlots_[slots_[i].first] = static_cast<uint32_t>(i + 1);
+    }
+  }
+  return made->second;
 }
 
 bool MATLogWriter::MakeRoomForRow(SampleMatrix& matrix, uint32_t node, const char* what) {
@@ -301,12 +312,13 @@ void MATLogWriter::TurnIntoCountingRun() {
     for (auto& [node, matrix] : *table) {
       matrix.rows = matrix.count;
       matrix.count = 0;
-      decltype(matrix.data)().swap(matrix.data);
+      matrix.data.Release();
       matrix.memoryLimited = false;
       matrix.dropReported = false;
     }
   }
   nodeInfo.clear();
+  for (auto& [node, m] : slots_) m.nodeID = 0;
   run_ = Run::Counting;
   countOnly = true;
   growing_ = false;
@@ -328,10 +340,13 @@ void MATLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> sample
     // first sample was admitted before, no later one is.
     samples = samples.first(1);
   }
-  const NodeMatrices m = MakeMatrices(node);
+  NodeMatrices& m = MakeMatrices(node);
   RowContext row;
   row.node = node;
   row.columns = &Columns();
+  row.nodeIDKnown = m.nodeID != 0;
+  row.nodeID = m.nodeID;
+  row.keptID = &m.nodeID;
   SampleMatrix& main = *m.main;
   // Without GNSS and status tables, a run that fills rows and has room in
   // a main matrix already begun takes each valid sample straight into its
@@ -394,6 +409,7 @@ void MATLogWriter::KnowNodeID(RowContext& row) {
   }
   row.nodeID = info.nodeID;
   row.nodeIDKnown = true;
+  if (row.keptID != nullptr) *row.keptID = info.nodeID;
 }
 
 void MATLogWriter::FillMainRows(RowContext& row, SampleMatrix& m, std::span<const Sample> samples) {

@@ -134,6 +134,9 @@ private:
     SampleMatrix* main = nullptr;
     SampleMatrix* gps = nullptr;
     SampleMatrix* status = nullptr;
+    // The node's ID as its MATNodeInfo holds it once looked up (not 0): no
+    // search of nodeInfo per batch. Forgotten with nodeInfo.
+    uint32_t nodeID = 0;
   };
   // What the main rows of one batch of a node's samples need besides the
   // sample, looked up at most once per batch.
@@ -142,11 +145,14 @@ private:
     const ColumnSet* columns = nullptr;
     bool nodeIDKnown = false;
     uint32_t nodeID = 0;
+    uint32_t* keptID = nullptr;  // the node's NodeMatrices::nodeID
     const std::map<uint32_t, Channel>* layouts = nullptr;
   };
 
   void CreateFileOnFirstSample();
-  NodeMatrices MakeMatrices(uint32_t node);
+  // The node's entry of slots_, made with its matrices at its first sample;
+  // it holds until the next node's first sample.
+  NodeMatrices& MakeMatrices(uint32_t node);
   void ReceiveOne(RowContext& row, const NodeMatrices& m, const Sample& sample);
   // Makes room for the row `count` of a matrix in a writing or live run:
   // false when the sample cannot be kept (logged once per matrix).
@@ -214,6 +220,10 @@ private:
   // one per table. The maps' elements never move, so the pointers hold
   // until Close.
   std::vector<std::pair<uint32_t, NodeMatrices>> slots_;
+  // For node numbers below kDirectSlots: the node's place in slots_ plus 1,
+  // 0 while it has none. Found without a search.
+  static constexpr uint32_t kDirectSlots = 1024;
+  std::vector<uint32_t> directSlots_;
 };
 
 }  // namespace velmora

@@ -4,32 +4,55 @@
 // file, so the buffer is handed to the file writer as it stands. Unfilled
 // cells are quiet NaN.
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <utility>
-#include <vector>
 
 namespace velmora {
 
-// std::allocator, except that a value-initialised element is left unset: a
-// buffer made to be written whole (SampleMatrix::Grow) is not first filled.
-template <class T>
-struct UnsetCellAllocator : std::allocator<T> {
-  UnsetCellAllocator() noexcept = default;
-  template <class U>
-  UnsetCellAllocator(const UnsetCellAllocator<U>&) noexcept {}
-  template <class U>
-  struct rebind {
-    using other = UnsetCellAllocator<U>;
-  };
-  template <class U>
-  void construct(U* at) noexcept {
-    ::new (static_cast<void*>(at)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* at, Args&&... args) {
-    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-  }
+// The cells of a SampleMatrix: one block of doubles that keeps its contents
+// when its length changes. A large block is a private mapping of its own:
+// it grows and shrinks in place or by moving its pages (mremap), never by
+// copying into a second block, its new pages are populated in one call
+// instead of one fault each, and a shrunk block's tail goes back to the
+// system at once. A small one lives on the heap. Cells past the old length
+// are left unset: the matrix writes each one itself.
+class MatrixCells {
+public:
+  MatrixCells() = default;
+  MatrixCells(const MatrixCells&) = delete;
+  MatrixCells& operator=(const MatrixCells&) = delete;
+  MatrixCells(MatrixCells&& other) noexcept;
+  MatrixCells& operator=(MatrixCells&& other) noexcept;
+  ~MatrixCells();
+
+  // `cells` long, the first min(old, new) cells as they were. Throws
+  // std::bad_alloc when the memory cannot be had (the block stays as it was).
+  void Resize(uint64_t cells);
+  // Empty, the memory returned.
+  void Release();
+
+  double* data() { return cells_; }
+  const double* data() const { return cells_; }
+  uint64_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  double& operator[](uint64_t i) { return cells_[i]; }
+  const double& operator[](uint64_t i) const { return cells_[i]; }
+  // Whether the block is a mapping of its own (else on the heap or empty).
+  bool Mapped() const { return mappedBytes_ != 0; }
+
+  // Blocks from this many bytes on are mappings.
+  static constexpr uint64_t kMappedFrom = uint64_t{1} << 20;
+  // Fills the new pages of a mapping before they are written: false when
+  // the system refuses (the pages then come one fault at a time as they are
+  // first written, which changes nothing but the time). Replaceable, so that
+  // a refusal can be shown; nullptr restores the system's own.
+  using Populate = bool (*)(void* from, size_t bytes);
+  static void SetPopulate(Populate populate);
+
+private:
+  double* cells_ = nullptr;
+  uint64_t size_ = 0;
+  uint64_t mappedBytes_ = 0;  // the mapping's length; 0 on the heap
 };
 
 struct SampleMatrix {
@@ -42,9 +65,11 @@ struct SampleMatrix {
   // move filled cells (see Grow).
   void Resize();
   // Makes room for `newRows` rows keeping every filled cell in its row and
-  // column (the columns move apart); new cells are NaN.
+  // column (the columns move apart within the grown block); new cells are
+  // NaN.
   void Grow(uint64_t newRows);
-  // Drops the unfilled rows: rows becomes count, cells keep their places.
+  // Drops the unfilled rows: rows becomes count, cells keep their places
+  // (the columns move together within the block, which then shrinks).
   void Trim();
 
   // Stores a value into column `column` (from 0) of the row being filled
@@ -57,7 +82,7 @@ struct SampleMatrix {
   uint64_t rows = 0;     // rows allocated (or, in a counting run, counted)
   uint64_t columns = 0;  // fixed when the matrix is made
   // Every cell set: Resize and Grow write each one (NaN where unfilled).
-  std::vector<double, UnsetCellAllocator<double>> data;
+  MatrixCells data;
   // Fewer rows than wanted fit into the writer's memory limit.
   bool memoryLimited = false;
   // Samples were dropped for want of rows, and that was logged once.

@@ -590,6 +590,43 @@ TEST(MATLogWriterFile, BatchesWriteWhatSingleSamplesWrite) {
   }
 }
 
+// Each node's rows go into its own matrices whatever its number and
+// whenever its first sample comes: nodes numbered inside and outside the
+// range found without a search, their first samples in an order that moves
+// the entries made before, each node's ID in every one of its rows.
+TEST(MATLogWriterFile, EveryNodeNumberFillsItsOwnMatrices) {
+  const uint32_t nodes[] = {5000, 1023, 2, 1024, 700, 0, 1};
+  constexpr size_t kNodes = std::size(nodes);
+  constexpr uint32_t kRounds = 9;
+  constexpr uint32_t kBatch = 4;
+  auto source = std::make_shared<FakeSource>();
+  for (const uint32_t n : nodes) source->nodes[n] = {rateConfig(100), identity(n + 10)};
+  MATLogWriter writer(matSettings(L"", 5, false, 0), kSource, source);
+  writer.SetInputIndex(MATLogWriter::kOnlyRun);
+  // Node k joins in round k and then sends a batch in every round.
+  for (uint32_t round = 0; round < kRounds; ++round) {
+    for (size_t k = 0; k < kNodes && k <= round; ++k) {
+      std::vector<Sample> batch;
+      for (uint32_t i = 0; i < kBatch; ++i) {
+        batch.push_back(motion(nodes[k], (round - static_cast<uint32_t>(k)) * kBatch + i));
+      }
+      writer.ReceivedSamples(nodes[k], batch);
+    }
+  }
+  ASSERT_EQ(writer.GetNodeData().size(), kNodes);
+  for (size_t k = 0; k < kNodes; ++k) {
+    SCOPED_TRACE(nodes[k]);
+    const SampleMatrix& m = writer.GetNodeData().at(nodes[k]);
+    ASSERT_EQ(m.count, (kRounds - k) * kBatch);
+    for (uint64_t r = 0; r < m.count; ++r) {
+      const Sample want = motion(nodes[k], static_cast<uint32_t>(r));
+      ASSERT_EQ(m.data[r], want.timestamp) << "row " << r;
+      ASSERT_EQ(m.data[m.rows + r], nodes[k] + 10) << "row " << r;  // node ID
+      ASSERT_EQ(m.data[3 * m.rows + r], want.accelerometer.x) << "row " << r;
+    }
+  }
+}
+
 // A one run told how much of its input it has read grows each matrix
 // close to the rows its node has over the whole input at its rate so far,
 // where doubling would hold up to twice them, and keeps every row: a node
