@@ -165,7 +165,7 @@ void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) 
       if (withDataOnly && !columns.HasSelectedData(sample)) continue;
       const std::map<uint32_t, Channel>* layouts =
           customColumns && !sample.custom.empty() ? &NodeCustomChannels(node) : nullptr;
-      char* end = PutSampleRow(block_.Room(room), nodeID, sample, columns, layouts, rowSeconds_);
+      char* end = PutSampleRow(block_.Room(room), nodeID, sample, columns, layouts, rowTimes_);
       *end++ = '\n';
       block_.EndAt(end);
       if (firstRow == nullptr) firstRow = &sample;
@@ -187,7 +187,7 @@ void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) 
         layouts = &NodeCustomChannels(node);
       }
       char* end =
-          PutSampleRow(block_.Room(room), nodeID, *rowSample, columns, layouts, rowSeconds_);
+          PutSampleRow(block_.Room(room), nodeID, *rowSample, columns, layouts, rowTimes_);
       *end++ = '\n';
       block_.EndAt(end);
       if (firstRow == nullptr) firstRow = &sample;

@@ -115,14 +115,15 @@ char* CSVLogWriter::PutSampleRow(char* out, uint32_t nodeID, const Sample& s,
                                  const ColumnSet& columns,
                                  const std::map<uint32_t, Channel>* custom) {
   logtext::WholeSeconds seconds;
-  return PutSampleRow(out, nodeID, s, columns, custom, seconds);
+  out = logtext::putTime(out, s.timestamp, seconds);
+  return columns.PutTextAs<CSVTextForms>(out, s, nodeID, custom);
 }
 
 char* CSVLogWriter::PutSampleRow(char* out, uint32_t nodeID, const Sample& s,
                                  const ColumnSet& columns,
                                  const std::map<uint32_t, Channel>* custom,
-                                 logtext::WholeSeconds& seconds) {
-  out = logtext::putTime(out, s.timestamp, seconds);
+                                 logtext::TimeTexts& times) {
+  out = logtext::putTime(out, s.timestamp, times);
   return columns.PutTextAs<CSVTextForms>(out, s, nodeID, custom);
 }
 
