@@ -104,15 +104,20 @@ struct TimeTexts {
 static_assert(TimeTexts::kEntries == size_t{1} << (64 - 58));
 // putTime by way of the kept times' texts: made and kept in its entry when
 // the time is not the one kept there, copied from it when it is (in place,
-// without a call).
-char* putTimeMade(char* out, double seconds, TimeTexts& kept);
-inline char* putTime(char* out, double seconds, TimeTexts& kept) {
+// without a call). putKeptTime copies a kept one alone, returning null when
+// the time is not kept; putTimeMade makes and keeps one.
+inline char* putKeptTime(char* out, double seconds, const TimeTexts& kept) {
   uint64_t bits = 0;
   std::memcpy(&bits, &seconds, sizeof bits);
   const TimeTexts::Entry& entry = kept.entries[TimeTexts::IndexOf(bits)];
-  if (entry.bits != bits) return putTimeMade(out, seconds, kept);
+  if (entry.bits != bits) return nullptr;
   std::memcpy(out, entry.text, sizeof entry.text);
   return out + static_cast<uint8_t>(entry.text[TimeTexts::kKeptTimeText]);
+}
+char* putTimeMade(char* out, double seconds, TimeTexts& kept);
+inline char* putTime(char* out, double seconds, TimeTexts& kept) {
+  char* const end = putKeptTime(out, seconds, kept);
+  return end != nullptr ? end : putTimeMade(out, seconds, kept);
 }
 // printf's %u.
 char* putUnsigned(char* out, uint32_t value);
