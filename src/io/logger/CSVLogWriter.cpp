@@ -186,8 +186,7 @@ void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) 
       if (selected.custom > 0 && !rowSample->custom.empty()) {
         layouts = &NodeCustomChannels(node);
       }
-      char* end =
-          PutSampleRow(block_.Room(room), nodeID, *rowSample, columns, layouts, rowTimes_);
+      char* end = PutSampleRow(block_.Room(room), nodeID, *rowSample, columns, layouts, rowTimes_);
       *end++ = '\n';
       block_.EndAt(end);
       if (firstRow == nullptr) firstRow = &sample;
