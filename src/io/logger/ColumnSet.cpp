@@ -422,8 +422,8 @@ VM_ROW_INLINE void putAllSelected(Sink& sink, uint32_t kinds, const int32_t* cou
 }
 
 // The groups of the default selection (LogColumns' defaults, with ADC
-// columns): most files are written with them, and a text row's walk
-// compiled for exactly this set has none of the tests of the groups.
+// columns), which a file has unless its user chooses others: a text row's
+// walk compiled for exactly this set has none of the tests of the groups.
 constexpr uint32_t kDefaultKinds = [] {
   uint32_t kinds = 0;
   for (const Kind kind : {Kind::NodeID, Kind::LostSamples, Kind::Accelerometer, Kind::Compass,
