@@ -160,15 +160,30 @@ void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) 
     const bool customColumns = selected.custom > 0;
     const bool validTimesOnly = csv.onlyValidTimestamps;
     const bool withDataOnly = csv.onlyWithSamples;
-    for (const Sample& sample : samples) {
-      if (validTimesOnly && !sample.timeValid) continue;
-      if (withDataOnly && !columns.HasSelectedData(sample)) continue;
-      const std::map<uint32_t, Channel>* layouts =
-          customColumns && !sample.custom.empty() ? &NodeCustomChannels(node) : nullptr;
-      char* end = PutSampleRow(block_.Room(room), nodeID, sample, columns, layouts, rowSeconds_);
-      *end++ = '\n';
+    // A sample with accelerometer values has data of a selection with their
+    // columns (HasSelectedData's first question), as almost every one has:
+    // the others are asked of the samples without them alone.
+    const bool accelerometerColumns = selected.accelerometer;
+    // The block's room asked for a batch of rows at a time, and its end set
+    // once after them.
+    constexpr size_t kBatchRows = 16;
+    for (size_t first = 0; first < samples.size(); first += kBatchRows) {
+      const std::span<const Sample> batch =
+          samples.subspan(first, std::min(kBatchRows, samples.size() - first));
+      char* end = block_.Room(room * batch.size());
+      for (const Sample& sample : batch) {
+        if (validTimesOnly && !sample.timeValid) continue;
+        if (withDataOnly && !(accelerometerColumns && sample.hasAccelerometer) &&
+            !columns.HasSelectedData(sample)) {
+          continue;
+        }
+        const std::map<uint32_t, Channel>* layouts =
+            customColumns && !sample.custom.empty() ? &NodeCustomChannels(node) : nullptr;
+        end = PutSampleRow(end, nodeID, sample, columns, layouts, rowTimes_);
+        *end++ = '\n';
+        if (firstRow == nullptr) firstRow = &sample;
+      }
       block_.EndAt(end);
-      if (firstRow == nullptr) firstRow = &sample;
     }
     samples = {};
   }
@@ -186,8 +201,7 @@ void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) 
       if (selected.custom > 0 && !rowSample->custom.empty()) {
         layouts = &NodeCustomChannels(node);
       }
-      char* end =
-          PutSampleRow(block_.Room(room), nodeID, *rowSample, columns, layouts, rowSeconds_);
+      char* end = PutSampleRow(block_.Room(room), nodeID, *rowSample, columns, layouts, rowTimes_);
       *end++ = '\n';
       block_.EndAt(end);
       if (firstRow == nullptr) firstRow = &sample;

@@ -104,11 +104,11 @@ public:
   // returns the end of the row.
   static char* PutSampleRow(char* out, uint32_t nodeID, const Sample& sample,
                             const ColumnSet& columns, const std::map<uint32_t, Channel>* custom);
-  // The same, the time's whole seconds taken from and kept in `seconds`
+  // The same, the time's text taken from and kept in `times`
   // (logtext::putTime): a writer's rows in a row.
   static char* PutSampleRow(char* out, uint32_t nodeID, const Sample& sample,
                             const ColumnSet& columns, const std::map<uint32_t, Channel>* custom,
-                            logtext::WholeSeconds& seconds);
+                            logtext::TimeTexts& times);
   // The most a row of the columns takes, its line feed included.
   static size_t RowRoom(const ColumnSet& columns);
 
@@ -187,8 +187,8 @@ private:
   // kept to reuse their storage.
   std::string row_;
   TextBlock block_;
-  // The digits of the whole seconds of the last main row's time.
-  logtext::WholeSeconds rowSeconds_;
+  // The texts of the recent main rows' times.
+  logtext::TimeTexts rowTimes_;
   // The main file whose rows `block_` holds between calls (a buffered
   // writer's only; null when it holds none), and its first row's time and
   // node. The stream lives in `streams` until Close, which writes the rows

@@ -22,7 +22,7 @@ struct CSVTextForms {
         if (count < 100) return logtext::putSmallUnsigned(out, count);
         return logtext::putUnsigned(out, count);
       }
-      case ColumnSet::Form::Measure: return logtext::putGeneralOrZero(out, value);
+      case ColumnSet::Form::Measure: return logtext::putGeneralOrDigit(out, value);
       case ColumnSet::Form::Signal:
       case ColumnSet::Form::Status: return logtext::putHundredths(out, value);
     }

@@ -421,6 +421,18 @@ VM_ROW_INLINE void putAllSelected(Sink& sink, uint32_t kinds, const int32_t* cou
   }
 }
 
+// The groups of the default selection (LogColumns' defaults, with ADC
+// columns), which a file has unless its user chooses others: a text row's
+// walk compiled for exactly this set has none of the tests of the groups.
+constexpr uint32_t kDefaultKinds = [] {
+  uint32_t kinds = 0;
+  for (const Kind kind : {Kind::NodeID, Kind::LostSamples, Kind::Accelerometer, Kind::Compass,
+                          Kind::Gyroscope, Kind::Rssi, Kind::Rtc, Kind::Quaternion, Kind::Adc}) {
+    kinds |= uint32_t{1} << static_cast<size_t>(kind);
+  }
+  return kinds;
+}();
+
 #undef VM_ROW_INLINE
 
 }  // namespace
@@ -486,7 +498,11 @@ char* ColumnSet::PutTextAs(char* out, const Sample& sample, uint32_t nodeID,
                            const std::map<uint32_t, Channel>* custom) const {
   const ColumnStaticForms<Forms> forms;
   TextSink sink(out, forms);
-  putAllSelected(sink, selectedKinds_, kindCounts_.data(), sample, nodeID, custom);
+  if (selectedKinds_ == kDefaultKinds) {
+    putAllSelected(sink, kDefaultKinds, kindCounts_.data(), sample, nodeID, custom);
+  } else {
+    putAllSelected(sink, selectedKinds_, kindCounts_.data(), sample, nodeID, custom);
+  }
   return sink.End();
 }
 

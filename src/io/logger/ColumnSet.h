@@ -93,7 +93,8 @@ public:
   // The same with printers known when compiled: `Forms::Put(form, out,
   // value)` prints a present value of a column of that form, and
   // `Forms::kSeparator` stands before each column. Built for the CSV rows'
-  // forms (CSVTextForms.h).
+  // forms (CSVTextForms.h). The default selection's set of groups has a
+  // walk of its own, compiled for that set.
   template <class Forms>
   char* PutTextAs(char* out, const Sample& sample, uint32_t nodeID,
                   const std::map<uint32_t, Channel>* custom) const;

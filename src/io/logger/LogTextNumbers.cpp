@@ -397,6 +397,20 @@ char* putTime(char* out, double seconds, WholeSeconds& last) {
   return out;
 }
 
+char* putTimeMade(char* out, double seconds, TimeTexts& kept) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &seconds, sizeof bits);
+  char* const end = putTime(out, seconds, kept.seconds);
+  const auto length = static_cast<size_t>(end - out);
+  if (length <= TimeTexts::kKeptTimeText) {
+    TimeTexts::Entry& entry = kept.entries[TimeTexts::IndexOf(bits)];
+    entry.bits = bits;
+    std::memcpy(entry.text, out, length);
+    entry.text[TimeTexts::kKeptTimeText] = static_cast<char>(length);
+  }
+  return end;
+}
+
 char* putTime(char* out, double seconds) {
   WholeSeconds none;
   return putTime(out, seconds, none);

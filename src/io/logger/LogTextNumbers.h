@@ -33,16 +33,27 @@ inline constexpr size_t kMaxNumberText = 330;
 std::string general(double value);
 void appendGeneral(std::string& out, double value);
 char* putGeneral(char* out, double value);
-// The same with an exact zero written without a call: readings of exactly
-// zero are common (an axis at rest, the vector part of an identity
-// quaternion), and their text is "0" or, as printf keeps the sign, "-0".
-inline __attribute__((always_inline)) char* putGeneralOrZero(char* out, double value) {
+// The same with an exact whole number of one digit written without a call:
+// readings of exactly zero are common (an axis at rest, the vector part of
+// an identity quaternion), and so is the identity's 1; their text is the
+// digit or, as printf keeps the sign, "-" and the digit ("-0" too). Zero is
+// told by its bits first; the other digits have no mantissa bits below the
+// top four, which one more test of the bits rules out for almost every
+// measured value, which then goes straight to putGeneral.
+inline __attribute__((always_inline)) char* putGeneralOrDigit(char* out, double value) {
   uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
-  if ((bits << 1) != 0) return putGeneral(out, value);
+  uint32_t digit = 0;
+  if ((bits << 1) != 0) {
+    if ((bits & ((uint64_t{1} << 48) - 1)) != 0) return putGeneral(out, value);
+    const double magnitude = __builtin_fabs(value);
+    if (!(magnitude < 10.0)) return putGeneral(out, value);
+    digit = static_cast<uint32_t>(magnitude);
+    if (static_cast<double>(digit) != magnitude) return putGeneral(out, value);
+  }
   *out = '-';
   out += bits >> 63;
-  *out = '0';
+  *out = static_cast<char>('0' + digit);
   return out + 1;
 }
 // printf's %<width>.<decimals>f: fixed point, right-aligned, padded with
@@ -68,6 +79,46 @@ struct WholeSeconds {
 // putTime, taking the whole seconds' digits from `last` when they are the
 // same seconds and keeping them there otherwise.
 char* putTime(char* out, double seconds, WholeSeconds& last);
+// The texts of recent times, each kept under the time's bits: the nodes of
+// a network sample at the same times, so the rows of one time come from
+// many nodes, between those of a few other times. Each entry holds a text
+// of up to kKeptTimeText characters, its length in the last byte; a
+// default one holds the text of a zero time ("0.0") in every entry, which
+// no other time's bits reach. The whole seconds' digits of the times that
+// are not kept are kept as putTime keeps them.
+struct TimeTexts {
+  static constexpr size_t kEntries = 64;
+  static constexpr size_t kKeptTimeText = 23;
+  struct Entry {
+    uint64_t bits = 0;
+    char text[kKeptTimeText + 1] = {'0', '.', '0', 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                    0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 3};
+  };
+  Entry entries[kEntries];
+  WholeSeconds seconds;
+  // The entry a time's bits may be kept in: the top bits of their product
+  // with an odd constant, which spreads times that differ in their low
+  // mantissa bits only (times a fixed step apart) over the entries.
+  static size_t IndexOf(uint64_t bits) { return (bits * 0x9E3779B97F4A7C15ULL) >> 58; }
+};
+static_assert(TimeTexts::kEntries == size_t{1} << (64 - 58));
+// putTime by way of the kept times' texts: made and kept in its entry when
+// the time is not the one kept there, copied from it when it is (in place,
+// without a call). putKeptTime copies a kept one alone, returning null when
+// the time is not kept; putTimeMade makes and keeps one.
+inline char* putKeptTime(char* out, double seconds, const TimeTexts& kept) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &seconds, sizeof bits);
+  const TimeTexts::Entry& entry = kept.entries[TimeTexts::IndexOf(bits)];
+  if (entry.bits != bits) return nullptr;
+  std::memcpy(out, entry.text, sizeof entry.text);
+  return out + static_cast<uint8_t>(entry.text[TimeTexts::kKeptTimeText]);
+}
+char* putTimeMade(char* out, double seconds, TimeTexts& kept);
+inline char* putTime(char* out, double seconds, TimeTexts& kept) {
+  char* const end = putKeptTime(out, seconds, kept);
+  return end != nullptr ? end : putTimeMade(out, seconds, kept);
+}
 // printf's %u.
 char* putUnsigned(char* out, uint32_t value);
 // The same for a value below 100, written without a call: counts and node

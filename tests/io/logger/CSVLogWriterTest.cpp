@@ -944,6 +944,66 @@ TEST(CSVLogWriter, HeldRowsKeepTheirPlaceAmongLinesAndFiles) {
   }
 }
 
+// A conversion writes the rows of a message in batches of room asked
+// once, and passes its filters with a shortcut for samples with
+// accelerometer values: messages of every size around a batch (1, 15 to
+// 17, 33, 100), samples with invalid times, without selected values, with
+// only other selected values, and many nodes' rows at the same times, give
+// the rows a live writer gives one by one; also in a selection without
+// accelerometer columns, where those values do not make a row.
+TEST(CSVLogWriter, ConvertedMessagesOfEverySizeGiveTheLiveRows) {
+  const auto message = [](uint32_t node, int frame, size_t count) {
+    std::vector<Sample> samples;
+    for (size_t k = 0; k < count; ++k) {
+      const double t = frame + 0.005 * static_cast<double>(k % 20);
+      Sample s;
+      s.SetTimestamp(t, k % 9 != 4);
+      switch (k % 5) {
+        case 0: s.SetAccelerometer(node, -9.81, 1.0); break;
+        case 1: s.SetRssi(-40.0 - static_cast<double>(k)); break;  // no selected value
+        case 2: s.SetCompass(0.0, 1.0, -0.5 * static_cast<double>(k)); break;
+        case 3:
+          s.SetAccelerometer(0.0, 0.125 * static_cast<double>(k), 2.0);
+          s.SetGyroscope(1, 2, 3);
+          break;
+        default: s.SetQuaternionOnly(Quaternion(1, 0, 0, 0)); break;
+      }
+      samples.push_back(s);
+    }
+    return samples;
+  };
+  LogColumns noAccelerometer;
+  noAccelerometer.accelerometer = false;
+  for (const auto& [what, columns] :
+       {std::pair{"defaults", LogColumns()}, std::pair{"no accelerometer", noAccelerometer}}) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    auto source = std::make_shared<CSVTestSource>();
+    for (uint32_t node = 1; node <= 5; ++node) source->AddNode(node);
+    for (const LogOutput output : {LogOutput::Live, LogOutput::Bulk}) {
+      LogWriterSettings settings =
+          settingsFor(dir.File(output == LogOutput::Live ? "live.csv" : "converted.csv"), 0);
+      settings.csvSettings.columns = columns;
+      CSVLogWriter writer(settings, L"COM3", source, output);
+      int frame = 1;
+      for (const size_t count : {1, 15, 16, 17, 33, 100}) {
+        for (uint32_t node = 1; node <= 5; ++node) {
+          const std::vector<Sample> samples = message(node, frame, count);
+          if (output == LogOutput::Live) {
+            for (const Sample& sample : samples) writer.ReceivedSample(node, sample);
+          } else {
+            writer.ReceivedSamples(node, samples);
+          }
+        }
+        ++frame;
+      }
+    }
+    const auto live = fileLines(dir.File("live.csv"));
+    EXPECT_GT(live.size(), 200u);
+    EXPECT_EQ(fileLines(dir.File("converted.csv")), live);
+  }
+}
+
 // A writer keeps what it learnt of a node while its source's count of
 // changes stands, and asks again once it moves: the rows follow a new
 // identity and new custom channel layouts of the node.

@@ -268,10 +268,10 @@ TEST(ColumnSet, TextOfEachSelectionShowsTheCells) {
 // values. Every group carries the edge values of the printers (zero and
 // negative zero, the switch to exponent form, rounding ties, huge, tiny and
 // special values), so a group printed in another form's printer, or a
-// printer off by a digit, shows.
+// printer off by a digit, shows; in every group's selection and in the
+// default one, whose walk is compiled for its set of groups.
 TEST(ColumnSet, CSVFormsPrintEachCellAsPrintfDoes) {
   ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-  const ColumnSet set(everyGroup());
   std::vector<std::pair<std::string, Sample>> samples = rowSamples();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -280,7 +280,8 @@ TEST(ColumnSet, CSVFormsPrintEachCellAsPrintfDoes) {
   const double kEdges[] = {0.0,    -0.0,    1e-5,         0.0001,  0.125,        -0.005, 0.5,
                            2.5,    99999.5, 999999.5,     1e6,     123456.5,     -9.81,  1e300,
                            5e-324, 1e16,    4294967295.0, -inf,    inf,          nan,    9.0,
-                           10.0,   99.0,    100.0,        0x1p-14, 9.9999951e-5, 0x1p20, 1.005};
+                           10.0,   99.0,    100.0,        0x1p-14, 9.9999951e-5, 0x1p20, 1.005,
+                           1.0,    8.0,     7.5};
   for (const double v : kEdges) {
     Sample s;
     const auto count = static_cast<uint32_t>(v >= 0 && v <= 4294967295.0 ? v : 0);
@@ -305,33 +306,38 @@ TEST(ColumnSet, CSVFormsPrintEachCellAsPrintfDoes) {
     std::snprintf(name, sizeof name, "every group at %g", v);
     samples.emplace_back(name, s);
   }
-  for (const auto& [name, sample] : samples) {
-    SCOPED_TRACE(name);
-    std::vector<ColumnSet::Cell> cells;
-    set.Fill(&sample, 9, &kRowLayouts, cells);
-    std::string expected;
-    for (size_t i = 0; i < cells.size(); ++i) {
-      expected += ',';
-      if (!cells[i].present) continue;
-      char text[400];
-      switch (set.Columns()[i].form) {
-        case ColumnSet::Form::Count:
-          std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(cells[i].value));
-          break;
-        case ColumnSet::Form::Measure:
-          std::snprintf(text, sizeof text, "%g", cells[i].value);
-          break;
-        case ColumnSet::Form::Signal:
-        case ColumnSet::Form::Status:
-          std::snprintf(text, sizeof text, "%.2f", cells[i].value);
-          break;
+  for (const auto& [selectionName, selection] :
+       {std::pair{"every group", everyGroup()}, std::pair{"the defaults", LogColumns()}}) {
+    SCOPED_TRACE(selectionName);
+    const ColumnSet set(selection);
+    for (const auto& [name, sample] : samples) {
+      SCOPED_TRACE(name);
+      std::vector<ColumnSet::Cell> cells;
+      set.Fill(&sample, 9, &kRowLayouts, cells);
+      std::string expected;
+      for (size_t i = 0; i < cells.size(); ++i) {
+        expected += ',';
+        if (!cells[i].present) continue;
+        char text[400];
+        switch (set.Columns()[i].form) {
+          case ColumnSet::Form::Count:
+            std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(cells[i].value));
+            break;
+          case ColumnSet::Form::Measure:
+            std::snprintf(text, sizeof text, "%g", cells[i].value);
+            break;
+          case ColumnSet::Form::Signal:
+          case ColumnSet::Form::Status:
+            std::snprintf(text, sizeof text, "%.2f", cells[i].value);
+            break;
+        }
+        expected += text;
       }
-      expected += text;
+      std::string room(set.Size() * (logtext::kMaxNumberText + 1) + 16, '\0');
+      const char* start = room.data();
+      const char* end = set.PutTextAs<CSVTextForms>(room.data(), sample, 9, &kRowLayouts);
+      EXPECT_EQ(std::string(start, end), expected);
     }
-    std::string room(set.Size() * (logtext::kMaxNumberText + 1) + 16, '\0');
-    const char* start = room.data();
-    const char* end = set.PutTextAs<CSVTextForms>(room.data(), sample, 9, &kRowLayouts);
-    EXPECT_EQ(std::string(start, end), expected);
   }
 }
 

@@ -320,6 +320,92 @@ TEST(LogTextNumbers, TimesWithKeptSecondsAsPrintfPrintsThem) {
   }
 }
 
+// The row form of %g that writes one-digit whole numbers itself reads as
+// putGeneral, and so as printf: the digits of both signs, zero and the
+// negative zero; the whole numbers beside them (10 and up, which pass its
+// test of the bits) and a hair off them; values with as few mantissa bits
+// (halves, quarters, small powers of two); the border values; non-finite
+// values.
+TEST(LogTextNumbers, GeneralOrDigitAsPrintfPrintsThem) {
+  std::vector<double> values = borderValues();
+  for (int n = -20; n <= 20; ++n) {
+    const double v = n;
+    values.insert(values.end(), {v, std::nextafter(v, -1e308), std::nextafter(v, 1e308), v + 0.5,
+                                 v + 0.25, v - 0.125, v * 1024.0, v / 1024.0});
+  }
+  for (int e = -16; e <= 24; ++e) {
+    for (int m = 1; m <= 31; m += 2) values.push_back(std::ldexp(m, e));
+  }
+  values.insert(values.end(), {9.999995, 9.5, -9.5, 8.0, -8.0, 9.0000000001, 0x1p-1074,
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()});
+  for (const double v : values) {
+    for (const double signed_ : {v, -v}) {
+      SCOPED_TRACE(printfText("%.17g", signed_));
+      char buffer[logtext::kMaxNumberText];
+      const std::string text(buffer, logtext::putGeneralOrDigit(buffer, signed_));
+      EXPECT_EQ(text, general(signed_));
+      if (!std::isnan(signed_)) {
+        EXPECT_EQ(text, printfText("%g", signed_));
+      }
+    }
+  }
+}
+
+// Times printed through the texts kept by their bits read as printed
+// alone: a fresh keeper's first times (the zero its entries start with,
+// and the negative zero, which they must not give), the rows of many nodes
+// sampling at the same times, two times that share an entry in turn, the
+// longest texts kept and the first too long for an entry (each twice, the
+// second time from the entry when kept), and the texts printf gives for
+// huge, infinite and NaN times among kept ones.
+TEST(LogTextNumbers, KeptTimeTextsAsPrintfPrintsThem) {
+  std::vector<double> times{-0.0, 0.0, -0.0, 0.005, 0.0};
+  for (int frame = 0; frame < 300; ++frame) {
+    for (int node = 1; node <= 40; ++node) {
+      for (int k = 0; k < 4; ++k) {
+        // One node of seven off the grid by a nanosecond or so.
+        const double offset = node % 7 == 0 ? node * 1e-9 : 0.0;
+        times.push_back(59.9 + (frame * 4 + k) * 0.005 + offset);
+      }
+    }
+  }
+  // The first two times of a grid that the keeper puts in one entry.
+  std::vector<double> sharing;
+  for (int k = 1; sharing.size() < 2 && k < 100000; ++k) {
+    const double t = k * 0.005;
+    uint64_t bits = 0;
+    uint64_t firstBits = 0;
+    std::memcpy(&bits, &t, sizeof bits);
+    if (!sharing.empty()) std::memcpy(&firstBits, &sharing[0], sizeof firstBits);
+    if (sharing.empty() ||
+        logtext::TimeTexts::IndexOf(bits) == logtext::TimeTexts::IndexOf(firstBits)) {
+      sharing.push_back(t);
+    }
+  }
+  ASSERT_EQ(sharing.size(), 2u);
+  for (int k = 0; k < 6; ++k) times.insert(times.end(), {sharing[0], sharing[1]});
+  // 23 characters, then 24 with the sign.
+  for (const double t : {0x1p40 + 0x1p-12, 0x1p44 + 0x1p-8}) {
+    times.insert(times.end(), {t, t, -t, -t, t});
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  times.insert(times.end(), {1e300, 1e300, 12.5, -inf, -inf, inf, 12.5, nan, nan, -nan, 12.5,
+                             99999999.5, 100000000.5, 99999999.5, 100000000.5, 1e-12, 1e-12});
+  logtext::TimeTexts kept;
+  for (const double t : times) {
+    SCOPED_TRACE(printfText("%.17g", t));
+    char buffer[logtext::kMaxNumberText];
+    const std::string text(buffer, logtext::putTime(buffer, t, kept));
+    EXPECT_EQ(text, time(t));
+    if (!std::isnan(t)) {
+      EXPECT_EQ(text, printfTime(t));
+    }
+  }
+  EXPECT_EQ(time(0x1p40 + 0x1p-12).size(), logtext::TimeTexts::kKeptTimeText);
+}
+
 // The longest texts fit the room a caller leaves for one number.
 TEST(LogTextNumbers, LongestTextsFitTheStatedRoom) {
   for (const double v : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
