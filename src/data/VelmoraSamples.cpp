@@ -604,10 +604,16 @@ void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
 
 void VelmoraSamples::getSamples(TransformSample& transformer, std::vector<Sample>& samples,
                                 uint32_t& taken) {
+  SampleSlots::Refill appended(samples);
+  getSamples(transformer, appended, taken);
+}
+
+void VelmoraSamples::getSamples(TransformSample& transformer, SampleSlots::Refill& samples,
+                                uint32_t& taken) {
   const uint8_t* sample = payloadBytes();
   if (shape == Shape::General) {
     for (uint32_t k = 0; k < count; ++k, sample += sampleSize) {
-      decodeInto(transformer, sample, k, samples.emplace_back());
+      decodeInto(transformer, sample, k, samples.Next());
       ++taken;
     }
     return;
@@ -619,7 +625,7 @@ void VelmoraSamples::getSamples(TransformSample& transformer, std::vector<Sample
   // One loop for each shape: the shape is not asked again per sample.
   const auto takeAll = [&](auto withStatus) {
     for (uint32_t k = 0; k < count; ++k, sample += sampleSize) {
-      Sample& out = samples.emplace_back();
+      Sample& out = samples.Next();
       out.seqNr = sn;
       out.slot = slot;
       out.index = index + k;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "data/DBF.h"
+#include "data/SampleSlots.h"
 #include "data/SensorInfo.h"
 #include "data/TimingInfo.h"
 #include "data/VelmoraConfig.h"
@@ -73,6 +74,9 @@ public:
   // whole: when the decoding of a sample throws, that sample is left
   // appended, as getSample leaves it, but not counted.
   void getSamples(TransformSample& transformer, std::vector<Sample>& samples, uint32_t& taken);
+  // The same with each sample put at the refill's next place (a stale
+  // sample set anew, or a new one appended).
+  void getSamples(TransformSample& transformer, SampleSlots::Refill& samples, uint32_t& taken);
 
   // The message's channel mask. A message cut by a kept plan reads it from
   // its mask bytes only when asked: decoding itself needs only the plan.
