@@ -1082,6 +1082,104 @@ TEST_F(SampleDecodingTest, StaleSamplesSetAnewHoldNothingOfTheirLastMessage) {
   }
 }
 
+// The data decoder's path without a decoder object (decodeKept) decodes a
+// message of a kept plan of direct triples (and status entries) as a decoder
+// does, to the bit, slot included, and leaves every other message, and
+// anything a decoder would check or log, to a decoder, with nothing done.
+TEST_F(SampleDecodingTest, AKeptLayoutDecodedWithoutADecoderIsDecodedAsByOne) {
+  Channel narrowTriple(8, 3, ConfigType::TripleAxisConfig, 1, 0);
+  const auto motionWithStatus = [](int32_t step, uint8_t high, uint8_t low) {
+    Bytes sample = test::motionSample(step, 3700);
+    sample[18] = high;
+    sample[19] = low;
+    return sample;
+  };
+  const Bytes triples = sampleMessage(
+      {0, 1, 2}, {concat({words({1, -2, 3}), words({32767, -32768, 0}), words({-1, 0, 1})}),
+                  concat({words({4, 5, 6}), words({7, 8, 9}), words({10, 11, 12})})});
+  Bytes mislabelled = triples;
+  mislabelled[0] = static_cast<uint8_t>(mislabelled.size() + 1);
+  Bytes cutShort = triples;
+  cutShort.pop_back();
+  cutShort[0] = static_cast<uint8_t>(cutShort.size());
+  struct Row {
+    const char* what;
+    std::vector<std::pair<uint32_t, Channel>> layouts;
+    Bytes first;  // cut by a decoder, its plan kept
+    Bytes next;
+    bool withoutDecoder;  // decodeKept takes `next`
+  };
+  const Row rows[] = {
+      {"direct triples", {}, triples, triples, true},
+      {"triples and status entries of other ids, an undefined one after the first sample",
+       {},
+       sampleMessage(test::motionChannels(), {test::motionSample(0, 3850)}),
+       sampleMessage(test::motionChannels(),
+                     {motionWithStatus(1, 0x2F, 0x38), motionWithStatus(2, 0x9F, 0xFF),
+                      motionWithStatus(3, 0x10, 0x64)}),
+       true},
+      {"an undefined status id in the first sample",
+       {},
+       sampleMessage(test::motionChannels(), {test::motionSample(0, 3850)}),
+       sampleMessage(test::motionChannels(), {motionWithStatus(1, 0x9F, 0xFF)}),
+       false},
+      {"a length byte other than the length", {}, triples, mislabelled, false},
+      {"a sample cut short", {}, triples, cutShort, false},
+      {"a layout never cut",
+       {},
+       triples,
+       sampleMessage({0, 1}, {words({1, 2, 3, 4, 5, 6})}),
+       false},
+      {"a triple through the field reader",
+       {{0, narrowTriple}},
+       sampleMessage({0, 1}, {concat({{0x01, 0xFE, 0x04}, words({-7, 9, 11})})}),
+       sampleMessage({0, 1}, {concat({{0x7F, 0x80, 0x00}, words({12345, -32768, 1})})}),
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TransformSample::removeCustomChannel(kSerial, -1);
+    transformer = std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
+    transformer->setSerialNr(kNode, test::serialReply(kSerial));
+    transformer->addConfig(kNode, test::motionNodeConfig(200));
+    TimingInfo timing;
+    timing.valid = true;
+    timing.slotted = true;
+    timing.nSlots = 40;
+    transformer->storeTimingInfo(kNode, timing);
+    for (const auto& [number, layout] : row.layouts) Layout(number, layout);
+    std::thread([&] {
+      ASSERT_GT(Decode(row.first).count, 0u);
+      const auto state = transformer->decodingState(kNode);
+      std::vector<Sample> samples;
+      uint32_t taken = 3;  // added to
+      bool took = false;
+      {
+        SampleSlots::Refill refill(samples);
+        took = VelmoraSamples::decodeKept(row.next.data(), static_cast<uint32_t>(row.next.size()),
+                                          kSn, kIndex, *state, transformer->getTimingInfo(kNode),
+                                          refill, taken);
+      }
+      EXPECT_EQ(took, row.withoutDecoder) << row.what;
+      // Decoded after: the decoder keeps the plan of a layout it cuts.
+      uint32_t referenceTaken = 0;
+      const Decoded reference = DecodeBy(row.next, true, true, referenceTaken);
+      if (!took) {
+        EXPECT_TRUE(samples.empty());
+        EXPECT_EQ(taken, 3u);
+        return;
+      }
+      EXPECT_EQ(taken, 3u + referenceTaken);
+      ASSERT_EQ(samples.size(), reference.samples.size());
+      for (size_t k = 0; k < samples.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(samples[k].slot, kSn % 40);
+        expectSameSample(samples[k], reference.samples[k]);
+      }
+    }).join();
+  }
+}
+
 // A lend no decoder took is settled: its stale samples go, what was appended
 // behind them stays. A decoder takes only the lend of its own vector, and
 // only while the vector holds what was lent; the innermost lend is the one

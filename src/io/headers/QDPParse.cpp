@@ -26,6 +26,12 @@ size_t DataProtocolHeader::parse(std::span<const uint8_t> payload, size_t start,
   SampleSlots::Refill refill(samples, SampleSlots::Take(samples));
   uint32_t sampleIndex = 0;  // samples produced so far in this payload
   const auto onSample = [&](size_t pos, size_t len) {
+    // The usual message, of a layout the thread keeps a plan of, is decoded
+    // without a decoder object.
+    if (VelmoraSamples::decodeKept(payload.data() + pos, static_cast<uint32_t>(len), sn,
+                                   sampleIndex, state, timing, refill, sampleIndex)) {
+      return;
+    }
     VelmoraSamples decoder(sn, sampleIndex, state, timing);
     // The payload outlives the decoder: its samples are read in place.
     decoder.parseInPlace(payload.data() + pos, static_cast<uint32_t>(len));
