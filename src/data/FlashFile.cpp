@@ -8,6 +8,7 @@
 
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
+#include "data/SampleSlots.h"
 #include "data/SensorInfo.h"
 #include "data/ServiceMessage.h"
 #include "data/VelmoraCommands.h"
@@ -98,7 +99,13 @@ void FlashFile::Parse(std::span<const uint8_t> record, uint64_t typeOffset, uint
   payloadOffset = 0;
   // Room for the samples of a usual record at once, rather than growing.
   constexpr size_t kSamplesPerRecord = 8;
-  renew(samples, kSamplesPerRecord);
+  if (!samples || samples.use_count() != 1) {
+    samples = std::make_shared<std::vector<Sample>>();
+    samples->reserve(kSamplesPerRecord);
+  }
+  // The last record's samples are not destroyed here: the decoder sets them
+  // anew in place, and whatever it does not take goes before anyone looks.
+  SampleSlots::Lend lend(*samples);
   renew(configs);
   renew(commands);
   serviceResponse.reset();
@@ -124,6 +131,7 @@ void FlashFile::Parse(std::span<const uint8_t> record, uint64_t typeOffset, uint
       default: VM_LOG(0, "Unsupported fileType: " << type); break;
     }
   }
+  lend.Settle();
   if (!configs->empty()) {
     // The transformer learns the node's configuration from the log as it
     // would from a live node.

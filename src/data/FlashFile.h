@@ -38,7 +38,9 @@ class FlashFile {
 public:
   // A parser to use record after record (Parse): its vectors and header map
   // keep their storage from one record to the next, unless someone kept
-  // hold of a vector (then the next record gets a new one).
+  // hold of a vector (then the next record gets a new one); the samples of
+  // one record are set anew in place by the next record's decoding
+  // (SampleSlots).
   explicit FlashFile(FlashFileTransform& transform);
   // One record, parsed at once. `typeOffset` is where the type byte stands:
   // 0 for a record without its length field, else the field's width.

@@ -37,6 +37,11 @@ struct Sample {
   // sample).
   Sample();
 
+  // Back to what a default sample holds, keeping the room its containers
+  // took: a sample set anew in place (SampleSlots) instead of being
+  // destroyed and built again.
+  void Reset();
+
   void SetSeqNrSlotIndex(const uint32_t& seqNr, const uint32_t& slot, const uint32_t& index);
   void SetTimestamp(const double& time, const bool& valid);
   void SetLostSamples(const uint32_t& count);
@@ -113,6 +118,48 @@ struct Sample {
 };
 
 inline Sample::Sample() = default;
+
+[[gnu::always_inline]] inline void Sample::Reset() {
+  // Every member, as the initialisers above set it (the size check below
+  // catches a member added without its line here).
+  timeValid = false;
+  hasAccelerometer = false;
+  hasCompass = false;
+  hasGyroscope = false;
+  hasAccelerometerHighG = false;
+  hasPressure = false;
+  hasTemperature = false;
+  hasRssi = false;
+  hasRtc = false;
+  hasQuaternion = false;
+  hasEuler = false;
+  lostSamples = 0;
+  rtc = 0;
+  seqNr = 0;
+  index = 0;
+  slot = 0;
+  timestamp = 0.0;
+  accelerometer = Vector3();
+  compass = Vector3();
+  gyroscope = Vector3();
+  accelerometerHighG = Vector3();
+  pressure = 0.0;
+  temperature = 0.0;
+  rssi = 0.0;
+  quaternion = Quaternion{0.0, 0.0, 0.0, 0.0};
+  euler = EulerAngles();
+  // The containers are mostly empty already: asked before they are cleared.
+  if (!ima.empty()) ima.clear();
+  if (!adc.empty()) adc.clear();
+  if (!io.empty()) io.clear();
+  if (!custom.empty()) custom.clear();
+  if (gps) gps.reset();
+  if (!status.empty()) status.clear();
+}
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+static_assert(sizeof(Sample) == 520,
+              "a member added to Sample is to be reset by Sample::Reset too");
+#endif
 
 // One of a sample's triples and the flag that marks it present; both null
 // where no triple is meant.

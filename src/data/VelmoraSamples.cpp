@@ -167,12 +167,15 @@ VelmoraSamples::VelmoraSamples(uint32_t sn_, uint32_t index_, const NodeDecoding
   }
 }
 
-void VelmoraSamples::setSlot(const TimingInfo& timing) {
+inline uint8_t VelmoraSamples::slotOf(uint32_t sn, const TimingInfo& timing) {
   // Without slots there is no slot to compute: the message keeps slot 1.
   if (timing.slotted && timing.nSlots != 0) {
-    slot = static_cast<uint8_t>(sn % timing.nSlots);
+    return static_cast<uint8_t>(sn % timing.nSlots);
   }
+  return 1;
 }
+
+void VelmoraSamples::setSlot(const TimingInfo& timing) { slot = slotOf(sn, timing); }
 
 struct VelmoraSamples::PlanCache {
   // A sample layout: the channel map and the message's mask bytes (unused
@@ -604,42 +607,89 @@ void VelmoraSamples::getSample(TransformSample& transformer, uint32_t k,
 
 void VelmoraSamples::getSamples(TransformSample& transformer, std::vector<Sample>& samples,
                                 uint32_t& taken) {
+  SampleSlots::Refill appended(samples);
+  getSamples(transformer, appended, taken);
+}
+
+void VelmoraSamples::getSamples(TransformSample& transformer, SampleSlots::Refill& samples,
+                                uint32_t& taken) {
   const uint8_t* sample = payloadBytes();
   if (shape == Shape::General) {
     for (uint32_t k = 0; k < count; ++k, sample += sampleSize) {
-      decodeInto(transformer, sample, k, samples.emplace_back());
+      decodeInto(transformer, sample, k, samples.Next());
       ++taken;
     }
     return;
   }
-  // Every block a triple read straight (or a status entry), each inside the
-  // sample: the usual motion and accelerometer layouts take no check per
-  // block.
-  const std::span<const Block> blocks = plan();
-  // One loop for each shape: the shape is not asked again per sample.
-  const auto takeAll = [&](auto withStatus) {
-    for (uint32_t k = 0; k < count; ++k, sample += sampleSize) {
-      Sample& out = samples.emplace_back();
-      out.seqNr = sn;
-      out.slot = slot;
-      out.index = index + k;
-      const uint8_t* at = sample;
-      for (const Block& block : blocks) {
-        if (!withStatus || block.direct.values != nullptr) {
-          at += decodeDirectTriple(block, at, out);
-        } else {
-          DecodeStatusEntry(at[0], at[1], block.layout->conversionFactors, out.status);
-          at += kStatusEntrySize;
-        }
-      }
-      ++taken;
-    }
-  };
   if (shape == Shape::TriplesAndStatus) {
-    takeAll(std::true_type());
+    takeDirect<true>(plan(), sample, count, sampleSize, sn, slot, index, samples, taken);
   } else {
-    takeAll(std::false_type());
+    takeDirect<false>(plan(), sample, count, sampleSize, sn, slot, index, samples, taken);
   }
+}
+
+// Every block a triple read straight (or a status entry), each inside the
+// sample: the usual motion and accelerometer layouts take no check per block.
+// One instance for each shape: the shape is not asked again per sample.
+template <bool withStatus>
+inline void VelmoraSamples::takeDirect(std::span<const Block> blocks, const uint8_t* sample,
+                                       uint32_t count, uint32_t sampleSize, uint32_t sn,
+                                       uint8_t slot, uint32_t index, SampleSlots::Refill& samples,
+                                       uint32_t& taken) {
+  for (uint32_t k = 0; k < count; ++k, sample += sampleSize) {
+    Sample& out = samples.Next();
+    out.seqNr = sn;
+    out.slot = slot;
+    out.index = index + k;
+    const uint8_t* at = sample;
+    for (const Block& block : blocks) {
+      if (!withStatus || block.direct.values != nullptr) {
+        at += decodeDirectTriple(block, at, out);
+      } else {
+        DecodeStatusEntry(at[0], at[1], block.layout->conversionFactors, out.status);
+        at += kStatusEntrySize;
+      }
+    }
+    ++taken;
+  }
+}
+
+bool VelmoraSamples::decodeKept(const uint8_t* data, uint32_t length, uint32_t sn, uint32_t index,
+                                const NodeDecodingState& state, const TimingInfo& timing,
+                                SampleSlots::Refill& samples, uint32_t& taken) {
+  // What parseAs and reusePlan check, in their order; anything they would
+  // log or cut is left to them.
+  if (data == nullptr || length == 0 || (data[0] != 0 && data[0] != length)) return false;
+  const ChannelMap* map = state.channels.get();
+  if (map == nullptr || map->empty()) return false;
+  const uint32_t packetSize = length - 1;
+  const uint8_t* packet = data + 1;
+  uint64_t maskWord = 0;
+  const uint32_t maskBytes = maskLength(packet, packetSize, kMaxCachedMask, maskWord);
+  if (maskBytes == 0) return false;
+  const PlanCache::Plan* found = planCache().find(PlanCache::keyOf(map, maskWord, maskBytes));
+  if (found == nullptr || found->shape == Shape::General) return false;
+  const PlanCache::Plan& plan = *found;
+  for (const uint32_t at : plan.statusEntries) {
+    if (maskBytes + at >= packetSize || TransformSample::getStatusMeasurementID(
+                                            packet[maskBytes + at]) >= kStatusMeasurementIdCount) {
+      return false;
+    }
+  }
+  const uint32_t area = packetSize - maskBytes;
+  if (area < plan.sampleSize || area % plan.sampleSize != 0) return false;
+  const uint32_t count = area / plan.sampleSize;
+  const uint8_t slot = state.frameCounter ? 1 : slotOf(sn, timing);
+  // The plan's own blocks: nothing keeps or drops a plan while they are read.
+  const std::span<const Block> blocks(plan.blocks.data(), plan.blocks.size());
+  if (plan.shape == Shape::TriplesAndStatus) {
+    takeDirect<true>(blocks, packet + maskBytes, count, plan.sampleSize, sn, slot, index, samples,
+                     taken);
+  } else {
+    takeDirect<false>(blocks, packet + maskBytes, count, plan.sampleSize, sn, slot, index, samples,
+                      taken);
+  }
+  return true;
 }
 
 VelmoraSamples::Block VelmoraSamples::mappedBlock(uint32_t number, const Channel& layout) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "data/DBF.h"
+#include "data/SampleSlots.h"
 #include "data/SensorInfo.h"
 #include "data/TimingInfo.h"
 #include "data/VelmoraConfig.h"
@@ -73,6 +74,19 @@ public:
   // whole: when the decoding of a sample throws, that sample is left
   // appended, as getSample leaves it, but not counted.
   void getSamples(TransformSample& transformer, std::vector<Sample>& samples, uint32_t& taken);
+  // The same with each sample put at the refill's next place (a stale
+  // sample set anew, or a new one appended).
+  void getSamples(TransformSample& transformer, SampleSlots::Refill& samples, uint32_t& taken);
+
+  // The whole of construct, parseInPlace and getSamples for a message whose
+  // layout this thread keeps a plan of (of direct triples, and status
+  // entries, only): decodes it from `data` in place into `samples`, as
+  // those three do, to the bit, and adds one to `taken` per sample. False,
+  // with nothing done, when the message needs a decoder object (no kept
+  // plan, another plan, or anything the decoder would check or log).
+  static bool decodeKept(const uint8_t* data, uint32_t length, uint32_t sn, uint32_t index,
+                         const NodeDecodingState& state, const TimingInfo& timing,
+                         SampleSlots::Refill& samples, uint32_t& taken);
 
   // The message's channel mask. A message cut by a kept plan reads it from
   // its mask bytes only when asked: decoding itself needs only the plan.
@@ -162,6 +176,14 @@ private:
     TriplesAndStatus,  // direct triples and status entries
   };
   Shape planShape() const;
+  // The samples of a plan of shape Triples (withStatus false) or
+  // TriplesAndStatus, `count` of them from `sample` on.
+  template <bool withStatus>
+  static void takeDirect(std::span<const Block> blocks, const uint8_t* sample, uint32_t count,
+                         uint32_t sampleSize, uint32_t sn, uint8_t slot, uint32_t index,
+                         SampleSlots::Refill& samples, uint32_t& taken);
+  // The slot of message `sn` by the node's timing (1 without slots).
+  static uint8_t slotOf(uint32_t sn, const TimingInfo& timing);
   // Decode one block at `offset` of the sample; return the bytes it took.
   size_t decodeMapped(TransformSample& transformer, const Block& block, const uint8_t* sample,
                       size_t offset, Sample& out) const;

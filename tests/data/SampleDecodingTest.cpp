@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "data/SampleSlots.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
 #include "data/config/AccelConfig.h"
@@ -999,6 +1000,245 @@ TEST_F(SampleDecodingTest, ALayoutChangedBetweenTwoMessagesDecodesTheSecondByThe
     ASSERT_EQ(first.samples[0].accelerometer.x, 100.0);
     row.change();
     row.check(Decode(row.second));
+  }
+}
+
+// The decoder sets the stale samples of a lent vector (the last record's)
+// anew in place: each sample it decodes there is what a new sample of the
+// message is, whatever the stale one held (other value groups, status
+// entries, custom values, or what later stages set: time, loss count,
+// signal strength, orientation, I/O, GNSS); stale samples it does not need
+// are removed, and samples beyond them are appended.
+TEST_F(SampleDecodingTest, StaleSamplesSetAnewHoldNothingOfTheirLastMessage) {
+  transformer->addConfig(kNode, test::motionNodeConfig(200));
+  Layout(20, custom(16, 2, {0.5, 2.0}));
+  const auto motion = [](int32_t n) {
+    std::vector<Bytes> samples;
+    for (int32_t i = 0; i < n; ++i) samples.push_back(test::motionSample(i, 3850 - 10 * i));
+    return sampleMessage(test::motionChannels(), samples);
+  };
+  const Bytes customOnly = sampleMessage({20}, {words({1, 2}), words({-3, 4}), words({5, 6})});
+  const Bytes accelOnly = sampleMessage({0}, {words({1, -2, 3})});
+  Bytes refused = accelOnly;
+  refused.pop_back();
+  refused[0] = static_cast<uint8_t>(refused.size());
+  struct Row {
+    const char* what;
+    Bytes last;  // the stale samples' message
+    Bytes next;
+  };
+  const Row rows[] = {
+      {"motion samples, then fewer of another layout", motion(4), customOnly},
+      {"custom values, then more motion samples with their status", customOnly, motion(4)},
+      {"the same layout again", motion(4), motion(4)},
+      {"a status entry and three triples, then one triple", motion(2), accelOnly},
+      {"then a refused message", motion(4), refused},
+  };
+  const auto decodeInto = [&](const Bytes& message, SampleSlots::Refill& refill) {
+    VelmoraSamples decoder(kSn, kIndex, kNode, *transformer);
+    decoder.parseInPlace(message.data(), static_cast<uint32_t>(message.size()));
+    uint32_t taken = 0;
+    decoder.getSamples(*transformer, refill, taken);
+    EXPECT_EQ(taken, decoder.count);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<Sample> samples;
+    {
+      SampleSlots::Refill appended(samples);
+      decodeInto(row.last, appended);
+    }
+    ASSERT_FALSE(samples.empty());
+    for (Sample& stale : samples) {
+      stale.SetTimestamp(3.5, true);
+      stale.SetLostSamples(2);
+      stale.SetRssi(-70);
+      stale.SetQuaternion(Quaternion(0.5, 0.5, 0.5, 0.5));
+      stale.SetIoValue(1, 1.0);
+      stale.SetAdcValue(2, 0.5);
+      stale.SetIma({1.0});
+      stale.SetStatusValue(9, StatusValue{1, 80.0, 80});
+      stale.gps = std::make_shared<GPSsample>();
+    }
+    const Decoded fresh = Decode(row.next);
+    {
+      SampleSlots::Lend lend(samples);
+      SampleSlots::Refill refill(samples, SampleSlots::Take(samples));
+      decodeInto(row.next, refill);
+    }
+    ASSERT_EQ(samples.size(), fresh.samples.size());
+    for (size_t k = 0; k < samples.size(); ++k) {
+      SCOPED_TRACE(k);
+      const Sample& s = samples[k];
+      expectSameSample(s, fresh.samples[k]);
+      EXPECT_FALSE(s.timeValid || s.hasRssi || s.hasEuler);
+      EXPECT_EQ(bitsOf(s.timestamp), bitsOf(0.0));
+      EXPECT_EQ(bitsOf(s.rssi), bitsOf(0.0));
+      EXPECT_EQ(bitsOf(s.euler.yaw), bitsOf(0.0));
+      EXPECT_EQ(bitsOf(s.quaternion.z), bitsOf(0.0));
+      EXPECT_EQ(s.lostSamples, 0u);
+      EXPECT_EQ(s.gps, nullptr);
+    }
+  }
+}
+
+// The data decoder's path without a decoder object (decodeKept) decodes a
+// message of a kept plan of direct triples (and status entries) as a decoder
+// does, to the bit, slot included, and leaves every other message, and
+// anything a decoder would check or log, to a decoder, with nothing done.
+TEST_F(SampleDecodingTest, AKeptLayoutDecodedWithoutADecoderIsDecodedAsByOne) {
+  Channel narrowTriple(8, 3, ConfigType::TripleAxisConfig, 1, 0);
+  const auto motionWithStatus = [](int32_t step, uint8_t high, uint8_t low) {
+    Bytes sample = test::motionSample(step, 3700);
+    sample[18] = high;
+    sample[19] = low;
+    return sample;
+  };
+  const Bytes triples = sampleMessage(
+      {0, 1, 2}, {concat({words({1, -2, 3}), words({32767, -32768, 0}), words({-1, 0, 1})}),
+                  concat({words({4, 5, 6}), words({7, 8, 9}), words({10, 11, 12})})});
+  Bytes mislabelled = triples;
+  mislabelled[0] = static_cast<uint8_t>(mislabelled.size() + 1);
+  Bytes cutShort = triples;
+  cutShort.pop_back();
+  cutShort[0] = static_cast<uint8_t>(cutShort.size());
+  struct Row {
+    const char* what;
+    std::vector<std::pair<uint32_t, Channel>> layouts;
+    Bytes first;  // cut by a decoder, its plan kept
+    Bytes next;
+    bool withoutDecoder;  // decodeKept takes `next`
+  };
+  const Row rows[] = {
+      {"direct triples", {}, triples, triples, true},
+      {"triples and status entries of other ids, an undefined one after the first sample",
+       {},
+       sampleMessage(test::motionChannels(), {test::motionSample(0, 3850)}),
+       sampleMessage(test::motionChannels(),
+                     {motionWithStatus(1, 0x2F, 0x38), motionWithStatus(2, 0x9F, 0xFF),
+                      motionWithStatus(3, 0x10, 0x64)}),
+       true},
+      {"an undefined status id in the first sample",
+       {},
+       sampleMessage(test::motionChannels(), {test::motionSample(0, 3850)}),
+       sampleMessage(test::motionChannels(), {motionWithStatus(1, 0x9F, 0xFF)}),
+       false},
+      {"a length byte other than the length", {}, triples, mislabelled, false},
+      {"a sample cut short", {}, triples, cutShort, false},
+      {"a layout never cut",
+       {},
+       triples,
+       sampleMessage({0, 1}, {words({1, 2, 3, 4, 5, 6})}),
+       false},
+      {"a triple through the field reader",
+       {{0, narrowTriple}},
+       sampleMessage({0, 1}, {concat({{0x01, 0xFE, 0x04}, words({-7, 9, 11})})}),
+       sampleMessage({0, 1}, {concat({{0x7F, 0x80, 0x00}, words({12345, -32768, 1})})}),
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TransformSample::removeCustomChannel(kSerial, -1);
+    transformer = std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
+    transformer->setSerialNr(kNode, test::serialReply(kSerial));
+    transformer->addConfig(kNode, test::motionNodeConfig(200));
+    TimingInfo timing;
+    timing.valid = true;
+    timing.slotted = true;
+    timing.nSlots = 40;
+    transformer->storeTimingInfo(kNode, timing);
+    for (const auto& [number, layout] : row.layouts) Layout(number, layout);
+    std::thread([&] {
+      ASSERT_GT(Decode(row.first).count, 0u);
+      const auto state = transformer->decodingState(kNode);
+      std::vector<Sample> samples;
+      uint32_t taken = 3;  // added to
+      bool took = false;
+      {
+        SampleSlots::Refill refill(samples);
+        took = VelmoraSamples::decodeKept(row.next.data(), static_cast<uint32_t>(row.next.size()),
+                                          kSn, kIndex, *state, transformer->getTimingInfo(kNode),
+                                          refill, taken);
+      }
+      EXPECT_EQ(took, row.withoutDecoder) << row.what;
+      // Decoded after: the decoder keeps the plan of a layout it cuts.
+      uint32_t referenceTaken = 0;
+      const Decoded reference = DecodeBy(row.next, true, true, referenceTaken);
+      if (!took) {
+        EXPECT_TRUE(samples.empty());
+        EXPECT_EQ(taken, 3u);
+        return;
+      }
+      EXPECT_EQ(taken, 3u + referenceTaken);
+      ASSERT_EQ(samples.size(), reference.samples.size());
+      for (size_t k = 0; k < samples.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(samples[k].slot, kSn % 40);
+        expectSameSample(samples[k], reference.samples[k]);
+      }
+    }).join();
+  }
+}
+
+// A lend no decoder took is settled: its stale samples go, what was appended
+// behind them stays. A decoder takes only the lend of its own vector, and
+// only while the vector holds what was lent; the innermost lend is the one
+// asked, and an outer one is asked again once the inner one ends.
+TEST(SampleSlots, OnlyTheDecoderOfTheLentVectorTakesItsStaleSamples) {
+  const auto withSeqNrs = [](std::initializer_list<uint32_t> seqNrs) {
+    std::vector<Sample> v;
+    for (const uint32_t n : seqNrs) v.emplace_back().seqNr = n;
+    return v;
+  };
+  const auto seqNrsOf = [](const std::vector<Sample>& v) {
+    std::vector<uint32_t> out;
+    for (const Sample& s : v) out.push_back(s.seqNr);
+    return out;
+  };
+  {
+    std::vector<Sample> v = withSeqNrs({1, 2, 3});
+    SampleSlots::Lend lend(v);
+    v.emplace_back().seqNr = 4;  // someone appended behind the stale ones
+    EXPECT_EQ(SampleSlots::Take(v), 0u);
+    lend.Settle();
+    EXPECT_EQ(seqNrsOf(v), std::vector<uint32_t>{4});
+    lend.Settle();
+    EXPECT_EQ(seqNrsOf(v), std::vector<uint32_t>{4});
+  }
+  {
+    std::vector<Sample> v = withSeqNrs({1, 2, 3});
+    std::vector<Sample> other = withSeqNrs({9});
+    {
+      SampleSlots::Lend lend(v);
+      EXPECT_EQ(SampleSlots::Take(other), 0u);
+      {
+        SampleSlots::Lend inner(other);
+        EXPECT_EQ(SampleSlots::Take(v), 0u);  // not the innermost lend
+        EXPECT_EQ(SampleSlots::Take(other), 1u);
+        EXPECT_EQ(SampleSlots::Take(other), 0u);  // taken once
+      }
+      EXPECT_EQ(seqNrsOf(other), std::vector<uint32_t>{9});  // the taker's to trim
+      EXPECT_EQ(SampleSlots::Take(v), 3u);
+      SampleSlots::Refill refill(v, 3);
+      refill.Next().seqNr = 7;
+    }
+    EXPECT_EQ(seqNrsOf(v), std::vector<uint32_t>{7});
+  }
+  {
+    std::vector<Sample> v = withSeqNrs({1, 2});
+    {
+      SampleSlots::Lend lend(v);  // settled when it ends
+    }
+    EXPECT_TRUE(v.empty());
+    v = withSeqNrs({1});
+    {
+      SampleSlots::Lend lend(v);
+      SampleSlots::Refill refill(v, SampleSlots::Take(v));
+      refill.Next().seqNr = 5;
+      refill.Next().seqNr = 6;
+      refill.Next().seqNr = 7;
+    }
+    EXPECT_EQ(seqNrsOf(v), (std::vector<uint32_t>{5, 6, 7}));
   }
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 #include "data/SensorInfo.h"
@@ -20,6 +24,95 @@ TEST(Sample, DefaultHasNothing) {
   EXPECT_TRUE(s.ima.empty() && s.adc.empty() && s.io.empty() && s.custom.empty() &&
               s.status.empty());
   EXPECT_EQ(s.gps, nullptr);
+}
+
+// A sample with every member away from its default: each value group set,
+// and the members later stages set (time, loss count, orientation, signal
+// strength, status, GNSS), the containers holding entries.
+Sample everyMemberSet() {
+  Sample s;
+  s.SetSeqNrSlotIndex(7, 3, 9);
+  s.SetTimestamp(12.5, true);
+  s.SetLostSamples(4);
+  s.SetAccelerometer(1, 2, 3);
+  s.SetCompass(4, 5, 6);
+  s.SetGyroscope(7, 8, 9);
+  s.SetAccelerometerHighG(10, 11, 12);
+  s.SetPressure(1013);
+  s.SetTemperature(21);
+  s.SetRssi(-60);
+  s.SetRtc(1700000000);
+  s.SetQuaternion(Quaternion(0.5, 0.5, 0.5, 0.5));
+  s.SetIma({1.0, 2.0});
+  s.SetAdcValue(1, 0.25);
+  s.SetIoValue(2, 1.0);
+  s.SetCustomValues(20, {3.0, 4.0});
+  for (int32_t key = 0; key < 6; ++key) s.SetStatusValue(key, StatusValue{1, 3.7, 740});
+  s.gps = std::make_shared<GPSsample>();
+  return s;
+}
+
+// Every member of `s` as a default sample has it, doubles by their bits.
+void expectDefault(const Sample& s) {
+  const Sample d;
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  EXPECT_EQ(std::tie(s.timeValid, s.hasAccelerometer, s.hasCompass, s.hasGyroscope,
+                     s.hasAccelerometerHighG, s.hasPressure, s.hasTemperature, s.hasRssi, s.hasRtc,
+                     s.hasQuaternion, s.hasEuler),
+            std::tie(d.timeValid, d.hasAccelerometer, d.hasCompass, d.hasGyroscope,
+                     d.hasAccelerometerHighG, d.hasPressure, d.hasTemperature, d.hasRssi, d.hasRtc,
+                     d.hasQuaternion, d.hasEuler));
+  EXPECT_EQ(std::tie(s.lostSamples, s.rtc, s.seqNr, s.index, s.slot),
+            std::tie(d.lostSamples, d.rtc, d.seqNr, d.index, d.slot));
+  const std::vector<double> values{s.timestamp,
+                                   s.accelerometer.x,
+                                   s.accelerometer.y,
+                                   s.accelerometer.z,
+                                   s.compass.x,
+                                   s.compass.y,
+                                   s.compass.z,
+                                   s.gyroscope.x,
+                                   s.gyroscope.y,
+                                   s.gyroscope.z,
+                                   s.accelerometerHighG.x,
+                                   s.accelerometerHighG.y,
+                                   s.accelerometerHighG.z,
+                                   s.pressure,
+                                   s.temperature,
+                                   s.rssi,
+                                   s.quaternion.w,
+                                   s.quaternion.x,
+                                   s.quaternion.y,
+                                   s.quaternion.z,
+                                   s.euler.roll,
+                                   s.euler.pitch,
+                                   s.euler.yaw};
+  for (size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(bits(values[i]), bits(0.0));
+  }
+  EXPECT_EQ(bits(d.quaternion.w), bits(0.0));
+  EXPECT_TRUE(s.ima.empty() && s.adc.empty() && s.io.empty() && s.custom.empty() &&
+              s.status.empty());
+  EXPECT_EQ(s.gps, nullptr);
+}
+
+// Reset brings a sample back to a default one, whatever it held (a status
+// map moved to the heap included), and the sample takes values as a new one
+// does afterwards.
+TEST(Sample, ResetLeavesNothingOfWhatItHeld) {
+  expectDefault(Sample());
+  Sample s = everyMemberSet();
+  ASSERT_TRUE(s.hasEuler && s.gps && s.status.size() > kStatusInline);
+  s.Reset();
+  expectDefault(s);
+  s.SetStatusValue(3, StatusValue{1, 2.5, 500});
+  s.SetAdcValue(2, 0.5);
+  EXPECT_EQ(s.status.size(), 1u);
+  EXPECT_EQ(s.status.at(3).raw, 500u);
+  EXPECT_EQ(s.adc, (std::map<uint32_t, double>{{2, 0.5}}));
+  s.Reset();
+  expectDefault(s);
 }
 
 TEST(Sample, QuaternionDerivesEuler) {

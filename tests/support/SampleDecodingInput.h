@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "data/SampleSlots.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
 #include "data/VelmoraSamples.h"
@@ -214,6 +215,31 @@ inline void FeedSampleMessage(const uint8_t* data, size_t size) {
            "one call took another number of samples");
     for (size_t k = 0; k < samples.size(); ++k) {
       expect(sameDecodedValues(samples[k], oneCall[k]), "a sample differs taken in one call");
+    }
+    // Without a decoder object where the thread keeps the message's plan
+    // (the decoders above kept it), into stale samples of a lent vector: the
+    // same samples, each as a new one, or nothing done and nothing left.
+    std::vector<Sample> refilled(samples.size() % 3 + 1);
+    for (Sample& stale : refilled) {
+      stale.SetRssi(-50);
+      stale.SetAdcValue(1, 0.5);
+      stale.SetStatusValue(9, StatusValue{1, 50.0, 50});
+    }
+    bool took = false;
+    {
+      SampleSlots::Lend lend(refilled);
+      SampleSlots::Refill refill(refilled, SampleSlots::Take(refilled));
+      uint32_t keptTaken = 0;
+      took = VelmoraSamples::decodeKept(data, length, sn, 3, *t.decodingState(node),
+                                        t.getTimingInfo(node), refill, keptTaken);
+      expect(keptTaken == (took ? decoder.count : 0u), "decodeKept took another number");
+    }
+    expect(refilled.size() == (took ? samples.size() : 0u),
+           "stale samples left beside those decoded in place");
+    for (size_t k = 0; took && k < samples.size(); ++k) {
+      expect(sameDecodedValues(samples[k], refilled[k]) && !refilled[k].hasRssi &&
+                 refilled[k].adc.empty(),
+             "a sample differs decoded without a decoder object");
     }
     try {
       decoder.getSample(t, decoder.count, samples);

@@ -51,7 +51,9 @@ public:
 
   // The data decoder: turns payload[start, end) of one message of `node`
   // (sequence number `sn`, the node's `timing`) into samples, configurations
-  // and commands, which it appends to the caller's (empty) vectors; each
+  // and commands, which it appends to the caller's (empty) vectors (a
+  // samples vector lent on this thread, SampleSlots, counts as empty: its
+  // stale samples are set anew in place and the rest removed); each
   // sample message is cut and scaled by VelmoraSamples with the node's
   // decoding state `state` (its channel map) and `transform`. An empty sample message takes a
   // placeholder sample when the timing keeps zero packets, else it is counted in `emptyCount`. Only

@@ -2,6 +2,7 @@
 // samples, configurations and commands. It only decodes; what is done with
 // the message as a whole afterwards are the receive stages (io/ReceivePipeline).
 
+#include "data/SampleSlots.h"
 #include "data/SensorInfo.h"
 #include "data/VelmoraCommands.h"
 #include "data/VelmoraConfig.h"
@@ -20,24 +21,31 @@ size_t DataProtocolHeader::parse(std::span<const uint8_t> payload, size_t start,
   if (start > end || end > payload.size()) return end;
   if (samples.capacity() < timing.frameSize) samples.reserve(timing.frameSize);
 
+  // The samples the vector still holds from its last record, when they were
+  // lent for this decoding, are set anew in place.
+  SampleSlots::Refill refill(samples, SampleSlots::Take(samples));
   uint32_t sampleIndex = 0;  // samples produced so far in this payload
   const auto onSample = [&](size_t pos, size_t len) {
+    // The usual message, of a layout the thread keeps a plan of, is decoded
+    // without a decoder object.
+    if (VelmoraSamples::decodeKept(payload.data() + pos, static_cast<uint32_t>(len), sn,
+                                   sampleIndex, state, timing, refill, sampleIndex)) {
+      return;
+    }
     VelmoraSamples decoder(sn, sampleIndex, state, timing);
     // The payload outlives the decoder: its samples are read in place.
     decoder.parseInPlace(payload.data() + pos, static_cast<uint32_t>(len));
     if (decoder.count == 0) {
       // An empty (or refused) message still takes its place on the grid.
       if (timing.zeroPackets) {
-        Sample placeholder;
-        placeholder.SetSeqNrSlotIndex(decoder.sn, decoder.slot, decoder.index);
-        samples.push_back(std::move(placeholder));
+        refill.Next().SetSeqNrSlotIndex(decoder.sn, decoder.slot, decoder.index);
       } else {
         ++emptyCount;
       }
       ++sampleIndex;
       return;
     }
-    decoder.getSamples(transform, samples, sampleIndex);
+    decoder.getSamples(transform, refill, sampleIndex);
   };
   // Called directly by the walk: no function object per message, no
   // indirect call per sub-message.
