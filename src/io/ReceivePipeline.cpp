@@ -20,6 +20,7 @@
 #include "dll/DebugLog.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
+#include "io/headers/KeptHeaders.h"
 #include "io/headers/OrientationSensorChoice.h"
 #include "io/headers/ProtocolConnection.h"
 #include "io/headers/QDPHeader.h"
@@ -58,7 +59,9 @@ struct ReceivedMessage {
   std::vector<Sample>* samples = nullptr;
   std::vector<VelmoraConfig>* configs = nullptr;
   std::vector<VelmoraCommands>* commands = nullptr;
-  TimingInfo timing;
+  // The node's timing for the message, set by the decoding (left unset
+  // until then: nothing to fill for the chain part).
+  std::optional<TimingInfo> timing;
   uint32_t emptyCount = 0;     // empty sample messages that produced no sample
   bool statusMessage = false;  // the message is one status-only sample
   size_t decodedTo = 0;        // where the decoder stopped
@@ -125,13 +128,19 @@ void reprogrammingStage(ReceivedMessage& m) {
 }
 
 // ---- data stages ----
+// Inlined into the one function that runs them (runData): every message
+// passes them all.
 
-void decodeStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void decodeStage(ReceivedMessage& m) {
   // A valid timing stays cached until something drops it; an invalid one is
   // derived again.
-  m.timing = m.state->timing ? *m.state->timing : m.transform->getTimingInfo(m.node);
+  if (m.state->timing) {
+    m.timing = *m.state->timing;
+  } else {
+    m.timing = m.transform->getTimingInfo(m.node);
+  }
   m.decodedTo =
-      DataProtocolHeader::parse(m.payload, m.start, m.end, m.node, m.sn, m.timing, *m.transform,
+      DataProtocolHeader::parse(m.payload, m.start, m.end, m.node, m.sn, *m.timing, *m.transform,
                                 *m.state, *m.samples, m.emptyCount, *m.configs, *m.commands);
 }
 
@@ -145,7 +154,7 @@ bool carriesOnlyStatus(const Sample& s) {
          s.io.empty() && s.custom.empty() && !s.gps;
 }
 
-void timingStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void timingStage(ReceivedMessage& m) {
   std::vector<Sample>& samples = *m.samples;
   TransformSample& transform = *m.transform;
   const uint32_t node = m.node;
@@ -170,7 +179,7 @@ void timingStage(ReceivedMessage& m) {
   const auto received = static_cast<uint32_t>(m.emptyCount + samples.size());
   // The node's last sequence number and times are written together, in one
   // lock for the message, once its timing is known.
-  const TimingSettings settings = transform.messageTiming(*m.state, received, m.sn, m.timing);
+  const TimingSettings settings = transform.messageTiming(*m.state, received, m.sn, *m.timing);
   if (settings.valid && received != settings.nodeSPM && !m.statusMessage) {
     VM_LOG(-1, "NodeID " << node << " (sn " << m.sn << "), sampleCount mismatch: received="
                          << received << ", expected=" << settings.nodeSPM);
@@ -190,7 +199,7 @@ void timingStage(ReceivedMessage& m) {
   }
 }
 
-void lostSampleStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void lostSampleStage(ReceivedMessage& m) {
   std::vector<Sample>& samples = *m.samples;
   TransformSample& transform = *m.transform;
   if (samples.empty()) return;
@@ -209,7 +218,7 @@ void lostSampleStage(ReceivedMessage& m) {
   if (m.state->interpolation) transform.setLastSample(m.node, samples.back());
 }
 
-void orientationStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void orientationStage(ReceivedMessage& m) {
   // The node's orientation engine (kept by this thread from message to
   // message while the registry stays as it was) follows the sensors its
   // configuration switches on and off.
@@ -240,7 +249,7 @@ void orientationStage(ReceivedMessage& m) {
   if (engine) engine->updateSamples(*m.samples, euler);
 }
 
-void nodeStatusStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void nodeStatusStage(ReceivedMessage& m) {
   if (!m.samples->empty()) m.transform->updateNodeStatus(*m.state, *m.samples);
 }
 
@@ -319,7 +328,7 @@ void routeResponse(const VelmoraCommands& container, uint32_t node, TransformSam
   }
 }
 
-void commandAnswerStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void commandAnswerStage(ReceivedMessage& m) {
   // The containers stay in `commands` either way: flash and logging answers
   // reach those who asked through the source's listeners. I/O samples go
   // after the decoded ones and are not timed as part of the message.
@@ -364,24 +373,39 @@ void runReceivePart(ReceivePart part, ReceivedMessage& m) {
   }
 }
 
-size_t runData(std::span<const uint8_t> payload, size_t start, size_t end, uint32_t node,
-               uint32_t sn, TransformSample& transform, const NodeDecodingState& state,
-               std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-               std::vector<VelmoraCommands>& commands) {
-  if (start > end || end > payload.size()) return end;
-  ReceivedMessage m;
-  m.payload = payload;
-  m.start = start;
-  m.end = end;
-  m.node = node;
-  m.sn = sn;
-  m.transform = &transform;
-  m.state = &state;
-  m.samples = &samples;
-  m.configs = &configs;
-  m.commands = &commands;
+// The data stages over a message the caller has filled in (payload, range,
+// node, sequence number, transformer, state and vectors): one argument from
+// the entry points down to the stages. One copy, the stages inlined in it.
+[[gnu::noinline]] size_t runData(ReceivedMessage& m) {
+  if (m.start > m.end || m.end > m.payload.size()) return m.end;
   runReceivePart(ReceivePart::Data, m);
   return m.decodedTo;
+}
+
+// The data part of a received message whose addressing header the caller has
+// found: the node's route kept up to date, the stages run, and the first
+// sample given the frame header's signal strength.
+[[gnu::always_inline]] inline size_t runHeadedData(ReceivedMessage& m,
+                                                   const AddressingProtocolHeader* addressing,
+                                                   const FrameEncapsulationHeader* framing) {
+  TransformSample& transform = *m.transform;
+  m.node = addressing ? addressing->source : 0;
+  m.sn = framing ? framing->sn : 0;
+  // Held by this thread's kept states for the message: its stages ask for
+  // no other.
+  m.state = &transform.messageDecodingState(m.node);
+  if (addressing && m.state->routed != addressing->routed) {
+    // Only a new node or a new route changes the store (and the state).
+    transform.setRouted(m.node, addressing->routed);
+    m.state = &transform.messageDecodingState(m.node);
+  }
+  const size_t pos = runData(m);
+  // Only the message's first sample carries its signal strength.
+  std::vector<Sample>& samples = *m.samples;
+  if (!samples.empty() && framing && framing->hasRSSI) {
+    transform.setRssi(*m.state, framing->rssi, samples.front());
+  }
+  return pos;
 }
 
 }  // namespace
@@ -427,13 +451,35 @@ GeneralProtocolHeader::Chain ReceivePipeline::RunChainInto(ProtocolConnection* c
   return runChainStages(connection, buffer, end, kept, chain);
 }
 
+namespace {
+
+ReceivedMessage dataMessage(std::span<const uint8_t> payload, size_t start, size_t end,
+                            TransformSample& transform, std::vector<Sample>& samples,
+                            std::vector<VelmoraConfig>& configs,
+                            std::vector<VelmoraCommands>& commands) {
+  ReceivedMessage m;
+  m.payload = payload;
+  m.start = start;
+  m.end = end;
+  m.transform = &transform;
+  m.samples = &samples;
+  m.configs = &configs;
+  m.commands = &commands;
+  return m;
+}
+
+}  // namespace
+
 size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
                                 uint32_t node, uint32_t sn, TransformSample& transform,
                                 std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                                 std::vector<VelmoraCommands>& commands) {
   if (start > end || end > payload.size()) return end;
-  const NodeDecodingState& state = transform.messageDecodingState(node);
-  return runData(payload, start, end, node, sn, transform, state, samples, configs, commands);
+  ReceivedMessage m = dataMessage(payload, start, end, transform, samples, configs, commands);
+  m.node = node;
+  m.sn = sn;
+  m.state = &transform.messageDecodingState(node);
+  return runData(m);
 }
 
 size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
@@ -451,23 +497,23 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
   if (!addressing) AddressingProtocolHeader::getHeader(headers);
   const auto* framing = PeekHeader<FrameEncapsulationHeader>(headers, VelmoraProtocol::FEP);
   if (!framing) FrameEncapsulationHeader::getHeader(headers);
-  const uint32_t node = addressing ? addressing->source : 0;
-  const uint32_t sn = framing ? framing->sn : 0;
-  // Held by this thread's kept states for the message: its stages ask for
-  // no other.
-  const NodeDecodingState* state = &transform.messageDecodingState(node);
-  if (addressing && state->routed != addressing->routed) {
-    // Only a new node or a new route changes the store (and the state).
-    transform.setRouted(node, addressing->routed);
-    state = &transform.messageDecodingState(node);
+  ReceivedMessage m = dataMessage(payload, start, end, transform, samples, configs, commands);
+  return runHeadedData(m, addressing, framing);
+}
+
+size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
+                                const KeptHeaders& headers, TransformSample& transform,
+                                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
+                                std::vector<VelmoraCommands>& commands) {
+  // Both headers found through the index; a message without either takes
+  // the map's way, which logs the miss as it always has.
+  const auto* addressing = headers.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP);
+  const auto* framing = headers.Peek<FrameEncapsulationHeader>(VelmoraProtocol::FEP);
+  if (!addressing || !framing) {
+    return RunData(payload, start, end, headers.Map(), transform, samples, configs, commands);
   }
-  const size_t pos =
-      runData(payload, start, end, node, sn, transform, *state, samples, configs, commands);
-  // Only the message's first sample carries its signal strength.
-  if (!samples.empty() && framing && framing->hasRSSI) {
-    transform.setRssi(*state, framing->rssi, samples.front());
-  }
-  return pos;
+  ReceivedMessage m = dataMessage(payload, start, end, transform, samples, configs, commands);
+  return runHeadedData(m, addressing, framing);
 }
 
 }  // namespace velmora
