@@ -35,9 +35,8 @@ namespace {
 // The part of the road a stage belongs to.
 enum class ReceivePart { Chain, Data };
 
-// What the stages of one message share.
-struct ReceivedMessage {
-  // Chain part.
+// What the chain stages of one message share.
+struct ReceivedChain {
   ProtocolConnection* connection = nullptr;
   std::span<const uint8_t> buffer;   // the whole receive buffer (for log lines)
   std::span<const uint8_t> message;  // buffer[0, end)
@@ -45,8 +44,11 @@ struct ReceivedMessage {
   GeneralProtocolHeader::Chain chain;
   // The map's own header, held by the map for as long as the stages run.
   const AddressingProtocolHeader* addressing = nullptr;
+};
 
-  // Data part.
+// What the data stages of one message share: a record of its own, so a
+// stored message's decoding fills in nothing of the chain's.
+struct ReceivedData {
   std::span<const uint8_t> payload;
   size_t start = 0;
   size_t end = 0;
@@ -59,25 +61,24 @@ struct ReceivedMessage {
   std::vector<Sample>* samples = nullptr;
   std::vector<VelmoraConfig>* configs = nullptr;
   std::vector<VelmoraCommands>* commands = nullptr;
-  // The node's timing for the message, set by the decoding (left unset
-  // until then: nothing to fill for the chain part).
+  // The node's timing for the message, set by the decoding.
   std::optional<TimingInfo> timing;
   uint32_t emptyCount = 0;     // empty sample messages that produced no sample
   bool statusMessage = false;  // the message is one status-only sample
   size_t decodedTo = 0;        // where the decoder stopped
 };
 
-using ReceiveStageRun = void (*)(ReceivedMessage&);
-
+// A row runs one of the two records: a chain stage or a data stage.
 struct ReceiveStageRow {
   std::string_view name;
   ReceivePart part;
-  ReceiveStageRun run;
+  void (*chain)(ReceivedChain&);
+  void (*data)(ReceivedData&);
 };
 
 // ---- chain stages ----
 
-void transportStage(ReceivedMessage& m) {
+void transportStage(ReceivedChain& m) {
   if (m.chain.owner != VelmoraProtocol::RTFP || !m.connection || !m.addressing) return;
   const auto handler = m.connection->getTransportHandler(*m.addressing);
   if (!handler) return;
@@ -90,7 +91,7 @@ void transportStage(ReceivedMessage& m) {
   }
 }
 
-void serviceStage(ReceivedMessage& m) {
+void serviceStage(ReceivedChain& m) {
   if (m.chain.owner != VelmoraProtocol::SACP || !m.connection || !m.addressing) return;
   const auto& service =
       static_cast<const ServiceProtocolHeader&>(*m.headers->at(VelmoraProtocol::SACP));
@@ -111,7 +112,7 @@ void serviceStage(ReceivedMessage& m) {
   }
 }
 
-void reprogrammingStage(ReceivedMessage& m) {
+void reprogrammingStage(ReceivedChain& m) {
   if (m.chain.owner != VelmoraProtocol::RRP || !m.connection || !m.addressing) return;
   const auto& rrp =
       static_cast<const RemoteReprogrammingProtocolHeader&>(*m.headers->at(VelmoraProtocol::RRP));
@@ -131,7 +132,7 @@ void reprogrammingStage(ReceivedMessage& m) {
 // Inlined into the one function that runs them (runData): every message
 // passes them all.
 
-[[gnu::always_inline]] inline void decodeStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void decodeStage(ReceivedData& m) {
   // A valid timing stays cached until something drops it; an invalid one is
   // derived again.
   if (m.state->timing) {
@@ -154,7 +155,7 @@ bool carriesOnlyStatus(const Sample& s) {
          s.io.empty() && s.custom.empty() && !s.gps;
 }
 
-[[gnu::always_inline]] inline void timingStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void timingStage(ReceivedData& m) {
   std::vector<Sample>& samples = *m.samples;
   TransformSample& transform = *m.transform;
   const uint32_t node = m.node;
@@ -199,7 +200,7 @@ bool carriesOnlyStatus(const Sample& s) {
   }
 }
 
-[[gnu::always_inline]] inline void lostSampleStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void lostSampleStage(ReceivedData& m) {
   std::vector<Sample>& samples = *m.samples;
   TransformSample& transform = *m.transform;
   if (samples.empty()) return;
@@ -218,7 +219,7 @@ bool carriesOnlyStatus(const Sample& s) {
   if (m.state->interpolation) transform.setLastSample(m.node, samples.back());
 }
 
-[[gnu::always_inline]] inline void orientationStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void orientationStage(ReceivedData& m) {
   // The node's orientation engine (kept by this thread from message to
   // message while the registry stays as it was) follows the sensors its
   // configuration switches on and off.
@@ -249,7 +250,7 @@ bool carriesOnlyStatus(const Sample& s) {
   if (engine) engine->updateSamples(*m.samples, euler);
 }
 
-[[gnu::always_inline]] inline void nodeStatusStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void nodeStatusStage(ReceivedData& m) {
   if (!m.samples->empty()) m.transform->updateNodeStatus(*m.state, *m.samples);
 }
 
@@ -328,7 +329,7 @@ void routeResponse(const VelmoraCommands& container, uint32_t node, TransformSam
   }
 }
 
-[[gnu::always_inline]] inline void commandAnswerStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void commandAnswerStage(ReceivedData& m) {
   // The containers stay in `commands` either way: flash and logging answers
   // reach those who asked through the source's listeners. I/O samples go
   // after the decoded ones and are not timed as part of the message.
@@ -345,47 +346,45 @@ void routeResponse(const VelmoraCommands& container, uint32_t node, TransformSam
 
 // The one list of stages, in the order a message passes them.
 constexpr ReceiveStageRow kReceiveStages[] = {
-    {"transport", ReceivePart::Chain, &transportStage},
-    {"service", ReceivePart::Chain, &serviceStage},
-    {"reprogramming", ReceivePart::Chain, &reprogrammingStage},
-    {"data decode", ReceivePart::Data, &decodeStage},
-    {"timing and status merge", ReceivePart::Data, &timingStage},
-    {"lost-sample fill", ReceivePart::Data, &lostSampleStage},
-    {"orientation", ReceivePart::Data, &orientationStage},
-    {"node status", ReceivePart::Data, &nodeStatusStage},
-    {"command answers", ReceivePart::Data, &commandAnswerStage},
+    {"transport", ReceivePart::Chain, &transportStage, nullptr},
+    {"service", ReceivePart::Chain, &serviceStage, nullptr},
+    {"reprogramming", ReceivePart::Chain, &reprogrammingStage, nullptr},
+    {"data decode", ReceivePart::Data, nullptr, &decodeStage},
+    {"timing and status merge", ReceivePart::Data, nullptr, &timingStage},
+    {"lost-sample fill", ReceivePart::Data, nullptr, &lostSampleStage},
+    {"orientation", ReceivePart::Data, nullptr, &orientationStage},
+    {"node status", ReceivePart::Data, nullptr, &nodeStatusStage},
+    {"command answers", ReceivePart::Data, nullptr, &commandAnswerStage},
 };
 
 // The stages of one part, in the table's order, picked out when compiled:
 // every message runs them, and a walk of the whole table with a test and an
 // indirect call per row cost more than some of the stages.
-template <ReceivePart part, size_t... Row>
-void runStagesOf(ReceivedMessage& m, std::index_sequence<Row...>) {
-  ((kReceiveStages[Row].part == part ? kReceiveStages[Row].run(m) : void()), ...);
+template <size_t... Row>
+void runChainStagesOf(ReceivedChain& m, std::index_sequence<Row...>) {
+  ((kReceiveStages[Row].part == ReceivePart::Chain ? kReceiveStages[Row].chain(m) : void()), ...);
 }
 
-void runReceivePart(ReceivePart part, ReceivedMessage& m) {
-  constexpr auto rows = std::make_index_sequence<std::size(kReceiveStages)>();
-  if (part == ReceivePart::Data) {
-    runStagesOf<ReceivePart::Data>(m, rows);
-  } else {
-    runStagesOf<ReceivePart::Chain>(m, rows);
-  }
+template <size_t... Row>
+void runDataStagesOf(ReceivedData& m, std::index_sequence<Row...>) {
+  ((kReceiveStages[Row].part == ReceivePart::Data ? kReceiveStages[Row].data(m) : void()), ...);
 }
+
+constexpr auto kReceiveRows = std::make_index_sequence<std::size(kReceiveStages)>();
 
 // The data stages over a message the caller has filled in (payload, range,
 // node, sequence number, transformer, state and vectors): one argument from
 // the entry points down to the stages. One copy, the stages inlined in it.
-[[gnu::noinline]] size_t runData(ReceivedMessage& m) {
+[[gnu::noinline]] size_t runData(ReceivedData& m) {
   if (m.start > m.end || m.end > m.payload.size()) return m.end;
-  runReceivePart(ReceivePart::Data, m);
+  runDataStagesOf(m, kReceiveRows);
   return m.decodedTo;
 }
 
 // The data part of a received message whose addressing header the caller has
 // found: the node's route kept up to date, the stages run, and the first
 // sample given the frame header's signal strength.
-[[gnu::always_inline]] inline size_t runHeadedData(ReceivedMessage& m,
+[[gnu::always_inline]] inline size_t runHeadedData(ReceivedData& m,
                                                    const AddressingProtocolHeader* addressing,
                                                    const FrameEncapsulationHeader* framing) {
   TransformSample& transform = *m.transform;
@@ -418,7 +417,7 @@ GeneralProtocolHeader::Chain runChainStages(ProtocolConnection* connection,
                                             const std::shared_ptr<HeaderMap>& headers,
                                             const GeneralProtocolHeader::Chain& chain) {
   if (!connection || chain.owner == VelmoraProtocol::Invalid) return chain;
-  ReceivedMessage m;
+  ReceivedChain m;
   m.chain = chain;
   m.connection = connection;
   m.buffer = buffer;
@@ -426,7 +425,7 @@ GeneralProtocolHeader::Chain runChainStages(ProtocolConnection* connection,
   m.headers = headers;
   // A message without addressing is not acted on; looked up quietly.
   m.addressing = PeekHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
-  runReceivePart(ReceivePart::Chain, m);
+  runChainStagesOf(m, kReceiveRows);
   return m.chain;
 }
 
@@ -453,11 +452,11 @@ GeneralProtocolHeader::Chain ReceivePipeline::RunChainInto(ProtocolConnection* c
 
 namespace {
 
-ReceivedMessage dataMessage(std::span<const uint8_t> payload, size_t start, size_t end,
-                            TransformSample& transform, std::vector<Sample>& samples,
-                            std::vector<VelmoraConfig>& configs,
-                            std::vector<VelmoraCommands>& commands) {
-  ReceivedMessage m;
+ReceivedData dataMessage(std::span<const uint8_t> payload, size_t start, size_t end,
+                         TransformSample& transform, std::vector<Sample>& samples,
+                         std::vector<VelmoraConfig>& configs,
+                         std::vector<VelmoraCommands>& commands) {
+  ReceivedData m;
   m.payload = payload;
   m.start = start;
   m.end = end;
@@ -475,7 +474,7 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
                                 std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                                 std::vector<VelmoraCommands>& commands) {
   if (start > end || end > payload.size()) return end;
-  ReceivedMessage m = dataMessage(payload, start, end, transform, samples, configs, commands);
+  ReceivedData m = dataMessage(payload, start, end, transform, samples, configs, commands);
   m.node = node;
   m.sn = sn;
   m.state = &transform.messageDecodingState(node);
@@ -497,7 +496,7 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
   if (!addressing) AddressingProtocolHeader::getHeader(headers);
   const auto* framing = PeekHeader<FrameEncapsulationHeader>(headers, VelmoraProtocol::FEP);
   if (!framing) FrameEncapsulationHeader::getHeader(headers);
-  ReceivedMessage m = dataMessage(payload, start, end, transform, samples, configs, commands);
+  ReceivedData m = dataMessage(payload, start, end, transform, samples, configs, commands);
   return runHeadedData(m, addressing, framing);
 }
 
@@ -512,7 +511,7 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
   if (!addressing || !framing) {
     return RunData(payload, start, end, headers.Map(), transform, samples, configs, commands);
   }
-  ReceivedMessage m = dataMessage(payload, start, end, transform, samples, configs, commands);
+  ReceivedData m = dataMessage(payload, start, end, transform, samples, configs, commands);
   return runHeadedData(m, addressing, framing);
 }
 
