@@ -200,10 +200,11 @@ template <class Header>
   return answerWithResultByte(header, pos, end);
 }
 
-// Both parses.
+// Both parses. Each kind of store has one caller: the parse is inlined there.
 template <class Store>
-GeneralProtocolHeader::Chain readChain(std::span<const uint8_t> buffer, size_t start, size_t end,
-                                       Store store, GeneralProtocolHeader::ChainSource source) {
+[[gnu::always_inline]] inline GeneralProtocolHeader::Chain readChain(
+    std::span<const uint8_t> buffer, size_t start, size_t end, Store store,
+    GeneralProtocolHeader::ChainSource source) {
   using Chain = GeneralProtocolHeader::Chain;
   VM_LOG(2, "GeneralProtocolHeader::parse: " << utils::toHexString(buffer, 0));
   StoredTypes stored;
