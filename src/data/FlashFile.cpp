@@ -205,7 +205,7 @@ uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p) {
   }
   if (o < size) {
     payloadOffset = static_cast<int64_t>(o);
-    o = transform.parseData(record, o, size, headers_.Map(), *samples, *configs, *commands);
+    o = transform.parseData(record, o, size, headers_, *samples, *configs, *commands);
   }
   return o;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "io/headers/KeptHeaders.h"
 #include "io/headers/SubProtocolHeader.h"
 
 namespace velmora {
@@ -47,10 +48,12 @@ public:
                            uint32_t sn, std::vector<Sample>& samples,
                            std::vector<VelmoraConfig>& configs,
                            std::vector<VelmoraCommands>& commands) = 0;
-  // The same for the payload of a received message, whose node, sequence
-  // number and signal strength come from its headers.
+  // The same for the payload of a stored message, whose node, sequence
+  // number and signal strength come from its headers: those the parser keeps
+  // from message to message, whose index finds a header without a lookup in
+  // their map.
   virtual size_t parseData(std::span<const uint8_t> record, size_t start, size_t end,
-                           const HeaderMap& headers, std::vector<Sample>& samples,
+                           const KeptHeaders& headers, std::vector<Sample>& samples,
                            std::vector<VelmoraConfig>& configs,
                            std::vector<VelmoraCommands>& commands) = 0;
 };

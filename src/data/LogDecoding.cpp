@@ -2,6 +2,7 @@
 
 #include "data/TransformSample.h"
 #include "data/VelmoraLogDecoding.h"
+#include "io/headers/KeptHeaders.h"
 
 namespace velmora {
 
@@ -28,6 +29,13 @@ size_t LogDecoding::parseData(TransformSample&, std::span<const uint8_t>, size_t
                               const HeaderMap&, std::vector<Sample>&, std::vector<VelmoraConfig>&,
                               std::vector<VelmoraCommands>&) const {
   return start;
+}
+
+size_t LogDecoding::parseKeptData(TransformSample& transformer, std::span<const uint8_t> record,
+                                  size_t start, size_t end, const KeptHeaders& headers,
+                                  std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
+                                  std::vector<VelmoraCommands>& commands) const {
+  return parseData(transformer, record, start, end, headers.Map(), samples, configs, commands);
 }
 
 void LogDecoding::enableInterpolation(TransformSample&) const {}

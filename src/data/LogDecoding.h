@@ -26,6 +26,7 @@
 
 namespace velmora {
 
+class KeptHeaders;
 struct Sample;
 class VelmoraConfig;
 struct VelmoraCommands;
@@ -49,6 +50,13 @@ public:
                            size_t start, size_t end, const HeaderMap& headers,
                            std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                            std::vector<VelmoraCommands>& commands) const;
+  // The same with the headers a reader of stored messages keeps
+  // (FlashFile), whose index finds the headers without a lookup in the map.
+  // Default: the form above over their map.
+  virtual size_t parseKeptData(TransformSample& transformer, std::span<const uint8_t> record,
+                               size_t start, size_t end, const KeptHeaders& headers,
+                               std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
+                               std::vector<VelmoraCommands>& commands) const;
 
   // Missing samples of the transformer's nodes are filled by interpolation
   // (the CSV output asks for it). Default: nothing.

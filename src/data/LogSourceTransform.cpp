@@ -42,11 +42,11 @@ size_t LogSourceTransform::parseData(std::span<const uint8_t> record, size_t sta
 }
 
 size_t LogSourceTransform::parseData(std::span<const uint8_t> record, size_t start, size_t end,
-                                     const HeaderMap& headers, std::vector<Sample>& samples,
+                                     const KeptHeaders& headers, std::vector<Sample>& samples,
                                      std::vector<VelmoraConfig>& configs,
                                      std::vector<VelmoraCommands>& commands) {
-  const size_t next =
-      decoding_->parseData(*transformer_, record, start, end, headers, samples, configs, commands);
+  const size_t next = decoding_->parseKeptData(*transformer_, record, start, end, headers, samples,
+                                               configs, commands);
   return std::clamp(next, start, end);
 }
 

@@ -26,7 +26,7 @@ public:
                    uint32_t sn, std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                    std::vector<VelmoraCommands>& commands) override;
   size_t parseData(std::span<const uint8_t> record, size_t start, size_t end,
-                   const HeaderMap& headers, std::vector<Sample>& samples,
+                   const KeptHeaders& headers, std::vector<Sample>& samples,
                    std::vector<VelmoraConfig>& configs,
                    std::vector<VelmoraCommands>& commands) override;
 

@@ -44,6 +44,17 @@ size_t VelmoraLogDecoding::parseData(TransformSample& transformer, std::span<con
   });
 }
 
+size_t VelmoraLogDecoding::parseKeptData(TransformSample& transformer,
+                                         std::span<const uint8_t> record, size_t start, size_t end,
+                                         const KeptHeaders& headers, std::vector<Sample>& samples,
+                                         std::vector<VelmoraConfig>& configs,
+                                         std::vector<VelmoraCommands>& commands) const {
+  return decodeRange(record, start, end, [&](std::span<const uint8_t> payload) {
+    return ReceivePipeline::RunData(payload, 0, payload.size(), headers, transformer, samples,
+                                    configs, commands);
+  });
+}
+
 void VelmoraLogDecoding::enableInterpolation(TransformSample& transformer) const {
   transformer.enableInterpolation();
 }

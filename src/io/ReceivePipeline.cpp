@@ -20,6 +20,7 @@
 #include "dll/DebugLog.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
+#include "io/headers/KeptHeaders.h"
 #include "io/headers/OrientationSensorChoice.h"
 #include "io/headers/ProtocolConnection.h"
 #include "io/headers/QDPHeader.h"
@@ -34,9 +35,8 @@ namespace {
 // The part of the road a stage belongs to.
 enum class ReceivePart { Chain, Data };
 
-// What the stages of one message share.
-struct ReceivedMessage {
-  // Chain part.
+// What the chain stages of one message share.
+struct ReceivedChain {
   ProtocolConnection* connection = nullptr;
   std::span<const uint8_t> buffer;   // the whole receive buffer (for log lines)
   std::span<const uint8_t> message;  // buffer[0, end)
@@ -44,8 +44,11 @@ struct ReceivedMessage {
   GeneralProtocolHeader::Chain chain;
   // The map's own header, held by the map for as long as the stages run.
   const AddressingProtocolHeader* addressing = nullptr;
+};
 
-  // Data part.
+// What the data stages of one message share: a record of its own, so a
+// stored message's decoding fills in nothing of the chain's.
+struct ReceivedData {
   std::span<const uint8_t> payload;
   size_t start = 0;
   size_t end = 0;
@@ -58,23 +61,24 @@ struct ReceivedMessage {
   std::vector<Sample>* samples = nullptr;
   std::vector<VelmoraConfig>* configs = nullptr;
   std::vector<VelmoraCommands>* commands = nullptr;
-  TimingInfo timing;
+  // The node's timing for the message, set by the decoding.
+  std::optional<TimingInfo> timing;
   uint32_t emptyCount = 0;     // empty sample messages that produced no sample
   bool statusMessage = false;  // the message is one status-only sample
   size_t decodedTo = 0;        // where the decoder stopped
 };
 
-using ReceiveStageRun = void (*)(ReceivedMessage&);
-
+// A row runs one of the two records: a chain stage or a data stage.
 struct ReceiveStageRow {
   std::string_view name;
   ReceivePart part;
-  ReceiveStageRun run;
+  void (*chain)(ReceivedChain&);
+  void (*data)(ReceivedData&);
 };
 
 // ---- chain stages ----
 
-void transportStage(ReceivedMessage& m) {
+void transportStage(ReceivedChain& m) {
   if (m.chain.owner != VelmoraProtocol::RTFP || !m.connection || !m.addressing) return;
   const auto handler = m.connection->getTransportHandler(*m.addressing);
   if (!handler) return;
@@ -87,7 +91,7 @@ void transportStage(ReceivedMessage& m) {
   }
 }
 
-void serviceStage(ReceivedMessage& m) {
+void serviceStage(ReceivedChain& m) {
   if (m.chain.owner != VelmoraProtocol::SACP || !m.connection || !m.addressing) return;
   const auto& service =
       static_cast<const ServiceProtocolHeader&>(*m.headers->at(VelmoraProtocol::SACP));
@@ -108,7 +112,7 @@ void serviceStage(ReceivedMessage& m) {
   }
 }
 
-void reprogrammingStage(ReceivedMessage& m) {
+void reprogrammingStage(ReceivedChain& m) {
   if (m.chain.owner != VelmoraProtocol::RRP || !m.connection || !m.addressing) return;
   const auto& rrp =
       static_cast<const RemoteReprogrammingProtocolHeader&>(*m.headers->at(VelmoraProtocol::RRP));
@@ -125,13 +129,19 @@ void reprogrammingStage(ReceivedMessage& m) {
 }
 
 // ---- data stages ----
+// Inlined into the one function that runs them (runData): every message
+// passes them all.
 
-void decodeStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void decodeStage(ReceivedData& m) {
   // A valid timing stays cached until something drops it; an invalid one is
   // derived again.
-  m.timing = m.state->timing ? *m.state->timing : m.transform->getTimingInfo(m.node);
+  if (m.state->timing) {
+    m.timing = *m.state->timing;
+  } else {
+    m.timing = m.transform->getTimingInfo(m.node);
+  }
   m.decodedTo =
-      DataProtocolHeader::parse(m.payload, m.start, m.end, m.node, m.sn, m.timing, *m.transform,
+      DataProtocolHeader::parse(m.payload, m.start, m.end, m.node, m.sn, *m.timing, *m.transform,
                                 *m.state, *m.samples, m.emptyCount, *m.configs, *m.commands);
 }
 
@@ -145,7 +155,7 @@ bool carriesOnlyStatus(const Sample& s) {
          s.io.empty() && s.custom.empty() && !s.gps;
 }
 
-void timingStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void timingStage(ReceivedData& m) {
   std::vector<Sample>& samples = *m.samples;
   TransformSample& transform = *m.transform;
   const uint32_t node = m.node;
@@ -170,7 +180,7 @@ void timingStage(ReceivedMessage& m) {
   const auto received = static_cast<uint32_t>(m.emptyCount + samples.size());
   // The node's last sequence number and times are written together, in one
   // lock for the message, once its timing is known.
-  const TimingSettings settings = transform.messageTiming(*m.state, received, m.sn, m.timing);
+  const TimingSettings settings = transform.messageTiming(*m.state, received, m.sn, *m.timing);
   if (settings.valid && received != settings.nodeSPM && !m.statusMessage) {
     VM_LOG(-1, "NodeID " << node << " (sn " << m.sn << "), sampleCount mismatch: received="
                          << received << ", expected=" << settings.nodeSPM);
@@ -190,7 +200,7 @@ void timingStage(ReceivedMessage& m) {
   }
 }
 
-void lostSampleStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void lostSampleStage(ReceivedData& m) {
   std::vector<Sample>& samples = *m.samples;
   TransformSample& transform = *m.transform;
   if (samples.empty()) return;
@@ -209,7 +219,7 @@ void lostSampleStage(ReceivedMessage& m) {
   if (m.state->interpolation) transform.setLastSample(m.node, samples.back());
 }
 
-void orientationStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void orientationStage(ReceivedData& m) {
   // The node's orientation engine (kept by this thread from message to
   // message while the registry stays as it was) follows the sensors its
   // configuration switches on and off.
@@ -240,7 +250,7 @@ void orientationStage(ReceivedMessage& m) {
   if (engine) engine->updateSamples(*m.samples, euler);
 }
 
-void nodeStatusStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void nodeStatusStage(ReceivedData& m) {
   if (!m.samples->empty()) m.transform->updateNodeStatus(*m.state, *m.samples);
 }
 
@@ -319,7 +329,7 @@ void routeResponse(const VelmoraCommands& container, uint32_t node, TransformSam
   }
 }
 
-void commandAnswerStage(ReceivedMessage& m) {
+[[gnu::always_inline]] inline void commandAnswerStage(ReceivedData& m) {
   // The containers stay in `commands` either way: flash and logging answers
   // reach those who asked through the source's listeners. I/O samples go
   // after the decoded ones and are not timed as part of the message.
@@ -336,52 +346,65 @@ void commandAnswerStage(ReceivedMessage& m) {
 
 // The one list of stages, in the order a message passes them.
 constexpr ReceiveStageRow kReceiveStages[] = {
-    {"transport", ReceivePart::Chain, &transportStage},
-    {"service", ReceivePart::Chain, &serviceStage},
-    {"reprogramming", ReceivePart::Chain, &reprogrammingStage},
-    {"data decode", ReceivePart::Data, &decodeStage},
-    {"timing and status merge", ReceivePart::Data, &timingStage},
-    {"lost-sample fill", ReceivePart::Data, &lostSampleStage},
-    {"orientation", ReceivePart::Data, &orientationStage},
-    {"node status", ReceivePart::Data, &nodeStatusStage},
-    {"command answers", ReceivePart::Data, &commandAnswerStage},
+    {"transport", ReceivePart::Chain, &transportStage, nullptr},
+    {"service", ReceivePart::Chain, &serviceStage, nullptr},
+    {"reprogramming", ReceivePart::Chain, &reprogrammingStage, nullptr},
+    {"data decode", ReceivePart::Data, nullptr, &decodeStage},
+    {"timing and status merge", ReceivePart::Data, nullptr, &timingStage},
+    {"lost-sample fill", ReceivePart::Data, nullptr, &lostSampleStage},
+    {"orientation", ReceivePart::Data, nullptr, &orientationStage},
+    {"node status", ReceivePart::Data, nullptr, &nodeStatusStage},
+    {"command answers", ReceivePart::Data, nullptr, &commandAnswerStage},
 };
 
 // The stages of one part, in the table's order, picked out when compiled:
 // every message runs them, and a walk of the whole table with a test and an
 // indirect call per row cost more than some of the stages.
-template <ReceivePart part, size_t... Row>
-void runStagesOf(ReceivedMessage& m, std::index_sequence<Row...>) {
-  ((kReceiveStages[Row].part == part ? kReceiveStages[Row].run(m) : void()), ...);
+template <size_t... Row>
+void runChainStagesOf(ReceivedChain& m, std::index_sequence<Row...>) {
+  ((kReceiveStages[Row].part == ReceivePart::Chain ? kReceiveStages[Row].chain(m) : void()), ...);
 }
 
-void runReceivePart(ReceivePart part, ReceivedMessage& m) {
-  constexpr auto rows = std::make_index_sequence<std::size(kReceiveStages)>();
-  if (part == ReceivePart::Data) {
-    runStagesOf<ReceivePart::Data>(m, rows);
-  } else {
-    runStagesOf<ReceivePart::Chain>(m, rows);
-  }
+template <size_t... Row>
+void runDataStagesOf(ReceivedData& m, std::index_sequence<Row...>) {
+  ((kReceiveStages[Row].part == ReceivePart::Data ? kReceiveStages[Row].data(m) : void()), ...);
 }
 
-size_t runData(std::span<const uint8_t> payload, size_t start, size_t end, uint32_t node,
-               uint32_t sn, TransformSample& transform, const NodeDecodingState& state,
-               std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-               std::vector<VelmoraCommands>& commands) {
-  if (start > end || end > payload.size()) return end;
-  ReceivedMessage m;
-  m.payload = payload;
-  m.start = start;
-  m.end = end;
-  m.node = node;
-  m.sn = sn;
-  m.transform = &transform;
-  m.state = &state;
-  m.samples = &samples;
-  m.configs = &configs;
-  m.commands = &commands;
-  runReceivePart(ReceivePart::Data, m);
+constexpr auto kReceiveRows = std::make_index_sequence<std::size(kReceiveStages)>();
+
+// The data stages over a message the caller has filled in (payload, range,
+// node, sequence number, transformer, state and vectors): one argument from
+// the entry points down to the stages. One copy, the stages inlined in it.
+[[gnu::noinline]] size_t runData(ReceivedData& m) {
+  if (m.start > m.end || m.end > m.payload.size()) return m.end;
+  runDataStagesOf(m, kReceiveRows);
   return m.decodedTo;
+}
+
+// The data part of a received message whose addressing header the caller has
+// found: the node's route kept up to date, the stages run, and the first
+// sample given the frame header's signal strength.
+[[gnu::always_inline]] inline size_t runHeadedData(ReceivedData& m,
+                                                   const AddressingProtocolHeader* addressing,
+                                                   const FrameEncapsulationHeader* framing) {
+  TransformSample& transform = *m.transform;
+  m.node = addressing ? addressing->source : 0;
+  m.sn = framing ? framing->sn : 0;
+  // Held by this thread's kept states for the message: its stages ask for
+  // no other.
+  m.state = &transform.messageDecodingState(m.node);
+  if (addressing && m.state->routed != addressing->routed) {
+    // Only a new node or a new route changes the store (and the state).
+    transform.setRouted(m.node, addressing->routed);
+    m.state = &transform.messageDecodingState(m.node);
+  }
+  const size_t pos = runData(m);
+  // Only the message's first sample carries its signal strength.
+  std::vector<Sample>& samples = *m.samples;
+  if (!samples.empty() && framing && framing->hasRSSI) {
+    transform.setRssi(*m.state, framing->rssi, samples.front());
+  }
+  return pos;
 }
 
 }  // namespace
@@ -394,7 +417,7 @@ GeneralProtocolHeader::Chain runChainStages(ProtocolConnection* connection,
                                             const std::shared_ptr<HeaderMap>& headers,
                                             const GeneralProtocolHeader::Chain& chain) {
   if (!connection || chain.owner == VelmoraProtocol::Invalid) return chain;
-  ReceivedMessage m;
+  ReceivedChain m;
   m.chain = chain;
   m.connection = connection;
   m.buffer = buffer;
@@ -402,7 +425,7 @@ GeneralProtocolHeader::Chain runChainStages(ProtocolConnection* connection,
   m.headers = headers;
   // A message without addressing is not acted on; looked up quietly.
   m.addressing = PeekHeader<AddressingProtocolHeader>(*headers, VelmoraProtocol::AP);
-  runReceivePart(ReceivePart::Chain, m);
+  runChainStagesOf(m, kReceiveRows);
   return m.chain;
 }
 
@@ -427,13 +450,35 @@ GeneralProtocolHeader::Chain ReceivePipeline::RunChainInto(ProtocolConnection* c
   return runChainStages(connection, buffer, end, kept, chain);
 }
 
+namespace {
+
+ReceivedData dataMessage(std::span<const uint8_t> payload, size_t start, size_t end,
+                         TransformSample& transform, std::vector<Sample>& samples,
+                         std::vector<VelmoraConfig>& configs,
+                         std::vector<VelmoraCommands>& commands) {
+  ReceivedData m;
+  m.payload = payload;
+  m.start = start;
+  m.end = end;
+  m.transform = &transform;
+  m.samples = &samples;
+  m.configs = &configs;
+  m.commands = &commands;
+  return m;
+}
+
+}  // namespace
+
 size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
                                 uint32_t node, uint32_t sn, TransformSample& transform,
                                 std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                                 std::vector<VelmoraCommands>& commands) {
   if (start > end || end > payload.size()) return end;
-  const NodeDecodingState& state = transform.messageDecodingState(node);
-  return runData(payload, start, end, node, sn, transform, state, samples, configs, commands);
+  ReceivedData m = dataMessage(payload, start, end, transform, samples, configs, commands);
+  m.node = node;
+  m.sn = sn;
+  m.state = &transform.messageDecodingState(node);
+  return runData(m);
 }
 
 size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
@@ -451,23 +496,23 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
   if (!addressing) AddressingProtocolHeader::getHeader(headers);
   const auto* framing = PeekHeader<FrameEncapsulationHeader>(headers, VelmoraProtocol::FEP);
   if (!framing) FrameEncapsulationHeader::getHeader(headers);
-  const uint32_t node = addressing ? addressing->source : 0;
-  const uint32_t sn = framing ? framing->sn : 0;
-  // Held by this thread's kept states for the message: its stages ask for
-  // no other.
-  const NodeDecodingState* state = &transform.messageDecodingState(node);
-  if (addressing && state->routed != addressing->routed) {
-    // Only a new node or a new route changes the store (and the state).
-    transform.setRouted(node, addressing->routed);
-    state = &transform.messageDecodingState(node);
+  ReceivedData m = dataMessage(payload, start, end, transform, samples, configs, commands);
+  return runHeadedData(m, addressing, framing);
+}
+
+size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
+                                const KeptHeaders& headers, TransformSample& transform,
+                                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
+                                std::vector<VelmoraCommands>& commands) {
+  // Both headers found through the index; a message without either takes
+  // the map's way, which logs the miss as it always has.
+  const auto* addressing = headers.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP);
+  const auto* framing = headers.Peek<FrameEncapsulationHeader>(VelmoraProtocol::FEP);
+  if (!addressing || !framing) {
+    return RunData(payload, start, end, headers.Map(), transform, samples, configs, commands);
   }
-  const size_t pos =
-      runData(payload, start, end, node, sn, transform, *state, samples, configs, commands);
-  // Only the message's first sample carries its signal strength.
-  if (!samples.empty() && framing && framing->hasRSSI) {
-    transform.setRssi(*state, framing->rssi, samples.front());
-  }
-  return pos;
+  ReceivedData m = dataMessage(payload, start, end, transform, samples, configs, commands);
+  return runHeadedData(m, addressing, framing);
 }
 
 }  // namespace velmora

@@ -49,6 +49,7 @@
 
 namespace velmora {
 
+class KeptHeaders;
 class ProtocolConnection;
 struct Sample;
 class TransformSample;
@@ -94,6 +95,13 @@ public:
   // returned ("Parsing DataProtocol: no addressing available", threshold 0).
   static size_t RunData(std::span<const uint8_t> payload, size_t start, size_t end,
                         const HeaderMap& headers, TransformSample& transform,
+                        std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
+                        std::vector<VelmoraCommands>& commands);
+  // The same with the headers a reader of stored messages keeps: both found
+  // through their index, no lookup in the map. A message without either
+  // header is decoded as by the map's form, with its log lines.
+  static size_t RunData(std::span<const uint8_t> payload, size_t start, size_t end,
+                        const KeptHeaders& headers, TransformSample& transform,
                         std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
                         std::vector<VelmoraCommands>& commands);
 };

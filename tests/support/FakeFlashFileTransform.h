@@ -87,7 +87,7 @@ public:
     dataCalls.push_back({start, end, false, node, sn});
     return Walk(record, start, end, configs);
   }
-  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, const HeaderMap&,
+  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, const KeptHeaders&,
                    std::vector<Sample>&, std::vector<VelmoraConfig>& configs,
                    std::vector<VelmoraCommands>&) override {
     dataCalls.push_back({start, end, true, 0, 0});

@@ -250,7 +250,7 @@ public:
                    std::vector<VelmoraCommands>&) override {
     return Decode(record, start, end, samples);
   }
-  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, const HeaderMap&,
+  size_t parseData(std::span<const uint8_t> record, size_t start, size_t end, const KeptHeaders&,
                    std::vector<Sample>& samples, std::vector<VelmoraConfig>&,
                    std::vector<VelmoraCommands>&) override {
     return Decode(record, start, end, samples);

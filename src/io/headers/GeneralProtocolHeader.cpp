@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
@@ -178,6 +179,39 @@ template <class Header>
   return SubProtocolHeader::parseInto(type, bytes, slot);
 }
 
+// A header of a data stream (addressing, frame encapsulation, data) that a
+// kept store's chain has not stored yet, read over directly where its slot
+// alone holds one of its class, and stored: its length, as the general path
+// takes it. The general path's other steps are nothing for these types (no
+// transport, service or reprogramming header; no result byte). Nothing
+// (nothing read or stored) leaves the header to the general path.
+template <class Header, class Store>
+[[gnu::always_inline]] inline std::optional<size_t> streamHeaderReadOver(
+    VelmoraProtocol type, std::span<const uint8_t> bytes, Store& store, StoredTypes& stored) {
+  if (stored.Has(type)) return std::nullopt;
+  std::shared_ptr<SubProtocolHeader>& slot = store.Slot(type);
+  SubProtocolHeader* const held = slot.get();
+  if (!held || slot.use_count() != 1 || !chainReadsOver<Header>(*held, typeid(*held), bytes)) {
+    return std::nullopt;
+  }
+  stored.AddNew(type);
+  return static_cast<size_t>(held->length);
+}
+
+template <class Store>
+[[gnu::always_inline]] inline std::optional<size_t> streamHeaderReadOver(
+    VelmoraProtocol type, std::span<const uint8_t> bytes, Store& store, StoredTypes& stored) {
+  switch (type) {
+    case VelmoraProtocol::AP:
+      return streamHeaderReadOver<AddressingProtocolHeader>(type, bytes, store, stored);
+    case VelmoraProtocol::FEP:
+      return streamHeaderReadOver<FrameEncapsulationHeader>(type, bytes, store, stored);
+    case VelmoraProtocol::QDP:
+      return streamHeaderReadOver<DataProtocolHeader>(type, bytes, store, stored);
+    default: return std::nullopt;
+  }
+}
+
 // withResultByte's check of a reprogramming answer, out of line: few chains
 // hold one.
 [[gnu::noinline]] SubProtocolHeader* answerWithResultByte(SubProtocolHeader* header, size_t pos,
@@ -200,10 +234,11 @@ template <class Header>
   return answerWithResultByte(header, pos, end);
 }
 
-// Both parses.
+// Both parses. Each kind of store has one caller: the parse is inlined there.
 template <class Store>
-GeneralProtocolHeader::Chain readChain(std::span<const uint8_t> buffer, size_t start, size_t end,
-                                       Store store, GeneralProtocolHeader::ChainSource source) {
+[[gnu::always_inline]] inline GeneralProtocolHeader::Chain readChain(
+    std::span<const uint8_t> buffer, size_t start, size_t end, Store store,
+    GeneralProtocolHeader::ChainSource source) {
   using Chain = GeneralProtocolHeader::Chain;
   VM_LOG(2, "GeneralProtocolHeader::parse: " << utils::toHexString(buffer, 0));
   StoredTypes stored;
@@ -238,6 +273,16 @@ GeneralProtocolHeader::Chain readChain(std::span<const uint8_t> buffer, size_t s
     };
 
     const auto type = static_cast<VelmoraProtocol>(field.type);
+    if constexpr (Store::kKept) {
+      // The usual header of a stored message, in a chain of the last one's
+      // shape.
+      if (const std::optional<size_t> length =
+              streamHeaderReadOver(type, message.subspan(pos), store, stored)) {
+        if (*length == 0) break;
+        pos += *length;
+        continue;
+      }
+    }
     if (type == VelmoraProtocol::RTFP &&
         source == GeneralProtocolHeader::ChainSource::Reassembled) {
       VM_LOG(0, "Error parsing header: nested transport header, header="

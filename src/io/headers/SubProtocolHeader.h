@@ -115,15 +115,22 @@ std::shared_ptr<Header> FindHeader(const HeaderMap& headers, VelmoraProtocol typ
 // header only while the map holds it: no reference count moves, and a header
 // of exactly that class is recognised without a walk of the class tree. The
 // first form casts an entry the reader has found.
+// The comparison of names and the walk, out of line: a message's readers
+// peek at headers of exactly their class.
 template <class Header>
-Header* PeekHeader(const std::shared_ptr<SubProtocolHeader>& entry) {
+[[gnu::noinline]] Header* PeekHeaderByName(SubProtocolHeader& header) {
+  if (typeid(header) == typeid(Header)) return static_cast<Header*>(&header);
+  return dynamic_cast<Header*>(&header);
+}
+
+template <class Header>
+[[gnu::always_inline]] inline Header* PeekHeader(const std::shared_ptr<SubProtocolHeader>& entry) {
   if (!entry) return nullptr;
   SubProtocolHeader& header = *entry;
   // The same type_info object first: a class has one in the library, and the
   // comparison of names is left for the rest.
-  const std::type_info& cls = typeid(header);
-  if (&cls == &typeid(Header) || cls == typeid(Header)) return static_cast<Header*>(&header);
-  return dynamic_cast<Header*>(&header);
+  if (&typeid(header) == &typeid(Header)) return static_cast<Header*>(&header);
+  return PeekHeaderByName<Header>(header);
 }
 
 template <class Header>

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/orientation/OrientationFilter.h"
@@ -26,6 +28,7 @@
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
+#include "io/headers/KeptHeaders.h"
 #include "io/headers/OrientationSensorChoice.h"
 #include "io/headers/QDPHeader.h"
 #include "support/Bytes.h"
@@ -217,6 +220,106 @@ TEST_F(DataProtocolMessage, SignalStrengthOnTheFirstSampleOnly) {
                            plain.commands);
   ASSERT_FALSE(plain.samples.empty());
   EXPECT_FALSE(plain.samples[0].hasRssi);
+}
+
+// A stored message's decoding finds its addressing and frame headers
+// through the kept headers' index; a map of the same headers gives the same
+// samples, positions and log lines, whether a header is there, missing or of
+// another class, on a new route or not.
+TEST(DataProtocolKeptHeaders, DecodeAsTheirMapDoes) {
+  struct Case {
+    const char* name;
+    bool addressing;         // an addressing header under its type
+    bool framing;            // a frame header under its type
+    bool strangeAddressing;  // a frame header under the addressing type
+    bool routed;
+    bool rssi;
+  };
+  const Case cases[] = {
+      {"both, signal strength", true, true, false, false, true},
+      {"both, no signal strength", true, true, false, false, false},
+      {"both, routed", true, true, false, true, true},
+      {"no frame header", true, false, false, false, false},
+      {"no addressing", false, true, false, false, true},
+      {"addressing of another class", false, true, true, false, true},
+      {"no header", false, false, false, false, false},
+  };
+  const Bytes payload = sampleMessage(kTriples, {triples(0), triples(1)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeaderMap map;
+    KeptHeaders kept;
+    const auto put = [&](VelmoraProtocol type, std::shared_ptr<SubProtocolHeader> header) {
+      map[type] = header;
+      kept.Slot(type) = std::move(header);
+    };
+    auto framing = std::make_shared<FrameEncapsulationHeader>(kSn);
+    framing->hasRSSI = c.rssi;
+    framing->rssi = -6000;
+    if (c.addressing) {
+      put(VelmoraProtocol::AP, std::make_shared<AddressingProtocolHeader>(kNode, 0, c.routed));
+    }
+    if (c.strangeAddressing) put(VelmoraProtocol::AP, framing);
+    if (c.framing) put(VelmoraProtocol::FEP, framing);
+
+    // One source name for both (it is in the log lines), one after the
+    // other: the orientation engines of the name start afresh for each.
+    const std::wstring name = L"COM-kept";
+    const auto run = [&](auto&& headers, std::vector<std::vector<std::string>>& lines,
+                         TransformSample& t) {
+      t.setVersion(kNode, test::versionReply(ServiceHardwareTypeID::Tarsyn3D));
+      t.addConfig(kNode, test::motionNodeConfig(200));
+      t.addConfig(kNode, test::setOf({test::radio(2000, 40, 1)}));
+      removeOrientationAlgorithms(name);
+      // Messages one after another, so the node's state moves on.
+      std::vector<Decoded> out(3);
+      for (uint32_t step = 0; step < out.size(); ++step) {
+        framing->sn = kSn + 40 * step;
+        test::LogCapture log{3};
+        Decoded& d = out[step];
+        d.pos = ReceivePipeline::RunData(payload, 0, payload.size(), headers, t, d.samples,
+                                         d.configs, d.commands);
+        lines.push_back(log.Messages());
+      }
+      removeOrientationAlgorithms(name);
+      return out;
+    };
+    TransformSample byMap{name, SourceKind::Serial};
+    TransformSample byIndex{name, SourceKind::Serial};
+    std::vector<std::vector<std::string>> mapLines;
+    std::vector<std::vector<std::string>> indexLines;
+    const std::vector<Decoded> want = run(std::as_const(map), mapLines, byMap);
+    const std::vector<Decoded> got = run(std::as_const(kept), indexLines, byIndex);
+    EXPECT_EQ(indexLines, mapLines);
+    for (size_t step = 0; step < want.size(); ++step) {
+      SCOPED_TRACE(step);
+      const Decoded& a = want[step];
+      const Decoded& b = got[step];
+      EXPECT_EQ(b.pos, a.pos);
+      EXPECT_EQ(b.configs.size(), a.configs.size());
+      EXPECT_EQ(b.commands.size(), a.commands.size());
+      ASSERT_EQ(b.samples.size(), a.samples.size());
+      for (size_t i = 0; i < a.samples.size(); ++i) {
+        const Sample& x = a.samples[i];
+        const Sample& y = b.samples[i];
+        EXPECT_EQ(y.seqNr, x.seqNr);
+        EXPECT_EQ(std::bit_cast<uint64_t>(y.timestamp), std::bit_cast<uint64_t>(x.timestamp));
+        EXPECT_EQ(y.lostSamples, x.lostSamples);
+        EXPECT_EQ(y.hasRssi, x.hasRssi);
+        EXPECT_EQ(y.rssi, x.rssi);
+        EXPECT_EQ(y.hasAccelerometer, x.hasAccelerometer);
+        EXPECT_EQ(y.accelerometer.x, x.accelerometer.x);
+        EXPECT_EQ(y.hasQuaternion, x.hasQuaternion);
+        EXPECT_EQ(y.quaternion.w, x.quaternion.w);
+        EXPECT_EQ(y.status.size(), x.status.size());
+      }
+    }
+    // The cases with both headers decode samples at all: the comparison is
+    // not one of two empty results.
+    if (c.addressing && c.framing) {
+      EXPECT_GT(byIndex.getLastSn(kNode), 0u);
+    }
+  }
 }
 
 // One sample per frame of 40 slots: consecutive messages are 40 apart.
