@@ -2,6 +2,7 @@
 // What a transformer keeps per node to estimate its battery charge: the last
 // battery readings and a short history of estimates that smooths them.
 
+#include <bit>
 #include <boost/circular_buffer.hpp>
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +73,18 @@ struct BatteryState {
   // The readings now are those of the last estimate (for `hardware`), and the
   // last entry repeated a history that was already full: estimating again
   // would give the last estimate, the last entry and the kept mean.
-  bool RepeatsLast(int32_t hardware) const;
+  // Inline: a motion node asks once a sample.
+  bool RepeatsLast(int32_t hardware) const {
+    // The entry repeated a full history, so the clamp saw the same newest
+    // entry and the same count it sees now; the history is still full of
+    // that entry (nothing changed it since: `valid` would have gone) and its
+    // mean is the one kept. Only the readings are compared per call.
+    return last.valid && last.steady && last.hardware == hardware &&
+           last.voltageBits == std::bit_cast<uint64_t>(batteryVoltage) &&
+           last.currentBits == std::bit_cast<uint64_t>(chargeCurrent) &&
+           last.statusVersion == statusVersion && last.powerInputPresent == powerInputPresent &&
+           last.powerInputFlags == powerInputFlags;
+  }
   // Records an estimate made from the readings now; `sizeBefore` and
   // `repeated` as the entry found the history.
   void KeepLast(int32_t hardware, double estimate, double entry, size_t sizeBefore, bool repeated);

@@ -523,6 +523,24 @@ TEST_F(Registry, SamplesThatDoNotStepTakeWhatOneUpdatePerSampleGives) {
          for (size_t i = 0; i < m.size(); ++i) accelerometerOnly(m, i);
        }),
        false},
+      // The first message no step reaches, with the samples such a run
+      // passes over or orients without taking their time; the first step
+      // after it goes from the last usable time.
+      {"a run without gyroscope values and samples it passes over", 1, false, 255, 255,
+       turning([&](std::vector<Sample>& m) {
+         for (size_t i = 0; i <= 10; ++i) accelerometerOnly(m, i);
+         m[1].timestamp = nan;
+         m[2].timeValid = false;
+         m[3].hasAccelerometer = false;  // compass only: oriented, its time not taken
+         m[3].SetCompass(north[0], north[1], north[2]);
+         m[4] = Sample{};  // no motion values: no orientation
+         m[4].SetTimestamp(0.025, true);
+         m[5].SetQuaternionOnly(Quaternion(0, 1, 0, 0));  // oriented by the node
+         m[6].timestamp = inf;
+         m[9].timestamp = nan;
+         m[10].timeValid = false;
+       }),
+       true},
       {"the gyroscope switched off: every sample levels", 1, false, 255, 10,
        turning([&](std::vector<Sample>& m) {
          for (size_t i = 0; i < m.size(); i += 2) accelerometerOnly(m, i);
