@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numeric>
 
+#include "data/SaturatingCast.h"
 #include "data/config/StatusConfig.h"
 
 namespace velmora {
@@ -74,6 +75,7 @@ void BatteryState::KeepLast(int32_t hardware, double estimate, double entry, siz
   last.powerInputPresent = powerInputPresent;
   last.powerInputFlags = powerInputFlags;
   last.estimate = estimate;
+  last.wholePercent = utils::saturatingCast<uint32_t>(estimate);
   last.entry = entry;
   last.sizeBefore = sizeBefore;
   last.repeated = repeated;

@@ -64,9 +64,10 @@ struct BatteryState {
     bool powerInputPresent = false;
     int32_t powerInputFlags = 0;
     double estimate = 0.0;
-    double entry = 0.0;     // the estimate as clamped into the history
-    size_t sizeBefore = 0;  // the history's size before the entry went in
-    bool repeated = false;  // the entry equalled the newest one before it, bit for bit
+    uint32_t wholePercent = 0;  // the estimate in whole percent, saturated: the raw value shown
+    double entry = 0.0;         // the estimate as clamped into the history
+    size_t sizeBefore = 0;      // the history's size before the entry went in
+    bool repeated = false;      // the entry equalled the newest one before it, bit for bit
   };
   LastEstimate last;
 
