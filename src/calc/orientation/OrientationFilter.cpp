@@ -233,9 +233,12 @@ void OrientationAlgorithmImpl::updateSamples(std::span<Sample> samples, bool eul
   const bool useCompass = settings.useCompass && compassState != kSwitchedOff;
   ImuFilter* const stepped = filter.get();
   // The leading samples no step reaches, without Euler angles to derive:
-  // all of an accelerometer-only node's.
+  // all of an accelerometer-only node's. Not looked for when the first
+  // sample has a gyroscope, as a motion node's samples all have: the loop
+  // below takes any sample as it comes.
   size_t from = 0;
-  if (stepped != nullptr && !gyroSwitchedOff && !euler) {
+  if (stepped != nullptr && !gyroSwitchedOff && !euler && !samples.empty() &&
+      !samples.front().hasGyroscope) {
     from = restingRunLocked(samples, *stepped, lastTime);
   }
   // The filter's orientation, asked once between two steps: a sample that
