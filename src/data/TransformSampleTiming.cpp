@@ -82,13 +82,13 @@ std::wstring paddedTime(double time) {
 // Whether a sample whose index follows the last one stamped by one, its time
 // and the last one both computed as index / rate + snTime + sampleOffset,
 // is always told one period on: its count of lost samples 0, no repeat and
-// no step back. The time's three roundings and the difference's err by at
-// most about 6 * 2^-53 * (2^32 / rate + |snTime| + |sampleOffset|); times
-// the rate that stays below 2^-9 while (|snTime| + |sampleOffset|) * rate
-// is at most 2^41, so the periods (difference * rate / 1 + 0.5) come out
-// within 1.5 +- 0.002: in [1, 2). The rate's bounds keep index / rate and
-// 1 / rate normal and finite; not a number fails every comparison. Other
-// moduli count periods of another length: always the whole way.
+// no step back. The two times' roundings (three each) move their
+// difference from 1 / rate by at most about 6 * 2^-53 * (2^32 / rate +
+// |snTime| + |sampleOffset|); times the rate that stays below 2^-9 while
+// (|snTime| + |sampleOffset|) * rate is at most 2^41, so the periods
+// (difference * rate / 1 + 0.5) come out within 1.5 +- 0.002: in [1, 2). The rate's bounds keep
+// index / rate and 1 / rate normal and finite; not a number fails every comparison. Other moduli
+// count periods of another length: always the whole way.
 bool steadySteps(double rate, double snTime, double sampleOffset, double modulo) {
   return modulo == 1.0 && rate >= 0x1p-20 && rate <= 0x1p40 &&
          (std::fabs(snTime) + std::fabs(sampleOffset)) * rate <= 0x1p41;
@@ -111,7 +111,8 @@ template <bool kPlaced, bool kStore>
   bool haveLast = run.haveLast;
   double last = run.last;
   // The index that continues the samples stamped here by one period, when
-  // the step to it is told without its arithmetic (none matches kNoStep).
+  // the step to it is told without its arithmetic; kNoStep, which no index
+  // matches, when it is not.
   constexpr uint64_t kNoStep = ~uint64_t{0};
   uint64_t next = kNoStep;
   const bool steady = kPlaced && kStore && steadySteps(rate, snTime, sampleOffset, modulo);
