@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numeric>
 
+#include "data/SaturatingCast.h"
 #include "data/config/StatusConfig.h"
 
 namespace velmora {
@@ -64,18 +65,6 @@ double BatteryState::PushEstimate(double entry) {
   return uniformMean;
 }
 
-bool BatteryState::RepeatsLast(int32_t hardware) const {
-  // The entry repeated a full history, so the clamp saw the same newest entry
-  // and the same count it sees now; the history is still full of that entry
-  // (nothing changed it since: `valid` would have gone) and its mean is the
-  // one kept. Only the readings are compared per call.
-  return last.valid && last.steady && last.hardware == hardware &&
-         last.voltageBits == std::bit_cast<uint64_t>(batteryVoltage) &&
-         last.currentBits == std::bit_cast<uint64_t>(chargeCurrent) &&
-         last.statusVersion == statusVersion && last.powerInputPresent == powerInputPresent &&
-         last.powerInputFlags == powerInputFlags;
-}
-
 void BatteryState::KeepLast(int32_t hardware, double estimate, double entry, size_t sizeBefore,
                             bool repeated) {
   last.valid = true;
@@ -86,6 +75,7 @@ void BatteryState::KeepLast(int32_t hardware, double estimate, double entry, siz
   last.powerInputPresent = powerInputPresent;
   last.powerInputFlags = powerInputFlags;
   last.estimate = estimate;
+  last.wholePercent = utils::saturatingCast<uint32_t>(estimate);
   last.entry = entry;
   last.sizeBefore = sizeBefore;
   last.repeated = repeated;

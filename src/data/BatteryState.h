@@ -2,6 +2,7 @@
 // What a transformer keeps per node to estimate its battery charge: the last
 // battery readings and a short history of estimates that smooths them.
 
+#include <bit>
 #include <boost/circular_buffer.hpp>
 #include <cstddef>
 #include <cstdint>
@@ -63,16 +64,28 @@ struct BatteryState {
     bool powerInputPresent = false;
     int32_t powerInputFlags = 0;
     double estimate = 0.0;
-    double entry = 0.0;     // the estimate as clamped into the history
-    size_t sizeBefore = 0;  // the history's size before the entry went in
-    bool repeated = false;  // the entry equalled the newest one before it, bit for bit
+    uint32_t wholePercent = 0;  // the estimate in whole percent, saturated: the raw value shown
+    double entry = 0.0;         // the estimate as clamped into the history
+    size_t sizeBefore = 0;      // the history's size before the entry went in
+    bool repeated = false;      // the entry equalled the newest one before it, bit for bit
   };
   LastEstimate last;
 
   // The readings now are those of the last estimate (for `hardware`), and the
   // last entry repeated a history that was already full: estimating again
   // would give the last estimate, the last entry and the kept mean.
-  bool RepeatsLast(int32_t hardware) const;
+  // Inline: a motion node asks once a sample.
+  bool RepeatsLast(int32_t hardware) const {
+    // The entry repeated a full history, so the clamp saw the same newest
+    // entry and the same count it sees now; the history is still full of
+    // that entry (nothing changed it since: `valid` would have gone) and its
+    // mean is the one kept. Only the readings are compared per call.
+    return last.valid && last.steady && last.hardware == hardware &&
+           last.voltageBits == std::bit_cast<uint64_t>(batteryVoltage) &&
+           last.currentBits == std::bit_cast<uint64_t>(chargeCurrent) &&
+           last.statusVersion == statusVersion && last.powerInputPresent == powerInputPresent &&
+           last.powerInputFlags == powerInputFlags;
+  }
   // Records an estimate made from the readings now; `sizeBefore` and
   // `repeated` as the entry found the history.
   void KeepLast(int32_t hardware, double estimate, double entry, size_t sizeBefore, bool repeated);

@@ -64,6 +64,9 @@ struct DecodingStateCache {
   // The thread's table through a plain pointer: reaching a thread-local
   // object with a destructor goes through its guard, each message; the
   // pointer, trivially made and never destroyed, is one thread-local read.
+  // Of the initial-exec model: a thread_local of a shared library is
+  // otherwise reached through a call (the dynamic model), and one pointer
+  // fits the static room a library loaded at run time gets.
   static DecodingStateCache& Get() {
     if (DecodingStateCache* cache = current) [[likely]] {
       return *cache;
@@ -72,7 +75,8 @@ struct DecodingStateCache {
   }
 
 private:
-  static inline thread_local DecodingStateCache* current = nullptr;
+  static inline thread_local DecodingStateCache* current
+      __attribute__((tls_model("initial-exec"))) = nullptr;
 
   [[gnu::noinline]] static DecodingStateCache& Make() {
     thread_local DecodingStateCache cache;
@@ -80,6 +84,21 @@ private:
     return cache;
   }
 };
+
+// The kept entry of the key when its state was taken at these counts, or
+// null: the path of nearly every message.
+[[gnu::always_inline]] inline const DecodingStateCache::Entry* keptEntry(DecodingStateCache& cache,
+                                                                         uint64_t instance,
+                                                                         uint32_t node,
+                                                                         uint64_t changes,
+                                                                         uint64_t custom) {
+  const DecodingStateCache::Entry* entry = cache.Find(instance, node);
+  if (entry != nullptr && entry->instance != 0 && entry->state->changes == changes &&
+      entry->state->customChanges == custom) [[likely]] {
+    return entry;
+  }
+  return nullptr;
+}
 
 // Counts the states taken by every transformer (NodeDecodingState::serial).
 std::atomic<uint64_t> statesTaken{0};
@@ -106,6 +125,13 @@ std::shared_ptr<const NodeDecodingState> TransformSample::decodingState(uint32_t
 }
 
 const NodeDecodingState& TransformSample::messageDecodingState(uint32_t node) {
+  // The kept state's path of keptDecodingState, without a call to it.
+  const uint64_t changes = decodingChanges_.load(std::memory_order_acquire);
+  const uint64_t custom = customChannelChanges();
+  if (const DecodingStateCache::Entry* entry =
+          keptEntry(DecodingStateCache::Get(), instance_, node, changes, custom)) [[likely]] {
+    return *entry->state;
+  }
   return *keptDecodingState(node);
 }
 
@@ -115,33 +141,33 @@ const std::shared_ptr<const NodeDecodingState>& TransformSample::keptDecodingSta
   const uint64_t changes = decodingChanges_.load(std::memory_order_acquire);
   const uint64_t custom = customChannelChanges();
   DecodingStateCache& cache = DecodingStateCache::Get();
-  DecodingStateCache::Entry* entry = cache.Find(instance_, node);
-  if (entry != nullptr && entry->instance != 0 && entry->state->changes == changes &&
-      entry->state->customChanges == custom) [[likely]] {
+  if (const DecodingStateCache::Entry* entry = keptEntry(cache, instance_, node, changes, custom))
+      [[likely]] {
     return entry->state;
   }
-  // Taking a new state is out of line: the kept state's path, once per
-  // message, sets up nothing for it.
-  const auto take = [&]() __attribute__((noinline)) {
-    if (entry == nullptr) {
-      cache.entries.resize(DecodingStateCache::kSlots);
-      entry = cache.Find(instance_, node);
-    }
+  // Taking a new state is out of line, its values passed rather than
+  // captured: the kept state's path, once per message, sets up nothing for
+  // it.
+  const auto take = [](TransformSample & t, DecodingStateCache & c, uint32_t n, uint64_t seen,
+                       uint64_t seenCustom) __attribute__((noinline))
+                        ->const std::shared_ptr<const NodeDecodingState>& {
+    if (c.entries.empty()) c.entries.resize(DecodingStateCache::kSlots);
+    DecodingStateCache::Entry* entry = c.Find(t.instance_, n);
     // Taken before the entry is touched: a failure leaves the table as it was.
-    auto state = takeDecodingState(node, changes, custom);
+    auto state = t.takeDecodingState(n, seen, seenCustom);
     if (entry->instance == 0) {
-      if (cache.used >= DecodingStateCache::kMaxStates) {
-        cache.Clear();
-        entry = cache.Find(instance_, node);
+      if (c.used >= DecodingStateCache::kMaxStates) {
+        c.Clear();
+        entry = c.Find(t.instance_, n);
       }
-      entry->instance = instance_;
-      entry->node = node;
-      ++cache.used;
+      entry->instance = t.instance_;
+      entry->node = n;
+      ++c.used;
     }
     entry->state = std::move(state);
+    return entry->state;
   };
-  take();
-  return entry->state;
+  return take(*this, cache, node, changes, custom);
 }
 
 const NodeDecodingState* TransformSample::currentDecodingState(uint32_t node) const {

@@ -9,7 +9,6 @@
 #include <numeric>
 
 #include "data/NodeDecodingState.h"
-#include "data/SaturatingCast.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
 #include "data/config/RadioConfig.h"
@@ -178,13 +177,12 @@ void TransformSample::updateBattery(BatteryState& state, ServiceHardwareTypeID h
   }
 
   const auto hardwareKey = static_cast<int32_t>(hardware);
-  double estimate = 0.0;
   double mean = 0.0;
   if (state.RepeatsLast(hardwareKey)) {
     // A steady battery: the same estimate, entry and mean as the last time.
-    estimate = state.last.estimate;
     mean = state.uniformMean;
   } else {
+    double estimate = 0.0;
     if (DeviceInfo::IsTarsynV(hardware) && state.statusVersion != -1) {
       estimate = batteryPercentageV(state);
     } else {
@@ -208,7 +206,8 @@ void TransformSample::updateBattery(BatteryState& state, ServiceHardwareTypeID h
     mean = state.PushEstimate(entry);
     state.KeepLast(hardwareKey, estimate, entry, n, repeated);
   }
-  const StatusValue percentage{1, mean, utils::saturatingCast<uint32_t>(estimate)};
+  // The estimate's whole percent as the last estimate keeps it.
+  const StatusValue percentage{1, mean, state.last.wholePercent};
   // The percentage's key is above the measurement keys: it usually goes at
   // the end, where a hint places it without a search.
   if (status.rbegin()->first < kBatteryPercentageKey) {

@@ -79,13 +79,30 @@ std::wstring paddedTime(double time) {
   return out.str();
 }
 
+// Whether a sample whose index follows the last one stamped by one, its time
+// and the last one both computed as index / rate + snTime + sampleOffset,
+// is always told one period on: its count of lost samples 0, no repeat and
+// no step back. The two times' roundings (three each) move their
+// difference from 1 / rate by at most about 6 * 2^-53 * (2^32 / rate +
+// |snTime| + |sampleOffset|); times the rate that stays below 2^-9 while
+// (|snTime| + |sampleOffset|) * rate is at most 2^41, so the periods
+// (difference * rate / 1 + 0.5) come out within 1.5 +- 0.002: in [1, 2). The rate's bounds keep
+// index / rate and 1 / rate normal and finite; not a number fails every comparison. Other moduli
+// count periods of another length: always the whole way.
+bool steadySteps(double rate, double snTime, double sampleOffset, double modulo) {
+  return modulo == 1.0 && rate >= 0x1p-20 && rate <= 0x1p40 &&
+         (std::fabs(snTime) + std::fabs(sampleOffset)) * rate <= 0x1p41;
+}
+
 // Stamps the samples from `at` on with their times, validity and counts of
 // lost samples, up to the first one a line is logged for: a loss (its count
 // set), a repeated time or a small step back. Returns its position, or the
 // end; that sample's time is not yet kept as the last. Placed: the samples'
-// indexes count periods of the rate.
+// indexes count periods of the rate. Inlined where it is called directly
+// (the receive road's stampMessage); sampleStampOf's pointers name copies.
 template <bool kPlaced, bool kStore>
-size_t stampSamples(std::span<Sample> samples, size_t at, TimingStampRun& run) {
+[[gnu::always_inline]] inline size_t stampSamples(std::span<Sample> samples, size_t at,
+                                                  TimingStampRun& run) {
   const double rate = run.rate;
   const double snTime = run.snTime;
   const double sampleOffset = run.sampleOffset;
@@ -93,12 +110,29 @@ size_t stampSamples(std::span<Sample> samples, size_t at, TimingStampRun& run) {
   const bool valid = run.valid;
   bool haveLast = run.haveLast;
   double last = run.last;
+  // The index that continues the samples stamped here by one period, when
+  // the step to it is told without its arithmetic; kNoStep, which no index
+  // matches, when it is not.
+  constexpr uint64_t kNoStep = ~uint64_t{0};
+  uint64_t next = kNoStep;
+  const bool steady = kPlaced && kStore && steadySteps(rate, snTime, sampleOffset, modulo);
   for (; at != samples.size(); ++at) {
     Sample& sample = samples[at];
     const double withinMessage = kPlaced ? static_cast<double>(sample.index) / rate : 0.0;
     const double time = withinMessage + snTime + sampleOffset;
     sample.timestamp = time;
     sample.timeValid = valid;
+    if constexpr (kPlaced && kStore) {
+      if (sample.index == next) {
+        // One period after the last time (steadySteps): a count of 0,
+        // neither a repeat nor a step back.
+        sample.lostSamples = 0;
+        last = time;
+        next = uint64_t{sample.index} + 1;
+        continue;
+      }
+      next = steady ? uint64_t{sample.index} + 1 : kNoStep;
+    }
     if (haveLast) {
       const double diff = time - last;
       // Whole periods since the last sample, rounded: one (the next sample,
@@ -532,8 +566,11 @@ void TransformSample::stampMessage(const NodeDecodingState& state, uint32_t sn,
   NodeReceiveSlot& slot = *state.slot;
   slot.lastSn = sn;
   TimingStampRun run(settings, slot.lastTimestamp);
-  if (const size_t at = sampleStampOf(run, true)(samples, 0, run); at != samples.size())
-      [[unlikely]] {
+  // Called directly, not through sampleStampOf's pointer: the stamping of a
+  // placed record's samples goes into this function's own loop.
+  const size_t at = run.rate != 0.0 ? stampSamples<true, true>(samples, 0, run)
+                                    : stampSamples<false, true>(samples, 0, run);
+  if (at != samples.size()) [[unlikely]] {
     stampTimeAndLost(state.node, samples, at, run, true);
   }
   slot.lastTimestamp = run.last;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/SaturatingCast.h"
@@ -466,6 +468,84 @@ TEST_F(SampleTimingTest, AMessagesSamplesAreComparedInTurn) {
       EXPECT_NE(lines[i].find(row.logged[i]), std::string::npos) << lines[i];
     }
     EXPECT_EQ(transformer->getLatestTimestamp(), row.keptAfter.value_or(0.0));
+  }
+}
+
+// A message's samples stamped at once give, bit for bit, what stamping them
+// one by one gives: times, validity, counts, the lines logged and the time
+// kept. Samples one period apart in a message are told without the periods'
+// arithmetic where their times are small enough next to the rate; the rows
+// hold runs of consecutive indexes at the edges of that (times and rates
+// near its bounds, beyond them, another modulo, not a number) among gaps,
+// repeats, a wrapped index and counts set before.
+TEST_F(SampleTimingTest, AMessageAtOnceEqualsItsSamplesOneByOne) {
+  const uint32_t top = std::numeric_limits<uint32_t>::max();
+  struct Row {
+    const char* what;
+    double rate;
+    double snTime;
+    double sampleOffset;
+    uint32_t modulo;
+    std::optional<double> last;
+    std::vector<uint32_t> indexes;
+    uint32_t lostBefore;  // every sample's count before it is stamped
+  };
+  const std::vector<uint32_t> run{0, 1, 2, 3, 4, 5, 6, 7};
+  const std::vector<uint32_t> mixed{3, 4, 5, 5, 6, 9, 10, 8, 9, 10, top - 1, top, 0, 1};
+  const Row rows[] = {
+      {"a message of 200 Hz after the one before", 200, 10.0, 0, 1, 9.98, {0, 1, 2, 3}, 0},
+      {"the first message of a node", 200, 10.0, 0, 1, {}, run, 0},
+      {"counts set before", 200, 10.0, 0, 1, 9.98, run, 7},
+      {"gaps, repeats, steps back and a wrapped index", 200, 10.0, 0, 1, 9.98, mixed, 2},
+      {"a sample offset", 128, 1234.5, -0.005, 1, {}, mixed, 0},
+      {"a negative time", 200, -3.0, 0, 1, -3.5, run, 1},
+      {"times just within the bound", 200, 0x1p41 / 200 - 1, 0, 1, {}, run, 3},
+      {"times past the bound", 200, 0x1p41 / 200 * 4, 0, 1, {}, run, 3},
+      {"times where a period is lost in their rounding", 200, 1e15, 0, 1, {}, run, 3},
+      {"the highest rate", 0x1p40, 1.0, 0, 1, {}, run, 3},
+      {"a rate past it", 0x1p41, 0.5, 0, 1, {}, run, 3},
+      {"the lowest rate", 0x1p-20, 0.0, 0, 1, {}, mixed, 3},
+      {"a rate below it", 0x1p-21, 0.0, 0, 1, {}, mixed, 3},
+      {"periods of four samples", 200, 10.0, 0, 4, 9.98, run, 3},
+      {"a time that is not a number", 200, kNaN, 0, 1, 9.98, run, 3},
+      {"an infinite time", 200, kInf, 0, 1, {}, run, 3},
+      {"an infinite rate", kInf, 10.0, 0, 1, {}, run, 3},
+      {"a negative rate", -200, 10.0, 0, 1, {}, run, 3},
+  };
+  const auto stamp = [&](const Row& row, bool atOnce) {
+    transformer->clearNodeIDs(kNode, false);
+    if (row.last) Timed(*row.last);
+    log.Clear();
+    TimingSettings settings;
+    static_cast<TimingInfo&>(settings) = timing(false, 1000, row.rate, 1);
+    settings.lowestModulo = row.modulo;
+    settings.snTime = row.snTime;
+    settings.sampleOffset = row.sampleOffset;
+    std::vector<Sample> message(row.indexes.size());
+    for (size_t i = 0; i < message.size(); ++i) {
+      message[i].SetSeqNrSlotIndex(7, 0, row.indexes[i]);
+      message[i].lostSamples = row.lostBefore;
+    }
+    if (atOnce) {
+      transformer->setTimeAndLost(kNode, message, settings, true);
+    } else {
+      for (Sample& sample : message) transformer->setTimeAndLost(kNode, sample, settings, true);
+    }
+    return std::tuple{message, log.Messages(), transformer->getLatestTimestamp()};
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto [one, oneLines, oneKept] = stamp(row, false);
+    const auto [all, allLines, allKept] = stamp(row, true);
+    for (size_t i = 0; i < all.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(std::bit_cast<uint64_t>(all[i].timestamp),
+                std::bit_cast<uint64_t>(one[i].timestamp));
+      EXPECT_EQ(all[i].timeValid, one[i].timeValid);
+      EXPECT_EQ(all[i].lostSamples, one[i].lostSamples);
+    }
+    EXPECT_EQ(allLines, oneLines);
+    EXPECT_EQ(std::bit_cast<uint64_t>(allKept), std::bit_cast<uint64_t>(oneKept));
   }
 }
 

@@ -118,8 +118,12 @@ struct KeptOrientationEngines {
 
 // The thread's table, reached through a plain pointer: a thread_local with a
 // destructor costs a second look-up of the thread's storage (its guard) on
-// every use, and the table is used once a message.
-thread_local KeptOrientationEngines* keptOfThread = nullptr;
+// every use, and the table is used once a message. Of the initial-exec
+// model: one load off the thread pointer instead of the dynamic model's
+// call, and small enough for the static room a library loaded at run time
+// gets.
+thread_local KeptOrientationEngines* keptOfThread __attribute__((tls_model("initial-exec"))) =
+    nullptr;
 
 struct KeptOrientationEnginesOwner {
   KeptOrientationEngines engines;
@@ -182,6 +186,44 @@ Quaternion OrientationAlgorithmImpl::update(const Sample& sample) {
   return stepLocked(sample, dt, settings.useCompass && compassState != kSwitchedOff);
 }
 
+namespace {
+
+// Lock held, with a filter and the node's gyroscope not switched off. The
+// loop of updateSamples over the samples from the first on, up to one with
+// a gyroscope: none of them steps (an accelerometer-only node keeps its
+// orientation), so each with a motion sensor and no orientation takes the
+// filter's present one, and the usable time of each with an accelerometer
+// becomes the last one, as stepsLocked would leave it. Without a call in the
+// loop the orientation stays in registers. Returns where it stopped.
+size_t restingRunLocked(std::span<Sample> samples, ImuFilter& filter, double& lastTime) {
+  const size_t end = samples.size();
+  size_t at = 0;
+  // The orientation is asked for only when a sample takes it.
+  for (;; ++at) {
+    if (at == end) return end;
+    const Sample& sample = samples[at];
+    if (sample.hasQuaternion) continue;
+    if (sample.hasGyroscope) return at;
+    if (sample.hasAccelerometer || sample.hasCompass) break;
+  }
+  const Quaternion resting = filter.getQuaternion();
+  for (; at != end; ++at) {
+    Sample& sample = samples[at];
+    if (sample.hasQuaternion) continue;
+    if (sample.hasGyroscope) break;
+    if (sample.hasAccelerometer) {
+      if (sample.timeValid && std::isfinite(sample.timestamp)) lastTime = sample.timestamp;
+    } else if (!sample.hasCompass) {
+      continue;
+    }
+    sample.quaternion = resting;
+    sample.hasQuaternion = true;
+  }
+  return at;
+}
+
+}  // namespace
+
 void OrientationAlgorithmImpl::updateSamples(std::span<Sample> samples, bool euler) {
   std::lock_guard lock(filterRegistry().mutex);
   // Under the lock nothing but the steps below changes the entry: what the
@@ -190,11 +232,20 @@ void OrientationAlgorithmImpl::updateSamples(std::span<Sample> samples, bool eul
   const bool gyroSwitchedOff = gyroState == kSwitchedOff;
   const bool useCompass = settings.useCompass && compassState != kSwitchedOff;
   ImuFilter* const stepped = filter.get();
+  // The leading samples no step reaches, without Euler angles to derive:
+  // all of an accelerometer-only node's. Not looked for when the first
+  // sample has a gyroscope, as a motion node's samples all have: the loop
+  // below takes any sample as it comes.
+  size_t from = 0;
+  if (stepped != nullptr && !gyroSwitchedOff && !euler && !samples.empty() &&
+      !samples.front().hasGyroscope) {
+    from = restingRunLocked(samples, *stepped, lastTime);
+  }
   // The filter's orientation, asked once between two steps: a sample that
   // does not step (an accelerometer-only node) takes the one before it.
   Quaternion current;
   bool currentKnown = false;
-  for (Sample& sample : samples) {
+  for (Sample& sample : samples.subspan(from)) {
     if (sample.hasQuaternion ||
         !(sample.hasAccelerometer || sample.hasCompass || sample.hasGyroscope)) {
       continue;

@@ -523,6 +523,24 @@ TEST_F(Registry, SamplesThatDoNotStepTakeWhatOneUpdatePerSampleGives) {
          for (size_t i = 0; i < m.size(); ++i) accelerometerOnly(m, i);
        }),
        false},
+      // The second message (from sample 7) no step reaches until its last
+      // sample, with the samples such a run passes over or orients without
+      // taking their time; the step after it, of a filter levelled by the
+      // first message, goes from the last usable time.
+      {"a run without gyroscope values and samples it passes over", 1, false, 255, 255,
+       turning([&](std::vector<Sample>& m) {
+         for (size_t i = 7; i <= 14; ++i) accelerometerOnly(m, i);
+         m[8].timestamp = inf;
+         m[9].timeValid = false;
+         m[10].hasAccelerometer = false;  // compass only: oriented, its time not taken
+         m[10].SetCompass(north[0], north[1], north[2]);
+         m[11] = Sample{};  // no motion values: no orientation
+         m[11].SetTimestamp(0.06, true);
+         m[12].SetQuaternionOnly(Quaternion(0, 1, 0, 0));  // oriented by the node
+         m[13].timestamp = nan;
+         m[14].timeValid = false;
+       }),
+       true},
       {"the gyroscope switched off: every sample levels", 1, false, 255, 10,
        turning([&](std::vector<Sample>& m) {
          for (size_t i = 0; i < m.size(); i += 2) accelerometerOnly(m, i);
