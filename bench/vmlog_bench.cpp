@@ -68,7 +68,7 @@ public:
                    std::vector<VelmoraCommands>&) override {
     return end;
   }
-  size_t parseData(std::span<const uint8_t>, size_t, size_t end, const HeaderMap&,
+  size_t parseData(std::span<const uint8_t>, size_t, size_t end, const KeptHeaders&,
                    std::vector<Sample>&, std::vector<VelmoraConfig>&,
                    std::vector<VelmoraCommands>&) override {
     return end;
