@@ -132,7 +132,7 @@ void CSVLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> sample
   Offer([&] { WriteSamples(node, samples); });
 }
 
-CSVLogWriter::NodeRows CSVLogWriter::RowsOf(uint32_t node) {
+const CSVLogWriter::NodeRows& CSVLogWriter::RowsOf(uint32_t node) {
   // Registrations are taken at every message, so their list stays short.
   TakeRegisteredNodes();
   const uint64_t nodes = NodesMark();
@@ -140,8 +140,13 @@ CSVLogWriter::NodeRows CSVLogWriter::RowsOf(uint32_t node) {
     const NodeRows& kept = nodeRows_[node];
     if (kept.stream != nullptr && kept.nodes == nodes && kept.files == streamChanges) return kept;
   }
+  return FindRows(node, nodes);
+}
+
+const CSVLogWriter::NodeRows& CSVLogWriter::FindRows(uint32_t node, uint64_t nodes) {
   CreateFiles(node);
-  NodeRows found;
+  NodeRows& found = foundRows_;
+  found = NodeRows();
   found.nodes = nodes;
   found.files = streamChanges;
   found.index = FileIndexOf(node);
@@ -160,7 +165,8 @@ CSVLogWriter::NodeRows CSVLogWriter::RowsOf(uint32_t node) {
 
 void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) {
   if (samples.empty()) return;
-  const NodeRows rows = RowsOf(node);
+  // Read at once: only RowsOf changes what it refers to.
+  const NodeRows& rows = RowsOf(node);
   const uint32_t index = rows.index;
   const ColumnSet& columns = *rows.columns;
   const LogColumns& selected = columns.Selection();
@@ -332,7 +338,7 @@ void CSVLogWriter::WriteString(uint32_t node, const std::wstring& text) {
 
 void CSVLogWriter::Close() {
   if (!closed) {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     WritePending();
     // A writer that never logs creates no file for its registered nodes.
     if (Logging()) {
@@ -354,7 +360,7 @@ void CSVLogWriter::Close() {
     }
   }
   LogWriter::Close();
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard lock(mutex);
   for (auto* files : {&gpsFiles, &statusFiles}) {
     for (auto& [index, stream] : *files) {
       if (stream) stream->Close();

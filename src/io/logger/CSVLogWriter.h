@@ -177,7 +177,9 @@ private:
   // rows show. Kept for a node with a prepared main file while NodesMark and
   // streamChanges stand: every message asks, and only a new context answer
   // or a file created, replaced or closed can change the answer.
-  NodeRows RowsOf(uint32_t node);
+  const NodeRows& RowsOf(uint32_t node);
+  // RowsOf for a node without kept rows, or whose kept rows are out of date.
+  const NodeRows& FindRows(uint32_t node, uint64_t nodes);
   // The samples of one node, in order: what depends only on the node is
   // looked up once.
   void WriteSamples(uint32_t node, std::span<const Sample> samples);
@@ -204,8 +206,10 @@ private:
   std::map<uint32_t, ColumnSet> fileColumns_;
   // The current selection's columns, for an index without a file.
   std::unique_ptr<ColumnSet> current_;
-  // RowsOf's answers by node ID (an entry without a stream keeps nothing).
+  // RowsOf's answers by node ID (an entry without a stream keeps nothing),
+  // and the last one not kept.
   std::vector<NodeRows> nodeRows_;
+  NodeRows foundRows_;
   // Side-file row text and main-file rows of the samples being written,
   // kept to reuse their storage.
   std::string row_;

@@ -195,7 +195,7 @@ void LogWriter::WriteToFile(std::span<const uint8_t> bytes, int64_t offset) {
 }
 
 void LogWriter::Close() {
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard lock(mutex);
   if (closed) {
     return;
   }
