@@ -225,7 +225,7 @@ void BVHLogWriter::Close() {
   std::wstring name;
   {
     // Waits for a sample being written: the pending frames are never lost.
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     if (closed) {
       return;
     }
@@ -235,7 +235,7 @@ void BVHLogWriter::Close() {
   LogWriter::Close();
   uint64_t frames = 0;
   {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     frames = frameCount;
   }
   if (!name.empty() && fileExists(name)) {

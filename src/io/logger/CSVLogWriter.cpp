@@ -132,19 +132,48 @@ void CSVLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> sample
   Offer([&] { WriteSamples(node, samples); });
 }
 
+const CSVLogWriter::NodeRows& CSVLogWriter::RowsOf(uint32_t node) {
+  // Registrations are taken at every message, so their list stays short.
+  TakeRegisteredNodes();
+  const uint64_t nodes = NodesMark();
+  if (node < nodeRows_.size()) {
+    const NodeRows& kept = nodeRows_[node];
+    if (kept.stream != nullptr && kept.nodes == nodes && kept.files == streamChanges) return kept;
+  }
+  return FindRows(node, nodes);
+}
+
+const CSVLogWriter::NodeRows& CSVLogWriter::FindRows(uint32_t node, uint64_t nodes) {
+  CreateFiles(node);
+  NodeRows& found = foundRows_;
+  found = NodeRows();
+  found.nodes = nodes;
+  found.files = streamChanges;
+  found.index = FileIndexOf(node);
+  found.columns = &ColumnsOf(found.index);
+  found.room = RowRoom(*found.columns);
+  found.nodeID = NodeDevice(node).GetNodeID();
+  const auto main = streams.find(found.index);
+  if (main != streams.end() && main->second) found.stream = main->second.get();
+  // A file not yet prepared is asked for again by the next message.
+  if (node < kKeptNodes && found.stream != nullptr && preparedFiles.count(found.index) != 0) {
+    if (nodeRows_.size() <= node) nodeRows_.resize(node + 1);
+    nodeRows_[node] = found;
+  }
+  return found;
+}
+
 void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) {
   if (samples.empty()) return;
-  CreateFiles(node);
-
-  const uint32_t index = FileIndexOf(node);
-  const ColumnSet& columns = ColumnsOf(index);
+  // Read at once: only RowsOf changes what it refers to.
+  const NodeRows& rows = RowsOf(node);
+  const uint32_t index = rows.index;
+  const ColumnSet& columns = *rows.columns;
   const LogColumns& selected = columns.Selection();
   const LogWriterCSVSettings& csv = settings_.csvSettings;
-  const uint32_t nodeID = NodeDevice(node).GetNodeID();
-  const auto main = streams.find(index);
-  CompressedWriter* const mainStream =
-      main != streams.end() && main->second ? main->second.get() : nullptr;
-  const size_t room = RowRoom(columns);
+  const uint32_t nodeID = rows.nodeID;
+  CompressedWriter* const mainStream = rows.stream;
+  const size_t room = rows.room;
   // A live file gets each row as it is made; a buffered one the rows of
   // the whole call in one write.
   const bool rowByRow = !IsBuffered();
@@ -309,7 +338,7 @@ void CSVLogWriter::WriteString(uint32_t node, const std::wstring& text) {
 
 void CSVLogWriter::Close() {
   if (!closed) {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     WritePending();
     // A writer that never logs creates no file for its registered nodes.
     if (Logging()) {
@@ -331,7 +360,7 @@ void CSVLogWriter::Close() {
     }
   }
   LogWriter::Close();
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard lock(mutex);
   for (auto* files : {&gpsFiles, &statusFiles}) {
     for (auto& [index, stream] : *files) {
       if (stream) stream->Close();
@@ -355,6 +384,8 @@ void CSVLogWriter::CreateFiles(uint32_t node) {
 void CSVLogWriter::PrepareFiles() {
   // A file (re)created below must not overtake rows held for it.
   WritePending();
+  // Files and their columns change below: what RowsOf kept is found again.
+  ++streamChanges;
   const LogWriterCSVSettings& csv = settings_.csvSettings;
   // With perNode the first sample of any node creates the files of every
   // node the source knows; a node it does not list gets no main file yet.

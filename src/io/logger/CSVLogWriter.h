@@ -157,6 +157,29 @@ private:
   // gathered over several calls); a failure is logged with the first
   // held row's time and node.
   void WritePending();
+  // What the rows of a node's samples need from the writer, as RowsOf
+  // found it.
+  struct NodeRows {
+    // NodesMark and streamChanges when found.
+    uint64_t nodes = 0;
+    uint64_t files = 0;
+    const ColumnSet* columns = nullptr;
+    // The node's main file; null when it has none (then nothing is kept).
+    CompressedWriter* stream = nullptr;
+    size_t room = 0;
+    uint32_t nodeID = 0;
+    uint32_t index = 0;
+  };
+  // Node IDs below this have their rows' needs kept.
+  static constexpr uint32_t kKeptNodes = 4096;
+  // Makes sure the node's files are created (CreateFiles) and finds its file
+  // index, its file's columns and stream, their row room and the node ID its
+  // rows show. Kept for a node with a prepared main file while NodesMark and
+  // streamChanges stand: every message asks, and only a new context answer
+  // or a file created, replaced or closed can change the answer.
+  const NodeRows& RowsOf(uint32_t node);
+  // RowsOf for a node without kept rows, or whose kept rows are out of date.
+  const NodeRows& FindRows(uint32_t node, uint64_t nodes);
   // The samples of one node, in order: what depends only on the node is
   // looked up once.
   void WriteSamples(uint32_t node, std::span<const Sample> samples);
@@ -183,6 +206,10 @@ private:
   std::map<uint32_t, ColumnSet> fileColumns_;
   // The current selection's columns, for an index without a file.
   std::unique_ptr<ColumnSet> current_;
+  // RowsOf's answers by node ID (an entry without a stream keeps nothing),
+  // and the last one not kept.
+  std::vector<NodeRows> nodeRows_;
+  NodeRows foundRows_;
   // Side-file row text and main-file rows of the samples being written,
   // kept to reuse their storage.
   std::string row_;

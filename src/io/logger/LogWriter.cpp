@@ -67,8 +67,11 @@ struct LogWriter::NodeCache {
   std::map<uint32_t, DeviceInfo> devices;
   std::vector<const DeviceInfo*> byNode;
   std::map<uint32_t, std::map<uint32_t, Channel>> customChannels;
+  // How often everything was forgotten: NodesMark.
+  uint64_t forgotten = 0;
 
   void Forget() {
+    ++forgotten;
     generation.reset();
     devices.clear();
     byNode.clear();
@@ -138,8 +141,7 @@ void LogWriter::SetContext(std::shared_ptr<const LogContext> context) {
       handed_.exchange(box.release(), std::memory_order_acq_rel));
 }
 
-void LogWriter::TakeContext() {
-  if (handed_.load(std::memory_order_acquire) == nullptr) return;
+void LogWriter::TakeHandedContext() {
   std::unique_ptr<std::shared_ptr<const LogContext>> taken(
       handed_.exchange(nullptr, std::memory_order_acq_rel));
   if (!taken) return;
@@ -149,8 +151,9 @@ void LogWriter::TakeContext() {
 
 void LogWriter::SetSourceInfo(const LogWriterSourceInfo& info) { settings_.sourceInfo = info; }
 
-bool LogWriter::Logging() const {
-  return settings_.fileSettings.enableLogging && !settings_.fileSettings.logfile.empty() && !closed;
+uint64_t LogWriter::NodesMark() {
+  cache_->Refresh(*context_);
+  return cache_->forgotten;
 }
 
 const DeviceInfo& LogWriter::NodeDevice(uint32_t node) {
@@ -192,11 +195,12 @@ void LogWriter::WriteToFile(std::span<const uint8_t> bytes, int64_t offset) {
 }
 
 void LogWriter::Close() {
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard lock(mutex);
   if (closed) {
     return;
   }
   closed = true;
+  ++streamChanges;
   for (auto& [index, stream] : streams) {
     if (stream) {
       stream->Close();
@@ -229,6 +233,7 @@ bool LogWriter::Create(uint32_t fileIndex, const std::wstring& nodeText) {
   const std::wstring name = CheckFileName(settings_, nodeText, file.logfilePostfix);
   const bool existed = fileExists(name);
   auto& entry = streams[fileIndex];
+  ++streamChanges;
   // The previous file of the index is finished before the new one opens: a
   // rotation may reopen the very same name, and a trailer written after the
   // new file truncated it would corrupt the new file.

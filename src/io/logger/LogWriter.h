@@ -32,6 +32,7 @@
 #include "dll/DebugLog.h"
 #include "dll/LogSettings.h"
 #include "io/logger/LogContext.h"
+#include "io/logger/WriterLock.h"
 
 namespace velmora {
 
@@ -147,17 +148,23 @@ protected:
   // base writes nothing.
   virtual void WriteBlock(std::span<const uint8_t> bytes, int64_t offset);
 
-  // Logging is on, has a file name, and the writer is open.
-  bool Logging() const;
+  // Logging is on, has a file name, and the writer is open. Asked by the
+  // gate for every input, so answered here.
+  bool Logging() const {
+    return settings_.fileSettings.enableLogging && !settings_.fileSettings.logfile.empty() &&
+           !closed;
+  }
   // The writer gate, for what a receiving thread hands the writer: nothing
   // while Logging is false; the writer lock is only tried, so a receiving
   // thread never waits for a busy writer (closing, or fed by another
   // thread) and the input is dropped with "mutex already locked", logged at
   // the caller. `write` runs under the lock unless Close got there first.
+  // Built into its caller: the input passes without a call of its own.
   template <class Write>
-  void Offer(Write&& write, std::source_location where = std::source_location::current()) {
+  [[gnu::always_inline]] inline void Offer(
+      Write&& write, std::source_location where = std::source_location::current()) {
     if (!Logging()) return;
-    std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+    std::unique_lock<WriterLock> lock(mutex, std::try_to_lock);
     if (!lock.owns_lock()) {
       VM_LOG_AT(where, 0, "mutex already locked");
       return;
@@ -180,8 +187,16 @@ protected:
   // NodeDevice. Under `mutex`.
   const std::map<uint32_t, Channel>& NodeCustomChannels(uint32_t node);
   // Takes a context handed over since the last input; under `mutex` or from
-  // the feeding thread.
-  void TakeContext();
+  // the feeding thread. Asked for every input: nothing handed costs one load.
+  void TakeContext() {
+    if (handed_.load(std::memory_order_acquire) != nullptr) TakeHandedContext();
+  }
+  // A number that differs from every earlier answer whenever what NodeDevice
+  // and NodeCustomChannels answer may have changed since (the context's count
+  // moved, another context was taken; every call for a context without a
+  // count); the same number while they stand. What a derived writer keeps
+  // from those answers holds while the number stands. Under `mutex`.
+  uint64_t NodesMark();
 
   LogWriterSettings settings_;
   // fileIndex (0 combined, else a node ID) -> its output; a null entry means
@@ -189,15 +204,25 @@ protected:
   std::map<uint32_t, std::shared_ptr<CompressedWriter>> streams;
   // Guards `streams` and the derived writer's file state. Not recursive.
   // Taken after the feeding source's own writer lock; the context may be
-  // asked under it, so a context never calls into a writer.
-  std::mutex mutex;
+  // asked under it, so a context never calls into a writer. A WriterLock:
+  // the gate tries it for every message.
+  WriterLock mutex;
   // Set once by Close under `mutex`; read without it before every write.
   std::atomic<bool> closed{false};
   std::wstring sourceName;
   std::atomic<bool> headerDone{false};
+  // Moves whenever a file of `streams` may have been replaced or closed
+  // (Create, Close) and whenever a derived writer changes what it keeps per
+  // file (it moves the count itself): a derived writer that keeps a
+  // stream's address or its file's columns between inputs compares it.
+  // Under `mutex`.
+  uint64_t streamChanges = 0;
 
 private:
   struct NodeCache;
+
+  // TakeContext once a context was handed over.
+  void TakeHandedContext();
 
   std::shared_ptr<const LogContext> context_;
   // A context handed over and not yet taken, in a box of its own: handing

@@ -164,7 +164,7 @@ void MATLogWriter::CreateFileOnFirstSample() {
     columnCount_ = GetColumnCount();
     countsUpdated_ = true;
   }
-  std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+  std::unique_lock lock(mutex, std::try_to_lock);
   if (!lock.owns_lock()) {
     // Only the naming and creation of the file wait for a later sample; the
     // sample itself is kept.
@@ -334,7 +334,7 @@ void MATLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> sample
   }
   const bool sizing = !countsUpdated_;
   TakeContext();
-  CreateFileOnFirstSample();
+  if (!fileCreated_) CreateFileOnFirstSample();
   if (sizing && !IsValid()) {
     // The columns sized to the nodes make sampleCount rows too large: the
     // first sample was admitted before, no later one is.
@@ -548,7 +548,7 @@ void MATLogWriter::Close() {
   }
   std::wstring name;
   {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     name = GetFileName();
   }
   LogWriter::Close();

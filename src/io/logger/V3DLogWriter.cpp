@@ -171,7 +171,7 @@ void V3DLogWriter::Close() {
   }
   {
     // Waits for a sample being written: the pending rows are never lost.
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     if (closed) {
       return;
     }

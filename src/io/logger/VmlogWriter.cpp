@@ -63,7 +63,7 @@ VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& 
       finalName_ = name;
     }
   }
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard lock(mutex);
   OpenVmlogFile(false);
   if (IsDownload()) {
     // Chunks land at fixed offsets behind the header: node information
@@ -103,7 +103,7 @@ VmlogWriter::VmlogWriter(const LogWriterSettings& settings, const std::wstring& 
 VmlogWriter::~VmlogWriter() { VmlogWriter::Close(); }
 
 void VmlogWriter::Close() {
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard lock(mutex);
   if (closed) {
     return;
   }
@@ -419,7 +419,7 @@ void VmlogWriter::WriteNodeInfo() {
     // Straight to the file, not through WriteToFile: node information must
     // not start a new file itself (with a small size limit every record of
     // it would, and each new file would want node information again).
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     if (closed) return;
     AppendToStream(records);
   }
@@ -473,7 +473,7 @@ void VmlogWriter::WriteBlock(std::span<const uint8_t> bytes, int64_t offset) {
   if (!IsDownload() &&
       (settings_.fileSettings.maxDuration > 0 || settings_.fileSettings.maxFileSize > 0)) {
     // A download is one node file: it is never split.
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     if (closed) return;
     if (LimitReached()) {
       CloseVmlogFile();
@@ -482,7 +482,7 @@ void VmlogWriter::WriteBlock(std::span<const uint8_t> bytes, int64_t offset) {
   }
   WriteNodeInfo();
 
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard lock(mutex);
   if (closed) return;
   if (offset == -1) {
     AppendToStream(bytes);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <locale>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -641,6 +642,80 @@ TEST(CSVLogWriter, KeptIdentityIsTheContextsAnswerAfterEveryKindOfChange) {
   ASSERT_EQ(lines.size(), expected.size());
   for (size_t k = 0; k < steps.size(); ++k)
     EXPECT_EQ(lines[k + 1], expected[k + 1]) << steps[k].change;
+}
+
+// Nodes taking turns, in one file and in a file each: every row names its
+// node as the context last had to be asked and reaches the file its index
+// holds at that moment, through each change that replaces what the writer
+// answered for the node before (the count moving, another context, a file
+// opened anew under the same index), and not through a change the count
+// does not show.
+TEST(CSVLogWriter, RowsOfNodesTakingTurnsFollowEveryChangeOfNodeOrFile) {
+  for (const bool perNode : {false, true}) {
+    SCOPED_TRACE(perNode ? "a file per node" : "one file");
+    TempDir dir;
+    auto source = std::make_shared<CountingSource>();
+    auto handed = std::make_shared<CountingSource>();
+    const auto identity = [](CountingSource& s, uint32_t node, uint32_t id) {
+      s.SetNode(node, VelmoraConfig(), CSVTestSource::NodeIdentity(id));
+    };
+    identity(*source, 3, 3);
+    identity(*source, 4, 4);
+    LogWriterSettings settings = settingsFor(dir.File("run.csv"), 0);
+    settings.csvSettings.perNode = perNode;
+    settings.csvSettings.columns = bareColumns();
+    settings.csvSettings.columns.nodeID = true;
+    settings.csvSettings.columns.accelerometer = true;
+    const auto fileOf = [&](uint32_t node) {
+      return perNode ? "run-" + std::to_string(node) + ".csv" : std::string("run.csv");
+    };
+    std::map<std::string, std::vector<std::string>> expected;
+    for (const uint32_t node : {3u, 4u}) expected[fileOf(node)] = {"timestamp,node-id,ax,ay,az"};
+    struct Step {
+      const char* change;
+      std::function<void(CSVLogWriter&)> apply;
+      // The rows that follow: node and the node ID the row shows.
+      std::vector<std::pair<uint32_t, const char*>> rows;
+    };
+    const std::vector<Step> steps{
+        {"first rows", [](CSVLogWriter&) {}, {{3, "3"}, {4, "4"}, {3, "3"}}},
+        {"identity changed, count standing",
+         [&](CSVLogWriter&) { identity(*source, 3, 7); },
+         {{4, "4"}, {3, "3"}}},
+        {"count moved", [&](CSVLogWriter&) { ++source->count; }, {{4, "4"}, {3, "7"}}},
+        {"another context handed over",
+         [&](CSVLogWriter& writer) {
+           identity(*handed, 3, 12);
+           identity(*handed, 4, 14);
+           handed->count = source->count.load();
+           writer.SetContext(handed);
+         },
+         {{3, "12"}, {4, "14"}}},
+        {"node 4's file opened anew",
+         [&](CSVLogWriter& writer) {
+           writer.Create(perNode ? 4 : 0, perNode ? L"4" : L"");
+           expected[fileOf(4)].clear();  // overwritten, its header written before
+         },
+         {{4, "14"}, {3, "12"}, {4, "14"}}},
+    };
+    {
+      CSVLogWriter writer(settings, L"COM3", source);
+      int time = 0;
+      for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply(writer);
+        for (const auto& [node, shows] : step.rows) {
+          ++time;
+          writer.ReceivedSample(node, accel(time));
+          expected[fileOf(node)].push_back(std::to_string(time) + ".0," + shows +
+                                           ",0.1,-9.81,0.02");
+        }
+      }
+    }
+    for (const auto& [file, lines] : expected) {
+      EXPECT_EQ(fileLines(dir.File(file)), lines) << file;
+    }
+  }
 }
 
 // Custom columns take the layouts of the node's serial number from the

@@ -225,7 +225,7 @@ public:
   }
   // Writes to the file of an index, as a format would.
   void Put(uint32_t index, const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     *streams.at(index) << text;
   }
 
@@ -327,7 +327,7 @@ class RecordFileWriter : public LogWriter {
 public:
   RecordFileWriter(const LogWriterSettings& settings, const std::wstring& source)
       : LogWriter(settings, source) {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     Create(0, L"");
     *streams.at(0) << "VMLOG";
   }
@@ -336,7 +336,7 @@ public:
 protected:
   void WriteBlock(std::span<const uint8_t> bytes, int64_t) override {
     if (closed) return;
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     const auto it = streams.find(0);
     if (it != streams.end() && it->second) {
       it->second->write(reinterpret_cast<const char*>(bytes.data()),
