@@ -32,7 +32,6 @@
 #include "dll/DebugLog.h"
 #include "dll/LogSettings.h"
 #include "io/logger/LogContext.h"
-#include "io/logger/WriterLock.h"
 
 namespace velmora {
 
@@ -164,7 +163,7 @@ protected:
   [[gnu::always_inline]] inline void Offer(
       Write&& write, std::source_location where = std::source_location::current()) {
     if (!Logging()) return;
-    std::unique_lock<WriterLock> lock(mutex, std::try_to_lock);
+    std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
     if (!lock.owns_lock()) {
       VM_LOG_AT(where, 0, "mutex already locked");
       return;
@@ -204,9 +203,8 @@ protected:
   std::map<uint32_t, std::shared_ptr<CompressedWriter>> streams;
   // Guards `streams` and the derived writer's file state. Not recursive.
   // Taken after the feeding source's own writer lock; the context may be
-  // asked under it, so a context never calls into a writer. A WriterLock:
-  // the gate tries it for every message.
-  WriterLock mutex;
+  // asked under it, so a context never calls into a writer.
+  std::mutex mutex;
   // Set once by Close under `mutex`; read without it before every write.
   std::atomic<bool> closed{false};
   std::wstring sourceName;
