@@ -112,6 +112,10 @@ int progressValue(uint32_t passes, uint32_t pass, uint64_t percentage) {
   return static_cast<int>(100.0 / passes * pass + static_cast<double>(percentage) / passes);
 }
 
+// The first position of a file of `size` bytes that shows `percent` percent
+// or more read (position * 100 / size): ceil(percent * size / 100).
+uint64_t percentStart(uint64_t percent, uint64_t size) { return (percent * size + 99) / 100; }
+
 std::wstring skippedText(uint64_t skipped) {
   return L"Error reading file. Skipped " + std::to_wstring(skipped) + L" bytes.";
 }
@@ -378,6 +382,11 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
       report(last, size == 0 ? L"Error opening file." : L"Converting...");
       bool written = false;
       uint64_t q = 0;
+      // The positions that show q percent read, [qFrom, qTo): a record that
+      // ends among them changes nothing on the bar, with no division.
+      const bool tracked = shown && size != 0;
+      uint64_t qFrom = 0;
+      uint64_t qTo = tracked ? percentStart(1, size) : 0;
       uint64_t skipped = 0;
       // One record parser for the pass: its vectors and headers are reused
       // from record to record.
@@ -430,9 +439,10 @@ void BinaryConverter::ConvertFile(uint32_t passes, std::stop_token stopToken) {
           for (const auto& config : *f.configs) {
             VM_LOG(-1, "parsing configuration at sn=" << f.sn << "\n" << config.ToString());
           }
-          const uint64_t now = size == 0 ? 0 : reader.GetPosition() * 100 / size;
-          if (now != q && shown) {
-            q = now;
+          if (const uint64_t at = reader.GetPosition(); tracked && (at < qFrom || at >= qTo)) {
+            q = at * 100 / size;
+            qFrom = percentStart(q, size);
+            qTo = percentStart(q + 1, size);
             last = progressValue(shownPasses, p, q);
             report(last, L"Converting...");
           }

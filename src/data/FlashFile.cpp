@@ -108,8 +108,9 @@ void FlashFile::Parse(std::span<const uint8_t> record, uint64_t typeOffset, uint
   SampleSlots::Lend lend(*samples);
   renew(configs);
   renew(commands);
-  serviceResponse.reset();
-  sourceInfo.reset();
+  // Mostly empty already: reset only what the last record set.
+  if (serviceResponse) serviceResponse.reset();
+  if (sourceInfo) sourceInfo.reset();
   const uint64_t size = record.size();
   const uint64_t p = typeOffset;
   if (p >= size || size - p < 2) {

@@ -178,7 +178,11 @@ bool instanceMatches(uint32_t mask, int32_t instance) {
 
 // ---- static helpers ----
 
-double TransformSample::snToTime(uint32_t sn, const TimingInfo& info, uint32_t& spm) {
+namespace {
+
+// snToTime's arithmetic, inlined into the receive road's messageTiming as
+// well: one body, so both give the same bits.
+[[gnu::always_inline]] inline double snTimeOf(uint32_t sn, const TimingInfo& info, uint32_t& spm) {
   if (!usableForSn(info)) {
     return 0.0;
   }
@@ -187,7 +191,7 @@ double TransformSample::snToTime(uint32_t sn, const TimingInfo& info, uint32_t& 
            static_cast<double>(spm) / info.rate;
   }
   if (info.alignToSampleGrid) {
-    return snToTimeOnSampleGrid(sn, info, spm);
+    return TransformSample::snToTimeOnSampleGrid(sn, info, spm);
   }
   const double slot = kTicks / info.slotFrequency;
   const double period = kTicks / info.rate;
@@ -197,6 +201,12 @@ double TransformSample::snToTime(uint32_t sn, const TimingInfo& info, uint32_t& 
   const double c = static_cast<double>(info.nSlots) * slot - (period - f);
   spm = c < 0 ? 0 : utils::saturatingCast<uint32_t>(c / period + 1);
   return (d - f) / kTicks;
+}
+
+}  // namespace
+
+double TransformSample::snToTime(uint32_t sn, const TimingInfo& info, uint32_t& spm) {
+  return snTimeOf(sn, info, spm);
 }
 
 double TransformSample::snToTimeOnSampleGrid(uint32_t sn, const TimingInfo& info, uint32_t& spm) {
@@ -539,7 +549,7 @@ TimingSettings TransformSample::messageTiming(const NodeDecodingState& state,
     if (state.frameCounter) {
       time = timing.rate != 0.0 ? static_cast<double>(sn) / timing.rate : 0.0;
     } else {
-      time = snToTime(timing.addFrameToSn ? sn + timing.nSlots : sn, timing, spm);
+      time = snTimeOf(timing.addFrameToSn ? sn + timing.nSlots : sn, timing, spm);
     }
     if (spm == samplesInMessage) [[likely]] {
       return TimingSettings{timing, time, spm};

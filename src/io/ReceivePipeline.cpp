@@ -61,8 +61,10 @@ struct ReceivedData {
   std::vector<Sample>* samples = nullptr;
   std::vector<VelmoraConfig>* configs = nullptr;
   std::vector<VelmoraCommands>* commands = nullptr;
-  // The node's timing for the message, set by the decoding.
-  std::optional<TimingInfo> timing;
+  // The node's timing for the message, set by the decoding: the state's own
+  // (which never changes once taken), or one derived into `derived`.
+  const TimingInfo* timing = nullptr;
+  std::optional<TimingInfo> derived;
   uint32_t emptyCount = 0;     // empty sample messages that produced no sample
   bool statusMessage = false;  // the message is one status-only sample
   size_t decodedTo = 0;        // where the decoder stopped
@@ -136,9 +138,9 @@ void reprogrammingStage(ReceivedChain& m) {
   // A valid timing stays cached until something drops it; an invalid one is
   // derived again.
   if (m.state->timing) {
-    m.timing = *m.state->timing;
+    m.timing = &*m.state->timing;
   } else {
-    m.timing = m.transform->getTimingInfo(m.node);
+    m.timing = &m.derived.emplace(m.transform->getTimingInfo(m.node));
   }
   m.decodedTo =
       DataProtocolHeader::parse(m.payload, m.start, m.end, m.node, m.sn, *m.timing, *m.transform,
@@ -366,7 +368,7 @@ void runChainStagesOf(ReceivedChain& m, std::index_sequence<Row...>) {
 }
 
 template <size_t... Row>
-void runDataStagesOf(ReceivedData& m, std::index_sequence<Row...>) {
+[[gnu::always_inline]] inline void runDataStagesOf(ReceivedData& m, std::index_sequence<Row...>) {
   ((kReceiveStages[Row].part == ReceivePart::Data ? kReceiveStages[Row].data(m) : void()), ...);
 }
 

@@ -192,6 +192,22 @@ private:
 
 // With dead reckoning on, two passes: values 0 to 50 in the first, 50 to
 // 100 in the second; SciPy reads the samples back.
+// Records far smaller than a hundredth of the log: the bar steps through
+// every percentage the records end in, each once and in order, none left out,
+// up to the last record's.
+TEST_F(BinaryConverterTest, TheBarShowsEveryPercentageOnce) {
+  const std::wstring input = NodeLog("in.vmlog", 3000);
+  const auto reports = Convert(input, Settings(dir.File("out.csv"), LogFileType::ByName));
+  ExpectCleanReports(reports, input);
+  const size_t shown = reports.size() - 2;  // "Writing file..." and "Finished." follow
+  for (size_t i = 1; i < shown; ++i) {
+    EXPECT_EQ(reports[i].value, static_cast<int>(i)) << "report " << i;
+  }
+  // The counted size rounds the log up to whole blocks of 100 bytes, so the
+  // last record ends just short of it.
+  EXPECT_GE(reports[shown - 1].value, 99);
+}
+
 TEST_F(BinaryConverterTest, MatConversionMakesTwoPasses) {
   const DeadReckoningScope deadReckoning(true);
   const std::wstring input = NodeLog("in.vmlog", 400);
