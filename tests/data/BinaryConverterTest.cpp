@@ -114,6 +114,17 @@ protected:
     return reports;
   }
 
+  // The highest percentage of a stopped conversion's reports, each checked
+  // not to be the writing pass's "Writing file...".
+  static int HighestBeforeWriting(const std::vector<Report>& reports) {
+    int highest = 0;
+    for (const auto& r : reports) {
+      EXPECT_NE(r.text, L"Writing file...");
+      highest = std::max(highest, r.value);
+    }
+    return highest;
+  }
+
   // A log of `records` sample records of node 1 (values 0, 1, ...) behind a
   // configuration record.
   std::wstring NodeLog(const std::string& name, uint32_t records) {
@@ -349,11 +360,7 @@ TEST_F(BinaryConverterTest, AStoppedOnePassMatConversionLeavesNoFile) {
     converter->StopConvertFile(true, true);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().text, L"Aborted.");
-    int highest = 0;
-    for (const auto& r : reports) {
-      EXPECT_NE(r.text, L"Writing file...");
-      highest = std::max(highest, r.value);
-    }
+    const int highest = HighestBeforeWriting(reports);
     if (interrupts) {
       EXPECT_LE(highest, 32) << "the pass ended at the stop";
     } else {
@@ -495,11 +502,7 @@ TEST_F(BinaryConverterTest, StopWithoutInterruptsFinishesThePass) {
     const auto reports = ConvertStoppedAtFirstReport(progress, input, outputs.File("out.mat"));
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().text, L"Aborted.");
-    int highest = 0;
-    for (const auto& r : reports) {
-      EXPECT_NE(r.text, L"Writing file...");
-      highest = std::max(highest, r.value);
-    }
+    const int highest = HighestBeforeWriting(reports);
     EXPECT_GE(highest, c.lowest) << "the first pass ran on";
     EXPECT_LE(highest, c.highest) << "no second pass";
     EXPECT_TRUE(BinaryConverter::Find(input));
@@ -520,11 +523,7 @@ TEST_F(BinaryConverterTest, StopWithInterruptsEndsThePassAtTheNextRecord) {
   const auto reports = ConvertStoppedAtFirstReport(progress, input, dir.File("out.mat"));
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back().text, L"Aborted.");
-  int highest = 0;
-  for (const auto& r : reports) {
-    EXPECT_NE(r.text, L"Writing file...");
-    highest = std::max(highest, r.value);
-  }
+  const int highest = HighestBeforeWriting(reports);
   EXPECT_LE(highest, 2) << "the pass ended at once";
   EXPECT_TRUE(log.Contains("Thread interrupt, aborting conversion"));
 }

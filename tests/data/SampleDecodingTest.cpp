@@ -57,6 +57,14 @@ protected:
   void SetUp() override { transformer->setSerialNr(kNode, test::serialReply(kSerial)); }
   void TearDown() override { TransformSample::removeCustomChannel(kSerial, -1); }
 
+  // A new transformer for the node, with no channel layouts: each row of a
+  // table starts from nothing the row before left.
+  void FreshTransformer() {
+    TransformSample::removeCustomChannel(kSerial, -1);
+    transformer = std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
+    transformer->setSerialNr(kNode, test::serialReply(kSerial));
+  }
+
   // Lays channel `number` of the node out as `layout`.
   void Layout(uint32_t number, const Channel& layout) {
     TransformSample::addCustomChannel(kSerial, static_cast<int32_t>(number), layout);
@@ -542,9 +550,7 @@ TEST_F(SampleDecodingTest, AKeptPlanDecodesAsTheFullCut) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TransformSample::removeCustomChannel(kSerial, -1);
-    transformer = std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
-    transformer->setSerialNr(kNode, test::serialReply(kSerial));
+    FreshTransformer();
     if (row.layouts.empty()) transformer->addConfig(kNode, test::motionNodeConfig(200));
     for (const auto& [number, layout] : row.layouts) Layout(number, layout);
     const Bytes first = sampleMessage(row.channels, row.first);
@@ -649,9 +655,7 @@ TEST_F(SampleDecodingTest, InPlaceAndOneCallDecodeAsCopiedOneByOne) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TransformSample::removeCustomChannel(kSerial, -1);
-    transformer = std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
-    transformer->setSerialNr(kNode, test::serialReply(kSerial));
+    FreshTransformer();
     transformer->addConfig(kNode, test::motionNodeConfig(200));
     for (const auto& [number, layout] : row.layouts) Layout(number, layout);
     const Bytes first = sampleMessage(row.channels, row.first);
@@ -1138,9 +1142,7 @@ TEST_F(SampleDecodingTest, AKeptLayoutDecodedWithoutADecoderIsDecodedAsByOne) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TransformSample::removeCustomChannel(kSerial, -1);
-    transformer = std::make_shared<TransformSample>(L"COM7", SourceKind::Serial);
-    transformer->setSerialNr(kNode, test::serialReply(kSerial));
+    FreshTransformer();
     transformer->addConfig(kNode, test::motionNodeConfig(200));
     TimingInfo timing;
     timing.valid = true;
