@@ -14,6 +14,7 @@
 #include <vector>
 
 class wxDC;
+class wxGraphicsContext;
 class mpWindow;
 
 // What a layer is; the window keeps its layers ordered by kind.
@@ -109,7 +110,7 @@ public:
 
 private:
   void DrawVertices(wxDC& dc);
-  void DrawStrokes(wxDC& dc, PlotRun run);
+  void DrawStrokes(wxGraphicsContext& context);
 
   bool hasVisiblePoints_ = false;
   PlotVisibleRange visibleRange_;
