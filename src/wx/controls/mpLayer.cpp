@@ -1,5 +1,6 @@
 #include "wx/controls/mpLayer.h"
 
+#include "wx/controls/PlotSpanPainter.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpWindow.h"
 
@@ -210,18 +211,38 @@ void mpFXY::DrawStrokes(wxGraphicsContext& context) {
   const int before = width / 2;
   wxGraphicsPath boxes = context.CreatePath();
   wxGraphicsPath lines = context.CreatePath();
+  bool anyBox = false;
   bool anyLine = false;
   PlotVertex lineEnd{-2, 0};
-  for (const PlotStroke& s : strokes_) {
-    if (s.span) {
-      boxes.AddRectangle(s.a.x - before, s.a.y - before, width, s.b.y - s.a.y + width);
-      continue;
+  {
+    // Written before the context draws anything more.
+    PlotSpanPainter painter(context);
+    painter.SetColour(pen_.GetColour());
+    for (const PlotStroke& s : strokes_) {
+      if (s.span) {
+        const int h = s.b.y - s.a.y + width;
+        if (painter.Ok()) {
+          painter.Fill(s.a.x - before, s.a.y - before, width, h);
+        } else {
+          boxes.AddRectangle(s.a.x - before, s.a.y - before, width, h);
+          anyBox = true;
+        }
+        continue;
+      }
+      if (!anyLine || s.a != lineEnd) lines.MoveToPoint(s.a.x, s.a.y);
+      lines.AddLineToPoint(s.b.x, s.b.y);
+      lineEnd = s.b;
+      anyLine = true;
     }
-    if (!anyLine || s.a != lineEnd) lines.MoveToPoint(s.a.x, s.a.y);
-    lines.AddLineToPoint(s.b.x, s.b.y);
-    lineEnd = s.b;
-    anyLine = true;
   }
+  if (anyBox) FillBoxes(context, boxes);
+  if (anyLine) {
+    context.SetPen(pen_);
+    context.StrokePath(lines);
+  }
+}
+
+void mpFXY::FillBoxes(wxGraphicsContext& context, const wxGraphicsPath& boxes) {
   context.SetBrush(context.CreateBrush(wxBrush(pen_.GetColour(), wxBRUSHSTYLE_SOLID)));
   // The context moves a path half a pixel for a pen of odd width, so that a
   // line lies on pixel centres; boxes on pixel edges must stay where they are.
@@ -233,8 +254,4 @@ void mpFXY::DrawStrokes(wxGraphicsContext& context) {
   }
   context.FillPath(boxes, wxWINDING_RULE);  // neighbouring boxes overlap
   if (offset) context.PopState();
-  if (anyLine) {
-    context.SetPen(pen_);
-    context.StrokePath(lines);
-  }
 }

@@ -15,6 +15,7 @@
 
 class wxDC;
 class wxGraphicsContext;
+class wxGraphicsPath;
 class mpWindow;
 
 // What a layer is; the window keeps its layers ordered by kind.
@@ -111,6 +112,7 @@ public:
 private:
   void DrawVertices(wxDC& dc);
   void DrawStrokes(wxGraphicsContext& context);
+  void FillBoxes(wxGraphicsContext& context, const wxGraphicsPath& boxes);
 
   bool hasVisiblePoints_ = false;
   PlotVisibleRange visibleRange_;
