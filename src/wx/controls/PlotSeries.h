@@ -90,6 +90,7 @@ private:
   std::size_t size_ = 0;
   std::mutex lock_;
   std::size_t readPos_ = 0;
+  bool ordered_ = true;  // no x below the one before (nor NaN) since the series was empty
   bool boundsValid_ = false;
   bool minRangeFound_ = false;
   double xmin_ = -1;

@@ -61,7 +61,7 @@ void mpInfoLegend::Plot(wxDC& dc, mpWindow& w) {
     int height = g;
     for (mpLayer* layer : listed) {
       wxCoord tw = 0, th = 0;
-      dc.GetTextExtent(layer->GetName(), &tw, &th);
+      w.TextExtent(dc, layer->GetName(), tw, th);
       widest = std::max(widest, static_cast<int>(tw));
       height += th;
     }
@@ -87,7 +87,7 @@ void mpInfoLegend::Plot(wxDC& dc, mpWindow& w) {
   int row = 0;
   for (mpLayer* layer : listed) {
     wxCoord tw = 0, th = 0;
-    dc.GetTextExtent(layer->GetName(), &tw, &th);
+    w.TextExtent(dc, layer->GetName(), tw, th);
     const int lineY = y + row * th + th / 2 + g;
     dc.SetPen(layer->GetPen());
     dc.DrawLine(x + g, lineY, x + s + g, lineY);

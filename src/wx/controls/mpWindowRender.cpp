@@ -206,9 +206,24 @@ void mpWindow::RenderBitmap() {
   }
 }
 
+void mpWindow::TextExtent(wxDC& dc, const wxString& text, wxCoord& width, wxCoord& height) {
+  // Labels change with the view; a long life of zooming must not grow this.
+  constexpr std::size_t kMostTexts = 512;
+  const auto kept = textExtents_.find(text);
+  if (kept != textExtents_.end()) {
+    width = kept->second.x;
+    height = kept->second.y;
+    return;
+  }
+  dc.GetTextExtent(text, &width, &height);
+  if (textExtents_.size() >= kMostTexts) textExtents_.clear();
+  textExtents_.emplace(text, wxSize(width, height));
+}
+
 void mpWindow::UpdateScaleFactors(wxDC& dc) {
   if (!scaleStale_) return;
   scaleStale_ = false;
+  textExtents_.clear();
   const wxSize length(6912, 6912);
   windowToDC_ = MpWindowRatio(dc.FromDIP(ToDIP(length)).x);
   dcToWindow_ = MpWindowRatio(FromDIP(dc.ToDIP(length)).x);
@@ -269,7 +284,10 @@ bool mpWindow::ExportTo(const wxString& path) {
   {
     wxMemoryDC dc(bitmap);
     dc.SetFont(font);
+    // Texts are measured in the export's font, then in the screen's again.
+    textExtents_.clear();
     DrawLayers(dc);
+    textExtents_.clear();
   }
   // The image library reports a failed save or an unknown extension itself.
   return bitmap.ConvertToImage().SaveFile(path);

@@ -256,4 +256,28 @@ TEST(PlotSeries, RewindSearchesDownwardAcrossBlocks) {
   EXPECT_EQ(unordered.GetReadPosition(), block + 100);
 }
 
+// A series whose x never falls is searched by halving: it must land where
+// the walk down from the newest point does, repeated x values, a replaced
+// last point and trimmed blocks included.
+TEST(PlotSeries, RewindOfAnOrderedSeriesMatchesTheWalkDown) {
+  const auto walkDown = [](const PlotSeries& s, double x) {
+    for (std::size_t i = s.GetSize(); i-- > 1;)
+      if (s.GetX(i) < x) return i;
+    return std::size_t{0};
+  };
+  PlotSeries s;
+  for (int i = 0; i < 3000; ++i) s.AddData(std::floor(i / 3.0) * 0.5, i, false);
+  s.AddData(2000, 0, false);
+  s.AddData(1000.25, 0, true);  // still in order
+  s.KeepLast(2500);
+  for (double x = -1; x < 1002; x += 0.125) {
+    s.Rewind(x);
+    ASSERT_EQ(s.GetReadPosition(), walkDown(s, x)) << x;
+  }
+  // A replaced point that goes back leaves the order for good.
+  s.AddData(3, 0, true);
+  s.Rewind(500);
+  EXPECT_EQ(s.GetReadPosition(), s.GetSize() - 1);
+}
+
 }  // namespace velmora::plot_series_test
