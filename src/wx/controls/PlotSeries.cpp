@@ -14,6 +14,7 @@ void PlotSeries::Append(double x, double y) {
   if (size_ > 0 && !(x >= At(size_ - 1).x)) ordered_ = false;  // also a NaN x
   blocks_[k >> kBlockShift][k & (kBlockPoints - 1)] = {x, y};
   ++size_;
+  if (limit_ > 0 && size_ > limit_ + kBlockPoints) KeepLast(limit_);
 }
 
 void PlotSeries::Clear() {

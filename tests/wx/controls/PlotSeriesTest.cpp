@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -278,6 +279,28 @@ TEST(PlotSeries, RewindOfAnOrderedSeriesMatchesTheWalkDown) {
   s.AddData(3, 0, true);
   s.Rewind(500);
   EXPECT_EQ(s.GetReadPosition(), s.GetSize() - 1);
+}
+
+// A series with a point limit stays bounded however long it grows: past the
+// limit and one block it drops its oldest points, keeping the newest.
+TEST(PlotSeries, APointLimitBoundsTheSeries) {
+  const std::size_t block = PlotSeries::kBlockPoints;
+  for (const std::size_t limit : {std::size_t{5000}, block, std::size_t{1}}) {
+    PlotSeries s;
+    s.SetPointLimit(limit);
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < 20 * block; ++i) {
+      s.AddData(static_cast<double>(i), 1, false);
+      most = std::max(most, s.GetSize());
+    }
+    EXPECT_LE(most, limit + block) << limit;
+    EXPECT_GE(s.GetSize(), limit) << limit;
+    EXPECT_EQ(s.GetX(s.GetSize() - 1), static_cast<double>(20 * block - 1)) << limit;
+    EXPECT_EQ(s.GetX(0), static_cast<double>(20 * block - s.GetSize())) << limit;
+  }
+  PlotSeries unbounded;
+  for (std::size_t i = 0; i < 3 * block; ++i) unbounded.AddData(static_cast<double>(i), 1, false);
+  EXPECT_EQ(unbounded.GetSize(), 3 * block);
 }
 
 }  // namespace velmora::plot_series_test
