@@ -12,6 +12,7 @@
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
 
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
@@ -314,7 +315,17 @@ void mpWindow::OnDPIChanged(wxDPIChangedEvent& event) {
 }
 
 void mpWindow::PaintAll() {
-  for (mpWindow* w : LiveWindows()) w->CallAfter([w] { w->Paint(); });
+  // One deferred call for every window rather than one each: each call the
+  // toolkit runs costs it a pass over its idle handlers, and a step queued
+  // while one waits adds nothing to it. Windows made or gone meanwhile are
+  // those of the list when it runs.
+  static bool queued = false;
+  if (queued || !wxTheApp) return;
+  queued = true;
+  wxTheApp->CallAfter([] {
+    queued = false;
+    for (mpWindow* w : LiveWindows()) w->Paint();
+  });
 }
 
 void mpWindow::SetRendererAll(int type, bool antialias) {
