@@ -2,7 +2,7 @@
 // of 100,000 GNSS points or dead-reckoning steps on the world map: the first
 // update that sends the whole track, and each later update after one new
 // point, with markers on (only new points and a joining one are sent) and
-// off (the whole track every time). Counters: the bytes of script text one
+// off (only the new points: the page keeps the line). Counters: the bytes of script text one
 // update hands to the page.
 #include <benchmark/benchmark.h>
 

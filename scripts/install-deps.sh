@@ -35,6 +35,8 @@ packages=(
   # The GUI program (wxWidgets 3.2 on GTK 3, its web view for the map, OpenGL
   # through Mesa) and its tests under a virtual X server.
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgl1-mesa-dri xvfb xauth
+  # The plots fill their curves' columns straight into Cairo's image surface.
+  libcairo2-dev
   # The map page's Leaflet, copied into the resource archive.
   libjs-leaflet
   # The tracker's 3D view: projection, camera and un-projection from GLU.

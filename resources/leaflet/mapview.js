@@ -243,6 +243,30 @@ function setPDRTrack(node, positions, tip) {
   vmSetTrack(node, 'pdr', positions, tip);
 }
 
+// Points added to a line the page holds (set by setGPSTrack or
+// setPDRTrack), with the line's new tool tip.
+function vmExtendTrack(node, kind, positions, tip) {
+  var n = vmNode(node);
+  if (!n[kind]) return vmSetTrack(node, kind, positions, tip);
+  positions.forEach(function(position) {
+    n[kind].addLatLng(position);
+  });
+  n[kind].setTooltipContent(tip);
+  return n;
+}
+
+function extendGPSTrack(node, positions, tip) {
+  var n = vmExtendTrack(node, 'gps', positions.slice().reverse(), tip);
+  if (positions.length) {
+    n.last = positions[0];
+    vmShowFix(n);
+  }
+}
+
+function extendPDRTrack(node, positions, tip) {
+  vmExtendTrack(node, 'pdr', positions, tip);
+}
+
 function fitBounds(bounds) {
   if (!vm.map) return;
   vm.map.fitBounds(bounds, {padding: [20, 20], maxZoom: vm.image ? 4 : 18});

@@ -219,7 +219,12 @@ void MapTracks::SendGPSTracks(MapScripts& out) {
       CloseScriptArrays({&positions, &headings, &tips, &flags});
       AppendTrackCall(out, "appendGPSTrack", node, {&positions, &headings, &tips, &flags});
     } else {
+      // The page keeps the line: the whole track once, then only the points
+      // added since (newest first, as the whole one).
+      const bool extend = !points.empty() && points.front().sent;
       for (auto point = points.rbegin(); point != points.rend(); ++point) {
+        if (point->sent) break;
+        point->sent = true;
         const GPSsample& gps = point->gps;
         if (!std::isfinite(gps.latitude) || !std::isfinite(gps.longitude)) continue;
         ExtendTrackBounds(gps.latitude, gps.longitude);
@@ -228,7 +233,7 @@ void MapTracks::SendGPSTracks(MapScripts& out) {
       }
       CloseScriptArrays({&positions});
       const wxString summary = TrackSummary("GNSS Track", node, points.size());
-      AppendTrackCall(out, "setGPSTrack", node, {&positions, &summary});
+      AppendTrackCall(out, extend ? "extendGPSTrack" : "setGPSTrack", node, {&positions, &summary});
     }
   }
   AutoFitTracks(out);
@@ -245,9 +250,13 @@ void MapTracks::SendPDRTracks(MapScripts& out) {
   for (auto& [node, steps] : pdrTracks_) {
     wxString positions = "[", headings = "[", tips = "[", flags = "[";
     const bool markers = settings_.showPDRmarkers;
+    // Without markers the page keeps the line: the whole track once, then
+    // only the steps added since.
+    const bool extend = !markers && !steps.empty() && steps.front().sent;
     size_t emitted = 0;
     for (size_t i = 0; i < steps.size(); ++i)
-      emitted += !(markers && steps[i].sent && i + 1 < steps.size() && steps[i + 1].sent);
+      emitted += !(markers && steps[i].sent && i + 1 < steps.size() && steps[i + 1].sent) &&
+                 !(extend && steps[i].sent);
     if (markers) {
       ReserveArrays(emitted, {&positions, &headings, &tips, &flags});
     } else {
@@ -256,6 +265,8 @@ void MapTracks::SendPDRTracks(MapScripts& out) {
     for (size_t i = 0; i < steps.size(); ++i) {
       StoredStep& stored = steps[i];
       if (markers && stored.sent && i + 1 < steps.size() && steps[i + 1].sent) continue;
+      if (extend && stored.sent) continue;
+      if (!markers) stored.sent = true;
       const velmora::Vector3& p = stored.step.location;
       const double xr = p.x * std::cos(a) - p.y * std::sin(a);
       const double yr = p.x * std::sin(a) + p.y * std::cos(a);
@@ -300,7 +311,7 @@ void MapTracks::SendPDRTracks(MapScripts& out) {
     } else {
       CloseScriptArrays({&positions});
       const wxString summary = TrackSummary("PDR Track", node, steps.size());
-      AppendTrackCall(out, "setPDRTrack", node, {&positions, &summary});
+      AppendTrackCall(out, extend ? "extendPDRTrack" : "setPDRTrack", node, {&positions, &summary});
     }
   }
   AutoFitTracks(out);

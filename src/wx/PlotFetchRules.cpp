@@ -15,6 +15,14 @@ BufferSizes ForRate(uint32_t rate, int32_t historySeconds) {
   return sizes;
 }
 
+uint32_t CurvePointLimit(double sampleIntervalSeconds, int32_t historySeconds) {
+  const double rate = sampleIntervalSeconds > 0 ? 1 / sampleIntervalSeconds : 1000;
+  const double seconds = historySeconds > 0 ? historySeconds : 0;
+  const double wanted = rate * seconds;
+  if (!(wanted < kMostCurvePoints)) return kMostCurvePoints;  // also a rate beyond counting
+  return std::max<uint32_t>(10000, static_cast<uint32_t>(wanted));
+}
+
 uint32_t MaxFetch(int32_t stored) { return stored < 1 ? 3200u : static_cast<uint32_t>(stored); }
 
 std::size_t FirstPlotted(std::size_t count, int32_t buffer) {

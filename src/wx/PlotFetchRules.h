@@ -17,6 +17,12 @@ struct BufferSizes {
 // (history read as an unsigned number), at most the largest signed count.
 BufferSizes ForRate(uint32_t rate, int32_t historySeconds);
 
+// The most points a curve of a node keeps, whatever its times do: the
+// history's seconds at the node's rate (from its expected sample interval;
+// none known counts as 1 kHz), at least 10000 and at most kMostCurvePoints.
+constexpr uint32_t kMostCurvePoints = 600000;
+uint32_t CurvePointLimit(double sampleIntervalSeconds, int32_t historySeconds);
+
 // Samples pulled per node and run: a stored count below 1 would pull nothing
 // at all, so it counts as 3200.
 uint32_t MaxFetch(int32_t stored);

@@ -431,6 +431,9 @@ public:
   // False when the node has no curve.
   bool PlotSpectrum(unsigned plot, uint32_t node, const std::vector<double>& spectrum);
   void TrimPlotLayers();
+  // Bounds every curve of a node to its history at its rate (the curves
+  // drop their oldest points as they grow past it).
+  void LimitPlotLayers();
   void OnSlider(wxCommandEvent& event);
   void OnZoomXin(wxCommandEvent& event);
   void OnZoomXout(wxCommandEvent& event);

@@ -296,6 +296,7 @@ int VelmoraStudio::GetNodeSeriesIndex(uint32_t node) {
       layers.push_back(layer);
     }
   }
+  LimitPlotLayers();
   if (auto& status = GetStatusDialog()) status->AddNode(index, node);
   if (auto& map = GetMapDialog()) map->AddNodeLayers(index, node);
   mpWindow::SetLayerPenAll(name, GetNodeColour(node));

@@ -6,6 +6,7 @@
 #include "dll/Velmora.h"
 #include "io/FFTHandler.h"
 #include "wx/PlotAreaState.h"
+#include "wx/PlotFetchRules.h"
 #include "wx/SensorConfigDialog.h"
 #include "wx/SpectrumPacing.h"
 #include "wx/VelmoraStudio.h"
@@ -93,6 +94,22 @@ void VelmoraStudio::TrimPlotLayers() {
     for (mpFXYVector* layer : plotArea_->layers[i]) {
       mpFXYLocker lock(layer);
       layer->KeepLast(keep);
+    }
+  }
+  LimitPlotLayers();
+}
+
+void VelmoraStudio::LimitPlotLayers() {
+  PlotAreaState& area = *plotArea_;
+  for (const auto& [node, series] : area.seriesIndex) {
+    const uint32_t limit = plot_fetch_rules::CurvePointLimit(GetSampleInterval(selectedPort_, node),
+                                                             settings_.plotHistorySeconds);
+    for (unsigned i = 0; i < area.layers.size() && i < settings_.plotSpecs.size(); ++i) {
+      if (IsSpectrumGraph(settings_.plotSpecs[i])) continue;
+      if (static_cast<size_t>(series) >= area.layers[i].size()) continue;
+      mpFXYVector* layer = area.layers[i][series];
+      mpFXYLocker lock(layer);
+      layer->SetPointLimit(limit);
     }
   }
 }

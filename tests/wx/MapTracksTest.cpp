@@ -278,4 +278,46 @@ TEST(MapTracks, NonFiniteCoordinatesNeverReachAScript) {
   }
 }
 
+// Without markers the page keeps the line: the first update sends the whole
+// track, each later one only what came since, and a redraw the whole again.
+TEST(MapTracks, WithoutMarkersLaterUpdatesSendOnlyTheNewPoints) {
+  for (const bool gnss : {true, false}) {
+    Fixture f;
+    f.settings.autoFitTrack = false;
+    f.settings.showGPSmarkers = false;
+    f.settings.showPDRmarkers = false;
+    const auto add = [&](double a) {
+      if (gnss) {
+        f.tracks.AddGPSSample("COM3", 7, Fix(a, a + 1));
+      } else {
+        f.tracks.OnPDRStep("COM3", 7, StepAt(a, a + 1));
+      }
+    };
+    const wxString set = gnss ? "setGPSTrack(7, " : "setPDRTrack(7, ";
+    const wxString extend = gnss ? "extendGPSTrack(7, " : "extendPDRTrack(7, ";
+    const auto trackCall = [&]() {
+      for (const wxString& script : f.tracks.UpdateTracks())
+        if (script.Contains("Track(7, ")) return script;
+      return wxString();
+    };
+    for (int i = 0; i < 3; ++i) add(i);
+    const wxString first = trackCall();
+    EXPECT_TRUE(first.StartsWith(set)) << first;
+    EXPECT_EQ(Argument(first, 1).Freq('['), 4u) << first;  // three points
+    add(10);
+    const wxString second = trackCall();
+    EXPECT_TRUE(second.StartsWith(extend)) << second;
+    EXPECT_EQ(Argument(second, 1).Freq('['), 2u) << second;             // the new point alone
+    EXPECT_TRUE(Argument(second, 2).Contains("<td>4</td>")) << second;  // the count of all
+    EXPECT_TRUE(trackCall().empty());                                   // nothing new: nothing sent
+    bool redrawn = false;
+    for (const wxString& script : f.tracks.RedrawTracks()) {
+      if (!script.StartsWith(set)) continue;
+      redrawn = true;
+      EXPECT_EQ(Argument(script, 1).Freq('['), 5u) << script;
+    }
+    EXPECT_TRUE(redrawn) << gnss;
+  }
+}
+
 }  // namespace velmora::map_tracks_test

@@ -30,6 +30,25 @@ TEST(PlotFetchRules, BufferSizesFollowTheHighestRate) {
   }
 }
 
+TEST(PlotFetchRules, ACurveKeepsItsHistoryAtItsNodesRateWithinBounds) {
+  const struct {
+    double interval;
+    int32_t history;
+    uint32_t limit;
+  } cases[] = {
+      {0.001, 120, 120000},                               // 1 kHz, two minutes
+      {0.005, 120, 24000},                                // 200 Hz
+      {0.01, 20, 10000},                                  // never below 10000
+      {0, 120, 120000},                                   // no interval known: 1 kHz
+      {0.0001, 120, plot_fetch_rules::kMostCurvePoints},  // 10 kHz: the hard cap
+      {0.001, -5, 10000},                                 // a negative history counts as none
+      {1e-300, 120, plot_fetch_rules::kMostCurvePoints},  // a rate past counting
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(plot_fetch_rules::CurvePointLimit(c.interval, c.history), c.limit)
+        << c.interval << " " << c.history;
+}
+
 TEST(PlotFetchRules, APullFetchesAtLeastOneSampleAndPlotsTheNewest) {
   // The library gives nothing for a count of 0.
   EXPECT_EQ(MaxFetch(0), 3200u);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 int PlotColumnFrame::Left() const { return PlotView::PixelOf(marginLeft * windowToDC); }
 
@@ -213,16 +214,22 @@ void CutPlotStrokes(const std::vector<PlotVertex>& vertices, PlotRun run,
   }
   // A line between neighbouring columns is drawn half in each: the row
   // halfway, rounded toward the column's own end, closes the two spans.
+  // Columns normally increase; a time that went back brings a column left
+  // of the one before, joined the same way.
+  const auto apart = [](const PlotColumnGroup& a, const PlotColumnGroup& b) {
+    return std::abs(a.x - b.x);
+  };
   for (std::size_t g = 0; g < groups.size(); ++g) {
     PlotColumnGroup& c = groups[g];
-    if (g > 0 && groups[g - 1].x + 1 == c.x) c.Cover(c.first + (groups[g - 1].last - c.first) / 2);
-    if (g + 1 < groups.size() && groups[g + 1].x == c.x + 1)
+    if (g > 0 && apart(groups[g - 1], c) == 1)
+      c.Cover(c.first + (groups[g - 1].last - c.first) / 2);
+    if (g + 1 < groups.size() && apart(groups[g + 1], c) == 1)
       c.Cover(c.last + (groups[g + 1].first - c.last) / 2);
   }
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const PlotColumnGroup& c = groups[g];
-    const bool lineIn = g > 0 && groups[g - 1].x + 1 < c.x;
-    const bool lineOut = g + 1 < groups.size() && c.x + 1 < groups[g + 1].x;
+    const bool lineIn = g > 0 && apart(groups[g - 1], c) > 1;
+    const bool lineOut = g + 1 < groups.size() && apart(c, groups[g + 1]) > 1;
     if (lineIn) out.push_back({false, {groups[g - 1].x, groups[g - 1].last}, {c.x, c.first}});
     // A column of one pixel between two lines is drawn by them.
     const bool neighbours = (g > 0 && !lineIn) || (g + 1 < groups.size() && !lineOut);

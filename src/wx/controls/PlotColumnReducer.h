@@ -134,7 +134,7 @@ struct PlotRun {
 // copy of the vertex before it) and cuts the list at the remaining gaps.
 std::vector<PlotRun> CutPlotRuns(std::vector<PlotVertex>& vertices);
 
-// How a run is drawn with a one-pixel pen at the cost of one filled box per
+// How a run is drawn at the cost of one filled box per
 // column: each pixel column of the run becomes one vertical span covering its
 // vertices and, toward a neighbouring column, its half of the connecting
 // line, which is what a one-pixel line between neighbouring columns covers.
@@ -142,14 +142,14 @@ std::vector<PlotRun> CutPlotRuns(std::vector<PlotVertex>& vertices);
 // (consecutive lines chain: each starts where the one before ends), and a
 // column of one pixel reached only by lines gets no span of its own.
 // Stroking a polyline of four vertices per column costs the graphics
-// library far more than filling the same pixels as boxes.
+// library far more than filling the same pixels as boxes; the curves are
+// drawn that way with any solid pen (mpFXY::DrawVertices).
 struct PlotStroke {
   bool span = false;  // a span: column a.x, rows a.y to b.y (a.y <= b.y)
   PlotVertex a;
   PlotVertex b;
   bool operator==(const PlotStroke&) const = default;
 };
-// Appends the strokes of one run (at least two vertices, columns not
-// decreasing) to out.
+// Appends the strokes of one run (at least two vertices) to out.
 void CutPlotStrokes(const std::vector<PlotVertex>& vertices, PlotRun run,
                     std::vector<PlotStroke>& out);

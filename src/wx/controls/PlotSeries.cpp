@@ -11,8 +11,10 @@ void PlotSeries::Append(double x, double y) {
     // Left unwritten: its pages cost memory only as points arrive.
     blocks_.push_back(std::make_unique_for_overwrite<PlotPoint[]>(kBlockPoints));
   }
+  if (size_ > 0 && !(x >= At(size_ - 1).x)) ordered_ = false;  // also a NaN x
   blocks_[k >> kBlockShift][k & (kBlockPoints - 1)] = {x, y};
   ++size_;
+  if (limit_ > 0 && size_ > limit_ + kBlockPoints) KeepLast(limit_);
 }
 
 void PlotSeries::Clear() {
@@ -20,10 +22,12 @@ void PlotSeries::Clear() {
   blocks_.shrink_to_fit();
   first_ = 0;
   size_ = 0;
+  ordered_ = true;
 }
 
 void PlotSeries::AddData(double x, double y, bool replaceLast) {
   if (replaceLast && size_ > 0) {
+    if (size_ > 1 && !(x >= At(size_ - 2).x)) ordered_ = false;
     At(size_ - 1) = {x, y};
     if (scanned_ > 0) --scanned_;  // the overwritten point is scanned again
   } else {
@@ -113,6 +117,23 @@ void PlotSeries::UpdateBounds(bool reset) {
 }
 
 void PlotSeries::Rewind(double x) {
+  if (ordered_) {
+    // With x never falling, the points below x are the ones before the
+    // first that is not, and the search from the newest point stops at the
+    // last of them: found by halving instead of a walk over all the visible
+    // points (bench_plot_render, BM_RenderGrid).
+    std::size_t low = 0, high = size_;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (At(middle).x < x) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    readPos_ = low > 0 ? low - 1 : 0;
+    return;
+  }
   // Downward from the newest point, a block's array at a time.
   std::size_t end = size_;
   while (end > 1) {

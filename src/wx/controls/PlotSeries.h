@@ -36,6 +36,11 @@ public:
   // frees the blocks that held only older ones. The y bounds keep covering the
   // dropped points until the series is empty.
   void KeepLast(std::size_t n);
+  // At most about n points are kept (0: no bound): past n and one block
+  // more, an append drops the oldest points down to n, so a series stays
+  // bounded whatever trims its owner makes (or misses).
+  void SetPointLimit(std::size_t n) { limit_ = n; }
+  std::size_t GetPointLimit() const { return limit_; }
   // Folds the points appended since the last scan into the bounds; reset
   // restarts the scan from the first point.
   void UpdateBounds(bool reset);
@@ -90,6 +95,8 @@ private:
   std::size_t size_ = 0;
   std::mutex lock_;
   std::size_t readPos_ = 0;
+  std::size_t limit_ = 0;
+  bool ordered_ = true;  // no x below the one before (nor NaN) since the series was empty
   bool boundsValid_ = false;
   bool minRangeFound_ = false;
   double xmin_ = -1;

@@ -18,6 +18,7 @@ public:
     data_.SetData(xs, ys);
   }
   void KeepLast(std::size_t n) { data_.KeepLast(n); }
+  void SetPointLimit(std::size_t n) { data_.SetPointLimit(n); }
   void UpdateBounds(bool reset) { data_.UpdateBounds(reset); }
   double GetX(std::size_t i) const { return data_.GetX(i); }
   double GetY(std::size_t i) const { return data_.GetY(i); }

@@ -1,5 +1,6 @@
 #include "wx/controls/mpLayer.h"
 
+#include "wx/controls/PlotSpanPainter.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpWindow.h"
 
@@ -60,7 +61,7 @@ void mpInfoLegend::Plot(wxDC& dc, mpWindow& w) {
     int height = g;
     for (mpLayer* layer : listed) {
       wxCoord tw = 0, th = 0;
-      dc.GetTextExtent(layer->GetName(), &tw, &th);
+      w.TextExtent(dc, layer->GetName(), tw, th);
       widest = std::max(widest, static_cast<int>(tw));
       height += th;
     }
@@ -86,7 +87,7 @@ void mpInfoLegend::Plot(wxDC& dc, mpWindow& w) {
   int row = 0;
   for (mpLayer* layer : listed) {
     wxCoord tw = 0, th = 0;
-    dc.GetTextExtent(layer->GetName(), &tw, &th);
+    w.TextExtent(dc, layer->GetName(), tw, th);
     const int lineY = y + row * th + th / 2 + g;
     dc.SetPen(layer->GetPen());
     dc.DrawLine(x + g, lineY, x + s + g, lineY);
@@ -169,14 +170,15 @@ PlotVisibleRange mpFXY::Reduce(const PlotColumnFrame& frame, PlotVisibleRange pr
 void mpFXY::DrawVertices(wxDC& dc) {
   dc.SetPen(pen_);
   const std::vector<PlotRun> runs = CutPlotRuns(vertices_);
-  // Where the context draws pixels without antialiasing (plain drawing, or
-  // a renderer with antialiasing off), a solid pen of one pixel draws as
-  // boxes, which cost the graphics library far less than a stroke of the
-  // same pixels. Vector output (SVG: no graphics context) and antialiased
-  // lines keep their strokes.
-  const wxGraphicsContext* context = dc.GetGraphicsContext();
-  const bool thin = context && context->GetAntialiasMode() == wxANTIALIAS_NONE &&
-                    pen_.GetWidth() <= 1 && pen_.GetStyle() == wxPENSTYLE_SOLID;
+  // Where the context is a graphics context (plain drawing and every
+  // renderer; not SVG output), a solid pen's columns are filled as boxes in
+  // one path and the lines that join distant columns stroked in one more:
+  // stroking a polyline of four vertices a column costs the graphics
+  // library over ten times as much for the same pixels (bench_plot_render,
+  // BM_RenderGrid). Other pens, and vector output, keep their strokes.
+  wxGraphicsContext* context = dc.GetGraphicsContext();
+  const bool spans = context && pen_.GetStyle() == wxPENSTYLE_SOLID;
+  if (spans) strokes_.clear();
   for (const PlotRun& run : runs) {
     if (run.count == 1) {
       // A lone point is a dot: a line of no length would not show.
@@ -187,8 +189,8 @@ void mpFXY::DrawVertices(wxDC& dc) {
       dc.SetBrush(previous);
       continue;
     }
-    if (thin) {
-      DrawStrokes(dc, run);
+    if (spans) {
+      CutPlotStrokes(vertices_, run, strokes_);
       continue;
     }
     points_.resize(run.count);
@@ -198,33 +200,58 @@ void mpFXY::DrawVertices(wxDC& dc) {
     }
     dc.DrawLines(static_cast<int>(points_.size()), points_.data());
   }
+  if (spans && !strokes_.empty()) DrawStrokes(*context);
 }
 
-void mpFXY::DrawStrokes(wxDC& dc, PlotRun run) {
-  strokes_.clear();
-  CutPlotStrokes(vertices_, run, strokes_);
-  const wxBrush previousBrush = dc.GetBrush();
-  const wxPen pen = dc.GetPen();
-  dc.SetBrush(wxBrush(pen.GetColour(), wxBRUSHSTYLE_SOLID));
-  dc.SetPen(*wxTRANSPARENT_PEN);
-  std::size_t i = 0;
-  while (i < strokes_.size()) {
-    if (strokes_[i].span) {
-      const PlotStroke& s = strokes_[i++];
-      dc.DrawRectangle(s.a.x, s.a.y, 1, s.b.y - s.a.y + 1);
-      continue;
+void mpFXY::DrawStrokes(wxGraphicsContext& context) {
+  // A pen of w pixels covers w columns about its own, as the stroke of a
+  // vertical line of that width does: w / 2 to the left, the rest right of
+  // it, and as far beyond its ends.
+  const int width = std::max(pen_.GetWidth(), 1);
+  const int before = width / 2;
+  wxGraphicsPath boxes = context.CreatePath();
+  wxGraphicsPath lines = context.CreatePath();
+  bool anyBox = false;
+  bool anyLine = false;
+  PlotVertex lineEnd{-2, 0};
+  {
+    // Written before the context draws anything more.
+    PlotSpanPainter painter(context);
+    painter.SetColour(pen_.GetColour());
+    for (const PlotStroke& s : strokes_) {
+      if (s.span) {
+        const int h = s.b.y - s.a.y + width;
+        if (painter.Ok()) {
+          painter.Fill(s.a.x - before, s.a.y - before, width, h);
+        } else {
+          boxes.AddRectangle(s.a.x - before, s.a.y - before, width, h);
+          anyBox = true;
+        }
+        continue;
+      }
+      if (!anyLine || s.a != lineEnd) lines.MoveToPoint(s.a.x, s.a.y);
+      lines.AddLineToPoint(s.b.x, s.b.y);
+      lineEnd = s.b;
+      anyLine = true;
     }
-    // Lines that chain go out as one polyline; spans wait for the pen.
-    points_.clear();
-    points_.emplace_back(strokes_[i].a.x, strokes_[i].a.y);
-    for (; i < strokes_.size() && !strokes_[i].span; ++i) {
-      if (strokes_[i].a != PlotVertex{points_.back().x, points_.back().y}) break;
-      points_.emplace_back(strokes_[i].b.x, strokes_[i].b.y);
-    }
-    dc.SetPen(pen);
-    dc.DrawLines(static_cast<int>(points_.size()), points_.data());
-    dc.SetPen(*wxTRANSPARENT_PEN);
   }
-  dc.SetPen(pen);
-  dc.SetBrush(previousBrush);
+  if (anyBox) FillBoxes(context, boxes);
+  if (anyLine) {
+    context.SetPen(pen_);
+    context.StrokePath(lines);
+  }
+}
+
+void mpFXY::FillBoxes(wxGraphicsContext& context, const wxGraphicsPath& boxes) {
+  context.SetBrush(context.CreateBrush(wxBrush(pen_.GetColour(), wxBRUSHSTYLE_SOLID)));
+  // The context moves a path half a pixel for a pen of odd width, so that a
+  // line lies on pixel centres; boxes on pixel edges must stay where they are.
+  context.SetPen(wxNullGraphicsPen);
+  const bool offset = context.ShouldOffset();
+  if (offset) {
+    context.PushState();
+    context.Translate(-0.5, -0.5);
+  }
+  context.FillPath(boxes, wxWINDING_RULE);  // neighbouring boxes overlap
+  if (offset) context.PopState();
 }

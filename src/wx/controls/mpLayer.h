@@ -14,6 +14,8 @@
 #include <vector>
 
 class wxDC;
+class wxGraphicsContext;
+class wxGraphicsPath;
 class mpWindow;
 
 // What a layer is; the window keeps its layers ordered by kind.
@@ -109,7 +111,8 @@ public:
 
 private:
   void DrawVertices(wxDC& dc);
-  void DrawStrokes(wxDC& dc, PlotRun run);
+  void DrawStrokes(wxGraphicsContext& context);
+  void FillBoxes(wxGraphicsContext& context, const wxGraphicsPath& boxes);
 
   bool hasVisiblePoints_ = false;
   PlotVisibleRange visibleRange_;

@@ -16,9 +16,9 @@ wxString MpScaleXLabel(int mode, double value, int decimals, bool coarse) {
   return FormatPlotXLabel(mode, value, decimals);
 }
 
-int MpScaleXTextWidth(wxDC& dc, const wxString& text) {
+int MpScaleXTextWidth(mpWindow& w, wxDC& dc, const wxString& text) {
   wxCoord tw = 0, th = 0;
-  dc.GetTextExtent(text, &tw, &th);
+  w.TextExtent(dc, text, tw, th);
   return tw;
 }
 }  // namespace
@@ -72,7 +72,7 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
   dc.DestroyClippingRegion();
 
   wxCoord tw = 0, th = 0;
-  dc.GetTextExtent(name_, &tw, &th);
+  w.TextExtent(dc, name_, tw, th);
   const int textRow = height - th - w.DIPToDC(5);
   if (axisY < textRow) {
     const int x = std::max(0, std::min(right - static_cast<int>(tw), (left + right - tw) / 2));
@@ -81,14 +81,14 @@ void mpScaleX::Plot(wxDC& dc, mpWindow& w) {
   if (lockLower_ || lockUpper_) {
     const wxString symbol = PlotLockSymbol();
     wxCoord sw = 0, sh = 0;
-    dc.GetTextExtent(symbol, &sw, &sh);
+    w.TextExtent(dc, symbol, sw, sh);
     const int row = height - sh - w.DIPToDC(5);
     int lowerX = left;
     int upperX = right - sw;
     if (labelMode_ == 1) {
       // Beside the frequency labels at both ends.
-      lowerX += MpScaleXTextWidth(dc, PlotFrequencyLabel(lo)) + w.DIPToDC(5);
-      upperX -= MpScaleXTextWidth(dc, PlotFrequencyLabel(hi)) + w.DIPToDC(5);
+      lowerX += MpScaleXTextWidth(w, dc, PlotFrequencyLabel(lo)) + w.DIPToDC(5);
+      upperX -= MpScaleXTextWidth(w, dc, PlotFrequencyLabel(hi)) + w.DIPToDC(5);
     }
     if (lockLower_) dc.DrawText(symbol, lowerX, row);
     if (lockUpper_) dc.DrawText(symbol, upperX, row);
@@ -102,9 +102,9 @@ void mpScaleX::PlotCoarse(wxDC& dc, mpWindow& w, int axisY, int right, double lo
   const PlotXRange range =
       PlotXCoarseRange(labelMode_, lo, hi, view.IsLocked(End::XMin), view.GetLockValue(End::XMin),
                        view.IsLocked(End::XMax), view.GetLockValue(End::XMax));
-  const int widest =
-      std::max(MpScaleXTextWidth(dc, MpScaleXLabel(labelMode_, range.first, range.decimals, true)),
-               MpScaleXTextWidth(dc, MpScaleXLabel(labelMode_, range.last, range.decimals, true)));
+  const int widest = std::max(
+      MpScaleXTextWidth(w, dc, MpScaleXLabel(labelMode_, range.first, range.decimals, true)),
+      MpScaleXTextWidth(w, dc, MpScaleXLabel(labelMode_, range.last, range.decimals, true)));
   const bool numbers = labelMode_ == 0 || labelMode_ == 1;
   const double scaleDC = view.GetScaleX() * w.GetWindowToDCRatio();
   const PlotTickLayout ticks =
@@ -118,7 +118,7 @@ void mpScaleX::PlotCoarse(wxDC& dc, mpWindow& w, int axisY, int right, double lo
     if (column >= left && column <= right) PlotTick(dc, w, column, axisY, labelled);
     if (!labelled) continue;
     const wxString text = MpScaleXLabel(labelMode_, value, ticks.decimals, true);
-    const int tw = MpScaleXTextWidth(dc, text);
+    const int tw = MpScaleXTextWidth(w, dc, text);
     int x = column - tw / 2;
     if (!numbers) {
       if (x + tw < left || x > right) continue;
@@ -140,7 +140,7 @@ void mpScaleX::PlotCoarse(wxDC& dc, mpWindow& w, int axisY, int right, double lo
     const wxString low = PlotFrequencyLabel(lo);
     const wxString high = PlotFrequencyLabel(hi);
     wxCoord tw = 0, th = 0;
-    dc.GetTextExtent(high, &tw, &th);
+    w.TextExtent(dc, high, tw, th);
     const int y = w.WindowToDC(view.GetClientHeight()) - th - w.DIPToDC(5);
     dc.DrawText(low, left, y);
     dc.DrawText(high, right - tw, y);
@@ -156,7 +156,7 @@ void mpScaleX::PlotFine(wxDC& dc, mpWindow& w, int axisY, int right, double lo, 
     return TruncateToDecimals(column / scaleDC + view.GetPosX(), decimals);
   };
   const int widest =
-      MpScaleXTextWidth(dc, MpScaleXLabel(labelMode_, valueAt(right), decimals, false));
+      MpScaleXTextWidth(w, dc, MpScaleXLabel(labelMode_, valueAt(right), decimals, false));
   const PlotFineTicks ticks = LayoutXFineTicks(left, right, w.DIPToDC(36) + widest);
   const int textY = axisY + w.DIPToDC(8);
   int firstLabelX = right;
@@ -166,7 +166,7 @@ void mpScaleX::PlotFine(wxDC& dc, mpWindow& w, int axisY, int right, double lo, 
     PlotTick(dc, w, column, axisY, labelled);
     if (!labelled) continue;
     const wxString text = MpScaleXLabel(labelMode_, valueAt(column), decimals, false);
-    const int tw = MpScaleXTextWidth(dc, text);
+    const int tw = MpScaleXTextWidth(w, dc, text);
     int x = column - tw / 2;
     if (i == 0) {
       x = column + 1 - tw;  // ends one pixel after the right edge's tick

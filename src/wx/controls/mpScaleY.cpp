@@ -56,14 +56,14 @@ void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
     if (labelled) {
       const wxString text = FormatPlotYLabel(labelMode_, value, ticks.decimals);
       wxCoord tw = 0, th = 0;
-      dc.GetTextExtent(text, &tw, &th);
+      w.TextExtent(dc, text, tw, th);
       dc.DrawText(text, axisX - w.DIPToDC(7) - 1 - tw, row - th / 2);
     }
   }
   dc.DestroyClippingRegion();
 
   wxCoord tw = 0, th = 0;
-  dc.GetTextExtent(name_, &tw, &th);
+  w.TextExtent(dc, name_, tw, th);
   if (w.DIPToDC(5) + th < axisX - 1) {
     const int y = std::min(height - w.DIPToDC(5),
                            std::max(static_cast<int>(tw), (tw + plotBottom - plotTop) / 2));
@@ -72,7 +72,7 @@ void mpScaleY::Plot(wxDC& dc, mpWindow& w) {
   if (lockLower_ || lockUpper_) {
     const wxString symbol = PlotLockSymbol();
     wxCoord sw = 0, sh = 0;
-    dc.GetTextExtent(symbol, &sw, &sh);
+    w.TextExtent(dc, symbol, sw, sh);
     if (lockUpper_) dc.DrawText(symbol, w.DIPToDC(5), std::min(plotTop, plotBottom - sh - 1));
     if (lockLower_) dc.DrawText(symbol, w.DIPToDC(5), plotBottom - sh - 1);
   }

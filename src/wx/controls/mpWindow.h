@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class wxDC;
@@ -99,6 +100,11 @@ public:
   int WindowToDC(int n) const { return static_cast<int>(n * windowToDC_); }
   int DCToWindow(int n) const { return static_cast<int>(n * dcToWindow_); }
   int DIPToDC(int n) const { return static_cast<int>(n * dipToDC_); }
+
+  // A text's extent on the context being drawn on, in the window's font:
+  // measured once per text while the ratios stand (measuring through the
+  // text layout library took a tenth of a render, bench_plot_render).
+  void TextExtent(wxDC& dc, const wxString& text, wxCoord& width, wxCoord& height);
 
   int GetRenderInterval() const { return cadence_.GetRenderInterval(); }
   void SetRenderInterval(int milliseconds) { cadence_.SetRenderInterval(milliseconds); }
@@ -197,6 +203,7 @@ private:
   double dcToWindow_ = 1.0;
   double dipToDC_ = 1.0;
   bool scaleStale_ = true;
+  std::unordered_map<wxString, wxSize> textExtents_;  // dropped with the ratios
   bool minimized_ = false;
   bool sizeKnown_ = false;
   PlotPaintCadence cadence_;

@@ -12,6 +12,7 @@
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
 
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
@@ -206,9 +207,24 @@ void mpWindow::RenderBitmap() {
   }
 }
 
+void mpWindow::TextExtent(wxDC& dc, const wxString& text, wxCoord& width, wxCoord& height) {
+  // Labels change with the view; a long life of zooming must not grow this.
+  constexpr std::size_t kMostTexts = 512;
+  const auto kept = textExtents_.find(text);
+  if (kept != textExtents_.end()) {
+    width = kept->second.x;
+    height = kept->second.y;
+    return;
+  }
+  dc.GetTextExtent(text, &width, &height);
+  if (textExtents_.size() >= kMostTexts) textExtents_.clear();
+  textExtents_.emplace(text, wxSize(width, height));
+}
+
 void mpWindow::UpdateScaleFactors(wxDC& dc) {
   if (!scaleStale_) return;
   scaleStale_ = false;
+  textExtents_.clear();
   const wxSize length(6912, 6912);
   windowToDC_ = MpWindowRatio(dc.FromDIP(ToDIP(length)).x);
   dcToWindow_ = MpWindowRatio(FromDIP(dc.ToDIP(length)).x);
@@ -269,7 +285,10 @@ bool mpWindow::ExportTo(const wxString& path) {
   {
     wxMemoryDC dc(bitmap);
     dc.SetFont(font);
+    // Texts are measured in the export's font, then in the screen's again.
+    textExtents_.clear();
     DrawLayers(dc);
+    textExtents_.clear();
   }
   // The image library reports a failed save or an unknown extension itself.
   return bitmap.ConvertToImage().SaveFile(path);
@@ -296,7 +315,17 @@ void mpWindow::OnDPIChanged(wxDPIChangedEvent& event) {
 }
 
 void mpWindow::PaintAll() {
-  for (mpWindow* w : LiveWindows()) w->CallAfter([w] { w->Paint(); });
+  // One deferred call for every window rather than one each: each call the
+  // toolkit runs costs it a pass over its idle handlers, and a step queued
+  // while one waits adds nothing to it. Windows made or gone meanwhile are
+  // those of the list when it runs.
+  static bool queued = false;
+  if (queued || !wxTheApp) return;
+  queued = true;
+  wxTheApp->CallAfter([] {
+    queued = false;
+    for (mpWindow* w : LiveWindows()) w->Paint();
+  });
 }
 
 void mpWindow::SetRendererAll(int type, bool antialias) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -254,6 +255,52 @@ TEST(PlotSeries, RewindSearchesDownwardAcrossBlocks) {
     unordered.AddData(i == block + 100 ? -5.0 : static_cast<double>(i), 0, false);
   unordered.Rewind(50);
   EXPECT_EQ(unordered.GetReadPosition(), block + 100);
+}
+
+// A series whose x never falls is searched by halving: it must land where
+// the walk down from the newest point does, repeated x values, a replaced
+// last point and trimmed blocks included.
+TEST(PlotSeries, RewindOfAnOrderedSeriesMatchesTheWalkDown) {
+  const auto walkDown = [](const PlotSeries& s, double x) {
+    for (std::size_t i = s.GetSize(); i-- > 1;)
+      if (s.GetX(i) < x) return i;
+    return std::size_t{0};
+  };
+  PlotSeries s;
+  for (int i = 0; i < 3000; ++i) s.AddData(std::floor(i / 3.0) * 0.5, i, false);
+  s.AddData(2000, 0, false);
+  s.AddData(1000.25, 0, true);  // still in order
+  s.KeepLast(2500);
+  for (double x = -1; x < 1002; x += 0.125) {
+    s.Rewind(x);
+    ASSERT_EQ(s.GetReadPosition(), walkDown(s, x)) << x;
+  }
+  // A replaced point that goes back leaves the order for good.
+  s.AddData(3, 0, true);
+  s.Rewind(500);
+  EXPECT_EQ(s.GetReadPosition(), s.GetSize() - 1);
+}
+
+// A series with a point limit stays bounded however long it grows: past the
+// limit and one block it drops its oldest points, keeping the newest.
+TEST(PlotSeries, APointLimitBoundsTheSeries) {
+  const std::size_t block = PlotSeries::kBlockPoints;
+  for (const std::size_t limit : {std::size_t{5000}, block, std::size_t{1}}) {
+    PlotSeries s;
+    s.SetPointLimit(limit);
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < 20 * block; ++i) {
+      s.AddData(static_cast<double>(i), 1, false);
+      most = std::max(most, s.GetSize());
+    }
+    EXPECT_LE(most, limit + block) << limit;
+    EXPECT_GE(s.GetSize(), limit) << limit;
+    EXPECT_EQ(s.GetX(s.GetSize() - 1), static_cast<double>(20 * block - 1)) << limit;
+    EXPECT_EQ(s.GetX(0), static_cast<double>(20 * block - s.GetSize())) << limit;
+  }
+  PlotSeries unbounded;
+  for (std::size_t i = 0; i < 3 * block; ++i) unbounded.AddData(static_cast<double>(i), 1, false);
+  EXPECT_EQ(unbounded.GetSize(), 3 * block);
 }
 
 }  // namespace velmora::plot_series_test

@@ -48,6 +48,7 @@ const std::string kStubPage = R"(<!DOCTYPE html>
 var calls = [];
 ["initMap", "initImage", "enableContextMenu", "enableLayers", "clearTracks", "setFix",
  "setNodeColour", "appendGPSTrack", "appendPDRTrack", "setGPSTrack", "setPDRTrack",
+ "extendGPSTrack", "extendPDRTrack",
  "fitBounds"].forEach(function (name) {
   window[name] = function () {
     calls.push(name + JSON.stringify(Array.prototype.slice.call(arguments)));
