@@ -2,7 +2,20 @@
 # Installs the Debian packages the project builds and tests with.
 # Idempotent: only missing packages are installed, and the package lists are
 # refreshed once, only when something is missing.
+#
+# --x86 adds what the x86 (32-bit) build needs (cmake/toolchains/
+# i386-linux-gnu.cmake): the i386 architecture, gcc's 32-bit multilib, the
+# user-mode emulator the x86 tests run under, and the i386 packages of what
+# the project links. See x86_packages below for what that changes.
 set -euo pipefail
+
+x86=0
+for arg in "$@"; do
+  case "$arg" in
+    --x86) x86=1 ;;
+    *) echo "install-deps: unknown option $arg (known: --x86)" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
@@ -43,6 +56,49 @@ packages=(
   libglu1-mesa-dev
 )
 
+# The x86 build's packages. Debian's "Multi-Arch: same" libraries must have
+# one version in both architectures, so installing the i386 twins first
+# upgrades about 80 installed amd64 packages (libc6 among them) to the point
+# release of the i386 ones: that is expected, and the x86-64 build goes on
+# with them. Eigen and nlohmann-json are architecture-free headers: the
+# amd64 ones serve. matio is taken apart: libmatio-dev:i386 needs
+# libhdf5-dev:i386, which cannot stand beside the amd64 one (installing it
+# would remove libmatio-dev, libhdf5-dev and hdf5-helpers). The x86 build
+# takes the (identical, 1.5.23) headers of the amd64 libmatio-dev and links
+# the run-time library of libmatio11:i386; the toolchain file writes the
+# pkg-config file for that. Benchmarks and fuzz targets stay x86-64 only.
+x86_packages=(
+  g++-multilib
+  # The x86 tests run under user-mode emulation: these machines do not run
+  # i386 programs themselves.
+  qemu-user
+  libboost1.81-dev:i386
+  libboost-program-options1.81-dev:i386 libboost-iostreams1.81-dev:i386
+  zlib1g-dev:i386 libbz2-dev:i386 libpcap-dev:i386
+  # sd-bus is linked publicly; libpcap0.8 is opened at run time.
+  libsystemd-dev:i386
+  libcurl4-openssl-dev:i386 libssl-dev:i386
+  # tests/support links GoogleMock.
+  libgtest-dev:i386 libgmock-dev:i386
+  libmatio11:i386
+  # The GUI program (brings GL and GLU) and Mesa's drivers for its tests.
+  libwxgtk3.2-dev:i386 libwxgtk-webview3.2-dev:i386 libgl1-mesa-dri:i386
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+lists_refreshed=0
+if [ "$x86" -eq 1 ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "install-deps: adding the i386 architecture"
+    $SUDO dpkg --add-architecture i386
+    $SUDO apt-get update -qq
+    lists_refreshed=1
+  fi
+  packages+=("${x86_packages[@]}")
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -50,15 +106,16 @@ for p in "${packages[@]}"; do
   fi
 done
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all packages present"
 else
   echo "install-deps: installing ${missing[*]}"
+  if [ "$x86" -eq 1 ]; then
+    echo "install-deps: the i386 packages upgrade installed amd64 packages to the point release" \
+         "of their i386 twins (one version in both architectures)"
+  fi
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
+  if [ "$lists_refreshed" -eq 0 ]; then $SUDO apt-get update -qq; fi
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the GUI program and the demo node, and
-# starts the program with live data and no hardware: the demo node
+# Installs the dependencies, builds the GUI program, its launcher and the
+# demo node, and starts the program through the launcher (with this
+# script's arguments, unchanged) with live data and no hardware: the demo node
 # (tools/DemoNode.cpp) streams a simulated accelerometer node at 100 samples
 # per second behind a pseudo-terminal, whose stable link path it prints. The
 # program runs on a settings store of the demo's own, in which that link is
@@ -20,7 +21,8 @@ export CCACHE_NOHASHDIR=1
 # (only the programs are built).
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVELMORA_BUILD_TESTS=ON -DVELMORA_BUILD_GUI=ON >/dev/null
-cmake --build build/release -j "$jobs" --target velmorastudio64 velmora_demo_node velmora_demo_store
+cmake --build build/release -j "$jobs" --target velmorastudio64 velmorastudio velmora_demo_node \
+  velmora_demo_store
 
 runtime=${XDG_RUNTIME_DIR:-/tmp}
 link="$runtime/velmora-demo-node-$(id -u)"
@@ -50,7 +52,7 @@ build/release/tools/velmora_demo_store "$XDG_CONFIG_HOME/VelmoraStudio/VelmoraSt
 # Without a display (a server or a container) the program runs on a virtual
 # one.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" build/release/src/wx/velmorastudio64 "$@"
+  xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" build/release/src/wx/velmorastudio "$@"
 else
-  build/release/src/wx/velmorastudio64 "$@"
+  build/release/src/wx/velmorastudio "$@"
 fi

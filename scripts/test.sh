@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs the dependencies, checks the formatting of the project's sources,
-# builds, and runs every test twice: a normal build (library, tests and
-# benchmarks), then a build with AddressSanitizer and
+# Installs the dependencies (with the x86 build's), checks the formatting of
+# the project's sources, builds, and runs every test twice: a normal build
+# (library, tests and benchmarks), then a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer. Then the concurrent tests (CTest label
 # Concurrent: test suites whose name contains "Concurrent") run once more
 # under ThreadSanitizer, which sees the data races that AddressSanitizer does
-# not; only the test files holding them are built. Last, the libFuzzer
+# not; only the test files holding them are built. Then the libFuzzer
 # targets run for a short fixed time each, plus every saved reproducer
-# (scripts/fuzz.sh).
+# (scripts/fuzz.sh). Last, the x86 (32-bit) build of the library, the
+# program and the library's tests (cmake/toolchains/i386-linux-gnu.cmake)
+# runs those tests under qemu-i386, less the suites labelled NoEmulator
+# (tests/CMakeLists.txt says why), and both builds are installed into one
+# folder, whose launcher is checked (scripts/check-install.sh).
 # The sanitizer builds are clang 16's: it compiles the sanitized code in
 # about a third of gcc's time, and the address sanitizer's build carries the
 # fuzzer's coverage too, so the fuzz targets need no library of their own.
@@ -17,7 +21,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --x86
 
 jobs=${JOBS:-$(nproc)}  # JOBS=4 on a shared machine
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
@@ -141,3 +145,14 @@ fi
 
 begin_stage "libFuzzer targets: runs"
 VELMORA_FUZZ_BUILD=build/asan VELMORA_FUZZ_JOBS="$jobs" bash scripts/fuzz.sh
+
+begin_stage "x86 build: library, program, library tests (gcc -m32)"
+cmake -S . -B build/x86 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i386-linux-gnu.cmake \
+      -DVELMORA_BUILD_BENCH=OFF -DVELMORA_BUILD_GUI_TESTS=OFF >/dev/null
+cmake --build build/x86 -j "$jobs"
+begin_stage "x86 tests under qemu-i386 (not NoEmulator), installed launcher"
+x86_status=0
+run_tests build/x86 -LE NoEmulator || x86_status=$?
+bash scripts/check-install.sh build/release build/x86 || x86_status=$?
+[ "$x86_status" -eq 0 ]

@@ -12,8 +12,12 @@
 #   LAUNCHER  a command the suites run under, its words separated by "|", or
 #             empty
 #   LABEL     a label of every suite, or empty
-# Suites whose name contains "Concurrent" carry the label Concurrent.
+#   NO_EMULATOR  suites that cannot run under the launcher's emulator,
+#             separated by "|", or empty
+# Suites whose name contains "Concurrent" carry the label Concurrent; those
+# in NO_EMULATOR the label NoEmulator.
 string(REPLACE "|" ";" LAUNCHER "${LAUNCHER}")
+string(REPLACE "|" ";" NO_EMULATOR "${NO_EMULATOR}")
 execute_process(COMMAND ${LAUNCHER} "${PROGRAM}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status
@@ -42,6 +46,10 @@ foreach(line IN LISTS lines)
     set(labels ${LABEL})
     if(suite MATCHES "Concurrent")
       list(APPEND labels Concurrent)
+    endif()
+    list(FIND NO_EMULATOR "${suite}" unfit)
+    if(NOT unfit EQUAL -1)
+      list(APPEND labels NoEmulator)
     endif()
     if(labels)
       string(APPEND content " LABELS [=[${labels}]=]")

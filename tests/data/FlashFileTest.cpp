@@ -142,8 +142,9 @@ TEST(FlashFile, NodeDataRecordsHandTheirPayloadToTheDecoder) {
     EXPECT_EQ(f.sn, 42u);
     EXPECT_EQ(f.nodeID, 9u);
     EXPECT_EQ(f.payloadOffset, static_cast<int64_t>(typeOffset + 5));
-    EXPECT_EQ(p->transform.dataCalls, (std::vector<FakeFlashFileTransform::DataCall>{
-                                          {typeOffset + 5, record.size(), false, 9, 42}}));
+    EXPECT_EQ(p->transform.dataCalls,
+              (std::vector<FakeFlashFileTransform::DataCall>{
+                  {static_cast<size_t>(typeOffset + 5), record.size(), false, 9, 42}}));
     EXPECT_EQ(p->transform.frameCounterChanges,
               (std::vector<std::pair<uint32_t, bool>>{{9, false}}));
     // The decoded configuration reaches the transformer's listener.

@@ -17,7 +17,9 @@ TEST(Version, NumbersAndTexts) {
   EXPECT_EQ(version::GetMajorVersion(), 3);
   EXPECT_EQ(version::GetBuildVersion(), 4);
   EXPECT_EQ(version::GetProductName(), L"Velmora Studio");
-  EXPECT_EQ(version::GetDescription(), L"Velmora Studio (x64)");
+  // The build's processor word: the x86 build's library is the same product.
+  EXPECT_EQ(version::GetDescription(),
+            sizeof(void*) == 8 ? L"Velmora Studio (x64)" : L"Velmora Studio (x32)");
   const std::string rev = utils::wstr2str(version::GetRevision());
   EXPECT_TRUE(std::regex_match(rev, std::regex("master-[0-9a-f]{8}"))) << rev;
   const std::string date = utils::wstr2str(version::GetBuildDate());

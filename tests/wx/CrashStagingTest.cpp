@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -43,7 +44,9 @@ TEST(CrashStaging, VersionFileLines) {
 }
 
 TEST(CrashStaging, RecordCarriesTheTimeAndTheStack) {
-  const std::time_t times[] = {0, 1694089402, 4102444800};
+  std::vector<std::time_t> times = {0, 1694089402};
+  // 2100, beyond a 32-bit time_t (the x86 build's ends on 2038-01-19).
+  if constexpr (sizeof(std::time_t) > 4) times.push_back(static_cast<std::time_t>(4102444800LL));
   for (const std::time_t when : times) {
     test::TempDir dir;
     const std::string path = (dir.Path() / "staged").string();

@@ -184,9 +184,17 @@ VM_TEXT_INLINE bool exactNanoseconds(uint64_t bits, uint64_t& whole, uint64_t& f
   const int shift = 1075 - biased;
   if (shift < 1 || shift > 63) return false;
   const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+#ifdef __SIZEOF_INT128__
   const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 1000000000u;
   const auto high = static_cast<uint64_t>(scaled >> 64);
   const auto low = static_cast<uint64_t>(scaled);
+#else
+  // No 128-bit type (x86): the product from the mantissa's two 32-bit halves.
+  const uint64_t lowPart = (mantissa & 0xFFFFFFFFu) * 1000000000u;
+  const uint64_t highPart = (mantissa >> 32) * 1000000000u;
+  const uint64_t low = lowPart + (highPart << 32);
+  const uint64_t high = (highPart >> 32) + (low < lowPart ? 1u : 0u);
+#endif
   if ((high >> shift) != 0) return false;
   uint64_t count = (high << (64 - shift)) | (low >> shift);
   const uint64_t below = low & ((uint64_t{1} << shift) - 1);

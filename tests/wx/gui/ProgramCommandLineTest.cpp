@@ -11,12 +11,11 @@ struct ProgramRun {
   std::string output;  // standard output
 };
 
-// Runs the program with the arguments (shell words, quoted by the caller);
-// its standard error is dropped.
-ProgramRun RunProgram(const std::string& arguments) {
+// Runs the program (by default the GUI program itself) with the arguments
+// (shell words, quoted by the caller); its standard error is dropped.
+ProgramRun RunProgram(const std::string& arguments, const char* program = VELMORA_PROGRAM) {
   ProgramRun run;
-  const std::string command =
-      std::string("'") + VELMORA_PROGRAM + "' " + arguments + " 2>/dev/null";
+  const std::string command = std::string("'") + program + "' " + arguments + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -53,6 +52,14 @@ TEST(ProgramCommandLine, HelpEndsTheProgramWithExitCodeOne) {
     EXPECT_NE(run.output.find("Allowed options:"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Socket options:"), std::string::npos) << run.output;
   }
+}
+
+// The launcher beside the program becomes it: the program's help and exit
+// code come through.
+TEST(ProgramCommandLine, LauncherStartsTheProgram) {
+  const ProgramRun run = RunProgram("--help", VELMORA_LAUNCHER);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("Allowed options:"), std::string::npos) << run.output;
 }
 
 }  // namespace velmora::program_command_line_test
