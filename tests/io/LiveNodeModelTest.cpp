@@ -91,14 +91,17 @@ TEST(SimulatedMotion, TheGyroscopeTurnsTheNodeAsItsAnglesDo) {
 
 TEST(SimulatedMotion, GravityAndTheFieldReadAsTheAnglesSay) {
   const SimulatedMotion motion(3.1);
-  double largestRoll = 0, largestPitch = 0;
-  for (double t = 0; t < 60; t += 0.37) {
+  double largestRoll = 0, largestPitch = 0, lowest = 1e9, highest = 0;
+  for (double t = 0; t < 60; t += 0.037) {
     SCOPED_TRACE(t);
     const SimulatedMotion::State s = motion.At(t);
+    // The steps lift the node: its specific force stays vertical, within the
+    // walk's pull towards the centre (0.05 m/s²).
     const Vec3& a = s.accelerometer;
-    EXPECT_NEAR(Norm(a), SimulatedMotion::kGravity, 1e-9);
-    EXPECT_NEAR(std::atan2(a[1], a[2]) / kDeg, s.roll, 1e-9);
-    EXPECT_NEAR(std::atan2(-a[0], std::hypot(a[1], a[2])) / kDeg, s.pitch, 1e-9);
+    EXPECT_NEAR(std::atan2(a[1], a[2]) / kDeg, s.roll, 0.4);
+    EXPECT_NEAR(std::atan2(-a[0], std::hypot(a[1], a[2])) / kDeg, s.pitch, 0.4);
+    lowest = std::min(lowest, Norm(a));
+    highest = std::max(highest, Norm(a));
     EXPECT_NEAR(Norm(s.compass), Norm(SimulatedMotion::kField), 1e-12);
     // The field turned back by roll and pitch points along the heading.
     const Vec3& m = s.compass;
@@ -110,7 +113,9 @@ TEST(SimulatedMotion, GravityAndTheFieldReadAsTheAnglesSay) {
     largestRoll = std::max(largestRoll, std::fabs(s.roll));
     largestPitch = std::max(largestPitch, std::fabs(s.pitch));
   }
-  // It does move: swings of tens of degrees.
+  // Gravity, give or take the steps; swings of tens of degrees.
+  EXPECT_NEAR(lowest, SimulatedMotion::kGravity - SimulatedMotion::kStepLift, 0.1);
+  EXPECT_NEAR(highest, SimulatedMotion::kGravity + SimulatedMotion::kStepLift, 0.1);
   EXPECT_GT(largestRoll, 25);
   EXPECT_GT(largestPitch, 15);
 }
@@ -409,6 +414,44 @@ TEST_F(LiveNodeStream, TheNodesAnswerStatusRequestsWithTheirBatteryAndTemperatur
       EXPECT_NEAR(status.at(0).value, 4.02, 0.02);  // volts
       EXPECT_NEAR(status.at(2).value, 24.5, 0.6);   // °C
     }
+  }
+}
+
+// What the 3D view shows: the library's orientation of the motion node
+// follows its motion, with the default filter (the gyroscope and gravity,
+// its bias estimated meanwhile) and with the compass setting the heading.
+TEST_F(LiveNodeStream, TheLibrarysOrientationFollowsTheMotionNode) {
+  struct Row {
+    const char* what;
+    bool compass;
+  };
+  for (const Row& row : {Row{"gyroscope and gravity", false}, Row{"with the compass", true}}) {
+    SCOPED_TRACE(row.what);
+    OrientationSettings settings;
+    settings.useCompass = row.compass;
+    OrientationUpdateSettings(settings);
+    OrientationEnable(true);
+    const std::vector<LiveNodeModel> nodes = LiveNodeModel::DemoSet(1, 200, 4, 0);
+    Open(nodes);
+    const auto samples = Stream(nodes, {1500});  // 30 s
+    OrientationEnable(false);
+    OrientationUpdateSettings(OrientationSettings());
+    const std::vector<Sample>& list = samples.at(nodes[0].GetOptions().id);
+    ASSERT_EQ(list.size(), 6000u);
+    double worst = 0;
+    for (size_t j = 200; j < list.size(); j += 50) {
+      ASSERT_TRUE(list[j].hasEuler) << j;
+      const SimulatedMotion::State truth = nodes[0].Motion().At(static_cast<double>(j) / 200);
+      for (const auto& [got, want] : {std::pair{list[j].euler.roll, truth.roll},
+                                      {list[j].euler.pitch, truth.pitch},
+                                      {list[j].euler.yaw, truth.yaw}}) {
+        worst = std::max(worst, std::fabs(std::remainder(got - want, 360.0)));
+      }
+    }
+    EXPECT_LT(worst, 1.5);  // degrees
+    ASSERT_TRUE(ConnectionHandler::RemoveAll());
+    gateway = std::make_shared<test::SimulatedGateway>();
+    listener->Clear();
   }
 }
 

@@ -28,8 +28,14 @@ Swing swing(double amplitude, double period, double start, double t) {
 
 SimulatedMotion::State SimulatedMotion::At(double seconds) const {
   const double t = seconds + phase_;
-  const Swing roll = swing(kRollAmplitude * kDeg, kRollPeriod, kRollStart, t);
-  const Swing pitch = swing(kPitchAmplitude * kDeg, kPitchPeriod, 0.0, t);
+  // Slow swings, and the steps' sway a quarter of a step apart in roll and
+  // pitch.
+  const Swing slowRoll = swing(kRollAmplitude * kDeg, kRollPeriod, kRollStart, t);
+  const Swing stepRoll = swing(kStepSway * kDeg, 1.0 / kStepRate, 0.0, t);
+  const Swing slowPitch = swing(kPitchAmplitude * kDeg, kPitchPeriod, 0.0, t);
+  const Swing stepPitch = swing(kStepSway * kDeg, 1.0 / kStepRate, kPi / 2, t);
+  const Swing roll{slowRoll.value + stepRoll.value, slowRoll.rate + stepRoll.rate};
+  const Swing pitch{slowPitch.value + stepPitch.value, slowPitch.rate + stepPitch.rate};
   const double yawRate = 2 * kPi / kYawPeriod;
   const double yaw = std::remainder(yawRate * t, 2 * kPi);
 
@@ -47,21 +53,24 @@ SimulatedMotion::State SimulatedMotion::At(double seconds) const {
     return b;
   };
 
-  State s;
-  s.roll = roll.value / kDeg;
-  s.pitch = pitch.value / kDeg;
-  s.yaw = yaw / kDeg;
-  s.accelerometer = inBody({0.0, 0.0, kGravity});
-  s.compass = inBody(kField);
-  // The body's angular rate from the rates of the three angles.
-  s.gyroscope = {(roll.rate - yawRate * sp) / kDeg, (pitch.rate * cr + yawRate * sr * cp) / kDeg,
-                 (-pitch.rate * sr + yawRate * cr * cp) / kDeg};
-
-  // The walk: counter-clockwise seen from above, starting east of the centre.
+  // The walk: counter-clockwise seen from above, starting east of the
+  // centre (north = R sin a, west = -R cos a).
   const double w = kWalkSpeed / kWalkRadius;
   const double a = w * t;
   const double north = kWalkRadius * std::sin(a);
   const double east = kWalkRadius * std::cos(a);
+  // Its acceleration: towards the centre, and the steps' lift.
+  const Vec3 walk{-w * w * north, w * w * east, kStepLift * std::sin(2 * kPi * kStepRate * t)};
+
+  State s;
+  s.roll = roll.value / kDeg;
+  s.pitch = pitch.value / kDeg;
+  s.yaw = yaw / kDeg;
+  s.accelerometer = inBody({walk[0], walk[1], kGravity + walk[2]});
+  s.compass = inBody(kField);
+  // The body's angular rate from the rates of the three angles.
+  s.gyroscope = {(roll.rate - yawRate * sp) / kDeg, (pitch.rate * cr + yawRate * sr * cp) / kDeg,
+                 (-pitch.rate * sr + yawRate * cr * cp) / kDeg};
   s.latitude = kLatitude + north / kEarthRadius / kDeg;
   s.longitude = kLongitude + east / (kEarthRadius * std::cos(kLatitude * kDeg)) / kDeg;
   s.speed = kWalkSpeed;

@@ -1,14 +1,19 @@
 #pragma once
-// One smooth motion of a simulated motion node, and what its sensors read at
-// any time: the node turns slowly about its vertical axis while it rolls and
-// pitches back and forth, so gravity, the gyroscope and a fixed magnetic
-// field follow one rotation; meanwhile it is carried at walking speed on a
-// circle around a fixed point, which its GNSS receiver reports.
+// One motion of a simulated motion node, and what its sensors read at any
+// time: someone carries the node at walking speed on a circle around a fixed
+// point (its GNSS receiver reports the walk) while turning it slowly about
+// the vertical and tilting it back and forth; every step lifts and sways it
+// a little. Gravity with the walk's acceleration, the gyroscope and a fixed
+// magnetic field all follow that one motion. (A node that only turns
+// smoothly, with nothing but gravity on its accelerometer, looks to a
+// gyroscope bias estimator as if it lay still, its turning as the
+// gyroscope's bias; the steps are what a hand-held node has.)
 //
 // Frames: the world's x axis points north, y west, z up; the body's axes are
 // the sensors'. The orientation is roll about x, then pitch about y, then
 // yaw about z (body to world: Rz(yaw) Ry(pitch) Rx(roll)). The accelerometer
-// reads the specific force, +9.80665 m/s² on z when the node lies level.
+// reads the specific force, +9.80665 m/s² on z when the node lies still and
+// level.
 //
 // A plain value type of pure functions of time, free of the test framework
 // (the benchmarks use it too).
@@ -34,6 +39,9 @@ public:
   static constexpr double kRollPeriod = 13.0;     // s
   static constexpr double kPitchAmplitude = 20.0;
   static constexpr double kPitchPeriod = 9.0;
+  static constexpr double kStepRate = 1.8;  // steps per second
+  static constexpr double kStepLift = 1.5;  // m/s², the steps' vertical acceleration
+  static constexpr double kStepSway = 3.0;  // degrees the steps roll and pitch the node
 
   struct State {
     double roll = 0;       // degrees
