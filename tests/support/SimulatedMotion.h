@@ -40,8 +40,8 @@ public:
   static constexpr double kPitchAmplitude = 20.0;
   static constexpr double kPitchPeriod = 9.0;
   static constexpr double kStepRate = 1.8;  // steps per second
-  static constexpr double kStepLift = 1.5;  // m/s², the steps' vertical acceleration
-  static constexpr double kStepSway = 3.0;  // degrees the steps roll and pitch the node
+  static constexpr double kStepLift = 0.5;  // m/s², the steps' vertical acceleration
+  static constexpr double kStepSway = 0.5;  // degrees the steps roll and pitch the node
 
   struct State {
     double roll = 0;       // degrees
