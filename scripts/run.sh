@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the GUI program and the demo node, and
 # starts the program with live data and no hardware: the demo node
-# (tools/DemoNode.cpp) streams a simulated accelerometer node at 100 samples
-# per second behind a pseudo-terminal, whose stable link path it prints. The
-# program runs on a settings store of the demo's own, in which that link is
-# saved as an open serial port and as the selected one, so the program
-# reopens and shows it at start-up. The demo node ends when the program does.
-# JOBS sets the parallel jobs (default: every core).
+# (tools/DemoNode.cpp) streams a motion node and a data-acquisition node at
+# 200 samples per second behind a pseudo-terminal, whose stable link path it
+# prints. The program runs on a settings store of the demo's own, in which
+# that link is saved as an open serial port and as the selected one, so the
+# program reopens and shows it at start-up. The demo node ends when the
+# program does. JOBS sets the parallel jobs (default: every core);
+# DEMO_OPTIONS the demo node's options (e.g. "--nodes 10 --rate 1000").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +26,8 @@ cmake --build build/release -j "$jobs" --target velmorastudio64 velmora_demo_nod
 runtime=${XDG_RUNTIME_DIR:-/tmp}
 link="$runtime/velmora-demo-node-$(id -u)"
 output=$(mktemp)
-build/release/tools/velmora_demo_node "$link" >"$output" &
+# shellcheck disable=SC2086  # the options are words
+build/release/tools/velmora_demo_node ${DEMO_OPTIONS:-} "$link" >"$output" &
 demo=$!
 stop_demo() {
   kill "$demo" 2>/dev/null || true
