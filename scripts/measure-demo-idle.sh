@@ -20,20 +20,10 @@ cmake --build build/release -j "$jobs" --target velmora_demo_node >/dev/null
 
 work=$(mktemp -d)
 link="$work/link"
-build/release/tools/velmora_demo_node "$@" "$link" >"$work/out" &
-demo=$!
-stop_demo() {
-  kill "$demo" 2>/dev/null || true
-  wait "$demo" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap stop_demo EXIT
-# The demo prints its link once it is ready.
-for _ in $(seq 100); do
-  [ -s "$work/out" ] && break
-  kill -0 "$demo" 2>/dev/null || { echo "the demo node did not start" >&2; exit 1; }
-  sleep 0.1
-done
+source scripts/demo-node.sh
+demo_cleanup=("$work")
+start_demo_node "$work/out" "$link" "$@"
+demo=$demo_pid
 
 python3 - "$link" <<'PY'
 import os, select, sys, time, tty

@@ -26,21 +26,10 @@ cmake --build build/release -j "$jobs" --target velmorastudio64 velmora_demo_nod
 runtime=${XDG_RUNTIME_DIR:-/tmp}
 link="$runtime/velmora-demo-node-$(id -u)"
 output=$(mktemp)
+source scripts/demo-node.sh
+demo_cleanup=("$output")
 # shellcheck disable=SC2086  # the options are words
-build/release/tools/velmora_demo_node ${DEMO_OPTIONS:-} "$link" >"$output" &
-demo=$!
-stop_demo() {
-  kill "$demo" 2>/dev/null || true
-  wait "$demo" 2>/dev/null || true
-  rm -f "$output"
-}
-trap stop_demo EXIT
-# The demo prints its link once the node streams.
-for _ in $(seq 100); do
-  [ -s "$output" ] && break
-  kill -0 "$demo" 2>/dev/null || { echo "the demo node did not start" >&2; exit 1; }
-  sleep 0.1
-done
+start_demo_node "$output" "$link" ${DEMO_OPTIONS:-}
 echo "Demo node streaming on $(head -n1 "$output")"
 
 # The demo's settings store: the link saved as opened and last selected.
