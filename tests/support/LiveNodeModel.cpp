@@ -17,11 +17,8 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/RadioConfig.h"
-#include "data/config/SingleAxisConfig.h"
 #include "data/config/StatusConfig.h"
 #include "data/config/TripleAxisConfig.h"
-#include "data/config/ZuvoDAQChannelConfig.h"
-#include "data/config/ZuvoDAQSettings.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/QDPHeader.h"
@@ -290,23 +287,9 @@ SimulatedNodeSpec LiveNodeModel::Spec() const {
     receiver->specificSensorSettings = gnss;
     set.AddConfig(axisBlock(ConfigType::OtherAxisConfig, {receiver}));
   } else {
-    std::vector<std::shared_ptr<AxisConfig>> inputs;
-    for (uint8_t i = 0; i < 2; ++i) {
-      auto input = std::make_shared<SingleAxisConfig>(2, 1, 0);
-      input->instanceMask = static_cast<uint8_t>(1u << i);
-      input->samplingChannel = i;
-      input->wordSize = 24;
-      auto items = std::make_shared<ZuvoDAQSettings>();
-      auto stage = std::make_shared<ZuvoDAQChannelConfigInputStage>();
-      stage->activeFrontEndSelect = 2;
-      items->channelConfigs.push_back(stage);
-      auto gain = std::make_shared<ZuvoDAQChannelConfigHardwareGain>();
-      gain->gain = 1;
-      items->channelConfigs.push_back(gain);
-      input->specificSensorSettings = items;
-      inputs.push_back(input);
-    }
-    set.AddConfig(axisBlock(ConfigType::SingleAxisConfig, inputs));
+    // Two inputs, instances 1 and 2 on channels 0 and 1, 24-bit words.
+    set.AddConfig(
+        axisBlock(ConfigType::SingleAxisConfig, {zuvoInput(0x01, 0, 24), zuvoInput(0x02, 1, 24)}));
   }
   return spec;
 }
