@@ -111,13 +111,13 @@ void triple(Bytes& out, const SimulatedMotion::Vec3& v, double factor) {
 // satellites in the fix and the dilution of precision.
 void gnssRecord(Bytes& out, const SimulatedMotion::State& s, double utc) {
   using namespace std::chrono;
-  const auto whole = static_cast<int64_t>(std::floor(utc));
-  const sys_seconds at{seconds(whole)};
+  const sys_time<milliseconds> at{milliseconds(std::llround(utc * 1000))};
   const sys_days day = floor<days>(at);
   const year_month_day date{day};
-  const hh_mm_ss<seconds> time{at - day};
-  const auto millis = static_cast<uint32_t>(time.seconds().count() * 1000 +
-                                            std::lround((utc - static_cast<double>(whole)) * 1000));
+  const hh_mm_ss<milliseconds> time{at - day};
+  // Milliseconds of the minute.
+  const auto millis =
+      static_cast<uint32_t>(time.seconds().count() * 1000 + time.subseconds().count());
   ByteWriter w(out, "LiveNodeModel");
   w.U8(0x03);  // navigation and velocity valid
   w.U32((static_cast<uint32_t>(static_cast<int>(date.year())) << 16) |
