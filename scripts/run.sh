@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the GUI program, its launcher and the
 # demo node, and starts the program through the launcher (with this
-# script's arguments, unchanged) with live data and no hardware: the demo node
-# (tools/DemoNode.cpp) streams a simulated accelerometer node at 100 samples
-# per second behind a pseudo-terminal, whose stable link path it prints. The
-# program runs on a settings store of the demo's own, in which that link is
-# saved as an open serial port and as the selected one, so the program
-# reopens and shows it at start-up. The demo node ends when the program does.
-# JOBS sets the parallel jobs (default: every core).
+# script's arguments, unchanged) with live data and no hardware: the demo
+# node (tools/DemoNode.cpp) streams a motion node and a data-acquisition node
+# at 200 samples per second behind a pseudo-terminal, whose stable link path
+# it prints. The program runs on a settings store of the demo's own, in which
+# that link is saved as an open serial port and as the selected one, so the
+# program reopens and shows it at start-up. The demo node ends when the
+# program does. JOBS sets the parallel jobs (default: every core);
+# DEMO_OPTIONS the demo node's options (e.g. "--nodes 10 --rate 1000").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,20 +28,10 @@ cmake --build build/release -j "$jobs" --target velmorastudio64 velmorastudio ve
 runtime=${XDG_RUNTIME_DIR:-/tmp}
 link="$runtime/velmora-demo-node-$(id -u)"
 output=$(mktemp)
-build/release/tools/velmora_demo_node "$link" >"$output" &
-demo=$!
-stop_demo() {
-  kill "$demo" 2>/dev/null || true
-  wait "$demo" 2>/dev/null || true
-  rm -f "$output"
-}
-trap stop_demo EXIT
-# The demo prints its link once the node streams.
-for _ in $(seq 100); do
-  [ -s "$output" ] && break
-  kill -0 "$demo" 2>/dev/null || { echo "the demo node did not start" >&2; exit 1; }
-  sleep 0.1
-done
+source scripts/demo-node.sh
+demo_cleanup=("$output")
+# shellcheck disable=SC2086  # the options are words
+start_demo_node "$output" "$link" ${DEMO_OPTIONS:-}
 echo "Demo node streaming on $(head -n1 "$output")"
 
 # The demo's settings store: the link saved as opened and last selected.

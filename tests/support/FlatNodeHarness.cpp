@@ -22,6 +22,7 @@
 #include "support/PseudoTerminal.h"
 #include "support/PtyGatewayBridge.h"
 #include "support/RecordingListener.h"
+#include "support/SampleMessages.h"
 #include "support/SimulatedGateway.h"
 
 struct FlatNode {
@@ -101,19 +102,7 @@ FlatNode* flatDaqNodeStart(uint32_t node, bool withPower, char* path, size_t roo
   test::SimulatedNodeSpec spec(node);
   spec.config.AddConfig(std::make_shared<RadioConfig>());
   spec.config.AddConfig(std::make_shared<GlobalSamplingConfig>());
-  auto channel = std::make_shared<SingleAxisConfig>(2, 1, 0);
-  channel->instanceMask = 1;
-  auto items = std::make_shared<ZuvoDAQSettings>();
-  auto input = std::make_shared<ZuvoDAQChannelConfigInputStage>();
-  input->activeFrontEndSelect = 2;
-  items->channelConfigs.push_back(input);
-  auto gain = std::make_shared<ZuvoDAQChannelConfigHardwareGain>();
-  gain->gain = 1;
-  items->channelConfigs.push_back(gain);
-  channel->specificSensorSettings = items;
-  auto channels = std::make_shared<GenericSensorConfig>(ConfigType::SingleAxisConfig);
-  channels->axisConfigs.push_back(channel);
-  spec.config.AddConfig(channels);
+  spec.config.AddConfig(test::axisBlock(ConfigType::SingleAxisConfig, {test::zuvoInput(0x01)}));
   auto power = std::make_shared<OtherAxisConfig>(0, 1, 0);
   auto supplies = std::make_shared<PowerManagementSettings>();
   for (uint8_t instance : {0, 1}) {

@@ -51,19 +51,23 @@ std::wstring PseudoTerminal::Device() const {
   return std::wstring(path.begin(), path.end());
 }
 
-void PseudoTerminal::Send(const Bytes& bytes) {
+bool PseudoTerminal::Send(const Bytes& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EAGAIN) {
+      // A hung-up slave reports no room ever again (and the poll returns at
+      // once): nobody reads what waits.
       pollfd room{master_, POLLOUT, 0};
       ::poll(&room, 1, static_cast<int>(std::chrono::milliseconds(kWaitLimit).count()));
+      if ((room.revents & POLLHUP) != 0 && (room.revents & POLLOUT) == 0) return false;
     } else if (n < 0 && errno != EINTR) {
       fail("write to master");
     }
   }
+  return true;
 }
 
 PseudoTerminal::Bytes PseudoTerminal::Receive(size_t count, std::chrono::milliseconds limit) {

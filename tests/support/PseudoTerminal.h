@@ -33,8 +33,10 @@ public:
   std::string SlavePath() const { return slave_; }
   int MasterFd() const { return master_; }
 
-  // Writes all bytes to the master (the port receives them).
-  void Send(const Bytes& bytes);
+  // Writes all bytes to the master (the port receives them). False when the
+  // slave side hung up before they all went (its last opener closed it and
+  // the master's buffer is full): the rest is dropped.
+  bool Send(const Bytes& bytes);
   // Reads from the master until `count` bytes came (what the port wrote);
   // fewer when the wait limit passes or the slave side is gone.
   Bytes Receive(size_t count, std::chrono::milliseconds limit = kWaitLimit);

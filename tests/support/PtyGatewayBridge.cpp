@@ -1,9 +1,13 @@
 #include "support/PtyGatewayBridge.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <system_error>
 
 #include "io/headers/SerialHeader.h"
 
@@ -71,12 +75,35 @@ PtyGatewayBridge::PtyGatewayBridge(PseudoTerminal& pty, SimulatedGateway& gatewa
 PtyGatewayBridge::~PtyGatewayBridge() { Stop(); }
 
 void PtyGatewayBridge::Start() {
+  stopFd_ = ::eventfd(0, EFD_CLOEXEC);
+  if (stopFd_ < 0) throw std::system_error(errno, std::system_category(), "eventfd");
+  // Watched before the thread starts, so no open after Start goes unseen.
+  watchFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  watchSlave();
+  if (pause_) gateway_.SetSilent(true);
   thread_ = std::thread([this] { run(); });
 }
 
 void PtyGatewayBridge::Stop() {
-  stop_ = true;
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable()) {
+    const uint64_t one = 1;
+    if (::write(stopFd_, &one, sizeof one) < 0) {
+      // The counter cannot overflow from one write; nothing else can fail here.
+    }
+    thread_.join();
+  }
+  for (int* fd : {&stopFd_, &watchFd_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  watched_.clear();
+}
+
+void PtyGatewayBridge::watchSlave() {
+  // A replaced pair has another slave.
+  if (watchFd_ < 0 || watched_ == pty_.SlavePath()) return;
+  watched_ = pty_.SlavePath();
+  ::inotify_add_watch(watchFd_, watched_.c_str(), IN_OPEN);
 }
 
 void PtyGatewayBridge::Read(const std::vector<uint8_t>& bytes) {
@@ -84,14 +111,59 @@ void PtyGatewayBridge::Read(const std::vector<uint8_t>& bytes) {
   fromGateway_.Receive(bytes);
 }
 
+namespace {
+
+// Whether nobody has the slave open any more: the master reports a hang-up
+// (only after a last close, never before the first open).
+bool slaveClosed(int master) {
+  pollfd state{master, POLLIN, 0};
+  return ::poll(&state, 1, 0) > 0 && (state.revents & POLLHUP) != 0;
+}
+
+// Reads away the watch's events (only their arrival matters).
+void drainEvents(int fd) {
+  alignas(inotify_event) char events[4096];
+  while (::read(fd, events, sizeof events) > 0) {
+  }
+}
+
+}  // namespace
+
 void PtyGatewayBridge::run() {
-  while (!stop_) {
-    // A short poll, so Stop is noticed; the bytes themselves wake it.
-    pollfd ready{pty_.MasterFd(), POLLIN, 0};
-    if (::poll(&ready, 1, 20) <= 0 || (ready.revents & POLLIN) == 0) continue;
+  const int watch = watchFd_;
+  bool open = !pause_;
+  for (;;) {
+    watchSlave();
+    // While the slave is closed the master reports a hang-up on every poll,
+    // so the thread waits on the watch instead (or, without one, looks again
+    // now and then).
+    pollfd fds[2] = {{stopFd_, POLLIN, 0}, {open ? pty_.MasterFd() : watch, POLLIN, 0}};
+    const int timeout = open || watch >= 0 ? -1 : 200;
+    if (::poll(fds, 2, timeout) < 0 && errno != EINTR) break;
+    if (fds[0].revents != 0) break;
+    if (!open) {
+      if (watch >= 0) drainEvents(watch);
+      if (!slaveClosed(pty_.MasterFd())) {
+        open = true;
+        if (pause_) gateway_.SetSilent(false);
+      }
+      continue;
+    }
+    if ((fds[1].revents & (POLLIN | POLLHUP)) == 0) continue;
     uint8_t buffer[4096];
     const ssize_t n = ::read(pty_.MasterFd(), buffer, sizeof buffer);
-    if (n > 0) gateway_.Write(std::vector<uint8_t>(buffer, buffer + n));
+    if (n > 0) {
+      gateway_.Write(std::vector<uint8_t>(buffer, buffer + n));
+      continue;
+    }
+    // Nothing left to read (EIO once hung up): closed, unless opened again
+    // meanwhile. The events go before the look, so an open after the look
+    // still wakes the wait.
+    if (watch >= 0) drainEvents(watch);
+    if (slaveClosed(pty_.MasterFd())) {
+      open = false;
+      if (pause_) gateway_.SetSilent(true);
+    }
   }
 }
 

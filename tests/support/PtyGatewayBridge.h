@@ -5,11 +5,18 @@
 // sends is written to the master, as version 4 frames or, when told,
 // re-framed as version 3 (a node of the older format).
 //
+// When the slave's last opener closes it (the port is closed), the thread
+// waits, without a timeout, until the slave is opened again (an inotify
+// watch on it) and then reads on; what the gateway sends meanwhile is
+// dropped once the master's buffer is full. With PauseWhileClosed the
+// gateway is silent from Start until the slave is opened and whenever it is
+// closed again, so a node that nobody listens to sends nothing and sleeps.
+//
 // The thread is started by Start and joined by Stop or the destructor.
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,6 +46,9 @@ public:
   PtyGatewayBridge(const PtyGatewayBridge&) = delete;
   PtyGatewayBridge& operator=(const PtyGatewayBridge&) = delete;
 
+  // Before Start: the gateway speaks only while the slave is open (it must
+  // then be opened after Start).
+  void PauseWhileClosed() { pause_ = true; }
   void Start();
   void Stop();
 
@@ -53,7 +63,13 @@ private:
   const int32_t version_;
   std::mutex sendMutex_;
   SerialReceiveLoop fromGateway_;  // sendMutex_
-  std::atomic<bool> stop_{false};
+  // Watches the slave (while the thread runs, on the thread).
+  void watchSlave();
+
+  bool pause_ = false;
+  int stopFd_ = -1;   // an eventfd that wakes the thread to end
+  int watchFd_ = -1;  // inotify: the slave opened
+  std::string watched_;
   std::thread thread_;
 };
 

@@ -15,8 +15,11 @@
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
+#include "data/config/SingleAxisConfig.h"
 #include "data/config/StatusConfig.h"
 #include "data/config/TripleAxisConfig.h"
+#include "data/config/ZuvoDAQChannelConfig.h"
+#include "data/config/ZuvoDAQSettings.h"
 
 namespace velmora::test {
 
@@ -75,6 +78,26 @@ inline std::shared_ptr<TripleAxisConfig> tripleAxis(uint8_t sensorID, uint8_t ch
   d->wordSize = 16;
   d->sensitivity = sensitivity;
   return d;
+}
+
+// A data-acquisition input (single axis, sensor ID 2) of the instances in
+// `instanceMask`, its front end the second one at gain 1; sampled on
+// `channel` (255: none) with words of `wordSize` bits.
+inline std::shared_ptr<SingleAxisConfig> zuvoInput(uint8_t instanceMask, uint8_t channel = 255,
+                                                   uint8_t wordSize = 16) {
+  auto input = std::make_shared<SingleAxisConfig>(2, 1, 0);
+  input->instanceMask = instanceMask;
+  input->samplingChannel = channel;
+  input->wordSize = wordSize;
+  auto items = std::make_shared<ZuvoDAQSettings>();
+  auto stage = std::make_shared<ZuvoDAQChannelConfigInputStage>();
+  stage->activeFrontEndSelect = 2;
+  items->channelConfigs.push_back(stage);
+  auto gain = std::make_shared<ZuvoDAQChannelConfigHardwareGain>();
+  gain->gain = 1;
+  items->channelConfigs.push_back(gain);
+  input->specificSensorSettings = items;
+  return input;
 }
 
 inline std::shared_ptr<GlobalSamplingConfig> globalSampling(uint16_t freq) {

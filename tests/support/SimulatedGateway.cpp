@@ -1,6 +1,7 @@
 #include "support/SimulatedGateway.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <span>
 #include <string>
@@ -203,8 +204,17 @@ void SimulatedGateway::Write(const std::vector<uint8_t>& frame) {
 }
 
 void SimulatedGateway::SetSilent(bool silent) {
-  std::lock_guard<std::mutex> lock(queueMutex_);
-  silent_ = silent;
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (silent_ && !silent) {
+      // What fell due meanwhile was lost on the way.
+      const auto now = std::chrono::steady_clock::now();
+      for (SourceStream& s : sourceStreams_) s.next = std::max(s.next, s.DueAt(now));
+    }
+    silent_ = silent;
+  }
+  queueCv_.notify_all();
+  record([silent](State& s) { s.silent = silent; });
 }
 
 void SimulatedGateway::SetSetRequestsUnanswered(bool unanswered) {
@@ -222,6 +232,28 @@ void SimulatedGateway::StreamSamples(uint32_t node, double samplesPerSecond,
     std::lock_guard<std::mutex> lock(queueMutex_);
     streams_.push_back(
         Stream{node, interval, samplesPerMessage, messages, std::chrono::steady_clock::now()});
+  }
+  queueCv_.notify_all();
+}
+
+std::chrono::steady_clock::time_point SimulatedGateway::SourceStream::Due() const {
+  return start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                     period * static_cast<double>(next));
+}
+
+uint64_t SimulatedGateway::SourceStream::DueAt(std::chrono::steady_clock::time_point now) const {
+  if (now <= start || period.count() <= 0) return 0;
+  return static_cast<uint64_t>(std::floor(std::chrono::duration<double>(now - start) / period));
+}
+
+void SimulatedGateway::StreamMessages(uint32_t node, std::chrono::duration<double> period,
+                                      std::function<StreamMessage(uint64_t)> source,
+                                      uint64_t messages) {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    sourceStreams_.push_back(SourceStream{
+        node, period, std::make_shared<std::function<StreamMessage(uint64_t)>>(std::move(source)),
+        messages, std::chrono::steady_clock::now()});
   }
   queueCv_.notify_all();
 }
@@ -317,14 +349,22 @@ void SimulatedGateway::run() {
     std::deque<std::pair<uint32_t, Bytes>> toSend;
     std::deque<std::pair<uint32_t, Bytes>> reprogramming;
     std::vector<std::pair<uint32_t, uint32_t>> streamed;  // node, samples per message
+    struct SourceDue {
+      uint32_t node;
+      std::shared_ptr<std::function<StreamMessage(uint64_t)>> source;
+      uint64_t k;
+    };
+    std::vector<SourceDue> sourced;
     bool silent = false;
     std::function<void(uint32_t, uint32_t)> hook;
     {
       std::unique_lock<std::mutex> lock(queueMutex_);
       const auto due = [&] {
         const auto now = std::chrono::steady_clock::now();
-        return !silent_ && std::any_of(streams_.begin(), streams_.end(),
-                                       [&](const Stream& s) { return s.due <= now; });
+        return !silent_ && (std::any_of(streams_.begin(), streams_.end(),
+                                        [&](const Stream& s) { return s.due <= now; }) ||
+                            std::any_of(sourceStreams_.begin(), sourceStreams_.end(),
+                                        [&](const SourceStream& s) { return s.Due() <= now; }));
       };
       const auto ready = [&] {
         return stop_ || !inbox_.empty() || !dataToSend_.empty() || !reprogrammingToSend_.empty() ||
@@ -332,9 +372,10 @@ void SimulatedGateway::run() {
       };
       busy_ = false;
       queueCv_.notify_all();  // a WaitIdle may be waiting
-      if (!streams_.empty() && !silent_) {
+      if ((!streams_.empty() || !sourceStreams_.empty()) && !silent_) {
         auto next = std::chrono::steady_clock::time_point::max();
         for (const Stream& s : streams_) next = std::min(next, s.due);
+        for (const SourceStream& s : sourceStreams_) next = std::min(next, s.Due());
         queueCv_.wait_until(lock, next, ready);
       } else {
         queueCv_.wait(lock, ready);
@@ -357,7 +398,17 @@ void SimulatedGateway::run() {
         }
       }
       std::erase_if(streams_, [](const Stream& s) { return s.left == 0; });
-      handled_ += inbox.size() + toSend.size() + reprogramming.size() + streamed.size();
+      for (SourceStream& s : sourceStreams_) {
+        uint32_t batch = 0;
+        while (!silent && s.next < s.count && s.Due() <= now && batch < kMaxStreamBatch) {
+          sourced.push_back(SourceDue{s.node, s.source, s.next});
+          ++s.next;
+          ++batch;
+        }
+      }
+      std::erase_if(sourceStreams_, [](const SourceStream& s) { return s.next >= s.count; });
+      handled_ +=
+          inbox.size() + toSend.size() + reprogramming.size() + streamed.size() + sourced.size();
       busy_ = true;
     }
 
@@ -394,6 +445,17 @@ void SimulatedGateway::run() {
       }
       sendData(n, payload, out);
       if (hook) hook(node, n.sn);
+      for (const Bytes& bytes : out) reader->Read(bytes);
+    }
+    for (const SourceDue& due : sourced) {
+      const auto it = nodes_.find(due.node);
+      if (it == nodes_.end()) continue;
+      Node& n = *it->second;
+      const StreamMessage message = (*due.source)(due.k);
+      if (n.spec.flashLog && !n.spec.flashLog->Streamed(message.sn, message.payload)) continue;
+      std::vector<Bytes> out;
+      sendDataAs(n, message.sn, message.payload, out);
+      if (hook) hook(due.node, message.sn);
       for (const Bytes& bytes : out) reader->Read(bytes);
     }
   }
@@ -610,6 +672,12 @@ void SimulatedGateway::handleData(Node& node, const std::vector<uint8_t>& bytes,
   }
   for (const VelmoraCommands& command : commands) {
     record([&](State& s) { s.commands[id].push_back(command); });
+    if (node.spec.answers && command.GetCommand() && !command.GetIsResponse()) {
+      if (const auto own = node.spec.answers(command)) {
+        sendData(node, containerBytes(*own), out);
+        continue;
+      }
+    }
     if (node.spec.flash && command.GetGroup() == VelmoraCommandGroups::Flash &&
         !command.GetIsResponse()) {
       const uint32_t type = command.GetType();
@@ -714,8 +782,14 @@ std::vector<uint8_t> SimulatedGateway::frameOf(const std::shared_ptr<HeaderMap>&
 
 void SimulatedGateway::sendData(Node& node, const std::vector<uint8_t>& payload,
                                 std::vector<std::vector<uint8_t>>& out) {
+  sendDataAs(node, node.sn + 1, payload, out);
+}
+
+void SimulatedGateway::sendDataAs(Node& node, uint32_t sn, const std::vector<uint8_t>& payload,
+                                  std::vector<std::vector<uint8_t>>& out) {
+  node.sn = sn;
   auto inner = std::make_shared<HeaderMap>();
-  (*inner)[VelmoraProtocol::FEP] = std::make_shared<FrameEncapsulationHeader>(++node.sn);
+  (*inner)[VelmoraProtocol::FEP] = std::make_shared<FrameEncapsulationHeader>(sn);
   (*inner)[VelmoraProtocol::QDP] = std::make_shared<DataProtocolHeader>();
   sendFromNode(node, inner, payload, out);
   record([&](State& s) { ++s.dataMessagesSent[node.spec.id]; });

@@ -15,8 +15,10 @@
 //   when it has one (see SimulatedReprogramming), otherwise answers each
 //   with success;
 // - answers echo requests (the keep-alive) from the gateway's own address;
+// - lets a node answer commands itself first (SimulatedNodeSpec::answers);
 // - streams sample messages (the accelerometer, legacy channel 0) at a given
-//   rate;
+//   rate, or a node's own messages with their own sequence numbers at their
+//   own pace (StreamMessages; LiveNodeModel makes them as a real node does);
 // - receives the library's reliable transport (acknowledging data frames and
 //   complete windows, reassembling fragments, unreliable ones too), and sends
 //   through it itself for a node behind the gateway (routed): every message
@@ -33,6 +35,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,6 +82,11 @@ struct SimulatedNodeSpec {
   // Its flash log: logs what it streams (a dropped message is logged, not
   // sent) and answers the read-back requests when set.
   std::shared_ptr<SimulatedFlashLog> flashLog;
+
+  // Its own answer to a command, asked on the gateway thread before the
+  // gateway's defaults (none: the defaults answer).
+  using Answers = std::function<std::optional<VelmoraCommands>(const VelmoraCommands& request)>;
+  Answers answers;
 };
 
 class SimulatedGateway : public ExternalConnWriter {
@@ -106,6 +114,7 @@ public:
     uint32_t echoRequests = 0;
     std::map<uint32_t, uint32_t> acksFromHost;      // transport acknowledgements per node
     std::map<uint32_t, uint32_t> dataMessagesSent;  // stream and reply data messages per node
+    bool silent = false;                            // as SetSilent last set it
   };
 
   // `hostAddress`: the library's sourceID (the destination of every message
@@ -138,6 +147,20 @@ public:
   // sample's place in the message (y).
   void StreamSamples(uint32_t node, double samplesPerSecond, uint32_t samplesPerMessage,
                      uint32_t messages);
+  // One data message of a node's own stream: the sequence number it is
+  // stamped with and its payload (sub-messages).
+  struct StreamMessage {
+    uint32_t sn = 0;
+    std::vector<uint8_t> payload;
+  };
+  // `messages` messages of the node made by `source` (called with 0, 1, ...
+  // on the gateway thread), message k due `period` × k after this call. A
+  // message that falls due while the gateway is silent is lost, as a
+  // node's radio goes on whether anyone listens: the stream goes on with
+  // the message due when the gateway speaks again.
+  void StreamMessages(uint32_t node, std::chrono::duration<double> period,
+                      std::function<StreamMessage(uint64_t k)> source,
+                      uint64_t messages = std::numeric_limits<uint64_t>::max());
   // One data message of the node with this payload (sub-messages), sent by
   // the gateway thread as the node sends (directly or, routed, reliably).
   void SendData(uint32_t node, std::vector<uint8_t> payload);
@@ -182,6 +205,19 @@ private:
     uint32_t left;
     std::chrono::steady_clock::time_point due;
   };
+  // A node's own stream (StreamMessages): message `next` is due at start +
+  // period × next.
+  struct SourceStream {
+    uint32_t node;
+    std::chrono::duration<double> period;
+    std::shared_ptr<std::function<StreamMessage(uint64_t)>> source;
+    uint64_t count;
+    std::chrono::steady_clock::time_point start;
+    uint64_t next = 0;
+    std::chrono::steady_clock::time_point Due() const;
+    // The message due last at `now`.
+    uint64_t DueAt(std::chrono::steady_clock::time_point now) const;
+  };
 
   void run();
   // Handles one message from the host; replies go to `out`.
@@ -202,6 +238,10 @@ private:
                     const std::vector<uint8_t>& payload, std::vector<std::vector<uint8_t>>& out);
   void sendData(Node& node, const std::vector<uint8_t>& payload,
                 std::vector<std::vector<uint8_t>>& out);
+  // A data message stamped with `sn`; the node's later replies count on
+  // from it.
+  void sendDataAs(Node& node, uint32_t sn, const std::vector<uint8_t>& payload,
+                  std::vector<std::vector<uint8_t>>& out);
   std::vector<uint8_t> frameOf(const std::shared_ptr<HeaderMap>& headers,
                                const std::vector<uint8_t>& payload) const;
   void record(const std::function<void(State&)>& change);
@@ -219,6 +259,7 @@ private:
   bool busy_ = false;     // the thread handles what it took from the queues
   uint64_t handled_ = 0;  // work items taken from the queues so far
   std::vector<Stream> streams_;
+  std::vector<SourceStream> sourceStreams_;
   bool stop_ = false;
   bool silent_ = false;
   std::atomic<bool> setRequestsUnanswered_{false};
