@@ -75,8 +75,25 @@ public:
   // takes them as one input (then a busy writer drops them together).
   virtual void ReceivedSamples(uint32_t node, std::span<const Sample> samples);
   virtual void ReceivedConfig(uint32_t node, const VelmoraConfig& config);
-  // The pass over its input a conversion is about to make (0, 1, ...).
+  // A conversion reads its input in passes, each announced by SetInputIndex:
+  // kOnlyRun for the first, which is the only one unless the writer then
+  // asks for a writing run (NeedsWritingRun), announced as 1. (A writer with
+  // a two-run form of its own, MATLogWriter, also takes 0, a counting run.)
+  // The base keeps no passes apart.
+  static constexpr int kOnlyRun = -1;
   virtual void SetInputIndex(int index);
+  // The writer's pass plan in one answer: true once the rows it takes only
+  // count (a first pass whose rows would pass the writer's memory limit), so
+  // that the samples' orientation is not read, and the input is to be read
+  // once more as the writing run. The base: never.
+  virtual bool NeedsWritingRun() const;
+  // How much of its input a conversion's pass has read, in bytes of `total`;
+  // only a writer that sizes its storage by the rows to come reads it.
+  virtual void SetInputRead(uint64_t read, uint64_t total);
+  // A conversion stopped before its input was read whole: a writer that
+  // makes its file whole at Close (MAT) keeps none. The base keeps what it
+  // wrote.
+  virtual void KeepNoFile();
   // The per-node header information is written already, or not wanted.
   virtual void SkipHeader();
   // False makes a source refuse the writer.

@@ -15,7 +15,7 @@
 // - conversion: SetInputIndex(0), the input (rows are only counted),
 //   SetInputIndex(1), the same input again (matrices of exactly the counted
 //   size are filled), then Close;
-// - conversion in one run, where nothing else needs the input read twice:
+// - conversion in one run, as the converter reads its input:
 //   SetInputIndex(kOnlyRun), the input (the matrices grow with the rows, as
 //   in live logging with sampleCount 0, or, told how much of the input is
 //   read, to their nodes' rows at the rate so far; they are trimmed at
@@ -23,8 +23,8 @@
 //   into a counting run there and then (the rows kept become counts, their
 //   memory goes, the samples to come are counted) and NeedsWritingRun asks
 //   for the input once more as the writing run, SetInputIndex(1): the file
-//   is then the two runs' to the byte. SetInputIndex(0) after a stopped one
-//   run leaves it a counting run too, so Close keeps no file.
+//   is then the two runs' to the byte. KeepNoFile (a stopped conversion)
+//   leaves it a counting run too, so Close keeps no file.
 // All matrices of one writer together stay within a memory limit (half the
 // machine's physical memory unless set lower); samples that would need more
 // are dropped, logged once per node.
@@ -77,18 +77,19 @@ public:
   // 0: the counting run of a conversion; kOnlyRun: a conversion's one run;
   // any other: the writing run.
   void SetInputIndex(int index) override;
-  static constexpr int kOnlyRun = -1;
   // A one run turned into a counting run (its matrices would have passed
   // the memory limit): the writing run must follow.
-  bool NeedsWritingRun() const { return run_ == Run::Counting; }
+  bool NeedsWritingRun() const override { return run_ == Run::Counting; }
   // How much of its input a one run has read, in bytes of `total`: a matrix
   // that grows is sized for the rows its node would have at the same rate
   // over the whole input, instead of doubling (within bounds, see
   // GrownRows). Only the matrices' spare room depends on it, never the file.
-  void SetInputRead(uint64_t read, uint64_t total) {
+  void SetInputRead(uint64_t read, uint64_t total) override {
     inputRead_ = read;
     inputTotal_ = total;
   }
+  // The run becomes a counting run: Close keeps no file.
+  void KeepNoFile() override { SetInputIndex(0); }
   // False when one node's main matrix of sampleCount rows alone exceeds the
   // memory limit: a source then refuses the settings.
   bool IsValid() override;
