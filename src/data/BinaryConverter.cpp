@@ -458,14 +458,13 @@ void BinaryConverter::ReadRecords(Pass& pass, Progress& progress) {
       const uint32_t lengthBytes = reader.GetLengthBytes();
       f.Parse(record, lengthBytes, node);
       node = f.nodeID;
-      std::optional<LogWriterSourceInfo> info;
       if (f.sourceInfo) {
-        info = *f.sourceInfo;
-        if (replace) info->description = out.sourceInfo.description;
-        writer->SetSourceInfo(*info);
+        // As the output shows it (the parser's own, made anew by each record).
+        if (replace) f.sourceInfo->description = out.sourceInfo.description;
+        writer->SetSourceInfo(*f.sourceInfo);
       }
       if (writesRecords) {
-        writer->WriteToFile(outputForm(record, storage, replace && info ? &*info : nullptr,
+        writer->WriteToFile(outputForm(record, storage, replace ? f.sourceInfo.get() : nullptr,
                                        replace && lengthBytes == 1),
                             -1);
       }

@@ -82,21 +82,18 @@ std::map<std::wstring, LogWriterSettings>& storedLogSettings() { return handlers
 void PDRHandler::Receive(const std::wstring& source, uint32_t node,
                          const std::shared_ptr<std::vector<VelmoraConfig>>& configs,
                          const std::shared_ptr<std::vector<Sample>>& samples) {
-  Deliver(source, node, configs, samples, true);
+  if (IsEnabled()) Deliver(source, node, configs, samples, true);
 }
 
 void PDRHandler::Replay(const std::wstring& source, uint32_t node,
                         const std::shared_ptr<std::vector<VelmoraConfig>>& configs,
                         const std::shared_ptr<std::vector<Sample>>& samples) {
-  Deliver(source, node, configs, samples, false);
+  if (IsEnabled()) Deliver(source, node, configs, samples, false);
 }
 
 void PDRHandler::Deliver(const std::wstring& source, uint32_t node,
                          const std::shared_ptr<std::vector<VelmoraConfig>>& configs,
                          const std::shared_ptr<std::vector<Sample>>& samples, bool tell) {
-  if (!IsEnabled()) {
-    return;
-  }
   Handlers& h = handlers();
   std::lock_guard lock(h.mutex);
   auto it = h.bySource.find(source);

@@ -180,9 +180,29 @@ private:
   const NodeRows& RowsOf(uint32_t node);
   // RowsOf for a node without kept rows, or whose kept rows are out of date.
   const NodeRows& FindRows(uint32_t node, uint64_t nodes);
+  // Which samples get rows, as the settings say: those with a valid time
+  // (onlyValidTimestamps) and selected values (onlyWithSamples). Taken by
+  // value, so that the rows' calls do not make the loops read it again.
+  struct RowFilter {
+    const ColumnSet& columns;
+    bool validTimesOnly;
+    bool withDataOnly;
+    bool Keeps(const Sample& s) const {
+      return (!validTimesOnly || s.timeValid) && (!withDataOnly || columns.HasSelectedData(s));
+    }
+  };
   // The samples of one node, in order: what depends only on the node is
-  // looked up once.
+  // looked up once, and the plan of their rows chosen once.
   void WriteSamples(uint32_t node, std::span<const Sample> samples);
+  // The plans, each returning the first sample whose main row it left in
+  // the block (none when it left none there): a conversion's main rows
+  // alone, in batches; and each sample's main row (merged into the node's
+  // previous ones with usePrevious, written at once to a live file) with its
+  // side files' rows.
+  const Sample* PutMainRows(uint32_t node, const NodeRows& rows, RowFilter filter,
+                            std::span<const Sample> samples);
+  const Sample* PutRowsAndSideRows(uint32_t node, const NodeRows& rows, RowFilter filter,
+                                   std::span<const Sample> samples);
   void WriteConfig(uint32_t node, const VelmoraConfig& config);
   void WriteString(uint32_t node, const std::wstring& text);
 

@@ -509,16 +509,15 @@ char* ColumnSet::PutTextAs(char* out, const Sample& sample, uint32_t nodeID,
 template char* ColumnSet::PutTextAs<CSVTextForms>(char*, const Sample&, uint32_t,
                                                   const std::map<uint32_t, Channel>*) const;
 
-bool ColumnSet::HasSelectedData(const Sample& s) const {
+bool ColumnSet::HasOtherSelectedData(const Sample& s) const {
   const LogColumns& c = selection_;
-  return (c.accelerometer && s.hasAccelerometer) || (c.compass && s.hasCompass) ||
-         (c.gyroscope && s.hasGyroscope) || (c.accelerometerHighG && s.hasAccelerometerHighG) ||
-         (c.pressure && s.hasPressure) || (c.temperature && s.hasTemperature) ||
-         (c.rtc && s.hasRtc) || (c.HasQuaternion() && s.hasQuaternion) ||
-         (c.HasEuler() && s.hasEuler) || (c.adc > 0 && !s.adc.empty()) ||
-         (c.ima > 0 && !s.ima.empty()) || (c.io > 0 && !s.io.empty()) ||
-         (c.custom > 0 && !s.custom.empty()) || ((c.status || c.statusRaw) && !s.status.empty()) ||
-         (c.gps && s.gps != nullptr);
+  return (c.compass && s.hasCompass) || (c.gyroscope && s.hasGyroscope) ||
+         (c.accelerometerHighG && s.hasAccelerometerHighG) || (c.pressure && s.hasPressure) ||
+         (c.temperature && s.hasTemperature) || (c.rtc && s.hasRtc) ||
+         (c.HasQuaternion() && s.hasQuaternion) || (c.HasEuler() && s.hasEuler) ||
+         (c.adc > 0 && !s.adc.empty()) || (c.ima > 0 && !s.ima.empty()) ||
+         (c.io > 0 && !s.io.empty()) || (c.custom > 0 && !s.custom.empty()) ||
+         ((c.status || c.statusRaw) && !s.status.empty()) || (c.gps && s.gps != nullptr);
 }
 
 std::vector<ColumnSet::Group> ColumnSet::MatGroups() const {
