@@ -9,6 +9,7 @@
 
 #include "calc/orientation/OrientationFilter.h"
 #include "data/Fields.h"
+#include "data/MessageOrigin.h"
 #include "data/NodeDecodingState.h"
 #include "data/SensorInfo.h"
 #include "data/ServiceMessage.h"
@@ -131,7 +132,7 @@ void reprogrammingStage(ReceivedChain& m) {
 }
 
 // ---- data stages ----
-// Inlined into the one function that runs them (runData): every message
+// Inlined into the one function that runs them (RunData): every message
 // passes them all.
 
 [[gnu::always_inline]] inline void decodeStage(ReceivedData& m) {
@@ -374,41 +375,6 @@ template <size_t... Row>
 
 constexpr auto kReceiveRows = std::make_index_sequence<std::size(kReceiveStages)>();
 
-// The data stages over a message the caller has filled in (payload, range,
-// node, sequence number, transformer, state and vectors): one argument from
-// the entry points down to the stages. One copy, the stages inlined in it.
-[[gnu::noinline]] size_t runData(ReceivedData& m) {
-  if (m.start > m.end || m.end > m.payload.size()) return m.end;
-  runDataStagesOf(m, kReceiveRows);
-  return m.decodedTo;
-}
-
-// The data part of a received message whose addressing header the caller has
-// found: the node's route kept up to date, the stages run, and the first
-// sample given the frame header's signal strength.
-[[gnu::always_inline]] inline size_t runHeadedData(ReceivedData& m,
-                                                   const AddressingProtocolHeader* addressing,
-                                                   const FrameEncapsulationHeader* framing) {
-  TransformSample& transform = *m.transform;
-  m.node = addressing ? addressing->source : 0;
-  m.sn = framing ? framing->sn : 0;
-  // Held by this thread's kept states for the message: its stages ask for
-  // no other.
-  m.state = &transform.messageDecodingState(m.node);
-  if (addressing && m.state->routed != addressing->routed) {
-    // Only a new node or a new route changes the store (and the state).
-    transform.setRouted(m.node, addressing->routed);
-    m.state = &transform.messageDecodingState(m.node);
-  }
-  const size_t pos = runData(m);
-  // Only the message's first sample carries its signal strength.
-  std::vector<Sample>& samples = *m.samples;
-  if (!samples.empty() && framing && framing->hasRSSI) {
-    transform.setRssi(*m.state, framing->rssi, samples.front());
-  }
-  return pos;
-}
-
 }  // namespace
 
 namespace {
@@ -446,75 +412,45 @@ GeneralProtocolHeader::Chain ReceivePipeline::RunChain(ProtocolConnection* conne
 GeneralProtocolHeader::Chain ReceivePipeline::RunChainInto(ProtocolConnection* connection,
                                                            std::span<const uint8_t> buffer,
                                                            size_t start, size_t end,
-                                                           const std::shared_ptr<HeaderMap>& kept) {
+                                                           KeptHeaders& kept) {
   const GeneralProtocolHeader::Chain chain =
-      GeneralProtocolHeader::parseInto(buffer, start, end, *kept);
-  return runChainStages(connection, buffer, end, kept, chain);
+      GeneralProtocolHeader::parseInto(buffer, start, end, kept);
+  return runChainStages(connection, buffer, end, kept.Shared(), chain);
 }
 
-namespace {
-
-ReceivedData dataMessage(std::span<const uint8_t> payload, size_t start, size_t end,
-                         TransformSample& transform, std::vector<Sample>& samples,
-                         std::vector<VelmoraConfig>& configs,
-                         std::vector<VelmoraCommands>& commands) {
+size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
+                                const MessageOrigin& origin, TransformSample& transform,
+                                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
+                                std::vector<VelmoraCommands>& commands) {
+  if (origin.received && !origin.addressed) {
+    VM_LOG(0, "Parsing DataProtocol: no addressing available");
+    return 0;
+  }
+  if (start > end || end > payload.size()) return end;
   ReceivedData m;
   m.payload = payload;
   m.start = start;
   m.end = end;
+  m.node = origin.node;
+  m.sn = origin.sn;
   m.transform = &transform;
   m.samples = &samples;
   m.configs = &configs;
   m.commands = &commands;
-  return m;
-}
-
-}  // namespace
-
-size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
-                                uint32_t node, uint32_t sn, TransformSample& transform,
-                                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-                                std::vector<VelmoraCommands>& commands) {
-  if (start > end || end > payload.size()) return end;
-  ReceivedData m = dataMessage(payload, start, end, transform, samples, configs, commands);
-  m.node = node;
-  m.sn = sn;
-  m.state = &transform.messageDecodingState(node);
-  return runData(m);
-}
-
-size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
-                                const HeaderMap& headers, TransformSample& transform,
-                                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-                                std::vector<VelmoraCommands>& commands) {
-  const auto addressingEntry = headers.find(VelmoraProtocol::AP);
-  if (addressingEntry == headers.end()) {
-    VM_LOG(0, "Parsing DataProtocol: no addressing available");
-    return 0;
+  // Held by this thread's kept states for the message: its stages ask for
+  // no other.
+  m.state = &transform.messageDecodingState(m.node);
+  if (origin.hasRoute && m.state->routed != origin.routed) {
+    // Only a new node or a new route changes the store (and the state).
+    transform.setRouted(m.node, origin.routed);
+    m.state = &transform.messageDecodingState(m.node);
   }
-  // The map's own headers, read while the caller holds the map: no reference
-  // count moves for them. A miss is logged where it always was.
-  const auto* addressing = PeekHeader<AddressingProtocolHeader>(addressingEntry->second);
-  if (!addressing) AddressingProtocolHeader::getHeader(headers);
-  const auto* framing = PeekHeader<FrameEncapsulationHeader>(headers, VelmoraProtocol::FEP);
-  if (!framing) FrameEncapsulationHeader::getHeader(headers);
-  ReceivedData m = dataMessage(payload, start, end, transform, samples, configs, commands);
-  return runHeadedData(m, addressing, framing);
-}
-
-size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, size_t end,
-                                const KeptHeaders& headers, TransformSample& transform,
-                                std::vector<Sample>& samples, std::vector<VelmoraConfig>& configs,
-                                std::vector<VelmoraCommands>& commands) {
-  // Both headers found through the index; a message without either takes
-  // the map's way, which logs the miss as it always has.
-  const auto* addressing = headers.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP);
-  const auto* framing = headers.Peek<FrameEncapsulationHeader>(VelmoraProtocol::FEP);
-  if (!addressing || !framing) {
-    return RunData(payload, start, end, headers.Map(), transform, samples, configs, commands);
-  }
-  ReceivedData m = dataMessage(payload, start, end, transform, samples, configs, commands);
-  return runHeadedData(m, addressing, framing);
+  // The stages inlined here, over the one record of the message.
+  runDataStagesOf(m, kReceiveRows);
+  const size_t pos = m.decodedTo;
+  // Only the message's first sample carries its signal strength.
+  if (origin.hasRssi && !samples.empty()) transform.setRssi(*m.state, origin.rssi, samples.front());
+  return pos;
 }
 
 }  // namespace velmora

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/MessageOrigin.h"
 #include "data/NodeDecodingState.h"
 #include "data/SensorInfo.h"
 #include "data/TransformSample.h"
@@ -29,6 +30,7 @@
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
+#include "io/headers/KeptHeaders.h"
 #include "support/SampleMessages.h"
 
 namespace velmora {
@@ -104,8 +106,8 @@ protected:
     std::vector<Sample> samples;
     std::vector<VelmoraConfig> configs;
     std::vector<VelmoraCommands> commands;
-    ReceivePipeline::RunData(payload, 0, payload.size(), headers, on ? *on : *t, samples, configs,
-                             commands);
+    ReceivePipeline::RunData(payload, 0, payload.size(), OriginOf(headers), on ? *on : *t, samples,
+                             configs, commands);
     return samples;
   }
 
@@ -407,7 +409,8 @@ TEST_F(NodeDecodingStateTest, ManyNodesKeepTheirOwnStatesPastTheTablesRestart) {
     std::vector<Sample> samples;
     std::vector<VelmoraConfig> configs;
     std::vector<VelmoraCommands> commands;
-    ReceivePipeline::RunData(legacy, 0, legacy.size(), headers, *t, samples, configs, commands);
+    ReceivePipeline::RunData(legacy, 0, legacy.size(), OriginOf(headers), *t, samples, configs,
+                             commands);
     ASSERT_EQ(samples.size(), 1u);
     EXPECT_DOUBLE_EQ(samples[0].accelerometer.x, otherRange ? 1024 * 9.80665 / 340 : 9.80665);
   }
@@ -447,7 +450,8 @@ TEST(NodeDecodingStateConcurrent, AConfigurationMergedElsewhereReachesTheNextMes
     for (int round = 0; round < kRounds; ++round) {
       for (int m = 0; m < 3; ++m) {
         samples.clear();
-        ReceivePipeline::RunData(legacy, 0, legacy.size(), kNode, kSn + 40 * (3 * round + m), t,
+        ReceivePipeline::RunData(legacy, 0, legacy.size(),
+                                 MessageOrigin::Record(kNode, kSn + 40 * (3 * round + m)), t,
                                  samples, configs, commands);
         seen.push_back(samples.empty() ? 0.0 : samples[0].accelerometer.x);
       }

@@ -189,14 +189,9 @@ inline size_t CheckHeaderChain(const uint8_t* data, size_t size) {
   const auto storedSignature = signature(*stored);
   expect(storedSignature == signature(*live), "a connection changed the headers");
 
-  // A map kept from input to input, as a log reader keeps its headers from
-  // record to record, reads each one as a new map does, whatever the input
-  // before left in it.
-  static HeaderMap kept;
-  const size_t keptPos = GeneralProtocolHeader::parseInto(message, 0, size, kept).end;
-  expect(keptPos == storedPos, "a kept map changed where parsing stops");
-  expect(signature(kept) == storedSignature, "a kept map holds other headers");
-  // The same for kept headers with their index.
+  // Headers kept from input to input, as a connection or a log reader keeps
+  // them from message to message, read each one as a new map does, whatever
+  // the input before left in them.
   static KeptHeaders indexed;
   const size_t indexedPos = GeneralProtocolHeader::parseInto(message, 0, size, indexed).end;
   expect(indexedPos == storedPos, "kept headers changed where parsing stops");

@@ -115,19 +115,14 @@ private:
   size_t count_ = 0;  // distinct types stored
 };
 
-// Where a parse puts its headers: a new map, a map kept from message to
-// message, or kept headers with their index. The kept ones are read over in
-// place and pruned to what the chain stored.
+// Where a parse puts its headers: a new map, or kept headers with their
+// index, which are read over in place and pruned to what the chain stored.
 struct NewMapStore {
   static constexpr bool kKept = false;
   HeaderMap& map;
   std::shared_ptr<SubProtocolHeader>& Slot(VelmoraProtocol type) { return map[type]; }
   const HeaderMap& Map() const { return map; }
   void Erase(VelmoraProtocol type) { map.erase(type); }
-};
-
-struct KeptMapStore : NewMapStore {
-  static constexpr bool kKept = true;
 };
 
 struct KeptHeadersStore {
@@ -343,15 +338,9 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::parse(std::span<const uint8_
 
 GeneralProtocolHeader::Chain GeneralProtocolHeader::parseInto(std::span<const uint8_t> buffer,
                                                               size_t start, size_t end,
-                                                              HeaderMap& headers,
-                                                              ChainSource source) {
-  return readChain(buffer, start, end, KeptMapStore{{headers}}, source);
-}
-
-GeneralProtocolHeader::Chain GeneralProtocolHeader::parseInto(std::span<const uint8_t> buffer,
-                                                              size_t start, size_t end,
                                                               KeptHeaders& headers,
                                                               ChainSource source) {
+  headers.Own();
   return readChain(buffer, start, end, KeptHeadersStore{headers}, source);
 }
 
