@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "calc/orientation/OrientationFilter.h"
+#include "data/AlwaysInline.h"
 #include "data/Fields.h"
 #include "data/MessageOrigin.h"
 #include "data/NodeDecodingState.h"
@@ -133,9 +134,9 @@ void reprogrammingStage(ReceivedChain& m) {
 
 // ---- data stages ----
 // Inlined into the one function that runs them (RunData): every message
-// passes them all.
+// passes them all (bench_convert BM_Convert/type:2/compressed:0/log:0).
 
-[[gnu::always_inline]] inline void decodeStage(ReceivedData& m) {
+VM_ALWAYS_INLINE void decodeStage(ReceivedData& m) {
   // A valid timing stays cached until something drops it; an invalid one is
   // derived again.
   if (m.state->timing) {
@@ -158,7 +159,7 @@ bool carriesOnlyStatus(const Sample& s) {
          s.io.empty() && s.custom.empty() && !s.gps;
 }
 
-[[gnu::always_inline]] inline void timingStage(ReceivedData& m) {
+VM_ALWAYS_INLINE void timingStage(ReceivedData& m) {
   std::vector<Sample>& samples = *m.samples;
   TransformSample& transform = *m.transform;
   const uint32_t node = m.node;
@@ -203,7 +204,7 @@ bool carriesOnlyStatus(const Sample& s) {
   }
 }
 
-[[gnu::always_inline]] inline void lostSampleStage(ReceivedData& m) {
+VM_ALWAYS_INLINE void lostSampleStage(ReceivedData& m) {
   std::vector<Sample>& samples = *m.samples;
   TransformSample& transform = *m.transform;
   if (samples.empty()) return;
@@ -222,7 +223,7 @@ bool carriesOnlyStatus(const Sample& s) {
   if (m.state->interpolation) transform.setLastSample(m.node, samples.back());
 }
 
-[[gnu::always_inline]] inline void orientationStage(ReceivedData& m) {
+VM_ALWAYS_INLINE void orientationStage(ReceivedData& m) {
   // The node's orientation engine (kept by this thread from message to
   // message while the registry stays as it was) follows the sensors its
   // configuration switches on and off.
@@ -253,7 +254,7 @@ bool carriesOnlyStatus(const Sample& s) {
   if (engine) engine->updateSamples(*m.samples, euler);
 }
 
-[[gnu::always_inline]] inline void nodeStatusStage(ReceivedData& m) {
+VM_ALWAYS_INLINE void nodeStatusStage(ReceivedData& m) {
   if (!m.samples->empty()) m.transform->updateNodeStatus(*m.state, *m.samples);
 }
 
@@ -332,7 +333,7 @@ void routeResponse(const VelmoraCommands& container, uint32_t node, TransformSam
   }
 }
 
-[[gnu::always_inline]] inline void commandAnswerStage(ReceivedData& m) {
+VM_ALWAYS_INLINE void commandAnswerStage(ReceivedData& m) {
   // The containers stay in `commands` either way: flash and logging answers
   // reach those who asked through the source's listeners. I/O samples go
   // after the decoded ones and are not timed as part of the message.
@@ -362,14 +363,15 @@ constexpr ReceiveStageRow kReceiveStages[] = {
 
 // The stages of one part, in the table's order, picked out when compiled:
 // every message runs them, and a walk of the whole table with a test and an
-// indirect call per row cost more than some of the stages.
+// indirect call per row cost more than some of the stages (bench_convert
+// BM_Convert/type:2/compressed:0/log:0).
 template <size_t... Row>
 void runChainStagesOf(ReceivedChain& m, std::index_sequence<Row...>) {
   ((kReceiveStages[Row].part == ReceivePart::Chain ? kReceiveStages[Row].chain(m) : void()), ...);
 }
 
 template <size_t... Row>
-[[gnu::always_inline]] inline void runDataStagesOf(ReceivedData& m, std::index_sequence<Row...>) {
+VM_ALWAYS_INLINE void runDataStagesOf(ReceivedData& m, std::index_sequence<Row...>) {
   ((kReceiveStages[Row].part == ReceivePart::Data ? kReceiveStages[Row].data(m) : void()), ...);
 }
 

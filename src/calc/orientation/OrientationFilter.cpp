@@ -16,6 +16,7 @@
 #include "calc/orientation/ValentiFilter.h"
 #include "calc/orientation/VersatileFilter.h"
 #include "calc/pdr/PDR_API.h"
+#include "data/AlwaysInline.h"
 #include "dll/DebugLog.h"
 
 namespace velmora {
@@ -47,8 +48,9 @@ struct FilterRegistry {
 
 // Never destroyed: I/O threads decoding their last messages may still look
 // engines up while the process runs its exit handlers.
-// Inlined: every message asks for it twice (its engine, its steps).
-[[gnu::always_inline]] inline FilterRegistry& filterRegistry() {
+// Inlined: every message asks for it twice, its engine and its steps
+// (bench_convert BM_Convert/type:2/compressed:0/log:1).
+VM_ALWAYS_INLINE FilterRegistry& filterRegistry() {
   static FilterRegistry* const r = new FilterRegistry;
   return *r;
 }
@@ -74,7 +76,8 @@ struct KeptOrientationEngines {
   };
   // An answer kept under the caller's key, which stands for one port and
   // node: found without comparing the port's name, which was most of the
-  // cost of a kept answer once a message.
+  // cost of a kept answer once a message (bench_convert
+  // BM_Convert/type:2/compressed:0/log:1).
   struct Keyed {
     uint64_t key = 0;  // 0: free
     std::shared_ptr<OrientationAlgorithmImpl> engine;
@@ -104,6 +107,7 @@ struct KeptOrientationEngines {
     if (seen != changes) restart(seen);
   }
 
+  // Out of line: follow's test is all a message pays while nothing changed.
   [[gnu::noinline]] void restart(uint64_t seen) {
     kept.clear();
     if (keys != 0) clearKeyed();
@@ -121,7 +125,7 @@ struct KeptOrientationEngines {
 // every use, and the table is used once a message. Of the initial-exec
 // model: one load off the thread pointer instead of the dynamic model's
 // call, and small enough for the static room a library loaded at run time
-// gets.
+// gets (bench_convert BM_Convert/type:2/compressed:0/log:1).
 thread_local KeptOrientationEngines* keptOfThread __attribute__((tls_model("initial-exec"))) =
     nullptr;
 
@@ -133,6 +137,7 @@ struct KeptOrientationEnginesOwner {
   KeptOrientationEnginesOwner& operator=(const KeptOrientationEnginesOwner&) = delete;
 };
 
+// Out of line: once per thread.
 [[gnu::noinline]] KeptOrientationEngines& makeKeptEngines() {
   thread_local KeptOrientationEnginesOwner owner;
   return owner.engines;
@@ -194,7 +199,8 @@ namespace {
 // orientation), so each with a motion sensor and no orientation takes the
 // filter's present one, and the usable time of each with an accelerometer
 // becomes the last one, as stepsLocked would leave it. Without a call in the
-// loop the orientation stays in registers. Returns where it stopped.
+// loop the orientation stays in registers (bench_convert
+// BM_Convert/type:2/compressed:0/log:0). Returns where it stopped.
 size_t restingRunLocked(std::span<Sample> samples, ImuFilter& filter, double& lastTime) {
   const size_t end = samples.size();
   size_t at = 0;
@@ -263,7 +269,9 @@ void OrientationAlgorithmImpl::updateSamples(std::span<Sample> samples, bool eul
       }
       sample.quaternion = current;
     }
-    sample.hasQuaternion = true;  // as SetQuaternionOnly, without a call per sample
+    // As SetQuaternionOnly, without a call per sample (bench_convert
+    // BM_Convert/type:2/compressed:0/log:1).
+    sample.hasQuaternion = true;
     if (euler) sample.UpdateEuler();
   }
 }
@@ -395,7 +403,7 @@ namespace {
 
 // A key the thread has not kept since the registry last changed: asked for
 // and kept. Out of the line of a kept answer, which then saves and restores
-// no more than it uses.
+// no more than it uses (bench_convert BM_Convert/type:2/compressed:0/log:1).
 [[gnu::noinline]] OrientationAlgorithmImpl* keepAnswer(KeptOrientationEngines& engines,
                                                        uint64_t key, const std::wstring& port,
                                                        uint32_t node) {

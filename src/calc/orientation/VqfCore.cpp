@@ -90,7 +90,8 @@ inline void filterVec(const double* x, double tau, double ts, const VqfCore::Low
 }
 
 // The 3x3 products (row-major) are written out element by element: as loops
-// the compiler keeps them rolled, at nearly twice the instructions. Each
+// the compiler keeps them rolled, at nearly twice the instructions
+// (bench_versatile_filter BM_Core). Each
 // element is summed in the same order as a[r][0]b[0][c] + a[r][1]b[1][c] +
 // a[r][2]b[2][c]. The output may be one of the inputs.
 

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "data/AlwaysInline.h"
 #include "data/ByteCodec.h"
 #include "data/Fields.h"
 #include "data/TextEscape.h"
@@ -98,8 +99,9 @@ public:
   }
 
 private:
-  // Not inline: the usual chain stores no such type.
+  // Out of line: the usual chain stores no such type.
   [[gnu::noinline]] void AddHigh(VelmoraProtocol type) { high_.push_back(type); }
+  // Out of line: a chain of the last one's shape leaves nothing to prune.
   template <class Store>
   [[gnu::noinline]] void PruneOthers(Store& store) const {
     const HeaderMap& headers = store.Map();
@@ -136,13 +138,13 @@ struct KeptHeadersStore {
 // The header `held` read over in place from `bytes`, when `cls` (its class)
 // is exactly this class and `bytes` hold all of it: what
 // SubProtocolHeader::parseInto does then, without its dispatch through the
-// table of header kinds. False (nothing read) otherwise. The class is told by
+// table of header kinds (bench_convert BM_Convert/type:2/compressed:0/log:0).
+// False (nothing read) otherwise. The class is told by
 // the identity of its type_info, which a class has once in the library: a
 // header it cannot tell so takes the general path, which compares names.
 template <class Header>
-[[gnu::always_inline]] inline bool chainReadsOver(SubProtocolHeader& held,
-                                                  const std::type_info& cls,
-                                                  std::span<const uint8_t> bytes) {
+VM_ALWAYS_INLINE bool chainReadsOver(SubProtocolHeader& held, const std::type_info& cls,
+                                     std::span<const uint8_t> bytes) {
   if (&cls != &typeid(Header) || Header::WireLength(bytes) > bytes.size()) return false;
   static_cast<Header&>(held).ReadOver(bytes);
   return true;
@@ -153,9 +155,8 @@ template <class Header>
 // directly when `slot` alone holds them. A header the direct read declines
 // takes the general path, which reads it as before or refuses it with its
 // log line.
-[[gnu::always_inline]] inline bool chainReadsInto(VelmoraProtocol type,
-                                                  std::span<const uint8_t> bytes,
-                                                  std::shared_ptr<SubProtocolHeader>& slot) {
+VM_ALWAYS_INLINE bool chainReadsInto(VelmoraProtocol type, std::span<const uint8_t> bytes,
+                                     std::shared_ptr<SubProtocolHeader>& slot) {
   if (SubProtocolHeader* const held = slot.get(); held && slot.use_count() == 1) {
     const std::type_info& cls = typeid(*held);
     switch (type) {
@@ -181,8 +182,9 @@ template <class Header>
 // transport, service or reprogramming header; no result byte). Nothing
 // (nothing read or stored) leaves the header to the general path.
 template <class Header, class Store>
-[[gnu::always_inline]] inline std::optional<size_t> streamHeaderReadOver(
-    VelmoraProtocol type, std::span<const uint8_t> bytes, Store& store, StoredTypes& stored) {
+VM_ALWAYS_INLINE std::optional<size_t> streamHeaderReadOver(VelmoraProtocol type,
+                                                            std::span<const uint8_t> bytes,
+                                                            Store& store, StoredTypes& stored) {
   if (stored.Has(type)) return std::nullopt;
   std::shared_ptr<SubProtocolHeader>& slot = store.Slot(type);
   SubProtocolHeader* const held = slot.get();
@@ -194,8 +196,9 @@ template <class Header, class Store>
 }
 
 template <class Store>
-[[gnu::always_inline]] inline std::optional<size_t> streamHeaderReadOver(
-    VelmoraProtocol type, std::span<const uint8_t> bytes, Store& store, StoredTypes& stored) {
+VM_ALWAYS_INLINE std::optional<size_t> streamHeaderReadOver(VelmoraProtocol type,
+                                                            std::span<const uint8_t> bytes,
+                                                            Store& store, StoredTypes& stored) {
   switch (type) {
     case VelmoraProtocol::AP:
       return streamHeaderReadOver<AddressingProtocolHeader>(type, bytes, store, stored);
@@ -208,7 +211,7 @@ template <class Store>
 }
 
 // withResultByte's check of a reprogramming answer, out of line: few chains
-// hold one.
+// hold one (bench_serial_frame BM_ParseHeaderChain).
 [[gnu::noinline]] SubProtocolHeader* answerWithResultByte(SubProtocolHeader* header, size_t pos,
                                                           size_t end) {
   const auto& rrp = static_cast<const RemoteReprogrammingProtocolHeader&>(*header);
@@ -222,18 +225,19 @@ template <class Store>
 
 // Null for a reprogramming answer whose message lacks its result byte (with
 // a line), else `header`.
-[[gnu::always_inline]] inline SubProtocolHeader* withResultByte(SubProtocolHeader* header,
-                                                                VelmoraProtocol type, size_t pos,
-                                                                size_t end) {
+VM_ALWAYS_INLINE SubProtocolHeader* withResultByte(SubProtocolHeader* header, VelmoraProtocol type,
+                                                   size_t pos, size_t end) {
   if (!header || type != VelmoraProtocol::RRP) return header;
   return answerWithResultByte(header, pos, end);
 }
 
-// Both parses. Each kind of store has one caller: the parse is inlined there.
+// Both parses. Each kind of store has one caller: the parse is inlined there
+// (bench_serial_frame BM_ParseHeaderChain, bench_convert
+// BM_Convert/type:2/compressed:0/log:0).
 template <class Store>
-[[gnu::always_inline]] inline GeneralProtocolHeader::Chain readChain(
-    std::span<const uint8_t> buffer, size_t start, size_t end, Store store,
-    GeneralProtocolHeader::ChainSource source) {
+VM_ALWAYS_INLINE GeneralProtocolHeader::Chain readChain(std::span<const uint8_t> buffer,
+                                                        size_t start, size_t end, Store store,
+                                                        GeneralProtocolHeader::ChainSource source) {
   using Chain = GeneralProtocolHeader::Chain;
   VM_LOG(2, "GeneralProtocolHeader::parse: " << utils::toHexString(buffer, 0));
   StoredTypes stored;

@@ -48,7 +48,7 @@ size_t DataProtocolHeader::parse(std::span<const uint8_t> payload, size_t start,
     decoder.getSamples(transform, refill, sampleIndex);
   };
   // Called directly by the walk: no function object per message, no
-  // indirect call per sub-message.
+  // indirect call per sub-message (bench_sample_decoding BM_DecodeTimeScale).
   return DataPayload::WalkWith(payload, start, end, node, onSample, configs, commands,
                                std::source_location::current(), &sampleIndex);
 }

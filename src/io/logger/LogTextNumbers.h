@@ -22,6 +22,8 @@
 #include <cstring>
 #include <string>
 
+#include "data/AlwaysInline.h"
+
 namespace velmora::logtext {
 
 // The longest text of one number: a double's 309 integer digits, sign,
@@ -39,8 +41,9 @@ char* putGeneral(char* out, double value);
 // digit or, as printf keeps the sign, "-" and the digit ("-0" too). Zero is
 // told by its bits first; the other digits have no mantissa bits below the
 // top four, which one more test of the bits rules out for almost every
-// measured value, which then goes straight to putGeneral.
-inline __attribute__((always_inline)) char* putGeneralOrDigit(char* out, double value) {
+// measured value, which then goes straight to putGeneral (bench_csv_rows
+// BM_PutRow/0).
+VM_ALWAYS_INLINE char* putGeneralOrDigit(char* out, double value) {
   uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   uint32_t digit = 0;
@@ -104,7 +107,8 @@ struct TimeTexts {
 static_assert(TimeTexts::kEntries == size_t{1} << (64 - 58));
 // putTime by way of the kept times' texts: made and kept in its entry when
 // the time is not the one kept there, copied from it when it is (in place,
-// without a call). putKeptTime copies a kept one alone, returning null when
+// without a call: bench_csv_rows BM_PutRow/2). putKeptTime copies a kept
+// one alone, returning null when
 // the time is not kept; putTimeMade makes and keeps one.
 inline char* putKeptTime(char* out, double seconds, const TimeTexts& kept) {
   uint64_t bits = 0;
@@ -122,7 +126,7 @@ inline char* putTime(char* out, double seconds, TimeTexts& kept) {
 // printf's %u.
 char* putUnsigned(char* out, uint32_t value);
 // The same for a value below 100, written without a call: counts and node
-// IDs are mostly that small.
+// IDs are mostly that small (bench_csv_rows BM_PutRow/0).
 inline char* putSmallUnsigned(char* out, uint32_t value) {
   if (value < 10) {
     *out = static_cast<char>('0' + value);

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "data/AlwaysInline.h"
 #include "dll/DebugLog.h"
 #include "dll/LogSettings.h"
 #include "io/logger/LogContext.h"
@@ -175,10 +176,11 @@ protected:
   // thread never waits for a busy writer (closing, or fed by another
   // thread) and the input is dropped with "mutex already locked", logged at
   // the caller. `write` runs under the lock unless Close got there first.
-  // Built into its caller: the input passes without a call of its own.
+  // Built into its caller: the input passes without a call of its own
+  // (bench_csv_rows BM_WriteRows).
   template <class Write>
-  [[gnu::always_inline]] inline void Offer(
-      Write&& write, std::source_location where = std::source_location::current()) {
+  VM_ALWAYS_INLINE void Offer(Write&& write,
+                              std::source_location where = std::source_location::current()) {
     if (!Logging()) return;
     std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
     if (!lock.owns_lock()) {
