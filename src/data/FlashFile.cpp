@@ -18,9 +18,9 @@
 #include "dll/LogSettings.h"
 #include "dll/StreamListener.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
-#include "io/headers/KeptHeaders.h"
 #include "io/headers/QDPHeader.h"
 #include "io/headers/SACPHeader.h"
 
@@ -72,7 +72,7 @@ void writeRow(std::wostringstream& out, int idx, const BiasRow& row) {
 FlashFile::FlashFile(FlashFileTransform& transform)
     : portName(transform.getName()),
       transform_(transform),
-      headers_(std::make_unique<KeptHeaders>()) {}
+      headers_(std::make_unique<CachedHeaders>()) {}
 
 FlashFile::FlashFile(const std::vector<uint8_t>& bytes, uint64_t typeOffset,
                      FlashFileTransform& transform, uint32_t defaultNode)
@@ -174,7 +174,7 @@ uint64_t FlashFile::ParseNodeData(std::span<const uint8_t> record, uint64_t p, u
 uint64_t FlashFile::ParseMessage(std::span<const uint8_t> record, uint64_t p) {
   FlashFileTransform& transform = transform_;
   const uint64_t size = record.size();
-  KeptHeaders& headers = *headers_;
+  CachedHeaders& headers = *headers_;
   uint64_t o = GeneralProtocolHeader::parseInto(record, p + 1, size, headers).end;
   if (o > size) {
     VM_LOG(0, "header size mismatch, offset=" << o << ", bufferSize=" << size);

@@ -27,7 +27,7 @@
 
 namespace velmora {
 
-class KeptHeaders;
+class CachedHeaders;
 struct Sample;
 class VelmoraConfig;
 struct VelmoraCommands;
@@ -86,7 +86,7 @@ private:
   FlashFileTransform& transform_;
   // A received message's headers, kept for the next one and found through
   // their index.
-  std::unique_ptr<KeptHeaders> headers_;
+  std::unique_ptr<CachedHeaders> headers_;
 };
 
 }  // namespace velmora

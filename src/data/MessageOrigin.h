@@ -4,8 +4,8 @@
 // header chain, live or stored as a native log's message record) what its
 // addressing and frame headers tell besides. A native log's node data record
 // tells the node and the number alone (Record). One plain value, whatever
-// held the headers (io/headers/KeptHeaders.h makes it of a header map or of
-// kept headers), so the decoders and their interfaces take one form.
+// held the headers (io/headers/CachedHeaders.h makes it of a header map or of
+// cached headers), so the decoders and their interfaces take one form.
 
 #include <cstdint>
 

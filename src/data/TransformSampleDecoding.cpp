@@ -89,12 +89,12 @@ private:
   }
 };
 
-// The kept entry of the key when its state was taken at these counts, or
+// The cached entry of the key when its state was taken at these counts, or
 // null: the path of nearly every message, built into it (bench_sample_decoding
 // BM_DecodeTimeScale).
-VM_ALWAYS_INLINE const DecodingStateCache::Entry* keptEntry(DecodingStateCache& cache,
-                                                            uint64_t instance, uint32_t node,
-                                                            uint64_t changes, uint64_t custom) {
+VM_ALWAYS_INLINE const DecodingStateCache::Entry* cachedEntry(DecodingStateCache& cache,
+                                                              uint64_t instance, uint32_t node,
+                                                              uint64_t changes, uint64_t custom) {
   const DecodingStateCache::Entry* entry = cache.Find(instance, node);
   if (entry != nullptr && entry->instance != 0 && entry->state->changes == changes &&
       entry->state->customChanges == custom) [[likely]] {
@@ -124,32 +124,33 @@ void TransformSample::decodingStoresChanged() {
 }
 
 std::shared_ptr<const NodeDecodingState> TransformSample::decodingState(uint32_t node) {
-  return keptDecodingState(node);
+  return cachedDecodingState(node);
 }
 
 const NodeDecodingState& TransformSample::messageDecodingState(uint32_t node) {
-  // The kept state's path of keptDecodingState, without a call to it.
+  // The cached state's path of cachedDecodingState, without a call to it.
   const uint64_t changes = decodingChanges_.load(std::memory_order_acquire);
   const uint64_t custom = customChannelChanges();
   if (const DecodingStateCache::Entry* entry =
-          keptEntry(DecodingStateCache::Get(), instance_, node, changes, custom)) [[likely]] {
+          cachedEntry(DecodingStateCache::Get(), instance_, node, changes, custom)) [[likely]] {
     return *entry->state;
   }
-  return *keptDecodingState(node);
+  return *cachedDecodingState(node);
 }
 
-const std::shared_ptr<const NodeDecodingState>& TransformSample::keptDecodingState(uint32_t node) {
+const std::shared_ptr<const NodeDecodingState>& TransformSample::cachedDecodingState(
+    uint32_t node) {
   // Both counts are read before the stores: a change made while the state is
   // taken moves them past the state's, and the next message takes it again.
   const uint64_t changes = decodingChanges_.load(std::memory_order_acquire);
   const uint64_t custom = customChannelChanges();
   DecodingStateCache& cache = DecodingStateCache::Get();
-  if (const DecodingStateCache::Entry* entry = keptEntry(cache, instance_, node, changes, custom))
+  if (const DecodingStateCache::Entry* entry = cachedEntry(cache, instance_, node, changes, custom))
       [[likely]] {
     return entry->state;
   }
   // Taking a new state is out of line, its values passed rather than
-  // captured: the kept state's path, once per message, sets up nothing for
+  // captured: the cached state's path, once per message, sets up nothing for
   // it (bench_sample_decoding BM_DecodeTimeScale).
   const auto take = [](TransformSample & t, DecodingStateCache & c, uint32_t n, uint64_t seen,
                        uint64_t seenCustom) __attribute__((noinline))

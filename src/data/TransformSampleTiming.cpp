@@ -448,7 +448,7 @@ TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t sample
 
 TimingSettings TransformSample::getTimingSettings(uint32_t node, uint32_t samplesInMessage,
                                                   uint32_t sn, const TimingInfo& timing) {
-  // The flag read (an unknown node recorded as false; a kept state has
+  // The flag read (an unknown node recorded as false; a cached state has
   // recorded it) and the sequence number recorded in one hold of the lock.
   const NodeDecodingState* kept = currentDecodingState(node);
   bool counted = false;
@@ -526,7 +526,7 @@ void TransformSample::setTimeAndLost(uint32_t node, Sample& sample, const Timing
 
 void TransformSample::setTimeAndLost(uint32_t node, std::span<Sample> samples,
                                      const TimingSettings& settings, bool store) {
-  // One lock for the message, and one look-up without a kept state.
+  // One lock for the message, and one look-up without a cached state.
   const NodeDecodingState* kept = currentDecodingState(node);
   std::lock_guard<std::mutex> guard(storeLock);
   NodeReceiveSlot& slot = kept != nullptr ? *kept->slot : slotLocked(node);

@@ -302,7 +302,7 @@ uint32_t maskLength(const uint8_t* packet, uint32_t packetSize, uint32_t longest
 
 }  // namespace
 
-// Always inline: with reusePlan, the whole of a kept layout's parse
+// Always inline: with reusePlan, the whole of a cached layout's parse
 // (bench_sample_decoding BM_DecodeTimeScale).
 VM_ALWAYS_INLINE void VelmoraSamples::takePayload(const uint8_t* area, uint32_t size,
                                                   bool inPlace) {
@@ -317,7 +317,7 @@ VM_ALWAYS_INLINE void VelmoraSamples::takePayload(const uint8_t* area, uint32_t 
   std::memcpy(largePayload ? largePayload.get() : smallPayload.data(), area, size);
 }
 
-// Always inline: it is most of a kept layout's parse, run once per message
+// Always inline: it is most of a cached layout's parse, run once per message
 // (bench_sample_decoding BM_DecodeTimeScale).
 VM_ALWAYS_INLINE bool VelmoraSamples::reusePlan(const uint8_t* packet, uint32_t packetSize,
                                                 uint32_t maskBytes, uint64_t maskWord) {
@@ -358,12 +358,12 @@ VM_ALWAYS_INLINE bool VelmoraSamples::reusePlan(const uint8_t* packet, uint32_t 
 const DBF& VelmoraSamples::GetChannelMask() const {
   if (!channelMask) {
     channelMask.emplace(6);
-    if (keptMaskBytes != 0) {
+    if (cachedMaskBytes != 0) {
       std::array<uint8_t, kMaxCachedMask> bytes{};
-      for (uint32_t i = 0; i < keptMaskBytes; ++i) {
-        bytes[i] = static_cast<uint8_t>(keptMask >> (8 * i));
+      for (uint32_t i = 0; i < cachedMaskBytes; ++i) {
+        bytes[i] = static_cast<uint8_t>(cachedMask >> (8 * i));
       }
-      channelMask->Parse(bytes.data(), keptMaskBytes);
+      channelMask->Parse(bytes.data(), cachedMaskBytes);
     }
   }
   return *channelMask;
@@ -389,8 +389,8 @@ inline void VelmoraSamples::parseAs(const uint8_t* data, uint32_t length, bool i
   uint64_t maskWord = 0;
   if (const uint32_t maskBytes = maskLength(packet, packetSize, kMaxCachedMask, maskWord);
       maskBytes != 0 && reusePlan(packet, packetSize, maskBytes, maskWord)) {
-    keptMask = maskWord;
-    keptMaskBytes = maskBytes;
+    cachedMask = maskWord;
+    cachedMaskBytes = maskBytes;
     takePayload(packet + maskBytes, packetSize - maskBytes, inPlace);
     return;
   }
@@ -657,9 +657,9 @@ inline void VelmoraSamples::takeDirect(std::span<const Block> blocks, const uint
   }
 }
 
-bool VelmoraSamples::decodeKept(const uint8_t* data, uint32_t length, uint32_t sn, uint32_t index,
-                                const NodeDecodingState& state, const TimingInfo& timing,
-                                SampleSlots::Refill& samples, uint32_t& taken) {
+bool VelmoraSamples::decodeCached(const uint8_t* data, uint32_t length, uint32_t sn, uint32_t index,
+                                  const NodeDecodingState& state, const TimingInfo& timing,
+                                  SampleSlots::Refill& samples, uint32_t& taken) {
   // What parseAs and reusePlan check, in their order; anything they would
   // log or cut is left to them.
   if (data == nullptr || length == 0 || (data[0] != 0 && data[0] != length)) return false;

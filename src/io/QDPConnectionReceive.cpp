@@ -104,19 +104,19 @@ bool QDPConnection::ParseFastMAC4(const std::vector<uint8_t>& buffer, size_t sta
     // messages; a message without addressing is not delivered at all. A
     // transport frame's map goes to its node's transport handler.
     const GeneralProtocolHeader::Chain chain =
-        ReceivePipeline::RunChainInto(this, buffer, start, end, keptHeaders);
-    // The headers themselves, read while the kept map holds them: no
+        ReceivePipeline::RunChainInto(this, buffer, start, end, cachedHeaders);
+    // The headers themselves, read while the cached map holds them: no
     // reference count moves for them. A miss is logged where it always was.
-    const auto* addressing = keptHeaders.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP);
-    if (!addressing) AddressingProtocolHeader::getHeader(keptHeaders.Map());
-    const auto* data = keptHeaders.Peek<DataProtocolHeader>(VelmoraProtocol::QDP);
-    if (!data) DataProtocolHeader::getHeader(keptHeaders.Map());
+    const auto* addressing = cachedHeaders.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP);
+    if (!addressing) AddressingProtocolHeader::getHeader(cachedHeaders.Map());
+    const auto* data = cachedHeaders.Peek<DataProtocolHeader>(VelmoraProtocol::QDP);
+    if (!data) DataProtocolHeader::getHeader(cachedHeaders.Map());
     if (!addressing || !data) return false;
     if (addressing->source == 0 && addressing->dest == kAllNodes) {
       VM_LOG(2, "srcID=0. destID=broadcast");
       return false;
     }
-    return ParseFastMAC4Payload(keptHeaders.Shared(), buffer, chain.end, end);
+    return ParseFastMAC4Payload(cachedHeaders.Shared(), buffer, chain.end, end);
   } catch (const std::exception& e) {
     // The receive thread goes on with the next message.
     VM_LOG(0, "Exception parsing fastmac4 message " << e.what() << ", buffer "

@@ -21,8 +21,8 @@
 #include "data/command/ServiceCommands.h"
 #include "dll/DebugLog.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
-#include "io/headers/KeptHeaders.h"
 #include "io/headers/OrientationSensorChoice.h"
 #include "io/headers/ProtocolConnection.h"
 #include "io/headers/QDPHeader.h"
@@ -58,7 +58,7 @@ struct ReceivedData {
   uint32_t sn = 0;
   TransformSample* transform = nullptr;
   // What the stages read of the node's stores, taken once for the message
-  // (this thread's kept decoding states hold it while the stages run).
+  // (this thread's cached decoding states hold it while the stages run).
   const NodeDecodingState* state = nullptr;
   std::vector<Sample>* samples = nullptr;
   std::vector<VelmoraConfig>* configs = nullptr;
@@ -229,9 +229,9 @@ VM_ALWAYS_INLINE void orientationStage(ReceivedData& m) {
   // configuration switches on and off.
   OrientationAlgorithmImpl* engine = nullptr;
   try {
-    // Kept under the state's serial, which stands for the state's source
+    // Cached under the state's serial, which stands for the state's source
     // name and node: no name is compared once a message.
-    engine = keptOrientationAlgorithm(m.state->serial, m.state->sourceName, m.node);
+    engine = cachedOrientationAlgorithm(m.state->serial, m.state->sourceName, m.node);
     if (engine) {
       for (const VelmoraConfig& config : *m.configs) {
         const OrientationSensorChoice c = OrientationSensorChoice::Of(config);
@@ -414,7 +414,7 @@ GeneralProtocolHeader::Chain ReceivePipeline::RunChain(ProtocolConnection* conne
 GeneralProtocolHeader::Chain ReceivePipeline::RunChainInto(ProtocolConnection* connection,
                                                            std::span<const uint8_t> buffer,
                                                            size_t start, size_t end,
-                                                           KeptHeaders& kept) {
+                                                           CachedHeaders& kept) {
   const GeneralProtocolHeader::Chain chain =
       GeneralProtocolHeader::parseInto(buffer, start, end, kept);
   return runChainStages(connection, buffer, end, kept.Shared(), chain);
@@ -439,7 +439,7 @@ size_t ReceivePipeline::RunData(std::span<const uint8_t> payload, size_t start, 
   m.samples = &samples;
   m.configs = &configs;
   m.commands = &commands;
-  // Held by this thread's kept states for the message: its stages ask for
+  // Held by this thread's cached states for the message: its stages ask for
   // no other.
   m.state = &transform.messageDecodingState(m.node);
   if (origin.hasRoute && m.state->routed != origin.routed) {

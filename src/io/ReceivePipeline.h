@@ -49,7 +49,7 @@
 
 namespace velmora {
 
-class KeptHeaders;
+class CachedHeaders;
 struct MessageOrigin;
 class ProtocolConnection;
 struct Sample;
@@ -78,7 +78,7 @@ public:
   // transport frame; the next parse then begins another.
   static GeneralProtocolHeader::Chain RunChainInto(ProtocolConnection* connection,
                                                    std::span<const uint8_t> buffer, size_t start,
-                                                   size_t end, KeptHeaders& kept);
+                                                   size_t end, CachedHeaders& kept);
 
   // Runs the data stages over payload[start, end) of one message from
   // `origin` with the source's transformer, appending to the caller's

@@ -29,8 +29,8 @@
 #include "data/config/StatusConfig.h"
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
-#include "io/headers/KeptHeaders.h"
 #include "support/SampleMessages.h"
 
 namespace velmora {
@@ -312,7 +312,7 @@ TEST_F(NodeDecodingStateTest, EveryWriterOfTheReceiveSlotReachesTheNextMessage) 
 }
 
 // The calls that take the node (the facade's, a test's data path, the rare
-// stages) read this thread's kept state while it is up to date, as a message
+// stages) read this thread's cached state while it is up to date, as a message
 // does: each change after a message reaches them.
 TEST_F(NodeDecodingStateTest, CallsTakingTheNodeSeeEveryChangeAfterAMessage) {
   // A battery reading of 3.9 V without power input: 64 % on the curve of

@@ -20,9 +20,9 @@
 #include "data/ByteCodec.h"
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
-#include "io/headers/KeptHeaders.h"
 #include "io/headers/RTFPHeader.h"
 #include "io/headers/SACPHeader.h"
 #include "io/headers/SerialHeader.h"
@@ -192,15 +192,15 @@ inline size_t CheckHeaderChain(const uint8_t* data, size_t size) {
   // Headers kept from input to input, as a connection or a log reader keeps
   // them from message to message, read each one as a new map does, whatever
   // the input before left in them.
-  static KeptHeaders indexed;
+  static CachedHeaders indexed;
   const size_t indexedPos = GeneralProtocolHeader::parseInto(message, 0, size, indexed).end;
-  expect(indexedPos == storedPos, "kept headers changed where parsing stops");
-  expect(signature(indexed.Map()) == storedSignature, "kept headers hold other headers");
+  expect(indexedPos == storedPos, "cached headers changed where parsing stops");
+  expect(signature(indexed.Map()) == storedSignature, "cached headers hold other headers");
   expect(indexed.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP) ==
                  PeekHeader<AddressingProtocolHeader>(indexed.Map(), VelmoraProtocol::AP) &&
              indexed.Peek<FrameEncapsulationHeader>(VelmoraProtocol::FEP) ==
                  PeekHeader<FrameEncapsulationHeader>(indexed.Map(), VelmoraProtocol::FEP),
-         "the index of kept headers lost its entries");
+         "the index of cached headers lost its entries");
 
   std::vector<uint8_t> chain;
   try {

@@ -13,8 +13,8 @@
 #include "data/TextEscape.h"
 #include "dll/DebugLog.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
-#include "io/headers/KeptHeaders.h"
 #include "io/headers/QDPHeader.h"
 #include "io/headers/RRPHeader.h"
 
@@ -74,7 +74,7 @@ std::wstring GeneralProtocolHeader::ToString() const {
 
 namespace {
 
-// The types a kept map's parse stored: every header class has a type below
+// The types a cached map's parse stored: every header class has a type below
 // 64, a bit each; another type goes to the list.
 class StoredTypes {
 public:
@@ -117,19 +117,19 @@ private:
   size_t count_ = 0;  // distinct types stored
 };
 
-// Where a parse puts its headers: a new map, or kept headers with their
+// Where a parse puts its headers: a new map, or cached headers with their
 // index, which are read over in place and pruned to what the chain stored.
 struct NewMapStore {
-  static constexpr bool kKept = false;
+  static constexpr bool kCached = false;
   HeaderMap& map;
   std::shared_ptr<SubProtocolHeader>& Slot(VelmoraProtocol type) { return map[type]; }
   const HeaderMap& Map() const { return map; }
   void Erase(VelmoraProtocol type) { map.erase(type); }
 };
 
-struct KeptHeadersStore {
-  static constexpr bool kKept = true;
-  KeptHeaders& kept;
+struct CachedHeadersStore {
+  static constexpr bool kCached = true;
+  CachedHeaders& kept;
   std::shared_ptr<SubProtocolHeader>& Slot(VelmoraProtocol type) { return kept.Slot(type); }
   const HeaderMap& Map() const { return kept.Map(); }
   void Erase(VelmoraProtocol type) { kept.Erase(type); }
@@ -176,7 +176,7 @@ VM_ALWAYS_INLINE bool chainReadsInto(VelmoraProtocol type, std::span<const uint8
 }
 
 // A header of a data stream (addressing, frame encapsulation, data) that a
-// kept store's chain has not stored yet, read over directly where its slot
+// cached store's chain has not stored yet, read over directly where its slot
 // alone holds one of its class, and stored: its length, as the general path
 // takes it. The general path's other steps are nothing for these types (no
 // transport, service or reprogramming header; no result byte). Nothing
@@ -242,7 +242,7 @@ VM_ALWAYS_INLINE GeneralProtocolHeader::Chain readChain(std::span<const uint8_t>
   VM_LOG(2, "GeneralProtocolHeader::parse: " << utils::toHexString(buffer, 0));
   StoredTypes stored;
   const auto done = [&](Chain chain) {
-    if constexpr (Store::kKept) stored.Prune(store);
+    if constexpr (Store::kCached) stored.Prune(store);
     return chain;
   };
   Chain chain;
@@ -272,7 +272,7 @@ VM_ALWAYS_INLINE GeneralProtocolHeader::Chain readChain(std::span<const uint8_t>
     };
 
     const auto type = static_cast<VelmoraProtocol>(field.type);
-    if constexpr (Store::kKept) {
+    if constexpr (Store::kCached) {
       // The usual header of a stored message, in a chain of the last one's
       // shape.
       if (const std::optional<size_t> length =
@@ -292,7 +292,7 @@ VM_ALWAYS_INLINE GeneralProtocolHeader::Chain readChain(std::span<const uint8_t>
     }
     const std::span<const uint8_t> bytes = message.subspan(pos);
     SubProtocolHeader* header = nullptr;
-    if (Store::kKept && !stored.Has(type)) {
+    if (Store::kCached && !stored.Has(type)) {
       // Read over the map's own header of the type when no one else holds
       // it: no reference count moves and nothing is allocated. An entry a
       // refusal leaves behind is not stored by this chain, so it is pruned.
@@ -342,10 +342,10 @@ GeneralProtocolHeader::Chain GeneralProtocolHeader::parse(std::span<const uint8_
 
 GeneralProtocolHeader::Chain GeneralProtocolHeader::parseInto(std::span<const uint8_t> buffer,
                                                               size_t start, size_t end,
-                                                              KeptHeaders& headers,
+                                                              CachedHeaders& headers,
                                                               ChainSource source) {
   headers.Own();
-  return readChain(buffer, start, end, KeptHeadersStore{headers}, source);
+  return readChain(buffer, start, end, CachedHeadersStore{headers}, source);
 }
 
 std::vector<uint8_t> GeneralProtocolHeader::serialize(const HeaderMap& headers,

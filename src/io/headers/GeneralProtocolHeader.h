@@ -19,7 +19,7 @@
 namespace velmora {
 
 class ByteWriter;
-class KeptHeaders;
+class CachedHeaders;
 
 class GeneralProtocolHeader {
 public:
@@ -70,9 +70,9 @@ public:
   // else, as a new map would. A header of a type they held, that no one else
   // holds, is read over in place, so messages of one shape allocate nothing,
   // and their index spares the parse its lookups of the map. A map someone
-  // else still holds is left to them (KeptHeaders::Own).
+  // else still holds is left to them (CachedHeaders::Own).
   static Chain parseInto(std::span<const uint8_t> buffer, size_t start, size_t end,
-                         KeptHeaders& headers, ChainSource source = ChainSource::Link);
+                         CachedHeaders& headers, ChainSource source = ChainSource::Link);
 
   // The header chain of `headers` in the order addressing, transport, frame
   // encapsulation, data, service, reprogramming (each with its type field);

@@ -28,8 +28,8 @@ size_t DataProtocolHeader::parse(std::span<const uint8_t> payload, size_t start,
   const auto onSample = [&](size_t pos, size_t len) {
     // The usual message, of a layout the thread keeps a plan of, is decoded
     // without a decoder object.
-    if (VelmoraSamples::decodeKept(payload.data() + pos, static_cast<uint32_t>(len), sn,
-                                   sampleIndex, state, timing, refill, sampleIndex)) {
+    if (VelmoraSamples::decodeCached(payload.data() + pos, static_cast<uint32_t>(len), sn,
+                                     sampleIndex, state, timing, refill, sampleIndex)) {
       return;
     }
     VelmoraSamples decoder(sn, sampleIndex, state, timing);

@@ -137,8 +137,10 @@ const CSVLogWriter::NodeRows& CSVLogWriter::RowsOf(uint32_t node) {
   TakeRegisteredNodes();
   const uint64_t nodes = NodesMark();
   if (node < nodeRows_.size()) {
-    const NodeRows& kept = nodeRows_[node];
-    if (kept.stream != nullptr && kept.nodes == nodes && kept.files == streamChanges) return kept;
+    const NodeRows& cached = nodeRows_[node];
+    if (cached.stream != nullptr && cached.nodes == nodes && cached.files == streamChanges) {
+      return cached;
+    }
   }
   return FindRows(node, nodes);
 }
@@ -156,7 +158,7 @@ const CSVLogWriter::NodeRows& CSVLogWriter::FindRows(uint32_t node, uint64_t nod
   const auto main = streams.find(found.index);
   if (main != streams.end() && main->second) found.stream = main->second.get();
   // A file not yet prepared is asked for again by the next message.
-  if (node < kKeptNodes && found.stream != nullptr && preparedFiles.count(found.index) != 0) {
+  if (node < kCachedNodes && found.stream != nullptr && preparedFiles.count(found.index) != 0) {
     if (nodeRows_.size() <= node) nodeRows_.resize(node + 1);
     nodeRows_[node] = found;
   }
@@ -376,7 +378,7 @@ void CSVLogWriter::CreateFiles(uint32_t node) {
 void CSVLogWriter::PrepareFiles() {
   // A file (re)created below must not overtake rows held for it.
   WritePending();
-  // Files and their columns change below: what RowsOf kept is found again.
+  // Files and their columns change below: what RowsOf cached is found again.
   ++streamChanges;
   const LogWriterCSVSettings& csv = settings_.csvSettings;
   // With perNode the first sample of any node creates the files of every

@@ -170,15 +170,15 @@ private:
     uint32_t nodeID = 0;
     uint32_t index = 0;
   };
-  // Node IDs below this have their rows' needs kept.
-  static constexpr uint32_t kKeptNodes = 4096;
+  // Node IDs below this have their rows' needs cached.
+  static constexpr uint32_t kCachedNodes = 4096;
   // Makes sure the node's files are created (CreateFiles) and finds its file
   // index, its file's columns and stream, their row room and the node ID its
-  // rows show. Kept for a node with a prepared main file while NodesMark and
+  // rows show. Cached for a node with a prepared main file while NodesMark and
   // streamChanges stand: every message asks, and only a new context answer
   // or a file created, replaced or closed can change the answer.
   const NodeRows& RowsOf(uint32_t node);
-  // RowsOf for a node without kept rows, or whose kept rows are out of date.
+  // RowsOf for a node without cached rows, or whose cached rows are out of date.
   const NodeRows& FindRows(uint32_t node, uint64_t nodes);
   // Which samples get rows, as the settings say: those with a valid time
   // (onlyValidTimestamps) and selected values (onlyWithSamples). Taken by

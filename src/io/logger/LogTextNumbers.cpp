@@ -400,11 +400,11 @@ char* putTimeMade(char* out, double seconds, TimeTexts& kept) {
   std::memcpy(&bits, &seconds, sizeof bits);
   char* const end = putTime(out, seconds, kept.seconds);
   const auto length = static_cast<size_t>(end - out);
-  if (length <= TimeTexts::kKeptTimeText) {
+  if (length <= TimeTexts::kCachedTimeText) {
     TimeTexts::Entry& entry = kept.entries[TimeTexts::IndexOf(bits)];
     entry.bits = bits;
     std::memcpy(entry.text, out, length);
-    entry.text[TimeTexts::kKeptTimeText] = static_cast<char>(length);
+    entry.text[TimeTexts::kCachedTimeText] = static_cast<char>(length);
   }
   return end;
 }

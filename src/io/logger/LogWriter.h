@@ -195,7 +195,7 @@ protected:
   // The current context; never empty (a writer without one has an empty
   // context). Under `mutex` or from the feeding thread.
   const LogContext& Context() const { return *context_; }
-  // The node's identity as the context tells it now; kept while the
+  // The node's identity as the context tells it now; cached while the
   // context's change count stands (node IDs below 4096 found by one indexed
   // load, per message), asked again once the count moves, every time of a
   // context without a count, and after another context is taken. Under

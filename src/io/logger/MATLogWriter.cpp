@@ -346,7 +346,7 @@ void MATLogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> sample
   row.columns = &Columns();
   row.nodeIDKnown = m.nodeID != 0;
   row.nodeID = m.nodeID;
-  row.keptID = &m.nodeID;
+  row.cachedID = &m.nodeID;
   SampleMatrix& main = *m.main;
   // Without GNSS and status tables, a run that fills rows and has room in
   // a main matrix already begun takes each valid sample straight into its
@@ -409,7 +409,7 @@ void MATLogWriter::KnowNodeID(RowContext& row) {
   }
   row.nodeID = info.nodeID;
   row.nodeIDKnown = true;
-  if (row.keptID != nullptr) *row.keptID = info.nodeID;
+  if (row.cachedID != nullptr) *row.cachedID = info.nodeID;
 }
 
 void MATLogWriter::FillMainRows(RowContext& row, SampleMatrix& m, std::span<const Sample> samples) {

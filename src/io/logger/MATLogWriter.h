@@ -146,7 +146,7 @@ private:
     const ColumnSet* columns = nullptr;
     bool nodeIDKnown = false;
     uint32_t nodeID = 0;
-    uint32_t* keptID = nullptr;  // the node's NodeMatrices::nodeID
+    uint32_t* cachedID = nullptr;  // the node's NodeMatrices::nodeID
     const std::map<uint32_t, Channel>* layouts = nullptr;
   };
 

@@ -28,8 +28,8 @@
 #include "dll/ConnectionSettings.h"
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
-#include "io/headers/KeptHeaders.h"
 #include "io/headers/OrientationSensorChoice.h"
 #include "io/headers/QDPHeader.h"
 #include "support/Bytes.h"
@@ -224,10 +224,10 @@ TEST_F(DataProtocolMessage, SignalStrengthOnTheFirstSampleOnly) {
 }
 
 // A stored message's decoding finds its addressing and frame headers
-// through the kept headers' index; a map of the same headers gives the same
+// through the cached headers' index; a map of the same headers gives the same
 // samples, positions and log lines, whether a header is there, missing or of
 // another class, on a new route or not.
-TEST(DataProtocolKeptHeaders, DecodeAsTheirMapDoes) {
+TEST(DataProtocolCachedHeaders, DecodeAsTheirMapDoes) {
   struct Case {
     const char* name;
     bool addressing;         // an addressing header under its type
@@ -249,7 +249,7 @@ TEST(DataProtocolKeptHeaders, DecodeAsTheirMapDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeaderMap map;
-    KeptHeaders kept;
+    CachedHeaders kept;
     const auto put = [&](VelmoraProtocol type, std::shared_ptr<SubProtocolHeader> header) {
       map[type] = header;
       kept.Slot(type) = std::move(header);

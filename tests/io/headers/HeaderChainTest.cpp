@@ -8,9 +8,9 @@
 #include "data/ByteCodec.h"
 #include "io/ReceivePipeline.h"
 #include "io/headers/APHeader.h"
+#include "io/headers/CachedHeaders.h"
 #include "io/headers/FEPHeader.h"
 #include "io/headers/GeneralProtocolHeader.h"
-#include "io/headers/KeptHeaders.h"
 #include "io/headers/MSAPHeader.h"
 #include "io/headers/QDPHeader.h"
 #include "io/headers/RRPHeader.h"
@@ -297,7 +297,7 @@ TEST(HeaderChainParse, TheOwnerOfTheRestIsNamedNotActedOn) {
 // message as a new map would, whatever the message before left in it:
 // headers of other types go, refused headers leave no entry, owners get
 // their rewritten length.
-TEST(HeaderChainParse, AKeptMapReadsEachMessageAsANewMapWould) {
+TEST(HeaderChainParse, ACachedMapReadsEachMessageAsANewMapWould) {
   const std::vector<Bytes> messages{
       kWorked,
       {0x08, 0x03, 0x00, 0x01, 0xE2, 0x40, 0x02, 0x00, 0xFF, 0xFF, 0x00, 0x05, 0x06, 0x01, 0x02},
@@ -320,7 +320,7 @@ TEST(HeaderChainParse, AKeptMapReadsEachMessageAsANewMapWould) {
        0x80},
       {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x08, 0x03, 0x00, 0x00, 0x00, 0x09, 0x06, 0x01},
       {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x08, 0x20, 0x00, 0x00, 0x00, 0x09, 0x01},
-      // A type beyond the index of kept headers (129, no header class)
+      // A type beyond the index of cached headers (129, no header class)
       // after addressing, then a chain whose first type has no class.
       {0x02, 0x00, 0x00, 0x01, 0x00, 0x02, 0x01, 0x81, 0x00},
       {0x0C, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06},
@@ -342,7 +342,7 @@ TEST(HeaderChainParse, AKeptMapReadsEachMessageAsANewMapWould) {
     }
   };
   test::LogCapture quiet(-3);
-  KeptHeaders indexed;
+  CachedHeaders indexed;
   for (int round = 0; round < 2; ++round) {
     for (size_t i = 0; i < messages.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", message " << i);
@@ -375,13 +375,13 @@ TEST(HeaderChainParse, AKeptMapReadsEachMessageAsANewMapWould) {
   }
 }
 
-// A kept map that someone else holds (a transport handler keeping a frame's
+// A cached map that someone else holds (a transport handler keeping a frame's
 // headers) is left to them whole: the next parse begins a map of its own,
 // and the holder's headers keep the values they had.
-TEST(HeaderChainParse, AKeptMapSomeoneHoldsIsLeftToThem) {
+TEST(HeaderChainParse, ACachedMapSomeoneHoldsIsLeftToThem) {
   Bytes fromSix = kWorked;
   fromSix[5] = 0x06;
-  KeptHeaders kept;
+  CachedHeaders kept;
   GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size(), kept);
   const std::shared_ptr<HeaderMap> held = kept.Shared();
   const SubProtocolHeader* const first = held->at(VelmoraProtocol::AP).get();
@@ -394,13 +394,13 @@ TEST(HeaderChainParse, AKeptMapSomeoneHoldsIsLeftToThem) {
             kept.Map().at(VelmoraProtocol::AP).get());
 }
 
-// Kept headers are read over in place, unless someone else holds one: that
+// Cached headers are read over in place, unless someone else holds one: that
 // reader keeps the values it took, and the index follows the entry when a
 // held header is replaced by a new one.
 TEST(HeaderChainParse, KeptHeadersReuseOnlyHeadersNoOneElseHolds) {
   Bytes fromSix = kWorked;
   fromSix[5] = 0x06;
-  KeptHeaders kept;
+  CachedHeaders kept;
   GeneralProtocolHeader::parseInto(kWorked, 0, kWorked.size(), kept);
   const auto* const first = kept.Peek<AddressingProtocolHeader>(VelmoraProtocol::AP);
   ASSERT_NE(first, nullptr);

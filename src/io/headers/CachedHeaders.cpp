@@ -1,4 +1,4 @@
-#include "io/headers/KeptHeaders.h"
+#include "io/headers/CachedHeaders.h"
 
 #include "io/headers/APHeader.h"
 #include "io/headers/FEPHeader.h"
@@ -29,18 +29,18 @@ MessageOrigin originFrom(bool addressed, const AddressingProtocolHeader* address
 
 }  // namespace
 
-void KeptHeaders::Erase(VelmoraProtocol type) {
+void CachedHeaders::Erase(VelmoraProtocol type) {
   const auto i = static_cast<uint32_t>(type);
   if (i < kIndexed) index_[i] = nullptr;
   map_->erase(type);
 }
 
-void KeptHeaders::Renew() {
+void CachedHeaders::Renew() {
   map_ = std::make_shared<HeaderMap>();
   index_.fill(nullptr);
 }
 
-MessageOrigin KeptHeaders::Origin() const {
+MessageOrigin CachedHeaders::Origin() const {
   const auto* addressing = Peek<AddressingProtocolHeader>(VelmoraProtocol::AP);
   const auto* framing = Peek<FrameEncapsulationHeader>(VelmoraProtocol::FEP);
   // A message without either takes the map's way, which logs the miss.

@@ -21,11 +21,11 @@
 
 namespace velmora {
 
-class KeptHeaders {
+class CachedHeaders {
 public:
-  KeptHeaders() : map_(std::make_shared<HeaderMap>()) {}
-  KeptHeaders(const KeptHeaders&) = delete;
-  KeptHeaders& operator=(const KeptHeaders&) = delete;
+  CachedHeaders() : map_(std::make_shared<HeaderMap>()) {}
+  CachedHeaders(const CachedHeaders&) = delete;
+  CachedHeaders& operator=(const CachedHeaders&) = delete;
 
   const HeaderMap& Map() const { return *map_; }
   // The map itself, for a holder that keeps it past this message.
