@@ -17,7 +17,7 @@
 //                      sample;
 //     "lost-sample fill"  a single lost sample filled in by interpolation,
 //                      the last sample kept for the next fill;
-//     "orientation"    the node's engine (kept by the receiving thread until
+//     "orientation"    the node's engine (cached by the receiving thread until
 //                      the orientation registry changes) takes its sensor
 //                      choice from each configuration and gives samples
 //                      without an orientation one, all in one hold of the

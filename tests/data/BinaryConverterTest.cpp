@@ -144,13 +144,20 @@ protected:
   ProgressRecorder progress;
 };
 
-// The reports of a clean single-pass conversion, in order.
-void ExpectCleanReports(const std::vector<Report>& reports, const std::wstring& port) {
-  ASSERT_GE(reports.size(), 4u);
+// The reports of a clean conversion, in order: its pass's new percentages
+// from 0, then, where the writer asked for a writing pass, that pass's start
+// under a full bar.
+void ExpectCleanReports(const std::vector<Report>& reports, const std::wstring& port,
+                        bool writingPass = false) {
+  const size_t tail = writingPass ? 3 : 2;
+  ASSERT_GE(reports.size(), tail + 2);
   EXPECT_EQ(reports.front(), (Report{port, kConversion, 0, L"Converting..."}));
-  for (size_t i = 1; i + 2 < reports.size(); ++i) {
+  for (size_t i = 1; i + tail < reports.size(); ++i) {
     EXPECT_EQ(reports[i].text, L"Converting...");
     EXPECT_GT(reports[i].value, reports[i - 1].value) << "only new percentages";
+  }
+  if (writingPass) {
+    EXPECT_EQ(reports[reports.size() - 3], (Report{port, kConversion, 100, L"Converting..."}));
   }
   EXPECT_EQ(reports[reports.size() - 2], (Report{port, kConversion, 100, L"Writing file..."}));
   EXPECT_EQ(reports.back(), (Report{port, kConversion, 100, L"Finished."}));
@@ -256,15 +263,7 @@ TEST_F(BinaryConverterTest, AMatConversionPastItsMemoryLimitReadsTheLogAgainUnde
   const std::wstring output = Start(input, settings);
   const auto reports = progress.WaitForEnd(input);
   EXPECT_TRUE(log.Contains("they are counted, and the input read again"));
-  ASSERT_GE(reports.size(), 5u);
-  EXPECT_EQ(reports.front(), (Report{input, kConversion, 0, L"Converting..."}));
-  for (size_t i = 1; i + 3 < reports.size(); ++i) {
-    EXPECT_EQ(reports[i].text, L"Converting...");
-    EXPECT_GT(reports[i].value, reports[i - 1].value) << "the first pass's new percentages";
-  }
-  EXPECT_EQ(reports[reports.size() - 3], (Report{input, kConversion, 100, L"Converting..."}));
-  EXPECT_EQ(reports[reports.size() - 2], (Report{input, kConversion, 100, L"Writing file..."}));
-  EXPECT_EQ(reports.back(), (Report{input, kConversion, 100, L"Finished."}));
+  ExpectCleanReports(reports, input, true);
 
   const auto result = RunPython(dir, R"(import json, sys
 import numpy as np

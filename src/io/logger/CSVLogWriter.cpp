@@ -5,6 +5,7 @@
 #include <sstream>
 #include <utility>
 
+#include "data/AlwaysInline.h"
 #include "data/Utils.h"
 #include "data/VelmoraConfig.h"
 #include "data/Version.h"
@@ -165,32 +166,11 @@ const CSVLogWriter::NodeRows& CSVLogWriter::FindRows(uint32_t node, uint64_t nod
   return found;
 }
 
-void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) {
-  if (samples.empty()) return;
-  // Holds for the call: only RowsOf changes what it refers to.
-  const NodeRows& rows = RowsOf(node);
-  const LogWriterCSVSettings& csv = settings_.csvSettings;
-  const LogColumns& selected = rows.columns->Selection();
-  const RowFilter filter{*rows.columns, csv.onlyValidTimestamps, csv.onlyWithSamples};
-  // A buffered writer's block may hold rows of another file (one per node).
-  if (!IsBuffered() || pending_ != rows.stream) WritePending();
-  // The plan, chosen once: a conversion's main rows alone in batches, or
-  // each sample's rows in turn.
-  const Sample* first =
-      rows.stream && IsBuffered() && !csv.usePrevious && !selected.gps && !selected.statusRaw
-          ? PutMainRows(node, rows, filter, samples)
-          : PutRowsAndSideRows(node, rows, filter, samples);
-  if (first == nullptr) return;  // no main row held in the block
-  if (pending_ == nullptr) {
-    pending_ = rows.stream;
-    pendingFrom_ = first->timestamp;
-    pendingNode_ = node;
-  }
-  if (block_.Size() >= kCsvPendingBytes) WritePending();
-}
-
-const Sample* CSVLogWriter::PutMainRows(uint32_t node, const NodeRows& rows, RowFilter filter,
-                                        std::span<const Sample> samples) {
+// Built into WriteSamples, a conversion's one call per message (bench_convert
+// BM_Convert/type:2/compressed:0/log:0).
+VM_ALWAYS_INLINE const Sample* CSVLogWriter::PutMainRows(uint32_t node, const NodeRows& rows,
+                                                         RowFilter filter,
+                                                         std::span<const Sample> samples) {
   const ColumnSet& columns = *rows.columns;
   const bool customColumns = columns.Selection().custom > 0;
   const Sample* first = nullptr;
@@ -256,6 +236,30 @@ const Sample* CSVLogWriter::PutRowsAndSideRows(uint32_t node, const NodeRows& ro
     }
   }
   return first;
+}
+
+void CSVLogWriter::WriteSamples(uint32_t node, std::span<const Sample> samples) {
+  if (samples.empty()) return;
+  // Holds for the call: only RowsOf changes what it refers to.
+  const NodeRows& rows = RowsOf(node);
+  const LogWriterCSVSettings& csv = settings_.csvSettings;
+  const LogColumns& selected = rows.columns->Selection();
+  const RowFilter filter{*rows.columns, csv.onlyValidTimestamps, csv.onlyWithSamples};
+  // A buffered writer's block may hold rows of another file (one per node).
+  if (!IsBuffered() || pending_ != rows.stream) WritePending();
+  // The plan, chosen once: a conversion's main rows alone in batches, or
+  // each sample's rows in turn.
+  const Sample* first =
+      rows.stream && IsBuffered() && !csv.usePrevious && !selected.gps && !selected.statusRaw
+          ? PutMainRows(node, rows, filter, samples)
+          : PutRowsAndSideRows(node, rows, filter, samples);
+  if (first == nullptr) return;  // no main row held in the block
+  if (pending_ == nullptr) {
+    pending_ = rows.stream;
+    pendingFrom_ = first->timestamp;
+    pendingNode_ = node;
+  }
+  if (block_.Size() >= kCsvPendingBytes) WritePending();
 }
 
 void CSVLogWriter::WriteSideRow(std::map<uint32_t, std::shared_ptr<CompressedWriter>>& files,

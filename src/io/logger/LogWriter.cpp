@@ -131,7 +131,6 @@ void LogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> samples) 
 void LogWriter::ReceivedConfig(uint32_t, const VelmoraConfig&) {}
 void LogWriter::SetInputIndex(int) {}
 bool LogWriter::NeedsWritingRun() const { return false; }
-void LogWriter::SetInputRead(uint64_t, uint64_t) {}
 void LogWriter::KeepNoFile() {}
 void LogWriter::SkipHeader() { headerDone = true; }
 bool LogWriter::IsValid() { return true; }

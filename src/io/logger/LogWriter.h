@@ -88,9 +88,13 @@ public:
   // that the samples' orientation is not read, and the input is to be read
   // once more as the writing run. The base: never.
   virtual bool NeedsWritingRun() const;
-  // How much of its input a conversion's pass has read, in bytes of `total`;
-  // only a writer that sizes its storage by the rows to come reads it.
-  virtual void SetInputRead(uint64_t read, uint64_t total);
+  // How much of its input a conversion's pass has read, in bytes of `total`,
+  // told after every record: a writer that sizes its storage by the rows to
+  // come reads it (InputRead, InputTotal). Not virtual: one store a record.
+  void SetInputRead(uint64_t read, uint64_t total) {
+    inputRead_ = read;
+    inputTotal_ = total;
+  }
   // A conversion stopped before its input was read whole: a writer that
   // makes its file whole at Close (MAT) keeps none. The base keeps what it
   // wrote.
@@ -228,6 +232,10 @@ protected:
   std::atomic<bool> closed{false};
   std::wstring sourceName;
   std::atomic<bool> headerDone{false};
+  // SetInputRead's last figures (0 before any).
+  uint64_t InputRead() const { return inputRead_; }
+  uint64_t InputTotal() const { return inputTotal_; }
+
   // Moves whenever a file of `streams` may have been replaced or closed
   // (Create, Close) and whenever a derived writer changes what it keeps per
   // file (it moves the count itself): a derived writer that keeps a
@@ -251,6 +259,8 @@ private:
   std::atomic<std::shared_ptr<const LogContext>*> handed_{nullptr};
   std::unique_ptr<NodeCache> cache_;
   const LogOutput output_;
+  uint64_t inputRead_ = 0;
+  uint64_t inputTotal_ = 0;
 };
 
 }  // namespace velmora

@@ -80,14 +80,6 @@ public:
   // A one run turned into a counting run (its matrices would have passed
   // the memory limit): the writing run must follow.
   bool NeedsWritingRun() const override { return run_ == Run::Counting; }
-  // How much of its input a one run has read, in bytes of `total`: a matrix
-  // that grows is sized for the rows its node would have at the same rate
-  // over the whole input, instead of doubling (within bounds, see
-  // GrownRows). Only the matrices' spare room depends on it, never the file.
-  void SetInputRead(uint64_t read, uint64_t total) override {
-    inputRead_ = read;
-    inputTotal_ = total;
-  }
   // The run becomes a counting run: Close keeps no file.
   void KeepNoFile() override { SetInputIndex(0); }
   // False when one node's main matrix of sampleCount rows alone exceeds the
@@ -165,7 +157,10 @@ private:
   // A one run's room for the sample in each matrix it fills, grown where
   // needed; false when a matrix cannot grow within the memory limit.
   bool GrowForSample(const NodeMatrices& m, bool withGPS, bool withStatus);
-  // The rows a full matrix of a one run grows to (before the memory limit).
+  // The rows a full matrix of a one run grows to (before the memory limit):
+  // told how much of the input is read (SetInputRead), those its node would
+  // have at the same rate over the whole input, instead of doubling (within
+  // bounds). Only the matrices' spare room depends on it, never the file.
   uint64_t GrownRows(const SampleMatrix& matrix) const;
   // Turns a one run into a counting run: each matrix's rows so far become
   // its count, its storage goes, and the configurations seen are forgotten
@@ -210,8 +205,6 @@ private:
   bool growing_;
   uint64_t memoryLimit_;
   bool countsUpdated_ = false;
-  uint64_t inputRead_ = 0;  // SetInputRead
-  uint64_t inputTotal_ = 0;
   // The combined file exists: later samples need not try the writer lock.
   bool fileCreated_ = false;
   size_t columnCount_ = 0;  // of the main matrix, fixed at the first sample

@@ -233,7 +233,7 @@ TEST_F(MatConversionOrientation, WrittenQuaternionsAreAFreshEnginesInEveryPass) 
     test::WriteLog(input, motionRecording());
 
     // Looked at on the worker, between records, once a part of the samples
-    // went by (a counting pass runs the bar below 50 %).
+    // went by: past the small limit's turn, before the first pass's end.
     std::atomic<int> looked{0};
     std::atomic<int> engines{0};
     test::ProgressRecorder progress;
