@@ -280,6 +280,7 @@ void VqfCore::updateGyr(const Vec3& gyr) {
     const double s = std::sin(angle / 2) / n;
     st.gyrQuat = quatMultiply(st.gyrQuat, {c, s * u[0], s * u[1], s * u[2]});
     normalize(st.gyrQuat);
+    st.quat6DKnown = false;
   }
 }
 
@@ -319,12 +320,16 @@ void VqfCore::updateAcc(const Vec3& acc) {
   }
   st.accQuat = quatMultiply(corr, st.accQuat);
   normalize(st.accQuat);
-  st.lastAccCorrAngularRate = std::acos(accEarth[2]) / coeffs.accTs;
+  st.quat6D = quatMultiply(st.accQuat, st.gyrQuat);
+  st.quat6DKnown = true;
+  // The published algorithm's correction rate, acos(accEarth[2]) / accTs,
+  // is a figure for debugging that nothing here reads: not worked out, its
+  // arc cosine spared (bench_versatile_filter BM_Core).
 
   if (!(params.motionBiasEstEnabled || params.restBiasEstEnabled)) return;
 
   const double biasClip = params.biasClip * kDeg;
-  const Quat q = getQuat6D();
+  const Quat& q = st.quat6D;
   double R[9] = {1 - 2 * square(q[2]) - 2 * square(q[3]), 2 * (q[2] * q[1] - q[0] * q[3]),
                  2 * (q[0] * q[2] + q[3] * q[1]),         2 * (q[0] * q[3] + q[2] * q[1]),
                  1 - 2 * square(q[1]) - 2 * square(q[3]), 2 * (q[2] * q[3] - q[1] * q[0]),
@@ -477,9 +482,12 @@ void VqfCore::setOrientation(const Quat& q) {
   const Quat gyrInverse = {g[0], -g[1], -g[2], -g[3]};
   state.accQuat = quatMultiply(quatMultiply(headingInverse, q), gyrInverse);
   normalize(state.accQuat);
+  state.quat6DKnown = false;
 }
 
-Quat VqfCore::getQuat6D() const { return quatMultiply(state.accQuat, state.gyrQuat); }
+Quat VqfCore::getQuat6D() const {
+  return state.quat6DKnown ? state.quat6D : quatMultiply(state.accQuat, state.gyrQuat);
+}
 
 Quat VqfCore::getQuaternion() const {
   const Quat q = getQuat6D();
