@@ -57,7 +57,8 @@ private:
 // The identities are also found by node ID through a table of pointers into
 // `devices` (IDs below kIndexedNodes): every message asks for its node's,
 // and a walk of the tree costs a branch per level that no predictor follows
-// with the nodes of a source taking turns. The table is emptied whenever
+// with the nodes of a source taking turns (bench_csv_rows
+// BM_DeviceInfoLookup). The table is emptied whenever
 // `devices` is: the context's change count moves, the context counts no
 // changes (then nothing is entered in it), or another context is taken.
 struct LogWriter::NodeCache {
@@ -129,6 +130,8 @@ void LogWriter::ReceivedSamples(uint32_t node, std::span<const Sample> samples) 
 }
 void LogWriter::ReceivedConfig(uint32_t, const VelmoraConfig&) {}
 void LogWriter::SetInputIndex(int) {}
+bool LogWriter::NeedsWritingRun() const { return false; }
+void LogWriter::KeepNoFile() {}
 void LogWriter::SkipHeader() { headerDone = true; }
 bool LogWriter::IsValid() { return true; }
 bool LogWriter::WritesRecords() const { return true; }

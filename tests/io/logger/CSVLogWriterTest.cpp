@@ -584,7 +584,7 @@ public:
 // count moving, another context handed over, a node not asked for before;
 // for node IDs found by the writer's index and for one beyond it alike. A
 // change the count does not show is not seen until the count moves.
-TEST(CSVLogWriter, KeptIdentityIsTheContextsAnswerAfterEveryKindOfChange) {
+TEST(CSVLogWriter, CachedIdentityIsTheContextsAnswerAfterEveryKindOfChange) {
   TempDir dir;
   auto source = std::make_shared<CountingSource>();
   auto handed = std::make_shared<CountingSource>();
