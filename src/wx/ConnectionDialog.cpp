@@ -456,7 +456,7 @@ bool ConnectionDialog::StoreSerialSettings(const wxString& port) {
   return true;
 }
 
-void ConnectionDialog::OnButtonConnect(wxCommandEvent& event) {
+void ConnectionDialog::OnButtonConnect(wxCommandEvent&) {
   const wxString port = GetListSelection();
   if (port.empty()) return;
   PortStates states(frame_->GetSettings().portStates);
@@ -468,8 +468,13 @@ void ConnectionDialog::OnButtonConnect(wxCommandEvent& event) {
   if (state != PortStates::kClosed) return;
   if (!StoreSerialSettings(port)) return;
   UpdateListItem(port, sortKeys_[port][0] == 1, true);
-  OnButtonShow(event);
+  // Shown once it opens (StatusUpdate): a port that fails to open must not
+  // take the main window from the one it shows.
+  showWhenOpened_ = port;
   StartConnection(port);
+  if (PortStates(frame_->GetSettings().portStates).Get(port) != PortStates::kConnecting &&
+      showWhenOpened_ == port)
+    showWhenOpened_.clear();
 }
 
 void ConnectionDialog::StartConnection(const wxString& port) {
@@ -490,7 +495,8 @@ void ConnectionDialog::StartConnection(const wxString& port) {
     Post(0, wxString::Format("Error connecting to %s.", name));
   } else if (velmora::ConnectionUpdate(settings)) {
     states.SetConnecting(port);
-    frame_->ResetNodeData(true);
+    // The shown port's old nodes and plots go; another port's stay shown.
+    if (port == frame_->GetSelectedPort()) frame_->ResetNodeData(true);
   } else {
     Post(0, wxString::Format("Error connecting to %s.", name));
   }
@@ -520,6 +526,10 @@ void ConnectionDialog::StatusUpdate(const wxString& port, bool opened, const wxS
     }
     Post(report.level, report.message);
     if (report.removeConnection) velmora::ConnectionRemove(port.ToStdWstring());
+    if (port == showWhenOpened_) {
+      showWhenOpened_.clear();
+      if (report.opened) frame_->SelectPort(GetPortInfo(port), false);
+    }
   }
   UpdateConnectedColumn(port);
   if (port == GetListSelection()) UpdateButtons();
@@ -552,7 +562,7 @@ void ConnectionDialog::OnButtonAdd(wxCommandEvent&) {
                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     list_->EnsureVisible(row);
   }
-  frame_->SelectPort(GetPortInfo(port), false);
+  // Listed here only: the main window shows it once it opened.
 }
 
 void ConnectionDialog::OnButtonRemove(wxCommandEvent&) {
