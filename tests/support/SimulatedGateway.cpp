@@ -715,7 +715,12 @@ std::vector<uint8_t> SimulatedGateway::frameOf(const std::shared_ptr<HeaderMap>&
 void SimulatedGateway::sendData(Node& node, const std::vector<uint8_t>& payload,
                                 std::vector<std::vector<uint8_t>>& out) {
   auto inner = std::make_shared<HeaderMap>();
-  (*inner)[VelmoraProtocol::FEP] = std::make_shared<FrameEncapsulationHeader>(++node.sn);
+  auto framing = std::make_shared<FrameEncapsulationHeader>(++node.sn);
+  if (node.spec.rssiField) {
+    framing->hasRSSI = true;
+    framing->rssi = *node.spec.rssiField;
+  }
+  (*inner)[VelmoraProtocol::FEP] = framing;
   (*inner)[VelmoraProtocol::QDP] = std::make_shared<DataProtocolHeader>();
   sendFromNode(node, inner, payload, out);
   record([&](State& s) { ++s.dataMessagesSent[node.spec.id]; });

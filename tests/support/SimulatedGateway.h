@@ -79,6 +79,10 @@ struct SimulatedNodeSpec {
   // Its flash log: logs what it streams (a dropped message is logged, not
   // sent) and answers the read-back requests when set.
   std::shared_ptr<SimulatedFlashLog> flashLog;
+  // The signal strength its data frames carry as a radio node's do (the
+  // framing's raw field: dBm x 100 for a radio of version 1 or later);
+  // none when empty.
+  std::optional<int16_t> rssiField;
 };
 
 class SimulatedGateway : public ExternalConnWriter {

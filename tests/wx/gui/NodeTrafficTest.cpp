@@ -615,6 +615,15 @@ TEST_F(NodeTraffic, ProgressReachesTheDialogOfItsKind) {
 
 class NodeTrafficEndToEnd : public NodeTraffic {
 protected:
+  // The status lines but the answers to the markers' status requests.
+  Lines StatusBesideMarkers() {
+    Lines lines = TakenStatus();
+    std::erase_if(lines, [](const std::string& line) {
+      return line.find("Node 12, status: ") != std::string::npos ||
+             line == "3 Charging the battery of Node 12.";
+    });
+    return lines;
+  }
   void TearDown() override {
     ConnectionRemoveListener(recorder, L"");
     NodeTraffic::TearDown();
@@ -734,7 +743,12 @@ TEST_F(NodeTrafficEndToEnd, AnsweredStoreAndStatusRequestsReachTheUserAndTheSamp
                 status.begin(), status.end(),
                 [](const std::string& line) { return line.starts_with("Status.AddSample 5 "); }),
             1);
-  EXPECT_EQ(TakenStatus(), Lines{});
+  // The answer shows in the status list, with the library's battery
+  // estimate; the charger's reading (50) tells the battery is charging.
+  EXPECT_EQ(TakenStatus(),
+            (Lines{"3 Node 12, status: battery 4.00 V (82%), temperature 50.0 \u00B0C, "
+                   "external input 5.0 V",
+                   "3 Charging the battery of Node 12."}));
 }
 
 TEST_F(NodeTrafficEndToEnd, ClockRepliesShowShortlyAfterTheReadButtonAndClocksAreSet) {
@@ -758,7 +772,7 @@ TEST_F(NodeTrafficEndToEnd, ClockRepliesShowShortlyAfterTheReadButtonAndClocksAr
     }
   }
   ASSERT_NE(nodeClock, 0u);
-  EXPECT_EQ(TakenStatus(),
+  EXPECT_EQ(StatusBesideMarkers(),
             Lines{"3 Node 12, received RTC timestamp: " + std::to_string(nodeClock) + " (" +
                   Text(utils::timeToString(nodeClock, L"%F %T", true)) + ")"});
   EXPECT_EQ(ClockSetsAfterMarker(window).size(), before);
@@ -767,7 +781,7 @@ TEST_F(NodeTrafficEndToEnd, ClockRepliesShowShortlyAfterTheReadButtonAndClocksAr
   now += std::chrono::seconds(2);
   const uint32_t behind = seconds() - 100;
   window->ReceivedCommand(port.ToStdWstring(), 5, SharedReply("07 E1 02 " + ClockHex(behind)));
-  EXPECT_EQ(TakenStatus(), Lines{});
+  EXPECT_EQ(StatusBesideMarkers(), Lines{});
   auto stamps = ClockSetsAfterMarker(window);
   ASSERT_EQ(stamps.size(), before + 1);
   EXPECT_EQ(stamps.back(), seconds());
@@ -784,7 +798,7 @@ TEST_F(NodeTrafficEndToEnd, ClockRepliesShowShortlyAfterTheReadButtonAndClocksAr
   window->GetSettings().syncRTCthreshold = 0;
   window->SyncRTC(port.ToStdWstring(), 5, seconds() - 600);
   EXPECT_EQ(ClockSetsAfterMarker(window).size(), before + 3);
-  EXPECT_EQ(TakenStatus(), Lines{});
+  EXPECT_EQ(StatusBesideMarkers(), Lines{});
   // A refused read request keeps the time of the last one that went out.
   const int64_t sent = window->GetLastRtcRequest();
   window->GetSettings().portStates[port] = 1;
