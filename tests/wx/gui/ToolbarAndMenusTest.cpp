@@ -20,6 +20,7 @@
 #include "data/DeviceInfo.h"
 #include "dll/Velmora.h"
 #include "wx/PortLabels.h"
+#include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/RecordingDialogs.h"
@@ -675,6 +676,38 @@ TEST_F(ToolbarAndMenus, FullScreenKeepsTheToolbarAndAddsItsExitTool) {
   EXPECT_FALSE(HasPane("tb2"));
 }
 
+// The overflow button of the toolbar shows while a tool does not fit, and
+// only then: with every tool shown it opened an empty menu.
+TEST_F(ToolbarAndMenus, TheOverflowButtonShowsOnlyWhenAToolIsCutOff) {
+  VelmoraStudio* window = StartIn(0);
+  ASSERT_NE(window, nullptr);
+  const auto settle = [] {
+    for (int round = 0; round < 10; ++round) {
+      wxTheApp->Yield(true);
+      RunQueuedCalls();
+    }
+  };
+  const auto allFit = [this] {
+    for (size_t i = 0; i < Bar()->GetToolCount(); ++i)
+      if (!Bar()->GetToolFitsByIndex(static_cast<int>(i))) return false;
+    return true;
+  };
+  window->SetSize(1200, 700);
+  settle();
+  ASSERT_TRUE(allFit());
+  EXPECT_FALSE(Bar()->GetOverflowVisible());
+  window->SetSize(260, 700);
+  settle();
+  // The toolbar takes the window's width; the tools past it are the
+  // overflow menu's.
+  EXPECT_LE(Bar()->GetSize().x, window->GetClientSize().x);
+  ASSERT_FALSE(allFit());
+  EXPECT_TRUE(Bar()->GetOverflowVisible());
+  window->SetSize(1200, 700);
+  settle();
+  EXPECT_FALSE(Bar()->GetOverflowVisible());
+}
+
 // --- logging controls ---
 
 TEST_F(ToolbarAndMenus, TheRecordDropdownSetsAndShowsTheFileTimer) {
@@ -708,13 +741,33 @@ TEST_F(ToolbarAndMenus, TheRecordDropdownSetsAndShowsTheFileTimer) {
     wxCommandEvent event(wxEVT_MENU, record->FindItemByPosition(position)->GetId());
     window->ProcessWindowEvent(event);
   };
-  // The custom item read from its label; the plain label gives 30 s.
+  // The custom item asks how long, offering the time the timer holds.
+  std::vector<std::string> offered;
+  wxString answer = "00:02:30";
+  Prompter::SetTextScript([&](const wxString&, const wxString&, const wxString& value) {
+    offered.push_back(Text(value));
+    return answer;
+  });
+  const auto label = [record] { return Text(record->FindItemByPosition(7)->GetItemLabelText()); };
   choose(7);
   EXPECT_TRUE(settings.loggingUseTimer);
-  EXPECT_EQ(settings.loggingTimerSeconds, 90);
-  record->FindItemByPosition(7)->SetItemLabel("Custom");
+  EXPECT_EQ(settings.loggingTimerSeconds, 150);
+  EXPECT_EQ(label(), "Custom (00:02:30)");
+  EXPECT_EQ(checked(), 7u);
+  // Cancelled, or a text that is no time: the timer stays as it was.
+  answer = "";
   choose(7);
-  EXPECT_EQ(settings.loggingTimerSeconds, 30);
+  answer = "abc";
+  choose(7);
+  EXPECT_EQ(settings.loggingTimerSeconds, 150);
+  EXPECT_EQ(checked(), 7u);
+  EXPECT_EQ(TakenStatus(), Lines{"0 Not a recording time: abc"});
+  answer = "5:00";
+  choose(7);
+  EXPECT_EQ(settings.loggingTimerSeconds, 300);
+  EXPECT_EQ(label(), "Custom (00:05:00)");
+  EXPECT_EQ(offered, (std::vector<std::string>{"00:01:00", "00:02:30", "00:02:30", "00:02:30"}));
+  Prompter::SetTextScript({});
   choose(6);
   EXPECT_EQ(settings.loggingTimerSeconds, 300);
   choose(3);
