@@ -13,6 +13,7 @@
 #include <wx/wupdlock.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "data/TextEscape.h"
@@ -590,7 +591,30 @@ void ConnectionDialog::OnListDeselected(wxListEvent&) { UpdateButtons(); }
 
 void ConnectionDialog::OnListActivated(wxListEvent& event) { OnButtonShow(event); }
 
-void ConnectionDialog::OnCollapsiblePaneChanged(wxCollapsiblePaneEvent&) { Layout(); }
+void ConnectionDialog::OnCollapsiblePaneChanged(wxCollapsiblePaneEvent& event) {
+  // The pane does not resize the window itself: opened in a window of the
+  // same height it took the list's room, down to one row. The window grows
+  // by what the pane takes (within the screen) and gives it back when the
+  // pane closes.
+  auto* panel = FindLayoutControl<wxPanel>(this, connection_controls::kListPanel);
+  const int listBefore = panel ? panel->GetSize().y : 0;
+  Layout();
+  if (!panel) return;
+  if (!event.GetCollapsed()) {
+    const int taken = listBefore - panel->GetSize().y;
+    if (taken <= 0) return;
+    const wxSize size = GetSize();
+    const int height = std::min(size.y + taken, LargestOpeningSize(this).y);
+    advancedGrowth_ = height - size.y;
+    SetSize(size.x, height);
+    KeepOnScreen(this);
+  } else if (advancedGrowth_ > 0) {
+    const wxSize size = GetSize();
+    SetSize(size.x, std::max(GetMinSize().y, size.y - advancedGrowth_));
+    advancedGrowth_ = 0;
+  }
+  Layout();
+}
 
 void ConnectionDialog::ShowAvailableConnections(wxCommandEvent&) {
   const auto found = RefreshAvailablePorts(true);

@@ -123,6 +123,8 @@ private:
   bool keepAwakeHeld_ = false;
   // The port Connect asked for, shown in the main window once it opens.
   wxString showWhenOpened_;
+  // What the opened advanced pane added to the window's height.
+  int advancedGrowth_ = 0;
   std::map<wxString, PortInfo> ports_;
   connection_rules::SortKeys sortKeys_;
   wxListCtrl* list_ = nullptr;

@@ -82,6 +82,17 @@ void NodeDialogScrolledParts(wxWindow* window, std::vector<wxScrolledWindow*>& f
 
 }  // namespace
 
+void KeepOnScreen(wxWindow* dialog) {
+  if (!dialog) return;
+  const int index = wxDisplay::GetFromWindow(dialog);
+  const wxRect area =
+      wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+  const wxRect rect = dialog->GetRect();
+  if (area.Contains(rect)) return;
+  dialog->Move(std::clamp(rect.x, area.x, std::max(area.x, area.GetRight() + 1 - rect.width)),
+               std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() + 1 - rect.height)));
+}
+
 void FitWithinScreen(wxWindow* dialog) {
   if (!dialog) return;
   // The scrolled parts ask for all their content first, so the dialog opens
@@ -103,19 +114,11 @@ void FitWithinScreen(wxWindow* dialog) {
     const wxSize content = part->GetSizer()->GetMinSize();
     part->SetMinSize({content.x, std::min(content.y, kFewRows)});
   }
-  if (fitted.x > largest.x || fitted.y > largest.y) {
+  if (fitted.x > largest.x || fitted.y > largest.y)
     dialog->SetSize(std::min(fitted.x, largest.x), std::min(fitted.y, largest.y));
-    // Moved onto the screen where the placement beside its parent left
-    // part of it off.
-    const int index = wxDisplay::GetFromWindow(dialog);
-    const wxRect area =
-        wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
-    const wxRect rect = dialog->GetRect();
-    if (!area.Contains(rect)) {
-      dialog->Move(std::clamp(rect.x, area.x, std::max(area.x, area.GetRight() - rect.width)),
-                   std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() - rect.height)));
-    }
-  }
+  // A shown dialog moved onto the screen where its new size took part of
+  // it off.
+  if (dialog->IsShown()) KeepOnScreen(dialog);
   dialog->Layout();
   for (wxScrolledWindow* part : scrolled) part->FitInside();
 }

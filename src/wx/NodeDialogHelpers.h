@@ -58,7 +58,10 @@ void ShowInfoMessage(wxInfoBarGeneric* bar, wxWindow* dialog, const wxString& me
 // and never more than the smallest screen the program is made for (1280 x 800)
 // leaves once a title bar and a panel took their room.
 wxSize LargestOpeningSize(const wxWindow* dialog);
-// Fits the dialog to its best size, shrunk to LargestOpeningSize: a dialog
+// Moves the dialog onto the work area of its screen where part of it is off.
+void KeepOnScreen(wxWindow* dialog);
+// Fits the dialog to its best size, shrunk to LargestOpeningSize (and, when
+// shown, moved onto the screen): a dialog
 // taller than that scrolls the part its layout puts in a scrolled window.
 void FitWithinScreen(wxWindow* dialog);
 // A page of a book that scrolls: a scrolled window (named as the page)

@@ -9,10 +9,12 @@
 #include <wx/aui/auibar.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
+#include <wx/collpane.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
@@ -36,6 +38,7 @@
 #include "support/TempDir.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/KeepAwake.h"
+#include "wx/NodeDialogHelpers.h"
 #include "wx/PortLabels.h"
 #include "wx/PortStates.h"
 #include "wx/Prompter.h"
@@ -360,6 +363,41 @@ TEST_F(ConnectionManager, APortThatFailsToOpenLeavesTheShownPortAsItWas) {
   DialogScreenshot("connection-dialog-failed-port");
   Screenshot("connection-failed-port-main-window");
   bridge.Stop();
+}
+
+// Opening the advanced settings grows the window by what they take: the
+// port list keeps its rows (it was squeezed to one); closing them gives the
+// room back.
+TEST_F(ConnectionManager, TheAdvancedSettingsLeaveThePortListItsRows) {
+  serialPorts = {{L"/dev/ttyUSB1", L"Velmora Gateway"}, {L"/dev/ttyACM0", L"Dock"}};
+  VelmoraStudio* window = StartProgram();
+  ASSERT_NE(window, nullptr);
+  ConnectionDialog* dialog = Dialog();
+  dialog->RaiseDialog();
+  for (int round = 0; round < 10; ++round) {
+    wxTheApp->Yield(true);
+    RunQueuedCalls();
+  }
+  auto* panel = wxDynamicCast(dialog->FindWindow(XRCID("config_serial_list_panel")), wxPanel);
+  auto* pane = wxDynamicCast(dialog->FindWindow(XRCID("config_serial_advanced_collapse")),
+                             wxCollapsiblePane);
+  ASSERT_TRUE(panel && pane);
+  const int listHeight = panel->GetSize().y;
+  const int dialogHeight = dialog->GetSize().y;
+  ASSERT_GT(listHeight, 100);
+  const auto toggle = [&](bool open) {
+    pane->Collapse(!open);
+    wxCollapsiblePaneEvent event(pane, pane->GetId(), !open);
+    pane->GetEventHandler()->ProcessEvent(event);
+  };
+  toggle(true);
+  EXPECT_GE(panel->GetSize().y, listHeight - 2);
+  EXPECT_GT(dialog->GetSize().y, dialogHeight);
+  EXPECT_LE(dialog->GetSize().y, LargestOpeningSize(dialog).y);
+  DialogScreenshot("connection-dialog-advanced");
+  toggle(false);
+  EXPECT_EQ(dialog->GetSize().y, dialogHeight);
+  EXPECT_GE(panel->GetSize().y, listHeight - 2);
 }
 
 TEST_F(ConnectionManager, PathsThatAreNoDeviceAreRefusedAndAMissingOneReachesTheLibrary) {
