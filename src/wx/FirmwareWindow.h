@@ -85,6 +85,9 @@ private:
   void OnSize(wxSizeEvent& event);
   void OnButtonSelectFile(wxCommandEvent& event);
   void OnButtonClearFile(wxCommandEvent& event);
+  // The path typed into the file field, when it differs from the package's:
+  // made absolute, it becomes the package and is validated.
+  void TakeTypedFile();
   void OnButtonRefresh(wxCommandEvent& event);
   void OnButtonReprogram(wxCommandEvent& event);
   void OnButtonClose(wxCommandEvent& event);
