@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/aui/framemanager.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
@@ -21,6 +22,7 @@
 #include "dll/Velmora.h"
 #include "wx/PortLabels.h"
 #include "wx/Prompter.h"
+#include "wx/UserManual.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/gui/GuiShellFixture.h"
 #include "wx/gui/RecordingDialogs.h"
@@ -499,17 +501,23 @@ TEST_F(ToolbarAndMenus, EveryMenuItemRunsItsHandler) {
       {"menu_view_map", {}},
       {"menu_view_status", {}},
       {"menu_help_about", {}},
-      {"menu_help_manual", {"About.OpenManual"}},
+      {"menu_help_manual", {"Browser UserManual.html"}},
       {"menu_help_firmware", {}},
       {"menu_help_update", {"About.CheckForUpdates 0"}},
       {"menu_help_software", {"About.OpenDownloadSite"}},
   };
+  // The shipped manual goes to the browser, here the journal.
+  const UserManual::Opener opener = UserManual::SetOpener([](const wxString& url) {
+    Journal().push_back("Browser " + Text(wxFileName::URLToFileName(url).GetFullName()));
+    return true;
+  });
   for (const auto& c : commands) {
     SCOPED_TRACE(c.item);
     ASSERT_NE(window->GetMenuBar()->FindItem(wxXmlResource::GetXRCID(c.item)), nullptr);
     Menu(c.item);
     EXPECT_EQ(Taken(), c.journal);
   }
+  UserManual::SetOpener(opener);
   // Every dialog the commands raise is up; nothing was missing.
   for (wxWindow* dialog : {dynamic_cast<wxWindow*>(window->GetLoggingDialog().get()),
                            dynamic_cast<wxWindow*>(window->GetDownloadDialog().get()),
