@@ -74,7 +74,7 @@ namespace {
 void NodeDialogScrolledParts(wxWindow* window, std::vector<wxScrolledWindow*>& found) {
   for (wxWindow* child : window->GetChildren()) {
     if (child->IsTopLevel()) continue;
-    if (auto* scrolled = wxDynamicCast(child, wxScrolledWindow); scrolled && scrolled->GetSizer())
+    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(child); scrolled && scrolled->GetSizer())
       found.push_back(scrolled);
     NodeDialogScrolledParts(child, found);
   }
@@ -140,7 +140,7 @@ wxScrolledWindow* LoadScrolledPage(wxWindow* book, const wxString& name) {
 
 void LayoutPage(wxWindow* page) {
   if (!page) return;
-  auto* scroller = wxDynamicCast(page, wxScrolledWindow);
+  auto* scroller = dynamic_cast<wxScrolledWindow*>(page);
   if (scroller) {
     for (wxWindow* child : scroller->GetChildren()) child->Layout();
     // Wider than shown (its controls changed since the dialog was fitted):

@@ -378,9 +378,9 @@ TEST_F(ConnectionManager, TheAdvancedSettingsLeaveThePortListItsRows) {
     wxTheApp->Yield(true);
     RunQueuedCalls();
   }
-  auto* panel = wxDynamicCast(dialog->FindWindow(XRCID("config_serial_list_panel")), wxPanel);
-  auto* pane = wxDynamicCast(dialog->FindWindow(XRCID("config_serial_advanced_collapse")),
-                             wxCollapsiblePane);
+  auto* panel = dynamic_cast<wxPanel*>(dialog->FindWindow(XRCID("config_serial_list_panel")));
+  auto* pane = dynamic_cast<wxCollapsiblePane*>(
+      dialog->FindWindow(XRCID("config_serial_advanced_collapse")));
   ASSERT_TRUE(panel && pane);
   const int listHeight = panel->GetSize().y;
   const int dialogHeight = dialog->GetSize().y;

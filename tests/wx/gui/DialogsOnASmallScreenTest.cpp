@@ -102,7 +102,7 @@ void DialogsOnASmallScreen::OpenEveryWindow(int mode, bool map, size_t atLeast) 
       // Every spin control shows its whole text and both buttons.
       std::function<void(wxWindow*)> spins = [&](wxWindow* parent) {
         for (wxWindow* child : parent->GetChildren()) {
-          auto* spin = wxDynamicCast(child, wxSpinCtrl);
+          auto* spin = dynamic_cast<wxSpinCtrl*>(child);
           if (spin && spin->IsShownOnScreen()) {
             EXPECT_GE(spin->GetSize().x, spin->GetBestSize().x) << label << " " << spin->GetName();
           }
