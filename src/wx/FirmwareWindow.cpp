@@ -87,11 +87,9 @@ FirmwareWindow::FirmwareWindow(VelmoraStudio* frame, FirmwareCalls calls)
        FirmwareControlId(fw_layout::kFileClear));
   // A path typed into the file field counts once the user is done with it:
   // Enter, or the field losing the focus.
-  fileText->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { TakeTypedFile(); });
-  fileText->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
-    event.Skip();
-    TakeTypedFile();
-  });
+  fileText_ = fileText;
+  fileText->Bind(wxEVT_TEXT_ENTER, &FirmwareWindow::OnFileTextDone, this);
+  fileText->Bind(wxEVT_KILL_FOCUS, &FirmwareWindow::OnFileTextLeft, this);
   Bind(wxEVT_BUTTON, &FirmwareWindow::OnButtonRefresh, this,
        FirmwareControlId(fw_layout::kRefresh));
   Bind(wxEVT_BUTTON, &FirmwareWindow::OnButtonReprogram, this,
@@ -152,6 +150,18 @@ FirmwareWindow::FirmwareWindow(VelmoraStudio* frame, FirmwareCalls calls)
 FirmwareWindow::~FirmwareWindow() {
   // The tree must not draw with the image list once it is gone.
   if (deviceTree_) deviceTree_->SetImageList(nullptr);
+  // The field loses the focus while the windows go: not to this dialog.
+  if (fileText_) {
+    fileText_->Unbind(wxEVT_TEXT_ENTER, &FirmwareWindow::OnFileTextDone, this);
+    fileText_->Unbind(wxEVT_KILL_FOCUS, &FirmwareWindow::OnFileTextLeft, this);
+  }
+}
+
+void FirmwareWindow::OnFileTextDone(wxCommandEvent&) { TakeTypedFile(); }
+
+void FirmwareWindow::OnFileTextLeft(wxFocusEvent& event) {
+  event.Skip();
+  TakeTypedFile();
 }
 
 void FirmwareWindow::Report(const wxString& operation) {

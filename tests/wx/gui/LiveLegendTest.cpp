@@ -101,6 +101,7 @@ TEST_F(LiveLegend, ARowShowsItsLinkAndBatteryAndGoesWithItsPort) {
   node.config.AddConfig(std::make_shared<GlobalSamplingConfig>());
   node.config.AddConfig(std::make_shared<AccelConfig>());
   node.rssiField = -3500;
+  node.statusReadings = {200, 100, 50};
   nodes.Open(*window, {node});
   const wxString port = nodes.Name();
   window->SelectPort(PortInfo{port, "", 0, 0}, false);
@@ -128,7 +129,7 @@ TEST_F(LiveLegend, ARowShowsItsLinkAndBatteryAndGoesWithItsPort) {
 
   // Request Status: the answer in the status list, its battery in the
   // legend. The gateway's readings: 4.00 V (the library's estimate 82 %),
-  // 50 degrees, charger input 5 V.
+  // 50 degrees, a charger's 5 V.
   statusLines.clear();
   nodes.recorder->Clear();
   window->SendStatusRequest(5, port);

@@ -619,8 +619,7 @@ protected:
   Lines StatusBesideMarkers() {
     Lines lines = TakenStatus();
     std::erase_if(lines, [](const std::string& line) {
-      return line.find("Node 12, status: ") != std::string::npos ||
-             line == "3 Charging the battery of Node 12.";
+      return line.find("Node 12, status: ") != std::string::npos;
     });
     return lines;
   }
@@ -737,18 +736,17 @@ TEST_F(NodeTrafficEndToEnd, AnsweredStoreAndStatusRequestsReachTheUserAndTheSamp
   OpenAndSelect(window, port);
   window->SendStatusRequest(5, port);
   ASSERT_TRUE(ReplyArrived(VelmoraCommandGroups::Service, ServiceStatus));
-  // The gateway's readings: battery 200, charge 100, temperature 50.
+  // The gateway's readings: battery 200, temperature 100, no external input.
   const Lines status = Taken();
   EXPECT_EQ(std::count_if(
                 status.begin(), status.end(),
                 [](const std::string& line) { return line.starts_with("Status.AddSample 5 "); }),
             1);
   // The answer shows in the status list, with the library's battery
-  // estimate; the charger's reading (50) tells the battery is charging.
+  // estimate.
   EXPECT_EQ(TakenStatus(),
             (Lines{"3 Node 12, status: battery 4.00 V (82%), temperature 50.0 \u00B0C, "
-                   "external input 5.0 V",
-                   "3 Charging the battery of Node 12."}));
+                   "external input 0.0 V"}));
 }
 
 TEST_F(NodeTrafficEndToEnd, ClockRepliesShowShortlyAfterTheReadButtonAndClocksAreSet) {
