@@ -303,7 +303,7 @@ std::optional<ReceivedIoEvent> ioEventOf(const VelmoraCommand& command,
   return std::nullopt;
 }
 
-void routeResponse(const VelmoraCommands& container, uint32_t node, TransformSample& transform,
+void routeResponse(VelmoraCommands& container, uint32_t node, TransformSample& transform,
                    std::vector<Sample>& samples) {
   const std::shared_ptr<VelmoraCommand> command = container.GetCommand();
   if (!command || !command->IsResponse()) return;
@@ -323,10 +323,16 @@ void routeResponse(const VelmoraCommands& container, uint32_t node, TransformSam
     case VelmoraCommandGroups::Service: {
       const auto* status = dynamic_cast<const ServiceStatusResponse*>(command.get());
       if (status == nullptr || !status->IsValid()) break;
-      // The transformer writes its battery estimate into the map it is given;
-      // the response itself is shared and stays as received.
+      // The transformer writes its battery estimate (key 9) into the map it
+      // is given. The listeners get it with the readings, in a response of
+      // their own: the one received stays as it came for whoever holds it.
       StatusMap values = status->status;
       transform.updateNodeStatus(node, values);
+      if (values.size() != status->status.size()) {
+        auto stamped = std::make_shared<ServiceStatusResponse>(*status);
+        stamped->status = std::move(values);
+        container = VelmoraCommands(std::move(stamped));
+      }
       break;
     }
     default: break;
@@ -337,7 +343,7 @@ VM_ALWAYS_INLINE void commandAnswerStage(ReceivedData& m) {
   // The containers stay in `commands` either way: flash and logging answers
   // reach those who asked through the source's listeners. I/O samples go
   // after the decoded ones and are not timed as part of the message.
-  for (const VelmoraCommands& container : *m.commands) {
+  for (VelmoraCommands& container : *m.commands) {
     try {
       routeResponse(container, m.node, *m.transform, *m.samples);
     } catch (const std::exception& e) {

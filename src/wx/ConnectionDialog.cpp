@@ -13,6 +13,7 @@
 #include <wx/wupdlock.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "data/TextEscape.h"
@@ -456,7 +457,7 @@ bool ConnectionDialog::StoreSerialSettings(const wxString& port) {
   return true;
 }
 
-void ConnectionDialog::OnButtonConnect(wxCommandEvent& event) {
+void ConnectionDialog::OnButtonConnect(wxCommandEvent&) {
   const wxString port = GetListSelection();
   if (port.empty()) return;
   PortStates states(frame_->GetSettings().portStates);
@@ -468,8 +469,13 @@ void ConnectionDialog::OnButtonConnect(wxCommandEvent& event) {
   if (state != PortStates::kClosed) return;
   if (!StoreSerialSettings(port)) return;
   UpdateListItem(port, sortKeys_[port][0] == 1, true);
-  OnButtonShow(event);
+  // Shown once it opens (StatusUpdate): a port that fails to open must not
+  // take the main window from the one it shows.
+  showWhenOpened_ = port;
   StartConnection(port);
+  if (PortStates(frame_->GetSettings().portStates).Get(port) != PortStates::kConnecting &&
+      showWhenOpened_ == port)
+    showWhenOpened_.clear();
 }
 
 void ConnectionDialog::StartConnection(const wxString& port) {
@@ -490,7 +496,8 @@ void ConnectionDialog::StartConnection(const wxString& port) {
     Post(0, wxString::Format("Error connecting to %s.", name));
   } else if (velmora::ConnectionUpdate(settings)) {
     states.SetConnecting(port);
-    frame_->ResetNodeData(true);
+    // The shown port's old nodes and plots go; another port's stay shown.
+    if (port == frame_->GetSelectedPort()) frame_->ResetNodeData(true);
   } else {
     Post(0, wxString::Format("Error connecting to %s.", name));
   }
@@ -520,6 +527,10 @@ void ConnectionDialog::StatusUpdate(const wxString& port, bool opened, const wxS
     }
     Post(report.level, report.message);
     if (report.removeConnection) velmora::ConnectionRemove(port.ToStdWstring());
+    if (port == showWhenOpened_) {
+      showWhenOpened_.clear();
+      if (report.opened) frame_->SelectPort(GetPortInfo(port), false);
+    }
   }
   UpdateConnectedColumn(port);
   if (port == GetListSelection()) UpdateButtons();
@@ -552,7 +563,7 @@ void ConnectionDialog::OnButtonAdd(wxCommandEvent&) {
                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     list_->EnsureVisible(row);
   }
-  frame_->SelectPort(GetPortInfo(port), false);
+  // Listed here only: the main window shows it once it opened.
 }
 
 void ConnectionDialog::OnButtonRemove(wxCommandEvent&) {
@@ -580,7 +591,30 @@ void ConnectionDialog::OnListDeselected(wxListEvent&) { UpdateButtons(); }
 
 void ConnectionDialog::OnListActivated(wxListEvent& event) { OnButtonShow(event); }
 
-void ConnectionDialog::OnCollapsiblePaneChanged(wxCollapsiblePaneEvent&) { Layout(); }
+void ConnectionDialog::OnCollapsiblePaneChanged(wxCollapsiblePaneEvent& event) {
+  // The pane does not resize the window itself: opened in a window of the
+  // same height it took the list's room, down to one row. The window grows
+  // by what the pane takes (within the screen) and gives it back when the
+  // pane closes.
+  auto* panel = FindLayoutControl<wxPanel>(this, connection_controls::kListPanel);
+  const int listBefore = panel ? panel->GetSize().y : 0;
+  Layout();
+  if (!panel) return;
+  if (!event.GetCollapsed()) {
+    const int taken = listBefore - panel->GetSize().y;
+    if (taken <= 0) return;
+    const wxSize size = GetSize();
+    const int height = std::min(size.y + taken, LargestOpeningSize(this).y);
+    advancedGrowth_ = height - size.y;
+    SetSize(size.x, height);
+    KeepOnScreen(this);
+  } else if (advancedGrowth_ > 0) {
+    const wxSize size = GetSize();
+    SetSize(size.x, std::max(GetMinSize().y, size.y - advancedGrowth_));
+    advancedGrowth_ = 0;
+  }
+  Layout();
+}
 
 void ConnectionDialog::ShowAvailableConnections(wxCommandEvent&) {
   const auto found = RefreshAvailablePorts(true);

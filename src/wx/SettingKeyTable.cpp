@@ -190,7 +190,7 @@ const std::vector<SettingKey>& SettingKeys() {
       {"trackerView", SettingKind::Text, SettingSection::General, &C::trackerView, L""},
       {"trackerScaleFactor", SettingKind::Integer, SettingSection::General, &C::trackerScaleFactor,
        50},
-      {"trackerZoom", SettingKind::Integer, SettingSection::General, &C::trackerZoom, 25},
+      {"trackerZoom", SettingKind::Integer, SettingSection::General, &C::trackerZoom, 80},
       {"trackerX", SettingKind::Integer, SettingSection::General, &C::trackerX, 0},
       {"trackerY", SettingKind::Integer, SettingSection::General, &C::trackerY, 0},
       {"trackerWidth", SettingKind::Integer, SettingSection::General, &C::trackerWidth, 200},

@@ -225,6 +225,8 @@ public:
   };
   // Rebuilds the main toolbar for the user mode and the toolbar settings.
   void InitToolbar();
+  // Shows the toolbar's overflow button only while some tool does not fit.
+  void UpdateToolbarOverflow();
   // wxID_NONE while no toolbar has been built.
   int GetToolId(int key) const;
   wxAuiToolBar* GetToolbar() const { return toolbar_; }
@@ -573,6 +575,7 @@ private:
   std::vector<std::pair<uint32_t, uint32_t>> outputs_;
   MenuPopper menuPopper_;
   int64_t lastRtcRequest_ = 0;
+  int64_t lastStatusRequest_ = 0;
   TriggerInputThrottle triggerThrottle_;
   TrafficClock trafficClock_;
 };

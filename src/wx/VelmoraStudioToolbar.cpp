@@ -179,10 +179,31 @@ void VelmoraStudio::InitToolbar() {
       dockingManager_->AddPane(toolbar_, ToolbarPaneInfo("tb"));
     dockingManager_->Update();
   }
+  UpdateToolbarOverflow();
   UpdateFullScreenToolbar();
   ShowCountdown(-1);
   if (auto& io = GetIOConfigDialog()) io->UpdateIOToolbar();
   CheckViewMenu();
+}
+
+void VelmoraStudio::UpdateToolbarOverflow() {
+  if (!toolbar_ || !dockingManager_) return;
+  wxAuiPaneInfo& pane = dockingManager_->GetPane(toolbar_);
+  if (!pane.IsOk()) return;
+  // The docking keeps a toolbar at its best size, however narrow the window:
+  // tools past the window's edge were cut off, and the overflow button,
+  // which lists the tools that do not fit the toolbar itself, opened an
+  // empty menu. Narrower than its tools, the toolbar takes the window's width
+  // and its overflow button lists the rest; otherwise it has none.
+  toolbar_->SetOverflowVisible(false);
+  const wxSize full = toolbar_->GetBestSize();
+  const int available = GetClientSize().x;
+  const bool cut = available > 0 && full.x > available;
+  toolbar_->SetOverflowVisible(cut);
+  const wxSize size(cut ? available : full.x, full.y);
+  if (pane.best_size == size && pane.min_size == size) return;
+  pane.BestSize(size).MinSize(size);
+  dockingManager_->Update();
 }
 
 void VelmoraStudio::SetToolState(int id, bool enabled, const wxString& name, wxSize size) {

@@ -15,6 +15,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -617,6 +618,43 @@ TEST_F(FirmwareDialogShell, WithoutADevicePackagesAreValidatedAloneAndTheTitleSa
   EXPECT_EQ(taken[0].settings.file, L"");
   EXPECT_TRUE(window->GetSettings().fwuFile.empty());
   EXPECT_TRUE(Control<wxTextCtrl>(layout::kFileText)->GetValue().empty());
+}
+
+// A path typed into the file field is taken on Enter or when the field
+// loses the focus (it took no typing at all): made absolute, validated once.
+TEST_F(FirmwareDialogShell, ATypedPathIsThePackageOnEnterOrLeavingTheField) {
+  StartIn(0);
+  Taken();
+  const std::wstring path = WritePackage("typed.fwu");
+  auto* text = Control<wxTextCtrl>(layout::kFileText);
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->IsEditable());
+  // As the user types it: the field marked as edited.
+  text->ChangeValue(wxString(path));
+  text->MarkDirty();
+  wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
+  enter.SetEventObject(text);
+  text->GetEventHandler()->ProcessEvent(enter);
+  auto taken = Taken();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].kind, "validate");
+  EXPECT_EQ(taken[0].settings.file, path);
+  EXPECT_EQ(window->GetSettings().fwuFile, path);
+  // Leaving the field with nothing typed since validates nothing again.
+  wxFocusEvent leave(wxEVT_KILL_FOCUS, text->GetId());
+  leave.SetEventObject(text);
+  text->GetEventHandler()->ProcessEvent(leave);
+  EXPECT_TRUE(Taken().empty());
+  // A relative path is taken from the working folder.
+  text->ChangeValue("relative.fwu");
+  text->MarkDirty();
+  text->GetEventHandler()->ProcessEvent(leave);
+  taken = Taken();
+  ASSERT_EQ(taken.size(), 1u);
+  wxFileName relative("relative.fwu");
+  relative.MakeAbsolute();
+  EXPECT_EQ(taken[0].settings.file, relative.GetFullPath().ToStdWstring());
+  EXPECT_EQ(text->GetValue(), relative.GetFullPath());
 }
 
 // A package confirmed in the file dialog or opened by LoadFile starts from

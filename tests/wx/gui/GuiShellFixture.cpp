@@ -17,6 +17,7 @@
 #include "wx/MyApp.h"
 #include "wx/Prompter.h"
 #include "wx/ResourceImages.h"
+#include "wx/UserManual.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 
@@ -85,6 +86,9 @@ void GuiShell::SetUp() {
     ASSERT_TRUE(wxRemoveFile(VelmoraStudioConfig::UserStorePath()));
   }
   ResourceImages::Forget();
+  // No test starts a browser: the manual's address goes nowhere unless a
+  // test records it.
+  UserManual::SetOpener([](const wxString&) { return true; });
   MyApp::RegisterImageAndArchiveHandlers();
 
   toolkitLog_ = new CapturedToolkitLog;
@@ -113,6 +117,7 @@ void GuiShell::TearDown() {
   // firmware dialog validates at once) before the I/O threads go.
   FirmwareRemoveAll();
   Prompter::SetScript({});
+  UserManual::SetOpener({});
   MyApp::SetReportPreview({});
   velmora::debug::SetSink({});
   velmora::debug::SetDest(false, false, false);
