@@ -12,6 +12,7 @@
 #include <wx/zipstrm.h>
 
 #include <atomic>
+#include <optional>
 
 #include "dll/DebugLog.h"
 #include "dll/FirmwareUpdate.h"
@@ -172,7 +173,11 @@ void GuiShell::RunQueuedCalls() {
 
 bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
+  // The tests run outside the toolkit's main loop: a loop of their own
+  // dispatches, active unless another one is.
   wxGUIEventLoop loop;
+  std::optional<wxEventLoopActivator> active;
+  if (!wxEventLoopBase::GetActive()) active.emplace(&loop);
   for (;;) {
     // Queued calls, then the deletion of destroyed windows (at idle time).
     wxTheApp->ProcessPendingEvents();
