@@ -50,7 +50,9 @@ public:
 
   // Fills the record from the store, each value over the record's current
   // one; an empty profile means the stored one. With rootOnly only "portable"
-  // is read. Failures are logged, never raised.
+  // is read. Each flat value is checked against its key's range as it is
+  // read (SettingKeyTable.h: one outside it gives the key its default).
+  // Failures are logged, never raised.
   void LoadFromConfig(wxConfigBase& config, const wxString& profile, bool rootOnly);
   // Writes the root entries and rewrites the profile's group; an empty
   // profile means the stored one.
