@@ -11,12 +11,13 @@ struct ProgramRun {
   std::string output;  // standard output
 };
 
-// Runs the program with the arguments (shell words, quoted by the caller);
-// its standard error is dropped.
+// Runs the program with the arguments (shell words, quoted by the caller),
+// its standard error joined to its output; one that has not ended within a
+// minute is ended (a start-up that hangs fails, it does not stall the suite).
 ProgramRun RunProgram(const std::string& arguments) {
   ProgramRun run;
   const std::string command =
-      std::string("'") + VELMORA_PROGRAM + "' " + arguments + " 2>/dev/null";
+      std::string("timeout 60 '") + VELMORA_PROGRAM + "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -27,9 +28,10 @@ ProgramRun RunProgram(const std::string& arguments) {
   return run;
 }
 
-// Help ends the program with exit code 1 even after an unknown option. (A
-// malformed value also ends start-up, after the toolkit's log has shown its
-// report in a message box; the window-free tests check that report's order.)
+// Help ends the program with exit code 1 even after an unknown option, and
+// so does a known option with a malformed or missing value, after its
+// reason: the usage is printed, no window opens. (A malformed value once
+// ended in the toolkit's "Unhandled unknown exception".)
 TEST(ProgramCommandLine, HelpEndsTheProgramWithExitCodeOne) {
   const struct {
     const char* arguments;
@@ -38,6 +40,9 @@ TEST(ProgramCommandLine, HelpEndsTheProgramWithExitCodeOne) {
       {"--help", nullptr},
       {"-h --bogus", "unrecognised option '--bogus'"},
       {"--bogus --nosplash -h", "unrecognised option '--bogus'"},
+      {"-n --usermode abc", "the argument ('abc') for option '--usermode' is invalid"},
+      {"-n --port 99999999999", "the argument ('99999999999') for option '--port' is invalid"},
+      {"-n --debuglevel", "the required argument for option '--debuglevel' is missing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -52,6 +57,7 @@ TEST(ProgramCommandLine, HelpEndsTheProgramWithExitCodeOne) {
     }
     EXPECT_NE(run.output.find("Allowed options:"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Socket options:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Unhandled"), std::string::npos) << run.output;
   }
 }
 

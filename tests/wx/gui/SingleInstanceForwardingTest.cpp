@@ -171,6 +171,17 @@ TEST_F(SingleInstanceForwarding, SecondStartHandsItsPathsToTheRunningInstance) {
         << lines[before + 1];
     ASSERT_NE(Window(), nullptr);
     EXPECT_TRUE(Window()->IsShown());
+    // The start that handed its paths over says so and ends successfully
+    // (it once ended with 255 and said nothing).
+    ASSERT_TRUE(WIFEXITED(second.ExitStatus())) << second.ExitStatus();
+    EXPECT_EQ(WEXITSTATUS(second.ExitStatus()), 0) << FileText(Output());
+    const std::string said = FileText(Output());
+    EXPECT_NE(said.find(std::string("Handed file ") + c.file + " to the running instance."),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find(std::string("Handed fwu ") + c.fwu + " to the running instance."),
+              std::string::npos)
+        << said;
   }
   CloseWindow();
 }
