@@ -187,7 +187,7 @@ void VmlogWriter::OpenStream(const std::wstring& name, std::ios_base::openmode m
     entry.reset();
   }
   VM_LOG(0, "FileIndex=0, logfile=" << name);
-  entry = std::make_shared<CompressedWriter>(name, mode, IsBuffered());
+  entry = OpenOutput(name, mode);
 }
 
 void VmlogWriter::Put(CompressedWriter& out, const uint8_t* data, size_t size) {
