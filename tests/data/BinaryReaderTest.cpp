@@ -453,8 +453,7 @@ TEST(BinaryReader, APathNamedAsALogIsToldByItsFirstBytes) {
     }
     return dir.File(name);
   };
-  const std::wstring zeros = write("zeros.vmlog", {});
-  std::filesystem::resize_file(std::filesystem::path(zeros), uintmax_t{2} << 30);
+  const std::wstring zeros = test::WriteSparseFile(dir.File("zeros.vmlog"), {}, uintmax_t{2} << 30);
   std::filesystem::create_directory(std::filesystem::path(dir.File("folder.vmlog")));
   const struct {
     std::wstring path;

@@ -318,10 +318,8 @@ TEST_F(RRPHandlerTest, LoadingGivesOneTextPerFault) {
   // std::bad_alloc into the "Serial" loop), a directory threw there too and
   // a pipe blocked the loop on its open. They are refused unread.
   const auto sparse = [&](const std::string& name, uintmax_t size) {
-    const std::wstring path = dir.File(name);
-    test::WriteFileBytes(path, std::vector<uint8_t>{'D', 'r', 'a', 'v', 'i', 'k', 'F', 'W', 'U'});
-    std::filesystem::resize_file(std::filesystem::path(path), size);
-    return path;
+    return test::WriteSparseFile(dir.File(name), {'D', 'r', 'a', 'v', 'i', 'k', 'F', 'W', 'U'},
+                                 size);
   };
   const std::wstring folder = dir.File("folder.fwu");
   std::filesystem::create_directory(std::filesystem::path(folder));

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,11 +26,16 @@ namespace socket_connection_concurrent_test {
 constexpr int kSenders = 4;
 constexpr int kLines = 300;
 
+// A server link of text lines on a free port, with the default filter.
+std::shared_ptr<SocketConnection> TextServer() {
+  return SocketConnection::Create(SocketSettings(L"", test::FreePort(), MessageType::Text, 0),
+                                  StreamFilter());
+}
+
 TEST(SocketConnectionConcurrent, SendersPeersAndStopInterleave) {
   test::IoThreadsGuard threads;
   test::PeerTracker peers;
-  auto link = SocketConnection::Create(SocketSettings(L"", test::FreePort(), MessageType::Text, 0),
-                                       StreamFilter());
+  auto link = TextServer();
   test::LoopbackPeer a(link->GetListeningPort());
   ASSERT_TRUE(peers.WaitForPeer(0));
   test::LoopbackPeer b(link->GetListeningPort());
@@ -89,6 +95,19 @@ std::wstring numbered(int i) {
   return std::wstring(text) + std::wstring(40, L'.');
 }
 
+// A forwarded state line of `numbered`'s form: its sender's port and its
+// number; none for another line.
+struct NumberedLine {
+  std::string stream;
+  int number = 0;
+};
+std::optional<NumberedLine> ParseNumbered(const std::string& line) {
+  static const std::string kState = ":state=open,feedback=";
+  const size_t colon = line.find(kState);
+  if (colon == std::string::npos) return std::nullopt;
+  return NumberedLine{line.substr(0, colon), std::stoi(line.substr(colon + kState.size(), 8))};
+}
+
 // Many lines from two sources to a peer that reads while they are sent, so
 // writes to it are often still in flight while more lines gather: every
 // line arrives once, in its sender's order, and none is dropped (the lines
@@ -98,8 +117,7 @@ std::wstring numbered(int i) {
 TEST(SocketConnectionConcurrent, ASlowPeerGetsEveryLineOnce) {
   test::IoThreadsGuard threads;
   test::PeerTracker peers;
-  auto link = SocketConnection::Create(SocketSettings(L"", test::FreePort(), MessageType::Text, 0),
-                                       StreamFilter());
+  auto link = TextServer();
   test::LoopbackPeer peer(link->GetListeningPort());
   ASSERT_TRUE(peers.WaitForPeer(0));
   test::LogWaiter log(0);
@@ -119,13 +137,13 @@ TEST(SocketConnectionConcurrent, ASlowPeerGetsEveryLineOnce) {
   int mark = -1;  // the end mark read
   std::thread reader([&] {
     while (const auto line = peer.ReadLine()) {
-      const size_t colon = line->find(":state=open,feedback=");
-      if (colon == std::string::npos || line->size() + 1 != lineLength) {
+      const auto parsed = ParseNumbered(*line);
+      if (!parsed || line->size() + 1 != lineLength) {
         ADD_FAILURE() << *line;
         return;
       }
-      const std::string stream = line->substr(0, colon);
-      const int number = std::stoi(line->substr(colon + 21, 8));
+      const std::string& stream = parsed->stream;
+      const int number = parsed->number;
       if (stream == "SE") {
         mark = number;
         return;
@@ -165,8 +183,7 @@ TEST(SocketConnectionConcurrent, ASlowPeerGetsEveryLineOnce) {
 TEST(SocketConnectionConcurrent, AHundredThousandLinesReachAReadingPeerInOrder) {
   test::IoThreadsGuard threads;
   test::PeerTracker peers;
-  auto link = SocketConnection::Create(SocketSettings(L"", test::FreePort(), MessageType::Text, 0),
-                                       StreamFilter());
+  auto link = TextServer();
   test::LoopbackPeer peer(link->GetListeningPort());
   ASSERT_TRUE(peers.WaitForPeer(0));
   test::LogWaiter log(0);
@@ -205,13 +222,13 @@ TEST(SocketConnectionConcurrent, AHundredThousandLinesReachAReadingPeerInOrder) 
       broken = "no line after " + std::to_string(count());
       break;
     }
-    const size_t colon = line->find(":state=open,feedback=");
-    if (colon == std::string::npos) {
+    const auto parsed = ParseNumbered(*line);
+    if (!parsed) {
       broken = "not a forwarded line: " + *line;
       break;
     }
-    const std::string stream = line->substr(0, colon);
-    const int number = std::stoi(line->substr(colon + 21, 8));
+    const std::string& stream = parsed->stream;
+    const int number = parsed->number;
     if (number != next[stream]) {
       broken = stream + ": line " + std::to_string(number) + " where " +
                std::to_string(next[stream]) + " was due";

@@ -529,11 +529,9 @@ TEST_F(FirmwareDialogShell, ACommandLinePackageIsShownAndValidatedAlone) {
 TEST_F(FirmwareDialogShell, APathThatIsNoPackageGetsItsVerdictWithNoDeviceSelected) {
   VelmoraStudio::SetDialogCreator<FirmwareDialog>(ProgramCreator());
   ConnectionAddListener(recorder, L"");
-  const auto sparse = [&](const std::string& name, uint64_t size) {
-    const std::wstring path = dir.File(name);
-    test::WriteFileBytes(path, std::vector<uint8_t>{'D', 'r', 'a', 'v', 'i', 'k', 'F', 'W', 'U'});
-    std::filesystem::resize_file(std::filesystem::path(path), size);
-    return path;
+  const auto sparse = [&](const std::string& name, uintmax_t size) {
+    return test::WriteSparseFile(dir.File(name), {'D', 'r', 'a', 'v', 'i', 'k', 'F', 'W', 'U'},
+                                 size);
   };
   const std::wstring folder = dir.File("folder.fwu");
   std::filesystem::create_directory(std::filesystem::path(folder));

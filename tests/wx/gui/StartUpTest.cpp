@@ -231,9 +231,7 @@ TEST_F(GuiStartUp, ALogPathThatCannotBeALogIsSaidOnce) {
   test::TempDir dir;
   const std::wstring folder = dir.File("folder.vmlog");
   std::filesystem::create_directory(std::filesystem::path(folder));
-  const std::wstring zeros = dir.File("zeros.vmlog");
-  test::WriteFileBytes(zeros, {});
-  std::filesystem::resize_file(std::filesystem::path(zeros), uintmax_t{2} << 30);
+  const std::wstring zeros = test::WriteSparseFile(dir.File("zeros.vmlog"), {}, uintmax_t{2} << 30);
   const std::wstring text = dir.File("notes.vmlog");
   test::WriteFileBytes(text, std::vector<uint8_t>(100, 'x'));
   const std::wstring log = dir.File("run.vmlog");
