@@ -339,5 +339,39 @@ TEST_F(RecordingFailure, AFullDiskStopsTheFileAtItsFirstFailedWrite) {
   }
 }
 
+// A native log that starts a new file at a size limit, on a disk that fills
+// up: the file whose write failed is said once, and then the log starts no
+// new file (file after empty file was started, each failing in turn).
+TEST_F(RecordingFailure, AFullDiskEndsTheSizeRotationToo) {
+  test::TmpfsMount disk(dir.Path() / "disk", 16 * 1024, false);
+  ASSERT_TRUE(disk.Ok()) << disk.Problem();
+  const std::wstring file = utils::str2wstr((disk.Folder() / "run.vmlog").string());
+  LogWriterSettings settings = Recording(file, LogFileType::ByName);
+  settings.fileSettings.maxFileSize = 4096;
+  ASSERT_TRUE(LoggingUpdate(full.port, settings));
+  const auto files = [&] {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.Folder())) {
+      n += entry.is_regular_file() ? 1 : 0;
+    }
+    return n;
+  };
+  uint32_t streamed = 0;
+  while (StoppedReports(full.port).empty() && streamed < 20000) {
+    Stream(full, 50);
+    streamed += 50;
+    test::DrainIoThread(AsyncThread::Listen);
+  }
+  ASSERT_EQ(StoppedReports(full.port).size(), 1u);
+  const size_t atReport = files();
+  EXPECT_GE(atReport, 2u) << "the limit started new files before the disk was full";
+  Stream(full, 1000);
+  test::DrainIoThread(AsyncThread::Listen);
+  EXPECT_EQ(files(), atReport);
+  EXPECT_EQ(StoppedReports(full.port).size(), 1u);
+  settings.fileSettings.enableLogging = false;
+  EXPECT_TRUE(LoggingUpdate(full.port, settings));
+}
+
 }  // namespace recording_failure_test
 }  // namespace velmora

@@ -173,6 +173,7 @@ void LogWriter::ReportFailure(const std::wstring& fileName, const std::string& c
   const std::wstring text =
       L"Logging to file stopped: writing \"" + fileName + L"\" failed: " + utils::str2wstr(cause);
   VM_LOG(0, text);
+  fileFailed_ = true;
   if (failureReport_) failureReport_(text);
 }
 

@@ -168,6 +168,8 @@ protected:
   // CompressedWriter does.
   std::shared_ptr<CompressedWriter> OpenOutput(const std::wstring& name,
                                                std::ios_base::openmode mode);
+  // A file of this writer has failed a write (and was told). Under `mutex`.
+  bool AFileFailed() const { return fileFailed_; }
 
   // Logging is on, has a file name, and the writer is open. Asked by the
   // gate for every input, so answered here.
@@ -248,6 +250,8 @@ private:
   void ReportFailure(const std::wstring& fileName, const std::string& cause);
 
   FailureReport failureReport_;
+  // Set by the first failure told (under `mutex`: writes and closes hold it).
+  bool fileFailed_ = false;
   std::shared_ptr<const LogContext> context_;
   // A context handed over and not yet taken, in a box of its own: handing
   // over and taking each swap the whole box's pointer, so whichever side
