@@ -281,7 +281,8 @@ void VelmoraStudioConfig::SetDefaults() {
   }
   for (auto* axis : {&yMin, &yMax, &xMin, &xMax}) axis->clear();
   for (auto* locked : {&yMinLocked, &yMaxLocked, &xMinLocked, &xMaxLocked}) locked->clear();
-  graphLabels.clear();
+  graphLabels_.clear();
+  graphOfLabel_.clear();
   nodeInfo.clear();
   portStates.clear();
   connections.clear();
