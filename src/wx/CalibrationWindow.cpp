@@ -20,14 +20,14 @@
 #include <utility>
 
 #include "dll/VelmoraLongOps.h"
-#include "wx/CalibrationLayout.h"
-#include "wx/CalibrationRules.h"
 #include "wx/GraphDialog.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/calibration/CalibrationLayout.h"
+#include "wx/calibration/CalibrationRules.h"
 
 namespace layout = calibration_layout;
 using calibration_rules::Mark;

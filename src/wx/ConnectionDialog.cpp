@@ -20,15 +20,15 @@
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
-#include "wx/ConnectionDialogLayout.h"
 #include "wx/GuiHelpers.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/PortLabels.h"
-#include "wx/PortStates.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/connection/ConnectionDialogLayout.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/shell/PortLabels.h"
+#include "wx/shell/PortStates.h"
 
 namespace connection_controls = connection_dialog_layout;
 

@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "dll/ConnectionSettings.h"
-#include "wx/AvailablePorts.h"
-#include "wx/ConnectionRules.h"
-#include "wx/KeepAwake.h"
 #include "wx/PortInfo.h"
+#include "wx/connection/AvailablePorts.h"
+#include "wx/connection/ConnectionRules.h"
+#include "wx/connection/KeepAwake.h"
 
 class VelmoraStudio;
 class wxImageList;

@@ -15,8 +15,6 @@
 #include <algorithm>
 
 #include "dll/DebugLog.h"
-#include "wx/FirmwareControlRules.h"
-#include "wx/FirmwareLayout.h"
 #include "wx/FirmwareMainFrame.h"
 #include "wx/GuiHelpers.h"
 #include "wx/MyTreeCtrl.h"
@@ -25,6 +23,8 @@
 #include "wx/RaiseWindow.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/firmware/FirmwareControlRules.h"
+#include "wx/firmware/FirmwareLayout.h"
 
 namespace fw_layout = firmware_layout;
 

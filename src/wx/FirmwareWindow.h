@@ -19,10 +19,10 @@
 #include <memory>
 #include <vector>
 
-#include "wx/FirmwareCalls.h"
-#include "wx/FirmwareDeviceList.h"
 #include "wx/FirmwareDialog.h"
-#include "wx/FirmwareTreeModel.h"
+#include "wx/firmware/FirmwareCalls.h"
+#include "wx/firmware/FirmwareDeviceList.h"
+#include "wx/firmware/FirmwareTreeModel.h"
 
 class FirmwareFrame;
 class MyTreeCtrl;

@@ -6,13 +6,13 @@
 #include <array>
 
 #include "data/ServiceMessage.h"
-#include "wx/FirmwareFrame.h"
-#include "wx/FirmwareLayout.h"
-#include "wx/FirmwareProgress.h"
 #include "wx/FirmwareWindow.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/firmware/FirmwareFrame.h"
+#include "wx/firmware/FirmwareLayout.h"
+#include "wx/firmware/FirmwareProgress.h"
 
 void FirmwareWindow::ReceivedServiceResponse(const wxString& port, uint32_t node,
                                              std::shared_ptr<velmora::ServiceResponse> response) {

@@ -25,12 +25,12 @@
 #include "data/config/OtherAxisConfig.h"
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
-#include "wx/IOConfigLayout.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/ioconfig/IOConfigLayout.h"
 
 namespace io_layout = io_config_layout;
 

@@ -7,12 +7,12 @@
 #include <wx/radiobox.h>
 #include <wx/simplebook.h>
 
-#include "wx/IOConfigLayout.h"
 #include "wx/IOConfigWindow.h"
-#include "wx/IOModePageRules.h"
-#include "wx/IOVoltageRules.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/ioconfig/IOConfigLayout.h"
+#include "wx/ioconfig/IOModePageRules.h"
+#include "wx/ioconfig/IOVoltageRules.h"
 
 namespace io_layout = io_config_layout;
 

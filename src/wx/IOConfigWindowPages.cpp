@@ -3,11 +3,11 @@
 #include <wx/checkbox.h>
 
 #include "data/config/IOConfigSettings.h"
-#include "wx/IOConfigLayout.h"
 #include "wx/IOConfigWindow.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/ioconfig/IOConfigLayout.h"
 
 namespace io_layout = io_config_layout;
 

@@ -5,11 +5,11 @@
 #include <wx/combobox.h>
 #include <wx/stattext.h>
 
-#include "wx/IOConfigLayout.h"
 #include "wx/IOConfigWindow.h"
-#include "wx/IOVoltageRules.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/ioconfig/IOConfigLayout.h"
+#include "wx/ioconfig/IOVoltageRules.h"
 
 namespace io_layout = io_config_layout;
 

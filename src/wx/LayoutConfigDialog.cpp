@@ -8,13 +8,13 @@
 #include <wx/treectrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include "wx/GraphChooserRules.h"
-#include "wx/LayoutGraphLayout.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LayoutWizardDialog.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/plotlayout/GraphChooserRules.h"
+#include "wx/plotlayout/LayoutGraphLayout.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "wx/GuiHelpers.h"
 #include "wx/GuiTables.h"
 #include "wx/LayoutConfigDialog.h"
-#include "wx/LayoutConfigLayout.h"
 #include "wx/LayoutLookup.h"
-#include "wx/MainFrameLayout.h"
-#include "wx/PlotLayoutRules.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/myTextValidator.h"
+#include "wx/plotlayout/LayoutConfigLayout.h"
+#include "wx/plotlayout/PlotLayoutRules.h"
+#include "wx/shell/MainFrameLayout.h"
 #include "wx/wxSeparatedComboBox.h"
 
 namespace {

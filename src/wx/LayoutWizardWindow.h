@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "wx/LayoutWizardDialog.h"
-#include "wx/PlotLayoutGrid.h"
+#include "wx/plotlayout/PlotLayoutGrid.h"
 
 class LayoutConfigDialog;
 class VelmoraStudio;

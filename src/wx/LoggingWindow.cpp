@@ -16,11 +16,11 @@
 #include <algorithm>
 
 #include "wx/ConnectionDialog.h"
-#include "wx/LoggingLayout.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/PortStates.h"
 #include "wx/RaiseWindow.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/logging/LoggingLayout.h"
+#include "wx/shell/PortStates.h"
 
 namespace logging_controls = logging_layout;
 

@@ -20,13 +20,13 @@
 #include "wx/ConvertDialog.h"
 #include "wx/FillLossDialog.h"
 #include "wx/GuiHelpers.h"
-#include "wx/LoggingLayout.h"
 #include "wx/LoggingWindow.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/logging/LoggingLayout.h"
 
 namespace logging_controls = logging_layout;
 

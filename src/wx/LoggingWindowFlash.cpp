@@ -13,12 +13,12 @@
 
 #include <algorithm>
 
-#include "wx/LoggingLayout.h"
 #include "wx/LoggingWindow.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/logging/LoggingLayout.h"
 
 namespace logging_controls = logging_layout;
 

@@ -31,12 +31,12 @@
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/CServer.h"
-#include "wx/CrashStaging.h"
 #include "wx/GuiHelpers.h"
-#include "wx/SingleInstanceSocket.h"
-#include "wx/StartupOptions.h"
 #include "wx/VelmoraStudio.h"
-#include "wx/WindowGeometry.h"
+#include "wx/common/WindowGeometry.h"
+#include "wx/shell/CrashStaging.h"
+#include "wx/shell/SingleInstanceSocket.h"
+#include "wx/shell/StartupOptions.h"
 
 namespace po = boost::program_options;
 

@@ -10,10 +10,10 @@
 
 #include "data/DeviceInfo.h"
 #include "wx/GuiHelpers.h"
-#include "wx/NodeConfirmLayout.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/nodeconfirm/NodeConfirmLayout.h"
 
 namespace confirm_layout = node_confirm_layout;
 

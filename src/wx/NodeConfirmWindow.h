@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "wx/NodeConfirm.h"
-#include "wx/NodeConfirmRules.h"
+#include "wx/nodeconfirm/NodeConfirmRules.h"
 
 class VelmoraStudio;
 class wxCheckedListCtrl;

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "wx/LayoutLookup.h"
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 class wxInfoBarGeneric;
 class wxScrolledWindow;

@@ -5,7 +5,7 @@
 #include "calc/pdr/PDR_API.h"
 #include "dll/DebugLog.h"
 #include "wx/PdrCalls.h"
-#include "wx/StartupOptions.h"
+#include "wx/shell/StartupOptions.h"
 
 PdrSwitch::PdrSwitch(std::shared_ptr<PdrCalls> calls, ListenerMaker makeListener)
     : calls_(std::move(calls)), makeListener_(std::move(makeListener)) {}

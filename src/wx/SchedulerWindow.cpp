@@ -11,10 +11,10 @@
 #include <algorithm>
 
 #include "wx/NodeDialogHelpers.h"
-#include "wx/NodeNames.h"
-#include "wx/SchedulerLayout.h"
-#include "wx/SchedulerRequests.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/scheduler/SchedulerLayout.h"
+#include "wx/scheduler/SchedulerRequests.h"
+#include "wx/shell/NodeNames.h"
 
 namespace scheduler_controls = scheduler_layout;
 

@@ -14,14 +14,14 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/ADC2Config.h"
 #include "data/config/KRynBoardConfig.h"
-#include "wx/ADC2Rebuild.h"
-#include "wx/ADCFieldRules.h"
-#include "wx/ExpertSamplingRules.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertAnalogLayout.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertAnalogLayout.h"
+#include "wx/expert/ExpertSamplingRules.h"
+#include "wx/sensor/ADC2Rebuild.h"
+#include "wx/sensor/ADCFieldRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ADC2Config;

@@ -13,14 +13,14 @@
 #include <array>
 
 #include "data/config/ConfigChannel.h"
-#include "wx/ExpertCustomChannelRules.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigExpertSystemPagesLayout.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorExpertPages.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertCustomChannelRules.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/expert/ExpertPageRules.h"
+#include "wx/expert/ExpertSystemPagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 

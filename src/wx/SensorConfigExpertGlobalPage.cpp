@@ -15,13 +15,13 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
 #include "dll/DebugLog.h"
-#include "wx/ExpertGlobalRules.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertNodePagesLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertGlobalRules.h"
+#include "wx/expert/ExpertNodePagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ConfigType;

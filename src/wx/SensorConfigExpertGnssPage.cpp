@@ -11,13 +11,13 @@
 #include "data/config/GPSConfigSettings.h"
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/OtherAxisConfig.h"
-#include "wx/ExpertAxisPageRules.h"
-#include "wx/ExpertMotionRules.h"
 #include "wx/LayoutLookup.h"
-#include "wx/SensorConfigExpertAxisLayout.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertAxisLayout.h"
+#include "wx/expert/ExpertAxisPageRules.h"
+#include "wx/expert/ExpertMotionRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AxisConfigDescriptorType;

@@ -12,12 +12,12 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/LoggingConfig.h"
 #include "data/config/RTCConfig.h"
-#include "wx/ExpertLoggingRtcRules.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertSystemPagesLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertLoggingRtcRules.h"
+#include "wx/expert/ExpertSystemPagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ConfigType;

@@ -14,13 +14,13 @@
 #include "data/config/AccelExtConfig.h"
 #include "data/config/CompassConfig.h"
 #include "data/config/GyroConfig.h"
-#include "wx/ExpertMotionRules.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigExpertMotionLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/expert/ExpertMotionLayout.h"
+#include "wx/expert/ExpertMotionRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AccelConfig;

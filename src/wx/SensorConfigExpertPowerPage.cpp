@@ -12,13 +12,13 @@
 #include "data/config/OtherAxisCapability.h"
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/PowerManagementSettings.h"
-#include "wx/ExpertPowerRules.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigExpertSystemPagesLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/expert/ExpertPowerRules.h"
+#include "wx/expert/ExpertSystemPagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AxisConfigDescriptorType;

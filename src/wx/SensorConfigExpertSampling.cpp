@@ -20,11 +20,11 @@
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/TripleAxisConfig.h"
 #include "dll/DebugLog.h"
-#include "wx/ExpertSamplingRules.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/expert/ExpertSamplingRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 using velmora::ConfigType;
 using velmora::VelmoraConfig;

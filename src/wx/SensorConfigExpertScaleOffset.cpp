@@ -12,10 +12,10 @@
 #include "data/config/TripleAxisConfig.h"
 #include "dll/CalibrationSettings.h"
 #include "dll/DebugLog.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ConfigType;

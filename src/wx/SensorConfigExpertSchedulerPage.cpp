@@ -11,12 +11,12 @@
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/SchedulerSettings.h"
-#include "wx/ExpertSchedulerRules.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertSystemPagesLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertSchedulerRules.h"
+#include "wx/expert/ExpertSystemPagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AxisConfigDescriptorType;

@@ -9,9 +9,9 @@
 #include "data/config/AbstractConfig.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigFrame.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AxisConfigDescriptorType;
@@ -121,7 +121,7 @@ void SensorConfigExpertDialog::OnButtonSetDefault(wxCommandEvent&) {
   SendConfig(port, message, every ? SensorConfigStore::kAllNodes : node);
 }
 
-ExpertGetOutcome SensorConfigExpertDialog::RunPageGet(const SensorTreeLabels& item, uint32_t node,
+ExpertGetOutcome SensorConfigExpertDialog::RunPageGet(const ExpertTreeLabels& item, uint32_t node,
                                                       bool applyAll) {
   const wxString port = Frame().GetSelectedPort();
   ExpertGetRequest request;

@@ -9,13 +9,13 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/StatusConfig.h"
-#include "wx/ExpertBlockRules.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertNodePagesLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertBlockRules.h"
+#include "wx/expert/ExpertNodePagesLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ConfigType;

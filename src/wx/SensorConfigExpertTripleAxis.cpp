@@ -17,13 +17,13 @@
 #include "data/config/SensorSpecificSettings.h"
 #include "data/config/TripleAxisConfig.h"
 #include "dll/DebugLog.h"
-#include "wx/ExpertMotionRules.h"
 #include "wx/LayoutLookup.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigExpertMotionLayout.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
-#include "wx/SensorPageRules.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertMotionLayout.h"
+#include "wx/expert/ExpertMotionRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorPageRules.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::AccelHighGSpecificSettings;

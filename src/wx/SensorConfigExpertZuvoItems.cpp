@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "data/config/ZuvoDAQSettings.h"
-#include "wx/ExpertZuvoItemRules.h"
 #include "wx/LayoutLookup.h"
-#include "wx/SensorConfigExpertAxisLayout.h"
-#include "wx/SensorConfigExpertDialog.h"
-#include "wx/SensorConfigFrame.h"
 #include "wx/SensorPageControls.h"
+#include "wx/SensorSettingsExpertDialog.h"
+#include "wx/expert/ExpertAxisLayout.h"
+#include "wx/expert/ExpertZuvoItemRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 

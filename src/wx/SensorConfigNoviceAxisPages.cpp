@@ -13,12 +13,12 @@
 #include "data/config/SensorSpecificSettings.h"
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/TripleAxisConfig.h"
-#include "wx/ScaleOffsetRules.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
 #include "wx/SensorPageControls.h"
-#include "wx/SensorPageRules.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsDialog.h"
+#include "wx/sensor/ScaleOffsetRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorPageRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::AbstractConfig;
 using velmora::AxisConfigDescriptorType;

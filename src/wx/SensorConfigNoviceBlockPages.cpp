@@ -13,11 +13,11 @@
 #include "data/config/RTCConfig.h"
 #include "data/config/StatusConfig.h"
 #include "wx/LayoutLookup.h"
-#include "wx/NoviceBlockPageRules.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsDialog.h"
+#include "wx/novice/NoviceBlockPageRules.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::AxisConfigDescriptorType;
 using velmora::ConfigType;

@@ -21,13 +21,13 @@
 #include "data/config/ZuvoDAQSettings.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeInfo.h"
-#include "wx/NoviceBlockPageRules.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsDialog.h"
 #include "wx/VelmoraStudioConfig.h"
-#include "wx/ZuvoChannelRules.h"
+#include "wx/novice/NoviceBlockPageRules.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorRateRules.h"
+#include "wx/sensor/ZuvoChannelRules.h"
 
 using velmora::AxisConfigDescriptorType;
 using velmora::ConfigType;

@@ -12,11 +12,11 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
-#include "wx/GlobalSamplingRules.h"
 #include "wx/LayoutLookup.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
+#include "wx/SensorSettingsDialog.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/GlobalSamplingRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 using velmora::ConfigType;
 using velmora::GlobalSamplingConfig;

@@ -9,11 +9,11 @@
 #include "data/config/RizozezuConfig.h"
 #include "dll/CalibrationSettings.h"
 #include "wx/LayoutLookup.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceDialog.h"
-#include "wx/SensorConfigNoviceLayout.h"
 #include "wx/SensorPageControls.h"
-#include "wx/SensorRateRules.h"
+#include "wx/SensorSettingsDialog.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::ConfigType;
 

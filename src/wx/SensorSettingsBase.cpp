@@ -1,4 +1,4 @@
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 
 #include "wx/NodeDialogHelpers.h"
 
@@ -17,9 +17,9 @@
 #include "wx/NodeDialogHelpers.h"
 #include "wx/RaiseWindow.h"
 #include "wx/SensorConfigMainFrame.h"
-#include "wx/SensorConfigRules.h"
 #include "wx/TreeSelection.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/sensor/SensorConfigRules.h"
 
 using velmora::ConfigType;
 using velmora::VelmoraConfig;

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "data/ConfigType.h"
-#include "wx/SensorConfigStore.h"
-#include "wx/SensorLabels.h"
+#include "wx/sensor/SensorConfigStore.h"
+#include "wx/sensor/SensorLabels.h"
 
 class SensorConfigFrame;
 class VelmoraStudio;

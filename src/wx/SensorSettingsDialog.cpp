@@ -1,4 +1,4 @@
-#include "wx/SensorConfigNoviceDialog.h"
+#include "wx/SensorSettingsDialog.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -17,13 +17,13 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
 #include "wx/LayoutLookup.h"
-#include "wx/NoviceSensorTree.h"
-#include "wx/SensorChannelRules.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigNoviceLayout.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/novice/NoviceLayout.h"
+#include "wx/novice/NoviceTreeRules.h"
+#include "wx/sensor/SensorChannelRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 using velmora::ConfigType;
 using velmora::VelmoraConfig;

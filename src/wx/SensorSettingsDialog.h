@@ -1,9 +1,9 @@
 // The sensor configuration dialog of default user mode: the checkable node
 // list of the selected port, the sensor tree of the selected node, a title,
-// a book with one page per configuration kind (NoviceSensorTree.h gives the
+// a book with one page per configuration kind (NoviceTreeRules.h gives the
 // page of each tree item) and the buttons that request, apply, restore and
 // store configurations. Its layout is "SensorSettingsNovice" of
-// "ConfigNovice.xrc" (SensorConfigNoviceLayout.h).
+// "ConfigNovice.xrc" (NoviceLayout.h).
 //
 // The main window makes it on first use in default mode and keeps it for the
 // program's life; closing only hides it and discards unsent edits. A layout
@@ -19,8 +19,8 @@
 #include <set>
 #include <string>
 
-#include "wx/NoviceApplyRules.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
+#include "wx/novice/NoviceSendRules.h"
 
 class wxCollapsiblePaneEvent;
 class wxComboBox;
@@ -117,7 +117,7 @@ public:
   void OnSettingChanged(wxCommandEvent& event);
   void OnInfoBarDontShowAgain(wxCommandEvent& event);
 
-  // --- Applying, restoring and storing (NoviceApplyRules.h).
+  // --- Applying, restoring and storing (NoviceSendRules.h).
   // Turns the shown page into records for every checked node (the label's
   // dispatch rows), stores them in the nodes' current sets and marks the
   // types and labels whose text differs from the received record (all of
@@ -141,7 +141,7 @@ public:
   // The page Get call of a dispatch row for one node; empty while the page
   // has none (the row then yields nothing).
   using PageGetter = std::function<std::shared_ptr<velmora::AbstractConfig>(
-      SensorConfigNoviceDialog& dialog, uint32_t node, const NoviceApplyCall& call,
+      SensorConfigNoviceDialog& dialog, uint32_t node, const NoviceSendCall& call,
       NoviceApplyTexts& texts)>;
   static const PageGetter& GetterFor(NoviceGet get);
 

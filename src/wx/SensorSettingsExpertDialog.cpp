@@ -1,4 +1,4 @@
-#include "wx/SensorConfigExpertDialog.h"
+#include "wx/SensorSettingsExpertDialog.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -20,12 +20,12 @@
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/SensorConfigExpertLayout.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorTreeModel.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
+#include "wx/expert/ExpertLayout.h"
+#include "wx/expert/ExpertTreeRules.h"
+#include "wx/sensor/SensorConfigFrame.h"
 
 namespace expert_layout = sensor_config_expert_layout;
 using velmora::ConfigType;
@@ -45,8 +45,8 @@ constexpr uint8_t kExpertVersionType = 3;
 
 // The item's own label and that of its top-level ancestor (empty when the
 // item is one itself).
-SensorTreeLabels ExpertItemLabels(const wxTreeCtrl& tree, const wxTreeItemId& item) {
-  SensorTreeLabels labels{tree.GetItemText(item), wxString()};
+ExpertTreeLabels ExpertItemLabels(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+  ExpertTreeLabels labels{tree.GetItemText(item), wxString()};
   const wxTreeItemId root = tree.GetRootItem();
   for (wxTreeItemId up = tree.GetItemParent(item); up.IsOk() && up != root;
        up = tree.GetItemParent(up)) {
@@ -56,8 +56,8 @@ SensorTreeLabels ExpertItemLabels(const wxTreeCtrl& tree, const wxTreeItemId& it
 }
 
 // What a rebuild keeps of the tree it replaces.
-SensorTreeMemory ExpertTreeMemory(const wxTreeCtrl& tree) {
-  SensorTreeMemory memory;
+ExpertTreeMemory ExpertTreeMemoryOf(const wxTreeCtrl& tree) {
+  ExpertTreeMemory memory;
   const wxTreeItemId root = tree.GetRootItem();
   wxTreeItemIdValue outer;
   for (wxTreeItemId top = tree.GetFirstChild(root, outer); top.IsOk();
@@ -274,7 +274,7 @@ void SensorConfigExpertDialog::StoreConfigUpdate(const wxString&, uint32_t, bool
 
 // ---- Tree
 
-std::optional<SensorTreeLabels> SensorConfigExpertDialog::SelectedLabels() const {
+std::optional<ExpertTreeLabels> SensorConfigExpertDialog::SelectedLabels() const {
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, expert_layout::kTree);
   if (!tree) return std::nullopt;
   const wxTreeItemId selected = tree->GetSelection();
@@ -330,18 +330,18 @@ void SensorConfigExpertDialog::AddSensorsToTree(const VelmoraConfig& config, uin
   }
   if (!tree->GetRootItem().IsOk()) tree->AddRoot("Root");
   const wxTreeItemId root = tree->GetRootItem();
-  SensorTreeMemory memory = ExpertTreeMemory(*tree);
+  ExpertTreeMemory memory = ExpertTreeMemoryOf(*tree);
   memory.TakePending(pendingTreeLabel_);
   const wxString port = Frame().GetSelectedPort();
-  const SensorTreePlan plan = PlanSensorTree(config, memory, CustomChannelNumbers(port, node));
+  const ExpertTreePlan plan = PlanExpertTree(config, memory, CustomChannelNumbers(port, node));
   {
     // No intermediate selection of the rebuild reaches OnTreeSelect.
     wxEventBlocker blocker(tree, wxEVT_TREE_SEL_CHANGED);
     ClearSensorTree();
     std::vector<wxTreeItemId> items;
     items.reserve(plan.items.size());
-    for (const SensorTreeItem& item : plan.items) {
-      const wxTreeItemId parent = item.parent == SensorTreeItem::kRoot ? root : items[item.parent];
+    for (const ExpertTreeItem& item : plan.items) {
+      const wxTreeItemId parent = item.parent == ExpertTreeItem::kRoot ? root : items[item.parent];
       items.push_back(tree->AppendItem(parent, item.label));
     }
     for (size_t i = 0; i < plan.items.size(); ++i) {
@@ -461,7 +461,7 @@ void SensorConfigExpertDialog::OnTreeSelect(wxTreeEvent& event) {
   const wxString port = Frame().GetSelectedPort();
   const wxTreeItemId selected = tree->GetSelection();
   if (selected.IsOk()) {
-    const SensorTreeLabels labels = ExpertItemLabels(*tree, selected);
+    const ExpertTreeLabels labels = ExpertItemLabels(*tree, selected);
     book->ChangeSelection(GetPageIndex(labels.label, labels.group));
     // A replay's configuration is shown, never sent.
     const bool live = !port.StartsWith(kExpertReplayPrefix);

@@ -2,8 +2,8 @@
 // twenty configuration pages, the node list with its popup menu and the
 // broadcast box. The main window makes it on first use in expert mode and
 // keeps it; closing only hides it. For the node selected in the list it
-// builds the tree from the node's current configuration set (SensorTreeModel),
-// shows the page of the selected tree item (SensorExpertPages) and fills it
+// builds the tree from the node's current configuration set (ExpertTreeRules),
+// shows the page of the selected tree item (ExpertPageRules) and fills it
 // with the page's Use operation; received configurations and version replies
 // refresh what is shown.
 //
@@ -26,10 +26,10 @@
 #include <optional>
 #include <vector>
 
-#include "wx/ExpertSendRules.h"
-#include "wx/ScaleOffsetRules.h"
-#include "wx/SensorConfigDialog.h"
-#include "wx/SensorExpertPages.h"
+#include "wx/SensorSettingsBase.h"
+#include "wx/expert/ExpertPageRules.h"
+#include "wx/expert/ExpertSendRules.h"
+#include "wx/sensor/ScaleOffsetRules.h"
 
 namespace velmora {
 class AccelConfig;
@@ -118,7 +118,7 @@ public:
   void OnButtonSetDefault(wxCommandEvent& event);
 
   // --- The sampling block of the sensor pages (SensorConfigExpertSampling.cpp),
-  // controls by prefix (SensorConfigExpertLayout.h, kSamplingBlocks). The Gets
+  // controls by prefix (ExpertLayout.h, kSamplingBlocks). The Gets
   // append their lines to `errors` (refusals make them false; corrections
   // only warn) and colour the rate box; the Uses fill the boxes, propose
   // rates and show the record's rate. A missing control: a level-4 line and
@@ -164,7 +164,7 @@ public:
   // --- The node-wide pages: global sampling, radio, IMA, correlation and
   // status (SensorConfigExpert{Global,Radio,Status}Page.cpp and
   // SensorConfigExpertImaPages.cpp; controls in
-  // SensorConfigExpertNodePagesLayout.h). A Use shows the record of the
+  // ExpertNodePagesLayout.h). A Use shows the record of the
   // node's set (false without one, or with a control missing); a Get reads
   // the page for the node into a new record, turns refused fields red and
   // corrected ones orange, and shows its lines in the info bar: refusals as
@@ -186,7 +186,7 @@ public:
   // and the accelerometer's extension (SensorConfigExpertMotionPages.cpp),
   // the triple-axis entries of sensors 0 to 9 on the same panels
   // (SensorConfigExpertTripleAxis.cpp); controls in
-  // SensorConfigExpertMotionLayout.h. The Uses show a node's record (false
+  // ExpertMotionLayout.h. The Uses show a node's record (false
   // without one or with a control missing); the fill forms read the page into
   // a record, appending their lines to `errors`; the page forms report to the
   // info bar and return the record, empty when a value was refused. A node's
@@ -225,7 +225,7 @@ public:
   // data-acquisition channels (SensorConfigExpertSingleAxis.cpp), the
   // channels' items (SensorConfigExpertZuvoItems.cpp); the GNSS page
   // (SensorConfigExpertGnssPage.cpp); controls in
-  // SensorConfigExpertAxisLayout.h. Sensor IDs above 5 have no page.
+  // ExpertAxisLayout.h. Sensor IDs above 5 have no page.
   // Instance -1 is the sensor's first entry, n the channel of instance n,
   // which the node must report (else a level-1 warning and nothing shown or
   // built). The Gets read into a copy of the node's entry and report to the
@@ -251,7 +251,7 @@ public:
   // (SensorConfigExpertAnalogBoard.cpp), the second-generation inputs on
   // the same page (SensorConfigExpertAnalogInputs.cpp) and the ADC block
   // (SensorConfigExpertADCPage.cpp); controls in
-  // SensorConfigExpertAnalogLayout.h. Input 0 stands for all inputs, -1 for
+  // ExpertAnalogLayout.h. Input 0 stands for all inputs, -1 for
   // the IEPE supply. A Use shows the node's record (false without one, or
   // with a control missing); a Get reads the page for the node into a new
   // record started from the node's, turns refused fields red and corrected
@@ -280,7 +280,7 @@ public:
   // flash logging and RTC (SensorConfigExpertLoggingPages.cpp), power
   // management, scheduler, custom channels (SensorConfigExpert{Power,
   // Scheduler,Custom}Page.cpp; controls in
-  // SensorConfigExpertSystemPagesLayout.h), and the tooltips
+  // ExpertSystemPagesLayout.h), and the tooltips
   // (SensorConfigExpertTooltips.cpp, texts in ExpertTooltips.h). A Use shows
   // the node's record (false without one, or with a control missing); a Get
   // reads the page for the node into a new record, turns refused fields red
@@ -335,14 +335,14 @@ private:
   void OnShow(wxShowEvent& event);
   void OnRadioConfigCapab(wxCommandEvent& event);
   // The selected tree item's label and group label; none without a selection.
-  std::optional<SensorTreeLabels> SelectedLabels() const;
+  std::optional<ExpertTreeLabels> SelectedLabels() const;
   std::vector<uint32_t> CustomChannelNumbers(const wxString& port, uint32_t node);
   // Page 0 of the book, Apply and Request off, no node shown on the port.
   void ShowNothing(const wxString& port);
   // The selected item's request entries in a new set with the flags.
   void SendRequest(wxCommandEvent& event, const char* handler, bool defaults);
   // The Get of the selected item's page for one node.
-  ExpertGetOutcome RunPageGet(const SensorTreeLabels& item, uint32_t node, bool applyAll);
+  ExpertGetOutcome RunPageGet(const ExpertTreeLabels& item, uint32_t node, bool applyAll);
   // The analog rows' texts in the info bar; true when one was shown.
   bool ShowAnalogTexts(const ExpertGetOutcome& outcome);
   bool Confirmed(const wxString& question);

@@ -8,15 +8,15 @@
 #include <algorithm>
 
 #include "dll/Velmora.h"
-#include "wx/DecimalField.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/NodeNames.h"
-#include "wx/PortStates.h"
 #include "wx/Prompter.h"
-#include "wx/ServiceLayout.h"
-#include "wx/ServiceReports.h"
-#include "wx/ServiceRequests.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/common/DecimalField.h"
+#include "wx/service/ServiceLayout.h"
+#include "wx/service/ServiceReports.h"
+#include "wx/service/ServiceRequests.h"
+#include "wx/shell/NodeNames.h"
+#include "wx/shell/PortStates.h"
 
 namespace service_controls = service_layout;
 

@@ -11,9 +11,9 @@
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/NodeDialogHelpers.h"
-#include "wx/SocketForwardingRules.h"
-#include "wx/SocketLayout.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/socket/SocketForwardingRules.h"
+#include "wx/socket/SocketLayout.h"
 
 namespace socket_controls = socket_layout;
 

@@ -12,12 +12,12 @@
 #include "wx/GuiHelpers.h"
 #include "wx/MapPlotRules.h"
 #include "wx/PlotAxisLocks.h"
-#include "wx/StatusPlotRules.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/status/StatusPlotRules.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "dll/VelmoraLongOps.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
-#include "wx/UploadLayout.h"
-#include "wx/UploadRules.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/upload/UploadLayout.h"
+#include "wx/upload/UploadRules.h"
 
 namespace up_layout = upload_layout;
 

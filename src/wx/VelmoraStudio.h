@@ -17,14 +17,14 @@
 #include <utility>
 #include <vector>
 
-#include "wx/DeviceInfoCache.h"
 #include "wx/GuiListenerTarget.h"
-#include "wx/GuiTimerRule.h"
-#include "wx/LoggingCountdowns.h"
 #include "wx/PortInfo.h"
-#include "wx/StoreConfigCountdowns.h"
-#include "wx/TriggerInputThrottle.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/shell/DeviceInfoCache.h"
+#include "wx/shell/GuiTimerRule.h"
+#include "wx/shell/LoggingCountdowns.h"
+#include "wx/shell/StoreConfigCountdowns.h"
+#include "wx/shell/TriggerInputThrottle.h"
 
 class wxAuiManager;
 class wxAuiToolBar;

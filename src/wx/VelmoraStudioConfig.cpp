@@ -12,8 +12,8 @@
 #include "data/Version.h"
 #include "dll/DebugLog.h"
 #include "wx/GuiText.h"
-#include "wx/SettingKeyTable.h"
-#include "wx/SettingsText.h"
+#include "wx/settings/SettingKeyTable.h"
+#include "wx/settings/SettingsText.h"
 
 namespace {
 

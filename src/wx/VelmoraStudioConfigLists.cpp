@@ -12,8 +12,8 @@
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/GuiText.h"
-#include "wx/SettingsText.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/settings/SettingsText.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "wx/RaiseWindow.h"
 #include "wx/ReplayDialog.h"
 #include "wx/SchedulerDialog.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/ServiceDialog.h"
 #include "wx/SocketDialog.h"
 #include "wx/StatusDialog.h"

@@ -16,15 +16,15 @@
 #include "wx/IOConfigDialog.h"
 #include "wx/LoggingDialog.h"
 #include "wx/NodeConfirm.h"
-#include "wx/NodeNames.h"
 #include "wx/ReplayDialog.h"
 #include "wx/SchedulerDialog.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/ServiceDialog.h"
 #include "wx/TrackerDialog.h"
 #include "wx/UploadDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/LegendListCtrl.h"
+#include "wx/shell/NodeNames.h"
 
 velmora::DeviceInfo VelmoraStudio::GetDeviceInfo(const wxString& port, uint32_t node) {
   if (port.empty()) return {};

@@ -12,13 +12,13 @@
 #include "wx/FirmwareDialog.h"
 #include "wx/IOConfigDialog.h"
 #include "wx/LoggingDialog.h"
-#include "wx/NodeClockRule.h"
-#include "wx/ReplyRouting.h"
 #include "wx/SchedulerDialog.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/ServiceDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/LegendListCtrl.h"
+#include "wx/shell/NodeClockRule.h"
+#include "wx/shell/ReplyRouting.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "wx/NodeConfirm.h"
 #include "wx/ReplayDialog.h"
 #include "wx/SchedulerDialog.h"
-#include "wx/SensorConfigDialog.h"
+#include "wx/SensorSettingsBase.h"
 #include "wx/ServiceDialog.h"
 #include "wx/TrackerDialog.h"
 #include "wx/UploadDialog.h"

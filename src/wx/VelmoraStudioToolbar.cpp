@@ -17,11 +17,11 @@
 #include "wx/LayoutWizardDialog.h"
 #include "wx/LoggingDialog.h"
 #include "wx/MyToolBarArtProvider.h"
-#include "wx/PlotLayoutRules.h"
-#include "wx/PortLabels.h"
 #include "wx/ReplayDialog.h"
-#include "wx/ToolbarDisplay.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/plotlayout/PlotLayoutRules.h"
+#include "wx/shell/PortLabels.h"
+#include "wx/shell/ToolbarDisplay.h"
 
 namespace {
 

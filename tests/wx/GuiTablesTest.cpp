@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "wx/WebAddresses.h"
 #include "wx/controls/PlotTicks.h"
+#include "wx/shell/WebAddresses.h"
 
 namespace velmora::gui_tables_test {
 

@@ -1,4 +1,4 @@
-#include "wx/CalibrationRules.h"
+#include "wx/calibration/CalibrationRules.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "wx/DecimalField.h"
+#include "wx/common/DecimalField.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "wx/LogFileNames.h"
+#include "wx/common/LogFileNames.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>

@@ -1,4 +1,4 @@
-#include "wx/WindowGeometry.h"
+#include "wx/common/WindowGeometry.h"
 
 #include <wx/math.h>
 

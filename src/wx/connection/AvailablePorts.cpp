@@ -1,4 +1,4 @@
-#include "wx/AvailablePorts.h"
+#include "wx/connection/AvailablePorts.h"
 
 #include <wx/defs.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "dll/Velmora.h"
-#include "wx/ConnectionTexts.h"
 #include "wx/GuiText.h"
+#include "wx/connection/ConnectionTexts.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "wx/ConnectionRules.h"
+#include "wx/connection/ConnectionRules.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "wx/ConnectionTexts.h"
+#include "wx/connection/ConnectionTexts.h"
 
 namespace connection_rules {
 

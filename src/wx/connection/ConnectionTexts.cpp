@@ -1,4 +1,4 @@
-#include "wx/ConnectionTexts.h"
+#include "wx/connection/ConnectionTexts.h"
 
 namespace connection_texts {
 

@@ -1,4 +1,4 @@
-#include "wx/DeviceChangeRule.h"
+#include "wx/connection/DeviceChangeRule.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "wx/DeviceMonitor.h"
+#include "wx/connection/DeviceMonitor.h"
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <thread>
 
-#include "wx/DeviceChangeRule.h"
+#include "wx/connection/DeviceChangeRule.h"
 
 class DeviceMonitor {
 public:

@@ -1,4 +1,4 @@
-#include "wx/KeepAwake.h"
+#include "wx/connection/KeepAwake.h"
 
 #include <fcntl.h>
 #include <systemd/sd-bus.h>

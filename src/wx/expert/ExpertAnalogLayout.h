@@ -3,13 +3,13 @@
 // part of "AnalogPanel", the IEPE supply's "IEPEPanel" and the older ADC
 // block's "ADCPanel", with the choice items whose positions the pages read.
 // The two sampling blocks ("sensor_settings_analog_adc_", "sensor_settings_adc_")
-// are rows of kSamplingBlocks (SensorConfigExpertLayout.h).
+// are rows of kSamplingBlocks (ExpertLayout.h).
 #pragma once
 
 #include <array>
 #include <string_view>
 
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 namespace sensor_config_expert_layout {
 

@@ -1,6 +1,6 @@
 // The expert sensor dialog's layout contract for its single-axis pages
 // (barometer, temperature, data-acquisition channels) and its GNSS page,
-// beside their sampling and scale blocks (SensorConfigExpertLayout.h): the
+// beside their sampling and scale blocks (ExpertLayout.h): the
 // range choices, titles and extension panels, the barometer's own controls,
 // the zuvoDAQ page's item list, item book and texts, and the GNSS settings.
 // The item book's fields are ZuvoItemFields() (ExpertZuvoItemRules.h), each
@@ -10,7 +10,7 @@
 #include <array>
 #include <cstddef>
 
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 namespace sensor_config_expert_layout {
 

@@ -1,12 +1,12 @@
-#include "wx/ExpertAxisPageRules.h"
+#include "wx/expert/ExpertAxisPageRules.h"
 
 #include <limits>
 
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
 #include "data/config/GPSConfigSettings.h"
-#include "wx/SensorLabels.h"
-#include "wx/SensorRateRules.h"
+#include "wx/sensor/SensorLabels.h"
+#include "wx/sensor/SensorRateRules.h"
 
 namespace {
 

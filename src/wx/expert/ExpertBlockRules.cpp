@@ -1,9 +1,9 @@
-#include "wx/ExpertBlockRules.h"
+#include "wx/expert/ExpertBlockRules.h"
 
 #include <algorithm>
 
-#include "wx/NoviceBlockPageRules.h"
-#include "wx/SensorRateRules.h"
+#include "wx/novice/NoviceBlockPageRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::ConfigType;
 

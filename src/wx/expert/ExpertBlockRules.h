@@ -21,7 +21,7 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/IMAConfig.h"
 #include "data/config/StatusConfig.h"
-#include "wx/ExpertSamplingRules.h"
+#include "wx/expert/ExpertSamplingRules.h"
 
 namespace expert_blocks {
 

@@ -1,11 +1,11 @@
-#include "wx/ExpertCustomChannelRules.h"
+#include "wx/expert/ExpertCustomChannelRules.h"
 
 #include <array>
 #include <charconv>
 #include <limits>
 #include <optional>
 
-#include "wx/SensorRateRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::ConfigType;
 

@@ -19,7 +19,7 @@
 
 #include "data/ConfigType.h"
 #include "data/config/ConfigChannel.h"
-#include "wx/ExpertSamplingRules.h"
+#include "wx/expert/ExpertSamplingRules.h"
 
 // The data type whose values carry fraction bits.
 inline constexpr int kCustomFixedPointType = 2;

@@ -1,11 +1,11 @@
-#include "wx/ExpertGlobalRules.h"
+#include "wx/expert/ExpertGlobalRules.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "data/config/RadioConfig.h"
-#include "wx/NoviceBlockPageRules.h"
-#include "wx/SensorRateRules.h"
+#include "wx/novice/NoviceBlockPageRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 namespace {
 

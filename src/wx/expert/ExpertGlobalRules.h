@@ -28,8 +28,8 @@
 #include <optional>
 #include <vector>
 
-#include "wx/ExpertSamplingRules.h"
-#include "wx/GlobalSamplingRules.h"
+#include "wx/expert/ExpertSamplingRules.h"
+#include "wx/sensor/GlobalSamplingRules.h"
 
 namespace velmora {
 class RadioConfig;

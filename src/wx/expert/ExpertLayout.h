@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 namespace sensor_config_expert_layout {
 

@@ -1,4 +1,4 @@
-#include "wx/ExpertLoggingRtcRules.h"
+#include "wx/expert/ExpertLoggingRtcRules.h"
 
 #include <cmath>
 #include <limits>
@@ -6,9 +6,9 @@
 #include "data/ConfigType.h"
 #include "data/config/ConfigChannel.h"
 #include "wx/GuiText.h"
-#include "wx/SamplingChannelCheck.h"
-#include "wx/SensorPageRules.h"
-#include "wx/SensorRateRules.h"
+#include "wx/expert/SamplingChannelCheck.h"
+#include "wx/sensor/SensorPageRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "wx/ExpertSamplingRules.h"
+#include "wx/expert/ExpertSamplingRules.h"
 
 namespace velmora {
 struct Channel;

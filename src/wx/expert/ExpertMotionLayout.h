@@ -1,7 +1,7 @@
 // The expert sensor dialog's accelerometer, compass and gyroscope pages: the
 // controls they look up on "AccelPanel", "CompassPanel" and "GyroPanel" of
 // "ConfigExpert.xrc" beside their sampling and scale and offset blocks
-// (SensorConfigExpertLayout.h, kSamplingBlocks and kScaleOffsetBlocks), and
+// (ExpertLayout.h, kSamplingBlocks and kScaleOffsetBlocks), and
 // which of them belong to the legacy records or to the triple-axis entries.
 // The layout test checks the file against these rows.
 #pragma once
@@ -9,7 +9,7 @@
 #include <array>
 #include <cstddef>
 
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 namespace sensor_config_expert_layout {
 

@@ -1,4 +1,4 @@
-#include "wx/ExpertMotionRules.h"
+#include "wx/expert/ExpertMotionRules.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,8 +7,8 @@
 #include "data/config/CompassConfig.h"
 #include "data/config/ConfigChannel.h"
 #include "dll/DebugLog.h"
-#include "wx/SamplingChannelCheck.h"
-#include "wx/SensorRateRules.h"
+#include "wx/expert/SamplingChannelCheck.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::ConfigType;
 

@@ -21,8 +21,8 @@
 #include <map>
 #include <optional>
 
-#include "wx/ExpertSamplingRules.h"
 #include "wx/OptionLabels.h"
+#include "wx/expert/ExpertSamplingRules.h"
 
 namespace velmora {
 class AccelConfig;

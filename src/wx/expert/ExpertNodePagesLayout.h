@@ -2,13 +2,13 @@
 // sampling, radio, IMA, correlation, status) in "ConfigExpert.xrc": the
 // controls each page looks up, the choice items whose positions the pages
 // read, and the spin ranges that bound the correlation record. The IMA
-// page's sampling block is a row of kSamplingBlocks (SensorConfigExpertLayout.h).
+// page's sampling block is a row of kSamplingBlocks (ExpertLayout.h).
 #pragma once
 
 #include <array>
 #include <string_view>
 
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 namespace sensor_config_expert_layout {
 

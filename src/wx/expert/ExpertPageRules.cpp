@@ -1,4 +1,4 @@
-#include "wx/SensorExpertPages.h"
+#include "wx/expert/ExpertPageRules.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +24,7 @@ struct ExpertPagesMatch {
   const char* label;
   bool orGroup;
 
-  bool Matches(const SensorTreeLabels& item) const {
+  bool Matches(const ExpertTreeLabels& item) const {
     return item.label == label || (orGroup && item.group == label);
   }
 };
@@ -96,7 +96,7 @@ const std::array<ExpertPagesTypeRow, 20>& ExpertPagesTypeRows() {
 // One dispatch: the set, the item and what the page controls say.
 struct ExpertPagesCall {
   const VelmoraConfig& config;
-  const SensorTreeLabels& item;
+  const ExpertTreeLabels& item;
   const ExpertPageState& state;
   const ExpertPageOperations& operations;
   const std::function<void(ExpertTitle, const wxString&)>& title;
@@ -235,7 +235,7 @@ const std::array<ExpertPagesDispatchRow, 21>& ExpertPagesDispatchRows() {
 
 }  // namespace
 
-unsigned ExpertPageIndex(const SensorTreeLabels& item, bool nodeSelected) {
+unsigned ExpertPageIndex(const ExpertTreeLabels& item, bool nodeSelected) {
   if (!nodeSelected) return 0;
   for (const auto& row : ExpertPagesIndexRows()) {
     if (row.match.Matches(item)) return row.page;
@@ -243,7 +243,7 @@ unsigned ExpertPageIndex(const SensorTreeLabels& item, bool nodeSelected) {
   return 0;
 }
 
-bool ExpertConfigSelected(const std::optional<SensorTreeLabels>& selected, ConfigType type) {
+bool ExpertConfigSelected(const std::optional<ExpertTreeLabels>& selected, ConfigType type) {
   if (!selected) return false;
   for (const auto& row : ExpertPagesTypeRows()) {
     if (row.match.Matches(*selected)) {
@@ -260,7 +260,7 @@ int TreeLabelNumber(const wxString& label) {
   return label.Mid(static_cast<size_t>(blank) + 1).ToLong(&number) ? static_cast<int>(number) : 0;
 }
 
-ExpertDispatch DispatchExpertPage(const VelmoraConfig& config, const SensorTreeLabels& item,
+ExpertDispatch DispatchExpertPage(const VelmoraConfig& config, const ExpertTreeLabels& item,
                                   const ExpertPageState& state,
                                   const ExpertPageOperations& operations,
                                   const std::function<void(ExpertTitle, const wxString&)>& title) {

@@ -18,25 +18,25 @@
 #include <optional>
 
 #include "data/ConfigType.h"
-#include "wx/ExpertPageTable.h"
-#include "wx/SensorLabels.h"
+#include "wx/expert/ExpertPageTable.h"
+#include "wx/sensor/SensorLabels.h"
 
 namespace velmora {
 class VelmoraConfig;
 }
 
-struct SensorTreeLabels {
+struct ExpertTreeLabels {
   wxString label;
   wxString group;
 };
 
 // The page of the configuration book for a tree item: 1 to 20 by the item,
 // 0 for anything else and for every item while no node is selected.
-unsigned ExpertPageIndex(const SensorTreeLabels& item, bool nodeSelected);
+unsigned ExpertPageIndex(const ExpertTreeLabels& item, bool nodeSelected);
 
 // Whether the selected item's page shows a record of the type; false without
 // a selection and for the custom channels.
-bool ExpertConfigSelected(const std::optional<SensorTreeLabels>& selected,
+bool ExpertConfigSelected(const std::optional<ExpertTreeLabels>& selected,
                           velmora::ConfigType type);
 
 // The number after the last blank of a label; 0 when there is none.
@@ -64,6 +64,6 @@ struct ExpertDispatch {
 // set, setting the page's title first. Not shown when no row matches, the
 // page has not registered its Use or it returns false.
 ExpertDispatch DispatchExpertPage(const velmora::VelmoraConfig& config,
-                                  const SensorTreeLabels& item, const ExpertPageState& state,
+                                  const ExpertTreeLabels& item, const ExpertPageState& state,
                                   const ExpertPageOperations& operations,
                                   const std::function<void(ExpertTitle, const wxString&)>& title);

@@ -9,7 +9,7 @@
 // row is empty: its tree item shows the empty page, and applying it builds
 // no record, so the dialog reports "Unable to create the <name>
 // configuration.". Which row a tree item reaches, with which arguments, is
-// the dialog's (SensorExpertPages.h for Use, ExpertSendRules.h for Get).
+// the dialog's (ExpertPageRules.h for Use, ExpertSendRules.h for Get).
 //
 // Window-free (wxBase only).
 #pragma once

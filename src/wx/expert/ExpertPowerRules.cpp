@@ -1,4 +1,4 @@
-#include "wx/ExpertPowerRules.h"
+#include "wx/expert/ExpertPowerRules.h"
 
 #include <cmath>
 #include <limits>
@@ -9,7 +9,7 @@
 #include "data/config/PowerManagementConfig.h"
 #include "data/config/PowerManagementSettings.h"
 #include "wx/BytesToHexString.h"
-#include "wx/SensorRateRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::PowerManagementConfig;
 using velmora::PowerManagementConfigBiPolar;

@@ -24,7 +24,7 @@
 #include <set>
 #include <vector>
 
-#include "wx/SensorLabels.h"
+#include "wx/sensor/SensorLabels.h"
 
 namespace velmora {
 struct PowerManagementConfig;

@@ -1,8 +1,8 @@
-#include "wx/ExpertRadioRules.h"
+#include "wx/expert/ExpertRadioRules.h"
 
-#include "wx/GlobalSamplingRules.h"
-#include "wx/NoviceBlockPageRules.h"
-#include "wx/SensorRateRules.h"
+#include "wx/novice/NoviceBlockPageRules.h"
+#include "wx/sensor/GlobalSamplingRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "data/config/RadioConfig.h"
-#include "wx/ExpertSamplingRules.h"
+#include "wx/expert/ExpertSamplingRules.h"
 
 namespace expert_radio {
 

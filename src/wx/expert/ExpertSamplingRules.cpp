@@ -1,13 +1,13 @@
-#include "wx/ExpertSamplingRules.h"
+#include "wx/expert/ExpertSamplingRules.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "data/config/ConfigChannel.h"
 #include "wx/GuiText.h"
-#include "wx/SamplingChannelCheck.h"
-#include "wx/SensorPageRules.h"
-#include "wx/SensorRateRules.h"
+#include "wx/expert/SamplingChannelCheck.h"
+#include "wx/sensor/SensorPageRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::ConfigType;
 

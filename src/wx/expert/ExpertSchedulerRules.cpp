@@ -1,8 +1,8 @@
-#include "wx/ExpertSchedulerRules.h"
+#include "wx/expert/ExpertSchedulerRules.h"
 
 #include <optional>
 
-#include "wx/SensorRateRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "wx/ExpertSamplingRules.h"
+#include "wx/expert/ExpertSamplingRules.h"
 
 struct SchedulerTexts {
   wxString interval;

@@ -1,9 +1,9 @@
-#include "wx/ExpertSendRules.h"
+#include "wx/expert/ExpertSendRules.h"
 
 #include <array>
 #include <initializer_list>
 
-#include "wx/SensorConfigStore.h"
+#include "wx/sensor/SensorConfigStore.h"
 
 using velmora::ConfigType;
 
@@ -20,7 +20,7 @@ struct ExpertSendMatch {
   const char* label;
   bool orGroup;
 
-  bool Matches(const SensorTreeLabels& item) const {
+  bool Matches(const ExpertTreeLabels& item) const {
     return item.label == label || (orGroup && item.group == label);
   }
 };
@@ -246,14 +246,14 @@ const std::array<ExpertSendGetRow, 21>& ExpertSendGetRows() {
 
 }  // namespace
 
-std::vector<ExpertRequestEntry> ExpertRequestEntries(const SensorTreeLabels& item) {
+std::vector<ExpertRequestEntry> ExpertRequestEntries(const ExpertTreeLabels& item) {
   for (const auto& row : ExpertSendRequestRows()) {
     if (row.match.Matches(item)) return row.entries;
   }
   return {};
 }
 
-wxString ExpertResetName(const SensorTreeLabels& item) {
+wxString ExpertResetName(const ExpertTreeLabels& item) {
   const auto within = [&](const wxString& group) {
     return item.label == group || item.group == group;
   };

@@ -5,7 +5,7 @@
 // messages use, and the analog inputs' two records), and the texts of the
 // questions and refusals.
 //
-// A tree item is known by its label and group label (SensorExpertPages.h).
+// A tree item is known by its label and group label (ExpertPageRules.h).
 // Conditions on what a node reports ask `received` about the node's received
 // set: whether it holds the type, or for an axis type that sensor's entry.
 //
@@ -22,19 +22,19 @@
 #include <vector>
 
 #include "data/ConfigType.h"
-#include "wx/ExpertPageTable.h"
-#include "wx/SensorExpertPages.h"
-#include "wx/SensorLabels.h"
+#include "wx/expert/ExpertPageRules.h"
+#include "wx/expert/ExpertPageTable.h"
+#include "wx/sensor/SensorLabels.h"
 
 using ExpertRequestEntry = std::pair<velmora::ConfigType, int32_t>;
 
 // The entries that the request, default-request and reset messages of the
 // item carry (sensor id -1: the whole type), in order; none for an item
 // outside the table (the custom channels, "Sensors").
-std::vector<ExpertRequestEntry> ExpertRequestEntries(const SensorTreeLabels& item);
+std::vector<ExpertRequestEntry> ExpertRequestEntries(const ExpertTreeLabels& item);
 // The configuration a reset question names: "zuvoDAQ", "Analog" and
 // "Power Management" for their groups, else the item's label.
-wxString ExpertResetName(const SensorTreeLabels& item);
+wxString ExpertResetName(const ExpertTreeLabels& item);
 
 // Who a request is sent to: every node (0xffff) from the "Broadcast
 // options" popup, with the broadcast box checked or from the button that
@@ -60,7 +60,7 @@ struct ExpertAnalogContext {
 
 // One page Get for one node.
 struct ExpertGetRequest {
-  SensorTreeLabels item;
+  ExpertTreeLabels item;
   uint32_t node = 0;
   // An apply to the checked nodes: a row's extra condition may skip the node.
   bool applyAll = false;

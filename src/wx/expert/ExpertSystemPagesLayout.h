@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 namespace sensor_config_expert_layout {
 
@@ -43,7 +43,7 @@ inline constexpr std::array<std::string_view, 2> kRtcSamplingRateTypeItems{"Hz",
 // --- "PowerManagementPanel": page 1 of the power book holds the channels
 // book (pages unipolar, bipolar, charger, blank) with the items' fields,
 // page 2 the capabilities text. The radio buttons, the title and the power
-// book are in SensorConfigExpertLayout.h.
+// book are in ExpertLayout.h.
 inline constexpr const char* kPowerChannelsBookName = "sensor_settings_power_channels_book";
 inline constexpr XrcControl kPowerChannelsBook{kPowerChannelsBookName, "wxSimplebook",
                                                "sensor_settings_power_book"};

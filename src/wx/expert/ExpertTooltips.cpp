@@ -1,4 +1,4 @@
-#include "wx/ExpertTooltips.h"
+#include "wx/expert/ExpertTooltips.h"
 
 #include <algorithm>
 

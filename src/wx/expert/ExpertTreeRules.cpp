@@ -1,4 +1,4 @@
-#include "wx/SensorTreeModel.h"
+#include "wx/expert/ExpertTreeRules.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "data/config/OtherAxisCapability.h"
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/PowerManagementSettings.h"
-#include "wx/SensorLabels.h"
+#include "wx/sensor/SensorLabels.h"
 
 using velmora::AxisConfigDescriptorType;
 using velmora::ConfigType;
@@ -20,33 +20,33 @@ using velmora::VelmoraConfig;
 
 namespace {
 
-constexpr auto kSensorTreeConfiguration = AxisConfigDescriptorType::Configuration;
-constexpr auto kSensorTreeCapability = AxisConfigDescriptorType::Capability;
-constexpr uint8_t kSensorTreeLastStackPosition = 31;
-constexpr unsigned kSensorTreeInputsPerBoard = 4;
-constexpr int kSensorTreeLastADCIndex = 254;
-constexpr uint32_t kSensorTreeZuvoSensorID = 2;
-constexpr uint32_t kSensorTreePowerSensorID = 0;
-constexpr uint32_t kSensorTreeGNSSSensorID = 2;
-constexpr uint32_t kSensorTreeSchedulerSensorID = 3;
+constexpr auto kExpertTreeConfiguration = AxisConfigDescriptorType::Configuration;
+constexpr auto kExpertTreeCapability = AxisConfigDescriptorType::Capability;
+constexpr uint8_t kExpertTreeLastStackPosition = 31;
+constexpr unsigned kExpertTreeInputsPerBoard = 4;
+constexpr int kExpertTreeLastADCIndex = 254;
+constexpr uint32_t kExpertTreeZuvoSensorID = 2;
+constexpr uint32_t kExpertTreePowerSensorID = 0;
+constexpr uint32_t kExpertTreeGNSSSensorID = 2;
+constexpr uint32_t kExpertTreeSchedulerSensorID = 3;
 
-const wxString kSensorTreeSensors = "Sensors";
-const wxString kSensorTreeAnalog = "Analog Inputs (All)";
-const wxString kSensorTreeZuvo = "zuvoDAQ";
-const wxString kSensorTreePower = "Power Management";
-const wxString kSensorTreeCustom = "Custom Channels";
+const wxString kExpertTreeSensors = "Sensors";
+const wxString kExpertTreeAnalog = "Analog Inputs (All)";
+const wxString kExpertTreeZuvo = "zuvoDAQ";
+const wxString kExpertTreePower = "Power Management";
+const wxString kExpertTreeCustom = "Custom Channels";
 
 // The sensor items below "Sensors": label, whole records that give it, axis
 // configurations (type, sensor IDs) that give it.
-struct SensorTreeSensorRow {
+struct ExpertTreeSensorRow {
   const char* label;
   std::vector<ConfigType> records;
   ConfigType axisType;
   std::vector<int32_t> sensorIDs;
 };
 
-const std::array<SensorTreeSensorRow, 6>& SensorTreeSensorRows() {
-  static const std::array<SensorTreeSensorRow, 6> rows{{
+const std::array<ExpertTreeSensorRow, 6>& ExpertTreeSensorRows() {
+  static const std::array<ExpertTreeSensorRow, 6> rows{{
       {"Accelerometer",
        {ConfigType::AccelConfig, ConfigType::AccelConfigExt},
        ConfigType::TripleAxisConfig,
@@ -61,9 +61,9 @@ const std::array<SensorTreeSensorRow, 6>& SensorTreeSensorRows() {
 }
 
 // Appends items, keeping the candidate for the selection.
-class SensorTreeBuilder {
+class ExpertTreeBuilder {
 public:
-  explicit SensorTreeBuilder(const SensorTreeMemory& memory) : memory_(memory) {}
+  explicit ExpertTreeBuilder(const ExpertTreeMemory& memory) : memory_(memory) {}
 
   // Appends an item; it becomes the candidate when `matches` holds for its
   // label (the last match in creation order wins).
@@ -85,7 +85,7 @@ public:
   }
   bool HasChildren(size_t item) const {
     return std::any_of(plan_.items.begin(), plan_.items.end(),
-                       [item](const SensorTreeItem& i) { return i.parent == item; });
+                       [item](const ExpertTreeItem& i) { return i.parent == item; });
   }
   // Removes the last item (one without children); the candidate goes with it.
   void RemoveLast() {
@@ -94,10 +94,10 @@ public:
   }
   bool HasTopLevel() const {
     return std::any_of(plan_.items.begin(), plan_.items.end(),
-                       [](const SensorTreeItem& i) { return i.parent == SensorTreeItem::kRoot; });
+                       [](const ExpertTreeItem& i) { return i.parent == ExpertTreeItem::kRoot; });
   }
 
-  SensorTreePlan Finish() {
+  ExpertTreePlan Finish() {
     std::optional<size_t> selected;
     if (candidate_ && !plan_.items[*candidate_].label.empty()) {
       selected = candidate_;
@@ -105,35 +105,35 @@ public:
       // The first top-level item is the first item; "Sensors" stays only with
       // children, and then its first sensor is chosen.
       selected = 0;
-      if (plan_.items[0].label == kSensorTreeSensors && HasChildren(0)) selected = 1;
+      if (plan_.items[0].label == kExpertTreeSensors && HasChildren(0)) selected = 1;
     }
     plan_.selected = selected;
     plan_.selectionChanged = selected && plan_.items[*selected].label != memory_.label;
     return std::move(plan_);
   }
 
-  SensorTreePlan& Plan() { return plan_; }
+  ExpertTreePlan& Plan() { return plan_; }
 
 private:
-  const SensorTreeMemory& memory_;
-  SensorTreePlan plan_;
+  const ExpertTreeMemory& memory_;
+  ExpertTreePlan plan_;
   std::optional<size_t> candidate_;
 };
 
-bool SensorTreeHasAxis(const VelmoraConfig& config, ConfigType type,
+bool ExpertTreeHasAxis(const VelmoraConfig& config, ConfigType type,
                        const std::vector<int32_t>& sensorIDs) {
   return std::any_of(sensorIDs.begin(), sensorIDs.end(), [&](int32_t id) {
-    return config.HasConfig(type, id, kSensorTreeConfiguration);
+    return config.HasConfig(type, id, kExpertTreeConfiguration);
   });
 }
 
-void SensorTreeAddSensors(const VelmoraConfig& config, SensorTreeBuilder& tree) {
+void ExpertTreeAddSensors(const VelmoraConfig& config, ExpertTreeBuilder& tree) {
   const size_t sensors =
-      tree.Append(kSensorTreeSensors, SensorTreeItem::kRoot, tree.LabelIs(kSensorTreeSensors));
-  for (const auto& row : SensorTreeSensorRows()) {
+      tree.Append(kExpertTreeSensors, ExpertTreeItem::kRoot, tree.LabelIs(kExpertTreeSensors));
+  for (const auto& row : ExpertTreeSensorRows()) {
     const bool whole = std::any_of(row.records.begin(), row.records.end(),
                                    [&](ConfigType type) { return config.HasConfig(type); });
-    if (whole || SensorTreeHasAxis(config, row.axisType, row.sensorIDs)) {
+    if (whole || ExpertTreeHasAxis(config, row.axisType, row.sensorIDs)) {
       tree.Append(row.label, sensors, tree.LabelIs(row.label));
     }
   }
@@ -144,9 +144,9 @@ void SensorTreeAddSensors(const VelmoraConfig& config, SensorTreeBuilder& tree) 
   }
 }
 
-void SensorTreeAddKrynInputs(const VelmoraConfig& config, SensorTreeBuilder& tree) {
+void ExpertTreeAddKrynInputs(const VelmoraConfig& config, ExpertTreeBuilder& tree) {
   const size_t group =
-      tree.Append(kSensorTreeAnalog, SensorTreeItem::kRoot, tree.LabelIs(kSensorTreeAnalog));
+      tree.Append(kExpertTreeAnalog, ExpertTreeItem::kRoot, tree.LabelIs(kExpertTreeAnalog));
   std::vector<uint8_t> positions;
   for (const auto& board : config.GetKrynBoardConfig().nonDiffBoard) {
     positions.push_back(board.stackPosition);
@@ -156,15 +156,15 @@ void SensorTreeAddKrynInputs(const VelmoraConfig& config, SensorTreeBuilder& tre
     tree.Append(label, group, tree.LabelIs(label));
   }
   tree.Expand(group, true);
-  tree.Append("IEPE Voltage", SensorTreeItem::kRoot, tree.LabelIs("IEPE Voltage"));
+  tree.Append("IEPE Voltage", ExpertTreeItem::kRoot, tree.LabelIs("IEPE Voltage"));
 }
 
-void SensorTreeAddADC2Inputs(const VelmoraConfig& config, SensorTreeBuilder& tree) {
+void ExpertTreeAddADC2Inputs(const VelmoraConfig& config, ExpertTreeBuilder& tree) {
   const size_t group =
-      tree.Append(kSensorTreeAnalog, SensorTreeItem::kRoot, tree.LabelIs(kSensorTreeAnalog));
+      tree.Append(kExpertTreeAnalog, ExpertTreeItem::kRoot, tree.LabelIs(kExpertTreeAnalog));
   const auto& inputs = config.GetADC2Config().inputs;
   std::map<int, int> numbers;
-  for (int index = 0; index <= kSensorTreeLastADCIndex && numbers.size() < inputs.size(); ++index) {
+  for (int index = 0; index <= kExpertTreeLastADCIndex && numbers.size() < inputs.size(); ++index) {
     const bool present = std::any_of(inputs.begin(), inputs.end(), [index](const auto& input) {
       return input.inputADCIndex == index;
     });
@@ -172,47 +172,47 @@ void SensorTreeAddADC2Inputs(const VelmoraConfig& config, SensorTreeBuilder& tre
     const int number = static_cast<int>(numbers.size()) + 1;
     numbers[number] = index;
     const wxString label = wxString::Format("Input %d", number);
-    tree.Append(label, group, tree.InGroup(label, kSensorTreeAnalog));
+    tree.Append(label, group, tree.InGroup(label, kExpertTreeAnalog));
   }
   tree.Expand(group, false);
   tree.Plan().analogInputs = std::move(numbers);
 }
 
-void SensorTreeAddZuvo(const VelmoraConfig& config, SensorTreeBuilder& tree) {
+void ExpertTreeAddZuvo(const VelmoraConfig& config, ExpertTreeBuilder& tree) {
   const size_t group =
-      tree.Append(kSensorTreeZuvo, SensorTreeItem::kRoot, tree.LabelIs(kSensorTreeZuvo));
+      tree.Append(kExpertTreeZuvo, ExpertTreeItem::kRoot, tree.LabelIs(kExpertTreeZuvo));
   std::set<uint32_t> channels;
-  for (const auto kind : {kSensorTreeConfiguration, kSensorTreeCapability}) {
+  for (const auto kind : {kExpertTreeConfiguration, kExpertTreeCapability}) {
     for (const uint32_t channel :
-         config.GetInstances(ConfigType::SingleAxisConfig, kSensorTreeZuvoSensorID, kind)) {
+         config.GetInstances(ConfigType::SingleAxisConfig, kExpertTreeZuvoSensorID, kind)) {
       channels.insert(channel);
     }
   }
   for (const uint32_t channel : channels) {
     const wxString label = wxString::Format("Channel %u", channel);
-    tree.Append(label, group, tree.InGroup(label, kSensorTreeZuvo));
+    tree.Append(label, group, tree.InGroup(label, kExpertTreeZuvo));
   }
   tree.Expand(group, true);
 }
 
 // Power-management kinds with their instance numbers, from the settings and
 // the capabilities of the power-management descriptors.
-std::map<int, std::set<uint8_t>> SensorTreePowerKinds(const VelmoraConfig& config) {
+std::map<int, std::set<uint8_t>> ExpertTreePowerKinds(const VelmoraConfig& config) {
   std::map<int, std::set<uint8_t>> kinds;
-  if (config.HasConfig(ConfigType::OtherAxisConfig, kSensorTreePowerSensorID,
-                       kSensorTreeConfiguration)) {
+  if (config.HasConfig(ConfigType::OtherAxisConfig, kExpertTreePowerSensorID,
+                       kExpertTreeConfiguration)) {
     const auto settings = std::dynamic_pointer_cast<velmora::PowerManagementSettings>(
-        config.GetOtherAxisConfig(kSensorTreePowerSensorID).specificSensorSettings);
+        config.GetOtherAxisConfig(kExpertTreePowerSensorID).specificSensorSettings);
     if (settings) {
       for (const auto& item : settings->powerConfigs) {
         if (item) kinds[static_cast<int>(item->GetDescrID())].insert(item->instance);
       }
     }
   }
-  if (config.HasConfig(ConfigType::OtherAxisConfig, kSensorTreePowerSensorID,
-                       kSensorTreeCapability)) {
+  if (config.HasConfig(ConfigType::OtherAxisConfig, kExpertTreePowerSensorID,
+                       kExpertTreeCapability)) {
     const auto capabilities = std::dynamic_pointer_cast<velmora::PowerManagementCapabilities>(
-        config.GetOtherAxisCapability(kSensorTreePowerSensorID).specificSensorSettings);
+        config.GetOtherAxisCapability(kExpertTreePowerSensorID).specificSensorSettings);
     if (capabilities) {
       for (const auto& item : capabilities->powerCapabilities) {
         if (item) kinds[static_cast<int>(item->GetDescrID())].insert(item->instance);
@@ -222,18 +222,18 @@ std::map<int, std::set<uint8_t>> SensorTreePowerKinds(const VelmoraConfig& confi
   return kinds;
 }
 
-void SensorTreeAddPower(const VelmoraConfig& config, const SensorTreeMemory& memory,
-                        SensorTreeBuilder& tree) {
+void ExpertTreeAddPower(const VelmoraConfig& config, const ExpertTreeMemory& memory,
+                        ExpertTreeBuilder& tree) {
   const size_t group =
-      tree.Append(kSensorTreePower, SensorTreeItem::kRoot, tree.LabelIs(kSensorTreePower));
-  for (const auto& [kind, instances] : SensorTreePowerKinds(config)) {
+      tree.Append(kExpertTreePower, ExpertTreeItem::kRoot, tree.LabelIs(kExpertTreePower));
+  for (const auto& [kind, instances] : ExpertTreePowerKinds(config)) {
     const PowerManagementLabels labels = GetPowerManagementLabels(kind, instances);
     if (labels.label.empty()) continue;
     const size_t kindItem =
-        tree.Append(labels.label, group, tree.InGroup(labels.label, kSensorTreePower));
+        tree.Append(labels.label, group, tree.InGroup(labels.label, kExpertTreePower));
     for (const wxString& instance : labels.instanceLabels) {
       tree.Append(instance, kindItem,
-                  tree.InGroup(instance, kSensorTreePower) && memory.parentLabel == labels.label);
+                  tree.InGroup(instance, kExpertTreePower) && memory.parentLabel == labels.label);
     }
     tree.Expand(kindItem, false);
   }
@@ -242,8 +242,8 @@ void SensorTreeAddPower(const VelmoraConfig& config, const SensorTreeMemory& mem
 
 }  // namespace
 
-void SensorTreeMemory::TakePending(wxString& pending) {
-  if (groupLabel == kSensorTreeCustom && !pending.empty()) {
+void ExpertTreeMemory::TakePending(wxString& pending) {
+  if (groupLabel == kExpertTreeCustom && !pending.empty()) {
     label = pending;
     pending.clear();
   }
@@ -252,63 +252,63 @@ void SensorTreeMemory::TakePending(wxString& pending) {
 std::vector<unsigned> KrynInputNumbers(const std::vector<uint8_t>& stackPositions) {
   std::set<uint8_t> positions;
   for (const uint8_t position : stackPositions) {
-    if (position >= 1 && position <= kSensorTreeLastStackPosition) positions.insert(position);
+    if (position >= 1 && position <= kExpertTreeLastStackPosition) positions.insert(position);
   }
   std::vector<unsigned> numbers;
   for (const uint8_t position : positions) {
-    for (unsigned k = 1; k <= kSensorTreeInputsPerBoard; ++k) {
-      numbers.push_back(kSensorTreeInputsPerBoard * (position - 1u) + k);
+    for (unsigned k = 1; k <= kExpertTreeInputsPerBoard; ++k) {
+      numbers.push_back(kExpertTreeInputsPerBoard * (position - 1u) + k);
     }
   }
   return numbers;
 }
 
-SensorTreePlan PlanSensorTree(const VelmoraConfig& config, const SensorTreeMemory& memory,
+ExpertTreePlan PlanExpertTree(const VelmoraConfig& config, const ExpertTreeMemory& memory,
                               const std::vector<uint32_t>& customChannels) {
-  SensorTreeBuilder tree(memory);
+  ExpertTreeBuilder tree(memory);
   const auto plain = [&](ConfigType type, const char* label) {
-    if (config.HasConfig(type)) tree.Append(label, SensorTreeItem::kRoot, tree.LabelIs(label));
+    if (config.HasConfig(type)) tree.Append(label, ExpertTreeItem::kRoot, tree.LabelIs(label));
   };
   const auto other = [&](uint32_t sensorID, const char* label) {
     if (config.HasConfig(ConfigType::OtherAxisConfig, static_cast<int32_t>(sensorID),
-                         kSensorTreeConfiguration)) {
-      tree.Append(label, SensorTreeItem::kRoot, tree.LabelIs(label));
+                         kExpertTreeConfiguration)) {
+      tree.Append(label, ExpertTreeItem::kRoot, tree.LabelIs(label));
     }
   };
   const auto eitherDescriptor = [&](ConfigType type, uint32_t sensorID) {
     const auto id = static_cast<int32_t>(sensorID);
-    return config.HasConfig(type, id, kSensorTreeConfiguration) ||
-           config.HasConfig(type, id, kSensorTreeCapability);
+    return config.HasConfig(type, id, kExpertTreeConfiguration) ||
+           config.HasConfig(type, id, kExpertTreeCapability);
   };
 
   plain(ConfigType::GlobalSamplingConfig, "Global");
   plain(ConfigType::RadioConfig, "Radio");
-  SensorTreeAddSensors(config, tree);
+  ExpertTreeAddSensors(config, tree);
   if (config.HasConfig(ConfigType::KrynBoardConfig)) {
-    SensorTreeAddKrynInputs(config, tree);
+    ExpertTreeAddKrynInputs(config, tree);
   } else if (config.HasConfig(ConfigType::ADC2Config)) {
-    SensorTreeAddADC2Inputs(config, tree);
+    ExpertTreeAddADC2Inputs(config, tree);
   }
   plain(ConfigType::ADCConfig, "ADC");
   plain(ConfigType::LoggingConfig, "Flash Logging");
   plain(ConfigType::IMAConfig, "IMA");
   plain(ConfigType::RTCConfig, "RTC");
-  other(kSensorTreeGNSSSensorID, "GNSS");
+  other(kExpertTreeGNSSSensorID, "GNSS");
   plain(ConfigType::CorrelationConfig, "Correlation");
-  if (eitherDescriptor(ConfigType::SingleAxisConfig, kSensorTreeZuvoSensorID)) {
-    SensorTreeAddZuvo(config, tree);
+  if (eitherDescriptor(ConfigType::SingleAxisConfig, kExpertTreeZuvoSensorID)) {
+    ExpertTreeAddZuvo(config, tree);
   }
-  if (eitherDescriptor(ConfigType::OtherAxisConfig, kSensorTreePowerSensorID)) {
-    SensorTreeAddPower(config, memory, tree);
+  if (eitherDescriptor(ConfigType::OtherAxisConfig, kExpertTreePowerSensorID)) {
+    ExpertTreeAddPower(config, memory, tree);
   }
   plain(ConfigType::StatusConfig, "Status");
-  other(kSensorTreeSchedulerSensorID, "Scheduler");
+  other(kExpertTreeSchedulerSensorID, "Scheduler");
   if (tree.HasTopLevel()) {
     const size_t group =
-        tree.Append(kSensorTreeCustom, SensorTreeItem::kRoot, tree.LabelIs(kSensorTreeCustom));
+        tree.Append(kExpertTreeCustom, ExpertTreeItem::kRoot, tree.LabelIs(kExpertTreeCustom));
     for (const uint32_t channel : customChannels) {
       const wxString label = wxString::Format("Channel %u", channel);
-      tree.Append(label, group, tree.InGroup(label, kSensorTreeCustom));
+      tree.Append(label, group, tree.InGroup(label, kExpertTreeCustom));
     }
     tree.Expand(group, true);
   }

@@ -2,7 +2,7 @@
 // set gives, in the order they are appended, which groups are expanded, and
 // which item is selected after a rebuild. Items carry nothing but their text:
 // the tree keeps its selection and expansion across rebuilds only through the
-// labels it remembers from the tree it replaces (SensorTreeMemory).
+// labels it remembers from the tree it replaces (ExpertTreeMemory).
 //
 // Window-free (wxBase only); the dialog turns a plan into tree items.
 #pragma once
@@ -20,7 +20,7 @@ class VelmoraConfig;
 }
 
 // What a rebuild reads of the tree it replaces.
-struct SensorTreeMemory {
+struct ExpertTreeMemory {
   // Label -> expanded, for the top-level items with children and their
   // children with children; a later label overwrites an earlier one.
   std::map<wxString, bool> expanded;
@@ -37,7 +37,7 @@ struct SensorTreeMemory {
   void TakePending(wxString& pending);
 };
 
-struct SensorTreeItem {
+struct ExpertTreeItem {
   static constexpr size_t kRoot = SIZE_MAX;
 
   wxString label;
@@ -47,10 +47,10 @@ struct SensorTreeItem {
   bool expanded = false;
 };
 
-struct SensorTreePlan {
+struct ExpertTreePlan {
   // In the order they are appended: a parent before its children, siblings
   // in display order.
-  std::vector<SensorTreeItem> items;
+  std::vector<ExpertTreeItem> items;
   // The item to select; none when the tree holds only its root.
   std::optional<size_t> selected;
   // The selection's label differs from the remembered one, so the page has to
@@ -64,7 +64,7 @@ struct SensorTreePlan {
 
 // The tree of a node's configuration set. `customChannels`: the numbers of
 // the node's custom channels, ascending.
-SensorTreePlan PlanSensorTree(const velmora::VelmoraConfig& config, const SensorTreeMemory& memory,
+ExpertTreePlan PlanExpertTree(const velmora::VelmoraConfig& config, const ExpertTreeMemory& memory,
                               const std::vector<uint32_t>& customChannels);
 
 // The sensor-board inputs' numbers: each board at stack position 1 to 31

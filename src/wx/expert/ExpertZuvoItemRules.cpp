@@ -1,4 +1,4 @@
-#include "wx/ExpertZuvoItemRules.h"
+#include "wx/expert/ExpertZuvoItemRules.h"
 
 #include <algorithm>
 #include <array>

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "data/config/ZuvoDAQDescriptorID.h"
-#include "wx/ZuvoChannelRules.h"
+#include "wx/sensor/ZuvoChannelRules.h"
 
 // The kinds 0 to 13 have a row label and a page of the item book; the book's
 // page after them (kZuvoItemKinds) is blank.

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <map>
 
-#include "wx/ExpertSamplingRules.h"
-#include "wx/SensorPageRules.h"
+#include "wx/expert/ExpertSamplingRules.h"
+#include "wx/sensor/SensorPageRules.h"
 
 namespace velmora {
 struct Channel;

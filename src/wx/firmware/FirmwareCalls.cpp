@@ -1,4 +1,4 @@
-#include "wx/FirmwareCalls.h"
+#include "wx/firmware/FirmwareCalls.h"
 
 #include "dll/FirmwareUpdate.h"
 

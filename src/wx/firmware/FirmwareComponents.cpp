@@ -1,4 +1,4 @@
-#include "wx/FirmwareComponents.h"
+#include "wx/firmware/FirmwareComponents.h"
 
 #include <wx/tokenzr.h>
 

@@ -1,6 +1,6 @@
-#include "wx/FirmwareControlRules.h"
+#include "wx/firmware/FirmwareControlRules.h"
 
-#include "wx/FirmwareFrame.h"
+#include "wx/firmware/FirmwareFrame.h"
 
 FirmwareControlStates FirmwareControls(const FirmwareControlInputs& in) {
   FirmwareControlStates out;

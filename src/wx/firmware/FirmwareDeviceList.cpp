@@ -1,8 +1,8 @@
-#include "wx/FirmwareDeviceList.h"
+#include "wx/firmware/FirmwareDeviceList.h"
 
 #include <algorithm>
 
-#include "wx/FirmwareFrame.h"
+#include "wx/firmware/FirmwareFrame.h"
 
 bool FirmwareDeviceList::NodeUpdate(FirmwareFrame& frame, const wxString& port, int node,
                                     bool removed) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "wx/FirmwareDevice.h"
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 namespace firmware_layout {
 

@@ -1,4 +1,4 @@
-#include "wx/FirmwareProgress.h"
+#include "wx/firmware/FirmwareProgress.h"
 
 #include <cwchar>
 

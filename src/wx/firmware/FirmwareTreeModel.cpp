@@ -1,4 +1,4 @@
-#include "wx/FirmwareTreeModel.h"
+#include "wx/firmware/FirmwareTreeModel.h"
 
 #include <algorithm>
 

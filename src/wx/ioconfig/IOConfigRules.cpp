@@ -1,4 +1,4 @@
-#include "wx/IOConfigRules.h"
+#include "wx/ioconfig/IOConfigRules.h"
 
 #include <algorithm>
 #include <set>

@@ -1,10 +1,10 @@
-#include "wx/IOModePageRules.h"
+#include "wx/ioconfig/IOModePageRules.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "data/ClassicNumbers.h"
-#include "wx/IOVoltageRules.h"
+#include "wx/ioconfig/IOVoltageRules.h"
 
 using velmora::IOCapabilityDescriptor;
 using velmora::IOConfigurationDescriptorSpecific;

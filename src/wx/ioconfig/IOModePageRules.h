@@ -17,7 +17,7 @@
 #include "data/config/IOCapabilityDescriptor.h"
 #include "data/config/IOConfigSettings.h"
 #include "data/config/IOModeDescriptor.h"
-#include "wx/IOConfigRules.h"
+#include "wx/ioconfig/IOConfigRules.h"
 
 // The modes a port reported, each the last of its kind in list order, the
 // library's defaults for a kind not reported.

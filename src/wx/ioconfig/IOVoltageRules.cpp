@@ -1,4 +1,4 @@
-#include "wx/IOVoltageRules.h"
+#include "wx/ioconfig/IOVoltageRules.h"
 
 #include <algorithm>
 #include <charconv>

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/config/IOCapabilityDescriptor.h"
-#include "wx/IOConfigRules.h"
+#include "wx/ioconfig/IOConfigRules.h"
 
 // The range texts of one termination state, in list order: high impedance
 // "0.0 - 3.3", "0.0 - 5.0", "0.0 - 6.6", "0.0 - 10.0", "-10.0 - 10.0"; 50 ohm

@@ -1,4 +1,4 @@
-#include "wx/controls/LegendRules.h"
+#include "wx/lists/LegendRules.h"
 
 #include <climits>
 #include <cmath>

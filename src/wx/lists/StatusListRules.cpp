@@ -1,4 +1,4 @@
-#include "wx/controls/StatusListRules.h"
+#include "wx/lists/StatusListRules.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "wx/FlashLoggingStates.h"
+#include "wx/logging/FlashLoggingStates.h"
 
 FlashLoggingStates::Report FlashLoggingStates::Reply(const wxString& port, uint32_t node,
                                                      bool success, bool logging, bool stateReply) {

@@ -1,4 +1,4 @@
-#include "wx/LoggingFileRules.h"
+#include "wx/logging/LoggingFileRules.h"
 
 #include <algorithm>
 #include <array>

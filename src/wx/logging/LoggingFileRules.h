@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dll/LogSettings.h"
-#include "wx/LogFileNames.h"
+#include "wx/common/LogFileNames.h"
 
 class VelmoraStudioConfig;
 

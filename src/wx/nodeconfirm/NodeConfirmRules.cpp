@@ -1,4 +1,4 @@
-#include "wx/NodeConfirmRules.h"
+#include "wx/nodeconfirm/NodeConfirmRules.h"
 
 #include <array>
 

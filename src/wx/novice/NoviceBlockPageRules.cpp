@@ -1,4 +1,4 @@
-#include "wx/NoviceBlockPageRules.h"
+#include "wx/novice/NoviceBlockPageRules.h"
 
 #include <cmath>
 

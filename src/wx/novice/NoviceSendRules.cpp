@@ -1,4 +1,4 @@
-#include "wx/NoviceApplyRules.h"
+#include "wx/novice/NoviceSendRules.h"
 
 #include <array>
 #include <bit>
@@ -7,7 +7,7 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/AxisConfig.h"
 #include "data/config/GenericSensorConfig.h"
-#include "wx/SensorRateRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::ConfigType;
 using velmora::VelmoraConfig;
@@ -57,7 +57,7 @@ bool ApplyIsAnalogLabel(const wxString& label) {
 
 bool ApplyIsZuvoLabel(const wxString& label) {
   return label == kApplyZuvo || label.StartsWith(kApplyChannelPrefix) ||
-         label == novice_apply::kSensorExcitationLabel;
+         label == novice_send::kSensorExcitationLabel;
 }
 
 void ApplyEraseLabels(std::set<wxString>& labels, const wxString& exact, const wxString& prefix) {
@@ -72,7 +72,7 @@ void ApplyEraseLabels(std::set<wxString>& labels, const wxString& exact, const w
 
 }  // namespace
 
-namespace novice_apply {
+namespace novice_send {
 
 int32_t LabelNumber(const wxString& label) {
   if (!label.StartsWith(kApplyInputPrefix) && !label.StartsWith(kApplyChannelPrefix)) return 0;
@@ -81,13 +81,13 @@ int32_t LabelNumber(const wxString& label) {
   return static_cast<int32_t>(*number);
 }
 
-std::vector<NoviceApplyCall> Calls(const wxString& label, const VelmoraConfig& current,
-                                   const VelmoraConfig* selected) {
+std::vector<NoviceSendCall> Calls(const wxString& label, const VelmoraConfig& current,
+                                  const VelmoraConfig* selected) {
   using G = NoviceGet;
-  std::vector<NoviceApplyCall> calls;
+  std::vector<NoviceSendCall> calls;
   const auto add = [&calls, &label](G get, ConfigType type, int32_t sensorID = -1,
                                     int32_t argument = 0) {
-    calls.push_back(NoviceApplyCall{get, type, sensorID, argument, label, NoviceMarkGroup::None});
+    calls.push_back(NoviceSendCall{get, type, sensorID, argument, label, NoviceMarkGroup::None});
   };
   const auto axis = [&](G get, ConfigType type, std::initializer_list<int32_t> sensors) {
     const std::optional<int32_t> sensor = ApplyFirstSensor(current, type, sensors);
@@ -141,7 +141,7 @@ std::vector<NoviceApplyCall> Calls(const wxString& label, const VelmoraConfig& c
     if (ApplyHas(current, ConfigType::ADC2Config)) add(G::ADC2, ConfigType::ADC2Config, -1, input);
     if (ApplyHas(current, ConfigType::KrynBoardConfig))
       add(G::KrynBoard, ConfigType::KrynBoardConfig, -1, input);
-    for (NoviceApplyCall& call : calls) call.group = NoviceMarkGroup::Analog;
+    for (NoviceSendCall& call : calls) call.group = NoviceMarkGroup::Analog;
   } else if (ApplyIsZuvoLabel(label)) {
     const int32_t channel = LabelNumber(label);
     if (ApplyHas(current, ConfigType::SingleAxisConfig, 2))
@@ -173,18 +173,18 @@ std::optional<std::wstring> RecordText(const VelmoraConfig& set, ConfigType type
 }
 
 bool Differs(const VelmoraConfig& received, const VelmoraConfig& current,
-             const NoviceApplyCall& call) {
+             const NoviceSendCall& call) {
   const auto before = RecordText(received, call.type, call.sensorID);
   const auto now = RecordText(current, call.type, call.sensorID);
   return !before || !now || *before != *now;
 }
 
-bool ApplyMarks(NoviceMarks& marks, const std::vector<NoviceApplyOutcome>& outcomes, bool force) {
+bool ApplyMarks(NoviceMarks& marks, const std::vector<NoviceSendOutcome>& outcomes, bool force) {
   const bool excitationBefore = marks.labels.count(kSensorExcitationLabel) > 0;
   // Per shared group: whether a row produced a record, and whether one marked.
   std::map<NoviceMarkGroup, std::pair<bool, bool>> groups;
   std::map<NoviceMarkGroup, wxString> groupLabels;
-  for (const NoviceApplyOutcome& outcome : outcomes) {
+  for (const NoviceSendOutcome& outcome : outcomes) {
     if (!outcome.produced) continue;
     const bool mark = force || outcome.differs;
     if (mark) {
@@ -357,4 +357,4 @@ ConversionChannelChanges ConversionChanges(const std::map<uint32_t, velmora::Cha
   return changes;
 }
 
-}  // namespace novice_apply
+}  // namespace novice_send

@@ -51,7 +51,7 @@ inline constexpr size_t kNoviceGetCount = static_cast<size_t>(NoviceGet::PowerMa
 enum class NoviceMarkGroup { None, Global, Analog };
 
 // One Get call for one node, as a dispatch row makes it.
-struct NoviceApplyCall {
+struct NoviceSendCall {
   NoviceGet get;
   velmora::ConfigType type;
   // The axis entry compared and replaced; -1 for a whole record.
@@ -64,8 +64,8 @@ struct NoviceApplyCall {
 
 // What one call gave: nothing (the row changes no mark), or a record whose
 // text form differs from the received one or not.
-struct NoviceApplyOutcome {
-  NoviceApplyCall call;
+struct NoviceSendOutcome {
+  NoviceSendCall call;
   bool produced = false;
   bool differs = false;
 };
@@ -88,7 +88,7 @@ struct ConversionChannelChanges {
   std::map<uint32_t, velmora::Channel> add;
 };
 
-namespace novice_apply {
+namespace novice_send {
 
 inline constexpr const char* kGlobalLabel = "Global";
 inline constexpr const char* kSensorExcitationLabel = "Sensor Excitation";
@@ -106,8 +106,8 @@ int32_t LabelNumber(const wxString& label);
 // The Get calls the label makes for a checked node whose current set is
 // `current`; `selected` is the selected node's current set (the "Global"
 // rows run only when both hold the type), null when none is selected.
-std::vector<NoviceApplyCall> Calls(const wxString& label, const velmora::VelmoraConfig& current,
-                                   const velmora::VelmoraConfig* selected);
+std::vector<NoviceSendCall> Calls(const wxString& label, const velmora::VelmoraConfig& current,
+                                  const velmora::VelmoraConfig* selected);
 
 // The text form of a record, or of an axis type's configuration entries of
 // one sensor; none when the set lacks it.
@@ -116,12 +116,12 @@ std::optional<std::wstring> RecordText(const velmora::VelmoraConfig& set, velmor
 // Whether the current record of the call differs from the received one; a
 // received set lacking it counts as different.
 bool Differs(const velmora::VelmoraConfig& received, const velmora::VelmoraConfig& current,
-             const NoviceApplyCall& call);
+             const NoviceSendCall& call);
 
 // Marks (force) or unmarks each produced outcome's type and label; rows of a
 // shared group mark their label when either was marked. Returns whether
 // "Sensor Excitation" went in or out of the labels.
-bool ApplyMarks(NoviceMarks& marks, const std::vector<NoviceApplyOutcome>& outcomes, bool force);
+bool ApplyMarks(NoviceMarks& marks, const std::vector<NoviceSendOutcome>& outcomes, bool force);
 
 // Drops the marks a set received from the node settles.
 void ClearMarks(const velmora::VelmoraConfig& received, NoviceMarks& marks);
@@ -145,4 +145,4 @@ std::map<uint32_t, velmora::Channel> WantedConversionChannels(
 ConversionChannelChanges ConversionChanges(const std::map<uint32_t, velmora::Channel>& wanted,
                                            const std::map<uint32_t, velmora::Channel>& custom);
 
-}  // namespace novice_apply
+}  // namespace novice_send

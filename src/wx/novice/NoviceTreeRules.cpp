@@ -1,4 +1,4 @@
-#include "wx/NoviceSensorTree.h"
+#include "wx/novice/NoviceTreeRules.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "wx/AxisRangeForm.h"
+#include "wx/plot/AxisRangeForm.h"
 
 #include <utility>
 

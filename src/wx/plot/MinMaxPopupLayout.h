@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 namespace min_max_popup_layout {
 

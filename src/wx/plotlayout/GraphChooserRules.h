@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "wx/GraphSpec.h"
-#include "wx/GraphTree.h"
 #include "wx/NodeInfo.h"
+#include "wx/plotlayout/GraphTree.h"
 
 // What filters the tree. The availability comes from the sensor
 // configuration of the selected port (its available graph types and largest

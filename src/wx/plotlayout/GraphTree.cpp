@@ -1,4 +1,4 @@
-#include "wx/GraphTree.h"
+#include "wx/plotlayout/GraphTree.h"
 
 GraphTree::GraphTree() { nodes_.push_back(Node{"Root", kNone, {}}); }
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 namespace layout_config_layout {
 

@@ -1,4 +1,4 @@
-#include "wx/LayoutNameRule.h"
+#include "wx/plotlayout/LayoutNameRule.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "wx/PlotLayoutGrid.h"
+#include "wx/plotlayout/PlotLayoutGrid.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "wx/PlotLayoutRules.h"
+#include "wx/plotlayout/PlotLayoutRules.h"
 
 #include <algorithm>
 

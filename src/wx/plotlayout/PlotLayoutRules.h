@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "wx/PlotLayout.h"
-#include "wx/PlotLayoutGrid.h"
+#include "wx/plotlayout/PlotLayoutGrid.h"
 
 class VelmoraStudioConfig;
 

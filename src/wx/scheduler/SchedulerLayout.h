@@ -9,7 +9,7 @@
 #include <array>
 #include <string_view>
 
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 namespace scheduler_layout {
 

@@ -1,11 +1,11 @@
-#include "wx/SchedulerRequests.h"
+#include "wx/scheduler/SchedulerRequests.h"
 
 #include <vector>
 
 #include "data/Fields.h"
 #include "data/command/ServiceCommands.h"
 #include "wx/BytesToHexString.h"
-#include "wx/DecimalField.h"
+#include "wx/common/DecimalField.h"
 
 namespace {
 

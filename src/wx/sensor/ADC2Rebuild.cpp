@@ -1,4 +1,4 @@
-#include "wx/ADC2Rebuild.h"
+#include "wx/sensor/ADC2Rebuild.h"
 
 #include <algorithm>
 #include <set>

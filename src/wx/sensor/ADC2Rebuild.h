@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "data/config/ADC2Config.h"
-#include "wx/AnalogGroupSettings.h"
+#include "wx/sensor/AnalogGroupSettings.h"
 
 // A three-state check box.
 enum class AdoptBox { Unchecked, Checked, Undetermined };

@@ -1,6 +1,6 @@
-#include "wx/ADCFieldRules.h"
+#include "wx/sensor/ADCFieldRules.h"
 
-#include "wx/SensorRateRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::ADCChannel;
 

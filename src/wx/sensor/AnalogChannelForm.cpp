@@ -1,10 +1,10 @@
-#include "wx/AnalogChannelForm.h"
+#include "wx/sensor/AnalogChannelForm.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "wx/SensorRateRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::ChannelConfig;
 

@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "data/config/KRynBoardConfig.h"
-#include "wx/AnalogFrontEnd.h"
-#include "wx/ExpertSamplingRules.h"
+#include "wx/expert/ExpertSamplingRules.h"
+#include "wx/sensor/AnalogFrontEnd.h"
 
 // What the page shows for the channel. The selections are item indexes, -1
 // for none (read as item 0).

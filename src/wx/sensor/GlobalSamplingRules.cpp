@@ -1,4 +1,4 @@
-#include "wx/GlobalSamplingRules.h"
+#include "wx/sensor/GlobalSamplingRules.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
 #include "wx/OptionLabels.h"
-#include "wx/SensorRateRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 using velmora::GlobalSamplingConfig;
 using velmora::RadioConfig;

@@ -1,4 +1,4 @@
-#include "wx/SensorChannelRules.h"
+#include "wx/sensor/SensorChannelRules.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/ADC2Config.h"
 #include "data/config/ConfigChannel.h"
-#include "wx/SensorLabels.h"
+#include "wx/sensor/SensorLabels.h"
 
 using velmora::ConfigType;
 

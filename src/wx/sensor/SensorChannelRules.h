@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "wx/AnalogGroupSettings.h"
+#include "wx/sensor/AnalogGroupSettings.h"
 
 namespace velmora {
 class ADC2Config;

@@ -1,4 +1,4 @@
-#include "wx/SensorConfigRules.h"
+#include "wx/sensor/SensorConfigRules.h"
 
 #include <algorithm>
 #include <array>

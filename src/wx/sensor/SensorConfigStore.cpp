@@ -1,4 +1,4 @@
-#include "wx/SensorConfigStore.h"
+#include "wx/sensor/SensorConfigStore.h"
 
 #include <algorithm>
 #include <exception>

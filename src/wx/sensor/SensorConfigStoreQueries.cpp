@@ -21,8 +21,8 @@
 #include "data/config/StatusConfig.h"
 #include "data/config/TemperatureConfig.h"
 #include "data/config/TripleAxisConfig.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigStore.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorConfigStore.h"
 
 using velmora::CalibrationSensor;
 using velmora::ConfigType;

@@ -6,9 +6,9 @@
 #include "data/config/IOConfigSettings.h"
 #include "data/config/OtherAxisConfig.h"
 #include "dll/Velmora.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigStore.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorConfigStore.h"
 
 using velmora::ConfigType;
 using velmora::VelmoraConfig;

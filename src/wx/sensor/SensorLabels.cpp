@@ -1,4 +1,4 @@
-#include "wx/SensorLabels.h"
+#include "wx/sensor/SensorLabels.h"
 
 #include <cmath>
 

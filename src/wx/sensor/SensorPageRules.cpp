@@ -1,4 +1,4 @@
-#include "wx/SensorPageRules.h"
+#include "wx/sensor/SensorPageRules.h"
 
 #include <algorithm>
 

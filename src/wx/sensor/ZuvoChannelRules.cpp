@@ -1,4 +1,4 @@
-#include "wx/ZuvoChannelRules.h"
+#include "wx/sensor/ZuvoChannelRules.h"
 
 #include <cmath>
 #include <set>
@@ -12,7 +12,7 @@
 #include "data/config/ZuvoDAQChannelCapability.h"
 #include "data/config/ZuvoDAQChannelConfig.h"
 #include "data/config/ZuvoDAQSettings.h"
-#include "wx/SensorConfigRules.h"
+#include "wx/sensor/SensorConfigRules.h"
 
 using velmora::AxisConfigDescriptorType;
 using velmora::ConfigType;

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "wx/XrcControl.h"
+#include "wx/common/XrcControl.h"
 
 namespace service_layout {
 

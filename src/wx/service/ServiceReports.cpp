@@ -1,4 +1,4 @@
-#include "wx/ServiceReports.h"
+#include "wx/service/ServiceReports.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "wx/ServiceRequests.h"
+#include "wx/service/ServiceRequests.h"
 
 #include "data/Fields.h"
 

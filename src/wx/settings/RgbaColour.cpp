@@ -1,4 +1,4 @@
-#include "wx/RgbaColour.h"
+#include "wx/settings/RgbaColour.h"
 
 #include <wx/tokenzr.h>
 

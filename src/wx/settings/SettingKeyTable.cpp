@@ -1,10 +1,10 @@
-#include "wx/SettingKeyTable.h"
+#include "wx/settings/SettingKeyTable.h"
 
 #include <limits>
 
 #include "dll/CalibrationSettings.h"
-#include "wx/CalibrationRules.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/calibration/CalibrationRules.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "calc/pdr/PDR_API.h"
 #include "dll/LogSettings.h"
 #include "dll/OrientationSettings.h"
-#include "wx/RgbaColour.h"
+#include "wx/settings/RgbaColour.h"
 
 class VelmoraStudioConfig;
 

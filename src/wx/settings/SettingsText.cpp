@@ -1,4 +1,4 @@
-#include "wx/SettingsText.h"
+#include "wx/settings/SettingsText.h"
 
 #include <wx/tokenzr.h>
 

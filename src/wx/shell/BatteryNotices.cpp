@@ -1,4 +1,4 @@
-#include "wx/BatteryNotices.h"
+#include "wx/shell/BatteryNotices.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "wx/CommandRefusal.h"
+#include "wx/shell/CommandRefusal.h"
 
 #include "data/VelmoraCommands.h"
 #include "data/command/FlashCommands.h"

@@ -1,4 +1,4 @@
-#include "wx/CommandRequests.h"
+#include "wx/shell/CommandRequests.h"
 
 #include <memory>
 

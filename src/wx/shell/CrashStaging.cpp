@@ -1,4 +1,4 @@
-#include "wx/CrashStaging.h"
+#include "wx/shell/CrashStaging.h"
 
 #include <execinfo.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "wx/DeviceInfoCache.h"
+#include "wx/shell/DeviceInfoCache.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "wx/FileTypeRegistration.h"
+#include "wx/shell/FileTypeRegistration.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>

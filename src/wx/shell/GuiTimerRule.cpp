@@ -1,4 +1,4 @@
-#include "wx/GuiTimerRule.h"
+#include "wx/shell/GuiTimerRule.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "wx/LinkStatistics.h"
+#include "wx/shell/LinkStatistics.h"
 
 #include <cmath>
 #include <limits>

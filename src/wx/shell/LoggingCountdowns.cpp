@@ -1,4 +1,4 @@
-#include "wx/LoggingCountdowns.h"
+#include "wx/shell/LoggingCountdowns.h"
 
 #include <wx/arrstr.h>
 

@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "wx/StoreConfigCountdowns.h"
+#include "wx/shell/StoreConfigCountdowns.h"
 
 struct FlashTimerKey {
   uint32_t node = 0;

@@ -1,4 +1,4 @@
-#include "wx/NodeClockRule.h"
+#include "wx/shell/NodeClockRule.h"
 
 namespace {
 constexpr int64_t kClockReplyWindow = 5;

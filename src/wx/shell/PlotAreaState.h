@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "wx/BatteryNotices.h"
-#include "wx/GuiTimerRule.h"
-#include "wx/LinkStatistics.h"
-#include "wx/SpectrumPoints.h"
+#include "wx/shell/BatteryNotices.h"
+#include "wx/shell/GuiTimerRule.h"
+#include "wx/shell/LinkStatistics.h"
+#include "wx/shell/SpectrumPoints.h"
 
 class mpWindow;
 class mpFXYVector;

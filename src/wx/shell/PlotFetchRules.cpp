@@ -1,4 +1,4 @@
-#include "wx/PlotFetchRules.h"
+#include "wx/shell/PlotFetchRules.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "wx/PlotPointRules.h"
+#include "wx/shell/PlotPointRules.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "wx/PortStates.h"
+#include "wx/shell/PortStates.h"
 
 #include <algorithm>
 

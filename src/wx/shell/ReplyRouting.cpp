@@ -1,4 +1,4 @@
-#include "wx/ReplyRouting.h"
+#include "wx/shell/ReplyRouting.h"
 
 #include <wx/arrstr.h>
 
@@ -10,8 +10,8 @@
 #include "data/command/IOConfigCommands.h"
 #include "data/command/LoggingCommands.h"
 #include "data/command/ServiceCommands.h"
-#include "wx/NodeClockRule.h"
-#include "wx/TriggerInputThrottle.h"
+#include "wx/shell/NodeClockRule.h"
+#include "wx/shell/TriggerInputThrottle.h"
 
 namespace {
 

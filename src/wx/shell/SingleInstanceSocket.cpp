@@ -1,4 +1,4 @@
-#include "wx/SingleInstanceSocket.h"
+#include "wx/shell/SingleInstanceSocket.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "wx/SpectrumPacing.h"
+#include "wx/shell/SpectrumPacing.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "wx/SpectrumPoints.h"
+#include "wx/shell/SpectrumPoints.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "wx/StoreConfigCountdowns.h"
+#include "wx/shell/StoreConfigCountdowns.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "wx/ToolbarDisplay.h"
+#include "wx/shell/ToolbarDisplay.h"
 
 namespace {
 

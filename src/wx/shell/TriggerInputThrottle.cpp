@@ -1,4 +1,4 @@
-#include "wx/TriggerInputThrottle.h"
+#include "wx/shell/TriggerInputThrottle.h"
 
 std::optional<uint32_t> TriggerInputThrottle::Pass(uint8_t ioPort, int64_t now) {
   int64_t& last = lastShown_[ioPort];

@@ -1,4 +1,4 @@
-#include "wx/WebAddresses.h"
+#include "wx/shell/WebAddresses.h"
 
 #ifndef VELMORA_WEB_HOST
 #define VELMORA_WEB_HOST ""

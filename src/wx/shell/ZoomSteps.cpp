@@ -1,4 +1,4 @@
-#include "wx/ZoomSteps.h"
+#include "wx/shell/ZoomSteps.h"
 
 #include <algorithm>
 #include <array>

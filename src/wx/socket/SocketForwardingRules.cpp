@@ -1,9 +1,9 @@
-#include "wx/SocketForwardingRules.h"
+#include "wx/socket/SocketForwardingRules.h"
 
 #include <algorithm>
 #include <string>
 
-#include "wx/DecimalField.h"
+#include "wx/common/DecimalField.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "wx/StatusPlotFeed.h"
+#include "wx/status/StatusPlotFeed.h"
 
 #include <cmath>
 #include <limits>
 
 #include "data/SensorInfo.h"
-#include "wx/StatusPlotRules.h"
+#include "wx/status/StatusPlotRules.h"
 
 StatusPlotFeed::StatusPlotFeed(StatusCurves& curves)
     : curves_(curves), specs_(status_plots::Specs()) {}

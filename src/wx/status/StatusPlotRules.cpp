@@ -1,4 +1,4 @@
-#include "wx/StatusPlotRules.h"
+#include "wx/status/StatusPlotRules.h"
 
 #include <algorithm>
 #include <cmath>

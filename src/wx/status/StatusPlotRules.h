@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "wx/GraphSpec.h"
-#include "wx/PlotPointRules.h"
+#include "wx/shell/PlotPointRules.h"
 
 namespace velmora {
 struct Sample;

@@ -1,4 +1,4 @@
-#include "wx/UploadRules.h"
+#include "wx/upload/UploadRules.h"
 
 bool IsShortFlashName(const wxString& name) {
   static const wxString kRefused = "/\\:*?\"<>|";

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "wx/CalibrationRules.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/calibration/CalibrationRules.h"
 
 namespace velmora::calibration_rules_test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/Mutation.h"
-#include "wx/DecimalField.h"
+#include "wx/common/DecimalField.h"
 
 namespace velmora::decimal_field_test {
 

@@ -1,4 +1,4 @@
-#include "wx/LogFileNames.h"
+#include "wx/common/LogFileNames.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

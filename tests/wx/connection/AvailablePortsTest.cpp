@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wx/AvailablePorts.h"
+#include "wx/connection/AvailablePorts.h"
 
 namespace velmora::available_ports_test {
 

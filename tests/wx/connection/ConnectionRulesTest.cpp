@@ -14,8 +14,8 @@
 
 #include "support/PseudoTerminal.h"
 #include "support/TempDir.h"
-#include "wx/ConnectionRules.h"
-#include "wx/PortStates.h"
+#include "wx/connection/ConnectionRules.h"
+#include "wx/shell/PortStates.h"
 
 namespace velmora::connection_rules_test {
 

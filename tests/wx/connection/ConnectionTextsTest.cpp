@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/Mutation.h"
-#include "wx/ConnectionTexts.h"
+#include "wx/connection/ConnectionTexts.h"
 
 namespace velmora::connection_texts_test {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "support/Watchdog.h"
-#include "wx/DeviceChangeRule.h"
-#include "wx/DeviceMonitor.h"
+#include "wx/connection/DeviceChangeRule.h"
+#include "wx/connection/DeviceMonitor.h"
 
 namespace velmora::device_change_rule_test {
 

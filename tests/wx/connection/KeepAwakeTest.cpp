@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/LogCapture.h"
-#include "wx/KeepAwake.h"
+#include "wx/connection/KeepAwake.h"
 
 namespace velmora::keep_awake_test {
 

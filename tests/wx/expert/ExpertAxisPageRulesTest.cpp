@@ -1,4 +1,4 @@
-#include "wx/ExpertAxisPageRules.h"
+#include "wx/expert/ExpertAxisPageRules.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "data/config/GPSConfigSettings.h"
 #include "support/Mutation.h"
-#include "wx/ExpertMotionRules.h"
 #include "wx/OptionLabels.h"
+#include "wx/expert/ExpertMotionRules.h"
 
 namespace velmora::expert_axis_page_rules_test {
 

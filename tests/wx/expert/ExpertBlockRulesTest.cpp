@@ -1,4 +1,4 @@
-#include "wx/ExpertBlockRules.h"
+#include "wx/expert/ExpertBlockRules.h"
 
 #include <gtest/gtest.h>
 

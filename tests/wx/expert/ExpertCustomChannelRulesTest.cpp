@@ -2,14 +2,14 @@
 // layout is built from the page and shown again, and that a factor reads
 // back as the double it was.
 
-#include "wx/ExpertCustomChannelRules.h"
+#include "wx/expert/ExpertCustomChannelRules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "wx/SensorRateRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 namespace velmora::expert_custom_channel_rules_test {
 

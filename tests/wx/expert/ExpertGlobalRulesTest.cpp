@@ -1,4 +1,4 @@
-#include "wx/ExpertGlobalRules.h"
+#include "wx/expert/ExpertGlobalRules.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // turned into the modulus of the node's global rate, with the channel the
 // record may use.
 
-#include "wx/ExpertLoggingRtcRules.h"
+#include "wx/expert/ExpertLoggingRtcRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wx/ExpertMotionRules.h"
+#include "wx/expert/ExpertMotionRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wx/SensorExpertPages.h"
+#include "wx/expert/ExpertPageRules.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/TripleAxisConfig.h"
 
-namespace velmora::sensor_expert_pages_test {
+namespace velmora::expert_page_rules_test {
 
 using Lines = std::vector<std::string>;
 
@@ -106,7 +106,7 @@ VelmoraConfig Axes(ConfigType type, std::vector<std::shared_ptr<AxisConfig>> ent
   return set;
 }
 
-TEST(SensorExpertPages, PageOfATreeItem) {
+TEST(ExpertPageRules, PageOfATreeItem) {
   const struct {
     const char* label;
     const char* group;
@@ -148,7 +148,7 @@ TEST(SensorExpertPages, PageOfATreeItem) {
   }
 }
 
-TEST(SensorExpertPages, TypesTheSelectedItemConcerns) {
+TEST(ExpertPageRules, TypesTheSelectedItemConcerns) {
   using T = ConfigType;
   const struct {
     const char* label;
@@ -185,7 +185,7 @@ TEST(SensorExpertPages, TypesTheSelectedItemConcerns) {
   for (const auto& c : cases) {
     std::vector<ConfigType> concerned;
     for (uint32_t t = 0; t < kConfigTypeCount; ++t) {
-      if (ExpertConfigSelected(SensorTreeLabels{c.label, c.group}, static_cast<ConfigType>(t)))
+      if (ExpertConfigSelected(ExpertTreeLabels{c.label, c.group}, static_cast<ConfigType>(t)))
         concerned.push_back(static_cast<ConfigType>(t));
     }
     std::sort(concerned.begin(), concerned.end());
@@ -198,7 +198,7 @@ TEST(SensorExpertPages, TypesTheSelectedItemConcerns) {
   }
 }
 
-TEST(SensorExpertPages, EachItemRunsItsPageOperationAfterItsTitle) {
+TEST(ExpertPageRules, EachItemRunsItsPageOperationAfterItsTitle) {
   const VelmoraConfig empty;
   const VelmoraConfig triples = Axes(
       ConfigType::TripleAxisConfig,
@@ -327,7 +327,7 @@ TEST(SensorExpertPages, EachItemRunsItsPageOperationAfterItsTitle) {
   }
 }
 
-TEST(SensorExpertPages, ItemsWithoutAPageOperationShowNothing) {
+TEST(ExpertPageRules, ItemsWithoutAPageOperationShowNothing) {
   const VelmoraConfig empty;
   ExpertPageState state;
   const auto noTitle = [](ExpertTitle, const wxString&) {};
@@ -352,7 +352,7 @@ TEST(SensorExpertPages, ItemsWithoutAPageOperationShowNothing) {
   }
 }
 
-TEST(SensorExpertPages, AnalogItemsAskTheBoardThenTheInputs) {
+TEST(ExpertPageRules, AnalogItemsAskTheBoardThenTheInputs) {
   ExpertPageState state;
   state.analogInputs = {{1, 2}, {2, 5}, {3, 9}};
   const VelmoraConfig empty;
@@ -425,7 +425,7 @@ TEST(SensorExpertPages, AnalogItemsAskTheBoardThenTheInputs) {
   }
 }
 
-TEST(SensorExpertPages, NumberAfterTheLastBlank) {
+TEST(ExpertPageRules, NumberAfterTheLastBlank) {
   const struct {
     const char* label;
     int number;
@@ -435,4 +435,4 @@ TEST(SensorExpertPages, NumberAfterTheLastBlank) {
   for (const auto& c : cases) EXPECT_EQ(TreeLabelNumber(c.label), c.number) << c.label;
 }
 
-}  // namespace velmora::sensor_expert_pages_test
+}  // namespace velmora::expert_page_rules_test

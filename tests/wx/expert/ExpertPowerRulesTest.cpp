@@ -3,7 +3,7 @@
 // length, and that a read writes nothing unless every field the matching
 // items take is a number they can carry.
 
-#include "wx/ExpertPowerRules.h"
+#include "wx/expert/ExpertPowerRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wx/ExpertRadioRules.h"
+#include "wx/expert/ExpertRadioRules.h"
 
 #include <gtest/gtest.h>
 

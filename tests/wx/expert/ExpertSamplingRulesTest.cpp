@@ -1,4 +1,4 @@
-#include "wx/ExpertSamplingRules.h"
+#include "wx/expert/ExpertSamplingRules.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // travels in, the duration and the reboot channel a byte each, and every
 // refused field is named once.
 
-#include "wx/ExpertSchedulerRules.h"
+#include "wx/expert/ExpertSchedulerRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wx/ExpertSendRules.h"
+#include "wx/expert/ExpertSendRules.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // own scale and offset texts), the order the dialog sets them in, and that
 // a page not laid out yet asks for none of its controls.
 
-#include "wx/ExpertTooltips.h"
+#include "wx/expert/ExpertTooltips.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wx/SensorTreeModel.h"
+#include "wx/expert/ExpertTreeRules.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +22,18 @@
 #include "data/config/StatusConfig.h"
 #include "data/config/TripleAxisConfig.h"
 
-namespace velmora::sensor_tree_model_test {
+namespace velmora::expert_tree_rules_test {
 
 using Lines = std::vector<std::string>;
 
 // The plan as the tree shows it: two blanks per level, "[+]" on an expanded
 // item with children, "*" on the selected one.
-Lines Shown(const SensorTreePlan& plan) {
+Lines Shown(const ExpertTreePlan& plan) {
   Lines lines;
   for (size_t i = 0; i < plan.items.size(); ++i) {
-    const SensorTreeItem& item = plan.items[i];
+    const ExpertTreeItem& item = plan.items[i];
     size_t depth = 0;
-    for (size_t p = item.parent; p != SensorTreeItem::kRoot; p = plan.items[p].parent) ++depth;
+    for (size_t p = item.parent; p != ExpertTreeItem::kRoot; p = plan.items[p].parent) ++depth;
     bool children = false;
     for (const auto& other : plan.items) children = children || other.parent == i;
     std::string line(2 * depth, ' ');
@@ -122,19 +122,19 @@ std::shared_ptr<AxisConfig> PowerCapabilities(std::vector<std::pair<int, uint8_t
   return entry;
 }
 
-SensorTreeMemory Selected(const char* label, const char* parent = "", const char* group = "") {
-  SensorTreeMemory memory;
+ExpertTreeMemory Selected(const char* label, const char* parent = "", const char* group = "") {
+  ExpertTreeMemory memory;
   memory.label = label;
   memory.parentLabel = parent;
   memory.groupLabel = group;
   return memory;
 }
 
-TEST(SensorTreeModel, ItemsOfTheSetWithTheirSelection) {
+TEST(ExpertTreeRules, ItemsOfTheSetWithTheirSelection) {
   const struct {
     const char* name;
     VelmoraConfig set;
-    SensorTreeMemory memory;
+    ExpertTreeMemory memory;
     std::vector<uint32_t> custom;
     Lines shown;
     bool selectionChanged;
@@ -245,42 +245,42 @@ TEST(SensorTreeModel, ItemsOfTheSetWithTheirSelection) {
        false},
   };
   for (const auto& c : cases) {
-    const SensorTreePlan plan = PlanSensorTree(c.set, c.memory, c.custom);
+    const ExpertTreePlan plan = PlanExpertTree(c.set, c.memory, c.custom);
     EXPECT_EQ(Shown(plan), c.shown) << c.name;
     EXPECT_EQ(plan.selectionChanged, c.selectionChanged) << c.name;
   }
 }
 
-TEST(SensorTreeModel, ExpansionFollowsWhatTheReplacedTreeShowed) {
+TEST(ExpertTreeRules, ExpansionFollowsWhatTheReplacedTreeShowed) {
   const VelmoraConfig set =
       Set({std::make_shared<AccelConfig>(), AnalogInputs({1}),
            Block(ConfigType::OtherAxisConfig, {PowerSettings({{0, 1}, {0, 2}})})});
-  const SensorTreePlan first = PlanSensorTree(set, {}, {7});
+  const ExpertTreePlan first = PlanExpertTree(set, {}, {7});
   EXPECT_EQ(Shown(first),
             (Lines{"Sensors [+]", "  Accelerometer *", "Analog Inputs (All)", "  Input 1",
                    "Power Management [+]", "  Unipolar", "    Instance 1", "    Instance 2",
                    "Custom Channels [+]", "  Channel 7"}));
 
-  SensorTreeMemory memory = Selected("Accelerometer", "Sensors", "Sensors");
+  ExpertTreeMemory memory = Selected("Accelerometer", "Sensors", "Sensors");
   memory.expanded = {{"Sensors", false},
                      {"Analog Inputs (All)", true},
                      {"Power Management", false},
                      {"Unipolar", true},
                      {"Custom Channels", false}};
-  EXPECT_EQ(Shown(PlanSensorTree(set, memory, {7})),
+  EXPECT_EQ(Shown(PlanExpertTree(set, memory, {7})),
             (Lines{"Sensors", "  Accelerometer *", "Analog Inputs (All) [+]", "  Input 1",
                    "Power Management", "  Unipolar [+]", "    Instance 1", "    Instance 2",
                    "Custom Channels", "  Channel 7"}));
 
   // A board group opens unless it was closed.
   const VelmoraConfig boards = Set({Boards({2})});
-  EXPECT_TRUE(PlanSensorTree(boards, {}, {}).items[0].expanded);
-  SensorTreeMemory closed;
+  EXPECT_TRUE(PlanExpertTree(boards, {}, {}).items[0].expanded);
+  ExpertTreeMemory closed;
   closed.expanded = {{"Analog Inputs (All)", false}};
-  EXPECT_FALSE(PlanSensorTree(boards, closed, {}).items[0].expanded);
+  EXPECT_FALSE(PlanExpertTree(boards, closed, {}).items[0].expanded);
 }
 
-TEST(SensorTreeModel, AnalogInputNumbersOfBoardsAndADCInputs) {
+TEST(ExpertTreeRules, AnalogInputNumbersOfBoardsAndADCInputs) {
   const struct {
     std::vector<uint8_t> positions;
     std::vector<unsigned> numbers;
@@ -307,36 +307,36 @@ TEST(SensorTreeModel, AnalogInputNumbersOfBoardsAndADCInputs) {
       {{255, 254}, {{1, 254}}},
   };
   for (const auto& c : adc) {
-    const SensorTreePlan plan = PlanSensorTree(Set({AnalogInputs(c.indices)}), {}, {});
+    const ExpertTreePlan plan = PlanExpertTree(Set({AnalogInputs(c.indices)}), {}, {});
     ASSERT_TRUE(plan.analogInputs) << testing::PrintToString(c.indices);
     EXPECT_EQ(*plan.analogInputs, c.inputs) << testing::PrintToString(c.indices);
   }
   // The board record decides: no map of the second-generation inputs then.
-  EXPECT_FALSE(PlanSensorTree(Set({Boards({1}), AnalogInputs({5})}), {}, {}).analogInputs);
-  EXPECT_FALSE(PlanSensorTree(Set({std::make_shared<AccelConfig>()}), {}, {}).analogInputs);
+  EXPECT_FALSE(PlanExpertTree(Set({Boards({1}), AnalogInputs({5})}), {}, {}).analogInputs);
+  EXPECT_FALSE(PlanExpertTree(Set({std::make_shared<AccelConfig>()}), {}, {}).analogInputs);
 }
 
-TEST(SensorTreeModel, APendingCustomChannelReplacesACustomChannelSelectionOnly) {
+TEST(ExpertTreeRules, APendingCustomChannelReplacesACustomChannelSelectionOnly) {
   wxString pending = "Channel 9";
-  SensorTreeMemory zuvo = Selected("Channel 2", "zuvoDAQ", "zuvoDAQ");
+  ExpertTreeMemory zuvo = Selected("Channel 2", "zuvoDAQ", "zuvoDAQ");
   zuvo.TakePending(pending);
   EXPECT_EQ(zuvo.label, "Channel 2");
   EXPECT_EQ(pending, "Channel 9");
 
-  SensorTreeMemory custom = Selected("Channel 2", "Custom Channels", "Custom Channels");
+  ExpertTreeMemory custom = Selected("Channel 2", "Custom Channels", "Custom Channels");
   custom.TakePending(pending);
   EXPECT_EQ(custom.label, "Channel 9");
   EXPECT_TRUE(pending.empty());
-  const SensorTreePlan plan =
-      PlanSensorTree(Set({std::make_shared<AccelConfig>()}), custom, {2, 9});
+  const ExpertTreePlan plan =
+      PlanExpertTree(Set({std::make_shared<AccelConfig>()}), custom, {2, 9});
   EXPECT_EQ(Shown(plan), (Lines{"Sensors [+]", "  Accelerometer", "Custom Channels [+]",
                                 "  Channel 2", "  Channel 9 *"}));
   EXPECT_FALSE(plan.selectionChanged);
 
   wxString none;
-  SensorTreeMemory unchanged = Selected("Channel 2", "Custom Channels", "Custom Channels");
+  ExpertTreeMemory unchanged = Selected("Channel 2", "Custom Channels", "Custom Channels");
   unchanged.TakePending(none);
   EXPECT_EQ(unchanged.label, "Channel 2");
 }
 
-}  // namespace velmora::sensor_tree_model_test
+}  // namespace velmora::expert_tree_rules_test

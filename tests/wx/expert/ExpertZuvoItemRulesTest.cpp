@@ -1,6 +1,7 @@
-#include "wx/ExpertZuvoItemRules.h"
+#include "wx/expert/ExpertZuvoItemRules.h"
 
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
 
 #include <cfloat>
 #include <cmath>

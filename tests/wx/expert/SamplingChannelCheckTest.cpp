@@ -1,4 +1,4 @@
-#include "wx/SamplingChannelCheck.h"
+#include "wx/expert/SamplingChannelCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "wx/FirmwareComponents.h"
+#include "wx/firmware/FirmwareComponents.h"
 
 namespace velmora::firmware_components_test {
 

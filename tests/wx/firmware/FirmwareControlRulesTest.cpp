@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "wx/FirmwareControlRules.h"
+#include "wx/firmware/FirmwareControlRules.h"
 
 namespace velmora::firmware_control_rules_test {
 

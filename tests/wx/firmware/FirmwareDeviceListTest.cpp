@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "data/DeviceInfo.h"
-#include "wx/FirmwareDeviceList.h"
-#include "wx/FirmwareFrame.h"
+#include "wx/firmware/FirmwareDeviceList.h"
+#include "wx/firmware/FirmwareFrame.h"
 
 namespace velmora::firmware_device_list_test {
 

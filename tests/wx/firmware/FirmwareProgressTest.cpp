@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wx/FirmwareProgress.h"
+#include "wx/firmware/FirmwareProgress.h"
 
 namespace velmora::firmware_progress_test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/DeviceInfo.h"
-#include "wx/FirmwareTreeModel.h"
+#include "wx/firmware/FirmwareTreeModel.h"
 
 namespace velmora::firmware_tree_model_test {
 

@@ -8,8 +8,8 @@
 #include "dll/DebugLog.h"
 #include "wx/ResourceImages.h"
 #include "wx/VelmoraStudio.h"
-#include "wx/controls/LegendRules.h"
 #include "wx/gui/GuiShellFixture.h"
+#include "wx/lists/LegendRules.h"
 
 namespace velmora::resource_images_test {
 

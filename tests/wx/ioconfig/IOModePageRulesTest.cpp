@@ -1,4 +1,4 @@
-#include "wx/IOModePageRules.h"
+#include "wx/ioconfig/IOModePageRules.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "wx/IOVoltageRules.h"
+#include "wx/ioconfig/IOVoltageRules.h"
 
 namespace velmora::io_mode_page_rules_test {
 

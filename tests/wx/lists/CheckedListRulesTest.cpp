@@ -1,4 +1,4 @@
-#include "wx/controls/CheckedListRules.h"
+#include "wx/lists/CheckedListRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wx/controls/PiecesRows.h"
+#include "wx/lists/PiecesRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wx/FlashLoggingStates.h"
+#include "wx/logging/FlashLoggingStates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wx/LoggingFileRules.h"
+#include "wx/logging/LoggingFileRules.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

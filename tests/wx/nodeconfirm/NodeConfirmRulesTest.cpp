@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "wx/NodeConfirmRules.h"
+#include "wx/nodeconfirm/NodeConfirmRules.h"
 
 namespace velmora::node_confirm_rules_test {
 

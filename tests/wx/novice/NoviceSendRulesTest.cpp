@@ -1,4 +1,4 @@
-#include "wx/NoviceApplyRules.h"
+#include "wx/novice/NoviceSendRules.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include "data/config/StatusConfig.h"
 #include "data/config/TripleAxisConfig.h"
 
-namespace velmora::novice_apply_rules_test {
+namespace velmora::novice_send_rules_test {
 
 using Lines = std::vector<std::string>;
 using T = ConfigType;
@@ -62,13 +62,13 @@ VelmoraConfig FromWire(const VelmoraConfig& set) {
 }
 
 // The calls as "Get type/sensor(argument) mark".
-Lines Describe(const std::vector<NoviceApplyCall>& calls) {
+Lines Describe(const std::vector<NoviceSendCall>& calls) {
   static const char* const names[] = {
       "Radio", "Global",     "TripleAxis", "AccelExt", "Accel",          "Compass",
       "Gyro",  "SingleAxis", "IMA",        "RTC",      "GNSS",           "Status",
       "IEPE",  "ADC2",       "KrynBoard",  "ZuvoDAQ",  "PowerManagement"};
   Lines lines;
-  for (const NoviceApplyCall& call : calls) {
+  for (const NoviceSendCall& call : calls) {
     lines.push_back(std::string(names[static_cast<size_t>(call.get)]) + " " +
                     std::to_string(static_cast<int>(call.type)) + "/" +
                     std::to_string(call.sensorID) + "(" + std::to_string(call.argument) + ") " +
@@ -78,7 +78,7 @@ Lines Describe(const std::vector<NoviceApplyCall>& calls) {
   return lines;
 }
 
-TEST(NoviceApplyRules, EveryLabelDispatchesToItsRowsByWhatTheNodeHolds) {
+TEST(NoviceSendRules, EveryLabelDispatchesToItsRowsByWhatTheNodeHolds) {
   const VelmoraConfig rich =
       Set({std::make_shared<GlobalSamplingConfig>(), std::make_shared<RadioConfig>(),
            Block(T::TripleAxisConfig, {8, 5, 3, 7, 9}), std::make_shared<AccelConfig>(),
@@ -143,14 +143,14 @@ TEST(NoviceApplyRules, EveryLabelDispatchesToItsRowsByWhatTheNodeHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(Describe(novice_apply::Calls(c.label, *c.current, c.selected)), c.calls);
+    EXPECT_EQ(Describe(novice_send::Calls(c.label, *c.current, c.selected)), c.calls);
   }
-  EXPECT_EQ(novice_apply::LabelNumber("Input 12"), 12);
-  EXPECT_EQ(novice_apply::LabelNumber("Channel x"), 0);
-  EXPECT_EQ(novice_apply::LabelNumber("Analog Inputs (All)"), 0);
+  EXPECT_EQ(novice_send::LabelNumber("Input 12"), 12);
+  EXPECT_EQ(novice_send::LabelNumber("Channel x"), 0);
+  EXPECT_EQ(novice_send::LabelNumber("Analog Inputs (All)"), 0);
 }
 
-TEST(NoviceApplyRules, RecordsCompareByTextAndAxisEntriesBySensor) {
+TEST(NoviceSendRules, RecordsCompareByTextAndAxisEntriesBySensor) {
   // As the node sent it, and the current set a copy of it (as merging makes them).
   const VelmoraConfig received =
       FromWire(Set({Block(T::TripleAxisConfig, {0, 2}), std::make_shared<StatusConfig>()}));
@@ -162,25 +162,25 @@ TEST(NoviceApplyRules, RecordsCompareByTextAndAxisEntriesBySensor) {
   compass->mod = 7;
   block->axisConfigs = {compass};
   current.AddConfig(block);
-  const NoviceApplyCall accel{NoviceGet::TripleAxis, T::TripleAxisConfig, 0, 0, "Accelerometer"};
-  const NoviceApplyCall compassCall{NoviceGet::TripleAxis, T::TripleAxisConfig, 2, 2, "Compass"};
-  const NoviceApplyCall status{NoviceGet::Status, T::StatusConfig, -1, 0, "Status"};
-  EXPECT_FALSE(novice_apply::Differs(received, current, accel));
-  EXPECT_TRUE(novice_apply::Differs(received, current, compassCall));
-  EXPECT_FALSE(novice_apply::Differs(received, current, status));
+  const NoviceSendCall accel{NoviceGet::TripleAxis, T::TripleAxisConfig, 0, 0, "Accelerometer"};
+  const NoviceSendCall compassCall{NoviceGet::TripleAxis, T::TripleAxisConfig, 2, 2, "Compass"};
+  const NoviceSendCall status{NoviceGet::Status, T::StatusConfig, -1, 0, "Status"};
+  EXPECT_FALSE(novice_send::Differs(received, current, accel));
+  EXPECT_TRUE(novice_send::Differs(received, current, compassCall));
+  EXPECT_FALSE(novice_send::Differs(received, current, status));
   // A received set without the record counts as different.
-  EXPECT_TRUE(novice_apply::Differs(VelmoraConfig(), current, status));
+  EXPECT_TRUE(novice_send::Differs(VelmoraConfig(), current, status));
 }
 
-TEST(NoviceApplyRules, OutcomesMarkAndUnmarkTypesAndSharedLabels) {
-  using O = NoviceApplyOutcome;
-  const NoviceApplyCall radio{NoviceGet::Radio, T::RadioConfig,         -1, 0,
-                              "Global",         NoviceMarkGroup::Global};
-  const NoviceApplyCall global{NoviceGet::Global, T::GlobalSamplingConfig, -1, 0,
-                               "Global",          NoviceMarkGroup::Global};
-  const NoviceApplyCall zuvo{NoviceGet::ZuvoDAQ, T::SingleAxisConfig, 2, 0, "zuvoDAQ"};
-  const NoviceApplyCall power{NoviceGet::PowerManagement, T::OtherAxisConfig, 0, 0,
-                              "Sensor Excitation"};
+TEST(NoviceSendRules, OutcomesMarkAndUnmarkTypesAndSharedLabels) {
+  using O = NoviceSendOutcome;
+  const NoviceSendCall radio{NoviceGet::Radio, T::RadioConfig,         -1, 0,
+                             "Global",         NoviceMarkGroup::Global};
+  const NoviceSendCall global{NoviceGet::Global, T::GlobalSamplingConfig, -1, 0,
+                              "Global",          NoviceMarkGroup::Global};
+  const NoviceSendCall zuvo{NoviceGet::ZuvoDAQ, T::SingleAxisConfig, 2, 0, "zuvoDAQ"};
+  const NoviceSendCall power{NoviceGet::PowerManagement, T::OtherAxisConfig, 0, 0,
+                             "Sensor Excitation"};
   struct Case {
     const char* name;
     NoviceMarks before;
@@ -244,13 +244,13 @@ TEST(NoviceApplyRules, OutcomesMarkAndUnmarkTypesAndSharedLabels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NoviceMarks marks = c.before;
-    EXPECT_EQ(novice_apply::ApplyMarks(marks, c.outcomes, c.force), c.excitationFlipped);
+    EXPECT_EQ(novice_send::ApplyMarks(marks, c.outcomes, c.force), c.excitationFlipped);
     EXPECT_EQ(marks.types, c.types);
     EXPECT_EQ(marks.labels, c.labels);
   }
 }
 
-TEST(NoviceApplyRules, AReceivedSetClearsTheMarksItSettles) {
+TEST(NoviceSendRules, AReceivedSetClearsTheMarksItSettles) {
   const std::set<wxString> all{"Global",
                                "Accelerometer",
                                "Compass",
@@ -327,13 +327,13 @@ TEST(NoviceApplyRules, AReceivedSetClearsTheMarksItSettles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NoviceMarks marks{c.typesBefore, all};
-    novice_apply::ClearMarks(c.received, marks);
+    novice_send::ClearMarks(c.received, marks);
     EXPECT_EQ(marks.labels, c.labelsLeft);
     EXPECT_EQ(marks.types, c.typesLeft);
   }
 }
 
-TEST(NoviceApplyRules, RestoreTablesGiveEntriesAndNames) {
+TEST(NoviceSendRules, RestoreTablesGiveEntriesAndNames) {
   struct Case {
     const char* label;
     std::vector<std::pair<T, int32_t>> entries;
@@ -360,11 +360,11 @@ TEST(NoviceApplyRules, RestoreTablesGiveEntriesAndNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const NoviceRestore restore = novice_apply::RestoreEntries(c.label);
+    const NoviceRestore restore = novice_send::RestoreEntries(c.label);
     EXPECT_EQ(restore.entries, c.entries);
     EXPECT_EQ(restore.name, c.name);
   }
-  const auto all = novice_apply::RestoreAllEntries();
+  const auto all = novice_send::RestoreAllEntries();
   ASSERT_EQ(all.size(), 22u);
   EXPECT_EQ(all[17], (std::pair{T::SingleAxisConfig, -1}));
   for (const auto& [type, sensor] : all) {
@@ -373,7 +373,7 @@ TEST(NoviceApplyRules, RestoreTablesGiveEntriesAndNames) {
   }
 }
 
-TEST(NoviceApplyRules, StoreTextsBreakTheirLineOnceAtTheLimit) {
+TEST(NoviceSendRules, StoreTextsBreakTheirLineOnceAtTheLimit) {
   for (const auto& [extraButton, limit] :
        {std::pair{false, size_t{100}}, std::pair{true, size_t{70}}}) {
     SCOPED_TRACE(limit);
@@ -381,8 +381,8 @@ TEST(NoviceApplyRules, StoreTextsBreakTheirLineOnceAtTheLimit) {
     std::vector<size_t> breaks;
     for (int node = 1; node <= 12; ++node) {
       const size_t before = text.length();
-      novice_apply::AppendStoreName(text, novice_apply::kStoreSuccessPrefix,
-                                    wxString::Format("Node %d (Tarsyn)", node), extraButton);
+      novice_send::AppendStoreName(text, novice_send::kStoreSuccessPrefix,
+                                   wxString::Format("Node %d (Tarsyn)", node), extraButton);
       if (text.Contains("\n") && breaks.empty()) breaks.push_back(before);
     }
     ASSERT_EQ(breaks.size(), 1u);
@@ -393,11 +393,11 @@ TEST(NoviceApplyRules, StoreTextsBreakTheirLineOnceAtTheLimit) {
     EXPECT_TRUE(text.StartsWith("Configuration successfully saved for: Node 1 (Tarsyn), Node 2"));
   }
   wxString failure;
-  novice_apply::AppendStoreName(failure, novice_apply::kStoreFailurePrefix, "Node 3", false);
+  novice_send::AppendStoreName(failure, novice_send::kStoreFailurePrefix, "Node 3", false);
   EXPECT_EQ(failure, "Failed to save configuration for: Node 3");
 }
 
-TEST(NoviceApplyRules, ConversionFactorsKeepRemoveAndAddChannels) {
+TEST(NoviceSendRules, ConversionFactorsKeepRemoveAndAddChannels) {
   // Instances 1 and 3 (bits 0 and 2) of the acquisition sensor share a channel.
   auto block = std::make_shared<GenericSensorConfig>(T::SingleAxisConfig);
   for (uint8_t mask : {0b001, 0b100}) {
@@ -414,7 +414,7 @@ TEST(NoviceApplyRules, ConversionFactorsKeepRemoveAndAddChannels) {
   ASSERT_EQ(channels.count(40), 1u);
   ASSERT_EQ(channels.at(40).conversionFactors.size(), 2u);
 
-  const auto wanted = novice_apply::WantedConversionChannels({{2, 0.5}, {1, 9.0}}, received);
+  const auto wanted = novice_send::WantedConversionChannels({{2, 0.5}, {1, 9.0}}, received);
   ASSERT_EQ(wanted.size(), 1u);
   Channel expected = channels.at(40);
   expected.conversionFactors[1] = 0.5;  // bit 2 is the second set bit
@@ -424,19 +424,19 @@ TEST(NoviceApplyRules, ConversionFactorsKeepRemoveAndAddChannels) {
   stale.conversionFactors[1] = 0.25;
   Channel other(16, 1, T::Custom);
   // Equal: kept, nothing to do.
-  auto changes = novice_apply::ConversionChanges(wanted, {{40, expected}, {7, other}});
+  auto changes = novice_send::ConversionChanges(wanted, {{40, expected}, {7, other}});
   EXPECT_TRUE(changes.remove.empty());
   EXPECT_TRUE(changes.add.empty());
   // Different: the stale acquisition channel goes, the wanted one comes;
   // channels of other sensors stay.
   Channel orphan = expected;
-  changes = novice_apply::ConversionChanges(wanted, {{40, stale}, {41, orphan}, {7, other}});
+  changes = novice_send::ConversionChanges(wanted, {{40, stale}, {41, orphan}, {7, other}});
   EXPECT_EQ(changes.remove, (std::vector<uint32_t>{40, 41}));
   ASSERT_EQ(changes.add.size(), 1u);
   EXPECT_EQ(changes.add.at(40), expected);
   // Nothing saved: every acquisition custom channel goes.
-  changes = novice_apply::ConversionChanges({}, {{41, orphan}});
+  changes = novice_send::ConversionChanges({}, {{41, orphan}});
   EXPECT_EQ(changes.remove, (std::vector<uint32_t>{41}));
 }
 
-}  // namespace velmora::novice_apply_rules_test
+}  // namespace velmora::novice_send_rules_test

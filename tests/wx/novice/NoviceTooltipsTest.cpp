@@ -1,4 +1,4 @@
-#include "wx/NoviceTooltips.h"
+#include "wx/novice/NoviceTooltips.h"
 
 #include <gtest/gtest.h>
 

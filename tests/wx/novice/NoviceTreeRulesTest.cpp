@@ -1,4 +1,4 @@
-#include "wx/NoviceSensorTree.h"
+#include "wx/novice/NoviceTreeRules.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 #include "data/config/StatusConfig.h"
 #include "data/config/TripleAxisConfig.h"
 
-namespace velmora::novice_sensor_tree_test {
+namespace velmora::novice_tree_rules_test {
 
 using Lines = std::vector<std::string>;
 constexpr auto kConfiguration = AxisConfigDescriptorType::Configuration;
@@ -106,7 +106,7 @@ Lines Join(std::vector<Lines> parts) {
   return all;
 }
 
-TEST(NoviceSensorTree, ItemsFollowTheConfigurationInTableOrder) {
+TEST(NoviceTreeRules, ItemsFollowTheConfigurationInTableOrder) {
   using T = ConfigType;
   const struct {
     const char* what;
@@ -216,7 +216,7 @@ TEST(NoviceSensorTree, ItemsFollowTheConfigurationInTableOrder) {
   }
 }
 
-TEST(NoviceSensorTree, SamplingChannelsItemComesWithChannels) {
+TEST(NoviceTreeRules, SamplingChannelsItemComesWithChannels) {
   auto gyroscope = std::make_shared<TripleAxisConfig>(1, 1, 0);
   gyroscope->samplingChannel = 4;
   gyroscope->enableSampling = true;
@@ -242,7 +242,7 @@ std::vector<NoviceTreeItem> Items(Lines outline) {
   return items;
 }
 
-TEST(NoviceSensorTree, ARebuildRestoresTheSelectionAndTheGroups) {
+TEST(NoviceTreeRules, ARebuildRestoresTheSelectionAndTheGroups) {
   const Lines motion = {"Global", "Sensors", "  Accelerometer", "  Compass", "Status"};
   const Lines sensorsFirst = {"Sensors", "  Accelerometer", "  Compass", "Status"};
   const Lines zuvo = {"zuvoDAQ", "  Channel 1", "  Channel 2", "  Channel 3",
@@ -299,7 +299,7 @@ TEST(NoviceSensorTree, ARebuildRestoresTheSelectionAndTheGroups) {
   }
 }
 
-TEST(NoviceSensorTree, LabelsGivePagesAndTitles) {
+TEST(NoviceTreeRules, LabelsGivePagesAndTitles) {
   const struct {
     const char* label;
     int page;
@@ -336,7 +336,7 @@ TEST(NoviceSensorTree, LabelsGivePagesAndTitles) {
   }
 }
 
-TEST(NoviceSensorTree, LabelsGiveRequestsAndTypes) {
+TEST(NoviceTreeRules, LabelsGiveRequestsAndTypes) {
   using T = ConfigType;
   const struct {
     const char* label;
@@ -390,7 +390,7 @@ TEST(NoviceSensorTree, LabelsGiveRequestsAndTypes) {
   }
 }
 
-TEST(NoviceSensorTree, TheUseCallTakesTheFirstSensorPresent) {
+TEST(NoviceTreeRules, TheUseCallTakesTheFirstSensorPresent) {
   using T = ConfigType;
   using F = NovicePageFill;
   const VelmoraConfig triple = Set({std::make_shared<AccelConfig>(),
@@ -438,4 +438,4 @@ TEST(NoviceSensorTree, TheUseCallTakesTheFirstSensorPresent) {
   }
 }
 
-}  // namespace velmora::novice_sensor_tree_test
+}  // namespace velmora::novice_tree_rules_test

@@ -1,4 +1,4 @@
-#include "wx/controls/PlotExportPath.h"
+#include "wx/plot/PlotExportPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wx/GraphChooserRules.h"
+#include "wx/plotlayout/GraphChooserRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "wx/LayoutNameRule.h"
+#include "wx/plotlayout/LayoutNameRule.h"
 
 #include <gtest/gtest.h>
 
-#include "wx/PlotLayoutRules.h"
+#include "wx/plotlayout/PlotLayoutRules.h"
 
 namespace velmora::layout_name_rule_test {
 

@@ -1,4 +1,4 @@
-#include "wx/PlotLayoutRules.h"
+#include "wx/plotlayout/PlotLayoutRules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SettingsStoreFile.h"
+#include "wx/SettingsStoreFile.h"
 #include "wx/VelmoraStudioConfig.h"
 
 namespace velmora::plot_layout_rules_test {

@@ -12,7 +12,7 @@
 
 #include "data/Fields.h"
 #include "data/command/ServiceCommands.h"
-#include "wx/SchedulerRequests.h"
+#include "wx/scheduler/SchedulerRequests.h"
 
 namespace velmora::scheduler_requests_test {
 

@@ -1,4 +1,4 @@
-#include "wx/ADC2Rebuild.h"
+#include "wx/sensor/ADC2Rebuild.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/ADC2Config.h"
-#include "wx/SensorChannelRules.h"
+#include "wx/sensor/SensorChannelRules.h"
 
 namespace velmora::adc2_rebuild_test {
 

@@ -1,4 +1,4 @@
-#include "wx/ADCFieldRules.h"
+#include "wx/sensor/ADCFieldRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wx/AnalogChannelForm.h"
+#include "wx/sensor/AnalogChannelForm.h"
 
 #include <gtest/gtest.h>
 

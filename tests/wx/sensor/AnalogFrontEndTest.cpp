@@ -1,4 +1,4 @@
-#include "wx/AnalogFrontEnd.h"
+#include "wx/sensor/AnalogFrontEnd.h"
 
 #include <gtest/gtest.h>
 

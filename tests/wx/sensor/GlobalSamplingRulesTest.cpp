@@ -1,4 +1,4 @@
-#include "wx/GlobalSamplingRules.h"
+#include "wx/sensor/GlobalSamplingRules.h"
 
 #include <gtest/gtest.h>
 

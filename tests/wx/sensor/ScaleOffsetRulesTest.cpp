@@ -1,4 +1,4 @@
-#include "wx/ScaleOffsetRules.h"
+#include "wx/sensor/ScaleOffsetRules.h"
 
 #include <gtest/gtest.h>
 

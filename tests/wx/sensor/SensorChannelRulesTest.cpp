@@ -1,4 +1,4 @@
-#include "wx/SensorChannelRules.h"
+#include "wx/sensor/SensorChannelRules.h"
 
 #include <gtest/gtest.h>
 

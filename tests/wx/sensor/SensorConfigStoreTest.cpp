@@ -37,10 +37,10 @@
 #include "support/PipeNodeKit.h"
 #include "support/RecordingListener.h"
 #include "support/SimulatedGateway.h"
-#include "wx/SensorConfigFrame.h"
-#include "wx/SensorConfigRules.h"
-#include "wx/SensorConfigStore.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/sensor/SensorConfigFrame.h"
+#include "wx/sensor/SensorConfigRules.h"
+#include "wx/sensor/SensorConfigStore.h"
 
 namespace velmora::sensor_config_store_test {
 

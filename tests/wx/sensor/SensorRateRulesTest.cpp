@@ -1,4 +1,4 @@
-#include "wx/SensorRateRules.h"
+#include "wx/sensor/SensorRateRules.h"
 
 #include <gtest/gtest.h>
 

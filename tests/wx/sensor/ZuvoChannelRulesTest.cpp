@@ -1,4 +1,4 @@
-#include "wx/ZuvoChannelRules.h"
+#include "wx/sensor/ZuvoChannelRules.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/ServiceMessage.h"
-#include "wx/ServiceReports.h"
+#include "wx/service/ServiceReports.h"
 
 namespace velmora::service_reports_test {
 

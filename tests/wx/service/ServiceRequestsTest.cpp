@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wx/ServiceRequests.h"
+#include "wx/service/ServiceRequests.h"
 
 namespace velmora::service_request_rules_test {
 

@@ -1,4 +1,4 @@
-#include "wx/SettingsText.h"
+#include "wx/settings/SettingsText.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "wx/RgbaColour.h"
+#include "wx/settings/RgbaColour.h"
 
 namespace velmora::settings_text_test {
 

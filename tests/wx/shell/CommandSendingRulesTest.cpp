@@ -7,9 +7,9 @@
 
 #include "data/VelmoraCommands.h"
 #include "support/Bytes.h"
-#include "wx/CommandRefusal.h"
-#include "wx/CommandRequests.h"
-#include "wx/StoreConfigCountdowns.h"
+#include "wx/shell/CommandRefusal.h"
+#include "wx/shell/CommandRequests.h"
+#include "wx/shell/StoreConfigCountdowns.h"
 
 namespace velmora::command_sending_rules_test {
 

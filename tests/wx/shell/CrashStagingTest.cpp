@@ -1,4 +1,4 @@
-#include "wx/CrashStaging.h"
+#include "wx/shell/CrashStaging.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

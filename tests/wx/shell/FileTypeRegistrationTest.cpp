@@ -1,4 +1,4 @@
-#include "wx/FileTypeRegistration.h"
+#include "wx/shell/FileTypeRegistration.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>

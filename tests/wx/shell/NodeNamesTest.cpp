@@ -1,4 +1,4 @@
-#include "wx/NodeNames.h"
+#include "wx/shell/NodeNames.h"
 
 #include <gtest/gtest.h>
 

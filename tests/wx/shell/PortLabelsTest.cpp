@@ -1,4 +1,4 @@
-#include "wx/PortLabels.h"
+#include "wx/shell/PortLabels.h"
 
 #include <gtest/gtest.h>
 

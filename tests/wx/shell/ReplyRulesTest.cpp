@@ -11,9 +11,9 @@
 #include "data/command/LoggingCommands.h"
 #include "data/command/ServiceCommands.h"
 #include "support/Bytes.h"
-#include "wx/NodeClockRule.h"
-#include "wx/ReplyRouting.h"
-#include "wx/TriggerInputThrottle.h"
+#include "wx/shell/NodeClockRule.h"
+#include "wx/shell/ReplyRouting.h"
+#include "wx/shell/TriggerInputThrottle.h"
 
 namespace velmora::reply_rules_test {
 

@@ -1,4 +1,4 @@
-#include "wx/SampleIntervalRule.h"
+#include "wx/shell/SampleIntervalRule.h"
 
 #include <gtest/gtest.h>
 

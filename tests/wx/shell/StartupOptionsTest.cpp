@@ -1,4 +1,4 @@
-#include "wx/StartupOptions.h"
+#include "wx/shell/StartupOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "wx/SocketDialog.h"
-#include "wx/SocketForwardingRules.h"
-#include "wx/StartupOptions.h"
+#include "wx/shell/StartupOptions.h"
+#include "wx/socket/SocketForwardingRules.h"
 
 namespace velmora::socket_forwarding_rules_test {
 

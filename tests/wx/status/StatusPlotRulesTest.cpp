@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "data/SensorInfo.h"
-#include "wx/StatusPlotFeed.h"
-#include "wx/StatusPlotRules.h"
 #include "wx/controls/PlotSeries.h"
+#include "wx/status/StatusPlotFeed.h"
+#include "wx/status/StatusPlotRules.h"
 
 namespace velmora::status_plot_rules_test {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "wx/UploadRules.h"
+#include "wx/upload/UploadRules.h"
 
 namespace velmora::upload_rules_test {
 
