@@ -6,7 +6,7 @@
 #include <wx/stdpaths.h>
 #include <wx/window.h>
 
-#include "wx/GuiText.h"
+#include "wx/common/LogFileTexts.h"
 
 void SetFilterIndexFromPath(wxFileDialog* dialog, const wxString& path) {
   if (!dialog) return;

@@ -20,7 +20,6 @@
 #include <utility>
 
 #include "wx/GuiHelpers.h"
-#include "wx/GuiText.h"
 #include "wx/LayoutLookup.h"
 #include "wx/MapLayout.h"
 #include "wx/MapPageTexts.h"
@@ -28,6 +27,7 @@
 #include "wx/PdrSwitch.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/common/NumberTexts.h"
 
 namespace map_controls = map_layout;
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "data/ClassicNumbers.h"
-#include "wx/GuiText.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/common/LogFileTexts.h"
 
 const velmora::CalibrationSettings& CalibrationDefaults() {
   static const velmora::CalibrationSettings defaults(L"", calibration_rules::kMaxBurst, true, false,

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "dll/Velmora.h"
-#include "wx/GuiText.h"
+#include "wx/common/NumberTexts.h"
 #include "wx/connection/ConnectionTexts.h"
 
 namespace {

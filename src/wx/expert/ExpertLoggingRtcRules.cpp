@@ -5,7 +5,7 @@
 
 #include "data/ConfigType.h"
 #include "data/config/ConfigChannel.h"
-#include "wx/GuiText.h"
+#include "wx/common/NumberTexts.h"
 #include "wx/expert/SamplingChannelCheck.h"
 #include "wx/sensor/SensorPageRules.h"
 #include "wx/sensor/SensorRateRules.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "data/config/ConfigChannel.h"
-#include "wx/GuiText.h"
+#include "wx/common/NumberTexts.h"
 #include "wx/expert/SamplingChannelCheck.h"
 #include "wx/sensor/SensorPageRules.h"
 #include "wx/sensor/SensorRateRules.h"

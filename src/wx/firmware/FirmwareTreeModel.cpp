@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "data/DeviceInfo.h"
-#include "wx/GuiText.h"
+#include "wx/common/NumberTexts.h"
 
 int CompareFirmwareTreeKeys(const FirmwareTreeKey& first, const FirmwareTreeKey& second) {
   if (first.isGateway != second.isGateway) return first.isGateway ? -1 : 1;

@@ -4,8 +4,8 @@
 #include <array>
 #include <limits>
 
-#include "wx/GuiText.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/common/LogFileTexts.h"
 
 namespace {
 

@@ -1,15 +1,13 @@
-#include "wx/GuiText.h"
+#include "wx/common/LogFileTexts.h"
 
 #include <gtest/gtest.h>
 #include <wx/arrstr.h>
 
-#include <clocale>
-#include <cmath>
 #include <optional>
 
-namespace velmora::gui_text_test {
+namespace velmora::log_file_texts_test {
 
-TEST(GuiText, LogFileTypeLooksThroughCompression) {
+TEST(LogFileTexts, LogFileTypeLooksThroughCompression) {
   const struct {
     const char* name;
     int type;
@@ -21,56 +19,7 @@ TEST(GuiText, LogFileTypeLooksThroughCompression) {
   for (const auto& c : cases) EXPECT_EQ(GetLogFileType(c.name), c.type) << c.name;
 }
 
-TEST(GuiText, TrailingNumber) {
-  const struct {
-    const char* text;
-    int32_t number;
-  } cases[] = {
-      {"/dev/ttyUSB12", 12},
-      {"node7.vmlog", 7},
-      {"port", -1},
-      {"x-5", -5},
-      {"a12-3", 12},
-      {"a--", -1},
-      {"+4", 4},
-      {"99999999999", -1},
-      {"-2147483648", INT32_MIN},
-      {"", -1},
-  };
-  for (const auto& c : cases) EXPECT_EQ(GetTrailingNumber(c.text), c.number) << c.text;
-}
-
-TEST(GuiText, DoubleToStringDropsTrailingZeros) {
-  const struct {
-    double value;
-    const char* text;
-  } cases[] = {
-      {1.5, "1.5"},
-      {2.0, "2"},
-      {12.30, "12.3"},
-      {100.0, "100"},
-      {0.000000004, "0"},
-      {-0.000000004, "-0"},
-      {123456.789, "123456.789"},
-      {-2.5, "-2.5"},
-      {INFINITY, "inf"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(DoubleToString(c.value), c.text) << c.value;
-}
-
-// The texts go back into fields that read "." only, so a decimal-comma locale
-// (as the toolkit may set) must not reach them.
-TEST(GuiText, DoubleToStringKeepsThePointInACommaLocale) {
-  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
-      << "the de_DE.UTF-8 locale is missing (scripts/install-deps.sh generates it)";
-  const wxString half = DoubleToString(0.5);
-  const wxString rate = DoubleToString(33.333333333);
-  std::setlocale(LC_ALL, "C");
-  EXPECT_EQ(half, "0.5");
-  EXPECT_EQ(rate, "33.33333333");
-}
-
-TEST(GuiText, FilterIndexForPath) {
+TEST(LogFileTexts, FilterIndexForPath) {
   const wxString logs = "Log files|*.vmlog;*.VMLOG|CSV files|*.csv|Compressed CSV|*.csv.gz|All|*.*";
   const wxString allFirst = "All|*.*|CSV files|*.csv";
   const struct {
@@ -91,7 +40,7 @@ TEST(GuiText, FilterIndexForPath) {
   EXPECT_EQ(FilterIndexForPath("CSV files|*.csv", "/tmp/a.mat"), std::nullopt);
 }
 
-TEST(GuiText, ExistBehaviourTextsAndEntries) {
+TEST(LogFileTexts, ExistBehaviourTextsAndEntries) {
   for (int value = 0; value < 5; ++value) {
     EXPECT_EQ(ExistBehaviourFromText(ExistBehaviourTexts()[static_cast<size_t>(value)]), value);
   }
@@ -107,4 +56,4 @@ TEST(GuiText, ExistBehaviourTextsAndEntries) {
   EXPECT_EQ(ExistBehaviourEntry(-1, entries), 0);
 }
 
-}  // namespace velmora::gui_text_test
+}  // namespace velmora::log_file_texts_test
