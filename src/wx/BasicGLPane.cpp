@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "wx/GlSceneCanvas.h"
-#include "wx/GuiHelpers.h"
+#include "wx/ResourceImages.h"
 
 BasicGLPane::BasicGLPane(wxWindow* parent, const wxGLAttributes& attributes)
     : wxGLCanvas(parent, attributes, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "GLCanvas") {

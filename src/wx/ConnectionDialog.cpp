@@ -20,7 +20,7 @@
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
 #include "dll/Velmora.h"
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"

@@ -15,8 +15,8 @@
 #include <algorithm>
 
 #include "dll/DebugLog.h"
+#include "wx/DipScaling.h"
 #include "wx/FirmwareMainFrame.h"
-#include "wx/GuiHelpers.h"
 #include "wx/MyTreeCtrl.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"

@@ -4,8 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/wupdlock.h>
 
+#include "wx/DipScaling.h"
 #include "wx/FirmwareWindow.h"
-#include "wx/GuiHelpers.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/firmware/FirmwareComponents.h"

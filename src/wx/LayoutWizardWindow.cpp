@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/GuiTables.h"
 #include "wx/LayoutConfigDialog.h"
 #include "wx/LayoutLookup.h"

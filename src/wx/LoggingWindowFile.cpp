@@ -19,7 +19,7 @@
 #include "wx/ConnectionDialog.h"
 #include "wx/ConvertDialog.h"
 #include "wx/FillLossDialog.h"
-#include "wx/GuiHelpers.h"
+#include "wx/LogFileControls.h"
 #include "wx/LoggingWindow.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"

@@ -19,7 +19,7 @@
 #include <ctime>
 #include <utility>
 
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/LayoutLookup.h"
 #include "wx/MapLayout.h"
 #include "wx/MapPageTexts.h"

@@ -15,7 +15,7 @@
 
 #include "calc/pdr/Step.h"
 #include "data/SensorInfo.h"
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/LayoutLookup.h"
 #include "wx/MapLayout.h"
 #include "wx/MapWindow.h"

@@ -31,7 +31,7 @@
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/CServer.h"
-#include "wx/GuiHelpers.h"
+#include "wx/ResourceImages.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/common/WindowGeometry.h"
 #include "wx/shell/CrashStaging.h"

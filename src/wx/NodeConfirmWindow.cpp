@@ -9,7 +9,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "data/DeviceInfo.h"
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/NodeDialogHelpers.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/wxCheckedListCtrl.h"

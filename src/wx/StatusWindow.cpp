@@ -9,7 +9,7 @@
 #include <limits>
 #include <optional>
 
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/MapPlotRules.h"
 #include "wx/PlotAxisLocks.h"
 #include "wx/VelmoraStudio.h"

@@ -15,7 +15,7 @@
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
 #include "wx/BasicGLPane.h"
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/Prompter.h"
 #include "wx/TrackerLayout.h"
 #include "wx/TrackerRules.h"

@@ -21,7 +21,7 @@
 #include "dll/VelmoraLongOps.h"
 #include "io/FFTHandler.h"
 #include "wx/ConnectionDialog.h"
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LoggingDialog.h"

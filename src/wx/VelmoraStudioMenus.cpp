@@ -16,7 +16,6 @@
 #include "wx/DownloadDialog.h"
 #include "wx/FillLossDialog.h"
 #include "wx/FirmwareDialog.h"
-#include "wx/GuiRegistries.h"
 #include "wx/IOConfigDialog.h"
 #include "wx/LayoutWizardDialog.h"
 #include "wx/LoggingDialog.h"
@@ -38,6 +37,7 @@
 #include "wx/V3DSettings.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VmlogSettings.h"
+#include "wx/controls/PlotWindowRegistry.h"
 #include "wx/controls/mpWindow.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "dll/ChannelSelection.h"
 #include "dll/Velmora.h"
 #include "io/FFTHandler.h"
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/LayoutLookup.h"
 #include "wx/MapDialog.h"
 #include "wx/ReplayDialog.h"

@@ -6,7 +6,6 @@
 #include "wx/DownloadDialog.h"
 #include "wx/FillLossDialog.h"
 #include "wx/FirmwareDialog.h"
-#include "wx/GuiRegistries.h"
 #include "wx/IOConfigDialog.h"
 #include "wx/LoggingDialog.h"
 #include "wx/NodeConfirm.h"
@@ -18,6 +17,7 @@
 #include "wx/UploadDialog.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/ConnectionWatcher.h"
+#include "wx/controls/PlotWindowRegistry.h"
 #include "wx/shell/PortLabels.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/lists/StatusListRules.h"

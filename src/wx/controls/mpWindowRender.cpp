@@ -2,7 +2,7 @@
 // renderers, the render thread and the export to SVG or an image.
 #include "data/Utils.h"
 #include "dll/DebugLog.h"
-#include "wx/GuiHelpers.h"
+#include "wx/DipScaling.h"
 #include "wx/Prompter.h"
 #include "wx/controls/BitmapThread.h"
 #include "wx/controls/PlotAutoYRange.h"

@@ -3,21 +3,18 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 
-#include <memory>
-
-#include "wx/GuiHelpers.h"
-#include "wx/MyDockArtProvider.h"
+#include "wx/LogFileControls.h"
 #include "wx/gui/GuiShellFixture.h"
 
-namespace velmora::gui_helpers_test {
+namespace velmora::log_file_controls_test {
 
 using gui_shell_fixture::GuiShell;
 
-class GuiHelperControls : public GuiShell {
+class LogFileControls : public GuiShell {
 protected:
   void SetUp() override {
     GuiShell::SetUp();
-    frame_ = new wxFrame(nullptr, wxID_ANY, "helpers");
+    frame_ = new wxFrame(nullptr, wxID_ANY, "log file controls");
   }
   void TearDown() override {
     frame_->Destroy();
@@ -27,7 +24,7 @@ protected:
   wxFrame* frame_ = nullptr;
 };
 
-TEST_F(GuiHelperControls, ExistBehaviourChoices) {
+TEST_F(LogFileControls, ExistBehaviourChoices) {
   EXPECT_EQ(GetExistBehaviour(nullptr), 2);
   SetExistBehaviour(nullptr, 1);  // nothing to do, nothing to fail
 
@@ -52,7 +49,7 @@ TEST_F(GuiHelperControls, ExistBehaviourChoices) {
   }
 }
 
-TEST_F(GuiHelperControls, FileDialogFilterFollowsThePath) {
+TEST_F(LogFileControls, FileDialogFilterFollowsThePath) {
   wxFileDialog dialog(frame_, "Open", "", "",
                       "Logs (*.vmlog)|*.vmlog|CSV (*.csv)|*.csv;*.txt|CSV gz (*.csv.gz)|*.csv.gz|"
                       "All (*.*)|*.*");
@@ -80,36 +77,4 @@ TEST_F(GuiHelperControls, FileDialogFilterFollowsThePath) {
   SetFilterIndexFromPath(nullptr, "/data/run.csv");
 }
 
-TEST_F(GuiHelperControls, DipScalingKeepsDefaultsAndNullWindows) {
-  const double scale = frame_->GetDPIScaleFactor();
-  const struct {
-    wxSize dip;
-  } cases[] = {{{16, 16}}, {{-1, 24}}, {{-1, -1}}, {{100, 7}}};
-  for (const auto& c : cases) {
-    const wxSize pixels = ScaleSizeFromDIP(frame_, c.dip);
-    EXPECT_EQ(pixels.x, c.dip.x == -1 ? -1 : wxRound(c.dip.x * scale));
-    EXPECT_EQ(pixels.y, c.dip.y == -1 ? -1 : wxRound(c.dip.y * scale));
-    EXPECT_EQ(ScaleSizeToDIP(frame_, pixels), c.dip);
-    EXPECT_EQ(ScaleSizeFromDIP(nullptr, c.dip), c.dip);
-    EXPECT_EQ(ScaleSizeToDIP(nullptr, c.dip), c.dip);
-  }
-  EXPECT_EQ(ScaleFromDIP(nullptr, 33), 33);
-  EXPECT_EQ(ScaleFromDIP(frame_, -1), -1);
-  EXPECT_EQ(ScaleToDIP(frame_, ScaleFromDIP(frame_, 40)), 40);
-}
-
-TEST_F(GuiHelperControls, ResourceFolderUnderTheWorkingDirectoryIsTakenAsItIs) {
-  MakeResources(nullptr, nullptr);  // an empty "resource" folder, no archive
-  EXPECT_EQ(GetResourceDirectory(), "resource/");
-}
-
-TEST_F(GuiHelperControls, DockArtStaysWhiteAndBorderless) {
-  MyDockArtProvider art;
-  art.SetColour(wxAUI_DOCKART_BACKGROUND_COLOUR, *wxBLACK);
-  art.SetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE, 3);
-  art.UpdateColoursFromSystem();
-  EXPECT_EQ(art.GetColour(wxAUI_DOCKART_BACKGROUND_COLOUR), wxColour(255, 255, 255, 255));
-  EXPECT_EQ(art.GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE), 0);
-}
-
-}  // namespace velmora::gui_helpers_test
+}  // namespace velmora::log_file_controls_test

@@ -145,4 +145,12 @@ TEST_F(ResourceImagesFromArchive, EveryLegendStatusAndToolbarIconIsDrawn) {
   EXPECT_EQ(LinesWith("Unable to open image: "), 0u);
 }
 
+// The resource folder without an archive.
+class ResourceFolder : public GuiShell {};
+
+TEST_F(ResourceFolder, UnderTheWorkingDirectoryIsTakenAsItIs) {
+  MakeResources(nullptr, nullptr);  // an empty "resource" folder, no archive
+  EXPECT_EQ(GetResourceDirectory(), "resource/");
+}
+
 }  // namespace velmora::resource_images_test
