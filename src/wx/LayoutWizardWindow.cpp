@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include "wx/DipScaling.h"
-#include "wx/GuiTables.h"
 #include "wx/LayoutConfigDialog.h"
 #include "wx/LayoutLookup.h"
 #include "wx/Prompter.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "wx/GuiTables.h"
+#include "wx/tracker/TrackerViewNames.h"
 
 namespace tracker_rules {
 

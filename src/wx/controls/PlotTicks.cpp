@@ -1,7 +1,7 @@
 #include "wx/controls/PlotTicks.h"
 
 #include "data/Utils.h"
-#include "wx/GuiTables.h"
+#include "wx/plot/AxisLockSymbol.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "wx/GuiTables.h"
 #include "wx/VelmoraStudioConfig.h"
 
 namespace {

@@ -18,6 +18,10 @@
 
 class VelmoraStudioConfig;
 
+// The layout dialog's entry for a fresh layout of the user's own, listed after
+// the predefined layouts; a stored layout of this name is never listed.
+inline constexpr const wchar_t* CustomLayoutName = L"Custom Layout";
+
 // The built-in layouts in list order: "9D: ...", "9D+: ...", "3D
 // Accelerometer + FFTs", the two analog-input layouts, "Empty Screen".
 const std::vector<PlotLayout>& PredefinedPlotLayouts();

@@ -1,4 +1,4 @@
-#include "wx/GuiTables.h"
+#include "wx/tracker/TrackerViewNames.h"
 
 #include <cstddef>
 

@@ -112,6 +112,15 @@ TEST(IOConfigRules, ToolsOfANodesConfiguration) {
     EXPECT_EQ(IOPortToolImageSize(setting), side) << setting;
 }
 
+// The mode choice's names in page order, and the text of a mode a port lacks.
+TEST(IOConfigRules, ModeNamesInPageOrder) {
+  const Labels names{"Disabled", "Analog", "Trigger", "Sync", "Capabilities"};
+  EXPECT_EQ(Labels(kIOModeNames.begin(), kIOModeNames.end()), names);
+  for (size_t page = 0; page < names.size(); ++page)
+    EXPECT_EQ(IOModeName(static_cast<IOModePage>(page)), names[page]) << page;
+  EXPECT_EQ(wxString(kIOModeNotSupported), "This mode is not supported.");
+}
+
 TEST(IOConfigRules, TheModeAPortIsIn) {
   using M = IOModeID;
   struct Case {

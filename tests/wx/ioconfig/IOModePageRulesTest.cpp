@@ -141,6 +141,16 @@ TEST(IOModePageRules, FieldTextsTheRecordsTake) {
 }
 
 TEST(IOModePageRules, TypeAndVoltageChoices) {
+  // Every type offered, in the choices' order.
+  EXPECT_EQ(IOTriggerInputTypeItems(With({&C::capTriggerInputEdge, &C::capTriggerInputLevel}),
+                                    std::nullopt)
+                .items,
+            (Texts{"Edge", "Level"}));
+  EXPECT_EQ(IOTriggerOutputTypeItems(With({&C::capTriggerOutputPulse, &C::capTriggerOutputLevel,
+                                           &C::capTriggerOutputToggle}),
+                                     std::nullopt)
+                .items,
+            (Texts{"Pulse", "Level", "Toggle"}));
   // A level-only input trigger, none received: "Level" alone, selected.
   auto choice = IOTriggerInputTypeItems(With({&C::capTriggerInputLevel}), std::nullopt);
   EXPECT_EQ(choice.items, Texts{"Level"});

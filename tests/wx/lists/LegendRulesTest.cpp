@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
@@ -176,6 +177,19 @@ TEST(LegendRules, RecordsAreReusedAfterResetAndKeepTheirIndices) {
   EXPECT_EQ(records.Obtain(77), 0u);  // the first free record
   EXPECT_EQ(records.Obtain(78), 1u);
   EXPECT_EQ(records[1].nodeID, 0);
+}
+
+TEST(LegendRules, ColumnsInOrderWithTheirFirstWidths) {
+  const struct {
+    const char* heading;
+    int width;
+  } columns[] = {{"NodeID", 15}, {"Connection", 12}, {"Battery", 12},
+                 {"Loss", 10},   {"Flash", 8},       {"GNSS", 8}};
+  ASSERT_EQ(std::size(columns), static_cast<size_t>(kColumnCount));
+  for (int column = 0; column < kColumnCount; ++column) {
+    EXPECT_STREQ(Column(column).heading, columns[column].heading) << column;
+    EXPECT_EQ(Column(column).widthInCharacters, columns[column].width) << column;
+  }
 }
 
 TEST(LegendRules, ColumnPositionsCountOnlyShownColumns) {

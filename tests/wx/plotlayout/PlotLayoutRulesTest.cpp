@@ -98,6 +98,7 @@ TEST(PredefinedLayouts, Cells) {
 
 TEST(LayoutLookup, BuiltInSavedCustomAndUnknown) {
   VelmoraStudioConfig settings;
+  EXPECT_EQ(std::wstring(CustomLayoutName), L"Custom Layout");
   // Unsaved, "Custom Layout" is layout 1 under its own name.
   const PlotLayout custom = GetPlotLayout(settings, "Custom Layout");
   const PlotLayout& first = PredefinedPlotLayouts().front();
