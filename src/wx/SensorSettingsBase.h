@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "data/ConfigType.h"
+#include "data/command/ServiceCommands.h"
+#include "wx/DialogEvents.h"
 #include "wx/sensor/SensorConfigStore.h"
 #include "wx/sensor/SensorLabels.h"
 
@@ -43,7 +45,7 @@ struct ServiceResponse;
 struct ZuvoDAQChannelConfig;
 }  // namespace velmora
 
-class SensorConfigDialog : public wxDialog {
+class SensorConfigDialog : public wxDialog, public DialogEvents {
 public:
   // Refresh codes of the synthetic node-list and tree events: 0 a user's
   // action, 999 rebuild from the stored configurations now; 997 and 998 are
@@ -94,6 +96,32 @@ public:
   // A node appeared (removed false) or vanished on a port; node -1 with
   // removed set: the port's node set was rebuilt.
   virtual void NodeUpdate(const wxString& port, int node, bool removed);
+
+  // --- The events of the main window it follows (the slots above).
+  void PortUpdated(const wxString& port, bool open, bool statusChange) override {
+    SerialUpdate(port, open, true, statusChange);
+  }
+  void NodeListUpdated(const wxString& port, int node, bool removed) override {
+    NodeUpdate(port, node, removed);
+  }
+  void ConfigurationArrived(const wxString& port, uint32_t node,
+                            const std::shared_ptr<velmora::VelmoraConfig>& config) override {
+    ConfigUpdate(port, node, config);
+  }
+  void ServiceResponseArrived(const wxString& port, uint32_t node,
+                              const std::shared_ptr<velmora::ServiceResponse>& response) override {
+    OnCommandUpdate(port, node, response);
+  }
+  void ConfigurationStored(const wxString& port, uint32_t node,
+                           const velmora::ServiceStoreConfigResponse& reply) override {
+    StoreConfigUpdate(port, node, reply.result);
+  }
+  // A restored node's configuration is fetched afresh, as Get All does.
+  void ConfigurationRestored(const wxString&, uint32_t node) override {
+    wxCommandEvent event(wxEVT_BUTTON, 0);
+    event.SetInt(static_cast<int>(node));
+    OnButtonGetAll(event);
+  }
 
   // --- Node list.
   // The node of the first selected row; false with 0xffff when none.

@@ -13,6 +13,7 @@
 #include "wx/CalibrationDialog.h"
 #include "wx/ConnectionDialog.h"
 #include "wx/ConvertDialog.h"
+#include "wx/DialogEvents.h"
 #include "wx/DownloadDialog.h"
 #include "wx/FillLossDialog.h"
 #include "wx/FirmwareDialog.h"
@@ -428,9 +429,7 @@ void VelmoraStudio::OnToolbarIconSize(wxCommandEvent& event) {
   settings_.toolbarBitmapSize = size;
   settings_.toolbarIconText = text;
   InitToolbar();
-  if (auto& manager = GetProjectManagerDialog()) manager->InitToolbar();
-  if (auto& io = GetIOConfigDialog()) io->InitToolbar();
-  if (auto& logging = GetLoggingDialog()) logging->InitToolbarAndBitmaps();
+  RaiseOnDialogs(DialogRoute::ToolbarLook, [](DialogEvents& dialog) { dialog.ToolbarRebuilt(); });
 }
 
 void VelmoraStudio::ToggleToolbarIOButtons(wxCommandEvent&) {
