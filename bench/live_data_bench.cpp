@@ -18,7 +18,7 @@
 
 #include "data/SensorInfo.h"
 #include "dll/ChannelSelection.h"
-#include "wx/controls/PlotSeries.h"
+#include "wx/plot/PlotSeries.h"
 #include "wx/shell/PlotFetchRules.h"
 #include "wx/shell/PlotPointRules.h"
 #include "wx/shell/SpectrumPoints.h"

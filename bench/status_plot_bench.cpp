@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "data/SensorInfo.h"
-#include "wx/controls/PlotSeries.h"
+#include "wx/plot/PlotSeries.h"
 #include "wx/shell/PlotPointRules.h"
 #include "wx/status/StatusPlotFeed.h"
 #include "wx/status/StatusPlotRules.h"

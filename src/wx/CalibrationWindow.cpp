@@ -20,8 +20,10 @@
 #include <utility>
 
 #include "dll/VelmoraLongOps.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/GraphDialog.h"
-#include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/SensorSettingsBase.h"
@@ -56,7 +58,7 @@ struct CalibrationInputs {
   std::array<wxComboBox*, calibration_rules::kFieldCount> fields{};
 };
 
-CalibrationInputs FindCalibrationInputs(NodeDialogLookup& look) {
+CalibrationInputs FindCalibrationInputs(ControlLookup& look) {
   CalibrationInputs inputs;
   inputs.file = look.Find<wxTextCtrl>(layout::kLogFile);
   for (size_t i = 0; i < inputs.filters.size(); ++i)
@@ -122,8 +124,8 @@ CalibrationWindow::~CalibrationWindow() {
   graphDialog_.reset();
 }
 
-NodeDialogLookup CalibrationWindow::Lookup() {
-  return NodeDialogLookup(this, "CalibrationDialog", [this](int level, const wxString& text) {
+ControlLookup CalibrationWindow::Lookup() {
+  return ControlLookup(this, "CalibrationDialog", [this](int level, const wxString& text) {
     mainWindow_->AddStatusMessage(level, text);
   });
 }
@@ -149,7 +151,7 @@ void CalibrationWindow::OnInfoBarHide() {
 }
 
 void CalibrationWindow::OnButtonCalibrate(wxCommandEvent&) {
-  NodeDialogLookup look = Lookup();
+  ControlLookup look = Lookup();
   const CalibrationInputs inputs = FindCalibrationInputs(look);
   if (!look.Complete("OnButtonCalibrate")) return;
   results_.clear();
@@ -207,7 +209,7 @@ void CalibrationWindow::ShowResults(Results results) {
 }
 
 void CalibrationWindow::UpdateGUI() {
-  NodeDialogLookup look = Lookup();
+  ControlLookup look = Lookup();
   auto* choice = look.Find<wxChoice>(layout::kNode);
   auto* book = look.Find<wxNotebook>(layout::kResults);
   auto* plot = look.Find<wxButton>(layout::kShowPlot);
@@ -362,7 +364,7 @@ void CalibrationWindow::OnButtonUseResult(wxCommandEvent&) {
 }
 
 void CalibrationWindow::LoadSettings(bool withFile) {
-  NodeDialogLookup look = Lookup();
+  ControlLookup look = Lookup();
   const CalibrationInputs inputs = FindCalibrationInputs(look);
   if (!look.Complete("LoadSettings")) return;
   const VelmoraStudioConfig& settings = mainWindow_->GetSettings();
@@ -389,7 +391,7 @@ void CalibrationWindow::OnButtonLoadDefaults(wxCommandEvent&) {
 }
 
 void CalibrationWindow::OnUseFilter(wxCommandEvent&) {
-  NodeDialogLookup look = Lookup();
+  ControlLookup look = Lookup();
   const CalibrationInputs inputs = FindCalibrationInputs(look);
   if (!look.Complete("OnUseFilter")) return;
   for (size_t i = 0; i < inputs.filters.size(); ++i)
@@ -423,7 +425,7 @@ void CalibrationWindow::OnButtonClose(wxCommandEvent&) {
 }
 
 void CalibrationWindow::HideGyroscope() {
-  NodeDialogLookup look = Lookup();
+  ControlLookup look = Lookup();
   std::vector<wxWindow*> controls;
   for (const XrcControl* control : layout::kGyroscopeControls)
     controls.push_back(look.Find<wxWindow>(*control));
@@ -463,7 +465,7 @@ void CalibrationWindow::InitializeTooltips() {
       {&layout::kStart, "Calculate the calibration values."},
       {&layout::kLoadDefaults, "Load the default calibration settings."},
   };
-  NodeDialogLookup look = Lookup();
+  ControlLookup look = Lookup();
   std::vector<wxWindow*> windows;
   for (const auto& tip : kTips) windows.push_back(look.Find<wxWindow>(*tip.control));
   if (!look.Complete("InitializeTooltips")) return;

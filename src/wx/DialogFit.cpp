@@ -1,7 +1,6 @@
-#include "wx/NodeDialogHelpers.h"
+#include "wx/DialogFit.h"
 
 #include <wx/display.h>
-#include <wx/infobar.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -12,52 +11,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-NodeDialogLookup::NodeDialogLookup(const wxWindow* dialog, wxString prefix, StatusPost post)
-    : dialog_(dialog), prefix_(std::move(prefix)), post_(std::move(post)) {}
-
-bool NodeDialogLookup::Complete(const wxString& operation) {
-  const bool complete = !missing_;
-  missing_ = false;
-  if (!complete && post_) post_(4, prefix_ + ": " + operation + " resource unavailable");
-  return complete;
-}
-
-wxInfoBarGeneric* CreateInfoBar(wxWindow* dialog, wxWindow* topPlaceholder,
-                                wxWindow* bottomPlaceholder, bool onTop,
-                                std::function<void()> onHide) {
-  wxWindow* placeholder = onTop ? topPlaceholder : bottomPlaceholder;
-  wxSizer* sizer = dialog ? dialog->GetSizer() : nullptr;
-  if (!placeholder || !sizer || !sizer->GetItem(placeholder, false)) return nullptr;
-  auto* bar = new wxInfoBarGeneric(dialog);
-  bar->SetShowHideEffects(wxSHOW_EFFECT_NONE, wxSHOW_EFFECT_NONE);
-  bar->AddButton(wxID_CLOSE, "Hide");
-  bar->Bind(
-      wxEVT_BUTTON,
-      [bar, dialog, onHide = std::move(onHide)](wxCommandEvent&) {
-        if (onHide) {
-          onHide();
-        } else if (bar->IsShown()) {
-          bar->Dismiss();
-          FitWithinScreen(dialog);
-        }
-      },
-      wxID_CLOSE);
-  sizer->Replace(placeholder, bar, false);
-  placeholder->Destroy();
-  dialog->Layout();
-  return bar;
-}
-
-void ShowInfoMessage(wxInfoBarGeneric* bar, wxWindow* dialog, const wxString& message, int flags) {
-  if (!bar) return;
-  wxString text = message;
-  if (text.EndsWith("\n")) text.RemoveLast();
-  if (text.empty()) return;
-  bar->ShowMessage(text, flags);
-  bar->Layout();
-  if (dialog) FitWithinScreen(dialog);
-}
 
 wxSize LargestOpeningSize(const wxWindow* dialog) {
   // The smallest screen less a title bar and a desktop panel.
@@ -71,12 +24,12 @@ wxSize LargestOpeningSize(const wxWindow* dialog) {
 
 namespace {
 
-void NodeDialogScrolledParts(wxWindow* window, std::vector<wxScrolledWindow*>& found) {
+void DialogFitScrolledParts(wxWindow* window, std::vector<wxScrolledWindow*>& found) {
   for (wxWindow* child : window->GetChildren()) {
     if (child->IsTopLevel()) continue;
     if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(child); scrolled && scrolled->GetSizer())
       found.push_back(scrolled);
-    NodeDialogScrolledParts(child, found);
+    DialogFitScrolledParts(child, found);
   }
 }
 
@@ -99,7 +52,7 @@ void FitWithinScreen(wxWindow* dialog) {
   // showing all of it where the screen has room; a scrolled window's own
   // best size is a guess well below that.
   std::vector<wxScrolledWindow*> scrolled;
-  NodeDialogScrolledParts(dialog, scrolled);
+  DialogFitScrolledParts(dialog, scrolled);
   for (wxScrolledWindow* part : scrolled) part->SetMinSize(part->GetSizer()->GetMinSize());
   // The minimum a layout set when it was loaded (its whole height) would
   // keep the dialog from shrinking to the screen.

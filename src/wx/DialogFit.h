@@ -1,58 +1,15 @@
-// What the node dialogs share around their layouts: looking controls up with
-// one report of what is missing, the info bar in a placeholder's place, and
-// the fit to the best size posted at the first show, kept within the screen.
+// Fitting the dialogs to a screen: the largest size a dialog opens at, kept
+// on its screen, fitted at the first show, and book pages that scroll what
+// the screen cannot show.
 #pragma once
 
 #include <wx/string.h>
 
 #include <functional>
 
-#include "wx/LayoutLookup.h"
-#include "wx/common/XrcControl.h"
-
-class wxInfoBarGeneric;
 class wxScrolledWindow;
 class wxSize;
 class wxWindow;
-
-// Posts a status line (level, text); the dialogs pass the main window's.
-using StatusPost = std::function<void(int level, const wxString& text)>;
-
-// Looks controls of one dialog up by their layout table rows. Complete()
-// tells whether every one asked for since the last Complete() was found;
-// when one was not, it posts "<prefix>: <operation> resource unavailable" at
-// level 4 (missing layout control).
-class NodeDialogLookup {
-public:
-  NodeDialogLookup(const wxWindow* dialog, wxString prefix, StatusPost post);
-
-  template <class T>
-  T* Find(const XrcControl& control) {
-    T* found = FindLayoutControl<T>(dialog_, control);
-    missing_ = missing_ || !found;
-    return found;
-  }
-  bool Complete(const wxString& operation);
-
-private:
-  const wxWindow* dialog_;
-  wxString prefix_;
-  StatusPost post_;
-  bool missing_ = false;
-};
-
-// Puts a generic info bar in the place of one of the two placeholders (the
-// top one when onTop) in the dialog's top-level sizer: no show or hide
-// effect, one button "Hide" (wxID_CLOSE) that runs onHide, or dismisses the
-// bar without one. Null when the placeholder is missing or not a direct item
-// of that sizer.
-wxInfoBarGeneric* CreateInfoBar(wxWindow* dialog, wxWindow* topPlaceholder,
-                                wxWindow* bottomPlaceholder, bool onTop,
-                                std::function<void()> onHide = {});
-// Shows a message (flags: wxICON_ERROR, wxICON_WARNING, wxICON_INFORMATION)
-// after one trailing line break is cut; an empty message shows nothing. The
-// dialog is fitted to its best size after it.
-void ShowInfoMessage(wxInfoBarGeneric* bar, wxWindow* dialog, const wxString& message, int flags);
 
 // The largest size a dialog opens at: the work area of the screen it is on,
 // and never more than the smallest screen the program is made for (1280 x 800)

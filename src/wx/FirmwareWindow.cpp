@@ -15,10 +15,10 @@
 #include <algorithm>
 
 #include "dll/DebugLog.h"
+#include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
 #include "wx/FirmwareMainFrame.h"
 #include "wx/MyTreeCtrl.h"
-#include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
 #include "wx/RaiseWindow.h"
 #include "wx/VelmoraStudio.h"
@@ -41,7 +41,7 @@ struct FirmwareChecks {
   wxCheckBox* hwRev;
 };
 
-FirmwareChecks FindFirmwareChecks(NodeDialogLookup& look) {
+FirmwareChecks FindFirmwareChecks(ControlLookup& look) {
   return {look.Find<wxCheckBox>(fw_layout::kValidateFwID),
           look.Find<wxCheckBox>(fw_layout::kValidateHwID),
           look.Find<wxCheckBox>(fw_layout::kValidateHwRev)};
@@ -66,7 +66,7 @@ FirmwareWindow::FirmwareWindow(VelmoraStudio* frame, FirmwareCalls calls)
     : frame_(frame), rules_(std::make_unique<FirmwareMainFrame>(frame)), calls_(std::move(calls)) {
   if (!wxXmlResource::Get()->LoadDialog(this, frame, fw_layout::kObject))
     Create(frame, wxID_ANY, "Firmware Update");
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* fileText = look.Find<wxTextCtrl>(fw_layout::kFileText);
@@ -171,7 +171,7 @@ void FirmwareWindow::Report(const wxString& operation) {
 void FirmwareWindow::Post(std::function<void()> call) { CallAfter(std::move(call)); }
 
 void FirmwareWindow::InitializeTooltips() {
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   const struct {
@@ -336,7 +336,7 @@ void FirmwareWindow::ScheduleValidate() {
 }
 
 void FirmwareWindow::ValidateFile(FirmwareDevice& device) {
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   const FirmwareChecks checks = FindFirmwareChecks(look);
@@ -364,7 +364,7 @@ void FirmwareWindow::ValidateFile(FirmwareDevice& device) {
 }
 
 void FirmwareWindow::OnButtonReprogram(wxCommandEvent&) {
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* reset = look.Find<wxCheckBox>(fw_layout::kResetFactory);
@@ -391,7 +391,7 @@ void FirmwareWindow::OnResetFactoryDefaults(wxCommandEvent& event) {
 void FirmwareWindow::OnValidateCheck(wxCommandEvent&) { ScheduleValidate(); }
 
 void FirmwareWindow::OnValidateEnable(wxCommandEvent&) {
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* all = look.Find<wxCheckBox>(fw_layout::kValidateAll);
@@ -410,7 +410,7 @@ void FirmwareWindow::OnValidateEnable(wxCommandEvent&) {
 }
 
 void FirmwareWindow::UpdateControlsState() {
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* start = look.Find<wxButton>(fw_layout::kReprogram);
@@ -456,7 +456,7 @@ void FirmwareWindow::UpdatePageTitle(const FirmwareDevice& device) {
 }
 
 void FirmwareWindow::OnComponentDetails(wxCommandEvent& event) {
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   wxWindow* details[] = {look.Find<wxStaticText>(fw_layout::kDeviceRev),

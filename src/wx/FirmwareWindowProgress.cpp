@@ -6,8 +6,8 @@
 #include <array>
 
 #include "data/ServiceMessage.h"
+#include "wx/ControlLookup.h"
 #include "wx/FirmwareWindow.h"
-#include "wx/NodeDialogHelpers.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/firmware/FirmwareFrame.h"
@@ -36,7 +36,7 @@ void FirmwareWindow::ReceivedServiceResponse(const wxString& port, uint32_t node
 
 void FirmwareWindow::ShowDeviceInfo(FirmwareDevice& device, bool force) {
   namespace fw_layout = firmware_layout;
-  NodeDialogLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "FirmwareDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* reset = look.Find<wxCheckBox>(fw_layout::kResetFactory);

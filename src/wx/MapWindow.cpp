@@ -21,13 +21,13 @@
 
 #include "wx/DipScaling.h"
 #include "wx/LayoutLookup.h"
-#include "wx/MapLayout.h"
-#include "wx/MapPageTexts.h"
-#include "wx/PdrCalls.h"
-#include "wx/PdrSwitch.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/common/NumberTexts.h"
+#include "wx/map/MapLayout.h"
+#include "wx/map/MapPageTexts.h"
+#include "wx/map/PdrCalls.h"
+#include "wx/map/PdrSwitch.h"
 
 namespace map_controls = map_layout;
 

@@ -9,8 +9,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include "data/DeviceInfo.h"
+#include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
-#include "wx/NodeDialogHelpers.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/wxCheckedListCtrl.h"
 #include "wx/nodeconfirm/NodeConfirmLayout.h"
@@ -30,7 +30,7 @@ constexpr uint16_t kNodeConfirmBroadcast = 0xffff;
 NodeConfirmWindow::NodeConfirmWindow(VelmoraStudio* frame) : frame_(frame) {
   if (!wxXmlResource::Get()->LoadDialog(this, frame, confirm_layout::kObject))
     Create(frame, wxID_ANY, "Confirm");
-  NodeDialogLookup look(this, "NodeConfirm", [this](int level, const wxString& text) {
+  ControlLookup look(this, "NodeConfirm", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* placeholder = look.Find<wxStaticText>(confirm_layout::kListPlaceholder);

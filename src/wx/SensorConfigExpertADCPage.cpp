@@ -11,7 +11,7 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/ADCConfig.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
 #include "wx/expert/ExpertAnalogLayout.h"
@@ -39,7 +39,7 @@ struct ExpertAdcControls {
   wxCheckBox* adjustOffset = nullptr;
   std::array<wxComboBox*, 2> offsets{};
 
-  explicit ExpertAdcControls(NodeDialogLookup& lookup) {
+  explicit ExpertAdcControls(ControlLookup& lookup) {
     first = lookup.Find<wxChoice>(expert_layout::kAdcFirstChannel);
     second = lookup.Find<wxChoice>(expert_layout::kAdcSecondChannel);
     firstGpio = lookup.Find<wxCheckBox>(expert_layout::kAdcFirstGpio);
@@ -82,7 +82,7 @@ std::optional<std::array<T, 2>> ExpertAdcRead(const std::array<wxComboBox*, 2>& 
 }  // namespace
 
 bool SensorConfigExpertDialog::UseADCConfig(const VelmoraConfig& config) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertAdcControls c(lookup);
@@ -114,7 +114,7 @@ bool SensorConfigExpertDialog::UseADCConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetADCConfig(uint32_t node) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertAdcControls c(lookup);

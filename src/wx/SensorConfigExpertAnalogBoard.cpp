@@ -18,7 +18,8 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/KRynBoardConfig.h"
 #include "wx/AnalogChannelControls.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/NodeInfo.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
@@ -108,7 +109,7 @@ void SensorConfigExpertDialog::RegisterAnalogPages() {
 // ---- A record to the controls
 
 bool SensorConfigExpertDialog::UseKrynBoardConfig(const VelmoraConfig& config, int32_t input) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* adcIndex = lookup.Find<wxChoice>(expert_layout::kAnalogAdcIndex);
@@ -193,7 +194,7 @@ bool SensorConfigExpertDialog::UseKrynBoardConfig(const VelmoraConfig& config, i
 
 ExpertRecord SensorConfigExpertDialog::GetKrynBoardConfig(uint32_t node, int32_t input,
                                                           wxString& errors, wxString& notices) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* mode = lookup.Find<wxChoice>(expert_layout::kAnalogMode);
@@ -269,7 +270,7 @@ ExpertRecord SensorConfigExpertDialog::GetKrynBoardConfig(uint32_t node, int32_t
 // ---- Handlers
 
 void SensorConfigExpertDialog::OnChoiceAnalogMode(wxCommandEvent& event) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* mode = lookup.Find<wxChoice>(expert_layout::kAnalogMode);
@@ -334,7 +335,7 @@ void SensorConfigExpertDialog::OnChoiceAnalogMode(wxCommandEvent& event) {
 }
 
 void SensorConfigExpertDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* capacity = lookup.Find<wxTextCtrl>(expert_layout::kAnalogSensorCapacity);
@@ -365,7 +366,7 @@ void SensorConfigExpertDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
 }
 
 void SensorConfigExpertDialog::OnChangeSensorChargegain(wxCommandEvent&) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* chargeGain = lookup.Find<wxChoice>(expert_layout::kAnalogChargeGain);

@@ -14,7 +14,7 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/ADC2Config.h"
 #include "data/config/KRynBoardConfig.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
 #include "wx/expert/ExpertAnalogLayout.h"
@@ -51,7 +51,7 @@ struct ExpertInputsControls {
   wxCheckBox* logging = nullptr;
   wxComboBox* rate = nullptr;
 
-  explicit ExpertInputsControls(NodeDialogLookup& lookup) {
+  explicit ExpertInputsControls(ControlLookup& lookup) {
     section = lookup.Find<wxPanel>(expert_layout::kAnalogAdc);
     index = lookup.Find<wxChoice>(expert_layout::kAnalogAdcIndex);
     channel = lookup.Find<wxChoice>(expert_layout::kAnalogAdcSamplingChannel);
@@ -93,7 +93,7 @@ wxCommandEvent ExpertInputsBoxEvent(bool on) {
 }  // namespace
 
 bool SensorConfigExpertDialog::UseADC2Config(const VelmoraConfig& config, int32_t input) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertInputsControls c(lookup);
@@ -201,7 +201,7 @@ bool SensorConfigExpertDialog::UseADC2Config(const VelmoraConfig& config, int32_
 
 ExpertRecord SensorConfigExpertDialog::GetADC2Config(uint32_t node, int32_t input, wxString& errors,
                                                      wxString& warnings) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertInputsControls c(lookup);

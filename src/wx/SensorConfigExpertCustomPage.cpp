@@ -13,7 +13,7 @@
 #include <array>
 
 #include "data/config/ConfigChannel.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
 #include "wx/expert/ExpertCustomChannelRules.h"
@@ -44,7 +44,7 @@ struct ExpertCustomFields {
   wxComboBox* sensorID = nullptr;
   wxComboBox* modulo = nullptr;
 
-  explicit ExpertCustomFields(NodeDialogLookup& lookup) {
+  explicit ExpertCustomFields(ControlLookup& lookup) {
     channel = lookup.Find<wxComboBox>(expert_layout::kCustomChannel);
     wordSize = lookup.Find<wxComboBox>(expert_layout::kCustomWordSize);
     values = lookup.Find<wxComboBox>(expert_layout::kCustomValues);
@@ -78,7 +78,7 @@ void SensorConfigExpertDialog::RegisterCustomChannelPage() {
 }
 
 bool SensorConfigExpertDialog::UseCustomChannel(int32_t channel) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertCustomFields f(lookup);
@@ -114,7 +114,7 @@ bool SensorConfigExpertDialog::UseCustomChannel(int32_t channel) {
 }
 
 bool SensorConfigExpertDialog::ApplyCustomChannel(uint32_t node, int32_t channel) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   const ExpertCustomFields f(lookup);
@@ -176,7 +176,7 @@ void SensorConfigExpertDialog::OnCustomChannelRemoveAll(wxCommandEvent&) {
 }
 
 void SensorConfigExpertDialog::OnCustomChannelDataType(wxCommandEvent&) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* fixedPoint = lookup.Find<wxComboBox>(expert_layout::kCustomFixedPoint);

@@ -11,7 +11,7 @@
 #include "data/config/GenericSensorConfig.h"
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/SchedulerSettings.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
 #include "wx/SensorPageControls.h"
 #include "wx/SensorSettingsExpertDialog.h"
 #include "wx/expert/ExpertSchedulerRules.h"
@@ -52,7 +52,7 @@ void SensorConfigExpertDialog::RegisterSchedulerPage() {
 }
 
 bool SensorConfigExpertDialog::UseSchedulerConfig(const VelmoraConfig& config) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* enable = lookup.Find<wxCheckBox>(expert_layout::kSchedulerEnable);
@@ -73,7 +73,7 @@ bool SensorConfigExpertDialog::UseSchedulerConfig(const VelmoraConfig& config) {
 }
 
 ExpertRecord SensorConfigExpertDialog::GetSchedulerConfig(uint32_t node) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* enable = lookup.Find<wxCheckBox>(expert_layout::kSchedulerEnable);

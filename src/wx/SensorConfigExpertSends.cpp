@@ -7,7 +7,8 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/AbstractConfig.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/Prompter.h"
 #include "wx/SensorSettingsExpertDialog.h"
 #include "wx/expert/ExpertLayout.h"
@@ -37,7 +38,7 @@ bool SensorConfigExpertDialog::Confirmed(const wxString& question) {
 
 void SensorConfigExpertDialog::SendRequest(wxCommandEvent& event, const char* handler,
                                            bool defaults) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);
@@ -94,7 +95,7 @@ void SensorConfigExpertDialog::OnButtonGetAll(wxCommandEvent& event) {
 }
 
 void SensorConfigExpertDialog::OnButtonSetDefault(wxCommandEvent&) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);
@@ -160,7 +161,7 @@ bool SensorConfigExpertDialog::ShowAnalogTexts(const ExpertGetOutcome& outcome) 
 }
 
 void SensorConfigExpertDialog::OnButtonSet(wxCommandEvent& event) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);
@@ -192,7 +193,7 @@ void SensorConfigExpertDialog::OnButtonSet(wxCommandEvent& event) {
 }
 
 void SensorConfigExpertDialog::OnButtonSetAll(wxCommandEvent& event) {
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   lookup.Find<wxTreeCtrl>(expert_layout::kTree);

@@ -1,6 +1,7 @@
 #include "wx/SensorSettingsBase.h"
 
-#include "wx/NodeDialogHelpers.h"
+#include "wx/DialogFit.h"
+#include "wx/DialogInfoBar.h"
 
 #include <wx/event.h>
 #include <wx/imaglist.h>
@@ -14,7 +15,8 @@
 #include "dll/CalibrationSettings.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/DialogFit.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/RaiseWindow.h"
 #include "wx/SensorConfigMainFrame.h"
 #include "wx/TreeSelection.h"

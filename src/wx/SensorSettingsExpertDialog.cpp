@@ -19,7 +19,9 @@
 #include "data/VelmoraConfig.h"
 #include "dll/DebugLog.h"
 #include "dll/VelmoraLongOps.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
+#include "wx/DialogInfoBar.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
 #include "wx/controls/wxCheckedListCtrl.h"
@@ -100,7 +102,7 @@ void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
     Frame().AddStatusMessage(4, "SensorConfig: Constructor resource unavailable");
     return;
   }
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* placeholder = lookup.Find<wxStaticText>(expert_layout::kNodeListPlaceholder);
@@ -368,7 +370,7 @@ void SensorConfigExpertDialog::ShowNothing(const wxString& port) {
 
 void SensorConfigExpertDialog::OnNodeListClicked(wxListEvent& event) {
   if (constructing_) return;
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* tree = lookup.Find<wxTreeCtrl>(expert_layout::kTree);
@@ -447,7 +449,7 @@ void SensorConfigExpertDialog::OnNodeListClicked(wxListEvent& event) {
 
 void SensorConfigExpertDialog::OnTreeSelect(wxTreeEvent& event) {
   if (constructing_) return;
-  NodeDialogLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
+  ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
     Frame().AddStatusMessage(level, text);
   });
   auto* tree = lookup.Find<wxTreeCtrl>(expert_layout::kTree);

@@ -10,13 +10,13 @@
 #include <optional>
 
 #include "wx/DipScaling.h"
-#include "wx/MapPlotRules.h"
 #include "wx/PlotAxisLocks.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/controls/mpFXYVector.h"
 #include "wx/controls/mpScaleX.h"
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/map/MapPlotRules.h"
 #include "wx/status/StatusPlotRules.h"
 
 namespace {

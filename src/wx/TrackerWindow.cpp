@@ -17,9 +17,9 @@
 #include "wx/BasicGLPane.h"
 #include "wx/DipScaling.h"
 #include "wx/Prompter.h"
-#include "wx/TrackerLayout.h"
-#include "wx/TrackerRules.h"
 #include "wx/VelmoraStudio.h"
+#include "wx/tracker/TrackerLayout.h"
+#include "wx/tracker/TrackerRules.h"
 
 namespace {
 

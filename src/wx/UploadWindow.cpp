@@ -11,7 +11,8 @@
 #include <algorithm>
 
 #include "dll/VelmoraLongOps.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/ControlLookup.h"
+#include "wx/DialogFit.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/upload/UploadLayout.h"
@@ -34,7 +35,7 @@ bool UploadDialog::IsUploadActive() { return !velmora::UploadFlashGetActive(L"",
 UploadWindow::UploadWindow(VelmoraStudio* frame) : frame_(frame) {
   if (!wxXmlResource::Get()->LoadDialog(this, frame, up_layout::kObject))
     Create(frame, wxID_ANY, "Upload");
-  NodeDialogLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* flashName = look.Find<wxTextCtrl>(up_layout::kFlashName);
@@ -90,7 +91,7 @@ void UploadWindow::OnButtonUploadDest(wxCommandEvent&) {
 }
 
 void UploadWindow::OnButtonUploadStart(wxCommandEvent&) {
-  NodeDialogLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* flashName = look.Find<wxTextCtrl>(up_layout::kFlashName);
@@ -149,7 +150,7 @@ void UploadWindow::OnProgressUpdate(const wxString& port, uint32_t node, int val
 }
 
 void UploadWindow::UpdateGUI() {
-  NodeDialogLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
+  ControlLookup look(this, "UploadDialog", [this](int level, const wxString& text) {
     frame_->AddStatusMessage(level, text);
   });
   auto* choice = look.Find<wxChoice>(up_layout::kNode);

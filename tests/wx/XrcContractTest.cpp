@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "wx/MapLayout.h"
-#include "wx/TrackerLayout.h"
 #include "wx/calibration/CalibrationLayout.h"
 #include "wx/connection/ConnectionDialogLayout.h"
 #include "wx/expert/ExpertAnalogLayout.h"
@@ -27,6 +25,7 @@
 #include "wx/firmware/FirmwareLayout.h"
 #include "wx/ioconfig/IOConfigLayout.h"
 #include "wx/logging/LoggingLayout.h"
+#include "wx/map/MapLayout.h"
 #include "wx/nodeconfirm/NodeConfirmLayout.h"
 #include "wx/novice/NoviceLayout.h"
 #include "wx/novice/NoviceTooltips.h"
@@ -40,6 +39,7 @@
 #include "wx/shell/MainFrameLayout.h"
 #include "wx/shell/XrcHandlerClasses.h"
 #include "wx/socket/SocketLayout.h"
+#include "wx/tracker/TrackerLayout.h"
 #include "wx/upload/UploadLayout.h"
 
 namespace velmora::xrc_contract_test {

@@ -5,12 +5,12 @@
 #include "wx/DipScaling.h"
 #include "wx/Prompter.h"
 #include "wx/controls/BitmapThread.h"
-#include "wx/controls/PlotAutoYRange.h"
-#include "wx/controls/PlotRenderers.h"
 #include "wx/controls/mpLayer.h"
 #include "wx/controls/mpScaleY.h"
 #include "wx/controls/mpWindow.h"
+#include "wx/plot/PlotAutoYRange.h"
 #include "wx/plot/PlotExportPath.h"
+#include "wx/plot/PlotRenderers.h"
 
 #include <wx/app.h>
 #include <wx/dcbuffer.h>

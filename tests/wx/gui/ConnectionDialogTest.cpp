@@ -37,7 +37,7 @@
 #include "support/SimulatedGateway.h"
 #include "support/TempDir.h"
 #include "wx/ConnectionDialog.h"
-#include "wx/NodeDialogHelpers.h"
+#include "wx/DialogFit.h"
 #include "wx/Prompter.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/connection/KeepAwake.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cwchar>
 
-#include "wx/controls/PlotTicks.h"
+#include "wx/plot/PlotTicks.h"
 
 namespace velmora::axis_lock_symbol_test {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "wx/controls/PlotSeries.h"
+#include "wx/plot/PlotSeries.h"
 
 namespace velmora::plot_point_rules_test {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data/SensorInfo.h"
-#include "wx/controls/PlotSeries.h"
+#include "wx/plot/PlotSeries.h"
 #include "wx/status/StatusPlotFeed.h"
 #include "wx/status/StatusPlotRules.h"
 

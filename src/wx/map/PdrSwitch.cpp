@@ -1,10 +1,10 @@
-#include "wx/PdrSwitch.h"
+#include "wx/map/PdrSwitch.h"
 
 #include <utility>
 
 #include "calc/pdr/PDR_API.h"
 #include "dll/DebugLog.h"
-#include "wx/PdrCalls.h"
+#include "wx/map/PdrCalls.h"
 #include "wx/shell/StartupOptions.h"
 
 PdrSwitch::PdrSwitch(std::shared_ptr<PdrCalls> calls, ListenerMaker makeListener)

@@ -1,4 +1,4 @@
-#include "wx/controls/PlotAutoYRange.h"
+#include "wx/plot/PlotAutoYRange.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "wx/PdrCalls.h"
+#include "wx/map/PdrCalls.h"
 
 #include "calc/pdr/PDR_API.h"
 

@@ -1,4 +1,4 @@
-#include "wx/controls/PlotTicks.h"
+#include "wx/plot/PlotTicks.h"
 
 #include "data/Utils.h"
 #include "wx/plot/AxisLockSymbol.h"

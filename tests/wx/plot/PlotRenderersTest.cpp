@@ -1,4 +1,4 @@
-#include "wx/controls/PlotRenderers.h"
+#include "wx/plot/PlotRenderers.h"
 
 #include <gtest/gtest.h>
 

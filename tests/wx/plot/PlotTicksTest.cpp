@@ -1,4 +1,4 @@
-#include "wx/controls/PlotTicks.h"
+#include "wx/plot/PlotTicks.h"
 
 #include <gtest/gtest.h>
 

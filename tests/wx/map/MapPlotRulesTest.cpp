@@ -13,8 +13,8 @@
 #include "calc/pdr/Step.h"
 #include "data/QuaternionMath.h"
 #include "data/SensorInfo.h"
-#include "wx/MapPlotRules.h"
 #include "wx/VelmoraStudioConfig.h"
+#include "wx/map/MapPlotRules.h"
 
 namespace velmora::map_plot_rules_test {
 

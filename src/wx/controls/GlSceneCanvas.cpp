@@ -1,11 +1,11 @@
-#include "wx/GlSceneCanvas.h"
+#include "wx/controls/GlSceneCanvas.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 
 #include "wx/Model_OBJ.h"
-#include "wx/StrokeFont.h"
+#include "wx/tracker/StrokeFont.h"
 
 namespace {
 

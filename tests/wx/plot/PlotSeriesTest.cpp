@@ -1,4 +1,4 @@
-#include "wx/controls/PlotSeries.h"
+#include "wx/plot/PlotSeries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "wx/controls/PlotColumnReducer.h"
-#include "wx/controls/PlotSeries.h"
+#include "wx/plot/PlotColumnReducer.h"
+#include "wx/plot/PlotSeries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "wx/controls/PlotColumnReducer.h"
+#include "wx/plot/PlotColumnReducer.h"
 
-#include "wx/controls/PlotSeries.h"
 #include "wx/controls/PlotView.h"
+#include "wx/plot/PlotSeries.h"
 
 #include <algorithm>
 #include <cmath>

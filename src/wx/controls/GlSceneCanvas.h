@@ -3,7 +3,7 @@
 // current GL context (the view's paint).
 #pragma once
 
-#include "wx/SceneCanvas.h"
+#include "wx/tracker/SceneCanvas.h"
 
 class GlSceneCanvas : public SceneCanvas {
 public:

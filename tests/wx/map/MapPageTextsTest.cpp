@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/Mutation.h"
-#include "wx/MapPageTexts.h"
+#include "wx/map/MapPageTexts.h"
 
 namespace velmora::map_page_texts_test {
 

@@ -1,4 +1,4 @@
-#include "wx/MapPlotRules.h"
+#include "wx/map/MapPlotRules.h"
 
 #include <algorithm>
 #include <chrono>

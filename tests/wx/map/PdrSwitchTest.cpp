@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "calc/pdr/PDR_API.h"
-#include "wx/PdrCalls.h"
-#include "wx/PdrSwitch.h"
+#include "wx/map/PdrCalls.h"
+#include "wx/map/PdrSwitch.h"
 
 namespace velmora::pdr_switch_test {
 

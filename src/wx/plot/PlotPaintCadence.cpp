@@ -1,4 +1,4 @@
-#include "wx/controls/PlotPaintCadence.h"
+#include "wx/plot/PlotPaintCadence.h"
 
 #include <utility>
 

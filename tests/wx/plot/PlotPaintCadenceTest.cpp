@@ -1,5 +1,5 @@
-#include "wx/controls/PlotAutoYRange.h"
-#include "wx/controls/PlotPaintCadence.h"
+#include "wx/plot/PlotAutoYRange.h"
+#include "wx/plot/PlotPaintCadence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wx/controls/PlotRenderers.h"
+#include "wx/plot/PlotRenderers.h"
 
 wxString PlotRenderers::Name(int type, const Found& found) {
   switch (type) {

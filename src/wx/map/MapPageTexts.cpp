@@ -1,4 +1,4 @@
-#include "wx/MapPageTexts.h"
+#include "wx/map/MapPageTexts.h"
 
 #include <array>
 #include <cmath>

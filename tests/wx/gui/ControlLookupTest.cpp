@@ -1,0 +1,39 @@
+// One missing-control report per lookup, on the display.
+
+#include "wx/ControlLookup.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
+
+#include <string>
+#include <vector>
+
+#include "wx/gui/PlaceholderDialog.h"
+
+namespace velmora::control_lookup_test {
+
+using placeholder_dialog::PlaceholderDialog;
+
+TEST(ControlLookup, ALookupReportsOnceWhatIsMissing) {
+  PlaceholderDialog d;
+  std::vector<std::string> posted;
+  ControlLookup look(d.dialog, "Test", [&](int level, const wxString& text) {
+    posted.push_back(std::to_string(level) + " " + text.utf8_string());
+  });
+  // Found, of the right class and of another one.
+  const XrcControl apply{"test_apply", "wxButton", ""};
+  const XrcControl applyAsText{"test_apply", "wxStaticText", ""};
+  const XrcControl gone{"test_gone", "wxButton", ""};
+  EXPECT_EQ(look.Find<wxButton>(apply), d.apply);
+  EXPECT_TRUE(look.Complete("First"));
+  EXPECT_EQ(look.Find<wxStaticText>(applyAsText), nullptr);
+  EXPECT_EQ(look.Find<wxButton>(gone), nullptr);
+  EXPECT_EQ(look.Find<wxButton>(apply), d.apply);
+  EXPECT_FALSE(look.Complete("Second"));
+  // Each check starts afresh.
+  EXPECT_TRUE(look.Complete("Third"));
+  EXPECT_EQ(posted, std::vector<std::string>{"4 Test: Second resource unavailable"});
+}
+
+}  // namespace velmora::control_lookup_test
