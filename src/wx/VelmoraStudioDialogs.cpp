@@ -152,6 +152,12 @@ VelmoraStudio::DialogCreator<Dialog>& DialogRegistryCreator() {
   return creator;
 }
 
+}  // namespace
+
+// The routes' tables (named apart from the other files of a unity build).
+namespace dialog_routes {
+namespace {
+
 using Receiver = VelmoraStudio::DialogReceiver;
 
 template <auto Getter>
@@ -198,31 +204,33 @@ constexpr Receiver kUploadProgress[] = {kUpload};
 constexpr Receiver kToolbarLook[] = {kProjectManager, kIOConfig, kLogging};
 
 }  // namespace
+}  // namespace dialog_routes
 
 std::span<const VelmoraStudio::DialogReceiver> VelmoraStudio::ReceiversOf(DialogRoute route) {
+  namespace routes = dialog_routes;
   switch (route) {
-    case DialogRoute::PortSelection: return kPortSelection;
-    case DialogRoute::PortStatus: return kPortStatus;
-    case DialogRoute::NodeList: return kNodeList;
-    case DialogRoute::Configuration: return kConfiguration;
-    case DialogRoute::ServiceResponse: return kServiceResponse;
-    case DialogRoute::StoreReply: return kStoreReply;
-    case DialogRoute::RestoreReply: return kRestoreReply;
-    case DialogRoute::SchedulerReply: return kSchedulerReply;
-    case DialogRoute::DownloadReply: return kDownloadReply;
-    case DialogRoute::DownloadProgress: return kDownloadProgress;
-    case DialogRoute::FillLossProgress: return kFillLossProgress;
-    case DialogRoute::ConvertProgress: return kConvertProgress;
-    case DialogRoute::ReplayProgress: return kReplayProgress;
-    case DialogRoute::UploadProgress: return kUploadProgress;
-    case DialogRoute::ToolbarLook: return kToolbarLook;
+    case DialogRoute::PortSelection: return routes::kPortSelection;
+    case DialogRoute::PortStatus: return routes::kPortStatus;
+    case DialogRoute::NodeList: return routes::kNodeList;
+    case DialogRoute::Configuration: return routes::kConfiguration;
+    case DialogRoute::ServiceResponse: return routes::kServiceResponse;
+    case DialogRoute::StoreReply: return routes::kStoreReply;
+    case DialogRoute::RestoreReply: return routes::kRestoreReply;
+    case DialogRoute::SchedulerReply: return routes::kSchedulerReply;
+    case DialogRoute::DownloadReply: return routes::kDownloadReply;
+    case DialogRoute::DownloadProgress: return routes::kDownloadProgress;
+    case DialogRoute::FillLossProgress: return routes::kFillLossProgress;
+    case DialogRoute::ConvertProgress: return routes::kConvertProgress;
+    case DialogRoute::ReplayProgress: return routes::kReplayProgress;
+    case DialogRoute::UploadProgress: return routes::kUploadProgress;
+    case DialogRoute::ToolbarLook: return routes::kToolbarLook;
   }
   return {};
 }
 
 void VelmoraStudio::PostToDialogs(DialogRoute route, std::function<void(DialogEvents&)> event) {
   const auto shared = std::make_shared<const std::function<void(DialogEvents&)>>(std::move(event));
-  for (const Receiver receive : ReceiversOf(route)) {
+  for (const DialogReceiver receive : ReceiversOf(route)) {
     CallAfter([this, receive, shared] {
       if (DialogEvents* dialog = receive(*this)) (*shared)(*dialog);
     });
@@ -231,7 +239,7 @@ void VelmoraStudio::PostToDialogs(DialogRoute route, std::function<void(DialogEv
 
 void VelmoraStudio::RaiseOnDialogs(DialogRoute route,
                                    const std::function<void(DialogEvents&)>& event) {
-  for (const Receiver receive : ReceiversOf(route)) {
+  for (const DialogReceiver receive : ReceiversOf(route)) {
     if (DialogEvents* dialog = receive(*this)) event(*dialog);
   }
 }
