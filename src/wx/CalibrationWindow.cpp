@@ -131,8 +131,7 @@ ControlLookup CalibrationWindow::Lookup() {
 }
 
 void CalibrationWindow::Report(const char* operation) {
-  mainWindow_->AddStatusMessage(
-      4, wxString("CalibrationDialog: ") + operation + " resource unavailable");
+  mainWindow_->AddStatusMessage(4, MissingControlText("CalibrationDialog", operation));
 }
 
 bool CalibrationWindow::ShowsGyroscope() const {

@@ -165,7 +165,7 @@ void FirmwareWindow::OnFileTextLeft(wxFocusEvent& event) {
 }
 
 void FirmwareWindow::Report(const wxString& operation) {
-  frame_->AddStatusMessage(4, "FirmwareDialog: " + operation + " resource unavailable");
+  frame_->AddStatusMessage(4, MissingControlText("FirmwareDialog", operation));
 }
 
 void FirmwareWindow::Post(std::function<void()> call) { CallAfter(std::move(call)); }

@@ -8,6 +8,7 @@
 #include <wx/treectrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/LayoutWizardDialog.h"
 #include "wx/Prompter.h"
@@ -91,7 +92,7 @@ LayoutConfigDialog::LayoutConfigDialog(wxWindow* parent, VelmoraStudio* mainWind
 LayoutConfigDialog::~LayoutConfigDialog() = default;
 
 void LayoutConfigDialog::Unavailable(const wxString& operation) {
-  mainWindow_->AddStatusMessage(4, "LayoutConfig: " + operation + " resource unavailable");
+  mainWindow_->AddStatusMessage(4, MissingControlText("LayoutConfig", operation));
 }
 
 void LayoutConfigDialog::InitializeTooltips() {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
 #include "wx/LayoutConfigDialog.h"
 #include "wx/LayoutLookup.h"
@@ -127,7 +128,7 @@ LayoutWizardWindow::LayoutWizardWindow(VelmoraStudio* mainWindow) : mainWindow_(
 LayoutWizardWindow::~LayoutWizardWindow() = default;
 
 void LayoutWizardWindow::Unavailable(const wxString& operation) {
-  mainWindow_->AddStatusMessage(4, "LayoutConfig: " + operation + " resource unavailable");
+  mainWindow_->AddStatusMessage(4, MissingControlText("LayoutConfig", operation));
 }
 
 void LayoutWizardWindow::AddPredefinedLayouts() {

@@ -65,7 +65,7 @@ NodeConfirmWindow::NodeConfirmWindow(VelmoraStudio* frame) : frame_(frame) {
 }
 
 void NodeConfirmWindow::Report(const wxString& operation) {
-  frame_->AddStatusMessage(4, "NodeConfirm: " + operation + " resource unavailable");
+  frame_->AddStatusMessage(4, MissingControlText("NodeConfirm", operation));
 }
 
 void NodeConfirmWindow::InitializeTooltips() {

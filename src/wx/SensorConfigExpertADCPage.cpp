@@ -158,7 +158,7 @@ void SensorConfigExpertDialog::OnCheckADCScale(wxCommandEvent& event) {
   auto* first = FindLayoutControl<wxComboBox>(this, expert_layout::kAdcFirstScale);
   auto* second = FindLayoutControl<wxComboBox>(this, expert_layout::kAdcSecondScale);
   if (!first || !second) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADCScale resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnCheckADCScale"));
     return;
   }
   first->Enable(event.GetInt() != 0);
@@ -169,7 +169,7 @@ void SensorConfigExpertDialog::OnCheckADCOffset(wxCommandEvent& event) {
   auto* first = FindLayoutControl<wxComboBox>(this, expert_layout::kAdcFirstOffset);
   auto* second = FindLayoutControl<wxComboBox>(this, expert_layout::kAdcSecondOffset);
   if (!first || !second) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADCOffset resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnCheckADCOffset"));
     return;
   }
   first->Enable(event.GetInt() != 0);
@@ -180,7 +180,7 @@ void SensorConfigExpertDialog::OnChoiceADCChannel(wxCommandEvent&) {
   auto* first = FindLayoutControl<wxChoice>(this, expert_layout::kAdcFirstChannel);
   auto* second = FindLayoutControl<wxChoice>(this, expert_layout::kAdcSecondChannel);
   if (!first || !second) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChoiceADCChannel resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnChoiceADCChannel"));
     return;
   }
   const std::optional<int> moved = ADCSecondChannelFollowing(

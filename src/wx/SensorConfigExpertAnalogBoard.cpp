@@ -395,7 +395,7 @@ void SensorConfigExpertDialog::OnChangeSensorChargegain(wxCommandEvent&) {
 void SensorConfigExpertDialog::OnChangeSensorCoupling(wxCommandEvent&) {
   auto* coupling = FindLayoutControl<wxChoice>(this, expert_layout::kAnalogCoupling);
   if (!coupling) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChangeSensorCoupling resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnChangeSensorCoupling"));
     return;
   }
   couplingAC_ = coupling->GetStringSelection() == "AC";
@@ -405,7 +405,7 @@ void SensorConfigExpertDialog::OnCheckIEPEEnable(wxCommandEvent&) {
   auto* enabled = FindLayoutControl<wxCheckBox>(this, expert_layout::kIepeEnabled);
   auto* voltage = FindLayoutControl<wxTextCtrl>(this, expert_layout::kIepeVoltage);
   if (!enabled || !voltage) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckIEPEEnable resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnCheckIEPEEnable"));
     return;
   }
   voltage->Enable(enabled->IsChecked());

@@ -276,7 +276,7 @@ ExpertRecord SensorConfigExpertDialog::GetADC2Config(uint32_t node, int32_t inpu
 void SensorConfigExpertDialog::OnCheckADC2Scale(wxCommandEvent& event) {
   auto* field = FindLayoutControl<wxComboBox>(this, expert_layout::kAnalogAdcScaling);
   if (!field) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADC2Scale resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnCheckADC2Scale"));
     return;
   }
   // Checked or undetermined: the scale is there to be entered.
@@ -286,7 +286,7 @@ void SensorConfigExpertDialog::OnCheckADC2Scale(wxCommandEvent& event) {
 void SensorConfigExpertDialog::OnCheckADC2Offset(wxCommandEvent& event) {
   auto* field = FindLayoutControl<wxComboBox>(this, expert_layout::kAnalogAdcOffset);
   if (!field) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckADC2Offset resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnCheckADC2Offset"));
     return;
   }
   field->Enable(event.GetInt() != 0);

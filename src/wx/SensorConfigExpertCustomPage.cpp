@@ -155,7 +155,7 @@ bool SensorConfigExpertDialog::ApplyCustomChannel(uint32_t node, int32_t channel
 void SensorConfigExpertDialog::OnCustomChannelRemoveAll(wxCommandEvent&) {
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, expert_layout::kTree);
   if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCustomChannelRemoveAll resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnCustomChannelRemoveAll"));
     return;
   }
   uint32_t node = 0;

@@ -73,7 +73,7 @@ void SensorConfigExpertDialog::OnButtonGetDefault(wxCommandEvent& event) {
 void SensorConfigExpertDialog::OnButtonGetAll(wxCommandEvent& event) {
   auto* broadcast = FindLayoutControl<wxCheckBox>(this, expert_layout::kBroadcast);
   if (!broadcast) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonGetAll resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnButtonGetAll"));
     return;
   }
   const wxString port = Frame().GetSelectedPort();

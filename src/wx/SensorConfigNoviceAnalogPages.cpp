@@ -20,6 +20,7 @@
 #include "data/config/ADC2Config.h"
 #include "data/config/KRynBoardConfig.h"
 #include "wx/AnalogChannelControls.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeInfo.h"
 #include "wx/SensorSettingsDialog.h"
@@ -117,7 +118,7 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetKrynBoardC
   auto* iepeVoltage = FindLayoutControl<wxComboBox>(this, novice_layout::kIepeVoltage);
   if (!mode || !coupling || !gainField || !capacity || !chargeGain || !corner || !current ||
       !lowPass || !iepeEnabled || !iepeVoltage) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetKrynBoardConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetKrynBoardConfig"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -203,7 +204,7 @@ bool SensorConfigNoviceDialog::UseKrynBoardConfig(const VelmoraConfig& config, i
   auto* iepeVoltage = FindLayoutControl<wxComboBox>(this, novice_layout::kIepeVoltage);
   if (!mode || !coupling || !gainField || !capacity || !chargeGain || !corner || !current ||
       !lowPass || !iepeEnabled || !iepeVoltage) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseKrynBoardConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseKrynBoardConfig"));
     return false;
   }
   uint32_t node = 0;
@@ -277,7 +278,7 @@ void SensorConfigNoviceDialog::OnChoiceAnalogMode(wxCommandEvent& event) {
   auto* iepeVoltage = FindLayoutControl<wxComboBox>(this, novice_layout::kIepeVoltage);
   if (!mode || !coupling || !chargeGain || !capacity || !current || !corner || !gainField ||
       !lowPass || !iepeVoltage) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChoiceAnalogMode resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnChoiceAnalogMode"));
     return;
   }
   const wxString text = mode->GetStringSelection();
@@ -340,7 +341,7 @@ void SensorConfigNoviceDialog::OnChangeSensorCapacity(wxCommandEvent& event) {
   auto* capacity = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogSensorCapacity);
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
   if (!chargeGain || !capacity || !tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChangeSensorCapacity resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnChangeSensorCapacity"));
     return;
   }
   if (capacity->IsEnabled() && capacity->GetValue() != kAnalogUndefined) {
@@ -370,7 +371,7 @@ void SensorConfigNoviceDialog::OnChangeSensorChargegain(wxCommandEvent& event) {
   auto* chargeGain = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogChargeGain);
   auto* corner = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogCornerFreq);
   if (!mode || !capacity || !chargeGain || !corner) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChangeSensorChargegain resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnChangeSensorChargegain"));
     return;
   }
   {
@@ -398,7 +399,7 @@ void SensorConfigNoviceDialog::OnChangeSensorChargegain(wxCommandEvent& event) {
 void SensorConfigNoviceDialog::OnChangeSensorCoupling(wxCommandEvent& event) {
   auto* coupling = FindLayoutControl<wxChoice>(this, novice_layout::kAnalogCoupling);
   if (!coupling) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnChangeSensorCoupling resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnChangeSensorCoupling"));
     return;
   }
   voltageCouplingAC_ = coupling->GetStringSelection() == "AC";
@@ -409,7 +410,7 @@ void SensorConfigNoviceDialog::OnCheckIEPEEnable(wxCommandEvent& event) {
   auto* enabled = FindLayoutControl<wxCheckBox>(this, novice_layout::kIepeEnabled);
   auto* voltage = FindLayoutControl<wxComboBox>(this, novice_layout::kIepeVoltage);
   if (!enabled || !voltage) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckIEPEEnable resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnCheckIEPEEnable"));
     return;
   }
   voltage->Enable(enabled->IsChecked());
@@ -440,7 +441,7 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetADC2Config
   auto* offsetField = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogAdcOffset);
   if (!sampling || !transmit || !logging || !rateField || !inputMode || !adjustScaling ||
       !adjustOffset || !scaleField || !offsetField) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetADC2Config resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetADC2Config"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -539,7 +540,7 @@ bool SensorConfigNoviceDialog::UseADC2Config(const VelmoraConfig& config, int ch
   auto* offsetField = FindLayoutControl<wxComboBox>(this, novice_layout::kAnalogAdcOffset);
   if (!sampling || !transmit || !logging || !rateField || !inputMode || !adjustScaling ||
       !adjustOffset || !scaleField || !offsetField) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseADC2Config resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseADC2Config"));
     return false;
   }
   inputMode->Disable();

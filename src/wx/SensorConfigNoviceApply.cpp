@@ -16,6 +16,7 @@
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
 #include "dll/DebugLog.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeInfo.h"
 #include "wx/Prompter.h"
@@ -144,7 +145,7 @@ void SensorConfigNoviceDialog::PutMarks(const wxString& port, uint32_t node, Nov
 void SensorConfigNoviceDialog::UpdateModifiedConfig(bool force) {
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
   if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonSetAll resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnButtonSetAll"));
     return;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -322,7 +323,7 @@ void SensorConfigNoviceDialog::OnButtonApply(wxCommandEvent& event) {
 void SensorConfigNoviceDialog::OnButtonRestore(wxCommandEvent&) {
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
   if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonRestore resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnButtonRestore"));
     return;
   }
   const wxTreeItemId item = tree->GetSelection();
@@ -341,7 +342,7 @@ void SensorConfigNoviceDialog::OnButtonRestore(wxCommandEvent&) {
 void SensorConfigNoviceDialog::OnButtonRestoreAll(wxCommandEvent& event) {
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
   if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonRestoreAll resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnButtonRestoreAll"));
     return;
   }
   if (!tree->GetSelection().IsOk()) return;

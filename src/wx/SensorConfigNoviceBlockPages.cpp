@@ -12,6 +12,7 @@
 #include "data/config/OtherAxisConfig.h"
 #include "data/config/RTCConfig.h"
 #include "data/config/StatusConfig.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/SensorSettingsDialog.h"
 #include "wx/novice/NoviceBlockPageRules.h"
@@ -67,7 +68,7 @@ bool SensorConfigNoviceDialog::UseIMAConfig(const VelmoraConfig& config) {
   auto* interval = FindLayoutControl<wxComboBox>(this, block_layout::kImaInterval);
   auto* values = FindLayoutControl<wxComboBox>(this, block_layout::kImaValues);
   if (!sampling || !transmit || !log || !rate || !interval || !values) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseIMAConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseIMAConfig"));
     return false;
   }
   uint32_t node = 0;
@@ -95,7 +96,7 @@ bool SensorConfigNoviceDialog::UseRTCConfig(const VelmoraConfig& config) {
   auto* type = FindLayoutControl<wxChoice>(this, block_layout::kRtcSamplingRateType);
   auto* rate = FindLayoutControl<wxComboBox>(this, block_layout::kRtcSamplingRate);
   if (!sampling || !trigger || !transmit || !log || !type || !rate) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseRTCConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseRTCConfig"));
     return false;
   }
   uint32_t node = 0;
@@ -132,7 +133,7 @@ bool SensorConfigNoviceDialog::UseGPSConfig(const VelmoraConfig& config) {
     complete = complete && flags[i];
   }
   if (!complete) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseGPSConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseGPSConfig"));
     return false;
   }
   uint32_t node = 0;
@@ -175,7 +176,7 @@ bool SensorConfigNoviceDialog::UseStatusConfig(const VelmoraConfig& config) {
   auto* enable = FindLayoutControl<wxCheckBox>(this, block_layout::kStatusEnable);
   auto* interval = FindLayoutControl<wxComboBox>(this, block_layout::kStatusInterval);
   if (!enable || !interval) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseStatusConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseStatusConfig"));
     return false;
   }
   uint32_t node = 0;
@@ -193,7 +194,7 @@ void SensorConfigNoviceDialog::OnRTCType(wxCommandEvent&) {
   auto* type = FindLayoutControl<wxChoice>(this, block_layout::kRtcSamplingRateType);
   auto* rate = FindLayoutControl<wxComboBox>(this, block_layout::kRtcSamplingRate);
   if (!type || !rate) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnRTCType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnRTCType"));
     return;
   }
   uint32_t node = 0;
@@ -245,7 +246,7 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetIMAConfig(
   auto* intervalBox = FindLayoutControl<wxComboBox>(this, block_layout::kImaInterval);
   auto* valuesBox = FindLayoutControl<wxComboBox>(this, block_layout::kImaValues);
   if (!sampling || !transmit || !log || !rateBox || !intervalBox || !valuesBox) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetIMAConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetIMAConfig"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -303,7 +304,7 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetRTCConfig(
   auto* type = FindLayoutControl<wxChoice>(this, block_layout::kRtcSamplingRateType);
   auto* rateBox = FindLayoutControl<wxComboBox>(this, block_layout::kRtcSamplingRate);
   if (!sampling || !trigger || !transmit || !log || !type || !rateBox) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetRTCConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetRTCConfig"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -359,7 +360,7 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetGPSConfig(
     complete = complete && flags[i];
   }
   if (!complete) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetGPSConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetGPSConfig"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -425,7 +426,7 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetStatusConf
   auto* enable = FindLayoutControl<wxCheckBox>(this, block_layout::kStatusEnable);
   auto* intervalBox = FindLayoutControl<wxComboBox>(this, block_layout::kStatusInterval);
   if (!enable || !intervalBox) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetStatusConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetStatusConfig"));
     return nullptr;
   }
   const BlockPageSets sets = BlockPageSetsOf(Store(), Frame().GetSelectedPort(), node);

@@ -19,6 +19,7 @@
 #include "data/config/PowerManagementSettings.h"
 #include "data/config/SingleAxisConfig.h"
 #include "data/config/ZuvoDAQSettings.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/NodeInfo.h"
 #include "wx/SensorSettingsDialog.h"
@@ -126,7 +127,7 @@ bool DaqHasInstance(const VelmoraConfig& config, uint32_t instance) {
 bool SensorConfigNoviceDialog::UseZuvoDAQSettings(const VelmoraConfig& config, uint32_t instance) {
   const DaqChannelControls c = DaqChannelControlsOf(this);
   if (!c.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseZuvoDAQSettings resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseZuvoDAQSettings"));
     return false;
   }
   uint32_t node = 0;
@@ -189,7 +190,7 @@ void SensorConfigNoviceDialog::OnZuvoChannelType(wxCommandEvent& event) {
     complete = complete && radios[i];
   }
   if (!complete) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnZuvoChannelType resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnZuvoChannelType"));
     return;
   }
   size_t page = static_cast<size_t>(ZuvoFrontEnd::None);
@@ -216,7 +217,7 @@ void SensorConfigNoviceDialog::OnZuvoGainChanged(wxCommandEvent& event) {
   for (size_t i = 0; i < kDaqGains.size(); ++i) {
     gains[i] = FindLayoutControl<wxTextCtrl>(this, *kDaqGains[i]);
     if (!gains[i]) {
-      Frame().AddStatusMessage(4, "SensorConfig: OnZuvoGainChanged resource unavailable");
+      Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnZuvoGainChanged"));
       return;
     }
   }
@@ -247,7 +248,7 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetZuvoDAQSet
     uint32_t node, uint32_t instance) {
   const DaqChannelControls c = DaqChannelControlsOf(this);
   if (!c.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetZuvoDAQSettings resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetZuvoDAQSettings"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -383,7 +384,7 @@ bool SensorConfigNoviceDialog::UsePowerManagementSettings(const VelmoraConfig& c
   auto* positive = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationPos);
   auto* negative = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationNeg);
   if (!iepe || !positive || !negative) {
-    Frame().AddStatusMessage(4, "SensorConfig: UsePowerManagementSettings resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UsePowerManagementSettings"));
     return false;
   }
   uint32_t node = 0;
@@ -409,7 +410,7 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetPowerManag
   auto* positive = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationPos);
   auto* negative = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationNeg);
   if (!iepe || !positive || !negative) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetPowerManagementSettings resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetPowerManagementSettings"));
     return nullptr;
   }
   auto& currentSets = Store().Current(Frame().GetSelectedPort());

@@ -12,6 +12,7 @@
 #include "data/VelmoraConfig.h"
 #include "data/config/GlobalSamplingConfig.h"
 #include "data/config/RadioConfig.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/SensorSettingsDialog.h"
 #include "wx/novice/NoviceLayout.h"
@@ -91,7 +92,7 @@ double SensorConfigNoviceDialog::GetSamplesPerPacket(const RadioConfig* radio,
 bool SensorConfigNoviceDialog::UseGlobalConfig(const VelmoraConfig& config) {
   const GlobalPageControls c(this);
   if (!c.Complete()) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseGlobalConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseGlobalConfig"));
     return false;
   }
   uint32_t node = 0;
@@ -152,7 +153,7 @@ void SensorConfigNoviceDialog::FillSamplingRateBox(const VelmoraConfig& config,
                                                    const wxString& port, uint32_t node) {
   auto* box = FindLayoutControl<wxComboBox>(this, novice_layout::kGlobalSamplingRate);
   if (!box) {
-    Frame().AddStatusMessage(4, "SensorConfig: FillSamplingRateBox resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "FillSamplingRateBox"));
     return;
   }
   box->Clear();
@@ -176,7 +177,7 @@ std::shared_ptr<GlobalSamplingConfig> SensorConfigNoviceDialog::GetGlobalConfig(
   auto* trigger = FindLayoutControl<wxChoice>(this, novice_layout::kGlobalTriggerSource);
   auto* transmitType = FindLayoutControl<wxChoice>(this, novice_layout::kGlobalTransmitType);
   if (!transmit || !box || !trigger || !transmitType) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetGlobalConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetGlobalConfig"));
     return nullptr;
   }
   const wxString port = Frame().GetSelectedPort();
@@ -221,7 +222,7 @@ std::shared_ptr<RadioConfig> SensorConfigNoviceDialog::GetRadioConfig(uint32_t n
   auto* slots = FindLayoutControl<wxComboBox>(this, novice_layout::kGlobalSlots);
   auto* radioOff = FindLayoutControl<wxCheckBox>(this, novice_layout::kGlobalRadioDisable);
   if (!channel || !slots || !radioOff) {
-    Frame().AddStatusMessage(4, "SensorConfig: GetRadioConfig resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetRadioConfig"));
     return nullptr;
   }
   auto& current = Store().Current(Frame().GetSelectedPort());
@@ -249,7 +250,7 @@ void SensorConfigNoviceDialog::OnSelectTriggerSource(wxCommandEvent& event) {
   auto* nodes = FindLayoutControl<wxStaticText>(this, novice_layout::kGlobalSamplingRateNodes);
   auto* spm = FindLayoutControl<wxStaticText>(this, novice_layout::kGlobalSpm);
   if (!trigger || !nodes || !spm) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnSelectTriggerSource resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnSelectTriggerSource"));
     return;
   }
   const bool synchronous = trigger->GetSelection() == 0;
@@ -267,7 +268,7 @@ void SensorConfigNoviceDialog::CheckChangedSamplingRate() {
   auto* nodes = FindLayoutControl<wxStaticText>(this, novice_layout::kGlobalSamplingRateNodes);
   auto* spm = FindLayoutControl<wxStaticText>(this, novice_layout::kGlobalSpm);
   if (!nodes || !spm) {
-    Frame().AddStatusMessage(4, "SensorConfig: CheckChangedSamplingRate resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "CheckChangedSamplingRate"));
     return;
   }
   nodes->SetLabel(wxString());

@@ -1,5 +1,6 @@
 #include "wx/SensorSettingsBase.h"
 
+#include "wx/ControlLookup.h"
 #include "wx/DialogFit.h"
 #include "wx/DialogInfoBar.h"
 
@@ -303,7 +304,7 @@ void SensorConfigDialog::SetTooltip(const wxString& name, const wxString& text) 
 
 bool SensorConfigDialog::SelectInTree(wxTreeCtrl* tree, const wxString& label) {
   if (!tree) {
-    frame_->AddStatusMessage(4, "SensorConfig: SelectInTree resource unavailable");
+    frame_->AddStatusMessage(4, MissingControlText("SensorConfig", "SelectInTree"));
     return false;
   }
   const wxTreeItemId root = tree->GetRootItem();

@@ -16,6 +16,7 @@
 
 #include "data/VelmoraConfig.h"
 #include "data/config/ConfigChannel.h"
+#include "wx/ControlLookup.h"
 #include "wx/LayoutLookup.h"
 #include "wx/VelmoraStudio.h"
 #include "wx/VelmoraStudioConfig.h"
@@ -94,7 +95,7 @@ void SensorConfigNoviceDialog::Build(wxWindow* parent) {
   auto* barPlaceholder = FindLayoutControl<wxStaticText>(
       this, onTop ? novice_layout::kInfoBarTop : novice_layout::kInfoBarBottom);
   if (!book || !listPlaceholder || !listPanel || !barPlaceholder) {
-    Frame().AddStatusMessage(4, "SensorConfig: Constructor resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "Constructor"));
     return;
   }
   if (auto* unused = FindLayoutControl<wxStaticText>(
@@ -175,7 +176,7 @@ void SensorConfigNoviceDialog::CreateBitmapButtons() {
   auto* restoreAll = FindLayoutControl<wxBitmapButton>(this, novice_layout::kRestoreAll);
   auto* storeAll = FindLayoutControl<wxBitmapButton>(this, novice_layout::kStoreAll);
   if (!image || !request || !restore || !requestAll || !restoreAll || !storeAll) {
-    Frame().AddStatusMessage(4, "SensorConfig: CreateBitmapButtons resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "CreateBitmapButtons"));
     return;
   }
   image->SetBitmap(VelmoraStudio::GetBitmapBundle("analog", kNoviceAnalogImageSize, false));
@@ -209,7 +210,7 @@ void SensorConfigNoviceDialog::OnSettingChanged(wxCommandEvent&) {
 void SensorConfigNoviceDialog::OnCollapse(wxCollapsiblePaneEvent&) {
   auto* book = FindLayoutControl<wxSimplebook>(this, novice_layout::kBook);
   if (!book) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCollapse resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnCollapse"));
     return;
   }
   if (wxWindow* page = book->GetCurrentPage()) page->Layout();
@@ -241,7 +242,7 @@ void SensorConfigNoviceDialog::OnButtonClose(wxCommandEvent&) {
 void SensorConfigNoviceDialog::SetStoreConfigMessage(const wxString& text) {
   auto* message = FindLayoutControl<wxStaticText>(this, novice_layout::kAutostoreMessage);
   if (!message) {
-    Frame().AddStatusMessage(4, "SensorConfig: SetStoreConfigMessage resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "SetStoreConfigMessage"));
     return;
   }
   message->SetLabel(text);
@@ -309,7 +310,7 @@ void SensorConfigNoviceDialog::OnNodeListClicked(wxListEvent& event) {
   auto* request = FindLayoutControl<wxBitmapButton>(this, novice_layout::kRequest);
   auto* restore = FindLayoutControl<wxBitmapButton>(this, novice_layout::kRestore);
   if (!tree || !title || !book || !apply || !request || !restore) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnNodeListClicked resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnNodeListClicked"));
     return;
   }
   const int code = event.GetInt();
@@ -361,7 +362,7 @@ void SensorConfigNoviceDialog::OnTreeSelect(wxTreeEvent& event) {
   auto* request = FindLayoutControl<wxBitmapButton>(this, novice_layout::kRequest);
   auto* restore = FindLayoutControl<wxBitmapButton>(this, novice_layout::kRestore);
   if (!tree || !book || !title || !apply || !request || !restore) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnTreeSelect resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnTreeSelect"));
     return;
   }
   if (event.GetItem().IsOk()) keepMessage_ = false;
@@ -392,7 +393,7 @@ void SensorConfigNoviceDialog::OnTreeSelect(wxTreeEvent& event) {
 void SensorConfigNoviceDialog::ClearSensorTree() {
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
   if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: ClearSensorTree resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "ClearSensorTree"));
     return;
   }
   if (clearingTree_) return;
@@ -405,7 +406,7 @@ void SensorConfigNoviceDialog::ClearSensorTree() {
 void SensorConfigNoviceDialog::AddSensorsToTree(const VelmoraConfig& config, uint32_t node) {
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
   if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: AddSensorsToTree resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "AddSensorsToTree"));
     return;
   }
   const std::set<wxString>& modified = modifiedLabels_[Frame().GetSelectedPort()][node];
@@ -464,7 +465,7 @@ void SensorConfigNoviceDialog::AddSensorsToTree(const VelmoraConfig& config, uin
 bool SensorConfigNoviceDialog::IsConfigSelected(ConfigType type) {
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
   if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: IsConfigSelected resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "IsConfigSelected"));
     return false;
   }
   const wxTreeItemId selected = tree->GetSelection();
@@ -481,7 +482,7 @@ bool SensorConfigNoviceDialog::SelectInTree(const wxString& label) {
 void SensorConfigNoviceDialog::OnButtonGet(wxCommandEvent&) {
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, novice_layout::kTree);
   if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnButtonGet resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnButtonGet"));
     return;
   }
   const wxTreeItemId selected = tree->GetSelection();
@@ -517,7 +518,7 @@ bool SensorConfigNoviceDialog::UseChannels(const VelmoraConfig& config) {
   auto* values = FindLayoutControl<wxStaticText>(this, novice_layout::kChannelsValues);
   auto* factors = FindLayoutControl<wxStaticText>(this, novice_layout::kChannelsConv);
   if (!channel || !sensor || !wordSize || !values || !factors) {
-    Frame().AddStatusMessage(4, "SensorConfig: UseChannels resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseChannels"));
     return false;
   }
   wxEventBlocker blocker(this);

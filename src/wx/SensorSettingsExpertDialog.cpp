@@ -99,7 +99,7 @@ SensorConfigExpertDialog::~SensorConfigExpertDialog() = default;
 void SensorConfigExpertDialog::Construct(VelmoraStudio* mainWindow) {
   wxXmlResource::Get()->LoadDialog(this, mainWindow, expert_layout::kObject);
   if (!AddPages()) {
-    Frame().AddStatusMessage(4, "SensorConfig: Constructor resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "Constructor"));
     return;
   }
   ControlLookup lookup(this, "SensorConfig", [this](int level, const wxString& text) {
@@ -240,7 +240,7 @@ void SensorConfigExpertDialog::OnShow(wxShowEvent& event) {
 void SensorConfigExpertDialog::OnCheckBroadcast(wxCommandEvent& event) {
   auto* box = FindLayoutControl<wxCheckBox>(this, expert_layout::kBroadcast);
   if (!box || !nodeList_) {
-    Frame().AddStatusMessage(4, "SensorConfig: OnCheckBroadcast resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnCheckBroadcast"));
     return;
   }
   nodeList_->EnableAll(!event.IsChecked());
@@ -266,7 +266,7 @@ void SensorConfigExpertDialog::OnRadioConfigCapab(wxCommandEvent&) {
 void SensorConfigExpertDialog::SetStoreConfigMessage(const wxString& text) {
   auto* message = FindLayoutControl<wxStaticText>(this, expert_layout::kAutostoreMessage);
   if (!message) {
-    Frame().AddStatusMessage(4, "SensorConfig: SetStoreConfigMessage resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "SetStoreConfigMessage"));
     return;
   }
   message->SetLabel(text);
@@ -297,7 +297,7 @@ bool SensorConfigExpertDialog::SelectInTree(const wxString& label) {
 
 bool SensorConfigExpertDialog::IsConfigSelected(ConfigType type) {
   if (!FindLayoutControl<wxTreeCtrl>(this, expert_layout::kTree)) {
-    Frame().AddStatusMessage(4, "SensorConfig: IsConfigSelected resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "IsConfigSelected"));
     return false;
   }
   return ExpertConfigSelected(SelectedLabels(), type);
@@ -306,7 +306,7 @@ bool SensorConfigExpertDialog::IsConfigSelected(ConfigType type) {
 void SensorConfigExpertDialog::ClearSensorTree() {
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, expert_layout::kTree);
   if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: ClearSensorTree resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "ClearSensorTree"));
     return;
   }
   if (clearingTree_) return;
@@ -327,7 +327,7 @@ std::vector<uint32_t> SensorConfigExpertDialog::CustomChannelNumbers(const wxStr
 void SensorConfigExpertDialog::AddSensorsToTree(const VelmoraConfig& config, uint32_t node) {
   auto* tree = FindLayoutControl<wxTreeCtrl>(this, expert_layout::kTree);
   if (!tree) {
-    Frame().AddStatusMessage(4, "SensorConfig: AddSensorsToTree resource unavailable");
+    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "AddSensorsToTree"));
     return;
   }
   if (!tree->GetRootItem().IsOk()) tree->AddRoot("Root");

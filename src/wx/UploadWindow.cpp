@@ -55,7 +55,7 @@ UploadWindow::UploadWindow(VelmoraStudio* frame) : frame_(frame) {
 }
 
 void UploadWindow::Report(const wxString& operation) {
-  frame_->AddStatusMessage(4, "UploadDialog: " + operation + " resource unavailable");
+  frame_->AddStatusMessage(4, MissingControlText("UploadDialog", operation));
 }
 
 wxString UploadWindow::NodeName(uint32_t node, const wxString& port) {
