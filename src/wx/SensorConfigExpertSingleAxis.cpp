@@ -281,12 +281,10 @@ ExpertRecord SensorConfigExpertDialog::GetSingleAxisConfig(uint32_t node, uint32
 }
 
 bool SensorConfigExpertDialog::UseSingeAxisCapability(const VelmoraConfig& set, int32_t instance) {
-  auto* text = FindLayoutControl<wxTextCtrl>(this, expert_layout::kZuvoCapabilitiesText);
-  auto* book = FindLayoutControl<wxSimplebook>(this, expert_layout::kZuvoBook);
-  if (!text || !book) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UseSingeAxisCapability"));
-    return false;
-  }
+  ControlLookup look = Lookup();
+  auto* text = look.Find<wxTextCtrl>(expert_layout::kZuvoCapabilitiesText);
+  auto* book = look.Find<wxSimplebook>(expert_layout::kZuvoBook);
+  if (!look.Complete("UseSingeAxisCapability")) return false;
   text->ChangeValue(wxString());
   if (!ExpertSingleAxisListed(set.GetInstances(ConfigType::SingleAxisConfig, kZuvoChannelSensorID,
                                                AxisConfigDescriptorType::Capability),

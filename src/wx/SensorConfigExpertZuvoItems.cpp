@@ -141,12 +141,10 @@ bool SensorConfigExpertDialog::GetZuvoDAQSettings(velmora::ZuvoDAQSettings& sett
 }
 
 void SensorConfigExpertDialog::OnZuvoListClicked(wxListEvent& event) {
-  auto* book = FindLayoutControl<wxSimplebook>(this, expert_layout::kZuvoChannelsBook);
-  auto* list = FindLayoutControl<wxListCtrl>(this, expert_layout::kZuvoChannelsList);
-  if (!book || !list) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "OnZuvoListClicked"));
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* book = look.Find<wxSimplebook>(expert_layout::kZuvoChannelsBook);
+  auto* list = look.Find<wxListCtrl>(expert_layout::kZuvoChannelsList);
+  if (!look.Complete("OnZuvoListClicked")) return;
   const long row = event.GetIndex();
   if (row < 0 || row >= list->GetItemCount()) return;
   const auto page = static_cast<size_t>(list->GetItemData(row));

@@ -380,13 +380,11 @@ std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetZuvoDAQSet
 // ---- Power management page
 
 bool SensorConfigNoviceDialog::UsePowerManagementSettings(const VelmoraConfig& config) {
-  auto* iepe = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationIepe);
-  auto* positive = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationPos);
-  auto* negative = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationNeg);
-  if (!iepe || !positive || !negative) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "UsePowerManagementSettings"));
-    return false;
-  }
+  ControlLookup look = Lookup();
+  auto* iepe = look.Find<wxTextCtrl>(daq_layout::kZuvoExcitationIepe);
+  auto* positive = look.Find<wxTextCtrl>(daq_layout::kZuvoExcitationPos);
+  auto* negative = look.Find<wxTextCtrl>(daq_layout::kZuvoExcitationNeg);
+  if (!look.Complete("UsePowerManagementSettings")) return false;
   uint32_t node = 0;
   if (!GetSelectedNode(node) || !config.HasConfig(ConfigType::OtherAxisConfig, kDaqPowerSensor,
                                                   AxisConfigDescriptorType::Configuration))
@@ -406,13 +404,11 @@ bool SensorConfigNoviceDialog::UsePowerManagementSettings(const VelmoraConfig& c
 
 std::shared_ptr<velmora::AbstractConfig> SensorConfigNoviceDialog::GetPowerManagementSettings(
     uint32_t node) {
-  auto* iepe = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationIepe);
-  auto* positive = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationPos);
-  auto* negative = FindLayoutControl<wxTextCtrl>(this, daq_layout::kZuvoExcitationNeg);
-  if (!iepe || !positive || !negative) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "GetPowerManagementSettings"));
-    return nullptr;
-  }
+  ControlLookup look = Lookup();
+  auto* iepe = look.Find<wxTextCtrl>(daq_layout::kZuvoExcitationIepe);
+  auto* positive = look.Find<wxTextCtrl>(daq_layout::kZuvoExcitationPos);
+  auto* negative = look.Find<wxTextCtrl>(daq_layout::kZuvoExcitationNeg);
+  if (!look.Complete("GetPowerManagementSettings")) return nullptr;
   auto& currentSets = Store().Current(Frame().GetSelectedPort());
   const auto known = currentSets.find(node);
   if (known == currentSets.end() ||

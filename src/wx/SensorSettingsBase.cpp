@@ -1,9 +1,5 @@
 #include "wx/SensorSettingsBase.h"
 
-#include "wx/ControlLookup.h"
-#include "wx/DialogFit.h"
-#include "wx/DialogInfoBar.h"
-
 #include <wx/event.h>
 #include <wx/imaglist.h>
 #include <wx/infobar.h>
@@ -16,6 +12,7 @@
 #include "dll/CalibrationSettings.h"
 #include "dll/Velmora.h"
 #include "dll/VelmoraLongOps.h"
+#include "wx/ControlLookup.h"
 #include "wx/DialogFit.h"
 #include "wx/DialogInfoBar.h"
 #include "wx/RaiseWindow.h"
@@ -69,6 +66,12 @@ SensorConfigDialog::SensorConfigDialog(VelmoraStudio* mainWindow,
       store_(*frame_) {}
 
 SensorConfigDialog::~SensorConfigDialog() = default;
+
+ControlLookup SensorConfigDialog::Lookup() {
+  return ControlLookup(this, "SensorConfig", [this](int level, const wxString& text) {
+    Frame().AddStatusMessage(level, text);
+  });
+}
 
 void SensorConfigDialog::CreateInfoBar(wxWindow* placeholder) {
   infoBar_ = new wxInfoBarGeneric(this);

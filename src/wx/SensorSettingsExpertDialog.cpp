@@ -264,11 +264,9 @@ void SensorConfigExpertDialog::OnRadioConfigCapab(wxCommandEvent&) {
 }
 
 void SensorConfigExpertDialog::SetStoreConfigMessage(const wxString& text) {
-  auto* message = FindLayoutControl<wxStaticText>(this, expert_layout::kAutostoreMessage);
-  if (!message) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "SetStoreConfigMessage"));
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* message = look.Find<wxStaticText>(expert_layout::kAutostoreMessage);
+  if (!look.Complete("SetStoreConfigMessage")) return;
   message->SetLabel(text);
 }
 
@@ -304,11 +302,9 @@ bool SensorConfigExpertDialog::IsConfigSelected(ConfigType type) {
 }
 
 void SensorConfigExpertDialog::ClearSensorTree() {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, expert_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "ClearSensorTree"));
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(expert_layout::kTree);
+  if (!look.Complete("ClearSensorTree")) return;
   if (clearingTree_) return;
   clearingTree_ = true;
   const wxTreeItemId root = tree->GetRootItem();
@@ -325,11 +321,9 @@ std::vector<uint32_t> SensorConfigExpertDialog::CustomChannelNumbers(const wxStr
 }
 
 void SensorConfigExpertDialog::AddSensorsToTree(const VelmoraConfig& config, uint32_t node) {
-  auto* tree = FindLayoutControl<wxTreeCtrl>(this, expert_layout::kTree);
-  if (!tree) {
-    Frame().AddStatusMessage(4, MissingControlText("SensorConfig", "AddSensorsToTree"));
-    return;
-  }
+  ControlLookup look = Lookup();
+  auto* tree = look.Find<wxTreeCtrl>(expert_layout::kTree);
+  if (!look.Complete("AddSensorsToTree")) return;
   if (!tree->GetRootItem().IsOk()) tree->AddRoot("Root");
   const wxTreeItemId root = tree->GetRootItem();
   ExpertTreeMemory memory = ExpertTreeMemoryOf(*tree);
