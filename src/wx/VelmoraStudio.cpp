@@ -1,5 +1,4 @@
 #include "wx/VelmoraStudio.h"
-#include "wx/ControlLookup.h"
 #include "wx/TrackerDialog.h"
 
 #include <wx/aui/framemanager.h>
@@ -22,6 +21,7 @@
 #include "dll/VelmoraLongOps.h"
 #include "io/FFTHandler.h"
 #include "wx/ConnectionDialog.h"
+#include "wx/ControlLookup.h"
 #include "wx/DipScaling.h"
 #include "wx/GuiListener.h"
 #include "wx/LayoutLookup.h"
